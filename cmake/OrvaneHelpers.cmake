@@ -1,0 +1,53 @@
+# Helpers shared by the layer, test, fuzz and benchmark folders.
+
+# orvane_add_layer(<target> DEPS <libs...>): a static library of every .cpp in the current folder.
+function(orvane_add_layer target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_srcs)
+    add_library(${target} STATIC ${_srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# orvane_add_tests(<prefix> LIBS <libs...>): one test program per *_test.cpp in the current folder,
+# each registered with CTest under <prefix>_<file stem>.
+function(orvane_add_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_src ${_tests})
+    get_filename_component(_stem ${_src} NAME_WE)
+    set(_t ${prefix}_${_stem})
+    add_executable(${_t} ${_src})
+    target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${_t} COMMAND ${_t})
+    set_tests_properties(${_t} PROPERTIES
+      ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()
+
+# orvane_add_fuzz_target(<name> SOURCE <file> LIBS <libs...>)
+# The source defines LLVMFuzzerTestOneInput. With ORVANE_FUZZ it becomes a libFuzzer program
+# fuzz_<name>; in the normal build it is linked with the replay driver and CTest runs it over
+# tests/fuzz/corpus/<name>/, so every seed corpus is checked on every run.
+function(orvane_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  set(_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  if(ORVANE_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCE})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  else()
+    add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    target_link_libraries(fuzzreplay_${name} PRIVATE ${ARG_LIBS})
+    add_test(NAME fuzzreplay_${name} COMMAND fuzzreplay_${name} ${_corpus})
+    set_tests_properties(fuzzreplay_${name} PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
+endfunction()

@@ -1,0 +1,206 @@
+#include "core/errorstorew.h"
+
+#include <string>
+
+namespace {
+void appendDecimal(std::u16string& out, long long v) {
+  std::string d = std::to_string(v);
+  out.append(d.begin(), d.end());
+}
+void appendDecimal(StrStoreW& out, int32_t v) {
+  std::string d = std::to_string(v);
+  std::u16string w(d.begin(), d.end());
+  out.append(w.c_str());
+}
+}  // namespace
+
+ErrorStoreW::~ErrorStoreW() {
+  delete message;
+  delete text;
+}
+
+ErrorStoreW& ErrorStoreW::operator=(const ErrorStoreW& other) {
+  if (&other == this) return *this;
+  StrStoreW* newMessage = other.message ? new StrStoreW(other.message->c_str()) : nullptr;
+  StrStoreW* newText = nullptr;
+  try {
+    if (other.text) newText = new StrStoreW(other.text->c_str());
+  } catch (...) {
+    delete newMessage;
+    throw;
+  }
+  delete message;
+  delete text;
+  message = newMessage;
+  text = newText;
+  code = other.code;
+  mode = other.mode;
+  isSet = other.isSet;
+  return *this;
+}
+
+void ErrorStoreW::format(const ErrorStoreW& record, StrStoreW& out) {
+  if (record.message) {
+    if (record.code != 0) {
+      appendDecimal(out, record.code);
+      out.append(u": ");
+    }
+    if (record.message->length) out += *record.message;
+  } else if (record.code != 0) {
+    appendDecimal(out, record.code);
+    out.append(u": (no error text)");
+  } else {
+    out.append(u"(no error text)");
+  }
+}
+
+StrStoreW& ErrorStoreW::formatTo(StrStoreW& out, const ErrorStoreW& record) {
+  format(record, out);
+  return out;
+}
+
+StrStoreW& ErrorStoreW::getFormatted(const ErrorStoreW& record, StrStoreW& out) {
+  StrStoreW fresh;
+  format(record, fresh);
+  if (fresh.view() != out.view()) out = fresh;
+  return out;
+}
+
+StrStoreW* ErrorStoreW::getMessage() {
+  if (!text) text = new StrStoreW();
+  getFormatted(*this, *text);
+  return text;
+}
+
+std::u16string ErrorStoreW::formatted() const {
+  StrStoreW out;
+  format(*this, out);
+  return out.toU16String();
+}
+
+void ErrorStoreW::setErrorEx(int32_t newCode, const char16_t* fmt, const char16_t* text1, const char16_t* text2,
+                             int32_t number1, int32_t number2) {
+  if (mode == 1 && code != 0) return;
+  if (!message) message = new StrStoreW();
+  code = newCode;
+  isSet = newCode != 0;
+  if (!fmt) fmt = u"";
+  if (!text1 && !text2 && number1 == 0 && number2 == 0) {
+    message->setString(fmt);
+  } else {
+    std::u16string expanded = qzFormatErrorText(fmt, text1, number1, text2, number2);
+    message->setStringAndStringLength(expanded.c_str(), static_cast<int>(expanded.size()));
+  }
+  if (message->length) isSet = true;
+}
+
+void ErrorStoreW::setError(int32_t newCode, const char16_t* newText) {
+  if (!newText || !newText[0]) newText = u"(no error text)";
+  StrStoreW combined;
+  if (isSet) getFormatted(*this, combined);
+  if (combined.length) combined.append(u"; ");
+  combined.append(newText);
+  setErrorEx(newCode, combined.c_str());
+}
+
+ErrorStoreW& ErrorStoreW::copyErrorFrom(const ErrorStoreW& other) {
+  if (!other.isSet) return *this;
+  // Take a copy first: other may be this very record.
+  std::u16string otherText = other.message ? other.message->toU16String() : std::u16string(u"(no error text)");
+  setError(other.code, otherText.c_str());
+  return *this;
+}
+
+std::u16string qzFormatErrorText(const char16_t* format, const char16_t* text1, int32_t number1,
+                                 const char16_t* text2, int32_t number2) {
+  struct Arg {
+    const char16_t* text;
+    int32_t number;
+    bool isText;
+  };
+  const Arg args[4] = {{text1 ? text1 : u"", 0, true},
+                       {nullptr, number1, false},
+                       {text2 ? text2 : u"", 0, true},
+                       {nullptr, number2, false}};
+  int next = 0;
+  std::u16string out;
+  const char16_t* p = format ? format : u"";
+  while (*p) {
+    if (*p != u'%') {
+      out.push_back(*p++);
+      continue;
+    }
+    const char16_t* specStart = p++;
+    if (*p == u'%') {
+      out.push_back(u'%');
+      ++p;
+      continue;
+    }
+    bool leftAlign = false, zeroPad = false;
+    while (*p == u'-' || *p == u'0' || *p == u'+' || *p == u' ' || *p == u'#') {
+      if (*p == u'-') leftAlign = true;
+      if (*p == u'0') zeroPad = true;
+      ++p;
+    }
+    size_t width = 0;
+    while (*p >= u'0' && *p <= u'9' && width < 10000) width = width * 10 + size_t(*p++ - u'0');
+    long precision = -1;
+    if (*p == u'.') {
+      ++p;
+      precision = 0;
+      while (*p >= u'0' && *p <= u'9' && precision < 10000) precision = precision * 10 + (*p++ - u'0');
+    }
+    while (*p == u'l' || *p == u'h') ++p;
+    char16_t conv = *p;
+    bool known = conv == u's' || conv == u'd' || conv == u'i' || conv == u'u' || conv == u'x' || conv == u'X' ||
+                 conv == u'c';
+    if (!known || next >= 4) {
+      // Copy the unusable specification as written.
+      if (conv) ++p;
+      out.append(specStart, p);
+      continue;
+    }
+    ++p;
+    const Arg& a = args[next++];
+    std::u16string piece;
+    if (conv == u's') {
+      piece = a.isText ? std::u16string(a.text) : std::u16string();
+      if (!a.isText) {
+        std::string d = std::to_string(a.number);
+        piece.assign(d.begin(), d.end());
+      }
+      if (precision >= 0 && piece.size() > size_t(precision)) piece.resize(size_t(precision));
+    } else if (conv == u'c') {
+      piece.push_back(a.isText ? (a.text[0] ? a.text[0] : u' ') : static_cast<char16_t>(a.number));
+    } else {
+      int32_t v = a.isText ? 0 : a.number;
+      std::string d;
+      if (conv == u'u') {
+        d = std::to_string(static_cast<uint32_t>(v));
+      } else if (conv == u'x' || conv == u'X') {
+        static const char* lo = "0123456789abcdef";
+        static const char* up = "0123456789ABCDEF";
+        uint32_t u = static_cast<uint32_t>(v);
+        do {
+          d.insert(d.begin(), (conv == u'x' ? lo : up)[u & 15]);
+          u >>= 4;
+        } while (u);
+      } else {
+        appendDecimal(piece, v);
+      }
+      if (!d.empty()) piece.assign(d.begin(), d.end());
+    }
+    if (piece.size() < width) {
+      size_t pad = width - piece.size();
+      if (leftAlign)
+        piece.append(pad, u' ');
+      else if (zeroPad && conv != u's' && conv != u'c') {
+        size_t at = (!piece.empty() && piece[0] == u'-') ? 1 : 0;
+        piece.insert(at, pad, u'0');
+      } else
+        piece.insert(0, pad, u' ');
+    }
+    out += piece;
+  }
+  return out;
+}
