@@ -1,0 +1,732 @@
+// The 59 exported entry points: argument checks, dispatch by handle kind and key, and the catch-all
+// that keeps every exception inside the library. Failures answer -1 (or null) unless a key gives its own.
+//
+// Built once for the library and, for tests, in two variants: QEL_VARIANT_MISSING_EXPORT leaves out one
+// entry point, QEL_VARIANT_TOO_OLD answers an engine version the editor refuses.
+
+#include "qelvalidator.h"
+
+#include <curl/curl.h>
+
+#include <QDate>
+
+#include <cmath>
+#include <exception>
+#include <string_view>
+
+#include "configuration.h"
+#include "files.h"
+#include "handles.h"
+#include "log.h"
+#include "options.h"
+
+using namespace qelengine;
+
+namespace {
+
+#if defined(QEL_VARIANT_TOO_OLD)
+constexpr int32_t kAnsweredVersion = 180349;
+#else
+constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
+#endif
+
+constexpr int32_t kFail = -1;
+const QString kLinkCheckerFile = QStringLiteral("linkchecker.conf");
+const QString kTidyProfilesFile = QStringLiteral("tidyprofiles.conf");
+
+// Runs `work`, answering `failure` for any exception; the engine log names the entry point.
+template <class R, class F>
+R guarded(const char* entryPoint, R failure, F&& work) noexcept {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    try {
+      logLine(QStringLiteral("%1(): internal error: %2").arg(QLatin1String(entryPoint), QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      logLine(QStringLiteral("%1(): internal error").arg(QLatin1String(entryPoint)));
+    } catch (...) {
+    }
+  }
+  return failure;
+}
+
+QString fromText(const char16_t* text) { return QString::fromUtf16(text); }
+
+bool identified() { return engineState().identification.load() == qel::kEditorIdentification; }
+
+// The editor configuration decides whether the engine log is written.
+void followLoggingOption(const ConfigurationHandle& h) {
+  if (h.kind != Kind::EditorConfiguration) return;
+  const auto it = h.options.flags.find(qel::kFlagsLogging);
+  setLoggingEnabled(it != h.options.flags.end() && (it->second & qel::kLoggingOn) != 0);
+}
+
+const char16_t* keepOrNull(Handle& h, const QString& text) { return text.isEmpty() ? nullptr : h.texts.keep(text); }
+
+bool isJobFlagSet(int32_t set) { return set == qel::kFlagsJob || set == qel::kFlagsJobOptions || set == qel::kFlagsJobSource; }
+
+bool isResultFlagSet(int32_t set) {
+  return set == qel::kFlagsToolOutput || set == qel::kFlagsToolStatus || set == qel::kFlagsResult;
+}
+
+bool isKnownJobKind(int32_t kind) {
+  switch (kind) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+    case 11: case 12: case 13: case 14: case 16: case 19: case 20:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Day numbering shared with the editor: month x 30.44 + year x 365.24 + day + 0.5, truncated.
+int32_t dayNumber(const QDate& date) {
+  return static_cast<int32_t>(std::floor(date.month() * 30.44 + date.year() * 365.24 + date.day() + 0.5));
+}
+
+// The last full update check (16027): answers the stored day, -1 when none; when the answer makes a
+// check due and 16026 asked for it, today is recorded, so a full check happens at most every 14 days.
+int32_t lastUpdateCheckDay() {
+  const int32_t stored = readStoredEngineValue(qel::kEngLastUpdateCheckDay, -1);
+  const int32_t today = dayNumber(QDate::currentDate());
+  const bool due = stored < 0 || stored > today || today - stored >= 14;
+  if (due && engineState().updateAsked.exchange(false)) writeStoredEngineValue(qel::kEngLastUpdateCheckDay, today);
+  return stored;
+}
+
+bool engineInteger(int32_t key, int32_t* value) {
+  EngineState& e = engineState();
+  switch (key) {
+    case qel::kEngVersion: *value = kAnsweredVersion; return true;
+    case qel::kEngLinksTotal: *value = 0; return true;  // no link check has run
+    case qel::kEngCheckerBusy: *value = 0; return true;
+    case qel::kEngAppWindow: *value = e.appWindow.load(); return true;
+    case qel::kEngHelpCookie: *value = 0; return true;
+    case qel::kEngHttpsAvailable: {
+      const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+      *value = info && (info->features & CURL_VERSION_SSL) ? 1 : 0;
+      return true;
+    }
+    case qel::kEngLinksDone: *value = 0; return true;
+    case qel::kEngLastUpdateCheckDay: *value = lastUpdateCheckDay(); return true;
+    case qel::kTestDialogMode: *value = e.dialogMode.load(); return true;
+    case qel::kTestLiveHandles: *value = handleTable().count(); return true;
+    default: return false;
+  }
+}
+
+int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
+  switch (operation) {
+    case qel::kOpLoad: {
+      int32_t result = h.configuration.load();
+      if (h.kind == Kind::BatchConfiguration && !h.batchOptionsFile.isEmpty() &&
+          !readOptionsFile(h.batchOptionsFile, &h.options)) {
+        logLine(QStringLiteral("The engine options file %1 could not be read.").arg(h.batchOptionsFile));
+        result = -4;
+      }
+      followLoggingOption(h);
+      return result;
+    }
+    case qel::kOpSave:
+      return h.configuration.save();
+    case qel::kOpClean:
+      return h.configuration.clean();
+    case qel::kOpExitPrompt:
+      if (!h.configuration.modified()) return 0;
+      if (engineState().dialogMode.load() == 2) return 1;
+      // No question can be asked here: keep the changes rather than lose them.
+      h.configuration.save();
+      return 0;
+    case qel::kOpReloadMessageIds:
+      h.configuration.reloadMessageIds();
+      return 0;
+    case qel::kOpReloadTidyProfiles:
+      return 0;  // the profiles are read each time they are used
+    case qel::kOpSaveAs:
+    case qel::kOpLoadFrom:
+    case qel::kOpExportProgramFlags:
+    case qel::kOpImportProgramFlags:
+    case qel::kOpReset:
+      return 0;  // these need the engine's dialogs; nothing is done without them
+    default:
+      return kFail;
+  }
+}
+
+int32_t setConfigurationString(ConfigurationHandle& h, int32_t key, const QString& text) {
+  switch (key) {
+    case qel::kStrOwnerName:
+      h.ownerName = text;
+      return 0;
+    case qel::kStrTidyProfile:
+      h.options.strings[key] = text;
+      return 0;
+    case qel::kStrImportOptionsFile: {
+      if (h.kind != Kind::EditorConfiguration) return kFail;
+      Options imported = h.options;
+      if (!readOptionsFile(text, &imported)) return -4;
+      h.options = imported;
+      followLoggingOption(h);
+      return writeOptionsStore(h.options) ? 0 : -5;
+    }
+    case qel::kStrBatchOptionsFile: {
+      if (h.kind != Kind::BatchConfiguration) return kFail;
+      Options probe = h.options;
+      if (!readOptionsFile(text, &probe)) return -4;
+      h.batchOptionsFile = text;
+      return 0;
+    }
+    default:
+      return kFail;
+  }
+}
+
+const char16_t* configurationString(ConfigurationHandle& h, int32_t key) {
+  switch (key) {
+    case qel::kStrConfigurationFile: return keepOrNull(h, h.configuration.filePath());
+    case qel::kStrConfigurationVersion: return keepOrNull(h, h.configuration.version());
+    case qel::kStrProxyPassword: return keepOrNull(h, h.options.proxyPassword);
+    case qel::kStrLogFile: return keepOrNull(h, logFilePath());
+    case qel::kStrLinkCheckerFile: return keepOrNull(h, existingDataFile(kLinkCheckerFile));
+    case qel::kStrTidyProfilesFile: return keepOrNull(h, existingDataFile(kTidyProfilesFile));
+    case qel::kStrMessageIdFile: {
+      const QString path = h.configuration.messageIdFilePath();
+      return keepOrNull(h, path.isEmpty() ? existingDataFile(QStringLiteral("messageids.conf")) : path);
+    }
+    case qel::kStrOwnerName: return keepOrNull(h, h.ownerName);
+    default:
+      if (isOptionString(key)) {
+        const auto it = h.options.strings.find(key);
+        return it == h.options.strings.end() ? nullptr : keepOrNull(h, it->second);
+      }
+      return nullptr;
+  }
+}
+
+int32_t configurationInteger(ConfigurationHandle& h, int32_t key) {
+  switch (key) {
+    case qel::kIntProxyMode: {
+      // 4 = system proxy; 3 = the engine's proxy strings, so tests of bit 1 and of bit 2 both see it.
+      const int32_t mode = h.options.integers[key];
+      return (mode & 4) ? 4 : (mode & 3) ? 3 : 0;
+    }
+    case qel::kIntProgressGranularity: return h.progressGranularity;
+    case qel::kIntModeCount: return static_cast<int32_t>(h.configuration.modes().size());
+    case qel::kIntCapabilities: return qel::kCapabilityLinkCheckOnly;
+    case qel::kIntMessageIdsLoaded: return h.configuration.messageIdsLoaded() ? 1 : 0;
+    case qel::kIntFastResponseMs:
+    case qel::kIntSlowResponseMs: return h.options.integers[key];
+    default: return kFail;
+  }
+}
+
+int32_t setJobInteger(JobHandle& h, int32_t key, int32_t value) {
+  switch (key) {
+    case qel::kJobKind:
+      if (!isKnownJobKind(value)) return kFail;
+      break;
+    case qel::kJobStartLines:
+      h.lines.clear();
+      break;
+    case qel::kJobMode:
+      if (value < 0) return kFail;
+      break;
+    case qel::kJobLineEnds:
+      if (value < 1 || value > 3) return kFail;
+      break;
+    case qel::kIntProgressGranularity:
+    case qel::kJobDownload:
+    case qel::kJobCodePage:
+    case qel::kJobTrim:
+    case qel::kJobBomKind:
+      break;
+    default:
+      return kFail;
+  }
+  h.integers[key] = value;
+  return 0;
+}
+
+int32_t setJobString(JobHandle& h, int32_t key, const char16_t* text) {
+  if (!text && key != qel::kJobAddress) return kFail;
+  const QString value = text ? fromText(text) : QString();
+  switch (key) {
+    case qel::kJobName:
+    case qel::kJobAddress:
+    case qel::kJobCharset:
+    case qel::kJobContentType:
+      h.strings[key] = value;
+      return 0;
+    case qel::kJobLine:
+      h.lines.push_back(value);
+      return 0;
+    case qel::kJobResponseHeader:
+      h.responseHeaders.push_back(value);
+      return 0;
+    default:
+      return kFail;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
+  return guarded("QELFreeHandle", kFail, [&]() -> int32_t {
+    if (mode == qel::kFreeAllBeforeUnload) {
+      handleTable().clear();
+      engineState().reset();
+      setLoggingEnabled(false);
+      return 0;
+    }
+    if (mode != qel::kFreeOne) return kFail;
+    return handleTable().remove(handle) ? 0 : kFail;
+  });
+}
+
+QEL_API void QELFreeObject(void* object) {
+  guarded("QELFreeObject", 0, [&] {
+    delete[] static_cast<char16_t*>(object);
+    return 0;
+  });
+}
+
+QEL_API int32_t QELHandle(void) { return kFail; }
+
+QEL_API int32_t QELDisplayHelpW(intptr_t, int32_t request, const char16_t*, int32_t) {
+  return request == qel::kShowAddress || request == qel::kShowHelpTopic ? 0 : kFail;
+}
+
+QEL_API int32_t QELDisplayMessage(intptr_t, int32_t message, int32_t) {
+  switch (message) {
+    case qel::kMessageQuickHelp:
+    case qel::kMessageAbout:
+    case qel::kMessageTidyQuestion:
+      return 0;
+    default:
+      return kFail;
+  }
+}
+
+QEL_API int32_t QELDisplayHelp(intptr_t, int32_t request, intptr_t, int32_t) {
+  return request == qel::kHelpProgramFlag ? 0 : kFail;
+}
+
+QEL_API char16_t* QELGetCookies(const char16_t*) { return nullptr; }
+
+QEL_API int32_t QELGetFlag(int32_t handle, int32_t set, uint32_t mask) {
+  return guarded("QELGetFlag", kFail, [&]() -> int32_t {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
+      if (set == qel::kFlagsProgramFlag) {
+        const auto number = static_cast<int32_t>(mask);
+        if (number <= 0) return kFail;
+        return c->configuration.programFlagEnabled(number) ? 1 : 0;
+      }
+      if (!isOptionFlagSet(set)) return kFail;
+      return answerFlag(c->options.flags[set], mask);
+    }
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
+      if (!isJobFlagSet(set)) return kFail;
+      return answerFlag(j->flags[set], mask);
+    }
+    if (auto* r = dynamic_cast<ResultHandle*>(h.get())) {
+      if (!isResultFlagSet(set)) return kFail;
+      return answerFlag(r->flags[set], mask);
+    }
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELGetFlag2(int32_t set, uint32_t mask) {
+  return guarded("QELGetFlag2", kFail, [&]() -> int32_t {
+    if (set == qel::kFlagsEngine) return answerFlag(engineState().engineFlags.load(), mask);
+    if (set == qel::kFlagsUpdates) return answerFlag(engineState().updateFlags.load(), mask);
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELGetInteger4W(void) { return kFail; }
+
+QEL_API int32_t QELGetInteger4EZW(int32_t handle, int32_t key, const char16_t* name) {
+  return guarded("QELGetInteger4EZW", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || !name || key != qel::kMsgTextEnabled) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
+  });
+}
+
+QEL_API int32_t QELGetInteger5W(int32_t, const char16_t*, int32_t* out) {
+  if (out) *out = kFail;
+  return kFail;
+}
+
+QEL_API int32_t QELGetInteger5EZW(int32_t, const char16_t*) { return kFail; }
+
+QEL_API int32_t QELGetInteger(void) { return kFail; }
+
+QEL_API int32_t QELGetIntegerEZ(int32_t handle, int32_t key) {
+  return guarded("QELGetIntegerEZ", kFail, [&]() -> int32_t {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) return configurationInteger(*c, key);
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
+      const auto it = j->integers.find(key);
+      return it == j->integers.end() ? kFail : it->second;
+    }
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELGetInteger2(void) { return kFail; }
+
+QEL_API int32_t QELGetInteger2EZ(int32_t handle, int32_t key, int32_t index) {
+  return guarded("QELGetInteger2EZ", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || index <= 0) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (key == qel::kMsgTypeOverride) return h->configuration.typeOverride(index);
+    if (key == qel::kMsgEnabled) return h->configuration.messageEnabled(index) ? 1 : 0;
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELGetInteger3(int32_t key, int32_t* out) {
+  return guarded("QELGetInteger3", kFail, [&]() -> int32_t {
+    if (!out) return kFail;
+    int32_t value = kFail;
+    const bool known = engineInteger(key, &value);
+    *out = known ? value : kFail;
+    return known ? 0 : kFail;
+  });
+}
+
+QEL_API int32_t QELGetInteger3EZ(int32_t key) {
+  return guarded("QELGetInteger3EZ", kFail, [&]() -> int32_t {
+    int32_t value = kFail;
+    return engineInteger(key, &value) ? value : kFail;
+  });
+}
+
+QEL_API int32_t QELGetInteger6(void) { return kFail; }
+
+#if !defined(QEL_VARIANT_MISSING_EXPORT)
+QEL_API int32_t QELGetInteger6EZ(void) { return kFail; }
+#endif
+
+QEL_API int32_t QELGetInteger7(void) { return kFail; }
+
+QEL_API int32_t QELGetInteger7EZ(int32_t, int32_t, int32_t, int32_t) { return kFail; }
+
+QEL_API int32_t QELGetNewHandle(int32_t kind) {
+  return guarded("QELGetNewHandle", kFail, [&]() -> int32_t {
+    if (!identified()) return -2;
+    switch (kind) {
+      case qel::kKindEditorConfiguration:
+        return handleTable().add(std::make_shared<ConfigurationHandle>(Kind::EditorConfiguration));
+      case qel::kKindBatchConfiguration:
+        return handleTable().add(std::make_shared<ConfigurationHandle>(Kind::BatchConfiguration));
+      case qel::kKindJob:
+        return handleTable().add(std::make_shared<JobHandle>());
+      default:
+        return kFail;
+    }
+  });
+}
+
+QEL_API int32_t QELGetNumberOfHandles(void) { return kFail; }
+
+QEL_API const char16_t* QELGetStringW(int32_t handle, int32_t key) {
+  return guarded("QELGetStringW", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return nullptr;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) return configurationString(*c, key);
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
+      if (key == qel::kJobFailureDetail) return keepOrNull(*j, j->failureDetail);
+      if (key == qel::kJobName) {
+        const auto it = j->strings.find(key);
+        return it == j->strings.end() ? nullptr : j->texts.keep(it->second);
+      }
+    }
+    return nullptr;
+  });
+}
+
+QEL_API const char16_t* QELGetString2W(int32_t handle, int32_t key, int32_t index) {
+  return guarded("QELGetString2W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h || index < 0) return nullptr;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
+      if (key == qel::kListModeName) {
+        const QStringList& modes = c->configuration.modes();
+        return index < modes.size() ? c->texts.keep(modes[index]) : nullptr;
+      }
+      if (key == qel::kListProgramFlagDescription) return keepOrNull(*c, c->configuration.programFlagDescription(index));
+      return nullptr;
+    }
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
+      if (key == qel::kJobSourceLine && static_cast<size_t>(index) < j->lines.size()) return j->texts.keep(j->lines[index]);
+    }
+    return nullptr;
+  });
+}
+
+QEL_API const char16_t* QELGetString3W(int32_t key) {
+  return guarded("QELGetString3W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    switch (key) {
+      case qel::kEngVersionText:
+        return engineState().keepText(QString::fromUtf16(qel::kEngineVersionText));
+      case qel::kEngHtml5Tip:
+        return engineState().keepText(QStringLiteral(
+            "HTML5 documents are checked against the HTML Living Standard as HTML Tidy knows it; "
+            "elements and attributes it does not know yet are reported as warnings."));
+      default:
+        return nullptr;
+    }
+  });
+}
+
+QEL_API const char16_t* QELGetString4W(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+
+QEL_API const char16_t* QELGetString5W(int32_t, const char16_t*) { return nullptr; }
+
+QEL_API const char16_t* QELGetString6W(int32_t, int32_t) { return nullptr; }
+
+QEL_API const char16_t* QELGetString8W(int32_t, int32_t, const char16_t*) { return nullptr; }
+
+QEL_API const char16_t* QELGetString9W(void) { return nullptr; }
+
+QEL_API int32_t QELHTMLConfiguration(intptr_t, int32_t handle, uint32_t operation) {
+  return guarded("QELHTMLConfiguration", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    return configurationOperation(*h, operation);
+  });
+}
+
+QEL_API int32_t QELOpenConfigurationEditor(intptr_t, int32_t handle, int32_t page) {
+  return guarded("QELOpenConfigurationEditor", kFail, [&]() -> int32_t {
+    if (!findHandle<ConfigurationHandle>(handle) || (page != 0 && page != 4)) return kFail;
+    return 0;
+  });
+}
+
+QEL_API int32_t QELOpenZarerizuzOptions(intptr_t, int32_t handle, int32_t) {
+  return guarded("QELOpenZarerizuzOptions", kFail, [&]() -> int32_t {
+    return findHandle<ConfigurationHandle>(handle) ? 0 : kFail;  // nothing changed
+  });
+}
+
+QEL_API int32_t QELReadFromRegistry(int32_t handle, int32_t mode) {
+  return guarded("QELReadFromRegistry", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || mode != 0) return kFail;
+    Options stored;
+    readOptionsStore(&stored);  // defaults when the store is missing or damaged
+    std::lock_guard<std::mutex> lock(h->mutex);
+    h->options = stored;
+    followLoggingOption(*h);
+    return 0;
+  });
+}
+
+QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t) {
+  return guarded("QELRunJob", kFail, [&]() -> int32_t {
+    const auto j = findHandle<JobHandle>(job);
+    if (!j) return kFail;
+    const auto c = findHandle<ConfigurationHandle>(configuration);
+    std::lock_guard<std::mutex> lock(j->mutex);
+    if (!c) {
+      j->failureDetail = QStringLiteral("The configuration handle is not usable.");
+      return -2;
+    }
+    const auto kind = j->integers.find(qel::kJobKind);
+    j->failureDetail = kind == j->integers.end()
+                           ? QStringLiteral("The job has no kind.")
+                           : QStringLiteral("Jobs of kind %1 cannot be run by this engine yet.").arg(kind->second);
+    return -5;
+  });
+}
+
+QEL_API int32_t QELSetCookie(const char16_t* cookie, const char16_t* address) {
+  return guarded("QELSetCookie", kFail, [&]() -> int32_t { return address && (cookie || std::u16string_view(address) == u"*") ? 0 : kFail; });
+}
+
+QEL_API int32_t QELSetFlag(int32_t handle, int32_t set, uint32_t mask, int32_t on) {
+  return guarded("QELSetFlag", kFail, [&]() -> int32_t {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
+      if (set == qel::kFlagsProgramFlag) {
+        const auto number = static_cast<int32_t>(mask);
+        if (number <= 0) return kFail;
+        c->configuration.setProgramFlagEnabled(number, on != 0);
+        return 0;
+      }
+      if (!isOptionFlagSet(set)) return kFail;
+      c->options.flags[set] = changeFlag(c->options.flags[set], mask, on != 0);
+      if (set == qel::kFlagsLogging) followLoggingOption(*c);
+      return 0;
+    }
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
+      if (!isJobFlagSet(set)) return kFail;
+      j->flags[set] = changeFlag(j->flags[set], mask, on != 0);
+      return 0;
+    }
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELSetFlag2(int32_t set, uint32_t mask, int32_t on) {
+  return guarded("QELSetFlag2", kFail, [&]() -> int32_t {
+    std::atomic<uint32_t>* word = set == qel::kFlagsEngine    ? &engineState().engineFlags
+                                  : set == qel::kFlagsUpdates ? &engineState().updateFlags
+                                                              : nullptr;
+    if (!word) return kFail;
+    uint32_t current = word->load();
+    while (!word->compare_exchange_weak(current, changeFlag(current, mask, on != 0))) {
+    }
+    return 0;
+  });
+}
+
+QEL_API int32_t QELSetFlag6(int32_t, int32_t, uint32_t, int32_t) { return kFail; }
+
+QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
+  return guarded("QELSetInteger", kFail, [&]() -> int32_t {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) {
+      if (key == qel::kIntProgressGranularity) {
+        c->progressGranularity = value;
+        return 0;
+      }
+      if (key == qel::kIntNewProgressSpan) return value == 0 ? 0 : kFail;
+      return kFail;
+    }
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobInteger(*j, key, value);
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELSetInteger2(int32_t handle, int32_t key, int32_t index, int32_t value) {
+  return guarded("QELSetInteger2", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || index <= 0) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (key == qel::kMsgTypeOverride) return h->configuration.setTypeOverride(index, value) ? 0 : kFail;
+    if (key == qel::kMsgEnabled && (value == 0 || value == 1)) {
+      h->configuration.setMessageEnabled(index, value == 1);
+      return 0;
+    }
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELSetInteger3(int32_t key, int32_t value) {
+  return guarded("QELSetInteger3", kFail, [&]() -> int32_t {
+    EngineState& e = engineState();
+    switch (key) {
+      case qel::kEngIdentification: e.identification = value; return 0;
+      case qel::kEngAppWindow: e.appWindow = value; return 0;
+      case qel::kEngLinksTotal: return value == 0 ? 0 : kFail;  // nothing cached yet
+      case qel::kEngDropIdleCaches: return 0;
+      case qel::kEngUpdateAsked: e.updateAsked = value != 0; return 0;
+      case qel::kTestDialogMode:
+        if (value < 0 || value > 2) return kFail;
+        e.dialogMode = value;
+        return 0;
+      default: return kFail;
+    }
+  });
+}
+
+QEL_API int32_t QELSetInteger4W(int32_t handle, int32_t key, const char16_t* name, int32_t value) {
+  return guarded("QELSetInteger4W", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || !name || key != qel::kMsgTextEnabled || (value != 0 && value != 1)) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    h->configuration.setTextEnabled(fromText(name), value == 1);
+    return 0;
+  });
+}
+
+QEL_API int32_t QELSetInteger6(void) { return kFail; }
+
+QEL_API int32_t QELSetPointer(int32_t key, intptr_t callback) {
+  return guarded("QELSetPointer", kFail, [&]() -> int32_t {
+    if (key == qel::kPtrSpellCheck) {
+      engineState().spellCallback = callback;
+      return 0;
+    }
+    if (key == qel::kPtrDictionaryName) {
+      engineState().dictionaryCallback = callback;
+      return 0;
+    }
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELSetStringW(int32_t handle, int32_t key, const char16_t* text) {
+  return guarded("QELSetStringW", kFail, [&]() -> int32_t {
+    const std::shared_ptr<Handle> h = handleTable().find(handle);
+    if (!h) return kFail;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobString(*j, key, text);
+    if (!text) return kFail;
+    if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) return setConfigurationString(*c, key, fromText(text));
+    return kFail;
+  });
+}
+
+QEL_API int32_t QELSetString2W(void) { return kFail; }
+
+QEL_API int32_t QELSetString3W(int32_t key, const char16_t* text) {
+  return guarded("QELSetString3W", kFail, [&]() -> int32_t {
+    if (!text || key != qel::kEngEditorVersionText) return kFail;  // link checks arrive with the checker
+    engineState().setEditorVersion(fromText(text));
+    return 0;
+  });
+}
+
+QEL_API int32_t QELSetString7W(int32_t, int32_t, const char16_t*) { return kFail; }
+
+QEL_API int32_t QELSetString8W(void) { return kFail; }
+
+QEL_API int32_t QELSpellCheck(void) { return kFail; }
+
+QEL_API int32_t QELSpellCheck2(void) { return kFail; }
+
+QEL_API int32_t QELSpellCheckW(int32_t request) { return request == qel::kSpellingOptions ? 0 : kFail; }
+
+QEL_API int32_t QELSpellCheck2W(void) { return kFail; }
+
+QEL_API int32_t QELSpellCheck3W(void) { return kFail; }
+
+QEL_API int32_t QELWriteToRegistry(intptr_t, int32_t handle, int32_t mode) {
+  return guarded("QELWriteToRegistry", kFail, [&]() -> int32_t {
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || mode != 0) return kFail;
+    Options copy;
+    {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      copy = h->options;
+    }
+    return writeOptionsStore(copy) ? 0 : kFail;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,318 @@
+#include "configuration.h"
+
+#include <QStringDecoder>
+
+#include "files.h"
+#include "log.h"
+
+namespace qelengine {
+
+namespace {
+
+const QString kConfigurationFile = QStringLiteral("validator.conf");
+const QString kMessageIdFile = QStringLiteral("messageids.conf");
+const QString kVersionSection = QStringLiteral("version");
+const QString kModesSection = QStringLiteral("modes");
+const QString kProgramFlagsSection = QStringLiteral("program flags");
+const QString kDisabledTextsSection = QStringLiteral("disabled texts");
+const QString kTypeOverridesSection = QStringLiteral("type overrides");
+const QString kDisabledIdsSection = QStringLiteral("disabled ids");
+
+bool isComment(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')); }
+
+// A positive decimal number, or 0 when the text is not one.
+int32_t positiveNumber(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok && value > 0 ? value : 0;
+}
+
+}  // namespace
+
+bool SectionedFile::parse(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return false;
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  preamble_.clear();
+  sections_.clear();
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QString line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+      sections_.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+    } else if (sections_.empty()) {
+      preamble_.append(line);
+    } else {
+      sections_.back().lines.append(line);
+    }
+  }
+  return true;
+}
+
+QByteArray SectionedFile::serialize() const {
+  QStringList out = preamble_;
+  for (const Section& s : sections_) {
+    out.append(QLatin1Char('[') + s.name + QLatin1Char(']'));
+    out.append(s.lines);
+  }
+  return (out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+const SectionedFile::Section* SectionedFile::section(const QString& name) const {
+  for (const Section& s : sections_)
+    if (s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+std::vector<std::pair<QString, QString>> SectionedFile::entries(const QString& name) const {
+  std::vector<std::pair<QString, QString>> out;
+  for (const QString& line : plainLines(name)) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      out.emplace_back(line, QString());
+    else
+      out.emplace_back(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+  }
+  return out;
+}
+
+QStringList SectionedFile::plainLines(const QString& name) const {
+  QStringList out;
+  if (const Section* s = section(name))
+    for (const QString& line : s->lines)
+      if (!isComment(line.trimmed())) out.append(line.trimmed());
+  return out;
+}
+
+void SectionedFile::replaceEntries(const QString& name, const QStringList& entryLines) {
+  Section* target = nullptr;
+  for (Section& s : sections_)
+    if (s.name.compare(name, Qt::CaseInsensitive) == 0) target = &s;
+  if (!target) {
+    if (!sections_.empty() && !sections_.back().lines.isEmpty() && !sections_.back().lines.last().trimmed().isEmpty())
+      sections_.back().lines.append(QString());
+    sections_.push_back(Section{name, {}});
+    target = &sections_.back();
+  }
+  QStringList lines;
+  for (const QString& line : target->lines)
+    if (line.trimmed().startsWith(QLatin1Char('#'))) lines.append(line);
+  lines.append(entryLines);
+  const bool endedBlank = !target->lines.isEmpty() && target->lines.last().trimmed().isEmpty();
+  if (endedBlank) lines.append(QString());
+  target->lines = lines;
+}
+
+Configuration::Configuration() { resetToDefaults(); }
+
+void Configuration::resetToDefaults() {
+  version_.clear();
+  modes_ = QStringList{QStringLiteral("Full"), QStringLiteral("Errors only")};
+  programFlags_.clear();
+  disabledTexts_.clear();
+  typeOverrides_.clear();
+  disabledIds_.clear();
+  configFile_ = SectionedFile();
+  idFile_ = SectionedFile();
+  messageIdsLoaded_ = false;
+  modified_ = configDirty_ = idsDirty_ = false;
+}
+
+int32_t Configuration::load() {
+  resetToDefaults();
+  loaded_ = false;
+  filePath_ = existingDataFile(kConfigurationFile);
+  if (filePath_.isEmpty()) filePath_ = userConfigDir() + QLatin1Char('/') + kConfigurationFile;
+  QByteArray bytes;
+  if (readWholeFile(filePath_, &bytes) && configFile_.parse(bytes)) {
+    loaded_ = true;
+    readConfiguration();
+  } else {
+    configFile_ = SectionedFile();
+    logLine(QStringLiteral("The validator configuration %1 could not be read; defaults are used.").arg(filePath_));
+  }
+  readMessageIds();
+  return loaded_ ? 0 : -1;
+}
+
+void Configuration::readConfiguration() {
+  for (const auto& [key, value] : configFile_.entries(kVersionSection))
+    if (key.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0) version_ = value;
+
+  std::map<int32_t, QString> named;
+  for (const auto& [key, value] : configFile_.entries(kModesSection))
+    if (const int32_t n = positiveNumber(key); n > 0 && n < 1000) named[n] = value;
+  if (!named.empty()) {
+    modes_ = QStringList{QStringLiteral("Full")};
+    for (const auto& [n, name] : named) {
+      while (modes_.size() < n) modes_.append(QString());
+      modes_.append(name);
+    }
+  }
+
+  for (const auto& [key, value] : configFile_.entries(kProgramFlagsSection)) {
+    const int32_t n = positiveNumber(key);
+    if (n <= 0) continue;
+    const QStringList parts = value.split(QLatin1Char('|'));
+    ProgramFlag flag;
+    flag.enabled = parts.value(0).trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) != 0;
+    flag.description = parts.value(1).trimmed();
+    flag.help = parts.mid(2).join(QLatin1Char('|')).trimmed();
+    programFlags_[n] = flag;
+  }
+
+  for (const QString& text : configFile_.plainLines(kDisabledTextsSection))
+    disabledTexts_[text.toCaseFolded()] = text;
+}
+
+void Configuration::readMessageIds() {
+  typeOverrides_.clear();
+  disabledIds_.clear();
+  idFile_ = SectionedFile();
+  messageIdsLoaded_ = false;
+  idsDirty_ = false;
+  messageIdPath_ = existingDataFile(kMessageIdFile);
+  QByteArray bytes;
+  if (messageIdPath_.isEmpty() || !readWholeFile(messageIdPath_, &bytes) || !idFile_.parse(bytes)) {
+    idFile_ = SectionedFile();
+    return;
+  }
+  messageIdsLoaded_ = true;
+  for (const auto& [key, value] : idFile_.entries(kTypeOverridesSection)) {
+    const int32_t id = positiveNumber(key);
+    const int32_t type = positiveNumber(value);
+    if (id > 0 && type >= 1 && type <= 4) typeOverrides_[id] = type;
+  }
+  for (const QString& line : idFile_.plainLines(kDisabledIdsSection))
+    if (const int32_t id = positiveNumber(line); id > 0) disabledIds_.insert(id);
+}
+
+int32_t Configuration::reloadMessageIds() {
+  readMessageIds();
+  modified_ = configDirty_;
+  return messageIdsLoaded_ ? 0 : -1;
+}
+
+QStringList Configuration::programFlagLines() const {
+  QStringList lines;
+  for (const auto& [n, flag] : programFlags_) {
+    QString line = QString::number(n) + QLatin1String(" = ") + QLatin1String(flag.enabled ? "on" : "off");
+    if (!flag.description.isEmpty() || !flag.help.isEmpty()) line += QLatin1String(" | ") + flag.description;
+    if (!flag.help.isEmpty()) line += QLatin1String(" | ") + flag.help;
+    lines.append(line);
+  }
+  return lines;
+}
+
+QStringList Configuration::disabledTextLines() const {
+  QStringList lines;
+  for (const auto& [folded, text] : disabledTexts_) lines.append(text);
+  return lines;
+}
+
+QStringList Configuration::typeOverrideLines() const {
+  QStringList lines;
+  for (const auto& [id, type] : typeOverrides_) lines.append(QString::number(id) + QLatin1String(" = ") + QString::number(type));
+  return lines;
+}
+
+QStringList Configuration::disabledIdLines() const {
+  QStringList lines;
+  for (int32_t id : disabledIds_) lines.append(QString::number(id));
+  return lines;
+}
+
+int32_t Configuration::save() {
+  bool ok = true;
+  if (configDirty_) {
+    configFile_.replaceEntries(kProgramFlagsSection, programFlagLines());
+    configFile_.replaceEntries(kDisabledTextsSection, disabledTextLines());
+    const QString target = userConfigDir() + QLatin1Char('/') + kConfigurationFile;
+    if (writeFileAtomically(target, configFile_.serialize())) {
+      filePath_ = target;
+      configDirty_ = false;
+    } else {
+      ok = false;
+      logLine(QStringLiteral("The validator configuration could not be written to %1.").arg(target));
+    }
+  }
+  if (idsDirty_) {
+    idFile_.replaceEntries(kTypeOverridesSection, typeOverrideLines());
+    idFile_.replaceEntries(kDisabledIdsSection, disabledIdLines());
+    const QString target = userConfigDir() + QLatin1Char('/') + kMessageIdFile;
+    if (writeFileAtomically(target, idFile_.serialize())) {
+      messageIdPath_ = target;
+      idsDirty_ = false;
+    } else {
+      ok = false;
+      logLine(QStringLiteral("The message-id settings could not be written to %1.").arg(target));
+    }
+  }
+  modified_ = configDirty_ || idsDirty_;
+  return ok ? 0 : -1;
+}
+
+int32_t Configuration::clean() {
+  // Only valid entries were taken in while reading; rewriting the sections drops the rest.
+  const bool idsChanged = idFile_.plainLines(kTypeOverridesSection) != typeOverrideLines() ||
+                          idFile_.plainLines(kDisabledIdsSection) != disabledIdLines();
+  const bool textsChanged = configFile_.plainLines(kDisabledTextsSection) != disabledTextLines();
+  if (idsChanged) idsDirty_ = true;
+  if (textsChanged) configDirty_ = true;
+  modified_ = configDirty_ || idsDirty_;
+  return 0;
+}
+
+bool Configuration::programFlagEnabled(int32_t number) const {
+  const auto it = programFlags_.find(number);
+  return it == programFlags_.end() || it->second.enabled;
+}
+
+void Configuration::setProgramFlagEnabled(int32_t number, bool on) {
+  if (number <= 0 || programFlagEnabled(number) == on) return;
+  programFlags_[number].enabled = on;
+  modified_ = configDirty_ = true;
+}
+
+QString Configuration::programFlagDescription(int32_t number) const {
+  const auto it = programFlags_.find(number);
+  return it == programFlags_.end() ? QString() : it->second.description;
+}
+
+int32_t Configuration::typeOverride(int32_t id) const {
+  const auto it = typeOverrides_.find(id);
+  return it == typeOverrides_.end() ? 5 : it->second;
+}
+
+bool Configuration::setTypeOverride(int32_t id, int32_t type) {
+  if (id <= 0 || type < 1 || type > 5) return false;
+  const int32_t before = typeOverride(id);
+  if (type == 5)
+    typeOverrides_.erase(id);
+  else
+    typeOverrides_[id] = type;
+  if (before != type) modified_ = idsDirty_ = true;
+  return true;
+}
+
+bool Configuration::messageEnabled(int32_t id) const { return disabledIds_.count(id) == 0; }
+
+void Configuration::setMessageEnabled(int32_t id, bool on) {
+  const bool changed = on ? disabledIds_.erase(id) > 0 : disabledIds_.insert(id).second;
+  if (changed) modified_ = idsDirty_ = true;
+}
+
+bool Configuration::textEnabled(const QString& text) const { return disabledTexts_.count(text.trimmed().toCaseFolded()) == 0; }
+
+void Configuration::setTextEnabled(const QString& text, bool on) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return;
+  const QString key = trimmed.toCaseFolded();
+  const bool changed = on ? disabledTexts_.erase(key) > 0 : disabledTexts_.emplace(key, trimmed).second;
+  if (changed) modified_ = configDirty_ = true;
+}
+
+}  // namespace qelengine

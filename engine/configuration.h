@@ -1,0 +1,117 @@
+// The validator configuration a configuration handle loads (operation 0x1): its version text, the
+// validation modes, the program flags with their descriptions, and the message options (type overrides
+// and switches by message id, switches by exact message text).
+//
+// Files are UTF-8 and line oriented: "[section]" headers, "key = value" lines, "#" comments. The
+// configuration ("validator.conf") and the message-id settings ("messageids.conf") are shipped beside the
+// library and copied to the user's folder on the first save; a save rewrites only the sections that
+// changed, so comments elsewhere survive.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace qelengine {
+
+// A line-oriented sectioned text file that remembers its lines, so unchanged sections are written back
+// exactly as they were read.
+class SectionedFile {
+ public:
+  struct Section {
+    QString name;
+    QStringList lines;  // the lines after the header, comments and blank lines included
+  };
+
+  // False when the bytes are not valid UTF-8 (nothing is kept then).
+  bool parse(const QByteArray& bytes);
+  QByteArray serialize() const;
+  const Section* section(const QString& name) const;
+  // "key = value" pairs of a section (a line without "=" gives an empty value); comments skipped.
+  std::vector<std::pair<QString, QString>> entries(const QString& name) const;
+  // The non-comment, non-blank lines of a section, trimmed.
+  QStringList plainLines(const QString& name) const;
+  // Replaces the entries of a section (its comment lines stay first); adds the section when missing.
+  void replaceEntries(const QString& name, const QStringList& entryLines);
+
+ private:
+  QStringList preamble_;
+  std::vector<Section> sections_;
+};
+
+struct ProgramFlag {
+  bool enabled = true;
+  QString description;
+  QString help;
+};
+
+class Configuration {
+ public:
+  Configuration();
+
+  // Loads the configuration and the message-id settings: 0, or -1 when no configuration file could be
+  // read (the handle keeps working with the defaults).
+  int32_t load();
+  // Writes the changed sections to the user's copies; 0, or -1 when a file could not be written.
+  int32_t save();
+  // Drops message options that carry nothing (ids below 1, default values) and rewrites their sections.
+  int32_t clean();
+  // Rereads the message-id settings file.
+  int32_t reloadMessageIds();
+
+  bool loaded() const { return loaded_; }
+  bool modified() const { return modified_; }
+  const QString& filePath() const { return filePath_; }
+  const QString& version() const { return version_; }
+  const QString& messageIdFilePath() const { return messageIdPath_; }
+  bool messageIdsLoaded() const { return messageIdsLoaded_; }
+
+  // Mode names; index 0 is always "Full". An empty name means "not offered".
+  const QStringList& modes() const { return modes_; }
+
+  // Program flag n: enabled unless the configuration or the user switched it off.
+  bool programFlagEnabled(int32_t number) const;
+  void setProgramFlagEnabled(int32_t number, bool on);
+  QString programFlagDescription(int32_t number) const;
+
+  // 1..4 for an override, 5 when none.
+  int32_t typeOverride(int32_t id) const;
+  bool setTypeOverride(int32_t id, int32_t type);
+  bool messageEnabled(int32_t id) const;
+  void setMessageEnabled(int32_t id, bool on);
+  bool textEnabled(const QString& text) const;
+  void setTextEnabled(const QString& text, bool on);
+
+ private:
+  void resetToDefaults();
+  void readConfiguration();
+  void readMessageIds();
+  QStringList programFlagLines() const;
+  QStringList disabledTextLines() const;
+  QStringList typeOverrideLines() const;
+  QStringList disabledIdLines() const;
+
+  bool loaded_ = false;
+  bool modified_ = false;
+  bool configDirty_ = false;
+  bool idsDirty_ = false;
+  QString filePath_;
+  QString messageIdPath_;
+  bool messageIdsLoaded_ = false;
+  SectionedFile configFile_;
+  SectionedFile idFile_;
+  QString version_;
+  QStringList modes_;
+  std::map<int32_t, ProgramFlag> programFlags_;
+  std::map<QString, QString> disabledTexts_;  // case-folded text -> text as given
+  std::map<int32_t, int32_t> typeOverrides_;
+  std::set<int32_t> disabledIds_;
+};
+
+}  // namespace qelengine

@@ -1,0 +1,115 @@
+// The engine's handles (configurations of kinds 1 and 33, jobs of kind 2, results), the table that maps
+// handle numbers to them, the text pools that keep returned texts alive, and the engine-wide values.
+//
+// A handle is shared: a call holds its own reference while it works, so a concurrent free only removes
+// the number from the table. Every handle has its own lock, taken per call.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "configuration.h"
+#include "options.h"
+
+namespace qelengine {
+
+// Keeps every distinct text once, at an address that stays valid until the pool is cleared or destroyed.
+class TextPool {
+ public:
+  const char16_t* keep(const QString& text);
+  void clear() { texts_.clear(); }
+
+ private:
+  std::unordered_set<std::u16string> texts_;
+};
+
+enum class Kind : int32_t { EditorConfiguration = 1, Job = 2, BatchConfiguration = 33, Result = 1000 };
+
+struct Handle {
+  explicit Handle(Kind k) : kind(k) {}
+  virtual ~Handle() = default;
+  const Kind kind;
+  std::mutex mutex;
+  TextPool texts;  // texts returned for this handle
+};
+
+struct ConfigurationHandle : Handle {
+  explicit ConfigurationHandle(Kind k) : Handle(k), options(Options::defaults()) {}
+  Options options;
+  Configuration configuration;
+  QString ownerName;         // 7091
+  QString batchOptionsFile;  // 7115
+  int32_t progressGranularity = 0;
+};
+
+struct JobHandle : Handle {
+  JobHandle() : Handle(Kind::Job) {}
+  std::map<int32_t, uint32_t> flags;     // 2000, 2002, 2003
+  std::map<int32_t, int32_t> integers;   // 5000-5013
+  std::map<int32_t, QString> strings;    // 8000, 8004, 8006, 8008
+  std::vector<QString> lines;            // 8002
+  std::vector<QString> responseHeaders;  // 8009
+  QString failureDetail;                 // 8007
+};
+
+struct ResultHandle : Handle {
+  ResultHandle() : Handle(Kind::Result) {}
+  std::map<int32_t, uint32_t> flags;  // 3000, 3001, 3002
+};
+
+class HandleTable {
+ public:
+  // Numbers start at 1 and are never 0, so a stale 0 in a caller names nothing.
+  int32_t add(std::shared_ptr<Handle> handle);
+  std::shared_ptr<Handle> find(int32_t id) const;
+  bool remove(int32_t id);
+  void clear();
+  int32_t count() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<int32_t, std::shared_ptr<Handle>> handles_;
+  int32_t next_ = 1;
+};
+
+HandleTable& handleTable();
+
+template <class T>
+std::shared_ptr<T> findHandle(int32_t id) {
+  return std::dynamic_pointer_cast<T>(handleTable().find(id));
+}
+
+// Engine-wide values; the ones polled from the user-interface thread are atomics.
+struct EngineState {
+  std::atomic<int32_t> identification{0};
+  std::atomic<int32_t> appWindow{0};          // 16008
+  std::atomic<uint32_t> engineFlags{0};       // 26000
+  std::atomic<uint32_t> updateFlags{0};       // 26002
+  std::atomic<intptr_t> spellCallback{0};     // 30002
+  std::atomic<intptr_t> dictionaryCallback{0};  // 30003
+  std::atomic<int32_t> dialogMode{0};         // 16900
+  std::atomic<bool> updateAsked{false};       // 16026
+
+  const char16_t* keepText(const QString& text);
+  void setEditorVersion(const QString& text);
+  QString editorVersion() const;
+  // Back to the state of a fresh load (QELFreeHandle(0, 1)).
+  void reset();
+
+ private:
+  mutable std::mutex mutex_;
+  QString editorVersion_;  // 17006
+  TextPool texts_;
+};
+
+EngineState& engineState();
+
+}  // namespace qelengine
