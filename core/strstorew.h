@@ -79,6 +79,120 @@ class StrStoreW {
   // Release step of the setting operations: a block of more than 2048 units shrinks to 1024.
   void unAllocate();
 
+  // ===== Editing, search and classification operations =====================================
+  // Defined in core/strops.cpp (editing and formatting) and core/strsearch.cpp (search and
+  // classification); see core/strops.h and core/strsearch.h for the free functions beside them.
+  // Positions and counts that fall outside the text are clamped to it.
+
+  // Parts of a text. `out` may be this store.
+  void substring(StrStoreW* out, int start, int end = -1);  // units start..end, both included
+  void substringFiltered(StrStoreW* out, int start, int end = -1);
+  void mid(StrStoreW* out, int start, int count, int mode);  // mode 1: drop CR/LF, 2: line breaks -> ' '
+  bool keepPrintable();
+  void formatMarkedRange(StrStoreW* out, int start, int count);  // "...before [[[ marked ]]] after..."
+  StrStoreW& abbreviate(int n);
+
+  // White space (system white space unless the name says Ascii). mode 0: both ends, else start only.
+  void trim(int mode);
+  bool trimAscii(int mode);
+  void trimRight();
+  bool trimRightAscii();
+  bool getTrimBounds(int mode, const char16_t** first, const char16_t** last) const;
+  bool getTrimBoundsAscii(int mode, const char16_t** first, const char16_t** last) const;
+  void collapseWhiteSpace(int flags);  // 1: keep quoted parts, 2: remove runs instead of one space
+  StrStoreW& normalizeWhiteSpace();
+
+  // Replacing; each returns the number of replacements.
+  int replaceAll(const char16_t* find, const char16_t* with);
+  int replaceAllEx(const char16_t* find, const char16_t* with, bool caseSensitive, int flags);
+  int replaceFrom(const StrStoreW& find, const StrStoreW& with, bool caseSensitive, unsigned startIndex,
+                  int flags);
+  int replaceLast(const char16_t* find, const char16_t* with);  // 1, 0, or -1 for no find text
+  int replaceChar(char16_t from, char16_t to);
+  const StrStoreW* csvQuote(const StrStoreW* source);
+
+  // Filters and tests.
+  bool unquote();
+  bool keepLetters();
+  bool keepLettersAndDigits();
+  StrStoreW& capitalizeWords();
+  bool containsChar(char16_t c) const;
+
+  // Comparison without regard to case, and the exception text appender.
+  bool equalsNoCase(const char16_t* text) const;
+  bool equals(const StrStoreW& other) const;
+  StrStoreW& appendObjectText(const Exception& object);  // class name, ": ", message
+
+  // Search and classification (strsearch.cpp).
+  int findEx(const char16_t* what, int flags) const;
+  int endsWith(const char16_t* suffix) const;
+  int endsWithNoCase(const char16_t* suffix) const;
+  int isOneOf(const char16_t* const* list) const;
+  int findInCommaList(const char16_t* list, int flags) const;
+  bool matchesEx(const char16_t* pattern, int patternLength, int flags) const;
+  int hasWhiteSpace(int flags) const;
+  int hasWhiteSpaceOfKind(int kind) const;
+  int hasUpperAscii() const;
+  int needsHtmlEscape() const;
+  char16_t lastNonSpaceChar() const;
+  int toLowerCounted();
+  int toUpperCounted();
+  int swapCase();
+  // ===== end of editing, search and classification operations ==============================
+
+  // ===== Code pages, encodings, markup and cutting ==========================================
+  // Defined in core/codepages.cpp, core/textencodings.cpp, core/markup.cpp and core/strcut.cpp;
+  // see those headers for the free functions beside them.
+
+  // Code pages (codepages.cpp). getStringA keeps its result in slot (caller-owned, delete[]).
+  const char* getStringA(char** slot, unsigned codePage) const;
+  int64_t setStringFromCodePage(const char* bytes, int64_t count, unsigned codePage, int flags);
+  void setStringA(const char* first, const char* last);
+  void setStringAndStringLength_NoTerminatingNull(const char16_t* units, unsigned count);
+  int toUtf8(char** buffer, int* capacity, int flags) const;
+  static int convertUnicodeToUtf8(const char16_t* source, char** buffer, int* capacity, int sourceLength,
+                                  int flags);
+  static int convertWideCharToMultiByte(const char16_t* source, char** buffer, int codePage, int* capacity,
+                                        int sourceLength, int flags);
+
+  // URL, link and escape encodings (textencodings.cpp).
+  int urlDecode(int flags);
+  int countBadPercentEscapes() const;
+  StrStoreW& urlEncodeUtf8(const char16_t* text, int flags);
+  StrStoreW& makeLinkHtml(StrStoreW& out, bool asLink, bool append) const;
+  StrStoreW& makeFileUrl();
+  StrStoreW& appendJsonString(const char16_t* text);
+  void unescapeBackslashes(int flags);
+
+  // Markup, JSON and Unicode (markup.cpp).
+  StrStoreW& htmlEscape(const StrStoreW& source, int* count, int options);
+  static void htmlUnescapeTo(StrStoreW** out, const StrStoreW& source, int options);
+  StrStoreW& encodeNumericReferences(const StrStoreW& source, int* count, int options);
+  int decodeCharacterReferences(int options);
+  int stripTags();
+  void escapeBackslashes(int options);
+  bool normalizeUnicode(const StrStoreW& source, int form);
+
+  // Cutting, words and extensions (strcut.cpp).
+  int removeTrailingChar(char16_t ch);
+  int removeSuffixNoCase(const char16_t* suffix);
+  int removeSuffixNoCase(const StrStoreW& suffix);
+  int removeSuffixNoCase(const char16_t* suffix, int length);
+  int truncateAtChar(char16_t ch);
+  int truncateAtLastBackslash(int flags);
+  int splitFragment(StrStoreW* fragment);
+  int removeQuery();
+  int removeChars(int count, int flags);
+  void substringInPlace(int first, int last = -1);
+  void shrinkToFit();
+  StrStoreW& takeFirstWord(StrStoreW& source, int flags);
+  int removeWordAndValue(const char16_t* word, int flags);
+  StrStoreW& prepend(const char16_t* text);
+  StrStoreW& appendRepeated(char16_t ch, int count);
+  StrStoreW& appendWithComma(const StrStoreW& item);
+  StrStoreW& getFileExtension(const StrStoreW& path, int flags);
+  // ===== end of code pages, encodings, markup and cutting ===================================
+
  private:
   void allocateOrThrow(size_t units, const char16_t* failureMessage);
   bool pointsIntoOwnText(const char16_t* p) const;

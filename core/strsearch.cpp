@@ -1,0 +1,596 @@
+#include "core/strsearch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "core/charclass.h"
+#include "core/smallstrw.h"
+#include "core/strops.h"
+
+namespace {
+
+enum class Rule { withCase, U, L, C };
+
+bool matchAt(const char16_t* at, const char16_t* what, size_t n, Rule rule) {
+  switch (rule) {
+    case Rule::withCase:
+      return at[0] == what[0] && std::memcmp(at, what, n * sizeof(char16_t)) == 0;
+    case Rule::U:
+      return firstUnitMatchesU(at[0], what[0]) && compareNoCaseN(at, what, n) == 0;
+    case Rule::L:
+      return firstUnitMatchesL(at[0], what[0]) && compareNoCaseN(at, what, n) == 0;
+    case Rule::C:
+      return compareNoCaseN(at, what, n) == 0;
+  }
+  return false;
+}
+
+// First match of n units of what in text[0..textLen) at or after start, or -1.
+int searchIn(const char16_t* text, size_t textLen, size_t start, const char16_t* what, size_t n, Rule rule) {
+  if (n == 0 || n > textLen) return -1;
+  for (size_t i = start; i + n <= textLen; ++i)
+    if (matchAt(text + i, what, n, rule)) return static_cast<int>(i);
+  return -1;
+}
+
+// Clamps a start position to the text: negative reads as 0; *beyond is set when it lies past
+// the terminator. Only the units up to the start are read.
+size_t clampStart(const char16_t* text, int start, bool* beyond) {
+  *beyond = false;
+  if (start <= 0) return 0;
+  for (int i = 0; i < start; ++i) {
+    if (text[i] == 0) {
+      *beyond = true;
+      return static_cast<size_t>(i);
+    }
+  }
+  return static_cast<size_t>(start);
+}
+
+// Search from a (clamped) start position over n units of what (n <= 0: all of it).
+int searchFrom(const char16_t* text, const char16_t* what, int start, int n, Rule rule) {
+  if (!text || !what || !what[0]) return -1;
+  bool beyond;
+  size_t from = clampStart(text, start, &beyond);
+  if (beyond) return -1;
+  size_t whatLen = qzStrLen(what);
+  if (n > 0 && static_cast<size_t>(n) < whatLen) whatLen = static_cast<size_t>(n);
+  return searchIn(text, qzStrLen(text), from, what, whatLen, rule);
+}
+
+// Iterates a list of texts ended by an empty text or a null pointer.
+template <class F>
+int forEachListItem(const char16_t* const* list, F f) {
+  if (!list) return -1;
+  for (int i = 0; list[i] && list[i][0]; ++i)
+    if (f(list[i])) return i;
+  return -1;
+}
+
+bool endsWithRuleC(const char16_t* text, size_t textLen, const char16_t* suffix) {
+  size_t n = qzStrLen(suffix);
+  return n <= textLen && compareNoCaseN(text + textLen - n, suffix, n) == 0;
+}
+
+}  // namespace
+
+// ---- Finding -------------------------------------------------------------------------------
+
+int findNoCase(const char16_t* text, const char16_t* what) {
+  return searchFrom(text, what, 0, 0, Rule::U);
+}
+
+int findNoCaseFrom(const char16_t* text, const char16_t* what, int start, int n) {
+  return searchFrom(text, what, start, n, Rule::U);
+}
+
+int findNoCaseStr(const char16_t* text, const StrStoreW& what, int start) {
+  if (!what.buffer) return -1;
+  return searchFrom(text, what.buffer, start, 0, Rule::U);
+}
+
+int findFrom(const char16_t* text, const char16_t* what, int start, int n) {
+  return searchFrom(text, what, start, n, Rule::withCase);
+}
+
+int findTextEx(const char16_t* text, const char16_t* what, int flags) {
+  if (!text || !what || !what[0]) return -1;
+  size_t textLen = qzStrLen(text);
+  size_t whatLen = qzStrLen(what);
+  if (whatLen > textLen) return -1;
+  bool noCase = (flags & 4) != 0;
+  if (flags & 2) {
+    size_t at = textLen - whatLen;
+    return matchAt(text + at, what, whatLen, noCase ? Rule::C : Rule::withCase) ? static_cast<int>(at) : -1;
+  }
+  return searchIn(text, textLen, 0, what, whatLen, noCase ? Rule::L : Rule::withCase);
+}
+
+int StrStoreW::findEx(const char16_t* what, int flags) const {
+  if (!buffer) return -1;
+  return findTextEx(buffer, what, flags);
+}
+
+int findNoCaseA(const char* text, const char* what) {
+  if (!text || !what || !what[0]) return -1;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  size_t textLen = std::strlen(text);
+  size_t whatLen = std::strlen(what);
+  for (size_t i = 0; i + whatLen <= textLen; ++i) {
+    size_t k = 0;
+    while (k < whatLen && lower(text[i + k]) == lower(what[k])) ++k;
+    if (k == whatLen) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const char16_t* findChar(const char16_t* text, char16_t ch) {
+  if (!text || ch == 0) return nullptr;
+  for (; *text; ++text)
+    if (*text == ch) return text;
+  return nullptr;
+}
+
+int findCharFrom(const char16_t* text, char16_t ch, int start) {
+  if (!text || ch == 0) return -1;
+  bool beyond;
+  size_t from = clampStart(text, start, &beyond);
+  if (beyond) return -1;
+  const char16_t* p = findChar(text + from, ch);
+  return p ? static_cast<int>(p - text) : -1;
+}
+
+const char16_t* findLastChar(const char16_t* text, char16_t ch) {
+  if (!text || ch == 0) return nullptr;
+  for (const char16_t* p = text + qzStrLen(text); p-- > text;)
+    if (*p == ch) return p;
+  return nullptr;
+}
+
+// ---- Counting ------------------------------------------------------------------------------
+
+int countChar(const char16_t* text, char16_t ch) {
+  if (!text || ch == 0) return 0;
+  int n = 0;
+  for (; *text; ++text)
+    if (*text == ch) ++n;
+  return n;
+}
+
+int countWords(const char16_t* text) {
+  if (!text) return 0;
+  int words = 0;
+  bool inWord = false;
+  for (; *text; ++text) {
+    bool white = isSystemWhiteSpace(*text);
+    if (!white && !inWord) ++words;
+    inWord = !white;
+  }
+  return words;
+}
+
+// ---- Ends, starts and lists ----------------------------------------------------------------
+
+int StrStoreW::endsWith(const char16_t* suffix) const {
+  if (!suffix) return 0;
+  size_t n = qzStrLen(suffix);
+  if (n > length) return 0;
+  return std::memcmp(c_str() + length - n, suffix, n * sizeof(char16_t)) == 0 ? 1 : 0;
+}
+
+int StrStoreW::endsWithNoCase(const char16_t* suffix) const {
+  if (!suffix) return 0;
+  return endsWithRuleC(c_str(), length, suffix) ? 1 : 0;
+}
+
+int endsWithNoCase(const char16_t* text, const char16_t* suffix) {
+  if (!text || !suffix) return 0;
+  return endsWithRuleC(text, qzStrLen(text), suffix) ? 1 : 0;
+}
+
+int endsWithAnyNoCase(const char16_t* text, const char16_t* const* suffixes, int* index) {
+  if (index) *index = -1;
+  if (!text) return 0;
+  size_t textLen = qzStrLen(text);
+  int at = forEachListItem(suffixes, [&](const char16_t* s) { return endsWithRuleC(text, textLen, s); });
+  if (at < 0) return 0;
+  if (index) *index = at;
+  return 1;
+}
+
+int startsWithAnyNoCase(const char16_t* text, const char16_t* const* prefixes) {
+  if (!text) return 0;
+  return forEachListItem(prefixes,
+                         [&](const char16_t* p) { return compareNoCaseN(text, p, qzStrLen(p)) == 0; }) >= 0
+             ? 1
+             : 0;
+}
+
+int isInListNoCase(const char16_t* text, const char16_t* const* list) {
+  if (!text) return 0;
+  return forEachListItem(list, [&](const char16_t* item) { return compareNoCase(text, item) == 0; }) >= 0 ? 1
+                                                                                                          : 0;
+}
+
+int StrStoreW::isOneOf(const char16_t* const* list) const {
+  return isInListNoCase(buffer, list);
+}
+
+int StrStoreW::findInCommaList(const char16_t* list, int flags) const {
+  if (!(flags & 1) || length == 0 || !list) return -1;
+  StrStoreW bracketedList(0, size_t(256));
+  bracketedList.append(u",");
+  bracketedList.append(list);
+  bracketedList.append(u",");
+  SmallStrW item;
+  item.append(u",", 1);
+  item.append(buffer, length);
+  item.append(u",", 1);
+  return searchIn(bracketedList.c_str(), bracketedList.length, 0, item.c_str(), item.length(), Rule::U);
+}
+
+int containsWordNoCase(const char16_t* text, const char16_t* word) {
+  if (!text || !word || !word[0]) return 0;
+  size_t textLen = qzStrLen(text);
+  size_t wordLen = qzStrLen(word);
+  int first = searchIn(text, textLen, 0, word, wordLen, Rule::U);
+  if (first < 0) return 0;
+  auto boundary = [&](size_t at, bool (*isMark)(char16_t)) {
+    bool before = at == 0 || isMark(text[at - 1]);
+    bool after = at + wordLen == textLen || isMark(text[at + wordLen]);
+    return before && after;
+  };
+  if (boundary(static_cast<size_t>(first), isSystemWhiteSpace)) return 1;
+  auto isQuote = [](char16_t c) { return c == u'"'; };
+  for (int at = first; at >= 0;
+       at = searchIn(text, textLen, static_cast<size_t>(at) + wordLen, word, wordLen, Rule::U))
+    if (boundary(static_cast<size_t>(at), isQuote)) return 1;
+  return 0;
+}
+
+// ---- Wildcard patterns ---------------------------------------------------------------------
+
+bool StrStoreW::matchesEx(const char16_t* pattern, int patternLength, int flags) const {
+  const char16_t* t = c_str();
+  size_t textLen = length;
+  size_t patLen = qzStrLen(pattern);
+  if (patternLength > 0 && static_cast<size_t>(patternLength) < patLen)
+    patLen = static_cast<size_t>(patternLength);
+  if (patLen == 0) return textLen == 0;
+  bool withCase = (flags & 1) != 0;
+  bool lead = pattern[0] == u'*';
+  bool trail = pattern[patLen - 1] == u'*';
+  if (lead || trail) {
+    if (patLen == 1) return true;
+    const char16_t* core = pattern + (lead ? 1 : 0);
+    size_t coreLen = patLen - (lead ? 1 : 0) - (trail ? 1 : 0);
+    if (coreLen == 0) return true;
+    if (coreLen > textLen) return false;
+    Rule rule = withCase ? Rule::withCase : Rule::C;
+    if (lead && trail) return searchIn(t, textLen, 0, core, coreLen, rule) >= 0;
+    if (trail) return matchAt(t, core, coreLen, rule);
+    return matchAt(t + textLen - coreLen, core, coreLen, rule);
+  }
+  if (flags & 2) {
+    if (textLen != patLen) return false;
+    return matchAt(t, pattern, patLen, withCase ? Rule::withCase : Rule::C);
+  }
+  return searchIn(t, textLen, 0, pattern, patLen, withCase ? Rule::withCase : Rule::U) >= 0;
+}
+
+// ---- Regular expressions -------------------------------------------------------------------
+
+namespace {
+
+// Work limits of one regexMatch call. The callout budget bounds the whole search (PCRE2's match
+// limit applies to each start position separately, so a long text could multiply it).
+constexpr uint32_t kMatchLimit = 2'000'000;
+constexpr uint32_t kDepthLimit = 1'000'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;
+constexpr uint64_t kCalloutBudget = 20'000'000;
+
+struct CodeDeleter {
+  void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct MatchContextDeleter {
+  void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+
+int countCallout(pcre2_callout_block*, void* data) {
+  auto* left = static_cast<uint64_t*>(data);
+  if (*left == 0) return PCRE2_ERROR_CALLOUT;
+  --*left;
+  return 0;
+}
+
+}  // namespace
+
+bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOptions* options,
+                RegexOutcome* outcome) {
+  RegexOutcome dummy;
+  RegexOutcome& result = outcome ? *outcome : dummy;
+  result = RegexOutcome::badPattern;
+  RegexOptions opts = options ? *options : 0;
+
+  uint32_t compileOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
+  if (opts & regexIgnoreCase) compileOptions |= PCRE2_CASELESS;
+  if (opts & regexMultiLine) compileOptions |= PCRE2_MULTILINE;
+  if (opts & regexExplicitCapture) compileOptions |= PCRE2_NO_AUTO_CAPTURE;
+  if (opts & regexSingleLine) compileOptions |= PCRE2_DOTALL;
+  if (opts & regexIgnorePatternSpace) compileOptions |= PCRE2_EXTENDED;
+
+  int errorCode = 0;
+  PCRE2_SIZE errorOffset = 0;
+  std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
+                                                              pattern.length, compileOptions, &errorCode,
+                                                              &errorOffset, nullptr));
+  if (!code) return false;
+
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+      pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  if (!context || !data) throw EOutOfMemoryError(u"regexMatch()");
+  pcre2_set_match_limit(context.get(), kMatchLimit);
+  pcre2_set_depth_limit(context.get(), kDepthLimit);
+  pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+  uint64_t budget = kCalloutBudget;
+  pcre2_set_callout(context.get(), countCallout, &budget);
+
+  uint32_t matchOptions = (opts & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
+  int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.c_str()), text.length, 0, matchOptions,
+                       data.get(), context.get());
+  if (rc >= 0) {
+    result = RegexOutcome::matched;
+    return true;
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) {
+    result = RegexOutcome::noMatch;
+  } else if (rc == PCRE2_ERROR_NOMEMORY) {
+    throw EOutOfMemoryError(u"regexMatch()");
+  } else {
+    result = RegexOutcome::limitReached;
+  }
+  return false;
+}
+
+// ---- Numbers -------------------------------------------------------------------------------
+
+namespace {
+// Reads decimal digits at p, clamping the magnitude; returns the position after them.
+const char16_t* readDigits(const char16_t* p, int64_t* magnitude) {
+  constexpr int64_t kCap = int64_t(std::numeric_limits<int>::max()) + 1;
+  int64_t v = 0;
+  for (; isDigitChar(*p); ++p) v = std::min(v * 10 + (*p - u'0'), kCap);
+  *magnitude = v;
+  return p;
+}
+
+int clampToInt(int64_t v) {
+  return static_cast<int>(
+      std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int parseIntEx(int* value, const char16_t* text, int* status, const char16_t** end) {
+  if (status) *status = 0;
+  if (!text) return 0;
+  const char16_t* p = text;
+  while (isAsciiWhiteSpace(*p)) ++p;
+  if (*p == 0) return 0;
+  bool plus = false;
+  if (*p == u'+') {
+    if (!status) return 0;
+    plus = true;
+    ++p;
+  }
+  if (!isDigitChar(*p)) return 0;
+  int64_t magnitude;
+  p = readDigits(p, &magnitude);
+  if (value) *value = clampToInt(magnitude);
+  if (end) *end = p;
+  if (!status && !end) return *p == 0 ? 1 : 0;
+  if (status) *status = (plus ? 1 : 0) + (*p != 0 ? 2 : 0);
+  return 1;
+}
+
+int parseLeadingInt(const char16_t* text, const char16_t** end) {
+  if (end) *end = text;
+  if (!text) return 0;
+  const char16_t* p = text;
+  while (isSystemWhiteSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == u'+' || *p == u'-') {
+    negative = *p == u'-';
+    ++p;
+  }
+  int64_t magnitude;
+  p = readDigits(p, &magnitude);
+  if (end) *end = p;
+  return clampToInt(negative ? -magnitude : magnitude);
+}
+
+int checkNumberText(const char16_t* text, int flags, const char16_t** end) {
+  if (end) *end = nullptr;
+  const bool wantCode = (flags & numberReturnCode) != 0;
+  if (!text) return wantCode ? -9 : 0;
+  auto verdict = [&](bool valid, int code) { return wantCode ? (valid ? 0 : code) : (valid ? 1 : 0); };
+
+  const char16_t* p = text;
+  if (flags & numberSkipLeadingSpace)
+    while (isAsciiWhiteSpace(*p)) ++p;
+  const char16_t* numberStart = p;
+  const bool minusAllowed = (flags & (numberMinusAllowed | numberMinusRequired)) != 0;
+  const bool pointAllowed = (flags & (numberPointAllowed | numberPointRequired)) != 0;
+  int digits = 0;
+  bool sign = false;
+  bool point = false;
+  for (;; ++p) {
+    if (isDigitChar(*p)) {
+      ++digits;
+    } else if (*p == u'-' && minusAllowed) {
+      if (digits || sign || point) return verdict(false, -2);
+      sign = true;
+    } else if (*p == u'.' && pointAllowed) {
+      if (point) return verdict(false, -3);
+      point = true;
+    } else {
+      break;
+    }
+  }
+  const char16_t* numberEnd = p;
+  bool percent = false;
+  if ((flags & (numberPercentAllowed | numberPercentRequired)) && *p == u'%') {
+    percent = true;
+    ++p;
+  }
+  if (flags & numberSkipTrailingSpace)
+    while (isAsciiWhiteSpace(*p)) ++p;
+
+  bool valid = true;
+  int code = -1;
+  auto fail = [&](int c) {
+    valid = false;
+    code = c;
+  };
+  if ((flags & numberMinusRequired) && !sign) fail(-4);
+  if ((flags & numberPointRequired) && !point) fail(-5);
+  if ((flags & numberPercentRequired) && !percent) fail(-6);
+  if (digits == 0 && valid) fail(-8);
+  if (*p != 0 && !(flags & numberTrailingTextAllowed)) fail(-7);
+
+  if (!valid) return verdict(false, code);
+  if (end) *end = p;
+  if (wantCode && (flags & numberReportAbove100) && percent) {
+    std::string ascii(numberStart, numberEnd);  // digits, '-' and '.' only
+    double v = 0;
+    std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (v > 100.0) return 1;
+  }
+  return verdict(true, 0);
+}
+
+bool isNonZeroDigitText(const char16_t* text) {
+  if (!text) return false;
+  while (*text == u'0') ++text;
+  if (*text == 0) return false;
+  for (; *text; ++text)
+    if (!isDigitChar(*text)) return false;
+  return true;
+}
+
+bool checkPercentText(const char16_t* text, uint8_t* resultFlags, int flags) {
+  if (resultFlags) std::memset(resultFlags, 0, 4);
+  if (!text || !text[0]) return false;
+  size_t len = qzStrLen(text);
+  if (text[len - 1] != u'%') return false;
+  std::u16string body(text, len - 1);
+  bool allZero = !body.empty() && body.find_first_not_of(u'0') == std::u16string::npos;
+  if (allZero || isNonZeroDigitText(body.c_str())) {
+    size_t significant = body.size() - std::min(body.find_first_not_of(u'0'), body.size());
+    if (significant > 3 && resultFlags) resultFlags[0] += 2;
+    return true;
+  }
+  if (checkNumberText(body.c_str(), numberPointRequired, nullptr) == 1) {
+    if (resultFlags) resultFlags[0] += 1;
+    return (flags & 1) != 0;
+  }
+  return false;
+}
+
+bool isZeroText(const char16_t* text, int flags) {
+  if (!text) return false;
+  if ((flags & 2) && (*text == u'+' || *text == u'-')) ++text;
+  if (!(flags & 1)) return text[0] == u'0' && text[1] == 0;
+  if (*text != u'0') return false;
+  while (*text == u'0') ++text;
+  return *text == 0;
+}
+
+bool isCharOfType(const char16_t* text, int type) {
+  if (!text || type != 2) return false;
+  return isDigitsOnly(text);
+}
+
+// ---- Kinds of characters -------------------------------------------------------------------
+
+int StrStoreW::hasWhiteSpace(int flags) const {
+  if (length == 0) return 0;
+  if ((flags & 1) && isAsciiWhiteSpace(buffer[0])) return 1;
+  if ((flags & 2) && isAsciiWhiteSpace(buffer[length - 1])) return 1;
+  if ((flags & 4) && containsChar(u' ')) return 1;
+  if ((flags & 8) && std::any_of(buffer, buffer + length, isSystemWhiteSpace)) return 1;
+  return 0;
+}
+
+int StrStoreW::hasWhiteSpaceOfKind(int kind) const {
+  if (length == 0) return 0;
+  if (kind == 4) return std::any_of(buffer, buffer + length, isAsciiWhiteSpace) ? 1 : 0;
+  if (kind == 5) {
+    const char16_t* first;
+    const char16_t* last;
+    getTrimBoundsAscii(0, &first, &last);
+    if (first > last) return 0;
+    return std::any_of(first, last + 1, isAsciiWhiteSpace) ? 1 : 0;
+  }
+  return 0;
+}
+
+int StrStoreW::hasUpperAscii() const {
+  return std::any_of(c_str(), c_str() + length, [](char16_t c) { return c >= u'A' && c <= u'Z'; }) ? 1 : 0;
+}
+
+int StrStoreW::needsHtmlEscape() const {
+  return std::any_of(c_str(), c_str() + length,
+                     [](char16_t c) { return c == u'"' || c == u'&' || c == u'<' || c == u'>'; })
+             ? 1
+             : 0;
+}
+
+char16_t StrStoreW::lastNonSpaceChar() const {
+  for (uint32_t i = length; i-- > 0;)
+    if (!isSystemWhiteSpace(buffer[i])) return buffer[i];
+  return 0;
+}
+
+// ---- Case conversion -----------------------------------------------------------------------
+
+namespace {
+int countCodePoints(const StrStoreW& s, bool (*test)(char32_t)) {
+  int n = 0;
+  for (size_t i = 0; i < s.length;) {
+    size_t units;
+    if (test(codePointAt(s.buffer, s.length, i, &units))) ++n;
+    i += units;
+  }
+  return n;
+}
+}  // namespace
+
+int StrStoreW::toLowerCounted() {
+  if (length == 0) return 0;
+  int n = countCodePoints(*this, isUpperCaseChar);
+  lowerCaseText(buffer, length);
+  return n;
+}
+
+int StrStoreW::toUpperCounted() {
+  if (length == 0) return 0;
+  int n = countCodePoints(*this, isLowerCaseChar);
+  upperCaseText(buffer, length);
+  return n;
+}
+
+int StrStoreW::swapCase() {
+  if (length == 0) return 0;
+  return static_cast<int>(swapCaseText(buffer, length));
+}

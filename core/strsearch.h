@@ -1,0 +1,101 @@
+// Text search, comparison and classification: where a text occurs in another, ends and starts,
+// lists, whole words, wildcard patterns and regular expressions, number and percentage checks,
+// kinds of white space and counted case conversions. The member operations of StrStoreW that
+// belong here are declared in strstorew.h. White space, letters and the case rules (with case;
+// rules U, L and C) follow core/charclass.h; "white space" without more means ASCII white space.
+//
+// All operations answer null texts with their not-found value. Start positions outside the text
+// are clamped to it (a negative start reads as 0, one beyond the end finds nothing).
+#pragma once
+
+#include <cstdint>
+
+#include "core/strstorew.h"
+
+// ---- Finding a text: index of the first match at or after the start, or -1 ----------------
+// An empty sought text never matches.
+int findNoCase(const char16_t* text, const char16_t* what);                        // rule U
+int findNoCaseFrom(const char16_t* text, const char16_t* what, int start, int n);  // rule U; n 0: all of what
+int findNoCaseStr(const char16_t* text, const StrStoreW& what, int start);         // rule U
+int findFrom(const char16_t* text, const char16_t* what, int start, int n);        // with case; n 0: all
+// flags 4: without case (rule L); flags 2: only a match that ends the text counts (rule C with 4).
+int findTextEx(const char16_t* text, const char16_t* what, int flags);
+int findNoCaseA(const char* text, const char* what);          // narrow texts, ASCII letters without case
+const char16_t* findChar(const char16_t* text, char16_t ch);  // null when absent (or ch is 0)
+int findCharFrom(const char16_t* text, char16_t ch, int start);
+const char16_t* findLastChar(const char16_t* text, char16_t ch);  // null when absent (or ch is 0)
+
+// ---- Counting ------------------------------------------------------------------------------
+int countChar(const char16_t* text, char16_t ch);
+int countWords(const char16_t* text);  // runs of characters that are not system white space
+
+// ---- Ends, starts and lists: 1 or 0 --------------------------------------------------------
+// A list is an array of texts ended by an empty text (or a null pointer).
+int endsWithNoCase(const char16_t* text, const char16_t* suffix);  // rule C
+// *index (may be null) receives the position of the first matching suffix, or -1.
+int endsWithAnyNoCase(const char16_t* text, const char16_t* const* suffixes, int* index);
+int startsWithAnyNoCase(const char16_t* text, const char16_t* const* prefixes);
+int isInListNoCase(const char16_t* text, const char16_t* const* list);
+// 1 when the first occurrence of word (rule U) stands between system white space or the text's
+// ends, or when any occurrence stands between double quotes or the text's ends.
+int containsWordNoCase(const char16_t* text, const char16_t* word);
+
+// ---- Regular expressions -------------------------------------------------------------------
+// The option set of regexMatch (bits).
+enum RegexOption : unsigned {
+  regexIgnoreCase = 0x01,
+  regexMultiLine = 0x02,
+  regexExplicitCapture = 0x04,  // plain (...) groups do not capture
+  regexCompiled = 0x08,         // accepted, no effect
+  regexSingleLine = 0x10,       // '.' also matches line breaks
+  regexIgnorePatternSpace = 0x20,
+  regexNotEmpty = 0x40,  // an empty match does not count
+};
+using RegexOptions = unsigned;
+enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
+
+// Whether the pattern (PCRE syntax, Unicode-aware \w \d \s and case) matches anywhere in the text.
+// Matching runs under fixed work and memory limits: a pattern that does not compile, or that
+// exceeds a limit on the given text, gives false, and *outcome (when given) says which.
+bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOptions* options,
+                RegexOutcome* outcome = nullptr);
+
+// ---- Numbers -------------------------------------------------------------------------------
+// Reads an unsigned decimal integer after ASCII white space. A '+' is accepted only with a
+// status pointer. *status: 1 when a '+' was seen, plus 2 when characters follow the digits.
+// With neither status nor end pointer, 1 only when the digits end the text. Values beyond the
+// int range are clamped.
+int parseIntEx(int* value, const char16_t* text, int* status, const char16_t** end);
+// Skips system white space and reads a signed decimal integer (clamped to the int range); *end
+// receives the position after what was read.
+int parseLeadingInt(const char16_t* text, const char16_t** end);
+
+enum NumberCheckFlags : int {
+  numberSkipLeadingSpace = 0x001,
+  numberSkipTrailingSpace = 0x002,
+  numberMinusAllowed = 0x004,
+  numberMinusRequired = 0x008,
+  numberPointAllowed = 0x010,
+  numberPointRequired = 0x020,
+  numberPercentAllowed = 0x040,
+  numberPercentRequired = 0x080,
+  numberReturnCode = 0x100,
+  numberReportAbove100 = 0x200,
+  numberTrailingTextAllowed = 0x400,
+};
+// Without numberReturnCode: 1 valid, 0 invalid (also for null). With it: 0 valid, 1 a valid
+// percentage above 100 (with numberReportAbove100), or a negative code: -1 invalid, -2 '-' after
+// digits, a sign or a point, -3 a second point, -4 required '-' missing, -5 required point
+// missing, -6 required '%' missing, -7 characters after the number, -8 no digits, -9 null text.
+// *end receives the position after the number (and its '%' and trailing space) when valid,
+// otherwise null.
+int checkNumberText(const char16_t* text, int flags, const char16_t** end);
+// Whether text is a percentage ("<digits>%"). resultFlags (4 bytes, may be null) are cleared;
+// resultFlags[0] gets +2 for four or more significant digits and +1 for a decimal percentage,
+// which counts as valid only with flags 1.
+bool checkPercentText(const char16_t* text, uint8_t* resultFlags, int flags);
+bool isNonZeroDigitText(const char16_t* text);  // digits, not all of them '0'
+// flags 2: a leading '+' or '-' is skipped; flags 1: one or more '0', otherwise exactly "0".
+bool isZeroText(const char16_t* text, int flags);
+// type 2: every character is a digit '0'..'9' (the empty text too). Other types give false.
+bool isCharOfType(const char16_t* text, int type);

@@ -1,0 +1,377 @@
+#include "core/strsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// ---- Finding ------------------------------------------------------------------------------
+
+TEST(StrSearchFind, CaseRulesAndStartPositions) {
+  EXPECT_EQ(findNoCase(u"Hello World", u"WORLD"), 6);
+  EXPECT_EQ(findNoCase(u"Hello", u""), -1);
+  EXPECT_EQ(findNoCase(nullptr, u"a"), -1);
+  EXPECT_EQ(findNoCase(u"a", nullptr), -1);
+  EXPECT_EQ(findNoCase(u"\u00C9COLE", u"\u00E9cole"), 0);  // beyond ASCII
+
+  EXPECT_EQ(findNoCaseFrom(u"abcABC", u"abc", 1, 0), 3);
+  EXPECT_EQ(findNoCaseFrom(u"abxABC", u"abz", 1, 2), 3);  // only two units compared
+  EXPECT_EQ(findNoCaseFrom(u"abc", u"a", -5, 0), 0);      // negative start reads as 0
+  EXPECT_EQ(findNoCaseFrom(u"abc", u"a", 99, 0), -1);     // start beyond the text finds nothing
+  EXPECT_EQ(findNoCaseFrom(u"abc", u"c", 3, 0), -1);
+
+  EXPECT_EQ(findNoCaseStr(u"xyXY", StrStoreW(u"xy"), 1), 2);
+  EXPECT_EQ(findNoCaseStr(u"xy", StrStoreW(0, size_t(0)), 0), -1);
+
+  EXPECT_EQ(findFrom(u"abcABC", u"ABC", 0, 0), 3);
+  EXPECT_EQ(findFrom(u"abcABC", u"abc", 1, 0), -1);
+  EXPECT_EQ(findFrom(u"abcabd", u"abd", 0, 2), 0);
+  EXPECT_EQ(findFrom(u"ab", u"b", 1000, 0), -1);
+}
+
+TEST(StrSearchFind, FindTextExFlags) {
+  const struct {
+    const char16_t* text;
+    const char16_t* what;
+    int flags;
+    int expected;
+  } cases[] = {
+      {u"README.TXT", u".txt", 6, 6}, {u"README.TXT", u".txt", 2, -1},
+      {u"README.TXT", u".TXT", 2, 6}, {u"a.txt.bak", u".TXT", 6, -1},
+      {u"a.txt.bak", u".TXT", 4, 1},  {u"a.txt.bak", u".TXT", 0, -1},
+      {u"ab", u"abc", 4, -1},         {u"", u"a", 0, -1},
+      {u"abab", u"ab", 2, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findTextEx(c.text, c.what, c.flags), c.expected) << "flags " << c.flags;
+    StrStoreW s(c.text);
+    EXPECT_EQ(s.findEx(c.what, c.flags), c.expected);
+  }
+  EXPECT_EQ(StrStoreW(0, size_t(0)).findEx(u"a", 0), -1);
+}
+
+TEST(StrSearchFind, CharsAndNarrowTexts) {
+  const char16_t* t = u"a/b/c";
+  EXPECT_EQ(findChar(t, u'/'), t + 1);
+  EXPECT_EQ(findChar(t, u'x'), nullptr);
+  EXPECT_EQ(findChar(nullptr, u'a'), nullptr);
+  EXPECT_EQ(findLastChar(t, u'/'), t + 3);
+  EXPECT_EQ(findLastChar(t, u'x'), nullptr);
+  EXPECT_EQ(findCharFrom(t, u'/', 2), 3);
+  EXPECT_EQ(findCharFrom(t, u'/', -3), 1);
+  EXPECT_EQ(findCharFrom(t, u'/', 50), -1);
+  EXPECT_EQ(findNoCaseA("Content-Type: x", "content-type"), 0);
+  EXPECT_EQ(findNoCaseA("a; Charset=utf-8", "CHARSET"), 3);
+  EXPECT_EQ(findNoCaseA("abc", ""), -1);
+}
+
+TEST(StrSearchCount, CharsAndWords) {
+  EXPECT_EQ(countChar(u"a,b,,c", u','), 3);
+  EXPECT_EQ(countChar(nullptr, u','), 0);
+  EXPECT_EQ(countWords(u"  one two\t\tthree \u3000four\v"), 4);
+  EXPECT_EQ(countWords(u""), 0);
+  EXPECT_EQ(countWords(u" \t "), 0);
+  EXPECT_EQ(countWords(nullptr), 0);
+}
+
+// ---- Ends, starts and lists ---------------------------------------------------------------
+
+TEST(StrSearchLists, EndsStartsAndMembership) {
+  StrStoreW name(u"Index.HTML");
+  EXPECT_EQ(name.endsWith(u".HTML"), 1);
+  EXPECT_EQ(name.endsWith(u".html"), 0);
+  EXPECT_EQ(name.endsWithNoCase(u".html"), 1);
+  EXPECT_EQ(name.endsWith(nullptr), 0);
+  EXPECT_EQ(endsWithNoCase(u"a.HTM", u".htm"), 1);
+  EXPECT_EQ(endsWithNoCase(u"htm", u".htm"), 0);
+  EXPECT_EQ(endsWithNoCase(nullptr, u".htm"), 0);
+
+  const char16_t* const suffixes[] = {u".htm", u".html", u".php", u""};
+  int index = 99;
+  EXPECT_EQ(endsWithAnyNoCase(u"page.PHP", suffixes, &index), 1);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(endsWithAnyNoCase(u"page.css", suffixes, &index), 0);
+  EXPECT_EQ(endsWithAnyNoCase(u"page.html", suffixes, nullptr), 1);
+
+  const char16_t* const prefixes[] = {u"http://", u"https://", nullptr};
+  EXPECT_EQ(startsWithAnyNoCase(u"HTTPS://example.org", prefixes), 1);
+  EXPECT_EQ(startsWithAnyNoCase(u"ftp://example.org", prefixes), 0);
+  EXPECT_EQ(startsWithAnyNoCase(u"http:/", prefixes), 0);
+
+  const char16_t* const list[] = {u"utf-8", u"windows-1252", u""};
+  EXPECT_EQ(isInListNoCase(u"UTF-8", list), 1);
+  EXPECT_EQ(isInListNoCase(u"utf-", list), 0);
+  EXPECT_EQ(isInListNoCase(u"", list), 0);  // the empty text ends the list, it is no entry
+  EXPECT_EQ(StrStoreW(u"Windows-1252").isOneOf(list), 1);
+  EXPECT_EQ(StrStoreW(0, size_t(0)).isOneOf(list), 0);
+}
+
+TEST(StrSearchLists, CommaListAndWholeWords) {
+  EXPECT_EQ(StrStoreW(u"b").findInCommaList(u"a,b,c", 1), 2);
+  EXPECT_EQ(StrStoreW(u"B").findInCommaList(u"a,b,c", 1), 2);
+  EXPECT_EQ(StrStoreW(u"b").findInCommaList(u"a, b, c", 1), -1);
+  EXPECT_EQ(StrStoreW(u"a").findInCommaList(u"a", 1), 0);
+  EXPECT_EQ(StrStoreW(u"a").findInCommaList(u"ab,ca", 1), -1);
+  EXPECT_EQ(StrStoreW(u"b").findInCommaList(u"a,b,c", 0), -1);
+  EXPECT_EQ(StrStoreW(u"").findInCommaList(u"a,,b", 1), -1);
+
+  const struct {
+    const char16_t* text;
+    int expected;
+  } words[] = {
+      {u"prog -debuglog", 1},       {u"-DEBUGLOG", 1},       {u"prog \"-debuglog\" x", 1},
+      {u"prog x-debuglog", 0},      {u"prog -debuglogs", 0}, {u"x-debuglog \"-debuglog\"", 1},
+      {u"x-debuglog -debuglog", 0},  // only the first occurrence may stand between white space
+      {u"a\t-debuglog\n", 1},
+  };
+  for (size_t i = 0; i < std::size(words); ++i)
+    EXPECT_EQ(containsWordNoCase(words[i].text, u"-debuglog"), words[i].expected) << "case " << i;
+  EXPECT_EQ(containsWordNoCase(u"abc", u""), 0);
+  EXPECT_EQ(containsWordNoCase(nullptr, u"a"), 0);
+}
+
+// ---- Wildcards ----------------------------------------------------------------------------
+
+TEST(StrSearchWildcards, MatchesEx) {
+  const struct {
+    const char16_t* text;
+    const char16_t* pattern;
+    int flags;
+    bool expected;
+  } cases[] = {
+      {u"index.HTM", u"*.htm", 0, true},
+      {u"index.HTM", u"*.htm", 1, false},
+      {u"abab", u"ab*", 0, true},
+      {u"cab", u"ab*", 0, false},
+      {u"", u"", 0, true},
+      {u"a", u"", 0, false},
+      {u"", u"*", 0, true},
+      {u"xyz", u"**", 0, true},
+      {u"my-Page.txt", u"*page*", 0, true},
+      {u"my-Page.txt", u"*page*", 1, false},
+      {u"ab", u"*abc*", 0, false},
+      {u"ABC", u"b", 0, true},
+      {u"ABC", u"b", 1, false},
+      {u"ABC", u"abc", 2, true},
+      {u"ABC", u"abc", 3, false},
+      {u"abcd", u"abc", 2, false},
+      {u"a*b", u"a*b", 1, true},
+      {u"axb", u"a*b", 0, false},
+  };
+  for (const auto& c : cases) {
+    StrStoreW t(c.text);
+    EXPECT_EQ(t.matchesEx(c.pattern, 0, c.flags), c.expected)
+        << "pattern length " << std::u16string(c.pattern).size() << " flags " << c.flags;
+  }
+  StrStoreW t(u"index.HTM");
+  EXPECT_TRUE(t.matchesEx(u"*.htmXXX", 5, 0));  // only the first five units of the pattern
+  EXPECT_TRUE(StrStoreW(0, size_t(0)).matchesEx(nullptr, 0, 0));
+}
+
+// ---- Regular expressions ------------------------------------------------------------------
+
+TEST(StrSearchRegex, OptionsAndFailures) {
+  RegexOutcome outcome;
+  EXPECT_TRUE(regexMatch(StrStoreW(u"<a href=x>"), StrStoreW(u"href\\s*="), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::matched);
+  EXPECT_FALSE(regexMatch(StrStoreW(u"ABC"), StrStoreW(u"abc"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::noMatch);
+  RegexOptions ignoreCase = regexIgnoreCase;
+  EXPECT_TRUE(regexMatch(StrStoreW(u"ABC"), StrStoreW(u"abc"), &ignoreCase));
+  RegexOptions multiLine = regexMultiLine;
+  EXPECT_FALSE(regexMatch(StrStoreW(u"a\nb"), StrStoreW(u"^b"), nullptr));
+  EXPECT_TRUE(regexMatch(StrStoreW(u"a\nb"), StrStoreW(u"^b"), &multiLine));
+  RegexOptions singleLine = regexSingleLine;
+  EXPECT_FALSE(regexMatch(StrStoreW(u"a\nb"), StrStoreW(u"a.b"), nullptr));
+  EXPECT_TRUE(regexMatch(StrStoreW(u"a\nb"), StrStoreW(u"a.b"), &singleLine));
+  RegexOptions notEmpty = regexNotEmpty;
+  EXPECT_TRUE(regexMatch(StrStoreW(u"xyz"), StrStoreW(u"a*"), nullptr));
+  EXPECT_FALSE(regexMatch(StrStoreW(u"xyz"), StrStoreW(u"a*"), &notEmpty));
+  RegexOptions spaced = regexIgnorePatternSpace;
+  EXPECT_TRUE(regexMatch(StrStoreW(u"ab"), StrStoreW(u"a b # comment"), &spaced));
+  // Unicode-aware classes and a character outside the basic plane as one character.
+  EXPECT_TRUE(regexMatch(StrStoreW(u"caf\u00E9"), StrStoreW(u"^\\w{4}$"), nullptr));
+  EXPECT_TRUE(regexMatch(StrStoreW(u"x\U0001F600y"), StrStoreW(u"^x.y$"), nullptr));
+  // A lone surrogate in the text does not stop the search.
+  EXPECT_TRUE(regexMatch(StrStoreW(u"\xD800 abc"), StrStoreW(u"abc"), nullptr));
+
+  EXPECT_FALSE(regexMatch(StrStoreW(u"abc"), StrStoreW(u"(abc"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::badPattern);
+}
+
+TEST(StrSearchRegex, CatastrophicPatternFailsInsteadOfHanging) {
+  // Nested repeats that fail only at the very end: exponential backtracking at every start.
+  std::u16string longText(20000, u'a');
+  longText += u'!';
+  RegexOutcome outcome;
+  EXPECT_FALSE(regexMatch(StrStoreW(longText), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::limitReached);
+
+  // Many short runs: each start stays below the per-attempt limit, the whole search does not.
+  std::u16string runs;
+  for (int i = 0; i < 3000; ++i) runs += u"aaaaaaaaaaaaaaaa!";
+  EXPECT_FALSE(regexMatch(StrStoreW(runs), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::limitReached);
+
+  // A plain pattern over a long text still works under the same limits.
+  std::u16string doc(100000, u'a');
+  doc += u'!';
+  EXPECT_TRUE(regexMatch(StrStoreW(doc), StrStoreW(u"(?:a|b)*!$"), nullptr, &outcome));
+}
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+TEST(StrSearchNumbers, ParseIntEx) {
+  int value = -1;
+  int status = -1;
+  const char16_t* end = nullptr;
+  EXPECT_EQ(parseIntEx(&value, u"+5", nullptr, nullptr), 0);
+  EXPECT_EQ(parseIntEx(&value, u"+5", &status, nullptr), 1);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(status, 1);
+  const char16_t* t = u"  12abc";
+  EXPECT_EQ(parseIntEx(&value, t, &status, &end), 1);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(end, t + 4);
+  EXPECT_EQ(parseIntEx(&value, u"12abc", nullptr, nullptr), 0);  // no pointer: the digits must end the text
+  EXPECT_EQ(parseIntEx(&value, u"12abc", nullptr, &end), 1);
+  EXPECT_EQ(parseIntEx(&value, u"\t 7", nullptr, nullptr), 1);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(parseIntEx(&value, u"-3", &status, nullptr), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(parseIntEx(&value, u"   ", &status, nullptr), 0);
+  EXPECT_EQ(parseIntEx(&value, u"+", &status, nullptr), 0);
+  EXPECT_EQ(parseIntEx(&value, nullptr, &status, nullptr), 0);
+  EXPECT_EQ(parseIntEx(nullptr, u"42", nullptr, nullptr), 1);
+  EXPECT_EQ(parseIntEx(&value, u"99999999999", nullptr, nullptr), 1);
+  EXPECT_EQ(value, 2147483647);
+}
+
+TEST(StrSearchNumbers, ParseLeadingInt) {
+  const char16_t* end = nullptr;
+  const char16_t* t = u"\v -42px";
+  EXPECT_EQ(parseLeadingInt(t, &end), -42);
+  EXPECT_EQ(end, t + 5);
+  EXPECT_EQ(parseLeadingInt(u"+7", nullptr), 7);
+  EXPECT_EQ(parseLeadingInt(u"-99999999999", nullptr), -2147483647 - 1);
+  EXPECT_EQ(parseLeadingInt(u"x", &end), 0);
+  EXPECT_EQ(parseLeadingInt(nullptr, &end), 0);
+}
+
+TEST(StrSearchNumbers, CheckNumberTextCodes) {
+  const struct {
+    const char16_t* text;
+    int flags;
+    int expected;
+  } cases[] = {
+      {u"-1.5", 0x014, 1}, {u"-1.5", 0x010, 0},  {u"-1.5", 0x110, -7}, {u"1..2", 0x110, -3},
+      {u" 42 ", 0x103, 0}, {u" 42 ", 0x100, -7}, {u"150%", 0x3C0, 1},  {u"100%", 0x3C0, 0},
+      {u"150%", 0x1C0, 0}, {u"99.5%", 0x3D0, 0}, {u"1-", 0x104, -2},   {u"--1", 0x104, -2},
+      {u".-1", 0x114, -2}, {u"5", 0x108, -4},    {u"5", 0x120, -5},    {u"5", 0x180, -6},
+      {u"", 0x100, -8},    {u"-", 0x104, -8},    {u"5px", 0x100, -7},  {u"5px", 0x500, 0},
+      {u"5%", 0x100, -7},  {u"5%", 0x140, 0},    {u".5", 0x110, 0},    {u"5", 0x000, 1},
+      {u"x", 0x400, 0},    {u"", 0x000, 0},      {u"7 %", 0x142, -7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(checkNumberText(c.text, c.flags, nullptr), c.expected)
+        << "flags 0x" << std::hex << c.flags << " length " << std::u16string(c.text).size();
+
+  EXPECT_EQ(checkNumberText(nullptr, 0x100, nullptr), -9);
+  EXPECT_EQ(checkNumberText(nullptr, 0, nullptr), 0);
+
+  const char16_t* end = reinterpret_cast<const char16_t*>(1);
+  const char16_t* t = u" 12% rest";
+  EXPECT_EQ(checkNumberText(t, 0x443, &end), 1);
+  EXPECT_EQ(end, t + 5);  // after the number, its '%' and white space
+  EXPECT_EQ(checkNumberText(u"1..2", 0x010, &end), 0);
+  EXPECT_EQ(end, nullptr);
+}
+
+TEST(StrSearchNumbers, PercentZeroAndDigits) {
+  const struct {
+    const char16_t* text;
+    int flags;
+    bool expected;
+    uint8_t firstByte;
+  } cases[] = {
+      {u"0%", 0, true, 0},    {u"007%", 0, true, 0}, {u"1000%", 0, true, 2}, {u"0999%", 0, true, 0},
+      {u"2.5%", 0, false, 1}, {u"2.5%", 1, true, 1}, {u"50", 0, false, 0},   {u"%", 0, false, 0},
+      {u"", 0, false, 0},     {u"-5%", 1, false, 0}, {u"5x%", 1, false, 0},  {u"12.%", 1, true, 1},
+  };
+  for (const auto& c : cases) {
+    uint8_t result[4] = {9, 9, 9, 9};
+    EXPECT_EQ(checkPercentText(c.text, result, c.flags), c.expected) << "flags " << c.flags;
+    EXPECT_EQ(result[0], c.firstByte);
+    EXPECT_EQ(result[1] | result[2] | result[3], 0);
+  }
+  EXPECT_FALSE(checkPercentText(nullptr, nullptr, 0));
+
+  EXPECT_TRUE(isNonZeroDigitText(u"0012"));
+  EXPECT_FALSE(isNonZeroDigitText(u"00"));
+  EXPECT_FALSE(isNonZeroDigitText(u""));
+  EXPECT_FALSE(isNonZeroDigitText(u"12a"));
+
+  EXPECT_TRUE(isZeroText(u"000", 1));
+  EXPECT_FALSE(isZeroText(u"000", 0));
+  EXPECT_TRUE(isZeroText(u"0", 0));
+  EXPECT_TRUE(isZeroText(u"-0", 2));
+  EXPECT_FALSE(isZeroText(u"-0", 0));
+  EXPECT_TRUE(isZeroText(u"+00", 3));
+  EXPECT_FALSE(isZeroText(u"", 1));
+  EXPECT_FALSE(isZeroText(nullptr, 1));
+
+  EXPECT_TRUE(isCharOfType(u"123", 2));
+  EXPECT_TRUE(isCharOfType(u"", 2));
+  EXPECT_FALSE(isCharOfType(u"12.5", 2));
+  EXPECT_FALSE(isCharOfType(u"\u0661", 2));  // digits the number readers cannot convert
+}
+
+// ---- Kinds of characters and case ---------------------------------------------------------
+
+TEST(StrSearchKinds, WhiteSpaceAndMarkupTests) {
+  const struct {
+    const char16_t* text;
+    int flags;
+    int expected;
+  } spaces[] = {
+      {u" a", 1, 1},   {u"a ", 1, 0},       {u"a\n", 2, 1},  {u"a b", 3, 0}, {u"a b", 4, 1},
+      {u"a\tb", 4, 0}, {u"a\u00A0b", 8, 1}, {u"a\vb", 8, 1}, {u"ab", 15, 0}, {u"", 15, 0},
+  };
+  for (const auto& c : spaces) EXPECT_EQ(StrStoreW(c.text).hasWhiteSpace(c.flags), c.expected) << c.flags;
+
+  EXPECT_EQ(StrStoreW(u"a\tb").hasWhiteSpaceOfKind(4), 1);
+  EXPECT_EQ(StrStoreW(u"a\vb").hasWhiteSpaceOfKind(4), 0);
+  EXPECT_EQ(StrStoreW(u" ab ").hasWhiteSpaceOfKind(5), 0);
+  EXPECT_EQ(StrStoreW(u" a b ").hasWhiteSpaceOfKind(5), 1);
+  EXPECT_EQ(StrStoreW(u"   ").hasWhiteSpaceOfKind(5), 0);
+  EXPECT_EQ(StrStoreW(u"").hasWhiteSpaceOfKind(4), 0);
+
+  EXPECT_EQ(StrStoreW(u"abC").hasUpperAscii(), 1);
+  EXPECT_EQ(StrStoreW(u"ab\u00C9").hasUpperAscii(), 0);
+  EXPECT_EQ(StrStoreW(u"a&b").needsHtmlEscape(), 1);
+  EXPECT_EQ(StrStoreW(u"a'b").needsHtmlEscape(), 0);
+  EXPECT_EQ(StrStoreW(u"ab \u3000\t").lastNonSpaceChar(), u'b');
+  EXPECT_EQ(StrStoreW(u" \n").lastNonSpaceChar(), 0);
+  EXPECT_EQ(StrStoreW(0, size_t(0)).lastNonSpaceChar(), 0);
+}
+
+TEST(StrSearchCase, CountedConversions) {
+  StrStoreW a(u"Hello \u00C9T\u00C9 \U00010400");  // Deseret capital long I
+  EXPECT_EQ(a.toLowerCounted(), 5);
+  EXPECT_EQ(a.toU16String(), u"hello \u00E9t\u00E9 \U00010428");
+  EXPECT_EQ(a.toUpperCounted(), 9);
+  EXPECT_EQ(a.toU16String(), u"HELLO \u00C9T\u00C9 \U00010400");
+  StrStoreW b(u"aB1\u00E9");
+  EXPECT_EQ(b.swapCase(), 3);
+  EXPECT_EQ(b.toU16String(), u"Ab1\u00C9");
+  StrStoreW digits(u"123 !");
+  EXPECT_EQ(digits.swapCase(), 0);
+  StrStoreW empty(0, size_t(0));
+  EXPECT_EQ(empty.toLowerCounted(), 0);
+  EXPECT_EQ(empty.buffer, nullptr);
+}
+
+}  // namespace
