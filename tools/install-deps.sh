@@ -5,16 +5,18 @@ set -euo pipefail
 
 PACKAGES=(
   # tool chain
-  g++ cmake ninja-build ccache pkg-config git
+  g++ cmake ninja-build ccache pkg-config git python3
   clang-14 libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # text
-  libicu-dev libpcre2-dev
+  libicu-dev libpcre2-dev libxml2-dev libxml2-utils
+  # secrets (Secret Service, optional at run time)
+  libsecret-1-dev
   # network
   libcurl4-openssl-dev libssl-dev
   # engine library and the GUI layers
-  qt6-base-dev
+  qt6-base-dev libtidy-dev tidy
 )
 
 missing=()

@@ -1,0 +1,534 @@
+// Loading, decoding, charset detection, text-kind sniffing and writing of FileStoreW, with byte
+// fixtures in tests/core/fixtures/filestore/.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/filestorew.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using orvane::test::readFileBytes;
+using orvane::test::TempDir;
+using orvane::test::writeFileBytes;
+using Lines = std::vector<std::u16string>;
+
+std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::filesystem::path fixture(const char* name) {
+  return orvane::test::sourceDir() / "tests/core/fixtures/filestore" / name;
+}
+
+Lines linesOf(FileStoreW& s) {
+  Lines out;
+  for (unsigned i = 0; i < s.lines.inarray; ++i) {
+    const char16_t* p = s.getLine(i);
+    out.emplace_back(p ? p : u"");
+  }
+  return out;
+}
+
+int load(FileStoreW& s, const std::filesystem::path& p, int codePage = -1, unsigned flags = 0) {
+  return s.loadFile(wide(p.string()).c_str(), u"rb", codePage, flags);
+}
+
+std::u16string errorOf(const FileStoreW& s) { return s.errors ? s.errors->formatted() : u"(none)"; }
+
+// Decodes raw data (the two zero bytes are added here).
+int decode(FileStoreW& s, const std::string& data, int codePage = -1, unsigned flags = 0) {
+  std::string bytes = data + std::string(2, '\0');
+  return s.setFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), codePage, flags);
+}
+
+TEST(FileLoad, ByteOrderMarkFixtures) {
+  struct Case {
+    const char* file;
+    int codePage;
+    Lines lines;
+  } cases[] = {
+      {"utf8-bom.txt", 65001, {u"caf\u00e9", u"line 2"}},
+      {"utf16le-bom.txt", 1200, {u"h\u00e9", u"x"}},
+      {"utf16be-bom.txt", 1201, {u"h\u00e9", u"x"}},
+  };
+  for (const auto& c : cases) {
+    FileStoreW s;
+    ASSERT_EQ(load(s, fixture(c.file)), FileStoreW::kSuccess) << c.file << " " << std::string(errorOf(s).begin(), errorOf(s).end());
+    EXPECT_EQ(s.codePage, c.codePage) << c.file;
+    EXPECT_TRUE(s.hasByteOrderMark) << c.file;
+    EXPECT_EQ(linesOf(s), c.lines) << c.file;
+    EXPECT_EQ(s.fileName.toU16String(), wide(fixture(c.file).string()));
+  }
+}
+
+TEST(FileLoad, DeclaredCharsetFixtures) {
+  struct Case {
+    const char* file;
+    int codePage;
+    const char16_t* line;  // the line that shows the decoding
+    unsigned index;
+  } cases[] = {
+      {"xml-decl-latin1.xml", 28591, u"<r>caf\u00e9</r>", 1},
+      {"xml-decl-single-quotes.xml", 28591, u"<r>caf\u00e9</r>", 1},
+      {"meta-shift-jis.html", 932, u"<html><head><meta charset=shift_jis></head><body>\u3042</body></html>", 1},
+      {"css-charset.css", 65001, u"body { color: red }", 1},
+  };
+  for (const auto& c : cases) {
+    FileStoreW s;
+    ASSERT_EQ(load(s, fixture(c.file), -1, FileStoreW::kLoadDetectCharset), FileStoreW::kSuccess) << c.file;
+    EXPECT_EQ(s.codePage, c.codePage) << c.file;
+    EXPECT_FALSE(s.hasByteOrderMark) << c.file;
+    EXPECT_EQ(linesOf(s).at(c.index), c.line) << c.file;
+  }
+  // Without the detection flag the Latin-1 bytes are read in the ANSI code page.
+  FileStoreW plain;
+  ASSERT_EQ(load(plain, fixture("xml-decl-latin1.xml")), FileStoreW::kSuccess);
+  EXPECT_EQ(plain.codePage, 0);
+}
+
+TEST(FileLoad, DetectTextCodePage) {
+  struct Case {
+    std::string bytes;
+    int documentType;
+    int expected;  // -1: nothing found
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", 0, 28591},
+      {"  \r\n<?xml version='1.0' encoding='utf-8'?>", 0, 65001},
+      {"<?XML version=\"1.0\" encoding=\"utf-8\"?>", 0, -1},    // case-sensitive "<?xml"
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"\n?>", 0, -1},  // the declaration must end on its line
+      {"<?xml version=\"1.0\" encoding=\"bogus\"?>", 0, -1},
+      {"<!DOCTYPE html><meta charset=\"shift_jis\">", 0, 932},
+      {"<!doctype html>\n<meta http-equiv=x content=\"text/html; charset=windows-1251\">", 0, 1251},
+      {"<p>x</p><meta charset=utf-8>", 1, 65001},  // an HTML document is searched whatever it starts with
+      {"<p>x</p><meta charset=utf-8>", 0, -1},
+      {"<meta charset=utf-8>", 1, -1},  // a <meta at the very start does not count
+      {"@charset \"UTF-8\";", 0, 65001},
+      {"@charset 'UTF-8';", 0, -1},
+      {"body {}", 0, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detectBufferCodePage(c.bytes.c_str(), 0, c.documentType), c.expected) << c.bytes;
+  }
+  int cp = -1, kind = -1;
+  EXPECT_TRUE(detectTextCodePage("\xFF\xFE\x41", 3, &cp, 0, &kind, 0));
+  EXPECT_EQ(cp, 1200);
+  EXPECT_EQ(kind, 4);
+  EXPECT_TRUE(detectTextCodePage("\xEF\xBB\xBF", 3, &cp, 0, &kind, 0));
+  EXPECT_EQ(kind, 1);
+  EXPECT_FALSE(detectTextCodePage("abc", 3, &cp, 0, &kind, 0));
+  EXPECT_EQ(kind, 8);
+  EXPECT_TRUE(detectTextCodePage("\x20\x00\x41\x00", 4, &cp, 0, nullptr, 1));
+  EXPECT_EQ(cp, 1200);
+  EXPECT_TRUE(detectTextCodePage("\x00\x41\x00\x42", 4, &cp, 0, nullptr, 1));
+  EXPECT_EQ(cp, 1201);
+  EXPECT_EQ(detectFileCodePage(wide(fixture("xml-decl-latin1.xml").string()).c_str(), 0, &kind, 0), 28591);
+  EXPECT_EQ(detectFileCodePage(u"/no/such/file", 0, &kind, 0), -1);
+}
+
+TEST(FileDecode, Utf16TestEmulation) {
+  // ASCII16: zero-extended ASCII units; SIGNATURE: FF FE first; NULL_BYTES: any zero byte.
+  const std::string ascii16("a\0b\0", 4);
+  const unsigned all = kTextUnicodeAscii16 | kTextUnicodeSignature | kTextUnicodeNullBytes;
+  auto tests = [&](const std::string& d, unsigned which = 0x1009) {
+    return textUnicodeTests(reinterpret_cast<const unsigned char*>(d.data()), d.size(), which);
+  };
+  EXPECT_EQ(tests(ascii16), kTextUnicodeAscii16 | kTextUnicodeNullBytes);
+  EXPECT_EQ(tests(ascii16, kTextUnicodeAscii16), kTextUnicodeAscii16);
+  EXPECT_EQ(tests(std::string("\xFF\xFE" "a\0", 4), all), kTextUnicodeSignature | kTextUnicodeNullBytes);
+  EXPECT_EQ(tests(std::string("a\0\xE9\0", 4)), kTextUnicodeNullBytes);  // not ASCII, still zero bytes
+  EXPECT_EQ(tests(std::string("\0\0", 2)), kTextUnicodeNullBytes);        // all-zero units are not text
+  EXPECT_EQ(tests("plain"), 0u);
+  EXPECT_EQ(tests(""), 0u);
+
+  // Loaded without a mark: the UTF-16 test decides.
+  FileStoreW s;
+  ASSERT_EQ(load(s, fixture("utf16le-nomark.txt")), FileStoreW::kSuccess);
+  EXPECT_EQ(s.codePage, 1200);
+  EXPECT_FALSE(s.hasByteOrderMark);
+  EXPECT_EQ(linesOf(s), (Lines{u"plain ascii", u"text"}));
+
+  // Without the test, the zero bytes make the ANSI document check refuse the data ...
+  FileStoreW a;
+  EXPECT_EQ(load(a, fixture("utf16le-nomark.txt"), -1, FileStoreW::kLoadSkipUtf16Test), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(a), u"2017030305: The document contains one or more NULL bytes.");
+  EXPECT_EQ(a.lines.inarray, 0u);
+  // ... and without the check too, the text ends at the first zero byte.
+  FileStoreW b;
+  ASSERT_EQ(load(b, fixture("utf16le-nomark.txt"), -1,
+                 FileStoreW::kLoadSkipUtf16Test | FileStoreW::kLoadSkipDocumentCheck),
+            FileStoreW::kSuccess);
+  EXPECT_EQ(b.codePage, 0);
+  EXPECT_EQ(linesOf(b), (Lines{u"p"}));
+}
+
+TEST(FileDecode, SetFromBytes) {
+  FileStoreW s;
+  EXPECT_EQ(decode(s, std::string("\xFF\xFE\x41\x00", 4)), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"A");
+  EXPECT_EQ(s.codePage, 1200);
+  EXPECT_TRUE(s.hasByteOrderMark);
+  EXPECT_EQ(s.settings[0], 1);
+
+  EXPECT_EQ(decode(s, std::string("\xFE\xFF\x00\x41\x00\x42", 6)), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"AB");
+  EXPECT_EQ(s.settings[0], 2);
+
+  // An odd UTF-16 length: the last byte pairs with a zero byte, nothing is read beyond the data.
+  EXPECT_EQ(decode(s, std::string("\xFF\xFE\x41\x00\x42", 5)), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"AB");
+
+  EXPECT_EQ(decode(s, "caf\xC3\xA9", 0, FileStoreW::kLoadAnsiAsUtf8), FileStoreW::kSuccess);
+  EXPECT_EQ(s.codePage, 65001);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"caf\u00e9");
+
+  EXPECT_EQ(decode(s, "caf\xE9", 1252), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"caf\u00e9");
+  EXPECT_EQ(decode(s, "\x82\xA0", 932), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"\u3042");
+
+  EXPECT_EQ(decode(s, "a\r\r\nb", 0, FileStoreW::kLoadCrCrLfToCr), FileStoreW::kSuccess);
+  EXPECT_EQ(s.decodedText.text.toU16String(), u"a\rb");
+
+  FileStoreW bin;
+  EXPECT_EQ(decode(bin, std::string("ab\0cd", 5), -1, FileStoreW::kLoadRefuseBinary), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(bin), u"2016103100: stream is binary");
+
+  FileStoreW unknown;
+  EXPECT_EQ(decode(unknown, "abc", 99999), FileStoreW::kFailure);
+  EXPECT_EQ(unknown.errors->code, FileStoreW::kErrCodePage);
+  EXPECT_EQ(unknown.errors->formatted(),
+            u"2012072400: setStringFromCodePage() failed in loadWholeFile(), document encoding error or "
+            u"unsupported codepage 99999?");
+
+  EXPECT_EQ(s.setFromBytes(reinterpret_cast<const unsigned char*>("x"), 1, -1, 0), FileStoreW::kFailure);
+}
+
+TEST(FileDecode, FaultyUtf8) {
+  FileStoreW s;
+  EXPECT_EQ(load(s, fixture("bad-utf8-bom.txt")), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(s),
+            u"2017022700: UTF-8 encoding problem found. Found bad byte(s) at position 2. After a first byte of E0, "
+            u"expecting a 2nd byte between A0 and BF.");
+  EXPECT_EQ(s.lines.inarray, 0u);
+  EXPECT_TRUE(s.fileName.length > 0);  // the file was opened
+  FileStoreW lenient;
+  EXPECT_EQ(load(lenient, fixture("bad-utf8-bom.txt"), -1, FileStoreW::kLoadSkipDocumentCheck), FileStoreW::kSuccess);
+  EXPECT_EQ(lenient.lines.inarray, 1u);
+}
+
+TEST(FileLoad, LinesAndLineBreakKinds) {
+  TempDir dir;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+    int kind;
+  } cases[] = {
+      {"a\r\nb", {u"a", u"b"}, 3},
+      {"a\nb\n", {u"a", u"b"}, 2},
+      {"a\rb", {u"a", u"b"}, 1},
+      {"a", {u"a"}, 0},
+      {"a\n\rb", {u"a", u"", u"b"}, 2},
+  };
+  for (const auto& c : cases) {
+    writeFileBytes(dir / "f.txt", c.bytes);
+    FileStoreW s;
+    ASSERT_EQ(load(s, dir / "f.txt"), FileStoreW::kSuccess);
+    EXPECT_EQ(linesOf(s), c.lines);
+    EXPECT_EQ(s.lineBreakKind, c.kind);
+  }
+  // Empty lines from a file have no character buffer.
+  writeFileBytes(dir / "f.txt", "a\n\nb");
+  FileStoreW e;
+  ASSERT_EQ(load(e, dir / "f.txt"), FileStoreW::kSuccess);
+  EXPECT_EQ(e.getLine(1), nullptr);
+
+  writeFileBytes(dir / "empty.txt", "");
+  FileStoreW empty;
+  empty.addText(u"old");
+  EXPECT_EQ(load(empty, dir / "empty.txt"), FileStoreW::kSuccess);
+  EXPECT_EQ(empty.lines.inarray, 0u);
+  EXPECT_EQ(empty.settings[0], 0);
+}
+
+std::vector<unsigned> g_waits;
+void countWait(unsigned ms) { g_waits.push_back(ms); }
+
+TEST(FileLoad, OpenFailuresAndRetries) {
+  TempDir dir;
+  const std::u16string missing = wide((dir / "missing.txt").string());
+  setFileRetryWaitHook(countWait);
+  g_waits.clear();
+
+  FileStoreW s;
+  s.addText(u"kept");
+  EXPECT_EQ(s.loadFile(missing.c_str(), u"rb", -1, 0), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(s), u"2006040600: can't open \"" + missing + u"\" in 1 try(ies); error 2: No such file or directory");
+  EXPECT_TRUE(g_waits.empty());
+  EXPECT_EQ(s.lines.inarray, 1u);  // a failed open leaves the lines alone
+
+  EXPECT_EQ(s.loadFile(missing.c_str(), u"rb", -1, FileStoreW::kLoadRetryOpen), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(s), u"2006040600: can't open \"" + missing + u"\" in 5 try(ies); error 2: No such file or directory");
+  EXPECT_EQ(g_waits, (std::vector<unsigned>{200, 200, 200, 200}));
+  setFileRetryWaitHook(nullptr);
+
+  // Quoted paths: both quotes are removed; a lone leading quote stays part of the name.
+  std::filesystem::create_directories(dir / "a b");
+  writeFileBytes(dir / "a b" / "x.txt", "q");
+  const std::u16string real = wide((dir / "a b" / "x.txt").string());
+  FileStoreW q;
+  EXPECT_EQ(q.loadFile((u"\"" + real + u"\"").c_str(), u"rb", -1, 0), FileStoreW::kSuccess);
+  EXPECT_EQ(q.fileName.toU16String(), real);
+  EXPECT_EQ(q.loadFile((u"\"" + real).c_str(), u"rb", -1, 0), FileStoreW::kFailure);
+
+  FileStoreW folder;
+  EXPECT_EQ(folder.loadFile(wide(dir.path().string()).c_str(), u"rb", -1, 0), FileStoreW::kFailure);
+  EXPECT_EQ(folder.errors->code, FileStoreW::kErrOpen);
+
+  FILE* none = nullptr;
+  EXPECT_EQ(folder.loadFileEx(&none, false, -1, 0), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(folder), u"9805261: loadFileEx() passed a nullptr FILE *");
+  EXPECT_EQ(folder.loadFile(nullptr, u"rb", -1, 0), FileStoreW::kFailure);
+}
+
+TEST(FileLoad, QuickLookReadsTheFirst2048Bytes) {
+  TempDir dir;
+  std::string late = std::string(3000, ' ') + "<html>";
+  writeFileBytes(dir / "late.html", late);
+  std::string early = "<!DOCTYPE html>" + std::string(5000, 'x');
+  writeFileBytes(dir / "early.html", early);
+  unsigned flags = 99;
+  EXPECT_FALSE(detectFileKind(wide((dir / "late.html").string()).c_str(), &flags));
+  EXPECT_EQ(flags, 0u);
+  EXPECT_TRUE(detectFileKind(wide((dir / "early.html").string()).c_str(), &flags));
+
+  FileStoreW s;
+  ASSERT_EQ(load(s, dir / "early.html", -1, FileStoreW::kLoadFirst2048), FileStoreW::kSuccess);
+  EXPECT_EQ(s.settings[0], 2048);
+
+  // A UTF-8 character cut by the 2048-byte limit does not make the quick look fail.
+  std::string cut = "\xEF\xBB\xBF<html>" + std::string(2047 - 9, 'a') + "\xC3\xA9 tail";
+  writeFileBytes(dir / "cut.html", cut);
+  EXPECT_TRUE(detectFileKind(wide((dir / "cut.html").string()).c_str(), &flags));
+
+  writeFileBytes(dir / "bin.dat", std::string("<html>\0\0\0", 9));
+  EXPECT_FALSE(detectFileKind(wide((dir / "bin.dat").string()).c_str(), &flags));
+  EXPECT_EQ(flags, 1u);
+
+  uint64_t size = 7;
+  EXPECT_TRUE(getFileSize(wide((dir / "late.html").string()).c_str(), &size));
+  EXPECT_EQ(size, late.size());
+  EXPECT_FALSE(getFileSize(u"/no/such/file", &size));
+  EXPECT_EQ(size, 0u);
+}
+
+FileStoreW storeOf(std::initializer_list<const char16_t*> lines) {
+  FileStoreW s;
+  for (const char16_t* l : lines) s.addText(l);
+  return s;
+}
+
+TEST(FileKind, Sniffers) {
+  EXPECT_TRUE(storeOf({u"", u"   <?xml version=\"1.0\"?>"}).startsWithXmlDeclaration());
+  EXPECT_FALSE(storeOf({u"<?XML version=\"1.0\"?>"}).startsWithXmlDeclaration());
+  EXPECT_FALSE(storeOf({}).startsWithXmlDeclaration());
+  EXPECT_TRUE(storeOf({u"var x;", u"Function f() {}"}).startsWithFunctionKeyword());
+  EXPECT_FALSE(storeOf({u"<script>", u"function f"}).startsWithFunctionKeyword());
+  EXPECT_TRUE(storeOf({u"x", u"<!DocType html>"}).containsHtmlStart());
+  EXPECT_FALSE(storeOf({u"<htm>"}).containsHtmlStart());
+
+  struct DetectCase {
+    const char16_t* line;
+    bool css;
+    bool decided;
+    unsigned flags;
+  } detects[] = {
+      {u"a { color: red }", true, true, 0},
+      {u"{ \"a\": 1 }", false, true, TextKindSniffer::kJson},
+      {u"// note", false, true, TextKindSniffer::kScript},
+      {u"/* c */", true, true, 0},
+      {u"@MEDIA screen", true, true, 0},
+      {u"@foo", false, false, 0},
+      {u"  function f()", false, true, TextKindSniffer::kScript},
+      {u"<!DOCTYPE html>", false, true, TextKindSniffer::kHtml5Doctype},
+      {u"<html>", false, true, TextKindSniffer::kDoctypeOrHtml},
+  };
+  for (const auto& c : detects) {
+    TextKindSniffer k;
+    k.current = c.line;
+    EXPECT_EQ(k.detect(0), c.css) << std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line));
+    EXPECT_EQ(k.decided, c.decided);
+    EXPECT_EQ(k.kindFlags, c.flags);
+  }
+  TextKindSniffer atRule;
+  atRule.current = u"@import url(x)";
+  EXPECT_TRUE(atRule.detect(1));
+  atRule.current = u"body {";
+  EXPECT_FALSE(atRule.detect(1));
+  EXPECT_TRUE(atRule.decided);
+
+  struct ScanCase {
+    FileStoreW store;
+    unsigned flags;
+  };
+  FileStoreW css = storeOf({u"body", u"{", u"  color: red }"});
+  FileStoreW json = storeOf({u"{", u"  ", u"\"k\": 1}"});
+  FileStoreW gap;  // the middle line is held without a buffer, as lines from files are
+  gap.addText(u"{");
+  gap.lines.add(new StrStoreW(0, size_t(0)));
+  gap.addText(u"\"k\": 1}");
+  for (auto [store, expected] : {std::pair{&css, TextKindSniffer::kScanned | TextKindSniffer::kCss},
+                                 {&json, TextKindSniffer::kScanned | TextKindSniffer::kJson},
+                                 {&gap, TextKindSniffer::kScanned | TextKindSniffer::kCss}}) {
+    TextKindSniffer k;
+    k.text = store;
+    k.kindFlags = 0x40;
+    k.scanLines();
+    EXPECT_EQ(k.kindFlags, expected | 0x40);
+  }
+}
+
+// ---- Writing ----
+
+FileStoreW ab() { return storeOf({u"a", u"b"}); }
+
+std::string saved(FileStoreW& s, unsigned flags, const char16_t* lineBreak = nullptr) {
+  TempDir dir;
+  StrStoreW path(wide((dir / "out.txt").string()).c_str());
+  EXPECT_EQ(s.saveFile(path, lineBreak, flags), 0) << std::string(errorOf(s).begin(), errorOf(s).end());
+  return readFileBytes(dir / "out.txt");
+}
+
+TEST(FileWrite, EncodingsAndMarksByteForByte) {
+  FileStoreW s = ab();
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf16Le), std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14));
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf16Be), std::string("\xFE\xFF\0a\0\r\0\n\0b\0\r\0\n", 14));
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf8), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf8 | FileStoreW::kWriteNoMark, u"\n"), "a\nb\n");
+  EXPECT_EQ(saved(s, FileStoreW::kWriteAnsi), "a\r\nb\r\n");
+  // The store's code page is 0: 0x20 and 0x200 choose UTF-8 (0x200 without a mark), 0x40 UTF-16.
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf8IfNone), "\xEF\xBB\xBF" "a\r\nb\r\n");
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf8NoMarkIfNone), "a\r\nb\r\n");
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf16LeIfNone).substr(0, 4), std::string("\xFF\xFE" "a\0", 4));
+  s.hasByteOrderMark = false;
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf16Le), std::string("a\0\r\0\n\0b\0\r\0\n\0", 12));
+  s.codePage = 1252;
+  EXPECT_EQ(saved(s, FileStoreW::kWriteUtf8IfNone), "a\r\nb\r\n");  // a code page is set: it wins
+
+  FileStoreW accents = storeOf({u"caf\u00e9 \u20ac"});
+  accents.codePage = 28605;  // ISO-8859-15 has the euro sign
+  EXPECT_EQ(saved(accents, 0), "caf\xE9 \xA4\r\n");
+  EXPECT_EQ(saved(accents, FileStoreW::kWriteAnsi), "caf\xE9 \x80\r\n");
+
+  FileStoreW empty;
+  EXPECT_EQ(saved(empty, FileStoreW::kWriteUtf8), "\xEF\xBB\xBF");
+
+  FileStoreW cleared = ab();
+  saved(cleared, FileStoreW::kWriteUtf8 | FileStoreW::kWriteClearAfter);
+  EXPECT_EQ(cleared.lines.inarray, 0u);
+}
+
+TEST(FileWrite, UnrepresentableTextFailsAndKeepsTheOldFile) {
+  TempDir dir;
+  writeFileBytes(dir / "old.txt", "old");
+  StrStoreW path(wide((dir / "old.txt").string()).c_str());
+  FileStoreW s = storeOf({u"ok", u"\u3042"});
+  EXPECT_EQ(s.saveFile(path, nullptr, FileStoreW::kWriteAnsi), -1);
+  EXPECT_EQ(s.errors->code, FileStoreW::kErrUnrepresentable);
+  EXPECT_EQ(readFileBytes(dir / "old.txt"), "old");
+  EXPECT_EQ(s.writeFileWithMode(path, 99999, 0, nullptr, 0), -1);
+  EXPECT_EQ(readFileBytes(dir / "old.txt"), "old");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(FileWrite, AppendWritesNoMark) {
+  TempDir dir;
+  StrStoreW path(wide((dir / "log.txt").string()).c_str());
+  FileStoreW s = ab();
+  ASSERT_EQ(s.saveFile(path, nullptr, FileStoreW::kWriteUtf16Le), 0);
+  ASSERT_EQ(s.saveFile(path, nullptr, FileStoreW::kWriteUtf16Le | FileStoreW::kWriteAppend), 0);
+  EXPECT_EQ(readFileBytes(dir / "log.txt"),
+            std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0" "a\0\r\0\n\0b\0\r\0\n\0", 26));
+}
+
+TEST(FileWrite, WriteWithModeAndPermissions) {
+  TempDir dir;
+  const auto file = dir / "page.html";
+  writeFileBytes(file, "old");
+  ::chmod(file.c_str(), 0640);
+  StrStoreW path(wide(file.string()).c_str());
+  FileStoreW s = ab();
+  s.hasByteOrderMark = false;
+  ASSERT_EQ(s.writeFileWithMode(path, 65001, -1, u"\n", 0), 0);
+  EXPECT_EQ(readFileBytes(file), "a\nb\n");
+  struct stat st {};
+  ::stat(file.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A path through a symbolic link replaces the file it points at and keeps the link.
+  const auto link = dir / "link.html";
+  std::filesystem::create_symlink(file, link);
+  ASSERT_EQ(s.writeFileWithMode(StrStoreW(wide(link.string()).c_str()), 65001, 1, nullptr, 0), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readFileBytes(file), "\xEF\xBB\xBF" "a\r\nb\r\n");
+
+  // A FILE that cannot take the bytes: the failure is reported, not success.
+  FILE* full = std::fopen("/dev/full", "wb");
+  if (full) {
+    FileStoreW big;
+    for (int i = 0; i < 2000; ++i) big.addText(u"0123456789012345678901234567890123456789");
+    EXPECT_EQ(big.writeFileEx(full, 65001, 0, nullptr, 0), -1);
+    EXPECT_EQ(big.errors->code, FileStoreW::kErrSaveWrite);
+    std::fclose(full);
+  }
+}
+
+TEST(FileWrite, ReadOnlyFolderFailsAndKeepsTheOldFile) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const auto folder = dir / "ro";
+  std::filesystem::create_directories(folder);
+  writeFileBytes(folder / "doc.txt", "old");
+  ::chmod((folder / "doc.txt").c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  const std::string path = (folder / "doc.txt").string();
+  std::vector<unsigned>* waits = &g_waits;
+  g_waits.clear();
+  setFileRetryWaitHook(countWait);
+  // Runs as an ordinary user, for whom the folder's permissions hold even when the tests run as root.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        FileStoreW s = ab();
+        StrStoreW p(wide(path).c_str());
+        bool ok = s.saveFile(p, nullptr, FileStoreW::kWriteUtf8) == -1 && s.errors &&
+                  s.errors->formatted() == u"2016062100: can't open \"" + wide(path) +
+                                               u"\" for writing; error 13: Permission denied";
+        ok = ok && s.writeFileWithMode(p, 65001, 0, nullptr, 0) == -1 &&
+             s.errors->formatted() == u"2011072604: cannot open \"" + wide(path) +
+                                          u"\" for writing with mode \"wb\"; is there a write permission problem?" &&
+             waits->size() == 4;
+        std::_Exit(ok && readFileBytes(path) == "old" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  setFileRetryWaitHook(nullptr);
+  EXPECT_EQ(readFileBytes(folder / "doc.txt"), "old");
+  ::chmod(folder.c_str(), 0755);
+}
+
+TEST(FileWrite, LoadedTextWithoutMarkIsWrittenWithoutOne) {
+  TempDir dir;
+  writeFileBytes(dir / "u.txt", "caf\xC3\xA9\n");
+  FileStoreW s;
+  ASSERT_EQ(load(s, dir / "u.txt", 65001), FileStoreW::kSuccess);
+  EXPECT_FALSE(s.hasByteOrderMark);
+  StrStoreW path(wide((dir / "u.txt").string()).c_str());
+  ASSERT_EQ(s.writeFileWithMode(path, -1, -1, u"\n", 0), 0);
+  EXPECT_EQ(readFileBytes(dir / "u.txt"), "caf\xC3\xA9\n");
+}
+
+}  // namespace
