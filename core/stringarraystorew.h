@@ -16,6 +16,9 @@
 #include "core/intstorew.h"
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
+#include "platform/registry.h"  // HKEY, for the registry members below
+
+class RegistryKeyChain;  // the registry members below
 
 // One item: its text and the integers attached to it (created on first use; -1 means unset).
 struct StringArrayItemW {
@@ -121,6 +124,20 @@ class StringArrayStoreW : public PointerArrayManagerT<StringArrayItemW> {
   void toStrings(std::vector<std::u16string>* strings, unsigned flags) const;
   void toUnicodeStringArray(std::vector<std::u16string>& out) const;
   void setFromStrings(const std::vector<std::u16string>& in);
+
+  // ---- Saving to and loading from the registry (defined in core/stringarrayregistry.cpp) ----
+  // One key per list: "NumberOfStrings" (count mode -2 only), "Version", "FormatVersion" and one
+  // string value "String<i>" per slot, holding the item's text with its integers as a
+  // "::n,a,b::" prefix. count: -2 = the item count (stored in "NumberOfStrings"), -1 = maxCount,
+  // n >= 0 = n slots. flags 0x4: the values are passwords (kept as RegistryKeyChain::SCRAMBLED
+  // values); 0x2 (saving): leave the key open.
+  bool saveToRegistry(RegistryKeyChain* chain, HKEY root, const char16_t* keyPath, int count, unsigned flags);
+  bool loadFromRegistry(RegistryKeyChain* chain, HKEY root, const char16_t* keyPath, int count, unsigned flags);
+  // The stored text of item index (flags 0x4: scrambled); false when there is no item there.
+  bool formatItemText(RegistryKeyChain* chain, StrStoreW* out, unsigned index, unsigned flags);
+  // Sets item from a stored text (flags 0x4: scrambled); false when its prefix is malformed.
+  bool parseItemText(StringArrayItemW* item, RegistryKeyChain* chain, const char16_t* value, unsigned flags);
+  // ---- end of the registry members ----
 
  private:
   uint32_t listSize() const { return indexedMode ? allocated : inarray; }

@@ -1,0 +1,940 @@
+#include "platform/registry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "platform/secretstore.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+using orvane::platform::clearSecret;
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+// Names compare by their simple case folding, unit by unit.
+std::u16string fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) {
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    } else if (!U16_IS_SURROGATE(c)) {
+      c = static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    }
+  }
+  return out;
+}
+
+std::string narrow(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+const char kHex[] = "0123456789abcdef";
+
+void appendHex4(std::string& out, char16_t c) {
+  out += kHex[(c >> 12) & 15];
+  out += kHex[(c >> 8) & 15];
+  out += kHex[(c >> 4) & 15];
+  out += kHex[c & 15];
+}
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool readHex4(std::u16string_view s, size_t pos, char16_t& out) {
+  if (pos + 4 > s.size()) return false;
+  unsigned v = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    int h = hexValue(s[pos + i]);
+    if (h < 0) return false;
+    v = v * 16 + static_cast<unsigned>(h);
+  }
+  out = static_cast<char16_t>(v);
+  return true;
+}
+
+// Writes text as UTF-8; units that cannot appear raw go through escape(unit).
+template <class Escape>
+void appendEscaped(std::string& out, std::u16string_view text, Escape escape) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+      appendUtf8(out, U16_GET_SUPPLEMENTARY(c, text[i + 1]));
+      ++i;
+    } else if (!escape(out, c)) {
+      appendUtf8(out, c);
+    }
+  }
+}
+
+void appendQuoted(std::string& out, std::u16string_view text) {
+  out += '"';
+  appendEscaped(out, text, [](std::string& o, char16_t c) {
+    switch (c) {
+      case u'"': o += "\\\""; return true;
+      case u'\\': o += "\\\\"; return true;
+      case u'\n': o += "\\n"; return true;
+      case u'\r': o += "\\r"; return true;
+      case u'\t': o += "\\t"; return true;
+      default:
+        if (c < 0x20 || c == 0x7F || U16_IS_SURROGATE(c)) {
+          o += "\\u";
+          appendHex4(o, c);
+          return true;
+        }
+        return false;
+    }
+  });
+  out += '"';
+}
+
+void appendKeyPath(std::string& out, std::u16string_view path) {
+  appendEscaped(out, path, [](std::string& o, char16_t c) {
+    if (c == u'%' || c < 0x20 || c == 0x7F || U16_IS_SURROGATE(c)) {
+      o += '%';
+      appendHex4(o, c);
+      return true;
+    }
+    return false;
+  });
+}
+
+// Reads a quoted text starting at s[pos] == '"'; pos ends after the closing quote.
+bool parseQuoted(std::u16string_view s, size_t& pos, std::u16string& out) {
+  if (pos >= s.size() || s[pos] != u'"') return false;
+  out.clear();
+  for (size_t i = pos + 1; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c == u'"') {
+      pos = i + 1;
+      return true;
+    }
+    if (c != u'\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= s.size()) return false;
+    switch (s[i]) {
+      case u'"': out += u'"'; break;
+      case u'\\': out += u'\\'; break;
+      case u'n': out += u'\n'; break;
+      case u'r': out += u'\r'; break;
+      case u't': out += u'\t'; break;
+      case u'u': {
+        char16_t u;
+        if (!readHex4(s, i + 1, u)) return false;
+        out += u;
+        i += 4;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return false;
+}
+
+void skipBlanks(std::u16string_view s, size_t& pos) {
+  while (pos < s.size() && (s[pos] == u' ' || s[pos] == u'\t')) ++pos;
+}
+
+// Splits a key path (no leading "\") into its names; false for an empty name inside the path.
+// Trailing separators are ignored.
+bool normalizePath(std::u16string_view path, std::u16string& out) {
+  while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+  out.assign(path);
+  if (path.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t sep = path.find(u'\\', start);
+    size_t end = sep == std::u16string_view::npos ? path.size() : sep;
+    if (end == start) return false;
+    if (sep == std::u16string_view::npos) return true;
+    start = sep + 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree of one store file
+
+struct Key {
+  std::u16string path;                          // as created
+  std::map<std::u16string, RegistryValue> values;  // by folded name
+};
+
+// Keys by folded path; the root "" always exists and is kept only while it has values.
+using Tree = std::map<std::u16string, Key>;
+
+std::u16string parentOf(std::u16string_view path) {
+  size_t sep = path.rfind(u'\\');
+  return sep == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, sep));
+}
+
+bool keyExistsIn(const Tree& tree, std::u16string_view path) {
+  return path.empty() || tree.count(fold(path)) != 0;
+}
+
+Key* findKey(Tree& tree, std::u16string_view path) {
+  auto it = tree.find(fold(path));
+  return it == tree.end() ? nullptr : &it->second;
+}
+
+const Key* findKey(const Tree& tree, std::u16string_view path) {
+  auto it = tree.find(fold(path));
+  return it == tree.end() ? nullptr : &it->second;
+}
+
+// Makes the key and its parents exist; returns the key.
+Key& ensureKey(Tree& tree, std::u16string_view path) {
+  if (!path.empty()) {
+    std::u16string parent = parentOf(path);
+    if (!parent.empty()) ensureKey(tree, parent);
+  }
+  auto [it, inserted] = tree.try_emplace(fold(path));
+  if (inserted) it->second.path.assign(path);
+  return it->second;
+}
+
+// The range of keys strictly below path.
+template <class TreeT>
+auto childRange(TreeT& tree, std::u16string_view path) {
+  std::u16string prefix = path.empty() ? std::u16string() : fold(path) + u'\\';
+  auto first = prefix.empty() ? tree.begin() : tree.lower_bound(prefix);
+  auto last = first;
+  while (last != tree.end() && last->first.compare(0, prefix.size(), prefix) == 0) {
+    if (last->first.empty()) {  // the root is not below itself
+      if (first == last) ++first;
+    }
+    ++last;
+  }
+  return std::make_pair(first, last);
+}
+
+void collectSecretReferences(const Tree& tree, std::set<std::string>& out) {
+  for (const auto& [k, key] : tree)
+    for (const auto& [n, v] : key.values)
+      if (v.type == TRegDataType::rdSecretRef) out.insert(narrow(v.text));
+}
+
+Tree parseStore(std::string_view bytes) {
+  Tree tree;
+  std::u16string text = orvane::platform::utf8ToUtf16(bytes);
+  std::u16string_view all(text);
+  Key* current = nullptr;
+  size_t lineStart = 0;
+  while (lineStart <= all.size()) {
+    size_t nl = all.find(u'\n', lineStart);
+    size_t lineEnd = nl == std::u16string_view::npos ? all.size() : nl;
+    std::u16string_view line = all.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    size_t pos = 0;
+    skipBlanks(line, pos);
+    if (pos >= line.size() || line[pos] == u'#' || line[pos] == u';') continue;
+
+    if (line[pos] == u'[') {
+      current = nullptr;
+      size_t close = line.rfind(u']');
+      if (close == std::u16string_view::npos || close <= pos) continue;
+      std::u16string_view raw = line.substr(pos + 1, close - pos - 1);
+      std::u16string path;
+      for (size_t i = 0; i < raw.size(); ++i) {
+        char16_t u;
+        if (raw[i] == u'%' && readHex4(raw, i + 1, u)) {
+          path += u;
+          i += 4;
+        } else {
+          path += raw[i];
+        }
+      }
+      std::u16string normal;
+      if (!path.empty() && path.front() == u'\\') continue;
+      if (!normalizePath(path, normal)) continue;
+      current = &ensureKey(tree, normal);
+      continue;
+    }
+
+    if (!current || line[pos] != u'"') continue;
+    RegistryValue v;
+    if (!parseQuoted(line, pos, v.name)) continue;
+    skipBlanks(line, pos);
+    if (pos >= line.size() || line[pos] != u'=') continue;
+    ++pos;
+    skipBlanks(line, pos);
+    size_t wordStart = pos;
+    while (pos < line.size() && line[pos] >= u'a' && line[pos] <= u'z') ++pos;
+    std::u16string_view word = line.substr(wordStart, pos - wordStart);
+    skipBlanks(line, pos);
+    bool ok = false;
+    if (word == u"string" || word == u"secret") {
+      v.type = word == u"string" ? TRegDataType::rdString : TRegDataType::rdSecretRef;
+      ok = parseQuoted(line, pos, v.text);
+    } else if (word == u"dword") {
+      std::string digits;
+      while (pos < line.size() && line[pos] >= u'0' && line[pos] <= u'9') digits += static_cast<char>(line[pos++]);
+      auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v.number);
+      v.type = TRegDataType::rdInteger;
+      ok = !digits.empty() && ec == std::errc() && p == digits.data() + digits.size();
+    } else if (word == u"binary") {
+      v.type = TRegDataType::rdBinary;
+      ok = true;
+      while (pos < line.size() && line[pos] != u' ' && line[pos] != u'\t') {
+        int hi = hexValue(line[pos]);
+        int lo = pos + 1 < line.size() ? hexValue(line[pos + 1]) : -1;
+        if (hi < 0 || lo < 0) {
+          ok = false;
+          break;
+        }
+        v.bytes += static_cast<char>(hi * 16 + lo);
+        pos += 2;
+      }
+    }
+    if (!ok) continue;
+    skipBlanks(line, pos);
+    if (pos != line.size()) continue;
+    current->values[fold(v.name)] = std::move(v);
+  }
+  return tree;
+}
+
+std::string serializeStore(const Tree& tree, const char* rootName) {
+  std::string out = "# Orvane registry store: ";
+  out += rootName;
+  out +=
+      "\n# [key path], then one value a line: \"name\" = string \"text\" | dword 15 | binary 0a1b | "
+      "secret \"reference\"\n";
+  for (auto it = tree.begin(); it != tree.end(); ++it) {
+    const Key& key = it->second;
+    if (key.values.empty()) {
+      // A key without values needs its own line only when no key below it implies it.
+      auto next = std::next(it);
+      if (key.path.empty()) continue;
+      std::u16string prefix = it->first + u'\\';
+      if (next != tree.end() && next->first.compare(0, prefix.size(), prefix) == 0) continue;
+    }
+    out += "\n[";
+    appendKeyPath(out, key.path);
+    out += "]\n";
+    for (const auto& [n, v] : key.values) {
+      appendQuoted(out, v.name);
+      out += " = ";
+      switch (v.type) {
+        case TRegDataType::rdString:
+          out += "string ";
+          appendQuoted(out, v.text);
+          break;
+        case TRegDataType::rdSecretRef:
+          out += "secret ";
+          appendQuoted(out, v.text);
+          break;
+        case TRegDataType::rdInteger:
+          out += "dword ";
+          out += std::to_string(v.number);
+          break;
+        case TRegDataType::rdBinary:
+          out += "binary ";
+          for (unsigned char b : v.bytes) {
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+          }
+          break;
+        case TRegDataType::rdUnknown: break;
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+[[noreturn]] void fail(const std::string& what, int err) {
+  throw ERegistryException("registry store: " + what + ": " + std::strerror(err));
+}
+
+void (*commitHook)(const std::string&) = nullptr;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Identity {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{}, ctime{};
+  bool operator==(const Identity& o) const {
+    return present == o.present && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Identity identityOf(const struct stat& st) {
+  Identity id;
+  id.present = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = st.st_size;
+  id.mtime = st.st_mtim;
+  id.ctime = st.st_ctim;
+  return id;
+}
+
+void makeFolders(const std::string& dir) {
+  // Creates each missing folder of the path with mode 0700.
+  for (size_t pos = 1; pos <= dir.size(); ++pos) {
+    if (pos != dir.size() && dir[pos] != '/') continue;
+    std::string part = dir.substr(0, pos);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create folder " + part, errno);
+  }
+}
+
+class StoreFile {
+ public:
+  StoreFile(std::string path, std::string rootName, bool readOnly)
+      : path_(std::move(path)), rootName_(std::move(rootName)), readOnly_(readOnly) {
+    size_t slash = path_.rfind('/');
+    dir_ = path_.substr(0, slash);
+    base_ = path_.substr(slash + 1);
+  }
+
+  bool readOnly() const { return readOnly_; }
+
+  template <class F>
+  auto read(F&& f) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    refresh(false);
+    return f(static_cast<const Tree&>(tree_));
+  }
+
+  // Applies op to the store as it is on disk, under the lock; op returns whether it changed
+  // anything. Secrets whose references left the store are cleared afterwards.
+  void modify(const std::function<bool(Tree&)>& op) {
+    if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
+    std::set<std::string> before, after;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      makeFolders(dir_);
+      Fd lock(::open((dir_ + "/." + base_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+      if (lock.get() < 0) fail("cannot open the lock file of " + path_, errno);
+      while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR) fail("cannot lock " + path_, errno);
+      removeStaleTemporaries();
+      refresh(true);
+      Tree work = tree_;
+      if (!op(work)) return;
+      collectSecretReferences(tree_, before);
+      collectSecretReferences(work, after);
+      commit(work);
+      tree_ = std::move(work);
+    }
+    for (const std::string& ref : before)
+      if (!after.count(ref)) clearSecret(ref);
+  }
+
+ private:
+  // Reads the file again when it changed on disk (always with force).
+  void refresh(bool force) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+      if (errno != ENOENT) fail("cannot read " + path_, errno);
+      tree_.clear();
+      identity_ = Identity{};
+      loaded_ = true;
+      return;
+    }
+    if (!force && loaded_ && identity_ == identityOf(st)) return;
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      if (errno == ENOENT) {
+        tree_.clear();
+        identity_ = Identity{};
+        loaded_ = true;
+        return;
+      }
+      fail("cannot read " + path_, errno);
+    }
+    if (::fstat(fd.get(), &st) != 0) fail("cannot read " + path_, errno);
+    std::string bytes;
+    char buf[65536];
+    while (true) {
+      ssize_t n = ::read(fd.get(), buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("cannot read " + path_, errno);
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    tree_ = parseStore(bytes);
+    identity_ = identityOf(st);
+    loaded_ = true;
+  }
+
+  // A temporary file exists only while its writer holds the lock: any found under the lock was
+  // left by a writer that died.
+  void removeStaleTemporaries() {
+    DIR* d = ::opendir(dir_.c_str());
+    if (!d) return;
+    std::string prefix = "." + base_ + ".tmp-";
+    while (dirent* e = ::readdir(d)) {
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+  }
+
+  void commit(const Tree& tree) {
+    std::string bytes = serializeStore(tree, rootName_.c_str());
+    std::string temp = dir_ + "/." + base_ + ".tmp-XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) fail("cannot create a temporary file in " + dir_, errno);
+    auto cleanUp = [&](const std::string& what, int err) {
+      ::unlink(temp.c_str());
+      fail(what, err);
+    };
+    if (::fchmod(fd.get(), 0600) != 0) cleanUp("cannot set the mode of " + temp, errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        cleanUp("cannot write " + temp, errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) cleanUp("cannot flush " + temp, errno);
+    if (::close(fd.release()) != 0) cleanUp("cannot write " + temp, errno);
+    if (commitHook) commitHook(temp);
+    if (::rename(temp.c_str(), path_.c_str()) != 0) cleanUp("cannot replace " + path_, errno);
+    Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
+    else identity_ = Identity{};
+  }
+
+  std::mutex mutex_;
+  std::string path_, dir_, base_, rootName_;
+  bool readOnly_;
+  bool loaded_ = false;
+  Identity identity_;
+  Tree tree_;
+};
+
+std::string configHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::string(home) + "/.config";
+  if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+    return std::string(pw->pw_dir) + "/.config";
+  throw ERegistryException("registry store: no configuration folder (HOME is not set)");
+}
+
+std::string systemDefaultsPath() {
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+  std::string first;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t colon = list.find(':', start);
+    std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    start = colon == std::string::npos ? list.size() + 1 : colon + 1;
+    if (dir.empty() || dir[0] != '/') continue;
+    std::string candidate = dir + "/orvane/default-user.reg";
+    if (first.empty()) first = candidate;
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+  }
+  return first.empty() ? "/etc/xdg/orvane/default-user.reg" : first;
+}
+
+const char* rootName(HKEY root) {
+  switch (root) {
+    case HKEY_CLASSES_ROOT: return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER: return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE: return "HKEY_LOCAL_MACHINE";
+    case HKEY_USERS: return "HKEY_USERS";
+  }
+  return nullptr;
+}
+
+std::string storePath(HKEY root) {
+  switch (root) {
+    case HKEY_CLASSES_ROOT: return configHome() + "/orvane/classes-root.reg";
+    case HKEY_CURRENT_USER: return configHome() + "/orvane/current-user.reg";
+    case HKEY_LOCAL_MACHINE: return configHome() + "/orvane/local-machine.reg";
+    case HKEY_USERS: return systemDefaultsPath();
+  }
+  throw ERegistryException("registry store: unknown root key");
+}
+
+StoreFile& storeFor(HKEY root) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<StoreFile>> stores;
+  std::string path = storePath(root);
+  std::lock_guard<std::mutex> guard(mutex);
+  auto& slot = stores[path];
+  if (!slot) slot = std::make_unique<StoreFile>(path, rootName(root), root == HKEY_USERS);
+  return *slot;
+}
+
+const std::u16string kDefaultUser = u".default";
+
+// Where a key path of a root lives: the store and the path inside it. HKEY_USERS holds only
+// ".DEFAULT", which is the system defaults file; its own top level is no store (store null).
+struct Location {
+  StoreFile* store = nullptr;
+  std::u16string path;
+  bool usersTop = false;
+};
+
+bool locate(HKEY root, const std::u16string& path, Location& out) {
+  if (!rootName(root)) return false;
+  if (root != HKEY_USERS) {
+    out.store = &storeFor(root);
+    out.path = path;
+    return true;
+  }
+  if (path.empty()) {
+    out.usersTop = true;
+    return true;
+  }
+  size_t sep = path.find(u'\\');
+  if (fold(std::u16string_view(path).substr(0, sep)) != kDefaultUser) return false;
+  out.store = &storeFor(root);
+  out.path = sep == std::u16string::npos ? std::u16string() : path.substr(sep + 1);
+  return true;
+}
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------------
+// TRegistry
+
+TRegistry::TRegistry() = default;
+TRegistry::~TRegistry() = default;
+
+void TRegistry::setRootKey(HKEY root) {
+  closeKey();
+  root_ = root;
+}
+
+void TRegistry::closeKey() {
+  open_ = false;
+  readOnly_ = false;
+  current_.clear();
+}
+
+bool TRegistry::resolve(std::u16string_view path, std::u16string& out) const {
+  std::u16string_view base;
+  if (!path.empty() && path.front() == u'\\') {
+    path.remove_prefix(1);
+  } else if (open_) {
+    base = current_;
+  }
+  std::u16string rel;
+  if (!normalizePath(path, rel)) return false;
+  if (base.empty()) out = rel;
+  else if (rel.empty()) out.assign(base);
+  else out = std::u16string(base) + u'\\' + rel;
+  return true;
+}
+
+bool TRegistry::openKey(std::u16string_view path, bool canCreate) {
+  try {
+    std::u16string full;
+    Location loc;
+    if (!resolve(path, full) || !locate(root_, full, loc)) return false;
+    bool writable = (access_ & KEY_SET_VALUE) != 0 && loc.store && !loc.store->readOnly();
+    bool exists =
+        loc.usersTop || loc.store->read([&](const Tree& t) { return keyExistsIn(t, loc.path); });
+    if (!exists) {
+      if (!canCreate || !writable || (access_ & KEY_CREATE_SUB_KEY) == 0) return false;
+      loc.store->modify([&](Tree& t) {
+        if (keyExistsIn(t, loc.path)) return false;
+        ensureKey(t, loc.path);
+        return true;
+      });
+    }
+    open_ = true;
+    readOnly_ = !writable;
+    current_ = std::move(full);
+    return true;
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
+bool TRegistry::openKeyReadOnly(std::u16string_view path) {
+  try {
+    std::u16string full;
+    Location loc;
+    if (!resolve(path, full) || !locate(root_, full, loc)) return false;
+    if (!loc.usersTop && !loc.store->read([&](const Tree& t) { return keyExistsIn(t, loc.path); })) return false;
+    open_ = true;
+    readOnly_ = true;
+    current_ = std::move(full);
+    return true;
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
+bool TRegistry::keyExists(std::u16string_view path) {
+  std::u16string full;
+  Location loc;
+  if (!resolve(path, full) || !locate(root_, full, loc)) return false;
+  return loc.usersTop || loc.store->read([&](const Tree& t) { return keyExistsIn(t, loc.path); });
+}
+
+bool TRegistry::deleteKey(std::u16string_view path) {
+  try {
+    std::u16string full;
+    Location loc;
+    if (!resolve(path, full) || !locate(root_, full, loc)) return false;
+    if (loc.usersTop || loc.store->readOnly() || loc.path.empty()) return false;
+    bool deleted = false;
+    loc.store->modify([&](Tree& t) {
+      auto it = t.find(fold(loc.path));
+      if (it == t.end()) return false;
+      auto [first, last] = childRange(t, loc.path);
+      t.erase(first, last);
+      t.erase(fold(loc.path));
+      deleted = true;
+      return true;
+    });
+    return deleted;
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
+bool TRegistry::hasSubKeys() { return !getKeyNames().empty(); }
+
+std::vector<std::u16string> TRegistry::getKeyNames() {
+  std::vector<std::u16string> names;
+  Location loc;
+  if (!open_ || !locate(root_, current_, loc)) return names;
+  if (loc.usersTop) {
+    names.push_back(u".DEFAULT");
+    return names;
+  }
+  loc.store->read([&](const Tree& t) {
+    auto [first, last] = childRange(t, loc.path);
+    size_t skip = loc.path.empty() ? 0 : loc.path.size() + 1;
+    for (auto it = first; it != last; ++it) {
+      std::u16string_view rest = std::u16string_view(it->second.path).substr(skip);
+      if (rest.find(u'\\') == std::u16string_view::npos) names.emplace_back(rest);
+    }
+    return 0;
+  });
+  return names;
+}
+
+std::optional<RegistryValue> TRegistry::readValue(std::u16string_view name) {
+  Location loc;
+  if (!open_ || !locate(root_, current_, loc) || loc.usersTop) return std::nullopt;
+  return loc.store->read([&](const Tree& t) -> std::optional<RegistryValue> {
+    const Key* key = findKey(t, loc.path);
+    if (!key) return std::nullopt;
+    auto it = key->values.find(fold(name));
+    if (it == key->values.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+bool TRegistry::valueExists(std::u16string_view name) { return readValue(name).has_value(); }
+
+TRegDataType TRegistry::getDataType(std::u16string_view name) {
+  auto v = readValue(name);
+  return v ? v->type : TRegDataType::rdUnknown;
+}
+
+std::vector<std::u16string> TRegistry::getValueNames() {
+  std::vector<std::u16string> names;
+  Location loc;
+  if (!open_ || !locate(root_, current_, loc) || loc.usersTop) return names;
+  loc.store->read([&](const Tree& t) {
+    if (const Key* key = findKey(t, loc.path))
+      for (const auto& [n, v] : key->values) names.push_back(v.name);
+    return 0;
+  });
+  return names;
+}
+
+namespace {
+[[noreturn]] void badType(std::u16string_view name) {
+  throw ERegistryException("Invalid data type for '" + narrow(name) + "'");
+}
+}  // namespace
+
+std::u16string TRegistry::readString(std::u16string_view name) {
+  auto v = readValue(name);
+  if (!v) return std::u16string();
+  if (v->type != TRegDataType::rdString) badType(name);
+  return std::move(v->text);
+}
+
+int32_t TRegistry::readInteger(std::u16string_view name) {
+  auto v = readValue(name);
+  if (!v || v->type != TRegDataType::rdInteger) badType(name);
+  return static_cast<int32_t>(v->number);
+}
+
+bool TRegistry::readBool(std::u16string_view name) { return readInteger(name) != 0; }
+
+std::string TRegistry::readBinaryData(std::u16string_view name) {
+  auto v = readValue(name);
+  if (!v || v->type != TRegDataType::rdBinary) badType(name);
+  return std::move(v->bytes);
+}
+
+std::string TRegistry::readSecretReference(std::u16string_view name) {
+  auto v = readValue(name);
+  if (!v || v->type != TRegDataType::rdSecretRef) badType(name);
+  return narrow(v->text);
+}
+
+void TRegistry::writeValue(RegistryValue value) {
+  if (!open_) throw ERegistryException("registry store: no key is open");
+  if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
+  Location loc;
+  if (!locate(root_, current_, loc) || loc.usersTop) throw ERegistryException("registry store: the key is read-only");
+  loc.store->modify([&](Tree& t) {
+    if (!keyExistsIn(t, loc.path)) throw ERegistryException("registry store: the key has been deleted");
+    Key& key = ensureKey(t, loc.path);
+    auto [it, inserted] = key.values.try_emplace(fold(value.name));
+    if (!inserted) value.name = it->second.name;  // an existing value keeps the case of its name
+    if (!inserted && it->second == value) return false;
+    it->second = std::move(value);
+    return true;
+  });
+}
+
+void TRegistry::writeString(std::u16string_view name, std::u16string_view value) {
+  RegistryValue v;
+  v.name.assign(name);
+  v.type = TRegDataType::rdString;
+  v.text.assign(value);
+  writeValue(std::move(v));
+}
+
+void TRegistry::writeInteger(std::u16string_view name, int32_t value) {
+  RegistryValue v;
+  v.name.assign(name);
+  v.type = TRegDataType::rdInteger;
+  v.number = static_cast<uint32_t>(value);
+  writeValue(std::move(v));
+}
+
+void TRegistry::writeBinaryData(std::u16string_view name, std::string_view bytes) {
+  RegistryValue v;
+  v.name.assign(name);
+  v.type = TRegDataType::rdBinary;
+  v.bytes.assign(bytes);
+  writeValue(std::move(v));
+}
+
+void TRegistry::writeSecretReference(std::u16string_view name, std::string_view reference) {
+  RegistryValue v;
+  v.name.assign(name);
+  v.type = TRegDataType::rdSecretRef;
+  for (char c : reference) v.text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  writeValue(std::move(v));
+}
+
+bool TRegistry::deleteValue(std::u16string_view name) {
+  Location loc;
+  if (!open_ || readOnly_ || !locate(root_, current_, loc) || loc.usersTop) return false;
+  bool deleted = false;
+  loc.store->modify([&](Tree& t) {
+    Key* key = findKey(t, loc.path);
+    deleted = key && key->values.erase(fold(name)) != 0;
+    return deleted;
+  });
+  return deleted;
+}
+
+void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view newName) {
+  if (!open_) throw ERegistryException("registry store: no key is open");
+  if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
+  Location loc;
+  if (!locate(root_, current_, loc) || loc.usersTop) throw ERegistryException("registry store: the key is read-only");
+  loc.store->modify([&](Tree& t) {
+    Key* key = findKey(t, loc.path);
+    if (!key) return false;
+    auto from = key->values.find(fold(oldName));
+    std::u16string to = fold(newName);
+    if (from == key->values.end() || key->values.count(to)) return false;
+    RegistryValue v = std::move(from->second);
+    key->values.erase(from);
+    v.name.assign(newName);
+    key->values.emplace(std::move(to), std::move(v));
+    return true;
+  });
+}
+
+namespace orvane::platform {
+
+std::string registryFilePath(HKEY root) { return storePath(root); }
+
+void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath)) { commitHook = hook; }
+
+}  // namespace orvane::platform

@@ -1,0 +1,151 @@
+// The registry on Linux: a file-backed store of keys and typed values that answers the calls the
+// settings code makes of TRegistry, with the Windows root names.
+//
+// Layout and format (choices of ours):
+// - Keys are paths of names separated by "\"; names compare without regard to case and keep the
+//   case they were created with. A path that begins with "\" is taken from the root; any other
+//   path from the open key (from the root when none is open).
+// - HKEY_CURRENT_USER, HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE each live in one file under
+//   $XDG_CONFIG_HOME/orvane/ ("current-user.reg", "classes-root.reg", "local-machine.reg"),
+//   mode 0600, in a folder of mode 0700.
+// - HKEY_USERS holds one key, ".DEFAULT": the read-only system defaults file "default-user.reg"
+//   found in the first folder of $XDG_CONFIG_DIRS (default /etc/xdg) that has orvane/default-user.reg.
+//   Every write below HKEY_USERS is refused.
+// - The text format, UTF-8, one item a line:
+//       # comment
+//       [Software\Kestrune\Tarnwick v4\Editor]      a key; "%" and four hex digits stand for a
+//                                                  UTF-16 unit that cannot appear raw ("%" itself,
+//                                                  control characters, lone surrogates); [] is the root
+//       "Name" = string "text"                      escapes \\ \" \n \r \t \uXXXX
+//       "Count" = dword 15                          unsigned 32-bit, decimal
+//       "Data" = binary 0a1bff                      hexadecimal bytes
+//       "Password" = secret "reference"             the value lives in the Secret Service
+//   The empty name "" is the key's default value. Lines that do not parse are skipped.
+// - Every change is made under an advisory lock (flock on ".<file>.lock" beside the store): the
+//   file is read again, the one change is applied to what is on disk, and the result is written
+//   to a temporary file in the same folder, flushed to disk and renamed over the store. Two
+//   programs writing at once therefore never lose each other's values, and a write that dies
+//   half-way leaves the old file in place. A change that alters nothing writes nothing.
+// - Readers take no lock: the file is only ever replaced whole. A parsed copy is kept per file and
+//   read again when the file on disk changes.
+// Failures (an unreadable or unwritable store, a write to a read-only key, a value of the wrong
+// type) raise ERegistryException, as TRegistry does; the registry accessor of the settings code
+// turns them into results.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The predefined root keys.
+enum HKEY : uint32_t {
+  HKEY_CLASSES_ROOT = 0x80000000u,
+  HKEY_CURRENT_USER = 0x80000001u,
+  HKEY_LOCAL_MACHINE = 0x80000002u,
+  HKEY_USERS = 0x80000003u,
+};
+
+// Access rights, as far as the store tells them apart: without KEY_SET_VALUE a key is open for
+// reading only; without KEY_CREATE_SUB_KEY no key is created.
+constexpr uint32_t KEY_SET_VALUE = 0x0002;
+constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+constexpr uint32_t KEY_READ = 0x20019;
+constexpr uint32_t KEY_WRITE = 0x20006;
+constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+class ERegistryException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The type of a stored value. rdSecretRef: the value itself is in the Secret Service and the store
+// holds only the reference under which it is kept there.
+enum class TRegDataType { rdUnknown, rdString, rdInteger, rdBinary, rdSecretRef };
+
+// One stored value as it is: its name as written, its type and the data of that type.
+struct RegistryValue {
+  std::u16string name;
+  TRegDataType type = TRegDataType::rdUnknown;
+  std::u16string text;   // rdString; the reference (ASCII) for rdSecretRef
+  uint32_t number = 0;   // rdInteger
+  std::string bytes;     // rdBinary
+  bool operator==(const RegistryValue&) const = default;
+};
+
+class TRegistry {
+ public:
+  TRegistry();  // root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, no key open
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  HKEY rootKey() const { return root_; }
+  void setRootKey(HKEY root);  // closes the open key
+  uint32_t access() const { return access_; }
+  void setAccess(uint32_t access) { access_ = access; }
+
+  // Opens the key (creating it and its parents when canCreate and the access allows); true when it
+  // is now the open key. False for a missing key, a bad path or a store that cannot be read.
+  bool openKey(std::u16string_view path, bool canCreate);
+  // Opens an existing key for reading only.
+  bool openKeyReadOnly(std::u16string_view path);
+  void closeKey();
+  bool hasOpenKey() const { return open_; }
+  // The open key's path from the root, as created ("" for the root).
+  const std::u16string& currentPath() const { return current_; }
+
+  bool keyExists(std::u16string_view path);
+  // Deletes the key with its values and every key below it; false when it does not exist or the
+  // store refused.
+  bool deleteKey(std::u16string_view path);
+  bool hasSubKeys();
+  std::vector<std::u16string> getKeyNames();
+
+  // Values of the open key (none when no key is open).
+  bool valueExists(std::u16string_view name);
+  TRegDataType getDataType(std::u16string_view name);
+  std::vector<std::u16string> getValueNames();
+  std::optional<RegistryValue> readValue(std::u16string_view name);
+  std::u16string readString(std::u16string_view name);     // "" when missing; raises for another type
+  int32_t readInteger(std::u16string_view name);           // raises when missing or of another type
+  bool readBool(std::u16string_view name);                 // readInteger != 0
+  std::string readBinaryData(std::u16string_view name);    // raises when missing or of another type
+  std::string readSecretReference(std::u16string_view name);  // raises unless rdSecretRef
+
+  // Writes raise when no key is open, the key was opened for reading, the key has been deleted in
+  // the meantime, or the store cannot be written.
+  void writeString(std::u16string_view name, std::u16string_view value);
+  void writeInteger(std::u16string_view name, int32_t value);
+  void writeBool(std::u16string_view name, bool value) { writeInteger(name, value ? 1 : 0); }
+  void writeBinaryData(std::u16string_view name, std::string_view bytes);
+  void writeSecretReference(std::u16string_view name, std::string_view reference);
+  // False when the value does not exist.
+  bool deleteValue(std::u16string_view name);
+  // Moves the data of oldName to newName when oldName exists and newName does not.
+  void renameValue(std::u16string_view oldName, std::u16string_view newName);
+
+ private:
+  void writeValue(RegistryValue value);
+  bool resolve(std::u16string_view path, std::u16string& out) const;
+
+  HKEY root_ = HKEY_CURRENT_USER;
+  uint32_t access_ = KEY_ALL_ACCESS;
+  bool open_ = false;
+  bool readOnly_ = false;
+  std::u16string current_;
+};
+
+namespace orvane::platform {
+
+// Where the store of a root lives (HKEY_USERS: the system defaults file that would be used, which
+// may not exist). Raises when no configuration folder can be found.
+std::string registryFilePath(HKEY root);
+
+// Called with the temporary file's path after it is written and flushed, before it replaces the
+// store; lets tests stop a write half-way. Null removes the hook.
+void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath));
+
+}  // namespace orvane::platform

@@ -1,0 +1,334 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/registrytestsupport.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+using orvane::test::readFileBytes;
+using orvane::test::ScopedXdgHome;
+using orvane::test::TempDir;
+using orvane::test::writeFileBytes;
+using orvane::test::FakeSecrets;
+using orvane::test::ScopedConfigDirs;
+
+namespace {
+
+class RegistryStore : public ::testing::Test {
+ protected:
+  fs::path storeFile() const { return home.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg"; }
+  ScopedXdgHome home;
+  ScopedConfigDirs configDirs;
+};
+
+const std::u16string kAwkward = std::u16string(u"quote\" back\\ tab\t nl\n cr\r bell\x07 del\x7f ") + u"\u00e4\u20ac" +
+                                u"\U0001F600" + std::u16string(1, char16_t(0xD800)) + u" end";
+
+TEST_F(RegistryStore, TypedValuesRoundTripThroughTheFile) {
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"Software\\Test\\Values", true));
+    r.writeString(u"Text", kAwkward);
+    r.writeString(u"Empty", u"");
+    r.writeString(u"", u"the default value");
+    r.writeInteger(u"Zero", 0);
+    r.writeInteger(u"AllBits", -1);
+    r.writeInteger(u"Big", 0x7FFFFFFF);
+    r.writeBinaryData(u"Bytes", std::string("\x00\x01\xff\n", 4));
+    r.writeBinaryData(u"NoBytes", "");
+    r.writeString(u"Name with \"quotes\" = and \u00e4", u"x");
+  }
+  // Another configuration folder holding a copy of the file: everything is parsed afresh.
+  ScopedXdgHome other;
+  fs::path copy = other.root() / "XDG_CONFIG_HOME" / "orvane";
+  fs::create_directories(copy);
+  fs::copy_file(storeFile(), copy / "current-user.reg");
+
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\SOFTWARE\\test\\values"));
+  EXPECT_EQ(r.readString(u"Text"), kAwkward);
+  EXPECT_EQ(r.getDataType(u"Empty"), TRegDataType::rdString);
+  EXPECT_EQ(r.readString(u"Empty"), u"");
+  EXPECT_EQ(r.readString(u""), u"the default value");
+  EXPECT_EQ(r.readInteger(u"Zero"), 0);
+  EXPECT_EQ(r.readInteger(u"AllBits"), -1);
+  EXPECT_EQ(r.readInteger(u"Big"), 0x7FFFFFFF);
+  EXPECT_EQ(r.readBinaryData(u"Bytes"), std::string("\x00\x01\xff\n", 4));
+  EXPECT_EQ(r.getDataType(u"NoBytes"), TRegDataType::rdBinary);
+  EXPECT_EQ(r.readString(u"name with \"QUOTES\" = and \u00c4"), u"x");
+  auto names = r.getValueNames();
+  EXPECT_EQ(names.size(), 9u);
+}
+
+TEST_F(RegistryStore, FileIsPrivateAndReadable) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"Software\\Test", true));
+  r.writeInteger(u"Count", 15);
+  r.writeString(u"Path", u"C:\\a.htm");
+  struct stat st {};
+  ASSERT_EQ(::stat(storeFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(storeFile().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::string text = readFileBytes(storeFile());
+  EXPECT_NE(text.find("[Software\\Test]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Count\" = dword 15\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Path\" = string \"C:\\\\a.htm\"\n"), std::string::npos) << text;
+  // No temporary or stray files are left beside the store.
+  for (const auto& e : fs::directory_iterator(storeFile().parent_path()))
+    EXPECT_TRUE(e.path().filename() == "current-user.reg" || e.path().filename() == ".current-user.reg.lock")
+        << e.path();
+}
+
+TEST_F(RegistryStore, HandEditedFileKeepsTheLinesThatParse) {
+  fs::create_directories(storeFile().parent_path());
+  writeFileBytes(storeFile(),
+                 "# comment\r\n"
+                 "\"orphan\" = string \"no key yet\"\n"
+                 "[Software\\A%005cB%0025]\r\n"
+                 "  \"Good\" = string \"yes\"  \n"
+                 "\"BadType\" = float 1.5\n"
+                 "\"Unclosed\" = string \"abc\n"
+                 "\"BadEscape\" = string \"\\q\"\n"
+                 "\"TooBig\" = dword 4294967296\n"
+                 "\"OddHex\" = binary abc\n"
+                 "\"Trailing\" = dword 1 x\n"
+                 "\"Number\" = dword 4294967295\n"
+                 "[Broken\\\\Path]\n"
+                 "\"Lost\" = string \"x\"\n"
+                 "[]\n"
+                 "\"AtRoot\" = string \"r\"\n");
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"Software\\A\\B%"));
+  EXPECT_EQ(r.getValueNames(), (std::vector<std::u16string>{u"Good", u"Number"}));
+  EXPECT_EQ(r.readString(u"Good"), u"yes");
+  EXPECT_EQ(r.readInteger(u"Number"), -1);
+  EXPECT_FALSE(r.keyExists(u"\\Broken"));
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\"));
+  EXPECT_EQ(r.readString(u"AtRoot"), u"r");
+}
+
+TEST_F(RegistryStore, KeysAndPaths) {
+  TRegistry r;
+  EXPECT_FALSE(r.openKey(u"Software\\Missing", false));
+  EXPECT_FALSE(r.openKeyReadOnly(u"Software\\Missing"));
+  EXPECT_FALSE(r.openKey(u"Software\\\\Bad", true));
+  ASSERT_TRUE(r.openKey(u"Software\\Kestrune\\Editor\\", true));
+  EXPECT_TRUE(r.keyExists(u"\\Software\\Kestrune"));
+  EXPECT_TRUE(r.keyExists(u"\\software\\KESTRUNE\\editor"));
+  // A relative path is taken from the open key.
+  ASSERT_TRUE(r.openKey(u"Reopen", true));
+  EXPECT_EQ(r.currentPath(), u"Software\\Kestrune\\Editor\\Reopen");
+  r.writeString(u"String0", u"a");
+  ASSERT_TRUE(r.openKey(u"\\Software\\Kestrune", false));
+  EXPECT_EQ(r.getKeyNames(), (std::vector<std::u16string>{u"Editor"}));
+  EXPECT_TRUE(r.hasSubKeys());
+
+  r.writeString(u"Old", u"v");
+  r.writeString(u"Taken", u"w");
+  r.renameValue(u"Old", u"Taken");  // the new name exists: nothing changes
+  EXPECT_EQ(r.readString(u"Old"), u"v");
+  r.renameValue(u"old", u"New");
+  EXPECT_FALSE(r.valueExists(u"Old"));
+  EXPECT_EQ(r.readString(u"New"), u"v");
+  EXPECT_TRUE(r.deleteValue(u"NEW"));
+  EXPECT_FALSE(r.deleteValue(u"New"));
+
+  // Deleting a key takes the keys below it; the open key then refuses writes.
+  ASSERT_TRUE(r.openKey(u"Editor", false));
+  EXPECT_TRUE(r.deleteKey(u"\\Software\\Kestrune"));
+  EXPECT_FALSE(r.keyExists(u"\\Software\\Kestrune\\Editor\\Reopen"));
+  EXPECT_TRUE(r.keyExists(u"\\Software"));
+  EXPECT_FALSE(r.deleteKey(u"\\Software\\Kestrune"));
+  EXPECT_FALSE(r.valueExists(u"String0"));
+  EXPECT_THROW(r.writeString(u"x", u"y"), ERegistryException);
+  EXPECT_FALSE(r.deleteKey(u"\\"));
+}
+
+TEST_F(RegistryStore, TypesAreChecked) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"T", true));
+  r.writeInteger(u"N", 5);
+  r.writeString(u"S", u"5");
+  EXPECT_THROW(r.readString(u"N"), ERegistryException);
+  EXPECT_THROW(r.readInteger(u"S"), ERegistryException);
+  EXPECT_THROW(r.readInteger(u"Missing"), ERegistryException);
+  EXPECT_EQ(r.readString(u"Missing"), u"");
+  EXPECT_TRUE(r.readBool(u"N"));
+  r.closeKey();
+  EXPECT_FALSE(r.valueExists(u"N"));
+  EXPECT_THROW(r.writeString(u"N", u"x"), ERegistryException);
+}
+
+TEST_F(RegistryStore, ReadOnlyAccessRefusesWrites) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K", true));
+  r.writeString(u"V", u"1");
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\K"));
+  EXPECT_THROW(r.writeString(u"V", u"2"), ERegistryException);
+  EXPECT_FALSE(r.deleteValue(u"V"));
+  r.setAccess(KEY_READ);
+  EXPECT_FALSE(r.openKey(u"\\New", true));
+  ASSERT_TRUE(r.openKey(u"\\K", false));
+  EXPECT_THROW(r.writeString(u"V", u"2"), ERegistryException);
+  EXPECT_EQ(r.readString(u"V"), u"1");
+}
+
+TEST_F(RegistryStore, DefaultUserIsTheReadOnlySystemFile) {
+  writeFileBytes(configDirs.defaultsFile(), "[Software\\Test]\n\"Shared\" = string \"from the system\"\n");
+  std::string before = readFileBytes(configDirs.defaultsFile());
+  TRegistry r;
+  r.setRootKey(HKEY_USERS);
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\.DEFAULT\\Software\\Test"));
+  EXPECT_EQ(r.readString(u"Shared"), u"from the system");
+  EXPECT_THROW(r.writeString(u"Shared", u"changed"), ERegistryException);
+  ASSERT_TRUE(r.openKey(u"\\.default\\Software\\Test", false));
+  EXPECT_THROW(r.writeString(u"Shared", u"changed"), ERegistryException);
+  EXPECT_FALSE(r.deleteValue(u"Shared"));
+  EXPECT_FALSE(r.openKey(u"\\.DEFAULT\\Software\\New", true));
+  EXPECT_FALSE(r.deleteKey(u"\\.DEFAULT\\Software\\Test"));
+  EXPECT_FALSE(r.keyExists(u"\\S-1-5-18\\Software"));
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\"));
+  EXPECT_EQ(r.getKeyNames(), (std::vector<std::u16string>{u".DEFAULT"}));
+  EXPECT_EQ(readFileBytes(configDirs.defaultsFile()), before);
+  EXPECT_FALSE(fs::exists(storeFile()));
+}
+
+TEST_F(RegistryStore, AWriteThatChangesNothingLeavesTheFileAlone) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K", true));
+  r.writeString(u"V", u"same");
+  struct stat a {}, b {};
+  ASSERT_EQ(::stat(storeFile().c_str(), &a), 0);
+  r.writeString(u"v", u"same");
+  ASSERT_TRUE(r.openKey(u"\\K", true));
+  ASSERT_EQ(::stat(storeFile().c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_EQ(r.getValueNames(), (std::vector<std::u16string>{u"V"}));  // the name keeps its case
+}
+
+// Two programs write different values of one key at the same time; each write re-reads the
+// store under the lock, so every value of both survives.
+TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
+  constexpr int kPerWriter = 60;
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"Shared", true));
+    r.writeString(u"Before", u"kept");
+  }
+  pid_t children[2];
+  for (int w = 0; w < 2; ++w) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      try {
+        TRegistry r;
+        if (!r.openKey(u"Shared", false)) ::_exit(2);
+        for (int i = 0; i < kPerWriter; ++i) {
+          std::u16string name = (w == 0 ? u"A" : u"B") + std::u16string(1, char16_t(u'0' + i / 10)) +
+                                std::u16string(1, char16_t(u'0' + i % 10));
+          r.writeInteger(name, i);
+        }
+      } catch (...) {
+        failures = 1;
+      }
+      ::_exit(failures);
+    }
+    children[w] = pid;
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"Shared"));
+  EXPECT_EQ(r.getValueNames().size(), 2u * kPerWriter + 1);
+  EXPECT_EQ(r.readString(u"Before"), u"kept");
+  EXPECT_EQ(r.readInteger(u"A59"), 59);
+  EXPECT_EQ(r.readInteger(u"B00"), 0);
+}
+
+TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"K", true));
+    r.writeString(u"Old", u"value");
+  }
+  std::string before = readFileBytes(storeFile());
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ::raise(SIGKILL); });
+    TRegistry r;
+    if (r.openKey(u"K", false)) r.writeString(u"New", std::u16string(100000, u'x'));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readFileBytes(storeFile()), before);
+  bool temporaryLeft = false;
+  for (const auto& e : fs::directory_iterator(storeFile().parent_path()))
+    temporaryLeft |= e.path().filename().string().find(".tmp-") != std::string::npos;
+  EXPECT_TRUE(temporaryLeft);
+
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K", false));
+  EXPECT_EQ(r.readString(u"Old"), u"value");
+  EXPECT_FALSE(r.valueExists(u"New"));
+  r.writeString(u"After", u"ok");  // the next writer removes what the dead one left
+  for (const auto& e : fs::directory_iterator(storeFile().parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(RegistryStore, AnUnwritableStoreRaisesAndKeepsTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K", true));
+  r.writeString(u"V", u"1");
+  std::string before = readFileBytes(storeFile());
+  ::chmod(storeFile().parent_path().c_str(), 0500);
+  EXPECT_THROW(r.writeString(u"V", u"2"), ERegistryException);
+  ::chmod(storeFile().parent_path().c_str(), 0700);
+  EXPECT_EQ(readFileBytes(storeFile()), before);
+  EXPECT_EQ(r.readString(u"V"), u"1");
+}
+
+TEST_F(RegistryStore, RemovingASecretReferenceClearsTheSecret) {
+  FakeSecrets secrets;
+  secrets.secrets["r1"] = u"one";
+  secrets.secrets["r2"] = u"two";
+  secrets.secrets["r3"] = u"three";
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K\\Sub", true));
+  r.writeSecretReference(u"P1", "r1");
+  r.writeSecretReference(u"P2", "r2");
+  r.writeSecretReference(u"P3", "r3");
+  EXPECT_EQ(r.getDataType(u"P1"), TRegDataType::rdSecretRef);
+  EXPECT_EQ(r.readSecretReference(u"P1"), "r1");
+  EXPECT_THROW(r.readString(u"P1"), ERegistryException);
+  r.writeSecretReference(u"P1", "r1");  // rewriting the same reference keeps the secret
+  EXPECT_TRUE(secrets.cleared.empty());
+  r.deleteValue(u"P1");
+  r.writeString(u"P2", u"plain");
+  EXPECT_EQ(secrets.cleared, (std::vector<std::string>{"r1", "r2"}));
+  r.deleteKey(u"\\K");
+  EXPECT_EQ(secrets.cleared, (std::vector<std::string>{"r1", "r2", "r3"}));
+  EXPECT_TRUE(secrets.secrets.empty());
+}
+
+}  // namespace
