@@ -1,0 +1,338 @@
+#include "script/programstore.h"
+
+#include <algorithm>
+#include <string>
+
+#include "script/keywords.h"
+
+// ---- QZScriptToken ----
+
+QZScriptToken::~QZScriptToken() {
+  delete extra;
+  extra = nullptr;
+  delete chained;
+  chained = nullptr;
+}
+
+QZTokenExtra& QZScriptToken::ensureExtra() {
+  if (!extra) extra = new QZTokenExtra();
+  return *extra;
+}
+
+void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
+  if (&to == &from) return;
+  // Build the owned parts first, so that a failure leaves to as it was.
+  QZScriptToken* newChained = nullptr;
+  QZTokenExtra* newExtra = nullptr;
+  try {
+    if (from.chained) {
+      newChained = new QZScriptToken();
+      copy(*newChained, *from.chained);
+    }
+    if (from.extra) {
+      newExtra = new QZTokenExtra();
+      newExtra->floatValue = from.extra->floatValue;
+      if (from.extra->intParams) newExtra->intParams = new IntStoreW(*from.extra->intParams);
+    }
+    to.text = from.text;
+  } catch (...) {
+    delete newChained;
+    delete newExtra;
+    throw;
+  }
+  to.attributes = from.attributes;
+  to.scanFlags = from.scanFlags;
+  to.isLiteral = from.isLiteral;
+  to.isCallForm = from.isCallForm;
+  to.classChar = from.classChar;
+  to.firstChar = from.firstChar;
+  delete to.chained;
+  to.chained = newChained;
+  to.sourceOffset = from.sourceOffset;
+  to.code = from.code;
+  to.value = from.value;
+  delete to.extra;
+  to.extra = newExtra;
+}
+
+// ---- QZProgramStore: building and releasing ----
+
+QZProgramStore::~QZProgramStore() { clear(0); }
+
+void QZProgramStore::clear(uint32_t flags) {
+  if (tokens && (ownership & ownsTokens)) delete tokens;
+  tokens = nullptr;
+  if (errors && (ownership & ownsErrors) && !(flags & 1)) {
+    delete errors;
+    errors = nullptr;
+  }
+  if (functions && (ownership & ownsFunctionTable)) delete functions;
+  functions = nullptr;
+  if (source && (ownership & ownsSource)) delete source;
+  source = nullptr;
+}
+
+QZProgramStore& QZProgramStore::shareFrom(const QZProgramStore& other) {
+  if (&other == this) return *this;
+  clear(1);
+  cursor = 0;
+  tokens = other.tokens;
+  functions = other.functions;
+  source = other.source;
+  tokenCount = other.tokenCount;
+  ownership = (other.ownership & ~uint32_t(ownsTokens | ownsErrors | ownsFunctionTable | ownsSource)) |
+              (ownership & ownsErrors);
+  return *this;
+}
+
+void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
+  if (!errors) {
+    errors = new ErrorStoreW();
+    ownership |= ownsErrors;
+  }
+  if (tokens && (ownership & ownsTokens)) delete tokens;
+  tokens = nullptr;
+  tokens = new TokenArray(true);
+  ownership |= ownsTokens;
+  cursor = 0;
+  tokenCount = 0;
+  delete errors->message;
+  errors->message = nullptr;
+  errors->code = 0;
+  errors->isSet = false;
+
+  if (source && (ownership & ownsSource)) delete source;
+  source = nullptr;
+  ownership &= ~uint32_t(ownsSource);
+
+  if (text.buffer) {
+    source = new StrStoreW(text);
+    ownership |= ownsSource;
+    QZScanSource src;
+    src.text = source;
+    src.scanPos = 0;
+    for (;;) {
+      auto* token = new QZScriptToken();
+      try {
+        tokens->add(token);
+      } catch (...) {
+        delete token;
+        throw;
+      }
+      for (char16_t c = src.at(src.scanPos); c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+           c = src.at(src.scanPos))
+        ++src.scanPos;
+      token->sourceOffset = src.scanPos;
+      bool ok = scanToken(*token, nullptr, src, errors);
+      token->firstChar = token->text.length ? token->text.buffer[0] : char16_t(0);
+      token->classChar = (token->scanFlags & QZScriptToken::isString) ? char16_t(0) : token->firstChar;
+      if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
+    }
+    tokenCount = tokens->inarray;
+
+    tokenize_Classify();
+    if (!hasError() && tokenCount > 0) {
+      tokenize_NegativeLiterals();
+      tokenize_Mark();
+    }
+  }
+
+  tokenize_Compact();
+  tokenize_Resolve();
+
+  if ((flags & buildFunctionTable) && !hasError()) buildFunctionTableNow();
+}
+
+void QZProgramStore::buildFunctionTableNow() {
+  if (functions && (ownership & ownsFunctionTable)) delete functions;
+  functions = nullptr;
+  functions = new FunctionTable(true);
+  ownership |= ownsFunctionTable;
+  for (uint32_t i = 0; i + 1 < tokenCount; ++i) {
+    QZScriptToken* t = tokenAt(i);
+    if (!t || t->code != qzcode::kwFunction) continue;
+    auto* entry = new FunctionEntry();
+    try {
+      entry->name = tokenAt(i + 1)->text;
+      entry->bodyIndex = i + 2;
+      functions->add(entry);
+    } catch (...) {
+      delete entry;
+      throw;
+    }
+  }
+}
+
+int32_t QZProgramStore::findFunction(const char16_t* name, uint32_t from) const {
+  if (!functions || !name) return -1;
+  std::u16string_view wanted(name);
+  for (uint32_t i = from; i < functions->inarray; ++i) {
+    const FunctionEntry* e = functions->items[i];
+    if (e && e->name.length == wanted.size() && e->name.view() == wanted) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t QZProgramStore::findFunction(const StrStoreW& name, uint32_t from) const {
+  if (!functions) return -1;
+  for (uint32_t i = from; i < functions->inarray; ++i) {
+    const FunctionEntry* e = functions->items[i];
+    if (e && e->name.length == name.length && e->name.view() == name.view()) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// ---- Cursor and error reporting ----
+
+void QZProgramStore::recordError(ErrorStoreW* record, int32_t code, const std::u16string& text) {
+  if (!record) return;
+  // Passed as the argument of "%s" so that "%" in script text is never read as a format.
+  record->setErrorEx(code, u"%s", text.c_str());
+}
+
+QZScriptToken* QZProgramStore::noMoreTokens() {
+  if (errors) recordError(errors, errNoMoreTokens, u"no more program tokens");
+  return nullptr;
+}
+
+void QZProgramStore::throwNoMoreTokens() {
+  noMoreTokens();
+  if (!errors) throw QZPrgStore_NoMoreTokens_Exception(u"2013101802");
+  throw QZPrgStore_NoMoreTokens_Exception(errors->getMessage()->toU16String());
+}
+
+QZScriptToken* QZProgramStore::excerptTokenAtCursor() const {
+  if (cursor < tokenCount) return tokenAt(cursor);
+  return cursor > 0 ? tokenAt(tokenCount > 0 ? tokenCount - 1 : 0) : nullptr;
+}
+
+void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token, uint32_t flags) const {
+  out.setStringAndStringLength(u"", 0);
+  if (!token) {
+    uint32_t i = cursor > 0 ? cursor - 1 : 0;
+    token = (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr;
+  }
+  if (!source || !token) return;
+  uint32_t count = token->text.length + ((token->scanFlags & QZScriptToken::isString) ? 2u : 0u);
+  // Offsets and lengths come from this source (a joined string literal may reach past its end);
+  // the marked range is clamped to the text.
+  uint32_t start = std::min(token->sourceOffset, source->length);
+  count = std::min(count, source->length - start);
+  StrStoreW excerpt(0, size_t(0));
+  source->formatMarkedRange(&excerpt, static_cast<int>(start), static_cast<int>(count));
+  if (flags & 1) {
+    out.setString(u" (source: ...");
+    out += excerpt;
+    out.append(u"...)");
+  } else {
+    out.takeFieldsFrom(excerpt);
+  }
+}
+
+void QZProgramStore::setError(ErrorStoreW* record, int32_t code, const char16_t* text) {
+  std::u16string message = text ? text : u"";
+  StrStoreW excerpt(0, size_t(0));
+  getSourceContext(excerpt, nullptr, 1);
+  message.append(excerpt.view());
+  recordError(record, code, message);
+}
+
+bool QZProgramStore::reportMissingToken(int32_t code, const char16_t* context, const char16_t* expected,
+                                        uint32_t mode) {
+  std::u16string ctx = context ? context : u"";
+  std::u16string exp = expected ? expected : u"";
+  StrStoreW excerpt(0, size_t(0));
+  getSourceContext(excerpt, excerptTokenAtCursor(), 1);
+  std::u16string message;
+  if (mode & 1) {
+    QZScriptToken* found = cursor < tokenCount ? tokenAt(cursor) : nullptr;
+    message = u"misplaced or missing " + exp + u" where token '";
+    message += found ? std::u16string(found->text.view()) : std::u16string(u"(na)");
+    message += u"' found" + ctx;
+  } else if (mode & 2) {
+    // Only the placeholder is filled; the rest of the text is copied as it is.
+    size_t at = ctx.find(u"%s");
+    message = at == std::u16string::npos ? ctx : ctx.substr(0, at) + exp + ctx.substr(at + 2);
+  } else {
+    return false;
+  }
+  message.append(excerpt.view());
+  recordError(errors, code, message);
+  return false;
+}
+
+void QZProgramStore::getStatementSource(StrStoreW& out) const {
+  out.setStringAndStringLength(u"", 0);
+  if (cursor == 0 || !source || cursor > tokenCount) return;
+  const QZScriptToken* last = tokenAt(cursor - 1);
+  if (!last) return;
+  uint32_t startIndex = 1;
+  for (uint32_t k = cursor - 1; k >= 1; --k) {
+    const QZScriptToken* t = tokenAt(k);
+    if (t && t->code == qzcode::sigil) {
+      startIndex = k + 1;
+      break;
+    }
+  }
+  const QZScriptToken* first = tokenAt(startIndex);
+  if (!first) return;
+  uint64_t span = last->text.length + ((last->scanFlags & QZScriptToken::isString) ? 2u : 0u);
+  if (span == 0 || first->sourceOffset >= source->length) return;
+  uint64_t lastChar = std::min<uint64_t>(uint64_t(last->sourceOffset) + span - 1, source->length - 1);
+  if (lastChar < first->sourceOffset) return;
+  source->substringFiltered(&out, static_cast<int>(first->sourceOffset), static_cast<int>(lastChar));
+}
+
+// ---- Skipping ----
+
+void QZProgramStore::skipStatement(QZScriptToken* first) {
+  guardedCall(u"2011041184: ", [&] {
+    if (!first) return;
+    if (first->scanFlags & QZScriptToken::isString) {
+      reportMissingToken(errStringWhereBlockExpected, u"found token '%s' where { expected to start a statement block",
+                         first->text.c_str(), 2);
+      return;
+    }
+    int32_t depth = 0;
+    for (QZScriptToken* t = first;;) {
+      if (t->code == qzcode::closeParen) {
+        if (depth > 0) --depth;
+      } else if (t->code == qzcode::openParen) {
+        ++depth;
+      } else if (t->code == qzcode::semicolon && depth == 0) {
+        return;
+      }
+      t = nextToken();
+      if (!t) {
+        std::string d = std::to_string(depth);
+        recordError(errors, errSkipStatementEnd,
+                    u"can't find end of skipped single statement; looking for ';'; inpar is " +
+                        std::u16string(d.begin(), d.end()));
+        return;
+      }
+    }
+  });
+}
+
+void QZProgramStore::skipBlock(char16_t closeChar, char16_t openChar) {
+  guardedCall(u"2011041186: ", [&] {
+    int32_t depth = 1;
+    for (;;) {
+      QZScriptToken* t = nextToken();
+      if (!t) {
+        std::u16string text = u"ran out of tokens trying to skip a block looking for '";
+        text.push_back(closeChar);
+        text += u"'";
+        recordError(errors, errSkipBlockEnd, text);
+        return;
+      }
+      if (t->text.length == 1) {
+        if (t->text.buffer[0] == closeChar) {
+          if (--depth == 0) return;
+        } else if (t->text.buffer[0] == openChar) {
+          ++depth;
+        }
+      }
+    }
+  });
+}

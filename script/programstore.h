@@ -1,0 +1,210 @@
+// QZProgramStore: a user-function script turned into a token program. Holds the tokens, a copy
+// of the source (for error excerpts), the table of user functions the script defines, the error
+// record every script error lands in, and the read cursor the interpreter walks the tokens with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/errorstorew.h"
+#include "core/exceptions.h"
+#include "core/intstorew.h"
+#include "core/pointerarray.h"
+#include "core/strstorew.h"
+
+// Extra data of a token, made only when needed.
+struct QZTokenExtra {
+  IntStoreW* intParams = nullptr;  // owned: an integer argument list moved out of the token stream
+  double floatValue = 0.0;         // the value of a float literal (code 24)
+
+  QZTokenExtra() = default;
+  QZTokenExtra(const QZTokenExtra&) = delete;
+  QZTokenExtra& operator=(const QZTokenExtra&) = delete;
+  ~QZTokenExtra() { delete intParams; }
+};
+
+// One token of a program.
+class QZScriptToken {
+ public:
+  // Bits of `attributes`.
+  enum : uint32_t {
+    linked = 0x1,               // `value` is the index of the partner token
+    argumentsPreparsed = 0x2,   // the call's integer arguments are in extra->intParams
+    comparison = 0x4,           // comparison operator (and every token beginning with < or >)
+    logical = 0x8,              // !, &&, ||
+    chainedOperand = 0x10,      // the right-hand string operand is in `chained`
+    isOperator = 0x20,          // operator token
+    wholeStringArgument = 0x40  // a string literal directly followed by ",", "{" or ")"
+  };
+  // Bits of `scanFlags`.
+  enum : uint32_t {
+    isString = 0x1,      // string literal
+    lastToken = 0x2,     // nothing but white space follows in the source
+    doubleQuoted = 0x4   // the literal used double quotes
+  };
+
+  StrStoreW text{0, size_t(0)};      // word, number as written, operator, or string content
+  uint32_t attributes = 0;
+  uint32_t scanFlags = 0;
+  bool isLiteral = false;            // integer literal or named constant; the number is in `value`
+  bool isCallForm = false;           // begins with a letter and the next token is "("
+  char16_t classChar = 0;            // first character of text; 0 for a string literal
+  char16_t firstChar = 0;            // first character of text, also for string literals
+  QZScriptToken* chained = nullptr;  // owned: a token attached by a pass (string operand of == / !=)
+  uint32_t sourceOffset = 0;         // index in the source of the first character (opening quote)
+  int32_t code = 1;                  // token code
+  int32_t value = 0;                 // integer value, or the partner index when `linked` is set
+  QZTokenExtra* extra = nullptr;     // owned, made on demand
+
+  QZScriptToken() = default;
+  QZScriptToken(const QZScriptToken&) = delete;
+  QZScriptToken& operator=(const QZScriptToken&) = delete;
+  ~QZScriptToken();
+
+  // Copies every field of from into to; the chained token and the extra record are deep-copied
+  // (whatever to held before is released).
+  static void copy(QZScriptToken& to, const QZScriptToken& from);
+
+  // The extra record, created when absent.
+  QZTokenExtra& ensureExtra();
+};
+
+// One user function the script defines.
+struct FunctionEntry {
+  StrStoreW name;          // as written
+  uint32_t bodyIndex = 0;  // index of the token after the name (normally the "{" of the body)
+};
+
+// The scanner's view of the text being tokenized: the text, the index of the next character to
+// read and the scan flags of the token returned last. A character 0, or the end of the text,
+// ends the source.
+struct QZScanSource {
+  StrStoreW* text = nullptr;
+  uint32_t scanPos = 0;
+  uint32_t lastTokenFlags = 0;
+
+  char16_t at(uint32_t pos) const {
+    return (text && text->buffer && pos < text->length) ? text->buffer[pos] : char16_t(0);
+  }
+};
+
+// Thrown by QZProgramStore::throwNoMoreTokens.
+class QZPrgStore_NoMoreTokens_Exception : public Exception {
+ public:
+  using Exception::Exception;
+  const char16_t* className() const override { return u"QZPrgStore_NoMoreTokens_Exception"; }
+};
+
+class QZProgramStore {
+ public:
+  using FunctionTable = PointerArrayManagerT<FunctionEntry>;
+  using TokenArray = PointerArrayManagerT<QZScriptToken>;
+
+  // Bits of `ownership`.
+  enum : uint32_t { ownsTokens = 0x1, ownsErrors = 0x2, ownsFunctionTable = 0x4, ownsSource = 0x8 };
+  // Bit of the tokenize flags.
+  enum : uint32_t { buildFunctionTable = 0x1 };
+
+  // Error codes of the tokenizer and the cursor.
+  enum : int32_t {
+    errNoMoreTokens = 2011062800,
+    errUnknownCharacter = 98012905,
+    errMissingQuote = 98012904,
+    errUnclosedComment = 98081601,
+    errUnmatchedRightParen = 2011070300,
+    errUnmatchedRightBrace = 2011062900,
+    errUnclosedBrace = 2011062901,
+    errUnclosedParen = 2011070301,
+    errElseWithoutBlock = 2016092101,
+    errSkipStatementEnd = 2005032900,
+    errStringWhereBlockExpected = 98081706,
+    errSkipBlockEnd = 98081707
+  };
+
+  ErrorStoreW* errors = nullptr;
+  uint32_t cursor = 0;      // index of the next token to read
+  uint32_t tokenCount = 0;  // number of tokens
+  uint32_t ownership = 0;
+  TokenArray* tokens = nullptr;
+  FunctionTable* functions = nullptr;
+  StrStoreW* source = nullptr;  // copy of the tokenized text
+  bool returned = false;        // set by the return statement while a user function runs
+
+  QZProgramStore() = default;
+  QZProgramStore(const QZProgramStore&) = delete;
+  QZProgramStore& operator=(const QZProgramStore&) = delete;
+  ~QZProgramStore();
+
+  // Turns source into this program; flags bit 0 builds the function table. Errors in the text are
+  // recorded in `errors`, never thrown.
+  void tokenize(const StrStoreW& source, uint32_t flags);
+
+  // Index in the function table of the first entry at or after from named name (case-sensitive),
+  // or -1.
+  int32_t findFunction(const char16_t* name, uint32_t from) const;
+  int32_t findFunction(const StrStoreW& name, uint32_t from) const;
+
+  // Makes this store a view of other's tokens, functions and source, with its own cursor and
+  // error record. other must outlive the view.
+  QZProgramStore& shareFrom(const QZProgramStore& other);
+
+  // Releases what the store owns; flags bit 0 keeps the error record.
+  void clear(uint32_t flags);
+
+  // Token i, or null.
+  QZScriptToken* tokenAt(uint32_t i) const { return (tokens && i < tokenCount) ? tokens->at(i) : nullptr; }
+
+  // Cursor.
+  QZScriptToken* nextToken() {
+    if (cursor < tokenCount) {
+      QZScriptToken* t = tokenAt(cursor);
+      ++cursor;
+      return t;
+    }
+    return noMoreTokens();
+  }
+  void putBack() {
+    if (cursor > 0) --cursor;
+  }
+  QZScriptToken* noMoreTokens();
+  [[noreturn]] void throwNoMoreTokens();
+
+  // Error reporting.
+  bool reportMissingToken(int32_t code, const char16_t* context, const char16_t* expected, uint32_t mode);
+  void setError(ErrorStoreW* record, int32_t code, const char16_t* text);
+  void getSourceContext(StrStoreW& out, const QZScriptToken* token, uint32_t flags) const;
+  void getStatementSource(StrStoreW& out) const;
+
+  // Skipping.
+  void skipStatement(QZScriptToken* first);
+  void skipBlock(char16_t closeChar, char16_t openChar);
+
+  // Reads one token from source into token (called by tokenize; exposed for tests).
+  static bool scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanSource& source, ErrorStoreW* errors);
+
+  // The steps of tokenize after scanning.
+  void tokenize_Classify();
+  void tokenize_NegativeLiterals();
+  void tokenize_Mark();
+  void tokenize_GetIntParamList(uint32_t index);
+  void tokenize_GetSingleStringArg2(uint32_t index);
+  void tokenize_Compact();
+  void tokenize_Resolve();
+  void resolveElse(uint32_t index);
+
+ private:
+  bool hasError() const { return errors && errors->isSet; }
+  // Records code and text in record, replacing what it held; text is never read as a format.
+  static void recordError(ErrorStoreW* record, int32_t code, const std::u16string& text);
+  // Slot helpers for the passes that run before compaction (slots may be empty).
+  QZScriptToken* slot(uint32_t i) const { return (tokens && i < tokens->inarray) ? tokens->items[i] : nullptr; }
+  int64_t nextSlot(uint32_t i) const;
+  int64_t prevSlot(uint32_t i) const;
+  void removeSlot(uint32_t i);
+  QZScriptToken* detachSlot(uint32_t i);
+  void buildFunctionTableNow();
+  std::vector<uint32_t> nextOpenBraces() const;
+  void resolveElse(uint32_t index, const std::vector<uint32_t>& nextBrace);
+  QZScriptToken* excerptTokenAtCursor() const;
+};

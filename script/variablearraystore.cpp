@@ -1,0 +1,265 @@
+#include "script/variablearraystore.h"
+
+#include <string>
+
+#include "core/exceptions.h"
+#include "script/valuehelpers.h"
+
+using namespace scriptvalue;
+
+ArrayKey::ArrayKey(const char16_t* text, uint32_t length, uint32_t index) : name(0, 0), elementIndex(index) {
+  if (length) name.setStringAndStringLength(text, static_cast<int>(length));
+}
+
+namespace {
+
+VariableStore* cloneElement(const VariableStore* source) {
+  auto* copy = new VariableStore();
+  try {
+    *copy = *source;
+  } catch (...) {
+    delete copy;
+    throw;
+  }
+  return copy;
+}
+
+ArrayKey* cloneKey(const ArrayKey* source) {
+  return new ArrayKey(source->name.c_str(), source->name.length, source->elementIndex);
+}
+
+std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
+  return std::u16string_view(key, keyLength ? keyLength : qzStrLen(key));
+}
+
+}  // namespace
+
+// ---- Keys ----
+
+bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
+  if (!keys) return false;
+  for (uint32_t i = 0; i < keys->size(); ++i) {
+    const ArrayKey* k = keys->at(i);
+    if (k && k->name.view() == key) {
+      if (index) *index = k->elementIndex;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
+  if (!key) return false;
+  return findKeyView(index, measured(key, keyLength));
+}
+
+bool VariableArrayStore::findKeyText(uint32_t* index, const StrStoreW& key) const {
+  return findKeyView(index, key.view());
+}
+
+uint32_t VariableArrayStore::getOrAddKey(const char16_t* key, uint32_t keyLength) {
+  if (!key) throw Exception(u"2012052500");
+  std::u16string_view k = measured(key, keyLength);
+  uint32_t index;
+  if (findKeyView(&index, k)) return index;
+  return addKeyView(k);
+}
+
+uint32_t VariableArrayStore::getOrAddKeyText(const StrStoreW& key) {
+  uint32_t index;
+  if (findKeyView(&index, key.view())) return index;
+  return addKeyView(key.view());
+}
+
+uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
+  if (!key) throw Exception(u"2012052500");
+  return addKeyView(measured(key, keyLength));
+}
+
+uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
+  if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
+  auto* k = new ArrayKey(key.data(), static_cast<uint32_t>(key.size()), 0);
+  try {
+    if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
+    if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);
+  } catch (...) {
+    delete k;
+    throw;
+  }
+  keys->add(k);
+  uint32_t index = length;
+  k->elementIndex = index;
+  auto* element = new VariableStore();
+  try {
+    setElementAt(element, index, true);
+  } catch (...) {
+    // Without its element the key would name nothing: take it back out.
+    delete element;
+    keys->removeAt(keys->size() - 1);
+    throw;
+  }
+  if (length <= index) length = index + 1;
+  return index;
+}
+
+const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) const {
+  if (!keys) return nullptr;
+  for (uint32_t i = 0; i < keys->size(); ++i) {
+    const ArrayKey* k = keys->at(i);
+    if (k && k->elementIndex == elementIndex) return k;
+  }
+  return nullptr;
+}
+
+// ---- Elements ----
+
+bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags) {
+  return elements.setAt(value, index, allowGrow, flags);
+}
+
+void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
+  if (&source == this) return;
+  elements.copyFrom(source.elements, cloneElement);
+  length = source.length;
+  keys.reset();
+  if (source.keys) {
+    auto copy = std::make_unique<PointerArrayManagerT<ArrayKey>>();
+    copy->copyFrom(*source.keys, cloneKey);
+    keys = std::move(copy);
+  }
+}
+
+VariableStore* VariableStore::getElementAt(int64_t index) {
+  if (index < 0 || index >= int64_t(UINT32_MAX)) return nullptr;
+  if (type != typeArray) setType(typeArray);
+  auto i = static_cast<uint32_t>(index);
+  if (VariableStore* existing = array->elementAt(i)) return existing;
+  auto* element = new VariableStore();
+  try {
+    array->setElementAt(element, i, true);
+  } catch (...) {
+    delete element;
+    throw;
+  }
+  if (array->length <= i) array->length = i + 1;
+  return element;
+}
+
+VariableStore* VariableStore::getElementByKey(const VariableStore& key, bool allowEmptyKey) {
+  if (type != typeArray) setType(typeArray);
+  if (key.type != typeString) return nullptr;
+  std::u16string_view k = key.stringView();
+  if (k.empty() && !allowEmptyKey) return nullptr;
+  uint32_t index = key.text ? array->getOrAddKeyText(*key.text) : array->getOrAddKey(u"", 0);
+  return array->elementAt(index);
+}
+
+int VariableStore::findElementIn(std::u16string_view value, uint32_t from, bool caseSensitive) const {
+  if (type != typeArray || array->length == 0) return -1;
+  for (uint32_t i = from; i < array->length; ++i) {
+    const VariableStore* e = array->elementAt(i);
+    std::u16string scratch;
+    std::u16string_view t;
+    if (!e || !comparableText(*e, scratch, t)) continue;
+    if (caseSensitive ? t == value : equalsNoCase(t, value)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int VariableStore::findElement(const char16_t* value, uint32_t from, bool caseSensitive) const {
+  return guardedCall(u"2011041203: ", [&]() -> int {
+    if (!value) return -1;
+    return findElementIn(std::u16string_view(value), from, caseSensitive);
+  });
+}
+
+int VariableStore::findElementText(const StrStoreW& value, uint32_t from, bool caseSensitive) const {
+  return guardedCall(u"2013010900: ", [&]() -> int { return findElementIn(value.view(), from, caseSensitive); });
+}
+
+namespace {
+
+void trimText(StrStoreW& t, bool (*isSpace)(char16_t)) {
+  std::u16string_view v = t.view();
+  size_t b = 0, e = v.size();
+  while (b < e && isSpace(v[b])) ++b;
+  while (e > b && isSpace(v[e - 1])) --e;
+  if (b == 0 && e == v.size()) return;
+  std::u16string kept(v.substr(b, e - b));
+  t.setStringAndStringLength(kept.c_str(), static_cast<int>(kept.size()));
+}
+
+}  // namespace
+
+void VariableStore::trimElements(int mode) {
+  if (type != typeArray || (mode != 1 && mode != 2)) return;
+  trimStringElements(mode);
+}
+
+void VariableStore::trimStringElements(int mode) {
+  bool (*isSpace)(char16_t) = mode == 2 ? isAsciiTrimSpace : isWideSpace;
+  for (uint32_t i = 0; i < array->length; ++i) {
+    VariableStore* e = array->elementAt(i);
+    if (!e) continue;
+    if (e->type == typeString) {
+      if (e->text) trimText(*e->text, isSpace);
+    } else if (e->type == typeArray) {
+      e->trimStringElements(mode);
+    }
+  }
+}
+
+StrStoreW& VariableStore::joinToText(StrStoreW& out, unsigned flags) const {
+  if (!(flags & joinAppend)) out.setStringAndStringLength(u"", 0);
+  uint32_t n = 0, count = 0, start = 0;
+  if (isSet()) {
+    n = count = static_cast<uint32_t>(set->size());
+  } else if (type == typeArray) {
+    n = count = array->length;
+    if ((flags & joinSkipFirst) && n > 0) {
+      count = n - 1;
+      start = 1;
+    }
+  } else {
+    return out;
+  }
+  const bool lastWord = (flags & (joinAnd | joinOr)) != 0;
+  auto writeItem = [&](uint32_t p, const char16_t* t) {
+    if (p == n - 1 && lastWord && count >= 2) out += (flags & joinAnd) ? u"and " : u"or ";
+    if (flags & joinJsonStrings) {
+      out.appendJsonString(t);
+    } else {
+      if (!(flags & joinNoQuotes)) out += u"\"";
+      out.append(t);
+      if (!(flags & joinNoQuotes)) out += u"\"";
+    }
+    if (p + 1 < n) out += (count == 2 && p == n - 2 && lastWord) ? u" " : u", ";
+  };
+  if (isSet()) {
+    uint32_t p = 0;
+    for (const std::u16string& m : set->members) writeItem(p++, m.c_str());
+  } else {
+    for (uint32_t p = start; p < n; ++p) {
+      const VariableStore* e = array->elementAt(p);
+      if (e && e->type == typeString) writeItem(p, e->text ? e->text->c_str() : u"");
+    }
+  }
+  return out;
+}
+
+StrStoreW& VariableStore::appendDisplayText(StrStoreW& out) const {
+  switch (type) {
+    case typeString:
+      out += u"'";
+      appendView(out, stringView());
+      out += u"'";
+      break;
+    case typeInteger: appendAscii(out, intText(intValue)); break;
+    case typeFloat: appendAscii(out, fixedText(floatValue, 2)); break;
+    case typeNodePointer: out += u"(nodeptr)"; break;
+    case typeArray: out += u"(array)"; break;
+    case typeLocation: out += u"(location)"; break;
+    default: out += u"(undefined)"; break;
+  }
+  return out;
+}

@@ -1,0 +1,62 @@
+// VariableArrayStore: the payload of an array value. One array is both a list indexed from 0 and
+// a map from text keys: each key names one element, which is also reachable by its index. Keys
+// keep the order in which they were added and their element indexes for the life of the array.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/pointerarray.h"
+#include "core/strstorew.h"
+#include "script/variablestore.h"
+
+// One text key of an array and the index of the element it names.
+struct ArrayKey {
+  StrStoreW name;
+  uint32_t elementIndex = 0;
+
+  ArrayKey() : name(0, 0) {}
+  ArrayKey(const char16_t* text, uint32_t length, uint32_t index);
+};
+
+class VariableArrayStore {
+ public:
+  // Element i in slot i, or null for a hole; the slots are addressed by index.
+  PointerArrayManagerT<VariableStore> elements;
+  // The keys in the order added; null until the first key.
+  std::unique_ptr<PointerArrayManagerT<ArrayKey>> keys;
+  // One more than the highest element index ever stored.
+  uint32_t length = 0;
+
+  VariableArrayStore() = default;
+  VariableArrayStore(const VariableArrayStore&) = delete;
+  VariableArrayStore& operator=(const VariableArrayStore&) = delete;
+
+  // The element at index, or null for a hole or an index beyond the slots.
+  VariableStore* elementAt(uint32_t index) const { return elements.at(index); }
+  uint32_t keyCount() const { return keys ? keys->size() : 0; }
+  const ArrayKey* keyAt(uint32_t i) const { return keys ? keys->at(i) : nullptr; }
+
+  // Key lookups: length 0 measures the zero-terminated key.
+  bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
+  bool findKeyText(uint32_t* index, const StrStoreW& key) const;
+  // The element index of key, adding the key with a new undefined element when absent. A null
+  // key raises Exception "2012052500".
+  uint32_t getOrAddKey(const char16_t* key, uint32_t keyLength);
+  uint32_t getOrAddKeyText(const StrStoreW& key);
+  uint32_t addKey(const char16_t* key, uint32_t keyLength);
+  // The first key (in key order) naming elementIndex, or null.
+  const ArrayKey* findKeyOfElement(uint32_t elementIndex) const;
+
+  // Stores value (owned by the array from then on) at index; the element there before is
+  // deleted. Returns false and stores nothing when the index lies beyond the slots and growing is
+  // not allowed; the caller then still owns value. The array's length is the caller's business.
+  bool setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags = 0);
+
+  // Replaces this array's elements, keys and length with deep copies of source's.
+  void copyFrom(const VariableArrayStore& source);
+
+ private:
+  bool findKeyView(uint32_t* index, std::u16string_view key) const;
+  uint32_t addKeyView(std::u16string_view key);
+};

@@ -1,0 +1,197 @@
+// VariableStore: the typed value of the user-function language (undefined, string, integer,
+// float, node pointer, array, the two kinds of set, source location, stored expression), with
+// its copy, move and type changes, its text forms and numeric conversions, division, remainder
+// and equality, the element operations of arrays, and its JSON text. Every script variable,
+// array element and expression result is one of these.
+//
+// Defined results where the machine would trap:
+// - A float becomes an integer by truncation toward zero; NaN, the infinities and every float
+//   outside the signed 32-bit range give -2147483648.
+// - -2147483648 divided by -1 gives -2147483648, and its remainder is 0.
+// - Division and remainder by zero record an error and leave the dividend as it was.
+// - In a division with one string and one float operand the string is read as a decimal number
+//   ("10" / 4.0 gives 2.5, 5.0 / "2" gives 2.5); with an integer divisor strings are read as
+//   integers.
+// - The text of a non-finite float is "inf", "-inf" or "nan"; its JSON text is null.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/strstorew.h"
+
+class ErrorStoreW;
+class QZNodeClassW;
+class QZProgramStore;
+class VariableArrayStore;
+
+// Payload of a location value: a stretch of source text.
+struct VariableLocation {
+  int32_t length = -1;
+  int32_t line = -1;
+  int32_t column = -1;
+};
+
+// Payload of a stored expression: a share of a token store. The store is freed with the last
+// share.
+struct StoredExpression {
+  std::shared_ptr<QZProgramStore> tokens;
+};
+
+// Ordering of set members: ordinal by UTF-16 unit, or without regard to letter case.
+struct SetMemberOrder {
+  bool ignoreCase = false;
+  bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
+// Payload of a set value (type 102 case-sensitive, 103 case-insensitive): distinct member texts
+// kept in order.
+struct VariableSetStore {
+  explicit VariableSetStore(bool ignoreCase) : members(SetMemberOrder{ignoreCase}) {}
+  std::set<std::u16string, SetMemberOrder> members;
+  bool add(std::u16string_view text) { return members.emplace(text).second; }
+  bool contains(std::u16string_view text) const { return members.count(std::u16string(text)) != 0; }
+  size_t size() const { return members.size(); }
+};
+
+// Read position of the JSON reader. `options` 0 is the only form the script uses; `depth` counts
+// the arrays and objects open around the value being read.
+struct JsonReadCursor {
+  const StrStoreW* source = nullptr;
+  const char16_t* position = nullptr;
+  uint32_t options = 0;
+  uint32_t depth = 0;
+
+  JsonReadCursor() = default;
+  explicit JsonReadCursor(const char16_t* text) : position(text) {}
+};
+
+class VariableStore {
+ public:
+  enum Type : uint8_t {
+    typeUndefined = 0,
+    typeString = 1,
+    typeInteger = 2,
+    typeFloat = 3,
+    typeNodePointer = 4,
+    DATATYPE_100 = 100,  // types above this own a payload object
+    typeArray = 101,
+    typeSetCase = 102,
+    typeSetNoCase = 103,
+    typeLocation = 104,
+    typeExpression = 105,
+  };
+
+  // Flags of joinToText.
+  enum JoinFlags : unsigned {
+    joinNoQuotes = 0x1,
+    joinSkipFirst = 0x2,
+    joinAnd = 0x4,
+    joinAppend = 0x8,
+    joinOr = 0x10,
+    joinJsonStrings = 0x20,
+  };
+
+  // The deepest nesting of arrays and objects that the JSON reader accepts.
+  static constexpr uint32_t kMaxJsonDepth = 512;
+
+  StrStoreW* text = nullptr;  // string: the string; numbers: cache of their text
+  uint8_t type = typeUndefined;
+  union {
+    int32_t intValue;
+    double floatValue;
+    QZNodeClassW* node;
+    VariableArrayStore* array;
+    VariableSetStore* set;
+    VariableLocation* location;
+    StoredExpression* expression;
+    void* payload = nullptr;
+  };
+
+  VariableStore() = default;
+  VariableStore(const VariableStore& other) { *this = other; }
+  VariableStore(VariableStore&& other) { move(other); }
+  ~VariableStore();
+  VariableStore& operator=(const VariableStore& source);
+  VariableStore& operator=(VariableStore&& source) {
+    move(source);
+    return *this;
+  }
+
+  // Convenience constructors for callers and tests.
+  static VariableStore fromInt(int32_t v);
+  static VariableStore fromDouble(double v);
+  static VariableStore fromString(std::u16string_view s);
+
+  // Type changes and payloads.
+  void setType(int newType);
+  void destruct_DATATYPE_100();
+  void move(VariableStore& source);
+  bool isArray() const { return type == typeArray; }
+  bool isSet() const { return type == typeSetCase || type == typeSetNoCase; }
+
+  // Text forms.
+  StrStoreW* setEmptyString();
+  StrStoreW* getText();
+  StrStoreW* toText();
+  StrStoreW* makeText(unsigned capacityHint = 0);
+  // The characters of a string value (empty for a string without text and for other types).
+  std::u16string_view stringView() const;
+
+  // Numeric conversions in place.
+  void convertToInt();
+  void toDouble();
+
+  // Stored expressions. The new form makes a fresh, empty token store.
+  template <class Store = QZProgramStore>
+  Store* setExpressionTokens() {
+    std::shared_ptr<Store> store(new Store());
+    adoptExpressionTokens(store);
+    return store.get();
+  }
+  void adoptExpressionTokens(std::shared_ptr<QZProgramStore> tokens);
+
+  // Sets.
+  bool setContains(std::u16string_view member) const;
+
+  // Arithmetic and comparison.
+  void divide(const VariableStore& divisor, ErrorStoreW* errors);
+  void modulo(const VariableStore& divisor, ErrorStoreW* errors);
+  bool compareTypes(const VariableStore& other) const;
+  bool matchesAnyOf(const char16_t* const* list, bool caseSensitive) const;
+  int countStrings(const StrStoreW& wanted, uint32_t first, bool exact) const;
+
+  // Elements of arrays.
+  VariableStore* getElementAt(int64_t index);
+  VariableStore* getElementByKey(const VariableStore& key, bool allowEmptyKey);
+  int findElement(const char16_t* value, uint32_t from, bool caseSensitive) const;
+  int findElementText(const StrStoreW& value, uint32_t from, bool caseSensitive) const;
+  void trimElements(int mode);
+  StrStoreW& joinToText(StrStoreW& out, unsigned flags) const;
+  StrStoreW& appendDisplayText(StrStoreW& out) const;
+
+  // JSON.
+  void toJson(StrStoreW& out, bool append) const;
+  bool fromJson(JsonReadCursor& cursor, unsigned flags);
+
+  // Value setters (valuetext.cpp).
+  void setStringValue(const StrStoreW* value);
+  void setUnicodeStringValue(std::u16string_view value);
+  StrStoreW* arraySetString(const char16_t* value, const char16_t* key, unsigned keyLength);
+
+ private:
+  // The text an element shows to searches and counts: a string's own text, a number's text
+  // (built in scratch); false for a string without text and for every other type.
+  static bool comparableText(const VariableStore& element, std::u16string& scratch, std::u16string_view& out);
+  void copyPayloadFrom(const VariableStore& source);
+  void moveFrom(VariableStore& source);
+  int findElementIn(std::u16string_view value, uint32_t from, bool caseSensitive) const;
+  void trimStringElements(int mode);
+  bool readJsonValue(JsonReadCursor& cursor);
+};
+
+// Makes value an array of the pieces of text between occurrences of separator.
+void setArrayFromLines(VariableStore& value, const StrStoreW& text, const StrStoreW& separator);

@@ -1,0 +1,362 @@
+// The token program as a whole: tokenizing and re-tokenizing, the function table, views made by
+// shareFrom, token copies, and the cursor with its skip operations and error reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "script/programstore.h"
+#include "tokendump.h"
+
+using tokendump::dump;
+using tokendump::errorText;
+using tokendump::utf8;
+
+namespace {
+
+std::unique_ptr<QZProgramStore> program(const std::u16string& src, uint32_t flags = 0) {
+  auto p = std::make_unique<QZProgramStore>();
+  p->tokenize(StrStoreW(src), flags);
+  return p;
+}
+
+std::string text(const StrStoreW& s) { return utf8(s.view()); }
+
+TEST(ScriptProgram, SourceWithoutBufferGivesAnEmptyProgram) {
+  QZProgramStore p;
+  StrStoreW none(0, size_t(0));
+  ASSERT_EQ(none.buffer, nullptr);
+  p.tokenize(none, 1);
+  EXPECT_EQ(p.tokenCount, 0u);
+  EXPECT_EQ(errorText(p), "");
+  ASSERT_NE(p.errors, nullptr);
+  EXPECT_EQ(p.source, nullptr);
+  ASSERT_NE(p.functions, nullptr);
+  EXPECT_EQ(p.functions->inarray, 0u);
+  EXPECT_EQ(p.findFunction(u"x", 0), -1);
+}
+
+TEST(ScriptProgram, FunctionTableListsDefinitionsInOrder) {
+  auto p = program(
+      u"function onTargetCanAdd { a; }\n"
+      u"function other { }\n"
+      u"function onTargetCanAdd { b; }\n",
+      QZProgramStore::buildFunctionTable);
+  ASSERT_EQ(errorText(*p), "");
+  ASSERT_NE(p->functions, nullptr);
+  ASSERT_EQ(p->functions->inarray, 3u);
+  EXPECT_EQ(p->findFunction(u"onTargetCanAdd", 0), 0);
+  EXPECT_EQ(p->findFunction(u"onTargetCanAdd", 1), 2);
+  EXPECT_EQ(p->findFunction(u"onTargetCanAdd", 3), -1);
+  EXPECT_EQ(p->findFunction(u"onTargetCanAdd", 100), -1);
+  EXPECT_EQ(p->findFunction(u"ontargetcanadd", 0), -1);
+  EXPECT_EQ(p->findFunction(u"onTargetCanAd", 0), -1);
+  EXPECT_EQ(p->findFunction(StrStoreW(u"other"), 0), 1);
+  // The body index points at the "{" after the name.
+  for (uint32_t i = 0; i < 3; ++i) {
+    const FunctionEntry* e = p->functions->items[i];
+    EXPECT_EQ(p->tokenAt(e->bodyIndex)->code, 33) << i;
+    EXPECT_EQ(p->tokenAt(e->bodyIndex - 1)->text.view(), e->name.view()) << i;
+  }
+  EXPECT_EQ(p->functions->items[2]->bodyIndex, 12u);
+
+  // Without the flag there is no table, and a lookup finds nothing.
+  auto q = program(u"function a { }");
+  EXPECT_EQ(q->functions, nullptr);
+  EXPECT_EQ(q->findFunction(u"a", 0), -1);
+}
+
+TEST(ScriptProgram, FunctionAsTheLastTokenAddsNoEntry) {
+  auto p = program(u"x; function", QZProgramStore::buildFunctionTable);
+  ASSERT_NE(p->functions, nullptr);
+  EXPECT_EQ(p->functions->inarray, 0u);
+  // Body indexes are those of the compacted tokens.
+  auto q = program(u"@ @ function f { }", QZProgramStore::buildFunctionTable);
+  ASSERT_EQ(q->functions->inarray, 1u);
+  EXPECT_EQ(q->functions->items[0]->bodyIndex, 2u);
+}
+
+TEST(ScriptProgram, LexicalErrorKeepsEarlierTokensAndBuildsNoTable) {
+  auto p = program(u"function a { } x = 'unclosed", QZProgramStore::buildFunctionTable);
+  EXPECT_EQ(errorText(*p), "98012904: missing closing quotation mark for a string");
+  EXPECT_EQ(p->functions, nullptr);
+  // The scanned tokens stay, unclassified, with the failed one last.
+  EXPECT_EQ(dump(*p), "1:function 1:a 1:{ 1:} 1:x 1:= 1:");
+}
+
+TEST(ScriptProgram, RetokenizingReplacesTokensAndClearsTheError) {
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"a ?"), 1);
+  EXPECT_TRUE(p.errors->isSet);
+  ErrorStoreW* record = p.errors;
+  p.tokenize(StrStoreW(u"function b { }"), 1);
+  EXPECT_EQ(p.errors, record);  // the record is reused
+  EXPECT_EQ(errorText(p), "");
+  EXPECT_EQ(p.tokenCount, 4u);
+  EXPECT_EQ(p.findFunction(u"b", 0), 0);
+  p.cursor = 3;
+  p.tokenize(StrStoreW(u"x"), 1);
+  EXPECT_EQ(p.cursor, 0u);
+  EXPECT_EQ(p.findFunction(u"b", 0), -1);
+  EXPECT_EQ(text(*p.source), "x");
+}
+
+TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
+  auto p = program(u"function f { a; b; }", QZProgramStore::buildFunctionTable);
+  p->cursor = 4;
+  {
+    QZProgramStore view;
+    view.errors = new ErrorStoreW();
+    view.ownership = QZProgramStore::ownsErrors;
+    ErrorStoreW* own = view.errors;
+    view.cursor = 7;
+    view.shareFrom(*p);
+    EXPECT_EQ(view.cursor, 0u);
+    EXPECT_EQ(view.tokens, p->tokens);
+    EXPECT_EQ(view.functions, p->functions);
+    EXPECT_EQ(view.source, p->source);
+    EXPECT_EQ(view.tokenCount, p->tokenCount);
+    EXPECT_EQ(view.errors, own);
+    EXPECT_EQ(view.ownership, uint32_t(QZProgramStore::ownsErrors));
+    EXPECT_EQ(view.findFunction(u"f", 0), 0);
+    view.cursor = view.tokenCount;
+    EXPECT_EQ(view.nextToken(), nullptr);
+    EXPECT_EQ(own->code, 2011062800);
+    EXPECT_FALSE(p->errors->isSet);
+    EXPECT_EQ(p->cursor, 4u);
+
+    // As the interpreter does: point the view at the program's record, give up its own.
+    delete view.errors;
+    view.errors = p->errors;
+    view.ownership &= ~uint32_t(QZProgramStore::ownsErrors);
+    view.clear(0);
+    EXPECT_EQ(view.tokens, nullptr);
+  }
+  // The program is untouched by the view's end.
+  EXPECT_EQ(p->tokenCount, 8u);
+  EXPECT_EQ(p->tokenAt(3)->text.view(), u"a");
+  EXPECT_FALSE(p->errors->isSet);
+}
+
+TEST(ScriptProgram, ClearKeepsTheErrorRecordOnRequest) {
+  auto p = program(u"a ?");
+  ErrorStoreW* record = p->errors;
+  p->clear(1);
+  EXPECT_EQ(p->errors, record);
+  EXPECT_EQ(p->tokens, nullptr);
+  EXPECT_EQ(p->source, nullptr);
+  EXPECT_EQ(p->errors->code, 98012905);
+  p->clear(0);
+  EXPECT_EQ(p->errors, nullptr);
+}
+
+TEST(ScriptProgram, TokenCopyIsDeep) {
+  auto p = program(u"getValueInt(1, $x) ($a == 'q')");
+  const QZScriptToken* call = p->tokenAt(0);
+  ASSERT_NE(call->extra, nullptr);
+  const QZScriptToken* eq = p->tokenAt(8);
+  ASSERT_NE(eq->chained, nullptr);
+
+  QZScriptToken a, b;
+  b.chained = new QZScriptToken();  // whatever the target held is released
+  QZScriptToken::copy(a, *call);
+  QZScriptToken::copy(b, *eq);
+  EXPECT_EQ(tokendump::token(a), tokendump::token(*call));
+  EXPECT_EQ(tokendump::token(b), tokendump::token(*eq));
+  EXPECT_NE(a.extra, call->extra);
+  EXPECT_NE(a.extra->intParams, call->extra->intParams);
+  EXPECT_NE(b.chained, eq->chained);
+  EXPECT_EQ(a.sourceOffset, call->sourceOffset);
+  p.reset();  // the copies must not depend on the program
+  EXPECT_EQ(tokendump::token(a), "91:getValueInt/call/ints=1");
+  EXPECT_EQ(tokendump::token(b), "21:==/op/cmp/chain=45:'q'");
+}
+
+// ---- Cursor ----
+
+TEST(ScriptCursor, ReadingPastTheEndRecordsAnError) {
+  auto p = program(u"a b");
+  EXPECT_EQ(p->nextToken()->text.view(), u"a");
+  EXPECT_EQ(p->nextToken()->text.view(), u"b");
+  EXPECT_EQ(p->nextToken(), nullptr);
+  EXPECT_EQ(errorText(*p), "2011062800: no more program tokens");
+  EXPECT_EQ(p->cursor, 2u);
+  p->errors->setErrorEx(0, u"");
+  EXPECT_EQ(p->nextToken(), nullptr);
+  EXPECT_EQ(errorText(*p), "2011062800: no more program tokens");
+  p->putBack();
+  EXPECT_EQ(p->nextToken()->text.view(), u"b");
+}
+
+TEST(ScriptCursor, ThrowNoMoreTokens) {
+  auto p = program(u"a");
+  try {
+    p->throwNoMoreTokens();
+    FAIL();
+  } catch (const QZPrgStore_NoMoreTokens_Exception& e) {
+    EXPECT_EQ(utf8(e.message()), "2011062800: no more program tokens");
+    EXPECT_EQ(std::u16string(e.className()), u"QZPrgStore_NoMoreTokens_Exception");
+  }
+  QZProgramStore bare;
+  try {
+    bare.throwNoMoreTokens();
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(utf8(e.message()), "2013101802");
+  }
+}
+
+struct MissingCase {
+  std::u16string src;
+  uint32_t cursor;
+  uint32_t mode;
+  const char16_t* context;
+  const char16_t* expected;
+  std::string error;  // empty: nothing recorded
+};
+
+TEST(ScriptCursor, ReportMissingToken) {
+  const MissingCase cases[] = {
+      {u"getValueInt(5 x) y", 3, 1, u" for getValueInt()", u"right parenthesis",
+       "98012903: misplaced or missing right parenthesis where token 'x' found for getValueInt()"
+       " (source: ...getValueInt(5  [[[ x ]]] ) y...)"},
+      // At the end the token is "(na)" and the excerpt shows the last token.
+      {u"a x b", 3, 1, u" for getValueInt()", u"right parenthesis",
+       "98012903: misplaced or missing right parenthesis where token '(na)' found for getValueInt()"
+       " (source: ...a x  [[[ b ]]] ...)"},
+      {u"a 'quoted' b", 1, 1, nullptr, u"left parenthesis",
+       "98012903: misplaced or missing left parenthesis where token 'quoted' found"
+       " (source: ...a  [[[ 'quoted' ]]]  b...)"},
+      {u"a b", 1, 2, u"found token '%s' where { expected", u"z%d",
+       "98012903: found token 'z%d' where { expected (source: ...a  [[[ b ]]] ...)"},
+      {u"a b", 1, 0, u"context", u"expected", ""},
+  };
+  for (const auto& c : cases) {
+    auto p = program(c.src);
+    p->cursor = c.cursor;
+    EXPECT_FALSE(p->reportMissingToken(98012903, c.context, c.expected, c.mode)) << utf8(c.src);
+    EXPECT_EQ(errorText(*p), c.error) << utf8(c.src);
+  }
+}
+
+TEST(ScriptCursor, ReportWithoutSourceCopyHasNoExcerpt) {
+  auto p = program(u"a x");
+  delete p->source;
+  p->source = nullptr;
+  p->ownership &= ~uint32_t(QZProgramStore::ownsSource);
+  p->cursor = 1;
+  p->reportMissingToken(98012903, u" for getValueInt()", u"right parenthesis", 1);
+  EXPECT_EQ(errorText(*p),
+            "98012903: misplaced or missing right parenthesis where token 'x' found for getValueInt()");
+  p->setError(p->errors, 5, u"plain");
+  EXPECT_EQ(errorText(*p), "5: plain");
+}
+
+TEST(ScriptCursor, SetErrorShowsTheLastTokenRead) {
+  auto p = program(u"first second\nthird");
+  p->setError(p->errors, 7, u"at start");
+  EXPECT_EQ(errorText(*p), "7: at start (source: ... [[[ first ]]]  second third...)");
+  p->cursor = 3;
+  p->setError(p->errors, 8, u"100% sure");
+  EXPECT_EQ(errorText(*p), "8: 100% sure (source: ...first second  [[[ third ]]] ...)");
+  // Another record can be given; the program's own stays untouched.
+  ErrorStoreW other;
+  p->setError(&other, 9, u"elsewhere");
+  EXPECT_EQ(utf8(other.formatted()), "9: elsewhere (source: ...first second  [[[ third ]]] ...)");
+  EXPECT_EQ(p->errors->code, 8);
+}
+
+TEST(ScriptCursor, SourceContextOfATokenAndItsWrapping) {
+  auto p = program(u"x = \"a\\\"b\" + 1;");
+  StrStoreW out;
+  p->getSourceContext(out, p->tokenAt(2), 0);
+  // A string literal is marked with its quotes (its text length plus two).
+  EXPECT_EQ(text(out), "x =  [[[ \"a\\\"b ]]] \" + 1;");
+  p->getSourceContext(out, p->tokenAt(0), 1);
+  EXPECT_EQ(text(out), " (source: ... [[[ x ]]]  = \"a\\\"b\" + 1;...)");
+  QZProgramStore empty;
+  empty.getSourceContext(out, nullptr, 1);
+  EXPECT_EQ(text(out), "");
+}
+
+TEST(ScriptCursor, StatementSource) {
+  struct Case {
+    std::u16string src;
+    uint32_t cursor;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {u"a; $x[1] + 2; b", 9, "x[1] + 2"},
+      {u"$a = b\t+ c; d", 6, "a = b+ c"},  // non-printable characters removed
+      {u"f('a b')", 3, "('a b'"},
+      {u"x y", 0, ""},
+      {u"x y", 1, ""},
+  };
+  for (const auto& c : cases) {
+    auto p = program(c.src);
+    p->cursor = c.cursor;
+    StrStoreW out;
+    p->getStatementSource(out);
+    EXPECT_EQ(text(out), c.expected) << utf8(c.src);
+  }
+}
+
+// ---- Skipping ----
+
+TEST(ScriptCursor, SkipStatement) {
+  auto p = program(u"a = f(1; b); c");
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(errorText(*p), "");
+  EXPECT_EQ(p->nextToken()->text.view(), u"c");
+
+  p = program(u"; x");
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(p->cursor, 1u);
+
+  // A ")" of an enclosing list never makes the depth negative.
+  p = program(u"(x) ; c");
+  p->cursor = 1;
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(p->nextToken()->text.view(), u"c");
+
+  p = program(u"a = 1");
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(errorText(*p), "2005032900: can't find end of skipped single statement; looking for ';'; inpar is 0");
+
+  // The depth at the end is reported (the unbalanced source is refused first; the test clears
+  // that error to walk the tokens anyway).
+  p = program(u"x ( ( y )");
+  EXPECT_EQ(p->errors->code, 2011070301);
+  p->errors->setErrorEx(0, u"");
+  ASSERT_FALSE(p->errors->isSet);
+  p->cursor = 0;  // the classifier left it after the "(" it reported
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(errorText(*p), "2005032900: can't find end of skipped single statement; looking for ';'; inpar is 1");
+
+  p = program(u"\"text\" y;");
+  p->skipStatement(p->nextToken());
+  EXPECT_EQ(errorText(*p),
+            "98081706: found token 'text' where { expected to start a statement block"
+            " (source: ...\"text\"  [[[ y ]]] ;...)");
+}
+
+TEST(ScriptCursor, SkipBlock) {
+  auto p = program(u"f(a, (b), g(c)) d");
+  p->cursor = 2;  // after "f" and "("
+  p->skipBlock(u')', u'(');
+  EXPECT_EQ(errorText(*p), "");
+  EXPECT_EQ(p->nextToken()->text.view(), u"d");
+
+  // A string literal whose content is ")" counts as the mark.
+  p = program(u"f(\")\" x) y");
+  p->cursor = 2;
+  p->skipBlock(u')', u'(');
+  EXPECT_EQ(p->nextToken()->text.view(), u"x");
+
+  p = program(u"a b");
+  p->skipBlock(u')', u'(');
+  EXPECT_EQ(errorText(*p), "98081707: ran out of tokens trying to skip a block looking for ')'");
+  EXPECT_EQ(p->cursor, 2u);
+}
+
+}  // namespace

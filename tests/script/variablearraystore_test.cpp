@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exceptions.h"
+#include "script/variablearraystore.h"
+#include "script/variablestore.h"
+
+namespace {
+
+using V = VariableStore;
+
+V str(const char16_t* s) { return V::fromString(s); }
+
+V arrayOf(std::initializer_list<V> items) {
+  V a;
+  a.setType(V::typeArray);
+  uint32_t i = 0;
+  for (const V& item : items) *a.getElementAt(i++) = item;
+  return a;
+}
+
+std::u16string join(const V& v, unsigned flags) {
+  StrStoreW out(u"<old>");
+  v.joinToText(out, flags);
+  return out.toU16String();
+}
+
+}  // namespace
+
+// ---- Keys ----
+
+TEST(ArrayKeys, KeysAndIndexesShareOneNumbering) {
+  V v;
+  v.setType(V::typeArray);
+  VariableArrayStore& a = *v.array;
+  EXPECT_EQ(a.getOrAddKey(u"first", 0), 0u);
+  EXPECT_EQ(a.getOrAddKey(u"second", 0), 1u);
+  EXPECT_EQ(a.length, 2u);
+  EXPECT_EQ(a.getOrAddKey(u"first", 0), 0u);  // found, nothing added
+  EXPECT_EQ(a.keyCount(), 2u);
+  EXPECT_EQ(a.length, 2u);
+  ASSERT_NE(a.elementAt(1), nullptr);
+  EXPECT_EQ(a.elementAt(1)->type, V::typeUndefined);
+  // Index 0 reaches the element of the first key.
+  EXPECT_EQ(v.getElementAt(0), a.elementAt(0));
+
+  // Keys are case-sensitive, compared by length and units; a length limits the key.
+  EXPECT_EQ(a.getOrAddKey(u"First", 0), 2u);
+  EXPECT_EQ(a.getOrAddKey(u"firstXYZ", 5), 0u);
+  uint32_t index = 77;
+  EXPECT_FALSE(a.findKey(&index, u"fir", 0));
+  EXPECT_EQ(index, 77u);
+  EXPECT_TRUE(a.findKeyText(&index, StrStoreW(u"second")));
+  EXPECT_EQ(index, 1u);
+  EXPECT_TRUE(a.findKey(nullptr, u"First", 0));
+
+  // The empty key matches only an existing empty key.
+  EXPECT_FALSE(a.findKey(&index, u"", 0));
+  EXPECT_EQ(a.getOrAddKeyText(StrStoreW(0, size_t(0))), 3u);
+  EXPECT_TRUE(a.findKey(&index, u"", 0));
+  EXPECT_EQ(index, 3u);
+
+  try {
+    a.getOrAddKey(nullptr, 0);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), u"2012052500");
+  }
+}
+
+TEST(ArrayKeys, KeyAfterIndexedElementTakesNextIndex) {
+  V v;
+  ASSERT_NE(v.getElementAt(5), nullptr);
+  EXPECT_EQ(v.type, V::typeArray);
+  EXPECT_EQ(v.array->length, 6u);
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(v.array->elementAt(i), nullptr);
+  EXPECT_EQ(v.array->getOrAddKey(u"k", 0), 6u);
+  EXPECT_EQ(v.array->length, 7u);
+  EXPECT_EQ(v.array->findKeyOfElement(6)->name.view(), u"k");
+  EXPECT_EQ(v.array->findKeyOfElement(5), nullptr);  // stored by index only
+  EXPECT_EQ(v.getElementAt(-1), nullptr);
+}
+
+TEST(ArrayKeys, ElementByKeyValue) {
+  V v = V::fromInt(3);  // not an array yet: becomes an empty one
+  V* e = v.getElementByKey(str(u"name"), false);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(v.type, V::typeArray);
+  EXPECT_EQ(v.getElementByKey(str(u"name"), false), e);
+  EXPECT_EQ(v.getElementByKey(V::fromInt(1), false), nullptr);
+  EXPECT_EQ(v.getElementByKey(str(u""), false), nullptr);
+  EXPECT_NE(v.getElementByKey(str(u""), true), nullptr);
+  EXPECT_EQ(v.array->keyCount(), 2u);
+}
+
+// ---- Element search ----
+
+TEST(ArrayElements, FindElement) {
+  V a = arrayOf({str(u"x"), V::fromInt(5), V::fromDouble(5.0), str(u"Hello"), str(u"5")});
+  *a.getElementAt(7) = str(u"hello");  // holes at 5 and 6
+  struct Case {
+    const char16_t* value;
+    uint32_t from;
+    bool caseSensitive;
+    int expected;
+  };
+  const Case cases[] = {
+      {u"5", 0, true, 1},        // an integer element matches its text
+      {u"5", 2, true, 4},        // a float's text has six decimals
+      {u"5.000000", 0, true, 2},
+      {u"hello", 0, true, 7},
+      {u"hello", 0, false, 3},
+      {u"HELLO", 4, false, 7},
+      {u"x", 8, true, -1},       // from == length
+      {u"missing", 0, false, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(a.findElement(c.value, c.from, c.caseSensitive), c.expected) << c.from;
+  EXPECT_EQ(a.findElementText(StrStoreW(u"Hello"), 0, true), 3);
+  EXPECT_EQ(a.findElement(nullptr, 0, true), -1);
+
+  V set;
+  set.setType(V::typeSetCase);
+  set.set->add(u"5");
+  EXPECT_EQ(set.findElement(u"5", 0, true), -1);
+  EXPECT_EQ(str(u"5").findElement(u"5", 0, true), -1);
+}
+
+// ---- Trimming ----
+
+TEST(ArrayElements, TrimModes) {
+  V a = arrayOf({str(u" a "), V::fromInt(7), arrayOf({str(u"\tb\n")}), str(u"\u00a0c\u00a0"), str(u"\vd ")});
+  V mode2 = a;
+  mode2.trimElements(2);
+  EXPECT_EQ(mode2.array->elementAt(0)->stringView(), u"a");
+  EXPECT_EQ(mode2.array->elementAt(1)->intValue, 7);
+  EXPECT_EQ(mode2.array->elementAt(2)->array->elementAt(0)->stringView(), u"b");
+  EXPECT_EQ(mode2.array->elementAt(3)->stringView(), u"\u00a0c\u00a0");  // no-break space stays
+  EXPECT_EQ(mode2.array->elementAt(4)->stringView(), u"\vd");              // so does vertical tab
+
+  V mode1 = a;
+  mode1.trimElements(1);
+  EXPECT_EQ(mode1.array->elementAt(2)->array->elementAt(0)->stringView(), u"b");
+  EXPECT_EQ(mode1.array->elementAt(3)->stringView(), u"c");
+  EXPECT_EQ(mode1.array->elementAt(4)->stringView(), u"d");
+
+  V other = a;
+  other.trimElements(3);
+  EXPECT_EQ(other.array->elementAt(0)->stringView(), u" a ");
+  V s = str(u" s ");
+  s.trimElements(2);
+  EXPECT_EQ(s.stringView(), u" s ");
+}
+
+// ---- Joining ----
+
+TEST(ArrayElements, JoinToText) {
+  V abc = arrayOf({str(u"a"), str(u"b"), str(u"c")});
+  V ab = arrayOf({str(u"a"), str(u"b")});
+  V xab = arrayOf({str(u"x"), str(u"a"), str(u"b")});
+  V aInt = arrayOf({str(u"a"), V::fromInt(5)});
+  V one = arrayOf({str(u"a")});
+  V empty;
+  empty.setType(V::typeArray);
+  V quoted = arrayOf({str(u"q\"t\tl\x01")});
+  V set;
+  set.setType(V::typeSetNoCase);
+  set.set->add(u"b");
+  set.set->add(u"A");
+  struct Case {
+    const V& value;
+    unsigned flags;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {abc, 4, u"\"a\", \"b\", and \"c\""},
+      {ab, 4, u"\"a\" and \"b\""},
+      {ab, 0x10, u"\"a\" or \"b\""},
+      {one, 4, u"\"a\""},
+      {xab, 6, u"\"a\" and \"b\""},
+      {aInt, 4, u"\"a\" "},
+      {abc, 1, u"a, b, c"},
+      {empty, 4, u""},
+      {empty, 8, u"<old>"},
+      {ab, 8 | 1, u"<old>a, b"},
+      {quoted, 0x28, u"<old>\"q\\\"t\\tl\\u0001\""},
+      {set, 4, u"\"A\" and \"b\""},
+      {set, 6, u"\"A\" and \"b\""},  // leaving out element 0 is for arrays only
+      {str(u"s"), 0, u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(join(c.value, c.flags), c.expected) << c.flags;
+}
+
+// ---- Display form ----
+
+TEST(ArrayElements, DisplayText) {
+  V node;
+  node.type = V::typeNodePointer;
+  V arr;
+  arr.setType(V::typeArray);
+  V loc;
+  loc.setType(V::typeLocation);
+  V set;
+  set.setType(V::typeSetCase);
+  V expr;
+  expr.setType(V::typeExpression);
+  struct Case {
+    const V& value;
+    std::u16string expected;
+  };
+  V s = str(u"it's");
+  V i = V::fromInt(-3);
+  V f = V::fromDouble(2.5);
+  V undef;
+  const Case cases[] = {
+      {s, u"x='it's'"},      {i, u"x=-3"},          {f, u"x=2.50"},
+      {node, u"x=(nodeptr)"}, {arr, u"x=(array)"},   {loc, u"x=(location)"},
+      {undef, u"x=(undefined)"}, {set, u"x=(undefined)"}, {expr, u"x=(undefined)"},
+  };
+  for (const Case& c : cases) {
+    StrStoreW out(u"x=");
+    EXPECT_EQ(c.value.appendDisplayText(out).toU16String(), c.expected);
+  }
+}
+
+// ---- Storing elements ----
+
+TEST(ArrayElements, SetElementAtReplacesAndRespectsGrowth) {
+  V v;
+  v.setType(V::typeArray);
+  auto* first = new V(V::fromInt(1));
+  EXPECT_TRUE(v.array->setElementAt(first, 2, true));
+  EXPECT_TRUE(v.array->elements.indexedMode);
+  EXPECT_EQ(v.array->length, 0u);  // the caller keeps the length
+  EXPECT_TRUE(v.array->setElementAt(new V(V::fromInt(2)), 2, false));
+  EXPECT_EQ(v.array->elementAt(2)->intValue, 2);
+  auto* far = new V();
+  EXPECT_FALSE(v.array->setElementAt(far, 100000, false));
+  delete far;  // refused: still the caller's
+}
