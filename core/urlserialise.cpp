@@ -1,0 +1,215 @@
+// Writing a URL record back as text, normalising URL texts, web addresses in plain text and their
+// link HTML, the special-scheme test and the conversion of file URLs into local paths.
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/charclass.h"
+#include "core/strsearch.h"
+#include "core/urlrecordw.h"
+#include "core/urltext_internal.h"
+
+namespace {
+
+using urltext::emptyStore;
+using urltext::hexValue;
+using urltext::startsWithAsciiNoCase;
+
+void appendUnit(StrStoreW& out, char16_t c) {
+  out.append(&c, 1);
+}
+
+bool isAsciiAlnum(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// The UTF-8 bytes of text, unpaired surrogates as U+FFFD.
+void appendUtf8(std::string& bytes, std::u16string_view text) {
+  for (size_t k = 0, units = 1; k < text.size(); k += units) {
+    unsigned char encoded[4];
+    const int n = urltext::encodeUtf8(urltext::codePointAt(text, k, &units), encoded);
+    bytes.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+StrStoreW& UrlRecordW::toString(StrStoreW& out, unsigned options, int* status) const {
+  if (status) *status = 0;
+  emptyStore(out);
+  if (scheme) {
+    if (scheme->view() == u"data") {
+      if (status) *status |= 3;
+      return out;
+    }
+    out += *scheme;
+  }
+  appendUnit(out, u':');
+  if (flags & relativeFlag) {
+    out.append(u"//", 2);
+    if ((username && username->length > 0) || password) {
+      if (username) out += *username;
+      if (password) {
+        appendUnit(out, u':');
+        out += *password;
+      }
+      appendUnit(out, u'@');
+    }
+    const StrStoreW* h = (options & hostAsParsed) ? host : lowerHost;
+    if (h) out += *h;
+    if (port && !port->isEmpty()) {
+      appendUnit(out, u':');
+      out.append(port->c_str(), static_cast<int>(port->length()));
+    }
+    appendUnit(out, u'/');
+    if (path) {
+      const uint32_t n = path->indexedMode ? path->allocated : path->inarray;
+      for (uint32_t k = 0; k < n; ++k) {
+        if (k > 0) appendUnit(out, u'/');
+        if (const StrStoreW* segment = path->items[k]) out += *segment;
+      }
+    }
+  } else if (schemeData) {
+    out += *schemeData;
+  }
+  if (query && !(options & noQuery)) {
+    appendUnit(out, u'?');
+    out += *query;
+  }
+  if (fragment && !(options & noFragment)) {
+    appendUnit(out, u'#');
+    out += *fragment;
+  }
+  return out;
+}
+
+bool normalizeUrlText(StrStoreW& out, const StrStoreW& url) {
+  UrlRecordW record;
+  if (!record.parse(url.c_str(), nullptr)) return false;
+  int status = 0;
+  record.toString(out, 0, &status);
+  return (status & 1) == 0;
+}
+
+int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
+  const char16_t* t = text.c_str();
+  int plain = findNoCaseFrom(t, u"http://", from, 0);
+  int secure = findNoCaseFrom(t, u"https://", from, 0);
+  int start = plain < 0 ? secure : (secure < 0 ? plain : std::min(plain, secure));
+  if (start < 0) return -1;
+  const size_t n = text.length;
+  size_t k = static_cast<size_t>(start) + 7;
+  bool hashSeen = false;
+  while (k < n) {
+    char16_t c = t[k];
+    if (isAsciiAlnum(c) || isUrlCodePoint(c)) {
+      ++k;
+    } else if (c == u'#' && !hashSeen) {
+      hashSeen = true;
+      ++k;
+    } else if (c == u'%' && k + 2 < n && hexValue(t[k + 1]) >= 0 && hexValue(t[k + 2]) >= 0) {
+      k += 3;
+    } else {
+      break;
+    }
+  }
+  size_t last = k - 1;
+  switch (t[last]) {
+    case u')': case u',': case u'.': case u':': case u';':
+      --last;
+      break;
+    default:
+      break;
+  }
+  if (end) *end = t + last;
+  return start;
+}
+
+void makeLinkHtml(StrStoreW& text, int flags) {
+  if (text.findEx(u"http", 4) < 0) return;
+  StrStoreW address(0, size_t(512));
+  StrStoreW escaped(0, size_t(512));
+  StrStoreW replacement(0, size_t(512));
+  const char16_t* end = nullptr;
+  int at = findUrlInText(text, 0, &end);
+  while (at >= 0) {
+    address.setStringAndStringLength(text.buffer + at, static_cast<int>(end - (text.buffer + at)) + 1);
+    if (address.equalsNoCase(u"http://") || address.equalsNoCase(u"https://")) {
+      replacement = address;
+    } else {
+      replacement.setString(u"<a href=\"");
+      if (flags & 1) {
+        escaped.htmlEscape(address, nullptr, 0);
+        replacement += escaped;
+      } else {
+        replacement += address;
+      }
+      appendUnit(replacement, u'"');
+      if (flags & 2) replacement.append(u" title=\"Opens in new window\" target=\"_blank\"");
+      appendUnit(replacement, u'>');
+      replacement += address;
+      replacement.append(u"</a>");
+    }
+    text.replaceFrom(address, replacement, true, static_cast<unsigned>(at), 1);
+    at = findUrlInText(text, at + static_cast<int>(replacement.length), &end);
+  }
+}
+
+bool startsWithKnownScheme(const StrStoreW& text) {
+  std::u16string_view v = text.view();
+  if (v.empty() || !((v[0] >= u'a' && v[0] <= u'z') || (v[0] >= u'A' && v[0] <= u'Z'))) return false;
+  for (const SpecialSchemeRow* row = specialSchemes; row->length > 0; ++row) {
+    const auto len = static_cast<size_t>(row->length);
+    if (v.size() > len && v[len] == u':' && startsWithAsciiNoCase(v, std::u16string_view(row->name, len)))
+      return true;
+  }
+  return false;
+}
+
+bool fileUrlToPath(StrStoreW& text) {
+  std::u16string_view v = text.view();
+  if (!startsWithAsciiNoCase(v, u"file:")) return false;
+  std::u16string_view rest = v.substr(5);
+  if (rest.size() >= 2 && rest[0] == u'/' && rest[1] == u'/') {
+    rest.remove_prefix(2);
+    size_t slash = rest.find(u'/');
+    std::u16string_view authority = rest.substr(0, slash == std::u16string_view::npos ? rest.size() : slash);
+    // Only this machine's files have a local path.
+    if (!authority.empty() && !(authority.size() == 9 && startsWithAsciiNoCase(authority, u"localhost")))
+      return false;
+    rest.remove_prefix(authority.size());
+  }
+  if (rest.empty() || rest[0] != u'/') return false;
+  size_t cut = rest.find_first_of(u"?#");
+  if (cut != std::u16string_view::npos) rest = rest.substr(0, cut);
+
+  std::string raw;
+  appendUtf8(raw, rest);
+  std::string bytes;
+  bytes.reserve(raw.size());
+  for (size_t k = 0; k < raw.size(); ++k) {
+    if (raw[k] != '%') {
+      bytes.push_back(raw[k]);
+      continue;
+    }
+    int hi = k + 2 < raw.size() ? hexValue(static_cast<unsigned char>(raw[k + 1])) : -1;
+    int lo = hi >= 0 ? hexValue(static_cast<unsigned char>(raw[k + 2])) : -1;
+    if (hi < 0 || lo < 0) return false;
+    char byte = static_cast<char>(hi * 16 + lo);
+    if (byte == 0) return false;
+    bytes.push_back(byte);
+    k += 2;
+  }
+  // The bytes must be UTF-8: a path that cannot be named exactly is not converted.
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t units = 0;
+  u_strFromUTF8(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
+  std::u16string path(static_cast<size_t>(units), u'\0');
+  err = U_ZERO_ERROR;
+  u_strFromUTF8(path.data(), units, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  if (U_FAILURE(err)) return false;
+  text.setStringAndStringLength(path.c_str(), static_cast<int>(path.size()));
+  return true;
+}

@@ -1,0 +1,193 @@
+// THttpCli over a libcurl easy handle.
+#include "platform/httpclient.h"
+
+#include <curl/curl.h>
+#include <unicode/ustring.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 60;
+constexpr long kConnectTimeoutSeconds = 30;
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Strict UTF-16 to UTF-8: an unpaired surrogate makes the text unusable.
+bool toUtf8(const std::u16string& text, std::string& out) {
+  out.clear();
+  if (text.empty()) return true;
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strToUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &err);
+  if (U_FAILURE(err) && err != U_BUFFER_OVERFLOW_ERROR) return false;
+  out.resize(static_cast<size_t>(length));
+  err = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &err);
+  return U_SUCCESS(err);
+}
+
+// Texts that end up in a request line or a header must not carry control characters.
+bool hasControlCharacter(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+bool startsWithAsciiNoCase(const std::string& text, const char* prefix) {
+  for (size_t k = 0; prefix[k]; ++k) {
+    if (k >= text.size()) return false;
+    char c = text[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != prefix[k]) return false;
+  }
+  return true;
+}
+
+std::u16string fromAscii(const char* text) {
+  std::u16string out;
+  for (; text && *text; ++text) out.push_back(static_cast<unsigned char>(*text));
+  return out;
+}
+
+size_t collectResponse(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// Frees a header list however the request ends.
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+THttpCli::THttpCli() {
+  initialiseCurlOnce();
+}
+
+THttpCli::~THttpCli() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+void THttpCli::setRequestBody(std::string bytes) {
+  body_ = std::move(bytes);
+  hasBody_ = true;
+}
+
+void THttpCli::clearRequestBody() {
+  std::string().swap(body_);
+  hasBody_ = false;
+}
+
+bool THttpCli::get() {
+  return perform(false);
+}
+
+bool THttpCli::post() {
+  return perform(true);
+}
+
+bool THttpCli::fail(const std::u16string& message) {
+  error_ = message;
+  return false;
+}
+
+bool THttpCli::perform(bool isPost) {
+  status_ = 0;
+  response_.clear();
+  error_.clear();
+
+  std::string url, proxy, proxyUser, proxyPassword, contentType;
+  if (URL.empty() || hasControlCharacter(URL) || !toUtf8(URL, url)) return fail(u"invalid address");
+  if (!startsWithAsciiNoCase(url, "http://") && !startsWithAsciiNoCase(url, "https://"))
+    return fail(u"only http and https addresses are supported");
+  if (hasControlCharacter(Proxy) || !toUtf8(Proxy, proxy)) return fail(u"invalid proxy host");
+  long proxyPort = -1;
+  if (!proxy.empty() && !ProxyPort.empty()) {
+    proxyPort = 0;
+    for (char16_t c : ProxyPort) {
+      if (c < u'0' || c > u'9' || proxyPort > 65535) return fail(u"invalid proxy port");
+      proxyPort = proxyPort * 10 + (c - u'0');
+    }
+    if (proxyPort > 65535) return fail(u"invalid proxy port");
+  }
+  if (!toUtf8(ProxyUsername, proxyUser) || !toUtf8(ProxyPassword, proxyPassword))
+    return fail(u"invalid proxy credentials");
+  if (hasControlCharacter(ContentTypePost) || !toUtf8(ContentTypePost, contentType))
+    return fail(u"invalid content type");
+
+  if (!handle_) handle_ = curl_easy_init();
+  if (!handle_) return fail(u"cannot create an HTTP request");
+  CURL* h = static_cast<CURL*>(handle_);
+  curl_easy_reset(h);
+
+  char errorText[CURL_ERROR_SIZE] = {};
+  const long timeout = timeoutSeconds >= 1 ? timeoutSeconds : kDefaultTimeoutSeconds;
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, timeout);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout < kConnectTimeoutSeconds ? timeout : kConnectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectResponse);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response_);
+
+  // An empty proxy text switches libcurl's own reading of the proxy variables off; an empty
+  // no-proxy list keeps a chosen proxy for every host.
+  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+  if (!proxy.empty()) {
+    if (proxyPort >= 0) curl_easy_setopt(h, CURLOPT_PROXYPORT, proxyPort);
+    if (!proxyUser.empty() || !proxyPassword.empty()) {
+      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+    }
+  }
+
+  HeaderList headers;
+  if (isPost) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body_.data());
+    if (!contentType.empty()) {
+      std::string header = "Content-Type: " + contentType;
+      curl_slist* list = curl_slist_append(headers.list, header.c_str());
+      if (!list) return fail(u"out of memory");
+      headers.list = list;
+      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+    }
+  }
+
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  CURLcode result = curl_easy_perform(h);
+  // The handle keeps pointers to the locals above only until the next request resets it.
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+  if (result != CURLE_OK) {
+    std::u16string message = fromAscii(curl_easy_strerror(result));
+    if (errorText[0]) message += u": " + fromAscii(errorText);
+    return fail(message);
+  }
+  long code = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+  status_ = static_cast<int>(code);
+  return true;
+}
