@@ -17,6 +17,8 @@
 #include "configuration.h"
 #include "files.h"
 #include "handles.h"
+#include "job.h"
+#include "links.h"
 #include "log.h"
 #include "options.h"
 
@@ -232,7 +234,7 @@ int32_t setJobInteger(JobHandle& h, int32_t key, int32_t value) {
       h.lines.clear();
       break;
     case qel::kJobMode:
-      if (value < 0) return kFail;
+      if (value < 0 || value >= 1000) return kFail;  // mode numbers of a configuration stay below 1000
       break;
     case qel::kJobLineEnds:
       if (value < 1 || value > 3) return kFail;
@@ -268,6 +270,72 @@ int32_t setJobString(JobHandle& h, int32_t key, const char16_t* text) {
       return 0;
     default:
       return kFail;
+  }
+}
+
+// A message of a result by its number (from 1), or null.
+Message* messageAt(ResultHandle& r, int32_t number) {
+  if (number < 1 || static_cast<size_t>(number) > r.data.messages.size()) return nullptr;
+  return &r.data.messages[static_cast<size_t>(number - 1)];
+}
+
+const NamedArray* arrayAt(const ResultHandle& r, int32_t id) {
+  if (id < 0 || static_cast<size_t>(id) >= r.data.arrays.size()) return nullptr;
+  return &r.data.arrays[static_cast<size_t>(id)];
+}
+
+int32_t resultInteger(const ResultHandle& r, int32_t key) {
+  switch (key) {
+    case qel::kResErrors: return r.data.countOfType(1);
+    case qel::kResWarnings: return r.data.countOfType(2);
+    case qel::kResComments: return r.data.countOfType(3);
+    case qel::kResInfoMessages: return r.data.countOfType(4);
+    case qel::kResMessages: return static_cast<int32_t>(r.data.messages.size());
+    case qel::kResOutputLines:
+    case qel::kResStructureLines:
+    case qel::kResStatisticsEntries:
+    case qel::kResOutputHasBom:
+      return 0;
+    case qel::kResMisspelledWords:
+    case qel::kResRepeatedWords:
+    case qel::kResOutputCodePage:
+      return -1;  // not a spell check; no tool output
+    default:
+      return kFail;
+  }
+}
+
+int32_t resultIndexedInteger(ResultHandle& r, int32_t key, int32_t index) {
+  if (key == qel::kArrayLength) {
+    const NamedArray* a = arrayAt(r, index);
+    return a ? a->size() : kFail;
+  }
+  if (key == qel::kToolChangedValues) return index == 0 ? 0 : kFail;
+  const Message* m = messageAt(r, index);
+  if (!m) return kFail;
+  switch (key) {
+    case qel::kMsgType: return m->type;
+    case qel::kMsgLine: return m->line;
+    case qel::kMsgChar: return m->character;
+    case qel::kMsgLength: return m->length;
+    case qel::kMsgFirstProgramFlag: return m->programFlag;
+    case qel::kMsgFlags: return static_cast<int32_t>(m->flags & 0x7fffffffu);
+    case qel::kMsgSecondProgramFlag: return m->secondProgramFlag;
+    case qel::kMsgId: return m->id >= 1 ? m->id : -1;
+    case qel::kMsgMayDisable: return m->mayDisable;
+    case qel::kMsgRepeatCount: return m->repeatCount;
+    default: return kFail;
+  }
+}
+
+const char16_t* resultIndexedString(ResultHandle& r, int32_t key, int32_t index) {
+  const Message* m = messageAt(r, index);
+  switch (key) {
+    case qel::kResMessageText: return m ? r.texts.keep(m->text) : nullptr;
+    case qel::kResMessageCategory: return m ? r.texts.keep(m->category) : nullptr;
+    case qel::kResMessageMatchText: return m && m->matchText ? r.texts.keep(*m->matchText) : nullptr;
+    case qel::kResMessageGroupText: return m ? r.texts.keep(m->groupText) : nullptr;
+    default: return nullptr;  // no tool output, structure, statistics or exports in a validation result
   }
 }
 
@@ -356,8 +424,14 @@ QEL_API int32_t QELGetInteger4W(void) { return kFail; }
 
 QEL_API int32_t QELGetInteger4EZW(int32_t handle, int32_t key, const char16_t* name) {
   return guarded("QELGetInteger4EZW", kFail, [&]() -> int32_t {
+    if (!name) return kFail;
+    if (const auto r = findHandle<ResultHandle>(handle)) {
+      if (key != qel::kArrayId) return kFail;
+      std::lock_guard<std::mutex> lock(r->mutex);
+      return r->data.arrayId(fromText(name));
+    }
     const auto h = findHandle<ConfigurationHandle>(handle);
-    if (!h || !name || key != qel::kMsgTextEnabled) return kFail;
+    if (!h || key != qel::kMsgTextEnabled) return kFail;
     std::lock_guard<std::mutex> lock(h->mutex);
     return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
   });
@@ -382,6 +456,7 @@ QEL_API int32_t QELGetIntegerEZ(int32_t handle, int32_t key) {
       const auto it = j->integers.find(key);
       return it == j->integers.end() ? kFail : it->second;
     }
+    if (auto* r = dynamic_cast<ResultHandle*>(h.get())) return resultInteger(*r, key);
     return kFail;
   });
 }
@@ -390,6 +465,10 @@ QEL_API int32_t QELGetInteger2(void) { return kFail; }
 
 QEL_API int32_t QELGetInteger2EZ(int32_t handle, int32_t key, int32_t index) {
   return guarded("QELGetInteger2EZ", kFail, [&]() -> int32_t {
+    if (const auto r = findHandle<ResultHandle>(handle)) {
+      std::lock_guard<std::mutex> lock(r->mutex);
+      return resultIndexedInteger(*r, key, index);
+    }
     const auto h = findHandle<ConfigurationHandle>(handle);
     if (!h || index <= 0) return kFail;
     std::lock_guard<std::mutex> lock(h->mutex);
@@ -424,7 +503,16 @@ QEL_API int32_t QELGetInteger6EZ(void) { return kFail; }
 
 QEL_API int32_t QELGetInteger7(void) { return kFail; }
 
-QEL_API int32_t QELGetInteger7EZ(int32_t, int32_t, int32_t, int32_t) { return kFail; }
+QEL_API int32_t QELGetInteger7EZ(int32_t handle, int32_t key, int32_t arrayId, int32_t index) {
+  return guarded("QELGetInteger7EZ", kFail, [&]() -> int32_t {
+    const auto r = findHandle<ResultHandle>(handle);
+    if (!r || key != qel::kArrayInteger) return kFail;
+    std::lock_guard<std::mutex> lock(r->mutex);
+    const NamedArray* a = arrayAt(*r, arrayId);
+    if (!a || a->textual || index < 0 || static_cast<size_t>(index) >= a->integers.size()) return kFail;
+    return a->integers[static_cast<size_t>(index)];
+  });
+}
 
 QEL_API int32_t QELGetNewHandle(int32_t kind) {
   return guarded("QELGetNewHandle", kFail, [&]() -> int32_t {
@@ -457,6 +545,11 @@ QEL_API const char16_t* QELGetStringW(int32_t handle, int32_t key) {
         return it == j->strings.end() ? nullptr : j->texts.keep(it->second);
       }
     }
+    if (auto* r = dynamic_cast<ResultHandle*>(h.get())) {
+      if (key == qel::kResNote) return keepOrNull(*r, r->data.note);
+      if (key == qel::kResResolveError) return keepOrNull(*r, r->resolveError);
+      if (key == qel::kResBaseAddress) return keepOrNull(*r, r->baseAddress);
+    }
     return nullptr;
   });
 }
@@ -475,8 +568,10 @@ QEL_API const char16_t* QELGetString2W(int32_t handle, int32_t key, int32_t inde
       return nullptr;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
-      if (key == qel::kJobSourceLine && static_cast<size_t>(index) < j->lines.size()) return j->texts.keep(j->lines[index]);
+      const std::vector<QString>& lines = j->hasSourceLines ? j->sourceLines : j->lines;
+      if (key == qel::kJobSourceLine && static_cast<size_t>(index) < lines.size()) return j->texts.keep(lines[index]);
     }
+    if (auto* r = dynamic_cast<ResultHandle*>(h.get())) return resultIndexedString(*r, key, index);
     return nullptr;
   });
 }
@@ -496,13 +591,36 @@ QEL_API const char16_t* QELGetString3W(int32_t key) {
   });
 }
 
-QEL_API const char16_t* QELGetString4W(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+QEL_API const char16_t* QELGetString4W(int32_t handle, int32_t key, int32_t arrayId, int32_t index) {
+  return guarded("QELGetString4W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const auto r = findHandle<ResultHandle>(handle);
+    if (!r || key != qel::kArrayText) return nullptr;
+    std::lock_guard<std::mutex> lock(r->mutex);
+    const NamedArray* a = arrayAt(*r, arrayId);
+    if (!a || !a->textual || index < 0 || static_cast<size_t>(index) >= a->texts.size()) return nullptr;
+    return r->texts.keep(a->texts[static_cast<size_t>(index)]);
+  });
+}
 
 QEL_API const char16_t* QELGetString5W(int32_t, const char16_t*) { return nullptr; }
 
 QEL_API const char16_t* QELGetString6W(int32_t, int32_t) { return nullptr; }
 
-QEL_API const char16_t* QELGetString8W(int32_t, int32_t, const char16_t*) { return nullptr; }
+QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16_t* text) {
+  return guarded("QELGetString8W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const auto r = findHandle<ResultHandle>(handle);
+    if (!r || key != qel::kResolveAddress) return nullptr;
+    std::lock_guard<std::mutex> lock(r->mutex);
+    QString absolute;
+    QString error;
+    if (resolveLinkAddress(r->baseAddress, fromText(text), &absolute, &error)) {
+      r->resolveError.clear();
+      return r->texts.keep(absolute);
+    }
+    r->resolveError = error;
+    return r->texts.keep(QString());
+  });
+}
 
 QEL_API const char16_t* QELGetString9W(void) { return nullptr; }
 
@@ -547,15 +665,36 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
     if (!j) return kFail;
     const auto c = findHandle<ConfigurationHandle>(configuration);
     std::lock_guard<std::mutex> lock(j->mutex);
+    j->failureDetail.clear();
     if (!c) {
       j->failureDetail = QStringLiteral("The configuration handle is not usable.");
       return -2;
     }
-    const auto kind = j->integers.find(qel::kJobKind);
-    j->failureDetail = kind == j->integers.end()
-                           ? QStringLiteral("The job has no kind.")
-                           : QStringLiteral("Jobs of kind %1 cannot be run by this engine yet.").arg(kind->second);
-    return -5;
+    RunSettings settings;
+    {
+      std::lock_guard<std::mutex> configurationLock(c->mutex);
+      settings.options = c->options;
+      settings.configuration = c->configuration;
+    }
+    RunOutcome outcome;
+    try {
+      outcome = runJob(*j, settings);
+    } catch (const std::bad_alloc&) {
+      outcome.code = -4;
+      outcome.detail = QStringLiteral("There is not enough memory to check this text.");
+    } catch (const std::exception& e) {
+      outcome.code = -6;
+      outcome.detail = QStringLiteral("The check failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    if (outcome.code == 0 && outcome.result) {
+      const int32_t id = handleTable().add(outcome.result);
+      if (id >= 1) return id;
+      outcome.code = -6;
+      outcome.detail = QStringLiteral("No handle is left for the result.");
+    }
+    j->failureDetail = outcome.detail;
+    logLine(QStringLiteral("QELRunJob() failed (%1): %2").arg(outcome.code).arg(outcome.detail));
+    return outcome.code;
   });
 }
 
@@ -618,12 +757,23 @@ QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
       return kFail;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobInteger(*j, key, value);
+    if (dynamic_cast<ResultHandle*>(h.get())) {
+      // Statistics are made when read; a trim keeps everything a report reads later.
+      return key == qel::kResComputeStatistics || key == qel::kResTrim ? 0 : kFail;
+    }
     return kFail;
   });
 }
 
 QEL_API int32_t QELSetInteger2(int32_t handle, int32_t key, int32_t index, int32_t value) {
   return guarded("QELSetInteger2", kFail, [&]() -> int32_t {
+    if (const auto r = findHandle<ResultHandle>(handle)) {
+      std::lock_guard<std::mutex> lock(r->mutex);
+      Message* m = messageAt(*r, index);
+      if (!m || key != qel::kMsgLine) return kFail;
+      m->line = value;  // the message's line after edits
+      return 0;
+    }
     const auto h = findHandle<ConfigurationHandle>(handle);
     if (!h || index <= 0) return kFail;
     std::lock_guard<std::mutex> lock(h->mutex);
@@ -686,6 +836,11 @@ QEL_API int32_t QELSetStringW(int32_t handle, int32_t key, const char16_t* text)
     if (!h) return kFail;
     std::lock_guard<std::mutex> lock(h->mutex);
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobString(*j, key, text);
+    if (auto* r = dynamic_cast<ResultHandle*>(h.get())) {
+      if (key != qel::kResBaseAddress) return kFail;
+      r->baseAddress = text ? fromText(text) : QString();  // null: no base
+      return 0;
+    }
     if (!text) return kFail;
     if (auto* c = dynamic_cast<ConfigurationHandle*>(h.get())) return setConfigurationString(*c, key, fromText(text));
     return kFail;

@@ -18,6 +18,7 @@
 
 #include "configuration.h"
 #include "options.h"
+#include "results.h"
 
 namespace qelengine {
 
@@ -58,11 +59,17 @@ struct JobHandle : Handle {
   std::vector<QString> lines;            // 8002
   std::vector<QString> responseHeaders;  // 8009
   QString failureDetail;                 // 8007
+  // The lines of the last run's text (10000): as sent, or as decoded from the file.
+  std::vector<QString> sourceLines;
+  bool hasSourceLines = false;
 };
 
 struct ResultHandle : Handle {
   ResultHandle() : Handle(Kind::Result) {}
   std::map<int32_t, uint32_t> flags;  // 3000, 3001, 3002
+  ResultData data;
+  QString baseAddress;   // 9004: what link texts are resolved against (42001)
+  QString resolveError;  // 9006: why the last 42001 gave nothing
 };
 
 class HandleTable {

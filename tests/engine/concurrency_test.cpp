@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/engine_binder.h"
+#include "tests/engine/run_support.h"
 
 namespace orvane::test {
 namespace {
@@ -89,6 +89,40 @@ TEST_F(EngineConcurrency, FreeingAHandleWhileOtherThreadsUseItIsSafe) {
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(e.GetStringW(shared, qel::kStrOwnerName), nullptr);
   }
+}
+
+TEST_F(EngineConcurrency, ValidationsRunOnSeveralThreadsWhileTheirConfigurationChangesAndGoes) {
+  // An editor run and batch runs at once on one configuration, which the main thread changes and
+  // finally frees: every run works on the configuration as it was when it started.
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {u"<html><body>", u"<fnord></fnord><img src=a.png>",
+                                           u"<a href=\"b.html\">b</a><p id=x>", u"</body></html>"};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> runners;
+  for (int t = 0; t < 4; ++t) {
+    runners.emplace_back([&, t] {
+      for (int i = 0; i < 15; ++i) {
+        const int32_t job = documentJob(e, doc, t % 2 ? 6 : 8);
+        const int32_t res = e.RunJob(0, cfg, job, 0);
+        if (res >= 1) {
+          if (e.GetIntegerEZ(res, qel::kResMessages) < 0) ++bad;
+          const int32_t links = e.GetInteger4EZW(res, qel::kArrayId, u"links");
+          if (e.GetInteger2EZ(res, qel::kArrayLength, links) != 1) ++bad;
+          if (e.FreeHandle(res, 0) != 0) ++bad;
+        } else if (res != -2) {
+          ++bad;  // the only refusal expected: the configuration is gone
+        }
+        if (e.FreeHandle(job, 0) != 0) ++bad;
+      }
+    });
+  }
+  for (int i = 0; i < 40; ++i) {
+    e.SetInteger2(cfg, qel::kMsgEnabled, 650, i % 2);
+    e.SetFlag(cfg, qel::kFlagsTidyMessages, qel::kTidyMessagesOn, i % 2);
+  }
+  e.FreeHandle(cfg, 0);
+  for (std::thread& r : runners) r.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace

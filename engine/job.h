@@ -1,0 +1,36 @@
+// A run of a job (QELRunJob): the job's inputs are checked (kind, mode, text), the text is taken from
+// the lines the caller sent or read and decoded from the file the job names, and the checks of the
+// job's kind make a result. Kinds run here: 6 HTML validation, 8 link extraction (links only).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "configuration.h"
+#include "handles.h"
+#include "options.h"
+
+namespace qelengine {
+
+// The configuration as it was when the run started, so the handle may change or go meanwhile.
+struct RunSettings {
+  Options options;
+  Configuration configuration;
+};
+
+struct RunOutcome {
+  int32_t code = 0;  // 0 with a result, else the negative answer of QELRunJob
+  QString detail;    // 8007 of a failed run
+  std::shared_ptr<ResultHandle> result;
+};
+
+// Larger texts are refused rather than checked.
+inline constexpr qint64 kMaxFileBytes = 128ll * 1024 * 1024;
+inline constexpr size_t kMaxTextUnits = 64u * 1024 * 1024;
+
+// The job's lock is held by the caller.
+RunOutcome runJob(JobHandle& job, const RunSettings& settings);
+
+}  // namespace qelengine

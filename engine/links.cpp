@@ -1,0 +1,465 @@
+#include "links.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "charrefs.h"
+#include "files.h"
+#include "textdecode.h"
+
+namespace qelengine {
+
+namespace {
+
+constexpr qint64 kMaxAnchorFileBytes = 16 * 1024 * 1024;
+
+struct Link {
+  size_t offset = 0;  // start of the value in the text
+  std::u16string text;
+  QString type;
+  QString comment;
+  QString expectedType;
+  int32_t flags = 0;
+  int32_t status = 1;
+  QString statusText;
+};
+
+bool isCssNameUnit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_' ||
+         c >= 0x80;
+}
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::u16string collapseSpaces(std::u16string_view s) {
+  std::u16string out;
+  bool space = false;
+  for (char16_t c : trimHtmlSpace(s)) {
+    if (isHtmlSpace(c)) {
+      space = true;
+      continue;
+    }
+    if (space) out.push_back(u' ');
+    space = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool hasToken(std::u16string_view list, std::u16string_view lowerToken) {
+  const std::u16string lower = asciiLower(list);
+  size_t k = 0;
+  while (k < lower.size()) {
+    while (k < lower.size() && isHtmlSpace(lower[k])) ++k;
+    size_t e = k;
+    while (e < lower.size() && !isHtmlSpace(lower[e])) ++e;
+    if (std::u16string_view(lower).substr(k, e - k) == lowerToken) return true;
+    k = e;
+  }
+  return false;
+}
+
+// The media type of a type attribute without parameters; empty when it is no media type.
+QString mediaType(const ScannedTag& tag, const std::u16string& text) {
+  const ScannedAttribute* a = tag.attribute(u"type");
+  if (!a) return {};
+  std::u16string_view v = a->value(text);
+  v = trimHtmlSpace(v.substr(0, v.find(u';')));
+  return v.find(u'/') == std::u16string_view::npos ? QString() : qs(v);
+}
+
+bool pathEndsWith(std::u16string_view link, std::u16string_view lowerExtension) {
+  link = link.substr(0, std::min(link.find(u'?'), link.find(u'#')));
+  link = trimHtmlSpace(link);
+  return link.size() >= lowerExtension.size() &&
+         asciiLower(link.substr(link.size() - lowerExtension.size())) == lowerExtension;
+}
+
+int32_t imageFlags(std::u16string_view link, const QString& type) {
+  return type.compare(QLatin1String("image/png"), Qt::CaseInsensitive) == 0 || pathEndsWith(link, u".png") ? kLinkPng
+                                                                                                           : kLinkImage;
+}
+
+class Collector {
+ public:
+  Collector(const SourceText& source, std::vector<Link>& links) : s_(source), t_(source.text()), links_(links) {}
+
+  void add(size_t start, size_t end, const QString& type, int32_t flags, const QString& comment = {},
+           const QString& expected = {}) {
+    Link l;
+    l.offset = start;
+    l.text = t_.substr(start, end - start);
+    l.type = type;
+    l.flags = flags;
+    l.comment = comment;
+    l.expectedType = expected;
+    links_.push_back(std::move(l));
+  }
+
+  void addAttribute(const ScannedTag& tag, const ScannedAttribute& a, const QString& type, int32_t flags,
+                    const QString& comment = {}, const QString& expected = {}) {
+    add(a.valueStart, a.valueEnd, type, flags, comment, expected);
+  }
+
+  // Candidates of a srcset value: each address up to white space, descriptors up to the comma.
+  void addSrcset(const ScannedAttribute& a, const QString& type, int32_t mediaFlags) {
+    size_t p = a.valueStart;
+    while (p < a.valueEnd) {
+      while (p < a.valueEnd && (isHtmlSpace(t_[p]) || t_[p] == u',')) ++p;
+      if (p >= a.valueEnd) break;
+      const size_t start = p;
+      while (p < a.valueEnd && !isHtmlSpace(t_[p])) ++p;
+      size_t end = p;
+      while (end > start + 1 && t_[end - 1] == u',') --end;  // "a.png," ends the candidate
+      const std::u16string_view link = std::u16string_view(t_).substr(start, end - start);
+      add(start, end, type, mediaFlags == kLinkImage ? imageFlags(link, {}) : mediaFlags, QStringLiteral("srcset candidate"));
+      if (end < p) continue;
+      while (p < a.valueEnd && t_[p] != u',') ++p;
+    }
+  }
+
+  // url() values and @import strings of style sheet text.
+  void addCss(size_t from, size_t to, const QString& urlType, const QString& importType) {
+    bool importing = false;
+    size_t p = from;
+    auto stringEnd = [&](size_t q) {
+      const char16_t quote = t_[q];
+      for (++q; q < to; ++q) {
+        if (t_[q] == u'\\') ++q;
+        else if (t_[q] == quote || t_[q] == u'\n') break;
+      }
+      return std::min(q, to);
+    };
+    while (p < to) {
+      const char16_t c = t_[p];
+      if (c == u'/' && p + 1 < to && t_[p + 1] == u'*') {
+        const size_t end = t_.find(u"*/", p + 2);
+        p = end == std::u16string::npos || end >= to ? to : end + 2;
+      } else if (c == u'"' || c == u'\'') {
+        const size_t end = stringEnd(p);
+        if (importing) {
+          add(p + 1, end, importType, kLinkTakeUnchanged | kLinkStyleSheet);
+          importing = false;
+        }
+        p = end + 1;
+      } else if (c == u';' || c == u'{' || c == u'}') {
+        importing = false;
+        ++p;
+      } else if (c == u'@' && to - p >= 7 && equalsIgnoringAsciiCase(std::u16string_view(t_).substr(p, 7), u"@import")) {
+        importing = true;
+        p += 7;
+      } else if ((c == u'u' || c == u'U') && to - p >= 4 &&
+                 equalsIgnoringAsciiCase(std::u16string_view(t_).substr(p, 4), u"url(") &&
+                 (p == from || !isCssNameUnit(t_[p - 1]))) {
+        size_t q = p + 4;
+        while (q < to && isHtmlSpace(t_[q])) ++q;
+        size_t start, end;
+        if (q < to && (t_[q] == u'"' || t_[q] == u'\'')) {
+          start = q + 1;
+          end = stringEnd(q);
+          p = end + 1;
+        } else {
+          start = q;
+          end = q;
+          while (end < to && t_[end] != u')' && !isHtmlSpace(t_[end])) ++end;
+          p = end;
+        }
+        add(start, end, importing ? importType : urlType,
+            kLinkTakeUnchanged | (importing ? kLinkStyleSheet : 0));
+        importing = false;
+      } else {
+        ++p;
+      }
+    }
+  }
+
+ private:
+  const SourceText& s_;
+  const std::u16string& t_;
+  std::vector<Link>& links_;
+};
+
+// The address part of a meta refresh value ("5; url=next.html"), as offsets into the text.
+bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, size_t* start, size_t* end) {
+  size_t p = content.valueStart;
+  const size_t to = content.valueEnd;
+  while (p < to && t[p] != u';' && t[p] != u',') ++p;
+  if (p >= to) return false;
+  ++p;
+  while (p < to && isHtmlSpace(t[p])) ++p;
+  if (to - p >= 3 && equalsIgnoringAsciiCase(std::u16string_view(t).substr(p, 3), u"url")) {
+    size_t q = p + 3;
+    while (q < to && isHtmlSpace(t[q])) ++q;
+    if (q < to && t[q] == u'=') {
+      p = q + 1;
+      while (p < to && isHtmlSpace(t[p])) ++p;
+    }
+  }
+  size_t e = to;
+  if (p < to && (t[p] == u'"' || t[p] == u'\'')) {
+    const size_t close = t.find(t[p], p + 1);
+    ++p;
+    e = close == std::u16string::npos || close > to ? to : close;
+  }
+  while (e > p && isHtmlSpace(t[e - 1])) --e;
+  *start = p;
+  *end = e;
+  return true;
+}
+
+void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
+  const std::u16string& t = source.text();
+  Collector c(source, links);
+  std::u16string media;  // the audio, video or picture element we are in
+  size_t raw = 0;
+  for (size_t k = 0; k < scan.tags.size(); ++k) {
+    const ScannedTag& tag = scan.tags[k];
+    const std::u16string& n = tag.name;
+    if (tag.kind == ScannedTag::Kind::End) {
+      if (n == media) media.clear();
+      continue;
+    }
+    if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
+    const QString type = qs(n) + QLatin1Char(' ');
+    auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
+    const QString expected = mediaType(tag, t);
+    const ScannedAttribute* rel = attr(u"rel");
+    const QString relText = rel ? qs(collapseSpaces(rel->value(t))) : QString();
+
+    if (n == u"a" || n == u"area") {
+      if (auto* a = attr(u"href")) c.addAttribute(tag, *a, type + QLatin1String("href"), 0, relText, expected);
+    } else if (n == u"link") {
+      if (auto* a = attr(u"href")) {
+        const std::u16string_view relValue = rel ? rel->value(t) : std::u16string_view();
+        int32_t flags = 0;
+        if (hasToken(relValue, u"stylesheet")) flags |= kLinkStyleSheet;
+        if (hasToken(relValue, u"alternate") && expected.contains(QLatin1String("xml"), Qt::CaseInsensitive)) flags |= kLinkXml;
+        if (hasToken(relValue, u"icon") || hasToken(relValue, u"apple-touch-icon")) flags |= imageFlags(a->value(t), expected);
+        const QString linkType = hasToken(relValue, u"dns-prefetch") ? QStringLiteral("dns-prefetch") : type + QLatin1String("href");
+        c.addAttribute(tag, *a, linkType, flags, relText, expected);
+      }
+    } else if (n == u"script") {
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), kLinkScript, {}, expected);
+    } else if (n == u"img") {
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), imageFlags(a->value(t), {}));
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), kLinkImage);
+    } else if (n == u"audio" || n == u"video") {
+      const int32_t flags = n == u"audio" ? kLinkAudio : kLinkVideo;
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), flags, {}, expected);
+      if (auto* a = attr(u"poster")) c.addAttribute(tag, *a, type + QLatin1String("poster"), imageFlags(a->value(t), {}));
+    } else if (n == u"source" || n == u"track") {
+      const int32_t flags = media == u"audio" ? kLinkAudio : media == u"video" ? kLinkVideo : kLinkImage;
+      if (auto* a = attr(u"src")) {
+        c.addAttribute(tag, *a, type + QLatin1String("src"), flags == kLinkImage ? imageFlags(a->value(t), expected) : flags,
+                       {}, expected);
+      }
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), flags);
+    } else if (n == u"iframe" || n == u"frame" || n == u"embed") {
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), 0, {}, expected);
+    } else if (n == u"form") {
+      if (auto* a = attr(u"action")) c.addAttribute(tag, *a, type + QLatin1String("action"), 0);
+    } else if (n == u"object") {
+      if (auto* a = attr(u"data")) c.addAttribute(tag, *a, type + QLatin1String("data"), 0, {}, expected);
+    } else if (n == u"q" || n == u"blockquote" || n == u"ins" || n == u"del") {
+      if (auto* a = attr(u"cite")) c.addAttribute(tag, *a, type + QLatin1String("cite"), 0);
+    } else if (n == u"html") {
+      if (auto* a = attr(u"manifest")) c.addAttribute(tag, *a, QStringLiteral("html manifest"), 0);
+    } else if (n == u"meta") {
+      const ScannedAttribute* equiv = attr(u"http-equiv");
+      const ScannedAttribute* content = attr(u"content");
+      size_t start, end;
+      if (equiv && content && equalsIgnoringAsciiCase(trimHtmlSpace(equiv->value(t)), u"refresh") &&
+          refreshTarget(t, *content, &start, &end))
+        c.add(start, end, QStringLiteral("meta refresh"), 0);
+    }
+    if (auto* a = attr(u"style")) c.addCss(a->valueStart, a->valueEnd, type + QLatin1String("style"), type + QLatin1String("style"));
+
+    while (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex < k) ++raw;
+    if (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex == k && n == u"style")
+      c.addCss(scan.rawTexts[raw].start, scan.rawTexts[raw].end, QStringLiteral("style url"), QStringLiteral("style @import"));
+  }
+  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
+}
+
+// Ids of the elements and names of the anchors in a text: the fragments a link can name.
+std::set<QString> anchorsOf(const std::u16string& text, const ScanResult& scan) {
+  std::set<QString> anchors;
+  for (const ScannedTag& tag : scan.tags) {
+    if (tag.kind != ScannedTag::Kind::Start) continue;
+    if (const ScannedAttribute* id = tag.attribute(u"id"))
+      anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
+    if (tag.name == u"a")
+      if (const ScannedAttribute* name = tag.attribute(u"name"))
+        anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
+  }
+  return anchors;
+}
+
+bool looksLikeHtmlFile(const QString& path) {
+  static const char* kExtensions[] = {".html", ".htm", ".xhtml", ".xht", ".shtml", ".php"};
+  for (const char* e : kExtensions)
+    if (path.endsWith(QLatin1String(e), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+class LocalChecker {
+ public:
+  LocalChecker(const DocumentPlace& place, const QUrl& base, std::set<QString> ownAnchors)
+      : place_(place), base_(base), own_(std::move(ownAnchors)) {}
+
+  void check(Link& link) {
+    if (link.flags & kLinkNoAddress) return;
+    const std::u16string decoded =
+        (link.flags & kLinkTakeUnchanged) ? std::u16string(trimHtmlSpace(link.text))
+                                          : decodeCharacterReferences(trimHtmlSpace(link.text), true);
+    if (!decoded.empty() && decoded.front() == u'#') {
+      const QString fragment = QUrl::fromPercentEncoding(qs(decoded.substr(1)).toUtf8());
+      mark(link, fragment.isEmpty() || own_.count(fragment) ? 2 : 3,
+           fragment.isEmpty() || own_.count(fragment) ? QStringLiteral("OK") : QStringLiteral("Anchor not found"));
+      return;
+    }
+    if (!place_.isFile() || decoded.empty()) return;
+    const QUrl target = base_.resolved(QUrl(qs(decoded)));
+    if (!target.isValid() || !target.isLocalFile()) return;
+    const QString path = target.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+      mark(link, 3, QStringLiteral("File not found"));
+      return;
+    }
+    const QString fragment = target.fragment(QUrl::FullyDecoded);
+    if (fragment.isEmpty() || !info.isFile() || !looksLikeHtmlFile(path)) {
+      mark(link, 2, QStringLiteral("OK"));
+      return;
+    }
+    const std::set<QString>& anchors = anchorsOfFile(info.canonicalFilePath());
+    if (anchors.count(fragment))
+      mark(link, 2, QStringLiteral("OK"));
+    else
+      mark(link, 4, QStringLiteral("Anchor not found"));
+  }
+
+ private:
+  static void mark(Link& link, int32_t status, const QString& text) {
+    link.flags |= kLinkLocal;
+    link.status = status;
+    link.statusText = text;
+  }
+
+  const std::set<QString>& anchorsOfFile(const QString& path) {
+    const auto it = files_.find(path);
+    if (it != files_.end()) return it->second;
+    std::set<QString> anchors;
+    QByteArray bytes;
+    if (QFileInfo(path).size() <= kMaxAnchorFileBytes && readWholeFile(path, &bytes)) {
+      const DecodedText decoded = decodeBytes(bytes, -1, {});
+      anchors = anchorsOf(decoded.text, scanHtml(decoded.text));
+    }
+    return files_.emplace(path, std::move(anchors)).first->second;
+  }
+
+  const DocumentPlace& place_;
+  QUrl base_;
+  std::set<QString> own_;
+  std::map<QString, std::set<QString>> files_;
+};
+
+bool hasNoAddress(std::u16string_view text) {
+  const std::u16string lower = asciiLower(trimHtmlSpace(text));
+  return lower.empty() || lower.starts_with(u"data:") || lower.starts_with(u"about:");
+}
+
+}  // namespace
+
+void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place, ResultData& out) {
+  const std::u16string& t = source.text();
+  std::vector<Link> links;
+  collectFromTags(source, scan, links);
+
+  // Title, meta description and base address: the first of each.
+  std::optional<QString> title, description, baseHref;
+  for (const RawTextSpan& span : scan.rawTexts) {
+    if (span.element == u"title") {
+      title = qs(decodeCharacterReferences(std::u16string_view(t).substr(span.start, span.end - span.start), false));
+      break;
+    }
+  }
+  for (const ScannedTag& tag : scan.tags) {
+    if (tag.kind != ScannedTag::Kind::Start) continue;
+    if (!description && tag.name == u"meta") {
+      const ScannedAttribute* name = tag.attribute(u"name");
+      const ScannedAttribute* content = tag.attribute(u"content");
+      if (name && content && equalsIgnoringAsciiCase(trimHtmlSpace(name->value(t)), u"description"))
+        description = qs(decodeCharacterReferences(content->value(t), true));
+    }
+    if (!baseHref && tag.name == u"base")
+      if (const ScannedAttribute* href = tag.attribute(u"href")) baseHref = qs(href->value(t));
+  }
+
+  QUrl base = place.url;
+  if (baseHref) {
+    const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
+    base = base.isEmpty() ? written : base.resolved(written);
+  }
+  LocalChecker checker(place, base, anchorsOf(t, scan));
+  for (Link& l : links) {
+    if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
+    checker.check(l);
+  }
+
+  NamedArray texts{QStringLiteral("links"), true, {}, {}};
+  NamedArray types{QStringLiteral("linkstypes"), true, {}, {}};
+  NamedArray chars{QStringLiteral("links_char"), false, {}, {}};
+  NamedArray lines{QStringLiteral("links_line"), false, {}, {}};
+  NamedArray comments{QStringLiteral("linkscomments"), true, {}, {}};
+  NamedArray flags{QStringLiteral("links_flags"), false, {}, {}};
+  NamedArray statuses{QStringLiteral("links_statusint_loc"), false, {}, {}};
+  NamedArray statusTexts{QStringLiteral("links_statusstring_loc"), true, {}, {}};
+  NamedArray expected{QStringLiteral("links_expmediatype"), true, {}, {}};
+  for (const Link& l : links) {
+    texts.texts.push_back(qs(l.text));
+    types.texts.push_back(l.type);
+    chars.integers.push_back(source.columnOf(l.offset));
+    lines.integers.push_back(source.lineOf(l.offset));
+    comments.texts.push_back(l.comment);
+    flags.integers.push_back(l.flags);
+    statuses.integers.push_back(l.status);
+    statusTexts.texts.push_back(l.statusText);
+    expected.texts.push_back(l.expectedType);
+  }
+  for (NamedArray* array : {&texts, &types, &chars, &lines, &comments, &flags, &statuses, &statusTexts, &expected})
+    out.arrays.push_back(std::move(*array));
+  if (baseHref) out.addTextArray(QStringLiteral("basehref")).texts.push_back(*baseHref);
+  if (title) out.addTextArray(QStringLiteral("documenttitletext")).texts.push_back(*title);
+  if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
+}
+
+bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error) {
+  const QUrl reference(link.trimmed());
+  if (!reference.isValid() && !link.trimmed().isEmpty()) {  // an empty text names the base itself
+    *error = QStringLiteral("Invalid address");
+    return false;
+  }
+  QUrl result = reference;
+  if (reference.isRelative()) {
+    const QString trimmedBase = base.trimmed();
+    const QUrl baseUrl = trimmedBase.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(trimmedBase) : QUrl(trimmedBase);
+    if (trimmedBase.isEmpty() || !baseUrl.isValid() || baseUrl.isRelative()) {
+      *error = QStringLiteral("No base address to resolve a relative link against");
+      return false;
+    }
+    result = baseUrl.resolved(reference);
+  }
+  if (!result.isValid()) {
+    *error = QStringLiteral("Invalid address");
+    return false;
+  }
+  *absolute = result.toString(QUrl::FullyEncoded);
+  return true;
+}
+
+}  // namespace qelengine

@@ -1,0 +1,42 @@
+// Links of a document, collected by our tokenizer with the text as written and the exact position of
+// each value; their classification (type text, flag word, expected media type, comment); the local
+// checks made during the run (files next to a document that is a file, fragments of the document);
+// the named arrays the result hands out (links, title, meta description, base address); and the
+// resolution of a link text against a base address (key 42001).
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include "results.h"
+#include "scan.h"
+
+namespace qelengine {
+
+// Bits of the "links_flags" elements.
+inline constexpr int32_t kLinkLocal = 0x1;
+inline constexpr int32_t kLinkTakeUnchanged = 0x20;
+inline constexpr int32_t kLinkScript = 0x40;
+inline constexpr int32_t kLinkStyleSheet = 0x80;
+inline constexpr int32_t kLinkNoAddress = 0x100;
+inline constexpr int32_t kLinkImage = 0x200;
+inline constexpr int32_t kLinkAudio = 0x800;
+inline constexpr int32_t kLinkVideo = 0x1000;
+inline constexpr int32_t kLinkXml = 0x2000;
+inline constexpr int32_t kLinkPng = 0x4000;
+
+// Where the document lives: a file: URL for a document that is a file, a web address, or nothing.
+struct DocumentPlace {
+  QUrl url;
+  bool isFile() const { return url.isLocalFile(); }
+};
+
+// Adds the link arrays (always, also when empty) and, when the document has them, "basehref",
+// "documenttitletext" and "metadesctext".
+void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place, ResultData& out);
+
+// Resolves a link text against a base (an absolute address, or an absolute file path). False with an
+// explanation when no absolute address can be computed.
+bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error);
+
+}  // namespace qelengine

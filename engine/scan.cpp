@@ -1,0 +1,269 @@
+#include "scan.h"
+
+#include <algorithm>
+
+namespace qelengine {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool startsWithIgnoringCase(const std::u16string& text, size_t at, std::u16string_view prefix) {
+  if (text.size() - std::min(at, text.size()) < prefix.size()) return false;
+  for (size_t k = 0; k < prefix.size(); ++k)
+    if (lowerAscii(text[at + k]) != prefix[k]) return false;
+  return true;
+}
+
+// Blanks PHP blocks with spaces, keeping line breaks. "<?" followed by a name other than "php" is a
+// processing instruction (an XML declaration, a style-sheet instruction) and stays.
+bool maskPhp(std::u16string& text) {
+  bool found = false;
+  size_t i = 0;
+  while ((i = text.find(u"<?", i)) != std::u16string::npos) {
+    const size_t after = i + 2;
+    const bool php = after >= text.size() || startsWithIgnoringCase(text, after, u"php") || text[after] == u'=' ||
+                     isHtmlSpace(text[after]);
+    if (!php) {
+      i = after;
+      continue;
+    }
+    found = true;
+    const size_t close = text.find(u"?>", after);
+    const size_t end = close == std::u16string::npos ? text.size() : close + 2;
+    for (size_t k = i; k < end; ++k)
+      if (text[k] != u'\n') text[k] = u' ';
+    i = end;
+  }
+  return found;
+}
+
+size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
+  while (from < text.size()) {
+    const size_t at = text.find(u'<', from);
+    if (at == std::u16string::npos) return std::u16string::npos;
+    if (startsWithIgnoringCase(text, at, lowerNeedle)) return at;
+    from = at + 1;
+  }
+  return std::u16string::npos;
+}
+
+bool isRawTextElement(std::u16string_view name) {
+  return name == u"script" || name == u"style" || name == u"title" || name == u"textarea" || name == u"xmp" ||
+         name == u"noembed" || name == u"noframes" || name == u"iframe" || name == u"plaintext";
+}
+
+}  // namespace
+
+bool isHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+std::u16string_view trimHtmlSpace(std::u16string_view text) {
+  while (!text.empty() && isHtmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isHtmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::u16string asciiLower(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) c = lowerAscii(c);
+  return out;
+}
+
+bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+  return true;
+}
+
+SourceText::SourceText(const std::vector<std::u16string>& lines) {
+  size_t total = lines.size();
+  for (const std::u16string& l : lines) total += l.size();
+  text_.reserve(total);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (n > 0) text_.push_back(u'\n');
+    const std::u16string& l = lines[n];
+    for (size_t k = 0; k < l.size(); ++k) {
+      const char16_t c = l[k];
+      if (c == 0) {
+        text_.push_back(kReplacement);
+      } else if (c == u'\r' || c == u'\n') {
+        text_.push_back(u' ');
+      } else if (isHighSurrogate(c) && k + 1 < l.size() && isLowSurrogate(l[k + 1])) {
+        text_.push_back(c);
+        text_.push_back(l[++k]);
+      } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+        text_.push_back(kReplacement);
+      } else {
+        text_.push_back(c);
+      }
+    }
+  }
+  hasPhp_ = maskPhp(text_);
+  lineStarts_.push_back(0);
+  for (size_t k = 0; k < text_.size(); ++k)
+    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+}
+
+int32_t SourceText::lineOf(size_t offset) const {
+  const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+  return static_cast<int32_t>(it - lineStarts_.begin());
+}
+
+int32_t SourceText::columnOf(size_t offset) const {
+  return static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(lineOf(offset) - 1)]) + 1;
+}
+
+std::u16string_view SourceText::line(int32_t number) const {
+  if (number < 1 || number > lineCount()) return {};
+  const size_t start = lineStarts_[static_cast<size_t>(number - 1)];
+  const size_t end = number < lineCount() ? lineStarts_[static_cast<size_t>(number)] - 1 : text_.size();
+  return std::u16string_view(text_).substr(start, end - start);
+}
+
+size_t SourceText::offsetOf(int32_t number, int32_t column) const {
+  number = std::clamp(number, 1, lineCount());
+  const size_t start = lineStarts_[static_cast<size_t>(number - 1)];
+  const size_t length = line(number).size();
+  return start + std::min(static_cast<size_t>(std::max(column, 1) - 1), length);
+}
+
+size_t SourceText::offsetOfCodePoint(int32_t number, int32_t codePointColumn, CodePointCursor* cursor) const {
+  number = std::clamp(number, 1, lineCount());
+  const std::u16string_view l = line(number);
+  CodePointCursor local;
+  CodePointCursor& c = cursor ? *cursor : local;
+  if (c.line != number || c.codePoint > codePointColumn) c = CodePointCursor{number, 1, 0};
+  while (c.codePoint < codePointColumn && c.unit < l.size()) {
+    c.unit += isHighSurrogate(l[c.unit]) && c.unit + 1 < l.size() && isLowSurrogate(l[c.unit + 1]) ? 2 : 1;
+    ++c.codePoint;
+  }
+  return lineStarts_[static_cast<size_t>(number - 1)] + c.unit;
+}
+
+const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) const {
+  for (const ScannedAttribute& a : attributes)
+    if (a.name == lowerName) return &a;
+  return nullptr;
+}
+
+ScanResult scanHtml(const std::u16string& t) {
+  ScanResult out;
+  const size_t n = t.size();
+  size_t i = 0;
+  while (i < n) {
+    const size_t lt = t.find(u'<', i);
+    if (lt == std::u16string::npos || lt + 1 >= n) break;
+    i = lt;
+    const char16_t c = t[i + 1];
+    if (c == u'!') {
+      size_t end;
+      if (t.compare(i, 4, u"<!--") == 0) {
+        end = t.find(u"-->", i + 4);
+        i = end == std::u16string::npos ? n : end + 3;
+      } else if (t.compare(i, 9, u"<![CDATA[") == 0) {
+        end = t.find(u"]]>", i + 9);
+        i = end == std::u16string::npos ? n : end + 3;
+      } else {
+        end = t.find(u'>', i + 2);
+        i = end == std::u16string::npos ? n : end + 1;
+      }
+      continue;
+    }
+    if (c == u'?' || (c == u'/' && !(i + 2 < n && isAsciiAlpha(t[i + 2])))) {
+      // A processing instruction or a bogus end tag: up to the next '>'.
+      const size_t end = t.find(u'>', i + 2);
+      i = end == std::u16string::npos ? n : end + 1;
+      continue;
+    }
+    if (c == u'/') {
+      ScannedTag tag;
+      tag.kind = ScannedTag::Kind::End;
+      tag.start = i;
+      size_t p = i + 2;
+      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
+      tag.name = asciiLower(std::u16string_view(t).substr(i + 2, p - i - 2));
+      const size_t end = t.find(u'>', p);
+      tag.end = end == std::u16string::npos ? n : end + 1;
+      i = tag.end;
+      out.tags.push_back(std::move(tag));
+      continue;
+    }
+    if (!isAsciiAlpha(c)) {
+      i = i + 1;
+      continue;
+    }
+
+    ScannedTag tag;
+    tag.start = i;
+    size_t p = i + 1;
+    while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
+    tag.name = asciiLower(std::u16string_view(t).substr(i + 1, p - i - 1));
+    bool closed = false;
+    while (p < n) {
+      while (p < n && (isHtmlSpace(t[p]) || t[p] == u'/')) {
+        if (t[p] == u'/' && p + 1 < n && t[p + 1] == u'>') tag.selfClosing = true;
+        ++p;
+      }
+      if (p >= n) break;
+      if (t[p] == u'>') {
+        ++p;
+        closed = true;
+        break;
+      }
+      ScannedAttribute a;
+      a.nameStart = p;
+      ++p;  // the first unit belongs to the name even when it is '='
+      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>' && t[p] != u'=') ++p;
+      a.name = asciiLower(std::u16string_view(t).substr(a.nameStart, p - a.nameStart));
+      size_t q = p;
+      while (q < n && isHtmlSpace(t[q])) ++q;
+      if (q < n && t[q] == u'=') {
+        p = q + 1;
+        while (p < n && isHtmlSpace(t[p])) ++p;
+        a.hasValue = true;
+        if (p < n && (t[p] == u'"' || t[p] == u'\'')) {
+          const size_t close = t.find(t[p], p + 1);
+          a.valueStart = p + 1;
+          a.valueEnd = close == std::u16string::npos ? n : close;
+          p = close == std::u16string::npos ? n : close + 1;
+        } else {
+          a.valueStart = p;
+          while (p < n && !isHtmlSpace(t[p]) && t[p] != u'>') ++p;
+          a.valueEnd = p;
+        }
+      } else {
+        a.valueStart = a.valueEnd = p;
+      }
+      tag.attributes.push_back(std::move(a));
+    }
+    tag.end = p;
+    i = p;
+    const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
+    const std::u16string name = tag.name;
+    out.tags.push_back(std::move(tag));
+    if (raw) {
+      RawTextSpan span{name, out.tags.size() - 1, i, n};
+      if (name != u"plaintext") {
+        const std::u16string needle = u"</" + name;
+        size_t at = i;
+        while ((at = findIgnoringCase(t, at, needle)) != std::u16string::npos) {
+          const size_t after = at + needle.size();
+          if (after >= n || isHtmlSpace(t[after]) || t[after] == u'/' || t[after] == u'>') break;
+          at = after;
+        }
+        span.end = at == std::u16string::npos ? n : at;
+      }
+      out.rawTexts.push_back(span);
+      i = span.end;
+    }
+  }
+  return out;
+}
+
+}  // namespace qelengine

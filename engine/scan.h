@@ -1,0 +1,98 @@
+// Our own HTML tokenizer over the document text, with exact UTF-16 positions: tags with their
+// attributes and value spans, comments, declarations and the raw text of script, style, title and
+// similar elements. It never decodes anything and never builds a tree, so it runs in one linear pass
+// over any input. The links, the title and the meta description, the tag lengths of messages and the
+// nesting estimate that guards the HTML checker all come from it.
+//
+// The text it works on is prepared once per run (SourceText): the lines joined with LF, with PHP
+// blocks blanked, lone surrogates and NUL replaced, so that the same text and the same positions serve
+// every checker.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelengine {
+
+// The checked text: the document lines joined with LF. Offsets are UTF-16 units into `text`.
+class SourceText {
+ public:
+  // Builds the text from the document lines. PHP blocks ("<?php ... ?>", "<? ... ?>", "<?= ... ?>")
+  // become spaces with their line breaks kept; NUL, lone surrogates and line breaks inside a line
+  // become one replacement unit each, so every position stays where it was.
+  explicit SourceText(const std::vector<std::u16string>& lines);
+
+  const std::u16string& text() const { return text_; }
+  bool hasPhp() const { return hasPhp_; }
+  int32_t lineCount() const { return static_cast<int32_t>(lineStarts_.size()); }
+  // Line (from 1) and column (from 1, UTF-16 units) of an offset.
+  int32_t lineOf(size_t offset) const;
+  int32_t columnOf(size_t offset) const;
+  // Offset of a line (from 1) and column (from 1, UTF-16 units); clamped to the text.
+  size_t offsetOf(int32_t line, int32_t column) const;
+  // The text of a line (from 1) without its line end.
+  std::u16string_view line(int32_t line) const;
+  // Offset of the first unit of the code point `codePointColumn` (from 1) on a line; past the end of
+  // the line gives its end. A cursor remembers the last answer, so that positions asked in ascending
+  // order along a long line cost one walk over it.
+  struct CodePointCursor {
+    int32_t line = 0;
+    int32_t codePoint = 1;
+    size_t unit = 0;  // units from the line start
+  };
+  size_t offsetOfCodePoint(int32_t line, int32_t codePointColumn, CodePointCursor* cursor = nullptr) const;
+
+ private:
+  std::u16string text_;
+  std::vector<size_t> lineStarts_;
+  bool hasPhp_ = false;
+};
+
+struct ScannedAttribute {
+  std::u16string name;  // lower case
+  size_t nameStart = 0;
+  size_t valueStart = 0;  // first unit of the value (after an opening quote)
+  size_t valueEnd = 0;    // one past the value (before a closing quote)
+  bool hasValue = false;
+
+  std::u16string_view value(const std::u16string& text) const {
+    return std::u16string_view(text).substr(valueStart, valueEnd - valueStart);
+  }
+};
+
+struct ScannedTag {
+  enum class Kind { Start, End };
+  Kind kind = Kind::Start;
+  std::u16string name;  // lower case
+  size_t start = 0;     // the '<'
+  size_t end = 0;       // one past the '>' (or the end of the text when it never closes)
+  bool selfClosing = false;
+  std::vector<ScannedAttribute> attributes;
+
+  const ScannedAttribute* attribute(std::u16string_view lowerName) const;
+};
+
+// The content of an element whose text is not markup (script, style, title, textarea...).
+struct RawTextSpan {
+  std::u16string element;  // lower case
+  size_t tagIndex = 0;     // index of its start tag in the tag list
+  size_t start = 0;
+  size_t end = 0;
+};
+
+struct ScanResult {
+  std::vector<ScannedTag> tags;
+  std::vector<RawTextSpan> rawTexts;
+};
+
+ScanResult scanHtml(const std::u16string& text);
+
+// ASCII lower case of a UTF-16 text (element and attribute names compare this way).
+std::u16string asciiLower(std::u16string_view text);
+bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+bool isHtmlSpace(char16_t c);
+std::u16string_view trimHtmlSpace(std::u16string_view text);
+
+}  // namespace qelengine

@@ -1,0 +1,228 @@
+// Links of a validated document through the bound entry points: the named arrays with type, flags,
+// line and character of each link; title, meta description and base address present only when the
+// document has them; local links checked during the run; resolution of link texts (42001, 9006).
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/run_support.h"
+
+namespace orvane::test {
+namespace {
+
+using EngineLinks = EngineTest;
+
+struct LinkRow {
+  std::u16string text, type;
+  int32_t flags, line, character;
+  std::u16string comment, expectedType;
+  int32_t status;
+  std::u16string statusText;
+
+  bool operator==(const LinkRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const LinkRow& r) {
+  return os << "{" << narrow(r.text) << " | " << narrow(r.type) << " | 0x" << std::hex << r.flags << std::dec << " | "
+            << r.line << ":" << r.character << " | " << narrow(r.comment) << " | " << narrow(r.expectedType) << " | "
+            << r.status << " " << narrow(r.statusText) << "}";
+}
+
+std::vector<LinkRow> readLinks(const Engine& e, int32_t res) {
+  auto id = [&](const char16_t* name) { return e.GetInteger4EZW(res, qel::kArrayId, name); };
+  const int32_t links = id(u"links"), types = id(u"linkstypes"), chars = id(u"links_char"), lines = id(u"links_line"),
+                comments = id(u"linkscomments"), flags = id(u"links_flags"), statuses = id(u"links_statusint_loc"),
+                statusTexts = id(u"links_statusstring_loc"), expected = id(u"links_expmediatype");
+  for (int32_t a : {links, types, chars, lines, comments, flags, statuses, statusTexts, expected}) EXPECT_GE(a, 0);
+  std::vector<LinkRow> out;
+  const int32_t count = e.GetInteger2EZ(res, qel::kArrayLength, links);
+  for (int32_t i = 0; i < count; ++i) {
+    out.push_back(LinkRow{text(e.GetString4W(res, qel::kArrayText, links, i)),
+                          text(e.GetString4W(res, qel::kArrayText, types, i)),
+                          e.GetInteger7EZ(res, qel::kArrayInteger, flags, i),
+                          e.GetInteger7EZ(res, qel::kArrayInteger, lines, i),
+                          e.GetInteger7EZ(res, qel::kArrayInteger, chars, i),
+                          text(e.GetString4W(res, qel::kArrayText, comments, i)),
+                          text(e.GetString4W(res, qel::kArrayText, expected, i)),
+                          e.GetInteger7EZ(res, qel::kArrayInteger, statuses, i),
+                          text(e.GetString4W(res, qel::kArrayText, statusTexts, i))});
+    for (int32_t parallel : {types, comments, statusTexts, expected})
+      EXPECT_EQ(e.GetInteger2EZ(res, qel::kArrayLength, parallel), count);
+  }
+  EXPECT_EQ(e.GetString4W(res, qel::kArrayText, links, count), nullptr);
+  return out;
+}
+
+std::u16string element0(const Engine& e, int32_t res, const char16_t* name) {
+  const int32_t id = e.GetInteger4EZW(res, qel::kArrayId, name);
+  return id < 0 ? u"(none)" : text(e.GetString4W(res, qel::kArrayText, id, 0));
+}
+
+TEST_F(EngineLinks, EveryKindOfLinkIsFoundWithItsTypeFlagsAndPosition) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html><html manifest=\"app.appcache\"><head>",
+      u"<title>Caf&eacute; &amp; more</title>",
+      u"<meta name=\"Description\" content=\"A &quot;fine&quot; page\">",
+      u"<link rel=\"stylesheet\" href=\"s.css\"><link rel=\"dns-prefetch\" href=\"//cdn.example.com\">",
+      u"<script type=\"text/javascript\" src=\"app.js\"></script><style>body{background:url(\"bg.png\")}</style>",
+      u"</head><body>",
+      u"\t\U0001F600<a href=\"page.html?x=1&amp;y=2\" rel=\"nofollow\">x</a> <img src=pic.PNG srcset=\"a.jpg 1x, b.png 2x\">",
+      u"<a href=\"\">e</a><a href=\"data:text/plain,hi\">d</a><a href='mailto:a@b.c'>m</a><div style=\"background: url(c.gif)\"></div>",
+      u"<video src=v.mp4 poster=p.jpg><source src=\"v.webm\" type=\"video/webm; codecs=vp8\"></video>"
+      u"<meta http-equiv=refresh content=\"5; url=next.html\">",
+      u"<?php echo '<a href=\"hidden.html\">'; ?></body></html>",
+  };
+  auto at = [&](int32_t line, const std::u16string& value) {
+    return static_cast<int32_t>(doc[static_cast<size_t>(line - 1)].find(value)) + 1;
+  };
+  const std::vector<LinkRow> expected = {
+      {u"app.appcache", u"html manifest", 0, 1, at(1, u"app.appcache"), u"", u"", 1, u""},
+      {u"s.css", u"link href", 0x80, 4, at(4, u"s.css"), u"stylesheet", u"", 1, u""},
+      {u"//cdn.example.com", u"dns-prefetch", 0, 4, at(4, u"//cdn"), u"dns-prefetch", u"", 1, u""},
+      {u"app.js", u"script src", 0x40, 5, at(5, u"app.js"), u"", u"text/javascript", 1, u""},
+      {u"bg.png", u"style url", 0x20, 5, at(5, u"bg.png"), u"", u"", 1, u""},
+      // A tab and a surrogate pair before it: 1 + 2 + 9 units.
+      {u"page.html?x=1&amp;y=2", u"a href", 0, 7, 13, u"nofollow", u"", 1, u""},
+      {u"pic.PNG", u"img src", 0x4000, 7, at(7, u"pic.PNG"), u"", u"", 1, u""},
+      {u"a.jpg", u"img srcset", 0x200, 7, at(7, u"a.jpg"), u"srcset candidate", u"", 1, u""},
+      {u"b.png", u"img srcset", 0x4000, 7, at(7, u"b.png"), u"srcset candidate", u"", 1, u""},
+      {u"", u"a href", 0x100, 8, at(8, u"\">e"), u"", u"", 1, u""},
+      {u"data:text/plain,hi", u"a href", 0x100, 8, at(8, u"data:"), u"", u"", 1, u""},
+      {u"mailto:a@b.c", u"a href", 0, 8, at(8, u"mailto:"), u"", u"", 1, u""},
+      {u"c.gif", u"div style", 0x20, 8, at(8, u"c.gif"), u"", u"", 1, u""},
+      {u"v.mp4", u"video src", 0x1000, 9, at(9, u"v.mp4"), u"", u"", 1, u""},
+      {u"p.jpg", u"video poster", 0x200, 9, at(9, u"p.jpg"), u"", u"", 1, u""},
+      {u"v.webm", u"source src", 0x1000, 9, at(9, u"v.webm"), u"", u"video/webm", 1, u""},
+      {u"next.html", u"meta refresh", 0, 9, at(9, u"next.html"), u"", u"", 1, u""},
+  };
+  for (int32_t kind : {6, 8}) {
+    SCOPED_TRACE(kind == 6 ? "validation" : "link extraction");
+    const int32_t res = runOk(e, cfg, documentJob(e, doc, kind));
+    EXPECT_EQ(readLinks(e, res), expected);
+    EXPECT_EQ(element0(e, res, u"documenttitletext"), u"Caf\u00E9 & more");
+    EXPECT_EQ(element0(e, res, u"metadesctext"), u"A \"fine\" page");
+    EXPECT_EQ(element0(e, res, u"basehref"), u"(none)");
+    if (kind == 8) {
+      EXPECT_EQ(e.GetIntegerEZ(res, qel::kResMessages), 0);
+    }
+  }
+}
+
+TEST_F(EngineLinks, TitleDescriptionAndBaseArraysExistOnlyWhenTheDocumentHasThem) {
+  const int32_t cfg = editorConfiguration();
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> doc;
+    std::u16string title, description, base;
+  };
+  const Case cases[] = {
+      {"none of them", {u"<html><body><p>x</p></body></html>"}, u"(none)", u"(none)", u"(none)"},
+      {"an empty title and a description without content",
+       {u"<title></title><meta name=description><meta name=keywords content=k>"}, u"", u"(none)", u"(none)"},
+      {"only the first of each",
+       {u"<TITLE>One</TITLE><title>Two</title>", u"<base href=\"http://example.com/a&amp;b/\"><base href=x>",
+        u"<meta content=\"first\" name=\"DESCRIPTION\"><meta name=description content=second>"},
+       u"One", u"first", u"http://example.com/a&amp;b/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t res = runOk(e, cfg, documentJob(e, c.doc));
+    EXPECT_EQ(element0(e, res, u"documenttitletext"), c.title);
+    EXPECT_EQ(element0(e, res, u"metadesctext"), c.description);
+    EXPECT_EQ(element0(e, res, u"basehref"), c.base);
+    const int32_t links = e.GetInteger4EZW(res, qel::kArrayId, u"links");
+    EXPECT_GE(links, 0);
+    EXPECT_LT(e.GetInteger4EZW(res, qel::kArrayId, u"no such array"), 0);
+  }
+}
+
+TEST_F(EngineLinks, LocalLinksAreCheckedWhileValidating) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::filesystem::create_directories(dir / "sub");
+  writeFileBytes(dir / "b.html", "<html><body><h2 id=\"here\">h</h2><a name=\"old\"></a></body></html>");
+  const std::vector<std::u16string> doc = {
+      u"<html><body id=\"top\">",
+      u"<a href=\"b.html\">1</a><a href=\"b.html#here\">2</a><a href=\"b.html#old\">3</a><a href=\"b.html#nothere\">4</a>",
+      u"<a href=\"missing.html\">5</a><a href=\"#top\">6</a><a href=\"#nope\">7</a><a href=\"sub/\">8</a>",
+      u"<a href=\"http://example.com/\">9</a><a href=\"b.html?x=1&amp;y=2\">10</a><a href=\"b.html#h&#101;re\">11</a>",
+      u"</body></html>",
+  };
+  std::string bytes;
+  for (const std::u16string& l : doc) bytes += narrow(l) + "\n";
+  writeFileBytes(dir / "index.html", bytes);
+  struct Expected {
+    int32_t status;
+    std::u16string text;
+    bool local;
+  };
+  const Expected expected[] = {
+      {2, u"OK", true},   {2, u"OK", true},          {2, u"OK", true},   {4, u"Anchor not found", true},
+      {3, u"File not found", true}, {2, u"OK", true}, {3, u"Anchor not found", true}, {2, u"OK", true},
+      {1, u"", false},    {2, u"OK", true},          {2, u"OK", true},
+  };
+  const int32_t byFile = runOk(e, cfg, fileJob(e, u16path(dir / "index.html")));
+  // The editor's document that is a file on disk: named by its path.
+  const int32_t byLines = runOk(e, cfg, documentJob(e, doc, 6, u16path(dir / "index.html")));
+  for (int32_t res : {byFile, byLines}) {
+    const std::vector<LinkRow> links = readLinks(e, res);
+    ASSERT_EQ(links.size(), std::size(expected));
+    for (size_t i = 0; i < links.size(); ++i) {
+      SCOPED_TRACE(narrow(links[i].text));
+      EXPECT_EQ(links[i].status, expected[i].status);
+      EXPECT_EQ(links[i].statusText, expected[i].text);
+      EXPECT_EQ((links[i].flags & 0x1) != 0, expected[i].local);
+    }
+  }
+
+  // An untitled document checks only its own fragments; a base element on the web makes the
+  // relative links remote.
+  for (const std::vector<std::u16string>& other :
+       {std::vector<std::u16string>{u"<p id=a><a href=\"b.html\">1</a><a href=\"#a\">2</a>"},
+        std::vector<std::u16string>{u"<base href=\"http://example.com/\"><p id=a><a href=\"b.html\">1</a><a href=\"#a\">2</a>"}}) {
+    const std::u16string name = other[0].starts_with(u"<base") ? u16path(dir / "index.html") : u"[Untitled]";
+    const std::vector<LinkRow> links = readLinks(e, runOk(e, cfg, documentJob(e, other, 6, name)));
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].flags & 0x1, 0);
+    EXPECT_EQ(links[1].flags & 0x1, 0x1);
+    EXPECT_EQ(links[1].status, 2);
+  }
+}
+
+TEST_F(EngineLinks, LinkTextsResolveAgainstTheBaseAddress) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t res = runOk(e, cfg, documentJob(e, {u"<a href=x>x</a>"}));
+  struct Case {
+    const char16_t* base;  // null: no base
+    const char16_t* link;
+    std::u16string absolute;
+    std::u16string why;  // 9006 after the call
+  };
+  const Case cases[] = {
+      {u"http://example.com/dir/page.html", u"a.html", u"http://example.com/dir/a.html", u""},
+      {u"http://example.com/dir/page.html", u"../up.html?q=1#f", u"http://example.com/up.html?q=1#f", u""},
+      {u"http://example.com/dir/page.html", u"/root", u"http://example.com/root", u""},
+      {u"http://example.com/dir/page.html", u"//other.org/x", u"http://other.org/x", u""},
+      {u"http://example.com/dir/page.html", u"https://x.org/a b", u"https://x.org/a%20b", u""},
+      {u"http://example.com/dir/page.html", u"", u"http://example.com/dir/page.html", u""},
+      {u"/home/u/my site/index.html", u"img/a b.png", u"file:///home/u/my%20site/img/a%20b.png", u""},
+      {u"file:///home/u/index.html", u"#top", u"file:///home/u/index.html#top", u""},
+      {nullptr, u"a.html", u"", u"No base address to resolve a relative link against"},
+      {u"[Untitled]", u"a.html", u"", u"No base address to resolve a relative link against"},
+      {nullptr, u"mailto:a@b.c", u"mailto:a@b.c", u""},
+      {u"http://example.com/", u"http://[::1", u"", u"Invalid address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.link));
+    ASSERT_EQ(e.SetStringW(res, qel::kResBaseAddress, c.base), 0);
+    const char16_t* absolute = e.GetString8W(res, qel::kResolveAddress, c.link);
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_EQ(std::u16string(absolute), c.absolute);
+    EXPECT_EQ(text(e.GetStringW(res, qel::kResResolveError)), c.why);
+  }
+  EXPECT_EQ(e.GetString8W(res, 42002, u"a"), nullptr);
+  EXPECT_EQ(e.GetString8W(-1, qel::kResolveAddress, u"a"), nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,346 @@
+// Validation runs through the bound entry points: message positions in UTF-16 units, counts against
+// the messages, message options and modes, file mode against document mode, the job intake's
+// refusals with their explanations, and documents built to hurt the checker.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/engine/run_support.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr int32_t kUnknownElement = 650;  // libtidy's report code for an element it does not know
+
+using EngineValidation = EngineTest;
+
+constexpr char kUtf16Page[] = "\xFF\xFE<\0p\0>\0\r\0<\0f\0n\0o\0r\0d\0>\0";
+
+const std::vector<std::u16string> kPositionsDocument = {
+    u"<!DOCTYPE html>",
+    u"<html><head><title>Positions</title></head><body>",
+    u"\t<p>a\U0001F600<fnord>x</fnord></p>",
+    u"<?php echo '<blink>'; ?><fnord>y</fnord>",
+    u"</body></html>",
+};
+
+TEST_F(EngineValidation, PositionsCountUtf16UnitsPastATabAnEmojiAndAPhpBlock) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t job = documentJob(e, kPositionsDocument);
+  const int32_t res = runOk(e, cfg, job);
+  const std::vector<ReadMessage> unknown = withId(readMessages(e, res), kUnknownElement);
+  ASSERT_EQ(unknown.size(), 2u);
+  // Tab 1 unit, "<p>a" 4, the emoji 2: the tag starts at unit 8 and is 7 units long.
+  EXPECT_EQ(unknown[0].line, 3);
+  EXPECT_EQ(unknown[0].character, 8);
+  EXPECT_EQ(unknown[0].length, 7);
+  EXPECT_EQ(unknown[0].type, 1);
+  EXPECT_EQ(unknown[0].text, u"<fnord> is not recognized!");
+  EXPECT_EQ(unknown[0].groupText, u"%s is not recognized!");
+  // The PHP block keeps its width and is not checked as markup.
+  EXPECT_EQ(unknown[1].line, 4);
+  EXPECT_EQ(unknown[1].character, 25);
+  for (const ReadMessage& m : readMessages(e, res)) EXPECT_EQ(m.text.find(u"blink"), std::u16string::npos);
+  EXPECT_EQ(e.GetFlag(res, qel::kFlagsResult, 0), static_cast<int32_t>(qel::kResultOfferPhpTip));
+
+  // Source lines are read back on the job as they were sent; past the end there is none.
+  EXPECT_EQ(text(e.GetString2W(job, qel::kJobSourceLine, 3)), kPositionsDocument[3]);
+  EXPECT_EQ(e.GetString2W(job, qel::kJobSourceLine, 5), nullptr);
+
+  // With PHP messages switched on the tip is not offered.
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsPhpMessages, qel::kPhpMessagesOn, 1), 0);
+  const int32_t again = runOk(e, cfg, documentJob(e, kPositionsDocument));
+  EXPECT_EQ(e.GetFlag(again, qel::kFlagsResult, 0), 0);
+}
+
+TEST_F(EngineValidation, CountsAgreeWithTheMessagesOfEachType) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html><html><body>", u"<center><p align=left>a<b>b</p></center>", u"<img src=a.png>",
+      u"<fnord></fnord><table><tr><td>x</td></tr></table>", u"<a href=x>", u"</body></html>"};
+  for (bool tidyInfo : {false, true}) {
+    SCOPED_TRACE(tidyInfo ? "with HTML Tidy messages" : "without HTML Tidy messages");
+    ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsTidyMessages, qel::kTidyMessagesOn, tidyInfo ? 1 : 0), 0);
+    const int32_t res = runOk(e, cfg, documentJob(e, doc));
+    const std::vector<ReadMessage> messages = readMessages(e, res);
+    int32_t byType[5] = {};
+    for (const ReadMessage& m : messages) {
+      ASSERT_GE(m.type, 1);
+      ASSERT_LE(m.type, 4);
+      ++byType[m.type];
+      EXPECT_GE(m.line, 1);
+      EXPECT_GE(m.character, 1);
+      EXPECT_GE(m.id, 1);
+      EXPECT_FALSE(m.text.empty());
+    }
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResMessages), static_cast<int32_t>(messages.size()));
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResErrors), byType[1]);
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResWarnings), byType[2]);
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResComments), byType[3]);
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResInfoMessages), byType[4]);
+    EXPECT_GE(byType[1], 1);
+    EXPECT_GE(byType[2], 3);
+    if (tidyInfo) {
+      EXPECT_GE(byType[4], 1);
+      for (const ReadMessage& m : messages) {
+        if (m.type == 4) {
+          EXPECT_EQ(m.category, u"HTML Tidy");
+        }
+      }
+    } else {
+      EXPECT_EQ(byType[4], 0);
+    }
+    // Presentational markup carries the style bit; the plain structure messages have no category.
+    bool styled = false;
+    for (const ReadMessage& m : messages) {
+      if (m.text.find(u"<center>") != std::u16string::npos && m.text.find(u"HTML5") != std::u16string::npos)
+        styled = (m.flags & 0x1) != 0;
+      if (m.type <= 2) {
+        EXPECT_TRUE(m.category.empty());
+      }
+    }
+    EXPECT_TRUE(styled);
+    // Not a spell check.
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResMisspelledWords), -1);
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResRepeatedWords), -1);
+    EXPECT_EQ(e.GetStringW(res, qel::kResNote), nullptr);
+  }
+}
+
+TEST_F(EngineValidation, MessageOptionsApplyFromTheNextRun) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {u"<!DOCTYPE html><html><head><title>t</title></head><body>",
+                                           u"<fnord></fnord><img src=a.png>", u"</body></html>"};
+  const int32_t first = runOk(e, cfg, documentJob(e, doc));
+  const std::vector<ReadMessage> before = readMessages(e, first);
+  ASSERT_EQ(withId(before, kUnknownElement).size(), 1u);
+  const int32_t errorsBefore = e.GetIntegerEZ(first, qel::kResErrors);
+
+  // Switched off by id: gone at the next run, and the counts follow.
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownElement, 0), 0);
+  const int32_t second = runOk(e, cfg, documentJob(e, doc));
+  EXPECT_TRUE(withId(readMessages(e, second), kUnknownElement).empty());
+  EXPECT_EQ(e.GetIntegerEZ(second, qel::kResErrors), errorsBefore - 1);
+  // The result read earlier keeps what it had.
+  EXPECT_EQ(withId(readMessages(e, first), kUnknownElement).size(), 1u);
+
+  // On again, with its type overridden to a comment.
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownElement, 1), 0);
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgTypeOverride, kUnknownElement, 3), 0);
+  const int32_t third = runOk(e, cfg, documentJob(e, doc));
+  const std::vector<ReadMessage> overridden = withId(readMessages(e, third), kUnknownElement);
+  ASSERT_EQ(overridden.size(), 1u);
+  EXPECT_EQ(overridden[0].type, 3);
+  EXPECT_EQ(e.GetIntegerEZ(third, qel::kResComments), 1);
+
+  // Switched off by its exact text, compared without case.
+  const ReadMessage other = *std::find_if(before.begin(), before.end(), [](const ReadMessage& m) { return m.id != kUnknownElement; });
+  std::u16string shouted = other.text;
+  for (char16_t& c : shouted) c = c >= u'a' && c <= u'z' ? c - 32 : c;
+  ASSERT_EQ(e.SetInteger4W(cfg, qel::kMsgTextEnabled, shouted.c_str(), 0), 0);
+  for (const ReadMessage& m : readMessages(e, runOk(e, cfg, documentJob(e, doc)))) EXPECT_NE(m.text, other.text);
+}
+
+TEST_F(EngineValidation, ErrorsOnlyModeKeepsTheErrorsAndUnknownModesAreRefused) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {u"<html><body><fnord></fnord><img src=a.png><a href=x></body></html>"};
+  const int32_t modeNumber = e.GetInteger4EZW(cfg, 21011, u"errors only");
+  const int32_t errorsOnly = modeNumber >= 0 ? modeNumber : 1;
+  ASSERT_EQ(text(e.GetString2W(cfg, qel::kListModeName, errorsOnly)), u"Errors only");
+
+  const int32_t full = runOk(e, cfg, documentJob(e, doc));
+  ASSERT_GE(e.GetIntegerEZ(full, qel::kResWarnings), 1);
+  const int32_t job = documentJob(e, doc);
+  ASSERT_EQ(e.SetInteger(job, qel::kJobMode, errorsOnly), 0);
+  const int32_t filtered = runOk(e, cfg, job);
+  EXPECT_EQ(e.GetIntegerEZ(filtered, qel::kResWarnings), 0);
+  EXPECT_EQ(e.GetIntegerEZ(filtered, qel::kResErrors), e.GetIntegerEZ(full, qel::kResErrors));
+  EXPECT_EQ(e.GetIntegerEZ(filtered, qel::kResMessages), e.GetIntegerEZ(full, qel::kResErrors));
+
+  const int32_t unknown = documentJob(e, doc);
+  ASSERT_EQ(e.SetInteger(unknown, qel::kJobMode, 57), 0);
+  EXPECT_EQ(e.RunJob(0, cfg, unknown, 0), -2);
+  EXPECT_NE(text(e.GetStringW(unknown, qel::kJobFailureDetail)).find(u"57"), std::u16string::npos);
+  EXPECT_EQ(e.SetInteger(unknown, qel::kJobMode, -3), -1);
+}
+
+TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {"UTF-8 with a BOM and CRLF", "\xEF\xBB\xBF<html><body>\r\n\t\xC3\xA9<fnord>\r\n</body></html>\r\n",
+       {u"<html><body>", u"\t\u00E9<fnord>", u"</body></html>", u""}},
+      {"windows-1252 without a BOM, LF", "<html><body>\n\xE9\x80<fnord>\n<img src=a.png></body></html>",
+       {u"<html><body>", u"\u00E9\u20AC<fnord>", u"<img src=a.png></body></html>"}},
+      {"UTF-16 LE with a BOM, CR",
+       std::string(kUtf16Page, sizeof kUtf16Page - 1),
+       {u"<p>", u"<fnord>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / "page.html";
+    writeFileBytes(file, c.bytes);
+    const int32_t fjob = fileJob(e, u16path(file));
+    const int32_t fromFile = runOk(e, cfg, fjob);
+    const int32_t fromLines = runOk(e, cfg, documentJob(e, c.lines));
+    const std::vector<ReadMessage> a = readMessages(e, fromFile);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, readMessages(e, fromLines));
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(text(e.GetString2W(fjob, qel::kJobSourceLine, static_cast<int32_t>(i))), c.lines[i]);
+    EXPECT_EQ(e.FreeHandle(fromFile, 0), 0);
+    EXPECT_EQ(e.FreeHandle(fjob, 0), 0);
+  }
+}
+
+TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  const std::vector<std::u16string> doc = {u"<p>x"};
+  struct Case {
+    const char* what;
+    std::function<int32_t()> job;
+    int32_t configuration;
+    int32_t expected;
+  };
+  const int32_t freedCfg = e.GetNewHandle(qel::kKindEditorConfiguration);
+  ASSERT_EQ(e.FreeHandle(freedCfg, 0), 0);
+  const Case cases[] = {
+      {"no kind", [&] {
+         const int32_t j = e.GetNewHandle(qel::kKindJob);
+         e.SetInteger(j, qel::kJobStartLines, 0);
+         return j;
+       }, cfg, -5},
+      {"a kind this engine does not run yet", [&] { return documentJob(e, doc, 14); }, cfg, -5},
+      {"no text and no file", [&] {
+         const int32_t j = e.GetNewHandle(qel::kKindJob);
+         e.SetInteger(j, qel::kJobKind, 6);
+         return j;
+       }, cfg, -3},
+      {"file mode without a name", [&] { return fileJob(e, u""); }, cfg, -3},
+      {"a file that does not exist", [&] { return fileJob(e, u16path(dir / "missing.html")); }, cfg, -4},
+      {"a folder", [&] { return fileJob(e, u16path(dir.path())); }, cfg, -4},
+      {"a freed configuration", [&] { return documentJob(e, doc); }, freedCfg, -2},
+      {"no configuration", [&] { return documentJob(e, doc); }, -1, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t job = c.job();
+    EXPECT_EQ(e.RunJob(0, c.configuration, job, 0), c.expected);
+    EXPECT_FALSE(text(e.GetStringW(job, qel::kJobFailureDetail)).empty());
+  }
+  // Unknown kinds are refused when they are set; an unknown job cannot be run.
+  const int32_t job = e.GetNewHandle(qel::kKindJob);
+  for (int32_t kind : {0, 15, 17, 18, 21, -6}) EXPECT_EQ(e.SetInteger(job, qel::kJobKind, kind), -1) << kind;
+  EXPECT_EQ(e.RunJob(0, cfg, -1, 0), -1);
+  EXPECT_EQ(e.RunJob(0, cfg, cfg, 0), -1);
+  // A run that works afterwards clears the explanation.
+  const int32_t ok = documentJob(e, doc);
+  ASSERT_EQ(e.SetInteger(ok, qel::kJobMode, 57), 0);
+  EXPECT_EQ(e.RunJob(0, cfg, ok, 0), -2);
+  ASSERT_EQ(e.SetInteger(ok, qel::kJobMode, 0), 0);
+  EXPECT_GE(e.RunJob(0, cfg, ok, 0), 1);
+  EXPECT_EQ(e.GetStringW(ok, qel::kJobFailureDetail), nullptr);
+}
+
+TEST_F(EngineValidation, ResultReadsFollowTheCallersConventions) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t job = documentJob(e, {u"<html><body>", u"", u"<fnord><fnord><fnord>", u"</body></html>"});
+  ASSERT_EQ(e.SetFlag(job, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages, 1), 0);
+  const int32_t res = runOk(e, cfg, job);
+  const std::vector<ReadMessage> unknown = withId(readMessages(e, res), kUnknownElement);
+  // Three equal messages combined into one that counts the other two.
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown[0].repeat, 2);
+  EXPECT_EQ(unknown[0].mayDisable, 1);
+
+  // A message text stays where it is while later reads go on; a new line is remembered.
+  const int32_t count = e.GetIntegerEZ(res, qel::kResMessages);
+  const char16_t* first = e.GetString2W(res, qel::kResMessageText, 1);
+  const std::u16string copy = text(first);
+  for (int32_t i = 1; i <= count; ++i) e.GetString2W(res, qel::kResMessageText, i);
+  EXPECT_EQ(std::u16string(first), copy);
+  EXPECT_EQ(e.SetInteger2(res, qel::kMsgLine, 1, 42), 0);
+  EXPECT_EQ(e.GetInteger2EZ(res, qel::kMsgLine, 1), 42);
+
+  // Past the messages: failure values; an empty line exists as "".
+  EXPECT_EQ(e.GetInteger2EZ(res, qel::kMsgType, count + 1), -1);
+  EXPECT_EQ(e.GetInteger2EZ(res, qel::kMsgType, 0), -1);
+  EXPECT_EQ(e.GetString2W(res, qel::kResMessageText, count + 1), nullptr);
+  EXPECT_EQ(e.GetString2W(res, qel::kResMessageMatchText, 1), nullptr);
+  ASSERT_NE(e.GetString2W(job, qel::kJobSourceLine, 1), nullptr);
+  EXPECT_EQ(text(e.GetString2W(job, qel::kJobSourceLine, 1)), u"");
+  // Trims and the statistics request are accepted and lose nothing.
+  EXPECT_EQ(e.SetInteger(job, qel::kJobTrim, 1), 0);
+  EXPECT_EQ(e.SetInteger(res, qel::kResTrim, 1), 0);
+  EXPECT_EQ(e.SetInteger(res, qel::kResComputeStatistics, 1), 0);
+  EXPECT_EQ(e.GetIntegerEZ(res, qel::kResMessages), count);
+  EXPECT_EQ(text(e.GetString2W(job, qel::kJobSourceLine, 2)), u"<fnord><fnord><fnord>");
+  EXPECT_EQ(e.FreeHandle(res, 0), 0);
+  EXPECT_EQ(e.GetIntegerEZ(res, qel::kResMessages), -1);
+}
+
+TEST_F(EngineValidation, AccessibilityChecksMarkTheirMessages) {
+  const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsAccessibility, qel::kAccessibilityChecks, 1), 0);
+  const int32_t res = runOk(e, cfg, documentJob(e, {u"<!DOCTYPE html><html><head><title>t</title></head>",
+                                                     u"<body><img src=\"a.gif\"></body></html>"}));
+  int accessibility = 0;
+  for (const ReadMessage& m : readMessages(e, res)) {
+    if (!(m.flags & 0x2)) continue;
+    ++accessibility;
+    EXPECT_EQ(m.type, 2);
+    EXPECT_EQ(m.category.rfind(u"Accessibility", 0), 0u);
+  }
+  EXPECT_GE(accessibility, 1);
+}
+
+TEST_F(EngineValidation, HostileDocumentsGiveMessagesNotCrashes) {
+  const int32_t cfg = editorConfiguration();
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> lines;
+    int32_t expectedId;  // an id the result must hold, or 0
+  };
+  std::u16string deepTables, deepLists, manyAttributes = u"<p", manyMessages, longLine(200000, u'x');
+  for (int i = 0; i < 40000; ++i) deepTables += u"<table><tr><td>";
+  for (int i = 0; i < 40000; ++i) deepLists += u"<ul><li>";
+  for (int i = 0; i < 5000; ++i) manyAttributes += u" a" + std::u16string(1, u'a' + i % 26) + u"=1";
+  manyAttributes += u">";
+  for (int i = 0; i < 30000; ++i) manyMessages += u"</b>";
+  std::u16string controls;
+  for (char16_t c = 1; c < 0x40; ++c) controls += c;
+  controls += u"\xD800<p\xDC00>\uFFFF\uFEFF<\r\n>";
+  const Case cases[] = {
+      {"nested tables", {u"<body>", deepTables}, 100001},
+      {"nested lists", {deepLists}, 100001},
+      {"an element with thousands of attributes", {manyAttributes}, 100002},
+      {"thousands of stray end tags", {u"<body>", manyMessages}, 100003},
+      {"control characters, lone surrogates and line breaks inside a line", {controls, u"<a href='\xDBFF'>"}, 0},
+      {"a long line", {u"<p title=\"", longLine}, 0},
+      {"an unterminated comment, PHP block and attribute", {u"<!-- <a href=x>", u"<?php <p>", u"<p a='"}, 0},
+      {"nothing at all", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t res = runOk(e, cfg, documentJob(e, c.lines));
+    const std::vector<ReadMessage> messages = readMessages(e, res);
+    EXPECT_LE(messages.size(), 10001u);
+    if (c.expectedId != 0) {
+      EXPECT_FALSE(withId(messages, c.expectedId).empty());
+    }
+    for (const ReadMessage& m : messages) {
+      EXPECT_GE(m.line, 0);
+      EXPECT_LE(m.text.size(), 1001u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::test

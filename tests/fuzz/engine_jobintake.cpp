@@ -1,0 +1,86 @@
+// Fuzz target for the engine's job intake and validation run: any bytes, taken either as the bytes
+// of a file (decoded as the file mode decodes them) or as UTF-16 lines (as the editor sends them),
+// validate or give their links without a crash or a hang, and the result is consistent: message types
+// 1-4 at positions inside the text, parallel link arrays, resolvable link texts.
+//
+// The first byte chooses: bit 0 file bytes, bit 1 link extraction instead of validation, bit 2
+// combine equal messages, bit 3 the "Errors only" mode. In line mode each further byte is one UTF-16
+// unit, except that a byte from 0xF0 up takes the next byte with it to make a full 16-bit unit, and
+// 0x0A ends a line.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "job.h"
+#include "links.h"
+#include "qelvalidator.h"
+#include "textdecode.h"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace qelengine;
+  if (size == 0) return 0;
+  const uint8_t control = data[0];
+  ++data;
+  --size;
+
+  JobHandle job;
+  job.integers[qel::kJobKind] = (control & 2) ? 8 : 6;
+  if (control & 4) job.flags[qel::kFlagsJobOptions] = qel::kJobOptionsCombineMessages;
+  if (control & 8) job.integers[qel::kJobMode] = 1;
+  job.integers[qel::kJobStartLines] = 0;
+  if (control & 1) {
+    const DecodedText decoded = decodeBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), -1, {});
+    for (const std::u16string& l : splitLines(decoded.text))
+      job.lines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
+  } else {
+    std::u16string line;
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] == 0x0A) {
+        job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+        line.clear();
+      } else if (data[i] >= 0xF0 && i + 1 < size) {
+        line += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
+        ++i;
+      } else {
+        line += static_cast<char16_t>(data[i]);
+      }
+    }
+    job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+  }
+
+  RunSettings settings{Options::defaults(), Configuration()};
+  const RunOutcome outcome = runJob(job, settings);
+  check(outcome.code == 0 && outcome.result);
+  const ResultData& r = outcome.result->data;
+
+  const int32_t lineCount = static_cast<int32_t>(job.sourceLines.size());
+  for (const Message& m : r.messages) {
+    check(m.type >= 1 && m.type <= 4);
+    check(m.line >= 0 && m.line <= lineCount);
+    if (m.line >= 1) check(m.character >= 1 && m.character <= job.sourceLines[static_cast<size_t>(m.line - 1)].size() + 1);
+    check(m.length >= 0);
+    if (control & 8) check(m.type == 1);
+  }
+  const int32_t links = r.arrayId(QStringLiteral("links"));
+  check(links >= 0);
+  const int32_t count = r.arrays[static_cast<size_t>(links)].size();
+  for (const NamedArray& a : r.arrays) {
+    if (a.name.startsWith(QLatin1String("link"))) check(a.size() == count);
+  }
+  const NamedArray& lines = r.arrays[static_cast<size_t>(r.arrayId(QStringLiteral("links_line")))];
+  for (int32_t line : lines.integers) check(line >= 1 && line <= lineCount);
+  for (const QString& text : r.arrays[static_cast<size_t>(links)].texts) {
+    QString absolute, error;
+    if (!resolveLinkAddress(QStringLiteral("http://example.com/dir/page.html"), text, &absolute, &error)) check(!error.isEmpty());
+  }
+  return 0;
+}
