@@ -1,12 +1,15 @@
 // Decoding the bytes of a loaded file into FileStoreW::decodedText (byte-order marks, a declared
 // charset, the UTF-16 test, the caller's code page, the document byte check) and finding the
 // charset a text declares.
+#include <unicode/ustring.h>
+
 #include <cstring>
 #include <string>
 
 #include "core/codepages.h"
 #include "core/filestorew.h"
 #include "core/filestorew_internal.h"
+#include "core/qzalloc.h"
 #include "core/strsearch.h"
 
 namespace {
@@ -109,6 +112,72 @@ bool metaCharset(const char* text, int* codePage) {
          (isAsciiLetter(window[i]) || (window[i] >= '0' && window[i] <= '9') || window[i] == '-' || window[i] == '_'))
     ++i;
   return charsetValue(window.substr(start, i - start), codePage);
+}
+
+// Puts a filled block of `used` units (terminator not counted) into text in place of its old one,
+// giving back what the block holds beyond the text.
+void installBlock(StrStoreW& text, char16_t* block, size_t allocatedUnits, size_t used) {
+  block[used] = 0;
+  if (allocatedUnits > used + 1) {
+    if (auto* smaller = static_cast<char16_t*>(qzRealloc(block, (used + 1) * sizeof(char16_t)))) {
+      block = smaller;
+      allocatedUnits = used + 1;
+    }
+  }
+  qzFree(text.buffer);
+  text.buffer = block;
+  text.capacity = static_cast<uint32_t>(allocatedUnits);
+  text.length = static_cast<uint32_t>(used);
+}
+
+// The UTF-16 bytes from `from` up to the end of data (two zero bytes past it included, so that an
+// odd last byte makes a unit of its own) as units, up to the first zero unit.
+void decodeUtf16Bytes(StrStoreW& text, const unsigned char* from, const unsigned char* limit, bool littleEndian) {
+  const size_t maxUnits = static_cast<size_t>(limit - from) / 2;
+  auto* block = static_cast<char16_t*>(qzMalloc((maxUnits + 1) * sizeof(char16_t)));
+  if (!block) throw EOutOfMemoryError(u"StrStoreW::setStringAndStringLength()");
+  size_t n = 0;
+  for (const unsigned char* p = from; p + 1 < limit; p += 2) {
+    const char16_t u = littleEndian ? static_cast<char16_t>(p[0] | (p[1] << 8)) : static_cast<char16_t>((p[0] << 8) | p[1]);
+    if (u == 0) break;
+    block[n++] = u;
+  }
+  if (n == 0) {
+    qzFree(block);
+    text.setStringAndStringLength(u"", 0);
+    return;
+  }
+  installBlock(text, block, maxUnits + 1, n);
+}
+
+// Decodes UTF-8 bytes that passed the document check (well-formed throughout) straight into text's
+// block; the result is what setStringFromCodePage gives for them, a leading byte-order mark dropped
+// likewise. Returns the decoded length.
+int64_t decodeCheckedUtf8(StrStoreW& text, const unsigned char* bytes, size_t count) {
+  if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    bytes += 3;
+    count -= 3;
+  }
+  if (count == 0) {
+    if (text.buffer) {
+      text.buffer[0] = 0;
+      text.length = 0;
+    }
+    return 0;
+  }
+  // A UTF-8 text never has more UTF-16 units than bytes.
+  auto* block = static_cast<char16_t*>(qzMalloc((count + 1) * sizeof(char16_t)));
+  if (!block) throw EOutOfMemoryError(u"StrStoreW::setStringFromCodePage()");
+  int32_t decoded = 0;
+  UErrorCode err = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(block), static_cast<int32_t>(count + 1), &decoded,
+                reinterpret_cast<const char*>(bytes), static_cast<int32_t>(count), &err);
+  if (U_FAILURE(err) || decoded <= 0 || static_cast<size_t>(decoded) > count) {
+    qzFree(block);
+    return text.setStringFromCodePage(reinterpret_cast<const char*>(bytes), static_cast<int64_t>(count), 65001, 2);
+  }
+  installBlock(text, block, count + 1, static_cast<size_t>(decoded));
+  return decoded;
 }
 
 }  // namespace
@@ -250,15 +319,7 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
     if (dataLength >= 2 && ((cp == 1200 && bytes[0] == 0xFF && bytes[1] == 0xFE) ||
                             (cp == 1201 && bytes[0] == 0xFE && bytes[1] == 0xFF)))
       skip = 2;
-    std::u16string units;
-    units.reserve((dataLength - skip) / 2);
-    for (size_t i = skip; i + 1 < byteCount; i += 2) {
-      char16_t u = cp == 1200 ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8))
-                              : static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
-      if (u == 0) break;
-      units.push_back(u);
-    }
-    text.setStringAndStringLength(units.c_str(), static_cast<int>(units.size()));
+    decodeUtf16Bytes(text, bytes + skip, bytes + byteCount, cp == 1200);
     settings[0] = static_cast<int32_t>((dataLength - skip) / 2);
   } else if (cp == 65001) {
     size_t skip = dataLength >= 3 && startsWithBytes(bytes, dataLength, {0xEF, 0xBB, 0xBF}) ? 3 : 0;
@@ -274,8 +335,12 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
         return kFailure;
       }
     }
-    int64_t decodedLength = text.setStringFromCodePage(reinterpret_cast<const char*>(bytes + skip),
-                                                  static_cast<int64_t>(count), 65001, 0);
+    // Checked bytes are well-formed and decode in place; unchecked ones take the converter's way,
+    // which replaces ill-formed sequences.
+    int64_t decodedLength = (flags & kLoadSkipDocumentCheck)
+                                ? text.setStringFromCodePage(reinterpret_cast<const char*>(bytes + skip),
+                                                             static_cast<int64_t>(count), 65001, 0)
+                                : decodeCheckedUtf8(text, bytes + skip, count);
     if (decodedLength < 0) {
       std::u16string message = u"setStringFromCodePage() failed in loadWholeFile(), document encoding error or "
                                u"unsupported codepage 65001?";

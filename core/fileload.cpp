@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/charclass.h"
 #include "core/filestorew.h"
@@ -238,20 +239,15 @@ void FileStoreW::splitLoadedText() {
   settings[2] = 0;
   lineBreakKind = 0;
   decodedText.scanPos = 0;
-  StrStoreW line;
+  // A line read here holds no line break, so it goes in as one whole line (what addText with
+  // flags 0 makes of it) without being scanned again. Each line's block is read straight into
+  // place and then handed to the stored line; an empty line is stored without a block.
+  StrStoreW line(0, size_t(0));
   bool firstLine = true;
   while (decodedText.readLine(&line, firstLine ? &lineBreakKind : nullptr)) {
     firstLine = false;
-    // A line read here holds no line break, so it goes in as one whole line (what addText with
-    // flags 0 makes of it) without being scanned again.
-    StrStoreW* copy = new StrStoreW(&line, StrStoreW::exactSize);
-    try {
-      if (lines.inarray == lines.allocated) lines.updateArrayLength(lines.inarray + 10);
-    } catch (...) {
-      delete copy;
-      throw;
-    }
-    lines.items[lines.inarray++] = copy;
+    if (lines.inarray == lines.allocated) lines.updateArrayLength(lines.inarray + 10);
+    lines.items[lines.inarray++] = line.length ? new StrStoreW(std::move(line)) : new StrStoreW(0, size_t(0));
   }
 }
 

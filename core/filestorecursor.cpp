@@ -33,6 +33,18 @@ void appendTo(StrStoreExW& out, const char16_t* units, size_t count) {
   if (count) out.text.append(units, static_cast<int>(count));
 }
 
+// Sets a cursor output (emptied before) to units, in a block of their own size.
+void setTo(StrStoreExW& out, const char16_t* units, size_t count) {
+  out.dropLocationIndex();
+  if (count) out.text.setStringAndStringLength(units, static_cast<int>(count));
+}
+
+// A part of a line for an output store: a string without a block when it is empty.
+StrStoreW* newPart(const char16_t* start, const char16_t* end) {
+  if (end <= start) return new StrStoreW(0, size_t(0));
+  return new StrStoreW(start, end - 1, StrStoreW::exactSize);
+}
+
 void emptyOut(StrStoreExW& out) {
   out.dropLocationIndex();
   if (out.text.buffer) out.text.buffer[0] = 0;
@@ -176,7 +188,7 @@ int FileStoreW::readUntilChar(StrStoreExW* out, char16_t stop, unsigned flags) {
   const uint32_t len = lengthOf(line);
   for (uint32_t i = afterCursor(text, start); i < len; ++i) {
     if (text[i] != stop) continue;
-    if (out) appendTo(*out, text + start, i - start);
+    if (out) setTo(*out, text + start, i - start);
     position.column = static_cast<int32_t>(i + 1);
     return 1;
   }
@@ -185,7 +197,7 @@ int FileStoreW::readUntilChar(StrStoreExW* out, char16_t stop, unsigned flags) {
 
 int FileStoreW::readUntilText(StrStoreExW* out, const char16_t* terminator, unsigned flags) {
   if (out) return readUntilText(*out, terminator, flags);
-  StrStoreExW scratch;
+  StrStoreExW scratch{StrStoreW(0, size_t(0))};
   return readUntilText(scratch, terminator, flags);
 }
 
@@ -242,7 +254,7 @@ int FileStoreW::readLinesUntilChar(FileStoreW* out, char16_t stop, unsigned flag
     for (uint32_t i = start; i < len; ++i) {
       if (text[i] != stop) continue;
       if (out && i > 0) {
-        StrStoreW* part = new StrStoreW(text + start, text + i - 1, StrStoreW::exactSize);
+        StrStoreW* part = newPart(text + start, text + i);
         out->addText(&part, addFlags + 0x01);
       }
       position.line = static_cast<int32_t>(lineIndex + 1);
@@ -250,7 +262,7 @@ int FileStoreW::readLinesUntilChar(FileStoreW* out, char16_t stop, unsigned flag
       return 0;
     }
     if (out) {
-      StrStoreW* rest = new StrStoreW(text + start, text + len - 1, StrStoreW::exactSize);
+      StrStoreW* rest = newPart(text + start, text + len);
       out->addText(&rest, addFlags);
     }
     position.line = static_cast<int32_t>(lineIndex + 1);
@@ -278,14 +290,14 @@ int FileStoreW::readLinesUntilText(FileStoreW* out, const char16_t* terminator, 
     for (uint32_t i = start; i < len; ++i) {
       if (len - i < n || !startsWith(text + i, terminator, n)) continue;
       if (i > 0) {
-        StrStoreW* part = new StrStoreW(text + start, text + i - 1, StrStoreW::exactSize);
+        StrStoreW* part = newPart(text + start, text + i);
         out->addText(&part, addFlags + 0x01);
       }
       position.line = static_cast<int32_t>(lineIndex + 1);
       position.column = static_cast<int32_t>(i + n + 1);
       return 0;
     }
-    StrStoreW* rest = new StrStoreW(text + start, text + len - 1, StrStoreW::exactSize);
+    StrStoreW* rest = newPart(text + start, text + len);
     out->addText(&rest, addFlags);
     position.line = static_cast<int32_t>(lineIndex + 1);
     position.column = static_cast<int32_t>(len + 1);

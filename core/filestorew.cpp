@@ -49,7 +49,13 @@ int sortNoCaseDescending(const void* a, const void* b) { return sortNoCase(b, a)
 
 }  // namespace
 
-FileStoreW::FileStoreW() : settings(3, -1) {
+// The text members start without blocks: most stores (a node tree's white-space blocks, say) never
+// load a file nor build pieces, and every block is made when first needed.
+FileStoreW::FileStoreW()
+    : settings(3, -1),
+      fileName(0, size_t(0)),
+      decodedText(StrStoreW(0, size_t(0))),
+      pieceScratch(StrStoreW(0, size_t(0))) {
   settings[2] = 0;
   position = LocationRecord{-1, -1, -1};
 }
@@ -118,7 +124,7 @@ void FileStoreW::recordError(int32_t code, const std::u16string& text) {
 }
 
 void FileStoreW::addText(const char16_t* text, unsigned flags) {
-  StrStoreW* copy = new StrStoreW(text ? text : u"");
+  StrStoreW* copy = new StrStoreW(text ? text : u"", StrStoreW::exactSize);
   addText(&copy, flags);
 }
 
@@ -126,7 +132,7 @@ void FileStoreW::addText(StrStoreW** text, unsigned flags) {
   StrStoreW* nullSlot = nullptr;
   if (!text) text = &nullSlot;
   TakenText taken(text);
-  if (!*text) *text = new StrStoreW();
+  if (!*text) *text = new StrStoreW(0, size_t(0));
   StrStoreW& source = **text;
 
   if (flags & kAddDecodeReferences) {
@@ -158,10 +164,7 @@ void FileStoreW::addText(StrStoreW** text, unsigned flags) {
     return new StrStoreW(s + start, s + end - 1, StrStoreW::exactSize);
   };
 
-  auto storeNewLine = [&](StrStoreW* piece) {
-    if (lines.inarray == lines.allocated) lines.updateArrayLength(lines.inarray + 10);
-    lines.items[lines.inarray++] = piece;
-  };
+  auto storeNewLine = [&](StrStoreW* piece) { lines.addCompact(piece); };
 
   // Length of the line break at i (0 when none).
   auto breakAt = [&](uint32_t i) -> uint32_t {
@@ -171,6 +174,38 @@ void FileStoreW::addText(StrStoreW** text, unsigned flags) {
     if ((c == u'\r' && next == u'\n') || (c == u'\n' && next == u'\r')) return 2;
     return 1;
   };
+
+  // A text without a line break is one whole piece: the store keeps the given string itself
+  // (with its block) instead of a copy of it.
+  if (!(flags & kAddUnescapeBasic)) {
+    uint32_t i = 0;
+    while (i < n && s[i] != u'\r' && s[i] != u'\n') ++i;
+    if (i == n) {
+      StrStoreW* last = lines.inarray ? lines.items[lines.inarray - 1] : nullptr;
+      if (settings[2] == 1 && last) {
+        if ((flags & kAddJoinWithSpace) && last->length && last->buffer[last->length - 1] != u' ')
+          last->append(u" ", 1);
+        if (n) last->append(s, static_cast<int>(n));
+      } else {
+        if (n == 0) {
+          // An empty first piece has no buffer.
+          StrStoreW none(0, size_t(0));
+          source.takeFieldsFrom(none);
+        } else {
+          if (source.length != n) {
+            source.length = n;  // cut at an inner zero unit, as a copy would be
+            source.buffer[n] = 0;
+          }
+          // A roomy block (a default-sized string for a short text) is trimmed: lines stay lean.
+          if (source.capacity > 2 * (n + 1)) source.shrinkToFit();
+        }
+        storeNewLine(&source);
+        *text = nullptr;  // the store owns it now
+      }
+      settings[2] = (flags & kAddLeaveOpen) ? 1 : 0;
+      return;
+    }
+  }
 
   uint32_t pos = 0;
   bool first = true;

@@ -93,6 +93,15 @@ class PointerArrayManagerT {
     return idx;
   }
 
+  // Appends like add(item) without a comparison, but grows the slot array in doubling steps from
+  // two slots, for the many arrays that stay short (a node's children, a text block's lines).
+  // A refused growth raises the same error as updateArrayLength and leaves the array as it was.
+  int addCompact(T* item) {
+    if (inarray == allocated) guardedCall(u"20120817124: ", [&] { growCompact(); });
+    items[inarray] = item;
+    return static_cast<int>(inarray++);
+  }
+
   // Binary search for the insertion index of item; -1 for a null item, 0 on an empty array.
   int findInsertIndex(const T* item, CompareFn compare) const {
     return guardedCall(u"20120817123: ", [&]() -> int {
@@ -205,6 +214,17 @@ class PointerArrayManagerT {
   void growTo(uint32_t expandto) {
     if (allocated >= expandto) return;
     uint64_t n64 = (uint64_t(expandto) + 10) * 3 / 2;
+    if (n64 > UINT32_MAX / sizeof(T*)) failGrowth(n64);
+    auto n = static_cast<uint32_t>(n64);
+    auto** block = static_cast<T**>(qzRealloc(items, size_t(n) * sizeof(T*)));
+    if (!block) failGrowth(n);
+    std::memset(block + allocated, 0, size_t(n - allocated) * sizeof(T*));
+    items = block;
+    allocated = n;
+  }
+
+  void growCompact() {
+    uint64_t n64 = allocated < 2 ? 2 : uint64_t(allocated) * 2;
     if (n64 > UINT32_MAX / sizeof(T*)) failGrowth(n64);
     auto n = static_cast<uint32_t>(n64);
     auto** block = static_cast<T**>(qzRealloc(items, size_t(n) * sizeof(T*)));

@@ -174,7 +174,7 @@ void QZNodeClassW::clear(int clearFlags) {
 int QZNodeClassW::appendChild(QZNodeClassW* child) {
   std::unique_ptr<QZNodeClassW> guard(child);
   if (!children) children = new PointerArrayManagerT<QZNodeClassW>();
-  const int index = children->add(child);
+  const int index = children->addCompact(child);
   guard.release();
   child->parent = this;
   child->indexInParent = index;
@@ -285,7 +285,7 @@ void QZNodeClassW::copyInto(const QZNodeClassW& source, QZNodeClassW& target) {
           const QZNodeAttribute* record = from->attributes->items[i];
           if (!record) continue;
           auto copy = std::make_unique<QZNodeAttribute>(*record);
-          list->add(copy.get());
+          list->addCompact(copy.get());
           copy.release();
         }
         target.element->nameRecord = list->inarray ? list->items[0] : nullptr;
@@ -379,7 +379,8 @@ void QZNodeClassW::setAttribute(const void* attrName, int nameKind, const void* 
     } else if (ex) {
       record->rawValue = new StrStoreExW(ex, StrStoreW::exactSize);
     } else {
-      record->rawValue = new StrStoreExW();
+      // Made without a block, so that setting the value gives it one of the value's own size.
+      record->rawValue = new StrStoreExW(StrStoreW(0, size_t(0)));
       record->rawValue->text.setStringAndStringLength(units, count);
     }
     record->hasNoValue = 0;
@@ -387,7 +388,7 @@ void QZNodeClassW::setAttribute(const void* attrName, int nameKind, const void* 
 
   PointerArrayManagerT<QZNodeAttribute>& list = *element->attributes;
   const bool first = list.inarray == 0;
-  list.add(record.get());
+  list.addCompact(record.get());
   QZNodeAttribute* added = record.release();
   if (first) element->nameRecord = added;
 }

@@ -22,7 +22,7 @@ struct QZReaderScratch;
 // One attribute of an element. In slot 0 of an element's attribute list the record holds the
 // element's name instead (its value, if any, is never written nor found by the lookups).
 struct QZNodeAttribute {
-  StrStoreExW name;
+  StrStoreExW name{StrStoreW(0, size_t(0))};  // made without a block: setting the name sizes it
   StrStoreW* decodedValue = nullptr;  // final text: set directly, or the cached decoding of rawValue
   StrStoreExW* rawValue = nullptr;    // as written in the source, character references not decoded
   bool rawIsFinal = false;            // rawValue holds no '&' and serves as the final text
@@ -200,6 +200,8 @@ class QZNodeClassW {
   void takeContentFrom(QZNodeClassW& other);
   static void copyInto(const QZNodeClassW& source, QZNodeClassW& target);
 
+  static int loadChildren(QZNodeClassW& parent, FileStoreW& source, int flags, QZReaderScratch& scratch);
+  int loadTree(FileStoreW& source, int flags, QZReaderScratch& scratch);
   int loadNode(FileStoreW& source, int flags, int depth, QZReaderScratch& scratch);
   int loadComment(FileStoreW& source, bool cdata);
   int loadText(FileStoreW& source, int flags);

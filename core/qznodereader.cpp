@@ -15,6 +15,10 @@
 struct QZReaderScratch {
   StrStoreW token;
   StrStoreW next;
+  // Set when the read owns its source store (a file loaded for it): the lines above the cursor's
+  // line are freed as the read moves on, since no read goes back to them.
+  bool releaseReadLines = false;
+  uint32_t releasedLines = 0;  // lines freed so far, from the first
 };
 
 namespace {
@@ -57,6 +61,20 @@ void readNameToken(FileStoreW& source, StrStoreW& out) {
   source.readMarkupToken(out, 1);
 }
 
+// Frees the source's lines above the cursor's line (see QZReaderScratch::releaseReadLines).
+void releaseLinesAboveCursor(FileStoreW& source, QZReaderScratch& scratch) {
+  if (source.position.line <= 1) return;
+  uint32_t upTo = static_cast<uint32_t>(source.position.line - 1);
+  if (upTo > source.lines.inarray) upTo = source.lines.inarray;
+  for (; scratch.releasedLines < upTo; ++scratch.releasedLines) {
+    StrStoreW*& line = source.lines.items[scratch.releasedLines];
+    if (!line) continue;
+    if (line->buffer && source.currentLineText == line->buffer) source.currentLineText = nullptr;
+    delete line;
+    line = nullptr;
+  }
+}
+
 // First occurrence of what (n units) in the zero-terminated text, or null.
 const char16_t* findInLine(const char16_t* text, const char16_t* what, size_t n) {
   for (const char16_t* p = text; *p; ++p) {
@@ -70,20 +88,34 @@ const char16_t* findInLine(const char16_t* text, const char16_t* what, size_t n)
 }  // namespace
 
 int QZNodeClassW::loadNodeTree(FileStoreW& source, int loadFlags) {
-  if (loadFlags & kLoadAsChildren) return loadNodeTreeAsChildren(*this, source, loadFlags);
   QZReaderScratch scratch;
+  return loadTree(source, loadFlags, scratch);
+}
+
+int QZNodeClassW::loadTree(FileStoreW& source, int loadFlags, QZReaderScratch& scratch) {
+  if (loadFlags & kLoadAsChildren) return loadChildren(*this, source, loadFlags, scratch);
   return loadNode(source, loadFlags, 0, scratch);
 }
 
 int QZNodeClassW::loadNodeTreeFromFile(const char16_t* path, int loadFlags) {
   FileStoreW store;
   if (store.loadFile(path, u"rb", -1, FileStoreW::kLoadDetectCharset) != FileStoreW::kSuccess) return kReadFileFailed;
-  return loadNodeTree(store, loadFlags | kLoadSkipDeclaration);
+  // The reader works on the lines alone: the whole decoded text goes before the tree is built.
+  // Nothing outside this function sees the store, so the lines already read go as well.
+  StrStoreW none(0, size_t(0));
+  store.decodedText.text.takeFieldsFrom(none);
+  QZReaderScratch scratch;
+  scratch.releaseReadLines = true;
+  return loadTree(store, loadFlags | kLoadSkipDeclaration, scratch);
 }
 
 int loadNodeTreeAsChildren(QZNodeClassW& parent, FileStoreW& source, int loadFlags) {
-  int childFlags = loadFlags & ~QZNodeClassW::kLoadAsChildren;
   QZReaderScratch scratch;
+  return QZNodeClassW::loadChildren(parent, source, loadFlags, scratch);
+}
+
+int QZNodeClassW::loadChildren(QZNodeClassW& parent, FileStoreW& source, int loadFlags, QZReaderScratch& scratch) {
+  int childFlags = loadFlags & ~QZNodeClassW::kLoadAsChildren;
   for (;;) {
     QZNodeClassW* child = parent.addChildElement(nullptr, 0);
     const int r = child->loadNode(source, childFlags, 0, scratch);
@@ -107,6 +139,9 @@ int loadNodeTreeAsChildren(QZNodeClassW& parent, FileStoreW& source, int loadFla
 int QZNodeClassW::loadNode(FileStoreW& source, int loadFlags, int depth, QZReaderScratch& scratch) {
   delete errors;
   errors = nullptr;
+
+  // (The declaration step below goes back to the first line; nothing is freed before it.)
+  if (scratch.releaseReadLines && !(loadFlags & kLoadSkipDeclaration)) releaseLinesAboveCursor(source, scratch);
 
   if (loadFlags & kLoadSkipDeclaration) {
     source.rewind();
@@ -137,7 +172,7 @@ int QZNodeClassW::loadComment(FileStoreW& source, bool cdata) {
   // On this line, starting at the second character after the marker or later: a text node.
   if (p && *p && findInLine(p + 1, terminator, 3)) {
     const char16_t* end = findInLine(p, terminator, 3);
-    auto content = std::make_unique<StrStoreExW>();
+    auto content = std::make_unique<StrStoreExW>(StrStoreW(0, size_t(0)));
     content->text.setStringAndStringLength(p, static_cast<int>(end - p));
     becomeText(content.release());
     source.setCursorToPointer(end + 3);
@@ -170,9 +205,12 @@ int QZNodeClassW::loadText(FileStoreW& source, int loadFlags) {
     return 0;
   }
   if (sameLine) {
-    auto content = std::make_unique<StrStoreExW>();
+    auto content = std::make_unique<StrStoreExW>(StrStoreW(0, size_t(0)));
     source.readUntilChar(content.get(), u'<', 1);
-    content->text.decodeCharacterReferences(0);
+    StrStoreW& decoded = content->text;
+    decoded.decodeCharacterReferences(0);
+    // Decoding builds the text in a roomy block; the node keeps only what the text needs.
+    if (decoded.length && decoded.capacity > 2 * (decoded.length + 1)) decoded.shrinkToFit();
     becomeText(content.release());
     return 0;
   }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "core/intstorew.h"
 #include "core/pointerarray.h"
@@ -61,6 +62,8 @@ class StrStoreExW {
   uint32_t scanPos = 0;  // read position of readLine and findCharOutsideQuotes
 
   StrStoreExW() = default;  // the empty text, capacity 32
+  // Starts with initialText's block (StrStoreW(0, size_t(0)) gives an empty text without one).
+  explicit StrStoreExW(StrStoreW&& initialText) noexcept : text(std::move(initialText)) {}
   // Deep copy; textFlags are those of StrStoreW's copy (exactSize: capacity length + 1).
   StrStoreExW(const StrStoreExW* source, StrStoreW::flags_t textFlags);
   StrStoreExW(const StrStoreExW& source);

@@ -190,7 +190,7 @@ StrStoreW::StrStoreW(const StrStoreW& other) {
 }
 
 StrStoreW::StrStoreW(StrStoreW&& other) noexcept
-    : length(other.length), buffer(other.buffer), capacity(other.capacity) {
+    : buffer(other.buffer), length(other.length), capacity(other.capacity) {
   other.length = 0;
   other.buffer = nullptr;
   other.capacity = 0;

@@ -16,8 +16,8 @@ class StrStoreW {
   // Constructor flags. `exactSize` asks for a block of exactly length + 1 units.
   enum flags_t : int { noFlags = 0, exactSize = 1 };
 
-  uint32_t length = 0;          // units of text, terminator not counted
   char16_t* buffer = nullptr;   // owned block, may be null (the empty text)
+  uint32_t length = 0;          // units of text, terminator not counted
   uint32_t capacity = 0;        // units the block holds, terminator included; 0 exactly when no block
 
   StrStoreW();                                   // empty, capacity 32

@@ -207,6 +207,43 @@ TEST(FileDecode, SetFromBytes) {
   EXPECT_EQ(s.setFromBytes(reinterpret_cast<const unsigned char*>("x"), 1, -1, 0), FileStoreW::kFailure);
 }
 
+TEST(FileDecode, Utf8CheckedAndUncheckedDecodeAlike) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"\xEF\xBB\xBF" "a\r\nb", u"a\r\nb"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", u"A"},  // a second mark right after the first goes too
+      {"\xEF\xBB\xBF" "A\xEF\xBB\xBF", u"A\uFEFF"},
+      {"\xEF\xBB\xBF", u""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", u""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF", u"caf\u00E9 \u20AC \U0001F600 \uFFFF"},
+  };
+  for (const auto& c : cases) {
+    for (unsigned flags : {0u, FileStoreW::kLoadSkipDocumentCheck}) {
+      FileStoreW s;
+      ASSERT_EQ(decode(s, c.bytes, 65001, flags), FileStoreW::kSuccess) << c.bytes;
+      EXPECT_EQ(s.decodedText.text.toU16String(), c.text) << c.bytes << " flags " << flags;
+      EXPECT_EQ(s.settings[0], static_cast<int32_t>(c.text.size())) << c.bytes;
+      EXPECT_EQ(s.codePage, 65001);
+    }
+  }
+  // A zero byte is text like any other; the length counts it and what follows.
+  FileStoreW z;
+  ASSERT_EQ(decode(z, std::string("a\0b", 3), 65001), FileStoreW::kSuccess);
+  EXPECT_EQ(z.decodedText.text.length, 3u);
+  EXPECT_EQ(z.decodedText.text.view(), std::u16string_view(u"a\0b", 3));
+
+  // UTF-16 stops at the first zero unit; a decode that yields nothing leaves an empty text.
+  FileStoreW u;
+  ASSERT_EQ(decode(u, std::string("\xFF\xFE" "A\0\0\0B\0", 8)), FileStoreW::kSuccess);
+  EXPECT_EQ(u.decodedText.text.toU16String(), u"A");
+  EXPECT_EQ(u.settings[0], 3);
+  ASSERT_EQ(decode(u, std::string("\xFF\xFE\0\0", 4)), FileStoreW::kSuccess);
+  EXPECT_EQ(u.decodedText.text.toU16String(), u"");
+}
+
 TEST(FileDecode, FaultyUtf8) {
   FileStoreW s;
   EXPECT_EQ(load(s, fixture("bad-utf8-bom.txt")), FileStoreW::kFailure);

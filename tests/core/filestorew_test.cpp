@@ -66,6 +66,33 @@ TEST(FileStoreW, AddTextTakesTheStringAndNullsThePointer) {
   EXPECT_EQ(linesOf(s), (Lines{u"x", u""}));
 }
 
+TEST(FileStoreW, AddTextOfOneWholeLine) {
+  // A text with an inner zero unit ends there, as everywhere else.
+  FileStoreW z;
+  auto* cut = new StrStoreW(0, size_t(0));
+  cut->setStringAndStringLength(u"ab\0cd", 5);
+  z.addText(&cut, 0);
+  ASSERT_EQ(z.lines.inarray, 1u);
+  EXPECT_EQ(z.lines.items[0]->length, 2u);
+  EXPECT_EQ(linesOf(z), (Lines{u"ab"}));
+
+  // An empty text is a line without a buffer; one from a roomy block keeps just its text.
+  FileStoreW e;
+  auto* empty = new StrStoreW(0, size_t(100));
+  e.addText(&empty, 0);
+  EXPECT_EQ(e.getLine(0), nullptr);
+  auto* roomy = new StrStoreW(0, size_t(100));
+  roomy->append(u"xy", 2);
+  e.addText(&roomy, 0);
+  EXPECT_EQ(linesOf(e), (Lines{u"", u"xy"}));
+  EXPECT_EQ(e.lines.items[1]->buffer[2], u'\0');
+
+  // References decoded into line breaks cut the text like written ones.
+  FileStoreW r;
+  add(r, u"a&#10;b&#13;&#10;c", FileStoreW::kAddDecodeReferences);
+  EXPECT_EQ(linesOf(r), (Lines{u"a", u"b", u"c"}));
+}
+
 TEST(FileStoreW, OpenLastLine) {
   FileStoreW s;
   add(s, u"ab", FileStoreW::kAddLeaveOpen);

@@ -46,6 +46,41 @@ TEST_F(PointerArrayTest, GrowthSteps) {
   EXPECT_EQ(c.allocated, 75u);
 }
 
+TEST_F(PointerArrayTest, AddCompactDoublesFromTwoSlots) {
+  PointerArrayManagerT<Counted> a;
+  std::vector<uint32_t> slots;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(a.addCompact(new Counted(i)), i);
+    slots.push_back(a.allocated);
+  }
+  EXPECT_EQ(slots, (std::vector<uint32_t>{2, 2, 4, 4, 8}));
+  EXPECT_EQ(values(a), (std::vector<int>{0, 1, 2, 3, 4}));
+  for (uint32_t i = a.inarray; i < a.allocated; ++i) EXPECT_EQ(a.items[i], nullptr);
+  // The array works as any other afterwards.
+  EXPECT_TRUE(a.removeAt(0));
+  a.add(new Counted(5));
+  EXPECT_EQ(values(a), (std::vector<int>{1, 2, 3, 4, 5}));
+
+  // A refused growth keeps the items and raises the usual growth error.
+  PointerArrayManagerT<Counted> full;
+  full.addCompact(new Counted(0));
+  full.addCompact(new Counted(1));
+  Counted* extra = new Counted(2);
+  setQzAllocFailHook([](size_t) { return true; });
+  try {
+    full.addCompact(extra);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(),
+              u"20120817124: EOutOfMemoryError: PointerArrayManagerT<T>::updateArrayLength(): failed to "
+              u"allocate memory, expandto: 4");
+  }
+  setQzAllocFailHook(nullptr);
+  delete extra;
+  EXPECT_EQ(values(full), (std::vector<int>{0, 1}));
+  EXPECT_EQ(full.allocated, 2u);
+}
+
 TEST_F(PointerArrayTest, SortedInsertAndSearch) {
   PointerArrayManagerT<Counted> a;
   Counted probe(0);

@@ -722,6 +722,55 @@ TEST(QZNodeReader, Files) {
   EXPECT_EQ(dumpChildren(fromUtf16), dumpChildren(fromUtf8));
 }
 
+// Reading a file frees the lines already read as it goes; what it builds and reports must be what
+// a read of the same file's lines in a store gives, line numbers of late errors included.
+TEST(QZNodeReader, FileReadsLikeItsLoadedLines) {
+  std::string rows;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    rows += " <t u=\"p" + n + "?a=1&amp;b=2\" f=\"7\">\r\n  <!-- row " + n + " -->\r\n  <n>Caf\xC3\xA9 &#233; &lt;" + n +
+            "&gt;</n>\r\n  <o a=\"x\"\r\n     b='y' />\r\n </t>\r\n";
+  }
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<list v=\"2\">\r\n";
+  const std::string cases[] = {
+      head + rows + "</list>\r\n",
+      head + rows + " <!-- a comment\r\n over lines -->\r\n text\r\n over lines <e/>\r\n <![CDATA[\r\nx]]>\r\n</list>",
+      head + rows + " <bad x>\r\n</list>\r\n",                 // missing '=' on a late line
+      head + rows + " <a>\r\n </b>\r\n</list>\r\n",            // misplaced end tag
+      head + rows + " <!-- never closed\r\n\r\n",                // open comment at the end
+      head + rows,                                             // end of file before </list>
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?><a>\n<b/>\n</a>\n<c/>\n",  // content right after the declaration
+  };
+  TempDir dir;
+  const std::filesystem::path file = dir / "rows.xml";
+  for (const std::string& bytes : cases) {
+    writeFileBytes(file, bytes);
+    for (int flags : {0, 2, 3, 6}) {
+      QZNodeClassW fromFile;
+      const int fileResult = fromFile.loadNodeTreeFromFile(path16(file).c_str(), flags);
+
+      FileStoreW store;
+      ASSERT_EQ(store.loadFile(path16(file).c_str(), u"rb", -1, FileStoreW::kLoadDetectCharset), FileStoreW::kSuccess);
+      QZNodeClassW fromStore;
+      const int storeResult = fromStore.loadNodeTree(store, flags | QZNodeClassW::kLoadSkipDeclaration);
+
+      const std::string where = bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0) + " flags " + std::to_string(flags);
+      EXPECT_EQ(fileResult, storeResult) << where;
+      EXPECT_EQ(dump(fromFile), dump(fromStore)) << where;
+      EXPECT_EQ(fromFile.errors ? fromFile.errors->formatted() : u"", fromStore.errors ? fromStore.errors->formatted() : u"")
+          << where;
+    }
+  }
+  // A late error names its own line.
+  writeFileBytes(file, cases[2]);
+  QZNodeClassW bad;
+  EXPECT_EQ(bad.loadNodeTreeFromFile(path16(file).c_str(), 3), QZNodeClassW::kReadChildFailed);
+  ASSERT_NE(bad.errors, nullptr);
+  EXPECT_NE(bad.errors->formatted().find(u"missing '=' for attribute \"x\" for tag \"bad\" near/on line 243"),
+            std::u16string::npos)
+      << narrow(bad.errors->formatted());
+}
+
 // ===== The writer ============================================================================
 
 TEST(QZNodeWriter, GoldenExampleFile) {

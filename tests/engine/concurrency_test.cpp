@@ -98,6 +98,8 @@ TEST_F(EngineConcurrency, ValidationsRunOnSeveralThreadsWhileTheirConfigurationC
   const std::vector<std::u16string> doc = {u"<html><body>", u"<fnord></fnord><img src=a.png>",
                                            u"<a href=\"b.html\">b</a><p id=x>", u"</body></html>"};
   std::atomic<int> bad{0};
+  std::atomic<int> ran{0};
+  std::atomic<int> finished{0};
   std::vector<std::thread> runners;
   for (int t = 0; t < 4; ++t) {
     runners.emplace_back([&, t] {
@@ -105,24 +107,29 @@ TEST_F(EngineConcurrency, ValidationsRunOnSeveralThreadsWhileTheirConfigurationC
         const int32_t job = documentJob(e, doc, t % 2 ? 6 : 8);
         const int32_t res = e.RunJob(0, cfg, job, 0);
         if (res >= 1) {
+          ++ran;
           if (e.GetIntegerEZ(res, qel::kResMessages) < 0) ++bad;
           const int32_t links = e.GetInteger4EZW(res, qel::kArrayId, u"links");
-          if (e.GetInteger2EZ(res, qel::kArrayLength, links) != 1) ++bad;
+          if (e.GetInteger2EZ(res, qel::kArrayLength, links) != 2) ++bad;  // a.png and b.html
           if (e.FreeHandle(res, 0) != 0) ++bad;
         } else if (res != -2) {
           ++bad;  // the only refusal expected: the configuration is gone
         }
         if (e.FreeHandle(job, 0) != 0) ++bad;
       }
+      ++finished;
     });
   }
   for (int i = 0; i < 40; ++i) {
     e.SetInteger2(cfg, qel::kMsgEnabled, 650, i % 2);
     e.SetFlag(cfg, qel::kFlagsTidyMessages, qel::kTidyMessagesOn, i % 2);
   }
+  // Let some runs complete on the live configuration before it goes, so both paths are taken.
+  while (ran.load() < 4 && finished.load() < 4) std::this_thread::yield();
   e.FreeHandle(cfg, 0);
   for (std::thread& r : runners) r.join();
   EXPECT_EQ(bad.load(), 0);
+  EXPECT_GE(ran.load(), 4);
 }
 
 }  // namespace
