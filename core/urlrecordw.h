@@ -86,7 +86,7 @@ class UrlRecordW {
   bool parseUrl(const char16_t* text, const UrlRecordW* base);
 };
 
-// A row of the special (relative) schemes; the table ends with a row whose name is empty.
+// A row of the table of special (relative) schemes; the table ends with a row whose name is empty.
 struct SpecialSchemeRow {
   const char16_t* name;
   int length;

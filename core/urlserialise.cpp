@@ -1,5 +1,5 @@
 // Writing a URL record back as text, normalising URL texts, web addresses in plain text and their
-// link HTML, the special-scheme test and the conversion of file URLs into local paths.
+// link HTML, the test for special schemes and the conversion of file URLs into local paths.
 #include <unicode/ustring.h>
 
 #include <algorithm>
