@@ -1,8 +1,9 @@
 // The 59 exported entry points: argument checks, dispatch by handle kind and key, and the catch-all
 // that keeps every exception inside the library. Failures answer -1 (or null) unless a key gives its own.
 //
-// Built once for the library and, for tests, in two variants: QEL_VARIANT_MISSING_EXPORT leaves out one
-// entry point, QEL_VARIANT_TOO_OLD answers an engine version the editor refuses.
+// Built once for the library and, for tests, in three variants: QEL_VARIANT_MISSING_EXPORT leaves out one
+// entry point, QEL_VARIANT_TOO_OLD answers an engine version the editor refuses, QEL_VARIANT_SECRET_FOLDER
+// keeps the proxy password in a folder the environment names instead of the Secret Service.
 
 #include "qelvalidator.h"
 
@@ -21,6 +22,7 @@
 #include "links.h"
 #include "log.h"
 #include "options.h"
+#include "secrets.h"
 
 using namespace qelengine;
 
@@ -30,6 +32,10 @@ namespace {
 constexpr int32_t kAnsweredVersion = 180349;
 #else
 constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
+#endif
+
+#if defined(QEL_VARIANT_SECRET_FOLDER)
+[[maybe_unused]] const bool kSecretFolderInUse = (useSecretFolderFromEnvironment(), true);
 #endif
 
 constexpr int32_t kFail = -1;
@@ -165,6 +171,9 @@ int32_t setConfigurationString(ConfigurationHandle& h, int32_t key, const QStrin
       return 0;
     case qel::kStrTidyProfile:
       h.options.strings[key] = text;
+      return 0;
+    case qel::kStrProxyPassword:  // kept with the other options by QELWriteToRegistry
+      h.options.proxyPassword = text;
       return 0;
     case qel::kStrImportOptionsFile: {
       if (h.kind != Kind::EditorConfiguration) return kFail;

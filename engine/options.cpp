@@ -11,6 +11,7 @@
 
 #include "files.h"
 #include "log.h"
+#include "secrets.h"
 
 namespace qelengine {
 
@@ -36,8 +37,6 @@ constexpr int32_t kIntegerKeys[] = {4003, 4017, 4018};
 constexpr int32_t kStringKeys[] = {7002, 7003, 7006, 7013, 7014, 7092};
 
 std::mutex g_storeMutex;
-std::mutex g_secretMutex;
-QString g_sessionProxyPassword;
 bool g_reportedDamagedStore = false;
 
 // A JSON number that is a whole number in [low, high].
@@ -167,7 +166,7 @@ QString optionsStorePath() { return userConfigDir() + QLatin1String("/options.js
 
 bool readOptionsStore(Options* into) {
   *into = Options::defaults();
-  into->proxyPassword = sessionProxyPassword();
+  into->proxyPassword = keptProxyPassword();
   std::lock_guard<std::mutex> lock(g_storeMutex);
   bool exists = false, damaged = false;
   const QJsonObject object = loadStoreObject(&exists, &damaged);
@@ -178,7 +177,7 @@ bool readOptionsStore(Options* into) {
 }
 
 bool writeOptionsStore(const Options& options) {
-  setSessionProxyPassword(options.proxyPassword);
+  keepProxyPassword(options.proxyPassword);
   std::lock_guard<std::mutex> lock(g_storeMutex);
   bool exists = false, damaged = false;
   QJsonObject object = loadStoreObject(&exists, &damaged);
@@ -218,16 +217,6 @@ bool readOptionsFile(const QString& path, Options* into) {
     return false;
   into->apply(object);
   return true;
-}
-
-QString sessionProxyPassword() {
-  std::lock_guard<std::mutex> lock(g_secretMutex);
-  return g_sessionProxyPassword;
-}
-
-void setSessionProxyPassword(const QString& password) {
-  std::lock_guard<std::mutex> lock(g_secretMutex);
-  g_sessionProxyPassword = password;
 }
 
 }  // namespace qelengine

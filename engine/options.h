@@ -6,7 +6,7 @@
 //   {"format":"engine-options","version":1,"flags":{"1001":512},"integers":{"4017":1000},
 //    "strings":{"7092":"Clean"},"engine":{"16027":737451}}
 // Members this engine does not know are kept when it rewrites the store. The proxy password (7007) is a
-// secret: it is never written to the store nor read from a file; it lives for the session only.
+// secret: it is never written to the store nor read from a file; secrets.h keeps it.
 #pragma once
 
 #include <QJsonObject>
@@ -21,7 +21,7 @@ struct Options {
   std::map<int32_t, uint32_t> flags;     // every configuration flag set, whole words
   std::map<int32_t, int32_t> integers;   // 4003, 4017, 4018
   std::map<int32_t, QString> strings;    // 7002, 7003, 7006, 7013, 7014, 7092
-  QString proxyPassword;                 // 7007, never persisted
+  QString proxyPassword;                 // 7007, kept by secrets.h, never in the store
 
   static Options defaults();
 
@@ -55,9 +55,5 @@ bool writeStoredEngineValue(int32_t key, int32_t value);
 // Applies an engine options file over `into`; false (nothing changed) when the file cannot be read
 // or is not an engine options document.
 bool readOptionsFile(const QString& path, Options* into);
-
-// The proxy password of this session.
-QString sessionProxyPassword();
-void setSessionProxyPassword(const QString& password);
 
 }  // namespace qelengine
