@@ -4,6 +4,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <climits>
@@ -142,32 +143,14 @@ void ensureBuffer(char** buffer, int* capacity, int64_t needed, int flags, const
 // ---- Code page conversion ----------------------------------------------------------------------
 
 std::string utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  // A lone surrogate becomes U+FFFD.
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t need = 0;
+  u_strToUTF8WithSub(nullptr, 0, &need, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+  std::string out(static_cast<size_t>(need), '\0');
+  err = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), need, &need, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &err);
+  if (U_FAILURE(err)) return std::string();
   return out;
 }
 

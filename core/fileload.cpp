@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unicode/ustring.h>
 
 #include <atomic>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "core/charclass.h"
+#include "core/codepages.h"
 #include "core/filestorew.h"
 #include "core/filestorew_internal.h"
 #include "core/strsearch.h"
@@ -72,16 +72,8 @@ void retryWait(unsigned milliseconds) {
 }
 
 std::string nativePath(const char16_t* name) {
-  std::string out;
-  if (!name) return out;
-  int32_t length = static_cast<int32_t>(qzStrLen(name));
-  out.resize(static_cast<size_t>(length) * 3 + 1);
-  int32_t written = 0;
-  UErrorCode err = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written, name, length, 0xFFFD, nullptr, &err);
-  if (U_FAILURE(err)) return std::string();
-  out.resize(static_cast<size_t>(written));
-  return out;
+  if (!name) return std::string();
+  return utf16ToUtf8(std::u16string_view(name, qzStrLen(name)));
 }
 
 std::u16string errorText(int errorNumber) {

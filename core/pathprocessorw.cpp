@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include <unicode/ustring.h>
 
 #include "core/charclass.h"
 #include "core/strops.h"
+#include "platform/utf8text.h"
 
 namespace {
 
@@ -202,25 +202,17 @@ int resolve(Text& out, View baseIn, View relIn, unsigned flags) {
 
 // Strict UTF-8 conversions (false for ill-formed input).
 bool utf8ToText(std::string_view bytes, Text& out) {
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t need = 0;
-  u_strFromUTF8(nullptr, 0, &need, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
-  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-  out.assign(static_cast<size_t>(need), u'\0');
-  err = U_ZERO_ERROR;
-  u_strFromUTF8(out.data(), need, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
-  return U_SUCCESS(err);
+  auto text = orvane::platform::utf8ToUtf16Strict(bytes);
+  if (!text) return false;
+  out = std::move(*text);
+  return true;
 }
 
 bool textToUtf8(View text, std::string& out) {
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t need = 0;
-  u_strToUTF8(nullptr, 0, &need, text.data(), static_cast<int32_t>(text.size()), &err);
-  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-  out.assign(static_cast<size_t>(need), '\0');
-  err = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), need, nullptr, text.data(), static_cast<int32_t>(text.size()), &err);
-  return U_SUCCESS(err);
+  auto bytes = orvane::platform::utf16ToUtf8(text);
+  if (!bytes) return false;
+  out = std::move(*bytes);
+  return true;
 }
 
 int hexValue(char c) {

@@ -1,6 +1,5 @@
 // Writing a URL record back as text, normalising URL texts, web addresses in plain text and their
 // link HTML, the test for special schemes and the conversion of file URLs into local paths.
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <string>
@@ -9,6 +8,7 @@
 #include "core/strsearch.h"
 #include "core/urlrecordw.h"
 #include "core/urltext_internal.h"
+#include "platform/utf8text.h"
 
 namespace {
 
@@ -202,14 +202,8 @@ bool fileUrlToPath(StrStoreW& text) {
     k += 2;
   }
   // The bytes must be UTF-8: a path that cannot be named exactly is not converted.
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t units = 0;
-  u_strFromUTF8(nullptr, 0, &units, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
-  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
-  std::u16string path(static_cast<size_t>(units), u'\0');
-  err = U_ZERO_ERROR;
-  u_strFromUTF8(path.data(), units, nullptr, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
-  if (U_FAILURE(err)) return false;
-  text.setStringAndStringLength(path.c_str(), static_cast<int>(path.size()));
+  const auto path = orvane::platform::utf8ToUtf16Strict(bytes);
+  if (!path) return false;
+  text.setStringAndStringLength(path->c_str(), static_cast<int>(path->size()));
   return true;
 }

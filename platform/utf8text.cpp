@@ -15,6 +15,19 @@ std::u16string utf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::u16string> utf8ToUtf16Strict(std::string_view bytes) {
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t need = 0;
+  u_strFromUTF8(nullptr, 0, &need, bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+  if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return std::nullopt;
+  std::u16string out(static_cast<size_t>(need), u'\0');
+  err = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), need, &need, bytes.data(), static_cast<int32_t>(bytes.size()),
+                &err);
+  if (U_FAILURE(err)) return std::nullopt;
+  return out;
+}
+
 std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
   UErrorCode err = U_ZERO_ERROR;
   int32_t need = 0;
