@@ -12,6 +12,9 @@ jobs="$(nproc)"
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orvane-ccache}"
   ccache --max-size=5G >/dev/null 2>&1 || true
+  # Paths relative to the checkout, so that clones in other folders share the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+  export CCACHE_NOHASHDIR=true
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON >/dev/null
