@@ -1,0 +1,268 @@
+#include "app/formplacement.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <QWidgetAction>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/intstorew.h"
+
+namespace {
+
+// The primary screen's facts; without a screen (no GUI application), 96 pixels per inch and
+// empty rectangles.
+class PrimaryScreenFacts final : public ScreenFacts {
+ public:
+  int pixelsPerInch() const override {
+    QScreen* s = primary();
+    return s ? static_cast<int>(std::lround(s->logicalDotsPerInch())) : 96;
+  }
+  QRect desktopRect() const override {
+    QScreen* s = primary();
+    return s ? s->virtualGeometry() : QRect();
+  }
+  QSize primaryScreenSize() const override {
+    QScreen* s = primary();
+    return s ? s->size() : QSize();
+  }
+  QRect workArea() const override {
+    QScreen* s = primary();
+    return s ? s->availableGeometry() : QRect();
+  }
+
+ private:
+  static QScreen* primary() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr; }
+};
+
+const PrimaryScreenFacts kPrimaryScreenFacts;
+const ScreenFacts* gInstalledFacts = nullptr;
+QPointer<QWidget> gMainForm;
+
+// Values from a placement text or a caller may be anything: keep the arithmetic in 64 bits and
+// clamp the results into int.
+int clampToInt(int64_t v) {
+  if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int truncToInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);  // toward zero
+}
+
+bool restorePlacement(const StrStoreExW& placement, QWidget* form) {
+  if (!form) return false;
+  IntStoreW values;
+  const int n = placement.parseIntList(&values);
+  if (n < 4) return false;
+  int left = values[0];
+  int top = values[1];
+  int width = values[2];
+  int height = values[3];
+
+  const int ppi = screenFacts().pixelsPerInch();
+  if (n >= 6) {
+    const int saved = values[5];
+    if (saved != ppi && saved >= 96 && saved <= 960) {
+      const double factor = static_cast<double>(ppi) / saved;
+      left = truncToInt(left * factor);
+      top = truncToInt(top * factor);
+      if (width != -1) width = truncToInt(width * factor);
+      if (height != -1) height = truncToInt(height * factor);
+    }
+  }
+  const QRect own = form->geometry();
+  if (width < 0) width = own.width();
+  if (height < 0) height = own.height();
+
+  int fittedLeft = left;
+  int fittedTop = top;
+  fitBoundsOntoDesktop(fittedLeft, fittedTop, width, height);
+  form->setGeometry(fittedLeft, fittedTop, width, height);
+
+  if (n >= 5 && (values[4] & kPlacementMaximized)) {
+    // The bounds the window returns to from maximized: the stored ones, rescaled, not fitted.
+    form->setGeometry(left, top, width, height);
+    form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  }
+  return true;
+}
+
+QRect centreOf(const QRect& area, const QSize& size) {
+  const int x = clampToInt(int64_t{area.x()} + (int64_t{area.width()} - size.width()) / 2);
+  const int y = clampToInt(int64_t{area.y()} + (int64_t{area.height()} - size.height()) / 2);
+  return QRect(QPoint(x, y), size);
+}
+
+void centreForm(QWidget* form) {
+  QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+  if (!owner && gMainForm && gMainForm != form) owner = gMainForm;
+  const QRect area = owner ? owner->geometry() : screenFacts().workArea();
+  // A window that was never sized takes its preferred size now, as showing it would.
+  if (!form->testAttribute(Qt::WA_Resized) && !form->isVisible()) form->adjustSize();
+  form->setGeometry(centreOf(area, form->size()));
+}
+
+bool hasVisibleCaption(const QToolButton* button) {
+  if (button->text().isEmpty()) return false;
+  Qt::ToolButtonStyle style = button->toolButtonStyle();
+  if (style == Qt::ToolButtonFollowStyle)
+    style = static_cast<Qt::ToolButtonStyle>(button->style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, button));
+  // An icon-only button without an icon shows its text.
+  return style != Qt::ToolButtonIconOnly || button->icon().isNull();
+}
+
+}  // namespace
+
+const ScreenFacts& screenFacts() { return gInstalledFacts ? *gInstalledFacts : kPrimaryScreenFacts; }
+
+void setScreenFacts(const ScreenFacts* facts) { gInstalledFacts = facts; }
+
+void setPlacementMainForm(QWidget* mainForm) { gMainForm = mainForm; }
+
+bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags) {
+  if (!form) return false;
+  IntStoreW values;
+  placement.parseIntList(&values);  // a faulty text keeps what was read before the fault
+  const Qt::WindowStates state = form->windowState();
+  int windowFlags = 0;
+  if (state & Qt::WindowMinimized) {
+    // The last normal bounds stay as the text had them.
+  } else if (state & Qt::WindowMaximized) {
+    // A window maximized before it ever had normal bounds keeps the stored ones.
+    const QRect normal = form->normalGeometry();
+    if (normal.isValid()) {
+      values.setAt(0, normal.x());
+      values.setAt(1, normal.y());
+      values.setAt(2, normal.width());
+      values.setAt(3, normal.height());
+    }
+    windowFlags = kPlacementMaximized;
+  } else {
+    const QRect g = form->geometry();
+    if (!(flags & kPlacementSizeOnly)) {
+      values.setAt(0, g.x());
+      values.setAt(1, g.y());
+    }
+    values.setAt(2, g.width());
+    values.setAt(3, g.height());
+  }
+  values.setAt(4, windowFlags);
+  values.setAt(5, screenFacts().pixelsPerInch());
+  placement.setFromIntList(&values);
+  return true;
+}
+
+bool restoreFormPlacement(const StrStoreExW& placement, QWidget* form) {
+  return guardedCall(u"2018031902: ", [&] { return restorePlacement(placement, form); });
+}
+
+bool centerFormOnOwner(const StrStoreExW& placement, QWidget* form) {
+  if (!form) return false;
+  return guardedCall(u"2018031901: ", [&] {
+    if (restoreFormPlacement(placement, form)) return true;
+    centreForm(form);
+    return false;
+  });
+}
+
+void setFormBoundsOnScreen(QWidget* form, const int* left, const int* top, const int* width, const int* height) {
+  if (!form) return;
+  const QRect own = form->geometry();
+  int l = left ? *left : own.x();
+  int t = top ? *top : own.y();
+  const int w = (width && *width >= 0) ? *width : own.width();
+  const int h = (height && *height >= 0) ? *height : own.height();
+  fitBoundsOntoDesktop(l, t, w, h);
+  form->setGeometry(l, t, w, h);
+}
+
+bool fitBoundsOntoDesktop(int& left, int& top, int width, int height) {
+  const QRect d = screenFacts().desktopRect();
+  if (d.isEmpty()) return false;  // no screen known: nothing to fit onto
+  const int64_t dLeft = d.x();
+  const int64_t dTop = d.y();
+  const int64_t dRight = dLeft + d.width();
+  const int64_t dBottom = dTop + d.height();
+  int64_t l = left;
+  int64_t t = top;
+  if (t < dTop)
+    t = dTop;
+  else if (t >= dBottom - 50)
+    t = dBottom - height;
+  if (l < dLeft)
+    l = dLeft;
+  else if (l >= dRight - 50)
+    l = dRight - width;
+  // A window taller or wider than the desktop keeps its top-left corner (and title bar) on it.
+  if (t < dTop) t = dTop;
+  if (l < dLeft) l = dLeft;
+  const int newLeft = clampToInt(l);
+  const int newTop = clampToInt(t);
+  const bool changed = newLeft != left || newTop != top;
+  left = newLeft;
+  top = newTop;
+  return changed;
+}
+
+void moveFormOntoScreen(QWidget* form) {
+  if (!form) return;
+  const QRect g = form->geometry();
+  int left = g.x();
+  int top = g.y();
+  if (fitBoundsOntoDesktop(left, top, g.width(), g.height())) form->setGeometry(left, top, g.width(), g.height());
+}
+
+void showFormNoActivate(QWidget* form) {
+  if (!form) return;
+  form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  form->show();
+}
+
+int getScreenPixelsPerInch() { return screenFacts().pixelsPerInch(); }
+bool isDpiScaled() { return getScreenPixelsPerInch() != 96; }
+bool isDpiAbove96() { return getScreenPixelsPerInch() > 96; }
+bool isHighDpiScreen() { return getScreenPixelsPerInch() >= 144; }
+
+int scaleForDpiAt(int pixelsPerInch, int value) {
+  if (pixelsPerInch == 96) return value;
+  return truncToInt(pixelsPerInch / 96.0 * value);
+}
+
+int scaleForDpi(int value) { return scaleForDpiAt(getScreenPixelsPerInch(), value); }
+
+std::optional<int> toolbarItemMargin(int pixelsPerInch, bool verticalToolbar, bool hasCaption) {
+  if (pixelsPerInch == 96) return std::nullopt;
+  const double s = pixelsPerInch / 96.0;
+  if (verticalToolbar) return truncToInt(2 * s);
+  if (hasCaption) return pixelsPerInch < 144 ? 0 : truncToInt(9 * s);
+  return truncToInt(5 * s);
+}
+
+void scaleToolbarItemMargins(QToolBar* toolbar) {
+  if (!toolbar) return;
+  const int ppi = getScreenPixelsPerInch();
+  if (ppi == 96) return;
+  const bool vertical = toolbar->orientation() == Qt::Vertical;
+  const QList<QAction*> actions = toolbar->actions();
+  for (QAction* action : actions) {
+    if (action->isSeparator() || qobject_cast<QWidgetAction*>(action)) continue;
+    auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+    if (!button) continue;
+    const std::optional<int> margin = toolbarItemMargin(ppi, vertical, hasVisibleCaption(button));
+    if (!margin) continue;
+    button->setStyleSheet(QStringLiteral("QToolButton { padding-left: %1px; padding-right: %1px; }").arg(*margin));
+  }
+}

@@ -1,0 +1,87 @@
+// Window placement and screen scaling: the placement text every remembering window saves and
+// restores, fitting bounds onto the desktop, and the pixels-per-inch questions the interface asks
+// before it sizes controls. The screen's facts come through `ScreenFacts` (the primary QScreen
+// unless a test or another caller installs its own).
+//
+// Bounds are a window's client geometry (QWidget::geometry; normalGeometry while maximized). The
+// desktop's right and bottom edges are exclusive (left + width, top + height). Under Wayland the
+// compositor places windows itself: sizes and the maximized state still apply.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+#include "core/strstoreexw.h"
+
+class QToolBar;
+class QWidget;
+
+// The screen facts the placement and scaling rules read at each call.
+class ScreenFacts {
+ public:
+  virtual ~ScreenFacts() = default;
+  // Logical pixels per inch, rounded (96 is 100 % scaling).
+  virtual int pixelsPerInch() const = 0;
+  // The rectangle that bounds all screens.
+  virtual QRect desktopRect() const = 0;
+  virtual QSize primaryScreenSize() const = 0;
+  // The primary screen without panels and docks.
+  virtual QRect workArea() const = 0;
+};
+
+// The facts in use: the installed ones, else those of the primary QScreen.
+const ScreenFacts& screenFacts();
+// Installs facts (not owned; null goes back to the primary QScreen). Main thread only.
+void setScreenFacts(const ScreenFacts* facts);
+
+// Flags of saveFormPlacement.
+constexpr unsigned kPlacementSizeOnly = 1;  // keep the stored position, write only the size
+// Bit of the flag word (value 4) of a placement text.
+constexpr int kPlacementMaximized = 1;
+
+// Rewrites the placement text from the form: the list "1,6,left,top,width,height,flags,ppi,".
+// False (text unchanged) for a null form.
+bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags = 0);
+// Applies a placement text of at least four values (rescaled when the pixels per inch changed,
+// fitted onto the desktop, maximized when its flag says so). False, with nothing changed,
+// otherwise. An Exception raised inside comes out as "2018031902: <class>: <message>".
+bool restoreFormPlacement(const StrStoreExW& placement, QWidget* form);
+// Restores the saved placement; without one, centres the form on its owner window (its parent's
+// window), else on the main window set with setPlacementMainForm, else on the primary screen's
+// work area, and returns false. An Exception comes out as "2018031901: <class>: <message>".
+bool centerFormOnOwner(const StrStoreExW& placement, QWidget* form);
+// The window that forms without an owner are centred on (not owned; the application object sets
+// it when the main window exists; a destroyed window counts as none).
+void setPlacementMainForm(QWidget* mainForm);
+
+// Applies bounds after fitting them onto the desktop. A null left or top takes the form's own; a
+// null or negative width or height takes the form's own.
+void setFormBoundsOnScreen(QWidget* form, const int* left, const int* top, const int* width, const int* height);
+// Moves left and top onto the desktop: a top above it or left of it goes to its edge; a top or
+// left within 50 pixels of its bottom or right edge (or beyond) goes to that edge minus the
+// height or width. Left and top end at least at the desktop's top-left corner, so a window larger
+// than the desktop keeps its title bar on it. True when either changed.
+bool fitBoundsOntoDesktop(int& left, int& top, int width, int height);
+// Fits the form's current bounds; moves it only when the fitting changed something.
+void moveFormOntoScreen(QWidget* form);
+// Shows the window without activating it.
+void showFormNoActivate(QWidget* form);
+
+int getScreenPixelsPerInch();
+bool isDpiScaled();     // not 96
+bool isDpiAbove96();    // more than 96
+bool isHighDpiScreen(); // 144 or more
+// A size written for 96 pixels per inch, for the current screen (truncated toward zero).
+int scaleForDpi(int value);
+// The same rule for a given density.
+int scaleForDpiAt(int pixelsPerInch, int value);
+
+// The horizontal padding of a toolbar's tool button at a density: none at 96; on a vertical
+// toolbar trunc(2 s); on a horizontal one 0 below 144 and trunc(9 s) from 144 on for a button
+// that shows a caption, trunc(5 s) for one that does not (s = ppi / 96).
+std::optional<int> toolbarItemMargin(int pixelsPerInch, bool verticalToolbar, bool hasCaption);
+// Sets that padding on the tool buttons of the toolbar's plain and menu actions (separators and
+// widget actions are left alone).
+void scaleToolbarItemMargins(QToolBar* toolbar);

@@ -1,0 +1,82 @@
+// Waiting without freezing a thread's windows: taking a lock within a time limit, processing the
+// calling thread's pending events, and waiting for the integrated browser to stop or to finish a
+// page. Every wait reads its time through a `WaitClock`, which tests replace.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+
+// The clock and the idle waits of the wait functions.
+class WaitClock {
+ public:
+  virtual ~WaitClock() = default;
+  // Milliseconds since the system started (64 bits).
+  virtual uint64_t tickCount64() = 0;
+  // Sleeps the calling thread.
+  virtual void sleepMs(uint32_t ms) = 0;
+  // Waits up to ms for an event for the calling thread, returning early when one arrives (the
+  // system clock handles what woke it; the caller then processes the rest).
+  virtual void waitForInput(uint32_t ms) = 0;
+};
+
+// The system's clock: getTickCount64, a thread sleep, and a wait in the thread's event dispatcher
+// (a plain sleep on a thread without one).
+WaitClock& systemWaitClock();
+
+// Whether the program is ending: set by the application object when it is told to quit; also
+// true while the Qt application object is being destroyed. Waits and focus changes stop then.
+bool isApplicationTerminating();
+void setApplicationTerminating(bool terminating);
+
+// Takes a lock with try_lock (a recursive lock is entered again at once by its owner): one try,
+// then a try every 50 ms until the limit has run out. True when this thread now holds the lock
+// and must release it; false when the limit ran out (a limit of 0 gives up after the first try).
+template <class Lock>
+bool timedTryEnter(Lock& lock, uint32_t limitMs, WaitClock& clock = systemWaitClock()) {
+  if (lock.try_lock()) return true;
+  const uint64_t start = clock.tickCount64();
+  for (;;) {
+    if (clock.tickCount64() - start >= limitMs) return false;
+    clock.sleepMs(50);
+    if (lock.try_lock()) return true;
+  }
+}
+
+// Processes the calling thread's pending events without waiting; returns at once on a thread
+// without an event dispatcher. An Exception raised by a handler comes out as
+// "2012113001: <class>: <message>"; what is still queued stays for the next call.
+void pumpMessages();
+
+// Waits up to ms for input to the calling thread, then processes its pending events (the one
+// idle step of the browser waits and the exit sequence's wait for the link checker).
+void waitForInputThenProcessEvents(uint32_t ms, WaitClock& clock = systemWaitClock());
+
+// The integrated browser as the waits see it. Callers hold it in a QPointer: a browser destroyed
+// while events are processed reads as null.
+class WebBrowserControl : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // Loading or otherwise working.
+  virtual bool isBusy() const = 0;
+  virtual void stop() = 0;
+  // The page has loaded completely.
+  virtual bool isPageComplete() const = 0;
+};
+
+// Flags of stopWebBrowserAndWait.
+constexpr unsigned kBrowserStopAndWait = 1;  // stop a busy browser, then wait until it is idle
+constexpr unsigned kBrowserWaitIdle = 2;     // only wait until it is idle
+
+// Stops the browser and/or waits until it is no longer busy, processing events meanwhile (in
+// steps of at most 500 ms). There is no overall limit; the wait ends when the browser is
+// destroyed meanwhile. Nothing happens for a null browser, without a flag, or while the
+// application is ending. Main thread only.
+void stopWebBrowserAndWait(WebBrowserControl* browser, unsigned flags, WaitClock& clock = systemWaitClock());
+
+// ready = whether the browser's page completes within about 5 seconds, processing events
+// meanwhile. The pointer is read again after each step: a browser destroyed meanwhile ends the
+// wait with ready false. Main thread only.
+void waitForWebBrowserReady(QPointer<WebBrowserControl>& browser, bool& ready, WaitClock& clock = systemWaitClock());

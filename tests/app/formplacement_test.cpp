@@ -1,0 +1,350 @@
+#include "app/formplacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <QWidgetAction>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/app/widgettestapp.h"
+
+namespace {
+
+std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string text(const StrStoreExW& t) { return narrow(t.text.toU16String()); }
+StrStoreExW placementText(const char* s) {
+  StrStoreExW t;
+  t = std::u16string(s, s + std::char_traits<char>::length(s));
+  return t;
+}
+
+class FakeScreen : public ScreenFacts {
+ public:
+  int ppi = 96;
+  QRect desktop{0, 0, 1920, 1080};
+  QRect work{0, 0, 1920, 1040};
+  std::function<void()> onRead;  // may throw
+  int pixelsPerInch() const override {
+    if (onRead) onRead();
+    return ppi;
+  }
+  QRect desktopRect() const override {
+    if (onRead) onRead();
+    return desktop;
+  }
+  QSize primaryScreenSize() const override { return desktop.size(); }
+  QRect workArea() const override {
+    if (onRead) onRead();
+    return work;
+  }
+};
+
+class Placement : public ::testing::Test {
+ protected:
+  void SetUp() override { setScreenFacts(&screen); }
+  void TearDown() override {
+    setScreenFacts(nullptr);
+    setPlacementMainForm(nullptr);
+  }
+  FakeScreen screen;
+};
+
+TEST_F(Placement, RestoreTable) {
+  struct Case {
+    const char* text;
+    int ppi;
+    QRect desktop;
+    bool applied;
+    QRect bounds;  // the form starts at 50, 60, 200 x 100
+    bool maximized;
+  };
+  const QRect big(0, 0, 3840, 2160);
+  const QRect hd(0, 0, 1920, 1080);
+  const QRect start(50, 60, 200, 100);
+  const Case cases[] = {
+      {"1,4,10,20,300,200,", 96, hd, true, QRect(10, 20, 300, 200), false},
+      {"1,4,10,20,300,200,", 144, hd, true, QRect(10, 20, 300, 200), false},  // no density: no rescaling
+      {"", 96, hd, false, start, false},
+      {"not a list", 96, hd, false, start, false},
+      {"1,3,10,20,300,", 96, hd, false, start, false},
+      {"1,6,10,20,300,", 96, hd, false, start, false},  // the count does not match
+      {"1,6,100,80,640,480,0,96,", 144, big, true, QRect(150, 120, 960, 720), false},
+      {"1,6,100,80,640,480,0,96,", 96, big, true, QRect(100, 80, 640, 480), false},
+      {"1,6,100,80,640,480,0,144,", 96, big, true, QRect(66, 53, 426, 320), false},
+      {"1,6,100,80,640,480,0,72,", 144, big, true, QRect(100, 80, 640, 480), false},
+      {"1,6,100,80,640,480,0,1000,", 144, big, true, QRect(100, 80, 640, 480), false},
+      {"1,6,100,80,-1,-1,0,96,", 144, big, true, QRect(150, 120, 200, 100), false},
+      {"1,4,100,80,-1,300,", 96, hd, true, QRect(100, 80, 200, 300), false},
+      {"1,4,10,1030,300,200,", 96, hd, true, QRect(10, 880, 300, 200), false},
+      {"1,4,10,1029,300,200,", 96, hd, true, QRect(10, 1029, 300, 200), false},
+      {"1,4,-300,20,300,200,", 96, hd, true, QRect(0, 20, 300, 200), false},
+      {"1,4,1900,20,300,200,", 96, hd, true, QRect(1620, 20, 300, 200), false},
+      {"1,4,10,-40,300,200,", 96, hd, true, QRect(10, 0, 300, 200), false},
+      // Taller than the desktop: the title bar stays on it.
+      {"1,4,10,1050,300,1200,", 96, hd, true, QRect(10, 0, 300, 1200), false},
+      {"1,4,-1,-1,300,200,", 96, hd, true, QRect(0, 0, 300, 200), false},
+      {"1,4,-1,-1,300,200,", 96, QRect(-1920, 0, 3840, 1080), true, QRect(-1, 0, 300, 200), false},
+      {"1,5,10,20,300,200,1,", 96, hd, true, QRect(10, 20, 300, 200), true},
+      {"1,4,10,20,300,200,", 96, hd, true, QRect(10, 20, 300, 200), false},  // four values never maximize
+      {"1,6,10,20,300,200,0,96,", 96, hd, true, QRect(10, 20, 300, 200), false},
+      // Values far out of range neither overflow nor crash.
+      {"1,6,2147483647,-2147483648,2147483647,2147483647,0,96,", 960, hd, true,
+       QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.ppi));
+    screen.ppi = c.ppi;
+    screen.desktop = c.desktop;
+    QWidget form;
+    form.setGeometry(start);
+    EXPECT_EQ(restoreFormPlacement(placementText(c.text), &form), c.applied);
+    if (c.maximized) {
+      EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+    } else {
+      EXPECT_FALSE(form.windowState() & Qt::WindowMaximized);
+      if (c.bounds.width() == QWIDGETSIZE_MAX) {
+        EXPECT_EQ(form.geometry().topLeft(), c.bounds.topLeft());
+      } else {
+        EXPECT_EQ(form.geometry(), c.bounds);
+      }
+    }
+  }
+}
+
+TEST_F(Placement, CenterFormOnOwnerUsesTheSavedPlacement) {
+  QWidget form;
+  form.setGeometry(50, 60, 200, 100);
+  EXPECT_TRUE(centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form));
+  EXPECT_EQ(form.geometry(), QRect(10, 20, 300, 200));
+  EXPECT_FALSE(centerFormOnOwner(placementText("1,4,10,20,300,200,"), nullptr));
+  EXPECT_FALSE(restoreFormPlacement(placementText("1,4,10,20,300,200,"), nullptr));
+}
+
+TEST_F(Placement, CenterFormOnOwnerWithoutPlacement) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 800, 600);
+  QWidget dialog(&owner, Qt::Window);
+  dialog.resize(200, 100);
+  EXPECT_FALSE(centerFormOnOwner(placementText("1,3,10,20,300,"), &dialog));
+  EXPECT_EQ(dialog.geometry(), QRect(400, 350, 200, 100));
+
+  // No owner: the main window, when one is set.
+  QWidget mainForm;
+  mainForm.setGeometry(1000, 200, 400, 400);
+  setPlacementMainForm(&mainForm);
+  QWidget lone;
+  lone.resize(200, 100);
+  EXPECT_FALSE(centerFormOnOwner(placementText(""), &lone));
+  EXPECT_EQ(lone.geometry(), QRect(1100, 350, 200, 100));
+
+  // The main window itself, or none: the primary screen's work area.
+  EXPECT_FALSE(centerFormOnOwner(placementText(""), &mainForm));
+  EXPECT_EQ(mainForm.geometry(), QRect(760, 320, 400, 400));
+  setPlacementMainForm(nullptr);
+  EXPECT_FALSE(centerFormOnOwner(placementText(""), &lone));
+  EXPECT_EQ(lone.geometry(), QRect(860, 470, 200, 100));
+}
+
+TEST_F(Placement, SaveTable) {
+  struct Case {
+    const char* before;
+    Qt::WindowState state;
+    unsigned flags;
+    int ppi;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", Qt::WindowNoState, 0, 96, "1,6,100,80,640,480,0,96,"},
+      {"garbage", Qt::WindowNoState, 0, 120, "1,6,100,80,640,480,0,120,"},
+      {"", Qt::WindowNoState, kPlacementSizeOnly, 96, "1,6,-1,-1,640,480,0,96,"},
+      {"1,6,5,6,7,8,1,144,", Qt::WindowNoState, kPlacementSizeOnly, 96, "1,6,5,6,640,480,0,96,"},
+      {"1,6,5,6,7,8,1,144,", Qt::WindowMinimized, 0, 96, "1,6,5,6,7,8,0,96,"},
+      {"", Qt::WindowMinimized, 0, 96, "1,6,-1,-1,-1,-1,0,96,"},
+      {"1,7,5,6,7,8,1,144,99,", Qt::WindowNoState, 0, 96, "1,7,100,80,640,480,0,96,99,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    screen.ppi = c.ppi;
+    QWidget form;
+    form.setGeometry(100, 80, 640, 480);
+    form.setWindowState(c.state);
+    StrStoreExW t = placementText(c.before);
+    EXPECT_TRUE(saveFormPlacement(t, &form, c.flags));
+    EXPECT_EQ(text(t), c.after);
+  }
+  StrStoreExW t = placementText("1,4,1,2,3,4,");
+  EXPECT_FALSE(saveFormPlacement(t, nullptr));
+  EXPECT_EQ(text(t), "1,4,1,2,3,4,");
+}
+
+TEST_F(Placement, SizeOnlyTextRestoresAtTheDesktopCorner) {
+  QWidget form;
+  form.setGeometry(100, 80, 640, 480);
+  StrStoreExW t;
+  ASSERT_TRUE(saveFormPlacement(t, &form, kPlacementSizeOnly));
+  QWidget other;
+  ASSERT_TRUE(restoreFormPlacement(t, &other));
+  EXPECT_EQ(other.geometry(), QRect(0, 0, 640, 480));
+}
+
+TEST_F(Placement, RoundTripOfShownWindows) {
+  screen.desktop = QRect(0, 0, 800, 600);  // the offscreen platform's screen
+  QWidget form;
+  form.setGeometry(100, 80, 300, 200);
+  form.show();
+  StrStoreExW normal;
+  ASSERT_TRUE(saveFormPlacement(normal, &form));
+  EXPECT_EQ(text(normal), "1,6,100,80,300,200,0,96,");
+  form.setGeometry(10, 10, 50, 50);
+  ASSERT_TRUE(restoreFormPlacement(normal, &form));
+  EXPECT_EQ(form.geometry(), QRect(100, 80, 300, 200));
+
+  form.showMaximized();
+  QApplication::processEvents();
+  StrStoreExW maximized;
+  ASSERT_TRUE(saveFormPlacement(maximized, &form));
+  EXPECT_EQ(text(maximized), "1,6,100,80,300,200,1,96,");
+  form.hide();
+
+  QWidget again;
+  ASSERT_TRUE(restoreFormPlacement(maximized, &again));
+  again.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(again.isMaximized());
+  again.showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(again.geometry(), QRect(100, 80, 300, 200));
+}
+
+// The message of the Exception that body raises.
+std::string failureText(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Exception& e) {
+    return narrow(e.message());
+  }
+  return "<no exception>";
+}
+
+TEST_F(Placement, FailuresAreWrappedWithTheirTags) {
+  QWidget form;
+  screen.onRead = [] { throw Exception(u"no screen"); };
+  EXPECT_EQ(failureText([&] { restoreFormPlacement(placementText("1,4,10,20,300,200,"), &form); }),
+            "2018031902: Exception: no screen");
+  EXPECT_EQ(failureText([&] { centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form); }),
+            "2018031901: Exception: 2018031902: Exception: no screen");
+  // Centring without a placement fails once wrapped.
+  screen.onRead = [] { throw EOutOfMemoryError(u"full"); };
+  EXPECT_EQ(failureText([&] { centerFormOnOwner(placementText(""), &form); }), "2018031901: EOutOfMemoryError: full");
+  // Other exceptions pass through unchanged.
+  screen.onRead = [] { throw std::runtime_error("other"); };
+  EXPECT_THROW(centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form), std::runtime_error);
+}
+
+TEST_F(Placement, BoundsOntoScreen) {
+  QWidget form;
+  form.setGeometry(100, 80, 300, 200);
+  const int top = 1500;
+  const int width = 500;
+  const int negative = -1;
+  setFormBoundsOnScreen(&form, nullptr, &top, &width, &negative);
+  EXPECT_EQ(form.geometry(), QRect(100, 880, 500, 200));
+  setFormBoundsOnScreen(nullptr, nullptr, nullptr, nullptr, nullptr);
+
+  form.setGeometry(-50, 300, 300, 200);
+  moveFormOntoScreen(&form);
+  EXPECT_EQ(form.geometry(), QRect(0, 300, 300, 200));
+  moveFormOntoScreen(nullptr);
+
+  int l = 1869, t = 1029;
+  EXPECT_FALSE(fitBoundsOntoDesktop(l, t, 300, 200));
+  l = 1870;
+  EXPECT_TRUE(fitBoundsOntoDesktop(l, t, 300, 200));
+  EXPECT_EQ(l, 1620);
+  EXPECT_EQ(t, 1029);
+}
+
+TEST_F(Placement, ScaleForDpi) {
+  struct Case {
+    int ppi;
+    int value;
+    int scaled;
+  };
+  const Case cases[] = {{96, 10, 10},  {96, -5, -5},   {96, 7, 7},   {120, 10, 12}, {120, -5, -6},
+                        {120, 0, 0},   {144, 5, 7},    {144, -5, -7}, {144, 10, 15}, {72, 10, 7},
+                        {960, 2147483647, 2147483647}, {960, -2147483647 - 1, -2147483647 - 1}};
+  for (const Case& c : cases) {
+    screen.ppi = c.ppi;
+    EXPECT_EQ(scaleForDpi(c.value), c.scaled) << c.ppi << " " << c.value;
+  }
+  struct Density {
+    int ppi;
+    bool scaled, above96, high;
+  };
+  for (const Density& d : {Density{96, false, false, false}, Density{72, true, false, false},
+                           Density{120, true, true, false}, Density{144, true, true, true}}) {
+    screen.ppi = d.ppi;
+    EXPECT_EQ(getScreenPixelsPerInch(), d.ppi);
+    EXPECT_EQ(isDpiScaled(), d.scaled) << d.ppi;
+    EXPECT_EQ(isDpiAbove96(), d.above96) << d.ppi;
+    EXPECT_EQ(isHighDpiScreen(), d.high) << d.ppi;
+  }
+}
+
+TEST_F(Placement, ToolbarMargins) {
+  struct Case {
+    int ppi;
+    bool vertical, caption;
+    int margin;  // -1: left alone
+  };
+  const Case cases[] = {{96, false, true, -1}, {96, true, false, -1}, {120, true, true, 2},  {144, true, false, 3},
+                        {120, false, true, 0}, {143, false, true, 0}, {144, false, true, 13}, {192, false, true, 18},
+                        {120, false, false, 6}, {144, false, false, 7}, {72, false, false, 3}};
+  for (const Case& c : cases) {
+    const std::optional<int> m = toolbarItemMargin(c.ppi, c.vertical, c.caption);
+    EXPECT_EQ(m.value_or(-1), c.margin) << c.ppi << " " << c.vertical << " " << c.caption;
+  }
+
+  QToolBar bar;
+  bar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+  QAction* plain = bar.addAction(QStringLiteral("Plain"));  // icon-only style without an icon: shows its text
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::red);
+  QAction* iconOnly = bar.addAction(QIcon(pixmap), QStringLiteral("Icon"));
+  QAction* separator = bar.addSeparator();
+  QMenu menu;
+  QAction* menuAction = menu.menuAction();
+  menuAction->setIcon(QIcon(pixmap));
+  menuAction->setText(QStringLiteral("Menu"));
+  bar.addAction(menuAction);
+  auto* widgetAction = new QWidgetAction(&bar);
+  widgetAction->setDefaultWidget(new QLineEdit);
+  bar.addAction(widgetAction);
+
+  auto sheet = [&](QAction* a) { return bar.widgetForAction(a) ? bar.widgetForAction(a)->styleSheet() : QString(); };
+  screen.ppi = 96;
+  scaleToolbarItemMargins(&bar);
+  EXPECT_TRUE(sheet(plain).isEmpty());
+
+  screen.ppi = 144;
+  scaleToolbarItemMargins(&bar);
+  EXPECT_TRUE(sheet(plain).contains(QStringLiteral("padding-left: 13px"))) << sheet(plain).toStdString();
+  EXPECT_TRUE(sheet(iconOnly).contains(QStringLiteral("padding-left: 7px"))) << sheet(iconOnly).toStdString();
+  EXPECT_TRUE(sheet(menuAction).contains(QStringLiteral("padding-right: 7px")));
+  EXPECT_TRUE(sheet(separator).isEmpty());
+  EXPECT_TRUE(sheet(widgetAction).isEmpty());
+
+  bar.setOrientation(Qt::Vertical);
+  scaleToolbarItemMargins(&bar);
+  EXPECT_TRUE(sheet(plain).contains(QStringLiteral("padding-left: 3px")));
+}
+
+}  // namespace
