@@ -18,18 +18,6 @@ int compareTexts(std::u16string_view a, std::u16string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-void shrink(StrStoreW* s) {
-  if (!s) return;
-  if (s->length == 0 && s->buffer) {
-    StrStoreW none(0, size_t(0));
-    s->takeFieldsFrom(none);
-  } else if (s->capacity > s->length + 1) {
-    StrStoreW exact(0, size_t(0));
-    exact.copyConstructExact(*s);
-    s->takeFieldsFrom(exact);
-  }
-}
-
 template <class List>
 void resetList(std::unique_ptr<List>& list, std::unique_ptr<LinkListsRecord>& pools) {
   if (!pools) pools = std::make_unique<LinkListsRecord>();
@@ -43,6 +31,18 @@ void resetList(std::unique_ptr<List>& list, std::unique_ptr<LinkListsRecord>& po
 }
 
 }  // namespace
+
+void shrinkTextToFit(StrStoreW* s) {
+  if (!s) return;
+  if (s->length == 0 && s->buffer) {
+    StrStoreW none(0, size_t(0));
+    s->takeFieldsFrom(none);
+  } else if (s->capacity > s->length + 1) {
+    StrStoreW exact(0, size_t(0));
+    exact.copyConstructExact(*s);
+    s->takeFieldsFrom(exact);
+  }
+}
 
 // ---- LinkListsRecord -------------------------------------------------------------------------
 
@@ -140,10 +140,10 @@ StrStoreW& EditorLinkStore::joinTexts(StrStoreW& out) const {
 }
 
 void EditorLinkStore::shrinkToFit() {
-  if (!decodedIsShared()) shrink(decodedAddress);
+  if (!decodedIsShared()) shrinkTextToFit(decodedAddress);
   for (StrStoreW* s : {localPath.get(), acceptLanguage.get(), asWritten.get(), note.get(), contentType.get(), &text,
                        password.get(), comments.get(), userName.get()})
-    shrink(s);
+    shrinkTextToFit(s);
   if (options) options->shrinkToFit();
 }
 

@@ -51,6 +51,9 @@ class LinkListsRecord {
   Index indexes_[4];
 };
 
+// Gives back a text's spare capacity: a block of exactly its length plus one, none when empty.
+void shrinkTextToFit(StrStoreW* text);
+
 // Per-link options that a batch job's user function attached. The layer that runs user functions
 // fills this in over its script values.
 class LinkOptions {

@@ -272,6 +272,15 @@ TEST_F(Placement, BoundsOntoScreen) {
   EXPECT_EQ(t, 1029);
 }
 
+TEST_F(Placement, ShowWithoutActivating) {
+  // The offscreen platform activates every window it shows, so only the request is visible here.
+  QWidget tip;
+  showFormNoActivate(&tip);
+  EXPECT_TRUE(tip.isVisible());
+  EXPECT_TRUE(tip.testAttribute(Qt::WA_ShowWithoutActivating));
+  showFormNoActivate(nullptr);
+}
+
 TEST_F(Placement, ScaleForDpi) {
   struct Case {
     int ppi;

@@ -1,0 +1,16 @@
+#include "batch/linkoptions.h"
+
+#include "script/variablearraystore.h"
+
+VariableLinkOptions::VariableLinkOptions(VariableStore& source) { value.move(source); }
+
+const StrStoreW* VariableLinkOptions::userAgent() const {
+  if (!value.isArray() || !value.array) return nullptr;
+  uint32_t index = 0;
+  if (!value.array->findKey(&index, u"useragent", 0)) return nullptr;
+  const VariableStore* element = value.array->elementAt(index);
+  if (!element || element->type != VariableStore::typeString) return nullptr;
+  return element->text ? element->text : &empty_;
+}
+
+void VariableLinkOptions::shrinkToFit() { shrinkTextToFit(value.text); }
