@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/stringarraystorew.h"
 #include "core/strstorew.h"
@@ -92,6 +94,58 @@ class MessageBoxPresenter {
 // Installs the presenter (null: the program's task dialog); the caller keeps it alive while installed.
 void setMessageBoxPresenter(MessageBoxPresenter* presenter);
 MessageBoxPresenter* messageBoxPresenter();
+
+// What one box shows, worked out from the type word and the request before the box is shown. Building
+// it makes the request's changes: the save and reload sets' flags, the once-only texts emptied, the
+// verification state taken from the flags.
+struct MessageBoxModel {
+  struct Button {
+    int id;
+    std::u16string caption;
+    bool custom;
+  };
+  std::vector<Button> buttons;  // custom buttons in order, then the common buttons
+  int defaultButtonId = -1;     // -1: the dialog's own default
+  bool allowCancel = false;     // Escape and the close button answer 2
+  unsigned icon = 0;            // 0x10 error, 0x20 question, 0x30 warning, 0x40 information, else 0
+  std::u16string title, instruction, content;
+  std::u16string footer;
+  int32_t footerIcon = 0;
+  std::u16string expandedText, moreText, lessText;
+  std::u16string verificationText;  // empty: no check box
+  bool verifyTicked = false;
+  bool links = false, marquee = false, commandLinks = false;
+  bool input = false;  // an input box
+  uint8_t inputType = MessageBoxRequest::kInputNone;
+  std::u16string inputText;
+};
+
+MessageBoxModel buildMessageBoxModel(const char16_t* content, const char16_t* caption, unsigned type,
+                                     const char16_t* instruction, MessageBoxRequest* request);
+
+// The text of a box as it is shown: a backslash, backslash, n shows as backslash, n; otherwise
+// backslash, n breaks the line.
+std::u16string displayText(std::u16string_view text);
+
+// The text of the plain fallback box: the content and, after a blank line, the request's footer
+// ("ERROR! " or "WARNING! " in front for those footer icons).
+std::u16string plainMessageBoxText(const char16_t* content, const MessageBoxRequest* request);
+
+// The plain box used when the task dialog cannot be built: the fallback text with the type's
+// buttons; answers the pressed button's id as the message-box convention numbers them.
+int showPlainMessageBox(QWidget* ownerWindow, const char16_t* content, const char16_t* caption, unsigned type,
+                        const MessageBoxRequest* request);
+// The box with an input field (a request whose inputType is not 6); the typed text goes to
+// request->inputText.
+int showInputTaskDialog(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
+                        const char16_t* instruction, MessageBoxRequest* request);
+// A link clicked in a box: only http, https and mailto addresses are opened.
+void onTaskDialogHyperlinkClick(const char16_t* link);
+// The verification check box was clicked: bit 0 of the request's verifyState follows it at once.
+void onTaskDialogVerifyClick(MessageBoxRequest* request, bool ticked);
+
+// For tests: makes building the task dialog fail, so that boxes take the plain fallback.
+void setTaskDialogCreationFailsForTesting(bool fails);
 
 // The one message box of the program. Writes the box to the debug log while it is on, then shows it
 // through the presenter (on the GUI thread, also when asked on another thread).
