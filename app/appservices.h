@@ -10,9 +10,11 @@
 
 #include "core/pointerarray.h"
 
+class QWidget;
 class StringArrayStoreW;
 class RegistryKeyChain;
 class volatileclass;
+struct MessageBoxRequest;
 
 // An object of a higher subsystem that the application object or the engine state owns (settings,
 // options, documents, inserters, the Batch Wizard's target list, HTTP requests in flight, editor
@@ -31,6 +33,11 @@ class MainWindowServices {
   virtual bool mainWindowExists() const = 0;
   // Shows text in the status bar; flags choose how (4 progress, 8 notice).
   virtual int setStatusBarText(const char16_t* text, int flags) = 0;
+  // Whether the main window is the active window.
+  virtual bool isActiveForm() const { return false; }
+  // The main window's message box (flags bit 0: error icon); answers the pressed button.
+  virtual int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
+                          MessageBoxRequest* request);
 };
 
 // The Batch Wizard window, as the application layer sees it. heldCommands is the window's list of
@@ -46,7 +53,42 @@ class BatchWizardState {
   virtual bool targetListUnsaved() const = 0;
 };
 
+// The start-up and shutdown steps of the settings subsystem, as the program's entry calls them.
+class StartupServices {
+ public:
+  virtual ~StartupServices() = default;
+  // Takes the switches out of the engine state's command line.
+  virtual void parseCommandLine() {}
+  // Reads the interface flags needed while the main window is built.
+  virtual void readEarlyInterfaceFlags() {}
+  // Decides whether start-up goes on: *quit false to go on; the result is the exit code otherwise.
+  virtual int runStartup(bool* quit) {
+    *quit = false;
+    return 0;
+  }
+  // Shows a start-up status text (flags bit 0: also in the status bar while started).
+  virtual void setSplashStatus(const char16_t* text, int flags) {}
+  // Closes and destroys the splash window when one exists.
+  virtual void closeSplash() {}
+  // Saves the update-check and tip state once per run.
+  virtual void saveOnExit() {}
+  // Empty the web request options' and the batch targets' shared text pools.
+  virtual void releaseRequestTextPools() {}
+  virtual void releaseTargetTextPools() {}
+};
+
+// Makes the main window (may throw) and wires it after it exists.
+class MainWindowFactory {
+ public:
+  virtual ~MainWindowFactory() = default;
+  virtual QWidget* createMainWindow() = 0;
+  virtual void setUpMainWindowAtStart(QWidget* window) {}
+};
+
 // Installs the implementations (null removes one); the caller keeps them alive while installed.
+void setStartupServices(StartupServices* services);
+// The installed start-up services, or ones that do nothing.
+StartupServices* startupServices();
 void setMainWindowServices(MainWindowServices* services);
 MainWindowServices* mainWindowServices();
 void setBatchWizardState(BatchWizardState* state);

@@ -112,6 +112,7 @@ void volatileclass::release() noexcept {
     releaseEndTagElementSet(endTagElements);
     dispose(endTagElements);
   }
+  unloadEngineLibrary();
   if (!instanceFolder_.isEmpty()) {
     // remove_all removes links themselves and never follows them.
     const auto bytes = orvane::platform::utf16ToUtf8(instanceFolder_.view());

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "app/appservices.h"
 #include "core/smallstrw.h"
@@ -103,6 +104,22 @@ class volatileclass {
   // Destroys every open document; the list object stays, without slots.
   static void freeDocuments(volatileclass* state);
 
+  // Loads the engine library (the program's folder, then the installation's library folder; the
+  // primary name, then the fallback), binds its entry points, announces the editor, checks the
+  // version and hands over the callbacks. 0 on success; -1 not loadable, -2 entry points missing,
+  // -3 too old: then one message is shown and the program asked to quit.
+  static int loadEngineDLL(volatileclass* state, QWidget* ownerWindow);
+  // Steps 7 to 11 of loadEngineDLL, on a bound table.
+  static int announceEditorToEngine(volatileclass* state, QWidget* ownerWindow);
+  // Makes a new editor job handle (freeing the previous one) with the stored options and the
+  // configuration loaded; the handle, also when the configuration failed to load, or -1. Raises
+  // "volatileclass::loadDLLConfig(): DLL missing or bad" when the library cannot be loaded. Runs
+  // under one lock, so that two threads never make two handles.
+  static int loadDLLConfig(volatileclass* state);
+  // The editor job handle, made through loadDLLConfig when there is none (looked at again under its
+  // lock, so a handle another thread just made is taken).
+  static int editorJobHandleOrNew(volatileclass* state);
+
   void setStateFlags(uint32_t bits) { stateFlags.fetch_or(bits); }
   void clearStateFlags(uint32_t bits) { stateFlags.fetch_and(~bits); }
   bool hasStateFlags(uint32_t bits) const { return (stateFlags.load() & bits) != 0; }
@@ -113,6 +130,9 @@ class volatileclass {
  private:
   void setUpTempFolder();
   void release() noexcept;
+  void unloadEngineLibrary() noexcept;
+
+  std::recursive_timed_mutex configurationLock_;
 
   StrStoreW instanceFolder_{0, size_t(0)};
 };

@@ -76,10 +76,22 @@ class FakeBatchWizard : public BatchWizardState {
   bool targetListUnsaved() const override { return listUnsaved; }
 };
 
+// One box as the presenter saw it.
+struct PresentedBox {
+  std::u16string content, caption, instruction;
+  unsigned type = 0;
+  bool hadRequest = false;
+  QWidget* owner = nullptr;
+  std::u16string footer;  // the request's footer text
+  uint32_t requestFlags = 0;
+};
+
 class FakeMainWindow : public MainWindowServices {
  public:
   bool exists = true;
+  bool active = false;
   std::vector<std::pair<std::u16string, int>> statusTexts;
+  std::vector<PresentedBox> messages;  // boxes shown through showMessage (type holds its flags)
 
   FakeMainWindow() { setMainWindowServices(this); }
   ~FakeMainWindow() override { setMainWindowServices(nullptr); }
@@ -88,14 +100,15 @@ class FakeMainWindow : public MainWindowServices {
     statusTexts.emplace_back(text ? text : u"", flags);
     return 0;
   }
-};
-
-// One box as the presenter saw it.
-struct PresentedBox {
-  std::u16string content, caption, instruction;
-  unsigned type = 0;
-  bool hadRequest = false;
-  QWidget* owner = nullptr;
+  bool isActiveForm() const override { return active; }
+  int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
+                  MessageBoxRequest* request) override {
+    messages.push_back({text ? text : u"", caption ? caption : u"", instruction ? instruction : u"",
+                        unsigned(flags), request != nullptr, nullptr,
+                        request && request->footerText ? request->footerText->toU16String() : std::u16string(),
+                        request ? request->flags : 0});
+    return mb::kIdOk;
+  }
 };
 
 class RecordingPresenter : public MessageBoxPresenter {
@@ -108,7 +121,9 @@ class RecordingPresenter : public MessageBoxPresenter {
   int present(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
               const char16_t* instruction, MessageBoxRequest* request) override {
     boxes.push_back({content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", type,
-                     request != nullptr, owner});
+                     request != nullptr, owner,
+                     request && request->footerText ? request->footerText->toU16String() : std::u16string(),
+                     request ? request->flags : 0});
     return answer;
   }
 };
