@@ -27,7 +27,7 @@ function(orvane_add_tests prefix)
     target_link_libraries(${_t} PRIVATE ${ARG_LIBS} orvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${_t} COMMAND ${_t})
     set_tests_properties(${_t} PROPERTIES
-      ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 

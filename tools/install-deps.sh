@@ -16,7 +16,9 @@ PACKAGES=(
   # network
   libcurl4-openssl-dev libssl-dev
   # engine library and the GUI layers
-  qt6-base-dev libtidy-dev tidy
+  qt6-base-dev libtidy-dev tidy libqscintilla2-qt6-dev
+  # screenshots of windows in the tests (a virtual X server and its fonts)
+  xvfb xauth fonts-dejavu-core
 )
 
 missing=()

@@ -1,10 +1,9 @@
-// A test binder for the engine library: loads it by absolute path with dlopen and binds the 59 entry
-// points by name with dlsym, in table order, noting any name it cannot find. Also the fixture that
-// loads the real library once per test program, announces the editor and gives each test its own
-// XDG folders.
+// The engine library as the tests bind it: through the program's own binder (absolute path, the 59
+// entry points by name in table order), into a table of the test's own. Also the fixture that loads
+// the real library once per test program, announces the editor and gives each test its own XDG
+// folders.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/enginebinding.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/support/testsupport.h"
 
@@ -23,21 +23,17 @@ class EngineBinder {
   EngineBinder() = default;
   EngineBinder(const EngineBinder&) = delete;
   EngineBinder& operator=(const EngineBinder&) = delete;
-  ~EngineBinder() {
-    if (module_) dlclose(module_);
-  }
+  ~EngineBinder() { closeEngineLibrary(module_); }
 
   // 0 when the library loaded and all 59 names were found; -1 when a name is missing (every name is
   // still looked up); -2 when the library cannot be loaded.
   int load(const std::string& absolutePath) {
-    module_ = dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    module_ = openEngineLibrary(absolutePath);
     if (!module_) return -2;
-    missing_.clear();
-    for (int i = 0; i < qel::kEntryPointCount; ++i) {
-      slots_[i] = dlsym(module_, qel::kEntryPointNames[i]);
-      if (!slots_[i]) missing_.push_back(qel::kEntryPointNames[i]);
-    }
-    return missing_.empty() ? 0 : -1;
+    const int result = bindEngineEntryPoints(module_, table_, &missing_);
+    const std::vector<void**> bound = engineEntryPointSlots(table_);
+    for (int i = 0; i < qel::kEntryPointCount; ++i) slots_[size_t(i)] = *bound[size_t(i)];
+    return result;
   }
 
   const std::vector<std::string>& missing() const { return missing_; }
@@ -56,6 +52,7 @@ class EngineBinder {
 
  private:
   void* module_ = nullptr;
+  EngineEntryPoints table_;
   std::array<void*, qel::kEntryPointCount> slots_{};
   std::vector<std::string> missing_;
 };

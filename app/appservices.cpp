@@ -1,0 +1,45 @@
+#include "app/appservices.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "app/messagebox.h"
+
+namespace {
+std::atomic<MainWindowServices*> gMainWindow{nullptr};
+std::atomic<BatchWizardState*> gBatchWizard{nullptr};
+std::atomic<StartupServices*> gStartup{nullptr};
+StartupServices gNoStartupServices;
+std::mutex gSavedCheckLock;
+AllDocumentsSavedCheck gSavedCheck;
+}  // namespace
+
+int MainWindowServices::showMessage(const char16_t* text, const char16_t* caption, int flags,
+                                    const char16_t* instruction, MessageBoxRequest* request) {
+  return QZTaskDialogMBW(nullptr, text, caption, (flags & 1) ? mb::kErrorBox : mb::kSetForeground, instruction,
+                         request);
+}
+
+void setStartupServices(StartupServices* services) { gStartup = services; }
+StartupServices* startupServices() {
+  StartupServices* s = gStartup;
+  return s ? s : &gNoStartupServices;
+}
+void setMainWindowServices(MainWindowServices* services) { gMainWindow = services; }
+MainWindowServices* mainWindowServices() { return gMainWindow; }
+void setBatchWizardState(BatchWizardState* state) { gBatchWizard = state; }
+BatchWizardState* batchWizardState() { return gBatchWizard; }
+
+void setAllDocumentsSavedCheck(AllDocumentsSavedCheck check) {
+  std::lock_guard<std::mutex> guard(gSavedCheckLock);
+  gSavedCheck = std::move(check);
+}
+
+bool areAllDocumentsSaved(const AppOwnedList* documents) {
+  AllDocumentsSavedCheck check;
+  {
+    std::lock_guard<std::mutex> guard(gSavedCheckLock);
+    check = gSavedCheck;
+  }
+  return check ? check(documents) : true;
+}

@@ -1,0 +1,132 @@
+#include "app/entry.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "app/editorapplication.h"
+#include "app/messagebox.h"
+#include "app/productfacts.h"
+#include "app/shellservices.h"
+#include "app/volatileclass.h"
+#include "core/codepages.h"
+#include "core/exceptions.h"
+#include "core/textencodings.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+std::u16string gHelpFile;
+
+// Runs body; an exception is shown (otherMessage for one that is not the platform's Exception).
+template <class Body>
+void guarded(Body&& body, const char16_t* otherMessage) {
+  try {
+    body();
+  } catch (const Exception& e) {
+    showEntryException(e.message());
+  } catch (...) {
+    showEntryException(otherMessage);
+  }
+}
+
+}  // namespace
+
+OrvaneApplication::OrvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool OrvaneApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const Exception& e) {
+    showEntryException(e.message());
+  } catch (...) {
+    showEntryException(u"2017101300");
+  }
+  return false;
+}
+
+void showEntryException(const std::u16string& message) {
+  QZTaskDialogMBW(nullptr, message.c_str(), product::kName, mb::kErrorBox, nullptr, nullptr);
+}
+
+const std::u16string& applicationHelpFile() { return gHelpFile; }
+
+std::u16string joinCommandLine(int argc, char** argv) {
+  std::u16string line;
+  for (int i = 1; i < argc; ++i) {
+    const std::u16string arg = orvane::platform::utf8ToUtf16(argv[i] ? argv[i] : "");
+    if (!line.empty()) line += u' ';
+    if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string::npos) {
+      line += arg;
+      continue;
+    }
+    line += u'"';
+    for (char16_t c : arg) {
+      if (c == u'"') line += u'"';
+      line += c;
+    }
+    line += u'"';
+  }
+  return line;
+}
+
+int runOrvane(int argc, char** argv, const EntryServices& services) {
+  std::unique_ptr<OrvaneApplication> ownApplication;
+  if (!QCoreApplication::instance()) ownApplication = std::make_unique<OrvaneApplication>(argc, argv);
+
+  DesktopShellOpener shellOpener;
+  TaskDialogShellMessageBox shellMessageBox;
+  setShellOpener(&shellOpener);
+  setShellMessageBox(&shellMessageBox);
+  if (services.startup) setStartupServices(services.startup);
+  StartupServices* startup = startupServices();
+
+  int exitCode = 0;
+  bool loopRan = false;
+  bool quit = true;
+  QPointer<QWidget> mainWindow;
+  try {
+    new EditorApplication(&editorApplication, services.factories);
+  } catch (...) {
+    setShellOpener(nullptr);
+    setShellMessageBox(nullptr);
+    throw;
+  }
+  editorApplication->engineState->commandLine.setString(joinCommandLine(argc, argv).c_str());
+  startup->parseCommandLine();
+
+  guarded(
+      [&] {
+        QGuiApplication::setApplicationDisplayName(QString::fromUtf16(product::kName));
+        gHelpFile = editorApplication->programFolder.toU16String() + product::kHelpFile;
+        buildValidCharTable();
+        startup->readEarlyInterfaceFlags();
+        exitCode = startup->runStartup(&quit);
+        if (!quit && services.mainWindow) {
+          mainWindow = services.mainWindow->createMainWindow();
+          services.mainWindow->setUpMainWindowAtStart(mainWindow);
+          startup->setSplashStatus(u"Running...", 0);
+        }
+        if (!quit && mainWindow) {
+          loopRan = true;
+          QApplication::exec();
+        }
+      },
+      u"2017101300");
+
+  // Shutdown, whichever way start-up ended.
+  startup->closeSplash();
+  if (!loopRan) guarded([] { QCoreApplication::processEvents(); }, u"2017101301");
+  if (editorApplication && editorApplication->updateCheck) startup->saveOnExit();
+  delete editorApplication;
+  editorApplication = nullptr;
+  freeGlobalBuffer();
+  startup->releaseRequestTextPools();
+  startup->releaseTargetTextPools();
+  delete mainWindow.data();
+
+  if (services.startup) setStartupServices(nullptr);
+  setShellOpener(nullptr);
+  setShellMessageBox(nullptr);
+  return exitCode;
+}

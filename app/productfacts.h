@@ -1,0 +1,14 @@
+// Facts about the product that texts and requests of the program name: its name and the addresses
+// of the maker's pages.
+#pragma once
+
+namespace product {
+inline constexpr const char16_t* kName = u"Orvane";
+inline constexpr const char16_t* kMakerName = u"Kestrune";
+inline constexpr const char16_t* kHomePage = u"https://orvane.example/";
+// The contact page; the footer of engine failures adds the query "s=Bug/Need+Assistance".
+inline constexpr const char16_t* kContactPage = u"https://orvane.example/contact";
+inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
+// The help file beside the executable.
+inline constexpr const char16_t* kHelpFile = u"/Documentation/dizurezoziri.voz";
+}  // namespace product

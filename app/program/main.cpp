@@ -1,0 +1,18 @@
+// The program orvane: its entry is the application layer's.
+#include <cstdio>
+#include <exception>
+
+#include "app/entry.h"
+
+int main(int argc, char** argv) {
+  try {
+    EntryServices services;
+    OrvaneApplication application(argc, argv);
+    return runOrvane(argc, argv, services);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvane: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "orvane: start-up failed\n");
+  }
+  return 1;
+}

@@ -1,0 +1,244 @@
+#include "app/taskdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <thread>
+
+#include "app/editorapplication.h"
+#include "app/messagebox.h"
+#include "app/shellservices.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+// Runs step on the box once it is shown (steps are chained, one per box shown after another).
+void whenShown(std::function<void(QWidget* box)> step) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    step(box);
+  });
+  timer->start();
+}
+
+void press(QWidget* box, int id) {
+  for (QPushButton* b : box->findChildren<QPushButton*>())
+    if (b->property("buttonId").isValid() && b->property("buttonId").toInt() == id) {
+      b->click();
+      return;
+    }
+  ADD_FAILURE() << "no button " << id;
+}
+
+void pressEscape(QWidget* box) {
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(box, &escape);
+}
+
+class RecordingOpener : public ShellOpener {
+ public:
+  std::vector<std::u16string> opened;
+  bool openUrl(intptr_t, const std::u16string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+
+class TaskDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { qtApp(); }
+  void TearDown() override {
+    setTaskDialogCreationFailsForTesting(false);
+    setShellOpener(nullptr);
+    setShellMessageBox(nullptr);
+  }
+};
+
+TEST_F(TaskDialogTest, ButtonsAnswerTheirIds) {
+  struct Case {
+    unsigned type;
+    uint32_t flags;
+    int press;
+  } cases[] = {{0x10010, 0, 1}, {0x10024, 0, 7}, {0x10020, 0x0201, 101}, {0x10020, 0x1801, 102}, {0x2, 0, 4}};
+  for (const Case& c : cases) {
+    MessageBoxRequest request;
+    request.flags = c.flags;
+    whenShown([&](QWidget* box) { press(box, c.press); });
+    EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.press);
+  }
+}
+
+TEST_F(TaskDialogTest, EscapeClosesOnlyWhileCancellingIsAllowed) {
+  whenShown([](QWidget* box) { pressEscape(box); });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Failed.", u"Orvane: Test", 0x10010, nullptr, nullptr), 2);
+
+  MessageBoxRequest request;
+  request.flags = 0x0601;
+  bool stillOpen = false;
+  whenShown([&](QWidget* box) {
+    pressEscape(box);
+    box->close();
+    stillOpen = box->isVisible();
+    press(box, 100);
+  });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Save?", u"Orvane: Test", 0x10020, nullptr, &request), 100);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(request.flags, 0x0611u);
+}
+
+TEST_F(TaskDialogTest, UntickingTheVerificationBoxClearsTheStateAtOnce) {
+  MessageBoxRequest request;
+  request.flags = 0x0100;
+  request.verificationText = new StrStoreW(u"Do not ask again");
+  uint32_t duringBox = 99;
+  whenShown([&](QWidget* box) {
+    auto* check = box->findChild<QCheckBox*>(QStringLiteral("verification"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(request.verifyState & 1u, 1u);
+    check->click();
+    duringBox = request.verifyState;
+    press(box, 1);
+  });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"c", u"t", 0, nullptr, &request), 1);
+  EXPECT_EQ(duringBox & 1u, 0u);
+  EXPECT_EQ(request.verifyState & 1u, 0u);
+  EXPECT_EQ(request.flags & 0x0100u, 0u);
+}
+
+TEST_F(TaskDialogTest, TypedTextComesBackInTheRequest) {
+  MessageBoxRequest request;
+  request.inputType = MessageBoxRequest::kInputPassword;
+  request.flags = 0x0200;
+  whenShown([&](QWidget* box) {
+    auto* edit = box->findChild<QLineEdit*>(QStringLiteral("input"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(static_cast<TaskDialog*>(box)->buttonFor(100), nullptr);  // no save set
+    edit->setText(QStringLiteral("typed secret"));
+    press(box, 1);
+  });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Password:", u"t", 0, nullptr, &request), 1);
+  ASSERT_NE(request.inputText, nullptr);
+  EXPECT_EQ(request.inputText->toU16String(), u"typed secret");
+}
+
+TEST_F(TaskDialogTest, TextsArePlainUnlessLinksAreAllowedAndThenOnlyAnchorsAreLinks) {
+  MessageBoxModel plain = buildMessageBoxModel(u"<b>x</b> & y", u"t", 0, nullptr, nullptr);
+  TaskDialog dialog(plain, nullptr, nullptr);
+  auto* content = dialog.findChild<QLabel*>(QStringLiteral("content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->textFormat(), Qt::PlainText);
+  EXPECT_EQ(content->text(), QStringLiteral("<b>x</b> & y"));
+
+  EXPECT_EQ(TaskDialog::labelMarkup(u"<b>x</b> & <a href=\"https://example.org/?a=1&b=2\">site</a>\\nnext", true),
+            QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; <a href=\"https://example.org/?a=1&amp;b=2\">site</a><br>next"));
+}
+
+TEST_F(TaskDialogTest, ClickedLinksOpenOnlyForHttpHttpsAndMailto) {
+  RecordingOpener opener;
+  setShellOpener(&opener);
+  for (const char16_t* link : {u"http://example.org/", u"HTTPS://example.org/a", u"mailto:someone@example.org",
+                               u"file:///etc/passwd", u"javascript:alert(1)", u"relative/page.html", u""})
+    onTaskDialogHyperlinkClick(link);
+  EXPECT_EQ(opener.opened, (std::vector<std::u16string>{u"http://example.org/", u"HTTPS://example.org/a",
+                                                         u"mailto:someone@example.org"}));
+
+  // Through a box's label.
+  MessageBoxRequest request;
+  request.flags = 0x0001;
+  whenShown([&](QWidget* box) {
+    auto* content = box->findChild<QLabel*>(QStringLiteral("content"));
+    emit content->linkActivated(QStringLiteral("https://example.org/help"));
+    emit content->linkActivated(QStringLiteral("file:///tmp/x"));
+    press(box, 1);
+  });
+  QZTaskDialogMBW(nullptr, u"See <a href=\"https://example.org/help\">help</a>.", u"t", 0, nullptr, &request);
+  EXPECT_EQ(opener.opened.size(), 4u);
+  EXPECT_EQ(opener.opened.back(), u"https://example.org/help");
+}
+
+TEST_F(TaskDialogTest, WithoutATaskDialogThePlainBoxShowsTheFooter) {
+  setTaskDialogCreationFailsForTesting(true);
+  MessageBoxRequest request;
+  request.setFooterWarning(u"Unsaved work will be lost.", 0);
+  std::vector<QString> texts, titles;
+  std::function<void(QWidget*)> second = [&](QWidget* box) {
+    auto* plain = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(plain, nullptr);
+    texts.push_back(plain->text());
+    titles.push_back(plain->windowTitle());
+    press(box, mb::kIdNo);
+  };
+  whenShown([&](QWidget* box) {
+    auto* plain = qobject_cast<QMessageBox*>(box);
+    ASSERT_NE(plain, nullptr);
+    texts.push_back(plain->text());
+    titles.push_back(plain->windowTitle());
+    whenShown(second);
+    press(box, mb::kIdOk);
+  });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Close anyway?", u"Orvane: Close", 0x10024, u"Instr", &request), mb::kIdNo);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], QStringLiteral("Failed to create TAdvTaskDialog object."));
+  EXPECT_EQ(titles[0], QStringLiteral("Orvane: Error"));
+  EXPECT_EQ(texts[1], QStringLiteral("Close anyway?\n\nWARNING! Unsaved work will be lost."));
+  EXPECT_EQ(titles[1], QStringLiteral("Orvane: Close"));
+}
+
+TEST_F(TaskDialogTest, ABoxAskedForOnAWorkerIsShownByTheGuiThread) {
+  class ThreadPresenter : public MessageBoxPresenter {
+   public:
+    QThread* shownOn = nullptr;
+    int present(QWidget*, const char16_t*, const char16_t*, unsigned, const char16_t*,
+                MessageBoxRequest* request) override {
+      shownOn = QThread::currentThread();
+      request->verifyState = 1;
+      return 7;
+    }
+  } presenter;
+  setMessageBoxPresenter(&presenter);
+  std::atomic<int> answer{0};
+  uint32_t verify = 0;
+  std::thread worker([&] {
+    MessageBoxRequest request;
+    answer = QZTaskDialogMBW(nullptr, u"From a worker", u"t", 0x4, nullptr, &request);
+    verify = request.verifyState;
+  });
+  while (answer == 0) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  setMessageBoxPresenter(nullptr);
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(verify, 1u);
+  EXPECT_EQ(presenter.shownOn, qApp->thread());
+}
+
+TEST_F(TaskDialogTest, AFailingShellOpenShowsItsBoxThroughOurMessageBox) {
+  RecordingPresenter presenter;
+  TaskDialogShellMessageBox box;
+  setShellMessageBox(&box);
+  EXPECT_FALSE(openDocumentWithShell(0, u"gopher://old.example", 0));
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].caption, u"Error: Could Not Open Document");
+  EXPECT_EQ(presenter.boxes[0].type, 0x10010u);
+  EXPECT_NE(presenter.boxes[0].content.find(u"gopher://old.example"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,22 @@
+#include "tests/support/screenshot.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+
+namespace orvane::test {
+
+std::filesystem::path saveScreenshot(QWidget* widget, const std::string& name) {
+  if (!widget) return {};
+  if (!widget->isVisible()) widget->show();
+  widget->adjustSize();
+  QApplication::processEvents();
+  const std::filesystem::path folder = ORVANE_SCREENSHOT_DIR;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path file = folder / (name + ".png");
+  if (!widget->grab().save(QString::fromStdString(file.string()), "PNG")) return {};
+  return file;
+}
+
+}  // namespace orvane::test

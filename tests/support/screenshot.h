@@ -1,0 +1,16 @@
+// Screenshots of windows for the GUI tests: a widget grabbed to a PNG in the build's "screenshots"
+// folder, which CI keeps as an artefact.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class QWidget;
+
+namespace orvane::test {
+
+// Grabs widget (shown and laid out first) to screenshots/<name>.png; returns the file's path, or an
+// empty path when the picture could not be written.
+std::filesystem::path saveScreenshot(QWidget* widget, const std::string& name);
+
+}  // namespace orvane::test
