@@ -98,12 +98,33 @@ void ErrorStoreW::setErrorEx(int32_t newCode, const char16_t* fmt, const char16_
 
 namespace {
 
-// The line that ends a text from which messages were left out.
-std::u16string leftOutLine(uint32_t count) {
-  std::u16string line = u"; (";
-  appendDecimal(line, count);
-  line += u" more message(s) left out)";
-  return line;
+// The line that ends a text from which messages were left out: "; (N more message(s) left out)".
+// Built without allocating: it is rewritten for every message once the text is full.
+constexpr std::u16string_view kLeftOutStart = u"; (";
+constexpr std::u16string_view kLeftOutEnd = u" more message(s) left out)";
+
+void appendLeftOutLine(StrStoreW& out, uint32_t count) {
+  char16_t line[64];
+  size_t n = 0;
+  for (char16_t c : kLeftOutStart) line[n++] = c;
+  char16_t digits[10];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char16_t>(u'0' + count % 10);
+    count /= 10;
+  } while (count);
+  while (d) line[n++] = digits[--d];
+  for (char16_t c : kLeftOutEnd) line[n++] = c;
+  out.append(line, static_cast<int>(n));
+}
+
+size_t leftOutLineLength(uint32_t count) {
+  size_t digits = 1;
+  while (count >= 10) {
+    count /= 10;
+    ++digits;
+  }
+  return kLeftOutStart.size() + digits + kLeftOutEnd.size();
 }
 
 // At most max units of text, not ending between the two halves of a surrogate pair.
@@ -121,13 +142,23 @@ std::u16string_view ErrorStoreW::shownMessage() const {
   if (!message) return {};
   std::u16string_view all = message->view();
   if (leftOut == 0) return all;
-  const size_t tail = leftOutLine(leftOut).size();
+  const size_t tail = leftOutLineLength(leftOut);
   return all.size() >= tail ? all.substr(0, all.size() - tail) : all;
 }
 
 void ErrorStoreW::chain(int32_t newCode, std::u16string_view newText, uint32_t alsoLeftOut) {
   if (mode == 1 && code != 0) return;
   if (newText.empty()) newText = u"(no error text)";
+  if (isSet && message && leftOut > 0) {
+    // The text is full: only the count changes.
+    const uint32_t shownLength = static_cast<uint32_t>(shownMessage().size());
+    message->buffer[shownLength] = 0;
+    message->length = shownLength;
+    leftOut += 1 + alsoLeftOut;
+    appendLeftOutLine(*message, leftOut);
+    code = newCode;
+    return;
+  }
   if (!isSet) {
     // A fresh start (a record that is not set holds no text).
     if (!message) message = new StrStoreW();
@@ -150,37 +181,28 @@ void ErrorStoreW::chain(int32_t newCode, std::u16string_view newText, uint32_t a
       appendDecimal(prefix, code);
       prefix += u": ";
     }
-    const bool fits = leftOut == 0 && alsoLeftOut == 0 &&
-                      prefix.size() + shownLength + 2 + newText.size() <= kMaxChainedUnits;
-    // The earlier code goes in front of the text once: while messages are being left out, the
-    // codes of left-out messages are not written.
-    const bool writePrefix = !prefix.empty() && leftOut == 0;
+    // (leftOut is 0 here: a full text was dealt with above.)
+    const bool fits = prefix.size() + shownLength + 2 + newText.size() <= kMaxChainedUnits;
     StrStoreW rebuilt;
-    if (writePrefix) {
+    if (!prefix.empty()) {
+      // The earlier code goes in front of the text. Once messages are being left out, their codes
+      // are not written.
       rebuilt.setStringAndStringLength(prefix.c_str(), static_cast<int>(prefix.size()));
       rebuilt.append(shown.data(), static_cast<int>(shownLength));
     } else {
-      if (leftOut > 0) {
-        // Drop the old count line in place.
-        message->buffer[shownLength] = 0;
-        message->length = shownLength;
-      }
       rebuilt.takeFieldsFrom(*message);
     }
     if (fits) {
       if (rebuilt.length) rebuilt.append(u"; ", 2);
       rebuilt.append(newText.data(), static_cast<int>(newText.size()));
+      leftOut = alsoLeftOut;
     } else {
-      leftOut += 1 + alsoLeftOut;
-      const std::u16string line = leftOutLine(leftOut);
-      rebuilt.append(line.data(), static_cast<int>(line.size()));
+      leftOut = 1 + alsoLeftOut;
     }
+    if (leftOut > 0) appendLeftOutLine(rebuilt, leftOut);
     message->takeFieldsFrom(rebuilt);
   }
-  if (leftOut > 0 && !isSet) {
-    const std::u16string line = leftOutLine(leftOut);
-    message->append(line.data(), static_cast<int>(line.size()));
-  }
+  if (leftOut > 0 && !isSet) appendLeftOutLine(*message, leftOut);
   code = newCode;
   isSet = true;
 }
