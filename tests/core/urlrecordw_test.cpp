@@ -600,18 +600,32 @@ TEST(UrlSchemes, TheSharedListStaysBounded) {
 
 TEST(UrlParse, MessagesOfAHostileAddressAreBounded) {
   // A message per character: the text keeps its start and then says how many were left out.
-  for (size_t count : {size_t(20000), size_t(200000)}) {
-    UrlRecordW r;
-    ASSERT_TRUE(r.parse((u"http://h/" + std::u16string(count, u'\\')).c_str(), nullptr));
-    ASSERT_TRUE(r.errors);
-    const std::u16string text = messages(r);
-    EXPECT_LE(text.size(), ErrorStoreW::kMaxChainedUnits + 64);
-    const std::u16string one = u"invalid backslash ('\\') character in path (should be '/')";
-    EXPECT_EQ(text.substr(0, one.size()), one);
-    size_t kept = 0;
-    for (size_t at = text.find(one); at != std::u16string::npos; at = text.find(one, at + 1)) ++kept;
-    const std::u16string tail = u"; (" + narrowToWide(std::to_string(count - kept)) + u" more message(s) left out)";
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  struct Case {
+    const char16_t* before;
+    char16_t repeated;
+    const char16_t* after;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"http://h/", u'\\', u"", u"invalid backslash ('\\') character in path (should be '/')"},
+      {u"http://h/", u'<', u"", u"invalid '<' character in path"},
+      {u"http://h", u'\t', u"ost/", u"invalid TAB, LF, or CR character in hostname"},
+  };
+  for (const Case& c : cases) {
+    for (size_t count : {size_t(20000), size_t(200000)}) {
+      SCOPED_TRACE(narrow(c.message));
+      UrlRecordW r;
+      ASSERT_TRUE(r.parse((c.before + std::u16string(count, c.repeated) + c.after).c_str(), nullptr));
+      ASSERT_TRUE(r.errors);
+      const std::u16string text = messages(r);
+      EXPECT_LE(text.size(), ErrorStoreW::kMaxChainedUnits + 64);
+      const std::u16string one = c.message;
+      EXPECT_EQ(text.substr(0, one.size()), one);
+      size_t kept = 0;
+      for (size_t at = text.find(one); at != std::u16string::npos; at = text.find(one, at + 1)) ++kept;
+      const std::u16string tail = u"; (" + narrowToWide(std::to_string(count - kept)) + u" more message(s) left out)";
+      EXPECT_TRUE(text.ends_with(tail));
+    }
   }
 }
 
