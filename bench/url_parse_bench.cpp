@@ -1,5 +1,8 @@
 // Parsing URLs: UrlRecordW beside libcurl's URL API (curl_url_set) over the same 100,000 varied
 // absolute URLs, in one run, reported per URL and as a ratio (UrlRecordW time / libcurl time).
+// Then hostile addresses, a message per character (links of 1,000 / 10,000 / 100,000 backslashes,
+// whose time per character must stay flat), and an ordinary address after 100,000 distinct
+// scheme names have been met.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -101,5 +104,56 @@ void BM_UrlParse_UrlRecordW_vs_curl_url_set(benchmark::State& state) {
   state.counters["curl_parsed"] = static_cast<double>(curlOk);
 }
 BENCHMARK(BM_UrlParse_UrlRecordW_vs_curl_url_set)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_UrlParse_Backslashes(benchmark::State& state) {
+  const size_t count = static_cast<size_t>(state.range(0));
+  const std::string text8 = "http://h/" + std::string(count, '\\');
+  const std::u16string text16(text8.begin(), text8.end());
+  using Clock = std::chrono::steady_clock;
+  double oursNs = 0, curlNs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    UrlRecordW record;
+    benchmark::DoNotOptimize(record.parse(text16.c_str(), nullptr));
+    auto t1 = Clock::now();
+    CURLU* handle = curl_url();
+    benchmark::DoNotOptimize(curl_url_set(handle, CURLUPART_URL, text8.c_str(), CURLU_NON_SUPPORT_SCHEME));
+    curl_url_cleanup(handle);
+    auto t2 = Clock::now();
+    oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    curlNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double chars = static_cast<double>(text8.size()) * static_cast<double>(state.iterations());
+  state.counters["UrlRecordW_ns_per_char"] = oursNs / chars;
+  state.counters["curl_url_set_ns_per_char"] = curlNs / chars;
+  state.counters["ratio_UrlRecordW_to_curl"] = curlNs > 0 ? oursNs / curlNs : 0;
+}
+BENCHMARK(BM_UrlParse_Backslashes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Last: it fills the process-wide scheme list.
+void BM_UrlParse_AfterManySchemes(benchmark::State& state) {
+  const int schemes = static_cast<int>(state.range(0));
+  UrlRecordW record;
+  for (int k = 0; k < schemes; ++k) record.parse((u"x-made-up-" + widen(std::to_string(k)) + u":x").c_str(), nullptr);
+  CURLU* handle = curl_url();
+  using Clock = std::chrono::steady_clock;
+  double oursNs = 0, curlNs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(record.parse(u"http://example.com/a", nullptr));
+    auto t1 = Clock::now();
+    for (int k = 0; k < 1000; ++k)
+      benchmark::DoNotOptimize(curl_url_set(handle, CURLUPART_URL, "http://example.com/a", 0));
+    auto t2 = Clock::now();
+    oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    curlNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  curl_url_cleanup(handle);
+  const double n = 1000.0 * static_cast<double>(state.iterations());
+  state.counters["UrlRecordW_ns_per_url"] = oursNs / n;
+  state.counters["curl_url_set_ns_per_url"] = curlNs / n;
+  state.counters["ratio_UrlRecordW_to_curl"] = curlNs > 0 ? oursNs / curlNs : 0;
+}
+BENCHMARK(BM_UrlParse_AfterManySchemes)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/codepages.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
@@ -103,6 +104,57 @@ void watchingSubstitute(const void* context, UConverterFromUnicodeArgs* args, co
   UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, err);
 }
 
+// A byte sequence the code page does not define decodes as U+FFFD. (ICU's own substitute is
+// U+001A for single bytes in some multi-byte code pages, which would read as a real control.)
+void replacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                          UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;
+  static const UChar kReplacement = 0xFFFD;
+  *err = U_ZERO_ERROR;
+  ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
+}
+
+// The IBM PC code pages (and ICU's 932) move three control characters about: the byte 0x1A
+// decodes as U+001C, 0x1C as U+007F and 0x7F as U+001A. Windows' own tables (and the C library's)
+// read the bytes 0x00-0x7F of these code pages as themselves, and so do we: the decoded text is
+// put right afterwards, and the text to encode is moved the other way first.
+bool swapsControlBytes(int codePage) {
+  switch (codePage) {
+    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 858: case 860: case 861:
+    case 862: case 863: case 864: case 865: case 866: case 869: case 932:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What ICU decodes to what the byte itself means.
+void restoreControlBytes(char16_t* units, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    switch (units[i]) {
+      case 0x1C: units[i] = 0x1A; break;
+      case 0x7F: units[i] = 0x1C; break;
+      case 0x1A: units[i] = 0x7F; break;
+      default: break;
+    }
+  }
+}
+
+// A control character to what ICU encodes as the byte of the same value.
+char16_t forIcuEncoder(char16_t unit) {
+  switch (unit) {
+    case 0x1A: return 0x1C;
+    case 0x1C: return 0x7F;
+    case 0x7F: return 0x1A;
+    default: return unit;
+  }
+}
+
+// Texts are converted a piece at a time, so that no count handed to ICU nears its 32-bit limit
+// whatever the length of the text.
+constexpr size_t kPieceUnits = size_t(1) << 20;
+constexpr size_t kPieceBytes = size_t(1) << 20;
+
 // ---- Small helpers ----
 
 void emptyStore(StrStoreW& s) {
@@ -166,23 +218,43 @@ bool decodeCodePage(int codePage, std::string_view bytes, std::u16string& out) {
   UConverter* c = converterFor(codePage);
   if (!c) return false;
   if (bytes.empty()) return true;
-  if (bytes.size() > static_cast<size_t>(INT32_MAX / 2 - 2)) return false;
-  const int32_t byteCount = static_cast<int32_t>(bytes.size());
-  out.resize(bytes.size() * 2 + 2);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ucnv_resetToUnicode(c);
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n = ucnv_toUChars(c, out.data(), static_cast<int32_t>(out.size()), bytes.data(), byteCount, &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      out.resize(static_cast<size_t>(n) + 1);
-      continue;
+  UErrorCode err = U_ZERO_ERROR;
+  UConverterToUCallback oldCallback = nullptr;
+  const void* oldContext = nullptr;
+  ucnv_setToUCallBack(c, replacementCharacter, nullptr, &oldCallback, &oldContext, &err);
+  ucnv_resetToUnicode(c);
+  // A single-byte code page gives one unit per byte; a multi-byte one fewer.
+  out.resize(bytes.size() + 16);
+  size_t used = 0;
+  const char* source = bytes.data();
+  const char* const sourceEnd = source + bytes.size();
+  bool ok = true;
+  while (ok) {
+    const char* pieceEnd = static_cast<size_t>(sourceEnd - source) > kPieceBytes ? source + kPieceBytes : sourceEnd;
+    const bool last = pieceEnd == sourceEnd;
+    for (;;) {
+      if (out.size() - used < 64) out.resize(out.size() / 2 * 3 + 64);
+      UChar* target = reinterpret_cast<UChar*>(out.data()) + used;
+      UChar* const targetStart = target;
+      UChar* const targetLimit = reinterpret_cast<UChar*>(out.data()) + out.size();
+      err = U_ZERO_ERROR;
+      ucnv_toUnicode(c, &target, targetLimit, &source, pieceEnd, nullptr, last, &err);
+      used += static_cast<size_t>(target - targetStart);
+      if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+      if (U_FAILURE(err)) ok = false;
+      break;
     }
-    if (U_FAILURE(err)) break;
-    out.resize(static_cast<size_t>(n));
-    return true;
+    if (last) break;
   }
-  out.clear();
-  return false;
+  err = U_ZERO_ERROR;
+  ucnv_setToUCallBack(c, oldCallback, oldContext, nullptr, nullptr, &err);
+  if (!ok) {
+    out.clear();
+    return false;
+  }
+  out.resize(used);
+  if (swapsControlBytes(codePage)) restoreControlBytes(out.data(), out.size());
+  return true;
 }
 
 bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bool* lossy) {
@@ -191,34 +263,52 @@ bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bo
   UConverter* c = converterFor(codePage);
   if (!c) return false;
   if (text.empty()) return true;
-  if (text.size() > static_cast<size_t>(INT32_MAX / 4 - 8)) return false;
   UErrorCode err = U_ZERO_ERROR;
   if (!holdsAllCharacters(codePage)) {
     ucnv_setSubstChars(c, "?", 1, &err);
-    ucnv_setFallback(c, true);
+    // Only exact mappings: a character without one in the code page is a substitution, never a
+    // look-alike ("\u00A2" is no control byte, a fullwidth letter no plain one).
+    ucnv_setFallback(c, false);
   }
   SubstitutionWatch watch;
   UConverterFromUCallback oldCallback = nullptr;
   const void* oldContext = nullptr;
   err = U_ZERO_ERROR;
   ucnv_setFromUCallBack(c, watchingSubstitute, &watch, &oldCallback, &oldContext, &err);
-  const int32_t unitCount = static_cast<int32_t>(text.size());
-  out.resize(text.size() * 4 + 8);
-  bool ok = false;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ucnv_resetFromUnicode(c);
-    err = U_ZERO_ERROR;
-    int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), text.data(), unitCount, &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
-      out.resize(static_cast<size_t>(n) + 1);
-      watch.substituted = false;
-      continue;
+  ucnv_resetFromUnicode(c);
+  out.resize(text.size() + 16);
+  const bool moveControls = swapsControlBytes(codePage);
+  std::u16string moved;
+  size_t used = 0;
+  const char16_t* source = text.data();
+  const char16_t* const sourceEnd = source + text.size();
+  bool ok = true;
+  while (ok) {
+    const size_t left = static_cast<size_t>(sourceEnd - source);
+    const size_t take = left > kPieceUnits ? kPieceUnits : left;
+    const bool last = take == left;
+    const UChar* pieceStart = reinterpret_cast<const UChar*>(source);
+    if (moveControls) {
+      moved.assign(source, take);
+      for (char16_t& u : moved) u = forIcuEncoder(u);
+      pieceStart = reinterpret_cast<const UChar*>(moved.data());
     }
-    if (U_SUCCESS(err)) {
-      out.resize(static_cast<size_t>(n));
-      ok = true;
+    const UChar* pieceSource = pieceStart;
+    const UChar* const pieceEnd = pieceStart + take;
+    for (;;) {
+      // The converter keeps what does not fit and hands it over on the next call.
+      if (out.size() - used < 64) out.resize(out.size() / 2 * 3 + 64);
+      char* target = out.data() + used;
+      char* const targetStart = target;
+      err = U_ZERO_ERROR;
+      ucnv_fromUnicode(c, &target, out.data() + out.size(), &pieceSource, pieceEnd, nullptr, last, &err);
+      used += static_cast<size_t>(target - targetStart);
+      if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+      if (U_FAILURE(err)) ok = false;
+      break;
     }
-    break;
+    source += take;
+    if (last) break;
   }
   err = U_ZERO_ERROR;
   ucnv_setFromUCallBack(c, oldCallback, oldContext, nullptr, nullptr, &err);
@@ -226,6 +316,7 @@ bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bo
     out.clear();
     return false;
   }
+  out.resize(used);
   if (lossy) *lossy = watch.substituted;
   return true;
 }
@@ -437,7 +528,7 @@ const char16_t kGenericEncodingText[] = u"There appears to be a problem with thi
 
 }  // namespace
 
-unsigned validateUtf8Bytes(const unsigned char* bytes, unsigned count, const char16_t** message, int* faultByte) {
+size_t validateUtf8Bytes(const unsigned char* bytes, size_t count, const char16_t** message, int* faultByte) {
   struct Form {
     unsigned char lo, hi;         // lead bytes
     int length;                   // bytes in the sequence
@@ -480,60 +571,66 @@ unsigned validateUtf8Bytes(const unsigned char* bytes, unsigned count, const cha
         u"After a first byte of F4, expecting 3rd byte between 80 and BF.",
         u"After a first byte of F4, expecting 4th byte between 80 and BF."}},
   };
-  auto report = [&](unsigned offset, const char16_t* text, int byte) {
+  auto report = [&](size_t offset, const char16_t* text, int byte) {
     if (message) *message = text;
     if (faultByte) *faultByte = byte;
     return offset;
   };
   if (!bytes) count = 0;
-  unsigned i = 0;
+  size_t i = 0;
   while (i < count) {
     unsigned char b = bytes[i];
     if (b < 0x80) {
       ++i;
+      // Runs of ASCII eight bytes at a time.
+      while (count - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
       continue;
     }
     const Form* form = nullptr;
     for (const Form& f : kForms)
       if (b >= f.lo && b <= f.hi) form = &f;
     if (!form) return report(i, u"Expecting bytes in the following ranges: 00..7F C2..F4.", 1);
-    if (static_cast<uint64_t>(i) + form->length - 1 >= count) return report(i, form->texts[0], 1);
+    if (count - i < static_cast<size_t>(form->length)) return report(i, form->texts[0], 1);
     if (bytes[i + 1] < form->min2 || bytes[i + 1] > form->max2) return report(i, form->texts[1], 2);
     for (int k = 2; k < form->length; ++k)
       if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return report(i, form->texts[k], k + 1);
-    i += static_cast<unsigned>(form->length);
+    i += static_cast<size_t>(form->length);
   }
   return report(count, nullptr, 0);
 }
 
-bool containsNulByte(const unsigned char* bytes, unsigned count) {
+bool containsNulByte(const unsigned char* bytes, size_t count) {
   if (!bytes || count == 0) return false;
   return std::memchr(bytes, 0, count) != nullptr;
 }
 
-bool hasSpaceInFirst1024(const char16_t* units, unsigned count) {
+bool hasSpaceInFirst1024(const char16_t* units, size_t count) {
   if (!units) return false;
-  unsigned n = std::min(count, 1024u);
-  for (unsigned i = 0; i < n; ++i)
+  size_t n = std::min(count, size_t(1024));
+  for (size_t i = 0; i < n; ++i)
     if (units[i] == u' ') return true;
   return false;
 }
 
-void swapBytes16(uint16_t* units, unsigned count) {
+void swapBytes16(uint16_t* units, size_t count) {
   if (!units) return;
-  for (unsigned i = 0; i < count; ++i) units[i] = static_cast<uint16_t>((units[i] << 8) | (units[i] >> 8));
+  for (size_t i = 0; i < count; ++i) units[i] = static_cast<uint16_t>((units[i] << 8) | (units[i] >> 8));
 }
 
-void swapBytes16(char16_t* units, unsigned count) {
+void swapBytes16(char16_t* units, size_t count) {
   if (!units) return;
-  for (unsigned i = 0; i < count; ++i) units[i] = static_cast<char16_t>((units[i] << 8) | (units[i] >> 8));
+  for (size_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>((units[i] << 8) | (units[i] >> 8));
 }
 
 bool checkDocumentBytes(EncodingCheckRequest& request) {
   request.findings = 0;
   request.error.reset();
-  auto [bytes, count] = requestBytes(request);
-  unsigned n = count > UINT_MAX ? UINT_MAX : static_cast<unsigned>(count);
+  auto [bytes, n] = requestBytes(request);
   if (checksNulBytes(request.codePage)) {
     if (!containsNulByte(bytes, n)) return true;
     request.error = std::make_unique<ErrorStoreW>();
@@ -544,7 +641,7 @@ bool checkDocumentBytes(EncodingCheckRequest& request) {
   if (request.codePage == CP_UTF8) {
     const char16_t* fault = nullptr;
     int faultByte = 0;
-    unsigned offset = validateUtf8Bytes(bytes, n, &fault, &faultByte);
+    size_t offset = validateUtf8Bytes(bytes, n, &fault, &faultByte);
     if (!fault) return true;
     std::u16string text;
     if (!(request.options & EncodingCheckRequest::checkOmitPrefix)) text += u"UTF-8 encoding problem found. ";
@@ -566,7 +663,7 @@ bool checkDocumentEncoding(EncodingCheckRequest& request) {
     // Ill-formed sequences become U+FFFD on the way through UTF-16.
     std::u16string wide;
     std::string repaired;
-    if (count > 0 && count <= static_cast<size_t>(INT32_MAX) &&
+    if (count > 0 &&
         decodeCodePage(CP_UTF8, std::string_view(reinterpret_cast<const char*>(bytes), count), wide) &&
         !wide.empty() && encodeCodePage(CP_UTF8, wide, repaired) && !repaired.empty()) {
       auto stream = std::make_unique<TMemoryStream>();
@@ -706,15 +803,22 @@ bool failDomain(StrStoreW& out, ErrorStoreW** error, const char16_t* message) {
 
 bool checkDomainName(StrStoreW& out, const char16_t* domain, bool useStd3Rules, bool checkLengths,
                      ErrorStoreW** error) {
+  const char16_t* text = domain ? domain : u"";
+  return checkDomainName(out, std::u16string_view(text, qzStrLen(text)), useStd3Rules, checkLengths, error);
+}
+
+bool checkDomainName(StrStoreW& out, std::u16string_view domain, bool useStd3Rules, bool checkLengths,
+                     ErrorStoreW** error) {
   emptyStore(out);
+  if (domain.size() >= static_cast<size_t>(INT32_MAX)) return failDomain(out, error, u"error in domain name");
   const UIDNA* idna = idnaFor(useStd3Rules);
   if (!idna) return failDomain(out, error, u"error in domain name");
   constexpr int32_t kBufferUnits = 1024;
   std::u16string prepared(kBufferUnits, u'\0');
   UErrorCode err = U_ZERO_ERROR;
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  const char16_t* input = domain ? domain : u"";
-  int32_t n = uidna_nameToUnicode(idna, input, -1, prepared.data(), kBufferUnits, &info, &err);
+  int32_t n = uidna_nameToUnicode(idna, domain.data(), static_cast<int32_t>(domain.size()), prepared.data(),
+                                  kBufferUnits, &info, &err);
   if (U_FAILURE(err) || err == U_STRING_NOT_TERMINATED_WARNING || n >= kBufferUnits ||
       relevantIdnaErrors(info.errors, useStd3Rules))
     return failDomain(out, error, u"error in domain name");

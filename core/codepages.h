@@ -34,14 +34,14 @@ enum : int {
 // The ICU converter name for a Windows code page number ("" when the number is not known).
 std::string codePageConverterName(int codePage);
 
-// Decodes bytes of a code page into UTF-16. Ill-formed or unmapped bytes become U+FFFD (or the
-// code page's substitute). False, with out empty, when the code page is not known.
+// Decodes bytes of a code page into UTF-16. Ill-formed or unmapped bytes become U+FFFD. False,
+// with out empty, when the code page is not known.
 bool decodeCodePage(int codePage, std::string_view bytes, std::u16string& out);
 // UTF-16 to UTF-8; a surrogate pair becomes one four-byte sequence, an unpaired surrogate U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 
-// Encodes UTF-16 into a code page. Characters the code page cannot hold become '?' (in the
-// Unicode encodings an unpaired surrogate becomes U+FFFD). False, with out empty, when the code
+// Encodes UTF-16 into a code page. Characters the code page cannot hold exactly become '?' (in
+// the Unicode encodings an unpaired surrogate becomes U+FFFD); no look-alike is ever chosen. False, with out empty, when the code
 // page is not known. *lossy (when given) tells whether anything was substituted.
 bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bool* lossy = nullptr);
 
@@ -77,7 +77,7 @@ struct EncodingCheckRequest {
   std::unique_ptr<TMemoryStream> convertedStream;  // repaired UTF-8 bytes
   TMemoryStream* sourceStream = nullptr;           // the caller's stream, or null
   const unsigned char* bytes = nullptr;            // the caller's bytes; preferred over streams
-  int byteCount = 0;
+  int64_t byteCount = 0;
   const char16_t* fileName = nullptr;              // loaded when there are no bytes or streams
   int codePage = 0;
   unsigned options = 0;
@@ -99,13 +99,13 @@ bool checkDocumentBytes(EncodingCheckRequest& request);
 
 // Offset of the first ill-formed UTF-8 sequence (count when all are well-formed), its message
 // (null when none) and the number 1-4 of the byte at which the fault was seen (0 when none).
-unsigned validateUtf8Bytes(const unsigned char* bytes, unsigned count, const char16_t** message, int* faultByte);
-bool containsNulByte(const unsigned char* bytes, unsigned count);
+size_t validateUtf8Bytes(const unsigned char* bytes, size_t count, const char16_t** message, int* faultByte);
+bool containsNulByte(const unsigned char* bytes, size_t count);
 // Whether one of the first min(count, 1024) units is U+0020.
-bool hasSpaceInFirst1024(const char16_t* units, unsigned count);
+bool hasSpaceInFirst1024(const char16_t* units, size_t count);
 // Swaps the two bytes of each unit in place.
-void swapBytes16(uint16_t* units, unsigned count);
-void swapBytes16(char16_t* units, unsigned count);
+void swapBytes16(uint16_t* units, size_t count);
+void swapBytes16(char16_t* units, size_t count);
 
 // ---- Characters ------------------------------------------------------------------------------
 
@@ -122,4 +122,7 @@ void buildValidCharTable();
 // Converts an internationalised domain name to its ASCII form in out. On failure returns false,
 // leaves out empty and adds the message to *error (creating the record when *error is null).
 bool checkDomainName(StrStoreW& out, const char16_t* domain, bool useStd3Rules, bool checkLengths,
+                     ErrorStoreW** error);
+// The same for a text of the given length (which may hold any unit, U+0000 included).
+bool checkDomainName(StrStoreW& out, std::u16string_view domain, bool useStd3Rules, bool checkLengths,
                      ErrorStoreW** error);

@@ -36,6 +36,7 @@ ErrorStoreW& ErrorStoreW::operator=(const ErrorStoreW& other) {
   code = other.code;
   mode = other.mode;
   isSet = other.isSet;
+  leftOut = other.leftOut;
   return *this;
 }
 
@@ -84,6 +85,7 @@ void ErrorStoreW::setErrorEx(int32_t newCode, const char16_t* fmt, const char16_
   if (!message) message = new StrStoreW();
   code = newCode;
   isSet = newCode != 0;
+  leftOut = 0;
   if (!fmt) fmt = u"";
   if (!text1 && !text2 && number1 == 0 && number2 == 0) {
     message->setString(fmt);
@@ -94,20 +96,129 @@ void ErrorStoreW::setErrorEx(int32_t newCode, const char16_t* fmt, const char16_
   if (message->length) isSet = true;
 }
 
-void ErrorStoreW::setError(int32_t newCode, const char16_t* newText) {
-  if (!newText || !newText[0]) newText = u"(no error text)";
-  StrStoreW combined;
-  if (isSet) getFormatted(*this, combined);
-  if (combined.length) combined.append(u"; ");
-  combined.append(newText);
-  setErrorEx(newCode, combined.c_str());
+namespace {
+
+// The line that ends a text from which messages were left out: "; (N more message(s) left out)".
+// Built without allocating: it is rewritten for every message once the text is full.
+constexpr std::u16string_view kLeftOutStart = u"; (";
+constexpr std::u16string_view kLeftOutEnd = u" more message(s) left out)";
+
+void appendLeftOutLine(StrStoreW& out, uint32_t count) {
+  char16_t line[64];
+  size_t n = 0;
+  for (char16_t c : kLeftOutStart) line[n++] = c;
+  char16_t digits[10];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char16_t>(u'0' + count % 10);
+    count /= 10;
+  } while (count);
+  while (d) line[n++] = digits[--d];
+  for (char16_t c : kLeftOutEnd) line[n++] = c;
+  out.append(line, static_cast<int>(n));
 }
+
+size_t leftOutLineLength(uint32_t count) {
+  size_t digits = 1;
+  while (count >= 10) {
+    count /= 10;
+    ++digits;
+  }
+  return kLeftOutStart.size() + digits + kLeftOutEnd.size();
+}
+
+// At most max units of text, not ending between the two halves of a surrogate pair.
+std::u16string_view cutAt(std::u16string_view text, size_t max) {
+  if (text.size() <= max) return text;
+  size_t n = max;
+  if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  return text.substr(0, n);
+}
+
+}  // namespace
+
+// The message without the line about left-out messages.
+std::u16string_view ErrorStoreW::shownMessage() const {
+  if (!message) return {};
+  std::u16string_view all = message->view();
+  if (leftOut == 0) return all;
+  const size_t tail = leftOutLineLength(leftOut);
+  return all.size() >= tail ? all.substr(0, all.size() - tail) : all;
+}
+
+void ErrorStoreW::chain(int32_t newCode, std::u16string_view newText, uint32_t alsoLeftOut) {
+  if (mode == 1 && code != 0) return;
+  if (newText.empty()) newText = u"(no error text)";
+  if (isSet && message && leftOut > 0) {
+    // The text is full: only the count changes.
+    const uint32_t shownLength = static_cast<uint32_t>(shownMessage().size());
+    message->buffer[shownLength] = 0;
+    message->length = shownLength;
+    leftOut += 1 + alsoLeftOut;
+    appendLeftOutLine(*message, leftOut);
+    code = newCode;
+    return;
+  }
+  if (!isSet) {
+    // A fresh start (a record that is not set holds no text).
+    if (!message) message = new StrStoreW();
+    const std::u16string_view kept = cutAt(newText, kMaxChainedUnits);
+    message->setStringAndStringLength(kept.data(), static_cast<int>(kept.size()));
+    leftOut = alsoLeftOut + (kept.size() < newText.size() ? 1 : 0);
+  } else {
+    if (!message) {
+      // A record set without a message: its text form becomes the message.
+      StrStoreW start;
+      format(*this, start);
+      message = new StrStoreW();
+      message->takeFieldsFrom(start);
+      code = 0;
+    }
+    const std::u16string_view shown = shownMessage();
+    const uint32_t shownLength = static_cast<uint32_t>(shown.size());
+    std::u16string prefix;
+    if (code != 0) {
+      appendDecimal(prefix, code);
+      prefix += u": ";
+    }
+    // (leftOut is 0 here: a full text was dealt with above.)
+    const bool fits = prefix.size() + shownLength + 2 + newText.size() <= kMaxChainedUnits;
+    StrStoreW rebuilt;
+    if (!prefix.empty()) {
+      // The earlier code goes in front of the text. Once messages are being left out, their codes
+      // are not written.
+      rebuilt.setStringAndStringLength(prefix.c_str(), static_cast<int>(prefix.size()));
+      rebuilt.append(shown.data(), static_cast<int>(shownLength));
+    } else {
+      rebuilt.takeFieldsFrom(*message);
+    }
+    if (fits) {
+      if (rebuilt.length) rebuilt.append(u"; ", 2);
+      rebuilt.append(newText.data(), static_cast<int>(newText.size()));
+      leftOut = alsoLeftOut;
+    } else {
+      leftOut = 1 + alsoLeftOut;
+    }
+    if (leftOut > 0) appendLeftOutLine(rebuilt, leftOut);
+    message->takeFieldsFrom(rebuilt);
+  }
+  if (leftOut > 0 && !isSet) appendLeftOutLine(*message, leftOut);
+  code = newCode;
+  isSet = true;
+}
+
+void ErrorStoreW::setError(int32_t newCode, const char16_t* newText) {
+  chain(newCode, newText ? std::u16string_view(newText, qzStrLen(newText)) : std::u16string_view(), 0);
+}
+
+void ErrorStoreW::setError(int32_t newCode, std::u16string_view newText) { chain(newCode, newText, 0); }
 
 ErrorStoreW& ErrorStoreW::copyErrorFrom(const ErrorStoreW& other) {
   if (!other.isSet) return *this;
-  // Take a copy first: other may be this very record.
-  std::u16string otherText = other.message ? other.message->toU16String() : std::u16string(u"(no error text)");
-  setError(other.code, otherText.c_str());
+  // Take a copy first: other may be this very record. Messages the other left out still count.
+  std::u16string otherText =
+      other.message ? std::u16string(other.shownMessage()) : std::u16string(u"(no error text)");
+  chain(other.code, otherText, other.message ? other.leftOut : 0);
   return *this;
 }
 

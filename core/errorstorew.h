@@ -1,9 +1,16 @@
 // ErrorStoreW: the record in which code reports a failure to its caller without raising: a
 // numeric code and a message, one text form for display ("code: message"), and chaining of a
 // later error onto an earlier one so that neither is lost.
+//
+// Chaining appends in place (amortised constant time per message), and the chained text is
+// bounded: a message that would take it past kMaxChainedUnits is left out and counted, and the
+// text then ends with one line saying how many were left out. So input that provokes a message per
+// character costs time and memory linear in its length.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/strstorew.h"
 
@@ -14,6 +21,10 @@ class ErrorStoreW {
   int32_t code = 0;              // 0 = no code
   int32_t mode = 0;              // 1 = keep the first coded error
   bool isSet = false;            // the record holds an error
+  uint32_t leftOut = 0;          // chained messages not shown in full (the text ends with their count)
+
+  // The bound of a chained message text, in UTF-16 units (64 KiB).
+  static constexpr uint32_t kMaxChainedUnits = 32768;
 
   ErrorStoreW() = default;
   ErrorStoreW(const ErrorStoreW& other) { *this = other; }
@@ -30,6 +41,7 @@ class ErrorStoreW {
 
   // Adds an error: chained behind the current one ("first; second").
   void setError(int32_t code, const char16_t* text);
+  void setError(int32_t code, std::u16string_view text);
   // Replaces the error. The format is expanded printf-style with the arguments in the order
   // text1, number1, text2, number2 (a null text counts as empty) unless every argument is empty.
   void setErrorEx(int32_t code, const char16_t* format, const char16_t* text1 = nullptr,
@@ -38,6 +50,11 @@ class ErrorStoreW {
 
   // The text form as a standard string (convenience for callers and tests).
   std::u16string formatted() const;
+
+ private:
+  // Chains text behind the current error; alsoLeftOut more messages count as left out.
+  void chain(int32_t newCode, std::u16string_view text, uint32_t alsoLeftOut);
+  std::u16string_view shownMessage() const;
 };
 
 // Expands a printf-style format over the arguments text1, number1, text2, number2, taken in that

@@ -226,7 +226,7 @@ bool detectTextCodePage(const char* bytes, size_t byteCount, int* codePage, int 
     if (units > 1024) units = 1024;
     std::u16string wide(units, u'\0');
     for (size_t i = 0; i < units; ++i) wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    if (codePage) *codePage = hasSpaceInFirst1024(wide.data(), static_cast<unsigned>(units)) ? 1200 : 1201;
+    if (codePage) *codePage = hasSpaceInFirst1024(wide.data(), units) ? 1200 : 1201;
     return true;
   }
 
@@ -328,7 +328,7 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
     if (!(flags & kLoadSkipDocumentCheck)) {
       EncodingCheckRequest request;
       request.bytes = bytes + skip;
-      request.byteCount = static_cast<int>(count);
+      request.byteCount = static_cast<int64_t>(count);
       request.codePage = 65001;
       if (!checkDocumentEncoding(request)) {
         recordError(kErrUtf8Check, request.error ? request.error->formatted() : std::u16string());
@@ -352,7 +352,7 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
     if (!(flags & kLoadSkipDocumentCheck)) {
       EncodingCheckRequest request;
       request.bytes = bytes;
-      request.byteCount = static_cast<int>(dataLength);
+      request.byteCount = static_cast<int64_t>(dataLength);
       request.codePage = 0;
       if (!checkDocumentEncoding(request)) {
         recordError(kErrAnsiCheck, request.error ? request.error->formatted() : std::u16string());

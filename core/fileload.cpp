@@ -100,11 +100,19 @@ void setFileRetryWaitHook(FileRetryWaitHook hook) { g_waitHook.store(hook); }
 
 int FileStoreW::loadFile(const char16_t* path, const char16_t* mode, int codePage, unsigned flags) {
   if (!path) return kFailure;
-  if (path[0] == u'"') {
+  // A path wholly in double quotes is unquoted first, pair after pair (as long as something is
+  // left inside them).
+  std::u16string unquoted;
+  {
+    const char16_t* first = path;
     size_t n = qzStrLen(path);
-    if (n > 1 && path[n - 1] == u'"') {
-      std::u16string unquoted(path + 1, n - 2);
-      if (!unquoted.empty()) return loadFile(unquoted.c_str(), mode, codePage, flags);
+    while (n >= 3 && first[0] == u'"' && first[n - 1] == u'"') {
+      ++first;
+      n -= 2;
+    }
+    if (first != path) {
+      unquoted.assign(first, n);
+      path = unquoted.c_str();
     }
   }
   const std::string native = nativePath(path);

@@ -257,3 +257,7 @@ int detectBufferCodePage(const char* bytes, size_t byteCount, int documentType);
 // sleeping. Pass nullptr to restore the real wait.
 using FileRetryWaitHook = void (*)(unsigned milliseconds);
 void setFileRetryWaitHook(FileRetryWaitHook hook);
+
+// Whether saving may create a new file's content unnamed (O_TMPFILE) before it gets its name (on
+// by default; off, or where the file system cannot, it is written under a hidden temporary name).
+void setUnnamedTempFilesAllowed(bool allowed);

@@ -3,17 +3,27 @@
 //
 // Every write, the flush and the close are checked: a failure, or a line that the chosen code page
 // cannot represent, makes the writer return -1 with the reason in the store's error record. A file
-// is never replaced in place: saveFile and writeFileWithMode write a new file in the same folder
-// (created exclusively, never through a link), flush it to the disk and rename it over the old one,
-// so a failed save keeps the old file. Appending writes to the file itself and, when anything
-// fails, cuts it back to its old length. A path that names a symbolic link saves to the file the
-// link points at, and a replaced file keeps its permission bits.
+// is never replaced in place: saveFile and writeFileWithMode write a new file in the same folder,
+// flush it to the disk and rename it over the old one, so a failed save keeps the old file. The new
+// file is created unnamed (O_TMPFILE) where the file system allows and only given a name once its
+// content is on the disk; elsewhere it is a hidden ".<name>.<process id>.<hex>.tmp" file, created
+// exclusively and locked while it is written, and a later save in the same folder removes such
+// files whose process is gone (left by a save that was killed). A file the user may not write is
+// not replaced, as a plain write would not be. Appending writes to the file itself and, when
+// anything fails, cuts it back to its old length. A path that names a symbolic link saves to the
+// file the link points at, and a replaced file keeps its permission bits.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -71,22 +81,123 @@ std::string parentFolder(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Creates a new, empty, exclusively created file beside target; fd or -1 with errno set.
-int createSiblingFile(const std::string& target, std::string& tempPath) {
-  const std::string folder = parentFolder(target);
-  size_t slash = target.find_last_of('/');
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+std::atomic<bool> g_unnamedTempFiles{true};
+
+constexpr size_t kTempBaseBytes = 100;  // of the target's name in a temporary file's name
+constexpr size_t kTempHexDigits = 12;
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden name of a temporary file of this process beside target: the target's name (cut so
+// that the whole stays a valid file name), the process id and a random number.
+std::string siblingTempPath(const std::string& target) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    tempPath = folder + "/." + base + suffix + ".tmp";
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+  std::string base = baseName(target);
+  if (base.size() > kTempBaseBytes) base.resize(kTempBaseBytes);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%012llx.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  return parentFolder(target) + "/." + base + suffix;
+}
+
+// The process id in a name made by siblingTempPath, or 0 when the name is not of that form.
+pid_t writerOfTempName(const char* name) {
+  const size_t n = std::strlen(name);
+  const size_t tail = 1 + kTempHexDigits + 4;  // ".<hex>.tmp"
+  if (name[0] != '.' || n < 1 + 1 + 2 + tail || std::strcmp(name + n - 4, ".tmp") != 0) return 0;
+  const char* hex = name + n - tail;
+  if (hex[0] != '.') return 0;
+  for (size_t i = 1; i <= kTempHexDigits; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i]))) return 0;
+  const char* digitsEnd = hex;
+  const char* p = digitsEnd;
+  while (p > name + 1 && p[-1] >= '0' && p[-1] <= '9') --p;
+  if (p == digitsEnd || p - name < 2 || p[-1] != '.' || digitsEnd - p > 9) return 0;
+  long pid = std::strtol(p, nullptr, 10);
+  return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files that saves of gone processes left in folder: files of the user's own
+// whose writing process no longer exists and that nobody holds locked.
+void removeAbandonedTempFiles(const std::string& folder) {
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
   }
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t writer = writerOfTempName(entry->d_name);
+    if (writer == 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Creates the file for a new content of target: unnamed in target's folder when the file system
+// allows (tempPath stays empty), else a new hidden file beside it (its name in tempPath). The
+// file is locked for as long as it is open. fd or -1 with errno set.
+int createNewContentFile(const std::string& target, std::string& tempPath) {
+  tempPath.clear();
+  if (g_unnamedTempFiles.load()) {
+    int fd = ::open(parentFolder(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      return fd;
+    }
+    // Only a file system without unnamed files goes on to a named one.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = siblingTempPath(target);
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      return fd;
+    }
+    if (errno != EEXIST) {
+      tempPath.clear();
+      return -1;
+    }
+  }
+  tempPath.clear();
   errno = EEXIST;
   return -1;
 }
+
+// Gives an unnamed file a hidden name beside target (through /proc, which needs no privilege, else
+// by its descriptor); false with errno set.
+bool nameUnnamedFile(int fd, const std::string& target, std::string& tempPath) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  int e = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = siblingTempPath(target);
+    if (::linkat(AT_FDCWD, procPath, AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    e = errno;
+    if (e == EEXIST) continue;
+    if (::linkat(fd, "", AT_FDCWD, tempPath.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) continue;
+    break;
+  }
+  tempPath.clear();
+  errno = e;
+  return false;
+}
+
+// Whether the user may write target (an existing file), as opening it for writing would judge.
+bool mayWrite(const std::string& target) { return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0; }
 
 }  // namespace
 
@@ -208,6 +319,7 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
 
   struct stat old {};
   const bool existed = !target.empty() && ::stat(target.c_str(), &old) == 0;
+  if (!append && !target.empty()) removeAbandonedTempFiles(parentFolder(target));
 
   // Open (with the caller's number of tries).
   std::string tempPath;
@@ -218,8 +330,8 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
       errno = ENOENT;
     } else if (append) {
       fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    } else {
-      fd = createSiblingFile(target, tempPath);
+    } else if (!existed || mayWrite(target)) {
+      fd = createNewContentFile(target, tempPath);
     }
     if (fd >= 0) break;
     openError = errno;
@@ -247,6 +359,7 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
     }
     return -1;
   }
+  const bool unnamed = !append && tempPath.empty();
 
   off_t originalSize = 0;
   if (append) {
@@ -260,18 +373,21 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
   FILE* file = ::fdopen(fd, append ? "ab" : "wb");
   if (!file) {
     ::close(fd);
-    if (!append) ::unlink(tempPath.c_str());
+    if (!append && !unnamed) ::unlink(tempPath.c_str());
     recordError(kErrSaveWrite, u"can't write \"" + path.toU16String() + u"\": no stream");
     return -1;
   }
 
+  // The lines are kept until the new file holds them: a retry on the named way needs them again.
+  const unsigned writeFlags = unnamed ? (flags & ~kWriteClearAfter) : flags;
   int result;
   try {
-    result = chooseFromFlags ? writeFile(file, lineBreak, flags) : writeFileEx(file, cp, byteOrderMark, lineBreak, flags);
+    result = chooseFromFlags ? writeFile(file, lineBreak, writeFlags)
+                             : writeFileEx(file, cp, byteOrderMark, lineBreak, writeFlags);
   } catch (...) {
     std::fclose(file);
     if (append) ::truncate(target.c_str(), originalSize);
-    else ::unlink(tempPath.c_str());
+    else if (!unnamed) ::unlink(tempPath.c_str());
     throw;
   }
 
@@ -283,11 +399,25 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
     message += u"\"; " + errnoText(e);
     recordError(code, message);
   };
+  auto clearAfter = [&] {
+    if (flags & kWriteClearAfter) {
+      lines.clear();
+      currentLineText = nullptr;
+    }
+  };
 
   if (result == 0 && ::fsync(fileno(file)) != 0 && errno != EINVAL && errno != EROFS) {
     failWith(kErrSaveWrite, u"write", errno);
     result = -1;
   }
+  if (result == 0 && unnamed && !nameUnnamedFile(fileno(file), target, tempPath)) {
+    // The file system made the file but cannot name it: write a named one instead.
+    std::fclose(file);
+    g_unnamedTempFiles.store(false);
+    return saveAtomically(path, append, modeText, openErrorCode, tries, cp, byteOrderMark, lineBreak, flags,
+                          chooseFromFlags);
+  }
+  if (unnamed) clearAfter();
   if (result != 0 && append) ::ftruncate(fileno(file), originalSize);
   if (std::fclose(file) != 0 && result == 0) {
     failWith(kErrSaveWrite, u"write", errno);
@@ -299,7 +429,7 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
     return result;
   }
   if (result != 0) {
-    ::unlink(tempPath.c_str());
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
     return -1;
   }
   if (::rename(tempPath.c_str(), target.c_str()) != 0) {
@@ -316,3 +446,5 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
   }
   return 0;
 }
+
+void setUnnamedTempFilesAllowed(bool allowed) { g_unnamedTempFiles.store(allowed); }

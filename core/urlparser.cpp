@@ -2,6 +2,8 @@
 // IPv6 parsing, percent-encoding, and the shared list of scheme names.
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/charclass.h"
@@ -397,7 +399,7 @@ bool UrlWalk::run() {
             reportMsg(u"base URL not available");
             return false;
           }
-          rec_.scheme = base_->scheme;
+          rec_.setScheme(base_->scheme);
         }
         if (eof) {
           hostFromBase();
@@ -528,6 +530,10 @@ bool UrlWalk::run() {
           appendUnit(c);
         } else if (eof || c == u'/' || c == u'\\' || c == u'?' || c == u'#') {
           while (buffer_.length >= 2 && buffer_.buffer[0] == u'0') buffer_.removeChars(1, 4);
+          if (buffer_.length > 5 || (buffer_.length == 5 && buffer_.view() > std::u16string_view(u"65535"))) {
+            reportMsg(u"invalid port number (greater than 65535); fatal error");
+            return false;
+          }
           const SpecialSchemeRow* row =
               rec_.scheme ? findSpecialScheme(rec_.scheme->c_str(), rec_.scheme->length) : nullptr;
           if (row && row->defaultPort && buffer_.view() == row->defaultPort) emptyStore(buffer_);
@@ -652,6 +658,7 @@ UrlRecordW::~UrlRecordW() {
   delete host;
   delete port;
   delete schemeData;
+  delete ownScheme;
   delete username;
   delete fragment;
   delete password;
@@ -682,25 +689,46 @@ void UrlRecordW::clear() {
   flags = 0;
 }
 
+namespace {
+
+// The shared list holds at most this many names besides the special schemes; a name past the
+// bound is held by the record itself, so that pages full of made-up schemes cannot grow the list
+// (and its look-ups) without end.
+constexpr size_t kMaxSharedSchemes = 4096;
+
+// The shared entry of a scheme name, added when missing and there is room; null when the list is
+// full. The index finds a name in constant time; both live as long as the program.
+const StrStoreW* sharedSchemeEntry(std::u16string_view name) {
+  static std::unordered_map<std::u16string, const StrStoreW*> index;
+  std::lock_guard<std::recursive_mutex> guard(sharedSchemeNamesLock());
+  const std::u16string key(name);
+  auto found = index.find(key);
+  if (found != index.end()) return found->second;
+  StringArrayStoreW& names = sharedSchemeNames();
+  if (index.size() >= kMaxSharedSchemes + 7 ||
+      (index.size() >= kMaxSharedSchemes &&
+       !findSpecialScheme(key.c_str(), static_cast<uint32_t>(key.size()))))
+    return nullptr;
+  StrStoreW text(0, size_t(0));
+  text.setStringAndStringLength(key.c_str(), static_cast<int>(key.size()));
+  int at = -1;
+  if (!names.addStringEx2(&text, StringArrayStoreW::kPtrStore, &at,
+                          StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddEmpty) ||
+      at < 0)
+    return nullptr;
+  const StrStoreW* entry = &names.items[at]->text;
+  index.emplace(key, entry);
+  return entry;
+}
+
+}  // namespace
+
 void UrlRecordW::setScheme(const char16_t* name) {
   if (!name) {
     scheme = nullptr;
     return;
   }
-  StringArrayItemW* item;
-  {
-    std::lock_guard<std::recursive_mutex> guard(sharedSchemeNamesLock());
-    StringArrayStoreW& names = sharedSchemeNames();
-    item = names.findString(name);
-    if (!item) {
-      int index = -1;
-      if (names.addStringEx2(name, StringArrayStoreW::kPtrText, &index,
-                             StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddEmpty) &&
-          index >= 0)
-        item = names.items[index];
-    }
-  }
-  scheme = item ? &item->text : nullptr;
+  setScheme(std::u16string_view(name, qzStrLen(name)));
 }
 
 void UrlRecordW::setScheme(const StrStoreW* name) {
@@ -708,20 +736,15 @@ void UrlRecordW::setScheme(const StrStoreW* name) {
     scheme = nullptr;
     return;
   }
-  StringArrayItemW* item;
-  {
-    std::lock_guard<std::recursive_mutex> guard(sharedSchemeNamesLock());
-    StringArrayStoreW& names = sharedSchemeNames();
-    item = names.findItem(*name);
-    if (!item) {
-      int index = -1;
-      if (names.addStringEx2(name, StringArrayStoreW::kPtrStore, &index,
-                             StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddEmpty) &&
-          index >= 0)
-        item = names.items[index];
-    }
-  }
-  scheme = item ? &item->text : nullptr;
+  setScheme(name->view());
+}
+
+void UrlRecordW::setScheme(std::u16string_view name) {
+  scheme = sharedSchemeEntry(name);
+  if (scheme) return;
+  if (!ownScheme) ownScheme = new StrStoreW(0, size_t(0));
+  ownScheme->setStringAndStringLength(name.data(), static_cast<int>(name.size()));
+  scheme = ownScheme;
 }
 
 void UrlRecordW::setHost(const StrStoreW* newHost) {
@@ -865,15 +888,21 @@ bool parseHost(StrStoreW& out, const char16_t* input, ErrorStoreW** errors) {
   }
   // Percent-decoding ('+' stays '+', strict) changes nothing in a text without '%'.
   StrStoreW decoded(0, size_t(0));
-  if (std::u16string_view(input).find(u'%') != std::u16string_view::npos) {
+  std::u16string_view host(input);
+  if (host.find(u'%') != std::u16string_view::npos) {
     decoded.setString(input);
     if (!decoded.urlDecode(5)) {
       report(errors, u"host contains bad % encoding(s)");
       return false;
     }
-    input = decoded.c_str();
+    // "%00" decodes to U+0000: a forbidden host code point, not the end of the host.
+    host = decoded.view();
+    if (host.find(u'\0') != std::u16string_view::npos) {
+      report(errors, u"host contains invalid character");
+      return false;
+    }
   }
-  if (!checkDomainName(out, input, false, true, errors)) return false;
+  if (!checkDomainName(out, host, false, true, errors)) return false;
   static constexpr std::u16string_view kForbidden = u"\t\n\r #%/:?@[\\]";
   for (uint32_t k = 0; k < out.length; ++k) {
     if (kForbidden.find(out.buffer[k]) != std::u16string_view::npos) {

@@ -10,13 +10,15 @@
 // back. An absolute local path ("/dir/file.htm") given without a base is first turned into a
 // percent-encoded file URL; with a base it is an ordinary path-absolute reference.
 //
-// Scheme names are shared: every record points at one entry of a process-wide list that only
-// grows, guarded by its own lock, so a record's `scheme` stays valid for the life of the program.
+// Scheme names are shared: a record points at one entry of a process-wide list that only grows,
+// guarded by its own lock, so such a `scheme` stays valid for the life of the program. The list
+// takes at most 4,096 names besides the special schemes; a name past that is held by the record.
 // A record itself has no lock and belongs to one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 
 #include "core/errorstorew.h"
 #include "core/pointerarray.h"
@@ -43,7 +45,8 @@ class UrlRecordW {
   SmallStrW* port = nullptr;          // owned; absent: no port; empty: empty or the scheme's default
   StrStoreW* schemeData = nullptr;    // owned; the remainder of a URL whose scheme is not special
   StrStoreW* username = nullptr;      // owned; percent-encoded
-  const StrStoreW* scheme = nullptr;  // shared entry of sharedSchemeNames(), lower case; never freed here
+  const StrStoreW* scheme = nullptr;  // shared entry of sharedSchemeNames() or `ownScheme`, lower case
+  StrStoreW* ownScheme = nullptr;     // owned; a scheme name the shared list had no room for
   StrStoreW* fragment = nullptr;      // owned; absent when the URL has no '#'
   StrStoreW* password = nullptr;      // owned; absent when the user information has no ':'
   StrStoreW* query = nullptr;         // owned; absent when the URL has no '?'
@@ -63,9 +66,11 @@ class UrlRecordW {
   // containers; frees errors, fragment, password and query; detaches the scheme; flags 0.
   void clear();
 
-  // Points `scheme` at the shared entry of that name (added when missing); null detaches.
+  // Points `scheme` at the shared entry of that name (added when missing and the list has room,
+  // else at the record's own copy); null detaches.
   void setScheme(const char16_t* name);
   void setScheme(const StrStoreW* name);
+  void setScheme(std::u16string_view name);
   // Copies host into `host` and rebuilds `lowerHost`; null frees both.
   void setHost(const StrStoreW* newHost);
   void updateLowerHost();

@@ -304,6 +304,107 @@ TEST(CodePages, EncodingSubstitutesWhatTheCodePageCannotHold) {
   EXPECT_EQ(out, "a\xEF\xBF\xBD" "b");
 }
 
+TEST(CodePages, LookAlikesAreNotExactMappings) {
+  struct Case {
+    int codePage;
+    std::u16string text;
+    std::string bytes;
+    bool lossy;
+  };
+  const Case cases[] = {
+      {28592, u"\u00A2", "?", true},                        // cent sign: no control byte 0x8D
+      {28592, u"\u00B6", "?", true},                        // pilcrow: no 0x14
+      {28592, u"\uFF21b", "?b", true},                      // fullwidth A: no plain A
+      {1252, u"\uFF41\u0100", "??", true},                  // fullwidth a, A with macron
+      {932, u"\u00A5", "?", true},                          // yen sign: not the backslash byte
+      {28592, u"\u0104\u00A7", "\xA1\xA7", false},          // exact mappings
+      {1252, u"\u0081\u008D\u20AC", "\x81\x8D\x80", false},  // C1 controls of the undefined bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::string out;
+    bool lossy = !c.lossy;
+    EXPECT_TRUE(encodeCodePage(c.codePage, c.text, out, &lossy));
+    EXPECT_EQ(out, c.bytes);
+    EXPECT_EQ(lossy, c.lossy);
+  }
+}
+
+TEST(CodePages, ControlBytesOfThePcCodePagesAreThemselves) {
+  // Bytes 0x00-0x7F decode as the characters of the same value and encode back.
+  std::string ascii;
+  std::u16string same;
+  for (int b = 0; b < 0x80; ++b) {
+    ascii.push_back(static_cast<char>(b));
+    same.push_back(static_cast<char16_t>(b));
+  }
+  for (int cp : {437, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 865, 866, 869, 932, 1252, 28591}) {
+    SCOPED_TRACE(cp);
+    std::u16string text;
+    ASSERT_TRUE(decodeCodePage(cp, ascii, text));
+    EXPECT_EQ(text, same);
+    std::string back;
+    bool lossy = true;
+    ASSERT_TRUE(encodeCodePage(cp, same, back, &lossy));
+    EXPECT_EQ(back, ascii);
+    EXPECT_FALSE(lossy);
+  }
+  // Beside other characters of those code pages.
+  std::u16string text;
+  ASSERT_TRUE(decodeCodePage(437, bytesOf({0x1A, 0xDB, 0x7F, 0x1C}), text));
+  EXPECT_EQ(text, u"\u001A\u2588\u007F\u001C");
+  ASSERT_TRUE(decodeCodePage(932, bytesOf({0x1A, 0x93, 0xFA, 0x7F}), text));
+  EXPECT_EQ(text, u"\u001A\u65E5\u007F");
+  std::string bytes;
+  ASSERT_TRUE(encodeCodePage(866, u"\u0416\u001A\u007F", bytes));
+  EXPECT_EQ(bytes, bytesOf({0x86, 0x1A, 0x7F}));
+}
+
+TEST(CodePages, BadSequencesDecodeAsTheReplacementCharacter) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {932, bytesOf({0x41, 0x80, 0x42}), u"A\uFFFDB"},
+      {932, bytesOf({0xA0, 0xFD}), u"\uFFFD\uFFFD"},
+      {932, bytesOf({0x93}), u"\uFFFD"},  // a lead byte at the end
+      {65001, bytesOf({0x41, 0xC3}), u"A\uFFFD"},
+      {51932, bytesOf({0x41, 0x8E}), u"A\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::u16string text;
+    ASSERT_TRUE(decodeCodePage(c.codePage, c.bytes, text));
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(CodePages, LongTextsConvertInPieces) {
+  // Texts longer than a piece of conversion (a million units), with characters cut by the piece
+  // boundaries: surrogate pairs, two-byte characters and the shift states of the stateful code pages.
+  const std::u16string unit = u"a\u00E9\u65E5\U0001F600z\uFF71";
+  std::u16string text;
+  while (text.size() < 1'100'000) text += unit;
+  for (int cp : {65001, 54936, 932, 50220, 65000, 1200, 12000}) {
+    SCOPED_TRACE(cp);
+    std::u16string source = text;
+    if (cp == 932 || cp == 50220) {
+      // Neither emoji nor accented letters in these, nor halfwidth katakana in ISO-2022-JP.
+      for (char16_t& u : source)
+        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0xE9 || (cp == 50220 && u == 0xFF71)) u = u'-';
+    }
+    std::string bytes;
+    bool lossy = true;
+    ASSERT_TRUE(encodeCodePage(cp, source, bytes, &lossy));
+    EXPECT_FALSE(lossy);
+    std::u16string back;
+    ASSERT_TRUE(decodeCodePage(cp, bytes, back));
+    EXPECT_TRUE(back == source) << "round trip differs";
+  }
+}
+
 TEST(SetStringFromCodePage, ByteOrderMarkFlagsAndFailures) {
   StrStoreW s;
   EXPECT_EQ(s.setStringFromCodePage("\xEF\xBB\xBF" "A", 4, 65001, 0), 1);

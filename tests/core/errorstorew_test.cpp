@@ -128,4 +128,78 @@ TEST(ErrorStoreW, AssignmentCopiesStringsAndCache) {
   EXPECT_EQ(withCache.formatted(), u"4: x");
 }
 
+// The decimal digits of a count, in UTF-16.
+std::u16string digits(size_t n) {
+  std::string d = std::to_string(n);
+  return std::u16string(d.begin(), d.end());
+}
+
+TEST(ErrorStoreW, ChainedTextIsBoundedAndCountsWhatIsLeftOut) {
+  constexpr size_t kBound = ErrorStoreW::kMaxChainedUnits;
+  // Many short messages: the text keeps those that fit, in order, then says how many did not.
+  ErrorStoreW many;
+  const size_t count = 300000;
+  for (size_t k = 0; k < count; ++k) many.setError(0, (u"message " + digits(k)).c_str());
+  const std::u16string text = many.formatted();
+  EXPECT_LE(text.size(), kBound + 64);
+  EXPECT_EQ(text.substr(0, 31), u"message 0; message 1; message 2");
+  size_t kept = 1;
+  for (size_t at = text.find(u"; message "); at != std::u16string::npos; at = text.find(u"; message ", at + 1)) ++kept;
+  const std::u16string tail = u"; (" + digits(count - kept) + u" more message(s) left out)";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_TRUE(many.isSet);
+
+  // One message longer than the bound is cut; the code still goes in front.
+  struct Case {
+    int32_t code;
+    size_t length;
+    size_t shown;
+    const char16_t* tail;
+  };
+  for (const Case& c : {Case{0, kBound, kBound, u""}, Case{0, kBound + 1, kBound, u"; (1 more message(s) left out)"},
+                        Case{7, 100000, kBound, u"; (1 more message(s) left out)"}}) {
+    ErrorStoreW one;
+    one.setError(c.code, std::u16string(c.length, u'x').c_str());
+    const std::u16string prefix = c.code ? digits(size_t(c.code)) + u": " : u"";
+    EXPECT_EQ(one.formatted(), prefix + std::u16string(c.shown, u'x') + c.tail) << c.length;
+  }
+  // A cut never splits a surrogate pair.
+  ErrorStoreW pairs;
+  std::u16string emoji;
+  while (emoji.size() < kBound + 10) emoji += u"\U0001F600";
+  pairs.setError(0, (u"x" + emoji).c_str());
+  const std::u16string cut = pairs.formatted();
+  EXPECT_EQ(cut.substr(0, cut.find(u"; (")).size(), kBound - 1);
+
+  // Coded messages: the earlier code goes in front while the text has room.
+  ErrorStoreW coded;
+  coded.setError(1, std::u16string(kBound - 20, u'a').c_str());
+  coded.setError(2, u"b");
+  coded.setError(3, u"more than fits");
+  coded.setError(4, u"left out too");
+  EXPECT_EQ(coded.code, 4);
+  const std::u16string codedText = u"2: 1: " + std::u16string(kBound - 20, u'a') + u"; b; (2 more message(s) left out)";
+  EXPECT_TRUE(coded.formatted() == u"4: " + codedText);
+
+  // Copying a record keeps its count; chaining it adds its count to this one's.
+  ErrorStoreW copy;
+  copy.copyErrorFrom(coded);
+  EXPECT_TRUE(copy.formatted() == u"4: " + codedText);
+  ErrorStoreW assigned;
+  assigned = coded;
+  assigned.setError(0, u"again");
+  EXPECT_TRUE(assigned.formatted().ends_with(u"; b; (3 more message(s) left out)"));
+  ErrorStoreW small;
+  small.setError(0, u"mine");
+  small.copyErrorFrom(coded);  // its text fits behind "mine"
+  EXPECT_TRUE(small.formatted() == u"4: mine; " + codedText);
+  small.copyErrorFrom(coded);  // the text is full now: the copy and its own count are counted
+  EXPECT_TRUE(small.formatted() == u"4: mine; " + codedText.substr(0, codedText.find(u"; (2 more")) +
+                                       u"; (5 more message(s) left out)");
+  // Replacing the error starts afresh.
+  small.setErrorEx(5, u"new");
+  small.setError(0, u"next");
+  EXPECT_EQ(small.formatted(), u"5: new; next");
+}
+
 }  // namespace

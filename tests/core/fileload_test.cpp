@@ -1,13 +1,19 @@
 // Loading, decoding, charset detection, text-kind sniffing and writing of FileStoreW, with byte
 // fixtures in tests/core/fixtures/filestore/.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <random>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/codepages.h"
 #include "core/filestorew.h"
 #include "tests/support/testsupport.h"
 
@@ -331,6 +337,31 @@ TEST(FileLoad, OpenFailuresAndRetries) {
   EXPECT_EQ(folder.loadFile(nullptr, u"rb", -1, 0), FileStoreW::kFailure);
 }
 
+TEST(FileLoad, ManyPairsOfQuotesAroundAPath) {
+  // Each pair is removed in turn; a path of 40,000 pairs once took a call per pair.
+  TempDir dir;
+  writeFileBytes(dir / "x.txt", "q");
+  const std::u16string real = wide((dir / "x.txt").string());
+  struct Case {
+    size_t pairs;
+    const char16_t* inside;
+    int result;
+  };
+  for (const Case& c : {Case{1, u"", FileStoreW::kSuccess}, Case{2, u"", FileStoreW::kSuccess},
+                        Case{40000, u"", FileStoreW::kSuccess}, Case{40000, u"-missing", FileStoreW::kFailure}}) {
+    SCOPED_TRACE(c.pairs);
+    const std::u16string quotes(c.pairs, u'"');
+    FileStoreW s;
+    EXPECT_EQ(s.loadFile((quotes + real + c.inside + quotes).c_str(), u"rb", -1, 0), c.result);
+    if (c.result == FileStoreW::kSuccess) EXPECT_EQ(s.fileName.toU16String(), real);
+    else EXPECT_EQ(s.errors->code, FileStoreW::kErrOpen);
+  }
+  // Quotes with nothing between them are a name of their own.
+  FileStoreW empty;
+  EXPECT_EQ(empty.loadFile(u"\"\"", u"rb", -1, 0), FileStoreW::kFailure);
+  EXPECT_EQ(errorOf(empty), u"2006040600: can't open \"\"\"\" in 1 try(ies); error 2: No such file or directory");
+}
+
 TEST(FileLoad, QuickLookReadsTheFirst2048Bytes) {
   TempDir dir;
   std::string late = std::string(3000, ' ') + "<html>";
@@ -555,6 +586,163 @@ TEST(FileWrite, ReadOnlyFolderFailsAndKeepsTheOldFile) {
   setFileRetryWaitHook(nullptr);
   EXPECT_EQ(readFileBytes(folder / "doc.txt"), "old");
   ::chmod(folder.c_str(), 0755);
+}
+
+TEST(FileWrite, CharactersWithoutAnExactMappingFailTheSave) {
+  // ICU knows look-alikes for these (a control byte for the cent sign, plain letters for fullwidth
+  // ones); writing them would change the text without a word.
+  struct Case {
+    int codePage;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {28592, u"price 5\u00A2"},  // cent sign
+      {28592, u"\u00B6 1"},       // pilcrow
+      {28592, u"\uFF21\uFF22"},   // fullwidth A B
+      {1252, u"\uFF41"},          // fullwidth a
+      {1252, u"\u0100"},          // A with macron
+      {437, u"\u20AC"},           // euro sign
+      {932, u"\u00A5"},           // yen sign (932 has only the backslash byte)
+  };
+  TempDir dir;
+  const auto file = dir / "doc.txt";
+  StrStoreW path(wide(file.string()).c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    std::string bytes;
+    bool lossy = false;
+    EXPECT_TRUE(encodeCodePage(c.codePage, c.text, bytes, &lossy));
+    EXPECT_TRUE(lossy);
+    writeFileBytes(file, "old");
+    FileStoreW s = storeOf({c.text.c_str()});
+    EXPECT_EQ(s.writeFileWithMode(path, c.codePage, 0, nullptr, 0), -1);
+    ASSERT_TRUE(s.errors);
+    EXPECT_EQ(s.errors->code, FileStoreW::kErrUnrepresentable);
+    EXPECT_EQ(readFileBytes(file), "old");
+  }
+  // What the code page holds exactly still saves.
+  FileStoreW ok = storeOf({u"\u0104\u0142 \u00A7"});
+  ASSERT_EQ(ok.writeFileWithMode(path, 28592, 0, u"\n", 0), 0);
+  EXPECT_EQ(readFileBytes(file), "\xA1\xB3 \xA7\n");
+}
+
+namespace {
+// Files in folder other than the given names.
+std::vector<std::string> othersIn(const std::filesystem::path& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string n = e.path().filename().string();
+    if (std::find(names.begin(), names.end(), n) == names.end()) out.push_back(n);
+  }
+  return out;
+}
+}  // namespace
+
+TEST(FileWrite, AFileTheUserMayNotWriteIsNotReplaced) {
+  TempDir dir;
+  // The folder is open to everyone, the file is read-only: a plain write fails, so must a save.
+  ::chmod(dir.path().c_str(), 0777);
+  const auto file = dir / "ro.txt";
+  writeFileBytes(file, "old");
+  ::chmod(file.c_str(), 0444);
+  const std::string path = file.string();
+  g_waits.clear();
+  setFileRetryWaitHook(countWait);
+  std::vector<unsigned>* waits = &g_waits;
+  // As an ordinary user (the permission bits do not bind root).
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        for (bool unnamed : {true, false}) {
+          setUnnamedTempFilesAllowed(unnamed);
+          FileStoreW s = ab();
+          StrStoreW p(wide(path).c_str());
+          if (s.saveFile(p, nullptr, FileStoreW::kWriteUtf8) != -1 || !s.errors ||
+              s.errors->formatted() != u"2016062100: can't open \"" + wide(path) +
+                                           u"\" for writing; error 13: Permission denied")
+            std::_Exit(1);
+          waits->clear();
+          if (s.writeFileWithMode(p, 65001, 0, nullptr, 0) != -1 || s.errors->code != FileStoreW::kErrOpenWithMode ||
+              waits->size() != 4)
+            std::_Exit(2);
+          if (readFileBytes(path) != "old") std::_Exit(4);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  setFileRetryWaitHook(nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(readFileBytes(file), "old");
+  EXPECT_TRUE(othersIn(dir.path(), {"ro.txt"}).empty());
+}
+
+TEST(FileWrite, ASaveKilledHalfWayLeavesTheOldOrTheNewFileAndNoLitter) {
+  // A child saves two contents in turn; it is killed at random moments. The file always holds one
+  // of them whole, and the next save leaves no temporary file in the folder.
+  std::string first, second;
+  for (int i = 0; i < 3000; ++i) {
+    first += std::string(99, 'a') + "\n";
+    second += std::string(99, 'b') + "\n";
+  }
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed new files" : "named new files");
+    TempDir dir;
+    const auto file = dir / "doc.txt";
+    writeFileBytes(file, first);
+    const std::u16string wpath = wide(file.string());
+    std::mt19937 random(12345);
+    for (int round = 0; round < 12; ++round) {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        setUnnamedTempFilesAllowed(unnamed);
+        FileStoreW texts[2];
+        for (int i = 0; i < 3000; ++i) {
+          texts[0].addText(std::u16string(99, u'a').c_str());
+          texts[1].addText(std::u16string(99, u'b').c_str());
+        }
+        StrStoreW p(wpath.c_str());
+        for (unsigned k = 0;; ++k) texts[k % 2].writeFileWithMode(p, 1252, 0, u"\n", 0);
+      }
+      ::usleep(2000 + random() % 30000);
+      ::kill(child, SIGKILL);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const std::string now = readFileBytes(file);
+      EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
+    }
+    setUnnamedTempFilesAllowed(unnamed);
+    FileStoreW last = storeOf({u"done"});
+    ASSERT_EQ(last.writeFileWithMode(StrStoreW(wpath.c_str()), 1252, 0, u"\n", 0), 0);
+    setUnnamedTempFilesAllowed(true);
+    EXPECT_EQ(readFileBytes(file), "done\n");
+    EXPECT_TRUE(othersIn(dir.path(), {"doc.txt"}).empty());
+  }
+}
+
+TEST(FileWrite, LitterIsRemovedOnlyWhenItsProcessIsGone) {
+  TempDir dir;
+  const auto file = dir / "doc.txt";
+  writeFileBytes(file, "old");
+  // A process that has ended, one that runs (this one's parent stands in for it), and names that
+  // are not ours.
+  pid_t gone = ::fork();
+  if (gone == 0) std::_Exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = ".doc.txt." + std::to_string(gone) + ".0123456789ab.tmp";
+  const std::string alive = ".doc.txt." + std::to_string(::getppid()) + ".0123456789ab.tmp";
+  const std::vector<std::string> kept = {alive, ".doc.txt.0123456789ab.tmp", "doc.txt.1.0123456789ab.tmp",
+                                         ".doc.txt." + std::to_string(gone) + ".0123456789.tmp", "doc.txt"};
+  writeFileBytes(dir / dead, "half");
+  for (const auto& name : kept) writeFileBytes(dir / name, "x");
+  writeFileBytes(file, "old");
+  FileStoreW s = ab();
+  ASSERT_EQ(s.writeFileWithMode(StrStoreW(wide(file.string()).c_str()), 65001, 0, u"\n", 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / dead));
+  EXPECT_TRUE(othersIn(dir.path(), kept).empty());
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
 }
 
 TEST(FileWrite, LoadedTextWithoutMarkIsWrittenWithoutOne) {

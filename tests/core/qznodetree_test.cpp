@@ -3,6 +3,7 @@
 // file), round trips of program-built trees, and xmllint's view of what the writer writes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/filestorew.h"
+#include "core/qzalloc.h"
 #include "core/qznodeclassw.h"
 #include "core/qznodewriter.h"
 #include "tests/support/testsupport.h"
@@ -695,6 +697,37 @@ TEST(QZNodeReader, NestingLimit) {
   ReadResult far = readText(opening.c_str());
   EXPECT_EQ(far.result, QZNodeClassW::kReadChildFailed);
   EXPECT_EQ(far.code(), QZNodeClassW::kErrLoadingChild);
+}
+
+std::atomic<uint64_t> g_requestedBytes{0};
+bool countRequest(size_t bytes) {
+  g_requestedBytes += bytes;
+  return false;
+}
+
+TEST(QZNodeReader, AFailingChainOfNestedElementsStaysSmall) {
+  // 511 open elements, then one whose long name ends in an error: every open element chains the
+  // message (with the name in it) into its own record as the reading unwinds. The records are
+  // bounded, so the memory they take does not grow with the name or the depth.
+  std::u16string text;
+  for (int i = 0; i < 511; ++i) text += u"<aa>";
+  const std::u16string name = u"b" + std::u16string(200000, u'c');
+  text += u"<" + name + u" x>";
+  g_requestedBytes = 0;
+  setQzAllocFailHook(countRequest);
+  ReadResult r = readText(text.c_str());
+  setQzAllocFailHook(nullptr);
+  EXPECT_EQ(r.result, QZNodeClassW::kReadChildFailed);
+  EXPECT_EQ(r.code(), QZNodeClassW::kErrLoadingChild);
+  const std::u16string message = r.error();
+  EXPECT_LE(message.size(), ErrorStoreW::kMaxChainedUnits + 64);
+  // The first message alone is longer than the bound: it is cut, and every later one is counted.
+  EXPECT_EQ(message.find(u"2004120702: QZNodeClassW::loadNodeTree(): missing '=' for attribute \"x\" for tag \"bccc"),
+            0u);
+  EXPECT_NE(message.find(u" more message(s) left out)"), std::u16string::npos);
+  // All the heap the strings asked for while reading: the text itself, its lines, the nodes, and
+  // the error records (each of 512 levels once held a copy of the name, 400 KB each).
+  EXPECT_LT(g_requestedBytes.load(), uint64_t(100) << 20);
 }
 
 TEST(QZNodeReader, Files) {

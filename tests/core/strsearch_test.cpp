@@ -221,6 +221,22 @@ TEST(StrSearchRegex, CatastrophicPatternFailsInsteadOfHanging) {
   EXPECT_TRUE(regexMatch(StrStoreW(doc), StrStoreW(u"(?:a|b)*!$"), nullptr, &outcome));
 }
 
+TEST(StrSearchRegex, TheWorkBudgetGrowsWithTheText) {
+  // An ordinary pattern does a few steps per character (every start inside a word tries the rest
+  // of the word); after 8 million characters that is more work than a budget of fixed size allows.
+  std::u16string text;
+  while (text.size() < 8'000'000) text += u"abcdefghijklmnopqrs ";
+  text += u"write to someone@example.com";
+  RegexOutcome outcome = RegexOutcome::noMatch;
+  EXPECT_TRUE(regexMatch(StrStoreW(text), StrStoreW(u"(\\w+)@example\\.com"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::matched);
+  // A pattern that backtracks without end on such a text still stops.
+  text.resize(200'000);
+  text += u"!b";
+  EXPECT_FALSE(regexMatch(StrStoreW(text), StrStoreW(u"^(\\w+\\s?)*$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::limitReached);
+}
+
 // ---- Numbers ------------------------------------------------------------------------------
 
 TEST(StrSearchNumbers, ParseIntEx) {

@@ -27,6 +27,8 @@ std::vector<std::u16string> segments(const UrlRecordW& r) {
   return v;
 }
 
+std::u16string narrowToWide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
 std::string narrow(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
@@ -56,6 +58,14 @@ const ParseCase kParseCases[] = {
     {u"http://[::1/", false, nullptr, u"host starts with '[' but has missing ']'"},
     {u"http://h:8a/", false, nullptr, u"invalid character in port; fatal error"},
     {u"http://h:000/", true, u"http://h:0/", u""},
+    {u"http://h:99999999999999999999999/", false, nullptr, u"invalid port number (greater than 65535); fatal error"},
+    {u"http://h:65536/", false, nullptr, u"invalid port number (greater than 65535); fatal error"},
+    {u"http://h:0000000065535/", true, u"http://h:65535/", u""},
+    {u"http://h:99999", false, nullptr, u"invalid port number (greater than 65535); fatal error"},
+    {u"http://hello%00", false, nullptr, u"host contains invalid character"},
+    {u"https://user:pw@bank.example%00.attacker.example/", false, nullptr, u"host contains invalid character"},
+    {u"http://a%00/", false, nullptr, u"host contains invalid character"},
+    {u"http://%61b/", true, u"http://ab/", u""},
     {u"http://h:8\t0/", true, u"http://h/", u"invalid TAB, LF, or CR character in port"},
     {u"https://h:443/", true, u"https://h/", u""},
     {u"ftp://h:80/", true, u"ftp://h:80/", u""},
@@ -556,6 +566,67 @@ TEST(UrlSchemes, ThreadsAddingNewSchemesAtOnce) {
   for (uint32_t k = 0; k < sharedSchemeNames().inarray; ++k)
     if (sharedSchemeNames().items[k]->text.view().starts_with(u"threadscheme")) ++count;
   EXPECT_EQ(count, kSchemes);
+}
+
+TEST(UrlSchemes, TheSharedListStaysBounded) {
+  // Pages may name any number of made-up schemes: past the bound they are held by the record.
+  UrlRecordW r;
+  for (int k = 0; k < 6000; ++k) {
+    const std::u16string name = u"made-up-" + std::u16string(narrowToWide(std::to_string(k)));
+    ASSERT_TRUE(r.parse((name + u":x").c_str(), nullptr));
+    ASSERT_TRUE(r.scheme);
+    EXPECT_EQ(r.scheme->view(), name);
+    EXPECT_EQ(written(r), name + u":x");
+  }
+  {
+    std::lock_guard<std::recursive_mutex> guard(sharedSchemeNamesLock());
+    EXPECT_LE(sharedSchemeNames().inarray, 4096u + 7u);
+  }
+  // A name in the list is still shared; the special schemes always are.
+  UrlRecordW a, b;
+  ASSERT_TRUE(a.parse(u"made-up-1:y", nullptr));
+  ASSERT_TRUE(b.parse(u"made-up-1:z", nullptr));
+  EXPECT_EQ(a.scheme, b.scheme);
+  ASSERT_TRUE(a.parse(u"wss://h/", nullptr));
+  ASSERT_TRUE(b.parse(u"WSS://i/", nullptr));
+  EXPECT_EQ(a.scheme, b.scheme);
+  // A record with its own scheme can serve as a base (it has no relative scheme) and be reused.
+  ASSERT_TRUE(a.parse(u"made-up-5999:q", nullptr));
+  EXPECT_FALSE(b.parse(u"x", &a));
+  EXPECT_EQ(messages(b), u"base URL is not a relative scheme so can't compute URL");
+  ASSERT_TRUE(a.parse(u"made-up-5998:q", nullptr));
+  EXPECT_EQ(written(a), u"made-up-5998:q");
+}
+
+TEST(UrlParse, MessagesOfAHostileAddressAreBounded) {
+  // A message per character: the text keeps its start and then says how many were left out.
+  struct Case {
+    const char16_t* before;
+    char16_t repeated;
+    const char16_t* after;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {u"http://h/", u'\\', u"", u"invalid backslash ('\\') character in path (should be '/')"},
+      {u"http://h/", u'<', u"", u"invalid '<' character in path"},
+      {u"http://h", u'\t', u"ost/", u"invalid TAB, LF, or CR character in hostname"},
+  };
+  for (const Case& c : cases) {
+    for (size_t count : {size_t(20000), size_t(200000)}) {
+      SCOPED_TRACE(narrow(c.message));
+      UrlRecordW r;
+      ASSERT_TRUE(r.parse((c.before + std::u16string(count, c.repeated) + c.after).c_str(), nullptr));
+      ASSERT_TRUE(r.errors);
+      const std::u16string text = messages(r);
+      EXPECT_LE(text.size(), ErrorStoreW::kMaxChainedUnits + 64);
+      const std::u16string one = c.message;
+      EXPECT_EQ(text.substr(0, one.size()), one);
+      size_t kept = 0;
+      for (size_t at = text.find(one); at != std::u16string::npos; at = text.find(one, at + 1)) ++kept;
+      const std::u16string tail = u"; (" + narrowToWide(std::to_string(count - kept)) + u" more message(s) left out)";
+      EXPECT_TRUE(text.ends_with(tail));
+    }
+  }
 }
 
 // ---- Encoding and code points ---------------------------------------------------------------

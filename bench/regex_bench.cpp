@@ -1,0 +1,49 @@
+// regexMatch on long texts: an ordinary pattern whose match comes after millions of characters
+// (it must be found), and the patterns that backtrack without end on 1 MB (they must stop, each
+// within a second). The work budget grows with the text; these rows show what that costs.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/strsearch.h"
+#include "core/strstorew.h"
+
+namespace {
+
+// Words and spaces, then the address: the match comes after about `length` characters.
+StrStoreW wordsThenAddress(size_t length) {
+  std::u16string text;
+  text.reserve(length + 32);
+  static const char16_t* const words[] = {u"lorem ", u"ipsum ", u"dolor ", u"sit ", u"amet, ", u"consectetur "};
+  for (size_t k = 0; text.size() < length; ++k) text += words[k % 6];
+  text += u"mail someone@example.com now";
+  return StrStoreW(text);
+}
+
+void BM_Regex_OrdinaryPatternLateMatch(benchmark::State& state) {
+  const StrStoreW text = wordsThenAddress(static_cast<size_t>(state.range(0)));
+  const StrStoreW pattern(u"(\\w+)@example\\.com");
+  RegexOutcome outcome = RegexOutcome::noMatch;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
+  if (outcome != RegexOutcome::matched) state.SkipWithError("the match was not found");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Regex_OrdinaryPatternLateMatch)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_Regex_CatastrophicStops(benchmark::State& state) {
+  static const char16_t* const patterns[] = {u"(a+)+$", u"(a|aa)+b", u"^(\\w+\\s?)*$", u"(.*a){12}x"};
+  const char16_t* pattern = patterns[state.range(0)];
+  state.SetLabel(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+  // A run of "a" and then what spoils the match: the character each pattern requires is there
+  // (so the search is really made), but after a "!".
+  std::u16string body(1 << 20, u'a');
+  body += state.range(0) == 1 ? u"!b" : state.range(0) == 3 ? u"!x" : u"!";
+  const StrStoreW text(body);
+  const StrStoreW compiled(pattern);
+  RegexOutcome outcome = RegexOutcome::matched;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, compiled, nullptr, &outcome));
+  if (outcome == RegexOutcome::matched) state.SkipWithError("matched");
+}
+BENCHMARK(BM_Regex_CatastrophicStops)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
