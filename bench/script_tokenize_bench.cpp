@@ -22,4 +22,4 @@ static void BM_Tokenize_JoinedLiterals(benchmark::State& state) {
   state.counters["per_literal"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Tokenize_JoinedLiterals)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tokenize_JoinedLiterals)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);

@@ -375,7 +375,9 @@ void QZProgramStore::resolveElse(uint32_t index, const std::vector<uint32_t>& ne
     // Braces are paired before this pass runs, so an open brace always knows its partner.
     if (!open || !(open->attributes & QZScriptToken::linked) || open->value <= int32_t(j) ||
         uint32_t(open->value) >= tokenCount) {
-      setError(errors, errElseWithoutBlock, u"missing token or statement block after 'else' or 'elseif'");
+      // Reported at the else or elseif that lacks its block.
+      setErrorAt(errors, errElseWithoutBlock, u"missing token or statement block after 'else' or 'elseif'",
+                 tokenAt(from));
       return;
     }
     const uint32_t close = uint32_t(open->value);

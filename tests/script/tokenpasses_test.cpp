@@ -157,13 +157,19 @@ TEST(ScriptTokenPasses, ElseIfChainsLinkToTheirLastBlock) {
 }
 
 TEST(ScriptTokenPasses, ElseIfWithoutBlockIsAnError) {
+  // The report shows the else or elseif that lacks its block, wherever it stands.
+  std::u16string manyLines;
+  for (int i = 0; i < 300; ++i) manyLines += u"$x = 1;\n";
   const std::pair<std::u16string, std::string> cases[] = {
       {u"if (a) { } elseif (b)",
-       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ... [[[ if ]]]  (a) { } "
-       "elseif (b)...)"},
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...if (a) { }  [[[ elseif ]]] "
+       " (b)...)"},
       {u"x; if (a) { } elseif (b) { } else",
-       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ... [[[ x ]]] ; if (a) { } "
-       "elseif (b) { } else...)"},
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...x; if (a) { } elseif (b) "
+       "{ }  [[[ else ]]] ...)"},
+      {manyLines + u"if (a) { } elseif (b) $y = 2;\n",
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...= 1; $x = 1; $x = 1; $x = 1; "
+       "if (a) { }  [[[ elseif ]]]  (b) $y = 2; ...)"},
   };
   for (const auto& c : cases) {
     QZProgramStore p;
