@@ -1003,4 +1003,8 @@ void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath)) 
 
 void setRegistryLogSink(void (*sink)(const std::string& line)) { logSink = sink; }
 
+std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged) {
+  return serializeStore(parseStore(bytes, damaged), "HKEY_CURRENT_USER");
+}
+
 }  // namespace orvane::platform

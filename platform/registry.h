@@ -156,4 +156,8 @@ void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath));
 // its debug log. Null: the lines go nowhere.
 void setRegistryLogSink(void (*sink)(const std::string& line));
 
+// The text a store file holding `bytes` is written back as after a change that alters nothing in
+// it; *damaged (when given) tells whether lines were dropped. For the store's fuzz target.
+std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged = nullptr);
+
 }  // namespace orvane::platform

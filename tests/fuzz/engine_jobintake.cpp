@@ -1,26 +1,45 @@
-// Fuzz target for the engine's job intake and validation run: any bytes, taken either as the bytes
-// of a file (decoded as the file mode decodes them) or as UTF-16 lines (as the editor sends them),
-// validate or give their links without a crash or a hang, and the result is consistent: message types
-// 1-4 at positions inside the text, parallel link arrays, resolvable link texts.
+// Fuzz target for the engine's job intake and validation run: any bytes, taken either as a file
+// that the job names (read and decoded in file mode, beside other files, so that the local link
+// checks run) or as UTF-16 lines (as the editor sends them, with or without a place), validate or
+// give their links without a crash or a hang, and the result is consistent: message types 1-4 at
+// positions inside the text, parallel link arrays, resolvable link texts.
 //
-// The first byte chooses: bit 0 file bytes, bit 1 link extraction instead of validation, bit 2
-// combine equal messages, bit 3 the "Errors only" mode. In line mode each further byte is one UTF-16
-// unit, except that a byte from 0xF0 up takes the next byte with it to make a full 16-bit unit, and
-// 0x0A ends a line.
+// The first byte chooses: bit 0 file mode, bit 1 link extraction instead of validation, bit 2
+// combine equal messages, bit 3 the "Errors only" mode, bit 4 the accessibility checks, bit 5
+// libtidy's informational messages, bits 6-7 the place of lines (none, a file beside others, a web
+// address). In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up
+// takes the next byte with it to make a full 16-bit unit, and 0x0A ends a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "job.h"
 #include "links.h"
 #include "qelvalidator.h"
-#include "textdecode.h"
 
 namespace {
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+// A folder for the document in file mode, with a few neighbours for the local link checks.
+const QString& documentFolder() {
+  static const QString path = [] {
+    static QTemporaryDir dir;  // removed with its files when the process ends
+    QDir(dir.path()).mkpath(QStringLiteral("img"));
+    for (const char* name : {"other.html", "img/a.png", "style.css", "a b.html"}) {
+      QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
+      if (f.open(QIODevice::WriteOnly)) f.write("<p id=\"x\">x</p>");
+    }
+    return dir.path();
+  }();
+  return path;
 }
 
 }  // namespace
@@ -36,12 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.integers[qel::kJobKind] = (control & 2) ? 8 : 6;
   if (control & 4) job.flags[qel::kFlagsJobOptions] = qel::kJobOptionsCombineMessages;
   if (control & 8) job.integers[qel::kJobMode] = 1;
-  job.integers[qel::kJobStartLines] = 0;
+  const QString documentPath = documentFolder() + QStringLiteral("/page.html");
   if (control & 1) {
-    const DecodedText decoded = decodeBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), -1, {});
-    for (const std::u16string& l : splitLines(decoded.text))
-      job.lines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
+    QFile file(documentPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    file.close();
+    job.flags[qel::kFlagsJob] = qel::kJobFileModeBits;
+    job.strings[qel::kJobName] = documentPath;
   } else {
+    job.integers[qel::kJobStartLines] = 0;
+    if ((control >> 6) == 1) job.strings[qel::kJobName] = documentPath;
+    if ((control >> 6) == 2) job.strings[qel::kJobAddress] = QStringLiteral("https://example.com/dir/page.html");
     std::u16string line;
     for (size_t i = 0; i < size; ++i) {
       if (data[i] == 0x0A) {
@@ -58,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   RunSettings settings{Options::defaults(), Configuration()};
+  if (control & 16) settings.options.flags[qel::kFlagsAccessibility] |= qel::kAccessibilityChecks;
+  if (control & 32) settings.options.flags[qel::kFlagsTidyMessages] |= qel::kTidyMessagesOn;
   const RunOutcome outcome = runJob(job, settings);
   check(outcome.code == 0 && outcome.result);
   const ResultData& r = outcome.result->data;
