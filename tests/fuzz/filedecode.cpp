@@ -3,8 +3,8 @@
 // of requested code pages. Nothing may crash or read outside the bytes; bytes that are accepted as
 // UTF-8 decode to a text that encodes back to the same bytes.
 //
-// The first byte chooses the requested code page, the second the decoder flags; the rest is the
-// file.
+// The first byte chooses the requested code page (bits 0-3) and whether the text is HTML (bit 4),
+// the second the decoder flags; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static const int kCodePages[] = {-1, 0, 65001, 1200, 1201, 1252, 28591, 932, 936, 949, 950, 1251, 20127, 50220, 874, 1258};
   const int requested = kCodePages[data[0] & 15];
+  const int documentType = (data[0] >> 4) & 1;  // 1: HTML, whose meta charset counts
   const unsigned flags = data[1] & FileStoreW::kLoadDecoderMask;
   data += 2;
   size -= 2;
@@ -29,11 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.push_back(0);
 
   int codePage = -1, markKind = 0;
-  detectTextCodePage(reinterpret_cast<const char*>(bytes.data()), size, &codePage, static_cast<int>(data[0] & 1),
-                     &markKind, flags & 1);
+  detectTextCodePage(reinterpret_cast<const char*>(bytes.data()), size, &codePage, documentType, &markKind, flags & 1);
 
   FileStoreW store;
-  store.documentTypeHint = size ? data[0] & 1 : 0;
+  store.documentTypeHint = documentType;
   if (store.setFromBytes(bytes.data(), bytes.size(), requested, flags) != FileStoreW::kSuccess) return 0;
   const bool plainUtf8 = requested == 65001 && !(flags & (FileStoreW::kLoadSkipDocumentCheck | FileStoreW::kLoadFirst2048 |
                                                           FileStoreW::kLoadCrCrLfToCr));

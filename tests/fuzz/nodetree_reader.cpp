@@ -155,7 +155,8 @@ void throughFiles(const uint8_t* data, size_t size) {
   if (r < 0 || !namesAreXmlNames(root)) return;
   const int preamble = (data[0] & 0x20) ? 1 : 0;
   const unsigned writerFlags = (data[0] & 0x10) ? QZNodeWriter::kDeclaration : 0;
-  check(root.saveNodeTreeToFile(StrStoreW(wide(out)), 65001, preamble, 0, writerFlags) == 0);
+  // A text with a lone surrogate (from UTF-16 bytes) has no UTF-8 form: the writer refuses it.
+  if (root.saveNodeTreeToFile(StrStoreW(wide(out)), 65001, preamble, 0, writerFlags) != 0) return;
   QZNodeClassW back;
   check(back.loadNodeTreeFromFile(wide(out).c_str(), flags) == 2);
   std::u16string first, second;
