@@ -120,10 +120,12 @@ void check(bool condition) {
 }
 
 // A folder of this process for the files of the file road.
-// Removed when the process ends.
+// Removed when the process ends. In memory where the system offers it: every save is flushed to
+// disk, which would otherwise set the pace of the fuzzer.
 struct ScratchFolder {
   std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("orvane-nodetree-fuzz-" + std::to_string(::getpid()));
+      (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+      ("orvane-nodetree-fuzz-" + std::to_string(::getpid()));
   ScratchFolder() { std::filesystem::create_directories(path); }
   ~ScratchFolder() {
     std::error_code ignored;
