@@ -124,7 +124,18 @@ bool THttpCli::fail(const std::u16string& message) {
   return false;
 }
 
+// A refused allocation anywhere in the request fails the request.
 bool THttpCli::perform(bool isPost) {
+  try {
+    return performRequest(isPost);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(response_);
+    status_ = 0;
+    return fail(u"out of memory");
+  }
+}
+
+bool THttpCli::performRequest(bool isPost) {
   status_ = 0;
   response_.clear();
   error_.clear();

@@ -53,6 +53,7 @@ class THttpCli {
 
  private:
   bool perform(bool isPost);
+  bool performRequest(bool isPost);
   bool fail(const std::u16string& message);
 
   void* handle_ = nullptr;  // CURL*, created on the first request

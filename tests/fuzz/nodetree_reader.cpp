@@ -9,7 +9,8 @@
 // A first byte with bit 6 set takes the other road, through files: the bytes are a file that
 // loadNodeTreeFromFile reads (byte-order marks, declared encodings, UTF-8 or the system code page);
 // the tree is saved with saveNodeTreeToFile (bit 5: with a byte-order mark, bit 4: with the
-// declaration) and read back from that file to the same content.
+// declaration, bit 3: end tags after a blank, bit 2: all on one line) and read back from that file
+// to the same content.
 #include <unistd.h>
 
 #include <cstdint>
@@ -156,9 +157,11 @@ void throughFiles(const uint8_t* data, size_t size) {
   check(elementDepth(root) <= QZNodeClassW::kMaxNestingDepth);
   if (r < 0 || !namesAreXmlNames(root)) return;
   const int preamble = (data[0] & 0x20) ? 1 : 0;
-  const unsigned writerFlags = (data[0] & 0x10) ? QZNodeWriter::kDeclaration : 0;
+  unsigned writerFlags = (data[0] & 0x10) ? QZNodeWriter::kDeclaration : 0;
+  if (data[0] & 0x08) writerFlags |= QZNodeWriter::kEndTagAfterBlank;
+  const int indent = (data[0] & 0x04) ? -1 : 1;
   // A text with a lone surrogate (from UTF-16 bytes) has no UTF-8 form: the writer refuses it.
-  if (root.saveNodeTreeToFile(StrStoreW(wide(out)), 65001, preamble, 0, writerFlags) != 0) return;
+  if (root.saveNodeTreeToFile(StrStoreW(wide(out)), 65001, preamble, indent, writerFlags) != 0) return;
   QZNodeClassW back;
   check(back.loadNodeTreeFromFile(wide(out).c_str(), flags) == 2);
   std::u16string first, second;
