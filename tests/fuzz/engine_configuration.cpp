@@ -15,13 +15,10 @@
 #include <QTemporaryDir>
 
 #include "configuration.h"
+#include "enginefuzz.h"
 #include "files.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -48,6 +45,7 @@ const QString& configFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelengine;
+  using enginefuzz::check;
   const QByteArray all(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const qsizetype split = all.indexOf('\0');
   const QByteArray config = split < 0 ? all : all.left(split);

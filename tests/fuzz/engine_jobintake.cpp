@@ -14,38 +14,17 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
+#include "enginefuzz.h"
+#include "fuzzinput.h"
 #include "job.h"
 #include "links.h"
 #include "qelvalidator.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// A folder for the document in file mode, with a few neighbours for the local link checks.
-const QString& documentFolder() {
-  static const QString path = [] {
-    static QTemporaryDir dir;  // removed with its files when the process ends
-    QDir(dir.path()).mkpath(QStringLiteral("img"));
-    for (const char* name : {"other.html", "img/a.png", "style.css", "a b.html"}) {
-      QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
-      if (f.open(QIODevice::WriteOnly)) f.write("<p id=\"x\">x</p>");
-    }
-    return dir.path();
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelengine;
+  using enginefuzz::check;
   if (size == 0) return 0;
   const uint8_t control = data[0];
   ++data;
@@ -55,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.integers[qel::kJobKind] = (control & 2) ? 8 : 6;
   if (control & 4) job.flags[qel::kFlagsJobOptions] = qel::kJobOptionsCombineMessages;
   if (control & 8) job.integers[qel::kJobMode] = 1;
-  const QString documentPath = documentFolder() + QStringLiteral("/page.html");
+  const QString documentPath = enginefuzz::documentFolder() + QStringLiteral("/page.html");
   if (control & 1) {
     QFile file(documentPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
@@ -67,19 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     job.integers[qel::kJobStartLines] = 0;
     if ((control >> 6) == 1) job.strings[qel::kJobName] = documentPath;
     if ((control >> 6) == 2) job.strings[qel::kJobAddress] = QStringLiteral("https://example.com/dir/page.html");
-    std::u16string line;
-    for (size_t i = 0; i < size; ++i) {
-      if (data[i] == 0x0A) {
-        job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
-        line.clear();
-      } else if (data[i] >= 0xF0 && i + 1 < size) {
-        line += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-        ++i;
-      } else {
-        line += static_cast<char16_t>(data[i]);
-      }
-    }
-    job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+    for (const std::u16string& line : fuzzinput::lines(data, size))
+      job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
   }
 
   RunSettings settings{Options::defaults(), Configuration()};

@@ -10,55 +10,21 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
+#include "enginefuzz.h"
+#include "fuzzinput.h"
 #include "links.h"
 #include "results.h"
 #include "scan.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-// A folder with a document and a few neighbours for the local link checks.
-const QString& documentFolder() {
-  static const QString path = [] {
-    static QTemporaryDir dir;  // removed with its files when the process ends
-    QDir(dir.path()).mkpath(QStringLiteral("img"));
-    for (const char* name : {"page.html", "other.html", "img/a.png", "style.css", "a b.html"}) {
-      QFile f(dir.path() + QLatin1Char('/') + QLatin1String(name));
-      if (f.open(QIODevice::WriteOnly)) f.write("<p id=\"x\">x</p>");
-    }
-    return dir.path();
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelengine;
+  using enginefuzz::check;
   if (size == 0) return 0;
   const uint8_t control = data[0];
   ++data;
   --size;
 
-  std::vector<std::u16string> lines(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0x0A) {
-      lines.emplace_back();
-    } else if (data[i] >= 0xF0 && i + 1 < size) {
-      lines.back() += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-      ++i;
-    } else {
-      lines.back() += static_cast<char16_t>(data[i]);
-    }
-  }
-
+  const std::vector<std::u16string> lines = fuzzinput::lines(data, size);
   const SourceText source(lines);
   const std::u16string& text = source.text();
   const ScanResult scan = scanHtml(text);
@@ -76,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DocumentPlace place;
   switch (control & 3) {
     case 1: place.url = QUrl(QStringLiteral("https://example.com/dir/page.html")); break;
-    case 2: place.url = QUrl::fromLocalFile(documentFolder() + QStringLiteral("/page.html")); break;
+    case 2: place.url = QUrl::fromLocalFile(enginefuzz::documentFolder() + QStringLiteral("/page.html")); break;
     default: break;
   }
   ResultData out;

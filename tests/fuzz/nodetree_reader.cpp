@@ -24,6 +24,7 @@
 #include "core/markup.h"
 #include "core/qznodeclassw.h"
 #include "core/qznodewriter.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -178,15 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     throughFiles(data, size);
     return 0;
   }
-  std::u16string text;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] >= 0xF0 && i + 1 < size) {
-      text += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-      ++i;
-    } else {
-      text += static_cast<char16_t>(data[i]);
-    }
-  }
+  const std::u16string text = fuzzinput::units(data, size);
   const int flags = (size > 0 && (data[0] & 0x80)) ? 7 : 3;
 
   QZNodeClassW root;

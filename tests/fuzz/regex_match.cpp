@@ -11,23 +11,7 @@
 
 #include "core/strsearch.h"
 #include "core/strstorew.h"
-
-namespace {
-
-std::u16string units(const uint8_t* data, size_t size) {
-  std::u16string out;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] >= 0xF0 && i + 1 < size) {
-      out += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-      ++i;
-    } else {
-      out += static_cast<char16_t>(data[i]);
-    }
-  }
-  return out;
-}
-
-}  // namespace
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -36,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   size_t split = 0;
   while (split < size && data[split] != 0) ++split;
-  const std::u16string pattern = units(data, split);
-  const std::u16string text = split < size ? units(data + split + 1, size - split - 1) : std::u16string();
+  const std::u16string pattern = fuzzinput::units(data, split);
+  const std::u16string text = split < size ? fuzzinput::units(data + split + 1, size - split - 1) : std::u16string();
 
   RegexOutcome outcome = RegexOutcome::noMatch;
   const bool matched = regexMatch(StrStoreW(text), StrStoreW(pattern), &options, &outcome);
