@@ -5,7 +5,8 @@
 #   tools/fuzz.sh list                 the target names
 # Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
 # build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict.
-# At the end of each run its coverage is printed (libFuzzer's "cov:" edges and "ft:" features).
+# At the end of each run its coverage is printed: the instrumented points, and libFuzzer's "cov:" (edges
+# reached) and "ft:" (features) with the corpus size.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -29,9 +30,10 @@ run() {
   local log="$build/logs/$t.log" status=0
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -print_final_stats=1 "${args[@]}" \
     "$build/corpus/$t" "tests/fuzz/corpus/$t" 2>"$log" || status=$?
-  local last
+  local last points
   last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
-  echo "fuzz_$t (${secs} s): ${last:-no progress line; see $log}"
+  points="$(sed -n 's/.*(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -n 1)"
+  echo "fuzz_$t (${secs} s, ${points:-?} instrumented points): ${last:-no progress line; see $log}"
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$log"
     echo "fuzz_$t failed (exit $status); the input is in the current folder, the log in $log"

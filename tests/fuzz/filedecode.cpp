@@ -1,7 +1,7 @@
 // Fuzz target for decoding the bytes of a file: byte-order marks, declared and detected charsets,
 // the UTF-16 tests, the document checks and the line split, under every decoder flag and a choice
 // of requested code pages. Nothing may crash or read outside the bytes; bytes that are accepted as
-// UTF-8 decode to a text that encodes back to the same bytes.
+// UTF-8 decode to a text that encodes back to the same bytes (leading byte-order marks aside).
 //
 // The first byte chooses the requested code page (bits 0-3) and whether the text is HTML (bit 4),
 // the second the decoder flags; the rest is the file.
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                           FileStoreW::kLoadCrCrLfToCr));
   const bool marked16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
   if (plainUtf8 && !marked16) {
-    const size_t skip = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    // The decoder drops a byte-order mark, and a second one right after it.
+    size_t skip = 0;
+    while (skip < 6 && size - skip >= 3 && std::memcmp(data + skip, "\xEF\xBB\xBF", 3) == 0) skip += 3;
     const auto back = orvane::platform::utf16ToUtf8(store.decodedText.text.view());
     if (!back || *back != std::string(reinterpret_cast<const char*>(data) + skip, size - skip)) std::abort();
   }
