@@ -97,9 +97,26 @@ int QZNodeClassW::loadTree(FileStoreW& source, int loadFlags, QZReaderScratch& s
   return loadNode(source, loadFlags, 0, scratch);
 }
 
+namespace {
+
+// Loads a node-tree file into store. A byte-order mark or a declared encoding decides; without
+// either, XML's own rule says UTF-8, so the bytes are read as UTF-8 when they are valid UTF-8, and
+// in the system code page only when they are not (files written by older versions of the program).
+bool loadNodeFile(FileStoreW& store, const char16_t* path) {
+  int markKind = 0;
+  const bool undeclared = detectFileCodePage(path, 0, &markKind, 0) < 0;
+  const unsigned flags = FileStoreW::kLoadDetectCharset;
+  if (!undeclared) return store.loadFile(path, u"rb", -1, flags) == FileStoreW::kSuccess;
+  if (store.loadFile(path, u"rb", -1, flags | FileStoreW::kLoadAnsiAsUtf8) == FileStoreW::kSuccess) return true;
+  if (!store.errors || store.errors->code != FileStoreW::kErrUtf8Check) return false;
+  return store.loadFile(path, u"rb", -1, flags) == FileStoreW::kSuccess;
+}
+
+}  // namespace
+
 int QZNodeClassW::loadNodeTreeFromFile(const char16_t* path, int loadFlags) {
   FileStoreW store;
-  if (store.loadFile(path, u"rb", -1, FileStoreW::kLoadDetectCharset) != FileStoreW::kSuccess) return kReadFileFailed;
+  if (!loadNodeFile(store, path)) return kReadFileFailed;
   // The reader works on the lines alone: the whole decoded text goes before the tree is built.
   // Nothing outside this function sees the store, so the lines already read go as well.
   StrStoreW none(0, size_t(0));

@@ -4,7 +4,9 @@
 #include <curl/curl.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -53,9 +55,34 @@ std::u16string fromAscii(const char* text) {
   return out;
 }
 
+// Where the body goes, with its limit; a body past the limit or one the memory cannot hold ends
+// the transfer (returning less than was handed over makes libcurl stop with a write error).
+struct ResponseSink {
+  std::string* body;
+  int64_t limit;
+  bool tooLarge = false;
+  bool outOfMemory = false;
+};
+
 size_t collectResponse(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<ResponseSink*>(target);
+  const size_t n = size * count;
+  if (static_cast<uint64_t>(sink->body->size()) + n > static_cast<uint64_t>(sink->limit)) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  try {
+    sink->body->append(data, n);
+  } catch (const std::bad_alloc&) {
+    sink->outOfMemory = true;
+    return 0;
+  }
+  return n;
+}
+
+std::u16string decimalText(int64_t v) {
+  std::string digits = std::to_string(v);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 // Frees a header list however the request ends.
@@ -97,7 +124,18 @@ bool THttpCli::fail(const std::u16string& message) {
   return false;
 }
 
+// A refused allocation anywhere in the request fails the request.
 bool THttpCli::perform(bool isPost) {
+  try {
+    return performRequest(isPost);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(response_);
+    status_ = 0;
+    return fail(u"out of memory");
+  }
+}
+
+bool THttpCli::performRequest(bool isPost) {
   status_ = 0;
   response_.clear();
   error_.clear();
@@ -147,8 +185,11 @@ bool THttpCli::perform(bool isPost) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, timeout);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout < kConnectTimeoutSeconds ? timeout : kConnectTimeoutSeconds);
+  const int64_t limit = maxResponseBytes >= 1 ? maxResponseBytes : kDefaultMaxResponseBytes;
+  ResponseSink sink{&response_, limit};
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectResponse);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response_);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
 
   // An empty proxy text switches libcurl's own reading of the proxy variables off; an empty
   // no-proxy list keeps a chosen proxy for every host.
@@ -181,6 +222,11 @@ bool THttpCli::perform(bool isPost) {
   // The handle keeps pointers to the locals above only until the next request resets it.
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  if (result != CURLE_OK) std::string().swap(response_);  // a partial body is no response
+  if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+    return fail(u"the response is larger than the limit of " + decimalText(limit) + u" bytes");
+  if (sink.outOfMemory) return fail(u"out of memory for the response");
   if (result != CURLE_OK) {
     std::u16string message = fromAscii(curl_easy_strerror(result));
     if (errorText[0]) message += u": " + fromAscii(errorText);

@@ -9,8 +9,11 @@
 // credentials not sent on to another host. No proxy set means no proxy: the proxy variables of
 // the environment are not consulted here (the caller decides which proxy applies). Nothing is
 // logged, so passwords and Authorization headers never reach a log; error texts name neither.
+// The response body is held in memory up to a limit (maxResponseBytes): a longer body, announced
+// or not, fails the request, and so does a body the memory cannot hold.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class THttpCli {
@@ -28,6 +31,8 @@ class THttpCli {
   std::u16string ProxyPassword;
   std::u16string ContentTypePost;  // Content-Type of a POST; empty: "application/x-www-form-urlencoded"
   int timeoutSeconds = 60;         // whole request; values below 1 mean the default
+  static constexpr int64_t kDefaultMaxResponseBytes = int64_t(64) << 20;
+  int64_t maxResponseBytes = kDefaultMaxResponseBytes;  // largest body taken; values below 1 mean the default
 
   // The request body of a POST, owned by the client. Absent until set; setting it again or
   // clearing it frees the previous body.
@@ -48,6 +53,7 @@ class THttpCli {
 
  private:
   bool perform(bool isPost);
+  bool performRequest(bool isPost);
   bool fail(const std::u16string& message);
 
   void* handle_ = nullptr;  // CURL*, created on the first request

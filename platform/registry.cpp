@@ -256,9 +256,37 @@ void collectSecretReferences(const Tree& tree, std::set<std::string>& out) {
       if (v.type == TRegDataType::rdSecretRef) out.insert(narrow(v.text));
 }
 
-Tree parseStore(std::string_view bytes) {
+// The store's text: UTF-8, after a byte-order mark when one leads; a file saved as UTF-16 by an
+// editor (with its mark) reads as UTF-16. False when bytes had to be replaced.
+bool decodeStoreText(std::string_view bytes, std::u16string& text) {
+  auto startsWith = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+    const bool little = bytes[0] == '\xFF';
+    text.clear();
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
+      auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
+      text += static_cast<char16_t>(hi << 8 | lo);
+    }
+    return bytes.size() % 2 == 0;
+  }
+  if (startsWith("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (auto strict = orvane::platform::utf8ToUtf16Strict(bytes)) {
+    text = std::move(*strict);
+    return true;
+  }
+  text = orvane::platform::utf8ToUtf16(bytes);
+  return false;
+}
+
+// Reads a store file's text; lines that do not parse are skipped, and `damaged` tells whether
+// there were any (or bytes that are not text), so that the file can be kept before a write
+// replaces it.
+Tree parseStore(std::string_view bytes, bool* damaged = nullptr) {
   Tree tree;
-  std::u16string text = orvane::platform::utf8ToUtf16(bytes);
+  std::u16string text;
+  bool lost = !decodeStoreText(bytes, text);
   std::u16string_view all(text);
   Key* current = nullptr;
   size_t lineStart = 0;
@@ -275,7 +303,10 @@ Tree parseStore(std::string_view bytes) {
     if (line[pos] == u'[') {
       current = nullptr;
       size_t close = line.rfind(u']');
-      if (close == std::u16string_view::npos || close <= pos) continue;
+      if (close == std::u16string_view::npos || close <= pos) {
+        lost = true;
+        continue;
+      }
       std::u16string_view raw = line.substr(pos + 1, close - pos - 1);
       std::u16string path;
       for (size_t i = 0; i < raw.size(); ++i) {
@@ -288,17 +319,24 @@ Tree parseStore(std::string_view bytes) {
         }
       }
       std::u16string normal;
-      if (!path.empty() && path.front() == u'\\') continue;
-      if (!normalizePath(path, normal)) continue;
+      if ((!path.empty() && path.front() == u'\\') || !normalizePath(path, normal)) {
+        lost = true;
+        continue;
+      }
       current = &ensureKey(tree, normal);
       continue;
     }
 
-    if (!current || line[pos] != u'"') continue;
     RegistryValue v;
-    if (!parseQuoted(line, pos, v.name)) continue;
+    if (!current || line[pos] != u'"' || !parseQuoted(line, pos, v.name)) {
+      lost = true;
+      continue;
+    }
     skipBlanks(line, pos);
-    if (pos >= line.size() || line[pos] != u'=') continue;
+    if (pos >= line.size() || line[pos] != u'=') {
+      lost = true;
+      continue;
+    }
     ++pos;
     skipBlanks(line, pos);
     size_t wordStart = pos;
@@ -329,11 +367,14 @@ Tree parseStore(std::string_view bytes) {
         pos += 2;
       }
     }
-    if (!ok) continue;
-    skipBlanks(line, pos);
-    if (pos != line.size()) continue;
+    if (ok) skipBlanks(line, pos);
+    if (!ok || pos != line.size()) {
+      lost = true;
+      continue;
+    }
     current->values[fold(v.name)] = std::move(v);
   }
+  if (damaged) *damaged = lost;
   return tree;
 }
 
@@ -394,6 +435,7 @@ std::string serializeStore(const Tree& tree, const char* rootName) {
 }
 
 void (*commitHook)(const std::string&) = nullptr;
+void (*logSink)(const std::string&) = nullptr;
 
 class Fd {
  public:
@@ -482,6 +524,7 @@ class StoreFile {
       if (!op(work)) return;
       collectSecretReferences(tree_, before);
       collectSecretReferences(work, after);
+      if (damaged_) keepDamagedFile();
       commit(work);
       tree_ = std::move(work);
     }
@@ -523,9 +566,23 @@ class StoreFile {
       if (n == 0) break;
       bytes.append(buf, static_cast<size_t>(n));
     }
-    tree_ = parseStore(bytes);
+    bool damaged = false;
+    tree_ = parseStore(bytes, &damaged);
+    damaged_ = damaged;
+    if (damaged) damagedBytes_ = std::move(bytes);
+    else std::string().swap(damagedBytes_);
     identity_ = identityOf(st);
     loaded_ = true;
+  }
+
+  // The file on disk held lines that did not parse; the write about to replace it would lose
+  // them, so its text is kept as "<file>.damaged" first (replacing an older copy).
+  void keepDamagedFile() {
+    const std::string keep = path_ + ".damaged";
+    writeAtomically(keep, damagedBytes_, false);
+    if (logSink)
+      logSink("StoreFile::modify(): the registry store " + path_ +
+              " held lines that could not be read; its text is kept as " + keep);
   }
 
   // A temporary file exists only while its writer holds the lock: any found under the lock was
@@ -541,7 +598,15 @@ class StoreFile {
   }
 
   void commit(const Tree& tree) {
-    std::string bytes = serializeStore(tree, rootName_.c_str());
+    writeAtomically(path_, serializeStore(tree, rootName_.c_str()), true);
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
+    else identity_ = Identity{};
+  }
+
+  // Writes bytes to a temporary file beside the store (mode 0600), flushes it and renames it over
+  // target.
+  void writeAtomically(const std::string& target, const std::string& bytes, bool isStore) {
     std::string temp = dir_ + "/." + base_ + ".tmp-XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) fail("cannot create a temporary file in " + dir_, errno);
@@ -561,19 +626,18 @@ class StoreFile {
     }
     if (::fsync(fd.get()) != 0) cleanUp("cannot flush " + temp, errno);
     if (::close(fd.release()) != 0) cleanUp("cannot write " + temp, errno);
-    if (commitHook) commitHook(temp);
-    if (::rename(temp.c_str(), path_.c_str()) != 0) cleanUp("cannot replace " + path_, errno);
+    if (isStore && commitHook) commitHook(temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0) cleanUp("cannot replace " + target, errno);
     Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
-    else identity_ = Identity{};
   }
 
   std::mutex mutex_;
   std::string path_, dir_, base_, rootName_;
   bool readOnly_;
   bool loaded_ = false;
+  bool damaged_ = false;      // the file on disk held lines that did not parse
+  std::string damagedBytes_;  // its bytes then, kept until the next write
   Identity identity_;
   Tree tree_;
 };
@@ -936,5 +1000,11 @@ namespace orvane::platform {
 std::string registryFilePath(HKEY root) { return storePath(root); }
 
 void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath)) { commitHook = hook; }
+
+void setRegistryLogSink(void (*sink)(const std::string& line)) { logSink = sink; }
+
+std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged) {
+  return serializeStore(parseStore(bytes, damaged), "HKEY_CURRENT_USER");
+}
 
 }  // namespace orvane::platform

@@ -20,7 +20,11 @@
 //       "Count" = dword 15                          unsigned 32-bit, decimal
 //       "Data" = binary 0a1bff                      hexadecimal bytes
 //       "Password" = secret "reference"             the value lives in the Secret Service
-//   The empty name "" is the key's default value. Lines that do not parse are skipped.
+//   The empty name "" is the key's default value. A leading byte-order mark is skipped (a file
+//   saved as UTF-16 with its mark reads as UTF-16). Lines that do not parse are skipped; the
+//   first write to such a store first keeps its text as "<file>.damaged" beside it (replacing an
+//   older copy) and says so through the log sink, so that a damaged store is never emptied
+//   silently.
 // - Every change is made under an advisory lock (flock on ".<file>.lock" beside the store): the
 //   file is read again, the one change is applied to what is on disk, and the result is written
 //   to a temporary file in the same folder, flushed to disk and renamed over the store. Two
@@ -147,5 +151,13 @@ std::string registryFilePath(HKEY root);
 // Called with the temporary file's path after it is written and flushed, before it replaces the
 // store; lets tests stop a write half-way. Null removes the hook.
 void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath));
+
+// Receives the store's diagnostic lines (a damaged store kept aside); the program points it at
+// its debug log. Null: the lines go nowhere.
+void setRegistryLogSink(void (*sink)(const std::string& line));
+
+// The text a store file holding `bytes` is written back as after a change that alters nothing in
+// it; *damaged (when given) tells whether lines were dropped. For the store's fuzz target.
+std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged = nullptr);
 
 }  // namespace orvane::platform

@@ -1,8 +1,11 @@
 #include "script/programstore.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <string>
 
+#include "core/charclass.h"
 #include "script/keywords.h"
 
 // ---- QZScriptToken ----
@@ -219,7 +222,7 @@ void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token
   uint32_t start = std::min(token->sourceOffset, source->length);
   count = std::min(count, source->length - start);
   StrStoreW excerpt(0, size_t(0));
-  source->formatMarkedRange(&excerpt, static_cast<int>(start), static_cast<int>(count));
+  formatSourceExcerpt(*source, excerpt, start, count);
   if (flags & 1) {
     out.setString(u" (source: ...");
     out += excerpt;
@@ -229,10 +232,91 @@ void QZProgramStore::getSourceContext(StrStoreW& out, const QZScriptToken* token
   }
 }
 
+namespace {
+
+constexpr uint32_t kExcerptContext = 40;
+
+bool isPairAt(std::u16string_view text, size_t i) {
+  return U16_IS_LEAD(text[i]) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]);
+}
+
+// Context beside the mark: line breaks become blanks, other characters that do not print are left
+// out; characters beyond the Basic Multilingual Plane stay whole.
+void appendContext(std::u16string& out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF gives one blank
+    if (c == u'\r' || c == u'\n') {
+      out += u' ';
+    } else if (isPairAt(text, i)) {
+      if (isPrintableChar(U16_GET_SUPPLEMENTARY(c, text[i + 1]))) out.append(text.substr(i, 2));
+      ++i;
+    } else if (!U16_IS_SURROGATE(c) && isPrintableChar(c)) {
+      out += c;
+    }
+  }
+}
+
+// The marked characters: whatever does not print is written as an escape.
+void appendMarked(std::u16string& out, std::u16string_view text) {
+  static const char16_t kHex[] = u"0123456789ABCDEF";
+  auto escapeUnit = [&](char16_t c) {
+    out += u"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (isPairAt(text, i)) {
+      if (isPrintableChar(U16_GET_SUPPLEMENTARY(c, text[i + 1]))) {
+        out.append(text.substr(i, 2));
+      } else {
+        escapeUnit(c);
+        escapeUnit(text[i + 1]);
+      }
+      ++i;
+      continue;
+    }
+    if (!U16_IS_SURROGATE(c) && isPrintableChar(c)) {
+      out += c;
+      continue;
+    }
+    switch (c) {
+      case u'\b': out += u"\\b"; break;
+      case u'\t': out += u"\\t"; break;
+      case u'\n': out += u"\\n"; break;
+      case u'\v': out += u"\\v"; break;
+      case u'\f': out += u"\\f"; break;
+      case u'\r': out += u"\\r"; break;
+      default: escapeUnit(c); break;
+    }
+  }
+}
+
+}  // namespace
+
+void QZProgramStore::formatSourceExcerpt(const StrStoreW& source, StrStoreW& out, uint32_t start, uint32_t count) {
+  const std::u16string_view text = source.view();
+  start = std::min<uint32_t>(start, static_cast<uint32_t>(text.size()));
+  count = std::min<uint32_t>(count, static_cast<uint32_t>(text.size()) - start);
+  const uint32_t from = start > kExcerptContext ? start - kExcerptContext : 0;
+  const uint32_t end = start + count;
+  std::u16string result;
+  appendContext(result, text.substr(from, start - from));
+  result += u" [[[ ";
+  appendMarked(result, text.substr(start, count));
+  result += u" ]]] ";
+  appendContext(result, text.substr(end, kExcerptContext));
+  out.setStringAndStringLength(result.data(), static_cast<int>(result.size()));
+}
+
 void QZProgramStore::setError(ErrorStoreW* record, int32_t code, const char16_t* text) {
+  setErrorAt(record, code, text, nullptr);
+}
+
+void QZProgramStore::setErrorAt(ErrorStoreW* record, int32_t code, const char16_t* text, const QZScriptToken* token) {
   std::u16string message = text ? text : u"";
   StrStoreW excerpt(0, size_t(0));
-  getSourceContext(excerpt, nullptr, 1);
+  getSourceContext(excerpt, token, 1);
   message.append(excerpt.view());
   recordError(record, code, message);
 }

@@ -173,8 +173,15 @@ class QZProgramStore {
   // Error reporting.
   bool reportMissingToken(int32_t code, const char16_t* context, const char16_t* expected, uint32_t mode);
   void setError(ErrorStoreW* record, int32_t code, const char16_t* text);
+  // The same with the excerpt of the given token.
+  void setErrorAt(ErrorStoreW* record, int32_t code, const char16_t* text, const QZScriptToken* token);
   void getSourceContext(StrStoreW& out, const QZScriptToken* token, uint32_t flags) const;
   void getStatementSource(StrStoreW& out) const;
+  // The excerpt of count units of source from start: up to 40 characters before, " [[[ ", the
+  // marked characters, " ]]] ", up to 40 after. Line breaks around the mark become blanks and other
+  // characters that do not print are left out there; in the mark they are shown as escapes
+  // ("\f", "\uFEFF"), so that the character at fault is always visible.
+  static void formatSourceExcerpt(const StrStoreW& source, StrStoreW& out, uint32_t start, uint32_t count);
 
   // Skipping.
   void skipStatement(QZScriptToken* first);

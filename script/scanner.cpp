@@ -2,6 +2,7 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include "core/charclass.h"
 #include "script/programstore.h"
@@ -98,6 +99,15 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
       if (errors) recordError(errors, code, text);
       return finish(false);
     };
+    // The same, with the excerpt of the source where the fault begins.
+    auto failAt = [&](int32_t code, std::u16string text, uint32_t at, uint32_t count) {
+      StrStoreW excerpt(0, size_t(0));
+      formatSourceExcerpt(*src.text, excerpt, at, count);
+      text += u" (source: ...";
+      text.append(excerpt.view());
+      text += u"...)";
+      return fail(code, text);
+    };
     if (errors && errors->isSet) return finish(false);
 
     // Comments produce no token: loop until something else is found.
@@ -123,9 +133,9 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
         bool escaped = false;
         for (;;) {
           char16_t ch = src.at(p);
-          if (ch == 0) return fail(errMissingQuote, u"missing closing quotation mark for a string");
+          if (ch == 0 || (ch == u'\\' && src.at(p + 1) == 0))
+            return failAt(errMissingQuote, u"missing closing quotation mark for a string", start, 1);
           if (ch == u'\\') {
-            if (src.at(p + 1) == 0) return fail(errMissingQuote, u"missing closing quotation mark for a string");
             escaped = true;
             p += 2;
             continue;
@@ -152,7 +162,8 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
         uint32_t p = start + 2;
         for (;;) {
           char16_t ch = src.at(p);
-          if (ch == 0) return fail(errUnclosedComment, u"cannot find the end of a comment; looking for '*/'");
+          if (ch == 0)
+            return failAt(errUnclosedComment, u"cannot find the end of a comment; looking for '*/'", start, 2);
           if (ch == u'*' && src.at(p + 1) == u'/') break;
           ++p;
         }
@@ -161,8 +172,10 @@ bool QZProgramStore::scanToken(QZScriptToken& token, uint32_t* flagsOut, QZScanS
       } else if (uint32_t n = operatorLength(src, start)) {
         end = start + n;
       } else {
+        // A character beyond the Basic Multilingual Plane is marked whole.
+        const uint32_t units = U16_IS_LEAD(c) && U16_IS_TRAIL(src.at(start + 1)) ? 2 : 1;
         StrStoreW excerpt(0, size_t(0));
-        src.text->formatMarkedRange(&excerpt, static_cast<int>(start), 1);
+        formatSourceExcerpt(*src.text, excerpt, start, units);
         std::u16string text = u"cannot determine token type in source \"";
         text.append(excerpt.view());
         text += u"\"";

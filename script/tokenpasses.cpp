@@ -206,19 +206,27 @@ void QZProgramStore::tokenize_NegativeLiterals() {
 
 void QZProgramStore::tokenize_Mark() {
   const uint32_t n = tokens ? tokens->inarray : 0;
+  // The last slot before i that holds a token. This pass empties slots only at or after the one it
+  // stands on, so the index stays right without walking back over emptied slots; a long run of
+  // joined literals ("a" + "b" + ...) therefore costs linear time.
+  int64_t lastLive = -1;
   for (uint32_t i = 0; i < n; ++i) {
     QZScriptToken* t = slot(i);
-    if (!t || isString(t)) continue;
+    if (!t) continue;
+    const int64_t before = lastLive;
+    lastLive = i;
+    if (isString(t)) continue;
     const int32_t code = t->code;
     if (qzcode::isMarkedOperator(code)) {
       t->attributes |= QZScriptToken::isOperator;
       if (code == qzcode::equal || code == qzcode::notEqual) tokenize_GetSingleStringArg2(i);
     } else if (code == qzcode::plus) {
-      int64_t prev = prevSlot(i), next = nextSlot(i);
+      int64_t prev = before, next = nextSlot(i);
       if (prev >= 0 && next >= 0 && isString(slot(uint32_t(prev))) && isString(slot(uint32_t(next)))) {
         slot(uint32_t(prev))->text += slot(uint32_t(next))->text;
         removeSlot(i);
         removeSlot(uint32_t(next));
+        lastLive = prev;  // the joined literal stands before the emptied slots
         i = uint32_t(next);
       } else {
         t->attributes |= QZScriptToken::isOperator;
@@ -367,7 +375,9 @@ void QZProgramStore::resolveElse(uint32_t index, const std::vector<uint32_t>& ne
     // Braces are paired before this pass runs, so an open brace always knows its partner.
     if (!open || !(open->attributes & QZScriptToken::linked) || open->value <= int32_t(j) ||
         uint32_t(open->value) >= tokenCount) {
-      setError(errors, errElseWithoutBlock, u"missing token or statement block after 'else' or 'elseif'");
+      // Reported at the else or elseif that lacks its block.
+      setErrorAt(errors, errElseWithoutBlock, u"missing token or statement block after 'else' or 'elseif'",
+                 tokenAt(from));
       return;
     }
     const uint32_t close = uint32_t(open->value);

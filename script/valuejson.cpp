@@ -3,15 +3,19 @@
 // The writer emits no white space. Strings escape the backslash, the double quote, the slash and
 // the usual short forms (\b \f \n \r \t); every other control character (U+0000 to U+001F,
 // U+007F to U+009F) is written as \u00xx, so that any JSON reader can read the text back. A float
-// that is infinite or not a number is written as null.
+// is written with the shortest text that reads back as the same value; one that is infinite or
+// not a number is written as null.
 //
 // The reader reads one value and leaves the cursor after it; what follows is the caller's
 // business. It is lenient where the script language has always been: a comma before a closing
 // bracket or brace is allowed, "true" and "false" read as the integers 1 and 0, a backslash before
-// an unknown character is kept. It fails cleanly on arrays and objects nested deeper than
+// an unknown character is kept. An integer beyond the script's 32-bit integer reads as a float. It fails cleanly on arrays and objects nested deeper than
 // VariableStore::kMaxJsonDepth.
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "script/valuehelpers.h"
 #include "script/variablearraystore.h"
@@ -50,13 +54,24 @@ void appendJsonLiteral(StrStoreW& out, std::u16string_view text) {
   out.append(s.data(), static_cast<int>(s.size()));
 }
 
+// The shortest text that reads back as the same double ("0.1", "5e+09", "1e-07"). An integral
+// value is written without a fraction and reads back as an integer when it fits one; negative
+// zero, which no integer holds, keeps its fraction.
+std::string shortestText(double v) {
+  if (v == 0 && std::signbit(v)) return "-0.0";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  if (ec != std::errc()) return generalText(v, 17);
+  return std::string(buffer, end);
+}
+
 void writeJson(const VariableStore& v, StrStoreW& out) {
   switch (v.type) {
     case VariableStore::typeString: appendJsonLiteral(out, v.stringView()); break;
     case VariableStore::typeInteger: appendAscii(out, intText(v.intValue)); break;
     case VariableStore::typeFloat:
       if (std::isfinite(v.floatValue))
-        appendAscii(out, generalText(v.floatValue, 15));
+        appendAscii(out, shortestText(v.floatValue));
       else
         out += u"null";
       break;
@@ -150,6 +165,21 @@ bool readString(JsonReadCursor& c, std::u16string& out) {
   }
 }
 
+// Whether a text of an optional "-" and digits names a value of the script's 32-bit integer; a
+// lone "-" reads as the integer 0.
+bool fitsInt32(std::u16string_view number) {
+  bool negative = !number.empty() && number.front() == u'-';
+  if (negative) number.remove_prefix(1);
+  if (number.empty()) return true;
+  int64_t v = 0;
+  for (char16_t c : number) {
+    v = v * 10 + (c - u'0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (negative) return v <= int64_t(INT32_MAX) + 1;
+  return v <= INT32_MAX;
+}
+
 bool isNumberChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
 }
@@ -225,10 +255,12 @@ bool VariableStore::readJsonValue(JsonReadCursor& c) {
       ++p;
     }
     std::u16string_view number(start, static_cast<size_t>(p - start));
-    if (allDigits) {
+    if (allDigits && fitsInt32(number)) {
       type = typeInteger;
       intValue = parseLeadingInt32(number);
     } else {
+      // A fraction or exponent, or an integer that the script's integer cannot hold (a time in
+      // milliseconds): a float, exact up to 2^53.
       type = typeFloat;
       floatValue = parseLeadingDouble(number);
     }

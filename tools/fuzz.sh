@@ -1,14 +1,49 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer and runs one: tools/fuzz.sh <name> [seconds].
+# Builds the fuzz targets with clang's libFuzzer and runs them:
+#   tools/fuzz.sh <target> [seconds]   one target (default 60 seconds)
+#   tools/fuzz.sh all [seconds]        every target in turn
+#   tools/fuzz.sh list                 the target names
+# Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
+# build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict.
+# At the end of each run its coverage is printed: the instrumented points, and libFuzzer's "cov:" (edges
+# reached) and "ft:" (features) with the corpus size.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
-bash tools/install-deps.sh
-name="${1:?usage: tools/fuzz.sh <target> [seconds]}"
+name="${1:?usage: tools/fuzz.sh <target>|all|list [seconds]}"
 secs="${2:-60}"
+targets() { sed -n 's/^ *orvane_add_fuzz_target(\([a-z0-9_]*\) .*/\1/p' tests/fuzz/*.cmake | sort -u; }
+if [ "$name" = list ]; then
+  targets
+  exit 0
+fi
+bash tools/install-deps.sh
 build=build/fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "fuzz_$name"
-mkdir -p "$build/corpus/$name"
-"$build/tests/fuzz/fuzz_$name" -max_total_time="$secs" "$build/corpus/$name" "tests/fuzz/corpus/$name"
+
+run() {
+  local t="$1" args=()
+  cmake --build "$build" -j "$(nproc)" --target "fuzz_$t"
+  mkdir -p "$build/corpus/$t" "$build/logs"
+  case "$t" in engine_*) args+=("-dict=tests/fuzz/engine.dict") ;; esac
+  local log="$build/logs/$t.log" status=0
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -print_final_stats=1 "${args[@]}" \
+    "$build/corpus/$t" "tests/fuzz/corpus/$t" 2>"$log" || status=$?
+  local last points
+  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
+  points="$(sed -n 's/.*(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -n 1)"
+  echo "fuzz_$t (${secs} s, ${points:-?} instrumented points): ${last:-no progress line; see $log}"
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log"
+    echo "fuzz_$t failed (exit $status); the input is in the current folder, the log in $log"
+    return "$status"
+  fi
+}
+
+if [ "$name" = all ]; then
+  failed=0
+  for t in $(targets); do run "$t" || failed=1; done
+  exit "$failed"
+fi
+run "$name"

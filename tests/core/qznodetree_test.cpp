@@ -755,6 +755,41 @@ TEST(QZNodeReader, Files) {
   EXPECT_EQ(dumpChildren(fromUtf16), dumpChildren(fromUtf8));
 }
 
+// Without a byte-order mark or a declared encoding a file is UTF-8 when its bytes are; otherwise
+// the system code page. A mark or a declaration decides on its own.
+TEST(QZNodeReader, FileEncodings) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* tree;
+  } cases[] = {
+      {"UTF-8 without declaration", "<fontconfig><f n=\"caf\xC3\xA9\">\xE6\x96\x87 \xF0\x9F\x98\x80</f></fontconfig>\n",
+       "fontconfig{f(n=caf\\u00E9){T\"\\u6587 \\uD83D\\uDE00\"}}"},
+      {"UTF-8 declaration without encoding", "<?xml version=\"1.0\"?>\n<r n=\"\xE2\x82\xAC\"/>\n", "r(n=\\u20AC)"},
+      {"windows-1252 without declaration", "<r n=\"caf\xE9\">\x80 \x93q\x94</r>\n",
+       "r(n=caf\\u00E9){T\"\\u20AC \\u201Cq\\u201D\"}"},
+      {"windows-1252 declaration without encoding", "<?xml version=\"1.0\"?>\r\n<r n=\"\xE9\"/>\r\n", "r(n=\\u00E9)"},
+      {"declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r n=\"\xE9\"/>\n", "r(n=\\u00E9)"},
+      {"declared windows-1252, bytes that are also UTF-8",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r n=\"\xC3\xA9\"/>\n", "r(n=\\u00C3\\u00A9)"},
+      {"declared UTF-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r n=\"\xC3\xA9\"/>\n", "r(n=\\u00E9)"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF<r n=\"\xC3\xA9\"/>\n", "r(n=\\u00E9)"},
+      {"ASCII only", "<r n=\"plain\"/>\n", "r(n=plain)"},
+  };
+  TempDir dir;
+  const std::filesystem::path file = dir / "enc.xml";
+  for (const Case& c : cases) {
+    writeFileBytes(file, c.bytes);
+    QZNodeClassW tree;
+    EXPECT_EQ(tree.loadNodeTreeFromFile(path16(file).c_str(), 2), 2) << c.what;
+    EXPECT_EQ(dumpChildren(tree), c.tree) << c.what;
+  }
+  // A declared UTF-8 file with bytes that are not UTF-8 is still refused.
+  writeFileBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r n=\"\xE9\"/>\n");
+  QZNodeClassW refused;
+  EXPECT_EQ(refused.loadNodeTreeFromFile(path16(file).c_str(), 2), QZNodeClassW::kReadFileFailed);
+}
+
 // Reading a file frees the lines already read as it goes; what it builds and reports must be what
 // a read of the same file's lines in a store gives, line numbers of late errors included.
 TEST(QZNodeReader, FileReadsLikeItsLoadedLines) {
@@ -987,13 +1022,16 @@ TEST(QZNodeWriter, ProgramBuiltTreesReadBack) {
     EXPECT_EQ(dumpChildren(*back.root, true), kTrickyReadBack) << narrow(text);
   }
 
-  // Through a UTF-8 file, as the program saves its lists.
+  // Through a UTF-8 file, as the program saves its lists, with and without the declaration, and
+  // with a byte-order mark: every character comes back.
   TempDir dir;
   const std::filesystem::path file = dir / "list.xml";
-  ASSERT_EQ(tree->saveNodeTreeToFile(StrStoreW(path16(file)), 65001, 0, 0, 1), 0);
-  QZNodeClassW fromFile;
-  EXPECT_EQ(fromFile.loadNodeTreeFromFile(path16(file).c_str(), 3), 2);
-  EXPECT_EQ(dumpChildren(fromFile, true), kTrickyReadBack);
+  for (auto [preamble, flags] : {std::pair{0, 1u}, std::pair{0, 0u}, std::pair{1, 0u}}) {
+    ASSERT_EQ(tree->saveNodeTreeToFile(StrStoreW(path16(file)), 65001, preamble, 0, flags), 0);
+    QZNodeClassW fromFile;
+    EXPECT_EQ(fromFile.loadNodeTreeFromFile(path16(file).c_str(), 3), 2) << preamble << flags;
+    EXPECT_EQ(dumpChildren(fromFile, true), kTrickyReadBack) << preamble << flags;
+  }
 
   // Read back without text nodes and written again, the text settles at once.
   auto rewrite = [](const std::u16string& text) {

@@ -1,32 +1,30 @@
-// Fuzz target for the engine's job intake and validation run: any bytes, taken either as the bytes
-// of a file (decoded as the file mode decodes them) or as UTF-16 lines (as the editor sends them),
-// validate or give their links without a crash or a hang, and the result is consistent: message types
-// 1-4 at positions inside the text, parallel link arrays, resolvable link texts.
+// Fuzz target for the engine's job intake and validation run: any bytes, taken either as a file
+// that the job names (read and decoded in file mode, beside other files, so that the local link
+// checks run) or as UTF-16 lines (as the editor sends them, with or without a place), validate or
+// give their links without a crash or a hang, and the result is consistent: message types 1-4 at
+// positions inside the text, parallel link arrays, resolvable link texts.
 //
-// The first byte chooses: bit 0 file bytes, bit 1 link extraction instead of validation, bit 2
-// combine equal messages, bit 3 the "Errors only" mode. In line mode each further byte is one UTF-16
-// unit, except that a byte from 0xF0 up takes the next byte with it to make a full 16-bit unit, and
-// 0x0A ends a line.
+// The first byte chooses: bit 0 file mode, bit 1 link extraction instead of validation, bit 2
+// combine equal messages, bit 3 the "Errors only" mode, bit 4 the accessibility checks, bit 5
+// libtidy's informational messages, bits 6-7 the place of lines (none, a file beside others, a web
+// address). In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up
+// takes the next byte with it to make a full 16-bit unit, and 0x0A ends a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QFile>
+
+#include "enginefuzz.h"
+#include "fuzzinput.h"
 #include "job.h"
 #include "links.h"
 #include "qelvalidator.h"
-#include "textdecode.h"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelengine;
+  using enginefuzz::check;
   if (size == 0) return 0;
   const uint8_t control = data[0];
   ++data;
@@ -36,28 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.integers[qel::kJobKind] = (control & 2) ? 8 : 6;
   if (control & 4) job.flags[qel::kFlagsJobOptions] = qel::kJobOptionsCombineMessages;
   if (control & 8) job.integers[qel::kJobMode] = 1;
-  job.integers[qel::kJobStartLines] = 0;
+  const QString documentPath = enginefuzz::documentFolder() + QStringLiteral("/page.html");
   if (control & 1) {
-    const DecodedText decoded = decodeBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), -1, {});
-    for (const std::u16string& l : splitLines(decoded.text))
-      job.lines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
+    QFile file(documentPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    file.close();
+    job.flags[qel::kFlagsJob] = qel::kJobFileModeBits;
+    job.strings[qel::kJobName] = documentPath;
   } else {
-    std::u16string line;
-    for (size_t i = 0; i < size; ++i) {
-      if (data[i] == 0x0A) {
-        job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
-        line.clear();
-      } else if (data[i] >= 0xF0 && i + 1 < size) {
-        line += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-        ++i;
-      } else {
-        line += static_cast<char16_t>(data[i]);
-      }
-    }
-    job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+    job.integers[qel::kJobStartLines] = 0;
+    if ((control >> 6) == 1) job.strings[qel::kJobName] = documentPath;
+    if ((control >> 6) == 2) job.strings[qel::kJobAddress] = QStringLiteral("https://example.com/dir/page.html");
+    for (const std::u16string& line : fuzzinput::lines(data, size))
+      job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
   }
 
   RunSettings settings{Options::defaults(), Configuration()};
+  if (control & 16) settings.options.flags[qel::kFlagsAccessibility] |= qel::kAccessibilityChecks;
+  if (control & 32) settings.options.flags[qel::kFlagsTidyMessages] |= qel::kTidyMessagesOn;
   const RunOutcome outcome = runJob(job, settings);
   check(outcome.code == 0 && outcome.result);
   const ResultData& r = outcome.result->data;

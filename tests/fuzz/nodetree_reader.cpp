@@ -5,8 +5,18 @@
 // layout adds). Input bytes become UTF-16 units one by one, except that a byte from 0xF0 up takes
 // the next byte with it to make a full 16-bit unit. A first byte with bit 7 set also asks the
 // reader to pass over texts.
+//
+// A first byte with bit 6 set takes the other road, through files: the bytes are a file that
+// loadNodeTreeFromFile reads (byte-order marks, declared encodings, UTF-8 or the system code page);
+// the tree is saved with saveNodeTreeToFile (bit 5: with a byte-order mark, bit 4: with the
+// declaration, bit 3: end tags after a blank, bit 2: all on one line) and read back from that file
+// to the same content.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/charclass.h"
@@ -14,6 +24,7 @@
 #include "core/markup.h"
 #include "core/qznodeclassw.h"
 #include "core/qznodewriter.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -110,19 +121,65 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// A folder of this process for the files of the file road.
+// Removed when the process ends. In memory where the system offers it: every save is flushed to
+// disk, which would otherwise set the pace of the fuzzer.
+struct ScratchFolder {
+  std::filesystem::path path =
+      (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+      ("orvane-nodetree-fuzz-" + std::to_string(::getpid()));
+  ScratchFolder() { std::filesystem::create_directories(path); }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::filesystem::path& scratchFolder() {
+  static const ScratchFolder folder;
+  return folder.path;
+}
+
+std::u16string wide(const std::filesystem::path& p) {
+  const std::string s = p.string();
+  return std::u16string(s.begin(), s.end());
+}
+
+void throughFiles(const uint8_t* data, size_t size) {
+  const int flags = (data[0] & 0x80) ? 7 : 3;
+  const std::filesystem::path in = scratchFolder() / "in.xml", out = scratchFolder() / "out.xml";
+  {
+    std::ofstream f(in, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  }
+  QZNodeClassW root;
+  const int r = root.loadNodeTreeFromFile(wide(in).c_str(), flags);
+  check(r == 2 || r == 1 || (r <= -2 && r >= -10) || r == QZNodeClassW::kReadFileFailed);
+  check(elementDepth(root) <= QZNodeClassW::kMaxNestingDepth);
+  if (r < 0 || !namesAreXmlNames(root)) return;
+  const int preamble = (data[0] & 0x20) ? 1 : 0;
+  unsigned writerFlags = (data[0] & 0x10) ? QZNodeWriter::kDeclaration : 0;
+  if (data[0] & 0x08) writerFlags |= QZNodeWriter::kEndTagAfterBlank;
+  const int indent = (data[0] & 0x04) ? -1 : 1;
+  // A text with a lone surrogate (from UTF-16 bytes) has no UTF-8 form: the writer refuses it.
+  if (root.saveNodeTreeToFile(StrStoreW(wide(out)), 65001, preamble, indent, writerFlags) != 0) return;
+  QZNodeClassW back;
+  check(back.loadNodeTreeFromFile(wide(out).c_str(), flags) == 2);
+  std::u16string first, second;
+  canonical(root, first);
+  canonical(back, second);
+  check(first == second);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  std::u16string text;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] >= 0xF0 && i + 1 < size) {
-      text += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-      ++i;
-    } else {
-      text += static_cast<char16_t>(data[i]);
-    }
+  if (size > 0 && (data[0] & 0x40)) {
+    throughFiles(data, size);
+    return 0;
   }
+  const std::u16string text = fuzzinput::units(data, size);
   const int flags = (size > 0 && (data[0] & 0x80)) ? 7 : 3;
 
   QZNodeClassW root;

@@ -1,8 +1,8 @@
 // Feeds arbitrary text to the URL parser (alone and against a base), writes every record back and
 // parses that again, and runs the link finder and the file URL reader over the same text: nothing
 // may crash or read outside its input, and a URL parsed without a base and written back must
-// parse again. (Resolved against a base, a "file:" reference takes the base's host and port,
-// which a file URL cannot carry when read again.)
+// parse again to a URL that is written as the same text. (Resolved against a base, a "file:"
+// reference takes the base's host and port, which a file URL cannot carry when read again.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!with && status == 0 && record.scheme) {
       UrlRecordW again;
       if (!again.parse(out.c_str(), nullptr)) std::abort();
+      StrStoreW second;
+      int secondStatus = 0;
+      again.toString(second, 0, &secondStatus);
+      if (secondStatus != 0 || second.view() != out.view()) std::abort();
     }
   }
 

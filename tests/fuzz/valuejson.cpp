@@ -7,6 +7,7 @@
 #include <string>
 
 #include "script/variablestore.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ std::u16string toJson(const VariableStore& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::u16string text;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] >= 0xF0 && i + 1 < size) {
-      text += static_cast<char16_t>(((data[i] & 0x0F) << 12) | (data[i + 1] << 4) | (data[i] & 0x0F));
-      ++i;
-    } else {
-      text += static_cast<char16_t>(data[i]);
-    }
-  }
+  const std::u16string text = fuzzinput::units(data, size);
   VariableStore value;
   JsonReadCursor cursor(text.c_str());
   bool ok = value.fromJson(cursor, 0);

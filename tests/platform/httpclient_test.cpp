@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,10 +26,15 @@
 namespace {
 
 // Accepts connections on 127.0.0.1, records each request (headers and Content-Length body) and
-// answers "200 hello", or, when silent, never answers.
+// answers "200 hello", or, when silent, never answers, or lets a responder write the answer.
 class LocalHttpServer {
  public:
-  explicit LocalHttpServer(bool silent = false) : silent_(silent) {
+  using Responder = std::function<void(int conn)>;
+  explicit LocalHttpServer(bool silent = false) : silent_(silent) { start(); }
+  explicit LocalHttpServer(Responder responder) : silent_(false), responder_(std::move(responder)) { start(); }
+
+ private:
+  void start() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -38,6 +47,8 @@ class LocalHttpServer {
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
   }
+
+ public:
   ~LocalHttpServer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -66,7 +77,9 @@ class LocalHttpServer {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(request);
       }
-      if (silent_) {
+      if (responder_) {
+        responder_(conn);
+      } else if (silent_) {
         while (!stop_) {
           pollfd q{conn, POLLIN, 0};
           if (poll(&q, 1, 50) > 0) {
@@ -106,6 +119,7 @@ class LocalHttpServer {
   }
 
   bool silent_;
+  Responder responder_;
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -258,6 +272,88 @@ TEST(HttpClient, FailuresWithoutAResponse) {
   EXPECT_FALSE(waiting.get());
   EXPECT_FALSE(waiting.lastError().empty());
   EXPECT_EQ(waiting.statusCode(), 0);
+}
+
+// Sends a body of `total` bytes in pieces, announced with Content-Length or not (then the end of
+// the connection ends it), pausing between pieces; counts what the peer took before it hung up.
+struct BodySender {
+  size_t total;
+  bool announced;
+  size_t piece = 64 * 1024;
+  int pauseMicroseconds = 0;
+  std::shared_ptr<std::atomic<size_t>> sent = std::make_shared<std::atomic<size_t>>(0);
+
+  void operator()(int conn) const {
+    std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (announced) head += "Content-Length: " + std::to_string(total) + "\r\n";
+    head += "\r\n";
+    if (send(conn, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+    std::string chunk(piece, 'x');
+    for (size_t done = 0; done < total;) {
+      size_t n = std::min(piece, total - done);
+      ssize_t w = send(conn, chunk.data(), n, MSG_NOSIGNAL);
+      if (w <= 0) return;
+      done += static_cast<size_t>(w);
+      *sent += static_cast<size_t>(w);
+      if (pauseMicroseconds) std::this_thread::sleep_for(std::chrono::microseconds(pauseMicroseconds));
+    }
+  }
+};
+
+TEST(HttpClient, ResponseBodiesHaveALimit) {
+  constexpr int64_t kLimit = 256 * 1024;
+  struct Case {
+    const char* what;
+    size_t total;
+    bool announced;
+    int pause;
+    bool arrives;
+  };
+  const Case cases[] = {
+      {"under the limit, announced", kLimit, true, 0, true},
+      {"under the limit, not announced, trickled", kLimit - 1, false, 200, true},
+      {"past the limit, announced", 64u << 20, true, 0, false},
+      {"past the limit, not announced", 64u << 20, false, 0, false},
+      {"past the limit, not announced, trickled", 16u << 20, false, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BodySender sender{c.total, c.announced};
+    sender.piece = c.pause ? 8 * 1024 : 64 * 1024;
+    sender.pauseMicroseconds = c.pause;
+    auto sent = sender.sent;
+    {
+      LocalHttpServer server{LocalHttpServer::Responder(sender)};
+      THttpCli client;
+      client.URL = server.url("/body");
+      client.maxResponseBytes = kLimit;
+      client.timeoutSeconds = 30;
+      bool ok = client.get();
+      if (c.arrives) {
+        ASSERT_TRUE(ok) << std::string(client.lastError().begin(), client.lastError().end());
+        EXPECT_EQ(client.statusCode(), 200);
+        EXPECT_EQ(client.responseBody(), std::string(c.total, 'x'));
+      } else {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(client.lastError(), u"the response is larger than the limit of 262144 bytes");
+        EXPECT_TRUE(client.responseBody().empty());
+      }
+    }
+    // The client stopped reading at the limit: the server got rid of only a little of the body
+    // (what the socket buffers took) before the connection closed.
+    if (!c.arrives) {
+      EXPECT_LT(sent->load(), c.total / 2);
+    }
+  }
+
+  // Values below 1 mean the default, which takes a page whole.
+  LocalHttpServer server{LocalHttpServer::Responder(BodySender{1u << 20, true})};
+  THttpCli client;
+  client.URL = server.url("/page");
+  client.maxResponseBytes = 0;
+  ASSERT_TRUE(client.get());
+  EXPECT_EQ(client.responseBody().size(), 1u << 20);
+  EXPECT_EQ(THttpCli::kDefaultMaxResponseBytes, int64_t(64) << 20);
 }
 
 }  // namespace

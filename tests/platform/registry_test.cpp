@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/utf8text.h"
 #include "tests/support/registrytestsupport.h"
 #include "tests/support/testsupport.h"
 
@@ -117,6 +119,65 @@ TEST_F(RegistryStore, HandEditedFileKeepsTheLinesThatParse) {
   EXPECT_FALSE(r.keyExists(u"\\Broken"));
   ASSERT_TRUE(r.openKeyReadOnly(u"\\"));
   EXPECT_EQ(r.readString(u"AtRoot"), u"r");
+}
+
+std::vector<std::string> g_logLines;
+void collectLogLine(const std::string& line) { g_logLines.push_back(line); }
+
+TEST_F(RegistryStore, AByteOrderMarkIsSkipped) {
+  const std::string body = "[Software\\Test]\n\"A\" = string \"\u00e4\"\n\"B\" = dword 7\n";
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF";
+  for (char16_t c : orvane::platform::utf8ToUtf16(body)) {
+    utf16le += static_cast<char>(c & 0xFF), utf16le += static_cast<char>(c >> 8);
+    utf16be += static_cast<char>(c >> 8), utf16be += static_cast<char>(c & 0xFF);
+  }
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + body, utf16le, utf16be}) {
+    ScopedXdgHome fresh;
+    fs::path file = fresh.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg";
+    fs::create_directories(file.parent_path());
+    writeFileBytes(file, bytes);
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"Software\\Test", false));
+    EXPECT_EQ(r.readString(u"A"), u"\u00e4");
+    EXPECT_EQ(r.readInteger(u"B"), 7);
+    // Nothing was lost, so a write keeps no copy; the values stay.
+    r.writeInteger(u"C", 1);
+    EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+    EXPECT_EQ(r.readString(u"A"), u"\u00e4");
+  }
+}
+
+TEST_F(RegistryStore, ADamagedStoreIsKeptBeforeTheFirstWrite) {
+  orvane::platform::setRegistryLogSink(&collectLogLine);
+  g_logLines.clear();
+  const std::string old =
+      "[Software\\Test]\n\"Good\" = string \"yes\"\n\"Bad\" = float 1.5\n\"Bytes\" = string \"\xC3\"\n";
+  fs::create_directories(storeFile().parent_path());
+  writeFileBytes(storeFile(), old);
+  const std::string damaged = storeFile().string() + ".damaged";
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"Software\\Test", false));
+    EXPECT_EQ(r.readString(u"Good"), u"yes");
+    EXPECT_FALSE(fs::exists(damaged));  // reading alone changes nothing
+    r.writeInteger(u"New", 2);
+    EXPECT_EQ(r.readInteger(u"New"), 2);
+  }
+  ASSERT_TRUE(fs::exists(damaged));
+  EXPECT_EQ(readFileBytes(damaged), old);
+  struct stat st {};
+  ASSERT_EQ(::stat(damaged.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(g_logLines.size(), 1u);
+  EXPECT_NE(g_logLines[0].find(damaged), std::string::npos) << g_logLines[0];
+
+  // The store is whole again: later writes leave the kept copy alone.
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"Software\\Test", false));
+  r.writeInteger(u"Newer", 3);
+  EXPECT_EQ(readFileBytes(damaged), old);
+  EXPECT_EQ(g_logLines.size(), 1u);
+  orvane::platform::setRegistryLogSink(nullptr);
 }
 
 TEST_F(RegistryStore, KeysAndPaths) {

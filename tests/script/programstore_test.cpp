@@ -78,7 +78,8 @@ TEST(ScriptProgram, FunctionAsTheLastTokenAddsNoEntry) {
 
 TEST(ScriptProgram, LexicalErrorKeepsEarlierTokensAndBuildsNoTable) {
   auto p = program(u"function a { } x = 'unclosed", QZProgramStore::buildFunctionTable);
-  EXPECT_EQ(errorText(*p), "98012904: missing closing quotation mark for a string");
+  EXPECT_EQ(errorText(*p),
+            "98012904: missing closing quotation mark for a string (source: ...function a { } x =  [[[ ' ]]] unclosed...)");
   EXPECT_EQ(p->functions, nullptr);
   // The scanned tokens stay, unclassified, with the failed one last.
   EXPECT_EQ(dump(*p), "1:function 1:a 1:{ 1:} 1:x 1:= 1:");

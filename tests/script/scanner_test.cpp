@@ -172,17 +172,24 @@ struct ErrorCase {
 
 TEST(ScriptScanner, LexicalErrors) {
   const ErrorCase cases[] = {
-      {u"x = \"abc", "98012904: missing closing quotation mark for a string", {"x", "="}},
-      {u"'abc\\'", "98012904: missing closing quotation mark for a string", {}},
-      {u"\"abc\\", "98012904: missing closing quotation mark for a string", {}},
-      {u"a /* never closed", "98081601: cannot find the end of a comment; looking for '*/'", {"a"}},
-      {u"a /*/", "98081601: cannot find the end of a comment; looking for '*/'", {"a"}},
+      // Unterminated strings and comments are shown where they begin.
+      {u"x = \"abc", "98012904: missing closing quotation mark for a string (source: ...x =  [[[ \" ]]] abc...)", {"x", "="}},
+      {u"'abc\\'", "98012904: missing closing quotation mark for a string (source: ... [[[ ' ]]] abc\\'...)", {}},
+      {u"\"abc\\", "98012904: missing closing quotation mark for a string (source: ... [[[ \" ]]] abc\\...)", {}},
+      {u"a /* never closed", "98081601: cannot find the end of a comment; looking for '*/' (source: ...a  [[[ /* ]]]  never closed...)", {"a"}},
+      {u"a /*/", "98081601: cannot find the end of a comment; looking for '*/' (source: ...a  [[[ /* ]]] /...)", {"a"}},
       {u"a ? b", "98012905: cannot determine token type in source \"a  [[[ ? ]]]  b\"", {"a"}},
       {u"a\\b", "98012905: cannot determine token type in source \"a [[[ \\ ]]] b\"", {"a"}},
       {u"`", "98012905: cannot determine token type in source \" [[[ ` ]]] \"", {}},
       {u"~x", "98012905: cannot determine token type in source \" [[[ ~ ]]] x\"", {}},
-      {u"a\fb", "98012905: cannot determine token type in source \"a [[[  ]]] b\"", {"a"}},  // form feed
-      {u"a\vb", "98012905: cannot determine token type in source \"a [[[  ]]] b\"", {"a"}},  // vertical tab
+      // A character that does not print is shown as an escape; one beyond the basic plane whole.
+      {u"a\fb", "98012905: cannot determine token type in source \"a [[[ \\f ]]] b\"", {"a"}},
+      {u"a\vb", "98012905: cannot determine token type in source \"a [[[ \\v ]]] b\"", {"a"}},
+      {u"a\uFEFFb", "98012905: cannot determine token type in source \"a [[[ \\uFEFF ]]] b\"", {"a"}},
+      {u"a\x01\x7f", "98012905: cannot determine token type in source \"a [[[ \\u0001 ]]] \"", {"a"}},
+      {u"a \U0001F600 b", "98012905: cannot determine token type in source \"a  [[[ \U0001F600 ]]]  b\"", {"a"}},
+      {std::u16string(u"a ") + char16_t(0xD800) + u" b",
+       "98012905: cannot determine token type in source \"a  [[[ \\uD800 ]]]  b\"", {"a"}},
       {u"price \u20ac", "98012905: cannot determine token type in source \"price  [[[ \u20ac ]]] \"", {"price"}},
       // A character outside the basic plane stays whole in the excerpt.
       {u"'\U0001F600' ?", "98012905: cannot determine token type in source \"'\U0001F600'  [[[ ? ]]] \"", {"\"\U0001F600\""}},

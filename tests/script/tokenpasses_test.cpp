@@ -52,7 +52,21 @@ TEST(ScriptTokenPasses, ConstantStringsAreJoined) {
       {u"x = \"a\" + $y;", "1:x 2:= 45:\"a\" 44:+/op 51:$ 1:y 49:;"},
       {u"x = 1 + 2;", "1:x 2:= 32:1/val=1 44:+/op 32:2/val=2 49:;"},
       {u"g(\"a\" + \"b\", 'c')", "1:g/call 34:(/link=5 45:\"ab\"/whole 19:, 45:'c'/whole 47:)"},
+      // Removed tokens between the parts, and a run of joins that ends at a non-string.
+      {u"x = \"a\" @ + \"b\" + @ 'c' + 1 + \"d\" + \"e\";", "1:x 2:= 45:\"abc\" 44:+/op 32:1/val=1 44:+/op 45:\"de\" 49:;"},
   });
+  // A long run of joins makes one literal.
+  std::u16string text = u"x = \"0\"";
+  std::u16string joined = u"0";
+  for (int i = 1; i < 20000; ++i) {
+    text += u" + \"" + std::u16string(1, char16_t(u'0' + i % 10)) + u"\"";
+    joined += char16_t(u'0' + i % 10);
+  }
+  QZProgramStore p;
+  p.tokenize(StrStoreW((text + u";").c_str()), 0);
+  EXPECT_EQ(errorText(p), "");
+  ASSERT_EQ(p.tokenCount, 4u);
+  EXPECT_EQ(std::u16string(p.tokenAt(2)->text.view()), joined);
 }
 
 TEST(ScriptTokenPasses, IntegerArgumentListsArePreparsed) {
@@ -143,13 +157,19 @@ TEST(ScriptTokenPasses, ElseIfChainsLinkToTheirLastBlock) {
 }
 
 TEST(ScriptTokenPasses, ElseIfWithoutBlockIsAnError) {
+  // The report shows the else or elseif that lacks its block, wherever it stands.
+  std::u16string manyLines;
+  for (int i = 0; i < 300; ++i) manyLines += u"$x = 1;\n";
   const std::pair<std::u16string, std::string> cases[] = {
       {u"if (a) { } elseif (b)",
-       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ... [[[ if ]]]  (a) { } "
-       "elseif (b)...)"},
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...if (a) { }  [[[ elseif ]]] "
+       " (b)...)"},
       {u"x; if (a) { } elseif (b) { } else",
-       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ... [[[ x ]]] ; if (a) { } "
-       "elseif (b) { } else...)"},
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...x; if (a) { } elseif (b) "
+       "{ }  [[[ else ]]] ...)"},
+      {manyLines + u"if (a) { } elseif (b) $y = 2;\n",
+       "2016092101: missing token or statement block after 'else' or 'elseif' (source: ...= 1; $x = 1; $x = 1; $x = 1; "
+       "if (a) { }  [[[ elseif ]]]  (b) $y = 2; ...)"},
   };
   for (const auto& c : cases) {
     QZProgramStore p;

@@ -54,7 +54,9 @@ TEST(ValueJsonWriter, ScalarsAndStrings) {
       {VariableStore::fromDouble(0.1), u"0.1"},
       {VariableStore::fromDouble(3.0), u"3"},
       {VariableStore::fromDouble(1e20), u"1e+20"},
-      {VariableStore::fromDouble(1.0 / 3.0), u"0.333333333333333"},
+      {VariableStore::fromDouble(1.0 / 3.0), u"0.3333333333333333"},
+      {VariableStore::fromDouble(0.1 + 0.2), u"0.30000000000000004"},
+      {VariableStore::fromDouble(-0.0), u"-0.0"},
       {VariableStore::fromDouble(0.00001), u"1e-05"},
       {VariableStore::fromDouble(std::numeric_limits<double>::infinity()), u"null"},
       {VariableStore::fromDouble(-std::numeric_limits<double>::infinity()), u"null"},
@@ -127,8 +129,11 @@ TEST(ValueJsonReader, Scalars) {
   const Case cases[] = {
       {u"42", VariableStore::typeInteger, 42, 0, u""},
       {u" \t\r\n-7,", VariableStore::typeInteger, -7, 0, u","},
-      {u"2147483648", VariableStore::typeInteger, 2147483647, 0, u""},
-      {u"-99999999999", VariableStore::typeInteger, -2147483647 - 1, 0, u""},
+      {u"2147483647", VariableStore::typeInteger, 2147483647, 0, u""},
+      {u"-2147483648", VariableStore::typeInteger, -2147483647 - 1, 0, u""},
+      {u"2147483648", VariableStore::typeFloat, 0, 2147483648.0, u""},
+      {u"-99999999999", VariableStore::typeFloat, 0, -99999999999.0, u""},
+      {u"-0", VariableStore::typeInteger, 0, 0, u""},
       {u"-", VariableStore::typeInteger, 0, 0, u""},
       {u"1e3", VariableStore::typeFloat, 0, 1000.0, u""},
       {u"2.5E-1]", VariableStore::typeFloat, 0, 0.25, u"]"},
@@ -274,6 +279,52 @@ TEST(ValueJsonRoundTrip, NestedValuesComeBackEqual) {
   // 15 significant digits: close to the original, not always the same bits.
   EXPECT_NEAR(back.array->elementAt(2)->floatValue, 0.3, 1e-15);
   EXPECT_EQ(back.array->elementAt(3)->array->elementAt(2)->type, VariableStore::typeUndefined);
+}
+
+// Numbers keep their value through json_decode, json_encode and json_decode again: integers
+// beyond 32 bits read as floats (exact up to 2^53), and floats are written with the shortest
+// text that reads back as the same double.
+TEST(ValueJsonRoundTrip, NumbersSurvive) {
+  struct Case {
+    const char16_t* text;
+    int type;  // after the first reading
+    double value;
+    const char16_t* written;
+  };
+  const Case cases[] = {
+      {u"2147483648", VariableStore::typeFloat, 2147483648.0, u"2147483648"},
+      {u"-2147483649", VariableStore::typeFloat, -2147483649.0, u"-2147483649"},
+      {u"9007199254740992", VariableStore::typeFloat, 9007199254740992.0, u"9007199254740992"},
+      {u"9007199254740993", VariableStore::typeFloat, 9007199254740992.0, u"9007199254740992"},  // past 2^53
+      {u"1700000000000", VariableStore::typeFloat, 1700000000000.0, u"1.7e+12"},
+      {u"5e9", VariableStore::typeFloat, 5e9, u"5e+09"},
+      {u"5000000000", VariableStore::typeFloat, 5e9, u"5e+09"},
+      {u"0.1", VariableStore::typeFloat, 0.1, u"0.1"},
+      {u"0.30000000000000004", VariableStore::typeFloat, 0.1 + 0.2, u"0.30000000000000004"},
+      {u"1e-7", VariableStore::typeFloat, 1e-7, u"1e-07"},
+      {u"-0.0", VariableStore::typeFloat, -0.0, u"-0.0"},
+      {u"123456789.123456789", VariableStore::typeFloat, 123456789.123456789, u"123456789.12345679"},
+      {u"2147483647", VariableStore::typeInteger, 2147483647.0, u"2147483647"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    VariableStore first;
+    ASSERT_TRUE(readJson(c.text, first));
+    ASSERT_EQ(first.type, c.type);
+    const double value = c.type == VariableStore::typeInteger ? first.intValue : first.floatValue;
+    EXPECT_EQ(value, c.value);
+    const std::u16string written = toJson(first);
+    EXPECT_EQ(written, c.written);
+    VariableStore again;
+    ASSERT_TRUE(readJson(written, again));
+    EXPECT_EQ(again.type, c.type);
+    if (c.type == VariableStore::typeFloat) {
+      EXPECT_EQ(again.floatValue, first.floatValue);
+      EXPECT_EQ(std::signbit(again.floatValue), std::signbit(first.floatValue));
+    } else {
+      EXPECT_EQ(again.intValue, first.intValue);
+    }
+  }
 }
 
 TEST(ValueJsonRoundTrip, IntegralFloatComesBackAsInteger) {

@@ -1,0 +1,1 @@
+target_link_libraries(script_tokenize_bench PRIVATE orvane_script)
