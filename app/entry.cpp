@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
@@ -12,6 +13,7 @@
 #include "core/codepages.h"
 #include "core/exceptions.h"
 #include "core/textencodings.h"
+#include "platform/registry.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -28,6 +30,13 @@ void guarded(Body&& body, const char16_t* otherMessage) {
   } catch (...) {
     showEntryException(otherMessage);
   }
+}
+
+// The settings store's diagnostic lines (a damaged store kept aside) go to the debug log while it is on.
+void registryLineToDebugLog(const std::string& line) {
+  EditorApplication* app = editorApplication;
+  if (!app || !(app->flags & EditorApplication::kDebugLogOn)) return;
+  writeDebugLog(app, orvane::platform::utf8ToUtf16(line).c_str());
 }
 
 }  // namespace
@@ -92,6 +101,7 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
     setShellMessageBox(nullptr);
     throw;
   }
+  orvane::platform::setRegistryLogSink(&registryLineToDebugLog);
   editorApplication->engineState->commandLine.setString(joinCommandLine(argc, argv).c_str());
   startup->parseCommandLine();
 
@@ -118,6 +128,7 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
   startup->closeSplash();
   if (!loopRan) guarded([] { QCoreApplication::processEvents(); }, u"2017101301");
   if (editorApplication && editorApplication->updateCheck) startup->saveOnExit();
+  orvane::platform::setRegistryLogSink(nullptr);
   delete editorApplication;
   editorApplication = nullptr;
   freeGlobalBuffer();
