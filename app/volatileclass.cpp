@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/editorapplication.h"
+#include "app/filetypes.h"
 #include "app/messagebox.h"
 #include "platform/utf8text.h"
 
@@ -54,7 +55,7 @@ volatileclass::volatileclass(const std::function<AppOwned*(const InserterSpec&)>
   openDocuments = new AppOwnedList(true);
   tabSets = new ControlPairList(true);
   inserters = new AppOwnedList(true);
-  fileTypes = new AppOwnedList(true);
+  fileTypes = new FileTypeList(true);
   batchDocuments = new AppOwnedList(false);
   endTagElements = new PointerArrayManagerT<SmallStrW>(true);
   httpRequests = new AppOwnedList(true);
