@@ -12,6 +12,7 @@
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
+#include "app/sslcontext.h"
 #include "platform/utf8text.h"
 
 const InserterSpec kInserterTable[5] = {
@@ -106,7 +107,7 @@ void volatileclass::release() noexcept {
   dispose(batchDocuments);
   dispose(inserters);
   dispose(batchTargetList);
-  // The shared TLS context has nothing to forget until the update check holds one.
+  forgetSslContext();
   dispose(messageWindowName);
   dispose(editorMarkers);
   if (endTagElements) {
