@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/editorapplication.h"
+#include "app/filetypes.h"
 #include "app/messagebox.h"
+#include "app/sslcontext.h"
 #include "platform/utf8text.h"
 
 const InserterSpec kInserterTable[5] = {
@@ -54,7 +56,7 @@ volatileclass::volatileclass(const std::function<AppOwned*(const InserterSpec&)>
   openDocuments = new AppOwnedList(true);
   tabSets = new ControlPairList(true);
   inserters = new AppOwnedList(true);
-  fileTypes = new AppOwnedList(true);
+  fileTypes = new FileTypeList(true);
   batchDocuments = new AppOwnedList(false);
   endTagElements = new PointerArrayManagerT<SmallStrW>(true);
   httpRequests = new AppOwnedList(true);
@@ -105,7 +107,7 @@ void volatileclass::release() noexcept {
   dispose(batchDocuments);
   dispose(inserters);
   dispose(batchTargetList);
-  // The shared TLS context has nothing to forget until the update check holds one.
+  forgetSslContext();
   dispose(messageWindowName);
   dispose(editorMarkers);
   if (endTagElements) {

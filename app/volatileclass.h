@@ -21,6 +21,8 @@
 
 class QWidget;
 struct ControlPairRecord;
+struct FileTypeEntry;
+using FileTypeList = PointerArrayManagerT<FileTypeEntry>;
 
 // The tab-set records are plain records; the list deletes them.
 using ControlPairList = PointerArrayManagerT<ControlPairRecord>;
@@ -70,7 +72,7 @@ class volatileclass {
   QWidget* nextDialogParent = nullptr;
   AppOwnedList* inserters = nullptr;
   std::atomic<uint32_t> stateFlags{kStartingUp};
-  AppOwnedList* fileTypes = nullptr;
+  FileTypeList* fileTypes = nullptr;
   StrStoreW engineLibraryName{u"libqelvalidatorV180.so"};
   StrStoreW engineLibraryFallbackName{u"libqelvalidator.so"};
   AppOwnedList* batchDocuments = nullptr;

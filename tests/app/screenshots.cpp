@@ -2,11 +2,15 @@
 // box; one with command links and a marquee bar.
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QPushButton>
 
 #include "app/taskdialog.h"
 #include "tests/app/appfakes.h"
+#include "platform/schemes/schemedocument.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -44,6 +48,47 @@ TEST(MessageBoxScreenshots, CommandLinksAndMarquee) {
                                            u"Choose a task.", &request);
   TaskDialog dialog(m, nullptr, &request);
   EXPECT_FALSE(saveScreenshot(&dialog, "messagebox-commandlinks-marquee").empty());
+}
+
+// A sample document in the editor control with its scheme in the default colours.
+void schemeScreenshot(const char16_t* syntaxName, const char* syntaxFile, const char* sample, const std::string& shot) {
+  qtApp();
+  const std::string folder = (sourceDir() / "app" / "ParserSchemes").string();
+  auto u16 = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
+  SchemeDocument document;
+  SchemeItem* syntax = document.SyntaxSchemes.Add();
+  syntax->Name = syntaxName;
+  syntax->loadFromFile(u16(folder + "/syntax/" + syntaxFile));
+  SchemeItem* colors = document.ColorSchemes.Add();
+  colors->Name = u"default";
+  colors->loadFromFile(u16(folder + "/color/default.xml"));
+  QsciScintilla editor;
+  editor.setLexer(createSchemeLexer(document, syntaxName, u"default", &editor));
+  editor.setCaretLineVisible(true);
+  editor.setCaretLineBackgroundColor(colors->caretLine);
+  editor.setSelectionBackgroundColor(colors->selection);
+  editor.setMarginWidth(0, QStringLiteral("0000"));
+  editor.setMarginLineNumbers(0, true);
+  editor.setText(QString::fromUtf8(sample));
+  editor.resize(640, 320);
+  EXPECT_FALSE(saveScreenshot(&editor, shot).empty());
+}
+
+TEST(SchemeScreenshots, HtmlInTheDefaultColours) {
+  schemeScreenshot(u"HTML", "HTML.xml",
+                   "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n  <title>Orvane sample</title>\n"
+                   "  <!-- a comment -->\n  <style>p { color: #333; }</style>\n</head>\n<body>\n"
+                   "  <p class=\"intro\">Fish &amp; chips</p>\n  <script>var n = 42; alert(\"hi\");</script>\n"
+                   "</body>\n</html>\n",
+                   "scheme-html");
+}
+
+TEST(SchemeScreenshots, CssInTheDefaultColours) {
+  schemeScreenshot(u"CSS", "CSS.xml",
+                   "/* layout */\nbody {\n  margin: 0;\n  font-family: \"DejaVu Sans\", sans-serif;\n}\n"
+                   "#main > .intro:hover {\n  color: #800000 !important;\n  padding: 4px 8px;\n}\n"
+                   "@media print {\n  nav { display: none; }\n}\n",
+                   "scheme-css");
 }
 
 }  // namespace

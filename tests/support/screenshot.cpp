@@ -9,7 +9,7 @@ namespace orvane::test {
 std::filesystem::path saveScreenshot(QWidget* widget, const std::string& name) {
   if (!widget) return {};
   if (!widget->isVisible()) widget->show();
-  widget->adjustSize();
+  if (!widget->testAttribute(Qt::WA_Resized)) widget->adjustSize();
   QApplication::processEvents();
   const std::filesystem::path folder = ORVANE_SCREENSHOT_DIR;
   std::error_code ec;

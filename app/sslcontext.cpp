@@ -1,0 +1,3 @@
+#include "app/sslcontext.h"
+
+void forgetSslContext() {}
