@@ -10,16 +10,21 @@
 #include <curl/curl.h>
 
 #include <QDate>
+#include <QStringList>
+#include <QUrl>
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "configuration.h"
 #include "files.h"
 #include "handles.h"
 #include "job.h"
 #include "links.h"
+#include "lookups.h"
 #include "log.h"
 #include "options.h"
 #include "secrets.h"
@@ -62,6 +67,110 @@ R guarded(const char* entryPoint, R failure, F&& work) noexcept {
 }
 
 QString fromText(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Names longer than this are not looked up: no table holds one.
+constexpr size_t kMaxLookupName = 256;
+
+// False when the units hold a surrogate without its partner.
+bool isValidUtf16(const char16_t* units, size_t size) {
+  for (size_t k = 0; k < size; ++k) {
+    if (units[k] >= 0xD800 && units[k] <= 0xDBFF) {
+      if (k + 1 == size || units[k + 1] < 0xDC00 || units[k + 1] > 0xDFFF) return false;
+      ++k;
+    } else if (units[k] >= 0xDC00 && units[k] <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A caller's text taken unit for unit; false for null, for texts longer than `limit` units (read no
+// further than that) and for unpaired surrogates.
+bool takeText(const char16_t* text, QString* out, size_t limit = SIZE_MAX) {
+  if (!text) return false;
+  size_t size = 0;
+  while (text[size] && size <= limit) ++size;
+  if (size > limit || !isValidUtf16(text, size)) return false;
+  *out = QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(size));
+  return true;
+}
+
+bool takeName(const char16_t* text, QString* out) { return takeText(text, out, kMaxLookupName); }
+
+// Key 21003-21010 on the tables of a configuration; `name` is null when it cannot be looked up.
+int32_t configurationLookup(const LookupTables& tables, int32_t key, const QString* name) {
+  const bool known = name && !name->isEmpty();
+  switch (key) {
+    case qel::kLookupTakesEndTag: return !known || tables.takesEndTag(*name) ? 1 : 0;
+    case qel::kLookupCssProperty: return known && tables.isCssProperty(*name) ? 1 : 0;
+    case qel::kLookupTag: return known && tables.isElement(*name) ? 1 : 0;
+    case qel::kLookupNameBeforeColon: return known && tables.isNameBeforeColon(*name) ? 1 : 0;
+    case qel::kLookupFunction: return known && tables.isFunction(*name) ? 1 : 0;
+    default: return kFail;
+  }
+}
+
+// The class a media-type key asks about; false for other keys.
+bool mediaClassOf(int32_t key, MediaClass* mediaClass) {
+  switch (key) {
+    case qel::kMediaJavaScript: *mediaClass = MediaClass::JavaScript; return true;
+    case qel::kMediaCss: *mediaClass = MediaClass::Css; return true;
+    case qel::kMediaImage: *mediaClass = MediaClass::Image; return true;
+    case qel::kMediaAudio: *mediaClass = MediaClass::Audio; return true;
+    case qel::kMediaVideo: *mediaClass = MediaClass::Video; return true;
+    case qel::kMediaJson: *mediaClass = MediaClass::Json; return true;
+    case qel::kMediaXml: *mediaClass = MediaClass::Xml; return true;
+    case qel::kMediaPng: *mediaClass = MediaClass::Png; return true;
+    case qel::kMediaEquivalent: *mediaClass = MediaClass::Equivalent; return true;
+    default: return false;
+  }
+}
+
+// Key 25012: an absolute http, https or ftp address with a host.
+bool isCheckableAddress(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7f) return false;
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"));
+}
+
+QString displayText(int32_t key, int32_t value) {
+  switch (key) {
+    case qel::kTextTypeName:
+      switch (value) {
+        case 1: return QStringLiteral("Error");
+        case 2: return QStringLiteral("Warning");
+        case 3: return QStringLiteral("Comment");
+        case 4: return QStringLiteral("Message");
+        default: return {};
+      }
+    case qel::kTextToolName:
+      switch (value) {
+        case 1: return QStringLiteral("Lowercase Tags");
+        case 2: return QStringLiteral("Uppercase Tags");
+        case 3: return QStringLiteral("Remove Tags");
+        case 4: return QStringLiteral("Template");
+        case 5: return QStringLiteral("Convert File Format");
+        case 11: return QStringLiteral("Quote Attribute Values");
+        case 12:
+        case 13: return QStringLiteral("HTML Tidy");
+        case 16: return QStringLiteral("Path Mapping");
+        default: return {};
+      }
+    case qel::kTextFlagLabel: {
+      static const std::pair<uint32_t, const char*> kLabels[] = {{0x1, "Style"}, {0x2, "Access"}, {0x4, "SEO"},
+                                                                 {0x8, "Mobile"}, {0x10, "Spelling"}, {0x20, "Repeat"}};
+      QStringList labels;
+      for (const auto& [bit, label] : kLabels)
+        if (static_cast<uint32_t>(value) & bit) labels.append(QLatin1String(label));
+      return labels.join(QLatin1Char('+'));
+    }
+    default:
+      return {};
+  }
+}
 
 bool identified() { return engineState().identification.load() == qel::kEditorIdentification; }
 
@@ -136,6 +245,7 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
         result = -4;
       }
       followLoggingOption(h);
+      if (h.kind == Kind::EditorConfiguration) engineState().setEditorLookupTables(h.configuration.lookupTables());
       return result;
     }
     case qel::kOpSave:
@@ -440,18 +550,52 @@ QEL_API int32_t QELGetInteger4EZW(int32_t handle, int32_t key, const char16_t* n
       return r->data.arrayId(fromText(name));
     }
     const auto h = findHandle<ConfigurationHandle>(handle);
-    if (!h || key != qel::kMsgTextEnabled) return kFail;
-    std::lock_guard<std::mutex> lock(h->mutex);
-    return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
+    if (!h) return kFail;
+    if (key == qel::kMsgTextEnabled) {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
+    }
+    QString n;
+    const bool valid = takeName(name, &n);
+    if (key == qel::kLookupModeNumber) {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      return valid ? h->configuration.modeNumber(n) : kFail;
+    }
+    std::shared_ptr<const LookupTables> tables;
+    {
+      std::lock_guard<std::mutex> lock(h->mutex);  // only to take the tables; the lookup runs without it
+      tables = h->configuration.lookupTables();
+    }
+    return configurationLookup(*tables, key, valid ? &n : nullptr);
   });
 }
 
-QEL_API int32_t QELGetInteger5W(int32_t, const char16_t*, int32_t* out) {
-  if (out) *out = kFail;
-  return kFail;
+QEL_API int32_t QELGetInteger5W(int32_t key, const char16_t* text, int32_t* out) {
+  return guarded("QELGetInteger5W", kFail, [&]() -> int32_t {
+    if (!out) return kFail;
+    if (key != qel::kScriptTextJudgement) {
+      *out = kFail;  // the per-address keys come with the link checker
+      return kFail;
+    }
+    QString t;
+    *out = takeText(text, &t) && isCheckableAddress(t) ? 1 : 0;
+    return 0;
+  });
 }
 
-QEL_API int32_t QELGetInteger5EZW(int32_t, const char16_t*) { return kFail; }
+QEL_API int32_t QELGetInteger5EZW(int32_t key, const char16_t* text) {
+  return guarded("QELGetInteger5EZW", kFail, [&]() -> int32_t {
+    MediaClass mediaClass{};
+    const bool classKey = mediaClassOf(key, &mediaClass);
+    if (!classKey && key != qel::kMediaBinary) return kFail;
+    // A yes-or-no question about a missing or broken text is answered no.
+    QString type;
+    if (!takeText(text, &type)) return 0;
+    const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+    if (key == qel::kMediaBinary) return tables->isBinaryMediaType(type) ? 1 : 0;
+    return tables->inMediaClass(mediaClass, type) ? 1 : 0;
+  });
+}
 
 QEL_API int32_t QELGetInteger(void) { return kFail; }
 
@@ -611,9 +755,42 @@ QEL_API const char16_t* QELGetString4W(int32_t handle, int32_t key, int32_t arra
   });
 }
 
-QEL_API const char16_t* QELGetString5W(int32_t, const char16_t*) { return nullptr; }
+QEL_API const char16_t* QELGetString5W(int32_t key, const char16_t* text) {
+  return guarded("QELGetString5W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    QString answer;
+    switch (key) {
+      case qel::kPathWebAddress:
+      case qel::kPathRootFolder: {
+        QString path;
+        if (!takeText(text, &path)) return nullptr;
+        const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+        answer = key == qel::kPathWebAddress ? tables->webAddressOf(path) : tables->rootFolderOf(path);
+        break;
+      }
+      case qel::kHelpCssProperty:
+      case qel::kHelpTag:
+      case qel::kHelpFunction: {
+        QString name;
+        if (!takeName(text, &name)) return nullptr;
+        const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+        answer = key == qel::kHelpCssProperty ? tables->cssPropertyHelp(name)
+                 : key == qel::kHelpTag       ? tables->elementHelp(name)
+                                              : tables->functionHelp(name);
+        break;
+      }
+      default:
+        return nullptr;  // the per-address texts come with the link checker
+    }
+    return answer.isEmpty() ? nullptr : engineState().keepText(answer);
+  });
+}
 
-QEL_API const char16_t* QELGetString6W(int32_t, int32_t) { return nullptr; }
+QEL_API const char16_t* QELGetString6W(int32_t key, int32_t value) {
+  return guarded("QELGetString6W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const QString answer = displayText(key, value);
+    return answer.isEmpty() ? nullptr : engineState().keepText(answer);
+  });
+}
 
 QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16_t* text) {
   return guarded("QELGetString8W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
@@ -622,7 +799,7 @@ QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16
     std::lock_guard<std::mutex> lock(r->mutex);
     QString absolute;
     QString error;
-    if (resolveLinkAddress(r->baseAddress, fromText(text), &absolute, &error)) {
+    if (resolveLinkAddress(r->baseAddress, fromText(text), r->lookups.get(), &absolute, &error)) {
       r->resolveError.clear();
       return r->texts.keep(absolute);
     }

@@ -70,6 +70,7 @@ struct ResultHandle : Handle {
   ResultData data;
   QString baseAddress;   // 9004: what link texts are resolved against (42001)
   QString resolveError;  // 9006: why the last 42001 gave nothing
+  std::shared_ptr<const LookupTables> lookups;  // of the run's configuration (path mappings for 42001)
 };
 
 class HandleTable {
@@ -106,6 +107,9 @@ struct EngineState {
   std::atomic<bool> updateAsked{false};       // 16026
 
   const char16_t* keepText(const QString& text);
+  // The tables of the configuration most recently loaded into an editor handle, else the shipped ones.
+  std::shared_ptr<const LookupTables> lookupTables();
+  void setEditorLookupTables(std::shared_ptr<const LookupTables> tables);
   void setEditorVersion(const QString& text);
   QString editorVersion() const;
   // Back to the state of a fresh load (QELFreeHandle(0, 1)).
@@ -115,6 +119,9 @@ struct EngineState {
   mutable std::mutex mutex_;
   QString editorVersion_;  // 17006
   TextPool texts_;
+  std::mutex tablesMutex_;  // held only to copy or swap the pointers below
+  std::shared_ptr<const LookupTables> editorTables_;
+  std::shared_ptr<const LookupTables> shippedTables_;
 };
 
 EngineState& engineState();
