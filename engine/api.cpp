@@ -3,7 +3,8 @@
 //
 // Built once for the library and, for tests, in three variants: QEL_VARIANT_MISSING_EXPORT leaves out one
 // entry point, QEL_VARIANT_TOO_OLD answers an engine version the editor refuses, QEL_VARIANT_SECRET_FOLDER
-// keeps the proxy password in a folder the environment names instead of the Secret Service.
+// keeps the proxy password in a folder the environment names instead of the Secret Service, and
+// QEL_VARIANT_TEST_AUTHORITY lets the link checker trust a certificate authority the tests make.
 
 #include "qelvalidator.h"
 
@@ -23,6 +24,7 @@
 #include "files.h"
 #include "handles.h"
 #include "job.h"
+#include "linkcheck.h"
 #include "links.h"
 #include "lookups.h"
 #include "log.h"
@@ -39,11 +41,16 @@ constexpr int32_t kAnsweredVersion = 180349;
 constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
 #endif
 
+#if defined(QEL_VARIANT_TEST_AUTHORITY)
+[[maybe_unused]] const bool kTestAuthorityTrusted = (trustTestAuthorityFromEnvironment(), true);
+#endif
+
 #if defined(QEL_VARIANT_SECRET_FOLDER)
 [[maybe_unused]] const bool kSecretFolderInUse = (useSecretFolderFromEnvironment(), true);
 #endif
 
 constexpr int32_t kFail = -1;
+constexpr int32_t kKindLinkCheck = 7;
 const QString kLinkCheckerFile = QStringLiteral("linkchecker.conf");
 const QString kTidyProfilesFile = QStringLiteral("tidyprofiles.conf");
 
@@ -218,8 +225,8 @@ bool engineInteger(int32_t key, int32_t* value) {
   EngineState& e = engineState();
   switch (key) {
     case qel::kEngVersion: *value = kAnsweredVersion; return true;
-    case qel::kEngLinksTotal: *value = 0; return true;  // no link check has run
-    case qel::kEngCheckerBusy: *value = 0; return true;
+    case qel::kEngLinksTotal: *value = LinkChecker::instance().spanTotal(); return true;
+    case qel::kEngCheckerBusy: *value = LinkChecker::instance().busy(); return true;
     case qel::kEngAppWindow: *value = e.appWindow.load(); return true;
     case qel::kEngHelpCookie: *value = 0; return true;
     case qel::kEngHttpsAvailable: {
@@ -227,7 +234,7 @@ bool engineInteger(int32_t key, int32_t* value) {
       *value = info && (info->features & CURL_VERSION_SSL) ? 1 : 0;
       return true;
     }
-    case qel::kEngLinksDone: *value = 0; return true;
+    case qel::kEngLinksDone: *value = LinkChecker::instance().spanDone(); return true;
     case qel::kEngLastUpdateCheckDay: *value = lastUpdateCheckDay(); return true;
     case qel::kTestDialogMode: *value = e.dialogMode.load(); return true;
     case qel::kTestLiveHandles: *value = handleTable().count(); return true;
@@ -458,6 +465,57 @@ const char16_t* resultIndexedString(ResultHandle& r, int32_t key, int32_t index)
   }
 }
 
+// The local links a validation checked are also results of the link checker, under the address 42001
+// gives for them, so a refresh of the link list keeps their statuses.
+void recordLocalStatus(ResultHandle& r, const QString& linkText, const QString& absolute) {
+  if (!r.localStatuses) {
+    r.localStatuses.emplace();
+    const NamedArray* links = arrayAt(r, r.data.arrayId(QStringLiteral("links")));
+    const NamedArray* flags = arrayAt(r, r.data.arrayId(QStringLiteral("links_flags")));
+    const NamedArray* statuses = arrayAt(r, r.data.arrayId(QStringLiteral("links_statusint_loc")));
+    const NamedArray* texts = arrayAt(r, r.data.arrayId(QStringLiteral("links_statusstring_loc")));
+    if (links && flags && statuses && texts) {
+      for (size_t k = 0; k < links->texts.size() && k < flags->integers.size() && k < statuses->integers.size() &&
+                         k < texts->texts.size();
+           ++k)
+        if ((flags->integers[k] & 0x1) && statuses->integers[k] >= 2)
+          r.localStatuses->emplace(links->texts[k], std::pair{statuses->integers[k], texts->texts[k]});
+    }
+  }
+  const auto it = r.localStatuses->find(linkText);
+  if (it != r.localStatuses->end()) LinkChecker::instance().recordLocal(absolute, it->second.first, it->second.second);
+}
+
+// A kind-7 run: starts the link checker (or adds to the running one) and takes the job handle.
+int32_t startLinkCheck(int32_t configuration, int32_t jobId, JobHandle& job) {
+  std::lock_guard<std::mutex> lock(job.mutex);
+  job.failureDetail.clear();
+  const auto refuse = [&](int32_t code, const QString& detail) {
+    job.failureDetail = detail;
+    logLine(QStringLiteral("QELRunJob() failed (%1): %2").arg(code).arg(detail));
+    return code;
+  };
+  if (engineState().engineFlags.load() & qel::kEngineForceStop) return refuse(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
+  const auto c = findHandle<ConfigurationHandle>(configuration);
+  if (!c) return refuse(-2, QStringLiteral("The configuration handle is not usable."));
+  std::optional<int32_t> window;
+  if (!job.lines.empty()) {
+    bool ok = false;
+    const int32_t id = job.lines.size() == 2 ? job.lines[0].trimmed().toInt(&ok, 10) : 0;
+    if (!ok || job.lines[1].trimmed() != QString::number(qel::kNotifyMessage))
+      return refuse(-3, QStringLiteral("The link check's notification lines must be a message window id and %1.").arg(qel::kNotifyMessage));
+    window = id;
+  }
+  LinkCheckSettings settings;
+  {
+    std::lock_guard<std::mutex> configurationLock(c->mutex);
+    settings = LinkCheckSettings::from(c->options, existingDataFile(kLinkCheckerFile));
+    c->options.flags[qel::kFlagsBatchLinks] |= qel::kBatchLinksCheckerUsed;
+  }
+  const int32_t code = LinkChecker::instance().start(settings, window, jobId);
+  return code == 0 ? 0 : refuse(code, QStringLiteral("The link checker is shutting down."));
+}
+
 }  // namespace
 
 extern "C" {
@@ -465,6 +523,7 @@ extern "C" {
 QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
   return guarded("QELFreeHandle", kFail, [&]() -> int32_t {
     if (mode == qel::kFreeAllBeforeUnload) {
+      LinkChecker::instance().shutdown();  // returns when no engine thread runs
       handleTable().clear();
       engineState().reset();
       setLoggingEnabled(false);
@@ -573,8 +632,18 @@ QEL_API int32_t QELGetInteger4EZW(int32_t handle, int32_t key, const char16_t* n
 QEL_API int32_t QELGetInteger5W(int32_t key, const char16_t* text, int32_t* out) {
   return guarded("QELGetInteger5W", kFail, [&]() -> int32_t {
     if (!out) return kFail;
+    if (key == qel::kAddrStatus || key == qel::kAddrSize) {
+      QString address;
+      if (!takeText(text, &address)) {
+        *out = kFail;
+        return kFail;
+      }
+      const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+      *out = key == qel::kAddrStatus ? (r ? r->status : 1) : (r ? r->size : kFail);
+      return 0;
+    }
     if (key != qel::kScriptTextJudgement) {
-      *out = kFail;  // the per-address keys come with the link checker
+      *out = kFail;
       return kFail;
     }
     QString t;
@@ -585,6 +654,12 @@ QEL_API int32_t QELGetInteger5W(int32_t key, const char16_t* text, int32_t* out)
 
 QEL_API int32_t QELGetInteger5EZW(int32_t key, const char16_t* text) {
   return guarded("QELGetInteger5EZW", kFail, [&]() -> int32_t {
+    if (key == qel::kAddrResponseMs) {
+      QString address;
+      if (!takeText(text, &address)) return kFail;
+      const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+      return r ? r->responseMs : kFail;
+    }
     MediaClass mediaClass{};
     const bool classKey = mediaClassOf(key, &mediaClass);
     if (!classKey && key != qel::kMediaBinary) return kFail;
@@ -778,8 +853,18 @@ QEL_API const char16_t* QELGetString5W(int32_t key, const char16_t* text) {
                                               : tables->functionHelp(name);
         break;
       }
+      case qel::kAddrStatusText:
+      case qel::kAddrDetail:
+      case qel::kAddrContentType: {
+        QString address;
+        if (!takeText(text, &address)) return nullptr;
+        const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+        if (!r) return nullptr;
+        answer = key == qel::kAddrStatusText ? r->statusText : key == qel::kAddrDetail ? r->detail : r->contentType;
+        break;
+      }
       default:
-        return nullptr;  // the per-address texts come with the link checker
+        return nullptr;
     }
     return answer.isEmpty() ? nullptr : engineState().keepText(answer);
   });
@@ -801,6 +886,7 @@ QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16
     QString error;
     if (resolveLinkAddress(r->baseAddress, fromText(text), r->lookups.get(), &absolute, &error)) {
       r->resolveError.clear();
+      recordLocalStatus(*r, fromText(text), absolute);
       return r->texts.keep(absolute);
     }
     r->resolveError = error;
@@ -846,6 +932,16 @@ QEL_API int32_t QELReadFromRegistry(int32_t handle, int32_t mode) {
 }
 
 QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t) {
+  {
+    const auto j = findHandle<JobHandle>(job);
+    bool linkCheck = false;
+    if (j) {
+      std::lock_guard<std::mutex> lock(j->mutex);
+      const auto kind = j->integers.find(qel::kJobKind);
+      linkCheck = kind != j->integers.end() && kind->second == kKindLinkCheck;
+    }
+    if (linkCheck) return guarded("QELRunJob", kFail, [&]() -> int32_t { return startLinkCheck(configuration, job, *j); });
+  }
   return guarded("QELRunJob", kFail, [&]() -> int32_t {
     const auto j = findHandle<JobHandle>(job);
     if (!j) return kFail;
@@ -923,11 +1019,18 @@ QEL_API int32_t QELSetFlag2(int32_t set, uint32_t mask, int32_t on) {
     uint32_t current = word->load();
     while (!word->compare_exchange_weak(current, changeFlag(current, mask, on != 0))) {
     }
+    if (set == qel::kFlagsEngine && on && (mask & (qel::kEngineStopLinkCheck | qel::kEngineForceStop)))
+      LinkChecker::instance().stop();
     return 0;
   });
 }
 
-QEL_API int32_t QELSetFlag6(int32_t, int32_t, uint32_t, int32_t) { return kFail; }
+QEL_API int32_t QELSetFlag6(int32_t key, int32_t checkId, uint32_t mask, int32_t on) {
+  return guarded("QELSetFlag6", kFail, [&]() -> int32_t {
+    if (key != qel::kFlagsCheck) return kFail;
+    return LinkChecker::instance().setFlag(checkId, mask, on != 0) ? 0 : kFail;
+  });
+}
 
 QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
   return guarded("QELSetInteger", kFail, [&]() -> int32_t {
@@ -939,7 +1042,11 @@ QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
         c->progressGranularity = value;
         return 0;
       }
-      if (key == qel::kIntNewProgressSpan) return value == 0 ? 0 : kFail;
+      if (key == qel::kIntNewProgressSpan) {
+        if (value != 0) return kFail;
+        LinkChecker::instance().newSpan();
+        return 0;
+      }
       return kFail;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobInteger(*j, key, value);
@@ -978,7 +1085,10 @@ QEL_API int32_t QELSetInteger3(int32_t key, int32_t value) {
     switch (key) {
       case qel::kEngIdentification: e.identification = value; return 0;
       case qel::kEngAppWindow: e.appWindow = value; return 0;
-      case qel::kEngLinksTotal: return value == 0 ? 0 : kFail;  // nothing cached yet
+      case qel::kEngLinksTotal:
+        if (value != 0) return kFail;
+        LinkChecker::instance().resetCache();
+        return 0;
       case qel::kEngDropIdleCaches: return 0;
       case qel::kEngUpdateAsked: e.updateAsked = value != 0; return 0;
       case qel::kTestDialogMode:
@@ -1037,13 +1147,28 @@ QEL_API int32_t QELSetString2W(void) { return kFail; }
 
 QEL_API int32_t QELSetString3W(int32_t key, const char16_t* text) {
   return guarded("QELSetString3W", kFail, [&]() -> int32_t {
-    if (!text || key != qel::kEngEditorVersionText) return kFail;  // link checks arrive with the checker
+    if (key == qel::kEngQueueUrlCheck || key == qel::kEngQueueDnsCheck) {
+      QString address;
+      if (!takeText(text, &address)) return kFail;
+      return LinkChecker::instance().queue(address, key == qel::kEngQueueDnsCheck);
+    }
+    if (!text || key != qel::kEngEditorVersionText) return kFail;
     engineState().setEditorVersion(fromText(text));
     return 0;
   });
 }
 
-QEL_API int32_t QELSetString7W(int32_t, int32_t, const char16_t*) { return kFail; }
+QEL_API int32_t QELSetString7W(int32_t key, int32_t checkId, const char16_t* text) {
+  return guarded("QELSetString7W", kFail, [&]() -> int32_t {
+    std::optional<QString> value;
+    QString taken;
+    if (text) {
+      if (!takeText(text, &taken)) return kFail;
+      value = taken;
+    }
+    return LinkChecker::instance().setText(checkId, key, value) ? 0 : kFail;
+  });
+}
 
 QEL_API int32_t QELSetString8W(void) { return kFail; }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -71,6 +72,8 @@ struct ResultHandle : Handle {
   QString baseAddress;   // 9004: what link texts are resolved against (42001)
   QString resolveError;  // 9006: why the last 42001 gave nothing
   std::shared_ptr<const LookupTables> lookups;  // of the run's configuration (path mappings for 42001)
+  // The statuses of the local links checked during the run, by link text; made at the first 42001.
+  std::optional<std::map<QString, std::pair<int32_t, QString>>> localStatuses;
 };
 
 class HandleTable {

@@ -454,6 +454,14 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
 }
 
+bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
+  if (!looksLikeHtmlFile(path)) return true;
+  QByteArray bytes;
+  if (QFileInfo(path).size() > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return false;
+  const DecodedText decoded = decodeBytes(bytes, -1, {});
+  return anchorsOf(decoded.text, scanHtml(decoded.text)).count(fragment) > 0;
+}
+
 bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,
                         QString* error) {
   const QUrl reference(link.trimmed());

@@ -38,6 +38,9 @@ struct DocumentPlace {
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
                   const LookupTables& lookups, ResultData& out);
 
+// True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
+bool htmlFileHasAnchor(const QString& path, const QString& fragment);
+
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.
 bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,

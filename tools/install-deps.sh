@@ -17,6 +17,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   # engine library and the GUI layers
   qt6-base-dev libtidy-dev tidy
+  # the link checker's test server (https with certificates it makes)
+  python3-cryptography
   # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)
   node-mdn-data
 )

@@ -16,7 +16,12 @@
 // This header is C++ only (char16_t, constexpr).
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #if defined(QEL_BUILDING_ENGINE)
 #define QEL_API __attribute__((visibility("default")))
@@ -491,6 +496,29 @@ inline constexpr uint32_t kOpImportProgramFlags = 0x10000;
 inline constexpr uint32_t kOpReset = 0x40004;
 inline constexpr uint32_t kOpReloadMessageIds = 0x100000;
 inline constexpr uint32_t kOpReloadTidyProfiles = 0x200000;
+
+// The local sockets of the program's message window (the notification channel of a kind-7 job: its
+// first 8002 line is the id, the second kNotifyMessage; each connection carries one frame of uint32 LE
+// kNotifyMessage, uint32 LE length in UTF-16 units, the UTF-16 LE text, at most kMaxFrameBytes).
+inline constexpr uint32_t kMaxFrameBytes = 64 * 1024;
+
+// $XDG_RUNTIME_DIR/orvane when that variable names an absolute folder, else /tmp/orvane-<uid>.
+inline std::string socketFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return std::string(runtime) + "/orvane";
+  return "/tmp/orvane-" + std::to_string(static_cast<unsigned long>(::getuid()));
+}
+
+// True when the folder is a real folder (not a link) of this user without group or other rights: only
+// then are sockets in it used, by the server and by every sender.
+inline bool socketFolderIsSafe(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// The socket of the message window with this id.
+inline std::string messageWindowSocket(int32_t id) { return socketFolder() + "/msgwin-" + std::to_string(id); }
 
 // Keys for tests and diagnostics only; the program does not use them.
 inline constexpr int32_t kTestDialogMode = 16900;  // 0 interactive, 1 accept every dialog, 2 cancel every dialog
