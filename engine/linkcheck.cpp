@@ -138,31 +138,36 @@ struct Response {
   const std::atomic<bool>* abort = nullptr;
 };
 
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-  auto* r = static_cast<Response*>(user);
-  const size_t n = size * count;
-  r->headerBytes += n;
-  if (r->headerBytes > kMaxHeaderBytes) {
-    r->headersTooLarge = true;
-    return 0;
+// One header line of a response (curl hands them over one by one, the status lines included).
+bool readHeaderLine(Response& r, const char* data, size_t n) {
+  r.headerBytes += n;
+  if (r.headerBytes > kMaxHeaderBytes) {
+    r.headersTooLarge = true;
+    return false;
   }
   const QString line = QString::fromLatin1(data, static_cast<qsizetype>(n)).trimmed();
   if (line.startsWith(QLatin1String("HTTP/"), Qt::CaseInsensitive)) {
     // A new response (after an interim one or a proxy's): start over.
-    const Response fresh{0, {}, {}, {}, r->headerBytes, false, 0, r->abort};
-    *r = fresh;
+    const Response fresh{0, {}, {}, {}, r.headerBytes, false, 0, r.abort};
+    r = fresh;
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    r->code = parts.value(1).toLong();
-    r->reason = tidyText(parts.mid(2).join(QLatin1Char(' ')));
-    return n;
+    bool ok = false;
+    const long code = parts.value(1).toLong(&ok);
+    r.code = ok && code >= 100 && code <= 999 ? code : 0;
+    r.reason = tidyText(parts.mid(2).join(QLatin1Char(' ')));
+    return true;
   }
   const qsizetype colon = line.indexOf(QLatin1Char(':'));
-  if (colon <= 0) return n;
+  if (colon <= 0) return true;
   const QString name = line.left(colon).trimmed();
   const QString value = line.mid(colon + 1).trimmed();
-  if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) r->contentType = tidyText(value);
-  if (name.compare(QLatin1String("Location"), Qt::CaseInsensitive) == 0) r->location = value.left(8192);
-  return n;
+  if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) r.contentType = tidyText(value);
+  if (name.compare(QLatin1String("Location"), Qt::CaseInsensitive) == 0) r.location = value.left(8192);
+  return true;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  return readHeaderLine(*static_cast<Response*>(user), data, size * count) ? size * count : 0;
 }
 
 // A GET stops at the first byte of the body: only its arrival counts.
@@ -175,13 +180,18 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Response*>(user)->abort->load() ? 1 : 0;
 }
 
+// Each worker keeps one transfer handle, so its connections are used again from check to check;
+// they go with the worker at the end of a run.
 struct CurlHandle {
   CURL* handle = curl_easy_init();
-  curl_slist* headers = nullptr;
   ~CurlHandle() {
-    curl_slist_free_all(headers);
     if (handle) curl_easy_cleanup(handle);
   }
+};
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
 };
 
 struct Attempt {
@@ -196,13 +206,15 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
                 const std::atomic<bool>& abort) {
   Attempt a;
   a.response.abort = &abort;
-  CurlHandle c;
-  if (!c.handle) {
+  static thread_local CurlHandle reusable;
+  HeaderList headers;
+  if (!reusable.handle) {
     a.code = CURLE_FAILED_INIT;
     return a;
   }
   char errors[CURL_ERROR_SIZE] = {};
-  CURL* h = c.handle;
+  CURL* h = reusable.handle;
+  curl_easy_reset(h);
   const QByteArray target = url.toEncoded();
   curl_easy_setopt(h, CURLOPT_URL, target.constData());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -238,7 +250,7 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
   if (check.userAgent && hasHeaderBreak(*check.userAgent)) {
     logLine(QStringLiteral("A link check's user agent holds a line break; the check goes without it."));
   } else if (agent.isEmpty()) {
-    c.headers = curl_slist_append(c.headers, "User-Agent:");
+    headers.list = curl_slist_append(headers.list, "User-Agent:");
   } else {
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
   }
@@ -246,8 +258,8 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
   if (hasHeaderBreak(check.acceptLanguage))
     logLine(QStringLiteral("A link check's Accept-Language holds a line break; the check goes without it."));
   else if (!check.acceptLanguage.isEmpty())
-    c.headers = curl_slist_append(c.headers, language.constData());
-  if (c.headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, c.headers);
+    headers.list = curl_slist_append(headers.list, language.constData());
+  if (headers.list) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
 
   const QByteArray user = check.user.toUtf8(), password = check.password.toUtf8();
   if (withCredentials) {
@@ -270,12 +282,25 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
   }
 
   a.code = curl_easy_perform(h);
+  long connects = 1;
+  if (a.code != CURLE_OK && a.code != CURLE_ABORTED_BY_CALLBACK && a.code != CURLE_OPERATION_TIMEDOUT &&
+      !a.response.headersTooLarge && curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0) {
+    // A kept connection the server had spoiled (stray bytes after a response, a silent close): once more
+    // on a new connection, as browsers do.
+    const std::atomic<bool>* abortFlag = a.response.abort;
+    a.response = Response{};
+    a.response.abort = abortFlag;
+    errors[0] = 0;
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    a.code = curl_easy_perform(h);
+  }
   if (a.code == CURLE_WRITE_ERROR && a.response.bodyBytes > 0 && !a.response.headersTooLarge) a.code = CURLE_OK;
   curl_off_t started = -1, length = -1;
   if (curl_easy_getinfo(h, CURLINFO_STARTTRANSFER_TIME_T, &started) == CURLE_OK && started > 0)
     a.responseMs = static_cast<int32_t>(std::min<curl_off_t>(started / 1000, INT32_MAX));
   if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) a.contentLength = length;
   a.error = tidyText(QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(a.code)));
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);  // the buffer ends with this call
   return a;
 }
 
@@ -321,15 +346,13 @@ AddressResult checkHttp(const QUrl& start, const Check& check, const LinkCheckSe
     const QString reason = a.response.reason.isEmpty() ? QString::fromLatin1(standardReason(code)) : a.response.reason;
     const QString statusText = (QString::number(code) + QLatin1Char(' ') + reason).trimmed();
     if (code >= 300 && code < 400 && !a.response.location.isEmpty()) {
-      const QUrl next = url.resolved(QUrl(a.response.location));
-      const QString scheme = next.scheme().toLower();
-      chain.append(QString::number(code) + QLatin1Char(' ') + shownAddress(next));
+      const std::optional<QUrl> next = redirectTarget(url, a.response.location);
+      chain.append(QString::number(code) + QLatin1Char(' ') + (next ? shownAddress(*next) : tidyText(a.response.location)));
       if (hop == 0) firstHopPermanent = code == 301 || code == 308;
-      if (!next.isValid() || next.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return finalResult(3, QStringLiteral("Bad redirect"), chain.join(QLatin1String(" -> ")));
-      if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
+      if (!next) return finalResult(3, QStringLiteral("Bad redirect"), chain.join(QLatin1String(" -> ")));
+      if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && next->scheme() == QLatin1String("http"))
         credentialsAllowed = false;
-      url = next;
+      url = *next;
       continue;
     }
 
@@ -443,6 +466,34 @@ AddressResult perform(const Check& check, const LinkCheckSettings& s, const std:
 
 void trustTestAuthorityFromEnvironment() { testAuthority = true; }
 
+std::optional<QUrl> redirectTarget(const QUrl& from, const QString& location) {
+  const QUrl next = from.resolved(QUrl(location.trimmed()));
+  const QString scheme = next.scheme().toLower();
+  if (!next.isValid() || next.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return std::nullopt;
+  return next;
+}
+
+ResponseHeaders readResponseHeaders(const QByteArray& block) {
+  const std::atomic<bool> never{false};
+  Response r;
+  r.abort = &never;
+  for (const QByteArray& line : block.split('\n'))
+    if (!readHeaderLine(r, line.constData(), static_cast<size_t>(line.size()) + 1)) break;
+  return ResponseHeaders{r.code, r.reason, r.contentType, r.location, r.headersTooLarge};
+}
+
+AddressResult checkWithoutNetwork(const QString& address, bool dnsOnly, const QString& userAgent) {
+  const std::atomic<bool> never{false};
+  LinkCheckSettings settings;
+  settings.offline = true;
+  Check check;
+  check.address = address;
+  check.dnsOnly = dnsOnly;
+  check.userAgent = userAgent;
+  return perform(check, settings, never);
+}
+
 LinkCheckSettings LinkCheckSettings::from(const Options& options, const QString& settingsFile) {
   LinkCheckSettings s;
   const auto mode = options.integers.find(qel::kIntProxyMode);
@@ -475,6 +526,13 @@ LinkCheckSettings LinkCheckSettings::from(const Options& options, const QString&
 }
 
 struct LinkChecker::State {
+  // At process exit without QELFreeHandle(0, 1) the threads of the last run are left to the exit.
+  ~State() {
+    abort = true;
+    for (std::thread& t : threads)
+      if (t.joinable()) t.detach();
+  }
+
   std::mutex mutex;
   std::condition_variable wake;
   std::map<int32_t, Check> unreleased;
@@ -682,6 +740,7 @@ int32_t LinkChecker::spanDone() {
 void LinkChecker::newSpan() {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.total > 0) logLine(QStringLiteral("Link-check span ended: %1 of %2 checks done.").arg(s.done).arg(s.total));
   s.total = s.running ? s.active + static_cast<int32_t>(s.pending.size()) : 0;
   s.done = 0;
   s.lastPercent = -1;

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,21 @@ struct AddressResult {
 // For the test build: trust the certificate authority in the file that QEL_TEST_AUTHORITY_FILE names
 // (instead of the system's), so tests can serve https with certificates they make.
 void trustTestAuthorityFromEnvironment();
+
+// The checker's handling of outside texts, also used by the fuzz target.
+struct ResponseHeaders {
+  long code = 0;  // 0 when the status line holds no three-digit code
+  QString reason;
+  QString contentType;
+  QString location;
+  bool tooLarge = false;
+};
+// A response's header block ("\n" between lines) as the checker reads it, size limit included.
+ResponseHeaders readResponseHeaders(const QByteArray& block);
+// Where a redirect leads: an http or https address with a host, else none.
+std::optional<QUrl> redirectTarget(const QUrl& from, const QString& location);
+// A check as it goes in offline mode: only file: addresses are looked at.
+AddressResult checkWithoutNetwork(const QString& address, bool dnsOnly, const QString& userAgent);
 
 // Ids of the per-check texts (QELSetString7W) and flags (QELSetFlag6).
 class LinkChecker {

@@ -175,7 +175,9 @@ void LookupTables::readSections(const SectionedFile* file, const SectionedFile* 
 
   for (size_t k = 0; k < mediaClasses_.size(); ++k) mediaClasses_[k] = patternList(QLatin1String(kBuiltInMediaClasses[k]));
   if (const SectionedFile* f = sourceOf(kMediaClassesSection, file, fallback)) {
-    for (const auto& [name, list] : f->entries(kMediaClassesSection)) {
+    for (const auto& entry : f->entries(kMediaClassesSection)) {
+      const QString& name = entry.first;
+      const QString& list = entry.second;
       const auto it = std::find_if(std::begin(kMediaClassNames), std::end(kMediaClassNames),
                                    [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
       if (it == std::end(kMediaClassNames)) {

@@ -23,6 +23,14 @@ PACKAGES=(
   node-mdn-data
 )
 
+# Peers the benchmarks compare with: installed only for "install-deps.sh --bench" (tools/bench.sh).
+BENCH_PACKAGES=(
+  linkchecker
+)
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

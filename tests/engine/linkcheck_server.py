@@ -19,6 +19,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /auth                        401 unless the basic credentials are user:secret
   /other/<path>                a 302 to the second server's <path>
   /downgrade                   a 302 to the first (plain http) server's /auth
+  /links/<n>/<ms>              a page of n links to /delay/<ms>?<k>
 """
 import http.server
 import json
@@ -57,6 +58,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
+        # Lets Debian's linkchecker (the benchmark's peer) raise its per-host request rate above 10.
+        self.send_header("LinkChecker", "allow")
         for name, value in headers:
             self.send_header(name, value)
         self.end_headers()
@@ -124,6 +127,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(401, headers=[("WWW-Authenticate", 'Basic realm="test"')])
         elif p == "/downgrade":
             self.redirect(302, f"http://127.0.0.1:{ports[0]}/auth")
+        elif p.startswith("/links/"):
+            count_, delay = (int(x) for x in p[7:].split("/"))
+            body = "".join(f'<a href="/delay/{delay}?{k}">{k}</a>\n' for k in range(count_)).encode()
+            self.answer(200, body=b"<!DOCTYPE html><title>links</title>\n" + body)
         elif p.startswith("/other/"):
             self.redirect(302, f"http://127.0.0.1:{ports[1]}/{p[7:]}")
         else:
