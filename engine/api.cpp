@@ -932,19 +932,16 @@ QEL_API int32_t QELReadFromRegistry(int32_t handle, int32_t mode) {
 }
 
 QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t) {
-  {
+  return guarded("QELRunJob", kFail, [&]() -> int32_t {
     const auto j = findHandle<JobHandle>(job);
+    if (!j) return kFail;
     bool linkCheck = false;
-    if (j) {
+    {
       std::lock_guard<std::mutex> lock(j->mutex);
       const auto kind = j->integers.find(qel::kJobKind);
       linkCheck = kind != j->integers.end() && kind->second == kKindLinkCheck;
     }
-    if (linkCheck) return guarded("QELRunJob", kFail, [&]() -> int32_t { return startLinkCheck(configuration, job, *j); });
-  }
-  return guarded("QELRunJob", kFail, [&]() -> int32_t {
-    const auto j = findHandle<JobHandle>(job);
-    if (!j) return kFail;
+    if (linkCheck) return startLinkCheck(configuration, job, *j);
     const auto c = findHandle<ConfigurationHandle>(configuration);
     std::lock_guard<std::mutex> lock(j->mutex);
     j->failureDetail.clear();

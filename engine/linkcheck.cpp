@@ -37,6 +37,7 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr qsizetype kMaxTextUnits = 300;
 constexpr long kConnectTimeoutSeconds = 15;
 constexpr size_t kMaxQueuedChecks = 1u << 20;
+constexpr size_t kMaxResults = 1u << 20;  // addresses kept until the cache is reset
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
 const QString kNotChecked = QStringLiteral("[not checked]");
 std::atomic<bool> testAuthority{false};
@@ -388,6 +389,7 @@ AddressResult checkFile(const QUrl& url) {
   if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
     return notChecked(QStringLiteral("Files on other hosts are not checked."));
   const QString path = url.toLocalFile();
+  if (path.contains(QChar(0))) return finalResult(3, QStringLiteral("File not found"), tidyText(path));
   const QFileInfo info(path);
   if (!info.exists()) return finalResult(3, QStringLiteral("File not found"), tidyText(path));
   AddressResult r = finalResult(2, QStringLiteral("OK"));
@@ -540,6 +542,7 @@ struct LinkChecker::State {
   std::map<QString, AddressResult> results;     // by the exact address text
   std::map<QString, AddressResult> hostResults;  // DNS checks, by host in lower case
   std::set<QString> inFlight;
+  bool tableFull = false;
   int32_t nextId = 1;
   bool running = false;
   bool stopRequested = false;
@@ -664,7 +667,10 @@ void LinkChecker::worker() {
       const AddressResult r = perform(check, settings, s.abort);
       lock.lock();
       s.inFlight.erase(key);
-      if (!s.abort.load() || r.final) {
+      if (s.results.size() >= kMaxResults && !s.results.count(key)) {
+        if (!s.tableFull) logLine(QStringLiteral("The link checker's result table is full; reset the cache to check more addresses."));
+        s.tableFull = true;
+      } else if (!s.abort.load() || r.final) {
         s.results[key] = r;
         if (check.dnsOnly) s.hostResults[key.trimmed().toLower()] = r;
         if (r.status == 2) ++s.good;
@@ -691,28 +697,28 @@ void LinkChecker::worker() {
       continue;
     }
     if (s.active == 0) {
-      // Nothing left: this worker ends the run for all of them.
-      s.running = false;
+      // Nothing left: this worker ends the run for all of them. The log line is written before the
+      // checker reads as idle, so whoever waits for 16002 = 0 finds it.
       const bool stopped = s.stopRequested;
-      s.stopRequested = false;
-      std::vector<int32_t> windows = std::move(s.windows);
-      std::vector<int32_t> jobs = std::move(s.ownedJobs);
-      s.windows.clear();
-      s.ownedJobs.clear();
-      const QString summary = QStringLiteral("Link check ended%1: %2 of %3 checks done, %4 OK, %5 bad, %6 warnings.")
-                                  .arg(stopped ? QStringLiteral(" (stopped)") : QString())
-                                  .arg(s.done).arg(s.total).arg(s.good).arg(s.bad).arg(s.warnings);
-      s.wake.notify_all();
-      lock.unlock();
+      logLine(QStringLiteral("Link check ended%1: %2 of %3 checks done, %4 OK, %5 bad, %6 warnings.")
+                  .arg(stopped ? QStringLiteral(" (stopped)") : QString())
+                  .arg(s.done).arg(s.total).arg(s.good).arg(s.bad).arg(s.warnings));
       if (stopped) {
         std::atomic<uint32_t>& flags = engineState().engineFlags;
         uint32_t current = flags.load();
         while (!flags.compare_exchange_weak(current, (current & ~qel::kEngineStopLinkCheck) | qel::kEngineRequeueLinks)) {
         }
       }
+      s.running = false;
+      s.stopRequested = false;
+      std::vector<int32_t> windows = std::move(s.windows);
+      std::vector<int32_t> jobs = std::move(s.ownedJobs);
+      s.windows.clear();
+      s.ownedJobs.clear();
+      s.wake.notify_all();
+      lock.unlock();
       for (int32_t w : windows) postToMessageWindow(w, QStringLiteral("-LinkCheckMessage 101"));
       for (int32_t j : jobs) handleTable().remove(j);
-      logLine(summary);
       return;
     }
     s.wake.wait(lock);
@@ -752,6 +758,7 @@ void LinkChecker::resetCache() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.results.clear();
     s.hostResults.clear();
+    s.tableFull = false;
   }
   engineState().engineFlags.fetch_or(qel::kEngineRequeueLinks);
 }
@@ -815,8 +822,8 @@ std::optional<AddressResult> LinkChecker::result(const QString& address) {
 void LinkChecker::recordLocal(const QString& address, int32_t status, const QString& statusText) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  AddressResult r = finalResult(status, statusText);
-  s.results[address] = r;
+  if (s.results.size() >= kMaxResults && !s.results.count(address)) return;
+  s.results[address] = finalResult(status, statusText);
 }
 
 }  // namespace qelengine
