@@ -403,6 +403,41 @@ TEST_F(EngineLinkCheck, CertificatesAreAlwaysVerifiedAndCredentialsNeverGoDownTo
   EXPECT_EQ(server.countOf("\"path\": \"/ok\""), 1);
 }
 
+TEST_F(EngineLinkCheck, TheProxyChoiceIsHonouredAndNoProxyMeansNone) {
+  FixtureServer server(serverDir / "requests.log");
+  ASSERT_TRUE(server.running());
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(server.secondPort());
+  // The environment's proxy: nothing listens for the engine's own choice, the stand-in for "no proxy".
+  struct Case {
+    int proxyMode;
+    std::string path;
+    std::string environmentProxy;
+    bool throughProxy;
+  } cases[] = {{3, "/ok?engine-proxy", "http://127.0.0.1:1", true}, {0, "/ok?no-proxy", proxy, false}};
+  for (const Case& c : cases) {
+    // The second server stands in for a proxy: it records the absolute address it is asked for.
+    writeFileBytes(configDir() / "options.json",
+                   "{\"format\":\"engine-options\",\"version\":1,\"integers\":{\"4003\":" + std::to_string(c.proxyMode) +
+                       "},\"strings\":{\"7002\":\"127.0.0.1\",\"7003\":\"" + std::to_string(server.secondPort()) + "\"}}");
+    ASSERT_EQ(setenv("http_proxy", c.environmentProxy.c_str(), 1), 0);
+    const int32_t cfg = editorConfiguration();
+    queue({{server.url(c.path)}});
+    ASSERT_EQ(start(cfg), 0);
+    ASSERT_TRUE(waitIdle());
+    unsetenv("http_proxy");
+    const std::string direct = "\"port\": " + std::to_string(server.firstPort());
+    const std::string viaProxy = "\"port\": " + std::to_string(server.secondPort());
+    int seenDirect = 0, seenViaProxy = 0;
+    for (const std::string& r : server.requests()) {
+      if (r.find(c.path) == std::string::npos) continue;
+      seenDirect += r.find(direct) != std::string::npos;
+      seenViaProxy += r.find(viaProxy) != std::string::npos;
+    }
+    EXPECT_EQ(seenViaProxy, c.throughProxy ? 1 : 0) << c.proxyMode;
+    EXPECT_EQ(seenDirect, c.throughProxy ? 0 : 1) << c.proxyMode;
+  }
+}
+
 TEST_F(EngineLinkCheck, OfflineModeFetchesNothing) {
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());
