@@ -3,23 +3,30 @@
 //
 // Built once for the library and, for tests, in three variants: QEL_VARIANT_MISSING_EXPORT leaves out one
 // entry point, QEL_VARIANT_TOO_OLD answers an engine version the editor refuses, QEL_VARIANT_SECRET_FOLDER
-// keeps the proxy password in a folder the environment names instead of the Secret Service.
+// keeps the proxy password in a folder the environment names instead of the Secret Service, and
+// QEL_VARIANT_TEST_AUTHORITY lets the link checker trust a certificate authority the tests make.
 
 #include "qelvalidator.h"
 
 #include <curl/curl.h>
 
 #include <QDate>
+#include <QStringList>
+#include <QUrl>
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "configuration.h"
 #include "files.h"
 #include "handles.h"
 #include "job.h"
+#include "linkcheck.h"
 #include "links.h"
+#include "lookups.h"
 #include "log.h"
 #include "options.h"
 #include "secrets.h"
@@ -34,11 +41,16 @@ constexpr int32_t kAnsweredVersion = 180349;
 constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
 #endif
 
+#if defined(QEL_VARIANT_TEST_AUTHORITY)
+[[maybe_unused]] const bool kTestAuthorityTrusted = (trustTestAuthorityFromEnvironment(), true);
+#endif
+
 #if defined(QEL_VARIANT_SECRET_FOLDER)
 [[maybe_unused]] const bool kSecretFolderInUse = (useSecretFolderFromEnvironment(), true);
 #endif
 
 constexpr int32_t kFail = -1;
+constexpr int32_t kKindLinkCheck = 7;
 const QString kLinkCheckerFile = QStringLiteral("linkchecker.conf");
 const QString kTidyProfilesFile = QStringLiteral("tidyprofiles.conf");
 
@@ -62,6 +74,110 @@ R guarded(const char* entryPoint, R failure, F&& work) noexcept {
 }
 
 QString fromText(const char16_t* text) { return QString::fromUtf16(text); }
+
+// Names longer than this are not looked up: no table holds one.
+constexpr size_t kMaxLookupName = 256;
+
+// False when the units hold a surrogate without its partner.
+bool isValidUtf16(const char16_t* units, size_t size) {
+  for (size_t k = 0; k < size; ++k) {
+    if (units[k] >= 0xD800 && units[k] <= 0xDBFF) {
+      if (k + 1 == size || units[k + 1] < 0xDC00 || units[k + 1] > 0xDFFF) return false;
+      ++k;
+    } else if (units[k] >= 0xDC00 && units[k] <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A caller's text taken unit for unit; false for null, for texts longer than `limit` units (read no
+// further than that) and for unpaired surrogates.
+bool takeText(const char16_t* text, QString* out, size_t limit = SIZE_MAX) {
+  if (!text) return false;
+  size_t size = 0;
+  while (text[size] && size <= limit) ++size;
+  if (size > limit || !isValidUtf16(text, size)) return false;
+  *out = QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(size));
+  return true;
+}
+
+bool takeName(const char16_t* text, QString* out) { return takeText(text, out, kMaxLookupName); }
+
+// Key 21003-21010 on the tables of a configuration; `name` is null when it cannot be looked up.
+int32_t configurationLookup(const LookupTables& tables, int32_t key, const QString* name) {
+  const bool known = name && !name->isEmpty();
+  switch (key) {
+    case qel::kLookupTakesEndTag: return !known || tables.takesEndTag(*name) ? 1 : 0;
+    case qel::kLookupCssProperty: return known && tables.isCssProperty(*name) ? 1 : 0;
+    case qel::kLookupTag: return known && tables.isElement(*name) ? 1 : 0;
+    case qel::kLookupNameBeforeColon: return known && tables.isNameBeforeColon(*name) ? 1 : 0;
+    case qel::kLookupFunction: return known && tables.isFunction(*name) ? 1 : 0;
+    default: return kFail;
+  }
+}
+
+// The class a media-type key asks about; false for other keys.
+bool mediaClassOf(int32_t key, MediaClass* mediaClass) {
+  switch (key) {
+    case qel::kMediaJavaScript: *mediaClass = MediaClass::JavaScript; return true;
+    case qel::kMediaCss: *mediaClass = MediaClass::Css; return true;
+    case qel::kMediaImage: *mediaClass = MediaClass::Image; return true;
+    case qel::kMediaAudio: *mediaClass = MediaClass::Audio; return true;
+    case qel::kMediaVideo: *mediaClass = MediaClass::Video; return true;
+    case qel::kMediaJson: *mediaClass = MediaClass::Json; return true;
+    case qel::kMediaXml: *mediaClass = MediaClass::Xml; return true;
+    case qel::kMediaPng: *mediaClass = MediaClass::Png; return true;
+    case qel::kMediaEquivalent: *mediaClass = MediaClass::Equivalent; return true;
+    default: return false;
+  }
+}
+
+// Key 25012: an absolute http, https or ftp address with a host.
+bool isCheckableAddress(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() <= 0x20 || c.unicode() == 0x7f) return false;
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp"));
+}
+
+QString displayText(int32_t key, int32_t value) {
+  switch (key) {
+    case qel::kTextTypeName:
+      switch (value) {
+        case 1: return QStringLiteral("Error");
+        case 2: return QStringLiteral("Warning");
+        case 3: return QStringLiteral("Comment");
+        case 4: return QStringLiteral("Message");
+        default: return {};
+      }
+    case qel::kTextToolName:
+      switch (value) {
+        case 1: return QStringLiteral("Lowercase Tags");
+        case 2: return QStringLiteral("Uppercase Tags");
+        case 3: return QStringLiteral("Remove Tags");
+        case 4: return QStringLiteral("Template");
+        case 5: return QStringLiteral("Convert File Format");
+        case 11: return QStringLiteral("Quote Attribute Values");
+        case 12:
+        case 13: return QStringLiteral("HTML Tidy");
+        case 16: return QStringLiteral("Path Mapping");
+        default: return {};
+      }
+    case qel::kTextFlagLabel: {
+      static const std::pair<uint32_t, const char*> kLabels[] = {{0x1, "Style"}, {0x2, "Access"}, {0x4, "SEO"},
+                                                                 {0x8, "Mobile"}, {0x10, "Spelling"}, {0x20, "Repeat"}};
+      QStringList labels;
+      for (const auto& [bit, label] : kLabels)
+        if (static_cast<uint32_t>(value) & bit) labels.append(QLatin1String(label));
+      return labels.join(QLatin1Char('+'));
+    }
+    default:
+      return {};
+  }
+}
 
 bool identified() { return engineState().identification.load() == qel::kEditorIdentification; }
 
@@ -109,8 +225,8 @@ bool engineInteger(int32_t key, int32_t* value) {
   EngineState& e = engineState();
   switch (key) {
     case qel::kEngVersion: *value = kAnsweredVersion; return true;
-    case qel::kEngLinksTotal: *value = 0; return true;  // no link check has run
-    case qel::kEngCheckerBusy: *value = 0; return true;
+    case qel::kEngLinksTotal: *value = LinkChecker::instance().spanTotal(); return true;
+    case qel::kEngCheckerBusy: *value = LinkChecker::instance().busy(); return true;
     case qel::kEngAppWindow: *value = e.appWindow.load(); return true;
     case qel::kEngHelpCookie: *value = 0; return true;
     case qel::kEngHttpsAvailable: {
@@ -118,7 +234,7 @@ bool engineInteger(int32_t key, int32_t* value) {
       *value = info && (info->features & CURL_VERSION_SSL) ? 1 : 0;
       return true;
     }
-    case qel::kEngLinksDone: *value = 0; return true;
+    case qel::kEngLinksDone: *value = LinkChecker::instance().spanDone(); return true;
     case qel::kEngLastUpdateCheckDay: *value = lastUpdateCheckDay(); return true;
     case qel::kTestDialogMode: *value = e.dialogMode.load(); return true;
     case qel::kTestLiveHandles: *value = handleTable().count(); return true;
@@ -136,6 +252,7 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
         result = -4;
       }
       followLoggingOption(h);
+      if (h.kind == Kind::EditorConfiguration) engineState().setEditorLookupTables(h.configuration.lookupTables());
       return result;
     }
     case qel::kOpSave:
@@ -348,6 +465,57 @@ const char16_t* resultIndexedString(ResultHandle& r, int32_t key, int32_t index)
   }
 }
 
+// The local links a validation checked are also results of the link checker, under the address 42001
+// gives for them, so a refresh of the link list keeps their statuses.
+void recordLocalStatus(ResultHandle& r, const QString& linkText, const QString& absolute) {
+  if (!r.localStatuses) {
+    r.localStatuses.emplace();
+    const NamedArray* links = arrayAt(r, r.data.arrayId(QStringLiteral("links")));
+    const NamedArray* flags = arrayAt(r, r.data.arrayId(QStringLiteral("links_flags")));
+    const NamedArray* statuses = arrayAt(r, r.data.arrayId(QStringLiteral("links_statusint_loc")));
+    const NamedArray* texts = arrayAt(r, r.data.arrayId(QStringLiteral("links_statusstring_loc")));
+    if (links && flags && statuses && texts) {
+      for (size_t k = 0; k < links->texts.size() && k < flags->integers.size() && k < statuses->integers.size() &&
+                         k < texts->texts.size();
+           ++k)
+        if ((flags->integers[k] & 0x1) && statuses->integers[k] >= 2)
+          r.localStatuses->emplace(links->texts[k], std::pair{statuses->integers[k], texts->texts[k]});
+    }
+  }
+  const auto it = r.localStatuses->find(linkText);
+  if (it != r.localStatuses->end()) LinkChecker::instance().recordLocal(absolute, it->second.first, it->second.second);
+}
+
+// A kind-7 run: starts the link checker (or adds to the running one) and takes the job handle.
+int32_t startLinkCheck(int32_t configuration, int32_t jobId, JobHandle& job) {
+  std::lock_guard<std::mutex> lock(job.mutex);
+  job.failureDetail.clear();
+  const auto refuse = [&](int32_t code, const QString& detail) {
+    job.failureDetail = detail;
+    logLine(QStringLiteral("QELRunJob() failed (%1): %2").arg(code).arg(detail));
+    return code;
+  };
+  if (engineState().engineFlags.load() & qel::kEngineForceStop) return refuse(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
+  const auto c = findHandle<ConfigurationHandle>(configuration);
+  if (!c) return refuse(-2, QStringLiteral("The configuration handle is not usable."));
+  std::optional<int32_t> window;
+  if (!job.lines.empty()) {
+    bool ok = false;
+    const int32_t id = job.lines.size() == 2 ? job.lines[0].trimmed().toInt(&ok, 10) : 0;
+    if (!ok || job.lines[1].trimmed() != QString::number(qel::kNotifyMessage))
+      return refuse(-3, QStringLiteral("The link check's notification lines must be a message window id and %1.").arg(qel::kNotifyMessage));
+    window = id;
+  }
+  LinkCheckSettings settings;
+  {
+    std::lock_guard<std::mutex> configurationLock(c->mutex);
+    settings = LinkCheckSettings::from(c->options, existingDataFile(kLinkCheckerFile));
+    c->options.flags[qel::kFlagsBatchLinks] |= qel::kBatchLinksCheckerUsed;
+  }
+  const int32_t code = LinkChecker::instance().start(settings, window, jobId);
+  return code == 0 ? 0 : refuse(code, QStringLiteral("The link checker is shutting down."));
+}
+
 }  // namespace
 
 extern "C" {
@@ -355,6 +523,7 @@ extern "C" {
 QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
   return guarded("QELFreeHandle", kFail, [&]() -> int32_t {
     if (mode == qel::kFreeAllBeforeUnload) {
+      LinkChecker::instance().shutdown();  // returns when no engine thread runs
       handleTable().clear();
       engineState().reset();
       setLoggingEnabled(false);
@@ -440,18 +609,68 @@ QEL_API int32_t QELGetInteger4EZW(int32_t handle, int32_t key, const char16_t* n
       return r->data.arrayId(fromText(name));
     }
     const auto h = findHandle<ConfigurationHandle>(handle);
-    if (!h || key != qel::kMsgTextEnabled) return kFail;
-    std::lock_guard<std::mutex> lock(h->mutex);
-    return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
+    if (!h) return kFail;
+    if (key == qel::kMsgTextEnabled) {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      return h->configuration.textEnabled(fromText(name)) ? 1 : 0;
+    }
+    QString n;
+    const bool valid = takeName(name, &n);
+    if (key == qel::kLookupModeNumber) {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      return valid ? h->configuration.modeNumber(n) : kFail;
+    }
+    std::shared_ptr<const LookupTables> tables;
+    {
+      std::lock_guard<std::mutex> lock(h->mutex);  // only to take the tables; the lookup runs without it
+      tables = h->configuration.lookupTables();
+    }
+    return configurationLookup(*tables, key, valid ? &n : nullptr);
   });
 }
 
-QEL_API int32_t QELGetInteger5W(int32_t, const char16_t*, int32_t* out) {
-  if (out) *out = kFail;
-  return kFail;
+QEL_API int32_t QELGetInteger5W(int32_t key, const char16_t* text, int32_t* out) {
+  return guarded("QELGetInteger5W", kFail, [&]() -> int32_t {
+    if (!out) return kFail;
+    if (key == qel::kAddrStatus || key == qel::kAddrSize) {
+      QString address;
+      if (!takeText(text, &address)) {
+        *out = kFail;
+        return kFail;
+      }
+      const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+      *out = key == qel::kAddrStatus ? (r ? r->status : 1) : (r ? r->size : kFail);
+      return 0;
+    }
+    if (key != qel::kScriptTextJudgement) {
+      *out = kFail;
+      return kFail;
+    }
+    QString t;
+    *out = takeText(text, &t) && isCheckableAddress(t) ? 1 : 0;
+    return 0;
+  });
 }
 
-QEL_API int32_t QELGetInteger5EZW(int32_t, const char16_t*) { return kFail; }
+QEL_API int32_t QELGetInteger5EZW(int32_t key, const char16_t* text) {
+  return guarded("QELGetInteger5EZW", kFail, [&]() -> int32_t {
+    if (key == qel::kAddrResponseMs) {
+      QString address;
+      if (!takeText(text, &address)) return kFail;
+      const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+      return r ? r->responseMs : kFail;
+    }
+    MediaClass mediaClass{};
+    const bool classKey = mediaClassOf(key, &mediaClass);
+    if (!classKey && key != qel::kMediaBinary) return kFail;
+    // A yes-or-no question about a missing or broken text is answered no.
+    QString type;
+    if (!takeText(text, &type)) return 0;
+    const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+    if (key == qel::kMediaBinary) return tables->isBinaryMediaType(type) ? 1 : 0;
+    return tables->inMediaClass(mediaClass, type) ? 1 : 0;
+  });
+}
 
 QEL_API int32_t QELGetInteger(void) { return kFail; }
 
@@ -611,9 +830,52 @@ QEL_API const char16_t* QELGetString4W(int32_t handle, int32_t key, int32_t arra
   });
 }
 
-QEL_API const char16_t* QELGetString5W(int32_t, const char16_t*) { return nullptr; }
+QEL_API const char16_t* QELGetString5W(int32_t key, const char16_t* text) {
+  return guarded("QELGetString5W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    QString answer;
+    switch (key) {
+      case qel::kPathWebAddress:
+      case qel::kPathRootFolder: {
+        QString path;
+        if (!takeText(text, &path)) return nullptr;
+        const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+        answer = key == qel::kPathWebAddress ? tables->webAddressOf(path) : tables->rootFolderOf(path);
+        break;
+      }
+      case qel::kHelpCssProperty:
+      case qel::kHelpTag:
+      case qel::kHelpFunction: {
+        QString name;
+        if (!takeName(text, &name)) return nullptr;
+        const std::shared_ptr<const LookupTables> tables = engineState().lookupTables();
+        answer = key == qel::kHelpCssProperty ? tables->cssPropertyHelp(name)
+                 : key == qel::kHelpTag       ? tables->elementHelp(name)
+                                              : tables->functionHelp(name);
+        break;
+      }
+      case qel::kAddrStatusText:
+      case qel::kAddrDetail:
+      case qel::kAddrContentType: {
+        QString address;
+        if (!takeText(text, &address)) return nullptr;
+        const std::optional<AddressResult> r = LinkChecker::instance().result(address);
+        if (!r) return nullptr;
+        answer = key == qel::kAddrStatusText ? r->statusText : key == qel::kAddrDetail ? r->detail : r->contentType;
+        break;
+      }
+      default:
+        return nullptr;
+    }
+    return answer.isEmpty() ? nullptr : engineState().keepText(answer);
+  });
+}
 
-QEL_API const char16_t* QELGetString6W(int32_t, int32_t) { return nullptr; }
+QEL_API const char16_t* QELGetString6W(int32_t key, int32_t value) {
+  return guarded("QELGetString6W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
+    const QString answer = displayText(key, value);
+    return answer.isEmpty() ? nullptr : engineState().keepText(answer);
+  });
+}
 
 QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16_t* text) {
   return guarded("QELGetString8W", static_cast<const char16_t*>(nullptr), [&]() -> const char16_t* {
@@ -622,8 +884,9 @@ QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16
     std::lock_guard<std::mutex> lock(r->mutex);
     QString absolute;
     QString error;
-    if (resolveLinkAddress(r->baseAddress, fromText(text), &absolute, &error)) {
+    if (resolveLinkAddress(r->baseAddress, fromText(text), r->lookups.get(), &absolute, &error)) {
       r->resolveError.clear();
+      recordLocalStatus(*r, fromText(text), absolute);
       return r->texts.keep(absolute);
     }
     r->resolveError = error;
@@ -672,6 +935,13 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
   return guarded("QELRunJob", kFail, [&]() -> int32_t {
     const auto j = findHandle<JobHandle>(job);
     if (!j) return kFail;
+    bool linkCheck = false;
+    {
+      std::lock_guard<std::mutex> lock(j->mutex);
+      const auto kind = j->integers.find(qel::kJobKind);
+      linkCheck = kind != j->integers.end() && kind->second == kKindLinkCheck;
+    }
+    if (linkCheck) return startLinkCheck(configuration, job, *j);
     const auto c = findHandle<ConfigurationHandle>(configuration);
     std::lock_guard<std::mutex> lock(j->mutex);
     j->failureDetail.clear();
@@ -746,11 +1016,18 @@ QEL_API int32_t QELSetFlag2(int32_t set, uint32_t mask, int32_t on) {
     uint32_t current = word->load();
     while (!word->compare_exchange_weak(current, changeFlag(current, mask, on != 0))) {
     }
+    if (set == qel::kFlagsEngine && on && (mask & (qel::kEngineStopLinkCheck | qel::kEngineForceStop)))
+      LinkChecker::instance().stop();
     return 0;
   });
 }
 
-QEL_API int32_t QELSetFlag6(int32_t, int32_t, uint32_t, int32_t) { return kFail; }
+QEL_API int32_t QELSetFlag6(int32_t key, int32_t checkId, uint32_t mask, int32_t on) {
+  return guarded("QELSetFlag6", kFail, [&]() -> int32_t {
+    if (key != qel::kFlagsCheck) return kFail;
+    return LinkChecker::instance().setFlag(checkId, mask, on != 0) ? 0 : kFail;
+  });
+}
 
 QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
   return guarded("QELSetInteger", kFail, [&]() -> int32_t {
@@ -762,7 +1039,11 @@ QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
         c->progressGranularity = value;
         return 0;
       }
-      if (key == qel::kIntNewProgressSpan) return value == 0 ? 0 : kFail;
+      if (key == qel::kIntNewProgressSpan) {
+        if (value != 0) return kFail;
+        LinkChecker::instance().newSpan();
+        return 0;
+      }
       return kFail;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobInteger(*j, key, value);
@@ -801,7 +1082,10 @@ QEL_API int32_t QELSetInteger3(int32_t key, int32_t value) {
     switch (key) {
       case qel::kEngIdentification: e.identification = value; return 0;
       case qel::kEngAppWindow: e.appWindow = value; return 0;
-      case qel::kEngLinksTotal: return value == 0 ? 0 : kFail;  // nothing cached yet
+      case qel::kEngLinksTotal:
+        if (value != 0) return kFail;
+        LinkChecker::instance().resetCache();
+        return 0;
       case qel::kEngDropIdleCaches: return 0;
       case qel::kEngUpdateAsked: e.updateAsked = value != 0; return 0;
       case qel::kTestDialogMode:
@@ -860,13 +1144,28 @@ QEL_API int32_t QELSetString2W(void) { return kFail; }
 
 QEL_API int32_t QELSetString3W(int32_t key, const char16_t* text) {
   return guarded("QELSetString3W", kFail, [&]() -> int32_t {
-    if (!text || key != qel::kEngEditorVersionText) return kFail;  // link checks arrive with the checker
+    if (key == qel::kEngQueueUrlCheck || key == qel::kEngQueueDnsCheck) {
+      QString address;
+      if (!takeText(text, &address)) return kFail;
+      return LinkChecker::instance().queue(address, key == qel::kEngQueueDnsCheck);
+    }
+    if (!text || key != qel::kEngEditorVersionText) return kFail;
     engineState().setEditorVersion(fromText(text));
     return 0;
   });
 }
 
-QEL_API int32_t QELSetString7W(int32_t, int32_t, const char16_t*) { return kFail; }
+QEL_API int32_t QELSetString7W(int32_t key, int32_t checkId, const char16_t* text) {
+  return guarded("QELSetString7W", kFail, [&]() -> int32_t {
+    std::optional<QString> value;
+    QString taken;
+    if (text) {
+      if (!takeText(text, &taken)) return kFail;
+      value = taken;
+    }
+    return LinkChecker::instance().setText(checkId, key, value) ? 0 : kFail;
+  });
+}
 
 QEL_API int32_t QELSetString8W(void) { return kFail; }
 

@@ -18,6 +18,14 @@ const QString kDisabledTextsSection = QStringLiteral("disabled texts");
 const QString kTypeOverridesSection = QStringLiteral("type overrides");
 const QString kDisabledIdsSection = QStringLiteral("disabled ids");
 
+// The shipped configuration file, parsed; null when it cannot be read.
+std::unique_ptr<SectionedFile> readShippedConfiguration() {
+  QByteArray bytes;
+  auto file = std::make_unique<SectionedFile>();
+  if (!readWholeFile(shippedDataDir() + QLatin1Char('/') + kConfigurationFile, &bytes) || !file->parse(bytes)) return nullptr;
+  return file;
+}
+
 bool isComment(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')); }
 
 // A positive decimal number, or 0 when the text is not one.
@@ -119,6 +127,7 @@ void Configuration::resetToDefaults() {
   idFile_ = SectionedFile();
   messageIdsLoaded_ = false;
   modified_ = configDirty_ = idsDirty_ = false;
+  tables_ = LookupTables::empty();
 }
 
 int32_t Configuration::load() {
@@ -134,8 +143,25 @@ int32_t Configuration::load() {
     configFile_ = SectionedFile();
     logLine(QStringLiteral("The validator configuration %1 could not be read; defaults are used.").arg(filePath_));
   }
+  // Sections the user's copy lacks (or all of them, when it cannot be read) come from the shipped file.
+  const bool fromShippedFile = loaded_ && filePath_ == shippedDataDir() + QLatin1Char('/') + kConfigurationFile;
+  const std::unique_ptr<SectionedFile> shipped = fromShippedFile ? nullptr : readShippedConfiguration();
+  tables_ = LookupTables::build(loaded_ ? &configFile_ : nullptr, shipped.get());
   readMessageIds();
   return loaded_ ? 0 : -1;
+}
+
+std::shared_ptr<const LookupTables> Configuration::shippedLookupTables() {
+  const std::unique_ptr<SectionedFile> shipped = readShippedConfiguration();
+  return LookupTables::build(shipped.get(), nullptr);
+}
+
+int32_t Configuration::modeNumber(const QString& name) const {
+  const QString wanted = name.trimmed();
+  if (wanted.isEmpty()) return -1;
+  for (qsizetype k = 0; k < modes_.size(); ++k)
+    if (!modes_[k].trimmed().isEmpty() && modes_[k].trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return static_cast<int32_t>(k);
+  return -1;
 }
 
 void Configuration::readConfiguration() {

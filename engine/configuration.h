@@ -1,6 +1,6 @@
 // The validator configuration a configuration handle loads (operation 0x1): its version text, the
-// validation modes, the program flags with their descriptions, and the message options (type overrides
-// and switches by message id, switches by exact message text).
+// validation modes, the program flags with their descriptions, the message options (type overrides
+// and switches by message id, switches by exact message text) and the lookup tables (lookups.h).
 //
 // Files are UTF-8 and line oriented: "[section]" headers, "key = value" lines, "#" comments. The
 // configuration ("validator.conf") and the message-id settings ("messageids.conf") are shipped beside the
@@ -12,8 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "lookups.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -74,6 +77,13 @@ class Configuration {
 
   // Mode names; index 0 is always "Full". An empty name means "not offered".
   const QStringList& modes() const { return modes_; }
+  // The number of a mode by its name (trimmed, without case); -1 for an unknown or empty name.
+  int32_t modeNumber(const QString& name) const;
+
+  // The tables of the last load; replaced whole by the next one, never changed in place.
+  const std::shared_ptr<const LookupTables>& lookupTables() const { return tables_; }
+  // The tables of the shipped configuration alone (read from its file on each call).
+  static std::shared_ptr<const LookupTables> shippedLookupTables();
 
   // Program flag n: enabled unless the configuration or the user switched it off.
   bool programFlagEnabled(int32_t number) const;
@@ -112,6 +122,7 @@ class Configuration {
   std::map<QString, QString> disabledTexts_;  // case-folded text -> text as given
   std::map<int32_t, int32_t> typeOverrides_;
   std::set<int32_t> disabledIds_;
+  std::shared_ptr<const LookupTables> tables_;
 };
 
 }  // namespace qelengine

@@ -1,5 +1,7 @@
 #include "handles.h"
 
+#include <utility>
+
 namespace qelengine {
 
 const char16_t* TextPool::keep(const QString& text) {
@@ -56,6 +58,25 @@ const char16_t* EngineState::keepText(const QString& text) {
   return texts_.keep(text);
 }
 
+std::shared_ptr<const LookupTables> EngineState::lookupTables() {
+  {
+    std::lock_guard<std::mutex> lock(tablesMutex_);
+    if (editorTables_) return editorTables_;
+    if (shippedTables_) return shippedTables_;
+  }
+  // Once per load of the library: the shipped file is read outside the lock.
+  std::shared_ptr<const LookupTables> shipped = Configuration::shippedLookupTables();
+  std::lock_guard<std::mutex> lock(tablesMutex_);
+  if (!shippedTables_) shippedTables_ = std::move(shipped);
+  return editorTables_ ? editorTables_ : shippedTables_;
+}
+
+void EngineState::setEditorLookupTables(std::shared_ptr<const LookupTables> tables) {
+  std::shared_ptr<const LookupTables> old;  // released after the lock
+  std::lock_guard<std::mutex> lock(tablesMutex_);
+  old = std::exchange(editorTables_, std::move(tables));
+}
+
 void EngineState::setEditorVersion(const QString& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   editorVersion_ = text;
@@ -75,6 +96,11 @@ void EngineState::reset() {
   dictionaryCallback = 0;
   dialogMode = 0;
   updateAsked = false;
+  {
+    std::lock_guard<std::mutex> lock(tablesMutex_);
+    editorTables_.reset();
+    shippedTables_.reset();
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   editorVersion_.clear();
   texts_.clear();

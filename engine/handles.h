@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -70,6 +71,9 @@ struct ResultHandle : Handle {
   ResultData data;
   QString baseAddress;   // 9004: what link texts are resolved against (42001)
   QString resolveError;  // 9006: why the last 42001 gave nothing
+  std::shared_ptr<const LookupTables> lookups;  // of the run's configuration (path mappings for 42001)
+  // The statuses of the local links checked during the run, by link text; made at the first 42001.
+  std::optional<std::map<QString, std::pair<int32_t, QString>>> localStatuses;
 };
 
 class HandleTable {
@@ -106,6 +110,9 @@ struct EngineState {
   std::atomic<bool> updateAsked{false};       // 16026
 
   const char16_t* keepText(const QString& text);
+  // The tables of the configuration most recently loaded into an editor handle, else the shipped ones.
+  std::shared_ptr<const LookupTables> lookupTables();
+  void setEditorLookupTables(std::shared_ptr<const LookupTables> tables);
   void setEditorVersion(const QString& text);
   QString editorVersion() const;
   // Back to the state of a fresh load (QELFreeHandle(0, 1)).
@@ -115,6 +122,9 @@ struct EngineState {
   mutable std::mutex mutex_;
   QString editorVersion_;  // 17006
   TextPool texts_;
+  std::mutex tablesMutex_;  // held only to copy or swap the pointers below
+  std::shared_ptr<const LookupTables> editorTables_;
+  std::shared_ptr<const LookupTables> shippedTables_;
 };
 
 EngineState& engineState();

@@ -133,7 +133,8 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
     applyMessageRules(data.messages, settings.configuration, rules);
     if (source.hasPhp() && !flag(qel::kFlagsPhpMessages, qel::kPhpMessagesOn)) data.resultFlags |= qel::kResultOfferPhpTip;
   }
-  collectLinks(source, scan, place, data);
+  collectLinks(source, scan, place, *settings.configuration.lookupTables(), data);
+  result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 
   job.sourceLines.clear();

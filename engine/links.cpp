@@ -299,6 +299,20 @@ std::set<QString> anchorsOf(const std::u16string& text, const ScanResult& scan) 
   return anchors;
 }
 
+// A root-relative reference ("/x", not "//host") of a local document resolves under the mapped folder
+// that holds the document, the way the web server serves it; ".." cannot climb above that folder.
+std::optional<QUrl> resolveUnderMappedFolder(const QUrl& base, const QString& reference, const LookupTables* lookups) {
+  if (!lookups || !base.isLocalFile() || !reference.startsWith(QLatin1Char('/')) || reference.startsWith(QLatin1String("//")))
+    return std::nullopt;
+  const QString folder = lookups->rootFolderOf(base.toLocalFile());
+  if (folder.isEmpty()) return std::nullopt;
+  const QUrl clamped = QUrl(QStringLiteral("file:///")).resolved(QUrl(reference));
+  QString relative = QLatin1Char('.') + clamped.path(QUrl::FullyEncoded);
+  if (clamped.hasQuery()) relative += QLatin1Char('?') + clamped.query(QUrl::FullyEncoded);
+  if (clamped.hasFragment()) relative += QLatin1Char('#') + clamped.fragment(QUrl::FullyEncoded);
+  return QUrl::fromLocalFile(folder).resolved(QUrl(relative));
+}
+
 bool looksLikeHtmlFile(const QString& path) {
   static const char* kExtensions[] = {".html", ".htm", ".xhtml", ".xht", ".shtml", ".php"};
   for (const char* e : kExtensions)
@@ -308,8 +322,8 @@ bool looksLikeHtmlFile(const QString& path) {
 
 class LocalChecker {
  public:
-  LocalChecker(const DocumentPlace& place, const QUrl& base, std::set<QString> ownAnchors)
-      : place_(place), base_(base), own_(std::move(ownAnchors)) {}
+  LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, std::set<QString> ownAnchors)
+      : place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
 
   void check(Link& link) {
     if (link.flags & kLinkNoAddress) return;
@@ -323,7 +337,7 @@ class LocalChecker {
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
-    const QUrl target = base_.resolved(QUrl(qs(decoded)));
+    const QUrl target = resolveUnderMappedFolder(base_, qs(decoded), &lookups_).value_or(base_.resolved(QUrl(qs(decoded))));
     if (!target.isValid() || !target.isLocalFile()) return;
     const QString path = target.toLocalFile();
     const QFileInfo info(path);
@@ -364,6 +378,7 @@ class LocalChecker {
 
   const DocumentPlace& place_;
   QUrl base_;
+  const LookupTables& lookups_;
   std::set<QString> own_;
   std::map<QString, std::set<QString>> files_;
 };
@@ -375,7 +390,8 @@ bool hasNoAddress(std::u16string_view text) {
 
 }  // namespace
 
-void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place, ResultData& out) {
+void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
+                  const LookupTables& lookups, ResultData& out) {
   const std::u16string& t = source.text();
   std::vector<Link> links;
   collectFromTags(source, scan, links);
@@ -405,7 +421,7 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
     const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
     base = base.isEmpty() ? written : base.resolved(written);
   }
-  LocalChecker checker(place, base, anchorsOf(t, scan));
+  LocalChecker checker(place, base, lookups, anchorsOf(t, scan));
   for (Link& l : links) {
     if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
     checker.check(l);
@@ -438,7 +454,16 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
 }
 
-bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error) {
+bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
+  if (!looksLikeHtmlFile(path)) return true;
+  QByteArray bytes;
+  if (QFileInfo(path).size() > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return false;
+  const DecodedText decoded = decodeBytes(bytes, -1, {});
+  return anchorsOf(decoded.text, scanHtml(decoded.text)).count(fragment) > 0;
+}
+
+bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,
+                        QString* error) {
   const QUrl reference(link.trimmed());
   if (!reference.isValid() && !link.trimmed().isEmpty()) {  // an empty text names the base itself
     *error = QStringLiteral("Invalid address");
@@ -452,7 +477,7 @@ bool resolveLinkAddress(const QString& base, const QString& link, QString* absol
       *error = QStringLiteral("No base address to resolve a relative link against");
       return false;
     }
-    result = baseUrl.resolved(reference);
+    result = resolveUnderMappedFolder(baseUrl, link.trimmed(), lookups).value_or(baseUrl.resolved(reference));
   }
   if (!result.isValid()) {
     *error = QStringLiteral("Invalid address");

@@ -2,12 +2,14 @@
 // each value; their classification (type text, flag word, expected media type, comment); the local
 // checks made during the run (files next to a document that is a file, fragments of the document);
 // the named arrays the result hands out (links, title, meta description, base address); and the
-// resolution of a link text against a base address (key 42001).
+// resolution of a link text against a base address (key 42001), where root-relative links of a local
+// document resolve under the mapped folder that holds it.
 #pragma once
 
 #include <QString>
 #include <QUrl>
 
+#include "lookups.h"
 #include "results.h"
 #include "scan.h"
 
@@ -33,10 +35,15 @@ struct DocumentPlace {
 
 // Adds the link arrays (always, also when empty) and, when the document has them, "basehref",
 // "documenttitletext" and "metadesctext".
-void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place, ResultData& out);
+void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
+                  const LookupTables& lookups, ResultData& out);
+
+// True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
+bool htmlFileHasAnchor(const QString& path, const QString& fragment);
 
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.
-bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error);
+bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,
+                        QString* error);
 
 }  // namespace qelengine

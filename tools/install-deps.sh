@@ -19,7 +19,19 @@ PACKAGES=(
   qt6-base-dev libtidy-dev tidy libqscintilla2-qt6-dev
   # screenshots of windows in the tests (a virtual X server and its fonts)
   xvfb xauth fonts-dejavu-core
+  # the link checker's test server (https with certificates it makes)
+  python3-cryptography
+  # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)
+  node-mdn-data
 )
+
+# Peers the benchmarks compare with: installed only for "install-deps.sh --bench" (tools/bench.sh).
+BENCH_PACKAGES=(
+  linkchecker
+)
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -16,7 +16,12 @@
 // This header is C++ only (char16_t, constexpr).
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #if defined(QEL_BUILDING_ENGINE)
 #define QEL_API __attribute__((visibility("default")))
@@ -407,7 +412,10 @@ inline constexpr int32_t kArrayId = 23000;
 inline constexpr int32_t kResolveAddress = 42001;
 inline constexpr int32_t kArrayInteger = 45000;
 
-// Lookups on a configuration (QELGetInteger4EZW / QELSetInteger4W).
+// Lookups on a configuration (QELGetInteger4EZW / QELSetInteger4W), from the tables that configuration
+// loaded. Names compare without ASCII case (script built-ins of 21010 exactly); names longer than 256
+// units or with unpaired surrogates are not known. 21003: 0 for a void element, 1 for every other name;
+// 21006-21010: 1 known, 0 not; 21011: the mode's number (trimmed, without case; "Full" is 0), -1 unknown.
 inline constexpr int32_t kLookupTakesEndTag = 21003;
 inline constexpr int32_t kMsgTextEnabled = 21004;  // by exact message text, without case
 inline constexpr int32_t kLookupCssProperty = 21006;
@@ -416,7 +424,10 @@ inline constexpr int32_t kLookupNameBeforeColon = 21008;
 inline constexpr int32_t kLookupFunction = 21010;
 inline constexpr int32_t kLookupModeNumber = 21011;
 
-// Engine-wide texts by a text (QELGetString5W).
+// Engine-wide texts by a text (QELGetString5W), from the configuration most recently loaded into an
+// editor handle (else the shipped one). 24006: the web address of an absolute local path through the
+// path mappings (cleaned lexically, matched on folder boundaries, every segment percent-encoded);
+// 24010: the mapped folder, with a final "/", that holds a document; null without a mapping.
 inline constexpr int32_t kAddrStatusText = 24000;
 inline constexpr int32_t kAddrDetail = 24001;
 inline constexpr int32_t kAddrContentType = 24004;
@@ -426,7 +437,10 @@ inline constexpr int32_t kHelpTag = 24009;
 inline constexpr int32_t kPathRootFolder = 24010;
 inline constexpr int32_t kHelpFunction = 24011;
 
-// Engine-wide integers by a text (QELGetInteger5W / QELGetInteger5EZW).
+// Engine-wide integers by a text (QELGetInteger5W / QELGetInteger5EZW). Media types are trimmed, cut at
+// ";" and compared without ASCII case; 1 when the type is in the class, 0 when not (also for null).
+// 25013: every non-empty type that is not text-like or a script type is binary. 25012 writes 1 to its
+// out value for an absolute http, https or ftp address with a host, else 0.
 inline constexpr int32_t kAddrStatus = 25003;
 inline constexpr int32_t kAddrSize = 25007;
 inline constexpr int32_t kMediaJavaScript = 25009;
@@ -442,7 +456,8 @@ inline constexpr int32_t kMediaXml = 25019;
 inline constexpr int32_t kMediaPng = 25020;
 inline constexpr int32_t kMediaEquivalent = 25021;
 
-// Display texts (QELGetString6W).
+// Display texts (QELGetString6W): 27000 message type names, 27002 tool names, 27003 the labels of a
+// message's flag word joined with "+"; null for values without a text.
 inline constexpr int32_t kTextTypeName = 27000;
 inline constexpr int32_t kTextToolName = 27002;
 inline constexpr int32_t kTextFlagLabel = 27003;
@@ -481,6 +496,29 @@ inline constexpr uint32_t kOpImportProgramFlags = 0x10000;
 inline constexpr uint32_t kOpReset = 0x40004;
 inline constexpr uint32_t kOpReloadMessageIds = 0x100000;
 inline constexpr uint32_t kOpReloadTidyProfiles = 0x200000;
+
+// The local sockets of the program's message window (the notification channel of a kind-7 job: its
+// first 8002 line is the id, the second kNotifyMessage; each connection carries one frame of uint32 LE
+// kNotifyMessage, uint32 LE length in UTF-16 units, the UTF-16 LE text, at most kMaxFrameBytes).
+inline constexpr uint32_t kMaxFrameBytes = 64 * 1024;
+
+// $XDG_RUNTIME_DIR/orvane when that variable names an absolute folder, else /tmp/orvane-<uid>.
+inline std::string socketFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return std::string(runtime) + "/orvane";
+  return "/tmp/orvane-" + std::to_string(static_cast<unsigned long>(::getuid()));
+}
+
+// True when the folder is a real folder (not a link) of this user without group or other rights: only
+// then are sockets in it used, by the server and by every sender.
+inline bool socketFolderIsSafe(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// The socket of the message window with this id.
+inline std::string messageWindowSocket(int32_t id) { return socketFolder() + "/msgwin-" + std::to_string(id); }
 
 // Keys for tests and diagnostics only; the program does not use them.
 inline constexpr int32_t kTestDialogMode = 16900;  // 0 interactive, 1 accept every dialog, 2 cancel every dialog

@@ -122,7 +122,7 @@ TEST_F(EngineApi, AnswersUnknownHandlesKeysAndNullTextsWithFailure) {
       {"RunJob unknown job", [&] { return e.RunJob(0, cfg, -1, 0); }},
       {"RunJob cfg as job", [&] { return e.RunJob(0, cfg, cfg, 0); }},
       {"SetCookie null cookie", [&] { return e.SetCookie(nullptr, u"http://example.org/"); }},
-      {"GetInteger5W", [&] { int32_t out = 0; return e.GetInteger5W(25003, u"http://a/", &out); }},
+      {"GetInteger5W unknown key", [&] { int32_t out = 0; return e.GetInteger5W(25099, u"http://a/", &out); }},
   };
   for (const Case& c : negative) EXPECT_LT(c.call(), 0) << c.what;
 
@@ -186,7 +186,7 @@ TEST_F(EngineApi, GetFlagAnswersOneBitMasksWithZeroOrOneAndMaskZeroWithTheWord) 
   // Engine-wide and job words follow the same rules.
   ASSERT_EQ(e.SetFlag2(qel::kFlagsEngine, qel::kEngineStopLinkCheck | qel::kEngineForceStop, 1), 0);
   EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, qel::kEngineForceStop), 1);
-  EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, 0x41), 0x41);
+  EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, 0x41), 0x40);  // an idle link checker has stopped at once
   ASSERT_EQ(e.SetFlag2(qel::kFlagsEngine, qel::kEngineStopLinkCheck, 0), 0);
   EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, 0x41), 0x40);
   const int32_t job = e.GetNewHandle(qel::kKindJob);

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t line : lines.integers) check(line >= 1 && line <= lineCount);
   for (const QString& text : r.arrays[static_cast<size_t>(links)].texts) {
     QString absolute, error;
-    if (!resolveLinkAddress(QStringLiteral("http://example.com/dir/page.html"), text, &absolute, &error)) check(!error.isEmpty());
+    if (!resolveLinkAddress(QStringLiteral("http://example.com/dir/page.html"), text, nullptr, &absolute, &error)) check(!error.isEmpty());
   }
   return 0;
 }

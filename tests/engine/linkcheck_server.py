@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""A fixture web server for the link checker's tests: two HTTP servers on 127.0.0.1 (any free ports)
+that answer the paths below, record every request as a JSON line in a log file (port, method, path,
+whether an Authorization header came), and end after a lifetime or a number of requests.
+
+    linkcheck_server.py LOGFILE [lifetime seconds] [request cap] [TLS folder]
+
+Prints "PORTS <first> <second>" once both listen. With a TLS folder it also makes a test certificate
+authority there (ca.pem) and serves the same paths over https on four more ports, with a certificate of
+that authority for 127.0.0.1, a self-signed one, an expired one and one for another host name, and
+prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
+  /ok /css /manifest /page     200 (text/html, text/css, text/cache-manifest, text/html)
+  /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
+  /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
+  /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
+  /reset                       closes the connection without an answer
+  /huge                        declares 5 GB and sends a byte per second
+  /bigheaders                  1 MB of headers
+  /auth                        401 unless the basic credentials are user:secret
+  /other/<path>                a 302 to the second server's <path>
+  /downgrade                   a 302 to the first (plain http) server's /auth
+  /links/<n>/<ms>              a page of n links to /delay/<ms>?<k>
+"""
+import http.server
+import json
+import socketserver
+import sys
+import threading
+import time
+
+LOG = sys.argv[1]
+LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
+CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
+TLS = sys.argv[4] if len(sys.argv) > 4 else None
+lock = threading.Lock()
+count = [0]
+ports = []
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def record(self):
+        with lock:
+            count[0] += 1
+            over = count[0] > CAP
+            with open(LOG, "a") as f:
+                f.write(json.dumps({"port": self.server.server_address[1], "method": self.command, "path": self.path,
+                                    "auth": self.headers.get("Authorization") is not None,
+                                    "agent": self.headers.get("User-Agent"),
+                                    "language": self.headers.get("Accept-Language")}) + "\n")
+        return not over
+
+    def answer(self, code, content_type="text/html", body=b"hello\n", headers=()):
+        self.send_response(code)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        # Lets Debian's linkchecker (the benchmark's peer) raise its per-host request rate above 10.
+        self.send_header("LinkChecker", "allow")
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def redirect(self, code, location):
+        self.answer(code, headers=[("Location", location)])
+
+    def route(self):
+        if not self.record():
+            self.close_connection = True
+            return
+        p = self.path.split("?")[0]
+        if p in ("/ok", "/page"):
+            self.answer(200)
+        elif p == "/css":
+            self.answer(200, "text/css")
+        elif p == "/manifest":
+            self.answer(200, "text/cache-manifest")
+        elif p == "/missing":
+            self.answer(404)
+        elif p == "/error":
+            self.answer(500)
+        elif p == "/nohead":
+            self.answer(405 if self.command == "HEAD" else 200)
+        elif p == "/moved301":
+            self.redirect(301, "/ok")
+        elif p == "/moved308":
+            self.redirect(308, "/ok")
+        elif p == "/found302":
+            self.redirect(302, "/missing")
+        elif p == "/loop":
+            self.redirect(302, "/loop")
+        elif p == "/slow":
+            time.sleep(30)
+            self.answer(200)
+        elif p.startswith("/delay/"):
+            time.sleep(int(p[7:]) / 1000)
+            self.answer(200)
+        elif p == "/reset":
+            self.close_connection = True
+            self.connection.shutdown(2)
+        elif p == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(5 * 1024 ** 3))
+            self.end_headers()
+            for _ in range(30):
+                self.wfile.write(b"x")
+                self.wfile.flush()
+                time.sleep(1)
+        elif p == "/bigheaders":
+            self.send_response(200)
+            for k in range(1024):
+                self.send_header(f"X-Filler-{k}", "y" * 1000)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif p == "/auth":
+            import base64
+            expected = "Basic " + base64.b64encode(b"user:secret").decode()
+            if self.headers.get("Authorization") == expected:
+                self.answer(200)
+            else:
+                self.answer(401, headers=[("WWW-Authenticate", 'Basic realm="test"')])
+        elif p == "/downgrade":
+            self.redirect(302, f"http://127.0.0.1:{ports[0]}/auth")
+        elif p.startswith("/links/"):
+            count_, delay = (int(x) for x in p[7:].split("/"))
+            body = "".join(f'<a href="/delay/{delay}?{k}">{k}</a>\n' for k in range(count_)).encode()
+            self.answer(200, body=b"<!DOCTYPE html><title>links</title>\n" + body)
+        elif p.startswith("/other/"):
+            self.redirect(302, f"http://127.0.0.1:{ports[1]}/{p[7:]}")
+        else:
+            self.answer(404)
+
+    def do_HEAD(self):
+        self.route()
+
+    def do_GET(self):
+        self.route()
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def make_certificates(folder):
+    """ca.pem, and (certificate, key) file pairs: good, self-signed, expired, wrong host."""
+    import datetime
+    import ipaddress
+    import os
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    now = datetime.datetime.utcnow()
+    day = datetime.timedelta(days=1)
+
+    def name(cn):
+        return x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, cn)])
+
+    def build(key, cn, issuer_key, issuer, start, end, ca, san):
+        b = (x509.CertificateBuilder().subject_name(name(cn)).issuer_name(issuer).public_key(key.public_key())
+             .serial_number(x509.random_serial_number()).not_valid_before(start).not_valid_after(end)
+             .add_extension(x509.BasicConstraints(ca=ca, path_length=None), critical=True))
+        if san:
+            b = b.add_extension(x509.SubjectAlternativeName(san), critical=False)
+        return b.sign(issuer_key, hashes.SHA256())
+
+    def write(path, data):
+        with open(os.path.join(folder, path), "wb") as f:
+            f.write(data)
+
+    ca_key = ec.generate_private_key(ec.SECP256R1())
+    ca = build(ca_key, "Orvane test authority", ca_key, name("Orvane test authority"), now - day, now + 10 * day, True, None)
+    write("ca.pem", ca.public_bytes(serialization.Encoding.PEM))
+    local = [x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]
+    pairs = []
+    for label, issuer_key, issuer, start, end, san in [
+        ("good", ca_key, ca.subject, now - day, now + 10 * day, local),
+        ("self", None, None, now - day, now + 10 * day, local),
+        ("expired", ca_key, ca.subject, now - 10 * day, now - day, local),
+        ("wrong", ca_key, ca.subject, now - day, now + 10 * day, [x509.DNSName("other.example")]),
+    ]:
+        key = ec.generate_private_key(ec.SECP256R1())
+        cert = build(key, label, issuer_key or key, issuer or name(label), start, end, False, san)
+        write(label + ".pem", cert.public_bytes(serialization.Encoding.PEM))
+        write(label + ".key", key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                                serialization.NoEncryption()))
+        pairs.append((os.path.join(folder, label + ".pem"), os.path.join(folder, label + ".key")))
+    return pairs
+
+
+servers = [Server(("127.0.0.1", 0), Handler) for _ in range(2)]
+ports.extend(s.server_address[1] for s in servers)
+for s in servers:
+    threading.Thread(target=s.serve_forever, daemon=True).start()
+print("PORTS", ports[0], ports[1], flush=True)
+if TLS:
+    import ssl
+    tls_ports = []
+    for cert, key in make_certificates(TLS):
+        server = Server(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        tls_ports.append(server.server_address[1])
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("TLS", *tls_ports, flush=True)
+deadline = time.time() + LIFETIME
+while time.time() < deadline and count[0] <= CAP:
+    time.sleep(0.1)
