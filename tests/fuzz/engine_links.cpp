@@ -13,6 +13,7 @@
 #include "enginefuzz.h"
 #include "fuzzinput.h"
 #include "links.h"
+#include "lookups.h"
 #include "results.h"
 #include "scan.h"
 
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: break;
   }
   ResultData out;
-  collectLinks(source, scan, place, out);
+  collectLinks(source, scan, place, *LookupTables::empty(), out);
   const int32_t links = out.arrayId(QStringLiteral("links"));
   check(links >= 0);
   const int32_t count = out.arrays[static_cast<size_t>(links)].size();
