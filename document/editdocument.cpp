@@ -1,6 +1,10 @@
 #include "document/editdocument.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
@@ -393,9 +397,18 @@ bool EditDocument::loadFromBytes(std::string_view bytes, int codePage, std::u16s
 }
 
 bool EditDocument::loadFromFile(const std::u16string& path, int codePage, std::u16string* errorText) {
+  // The whole file is decoded in one piece: the document needs no line array of its own.
+  const std::optional<std::string> nativePath = orvane::platform::utf16ToUtf8(path);
+  FILE* file = nativePath ? std::fopen(nativePath->c_str(), "rb") : nullptr;
+  if (!file) {
+    if (errorText) *errorText = u"can't open the file; " + orvane::platform::utf8ToUtf16(std::strerror(errno));
+    return false;
+  }
   FileStoreW store;
-  const unsigned flags = FileStoreW::kLoadRetryOpen | (codePage < 0 ? FileStoreW::kLoadDetectCharset : 0u);
-  if (store.loadFile(path.c_str(), u"rb", codePage, flags) != FileStoreW::kSuccess) {
+  const unsigned flags = codePage < 0 ? FileStoreW::kLoadDetectCharset : 0u;
+  const int result = store.loadWholeFile(file, codePage, flags);
+  std::fclose(file);
+  if (result != FileStoreW::kSuccess) {
     if (errorText) *errorText = errorOf(store, u"the file cannot be read");
     return false;
   }
