@@ -3,7 +3,7 @@
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 
-#include "platform/utf8text.h"
+#include <exception>
 
 // While the view's own read-only flag is set, a user edit meets a read-only document.
 class EditView::UserEditGuard {
@@ -61,7 +61,14 @@ void EditView::applySchemes() {
   QsciLexer* old = lexer();
   setLexer(nullptr);
   if (document_) {
-    if (QsciLexer* lexer = makeSchemeLexer(document_->syntaxScheme(), document_->colourScheme())) {
+    // A scheme that cannot be made (not installed) leaves the text plain.
+    QsciLexer* lexer = nullptr;
+    try {
+      lexer = makeSchemeLexer(document_->syntaxScheme(), document_->colourScheme());
+    } catch (const std::exception&) {
+      lexer = nullptr;
+    }
+    if (lexer) {
       lexer->setParent(this);
       setLexer(lexer);
     }

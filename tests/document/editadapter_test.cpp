@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <Qsci/qscilexerhtml.h>
 
 #include <functional>
 #include <memory>
@@ -446,6 +448,66 @@ TEST(EditAdapterModule, EncodingDescriptionsCoverTheCodePageTable) {
   EXPECT_TRUE(found);
   clearEncodingDescriptions();
   EXPECT_TRUE(encodingDescriptions().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditViews, SchemesReachEveryViewThroughTheFactory) {
+  setSchemeLexerFactory([](const QString& syntax, const QString& colour) -> QsciLexer* {
+    if (syntax == "HTML") return new QsciLexerHTML;
+    if (syntax == "Missing") throw Exception(u"not installed");
+    return nullptr;
+  });
+  EditDocument document;
+  EditView first, second;
+  first.setEditDocument(&document);
+  document.setSchemes("HTML", "Default");
+  second.setEditDocument(&document);
+  EXPECT_TRUE(qobject_cast<QsciLexerHTML*>(first.lexer()));
+  EXPECT_TRUE(qobject_cast<QsciLexerHTML*>(second.lexer()));
+  EXPECT_EQ(document.syntaxScheme(), "HTML");
+  document.setSchemes("Missing", "Default");
+  EXPECT_EQ(first.lexer(), nullptr);
+  document.setSchemes("Text", "Default");
+  EXPECT_EQ(second.lexer(), nullptr);
+  setSchemeLexerFactory(nullptr);
+}
+
+TEST(EditViews, AViewsOwnReadOnlyStopsOnlyItsUsersEdits) {
+  EditDocument document;
+  document.setText(u"text");
+  EditView locked, open;
+  locked.setEditDocument(&document);
+  open.setEditDocument(&document);
+  locked.setViewReadOnly(true);
+  auto type = [](EditView& view) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&view, &press);
+  };
+  type(locked);
+  EXPECT_EQ(document.text(), u"text");
+  EXPECT_FALSE(document.readOnly());
+  type(open);
+  EXPECT_EQ(document.text(), u"xtext");
+  // The program still writes into a locked view's document.
+  editAppendLine(&locked, u"log");
+  EXPECT_EQ(document.lineText(1), u"log");
+}
+
+TEST(EditViews, ADocumentThatGoesFirstLeavesItsViewsEmpty) {
+  EditView view;
+  {
+    EditDocument document;
+    document.setText(u"gone soon");
+    view.setEditDocument(&document);
+    editSelectAndHighlight(&view, 0, 4);
+  }
+  EXPECT_EQ(view.editDocument(), nullptr);
+  EXPECT_EQ(view.length(), 0);
+  EXPECT_EQ(editGetLineText(&view, 0), u"");
+  EXPECT_TRUE(editIsBlank(&view));
 }
 
 }  // namespace
