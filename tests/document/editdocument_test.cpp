@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <Qsci/qsciscintillabase.h>
+
 #include "document/editdocument.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"
@@ -102,6 +104,18 @@ TEST(EditDocument, CompoundEditUndoesAsOneStepAndReadOnlyKeepsOwnEdits) {
   document.appendLine(u"log");
   EXPECT_EQ(document.lineText(3), u"log");
   EXPECT_TRUE(document.readOnly());
+}
+
+TEST(EditDocument, WordSeparatorsEndWords) {
+  EditDocument document;
+  document.setText(u"ab_cd ef");
+  auto wordEnd = [&] { return document.send(QsciScintillaBase::SCI_WORDENDPOSITION, 0, 1); };
+  EXPECT_EQ(wordEnd(), 5);  // '_' belongs to words by default
+  document.setWordSeparators(u"_");
+  EXPECT_EQ(wordEnd(), 2);
+  EXPECT_EQ(document.wordSeparators(), u"_");
+  document.setWordSeparators(u"");
+  EXPECT_EQ(wordEnd(), 5);
 }
 
 TEST(EditMarks, PositionMarksFollowEditsAndDieWithTheirCharacter) {
