@@ -206,6 +206,12 @@ std::string utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::vector<int> knownCodePages() {
+  std::vector<int> numbers;
+  for (const auto& row : kCodePages) numbers.push_back(row.codePage);
+  return numbers;
+}
+
 std::string codePageConverterName(int codePage) {
   if (codePage == CP_ACP) return ansiCodePageName();
   for (const auto& row : kCodePages)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errorstorew.h"
 #include "core/memorystream.h"
@@ -33,6 +34,9 @@ enum : int {
 
 // The ICU converter name for a Windows code page number ("" when the number is not known).
 std::string codePageConverterName(int codePage);
+
+// The code page numbers of the table, in ascending order (code page 0 not among them).
+std::vector<int> knownCodePages();
 
 // Decodes bytes of a code page into UTF-16. Ill-formed or unmapped bytes become U+FFFD. False,
 // with out empty, when the code page is not known.

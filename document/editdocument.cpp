@@ -1,0 +1,481 @@
+#include "document/editdocument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <Qsci/qscidocument.h>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include "core/codepages.h"
+#include "core/filestorew.h"
+#include "document/editview.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+SchemeLexerFactory& lexerFactory() {
+  static SchemeLexerFactory factory;
+  return factory;
+}
+
+// First and last indicator numbers handed to views for their highlights (Scintilla keeps 8-31
+// for containers).
+constexpr int kFirstViewIndicator = 8;
+constexpr int kLastViewIndicator = 31;
+
+std::u16string errorOf(FileStoreW& store, const char16_t* fallback) {
+  if (store.errors) {
+    std::u16string text = store.errors->formatted();
+    if (!text.empty()) return text;
+  }
+  return fallback;
+}
+
+}  // namespace
+
+void setSchemeLexerFactory(SchemeLexerFactory factory) { lexerFactory() = std::move(factory); }
+
+QsciLexer* makeSchemeLexer(const QString& syntaxScheme, const QString& colourScheme) {
+  if (!lexerFactory()) return nullptr;
+  return lexerFactory()(syntaxScheme, colourScheme);
+}
+
+// ---- Marks -----------------------------------------------------------------------------------
+
+bool EditMark::isValid() const {
+  if (!valid_) return false;
+  if (lineMark_) return owner_->document_->send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle_) >= 0;
+  return true;
+}
+
+int EditMark::offset() const {
+  if (!isValid()) return -1;
+  if (lineMark_) {
+    int start = 0;
+    return owner_->document_->getLine(line(), &start, nullptr) ? start : -1;
+  }
+  return owner_->document_->offsetFromBytePos(bytePos_);
+}
+
+int EditMark::line() const {
+  if (!isValid()) return -1;
+  if (lineMark_) return static_cast<int>(owner_->document_->send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle_));
+  return static_cast<int>(owner_->document_->send(QsciScintillaBase::SCI_LINEFROMPOSITION, bytePos_));
+}
+
+EditMarks::~EditMarks() { clear(); }
+
+void EditMarks::clear() {
+  for (auto& mark : marks_)
+    if (mark->lineMark_ && mark->handle_ >= 0) document_->send(QsciScintillaBase::SCI_MARKERDELETEHANDLE, mark->handle_);
+  marks_.clear();
+}
+
+EditMark* EditMarks::addPositionMark(int offset) {
+  auto mark = std::unique_ptr<EditMark>(new EditMark(this, false));
+  mark->bytePos_ = document_->bytePosFromOffset(offset);
+  marks_.push_back(std::move(mark));
+  return marks_.back().get();
+}
+
+EditMark* EditMarks::addLineMark(int line) {
+  const int lines = document_->linesCount();
+  if (lines <= 0) return nullptr;
+  line = std::clamp(line, 0, lines - 1);
+  auto mark = std::unique_ptr<EditMark>(new EditMark(this, true));
+  mark->handle_ = static_cast<int>(document_->send(QsciScintillaBase::SCI_MARKERADD, line, EditDocument::kLineMarkMarker));
+  if (mark->handle_ < 0) return nullptr;
+  marks_.push_back(std::move(mark));
+  return marks_.back().get();
+}
+
+EditMark* EditMarks::find(std::u16string_view name) const {
+  for (const auto& mark : marks_)
+    if (mark->name_ == name) return mark.get();
+  return nullptr;
+}
+
+bool EditMarks::remove(EditMark* mark) {
+  auto it = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.get() == mark; });
+  if (it == marks_.end()) return false;
+  if (mark->lineMark_ && mark->handle_ >= 0) document_->send(QsciScintillaBase::SCI_MARKERDELETEHANDLE, mark->handle_);
+  marks_.erase(it);
+  return true;
+}
+
+bool EditMarks::removeByName(std::u16string_view name) { return remove(find(name)); }
+
+EditMark* EditMarks::lastLineMark(int line) const {
+  if (line < 0) return nullptr;
+  for (auto it = marks_.rbegin(); it != marks_.rend(); ++it)
+    if ((*it)->lineMark_ && (*it)->line() == line) return it->get();
+  return nullptr;
+}
+
+void EditMarks::textInserted(int64_t pos, int64_t length) {
+  // A mark at the insertion point marks the character that moves on.
+  for (auto& mark : marks_)
+    if (!mark->lineMark_ && mark->valid_ && mark->bytePos_ >= pos) mark->bytePos_ += length;
+}
+
+void EditMarks::textDeleted(int64_t pos, int64_t length) {
+  for (auto& mark : marks_) {
+    if (mark->lineMark_ || !mark->valid_ || mark->bytePos_ < pos) continue;
+    if (mark->bytePos_ < pos + length) mark->valid_ = false;
+    else mark->bytePos_ -= length;
+  }
+}
+
+void EditMarks::wholeTextReplaced() {
+  if (!keepMarks_) {
+    clear();
+    return;
+  }
+  const int64_t length = document_->send(QsciScintillaBase::SCI_GETLENGTH);
+  for (auto& mark : marks_)
+    if (!mark->lineMark_) mark->bytePos_ = std::min(mark->bytePos_, length);
+}
+
+// ---- The document ------------------------------------------------------------------------------
+
+// Lifts Scintilla's read-only state while the document's own members change the text.
+class EditDocument::Writable {
+ public:
+  explicit Writable(const EditDocument* d) : d_(d), was_(d->send(QsciScintillaBase::SCI_GETREADONLY) != 0) {
+    if (was_) d_->send(QsciScintillaBase::SCI_SETREADONLY, 0);
+  }
+  ~Writable() {
+    if (was_) d_->send(QsciScintillaBase::SCI_SETREADONLY, 1);
+  }
+
+ private:
+  const EditDocument* d_;
+  bool was_;
+};
+
+EditDocument::EditDocument(QObject* parent) : QObject(parent), carrier_(std::make_unique<QsciScintilla>()) {
+  carrier_->setAttribute(Qt::WA_DontShowOnScreen);
+  carrier_->setUtf8(true);
+  send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  send(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+  connect(carrier_.get(), &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
+}
+
+EditDocument::~EditDocument() {
+  // Views that still show the document go back to showing none.
+  while (!views_.empty()) views_.back().first->setEditDocument(nullptr);
+  marks_.clear();
+}
+
+long EditDocument::send(unsigned message, unsigned long wParam, long lParam) const {
+  return carrier_->SendScintilla(message, wParam, lParam);
+}
+
+QsciDocument EditDocument::qsciDocument() const { return carrier_->document(); }
+
+void EditDocument::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int,
+                              int) {
+  if (replacingAll_) return;
+  if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+    hasEmptyLine_ = false;
+    for (auto& marks : marks_) marks->textInserted(position, length);
+  } else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT) {
+    for (auto& marks : marks_) marks->textDeleted(position, length);
+  }
+}
+
+int EditDocument::linesCount() const {
+  if (send(QsciScintillaBase::SCI_GETLENGTH) == 0) return hasEmptyLine_ ? 1 : 0;
+  return static_cast<int>(send(QsciScintillaBase::SCI_GETLINECOUNT));
+}
+
+int EditDocument::charsCount() const {
+  const long lines = send(QsciScintillaBase::SCI_GETLINECOUNT);
+  return static_cast<int>(
+      send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, lines, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+}
+
+int64_t EditDocument::bytePosFromOffset(int offset) const {
+  if (offset <= 0) return 0;
+  const int total = charsCount();
+  if (offset >= total) return send(QsciScintillaBase::SCI_GETLENGTH);
+  const long line =
+      send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, offset, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  const long lineStart16 =
+      send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineStart16);
+}
+
+int EditDocument::offsetFromBytePos(int64_t pos) const {
+  if (pos <= 0) return 0;
+  const long length = send(QsciScintillaBase::SCI_GETLENGTH);
+  if (pos > length) pos = length;
+  const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, pos);
+  const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long lineStart16 =
+      send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+  return static_cast<int>(lineStart16 + send(QsciScintillaBase::SCI_COUNTCODEUNITS, lineStart, pos));
+}
+
+std::u16string EditDocument::bytesToText(int64_t from, int64_t to) const {
+  if (to <= from) return {};
+  std::string bytes(static_cast<size_t>(to - from), '\0');
+  auto* range = reinterpret_cast<const char*>(
+      send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+  std::copy(range, range + (to - from), bytes.begin());
+  return orvane::platform::utf8ToUtf16(bytes);
+}
+
+bool EditDocument::getLine(int line, int* start, int* length) const {
+  if (line < 0 || line >= linesCount()) return false;
+  const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+  const long lineEnd = send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+  if (start)
+    *start = static_cast<int>(
+        send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, line, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+  if (length) *length = static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, lineStart, lineEnd));
+  return true;
+}
+
+std::u16string EditDocument::lineText(int line) const {
+  if (line < 0 || line >= linesCount()) return {};
+  return bytesToText(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line),
+                     send(QsciScintillaBase::SCI_GETLINEENDPOSITION, line));
+}
+
+QString EditDocument::lineQString(int line) const {
+  const std::u16string text = lineText(line);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int EditDocument::lineByOffset(int offset) const {
+  if (offset <= 0) return 0;
+  return static_cast<int>(
+      send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, offset, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+}
+
+std::u16string EditDocument::text() const { return bytesToText(0, send(QsciScintillaBase::SCI_GETLENGTH)); }
+
+std::vector<std::u16string> EditDocument::lines() const {
+  std::vector<std::u16string> out;
+  const int count = linesCount();
+  out.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) out.push_back(lineText(i));
+  return out;
+}
+
+void EditDocument::replaceAll(std::string_view utf8) {
+  Writable writable(this);
+  replacingAll_ = true;
+  send(QsciScintillaBase::SCI_CLEARALL);
+  if (!utf8.empty())
+    carrier_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
+  replacingAll_ = false;
+  hasEmptyLine_ = false;
+  for (auto& marks : marks_) marks->wholeTextReplaced();
+}
+
+void EditDocument::insertBytes(int64_t pos, std::string_view utf8) {
+  if (utf8.empty()) return;
+  Writable writable(this);
+  // SCI_INSERTTEXT stops at a NUL byte; a target replacement takes the length.
+  send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(pos), static_cast<long>(pos));
+  carrier_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(utf8.size()), utf8.data());
+}
+
+void EditDocument::setText(std::u16string_view text) { replaceAll(utf16ToUtf8(text)); }
+
+void EditDocument::clear() { replaceAll({}); }
+
+void EditDocument::appendLine(std::u16string_view text) {
+  const int64_t length = send(QsciScintillaBase::SCI_GETLENGTH);
+  std::string bytes;
+  if (linesCount() > 0) {
+    switch (send(QsciScintillaBase::SCI_GETEOLMODE)) {
+      case QsciScintillaBase::SC_EOL_CRLF: bytes = "\r\n"; break;
+      case QsciScintillaBase::SC_EOL_CR: bytes = "\r"; break;
+      default: bytes = "\n"; break;
+    }
+  }
+  bytes += utf16ToUtf8(text);
+  insertBytes(length, bytes);
+  if (send(QsciScintillaBase::SCI_GETLENGTH) == 0) hasEmptyLine_ = true;
+}
+
+void EditDocument::insert(int offset, std::u16string_view text) {
+  insertBytes(bytePosFromOffset(offset), utf16ToUtf8(text));
+}
+
+void EditDocument::deleteRange(int offset, int count) {
+  if (count <= 0) return;
+  const int64_t from = bytePosFromOffset(offset);
+  const int64_t to = bytePosFromOffset(offset + count);
+  Writable writable(this);
+  send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+}
+
+void EditDocument::beginUpdate() { ++updateDepth_; }
+
+void EditDocument::endUpdate() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0) emit changed();
+}
+
+void EditDocument::beginCompoundEdit() { send(QsciScintillaBase::SCI_BEGINUNDOACTION); }
+void EditDocument::endCompoundEdit() { send(QsciScintillaBase::SCI_ENDUNDOACTION); }
+bool EditDocument::canUndo() const { return send(QsciScintillaBase::SCI_CANUNDO) != 0; }
+bool EditDocument::canRedo() const { return send(QsciScintillaBase::SCI_CANREDO) != 0; }
+
+void EditDocument::undo() {
+  Writable writable(this);
+  send(QsciScintillaBase::SCI_UNDO);
+}
+
+void EditDocument::redo() {
+  Writable writable(this);
+  send(QsciScintillaBase::SCI_REDO);
+}
+
+void EditDocument::clearUndo() { send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER); }
+bool EditDocument::modified() const { return send(QsciScintillaBase::SCI_GETMODIFY) != 0; }
+
+void EditDocument::setModified(bool modified) {
+  // Scintilla only knows a save point: a document becomes modified again by a change.
+  if (!modified) send(QsciScintillaBase::SCI_SETSAVEPOINT);
+  else if (!this->modified()) {
+    Writable writable(this);
+    const bool undoOn = send(QsciScintillaBase::SCI_GETUNDOCOLLECTION) != 0;
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
+    replacingAll_ = true;
+    insertBytes(0, " ");
+    send(QsciScintillaBase::SCI_DELETERANGE, 0, 1);
+    replacingAll_ = false;
+    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, undoOn ? 1 : 0);
+  }
+}
+
+bool EditDocument::readOnly() const { return send(QsciScintillaBase::SCI_GETREADONLY) != 0; }
+void EditDocument::setReadOnly(bool readOnly) { send(QsciScintillaBase::SCI_SETREADONLY, readOnly ? 1 : 0); }
+
+void EditDocument::setWordSeparators(std::u16string_view separators) {
+  wordSeparators_ = separators;
+  send(QsciScintillaBase::SCI_SETCHARSDEFAULT);
+  std::string ascii;
+  for (char16_t c : separators)
+    if (c > 0x20 && c < 0x80) ascii += static_cast<char>(c);
+  if (!ascii.empty()) carrier_->SendScintilla(QsciScintillaBase::SCI_SETPUNCTUATIONCHARS, 0UL, ascii.c_str());
+}
+
+void EditDocument::setSchemes(const QString& syntaxScheme, const QString& colourScheme) {
+  syntaxScheme_ = syntaxScheme;
+  colourScheme_ = colourScheme;
+  emit schemesChanged();
+}
+
+// ---- Loading and saving ------------------------------------------------------------------------
+
+bool EditDocument::loadFromBytes(std::string_view bytes, int codePage, std::u16string* errorText) {
+  FileStoreW store;
+  // The decoder reads the data followed by two zero bytes.
+  std::string data(bytes);
+  data.append(2, '\0');
+  const unsigned flags = codePage < 0 ? FileStoreW::kLoadDetectCharset : 0u;
+  if (store.setFromBytes(reinterpret_cast<const unsigned char*>(data.data()), data.size(), codePage, flags) !=
+      FileStoreW::kSuccess) {
+    if (errorText) *errorText = errorOf(store, u"the text cannot be decoded");
+    return false;
+  }
+  const StrStoreW& decoded = store.decodedText.text;
+  replaceAll(utf16ToUtf8(decoded.view()));
+  codePage_ = store.codePage;
+  preamble_ = store.hasByteOrderMark;
+  return true;
+}
+
+bool EditDocument::loadFromFile(const std::u16string& path, int codePage, std::u16string* errorText) {
+  // The whole file is decoded in one piece: the document needs no line array of its own.
+  const std::optional<std::string> nativePath = orvane::platform::utf16ToUtf8(path);
+  FILE* file = nativePath ? std::fopen(nativePath->c_str(), "rb") : nullptr;
+  if (!file) {
+    if (errorText) *errorText = u"can't open the file; " + orvane::platform::utf8ToUtf16(std::strerror(errno));
+    return false;
+  }
+  FileStoreW store;
+  const unsigned flags = codePage < 0 ? FileStoreW::kLoadDetectCharset : 0u;
+  const int result = store.loadWholeFile(file, codePage, flags);
+  std::fclose(file);
+  if (result != FileStoreW::kSuccess) {
+    if (errorText) *errorText = errorOf(store, u"the file cannot be read");
+    return false;
+  }
+  replaceAll(utf16ToUtf8(store.decodedText.text.view()));
+  codePage_ = store.codePage;
+  preamble_ = store.hasByteOrderMark;
+  return true;
+}
+
+void EditDocument::linesToFileStore(FileStoreW& store, const char16_t* lineBreak) const {
+  store.clear();
+  const int count = linesCount();
+  store.lines.updateArrayLength(static_cast<uint32_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int64_t start = send(QsciScintillaBase::SCI_POSITIONFROMLINE, i);
+    // With its own break kept, a line carries the break it has (the last line none).
+    const int64_t end = lineBreak      ? send(QsciScintillaBase::SCI_GETLINEENDPOSITION, i)
+                        : i + 1 < count ? send(QsciScintillaBase::SCI_POSITIONFROMLINE, i + 1)
+                                        : send(QsciScintillaBase::SCI_GETLENGTH);
+    std::u16string line = bytesToText(start, end);
+    if (lineBreak && i + 1 < count) line += lineBreak;
+    store.lines.items[store.lines.inarray++] = new StrStoreW(line.c_str());
+  }
+}
+
+bool EditDocument::saveToFile(const std::u16string& path, const char16_t* lineBreak, std::u16string* errorText) {
+  FileStoreW store;
+  linesToFileStore(store, lineBreak);
+  // Each stored line holds its own break, so the writer adds none.
+  if (store.writeFileWithMode(StrStoreW(path.c_str()), codePage_, preamble_ ? 1 : 0, u"", 0) != 0) {
+    if (errorText) *errorText = errorOf(store, u"the file cannot be written");
+    return false;
+  }
+  return true;
+}
+
+// ---- Marks and views ---------------------------------------------------------------------------
+
+EditMarks* EditDocument::createMarks(bool keepMarks) {
+  marks_.push_back(std::unique_ptr<EditMarks>(new EditMarks(this, keepMarks)));
+  return marks_.back().get();
+}
+
+void EditDocument::destroyMarks(EditMarks* marks) {
+  auto it = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.get() == marks; });
+  if (it != marks_.end()) marks_.erase(it);
+}
+
+int EditDocument::attachView(EditView* view) {
+  for (const auto& [v, indicator] : views_)
+    if (v == view) return indicator;
+  int indicator = kFirstViewIndicator;
+  for (; indicator <= kLastViewIndicator; ++indicator) {
+    bool taken = false;
+    for (const auto& entry : views_) taken = taken || entry.second == indicator;
+    if (!taken) break;
+  }
+  // With every number taken, the last one is shared (its highlights then show in both views).
+  indicator = std::min(indicator, kLastViewIndicator);
+  views_.emplace_back(view, indicator);
+  return indicator;
+}
+
+void EditDocument::detachView(EditView* view) {
+  auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& e) { return e.first == view; });
+  if (it == views_.end()) return;
+  send(QsciScintillaBase::SCI_SETINDICATORCURRENT, it->second);
+  send(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0, send(QsciScintillaBase::SCI_GETLENGTH));
+  views_.erase(it);
+}

@@ -1,0 +1,227 @@
+// EditDocument: the text of one document as the editor layer sees it, usable without a view and
+// shared by every view that shows it; and the mark collections that ride on it.
+//
+// The text lives in a QScintilla document (UTF-8, with Scintilla's UTF-16 line index allocated)
+// carried by one hidden QsciScintilla per document; visible views (EditView) attach to the same
+// QsciDocument. Every position, column, offset and length here counts UTF-16 units; only this
+// unit and the view convert them to and from Scintilla's byte positions, through the line index
+// (so a lookup costs a search over the lines plus the length of one line). A lone surrogate that
+// enters the text becomes U+FFFD, one unit for one, so that positions hold.
+//
+// Lines: a document with no text and no appended line has no lines; otherwise its lines are
+// Scintilla's (a text that ends with a line break has an empty last line). Loading keeps the text's
+// own line breaks; saving writes them back as they stand unless a line break is given.
+//
+// The document's read-only flag stops the user's edits in its views; the document's own members
+// (append, insert, load, clear) still change it, as the program's logs and panes rely on.
+//
+// Documents and views live on the GUI thread only; other threads work on snapshots of the lines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+class QsciDocument;
+class QsciLexer;
+class QsciScintilla;
+class EditDocument;
+class EditMarks;
+class EditView;
+class FileStoreW;
+
+// Makes the lexer that a syntax scheme names, coloured by a colour scheme; null for plain text.
+// Filled in by the scheme library (the parser-scheme table's lexer factory); while none is set
+// every document shows plain text.
+using SchemeLexerFactory = std::function<QsciLexer*(const QString& syntaxScheme, const QString& colourScheme)>;
+void setSchemeLexerFactory(SchemeLexerFactory factory);
+// The lexer for a pair of scheme names through the installed factory (null without one).
+QsciLexer* makeSchemeLexer(const QString& syntaxScheme, const QString& colourScheme);
+
+// One mark of a collection: a position mark at a character offset, or a line mark on a line.
+class EditMark {
+ public:
+  const std::u16string& name() const { return name_; }
+  void setName(std::u16string_view name) { name_ = name; }
+  intptr_t data() const { return data_; }
+  void setData(intptr_t data) { data_ = data; }
+  bool isLineMark() const { return lineMark_; }
+  // A position mark is invalid once its character was deleted; a line mark once its line is gone.
+  bool isValid() const;
+  // The mark's character offset (a line mark: the start of its line); -1 when invalid.
+  int offset() const;
+  // The line that holds the mark; -1 when invalid.
+  int line() const;
+
+ private:
+  friend class EditMarks;
+  EditMark(EditMarks* owner, bool lineMark) : owner_(owner), lineMark_(lineMark) {}
+  EditMarks* owner_;
+  bool lineMark_;
+  bool valid_ = true;
+  int64_t bytePos_ = 0;  // position marks: Scintilla byte position
+  int handle_ = -1;      // line marks: Scintilla marker handle
+  std::u16string name_;
+  intptr_t data_ = 0;
+};
+
+// A named collection of marks on one document. Position marks follow insertions and deletions;
+// line marks are Scintilla markers and follow their lines. Without keep-marks the collection
+// loses its marks when the document's whole text is replaced. The document owns its collections.
+class EditMarks {
+ public:
+  ~EditMarks();
+  EditMarks(const EditMarks&) = delete;
+  EditMarks& operator=(const EditMarks&) = delete;
+
+  EditDocument* document() const { return document_; }
+  bool keepsMarks() const { return keepMarks_; }
+  void clear();
+  // A position mark at a character offset (clamped to the text); owned by the collection.
+  EditMark* addPositionMark(int offset);
+  // A mark on a line (clamped to the lines); null when the document has no lines.
+  EditMark* addLineMark(int line);
+  EditMark* find(std::u16string_view name) const;
+  // Deletes the mark (a mark of another collection is left alone); false when not found.
+  bool remove(EditMark* mark);
+  bool removeByName(std::u16string_view name);
+  // The last line mark added on the line that is still there; null when none.
+  EditMark* lastLineMark(int line) const;
+  int count() const { return static_cast<int>(marks_.size()); }
+  EditMark* at(int index) const { return marks_.at(static_cast<size_t>(index)).get(); }
+
+ private:
+  friend class EditDocument;
+  friend class EditMark;
+  EditMarks(EditDocument* document, bool keepMarks) : document_(document), keepMarks_(keepMarks) {}
+  void textInserted(int64_t pos, int64_t length);
+  void textDeleted(int64_t pos, int64_t length);
+  void wholeTextReplaced();
+
+  EditDocument* document_;
+  bool keepMarks_;
+  std::vector<std::unique_ptr<EditMark>> marks_;
+};
+
+class EditDocument : public QObject {
+  Q_OBJECT
+
+ public:
+  // Marker number of the line marks in every view (drawn as nothing: the views colour lines
+  // from them through their own painting).
+  static constexpr int kLineMarkMarker = 24;
+
+  explicit EditDocument(QObject* parent = nullptr);
+  ~EditDocument() override;
+
+  // --- Lines and positions (UTF-16 units) ---
+  int linesCount() const;
+  int charsCount() const;
+  // Text of a line without its line break; empty for a line outside the document.
+  std::u16string lineText(int line) const;
+  QString lineQString(int line) const;
+  // A line's start offset and length without its line break; false for a line outside.
+  bool getLine(int line, int* start, int* length) const;
+  // The line that holds an offset (the last line for an offset at or past the end); 0 when empty.
+  int lineByOffset(int offset) const;
+  // The whole text, and all lines (without their breaks).
+  std::u16string text() const;
+  std::vector<std::u16string> lines() const;
+
+  // --- Changing the text ---
+  void setText(std::u16string_view text);
+  void clear();
+  void appendLine(std::u16string_view text);
+  void insert(int offset, std::u16string_view text);
+  void deleteRange(int offset, int count);
+  // Update brackets: changed() is emitted when the outermost bracket closes.
+  void beginUpdate();
+  void endUpdate();
+  int updateDepth() const { return updateDepth_; }
+  // Compound edit: what happens inside undoes as one step.
+  void beginCompoundEdit();
+  void endCompoundEdit();
+  bool canUndo() const;
+  bool canRedo() const;
+  void undo();
+  void redo();
+  void clearUndo();
+  bool modified() const;
+  void setModified(bool modified);
+  bool readOnly() const;
+  void setReadOnly(bool readOnly);
+
+  // --- What travels with the document ---
+  intptr_t tag = 0;
+  int codePage() const { return codePage_; }
+  void setCodePage(int codePage) { codePage_ = codePage; }
+  bool hasPreamble() const { return preamble_; }
+  void setPreamble(bool preamble) { preamble_ = preamble; }
+  const std::u16string& wordSeparators() const { return wordSeparators_; }
+  void setWordSeparators(std::u16string_view separators);
+  int maxLineLengthToParse() const { return maxLineLengthToParse_; }
+  void setMaxLineLengthToParse(int length) { maxLineLengthToParse_ = length; }
+  const QString& syntaxScheme() const { return syntaxScheme_; }
+  const QString& colourScheme() const { return colourScheme_; }
+  // Sets the active scheme names; every view showing the document takes the lexer they name.
+  void setSchemes(const QString& syntaxScheme, const QString& colourScheme);
+
+  // --- Loading and saving (through FileStoreW) ---
+  // Bytes in a code page (-1: find out from a mark or a declaration, else the system ANSI code
+  // page). A byte-order mark decides the encoding and sets the preamble flag. On failure the text
+  // is left and the reason is in errorText; true on success.
+  bool loadFromBytes(std::string_view bytes, int codePage, std::u16string* errorText = nullptr);
+  bool loadFromFile(const std::u16string& path, int codePage, std::u16string* errorText = nullptr);
+  // Writes the text in the document's code page, with a mark when the preamble flag is set. A
+  // null line break keeps the text's own breaks; another converts every break to it.
+  bool saveToFile(const std::u16string& path, const char16_t* lineBreak = nullptr,
+                  std::u16string* errorText = nullptr);
+
+  // --- Marks ---
+  EditMarks* createMarks(bool keepMarks = false);
+  void destroyMarks(EditMarks* marks);
+
+  // --- Scintilla positions, for the views and the adapter ---
+  QsciDocument qsciDocument() const;
+  int64_t bytePosFromOffset(int offset) const;
+  int offsetFromBytePos(int64_t pos) const;
+  long send(unsigned message, unsigned long wParam = 0, long lParam = 0) const;
+  QsciScintilla* carrier() const { return carrier_.get(); }
+
+  // Views register themselves so that they are detached when the document goes; each takes an
+  // indicator number of its own for its highlights.
+  int attachView(EditView* view);
+  void detachView(EditView* view);
+
+ signals:
+  void changed();
+  void schemesChanged();
+
+ private:
+  class Writable;
+  void onModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
+                  int foldNow, int foldPrev, int token, int annotationLinesAdded);
+  void replaceAll(std::string_view utf8);
+  void insertBytes(int64_t pos, std::string_view utf8);
+  void linesToFileStore(FileStoreW& store, const char16_t* lineBreak) const;
+  std::u16string bytesToText(int64_t from, int64_t to) const;
+
+  std::unique_ptr<QsciScintilla> carrier_;
+  std::vector<std::unique_ptr<EditMarks>> marks_;
+  std::vector<std::pair<EditView*, int>> views_;
+  bool hasEmptyLine_ = false;  // an empty text that holds one (appended) empty line
+  bool replacingAll_ = false;
+  int updateDepth_ = 0;
+  int codePage_ = 65001;
+  bool preamble_ = false;
+  std::u16string wordSeparators_;
+  int maxLineLengthToParse_ = 4096;
+  QString syntaxScheme_;
+  QString colourScheme_;
+};

@@ -1,0 +1,24 @@
+#include "document/editorappearance.h"
+
+#include <QFontDatabase>
+
+QColor colorFromColorRef(uint32_t colorRef) {
+  return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
+                static_cast<int>((colorRef >> 16) & 0xFF));
+}
+
+uint32_t colorRefFromColor(const QColor& color) {
+  return static_cast<uint32_t>(color.red()) | (static_cast<uint32_t>(color.green()) << 8) |
+         (static_cast<uint32_t>(color.blue()) << 16);
+}
+
+QFont editorFontFromStored(const QString& family, int pointSize, int styleBits) {
+  QFont font = !family.isEmpty() && QFontDatabase::hasFamily(family) ? QFont(family)
+                                                                      : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (pointSize > 0) font.setPointSize(pointSize);
+  font.setBold((styleBits & kFontStyleBold) != 0);
+  font.setItalic((styleBits & kFontStyleItalic) != 0);
+  font.setUnderline((styleBits & kFontStyleUnderline) != 0);
+  font.setStrikeOut((styleBits & kFontStyleStrikeOut) != 0);
+  return font;
+}

@@ -1,0 +1,188 @@
+#include "document/editview.h"
+
+#include <Qsci/qscidocument.h>
+#include <Qsci/qscilexer.h>
+
+#include <exception>
+
+// While the view's own read-only flag is set, a user edit meets a read-only document.
+class EditView::UserEditGuard {
+ public:
+  explicit UserEditGuard(EditView* view)
+      : view_(view), lift_(view->viewReadOnly_ && !view->SendScintilla(SCI_GETREADONLY)) {
+    if (lift_) view_->SendScintilla(SCI_SETREADONLY, 1);
+  }
+  ~UserEditGuard() {
+    if (lift_) view_->SendScintilla(SCI_SETREADONLY, 0UL);
+  }
+
+ private:
+  EditView* view_;
+  bool lift_;
+};
+
+EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
+  setEditDocument(nullptr);
+}
+
+EditView::~EditView() {
+  if (document_) document_->detachView(this);
+  setLexer(nullptr);
+}
+
+void EditView::setEditDocument(EditDocument* document) {
+  if (document_ == document && document) return;
+  if (document_) {
+    document_->detachView(this);
+    disconnect(document_, nullptr, this, nullptr);
+  }
+  document_ = document;
+  indicator_ = -1;
+  setLexer(nullptr);
+  if (!document) {
+    // An empty document of the view's own, which takes no input.
+    setDocument(QsciDocument());
+    setUtf8(true);
+    SendScintilla(SCI_SETREADONLY, 1);
+    return;
+  }
+  setDocument(document->qsciDocument());
+  setUtf8(true);
+  indicator_ = document->attachView(this);
+  // Other views' highlight indicators stay hidden here; this view's is drawn as a box.
+  for (int i = 8; i <= 31; ++i) SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
+  SendScintilla(SCI_INDICSETALPHA, indicator_, 90);
+  SendScintilla(SCI_MARKERDEFINE, EditDocument::kLineMarkMarker, SC_MARK_EMPTY);
+  connect(document, &EditDocument::schemesChanged, this, &EditView::applySchemes);
+  applySchemes();
+}
+
+void EditView::applySchemes() {
+  QsciLexer* old = lexer();
+  setLexer(nullptr);
+  if (document_) {
+    // A scheme that cannot be made (not installed) leaves the text plain.
+    QsciLexer* lexer = nullptr;
+    try {
+      lexer = makeSchemeLexer(document_->syntaxScheme(), document_->colourScheme());
+    } catch (const std::exception&) {
+      lexer = nullptr;
+    }
+    if (lexer) {
+      lexer->setParent(this);
+      setLexer(lexer);
+    }
+  }
+  if (old && old->parent() == this) delete old;
+}
+
+int EditView::cursorOffset() const {
+  if (!document_) return 0;
+  return document_->offsetFromBytePos(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+void EditView::setCursorOffset(int offset) {
+  if (!document_) return;
+  const long pos = static_cast<long>(document_->bytePosFromOffset(offset));
+  // Moves the caret and keeps the anchor: an existing selection stays the view's business.
+  if (hasSelectedText()) SendScintilla(SCI_SETCURRENTPOS, pos);
+  else SendScintilla(SCI_SETEMPTYSELECTION, pos);
+  SendScintilla(SCI_CHOOSECARETX);
+}
+
+void EditView::setSelectionRange(int from, int to) {
+  if (!document_) return;
+  SendScintilla(SCI_SETSELECTIONMODE, SC_SEL_STREAM);
+  SendScintilla(SCI_SETSEL, document_->bytePosFromOffset(from), static_cast<long>(document_->bytePosFromOffset(to)));
+}
+
+void EditView::cancelSelection() {
+  const long pos = SendScintilla(SCI_GETCURRENTPOS);
+  SendScintilla(SCI_SETEMPTYSELECTION, pos);
+}
+
+std::u16string EditView::selectedText16() const {
+  if (!document_) return {};
+  const QString text = selectedText();
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+void EditView::addHighlight(int offset, int count) {
+  if (!document_ || indicator_ < 0) return;
+  clearHighlight();
+  if (count <= 0) return;
+  const int64_t from = document_->bytePosFromOffset(offset);
+  const int64_t to = document_->bytePosFromOffset(offset + count);
+  SendScintilla(SCI_SETINDICATORCURRENT, indicator_);
+  SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), static_cast<long>(to - from));
+}
+
+void EditView::clearHighlight() {
+  if (!document_ || indicator_ < 0) return;
+  SendScintilla(SCI_SETINDICATORCURRENT, indicator_);
+  SendScintilla(SCI_INDICATORCLEARRANGE, 0UL, SendScintilla(SCI_GETLENGTH));
+}
+
+std::pair<int, int> EditView::highlightRange() const {
+  if (!document_ || indicator_ < 0) return {0, 0};
+  const long length = SendScintilla(SCI_GETLENGTH);
+  long pos = 0;
+  if (!SendScintilla(SCI_INDICATORVALUEAT, indicator_, 0L)) pos = SendScintilla(SCI_INDICATOREND, indicator_, 0L);
+  if (pos >= length || !SendScintilla(SCI_INDICATORVALUEAT, indicator_, pos)) return {0, 0};
+  const long end = SendScintilla(SCI_INDICATOREND, indicator_, pos);
+  return {document_->offsetFromBytePos(pos), document_->offsetFromBytePos(end)};
+}
+
+void EditView::ensureOffsetVisible(int offset) {
+  if (!document_) return;
+  const long pos = static_cast<long>(document_->bytePosFromOffset(offset));
+  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, pos));
+}
+
+void EditView::scrollToCursor() { SendScintilla(SCI_SCROLLCARET); }
+
+int EditView::topLine() const {
+  return static_cast<int>(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+}
+
+void EditView::setTopLine(int line) {
+  SendScintilla(SCI_SETFIRSTVISIBLELINE, SendScintilla(SCI_VISIBLEFROMDOCLINE, line));
+}
+
+void EditView::invokeCommand(Command command) {
+  if (!document_) return;
+  switch (command) {
+    case Command::NewLine: SendScintilla(SCI_NEWLINE); break;
+    case Command::Tab: SendScintilla(SCI_TAB); break;
+    case Command::BackspaceOrUnindent:
+      // Backspace at the indentation unindents, as the command's name says.
+      SendScintilla(SCI_SETBACKSPACEUNINDENTS, 1);
+      SendScintilla(SCI_DELETEBACK);
+      break;
+  }
+}
+
+void EditView::cut() {
+  UserEditGuard guard(this);
+  QsciScintilla::cut();
+}
+
+void EditView::paste() {
+  UserEditGuard guard(this);
+  QsciScintilla::paste();
+}
+
+void EditView::keyPressEvent(QKeyEvent* event) {
+  UserEditGuard guard(this);
+  QsciScintilla::keyPressEvent(event);
+}
+
+void EditView::inputMethodEvent(QInputMethodEvent* event) {
+  UserEditGuard guard(this);
+  QsciScintilla::inputMethodEvent(event);
+}
+
+void EditView::dropEvent(QDropEvent* event) {
+  UserEditGuard guard(this);
+  QsciScintilla::dropEvent(event);
+}

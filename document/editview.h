@@ -1,0 +1,67 @@
+// EditView: a QsciScintilla that shows an EditDocument, or none. It keeps a read-only flag of its
+// own (the document's flag is shared by all its views; the view's stops only the user's edits in
+// this view), reads and sets its cursor, selection and first visible line in UTF-16 offsets,
+// highlights a range with an indicator that only this view shows, and carries out the editing
+// commands new line, tab and backspace-or-unindent with its own indentation rules.
+#pragma once
+
+#include <QPointer>
+#include <Qsci/qsciscintilla.h>
+
+#include <string>
+
+#include "document/editdocument.h"
+
+class EditView : public QsciScintilla {
+  Q_OBJECT
+
+ public:
+  // The commands InvokeCommand knows (Scintilla's own keyboard commands).
+  enum class Command { NewLine, Tab, BackspaceOrUnindent };
+
+  explicit EditView(QWidget* parent = nullptr);
+  ~EditView() override;
+
+  EditDocument* editDocument() const { return document_; }
+  // Shows the document (null: none; the view is then empty and takes no input).
+  void setEditDocument(EditDocument* document);
+
+  bool viewReadOnly() const { return viewReadOnly_; }
+  void setViewReadOnly(bool readOnly) { viewReadOnly_ = readOnly; }
+
+  int cursorOffset() const;
+  void setCursorOffset(int offset);
+  void setSelectionRange(int from, int to);
+  void cancelSelection();
+  bool selectionAvailable() const { return hasSelectedText(); }
+  std::u16string selectedText16() const;
+  // Highlights count characters from offset; the previous highlight of this view goes.
+  void addHighlight(int offset, int count);
+  void clearHighlight();
+  // The view's highlighted range in offsets (empty when none), for tests and painting.
+  std::pair<int, int> highlightRange() const;
+  int highlightIndicator() const { return indicator_; }
+
+  void ensureOffsetVisible(int offset);
+  void scrollToCursor();
+  int topLine() const;
+  void setTopLine(int line);
+  void invokeCommand(Command command);
+
+  // Paste and cut obey the view's own read-only flag.
+  void cut() override;
+  void paste() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class UserEditGuard;
+  void applySchemes();
+
+  QPointer<EditDocument> document_;
+  bool viewReadOnly_ = false;
+  int indicator_ = -1;
+};

@@ -1,0 +1,250 @@
+// Edit documents: UTF-16 positions over Scintilla's bytes, lines, marks that follow edits, undo of
+// compound edits, and byte-exact load and save round trips.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <Qsci/qsciscintillabase.h>
+
+#include "document/editdocument.h"
+#include "tests/app/widgettestapp.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// A tab, "é", an emoji (a surrogate pair) and the three kinds of line break.
+const std::u16string kFixture = u"\tcaf\u00e9 \U0001F600 x\r\nline two\nthird\rlast";
+
+TEST(EditDocument, OffsetsLinesAndColumnsAgreeWithQStringIndexing) {
+  EditDocument document;
+  document.setText(kFixture);
+  const QString reference = QString::fromStdU16String(kFixture);
+  ASSERT_EQ(document.charsCount(), reference.size());
+  ASSERT_EQ(document.linesCount(), 4);
+  // Line starts and lengths as QString sees them.
+  const struct { int start, length; } expected[] = {{0, 10}, {12, 8}, {21, 5}, {27, 4}};
+  for (int line = 0; line < 4; ++line) {
+    int start = -1, length = -1;
+    ASSERT_TRUE(document.getLine(line, &start, &length));
+    EXPECT_EQ(start, expected[line].start) << line;
+    EXPECT_EQ(length, expected[line].length) << line;
+    EXPECT_EQ(QString::fromStdU16String(document.lineText(line)), reference.mid(start, length));
+  }
+  EXPECT_FALSE(document.getLine(4, nullptr, nullptr));
+  // Every offset maps to a byte position and back, except the middle of the emoji's pair.
+  for (int offset = 0; offset <= document.charsCount(); ++offset) {
+    if (offset == 7) continue;
+    EXPECT_EQ(document.offsetFromBytePos(document.bytePosFromOffset(offset)), offset) << offset;
+  }
+  EXPECT_EQ(document.lineByOffset(11), 0);  // between CR and LF still belongs to line 0
+  EXPECT_EQ(document.lineByOffset(12), 1);
+  EXPECT_EQ(document.lineByOffset(document.charsCount()), 3);
+  EXPECT_EQ(document.text(), kFixture);
+}
+
+TEST(EditDocument, LoneSurrogateBecomesOneReplacementCharacter) {
+  EditDocument document;
+  document.setText(std::u16string(u"a") + char16_t(0xD800) + u"b");
+  EXPECT_EQ(document.charsCount(), 3);
+  EXPECT_EQ(document.text(), u"a\uFFFDb");
+  document.insert(1, std::u16string(1, char16_t(0xDC00)));
+  EXPECT_EQ(document.text(), u"a\uFFFD\uFFFDb");
+}
+
+TEST(EditDocument, AppendedLinesAndTheEmptyDocument) {
+  EditDocument document;
+  EXPECT_EQ(document.linesCount(), 0);
+  EXPECT_EQ(document.charsCount(), 0);
+  document.appendLine(u"");
+  EXPECT_EQ(document.linesCount(), 1);
+  document.appendLine(u"b");
+  EXPECT_EQ(document.linesCount(), 2);
+  EXPECT_EQ(document.text(), u"\nb");
+  document.clear();
+  EXPECT_EQ(document.linesCount(), 0);
+}
+
+TEST(EditDocument, UpdateBracketsSignalOnceWhenTheOutermostCloses) {
+  EditDocument document;
+  int emitted = 0;
+  QObject::connect(&document, &EditDocument::changed, [&] { ++emitted; });
+  document.beginUpdate();
+  document.beginUpdate();
+  document.endUpdate();
+  EXPECT_EQ(emitted, 0);
+  document.endUpdate();
+  EXPECT_EQ(emitted, 1);
+  document.endUpdate();  // unbalanced: ignored
+  EXPECT_EQ(emitted, 1);
+}
+
+TEST(EditDocument, CompoundEditUndoesAsOneStepAndReadOnlyKeepsOwnEdits) {
+  EditDocument document;
+  document.setText(u"start");
+  document.clearUndo();
+  document.setModified(false);
+  document.beginCompoundEdit();
+  document.appendLine(u"one");
+  document.appendLine(u"two");
+  document.endCompoundEdit();
+  EXPECT_TRUE(document.modified());
+  ASSERT_TRUE(document.canUndo());
+  document.undo();
+  EXPECT_EQ(document.text(), u"start");
+  EXPECT_FALSE(document.canUndo());
+  document.redo();
+  EXPECT_EQ(document.text(), u"start\none\ntwo");
+
+  document.setReadOnly(true);
+  document.appendLine(u"log");
+  EXPECT_EQ(document.lineText(3), u"log");
+  EXPECT_TRUE(document.readOnly());
+}
+
+TEST(EditDocument, WordSeparatorsEndWords) {
+  EditDocument document;
+  document.setText(u"ab_cd ef");
+  auto wordEnd = [&] { return document.send(QsciScintillaBase::SCI_WORDENDPOSITION, 0, 1); };
+  EXPECT_EQ(wordEnd(), 5);  // '_' belongs to words by default
+  document.setWordSeparators(u"_");
+  EXPECT_EQ(wordEnd(), 2);
+  EXPECT_EQ(document.wordSeparators(), u"_");
+  document.setWordSeparators(u"");
+  EXPECT_EQ(wordEnd(), 5);
+}
+
+TEST(EditMarks, PositionMarksFollowEditsAndDieWithTheirCharacter) {
+  EditDocument document;
+  document.setText(u"a\nb\nc\n\u00e9target here");
+  EditMarks* marks = document.createMarks();
+  EditMark* mark = marks->addPositionMark(7);  // 't' of "target" on line 3
+  mark->setName(u"mark0");
+  mark->setData(42);
+  ASSERT_EQ(mark->line(), 3);
+  document.insert(0, u"x\ny\nz\n");
+  EXPECT_EQ(mark->line(), 6);
+  EXPECT_EQ(mark->offset(), 13);
+  EXPECT_EQ(marks->find(u"mark0"), mark);
+  EXPECT_EQ(marks->find(u"mark0")->data(), 42);
+  // Deleting text before it moves it back; deleting its character invalidates it.
+  document.deleteRange(0, 2);
+  EXPECT_EQ(mark->offset(), 11);
+  document.deleteRange(11, 1);
+  EXPECT_FALSE(mark->isValid());
+  EXPECT_EQ(mark->offset(), -1);
+  EXPECT_TRUE(marks->removeByName(u"mark0"));
+  EXPECT_EQ(marks->find(u"mark0"), nullptr);
+}
+
+TEST(EditMarks, LineMarksFollowTheirLine) {
+  EditDocument document;
+  document.setText(u"zero\none\ntwo");
+  EditMarks* markers = document.createMarks();
+  EditMark* first = markers->addLineMark(1);
+  first->setData(1);
+  EditMark* second = markers->addLineMark(1);
+  second->setData(2);
+  EXPECT_EQ(markers->lastLineMark(1), second);
+  EXPECT_EQ(markers->lastLineMark(0), nullptr);
+  document.insert(0, u"new\n");
+  EXPECT_EQ(first->line(), 2);
+  EXPECT_EQ(markers->lastLineMark(2), second);
+  EXPECT_EQ(first->offset(), 9);
+  markers->remove(second);
+  EXPECT_EQ(markers->lastLineMark(2), first);
+}
+
+TEST(EditMarks, ReplacingTheWholeTextDropsMarksUnlessKept) {
+  EditDocument document;
+  document.setText(u"one two three");
+  EditMarks* dropped = document.createMarks(false);
+  EditMarks* kept = document.createMarks(true);
+  dropped->addPositionMark(4);
+  dropped->addLineMark(0);
+  EditMark* keptMark = kept->addPositionMark(8);
+  document.setText(u"short");
+  EXPECT_EQ(dropped->count(), 0);
+  ASSERT_EQ(kept->count(), 1);
+  EXPECT_TRUE(keptMark->isValid());
+  EXPECT_EQ(keptMark->offset(), 5);  // clamped to the new text
+}
+
+class EditDocumentFiles : public ::testing::Test {
+ protected:
+  orvane::test::TempDir dir;
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir.path() / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+};
+
+TEST_F(EditDocumentFiles, LoadAndSaveRoundTripByteForByte) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int requested;  // the caller's code page; -1 leaves it to the mark
+    int codePage;
+    bool preamble;
+    std::u16string firstLine;
+  } cases[] = {
+      {"utf8.html", "<p>caf\xC3\xA9</p>\r\nx\n", 65001, 65001, false, u"<p>caf\u00e9</p>"},
+      {"utf8bom.html", "\xEF\xBB\xBF<p>\xF0\x9F\x98\x80</p>\nend", -1, 65001, true, u"<p>\U0001F600</p>"},
+      {"le.txt", std::string("\xFF\xFE" "a\0\xE9\0\n\0", 8), 1252, 1200, true, u"a\u00e9"},
+      {"be.txt", std::string("\xFE\xFF" "\0a\0\xE9\0\r", 8), -1, 1201, true, u"a\u00e9"},
+      {"ansi.txt", "na\xEFve \x80\r\n", 1252, 1252, false, u"na\u00efve \u20ac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = write(c.name, c.bytes);
+    EditDocument document;
+    std::u16string error;
+    ASSERT_TRUE(document.loadFromFile(u16(path), c.requested, &error)) << QString::fromStdU16String(error).toStdString();
+    EXPECT_EQ(document.codePage(), c.codePage);
+    EXPECT_EQ(document.hasPreamble(), c.preamble);
+    EXPECT_EQ(document.lineText(0), c.firstLine);
+    const std::string out = (dir.path() / (std::string("out-") + c.name)).string();
+    ASSERT_TRUE(document.saveToFile(u16(out), nullptr, &error));
+    EXPECT_EQ(read(out), c.bytes);
+
+    EditDocument fromBytes;
+    ASSERT_TRUE(fromBytes.loadFromBytes(c.bytes, c.requested));
+    EXPECT_EQ(fromBytes.text(), document.text());
+  }
+}
+
+TEST_F(EditDocumentFiles, SavingWithALineBreakConvertsEveryBreak) {
+  EditDocument document;
+  document.setText(u"a\rb\r\nc\n");
+  document.setCodePage(65001);
+  const std::string out = (dir.path() / "crlf.txt").string();
+  ASSERT_TRUE(document.saveToFile(u16(out), u"\r\n"));
+  EXPECT_EQ(read(out), "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(EditDocumentFiles, FailuresLeaveTheTextAndSayWhy) {
+  EditDocument document;
+  document.setText(u"kept");
+  std::u16string error;
+  EXPECT_FALSE(document.loadFromFile(u16((dir.path() / "missing.txt").string()), -1, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(document.text(), u"kept");
+  document.setCodePage(1252);
+  document.setText(u"\u4e2d");
+  error.clear();
+  EXPECT_FALSE(document.saveToFile(u16((dir.path() / "cjk.txt").string()), nullptr, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "cjk.txt"));
+}
+
+}  // namespace
