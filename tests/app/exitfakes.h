@@ -219,6 +219,7 @@ class FakeExitSettings : public ExitSettingsLink {
   uint32_t flags40 = 0, flags3 = 0x40;
   StringArrayStoreW reopen, reopenFolders, wizardRecent;
   bool saveResult = true;
+  bool reopenListMissing = false;  // the recent-files list cannot be saved
   QString font;
   std::function<void()> onSave;
 
@@ -244,7 +245,7 @@ class FakeExitSettings : public ExitSettingsLink {
     f.scratchPadSplitPositionV16 = &scratch;
     f.flags40 = &flags40;
     f.flags3 = &flags3;
-    f.reopen = &reopen;
+    f.reopen = reopenListMissing ? nullptr : &reopen;
     f.reopenFolders = &reopenFolders;
     f.batchWizardRecentLists = &wizardRecent;
     return f;

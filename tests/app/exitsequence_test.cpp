@@ -401,11 +401,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExitBoundsTest, ::testing::Range<size_t>(0, 5));
 
 TEST_F(ExitSequenceTest, FailedSettingsSaveIsReportedOnceAndTheExitCompletes) {
   settings.saveResult = false;
+  settings.reopenListMissing = true;  // a list save fails too: still one report
   EXPECT_TRUE(runExitSequence(clock));
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Settings Not Saved");
   EXPECT_NE(presenter.boxes[0].content.find(u"current-user.reg"), std::u16string::npos);
   EXPECT_TRUE(has("-doc1"));
+  EXPECT_EQ(storedString(u"\\Software\\Kestrune\\Tarnwick v4\\Editor\\ReopenFolders", u"String0"), u"/home/u/site");
 }
 
 // After a quit signal nobody need be watching: a line on stderr, no box.
