@@ -6,8 +6,11 @@
 
 #include <QPushButton>
 
+#include "app/enginebinding.h"
+#include "app/exitsequence.h"
 #include "app/taskdialog.h"
 #include "tests/app/appfakes.h"
+#include "tests/app/exitfakes.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -89,6 +92,30 @@ TEST(SchemeScreenshots, CssInTheDefaultColours) {
                    "#main > .intro:hover {\n  color: #800000 !important;\n  padding: 4px 8px;\n}\n"
                    "@media print {\n  nav { display: none; }\n}\n",
                    "scheme-css");
+}
+
+// The exit's question while the engine's link checker does not stop, as the wait shows it.
+TEST(ExitScreenshots, ForceShutdownQuestion) {
+  qtApp();
+  EngineEntryPoints saved = QEL;
+  QEL.QELGetInteger3EZ = [](int32_t) -> int32_t { return 1; };  // the checker stays active
+  QEL.QELSetFlag2 = [](int32_t, uint32_t, int32_t) -> int32_t { return 0; };
+  std::vector<std::string> log;
+  FakeExitHost host(&log);
+  ExitFakeClock clock;
+  QueuePresenter presenter;
+  presenter.answers = {mb::kIdYes};
+  std::filesystem::path shot;
+  presenter.onPresent = [&](const char16_t* content, const char16_t* caption, unsigned type,
+                            const char16_t* instruction, MessageBoxRequest* request) {
+    MessageBoxModel m = buildMessageBoxModel(content, caption, type, instruction, request);
+    TaskDialog dialog(m, nullptr, request);
+    shot = saveScreenshot(&dialog, "exit-force-shutdown-question");
+  };
+  waitForLinkChecker(host, clock);
+  QEL = saved;
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_FALSE(shot.empty());
 }
 
 }  // namespace

@@ -1,0 +1,366 @@
+#include "app/exitsequence.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+
+#include "app/cursorguard.h"
+#include "app/debuglog.h"
+#include "app/editorapplication.h"
+#include "app/enginebinding.h"
+#include "app/enginecallbacks.h"
+#include "app/entry.h"
+#include "app/formplacement.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "core/intstorew.h"
+#include "core/registrykeychain.h"
+#include "core/stringarraystorew.h"
+#include "core/strstoreexw.h"
+#include "platform/registry.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+ExitSequenceHost* gHost = nullptr;
+ExitSettingsLink* gSettings = nullptr;
+ExitUpdateLink* gUpdate = nullptr;
+
+constexpr const char16_t* kReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Reopen";
+constexpr const char16_t* kReopenFoldersKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\ReopenFolders";
+constexpr const char16_t* kBatchWizardReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\BatchWizard\\Reopen";
+constexpr int kRecentListSlots = 15;
+
+// Settings bits the exit reads or sets.
+constexpr uint32_t kFlags40FullScreen = 0x00000800;
+constexpr uint32_t kFlags40DragDropShown = 0x00001000;
+constexpr uint32_t kFlags40Maximized = 0x00004000;
+constexpr uint32_t kFlags3NoStoredPasswords = 0x00000040;
+
+intptr_t ownerHandle(ExitSequenceHost& host) { return reinterpret_cast<intptr_t>(host.applicationWindow()); }
+
+void setEngineFlag(uint32_t mask) {
+  if (QEL.QELSetFlag2) QEL.QELSetFlag2(exit_engine::kFlagWord, mask, 1);
+}
+
+int32_t linkCheckerActivity() {
+  return QEL.QELGetInteger3EZ ? QEL.QELGetInteger3EZ(exit_engine::kLinkCheckerActive) : 0;
+}
+
+// A quit request that a cancelled question ends, so that the quit timer does not ask again.
+void endQuitRequest(volatileclass* state) {
+  state->clearStateFlags(volatileclass::kQuit);
+  state->quitFromOutside = false;
+}
+
+// Saves one recent list to its key; the list save closes the accessor's keys unless flags keep
+// them open. No list or no accessor counts as a failure: the list is not written.
+bool saveRecentList(StringArrayStoreW* list, const char16_t* key, unsigned flags) {
+  EditorApplication* app = editorApplication;
+  if (!list || !app || !app->registry) return false;
+  return list->saveToRegistry(app->registry, HKEY_CURRENT_USER, key, kRecentListSlots, flags);
+}
+
+// The one report of settings that could not be written: a box while the user closed the window,
+// else (a quit signal, nobody may be watching) a debug-log line and a line on stderr.
+void reportSettingsNotSaved(bool interactive) {
+  std::u16string file;
+  try {
+    file = orvane::platform::utf8ToUtf16(orvane::platform::registryFilePath(HKEY_CURRENT_USER));
+  } catch (...) {
+    file = u"(no settings folder)";
+  }
+  const std::u16string text = u"The settings could not be saved to \"" + file +
+                              u"\". Changes made to the settings in this session are lost.";
+  if (interactive) {
+    QZTaskDialogMBW(nullptr, text.c_str(), u"Orvane: Settings Not Saved", mb::kErrorBox,
+                    u"The settings were not saved.", nullptr);
+    return;
+  }
+  EditorApplication* app = editorApplication;
+  if (app && (app->flags & EditorApplication::kDebugLogOn)) writeDebugLog(app, text.c_str());
+  const std::string line = orvane::platform::utf16ToUtf8(text).value_or("The settings could not be saved.");
+  std::fprintf(stderr, "orvane: %s\n", line.c_str());
+}
+
+// The five search-dialog values go into the list the main window filled at start-up (values past
+// the fifth stay), and the list into the setting.
+void storeSearchDialogState(ExitSequenceHost& host, const ExitSettingsFields& fields) {
+  IntStoreW* list = host.searchDialogOptionList();
+  if (!list) return;
+  const SearchDialogValues v = host.searchDialogValues();
+  list->setAt(0, v.direction);
+  list->setAt(1, v.start);
+  list->setAt(2, v.replaceAllBounds);
+  list->setAt(3, v.options);
+  list->setAt(4, v.dialogWidth);
+  if (fields.editorSearchDlgOptions) fields.editorSearchDlgOptions->setFromIntList(list);
+}
+
+// The main window's bounds: a maximized or full-screen window keeps its last normal bounds, when
+// any were recorded; otherwise its current bounds.
+void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, const ExitSettingsFields& fields) {
+  host.saveWindowPlacement();
+  const bool fullScreen = fields.flags40 && (*fields.flags40 & kFlags40FullScreen);
+  int32_t left, top, width, height;
+  if (fullScreen || host.isMaximized()) {
+    if (!state->normalPlacementValid) return;
+    left = state->normalLeft;
+    top = state->normalTop;
+    width = state->normalWidth;
+    height = state->normalHeight;
+  } else {
+    const QRect r = host.windowBounds();
+    left = r.x();
+    top = r.y();
+    width = r.width();
+    height = r.height();
+  }
+  if (fields.mainFormLeft) *fields.mainFormLeft = left;
+  if (fields.mainFormTop) *fields.mainFormTop = top;
+  if (fields.mainFormWidth) *fields.mainFormWidth = width;
+  if (fields.mainFormHeight) *fields.mainFormHeight = height;
+}
+
+void destroyInserters(volatileclass* state) {
+  AppOwnedList* list = state->inserters;
+  if (!list || !list->items) return;
+  for (uint32_t i = 0; i < list->allocated; ++i) {
+    AppOwned* item = list->items[i];
+    list->items[i] = nullptr;
+    delete item;
+  }
+  list->inarray = 0;
+}
+
+// What the exit does once it can no longer be declined (the hourglass is up).
+bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, WaitClock& clock) {
+  ExitSettingsFields fields;
+  if (gSettings) fields = gSettings->fields();
+  bool settingsSaved = true;
+
+  host.freeUpdateCheckTimeoutTimer();
+  if (host.dynamicHelpTimerExists()) {
+    host.setDynamicHelpTimerEnabled(false);
+    host.freeDynamicHelpTimer();
+  }
+  storeSearchDialogState(host, fields);
+  host.saveSearchHistory(3);
+  host.saveInterfaceSettings(1);
+
+  state->shuttingDown = 1;
+  host.freePendingDocuments();
+  host.savePrinterOptions();
+
+  host.setStatusBarText(u"Exiting...", 4);
+  host.setCaption(u"Orvane - Exiting...");
+  host.setMainWindowEnabled(false);
+  host.setMainMenuEnabled(false);
+  if (host.windowExists()) host.setBatchWizardEnabled(false);
+  host.clearLineAttributeHooks();
+  host.destroyEditorOptionsDialog();
+
+  waitForLinkChecker(host, clock);
+
+  host.saveLinksColumnSettings();
+  if (fields.shellList1ColumnWidths) host.saveShellListColumns(1, *fields.shellList1ColumnWidths);
+  if (fields.shellList2ColumnWidths) host.saveShellListColumns(2, *fields.shellList2ColumnWidths);
+
+  delete state->editorMarkers;  // each marker's timer goes with its marker
+  state->editorMarkers = nullptr;
+  host.destroyWebBrowser();
+  host.freeAllMajorChangeCopies();
+  host.saveScratchPads();
+
+  if (host.resultsPanelVisible() && fields.horzSplit1Position) *fields.horzSplit1Position = host.resultsPanelHeight();
+  if (fields.flags3 && (*fields.flags3 & kFlags3NoStoredPasswords)) host.deleteOpenFromWebCredentials(2, 0);
+  storeMainWindowBounds(host, state, fields);
+
+  if (host.windowExists()) {
+    if (gSettings && !saveRecentList(fields.batchWizardRecentLists, kBatchWizardReopenKey, 1)) settingsSaved = false;
+    if (fields.batchWizardFormPosition) saveFormPlacement(*fields.batchWizardFormPosition, host.batchWizardWindow(), 0);
+    if (QWidget* properties = host.wizardPropertiesDialog(); properties && fields.batchWizardPropertiesFormPosition)
+      saveFormPlacement(*fields.batchWizardPropertiesFormPosition, properties, 0);
+    host.destroyBatchWizard();
+  }
+
+  if (fields.flags40) {
+    if (host.isMaximized())
+      *fields.flags40 |= kFlags40Maximized;
+    else
+      *fields.flags40 &= ~kFlags40Maximized;
+  }
+  if (QWidget* dragDrop = host.dragDropWindow();
+      dragDrop && fields.flags40 && (*fields.flags40 & kFlags40DragDropShown)) {
+    if (fields.dragDropWindowTop) *fields.dragDropWindowTop = dragDrop->y();
+    if (fields.dragDropWindowLeft) *fields.dragDropWindowLeft = dragDrop->x();
+  }
+  if (fields.selectedFolder) host.selectedFolder(1, *fields.selectedFolder);
+  if (fields.selectedFolder2) host.selectedFolder(2, *fields.selectedFolder2);
+
+  if (gSettings) {
+    if (!saveRecentList(fields.reopen, kReopenKey, 3)) settingsSaved = false;
+    if (!saveRecentList(fields.reopenFolders, kReopenFoldersKey, 3)) settingsSaved = false;
+  }
+  if (editorApplication && editorApplication->registry) editorApplication->registry->closeKey();
+
+  if (fields.structureSplitPositionV16) *fields.structureSplitPositionV16 = host.structureSplitterPercent();
+  if (fields.scratchPadSplitPositionV16) *fields.scratchPadSplitPositionV16 = host.scratchSplitterPercent();
+
+  // The inserters go first, so the settings written now carry no inserter positions.
+  destroyInserters(state);
+  if (gSettings && !gSettings->saveEditorSettings()) settingsSaved = false;
+  if (const int32_t handle = state->editorJobHandle.load(); handle >= 0 && QEL.QELWriteToRegistry)
+    QEL.QELWriteToRegistry(ownerHandle(host), handle, 0);
+
+  // The spell checker's suggestion objects are freed before and after the documents, which may
+  // make them again while they go.
+  spellCheckCallback(nullptr, 0x10);
+  volatileclass::freeDocuments(state);
+  spellCheckCallback(nullptr, 0x10);
+
+  if (!settingsSaved) reportSettingsNotSaved(interactive);
+  return true;
+}
+
+}  // namespace
+
+void setExitSequenceHost(ExitSequenceHost* host) { gHost = host; }
+ExitSequenceHost* exitSequenceHost() { return gHost; }
+void setExitSettingsLink(ExitSettingsLink* link) { gSettings = link; }
+void setExitUpdateLink(ExitUpdateLink* link) { gUpdate = link; }
+
+void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
+  if (linkCheckerActivity() <= 0) return;
+  host.setStatusBarText(u"<blink><b>Stopping link check</b> before exiting...</blink>", 0x28);
+  const uint64_t start = clock.tickCount64();
+  int questions = 0;
+  for (;;) {
+    if (linkCheckerActivity() <= 0) return;
+    waitForInputThenProcessEvents(500, clock);
+    const uint64_t elapsed = clock.tickCount64() - start;
+    if ((questions == 0 && elapsed > 5000) || (questions == 1 && elapsed > 60000)) {
+      MessageBoxRequest request;
+      request.setFooterInfo(u"In most cases, it should be OK to force a shutdown while link checker threads are "
+                            u"still active.",
+                            0);
+      const int answer = QZTaskDialogMBW(
+          nullptr,
+          u"Some link checker threads are still active.\n\nDo you want to force a shutdown anyway? If 'No', then "
+          u"Orvane will continue waiting for up to 10 minutes.",
+          u"Orvane: Force Shutdown?", mb::kQuestionBox, u"Do you want to force a shutdown?", &request);
+      if (answer == mb::kIdYes) {
+        setEngineFlag(exit_engine::kForceShutdown);
+        return;
+      }
+      ++questions;
+      continue;
+    }
+    if (elapsed > 600000) return;
+  }
+}
+
+bool runExitSequence(WaitClock& clock) {
+  ExitSequenceHost* hostPointer = gHost;
+  EditorApplication* app = editorApplication;
+  volatileclass* state = app ? app->engineState : nullptr;
+  if (!hostPointer || !state) return true;  // nothing above the application layer to tidy up
+  ExitSequenceHost& host = *hostPointer;
+
+  host.destroyTipWindow();
+  if (!state->engineModule) return true;
+  host.freeUpdateCheckClients();
+
+  // The mode. A quit signal from outside the program asks about unsaved work as a close by the user
+  // does, and a cancel there ends the quit request; the program's own quit asks nothing.
+  const bool quitMode = state->hasStateFlags(volatileclass::kQuit);
+  const bool fromOutside = quitMode && state->quitFromOutside.load();
+  const bool asks = !quitMode || fromOutside;
+  const bool batchBusy = host.windowExists() && (host.hasJob() || host.isRunning());
+  if (quitMode) {
+    if (batchBusy) {
+      host.setStatusBarText(u"Quit signal received--waiting for Batch Wizard to finish before exiting...", 8);
+      return false;
+    }
+    host.setStatusBarText(fromOutside ? u"Quit signal received--exiting."
+                                      : u"Quit signal received--exiting--unsaved changes will be lost.",
+                          2);
+  }
+  if (batchBusy) {
+    host.showBatchWizard();
+    QZTaskDialogMBW(nullptr,
+                    u"The Batch Wizard is processing. Before exiting, the Batch Wizard must finish.\n\nPlease stop "
+                    u"the Batch Wizard processing if you still want to exit.",
+                    u"Orvane: Batch Wizard is Processing.", mb::kInformationBox,
+                    u"Orvane: The Batch Wizard is still processing.", nullptr);
+    return false;
+  }
+  auto decline = [&] {
+    if (fromOutside) endQuitRequest(state);
+    return false;
+  };
+
+  if (gUpdate && gUpdate->downloadRunning()) {
+    const int answer = QZTaskDialogMBW(nullptr, nullptr, u"Orvane: Exit?", mb::kQuestionBox,
+                                       u"An update is currently being downloaded. Do you still want to exit?", nullptr);
+    if (answer != mb::kIdYes) return decline();
+    gUpdate->abandonDownload();
+  }
+
+  setEngineFlag(exit_engine::kStopLinkChecking);
+
+  if (asks) {
+    int32_t handle = state->editorJobHandle.load();
+    if (handle < 0) handle = volatileclass::loadDLLConfig(state);
+    if (QEL.QELHTMLConfiguration && QEL.QELHTMLConfiguration(ownerHandle(host), handle, 0x100) == 1) return decline();
+    if (host.windowExists()) {
+      if (host.promptSaveTargetList() == 1) return decline();
+      host.batchWizardFileExitClick();
+    }
+  }
+
+  // Without an active edit view the editor font stays as it is.
+  if (const QFont* font = host.activeEditViewFont(); font && gSettings) gSettings->setEditorFont(*font);
+
+  if (host.CloseALLFiles(asks ? 0x18 : 0x1a) == 1) return decline();
+  if (!quitMode) {
+    host.saveLastOpenFiles(0);
+    if (host.CloseALLFiles(0x0b) == 1) return false;
+  }
+
+  // From here on the exit is no longer declined.
+  CursorStateGuard hourglass(nullptr, CursorStateGuard::kScreenCursor);
+  hourglass.showWaitCursor();
+  return finishExit(host, state, !quitMode, clock);
+}
+
+bool beginExit(WaitClock& clock) {
+  ExitSequenceHost* host = gHost;
+  bool timerWasEnabled = false;
+  if (host && host->dynamicHelpTimerExists()) {
+    timerWasEnabled = host->dynamicHelpTimerEnabled();
+    host->setDynamicHelpTimerEnabled(false);
+  }
+  bool result = false;
+  try {
+    result = runExitSequence(clock);
+  } catch (const Exception& e) {
+    showEntryException(e.message());
+    return false;
+  } catch (...) {
+    showEntryException(u"2017101300");
+    return false;
+  }
+  host = gHost;
+  if (!result && host && host->dynamicHelpTimerExists()) host->setDynamicHelpTimerEnabled(timerWasEnabled);
+  return result;
+}
+
+void answerCloseQuery(QCloseEvent* event, WaitClock& clock) {
+  if (!event) return;
+  event->setAccepted(beginExit(clock));
+}
