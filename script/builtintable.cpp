@@ -108,9 +108,38 @@ Table buildTable() {
     e.extra = r.extra;
   }
   // The handlers built so far.
-  t[157 - kFirstCode].statement = [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
-    it.process_while(p);
+  auto statement = [&](int32_t code, void (*h)(InterpreterW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].statement = h;
   };
+  auto value = [&](int32_t code,
+                   void (*h)(InterpreterW&, VariableStore&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].value = h;
+  };
+  auto truth = [&](int32_t code, bool (*h)(InterpreterW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].truth = h;
+  };
+  auto integer = [&](int32_t code, int32_t (*h)(InterpreterW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].integer = h;
+  };
+  statement(74, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_do(p); });
+  statement(83, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_for(p); });
+  statement(95, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_if(p); });
+  statement(155, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_unDefine(p); });
+  statement(156, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_unset(p); });
+  statement(157, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_while(p); });
+  value(80, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_eval(r, p);
+  });
+  value(84, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_function(r, p);
+  });
+  value(89, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getSourceLine(r, p);
+  });
+  truth(99, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isDefined(p); });
+  truth(106, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSet(p); });
+  truth(107, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSetAny(p); });
+  integer(135, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_setInt(p); });
   return t;
 }
 

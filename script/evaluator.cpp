@@ -169,15 +169,27 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
 void InterpreterW::memberStep(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* t = program.tokenAt(program.cursor);
   if (!t) return;
+  const QZScriptToken* method = nullptr;
   if (t->code == qzcode::memberPoint) {
     const QZScriptToken* name = program.tokenAt(program.cursor + 1);
     if (!name || !name->isCallForm) return;
     program.cursor += 2;
-    callVariableMethod(result, program, result, *name);
+    method = name;
   } else if (t->code == qzcode::openParen) {
     ++program.cursor;
-    callVariableMethod(result, program, result, *t);
+    method = t;
+  } else {
+    return;
   }
+  // The target is the result itself, which the caller owns: nothing to watch.
+  MemberTarget* outer = memberTarget_;
+  memberTarget_ = nullptr;
+  struct Restore {
+    MemberTarget*& slot;
+    MemberTarget* outer;
+    ~Restore() { slot = outer; }
+  } restore{memberTarget_, outer};
+  callVariableMethod(result, program, result, *method);
 }
 
 void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
@@ -216,7 +228,7 @@ void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
 void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* name = program.nextToken();
   if (!name) return;
-  SymbolEntry* entry = globals.findValueText(name->text);
+  SymbolEntry* entry = findGlobal(*name, false);
   if (entry) {
     result = entry->value;
   } else {
@@ -234,11 +246,11 @@ void InterpreterW::assignVariable(VariableStore& result, QZProgramStore& program
   const QZScriptToken* name = program.nextToken();
   if (!name) return;
   const uint64_t removalsBefore = removals_;
-  SymbolEntry* entry = globals.getOrAddValueText(name->text);
+  SymbolEntry* entry = findGlobal(*name, true);
   if (!program.nextToken()) return;  // the "="
   evaluateExpression(result, program, true);
   // The right-hand side may have removed the variable; it is then made again.
-  if (removals_ != removalsBefore) entry = globals.getOrAddValueText(name->text);
+  if (removals_ != removalsBefore) entry = findGlobal(*name, true);
   entry->value = result;
 }
 

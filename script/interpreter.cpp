@@ -84,7 +84,8 @@ bool stackNearlyFull() {
 
 InterpreterW::NestingGuard::NestingGuard(InterpreterW& it, QZProgramStore& program) : it_(it) {
   ++it_.nesting_;
-  ok_ = it_.nesting_ <= kMaxNesting && !stackNearlyFull();
+  // The stack is measured every few levels: fewer levels than that cannot use up the margin.
+  ok_ = it_.nesting_ <= kMaxNesting && ((it_.nesting_ & 7) != 0 || !stackNearlyFull());
   if (!ok_ && !(program.errors && program.errors->isSet))
     program.setError(program.errors, errNestingTooDeep, u"script nesting too deep");
 }
@@ -94,6 +95,19 @@ bool InterpreterW::stopIfAborted(QZProgramStore& program) {
   if (!(program.errors && program.errors->isSet))
     program.setError(program.errors, errAborted, u"script stopped: the batch job was aborted");
   return true;
+}
+
+// ---- Globals by name token ----
+
+SymbolEntry* InterpreterW::findGlobal(const QZScriptToken& nameToken, bool create) {
+  if (!nameCache_) nameCache_ = std::make_unique<NameCacheSlot[]>(kNameCacheSlots);
+  NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(&nameToken) >> 4) % kNameCacheSlots];
+  // A token freed and another made at its address is told apart by the entry's name.
+  if (slot.token == &nameToken && slot.removals == removals_ && slot.entry->name.view() == nameToken.text.view())
+    return slot.entry;
+  SymbolEntry* entry = create ? globals.getOrAddValueText(nameToken.text) : globals.findValueText(nameToken.text);
+  if (entry) slot = {&nameToken, entry, removals_};
+  return entry;
 }
 
 // ---- Argument reading ----

@@ -29,6 +29,13 @@ class InterpreterW;
 // Whether the program holds an error: every step of the interpreter stops at it.
 inline bool scriptErrorPending(const QZProgramStore& p) { return p.errors && p.errors->isSet; }
 
+// Empties an error record, whatever its mode.
+inline void clearErrorRecord(ErrorStoreW& e) {
+  e.code = 0;
+  e.isSet = false;
+  if (e.message) e.message->setStringAndStringLength(u"", 0);
+}
+
 // How the evaluator calls a built-in's handler and forms the expression's value from it.
 enum class BuiltinShape : uint8_t { none, value, text, integer, truth, floating, statement };
 
@@ -47,6 +54,23 @@ struct BuiltinEntry {
 
   bool hasHandler() const { return value || text || integer || truth || floating || statement; }
 };
+
+// A program that lives for one call (eval's text, a function value's block) and records its
+// errors in a record it does not own; what it owns is released with it.
+struct TemporaryProgram {
+  QZProgramStore store;
+  explicit TemporaryProgram(ErrorStoreW* errors) { store.errors = errors; }
+  TemporaryProgram(const TemporaryProgram&) = delete;
+  TemporaryProgram& operator=(const TemporaryProgram&) = delete;
+  ~TemporaryProgram() {
+    store.errors = nullptr;
+    store.clear(0);
+  }
+};
+
+// Puts a string value's text into a set value (types 102 and 103) unless an equal text is there;
+// the value then loses its text and becomes undefined. Any other pair changes nothing.
+void insertRP(VariableStore& set, VariableStore& value);
 
 // The table from token codes (53 to 158) to built-ins; codes outside give an empty row.
 const BuiltinEntry& builtinEntry(int32_t code);
@@ -123,6 +147,18 @@ class InterpreterW {
   };
   Borrow<StrStoreW> borrowText() { return Borrow<StrStoreW>(texts_); }
   Borrow<VariableStore> borrowValue() { return Borrow<VariableStore>(values_); }
+  // Unscoped borrowing for the built-in call frame, which gives back everything taken since its
+  // mark when it ends.
+  struct PoolMark {
+    uint32_t texts, values;
+  };
+  PoolMark poolMark() const { return {texts_.inUse, values_.inUse}; }
+  void releaseTo(PoolMark mark) {
+    texts_.inUse = mark.texts;
+    values_.inUse = mark.values;
+  }
+  StrStoreW& takeText() { return take(texts_); }
+  VariableStore& takeValue() { return take(values_); }
   // Test hook: in-use and made counts of the two pools.
   struct PoolCounts {
     uint32_t textsInUse, textsMade, valuesInUse, valuesMade;
@@ -171,6 +207,38 @@ class InterpreterW {
   void addTarget(QZProgramStore& program);
   void progressMessage(QZProgramStore& program);
 
+  // ---- Statements, eval ----
+  void process_if(QZProgramStore& program);
+  void process_do(QZProgramStore& program);
+  void process_for(QZProgramStore& program);
+  void process_function(VariableStore& result, QZProgramStore& program);
+  void process_eval(VariableStore& result, QZProgramStore& program);
+  void process_getSourceLine(VariableStore& result, QZProgramStore& program);
+  // Passes over a statement body without running it: a braced block or one statement.
+  static void skipBody(QZProgramStore& program);
+
+  // ---- Members of values ----
+  int32_t process_hasValue(VariableStore& target, QZProgramStore& program) { return hasValue(target, program, false); }
+  int32_t process_hasValueNoCase(VariableStore& target, QZProgramStore& program) {
+    return hasValue(target, program, true);
+  }
+  void process_insert(VariableStore& target, QZProgramStore& program);
+  void process_setToVar(VariableStore& target, QZProgramStore& program);
+
+  // ---- Variable built-ins ----
+  bool process_isDefined(QZProgramStore& program);
+  bool process_isSet(QZProgramStore& program) { return isSetList(program, false); }
+  bool process_isSetAny(QZProgramStore& program) { return isSetList(program, true); }
+  int32_t process_setInt(QZProgramStore& program);
+  void process_unDefine(QZProgramStore& program);
+  void process_unset(QZProgramStore& program);
+
+  // ---- User-function files and options ----
+  // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
+  // the outcome is told by errors alone (set: failure).
+  void loadUserFunctions(ErrorStoreW& errors, const StrStoreW& path, uint32_t flags);
+  void setOptionsFromEngine(int32_t engineHandle);
+
   // ---- Limits ----
   // Records errAborted and answers true when the owning job was asked to stop.
   bool stopIfAborted(QZProgramStore& program);
@@ -204,8 +272,43 @@ class InterpreterW {
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
                    const QZScriptToken& keyword);
   VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
+  // One statement and the ";" after it, without an exception tag of its own.
+  void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  int32_t hasValue(VariableStore& target, QZProgramStore& program, bool noCase);
+  bool isSetList(QZProgramStore& program, bool any);
+  bool applyMember(VariableStore& result, QZProgramStore& program, VariableStore& target, const QZScriptToken& name,
+                   bool& done);
+  // The variable a member is called on, while the member's arguments run: they may remove it.
+  struct MemberTarget {
+    const ArrayDeathWatch* watch;  // the array holding it, or null for a global
+    uint64_t removals;
+    const StrStoreW* name;
+    const VariableStore* value;
+  };
+  // Records errReferenceLost and answers true when the member's target is gone.
+  bool memberTargetLost(QZProgramStore& program);
+  MemberTarget* memberTarget_ = nullptr;
+  // Set by the members that empty their target on purpose (reset, unset).
+  bool memberEmptiedTarget_ = false;
   VariableStore* processIndexStep(VariableStore* current, int32_t stepCode, QZProgramStore& program, bool create,
                                   const StrStoreW* rootName, const void** container);
+
+  template <class T>
+  static T& take(Pool<T>& pool) {
+    if (pool.inUse == pool.objects.size()) pool.objects.push_back(std::make_unique<T>());
+    return *pool.objects[pool.inUse++];
+  }
+
+  // The global a name token names, remembered per token: a direct-mapped cache checked against
+  // the entry's name and forgotten as a whole when any global is removed.
+  SymbolEntry* findGlobal(const QZScriptToken& nameToken, bool create);
+  struct NameCacheSlot {
+    const QZScriptToken* token = nullptr;
+    SymbolEntry* entry = nullptr;
+    uint64_t removals = 0;
+  };
+  static constexpr uint32_t kNameCacheSlots = 1024;
+  std::unique_ptr<NameCacheSlot[]> nameCache_;
 
   Pool<StrStoreW> texts_;
   Pool<VariableStore> values_;

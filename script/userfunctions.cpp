@@ -10,11 +10,7 @@ int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, co
     QZProgramStore* p = program.get();
     if (!p) return 2;
     int32_t index = functionIndex == -1 ? p->findFunction(name, 0) : functionIndex;
-    if (!(flags & fnKeepErrors)) {
-      errors.code = 0;
-      errors.isSet = false;
-      if (errors.message) errors.message->setStringAndStringLength(u"", 0);
-    }
+    if (!(flags & fnKeepErrors)) clearErrorRecord(errors);
     if (p->errors != &errors) {
       if (p->errors && (p->ownership & QZProgramStore::ownsErrors)) delete p->errors;
       p->errors = &errors;
@@ -87,24 +83,34 @@ void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingPr
 }
 
 void InterpreterW::executeBlock(VariableStore& result, QZProgramStore& p, bool valueWanted) {
-  guardedCall(u"2012051810: ", [&] {
-    if (scriptErrorPending(p)) return;
-    evaluateExpression(result, p, valueWanted);
-    if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
-      if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
-    }
-  });
+  guardedCall(u"2012051810: ", [&] { statementStep(result, p, valueWanted); });
 }
 
 void InterpreterW::runStatement(QZProgramStore& p) {
   guardedCall(u"2011041180: ", [&] {
     if (scriptErrorPending(p)) return;
     auto scratch = borrowValue();
-    evaluateExpression(*scratch, p, false);
-    if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
-      if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
-    }
+    statementStep(*scratch, p, false);
   });
+}
+
+void InterpreterW::statementStep(VariableStore& result, QZProgramStore& p, bool valueWanted) {
+  if (scriptErrorPending(p)) return;
+  const uint32_t start = p.cursor;
+  evaluateExpression(result, p, valueWanted);
+  if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
+    // Only a "]" is left unread where an expression begins; as a statement it would be read
+    // again for ever.
+    std::u16string text = u"bad token '";
+    text.append(p.tokenAt(start)->text.view());
+    text += u"' where expression or function expected";
+    ++p.cursor;
+    p.setError(p.errors, errBadToken, text.c_str());
+    return;
+  }
+  if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
+    if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+  }
 }
 
 void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint32_t flags) {

@@ -42,10 +42,11 @@ VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProg
         return nullptr;
       }
       if (!requireCloseParen(program, u" for variable")) return nullptr;
-    } else {
-      name = t->text;
+      SymbolEntry* entry = create ? globals.getOrAddValueText(name) : globals.findValueText(name);
+      return entry ? &entry->value : nullptr;
     }
-    SymbolEntry* entry = create ? globals.getOrAddValueText(name) : globals.findValueText(name);
+    name = t->text;
+    SymbolEntry* entry = findGlobal(*t, create);
     return entry ? &entry->value : nullptr;
   });
 }
@@ -214,18 +215,31 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
       removalsBefore = removals_;
       return var != nullptr;
     };
+    bool emptiedByMember = false;
     if (const QZScriptToken* t = program.tokenAt(program.cursor)) {
+      const QZScriptToken* method = nullptr;
       if (t->code == qzcode::memberPoint) {
-        const QZScriptToken* method = program.tokenAt(program.cursor + 1);
-        if (method && method->isCallForm) {
+        const QZScriptToken* name = program.tokenAt(program.cursor + 1);
+        if (name && name->isCallForm) {
           program.cursor += 2;
-          if (callVariableMethod(result, program, *var, *method)) return;
-          if (scriptErrorPending(program) || !revalidate()) return;
+          method = name;
         }
       } else if (t->code == qzcode::openParen) {
         ++program.cursor;
-        callVariableMethod(result, program, *var, *t);
-        return;
+        method = t;
+      }
+      if (method) {
+        MemberTarget target{container ? &watch : nullptr, removals_, &*name, var};
+        MemberTarget* outer = memberTarget_;
+        memberTarget_ = &target;
+        struct Restore {
+          MemberTarget*& slot;
+          MemberTarget* outer;
+          ~Restore() { slot = outer; }
+        } restore{memberTarget_, outer};
+        if (callVariableMethod(result, program, *var, *method)) return;
+        if (scriptErrorPending(program) || !revalidate()) return;
+        emptiedByMember = memberEmptiedTarget_;
       }
     }
     const QZScriptToken* op = program.nextToken();
@@ -250,7 +264,8 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
       // An operand: the token belongs to the evaluator.
       program.putBack();
       if (valueWanted) result = *var;
-      if (var->type == VariableStore::typeUndefined) {
+      // "$x.reset();" empties $x on purpose: as a statement that is no read of an undefined value.
+      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted)) {
         StrStoreW source(0, size_t(0));
         program.getStatementSource(source);
         std::u16string text = u"undefined variable '$";
@@ -314,29 +329,6 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
   });
 }
 
-bool InterpreterW::callVariableMethod(VariableStore& result, QZProgramStore& program, VariableStore& target,
-                                      const QZScriptToken& method) {
-  if (method.code == qzcode::openParen) {
-    callFunctionValue(result, program, target);
-    return true;
-  }
-  // A key of an array naming a function value makes the array an object with methods.
-  if (target.isArray()) {
-    if (VariableStore* element = elementOfKey(*target.array, method.text)) {
-      if (element->type == VariableStore::typeExpression) {
-        ++program.cursor;  // the "(" after the name
-        callFunctionValue(result, program, *element);
-        return true;
-      }
-    }
-  }
-  std::u16string text = u"found unknown function '";
-  text.append(method.text.view());
-  text += u"()'";
-  program.setError(program.errors, 2012101000, text.c_str());
-  return false;
-}
-
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
   if (!requireCloseParen(program, u" for function call")) return;
   if (value.type != VariableStore::typeExpression || !value.expression->tokens) {
@@ -346,16 +338,7 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   }
   // Hold the stored tokens: the block may replace the value that holds them.
   std::shared_ptr<QZProgramStore> stored = value.expression->tokens;
-  QZProgramStore temp;
-  temp.shareFrom(*stored);
-  temp.errors = program.errors;
-  temp.ownership &= ~uint32_t(QZProgramStore::ownsErrors);
-  struct Release {
-    QZProgramStore& p;
-    ~Release() {
-      p.errors = nullptr;
-      p.clear(0);
-    }
-  } release{temp};
-  evaluateExpression(result, temp, true);
+  TemporaryProgram temp(program.errors);
+  temp.store.shareFrom(*stored);
+  evaluateExpression(result, temp.store, true);
 }

@@ -27,8 +27,7 @@ void runAll(FakeScriptJob& job) {
     } catch (const Exception&) {
       // A script may end in an exception (an operator after a value, a refused block).
     }
-    job.scriptErrors.isSet = false;
-    job.scriptErrors.code = 0;
+    clearErrorRecord(job.scriptErrors);
   }
 }
 

@@ -167,3 +167,27 @@ TEST(InterpreterThreads, TwoThreadsFireEventsThroughTheJobLock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuiltinFrame, APendingErrorReadsNoToken) {
+  InterpreterW it;
+  Program p(u"isDefined(\"x\")");
+  p.store.cursor = 1;
+  p.store.errors->setErrorEx(1, u"earlier");
+  EXPECT_FALSE(it.process_isDefined(p.store));
+  EXPECT_EQ(p.store.cursor, 1u);
+  EXPECT_EQ(p.code(), 1);
+  EXPECT_EQ(it.poolCounts().textsInUse, 0u);
+}
+
+TEST(BuiltinFrame, NestedBuiltinsBorrowInStackOrder) {
+  FakeScriptJob job;
+  job.runText(u"$r = isDefined(setInt(\"a\", isDefined(setInt(\"b\", 1))));");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  const auto counts = job.interpreter.poolCounts();
+  EXPECT_EQ(counts.textsInUse, 0u);
+  EXPECT_EQ(counts.textsMade, 4u);  // four frames open at the deepest point
+}
+
+}  // namespace

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
-#include <sstream>
 
 #include "platform/utf8text.h"
 #include "script/programstore.h"
@@ -48,9 +46,7 @@ bool FakeScriptJob::fireEvent(const std::u16string& name) {
   std::lock_guard<std::recursive_mutex> lock(scriptLock);
   if (!interpreter.program) return false;
   StrStoreW eventName(name);
-  scriptErrors.code = 0;
-  scriptErrors.isSet = false;
-  if (scriptErrors.message) scriptErrors.message->setStringAndStringLength(u"", 0);
+  clearErrorRecord(scriptErrors);
   interpreter.executeFunction(eventResult, scriptErrors, eventName, -1,
                               InterpreterW::fnMissingIsNoError | InterpreterW::fnKeepErrors);
   if (!scriptErrors.isSet) return true;
@@ -62,18 +58,11 @@ bool FakeScriptJob::fireEvent(const std::u16string& name) {
 
 void FakeScriptJob::runText(const std::u16string& text) {
   std::lock_guard<std::recursive_mutex> lock(scriptLock);
-  QZProgramStore statements;
-  scriptErrors.code = 0;
-  scriptErrors.isSet = false;
-  if (scriptErrors.message) scriptErrors.message->setStringAndStringLength(u"", 0);
-  statements.errors = &scriptErrors;
-  statements.tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
-  struct Release {
-    QZProgramStore& p;
-    ~Release() { p.errors = nullptr; }
-  } release{statements};
+  clearErrorRecord(scriptErrors);
+  TemporaryProgram statements(&scriptErrors);
+  statements.store.tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
   if (scriptErrors.isSet) return;
-  interpreter.runStatements(eventResult, statements, 0);
+  interpreter.runStatements(eventResult, statements.store, 0);
 }
 
 bool FakeScriptJob::loadText(const std::u16string& text) {
@@ -127,15 +116,6 @@ std::string toUtf8(std::u16string_view text) {
   for (char16_t& c : clean)
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
   return utf16ToUtf8(clean).value_or(std::string());
-}
-
-bool readFile(const std::string& path, std::u16string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = utf8ToUtf16(s.str());
-  return true;
 }
 
 bool parseClock(const std::string& text, FixedScriptClock& clock) {
@@ -268,7 +248,7 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
 
   job.interpreter.engine = &engine;
   if (clockSet) job.interpreter.clock = &clock;
-  job.interpreter.options = engine.flag1039 < 0 ? 0u : static_cast<uint32_t>(engine.flag1039);
+  job.interpreter.setOptionsFromEngine(0);
   for (const auto& [name, json] : presets) {
     SymbolEntry* e = job.interpreter.globals.getOrAddValue(name.c_str(), static_cast<uint32_t>(name.size()));
     StrStoreW text(json);
@@ -287,18 +267,14 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
   };
 
   if (!files.empty()) {
-    std::u16string all;
-    for (const std::string& f : files) {
-      std::u16string text;
-      if (!readFile(f, text)) {
-        out += "cannot read " + f + "\n";
-        return 1;
-      }
-      all += text;
-      all += u"\n";
-    }
+    // Loaded as the batch job loads them: one ";"-separated list.
+    std::string list;
+    for (const std::string& f : files) list += (list.empty() ? "" : ";") + f;
     report([&] {
-      if (!job.loadText(all)) out += "load error " + toUtf8(job.scriptErrors.formatted()) + "\n";
+      std::lock_guard<std::recursive_mutex> lock(job.scriptLock);
+      clearErrorRecord(job.scriptErrors);
+      job.interpreter.loadUserFunctions(job.scriptErrors, StrStoreW(utf8ToUtf16(list)), 1);
+      if (job.scriptErrors.isSet) out += "load error " + toUtf8(job.scriptErrors.formatted()) + "\n";
     });
   }
   for (const Action& act : actions) {
