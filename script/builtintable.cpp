@@ -140,6 +140,73 @@ Table buildTable() {
   truth(106, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSet(p); });
   truth(107, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSetAny(p); });
   integer(135, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_setInt(p); });
+  // Text built-ins.
+  value(114, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_ltrim(r, p);
+  });
+  value(133, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_rtrim(r, p);
+  });
+  value(154, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_trim(r, p);
+  });
+  value(150, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_toLower(r, p);
+  });
+  value(153, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_toUpper(r, p);
+  });
+  integer(143, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_strlen(p); });
+  integer(146, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_strpos(p); });
+  integer(142, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_stripos(p); });
+  for (int32_t code : {139, 140, 144, 145})
+    integer(code, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t mode) {
+      return it.process_strcmp(p, mode);
+    });
+  for (int32_t code : {59, 60})
+    integer(code, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t mode) {
+      return it.process_beginsWith(p, mode);
+    });
+  for (int32_t code : {78, 79})
+    integer(code, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t mode) {
+      return it.process_endsWith(p, mode);
+    });
+  auto text = [&](int32_t code, void (*h)(InterpreterW&, StrStoreW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].text = h;
+  };
+  text(88, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getMidString(out, p);
+  });
+  text(120, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_pluralize(out, p);
+  });
+  text(67, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_convertString(out, p);
+  });
+  text(68, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_convertStringEx(out, p);
+  });
+  text(71, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_decodeUrl(out, p);
+  });
+  text(77, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_encodeUrl(out, p);
+  });
+  value(70, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_date(r, p);
+  });
+  value(73, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_dissect(r, p);
+  });
+  value(149, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_toInt(r, p);
+  });
+  value(151, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_toString(r, p);
+  });
+  value(152, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_toStringF(r, p);
+  });
   return t;
 }
 

@@ -233,6 +233,30 @@ class InterpreterW {
   void process_unDefine(QZProgramStore& program);
   void process_unset(QZProgramStore& program);
 
+  // ---- Text built-ins ----
+  void process_ltrim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 114); }
+  void process_rtrim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 133); }
+  void process_trim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 154); }
+  void process_toLower(VariableStore& result, QZProgramStore& program) { caseBuiltin(result, program, 150); }
+  void process_toUpper(VariableStore& result, QZProgramStore& program) { caseBuiltin(result, program, 153); }
+  int32_t process_strlen(QZProgramStore& program);
+  int32_t process_strpos(QZProgramStore& program);
+  int32_t process_stripos(QZProgramStore& program);
+  int32_t process_strcmp(QZProgramStore& program, int32_t mode);
+  int32_t process_beginsWith(QZProgramStore& program, int32_t mode) { return affixBuiltin(program, mode, true); }
+  int32_t process_endsWith(QZProgramStore& program, int32_t mode) { return affixBuiltin(program, mode, false); }
+  void process_getMidString(StrStoreW& out, QZProgramStore& program);
+  void process_toInt(VariableStore& result, QZProgramStore& program);
+  void process_toString(VariableStore& result, QZProgramStore& program);
+  void process_toStringF(VariableStore& result, QZProgramStore& program);
+  void process_pluralize(StrStoreW& out, QZProgramStore& program);
+  void process_convertString(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, false); }
+  void process_convertStringEx(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, true); }
+  void process_decodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, true); }
+  void process_encodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, false); }
+  void process_date(VariableStore& result, QZProgramStore& program);
+  void process_dissect(VariableStore& result, QZProgramStore& program);
+
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
   // the outcome is told by errors alone (set: failure).
@@ -274,6 +298,12 @@ class InterpreterW {
   VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
   // One statement and the ";" after it, without an exception tag of its own.
   void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void trimBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
+  void caseBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
+  int32_t affixBuiltin(QZProgramStore& program, int32_t mode, bool prefix);
+  int32_t searchBuiltin(QZProgramStore& program, bool noCase);
+  void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
+  void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
   int32_t hasValue(VariableStore& target, QZProgramStore& program, bool noCase);
   bool isSetList(QZProgramStore& program, bool any);
   bool applyMember(VariableStore& result, QZProgramStore& program, VariableStore& target, const QZScriptToken& name,
