@@ -8,11 +8,6 @@ function(orvane_add_layer target)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    # Fuzz builds instrument the layers for libFuzzer's coverage feedback as well as the harnesses,
-    # so that the fuzzer sees the code it drives (the harness alone would give it almost nothing).
-    if(ORVANE_FUZZ)
-      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
-    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})

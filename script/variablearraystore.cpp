@@ -38,6 +38,12 @@ std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
 
 bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
   if (!keys) return false;
+  if (keyIndex_) {
+    auto it = keyIndex_->find(key);
+    if (it == keyIndex_->end()) return false;
+    if (index) *index = it->second;
+    return true;
+  }
   for (uint32_t i = 0; i < keys->size(); ++i) {
     const ArrayKey* k = keys->at(i);
     if (k && k->name.view() == key) {
@@ -99,7 +105,24 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
     throw;
   }
   if (length <= index) length = index + 1;
+  if (keyIndex_) {
+    indexKey(*k);
+  } else if (keys->size() >= kIndexFrom) {
+    rebuildKeyIndex();
+  }
   return index;
+}
+
+void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->emplace(key.name.view(), key.elementIndex); }
+
+void VariableArrayStore::rebuildKeyIndex() {
+  keyIndex_.reset();
+  if (!keys || keys->size() < kIndexFrom) return;
+  auto index = std::make_unique<std::unordered_map<std::u16string_view, uint32_t>>();
+  index->reserve(keys->size() * 2);
+  keyIndex_ = std::move(index);
+  for (uint32_t i = 0; i < keys->size(); ++i)
+    if (const ArrayKey* k = keys->at(i)) indexKey(*k);
 }
 
 const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) const {
@@ -121,12 +144,14 @@ void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   if (&source == this) return;
   elements.copyFrom(source.elements, cloneElement);
   length = source.length;
+  keyIndex_.reset();
   keys.reset();
   if (source.keys) {
     auto copy = std::make_unique<PointerArrayManagerT<ArrayKey>>();
     copy->copyFrom(*source.keys, cloneKey);
     keys = std::move(copy);
   }
+  rebuildKeyIndex();
 }
 
 VariableStore* VariableStore::getElementAt(int64_t index) {

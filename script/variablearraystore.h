@@ -1,10 +1,14 @@
 // VariableArrayStore: the payload of an array value. One array is both a list indexed from 0 and
 // a map from text keys: each key names one element, which is also reachable by its index. Keys
 // keep the order in which they were added and their element indexes for the life of the array.
+// Past a few keys a hash index beside the ordered list finds a key in constant time; it changes
+// nothing a caller sees (the first key of a name still names its element).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
@@ -57,6 +61,14 @@ class VariableArrayStore {
   void copyFrom(const VariableArrayStore& source);
 
  private:
+  // Keys are indexed once an array has this many.
+  static constexpr uint32_t kIndexFrom = 16;
+
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
   uint32_t addKeyView(std::u16string_view key);
+  void indexKey(const ArrayKey& key);
+  void rebuildKeyIndex();
+
+  // Key text (a view of the key's own name) -> element index of the first key of that text.
+  std::unique_ptr<std::unordered_map<std::u16string_view, uint32_t>> keyIndex_;
 };

@@ -87,7 +87,10 @@ void VariableStore::setType(int newType) {
 
 void VariableStore::destruct_DATATYPE_100() {
   switch (type) {
-    case typeArray: delete array; break;
+    case typeArray:
+      ArrayDeathWatch::notifyDestroyed(array);
+      delete array;
+      break;
     case typeSetCase:
     case typeSetNoCase: delete set; break;
     case typeLocation: delete location; break;
@@ -454,4 +457,19 @@ void setArrayFromLines(VariableStore& value, const StrStoreW& text, const StrSto
     ++pos;
   }
   appendPiece(all.substr(start));
+}
+
+// ---- ArrayDeathWatch ----
+
+namespace {
+thread_local ArrayDeathWatch* watchHead = nullptr;
+}
+
+ArrayDeathWatch::ArrayDeathWatch(const VariableArrayStore* array) : array_(array), next_(watchHead) { watchHead = this; }
+
+ArrayDeathWatch::~ArrayDeathWatch() { watchHead = next_; }
+
+void ArrayDeathWatch::notifyDestroyed(const VariableArrayStore* array) {
+  for (ArrayDeathWatch* w = watchHead; w; w = w->next_)
+    if (w->array_ == array) w->died_ = true;
 }

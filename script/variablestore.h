@@ -164,6 +164,32 @@ class VariableStore {
   bool matchesAnyOf(const char16_t* const* list, bool caseSensitive) const;
   int countStrings(const StrStoreW& wanted, uint32_t first, bool exact) const;
 
+  // Operators of the evaluator (valueoperators.cpp). Each works in place: this value is the left
+  // operand and becomes the outcome; the left operand's type decides, so they are not symmetric.
+  // The comparisons leave the integer 1 or 0.
+  int32_t integerForm() const;  // string: leading decimal integer; float: truncated; others 0
+  double doubleForm() const;    // integer or float as a double; others (strings too) 0.0
+  void equalsText(std::u16string_view literal);
+  void notEqualsText(std::u16string_view literal);
+  void equals(const VariableStore& right);
+  void notEquals(const VariableStore& right);
+  void greaterThan(const VariableStore& right);
+  void greaterOrEqual(const VariableStore& right);
+  void lessThan(const VariableStore& right);
+  void lessOrEqual(const VariableStore& right);
+  void add(const VariableStore& right);
+  void setInteger(int32_t v) {
+    if (type != typeInteger) setType(typeInteger);
+    intValue = v;
+  }
+  void setFloat(double v) {
+    if (type != typeFloat) setType(typeFloat);
+    floatValue = v;
+  }
+  void setUndefined() {
+    if (type != typeUndefined) setType(typeUndefined);
+  }
+
   // Elements of arrays.
   VariableStore* getElementAt(int64_t index);
   VariableStore* getElementByKey(const VariableStore& key, bool allowEmptyKey);
@@ -191,6 +217,29 @@ class VariableStore {
   int findElementIn(std::u16string_view value, uint32_t from, bool caseSensitive) const;
   void trimStringElements(int mode);
   bool readJsonValue(JsonReadCursor& cursor);
+};
+
+// Tells a holder of a pointer into an array (an element reference kept while more script runs)
+// that the array was destroyed meanwhile. Watches nest in stack order on one thread.
+class ArrayDeathWatch {
+ public:
+  explicit ArrayDeathWatch(const VariableArrayStore* array);
+  ArrayDeathWatch(const ArrayDeathWatch&) = delete;
+  ArrayDeathWatch& operator=(const ArrayDeathWatch&) = delete;
+  ~ArrayDeathWatch();
+  bool died() const { return died_; }
+  // Watches another array from now on.
+  void reset(const VariableArrayStore* array) {
+    array_ = array;
+    died_ = false;
+  }
+  // Called when an array payload is destroyed.
+  static void notifyDestroyed(const VariableArrayStore* array);
+
+ private:
+  const VariableArrayStore* array_;
+  ArrayDeathWatch* next_;
+  bool died_ = false;
 };
 
 // Makes value an array of the pieces of text between occurrences of separator.

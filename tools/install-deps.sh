@@ -9,6 +9,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the script benchmark runs Lua beside the interpreter
+  lua5.4 liblua5.4-dev
   # text
   libicu-dev libpcre2-dev libxml2-dev libxml2-utils
   # secrets (Secret Service, optional at run time)

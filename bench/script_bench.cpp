@@ -1,0 +1,86 @@
+// The script interpreter beside Lua 5.4, both run in one process on the same small programs:
+// ten million additions in a for loop, a million string appends, an array of a million keys
+// written and read back, and a recursive user function (a million calls, 200 deep). The Lua
+// programs use globals where the script does. Each benchmark reports both times and the ratio
+// (interpreter time / Lua time).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "tools/orvane-script/scriptrunner.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Program {
+  const char16_t* script;  // the body of the user function "main"
+  const char* lua;
+};
+
+const Program kAdditions{
+    u"function main() { $s = 0; for ($i = 0; $i < 10000000; $i++) { $s += $i; } }",
+    "s = 0; for i = 0, 9999999 do s = s + i end"};
+
+const Program kStrings{
+    u"function main() { $str = \"\"; for ($i = 0; $i < 1000000; $i++) { $str += \"ab\"; } $len = $str.stringLength(); }",
+    "local t = {} for i = 1, 1000000 do t[#t + 1] = 'ab' end str = table.concat(t) len = #str"};
+
+const Program kKeys{
+    u"function main() { for ($i = 0; $i < 1000000; $i++) { $a[\"k\" + $i] = $i; }\n"
+    u"  $sum = 0; for ($i = 0; $i < 1000000; $i++) { $sum += $a[\"k\" + $i]; } }",
+    "a = {} for i = 0, 999999 do a['k' .. i] = i end sum = 0 for i = 0, 999999 do sum = sum + a['k' .. i] end"};
+
+const Program kRecursion{
+    u"function rec() { $calls++; $depth++; if ($depth < 200) { rec(); } $depth--; }\n"
+    u"function main() { $calls = 0; $depth = 0; for ($k = 0; $k < 5000; $k++) { rec(); } }",
+    "function rec() calls = calls + 1 depth = depth + 1 if depth < 200 then rec() end depth = depth - 1 end "
+    "calls = 0 depth = 0 for k = 1, 5000 do rec() end"};
+
+double runScript(const Program& p) {
+  FakeScriptJob job;
+  if (!job.loadText(p.script)) return -1;
+  auto t0 = Clock::now();
+  if (!job.fireEvent(u"main")) return -1;
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double runLua(const Program& p) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  auto t0 = Clock::now();
+  const bool ok = luaL_dostring(L, p.lua) == LUA_OK;
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  lua_close(L);
+  return ok ? seconds : -1;
+}
+
+void compare(benchmark::State& state, const Program& p) {
+  double script = 0, lua = 0;
+  for (auto _ : state) {
+    script += runScript(p);
+    lua += runLua(p);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["script_s"] = script / n;
+  state.counters["lua_s"] = lua / n;
+  state.counters["ratio_script_to_lua"] = lua > 0 ? script / lua : 0;
+}
+
+void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
+void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings); }
+void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
+void BM_Script_vs_Lua_Recursion(benchmark::State& s) { compare(s, kRecursion); }
+BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_Recursion)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,265 @@
+// The expression evaluator: one expression is a primary, at most one member call and at most one
+// operator whose right operand is the whole rest of the expression (so operators group from the
+// right, without precedence, and both operands are always evaluated). Statements are expressions
+// too: blocks, return and the statement keywords are primaries.
+#include <cstdint>
+
+#include "script/interpreter.h"
+#include "script/keywords.h"
+#include "script/valuehelpers.h"
+
+using namespace scriptvalue;
+
+namespace {
+
+int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+// Applies a binary operator to left (the result) and right.
+void applyOperator(int32_t code, VariableStore& left, const VariableStore& right, ErrorStoreW* errors) {
+  switch (code) {
+    case qzcode::mul:
+      if (left.type == VariableStore::typeFloat) {
+        left.floatValue *= right.doubleForm();
+      } else {
+        left.setInteger(wrap(uint32_t(left.integerForm()) * uint32_t(right.integerForm())));
+      }
+      return;
+    case qzcode::minus:
+      if (left.type == VariableStore::typeFloat) {
+        left.floatValue -= right.doubleForm();
+      } else {
+        left.setInteger(wrap(uint32_t(left.integerForm()) - uint32_t(right.integerForm())));
+      }
+      return;
+    case qzcode::bitAnd: left.setInteger(left.integerForm() & right.integerForm()); return;
+    case qzcode::bitOr: left.setInteger(left.integerForm() | right.integerForm()); return;
+    case qzcode::bitXor: left.setInteger(left.integerForm() ^ right.integerForm()); return;
+    case qzcode::shl:
+      left.setInteger(wrap(uint32_t(left.integerForm()) << (uint32_t(right.integerForm()) & 31u)));
+      return;
+    case qzcode::shr: left.setInteger(left.integerForm() >> (uint32_t(right.integerForm()) & 31u)); return;
+    case qzcode::divide: left.divide(right, errors); return;
+    case qzcode::modulo: left.modulo(right, errors); return;
+    case qzcode::plus: left.add(right); return;
+    case qzcode::equal: left.equals(right); return;
+    case qzcode::notEqual: left.notEquals(right); return;
+    case qzcode::identical: left.setInteger(left.type == right.type && left.compareTypes(right) ? 1 : 0); return;
+    case qzcode::notIdentical:
+      left.setInteger(left.type != right.type || !left.compareTypes(right) ? 1 : 0);
+      return;
+    case qzcode::greater: left.greaterThan(right); return;
+    case qzcode::greaterEqual: left.greaterOrEqual(right); return;
+    case qzcode::less: left.lessThan(right); return;
+    case qzcode::lessEqual: left.lessOrEqual(right); return;
+    case qzcode::logicalAnd: left.setInteger(left.integerForm() != 0 && right.integerForm() != 0 ? 1 : 0); return;
+    case qzcode::logicalOr: left.setInteger(left.integerForm() != 0 || right.integerForm() != 0 ? 1 : 0); return;
+    default: throw Exception(u"2012051804");
+  }
+}
+
+}  // namespace
+
+void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  if (program.returned) return;
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) return;
+  bool goOn = guardedCall(u"2012051807: ", [&] {
+    if (!evaluatePrimary(result, program, valueWanted)) return false;
+    memberStep(result, program);
+    return true;
+  });
+  if (!goOn) return;
+  guardedCall(u"2012051807: ", [&] { operatorStep(result, program, valueWanted); });
+}
+
+// Reads and evaluates the primary; false when the evaluation ends there (steps 4 and 5 skipped).
+bool InterpreterW::evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  if (program.cursor >= program.tokenCount) {
+    // No token where an expression must begin: recorded, and the evaluation ends quietly.
+    program.noMoreTokens();
+    return false;
+  }
+  const QZScriptToken& token = *program.nextToken();
+  switch (token.code) {
+    case qzcode::intLiteral: result.setInteger(token.value); return true;
+    case qzcode::floatLiteral: result.setFloat(token.extra ? token.extra->floatValue : 0.0); return true;
+    case qzcode::stringLiteral: *result.setEmptyString() = token.text; return true;
+    case qzcode::openParen: {
+      evaluateExpression(result, program, valueWanted);
+      requireCloseParen(program, u" for expression");
+      return true;
+    }
+    case qzcode::logicalNot:
+      evaluateExpression(result, program, valueWanted);
+      result.convertToInt();
+      result.intValue = result.intValue == 0 ? 1 : 0;
+      return true;
+    case qzcode::minus:
+      evaluateExpression(result, program, valueWanted);
+      switch (result.type) {
+        case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
+        case VariableStore::typeFloat: result.floatValue = -result.floatValue; break;
+        case VariableStore::typeString: result.setInteger(wrap(0u - uint32_t(result.integerForm()))); break;
+        default: result.setInteger(0); break;
+      }
+      return true;
+    case qzcode::openBrace: evaluateBlock(result, program, token, valueWanted); return true;
+    case 132:  // return
+      result.setUndefined();
+      evaluateExpression(result, program, true);
+      program.returned = true;
+      return true;
+    case qzcode::sigilRead: readVariable(result, program); return true;
+    case qzcode::sigilAssign: assignVariable(result, program); return true;
+    case qzcode::sigil: processVariable(result, program, valueWanted); return true;
+    case qzcode::closeBracket: program.putBack(); return false;
+    case qzcode::closeBrace:
+    case qzcode::semicolon: return true;
+    case 20001: currentTargetText(result, false); return true;
+    case 20002: currentTargetText(result, true); return true;
+    case 20003: progressMessage(program); return true;
+    case 20004:
+    case 20005: addTarget(program); return true;
+    case 100: result.setInteger((options & 1) ? 1 : 0); return true;
+    default: break;
+  }
+  const BuiltinEntry& entry = builtinEntry(token.code);
+  if (entry.hasHandler()) return callBuiltin(entry, result, program, token);
+  if (token.isCallForm) {
+    callFunction(result, program, token);
+    return true;
+  }
+  std::u16string text = u"bad token '";
+  text.append(token.text.view());
+  text += u"' where expression or function expected";
+  program.setError(program.errors, errBadToken, text.c_str());
+  return false;
+}
+
+bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
+                               const QZScriptToken& keyword) {
+  switch (entry.shape) {
+    case BuiltinShape::value: entry.value(*this, result, program, keyword, entry.extra); break;
+    case BuiltinShape::text: {
+      StrStoreW* text = result.type == VariableStore::typeString && result.text ? result.text : result.setEmptyString();
+      entry.text(*this, *text, program, keyword, entry.extra);
+      break;
+    }
+    case BuiltinShape::integer: {
+      int32_t v = entry.integer(*this, program, keyword, entry.extra);
+      result.setInteger(v);
+      break;
+    }
+    case BuiltinShape::truth: {
+      bool v = entry.truth(*this, program, keyword, entry.extra);
+      result.setInteger(v ? 1 : 0);
+      break;
+    }
+    case BuiltinShape::floating: {
+      double v = entry.floating(*this, program, keyword, entry.extra);
+      result.setFloat(v);
+      break;
+    }
+    case BuiltinShape::statement: entry.statement(*this, program, keyword, entry.extra); break;
+    case BuiltinShape::none: break;
+  }
+  return true;
+}
+
+void InterpreterW::memberStep(VariableStore& result, QZProgramStore& program) {
+  const QZScriptToken* t = program.tokenAt(program.cursor);
+  if (!t) return;
+  const QZScriptToken* method = nullptr;
+  if (t->code == qzcode::memberPoint) {
+    const QZScriptToken* name = program.tokenAt(program.cursor + 1);
+    if (!name || !name->isCallForm) return;
+    program.cursor += 2;
+    method = name;
+  } else if (t->code == qzcode::openParen) {
+    ++program.cursor;
+    method = t;
+  } else {
+    return;
+  }
+  // The target is the result itself, which the caller owns: nothing to watch.
+  MemberTarget* outer = memberTarget_;
+  memberTarget_ = nullptr;
+  struct Restore {
+    MemberTarget*& slot;
+    MemberTarget* outer;
+    ~Restore() { slot = outer; }
+  } restore{memberTarget_, outer};
+  callVariableMethod(result, program, result, *method);
+}
+
+void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  const QZScriptToken* op = program.tokenAt(program.cursor);
+  if (!op || !(op->attributes & QZScriptToken::isOperator)) return;
+  ++program.cursor;
+  if (scriptErrorPending(program)) return;
+  guardedCall(u"2012051805: ", [&] {
+    if (op->attributes & QZScriptToken::chainedOperand) {
+      std::u16string_view literal = op->chained ? op->chained->text.view() : std::u16string_view();
+      if (op->code == qzcode::equal) {
+        result.equalsText(literal);
+      } else if (op->code == qzcode::notEqual) {
+        result.notEqualsText(literal);
+      } else {
+        throw Exception(u"2013012901");
+      }
+      return;
+    }
+    VariableStore right;
+    evaluateExpression(right, program, valueWanted);
+    if (scriptErrorPending(program)) return;
+    applyOperator(op->code, result, right, program.errors);
+  });
+}
+
+void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
+                                 bool valueWanted) {
+  if (!(brace.attributes & QZScriptToken::linked)) return;
+  const auto close = static_cast<uint32_t>(brace.value);
+  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) executeBlock(result, program, false);
+  if (valueWanted) result.setUndefined();
+  if (close + 1 <= program.tokenCount) program.cursor = close + 1;
+}
+
+void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) {
+  const QZScriptToken* name = program.nextToken();
+  if (!name) return;
+  SymbolEntry* entry = findGlobal(*name, false);
+  if (entry) {
+    result = entry->value;
+  } else {
+    result.setUndefined();
+  }
+  if (result.type == VariableStore::typeUndefined) {
+    std::u16string text = u"undefined variable '$";
+    text.append(name->text.view());
+    text += u"'";
+    program.setError(program.errors, errUndefinedRead, text.c_str());
+  }
+}
+
+void InterpreterW::assignVariable(VariableStore& result, QZProgramStore& program) {
+  const QZScriptToken* name = program.nextToken();
+  if (!name) return;
+  const uint64_t removalsBefore = removals_;
+  SymbolEntry* entry = findGlobal(*name, true);
+  if (!program.nextToken()) return;  // the "="
+  evaluateExpression(result, program, true);
+  // The right-hand side may have removed the variable; it is then made again.
+  if (removals_ != removalsBefore) entry = findGlobal(*name, true);
+  entry->value = result;
+}
+
+void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
+  ScriptTargetInfo info;
+  if (!owner || !owner->currentTarget(info)) {
+    result.setUndefined();
+    return;
+  }
+  const std::u16string& text = withRedirect ? info.targetOrRedirect : info.displayName;
+  result.setEmptyString()->setStringAndStringLength(text.c_str(), static_cast<int>(text.size()));
+}

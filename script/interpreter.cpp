@@ -1,0 +1,150 @@
+// InterpreterW: lifecycle, scratch pools, argument readers and the nesting and abort limits.
+#include "script/interpreter.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <ctime>
+
+#include "script/keywords.h"
+
+// ---- Host defaults ----
+
+ScriptEngine& ScriptEngine::none() {
+  static ScriptEngine engine;
+  return engine;
+}
+
+ScriptLocalTime ScriptClock::localTime() const {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  ScriptLocalTime r;
+  r.year = tm.tm_year + 1900;
+  r.month = tm.tm_mon + 1;
+  r.day = tm.tm_mday;
+  r.hour = tm.tm_hour;
+  r.minute = tm.tm_min;
+  r.second = tm.tm_sec;
+  r.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  r.weekday = tm.tm_wday;
+  return r;
+}
+
+int64_t ScriptClock::secondsSince1970() const {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+ScriptClock& ScriptClock::system() {
+  static ScriptClock clock;
+  return clock;
+}
+
+// ---- Lifecycle and pools ----
+
+InterpreterW::~InterpreterW() {
+  if (program) program->clear(0);
+}
+
+InterpreterW::PoolCounts InterpreterW::poolCounts() const {
+  return {texts_.inUse, static_cast<uint32_t>(texts_.objects.size()), values_.inUse,
+          static_cast<uint32_t>(values_.objects.size())};
+}
+
+// ---- Limits ----
+
+namespace {
+
+// The lowest usable address of the calling thread's stack (0 when it cannot be told).
+uintptr_t stackLowEnd() {
+  thread_local uintptr_t low = [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
+    void* addr = nullptr;
+    size_t size = 0;
+    uintptr_t r = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0) r = reinterpret_cast<uintptr_t>(addr);
+    pthread_attr_destroy(&attr);
+    return r;
+  }();
+  return low;
+}
+
+bool stackNearlyFull() {
+  uintptr_t low = stackLowEnd();
+  if (low == 0) return false;
+  auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return here < low || here - low < InterpreterW::kMinStackLeft;
+}
+
+}  // namespace
+
+InterpreterW::NestingGuard::NestingGuard(InterpreterW& it, QZProgramStore& program) : it_(it) {
+  ++it_.nesting_;
+  // The stack is measured every few levels: fewer levels than that cannot use up the margin.
+  ok_ = it_.nesting_ <= kMaxNesting && ((it_.nesting_ & 7) != 0 || !stackNearlyFull());
+  if (!ok_ && !(program.errors && program.errors->isSet))
+    program.setError(program.errors, errNestingTooDeep, u"script nesting too deep");
+}
+
+bool InterpreterW::stopIfAborted(QZProgramStore& program) {
+  if (!owner || !owner->abortRequested()) return false;
+  if (!(program.errors && program.errors->isSet))
+    program.setError(program.errors, errAborted, u"script stopped: the batch job was aborted");
+  return true;
+}
+
+// ---- Globals by name token ----
+
+SymbolEntry* InterpreterW::findGlobal(const QZScriptToken& nameToken, bool create) {
+  if (!nameCache_) nameCache_ = std::make_unique<NameCacheSlot[]>(kNameCacheSlots);
+  NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(&nameToken) >> 4) % kNameCacheSlots];
+  // A token freed and another made at its address is told apart by the entry's name.
+  if (slot.token == &nameToken && slot.removals == removals_ && slot.entry->name.view() == nameToken.text.view())
+    return slot.entry;
+  SymbolEntry* entry = create ? globals.getOrAddValueText(nameToken.text) : globals.findValueText(nameToken.text);
+  if (entry) slot = {&nameToken, entry, removals_};
+  return entry;
+}
+
+// ---- Argument reading ----
+
+bool InterpreterW::nextTokenIsVariable(QZProgramStore& program) {
+  return guardedCall(u"2011052301: ", [&] {
+    QZScriptToken* t = program.nextToken();
+    if (!t) return false;
+    if (t->code == qzcode::sigil || t->code == qzcode::sigilRead) return true;
+    program.putBack();
+    return false;
+  });
+}
+
+bool InterpreterW::requireToken(QZProgramStore& program, int32_t code, int32_t errorCode, const char16_t* forText,
+                                const char16_t* what) {
+  if (scriptErrorPending(program)) return false;
+  QZScriptToken* t = program.nextToken();
+  if (t && t->code == code) return true;
+  if (t) program.putBack();
+  return program.reportMissingToken(errorCode, forText, what, 1);
+}
+
+void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
+  VariableStore temp;
+  evaluateExpression(temp, program, true);
+  StrStoreW* text = temp.type == VariableStore::typeString ? temp.text
+                                                            : temp.makeText(out.length < 2048 ? out.length : 0);
+  if (text) {
+    out.takeFieldsFrom(*text);
+  } else {
+    out.setStringAndStringLength(u"", 0);
+  }
+}
+
+int32_t InterpreterW::getIntArgument(QZProgramStore& program) {
+  VariableStore temp;
+  evaluateExpression(temp, program, true);
+  return temp.integerForm();
+}

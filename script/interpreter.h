@@ -1,0 +1,354 @@
+// InterpreterW: the interpreter of the user-function language, one per batch job. It holds the
+// loaded token program, the global variables, the options word and two pools of scratch texts and
+// values that built-ins borrow; it evaluates expressions straight from the tokens (there is no
+// syntax tree), runs user functions by name and reaches the job, the engine and the clock only
+// through the interfaces of scripthost.h.
+//
+// The interpreter has no lock: every entry from outside (events, loading, options) must hold the
+// owning job's script lock. Script errors are recorded in the program's error record, never
+// thrown; exceptions of class Exception are re-raised at each level with that level's tag.
+//
+// Bounds the language itself leaves open: evaluations, user-function calls and eval count against
+// one nesting limit (kMaxNesting levels, or less than kMinStackLeft bytes of the thread's stack
+// left), past which errNestingTooDeep is recorded and the evaluation unwinds; every while pass and
+// every user-function call asks the job whether it was aborted (errAborted).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/strstorew.h"
+#include "script/programstore.h"
+#include "script/scripthost.h"
+#include "script/symboltable.h"
+#include "script/variablestore.h"
+
+class InterpreterW;
+
+// Whether the program holds an error: every step of the interpreter stops at it.
+inline bool scriptErrorPending(const QZProgramStore& p) { return p.errors && p.errors->isSet; }
+
+// Empties an error record, whatever its mode.
+inline void clearErrorRecord(ErrorStoreW& e) {
+  e.code = 0;
+  e.isSet = false;
+  if (e.message) e.message->setStringAndStringLength(u"", 0);
+}
+
+// How the evaluator calls a built-in's handler and forms the expression's value from it.
+enum class BuiltinShape : uint8_t { none, value, text, integer, truth, floating, statement };
+
+// One row of the built-in table. `extra` is the mode a shared handler is given; the keyword
+// token itself is passed to every handler that wants it. A row without a handler takes the
+// evaluator's default path (a user-function call, or the bad-token error).
+struct BuiltinEntry {
+  BuiltinShape shape = BuiltinShape::none;
+  int32_t extra = 0;
+  void (*value)(InterpreterW&, VariableStore& result, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+  void (*text)(InterpreterW&, StrStoreW& out, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+  int32_t (*integer)(InterpreterW&, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+  bool (*truth)(InterpreterW&, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+  double (*floating)(InterpreterW&, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+  void (*statement)(InterpreterW&, QZProgramStore&, const QZScriptToken& keyword, int32_t extra) = nullptr;
+
+  bool hasHandler() const { return value || text || integer || truth || floating || statement; }
+};
+
+// A program that lives for one call (eval's text, a function value's block) and records its
+// errors in a record it does not own; what it owns is released with it.
+struct TemporaryProgram {
+  QZProgramStore store;
+  explicit TemporaryProgram(ErrorStoreW* errors) { store.errors = errors; }
+  TemporaryProgram(const TemporaryProgram&) = delete;
+  TemporaryProgram& operator=(const TemporaryProgram&) = delete;
+  ~TemporaryProgram() {
+    store.errors = nullptr;
+    store.clear(0);
+  }
+};
+
+// Puts a string value's text into a set value (types 102 and 103) unless an equal text is there;
+// the value then loses its text and becomes undefined. Any other pair changes nothing.
+void insertRP(VariableStore& set, VariableStore& value);
+
+// The table from token codes (53 to 158) to built-ins; codes outside give an empty row.
+const BuiltinEntry& builtinEntry(int32_t code);
+
+class InterpreterW {
+ public:
+  // Error codes of the interpreter.
+  enum : int32_t {
+    errMissingLeftParen = 98012902,
+    errMissingRightParen = 98012903,
+    errBadToken = 2012051801,
+    errUndefinedRead = 2013101801,
+    errUndefinedOperand = 2012051705,
+    errUndefinedCompound = 2012070400,
+    errUndefinedFunction = 99121301,
+    errNotAFunction = 2014052801,
+    errEmptyVariableName = 2012051702,
+    errBadIndexType = 2012052800,
+    errBadIndex = 2012052900,
+    errBadMember = 2012053000,
+    errMissingBracket = 99072001,
+    errAddTargetNoVariable = 2012053100,
+    errAddTargetNotArray = 2012053101,
+    errNestingTooDeep = 2026121301,
+    errAborted = 2026121302,
+    errReferenceLost = 2026121303
+  };
+  // Flags of executeFunction.
+  enum : uint32_t { fnMissingIsNoError = 0x1, fnKeepErrors = 0x2, fnLogCall = 0x10 };
+  // Flags of runStatements.
+  enum : uint32_t { runOnce = 0x1, runWantValues = 0x2 };
+
+  static constexpr uint32_t kMaxNesting = 4096;
+  static constexpr size_t kMinStackLeft = 256 * 1024;
+  // The highest array position a script may create; beyond it the request is refused as the
+  // containers refuse a block they cannot get.
+  static constexpr uint32_t kMaxArrayIndex = 16777215;
+
+  ScriptJob* owner = nullptr;      // not owned
+  ScriptEngine* engine = nullptr;  // not owned; null: the engine's failure values
+  ScriptClock* clock = nullptr;    // not owned; null: the system clock
+  std::unique_ptr<QZProgramStore> program;
+  uint32_t options = 0;  // bit 0: destructive built-ins enabled
+  SymbolValueStoreW globals;
+
+  InterpreterW() = default;
+  InterpreterW(const InterpreterW&) = delete;
+  InterpreterW& operator=(const InterpreterW&) = delete;
+  ~InterpreterW();
+
+  ScriptEngine& engineOrNone() { return engine ? *engine : ScriptEngine::none(); }
+  ScriptClock& clockOrSystem() { return clock ? *clock : ScriptClock::system(); }
+
+  // ---- Scratch pools ----
+  template <class T>
+  struct Pool {
+    std::vector<std::unique_ptr<T>> objects;
+    uint32_t inUse = 0;
+  };
+  // A borrowed pool object, given back when the borrow ends (in stack order).
+  template <class T>
+  class Borrow {
+   public:
+    explicit Borrow(Pool<T>& pool);
+    Borrow(const Borrow&) = delete;
+    Borrow& operator=(const Borrow&) = delete;
+    ~Borrow() { --pool_.inUse; }
+    T& operator*() const { return *object_; }
+    T* operator->() const { return object_; }
+
+   private:
+    Pool<T>& pool_;
+    T* object_;
+  };
+  Borrow<StrStoreW> borrowText() { return Borrow<StrStoreW>(texts_); }
+  Borrow<VariableStore> borrowValue() { return Borrow<VariableStore>(values_); }
+  // Unscoped borrowing for the built-in call frame, which gives back everything taken since its
+  // mark when it ends.
+  struct PoolMark {
+    uint32_t texts, values;
+  };
+  PoolMark poolMark() const { return {texts_.inUse, values_.inUse}; }
+  void releaseTo(PoolMark mark) {
+    texts_.inUse = mark.texts;
+    values_.inUse = mark.values;
+  }
+  StrStoreW& takeText() { return take(texts_); }
+  VariableStore& takeValue() { return take(values_); }
+  // Test hook: in-use and made counts of the two pools.
+  struct PoolCounts {
+    uint32_t textsInUse, textsMade, valuesInUse, valuesMade;
+  };
+  PoolCounts poolCounts() const;
+
+  // ---- Argument reading ----
+  static bool nextTokenIsVariable(QZProgramStore& program);
+  VariableStore* getVariableReference(StrStoreW& name, QZProgramStore& program, bool create);
+  void getStringArgument(StrStoreW& out, QZProgramStore& program);
+  int32_t getIntArgument(QZProgramStore& program);
+  // Takes the "(" or ")" of an argument list, a call or a header; when an error is pending or the
+  // token is another one (which stays unread), false, with the missing token recorded.
+  bool requireOpenParen(QZProgramStore& program, const char16_t* forText) {
+    return requireToken(program, 34, errMissingLeftParen, forText, u"left parenthesis");
+  }
+  bool requireCloseParen(QZProgramStore& program, const char16_t* forText) {
+    return requireToken(program, 47, errMissingRightParen, forText, u"right parenthesis");
+  }
+  bool requireToken(QZProgramStore& program, int32_t code, int32_t errorCode, const char16_t* forText,
+                    const char16_t* what);
+
+  // ---- Evaluation ----
+  void evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void processVariable(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  VariableStore* processVariable_ProcessName(StrStoreW& name, QZProgramStore& program, bool create);
+  VariableStore* processVariable_ProcessIndex(VariableStore* current, int32_t stepCode, QZProgramStore& program,
+                                              bool create);
+  // A member call on target: "(" calls a function value; member names are looked up in the
+  // member table. True when the call has put its value into result.
+  bool callVariableMethod(VariableStore& result, QZProgramStore& program, VariableStore& target,
+                          const QZScriptToken& method);
+  void callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value);
+
+  // ---- User functions and statements ----
+  int executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
+                      uint32_t flags);
+  void callFunction(VariableStore& result, QZProgramStore& program, const QZScriptToken& nameToken);
+  void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runStatement(QZProgramStore& program);
+  void runStatements(VariableStore& result, QZProgramStore& program, uint32_t flags);
+  void process_while(QZProgramStore& program);
+  void reportUndefinedVariable(QZProgramStore& program);
+
+  // ---- Job built-ins ----
+  void addTarget(QZProgramStore& program);
+  void progressMessage(QZProgramStore& program);
+
+  // ---- Statements, eval ----
+  void process_if(QZProgramStore& program);
+  void process_do(QZProgramStore& program);
+  void process_for(QZProgramStore& program);
+  void process_function(VariableStore& result, QZProgramStore& program);
+  void process_eval(VariableStore& result, QZProgramStore& program);
+  void process_getSourceLine(VariableStore& result, QZProgramStore& program);
+  // Passes over a statement body without running it: a braced block or one statement.
+  static void skipBody(QZProgramStore& program);
+
+  // ---- Members of values ----
+  int32_t process_hasValue(VariableStore& target, QZProgramStore& program) { return hasValue(target, program, false); }
+  int32_t process_hasValueNoCase(VariableStore& target, QZProgramStore& program) {
+    return hasValue(target, program, true);
+  }
+  void process_insert(VariableStore& target, QZProgramStore& program);
+  void process_setToVar(VariableStore& target, QZProgramStore& program);
+
+  // ---- Variable built-ins ----
+  bool process_isDefined(QZProgramStore& program);
+  bool process_isSet(QZProgramStore& program) { return isSetList(program, false); }
+  bool process_isSetAny(QZProgramStore& program) { return isSetList(program, true); }
+  int32_t process_setInt(QZProgramStore& program);
+  void process_unDefine(QZProgramStore& program);
+  void process_unset(QZProgramStore& program);
+
+  // ---- Text built-ins ----
+  void process_ltrim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 114); }
+  void process_rtrim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 133); }
+  void process_trim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 154); }
+  void process_toLower(VariableStore& result, QZProgramStore& program) { caseBuiltin(result, program, 150); }
+  void process_toUpper(VariableStore& result, QZProgramStore& program) { caseBuiltin(result, program, 153); }
+  int32_t process_strlen(QZProgramStore& program);
+  int32_t process_strpos(QZProgramStore& program);
+  int32_t process_stripos(QZProgramStore& program);
+  int32_t process_strcmp(QZProgramStore& program, int32_t mode);
+  int32_t process_beginsWith(QZProgramStore& program, int32_t mode) { return affixBuiltin(program, mode, true); }
+  int32_t process_endsWith(QZProgramStore& program, int32_t mode) { return affixBuiltin(program, mode, false); }
+  void process_getMidString(StrStoreW& out, QZProgramStore& program);
+  void process_toInt(VariableStore& result, QZProgramStore& program);
+  void process_toString(VariableStore& result, QZProgramStore& program);
+  void process_toStringF(VariableStore& result, QZProgramStore& program);
+  void process_pluralize(StrStoreW& out, QZProgramStore& program);
+  void process_convertString(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, false); }
+  void process_convertStringEx(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, true); }
+  void process_decodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, true); }
+  void process_encodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, false); }
+  void process_date(VariableStore& result, QZProgramStore& program);
+  void process_dissect(VariableStore& result, QZProgramStore& program);
+
+  // ---- User-function files and options ----
+  // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
+  // the outcome is told by errors alone (set: failure).
+  void loadUserFunctions(ErrorStoreW& errors, const StrStoreW& path, uint32_t flags);
+  void setOptionsFromEngine(int32_t engineHandle);
+
+  // ---- Limits ----
+  // Records errAborted and answers true when the owning job was asked to stop.
+  bool stopIfAborted(QZProgramStore& program);
+  // Counts one level of nesting for its lifetime; ok() is false (with errNestingTooDeep recorded)
+  // past the limit.
+  class NestingGuard {
+   public:
+    NestingGuard(InterpreterW& it, QZProgramStore& program);
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    ~NestingGuard() { --it_.nesting_; }
+    bool ok() const { return ok_; }
+
+   private:
+    InterpreterW& it_;
+    bool ok_;
+  };
+  uint32_t nestingDepth() const { return nesting_; }
+  // Bumped whenever a global variable is removed, so that a held reference can tell.
+  uint64_t removals() const { return removals_; }
+  void noteRemoval() { ++removals_; }
+
+ private:
+  bool evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void memberStep(VariableStore& result, QZProgramStore& program);
+  void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace, bool valueWanted);
+  void readVariable(VariableStore& result, QZProgramStore& program);
+  void assignVariable(VariableStore& result, QZProgramStore& program);
+  void currentTargetText(VariableStore& result, bool withRedirect);
+  bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
+                   const QZScriptToken& keyword);
+  VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
+  // One statement and the ";" after it, without an exception tag of its own.
+  void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void trimBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
+  void caseBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
+  int32_t affixBuiltin(QZProgramStore& program, int32_t mode, bool prefix);
+  int32_t searchBuiltin(QZProgramStore& program, bool noCase);
+  void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
+  void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
+  int32_t hasValue(VariableStore& target, QZProgramStore& program, bool noCase);
+  bool isSetList(QZProgramStore& program, bool any);
+  bool applyMember(VariableStore& result, QZProgramStore& program, VariableStore& target, const QZScriptToken& name,
+                   bool& done);
+  // The variable a member is called on, while the member's arguments run: they may remove it.
+  struct MemberTarget {
+    const ArrayDeathWatch* watch;  // the array holding it, or null for a global
+    uint64_t removals;
+    const StrStoreW* name;
+    const VariableStore* value;
+  };
+  // Records errReferenceLost and answers true when the member's target is gone.
+  bool memberTargetLost(QZProgramStore& program);
+  MemberTarget* memberTarget_ = nullptr;
+  // Set by the members that empty their target on purpose (reset, unset).
+  bool memberEmptiedTarget_ = false;
+  VariableStore* processIndexStep(VariableStore* current, int32_t stepCode, QZProgramStore& program, bool create,
+                                  const StrStoreW* rootName, const void** container);
+
+  template <class T>
+  static T& take(Pool<T>& pool) {
+    if (pool.inUse == pool.objects.size()) pool.objects.push_back(std::make_unique<T>());
+    return *pool.objects[pool.inUse++];
+  }
+
+  // The global a name token names, remembered per token: a direct-mapped cache checked against
+  // the entry's name and forgotten as a whole when any global is removed.
+  SymbolEntry* findGlobal(const QZScriptToken& nameToken, bool create);
+  struct NameCacheSlot {
+    const QZScriptToken* token = nullptr;
+    SymbolEntry* entry = nullptr;
+    uint64_t removals = 0;
+  };
+  static constexpr uint32_t kNameCacheSlots = 1024;
+  std::unique_ptr<NameCacheSlot[]> nameCache_;
+
+  Pool<StrStoreW> texts_;
+  Pool<VariableStore> values_;
+  uint32_t nesting_ = 0;
+  uint64_t removals_ = 0;
+};
+
+template <class T>
+InterpreterW::Borrow<T>::Borrow(Pool<T>& pool) : pool_(pool) {
+  if (pool.inUse == pool.objects.size()) pool.objects.push_back(std::make_unique<T>());
+  object_ = pool.objects[pool.inUse].get();
+  ++pool.inUse;
+}

@@ -1,0 +1,65 @@
+// The interfaces through which the script interpreter reaches outside itself: the batch job that
+// owns it (log, current target, abort), the validator engine's few calls, and the clock. The
+// batch job and the engine binding fill them in; tests and the script runner use small fakes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a script may read of the target whose event is running.
+struct ScriptTargetInfo {
+  std::u16string displayName;       // the document title, or the target's path or address
+  std::u16string targetOrRedirect;  // the redirected address when there is one, else the target text
+  int32_t resultHandle = -1;        // the engine result handle of the target's validation, -1 when none
+  int32_t jobHandle = -1;           // the engine job handle of the target, -1 when none
+};
+
+// The batch job that owns an interpreter.
+class ScriptJob {
+ public:
+  virtual ~ScriptJob() = default;
+  // Adds a line to the job's log (level 1 always shown, 2 unless quiet, 3 only when verbose).
+  virtual void addJobMessage(int level, const std::u16string& text, uint32_t flags) = 0;
+  virtual bool isJobMessageLevelShown(int level) const = 0;
+  // The target whose event is running; false when there is none.
+  virtual bool currentTarget(ScriptTargetInfo& out) const = 0;
+  // Whether the job has been asked to stop (bit 0 of its control word). Loops and calls of user
+  // functions ask it and end the script when it is set.
+  virtual bool abortRequested() const = 0;
+};
+
+// The validator engine calls the built-ins make. With no engine installed every call gives the
+// engine's failure value.
+class ScriptEngine {
+ public:
+  virtual ~ScriptEngine() = default;
+  virtual int32_t getIntegerEZ(int32_t handle, int32_t id) { return -1; }
+  virtual std::u16string getStringW(int32_t handle, int32_t id) { return {}; }
+  // A null cookie text with address "*" makes the engine forget every cookie.
+  virtual int32_t setCookie(const char16_t* cookie, const char16_t* address) { return -1; }
+  virtual int32_t getInteger5W(int32_t key, const std::u16string& text, int32_t* out) {
+    if (out) *out = 0;
+    return -1;
+  }
+  virtual int32_t getFlag(int32_t handle, int32_t flag, int32_t reserved) { return -1; }
+
+  // The engine used when none is installed.
+  static ScriptEngine& none();
+};
+
+// Local time as the date and time built-ins read it.
+struct ScriptLocalTime {
+  int year = 1970, month = 1, day = 1;  // month 1-12
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int weekday = 4;  // 0 = Sunday
+};
+
+class ScriptClock {
+ public:
+  virtual ~ScriptClock() = default;
+  virtual ScriptLocalTime localTime() const;
+  virtual int64_t secondsSince1970() const;
+
+  // The system clock.
+  static ScriptClock& system();
+};

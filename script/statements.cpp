@@ -1,0 +1,214 @@
+// The statements if / elseif / else, do ... while, for, the function expression, eval and
+// getSourceLine. Statements move the program's cursor: loops re-read their condition, step and
+// body from the tokens on every pass.
+#include <string>
+
+#include "script/builtinframe.h"
+#include "script/keywords.h"
+#include "script/valuehelpers.h"
+
+namespace {
+
+constexpr int32_t kIf = 95, kDo = 74, kFor = 83, kFunction = 84, kEval = 80, kGetSourceLine = 89, kWhile = 157;
+
+// Moves the cursor to a remembered position when it lies within the program.
+void moveTo(QZProgramStore& p, uint32_t position) {
+  if (position <= p.tokenCount) p.cursor = position;
+}
+
+}  // namespace
+
+void InterpreterW::skipBody(QZProgramStore& p) {
+  QZScriptToken* t = p.nextToken();
+  if (!t || scriptErrorPending(p)) return;
+  if (t->code == qzcode::openBrace && (t->attributes & QZScriptToken::linked)) {
+    moveTo(p, static_cast<uint32_t>(t->value) + 1);
+  } else {
+    p.skipStatement(t);
+  }
+}
+
+void InterpreterW::process_if(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
+    VariableStore scratch;
+    evaluateExpression(scratch, p, true);
+    if (scriptErrorPending(p)) return;
+    const bool taken = scratch.integerForm() != 0;
+    if (taken) {
+      executeBlock(scratch, p, false);
+    } else {
+      skipBody(p);
+    }
+    const QZScriptToken* t = p.tokenAt(p.cursor);
+    if (!t || scriptErrorPending(p) || p.returned) return;
+    if (t->code == qzcode::kwElse) {
+      ++p.cursor;
+      if (taken) {
+        skipBody(p);
+      } else {
+        executeBlock(scratch, p, false);
+      }
+    } else if (t->code == qzcode::kwElseIf) {
+      ++p.cursor;
+      if (!taken) {
+        process_if(p);
+      } else if (t->attributes & QZScriptToken::linked) {
+        moveTo(p, static_cast<uint32_t>(t->value) + 1);
+      }
+    }
+  });
+}
+
+void InterpreterW::process_do(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kDo, [&](BuiltinFrame&) {
+    const uint32_t start = p.cursor;
+    for (;;) {
+      runStatement(p);
+      if (scriptErrorPending(p)) return;
+      const QZScriptToken* t = p.nextToken();
+      if (!t) return;
+      int32_t condition = 0;
+      if (t->code == kWhile) {
+        condition = getIntArgument(p);
+      } else if (p.errors) {
+        p.errors->setErrorEx(98081701, u"found token '%s' where while expected in do/while loop", t->text.c_str());
+      }
+      if (scriptErrorPending(p) || condition == 0) return;
+      if (stopIfAborted(p)) return;
+      moveTo(p, start);
+    }
+  });
+}
+
+void InterpreterW::process_for(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kFor, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    // INIT
+    const QZScriptToken* t = p.tokenAt(p.cursor);
+    if (t && t->code == qzcode::semicolon) {
+      ++p.cursor;
+    } else {
+      runStatement(p);
+      if (scriptErrorPending(p)) return;
+    }
+    // CONDITION
+    const uint32_t conditionStart = p.cursor;
+    int32_t condition = getIntArgument(p);
+    if (scriptErrorPending(p)) return;
+    if (!requireToken(p, qzcode::semicolon, 98081401, u" for for loop", u"semicolon")) return;
+    // STEP: passed over now, replayed after each pass.
+    bool hasStep = false;
+    uint32_t stepStart = 0;
+    t = p.nextToken();
+    if (!t || t->code != qzcode::closeParen) {
+      if (t) p.putBack();
+      stepStart = p.cursor;
+      p.skipBlock(u')', u'(');
+      hasStep = true;
+      if (scriptErrorPending(p)) return;
+    }
+    const uint32_t bodyStart = p.cursor;
+    while (condition != 0) {
+      if (stopIfAborted(p)) return;
+      runStatement(p);
+      if (scriptErrorPending(p)) return;
+      if (hasStep) {
+        moveTo(p, stepStart);
+        runStatement(p);
+        if (scriptErrorPending(p)) return;
+      }
+      moveTo(p, conditionStart);
+      condition = getIntArgument(p);
+      if (scriptErrorPending(p)) return;
+      moveTo(p, bodyStart);
+    }
+    skipBody(p);
+  });
+}
+
+void InterpreterW::process_function(VariableStore& result, QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kFunction, [&](BuiltinFrame& frame) {
+    result.setUndefined();
+    if (!frame.enter() || !frame.close()) return;
+    QZProgramStore* stored = result.setExpressionTokens();
+    const QZScriptToken* open = p.nextToken();
+    if (!open) return;
+    if (open->code != qzcode::openBrace) {
+      p.putBack();
+      return;
+    }
+    if (!(open->attributes & QZScriptToken::linked)) return;
+    const uint32_t base = p.cursor - 1;
+    const auto end = static_cast<uint32_t>(open->value);
+    if (end < base || end >= p.tokenCount) return;
+    // The block's own stretch of source, so that error excerpts work once the calling program
+    // is gone.
+    const QZScriptToken* close = p.tokenAt(end);
+    const uint32_t sourceStart = open->sourceOffset;
+    if (p.source && sourceStart < p.source->length) {
+      const uint32_t sourceEnd = std::min(p.source->length, std::max(close->sourceOffset + 1, sourceStart));
+      stored->source = new StrStoreW(0, size_t(0));
+      stored->source->setStringAndStringLength(p.source->c_str() + sourceStart, static_cast<int>(sourceEnd - sourceStart));
+      stored->ownership |= QZProgramStore::ownsSource;
+    }
+    stored->tokens = new QZProgramStore::TokenArray(true);
+    stored->ownership |= QZProgramStore::ownsTokens;
+    auto rebase = [&](QZScriptToken& t) {
+      t.sourceOffset = t.sourceOffset >= sourceStart ? t.sourceOffset - sourceStart : 0;
+      if (t.chained) t.chained->sourceOffset = t.chained->sourceOffset >= sourceStart ? t.chained->sourceOffset - sourceStart : 0;
+      if (t.attributes & QZScriptToken::linked) t.value -= static_cast<int32_t>(base);
+    };
+    for (uint32_t i = base; i <= end; ++i) {
+      auto* copy = new QZScriptToken();
+      QZScriptToken::copy(*copy, *p.tokenAt(i));
+      rebase(*copy);
+      stored->tokens->add(copy);
+    }
+    stored->tokenCount = end - base + 1;
+    p.cursor = end + 1;
+  });
+}
+
+void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kEval, [&](BuiltinFrame& frame) {
+    result.setUndefined();
+    if (!frame.enter()) return;
+    VariableStore argument;
+    evaluateExpression(argument, p, true);
+    if (scriptErrorPending(p) || !frame.close()) return;
+    NestingGuard guard(*this, p);
+    if (!guard.ok()) return;
+    StrStoreW source(0, size_t(0));
+    if (argument.type == VariableStore::typeString || argument.type == VariableStore::typeInteger ||
+        argument.type == VariableStore::typeFloat) {
+      if (StrStoreW* text = argument.toText()) source = *text;
+    }
+    TemporaryProgram temp(p.errors);
+    temp.store.tokenize(source, 0);
+    // The earlier message is carried as plain text, never read as a format.
+    auto rerecord = [&](int32_t code, const char16_t* lead) {
+      // An error of a nested eval already carries the lead once; repeating it per level would
+      // make the text grow with the square of the depth.
+      if (p.errors->code == code) return;
+      std::u16string text = lead;
+      if (p.errors->message) text.append(p.errors->message->view());
+      p.errors->setErrorEx(code, u"%s", text.c_str());
+    };
+    if (scriptErrorPending(p)) {
+      rerecord(2014052101, u"eval() tokenize/syntax error: ");
+      return;
+    }
+    runStatements(result, temp.store, runWantValues);
+    if (scriptErrorPending(p)) rerecord(2014052102, u"eval() execute error: ");
+  });
+}
+
+void InterpreterW::process_getSourceLine(VariableStore& result, QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, kGetSourceLine, [&](BuiltinFrame& frame) {
+    result.setUndefined();
+    if (!frame.enter()) return;
+    getIntArgument(p);
+    if (scriptErrorPending(p)) return;
+    frame.close();
+  });
+}

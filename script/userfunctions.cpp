@@ -1,0 +1,153 @@
+// Running user functions by name, one-statement steps, the statement runners and the while loop.
+#include <string>
+
+#include "script/interpreter.h"
+#include "script/keywords.h"
+
+int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
+                                  int32_t functionIndex, uint32_t flags) {
+  return guardedCall(u"2011041240: ", [&]() -> int {
+    QZProgramStore* p = program.get();
+    if (!p) return 2;
+    int32_t index = functionIndex == -1 ? p->findFunction(name, 0) : functionIndex;
+    if (!(flags & fnKeepErrors)) clearErrorRecord(errors);
+    if (p->errors != &errors) {
+      if (p->errors && (p->ownership & QZProgramStore::ownsErrors)) delete p->errors;
+      p->errors = &errors;
+    }
+    p->ownership &= ~uint32_t(QZProgramStore::ownsErrors);
+
+    const uint32_t savedCursor = p->cursor;
+    struct Restore {
+      QZProgramStore& p;
+      uint32_t cursor;
+      ~Restore() {
+        p.cursor = cursor;
+        p.returned = false;
+      }
+    } restore{*p, savedCursor};
+
+    if ((flags & fnLogCall) && index >= 0 && owner && owner->isJobMessageLevelShown(3)) {
+      std::u16string line = u"Executing user function ";
+      line.append(name.view());
+      line += u"()...";
+      owner->addJobMessage(3, line, 1);
+    }
+    NestingGuard guard(*this, *p);
+    if (!guard.ok()) return 0;
+    int runs = 0;
+    bool headerFailed = false;
+    while (index >= 0) {
+      const FunctionEntry* entry = p->functions ? p->functions->at(static_cast<uint32_t>(index)) : nullptr;
+      if (!entry) break;
+      if (entry->bodyIndex <= p->tokenCount) p->cursor = entry->bodyIndex;
+      if (scriptErrorPending(*p) || stopIfAborted(*p)) {
+        headerFailed = true;
+        break;
+      }
+      if (!requireOpenParen(*p, u" for function definition") ||
+          !requireCloseParen(*p, u" for function definition")) {
+        headerFailed = true;
+        break;
+      }
+      result.setUndefined();
+      executeBlock(result, *p, false);
+      ++runs;
+      if (scriptErrorPending(*p)) break;
+      index = p->findFunction(name, static_cast<uint32_t>(index) + 1);
+    }
+    p->cursor = savedCursor;
+    p->returned = false;
+    if (runs == 0 && !headerFailed) {
+      if (flags & fnMissingIsNoError) return 1;
+      std::u16string text = u"call to undefined function '";
+      text.append(name.view());
+      text += u"()'";
+      p->setError(p->errors, errUndefinedFunction, text.c_str());
+    }
+    return 0;
+  });
+}
+
+void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingProgram, const QZScriptToken& nameToken) {
+  guardedCall(u"2011041239: ", [&] {
+    if (scriptErrorPending(callingProgram)) return;
+    if (callingProgram.errors) {
+      // The function's own program records into the caller's record.
+      executeFunction(result, *callingProgram.errors, nameToken.text, -1, fnKeepErrors);
+    }
+    if (scriptErrorPending(callingProgram)) return;
+    if (requireOpenParen(callingProgram, u" for function call"))
+      requireCloseParen(callingProgram, u" for function call");
+  });
+}
+
+void InterpreterW::executeBlock(VariableStore& result, QZProgramStore& p, bool valueWanted) {
+  guardedCall(u"2012051810: ", [&] { statementStep(result, p, valueWanted); });
+}
+
+void InterpreterW::runStatement(QZProgramStore& p) {
+  guardedCall(u"2011041180: ", [&] {
+    if (scriptErrorPending(p)) return;
+    auto scratch = borrowValue();
+    statementStep(*scratch, p, false);
+  });
+}
+
+void InterpreterW::statementStep(VariableStore& result, QZProgramStore& p, bool valueWanted) {
+  if (scriptErrorPending(p)) return;
+  const uint32_t start = p.cursor;
+  evaluateExpression(result, p, valueWanted);
+  if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
+    // Only a "]" is left unread where an expression begins; as a statement it would be read
+    // again for ever.
+    std::u16string text = u"bad token '";
+    text.append(p.tokenAt(start)->text.view());
+    text += u"' where expression or function expected";
+    ++p.cursor;
+    p.setError(p.errors, errBadToken, text.c_str());
+    return;
+  }
+  if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
+    if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+  }
+}
+
+void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint32_t flags) {
+  guardedCall(u"2011041179: ", [&] {
+    const bool wanted = (flags & runWantValues) != 0;
+    if (flags & runOnce) {
+      executeBlock(result, p, wanted);
+      return;
+    }
+    do {
+      executeBlock(result, p, wanted);
+    } while (!p.returned && p.cursor < p.tokenCount && !scriptErrorPending(p));
+  });
+}
+
+void InterpreterW::process_while(QZProgramStore& p) {
+  guardedCall(u"2011041271: ", [&] {
+    const uint32_t conditionStart = p.cursor;
+    for (;;) {
+      const int32_t condition = getIntArgument(p);
+      if (scriptErrorPending(p)) return;
+      if (condition == 0) {
+        QZScriptToken* t = p.nextToken();
+        if (!t) return;
+        if (t->firstChar == u'{' && (t->attributes & QZScriptToken::linked)) {
+          const auto close = static_cast<uint32_t>(t->value);
+          p.cursor = close + 1 <= p.tokenCount ? close + 1 : p.tokenCount;
+        } else if (t->firstChar == u'{') {
+          p.skipBlock(u'}', u'{');
+        } else {
+          p.skipStatement(t);
+        }
+        return;
+      }
+      if (stopIfAborted(p)) return;
+      runStatement(p);
+      if (conditionStart <= p.tokenCount) p.cursor = conditionStart;
+    }
+  });
+}

@@ -1,0 +1,154 @@
+// The comparison and "+" operators of script values, as the evaluator applies them: the left
+// operand's type decides how the right one is read (as text, as an integer or as a double).
+#include <string>
+
+#include "script/valuehelpers.h"
+#include "script/valuetext.h"
+#include "script/variablestore.h"
+
+using namespace scriptvalue;
+
+namespace {
+
+// The right operand as text: a string's own text, a number's text ("%d", six decimals), else empty.
+std::u16string_view textForm(const VariableStore& v, std::u16string& scratch) {
+  switch (v.type) {
+    case VariableStore::typeString: return v.stringView();
+    case VariableStore::typeInteger: {
+      std::string a = intText(v.intValue);
+      scratch.assign(a.begin(), a.end());
+      return scratch;
+    }
+    case VariableStore::typeFloat: {
+      std::string a = fixedText(v.floatValue, 6);
+      scratch.assign(a.begin(), a.end());
+      return scratch;
+    }
+    default: return {};
+  }
+}
+
+int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+
+enum class Relation { greater, greaterOrEqual, less, lessOrEqual };
+
+template <class T>
+bool holds(T a, T b, Relation r) {
+  switch (r) {
+    case Relation::greater: return a > b;
+    case Relation::greaterOrEqual: return a >= b;
+    case Relation::less: return a < b;
+    case Relation::lessOrEqual: return a <= b;
+  }
+  return false;
+}
+
+bool order(const VariableStore& left, const VariableStore& right, Relation r) {
+  switch (left.type) {
+    case VariableStore::typeString: {
+      std::u16string scratch;
+      int c = left.stringView().compare(textForm(right, scratch));
+      return holds(c, 0, r);
+    }
+    case VariableStore::typeFloat: return holds(left.floatValue, right.doubleForm(), r);
+    case VariableStore::typeInteger: return holds(left.intValue, right.integerForm(), r);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int32_t VariableStore::integerForm() const {
+  switch (type) {
+    case typeString: return parseLeadingInt32(stringView());
+    case typeInteger: return intValue;
+    case typeFloat: return truncateToInt32(floatValue);
+    default: return 0;
+  }
+}
+
+double VariableStore::doubleForm() const {
+  switch (type) {
+    case typeInteger: return intValue;
+    case typeFloat: return floatValue;
+    default: return 0.0;
+  }
+}
+
+void VariableStore::equalsText(std::u16string_view literal) {
+  bool r;
+  switch (type) {
+    case typeString: r = equalsNoCase(stringView(), literal); break;
+    case typeFloat: r = floatValue == parseLeadingDouble(literal); break;
+    case typeInteger: r = intValue == parseLeadingInt32(literal); break;
+    default: r = parseLeadingInt32(literal) == 0; break;
+  }
+  setInteger(r ? 1 : 0);
+}
+
+void VariableStore::notEqualsText(std::u16string_view literal) {
+  bool r = type == typeString ? !equalsNoCase(stringView(), literal) : integerForm() != parseLeadingInt32(literal);
+  setInteger(r ? 1 : 0);
+}
+
+void VariableStore::equals(const VariableStore& right) {
+  bool r;
+  switch (type) {
+    case typeString: {
+      std::u16string scratch;
+      r = equalsNoCase(stringView(), textForm(right, scratch));
+      break;
+    }
+    case typeFloat: r = floatValue == right.doubleForm(); break;
+    case typeInteger: r = intValue == right.integerForm(); break;
+    default: r = right.integerForm() == 0; break;
+  }
+  setInteger(r ? 1 : 0);
+}
+
+void VariableStore::notEquals(const VariableStore& right) {
+  bool r = (type == typeString && right.type == typeString) ? !equalsNoCase(stringView(), right.stringView())
+                                                             : integerForm() != right.integerForm();
+  setInteger(r ? 1 : 0);
+}
+
+void VariableStore::greaterThan(const VariableStore& right) { setInteger(order(*this, right, Relation::greater)); }
+void VariableStore::greaterOrEqual(const VariableStore& right) {
+  setInteger(order(*this, right, Relation::greaterOrEqual));
+}
+void VariableStore::lessThan(const VariableStore& right) { setInteger(order(*this, right, Relation::less)); }
+void VariableStore::lessOrEqual(const VariableStore& right) { setInteger(order(*this, right, Relation::lessOrEqual)); }
+
+void VariableStore::add(const VariableStore& right) {
+  switch (type) {
+    case typeFloat:
+      if (right.type == typeInteger || right.type == typeFloat) {
+        floatValue += right.doubleForm();
+      } else if (right.type == typeString) {
+        std::u16string tail(right.stringView());  // right may be this value
+        makeText();
+        appendView(*text, tail);
+      }
+      break;
+    case typeInteger:
+      if (right.type == typeInteger) {
+        intValue = wrapAdd(intValue, right.intValue);
+      } else if (right.type == typeFloat) {
+        intValue = wrapAdd(intValue, truncateToInt32(right.floatValue));
+      } else if (right.type == typeString) {
+        std::u16string tail(right.stringView());
+        makeText();
+        appendView(*text, tail);
+      }
+      break;
+    case typeString:
+      if (!text) text = new StrStoreW(0, size_t(0));
+      if (right.type == typeString) {
+        if (!right.stringView().empty()) appendView(*text, right.stringView());
+      } else {
+        appendValueText(*text, right);
+      }
+      break;
+    default: break;
+  }
+}

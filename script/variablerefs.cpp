@@ -1,0 +1,344 @@
+// Variable references ("$" name, or "$(" expression ")", then "[" index "]" and "." key steps),
+// the variable operand with its assignment operators, and calls on values.
+//
+// A reference is a pointer into the globals or into an array. When more script runs while a
+// reference is held (an index expression, a right-hand side), that script may remove the
+// variable or destroy the array: the global is then looked up again by name, and a reference
+// into a destroyed array is resolved again (after a right-hand side) or refused with
+// errReferenceLost (inside an index), never used.
+#include <string>
+
+#include "core/exceptions.h"
+#include "script/interpreter.h"
+#include "script/keywords.h"
+#include "script/variablearraystore.h"
+
+namespace {
+
+int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+// The element of array under key, or null.
+VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& key) {
+  uint32_t index = 0;
+  if (!array.findKeyText(&index, key)) return nullptr;
+  return array.elementAt(index);
+}
+
+}  // namespace
+
+VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProgramStore& program, bool create) {
+  return guardedCall(u"2012052400: ", [&]() -> VariableStore* {
+    const QZScriptToken* t = program.nextToken();
+    if (!t) {
+      name.setStringAndStringLength(u"", 0);
+      return nullptr;
+    }
+    if (scriptErrorPending(program)) return nullptr;
+    if (t->code == qzcode::openParen) {
+      getStringArgument(name, program);
+      if (scriptErrorPending(program)) return nullptr;
+      if (name.length == 0) {
+        program.setError(program.errors, errEmptyVariableName, u"empty or missing variable name found");
+        return nullptr;
+      }
+      if (!requireCloseParen(program, u" for variable")) return nullptr;
+      SymbolEntry* entry = create ? globals.getOrAddValueText(name) : globals.findValueText(name);
+      return entry ? &entry->value : nullptr;
+    }
+    name = t->text;
+    SymbolEntry* entry = findGlobal(*t, create);
+    return entry ? &entry->value : nullptr;
+  });
+}
+
+
+VariableStore* InterpreterW::processVariable_ProcessIndex(VariableStore* current, int32_t stepCode,
+                                                          QZProgramStore& program, bool create) {
+  const void* container = nullptr;
+  return processIndexStep(current, stepCode, program, create, nullptr, &container);
+}
+
+VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t stepCode, QZProgramStore& program,
+                                              bool create, const StrStoreW* rootName, const void** container) {
+  return guardedCall(u"2012052505 in InterpreterW::processVariable_ProcessIndex(): ", [&]() -> VariableStore* {
+    const auto* holder = static_cast<const VariableArrayStore*>(*container);
+    if (stepCode == qzcode::point) {
+      const QZScriptToken* key = program.nextToken();
+      if (!key || scriptErrorPending(program)) return nullptr;
+      VariableStore* element = nullptr;
+      if (current) {
+        if (create) {
+          if (!current->isArray()) current->setType(VariableStore::typeArray);
+          element = current->array->elementAt(current->array->getOrAddKeyText(key->text));
+        } else if (current->isArray()) {
+          element = elementOfKey(*current->array, key->text);
+        }
+      }
+      if (element) {
+        if (current->isArray()) *container = current->array;
+        return element;
+      }
+      if (create) {
+        std::u16string text = u"bad array index .";
+        text.append(key->text.view());
+        program.setError(program.errors, errBadMember, text.c_str());
+      }
+      return nullptr;
+    }
+
+    // "[" index "]": the index expression may change what current points into.
+    VariableStore index;
+    {
+      ArrayDeathWatch watch(holder);
+      const uint64_t removalsBefore = removals_;
+      evaluateExpression(index, program, true);
+      if (holder && watch.died()) {
+        if (!scriptErrorPending(program))
+          program.setError(program.errors, errReferenceLost,
+                           u"variable changed while its index was read");
+        return nullptr;
+      }
+      if (!holder && current && removals_ != removalsBefore && rootName) {
+        SymbolEntry* entry = create ? globals.getOrAddValueText(*rootName) : globals.findValueText(*rootName);
+        current = entry ? &entry->value : nullptr;
+      }
+    }
+    if (index.type == VariableStore::typeUndefined) {
+      if (current && create) {
+        if (!current->isArray()) current->setType(VariableStore::typeArray);
+        index.setInteger(static_cast<int32_t>(current->array->length));
+      }
+    } else if (index.type != VariableStore::typeString && index.type != VariableStore::typeInteger) {
+      program.setError(program.errors, errBadIndexType, u"bad array index; must be an integer or a string");
+      return nullptr;
+    }
+    if (scriptErrorPending(program)) return nullptr;
+    const QZScriptToken* close = program.nextToken();
+    if (!close || close->firstChar != u']') {
+      if (close) program.putBack();
+      program.reportMissingToken(errMissingBracket, u" for array index", u"end bracket", 1);
+      return nullptr;
+    }
+    if (!current) return nullptr;
+    VariableStore* element = nullptr;
+    if (create) {
+      if (index.type == VariableStore::typeString) {
+        if (!current->isArray()) current->setType(VariableStore::typeArray);
+        element = index.text ? current->array->elementAt(current->array->getOrAddKeyText(*index.text))
+                             : current->array->elementAt(current->array->getOrAddKey(u"", 0));
+      } else if (index.type == VariableStore::typeInteger) {
+        if (index.intValue >= 0 && uint32_t(index.intValue) > kMaxArrayIndex) {
+          uint64_t slots = (uint64_t(index.intValue) + 1 + 10) * 3 / 2;
+          throw EOutOfMemoryError(
+              u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: " +
+              [](uint64_t v) {
+                std::string s = std::to_string(v);
+                return std::u16string(s.begin(), s.end());
+              }(slots));
+        }
+        element = current->getElementAt(index.intValue);
+      }
+    } else if (current->isArray()) {
+      if (index.type == VariableStore::typeString) {
+        element = index.text ? elementOfKey(*current->array, *index.text) : nullptr;
+      } else if (index.type == VariableStore::typeInteger && index.intValue >= 0) {
+        element = current->array->elementAt(uint32_t(index.intValue));
+      }
+    }
+    if (element) {
+      *container = current->array;
+      return element;
+    }
+    if (create) {
+      StrStoreW text(u"bad array index ");
+      index.appendDisplayText(text);
+      text += u"; must be an integer (>=0) or a string";
+      program.setError(program.errors, errBadIndex, text.c_str());
+    }
+    return nullptr;
+  });
+}
+
+VariableStore* InterpreterW::resolveReference(StrStoreW& name, QZProgramStore& program, bool create,
+                                              const void** container) {
+  return guardedCall(u"2012053002: ", [&]() -> VariableStore* {
+    *container = nullptr;
+    VariableStore* current = processVariable_ProcessName(name, program, create);
+    for (;;) {
+      if (scriptErrorPending(program)) return nullptr;
+      const QZScriptToken* t = program.tokenAt(program.cursor);
+      if (!t || (t->code != qzcode::openBracket && t->code != qzcode::point)) return current;
+      ++program.cursor;
+      current = processIndexStep(current, t->code, program, create, &name, container);
+    }
+  });
+}
+
+VariableStore* InterpreterW::getVariableReference(StrStoreW& name, QZProgramStore& program, bool create) {
+  const void* container = nullptr;
+  return resolveReference(name, program, create, &container);
+}
+
+void InterpreterW::reportUndefinedVariable(QZProgramStore& program) {
+  // The name is the reference as written, up to the operator (the cursor stands after it).
+  program.putBack();
+  StrStoreW source(0, size_t(0));
+  program.getStatementSource(source);
+  ++program.cursor;
+  std::u16string text = u"undefined variable '$";
+  text.append(source.view());
+  text += u"'";
+  program.setError(program.errors, errUndefinedCompound, text.c_str());
+}
+
+void InterpreterW::processVariable(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  guardedCall(u"2012051706 in InterpreterW::processVariable(): ", [&] {
+    auto name = borrowText();
+    const uint32_t referenceStart = program.cursor;
+    const void* container = nullptr;
+    VariableStore* var = resolveReference(*name, program, true, &container);
+    if (!var) {
+      result.setUndefined();
+      return;
+    }
+    // Script run while the reference is held (a member call, a right-hand side) may destroy what
+    // var points into; it is then read again.
+    ArrayDeathWatch watch(static_cast<const VariableArrayStore*>(container));
+    uint64_t removalsBefore = removals_;
+    auto revalidate = [&]() -> bool {
+      if (container ? !watch.died() : removals_ == removalsBefore) return true;
+      const uint32_t after = program.cursor;
+      program.cursor = referenceStart;
+      var = resolveReference(*name, program, true, &container);
+      program.cursor = after;
+      watch.reset(static_cast<const VariableArrayStore*>(container));
+      removalsBefore = removals_;
+      return var != nullptr;
+    };
+    bool emptiedByMember = false;
+    if (const QZScriptToken* t = program.tokenAt(program.cursor)) {
+      const QZScriptToken* method = nullptr;
+      if (t->code == qzcode::memberPoint) {
+        const QZScriptToken* name = program.tokenAt(program.cursor + 1);
+        if (name && name->isCallForm) {
+          program.cursor += 2;
+          method = name;
+        }
+      } else if (t->code == qzcode::openParen) {
+        ++program.cursor;
+        method = t;
+      }
+      if (method) {
+        MemberTarget target{container ? &watch : nullptr, removals_, &*name, var};
+        MemberTarget* outer = memberTarget_;
+        memberTarget_ = &target;
+        struct Restore {
+          MemberTarget*& slot;
+          MemberTarget* outer;
+          ~Restore() { slot = outer; }
+        } restore{memberTarget_, outer};
+        if (callVariableMethod(result, program, *var, *method)) return;
+        if (scriptErrorPending(program) || !revalidate()) return;
+        emptiedByMember = memberEmptiedTarget_;
+      }
+    }
+    const QZScriptToken* op = program.nextToken();
+    if (!op || scriptErrorPending(program)) return;
+    const int32_t code = op->code;
+
+    if (code == qzcode::increment || code == qzcode::decrement) {
+      const int32_t step = code == qzcode::increment ? 1 : -1;
+      int32_t v;
+      switch (var->type) {
+        case VariableStore::typeUndefined:
+        case VariableStore::typeArray: v = step; break;
+        case VariableStore::typeString:
+        case VariableStore::typeInteger: v = wrap(uint32_t(var->integerForm()) + uint32_t(step)); break;
+        default: throw Exception(u"2012051701");
+      }
+      var->setInteger(v);
+      if (valueWanted) result.setInteger(v);
+      return;
+    }
+    if (code < qzcode::assign || code > qzcode::addAssign) {
+      // An operand: the token belongs to the evaluator.
+      program.putBack();
+      if (valueWanted) result = *var;
+      // "$x.reset();" empties $x on purpose: as a statement that is no read of an undefined value.
+      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted)) {
+        StrStoreW source(0, size_t(0));
+        program.getStatementSource(source);
+        std::u16string text = u"undefined variable '$";
+        text.append(source.view());
+        text += u"'";
+        program.setError(program.errors, errUndefinedOperand, text.c_str());
+      }
+      return;
+    }
+    if (code != qzcode::assign && var->type == VariableStore::typeUndefined) {
+      reportUndefinedVariable(program);
+      return;
+    }
+
+    if (code == qzcode::assign) {
+      if (valueWanted) {
+        result.setUndefined();
+        evaluateExpression(result, program, true);
+        if (scriptErrorPending(program) || !revalidate()) return;
+        *var = result;
+      } else {
+        VariableStore temp;
+        evaluateExpression(temp, program, true);
+        if (!revalidate()) return;
+        var->move(temp);
+      }
+      return;
+    }
+
+    VariableStore right;
+    evaluateExpression(right, program, true);
+    if (scriptErrorPending(program) || !revalidate()) return;
+    switch (code) {
+      case qzcode::andAssign: var->setInteger(var->integerForm() & right.integerForm()); break;
+      case qzcode::orAssign: var->setInteger(var->integerForm() | right.integerForm()); break;
+      case qzcode::xorAssign: var->setInteger(var->integerForm() ^ right.integerForm()); break;
+      case qzcode::shlAssign:
+        var->setInteger(wrap(uint32_t(var->integerForm()) << (uint32_t(right.integerForm()) & 31u)));
+        break;
+      case qzcode::shrAssign: var->setInteger(var->integerForm() >> (uint32_t(right.integerForm()) & 31u)); break;
+      case qzcode::divAssign: var->divide(right, program.errors); break;
+      case qzcode::modAssign: var->modulo(right, program.errors); break;
+      case qzcode::subAssign:
+        if (var->type == VariableStore::typeFloat) {
+          var->floatValue -= right.doubleForm();
+        } else {
+          var->setInteger(wrap(uint32_t(var->integerForm()) - uint32_t(right.integerForm())));
+        }
+        break;
+      case qzcode::mulAssign:
+        if (var->type == VariableStore::typeFloat) {
+          var->floatValue *= right.doubleForm();
+        } else {
+          var->setInteger(wrap(uint32_t(var->integerForm()) * uint32_t(right.integerForm())));
+        }
+        break;
+      case qzcode::addAssign: var->add(right); break;
+      default: break;
+    }
+    if (valueWanted) result = *var;
+  });
+}
+
+void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
+  if (!requireCloseParen(program, u" for function call")) return;
+  if (value.type != VariableStore::typeExpression || !value.expression->tokens) {
+    program.setError(program.errors, errNotAFunction, u"function call for non-function");
+    result.setUndefined();
+    return;
+  }
+  // Hold the stored tokens: the block may replace the value that holds them.
+  std::shared_ptr<QZProgramStore> stored = value.expression->tokens;
+  TemporaryProgram temp(program.errors);
+  temp.store.shareFrom(*stored);
+  evaluateExpression(result, temp.store, true);
+}

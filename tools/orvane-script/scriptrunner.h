@@ -1,0 +1,88 @@
+// The script runner: an interpreter inside a fake batch job (log, current target, script lock,
+// abort request) with a fake engine and a settable clock, driven by command-line options. The
+// orvane-script tool, the case-file test and the fuzz target use it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "script/interpreter.h"
+#include "script/scripthost.h"
+
+// A batch job as far as the interpreter sees one.
+class FakeScriptJob : public ScriptJob {
+ public:
+  struct LogEntry {
+    int level;
+    uint32_t flags;
+    std::u16string text;
+  };
+
+  InterpreterW interpreter;
+  std::recursive_mutex scriptLock;  // held around every entry into the interpreter
+  ErrorStoreW scriptErrors;         // the job's script error record
+  VariableStore eventResult;        // the job's event result value
+  bool hasTarget = false;
+  ScriptTargetInfo target;
+  bool quiet = false;
+  bool verbose = true;
+  std::atomic<bool> abort{false};
+  // When not negative, abortRequested() answers true once it has been asked this many times.
+  std::atomic<int64_t> abortAfterAsks{-1};
+
+  FakeScriptJob();
+
+  void addJobMessage(int level, const std::u16string& text, uint32_t flags) override;
+  bool isJobMessageLevelShown(int level) const override;
+  bool currentTarget(ScriptTargetInfo& out) const override;
+  bool abortRequested() const override;
+
+  // Runs the user functions of an event as the batch job does: under the script lock, the record
+  // cleared first, a missing function no error; an error is logged at level 1.
+  bool fireEvent(const std::u16string& name);
+  // Runs text as statements (under the script lock); the error record tells the outcome.
+  void runText(const std::u16string& text);
+  // Replaces the program with the tokens of text; false (with scriptErrors set) on a syntax error.
+  bool loadText(const std::u16string& text);
+
+  std::vector<LogEntry> takeLog();
+  // How often the interpreter has asked for the abort request (safe from any thread).
+  int64_t abortAsks() const { return asks_.load(); }
+
+ private:
+  mutable std::mutex logLock_;
+  std::vector<LogEntry> log_;
+  mutable std::atomic<int64_t> asks_{0};
+};
+
+// An engine with settable answers.
+class FakeScriptEngine : public ScriptEngine {
+ public:
+  int32_t counts[4] = {0, 0, 0, 0};  // errors, warnings, messages, comments
+  std::u16string text8000;
+  int32_t flag1039 = -1;
+
+  int32_t getIntegerEZ(int32_t handle, int32_t id) override;
+  std::u16string getStringW(int32_t handle, int32_t id) override;
+  int32_t setCookie(const char16_t* cookie, const char16_t* address) override { return 1; }
+  int32_t getFlag(int32_t handle, int32_t flag, int32_t reserved) override;
+};
+
+// A clock that always tells the same time.
+class FixedScriptClock : public ScriptClock {
+ public:
+  ScriptLocalTime now;
+  int64_t seconds = 0;
+  ScriptLocalTime localTime() const override { return now; }
+  int64_t secondsSince1970() const override { return seconds; }
+};
+
+// Runs the runner's command line (without the program name) and writes what it prints into out.
+// Returns the exit code: 0, or 2 for a usage error.
+int runScriptCommand(const std::vector<std::string>& args, std::string& out);
+
+// The usage text.
+const char* scriptRunnerUsage();
