@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "configuration.h"
+#include "cookies.h"
 #include "files.h"
 #include "handles.h"
 #include "job.h"
@@ -526,6 +527,7 @@ QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
       LinkChecker::instance().shutdown();  // returns when no engine thread runs
       handleTable().clear();
       engineState().reset();
+      cookieStore().clear();
       setLoggingEnabled(false);
       return 0;
     }
@@ -562,7 +564,9 @@ QEL_API int32_t QELDisplayHelp(intptr_t, int32_t request, intptr_t, int32_t) {
   return request == qel::kHelpProgramFlag ? 0 : kFail;
 }
 
-QEL_API char16_t* QELGetCookies(const char16_t*) { return nullptr; }
+QEL_API char16_t* QELGetCookies(const char16_t* address) {
+  return guarded("QELGetCookies", static_cast<char16_t*>(nullptr), [&] { return getCookiesEntry(address); });
+}
 
 QEL_API int32_t QELGetFlag(int32_t handle, int32_t set, uint32_t mask) {
   return guarded("QELGetFlag", kFail, [&]() -> int32_t {
@@ -978,7 +982,7 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
 }
 
 QEL_API int32_t QELSetCookie(const char16_t* cookie, const char16_t* address) {
-  return guarded("QELSetCookie", kFail, [&]() -> int32_t { return address && (cookie || std::u16string_view(address) == u"*") ? 0 : kFail; });
+  return guarded("QELSetCookie", kFail, [&] { return setCookieEntry(cookie, address); });
 }
 
 QEL_API int32_t QELSetFlag(int32_t handle, int32_t set, uint32_t mask, int32_t on) {

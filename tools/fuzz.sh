@@ -4,7 +4,8 @@
 #   tools/fuzz.sh all [seconds]        every target in turn
 #   tools/fuzz.sh list                 the target names
 # Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
-# build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict.
+# build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict, the
+# cookie store its own, tests/fuzz/cookies.dict.
 # At the end of each run its coverage is printed: the instrumented points, and libFuzzer's "cov:" (edges
 # reached) and "ft:" (features) with the corpus size.
 set -euo pipefail
@@ -26,7 +27,10 @@ run() {
   local t="$1" args=()
   cmake --build "$build" -j "$(nproc)" --target "fuzz_$t"
   mkdir -p "$build/corpus/$t" "$build/logs"
-  case "$t" in engine_*) args+=("-dict=tests/fuzz/engine.dict") ;; esac
+  case "$t" in
+    engine_cookies) args+=("-dict=tests/fuzz/cookies.dict") ;;
+    engine_*) args+=("-dict=tests/fuzz/engine.dict") ;;
+  esac
   local log="$build/logs/$t.log" status=0
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$secs" -print_final_stats=1 "${args[@]}" \
     "$build/corpus/$t" "tests/fuzz/corpus/$t" 2>"$log" || status=$?

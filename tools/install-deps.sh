@@ -17,6 +17,8 @@ PACKAGES=(
   libsecret-1-dev
   # network
   libcurl4-openssl-dev libssl-dev
+  # cookies: public-suffix checks (with the Debian list)
+  libpsl-dev publicsuffix
   # engine library and the GUI layers
   qt6-base-dev libtidy-dev tidy libqscintilla2-qt6-dev
   # screenshots of windows in the tests (a virtual X server and its fonts)
