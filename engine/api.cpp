@@ -357,6 +357,7 @@ QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
     if (mode == qel::kFreeAllBeforeUnload) {
       handleTable().clear();
       engineState().reset();
+      clearAnchorCache();
       setLoggingEnabled(false);
       return 0;
     }

@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <new>
+#include <optional>
+
 #include "files.h"
 #include "html_check.h"
 #include "links.h"
@@ -48,6 +52,25 @@ DocumentPlace placeOf(const JobHandle& job) {
   return {};
 }
 
+// One warning per file that declares UTF-8 (a byte-order mark, a meta element, the code page or the
+// response charset) and is not valid UTF-8, at its first bad byte; the id is libtidy's for the same
+// fault, so the two are switched off together.
+Message invalidUtf8Message(const DecodedText& decoded) {
+  constexpr int32_t kIdInvalidUtf8 = 585;
+  Message m;
+  m.type = 2;
+  m.id = kIdInvalidUtf8;
+  m.line = decoded.badLine;
+  m.character = decoded.badColumn;
+  m.length = 1;
+  const QString code = QStringLiteral("%1").arg(decoded.badByte, 2, 16, QLatin1Char('0')).toUpper();
+  m.text = QStringLiteral("invalid UTF-8 bytes (char. code 0x%1): the document declares UTF-8; each invalid sequence "
+                          "was read as U+FFFD")
+               .arg(code);
+  m.groupText = QStringLiteral("invalid UTF-8 bytes (char. code %s): the document declares UTF-8");
+  return m;
+}
+
 // The name of a job for the log, without any credentials an address may carry.
 QString loggedName(const JobHandle& job) {
   const auto name = job.strings.find(qel::kJobName);
@@ -58,7 +81,9 @@ QString loggedName(const JobHandle& job) {
 
 }  // namespace
 
-RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
+namespace {
+
+RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (engineState().engineFlags.load() & qel::kEngineForceStop)
     return failure(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
 
@@ -83,6 +108,7 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
   std::vector<std::u16string> lines;
   DocumentPlace place;
+  std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
   if (documentMode) {
     size_t units = 0;
     for (const QString& l : job.lines) units += static_cast<size_t>(l.size()) + 1;
@@ -108,6 +134,7 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
                                             charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
     if (decoded.text.size() > kMaxTextUnits)
       return failure(-4, QStringLiteral("The file %1 is too large to validate.").arg(path));
+    if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     lines = splitLines(decoded.text);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
@@ -115,7 +142,7 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   }
 
   const SourceText source(lines);
-  const ScanResult scan = scanHtml(source.text());
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
   if (kind == kKindValidation) {
@@ -126,7 +153,18 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
     };
     check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
     check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
-    data.messages = checkHtml(source, scan, check);
+    HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes);
+    if (checked.outOfMemory)
+      return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
+                                        "may use up to %1 MB); nothing was checked.")
+                             .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
+    data.messages = std::move(checked.messages);
+    if (invalidText) {
+      const auto at = std::upper_bound(data.messages.begin(), data.messages.end(), *invalidText, [](const Message& a, const Message& b) {
+        return a.line != b.line ? a.line < b.line : a.character < b.character;
+      });
+      data.messages.insert(at, std::move(*invalidText));
+    }
     MessageRules rules;
     rules.combineSimilar = flagWord(job.flags, qel::kFlagsJobOptions) & qel::kJobOptionsCombineMessages;
     rules.errorsOnly = errorsOnly;
@@ -154,6 +192,19 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   RunOutcome out;
   out.result = std::move(result);
   return out;
+}
+
+}  // namespace
+
+RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
+  try {
+    return runJobWithin(job, settings);
+  } catch (const std::bad_alloc&) {
+    // A document too large for the memory left: the run fails, the program goes on.
+    job.sourceLines.clear();
+    job.hasSourceLines = false;
+    return failure(-4, QStringLiteral("There was not enough memory to validate this document."));
+  }
 }
 
 }  // namespace qelengine

@@ -1,14 +1,22 @@
 #include "links.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "charrefs.h"
 #include "files.h"
+#include "job.h"
 #include "textdecode.h"
 
 namespace qelengine {
@@ -306,6 +314,84 @@ bool looksLikeHtmlFile(const QString& path) {
   return false;
 }
 
+using AnchorSet = std::set<QString>;
+
+// The anchors of the local files that links point into, kept for the whole engine (every handle and
+// thread) between runs, so that a page linked from many others is read once. A file is known by its
+// canonical path, size and modification time: a changed file is read again. The least recently used
+// files go first once the anchors kept pass the budget. The lock is never held while a file is read.
+class AnchorCache {
+ public:
+  std::shared_ptr<const AnchorSet> lookup(const QString& canonicalPath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(canonicalPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      return std::make_shared<const AnchorSet>();
+    const Stamp stamp{static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto it = entries_.find(canonicalPath);
+      if (it != entries_.end() && it->second.stamp == stamp) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.anchors;
+      }
+    }
+    auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
+    size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
+    for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
+    std::lock_guard<std::mutex> lock(mutex_);
+    eraseLocked(canonicalPath);
+    if (bytes <= kAnchorCacheBytes) {
+      lru_.push_front(canonicalPath);
+      entries_.emplace(canonicalPath, Entry{stamp, anchors, bytes, lru_.begin()});
+      bytes_ += bytes;
+      while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+    }
+    return anchors;
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
+
+  struct Stamp {
+    qint64 size = 0;
+    int64_t modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Entry {
+    Stamp stamp;
+    std::shared_ptr<const AnchorSet> anchors;
+    size_t bytes = 0;
+    std::list<QString>::iterator lru;
+  };
+
+  static AnchorSet readAnchors(const QString& path, qint64 size);
+
+  void eraseLocked(const QString& path) {
+    const auto it = entries_.find(path);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.bytes;
+    lru_.erase(it->second.lru);
+    entries_.erase(it);
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<QString, Entry> entries_;
+  std::list<QString> lru_;  // most recently used first
+  size_t bytes_ = 0;
+};
+
+AnchorCache& anchorCache() {
+  static AnchorCache* cache = new AnchorCache;  // outlives every engine thread
+  return *cache;
+}
+
 class LocalChecker {
  public:
   LocalChecker(const DocumentPlace& place, const QUrl& base, std::set<QString> ownAnchors)
@@ -336,7 +422,7 @@ class LocalChecker {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    const std::set<QString>& anchors = anchorsOfFile(info.canonicalFilePath());
+    const AnchorSet& anchors = anchorsOfFile(info.canonicalFilePath());
     if (anchors.count(fragment))
       mark(link, 2, QStringLiteral("OK"));
     else
@@ -350,23 +436,25 @@ class LocalChecker {
     link.statusText = text;
   }
 
-  const std::set<QString>& anchorsOfFile(const QString& path) {
-    const auto it = files_.find(path);
-    if (it != files_.end()) return it->second;
-    std::set<QString> anchors;
-    QByteArray bytes;
-    if (QFileInfo(path).size() <= kMaxAnchorFileBytes && readWholeFile(path, &bytes)) {
-      const DecodedText decoded = decodeBytes(bytes, -1, {});
-      anchors = anchorsOf(decoded.text, scanHtml(decoded.text));
-    }
-    return files_.emplace(path, std::move(anchors)).first->second;
+  const AnchorSet& anchorsOfFile(const QString& path) {
+    auto& kept = files_[path];
+    if (!kept) kept = anchorCache().lookup(path);
+    return *kept;
   }
 
   const DocumentPlace& place_;
   QUrl base_;
-  std::set<QString> own_;
-  std::map<QString, std::set<QString>> files_;
+  AnchorSet own_;
+  std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers
 };
+
+AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
+  QByteArray bytes;
+  if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
+  const DecodedText decoded = decodeBytes(bytes, -1, {});
+  bytes = QByteArray();
+  return anchorsOf(decoded.text, scanHtml(decoded.text, kMaxElements));
+}
 
 bool hasNoAddress(std::u16string_view text) {
   const std::u16string lower = asciiLower(trimHtmlSpace(text));
@@ -437,6 +525,8 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (title) out.addTextArray(QStringLiteral("documenttitletext")).texts.push_back(*title);
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
 }
+
+void clearAnchorCache() { anchorCache().clear(); }
 
 bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error) {
   const QUrl reference(link.trimmed());

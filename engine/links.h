@@ -35,6 +35,9 @@ struct DocumentPlace {
 // "documenttitletext" and "metadesctext".
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place, ResultData& out);
 
+// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)).
+void clearAnchorCache();
+
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.
 bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error);

@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qelengine {
 
@@ -152,11 +153,17 @@ const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) con
   return nullptr;
 }
 
-ScanResult scanHtml(const std::u16string& t) {
+ScanResult scanHtml(const std::u16string& t, size_t maxElements) {
   ScanResult out;
   const size_t n = t.size();
+  const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
+  size_t elements = 0;
   size_t i = 0;
   while (i < n) {
+    if (elements > maxElements || out.tags.size() > maxTags) {
+      out.stoppedAtLimit = true;
+      break;
+    }
     const size_t lt = t.find(u'<', i);
     if (lt == std::u16string::npos || lt + 1 >= n) break;
     i = lt;
@@ -240,13 +247,14 @@ ScanResult scanHtml(const std::u16string& t) {
       } else {
         a.valueStart = a.valueEnd = p;
       }
-      tag.attributes.push_back(std::move(a));
+      if (tag.attributes.size() < kMaxKeptAttributes) tag.attributes.push_back(std::move(a));
     }
     tag.end = p;
     i = p;
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
     const std::u16string name = tag.name;
     out.tags.push_back(std::move(tag));
+    ++elements;
     if (raw) {
       RawTextSpan span{name, out.tags.size() - 1, i, n};
       if (name != u"plaintext") {

@@ -85,9 +85,16 @@ struct RawTextSpan {
 struct ScanResult {
   std::vector<ScannedTag> tags;
   std::vector<RawTextSpan> rawTexts;
+  // The scan stopped at the last tag kept: the text has more than the elements (start tags) asked for,
+  // or more than twice as many tags.
+  bool stoppedAtLimit = false;
 };
 
-ScanResult scanHtml(const std::u16string& text);
+// Tags past `maxElements` start tags (or 2 x `maxElements` tags) are not kept, so memory stays
+// proportional to what is kept; only the first kMaxKeptAttributes attributes of a tag are kept (a tag
+// with more is counted as having one more).
+inline constexpr size_t kMaxKeptAttributes = 257;
+ScanResult scanHtml(const std::u16string& text, size_t maxElements);
 
 // ASCII lower case of a UTF-16 text (element and attribute names compare this way).
 std::u16string asciiLower(std::u16string_view text);
