@@ -412,17 +412,17 @@ class LocalChecker {
     const QUrl target = base_.resolved(QUrl(qs(decoded)));
     if (!target.isValid() || !target.isLocalFile()) return;
     const QString path = target.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    FileFacts& file = factsOf(path);
+    if (!file.exists) {
       mark(link, 3, QStringLiteral("File not found"));
       return;
     }
     const QString fragment = target.fragment(QUrl::FullyDecoded);
-    if (fragment.isEmpty() || !info.isFile() || !looksLikeHtmlFile(path)) {
+    if (fragment.isEmpty() || !file.isFile || !looksLikeHtmlFile(path)) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    const AnchorSet& anchors = anchorsOfFile(info.canonicalFilePath());
+    const AnchorSet& anchors = anchorsOfFile(file.canonicalPath());
     if (anchors.count(fragment))
       mark(link, 2, QStringLiteral("OK"));
     else
@@ -436,6 +436,32 @@ class LocalChecker {
     link.statusText = text;
   }
 
+  // What a run needs to know of a linked file, asked of the file system once per run: a page links to
+  // the same few files many times.
+  struct FileFacts {
+    QFileInfo info;
+    bool exists = false;
+    bool isFile = false;
+    QString canonical;
+    bool canonicalKnown = false;
+
+    const QString& canonicalPath() {
+      if (!canonicalKnown) canonical = info.canonicalFilePath();
+      canonicalKnown = true;
+      return canonical;
+    }
+  };
+
+  FileFacts& factsOf(const QString& path) {
+    const auto it = facts_.find(path);
+    if (it != facts_.end()) return it->second;
+    FileFacts f;
+    f.info = QFileInfo(path);
+    f.exists = f.info.exists();
+    f.isFile = f.exists && f.info.isFile();
+    return facts_.emplace(path, std::move(f)).first->second;
+  }
+
   const AnchorSet& anchorsOfFile(const QString& path) {
     auto& kept = files_[path];
     if (!kept) kept = anchorCache().lookup(path);
@@ -446,6 +472,7 @@ class LocalChecker {
   QUrl base_;
   AnchorSet own_;
   std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers
+  std::unordered_map<QString, FileFacts> facts_;
 };
 
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {

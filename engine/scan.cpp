@@ -158,6 +158,8 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements) {
   const size_t n = t.size();
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
   size_t elements = 0;
+  // Every tag starts with '<': room for them all at once spares the copies of a growing list.
+  out.tags.reserve(std::min(static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1));
   size_t i = 0;
   while (i < n) {
     if (elements > maxElements || out.tags.size() > maxTags) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs, and only those that are missing.
 # Idempotent and quiet when nothing is missing. Run as root or with sudo available.
+# With --bench also the benchmarks' corpora.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +19,11 @@ PACKAGES=(
   # engine library and the GUI layers
   qt6-base-dev libtidy-dev tidy
 )
+
+# The engine's corpus benchmark validates Debian's Python documentation (530 HTML pages).
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(python3.11-doc)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

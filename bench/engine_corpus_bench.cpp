@@ -1,0 +1,243 @@
+// Validating a documentation corpus (Debian's python3.11-doc: 530 HTML pages, 67 MB, many fragment
+// links between them) through the engine library, one file after another and with one thread per
+// core, beside a bare libtidy loop over the same files (parse, repair and diagnostics with the
+// messages discarded, one thread), in one run. Prints the time of each, their ratios and the peak
+// memory of each part. The one-thread parts are compared by processor time, the threads by the time
+// on the clock (on a busy machine that ratio stays low).
+//
+// The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR, else under /usr/share/doc/python3.11/html
+// (tools/bench.sh installs the package).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <ctime>
+#include <vector>
+
+#include "engine/include/qelvalidator.h"
+
+namespace {
+
+std::vector<std::filesystem::path> corpus() {
+  static const std::vector<std::filesystem::path> files = [] {
+    const char* dir = std::getenv("ORVANE_BENCH_CORPUS_DIR");
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir ? dir : "/usr/share/doc/python3.11/html", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() == ".html" && it->is_regular_file(ec)) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return files;
+}
+
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+struct Engine {
+  void* module = nullptr;
+  qel::SetInteger3Fn SetInteger3 = nullptr;
+  qel::GetNewHandleFn GetNewHandle = nullptr;
+  qel::SetIntegerFn SetInteger = nullptr;
+  qel::SetStringWFn SetStringW = nullptr;
+  qel::SetFlagFn SetFlag = nullptr;
+  qel::RunJobFn RunJob = nullptr;
+  qel::FreeHandleFn FreeHandle = nullptr;
+  qel::HTMLConfigurationFn HTMLConfiguration = nullptr;
+  int32_t cfg = -1;
+
+  template <class Fn>
+  Fn bind(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(module, name));
+  }
+
+  bool load() {
+    module = dlopen(QEL_BENCH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!module) return false;
+    SetInteger3 = bind<qel::SetInteger3Fn>("QELSetInteger3");
+    GetNewHandle = bind<qel::GetNewHandleFn>("QELGetNewHandle");
+    SetInteger = bind<qel::SetIntegerFn>("QELSetInteger");
+    SetStringW = bind<qel::SetStringWFn>("QELSetStringW");
+    SetFlag = bind<qel::SetFlagFn>("QELSetFlag");
+    RunJob = bind<qel::RunJobFn>("QELRunJob");
+    FreeHandle = bind<qel::FreeHandleFn>("QELFreeHandle");
+    HTMLConfiguration = bind<qel::HTMLConfigurationFn>("QELHTMLConfiguration");
+    if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration)
+      return false;
+    SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
+    cfg = GetNewHandle(qel::kKindEditorConfiguration);
+    HTMLConfiguration(0, cfg, qel::kOpLoad);
+    return cfg >= 1;
+  }
+
+  // File mode, the way the editor revalidates a file.
+  bool validate(const std::filesystem::path& file) const {
+    const int32_t job = GetNewHandle(qel::kKindJob);
+    SetInteger(job, qel::kJobKind, 6);
+    SetStringW(job, qel::kJobName, u16(file.string()).c_str());
+    for (uint32_t bit : {0x10u, 0x800u, 0x2u}) SetFlag(job, qel::kFlagsJob, bit, 1);
+    const int32_t res = RunJob(0, cfg, job, 0);
+    if (res >= 1) FreeHandle(res, 0);
+    FreeHandle(job, 0);
+    return res >= 1;
+  }
+
+  // Forgets what the engine keeps between runs (the anchors of linked files), so each timed pass
+  // starts cold.
+  void reset() {
+    FreeHandle(0, qel::kFreeAllBeforeUnload);
+    SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
+    cfg = GetNewHandle(qel::kKindEditorConfiguration);
+    HTMLConfiguration(0, cfg, qel::kOpLoad);
+  }
+};
+
+Engine* engine() {
+  static Engine* e = [] {
+    auto* loaded = new Engine;
+    return loaded->load() ? loaded : nullptr;
+  }();
+  return e;
+}
+
+Bool TIDY_CALL muteMessage(TidyMessage) { return no; }
+
+// What libtidy alone does for one file: read it, parse, repair and run the diagnostics, with every
+// report discarded.
+bool tidyAlone(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TidyDoc doc = tidyCreate();
+  TidyBuffer errors;
+  tidyBufInit(&errors);
+  tidySetMessageCallback(doc, muteMessage);
+  tidySetErrorBuffer(doc, &errors);
+  tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+  tidyOptSetBool(doc, TidyShowWarnings, yes);
+  tidyOptSetInt(doc, TidyShowErrors, 1000);
+  tidyOptSetBool(doc, TidyQuiet, yes);
+  const bool ok = tidyParseString(doc, bytes.c_str()) >= 0 && tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
+  tidyBufFree(&errors);
+  tidyRelease(doc);
+  return ok;
+}
+
+// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
+void resetPeakMemory() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+double peakMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+double currentMemoryMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double seconds(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Processor time of the calling thread: the one-thread parts compare by it, so that other work on
+// the machine does not tilt their ratio.
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+template <class F>
+double cpuSeconds(F&& f) {
+  const double t0 = threadCpuSeconds();
+  f();
+  return threadCpuSeconds() - t0;
+}
+
+void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
+  const auto files = corpus();
+  Engine* e = engine();
+  if (files.empty() || !e) {
+    state.SkipWithError(files.empty() ? "no corpus (install python3.11-doc)" : "the engine library cannot be loaded");
+    return;
+  }
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  double single = 0, parallel = 0, bare = 0, bareWall = 0, memSingle = 0, memParallel = 0, memBare = 0;
+  int64_t failures = 0;
+  for (auto _ : state) {
+    e->reset();
+    double base = currentMemoryMb();
+    resetPeakMemory();
+    single += cpuSeconds([&] {
+      for (const auto& f : files) failures += !e->validate(f);
+    });
+    memSingle = std::max(memSingle, peakMemoryMb() - base);
+
+    e->reset();
+    base = currentMemoryMb();
+    resetPeakMemory();
+    parallel += seconds([&] {
+      std::atomic<size_t> next{0};
+      std::atomic<int64_t> failed{0};
+      std::vector<std::thread> pool;
+      for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+          for (size_t i; (i = next.fetch_add(1)) < files.size();) failed += !e->validate(files[i]);
+        });
+      for (auto& t : pool) t.join();
+      failures += failed.load();
+    });
+    memParallel = std::max(memParallel, peakMemoryMb() - base);
+
+    base = currentMemoryMb();
+    resetPeakMemory();
+    bareWall += seconds([&] { bare += cpuSeconds([&] {
+      for (const auto& f : files) failures += !tidyAlone(f);
+    }); });
+    memBare = std::max(memBare, peakMemoryMb() - base);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["threads"] = threads;
+  state.counters["engine_1thread_cpu_s"] = single / n;
+  state.counters["engine_threads_wall_s"] = parallel / n;
+  state.counters["bare_libtidy_cpu_s"] = bare / n;
+  state.counters["bare_libtidy_wall_s"] = bareWall / n;
+  state.counters["engine_1thread_to_bare"] = single / bare;           // goal: at most 1.3
+  state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
+  state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
+  state.counters["engine_threads_peak_MB"] = memParallel;
+  state.counters["bare_libtidy_peak_MB"] = memBare;
+  state.counters["failures"] = static_cast<double>(failures);
+  std::printf("engine one thread / bare libtidy: %.2f; bare libtidy / engine with %u threads: %.2f; "
+              "peak memory: engine %.0f MB (one thread), %.0f MB (threads), libtidy %.0f MB\n",
+              single / bare, threads, bareWall / parallel, memSingle, memParallel, memBare);
+}
+BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
