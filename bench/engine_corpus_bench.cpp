@@ -2,8 +2,8 @@
 // links between them) through the engine library, one file after another and with one thread per
 // core, beside a bare libtidy loop over the same files (parse, repair and diagnostics with the
 // messages discarded, one thread), in one run. Prints the time of each, their ratios and the peak
-// memory of each part. The one-thread parts are compared by processor time, the threads by the time
-// on the clock (on a busy machine that ratio stays low).
+// memory of each part. The one-thread parts take turns file by file and are compared by processor
+// time; the threads by the time on the clock (on a busy machine that ratio stays low).
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR, else under /usr/share/doc/python3.11/html
 // (tools/bench.sh installs the package).
@@ -187,15 +187,18 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
     return;
   }
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  double single = 0, parallel = 0, bare = 0, bareWall = 0, memSingle = 0, memParallel = 0, memBare = 0;
+  double single = 0, parallel = 0, bare = 0, bareWall = 0, memSingle = 0, memParallel = 0;
   int64_t failures = 0;
   for (auto _ : state) {
+    // One thread: each file through the engine and then through libtidy alone, so that both see the
+    // machine as it is at that moment.
     e->reset();
     double base = currentMemoryMb();
     resetPeakMemory();
-    single += cpuSeconds([&] {
-      for (const auto& f : files) failures += !e->validate(f);
-    });
+    for (const auto& f : files) {
+      single += cpuSeconds([&] { failures += !e->validate(f); });
+      bareWall += seconds([&] { bare += cpuSeconds([&] { failures += !tidyAlone(f); }); });
+    }
     memSingle = std::max(memSingle, peakMemoryMb() - base);
 
     e->reset();
@@ -213,13 +216,6 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
       failures += failed.load();
     });
     memParallel = std::max(memParallel, peakMemoryMb() - base);
-
-    base = currentMemoryMb();
-    resetPeakMemory();
-    bareWall += seconds([&] { bare += cpuSeconds([&] {
-      for (const auto& f : files) failures += !tidyAlone(f);
-    }); });
-    memBare = std::max(memBare, peakMemoryMb() - base);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["files"] = static_cast<double>(files.size());
@@ -232,11 +228,10 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
-  state.counters["bare_libtidy_peak_MB"] = memBare;
   state.counters["failures"] = static_cast<double>(failures);
   std::printf("engine one thread / bare libtidy: %.2f; bare libtidy / engine with %u threads: %.2f; "
-              "peak memory: engine %.0f MB (one thread), %.0f MB (threads), libtidy %.0f MB\n",
-              single / bare, threads, bareWall / parallel, memSingle, memParallel, memBare);
+              "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n",
+              single / bare, threads, bareWall / parallel, memSingle, memParallel);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -126,10 +126,14 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (!info.isFile()) return failure(-4, QStringLiteral("%1 is not a regular file.").arg(path));
     if (info.size() > kMaxFileBytes)
       return failure(-4, QStringLiteral("The file %1 is too large to validate (more than %2 bytes).").arg(path).arg(kMaxFileBytes));
-    QByteArray bytes;
-    if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
     const auto codePage = job.integers.find(qel::kJobCodePage);
     const auto charset = job.strings.find(qel::kJobCharset);
+    if (codePage == job.integers.end() && charset == job.strings.end()) {
+      place.readFromFile = info.canonicalFilePath();
+      place.stamp = stampOfFile(place.readFromFile);
+    }
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
     const DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
                                             charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
     if (decoded.text.size() > kMaxTextUnits)

@@ -323,10 +323,8 @@ using AnchorSet = std::set<QString>;
 class AnchorCache {
  public:
   std::shared_ptr<const AnchorSet> lookup(const QString& canonicalPath) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(canonicalPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-      return std::make_shared<const AnchorSet>();
-    const Stamp stamp{static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    const FileStamp stamp = stampOfFile(canonicalPath);
+    if (stamp.size < 0) return std::make_shared<const AnchorSet>();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto it = entries_.find(canonicalPath);
@@ -336,17 +334,21 @@ class AnchorCache {
       }
     }
     auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
+    keep(canonicalPath, stamp, anchors);
+    return anchors;
+  }
+
+  // Anchors found otherwise (a run on the file itself), for a file as it was when it was stamped.
+  void keep(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
     size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
     for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
     std::lock_guard<std::mutex> lock(mutex_);
     eraseLocked(canonicalPath);
-    if (bytes <= kAnchorCacheBytes) {
-      lru_.push_front(canonicalPath);
-      entries_.emplace(canonicalPath, Entry{stamp, anchors, bytes, lru_.begin()});
-      bytes_ += bytes;
-      while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
-    }
-    return anchors;
+    if (bytes > kAnchorCacheBytes) return;
+    lru_.push_front(canonicalPath);
+    entries_.emplace(canonicalPath, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
+    bytes_ += bytes;
+    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
   }
 
   void clear() {
@@ -359,13 +361,8 @@ class AnchorCache {
  private:
   static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
 
-  struct Stamp {
-    qint64 size = 0;
-    int64_t modified = 0;  // nanoseconds
-    bool operator==(const Stamp&) const = default;
-  };
   struct Entry {
-    Stamp stamp;
+    FileStamp stamp;
     std::shared_ptr<const AnchorSet> anchors;
     size_t bytes = 0;
     std::list<QString>::iterator lru;
@@ -520,7 +517,10 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
     const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
     base = base.isEmpty() ? written : base.resolved(written);
   }
-  LocalChecker checker(place, base, anchorsOf(t, scan));
+  AnchorSet own = anchorsOf(t, scan);
+  if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
+    anchorCache().keep(place.readFromFile, place.stamp, std::make_shared<const AnchorSet>(own));
+  LocalChecker checker(place, base, std::move(own));
   for (Link& l : links) {
     if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
     checker.check(l);
@@ -554,6 +554,12 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
 }
 
 void clearAnchorCache() { anchorCache().clear(); }
+
+FileStamp stampOfFile(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
 
 bool resolveLinkAddress(const QString& base, const QString& link, QString* absolute, QString* error) {
   const QUrl reference(link.trimmed());
