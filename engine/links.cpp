@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "charrefs.h"
 #include "files.h"
@@ -219,6 +220,13 @@ bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, siz
   return true;
 }
 
+bool mayHaveLinks(std::u16string_view n) {
+  static constexpr std::u16string_view kNames[] = {
+      u"a",      u"area",  u"link",  u"script", u"img",    u"audio", u"video",      u"source", u"track", u"iframe", u"frame",
+      u"embed",  u"form",  u"object", u"q",     u"blockquote", u"ins", u"del",     u"html",   u"meta",  u"style"};
+  return std::find(std::begin(kNames), std::end(kNames), n) != std::end(kNames);
+}
+
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
   const std::u16string& t = source.text();
   Collector c(source, links);
@@ -232,6 +240,8 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
       continue;
     }
     if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
+    // Most tags name nothing: only the elements below and style attributes and elements do.
+    if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
     const QString type = qs(n) + QLatin1Char(' ');
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
     const QString expected = mediaType(tag, t);
@@ -293,9 +303,11 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
   std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
 }
 
+using AnchorSet = std::unordered_set<QString>;
+
 // Ids of the elements and names of the anchors in a text: the fragments a link can name.
-std::set<QString> anchorsOf(const std::u16string& text, const ScanResult& scan) {
-  std::set<QString> anchors;
+AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
+  AnchorSet anchors;
   for (const ScannedTag& tag : scan.tags) {
     if (tag.kind != ScannedTag::Kind::Start) continue;
     if (const ScannedAttribute* id = tag.attribute(u"id"))
@@ -313,8 +325,6 @@ bool looksLikeHtmlFile(const QString& path) {
     if (path.endsWith(QLatin1String(e), Qt::CaseInsensitive)) return true;
   return false;
 }
-
-using AnchorSet = std::set<QString>;
 
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
@@ -391,7 +401,7 @@ AnchorCache& anchorCache() {
 
 class LocalChecker {
  public:
-  LocalChecker(const DocumentPlace& place, const QUrl& base, std::set<QString> ownAnchors)
+  LocalChecker(const DocumentPlace& place, const QUrl& base, AnchorSet ownAnchors)
       : place_(place), base_(base), own_(std::move(ownAnchors)) {}
 
   void check(Link& link) {
@@ -400,76 +410,84 @@ class LocalChecker {
         (link.flags & kLinkTakeUnchanged) ? std::u16string(trimHtmlSpace(link.text))
                                           : decodeCharacterReferences(trimHtmlSpace(link.text), true);
     if (!decoded.empty() && decoded.front() == u'#') {
-      const QString fragment = QUrl::fromPercentEncoding(qs(decoded.substr(1)).toUtf8());
+      const QString fragment = fragmentText(std::u16string_view(decoded).substr(1));
       mark(link, fragment.isEmpty() || own_.count(fragment) ? 2 : 3,
            fragment.isEmpty() || own_.count(fragment) ? QStringLiteral("OK") : QStringLiteral("Anchor not found"));
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
-    const QUrl target = base_.resolved(QUrl(qs(decoded)));
-    if (!target.isValid() || !target.isLocalFile()) return;
-    const QString path = target.toLocalFile();
-    FileFacts& file = factsOf(path);
-    if (!file.exists) {
+    // The address part is resolved once per run: a page names the same few files many times.
+    const size_t hash = decoded.find(u'#');
+    Target& target = targetOf(std::u16string_view(decoded).substr(0, hash));
+    if (!target.local) return;
+    if (!target.exists) {
       mark(link, 3, QStringLiteral("File not found"));
       return;
     }
-    const QString fragment = target.fragment(QUrl::FullyDecoded);
-    if (fragment.isEmpty() || !file.isFile || !looksLikeHtmlFile(path)) {
+    const QString fragment = hash == std::u16string::npos ? QString() : fragmentText(std::u16string_view(decoded).substr(hash + 1));
+    if (fragment.isEmpty() || !target.isFile || !looksLikeHtmlFile(target.path)) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    const AnchorSet& anchors = anchorsOfFile(file.canonicalPath());
-    if (anchors.count(fragment))
+    if (!target.anchors) target.anchors = anchorsOfFile(QFileInfo(target.path).canonicalFilePath());
+    if (target.anchors->count(fragment))
       mark(link, 2, QStringLiteral("OK"));
     else
       mark(link, 4, QStringLiteral("Anchor not found"));
   }
 
  private:
+  // A fragment as the anchor it names: percent-encoded UTF-8 decoded.
+  static QString fragmentText(std::u16string_view fragment) {
+    return fragment.find(u'%') == std::u16string_view::npos ? qs(fragment) : QUrl::fromPercentEncoding(qs(fragment).toUtf8());
+  }
+
   static void mark(Link& link, int32_t status, const QString& text) {
     link.flags |= kLinkLocal;
     link.status = status;
     link.statusText = text;
   }
 
-  // What a run needs to know of a linked file, asked of the file system once per run: a page links to
-  // the same few files many times.
-  struct FileFacts {
-    QFileInfo info;
+  // What a run needs to know of a link's address part (before "#"): whether it names a local file,
+  // and that file's facts and anchors.
+  struct Target {
+    bool local = false;
+    QString path;
     bool exists = false;
     bool isFile = false;
-    QString canonical;
-    bool canonicalKnown = false;
-
-    const QString& canonicalPath() {
-      if (!canonicalKnown) canonical = info.canonicalFilePath();
-      canonicalKnown = true;
-      return canonical;
-    }
+    std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
   };
 
-  FileFacts& factsOf(const QString& path) {
-    const auto it = facts_.find(path);
-    if (it != facts_.end()) return it->second;
-    FileFacts f;
-    f.info = QFileInfo(path);
-    f.exists = f.info.exists();
-    f.isFile = f.exists && f.info.isFile();
-    return facts_.emplace(path, std::move(f)).first->second;
+  Target& targetOf(std::u16string_view addressPart) {
+    const auto it = targets_.find(addressPart);
+    if (it != targets_.end()) return it->second;
+    Target t;
+    const QUrl url = base_.resolved(QUrl(qs(addressPart)));
+    t.local = url.isValid() && url.isLocalFile();
+    if (t.local) {
+      t.path = url.toLocalFile();
+      const QFileInfo info(t.path);
+      t.exists = info.exists();
+      t.isFile = t.exists && info.isFile();
+    }
+    return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
   }
 
-  const AnchorSet& anchorsOfFile(const QString& path) {
-    auto& kept = files_[path];
-    if (!kept) kept = anchorCache().lookup(path);
-    return *kept;
+  std::shared_ptr<const AnchorSet> anchorsOfFile(const QString& canonicalPath) {
+    auto& kept = files_[canonicalPath];
+    if (!kept) kept = anchorCache().lookup(canonicalPath);
+    return kept;
   }
 
   const DocumentPlace& place_;
   QUrl base_;
   AnchorSet own_;
-  std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers
-  std::unordered_map<QString, FileFacts> facts_;
+  std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers, by canonical path
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+  };
+  std::unordered_map<std::u16string, Target, TextHash, std::equal_to<>> targets_;
 };
 
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
@@ -481,8 +499,11 @@ AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
 }
 
 bool hasNoAddress(std::u16string_view text) {
-  const std::u16string lower = asciiLower(trimHtmlSpace(text));
-  return lower.empty() || lower.starts_with(u"data:") || lower.starts_with(u"about:");
+  text = trimHtmlSpace(text);
+  const auto startsWith = [&](std::u16string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() && equalsIgnoringAsciiCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
+  };
+  return text.empty() || startsWith(u"data:") || startsWith(u"about:");
 }
 
 }  // namespace
