@@ -8,7 +8,6 @@
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR, else under /usr/share/doc/python3.11/html
 // (tools/bench.sh installs the package).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
@@ -25,7 +24,7 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/include/qelvalidator.h"
+#include "bench/engine_bench_support.h"
 
 namespace {
 
@@ -44,73 +43,7 @@ std::vector<std::filesystem::path> corpus() {
   return files;
 }
 
-std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-struct Engine {
-  void* module = nullptr;
-  qel::SetInteger3Fn SetInteger3 = nullptr;
-  qel::GetNewHandleFn GetNewHandle = nullptr;
-  qel::SetIntegerFn SetInteger = nullptr;
-  qel::SetStringWFn SetStringW = nullptr;
-  qel::SetFlagFn SetFlag = nullptr;
-  qel::RunJobFn RunJob = nullptr;
-  qel::FreeHandleFn FreeHandle = nullptr;
-  qel::HTMLConfigurationFn HTMLConfiguration = nullptr;
-  int32_t cfg = -1;
-
-  template <class Fn>
-  Fn bind(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(module, name));
-  }
-
-  bool load() {
-    module = dlopen(QEL_BENCH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!module) return false;
-    SetInteger3 = bind<qel::SetInteger3Fn>("QELSetInteger3");
-    GetNewHandle = bind<qel::GetNewHandleFn>("QELGetNewHandle");
-    SetInteger = bind<qel::SetIntegerFn>("QELSetInteger");
-    SetStringW = bind<qel::SetStringWFn>("QELSetStringW");
-    SetFlag = bind<qel::SetFlagFn>("QELSetFlag");
-    RunJob = bind<qel::RunJobFn>("QELRunJob");
-    FreeHandle = bind<qel::FreeHandleFn>("QELFreeHandle");
-    HTMLConfiguration = bind<qel::HTMLConfigurationFn>("QELHTMLConfiguration");
-    if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration)
-      return false;
-    SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
-    cfg = GetNewHandle(qel::kKindEditorConfiguration);
-    HTMLConfiguration(0, cfg, qel::kOpLoad);
-    return cfg >= 1;
-  }
-
-  // File mode, the way the editor revalidates a file.
-  bool validate(const std::filesystem::path& file) const {
-    const int32_t job = GetNewHandle(qel::kKindJob);
-    SetInteger(job, qel::kJobKind, 6);
-    SetStringW(job, qel::kJobName, u16(file.string()).c_str());
-    for (uint32_t bit : {0x10u, 0x800u, 0x2u}) SetFlag(job, qel::kFlagsJob, bit, 1);
-    const int32_t res = RunJob(0, cfg, job, 0);
-    if (res >= 1) FreeHandle(res, 0);
-    FreeHandle(job, 0);
-    return res >= 1;
-  }
-
-  // Forgets what the engine keeps between runs (the anchors of linked files), so each timed pass
-  // starts cold.
-  void reset() {
-    FreeHandle(0, qel::kFreeAllBeforeUnload);
-    SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
-    cfg = GetNewHandle(qel::kKindEditorConfiguration);
-    HTMLConfiguration(0, cfg, qel::kOpLoad);
-  }
-};
-
-Engine* engine() {
-  static Engine* e = [] {
-    auto* loaded = new Engine;
-    return loaded->load() ? loaded : nullptr;
-  }();
-  return e;
-}
+using orvane::bench::BenchEngine;
 
 Bool TIDY_CALL muteMessage(TidyMessage) { return no; }
 
@@ -134,26 +67,20 @@ bool tidyAlone(const std::filesystem::path& file) {
   return ok;
 }
 
-// Peak resident memory since the last reset, in MB (Linux: VmHWM, reset through clear_refs).
+// Resident memory in MB from /proc/self/status: "VmRSS:" now, "VmHWM:" the peak since the last
+// reset (reset through clear_refs).
+double memoryMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+  return 0;
+}
 void resetPeakMemory() {
   if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", f);
     std::fclose(f);
   }
-}
-double peakMemoryMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-double currentMemoryMb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -172,6 +99,13 @@ double threadCpuSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+// Processor time of the whole process (all threads).
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 template <class F>
 double cpuSeconds(F&& f) {
   const double t0 = threadCpuSeconds();
@@ -181,29 +115,31 @@ double cpuSeconds(F&& f) {
 
 void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   const auto files = corpus();
-  Engine* e = engine();
+  BenchEngine* e = orvane::bench::benchEngine();
   if (files.empty() || !e) {
     state.SkipWithError(files.empty() ? "no corpus (install python3.11-doc)" : "the engine library cannot be loaded");
     return;
   }
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  double parallelCpu = 0;
   double single = 0, parallel = 0, bare = 0, bareWall = 0, memSingle = 0, memParallel = 0;
   int64_t failures = 0;
   for (auto _ : state) {
     // One thread: each file through the engine and then through libtidy alone, so that both see the
     // machine as it is at that moment.
     e->reset();
-    double base = currentMemoryMb();
+    double base = memoryMb("VmRSS:");
     resetPeakMemory();
     for (const auto& f : files) {
       single += cpuSeconds([&] { failures += !e->validate(f); });
       bareWall += seconds([&] { bare += cpuSeconds([&] { failures += !tidyAlone(f); }); });
     }
-    memSingle = std::max(memSingle, peakMemoryMb() - base);
+    memSingle = std::max(memSingle, memoryMb("VmHWM:") - base);
 
     e->reset();
-    base = currentMemoryMb();
+    base = memoryMb("VmRSS:");
     resetPeakMemory();
+    const double cpuBefore = processCpuSeconds();
     parallel += seconds([&] {
       std::atomic<size_t> next{0};
       std::atomic<int64_t> failed{0};
@@ -215,13 +151,16 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
       for (auto& t : pool) t.join();
       failures += failed.load();
     });
-    memParallel = std::max(memParallel, peakMemoryMb() - base);
+    parallelCpu += processCpuSeconds() - cpuBefore;
+    memParallel = std::max(memParallel, memoryMb("VmHWM:") - base);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["threads"] = threads;
   state.counters["engine_1thread_cpu_s"] = single / n;
   state.counters["engine_threads_wall_s"] = parallel / n;
+  // Processor time over time on the clock: the cores the threads really had.
+  state.counters["engine_threads_cores_used"] = parallelCpu / parallel;
   state.counters["bare_libtidy_cpu_s"] = bare / n;
   state.counters["bare_libtidy_wall_s"] = bareWall / n;
   state.counters["engine_1thread_to_bare"] = single / bare;           // goal: at most 1.3
@@ -229,9 +168,9 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
   state.counters["failures"] = static_cast<double>(failures);
-  std::printf("engine one thread / bare libtidy: %.2f; bare libtidy / engine with %u threads: %.2f; "
+  std::printf("engine one thread / bare libtidy: %.2f; bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
               "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n",
-              single / bare, threads, bareWall / parallel, memSingle, memParallel);
+              single / bare, threads, bareWall / parallel, parallelCpu / parallel, memSingle, memParallel);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
 

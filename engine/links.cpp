@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -329,36 +330,48 @@ bool looksLikeHtmlFile(const QString& path) {
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
 // canonical path, size and modification time: a changed file is read again. The least recently used
-// files go first once the anchors kept pass the budget. The lock is never held while a file is read.
+// files go first once the anchors kept pass the budget. The lock is never held while a file is read;
+// a thread that needs a file another thread is reading waits for that reading instead of its own.
 class AnchorCache {
  public:
   std::shared_ptr<const AnchorSet> lookup(const QString& canonicalPath) {
     const FileStamp stamp = stampOfFile(canonicalPath);
     if (stamp.size < 0) return std::make_shared<const AnchorSet>();
+    std::promise<std::shared_ptr<const AnchorSet>> reading;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       const auto it = entries_.find(canonicalPath);
       if (it != entries_.end() && it->second.stamp == stamp) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         return it->second.anchors;
       }
+      // Another thread reads the file right now: its answer serves here too.
+      if (const auto r = reading_.find(canonicalPath); r != reading_.end()) {
+        auto answer = r->second;
+        lock.unlock();
+        return answer.get();
+      }
+      reading_.emplace(canonicalPath, reading.get_future().share());
     }
-    auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
-    keep(canonicalPath, stamp, anchors);
-    return anchors;
+    try {
+      auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
+      reading.set_value(anchors);
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_.erase(canonicalPath);
+      keepLocked(canonicalPath, stamp, anchors);
+      return anchors;
+    } catch (...) {
+      reading.set_exception(std::current_exception());
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_.erase(canonicalPath);
+      throw;
+    }
   }
 
   // Anchors found otherwise (a run on the file itself), for a file as it was when it was stamped.
   void keep(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
-    size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
-    for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
     std::lock_guard<std::mutex> lock(mutex_);
-    eraseLocked(canonicalPath);
-    if (bytes > kAnchorCacheBytes) return;
-    lru_.push_front(canonicalPath);
-    entries_.emplace(canonicalPath, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
-    bytes_ += bytes;
-    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+    keepLocked(canonicalPath, stamp, std::move(anchors));
   }
 
   void clear() {
@@ -380,6 +393,17 @@ class AnchorCache {
 
   static AnchorSet readAnchors(const QString& path, qint64 size);
 
+  void keepLocked(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
+    size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
+    for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
+    eraseLocked(canonicalPath);
+    if (bytes > kAnchorCacheBytes) return;
+    lru_.push_front(canonicalPath);
+    entries_.emplace(canonicalPath, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
+    bytes_ += bytes;
+    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+  }
+
   void eraseLocked(const QString& path) {
     const auto it = entries_.find(path);
     if (it == entries_.end()) return;
@@ -390,6 +414,7 @@ class AnchorCache {
 
   std::mutex mutex_;
   std::unordered_map<QString, Entry> entries_;
+  std::unordered_map<QString, std::shared_future<std::shared_ptr<const AnchorSet>>> reading_;
   std::list<QString> lru_;  // most recently used first
   size_t bytes_ = 0;
 };

@@ -5,9 +5,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/engine/run_support.h"
 
@@ -251,6 +253,33 @@ TEST_F(EngineLinks, AnchorsOfALinkedPageAreReadOnceUntilThePageChanges) {
   SetUp();
   const int32_t again = editorConfiguration();
   EXPECT_GE(runOk(e, again, fileJob(e, u16path(dir / "small.html"))), 1);
+  EXPECT_EQ(counter.opens(), 1);
+}
+
+TEST_F(EngineLinks, ThreadsThatNeedTheSameLinkedPageReadItOnce) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::string large = "<html><body>\n";
+  for (int i = 0; i < 20000; ++i) large += "<p id=\"p" + std::to_string(i) + "\">paragraph</p>\n";
+  writeFileBytes(dir / "large.html", large + "</body></html>\n");
+  writeFileBytes(dir / "small.html", "<a href=\"large.html#p7\">1</a><a href=\"large.html#none\">2</a>");
+  OpenCounter counter(dir / "large.html");
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int run = 0; run < 3; ++run) {
+        const int32_t job = fileJob(e, u16path(dir / "small.html"));
+        const int32_t res = e.RunJob(0, cfg, job, 0);
+        const int32_t flags = e.GetInteger4EZW(res, qel::kArrayId, u"links_statusint_loc");
+        if (res < 1 || e.GetInteger7EZ(res, qel::kArrayInteger, flags, 0) != 2 || e.GetInteger7EZ(res, qel::kArrayInteger, flags, 1) != 4)
+          ++wrong;
+        e.FreeHandle(res, 0);
+        e.FreeHandle(job, 0);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(counter.opens(), 1);
 }
 
