@@ -306,17 +306,18 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
 
 using AnchorSet = std::unordered_set<QString>;
 
-// Ids of the elements and names of the anchors in a text: the fragments a link can name.
+// Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
+void addAnchors(const std::u16string& text, const ScannedTag& tag, AnchorSet& anchors) {
+  if (tag.kind != ScannedTag::Kind::Start) return;
+  if (const ScannedAttribute* id = tag.attribute(u"id")) anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
+  if (tag.name == u"a")
+    if (const ScannedAttribute* name = tag.attribute(u"name"))
+      anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
+}
+
 AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
   AnchorSet anchors;
-  for (const ScannedTag& tag : scan.tags) {
-    if (tag.kind != ScannedTag::Kind::Start) continue;
-    if (const ScannedAttribute* id = tag.attribute(u"id"))
-      anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
-    if (tag.name == u"a")
-      if (const ScannedAttribute* name = tag.attribute(u"name"))
-        anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
-  }
+  for (const ScannedTag& tag : scan.tags) addAnchors(text, tag, anchors);
   return anchors;
 }
 
@@ -520,7 +521,9 @@ AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
   const DecodedText decoded = decodeBytes(bytes, -1, {});
   bytes = QByteArray();
-  return anchorsOf(decoded.text, scanHtml(decoded.text, kMaxElements));
+  AnchorSet anchors;
+  scanHtmlTags(decoded.text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(decoded.text, tag, anchors); });
+  return anchors;
 }
 
 bool hasNoAddress(std::u16string_view text) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ struct ScanResult {
 // with more is counted as having one more).
 inline constexpr size_t kMaxKeptAttributes = 257;
 ScanResult scanHtml(const std::u16string& text, size_t maxElements);
+// The same tags handed over one by one and not kept, for a caller that needs a few of them only.
+void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag);
 
 // ASCII lower case of a UTF-16 text (element and attribute names compare this way).
 std::u16string asciiLower(std::u16string_view text);

@@ -58,17 +58,14 @@ const char* codePageName(int32_t codePage) {
 // `firstBad` is the byte offset of the first bad sequence, or npos.
 std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
   const auto* b = reinterpret_cast<const unsigned char*>(data);
-  std::u16string out;
-  out.reserve(size);
+  std::u16string out(size, u'\0');  // never more units than bytes
+  char16_t* o = out.data();
   *firstBad = std::string::npos;
   size_t i = 0;
   while (i < size) {
+    while (i < size && b[i] < 0x80) *o++ = b[i++];  // the common run of ASCII
+    if (i >= size) break;
     const unsigned char c = b[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
     int need = 0;
     char32_t cp = 0;
     unsigned char lower = 0x80, upper = 0xBF;
@@ -99,18 +96,19 @@ std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
     }
     if (!good) {
       if (*firstBad == std::string::npos) *firstBad = i;
-      out.push_back(0xFFFD);
+      *o++ = 0xFFFD;
       i = std::max(k, i + 1);
       continue;
     }
     if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *o++ = static_cast<char16_t>(cp);
     }
     i = k;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
