@@ -35,20 +35,23 @@ uint32_t flagWord(const std::map<int32_t, uint32_t>& flags, int32_t set) {
   return it == flags.end() ? 0 : it->second;
 }
 
-std::u16string u16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Where a document given as lines lives: its web address, else a name that is a path or an address.
 DocumentPlace placeOf(const JobHandle& job) {
+  const auto at = [](const QUrl& url) {
+    DocumentPlace place;
+    place.url = url;
+    return place;
+  };
   const auto address = job.strings.find(qel::kJobAddress);
-  if (address != job.strings.end() && !address->second.trimmed().isEmpty()) return {QUrl(address->second.trimmed())};
+  if (address != job.strings.end() && !address->second.trimmed().isEmpty()) return at(QUrl(address->second.trimmed()));
   const auto name = job.strings.find(qel::kJobName);
   if (name == job.strings.end()) return {};
   const QString n = name->second.trimmed();
-  if (n.startsWith(QLatin1Char('/'))) return {QUrl::fromLocalFile(n)};
+  if (n.startsWith(QLatin1Char('/'))) return at(QUrl::fromLocalFile(n));
   const QUrl url(n);
   const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https")) return {url};
+  if (scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https")) return at(url);
   return {};
 }
 
@@ -106,7 +109,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const uint32_t jobFlags = flagWord(job.flags, qel::kFlagsJob);
   const bool documentMode = (jobFlags & qel::kJobDocumentMode) || job.integers.count(qel::kJobStartLines) || !job.lines.empty();
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
-  std::vector<std::u16string> lines;
+  std::u16string decodedText;              // file mode: the text of the file
+  std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file
   DocumentPlace place;
   std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
   if (documentMode) {
@@ -115,7 +119,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (units > kMaxTextUnits)
       return failure(-4, QStringLiteral("The text is too large to validate (more than %1 characters).").arg(kMaxTextUnits));
     lines.reserve(job.lines.size());
-    for (const QString& l : job.lines) lines.push_back(u16(l));
+    for (const QString& l : job.lines) lines.emplace_back(reinterpret_cast<const char16_t*>(l.utf16()), static_cast<size_t>(l.size()));
     place = placeOf(job);
   } else if (fileMode) {
     const auto nameIt = job.strings.find(qel::kJobName);
@@ -134,12 +138,14 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     }
     QByteArray bytes;
     if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
-    const DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
+    DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
                                             charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
     if (decoded.text.size() > kMaxTextUnits)
       return failure(-4, QStringLiteral("The file %1 is too large to validate.").arg(path));
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
-    lines = splitLines(decoded.text);
+    bytes = QByteArray();
+    decodedText = std::move(decoded.text);
+    lines = lineViews(decodedText);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
@@ -178,10 +184,11 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   collectLinks(source, scan, place, data);
   result->flags[qel::kFlagsResult] = data.resultFlags;
 
-  job.sourceLines.clear();
   if (fileMode) {
-    job.sourceLines.reserve(lines.size());
-    for (const std::u16string& l : lines) job.sourceLines.push_back(qs(l));
+    std::vector<QString> sourceLines;
+    sourceLines.reserve(lines.size());
+    for (std::u16string_view l : lines) sourceLines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
+    job.sourceLines = std::move(sourceLines);
   } else {
     job.sourceLines = job.lines;
   }

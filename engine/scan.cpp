@@ -82,13 +82,16 @@ bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-SourceText::SourceText(const std::vector<std::u16string>& lines) {
+SourceText::SourceText(const std::vector<std::u16string>& lines)
+    : SourceText(std::vector<std::u16string_view>(lines.begin(), lines.end())) {}
+
+SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   size_t total = lines.size();
-  for (const std::u16string& l : lines) total += l.size();
+  for (std::u16string_view l : lines) total += l.size();
   text_.reserve(total);
   for (size_t n = 0; n < lines.size(); ++n) {
     if (n > 0) text_.push_back(u'\n');
-    const std::u16string& l = lines[n];
+    const std::u16string_view l = lines[n];
     for (size_t k = 0; k < l.size(); ++k) {
       const char16_t c = l[k];
       if (c == 0) {

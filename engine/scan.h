@@ -23,6 +23,7 @@ class SourceText {
   // Builds the text from the document lines. PHP blocks ("<?php ... ?>", "<? ... ?>", "<?= ... ?>")
   // become spaces with their line breaks kept; NUL, lone surrogates and line breaks inside a line
   // become one replacement unit each, so every position stays where it was.
+  explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
 
   const std::u16string& text() const { return text_; }

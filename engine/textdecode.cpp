@@ -219,16 +219,23 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   return out;
 }
 
-std::vector<std::u16string> splitLines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
+std::vector<std::u16string_view> lineViews(const std::u16string& text) {
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view t(text);
   size_t start = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] != u'\r' && text[k] != u'\n') continue;
-    lines.emplace_back(text, start, k - start);
-    if (text[k] == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] != u'\r' && t[k] != u'\n') continue;
+    lines.push_back(t.substr(start, k - start));
+    if (t[k] == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
     start = k + 1;
   }
-  lines.emplace_back(text, start, text.size() - start);
+  lines.push_back(t.substr(start));
+  return lines;
+}
+
+std::vector<std::u16string> splitLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  for (std::u16string_view l : lineViews(text)) lines.emplace_back(l);
   return lines;
 }
 

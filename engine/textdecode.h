@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelengine {
@@ -29,5 +30,7 @@ struct DecodedText {
 DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset);
 
 std::vector<std::u16string> splitLines(const std::u16string& text);
+// The same lines as views into the text.
+std::vector<std::u16string_view> lineViews(const std::u16string& text);
 
 }  // namespace qelengine
