@@ -48,7 +48,7 @@ using orvane::bench::BenchEngine;
 Bool TIDY_CALL muteMessage(TidyMessage) { return no; }
 
 // What libtidy alone does for one file: read it, parse, repair and run the diagnostics, with every
-// report discarded.
+// report discarded; the options are the engine's.
 bool tidyAlone(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -58,6 +58,9 @@ bool tidyAlone(const std::filesystem::path& file) {
   tidySetMessageCallback(doc, muteMessage);
   tidySetErrorBuffer(doc, &errors);
   tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
+  tidyOptSetInt(doc, TidyTabSize, 1);
+  tidyOptSetBool(doc, TidyDropEmptyElems, no);
+  tidyOptSetBool(doc, TidyShowInfo, no);
   tidyOptSetBool(doc, TidyShowWarnings, yes);
   tidyOptSetInt(doc, TidyShowErrors, 1000);
   tidyOptSetBool(doc, TidyQuiet, yes);
