@@ -93,6 +93,13 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
     if (n > 0) text_.push_back(u'\n');
     const std::u16string_view l = lines[n];
     for (size_t k = 0; k < l.size(); ++k) {
+      // Ordinary units are copied a run at a time.
+      size_t run = k;
+      while (run < l.size() && l[run] != 0 && l[run] != u'\r' && l[run] != u'\n' && (l[run] < 0xD800 || l[run] > 0xDFFF))
+        ++run;
+      text_.append(l.data() + k, run - k);
+      k = run;
+      if (k >= l.size()) break;
       const char16_t c = l[k];
       if (c == 0) {
         text_.push_back(kReplacement);
