@@ -28,18 +28,20 @@ struct SpellCheckComponent::Notifier {
 
 namespace {
 
-// A stretch of an edit view's text as UTF-16, with the byte offset of every UTF-16 unit (and of
-// the end) from the stretch's start. Ill-formed bytes become U+FFFD, one unit per byte.
+// Visible lines of an edit view as one UTF-16 text (each line cut to the longest line to parse,
+// then a line feed), with the document byte position of every UTF-16 unit and of the end. Ill-formed
+// bytes become U+FFFD, one unit per byte.
 struct Utf16Span {
   std::u16string text;
-  std::vector<int> byteAt;
+  std::vector<long> byteAt;
 
-  explicit Utf16Span(const QByteArray& bytes) {
+  // Appends the line whose bytes begin at position base, at most maxUnits units of it; a word that
+  // the cut would split is left out whole.
+  void appendLine(const QByteArray& bytes, long base, long lineEnd, size_t maxUnits) {
+    const size_t lineFrom = text.size();
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
     const int n = int(bytes.size());
-    text.reserve(size_t(n));
-    byteAt.reserve(size_t(n) + 1);
-    for (int i = 0; i < n;) {
+    for (int i = 0; i < n && text.size() - lineFrom < maxUnits;) {
       char32_t c = b[i];
       int len = 1;
       if (c >= 0xC2 && c <= 0xDF) len = 2, c &= 0x1F;
@@ -58,17 +60,29 @@ struct Utf16Span {
         len = 1;
       }
       if (c >= 0x10000) {
+        if (text.size() - lineFrom + 2 > maxUnits) break;
         text += char16_t(0xD800 + ((c - 0x10000) >> 10));
         text += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        byteAt.push_back(i);
-        byteAt.push_back(i);
+        byteAt.push_back(base + i);
+        byteAt.push_back(base + i);
       } else {
         text += char16_t(c);
-        byteAt.push_back(i);
+        byteAt.push_back(base + i);
       }
       i += len;
+      if (text.size() - lineFrom == maxUnits && i < n) {
+        // Cut: drop a word the limit splits (a character beyond ASCII after it counts as a letter).
+        size_t cut = text.size();
+        const bool splits = orvane::platform::isSpellWordCharacter(text[cut - 1]) &&
+                            orvane::platform::isSpellWordCharacter(char32_t(b[i] < 0x80 ? b[i] : u'a'));
+        while (splits && cut > lineFrom && orvane::platform::isSpellWordCharacter(text[cut - 1])) --cut;
+        text.resize(cut);
+        byteAt.resize(cut);
+        break;
+      }
     }
-    byteAt.push_back(n);
+    text += u'\n';
+    byteAt.push_back(lineEnd);
   }
 };
 
@@ -205,16 +219,21 @@ void SpellCheckComponent::checkView(QsciScintilla* view) {
   const long firstLine = view->SendScintilla(Base::SCI_DOCLINEFROMVISIBLE, firstVisible);
   long lastLine = view->SendScintilla(Base::SCI_DOCLINEFROMVISIBLE, firstVisible + onScreen);
   if (lastLine >= lineCount) lastLine = lineCount - 1;
-  const long start = view->SendScintilla(Base::SCI_POSITIONFROMLINE, firstLine);
-  const long end = view->SendScintilla(Base::SCI_GETLINEENDPOSITION, lastLine);
-  if (end < start) return;
+  if (lastLine < firstLine) return;
 
-  // QScintilla hands the range back with its terminating zero byte.
-  QByteArray bytes = view->bytes(int(start), int(end));
-  bytes.truncate(int(end - start));
-  const Utf16Span span(bytes);
   view->SendScintilla(Base::SCI_SETINDICATORCURRENT, kSpellIndicator);
-  view->SendScintilla(Base::SCI_INDICATORCLEARRANGE, start, end - start);
+  Utf16Span span;
+  for (long line = firstLine; line <= lastLine; ++line) {
+    const long start = view->SendScintilla(Base::SCI_POSITIONFROMLINE, line);
+    const long end = view->SendScintilla(Base::SCI_GETLINEENDPOSITION, line);
+    view->SendScintilla(Base::SCI_INDICATORCLEARRANGE, start, end - start);
+    // At most four bytes a unit; QScintilla hands the range back with a terminating zero byte.
+    const long readEnd = std::min(end, start + 4 * long(maxLineLengthToParse));
+    QByteArray bytes = view->bytes(int(start), int(readEnd));
+    bytes.truncate(int(readEnd - start));
+    span.appendLine(bytes, start, end, size_t(std::max(0, maxLineLengthToParse)));
+  }
+  span.byteAt.push_back(span.byteAt.empty() ? 0 : span.byteAt.back());
 
   uint32_t rules = checker_.preCheckRules();
   if (!isMarkupView(view)) rules &= ~orvane::platform::kPreCheckMarkup;
@@ -227,6 +246,6 @@ void SpellCheckComponent::checkView(QsciScintilla* view) {
   for (std::u16string_view word = parser.nextWord(); !word.empty(); word = parser.nextWord()) {
     if (checker_.checkWord(word) || checker_.postCheckIgnore(word)) continue;
     const size_t from = parser.wordStart(), to = from + word.size();
-    view->SendScintilla(Base::SCI_INDICATORFILLRANGE, start + span.byteAt[from], span.byteAt[to] - span.byteAt[from]);
+    view->SendScintilla(Base::SCI_INDICATORFILLRANGE, span.byteAt[from], span.byteAt[to] - span.byteAt[from]);
   }
 }

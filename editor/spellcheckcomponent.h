@@ -3,7 +3,7 @@
 // stored configuration), registers it for the engine's callbacks while it lives, answers the
 // checker's dialog events, and does live spelling: misspelled words on the visible lines of each
 // registered edit view get a squiggle, checked again shortly after the text changes or the view
-// scrolls. In HTML and PHP documents (a view whose lexer is the HTML lexer) tags and character
+// scrolls; each line up to the longest line to parse. In HTML and PHP documents (a view whose lexer is the HTML lexer) tags and character
 // references are skipped.
 //
 // Edit views are QScintilla editors; the component converts between their UTF-8 byte positions
@@ -50,6 +50,10 @@ class SpellCheckComponent : public QObject {
   // Live spelling (option bit 0): switching it off clears every squiggle.
   bool liveSpelling() const;
   void setLiveSpelling(bool on);
+
+  // Live spelling checks a line up to this many UTF-16 units (the editor's longest line to parse);
+  // a word the limit would split is left out.
+  int maxLineLengthToParse = 2000;
 
   // The checker's dialog events: the text of string 61 after a check, and the end of a check
   // (saves the configuration, then every custom dictionary in list order).

@@ -58,6 +58,20 @@ std::vector<Range> squiggles(QsciScintilla& view) {
   return out;
 }
 
+// Shows the view at the given size with text.
+void showText(QsciScintilla& view, int width, int height, const QString& text) {
+  view.resize(width, height);
+  view.show();
+  view.setText(text);
+}
+
+// The same line n times.
+QString repeatLine(const char* line, int n) {
+  QString text;
+  for (int i = 0; i < n; ++i) text += QString::fromUtf8(line) + QLatin1Char('\n');
+  return text;
+}
+
 class SpellComponentTest : public ::testing::Test {
  protected:
   void SetUp() override { orvane::test::qtApp(); }
@@ -72,11 +86,9 @@ TEST_F(SpellComponentTest, LiveSpellingMarksMisspelledWords) {
   SpellCheckComponent component(userFolder(), programFolder());
   ASSERT_EQ(component.checker().loadedMainDictionaryCount(), 1);  // en_US from the system folder
   QsciScintilla view;
-  view.resize(600, 300);
-  view.show();
+  showText(view, 600, 300, QString::fromUtf8("\xF0\x9F\x98\x80 Thiss is a tset\nA fine line"));
   EXPECT_TRUE(component.AddControl(&view));
   EXPECT_FALSE(component.AddControl(&view));
-  view.setText(QString::fromUtf8("\xF0\x9F\x98\x80 Thiss is a tset\nA fine line"));
   component.checkNow();
   EXPECT_EQ(squiggles(view), (std::vector<Range>{{0, 3, 5}, {0, 14, 4}}));
 
@@ -105,9 +117,7 @@ TEST_F(SpellComponentTest, MarkupIsSkippedInHtmlDocumentsOnly) {
   html.setLexer(&lexer);
   const QString text = QStringLiteral("<blockquot class=\"x\">Helo &nbsp; world</blockquot>");
   for (QsciScintilla* view : {&html, &plain}) {
-    view->resize(600, 200);
-    view->show();
-    view->setText(text);
+    showText(*view, 600, 200, text);
     component.AddControl(view);
   }
   component.checkNow();
@@ -118,11 +128,7 @@ TEST_F(SpellComponentTest, MarkupIsSkippedInHtmlDocumentsOnly) {
 TEST_F(SpellComponentTest, OnlyVisibleLinesAreChecked) {
   SpellCheckComponent component(userFolder(), programFolder());
   QsciScintilla view;
-  view.resize(400, 120);
-  view.show();
-  QString text;
-  for (int i = 0; i < 200; ++i) text += QStringLiteral("wrod\n");
-  view.setText(text);
+  showText(view, 400, 120, repeatLine("wrod", 200));
   component.AddControl(&view);
   component.checkNow();
   const auto top = squiggles(view);
@@ -133,6 +139,20 @@ TEST_F(SpellComponentTest, OnlyVisibleLinesAreChecked) {
   processEventsFor(SpellCheckComponent::kLiveSpellDelayMs + 200);
   const auto scrolled = squiggles(view);
   EXPECT_TRUE(std::any_of(scrolled.begin(), scrolled.end(), [](const Range& r) { return r.line >= 150; }));
+}
+
+TEST_F(SpellComponentTest, LinesAreCheckedUpToTheLongestLineToParse) {
+  SpellCheckComponent component(userFolder(), programFolder());
+  component.maxLineLengthToParse = 20;
+  QsciScintilla view;
+  // Misspelled words at 0, 16 and 25: the limit of 20 splits the second, which is left out whole.
+  showText(view, 600, 200, QString::fromUtf8("wrod \xF0\x9F\x98\x80 a b c d wrodwrod wrod\nwrod"));
+  component.AddControl(&view);
+  component.checkNow();
+  EXPECT_EQ(squiggles(view), (std::vector<Range>{{0, 0, 4}, {1, 0, 4}}));
+  component.maxLineLengthToParse = 2000;
+  component.checkNow();
+  EXPECT_EQ(squiggles(view), (std::vector<Range>{{0, 0, 4}, {0, 16, 8}, {0, 25, 4}, {1, 0, 4}}));
 }
 
 TEST_F(SpellComponentTest, RegistrationEventsAndConfiguration) {
@@ -171,11 +191,7 @@ TEST_F(SpellComponentTest, RegistrationEventsAndConfiguration) {
 TEST_F(SpellComponentTest, EngineSessionsOnAWorkerWhileTheGuiThreadChecks) {
   SpellCheckComponent component(userFolder(), programFolder());
   QsciScintilla view;
-  view.resize(600, 400);
-  view.show();
-  QString text;
-  for (int i = 0; i < 40; ++i) text += QStringLiteral("Thiss is a tset of well-known wrods <b>bold</b>\n");
-  view.setText(text);
+  showText(view, 600, 400, repeatLine("Thiss is a tset of well-known wrods <b>bold</b>", 40));
   component.AddControl(&view);
 
   std::atomic<bool> stop{false};
