@@ -1,20 +1,16 @@
 #include "platform/spellchecker.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <hunspell/hunspell.hxx>
-#include <sstream>
 
+#include "platform/atomicfile.h"
 #include "platform/spellwordparser.h"
 #include "platform/utf8text.h"
 
@@ -152,30 +148,11 @@ bool CustomDictionary::save() const {
       if (auto utf8 = utf16ToUtf8(word)) bytes += *utf8 + "\n";
     }
   }
-  // A temporary file beside the list, flushed and renamed over it: a failed write keeps the old list.
+  // Replaced whole: a failed write keeps the old list.
   const std::filesystem::path target(fileName_);
   std::error_code ec;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  std::string temp = (target.has_parent_path() ? target.parent_path() / ("." + target.filename().string())
-                                               : std::filesystem::path("." + target.filename().string()))
-                         .string() +
-                     ".tmp-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  ::fchmod(fd, 0600);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else done += size_t(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), fileName_.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return !writeFileAtomically(fileName_, bytes, 0600);
 }
 
 // ---- SpellChecker ----
