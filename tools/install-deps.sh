@@ -14,6 +14,8 @@ PACKAGES=(
   lua5.4 liblua5.4-dev
   # text
   libicu-dev libpcre2-dev libxml2-dev libxml2-utils
+  # spell checking (Hunspell and the American English dictionary the tests use)
+  libhunspell-dev hunspell-en-us
   # secrets (Secret Service, optional at run time)
   libsecret-1-dev
   # network
