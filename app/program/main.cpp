@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/editorsettings.h"
 #include "app/entry.h"
 
 int main(int argc, char** argv) {
   try {
     EntryServices services;
+    addSettingsFactories(services.factories);
     OrvaneApplication application(argc, argv);
     return runOrvane(argc, argv, services);
   } catch (const std::exception& e) {
