@@ -285,7 +285,11 @@ unsigned accessOf(WriteBack writeBack) {
   }
 }
 
-void logLine(const std::u16string& text) { writeDebugLog(editorApplication, text.c_str()); }
+// A line in the debug log while it is on.
+void logLine(const std::u16string& text) {
+  EditorApplication* application = editorApplication;
+  if (application && (application->flags & EditorApplication::kDebugLogOn)) writeDebugLog(application, text.c_str());
+}
 
 std::u16string withoutTrailingSlash(std::u16string text) {
   if (text.size() > 1 && text.back() == u'/') text.pop_back();
