@@ -10,6 +10,7 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
+#include "app/splashform.h"
 #include "app/volatileclass.h"
 #include "core/registrykeychain.h"
 #include "core/strcut.h"
@@ -70,10 +71,6 @@ bool cutSwitch(std::u16string& text, std::u16string_view word) {
   while (to < text.size() && isBlank(text[to])) ++to;
   text.erase(from, to - from);
   return true;
-}
-
-bool debugLogOn(const EditorApplication* application) {
-  return application && (application->flags & EditorApplication::kDebugLogOn);
 }
 
 void splashStatus(const char16_t* text) { startupServices()->setSplashStatus(text, 0); }
@@ -271,14 +268,5 @@ void StartupRoutine::parseCommandLine() { ::parseCommandLine(); }
 void StartupRoutine::readEarlyInterfaceFlags() { ::readEarlyInterfaceFlags(); }
 int StartupRoutine::runStartup(bool* quit) { return ::runStartup(quit); }
 
-void StartupRoutine::setSplashStatus(const char16_t* text, int flags) {
-  EditorApplication* application = editorApplication;
-  if (debugLogOn(application)) {
-    std::u16string line = u"Splash status: ";
-    if (text) line += text;
-    writeDebugLog(application, line.c_str());
-  }
-  volatileclass* state = application ? application->engineState : nullptr;
-  MainWindowServices* window = mainWindowServices();
-  if ((flags & 1) && text && state && state->startupFinished.load() && window) window->setStatusBarText(text, 0);
-}
+void StartupRoutine::setSplashStatus(const char16_t* text, int flags) { ::setSplashStatus(text, flags); }
+void StartupRoutine::closeSplash() { destroySplashForm(); }

@@ -74,7 +74,6 @@ class StartupRoutine : public StartupServices {
   void parseCommandLine() override;
   void readEarlyInterfaceFlags() override;
   int runStartup(bool* quit) override;
-  // Writes the text to the debug log while it is on, and (flags bit 0) to the status bar once
-  // the program has started.
   void setSplashStatus(const char16_t* text, int flags) override;
+  void closeSplash() override;
 };

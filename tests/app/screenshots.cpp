@@ -1,9 +1,10 @@
 // Screenshots of the message boxes: an error box; one with footer, expanded text and verification
-// box; one with command links and a marquee bar.
+// box; one with command links and a marquee bar. Also the splash screen.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
+#include "app/splashform.h"
 #include "app/taskdialog.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
@@ -44,6 +45,15 @@ TEST(MessageBoxScreenshots, CommandLinksAndMarquee) {
                                            u"Choose a task.", &request);
   TaskDialog dialog(m, nullptr, &request);
   EXPECT_FALSE(saveScreenshot(&dialog, "messagebox-commandlinks-marquee").empty());
+}
+
+TEST(SplashScreenshots, SplashScreen) {
+  qtApp();
+  TSplashForm form;
+  form.LoadingLabel->setText(QStringLiteral("Loading Orvane Professional 2018 (v18.0400)..."));
+  form.Copyright->setText(QStringLiteral("Copyright \u00A9 Kestrune. All rights reserved."));
+  form.StatusLabel->setText(QStringLiteral("Reading registry..."));
+  EXPECT_FALSE(saveScreenshot(&form, "splash-screen").empty());
 }
 
 }  // namespace
