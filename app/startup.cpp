@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,11 +14,13 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/messagewindow.h"
 #include "app/settingsstore.h"
 #include "app/splashform.h"
 #include "app/volatileclass.h"
 #include "core/registrykeychain.h"
 #include "core/strcut.h"
+#include "engine/include/qelvalidator.h"
 #include "platform/registry.h"
 #include "platform/utf8text.h"
 
@@ -91,6 +98,19 @@ std::u16string settingsFilePath() {
 }
 
 }  // namespace
+
+bool engineWindowsOpen() {
+  // The engine holds the lock while one of those windows is open; a lock we cannot take is held.
+  const int fd = ::open(qel::engineWindowLockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool held = false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    ::flock(fd, LOCK_UN);
+  else
+    held = errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 
 void UpdateStateLink::forgetDownloadedUpdate(const StrStoreW&, int flags) {
   EditorApplication* application = editorApplication;
@@ -188,7 +208,7 @@ bool processStartupCommandLine(QWidget* window, const StrStoreW& text) {
     if (associationRemover()) associationRemover()(window);
     return false;
   }
-  volatileclass::postCommand(state, text.c_str(), volatileclass::kPostFront);
+  volatileclass::postCommand(state, text.c_str(), volatileclass::kPostFront | volatileclass::kPostFromOutside);
   return true;
 }
 
@@ -200,9 +220,9 @@ int runStartup(bool* quit) {
   volatileclass* state = application ? application->engineState : nullptr;
   if (!application || !state) return kStartupSettingsUnreadable;
 
-  if (instanceHandover() && instanceHandover()()) return kStartupHandedOver;
+  if (instanceHandover() ? instanceHandover()() : handOverStartup()) return kStartupHandedOver;
 
-  if (engineWindowsOpenCheck() && engineWindowsOpenCheck()()) {
+  if (engineWindowsOpenCheck() ? engineWindowsOpenCheck()() : engineWindowsOpen()) {
     MessageBoxRequest request{};
     QZTaskDialogMBW(nullptr,
                     u"Before running Orvane Professional, both the options dialog box and Configuration Editor must be "

@@ -61,11 +61,12 @@ UpdateStateLink* updateStateLink();
 
 // Removes the program's file-association verbs; installed by the shell associations.
 void setFileAssociationRemover(std::function<void(QWidget* window)> remover);
-// Hands this instance's command line to a running instance; true when it took it (this one then
-// ends). Installed by the second-instance hand-over; without it every start goes on.
+// Replaces the hand-over to a running instance (empty: handOverStartup); true when it took the
+// command line, so that this instance ends.
 void setInstanceHandover(std::function<bool()> handover);
-// Whether the engine's options window or configuration editor is open; installed with the engine's
-// lock; without it they count as closed.
+// Whether the engine's options window or configuration editor is open: the engine's lock file is
+// held. Tests may replace the check (empty: the lock file's).
+bool engineWindowsOpen();
 void setEngineWindowsOpenCheck(std::function<bool()> check);
 
 // The start-up services the program's entry calls, over the functions above.

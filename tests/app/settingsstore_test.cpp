@@ -49,10 +49,7 @@ class SettingsStore : public ::testing::Test {
 
   void start() {
     app.reset();
-    AppFactories f;
-    addSettingsFactories(f);
-    f.inserter = [](const InserterSpec& spec) -> AppOwned* { return new TestInserter(spec); };
-    app = std::make_unique<EditorApplication>(&editorApplication, f);
+    app = makeSettingsApplication([](const InserterSpec& spec) -> AppOwned* { return new TestInserter(spec); });
   }
   // Starts on a store that a first run has already filled (made once per test program; a first
   // run writes every value one by one).

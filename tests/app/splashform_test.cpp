@@ -21,10 +21,7 @@ namespace {
 class Splash : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtApp();
-    AppFactories f;
-    addSettingsFactories(f);
-    app = std::make_unique<EditorApplication>(&editorApplication, f);
+    app = makeSettingsApplication();
     app->flags |= EditorApplication::kDebugLogOn;
   }
   void TearDown() override {

@@ -27,10 +27,7 @@ std::string narrow(std::u16string_view s) { return QString::fromStdU16String(std
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtApp();
-    AppFactories f;
-    addSettingsFactories(f);
-    app = std::make_unique<EditorApplication>(&editorApplication, f);
+    app = makeSettingsApplication();
   }
   void TearDown() override {
     app.reset();
@@ -172,9 +169,7 @@ TEST_F(Startup, NormalStartQueuesTheCommandLine) {
   // The run counter comes from the settings and grows by one per start.
   saveEditorSettings();
   app.reset();
-  AppFactories f;
-  addSettingsFactories(f);
-  app = std::make_unique<EditorApplication>(&editorApplication, f);
+  app = makeSettingsApplication();
   appSettings()->Flags40 |= EditorSettings::kFullScreen;
   {
     TRegistry r;
