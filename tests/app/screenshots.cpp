@@ -117,6 +117,8 @@ TEST(ExitScreenshots, ForceShutdownQuestion) {
   QEL = saved;
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_FALSE(shot.empty());
+}
+
 TEST(SplashScreenshots, SplashScreen) {
   qtApp();
   TSplashForm form;
