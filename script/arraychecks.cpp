@@ -83,6 +83,18 @@ std::u16string foldedCopy(std::u16string_view t) {
   return r;
 }
 
+// The answer of a check that collects texts: 1 when none was collected; otherwise 0, with their
+// number and their list text in the two globals.
+int32_t reportList(InterpreterW& it, const VariableStore& list, std::u16string_view countName,
+                   std::u16string_view listName) {
+  if (!list.isArray()) return 1;
+  setCheckInteger(it, countName, static_cast<int32_t>(list.array->length));
+  StrStoreW joined;
+  list.joinToText(joined, VariableStore::joinAnd);
+  setCheckText(it, listName, joined.view());
+  return 0;
+}
+
 // Kind 1: each string element that equals a later element (case included) is listed once, in
 // the order of first occurrence; a text differing only in case from one listed is not listed
 // again. Linear: the texts that occur after each position are gathered from the end.
@@ -107,12 +119,7 @@ int32_t checkRepeatedTexts(InterpreterW& it, const VariableStore& value) {
     if (!listed.insert(foldedCopy(t)).second) continue;
     appendTextElement(list, t);
   }
-  if (!list.isArray()) return 1;
-  setCheckInteger(it, u"checkarray1duplistnum", static_cast<int32_t>(list.array->length));
-  StrStoreW joined;
-  list.joinToText(joined, VariableStore::joinAnd);
-  setCheckText(it, u"checkarray1duplist", joined.view());
-  return 0;
+  return reportList(it, list, u"checkarray1duplistnum", u"checkarray1duplist");
 }
 
 // Kind 9: every distinct string element (case included), in order of first appearance.
@@ -125,12 +132,7 @@ int32_t checkDistinctTexts(InterpreterW& it, const VariableStore& value) {
     std::u16string_view t = e->stringView();
     if (seen.emplace(t).second) appendTextElement(list, t);
   }
-  if (!list.isArray()) return 1;
-  setCheckInteger(it, u"checkarray9badlistnum", static_cast<int32_t>(list.array->length));
-  StrStoreW joined;
-  list.joinToText(joined, VariableStore::joinAnd);
-  setCheckText(it, u"checkarray9badlist", joined.view());
-  return 0;
+  return reportList(it, list, u"checkarray9badlistnum", u"checkarray9badlist");
 }
 
 // Kind 12: at most one "reversed" and at most one non-zero unsigned number.

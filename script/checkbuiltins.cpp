@@ -1,7 +1,6 @@
 // The checking built-ins: checkArray, checkArrayKeys, checkString, checkStringEx and
 // checkVersion. They read their arguments through the call frame and answer an integer; the
 // checks themselves are in arraychecks.cpp and stringchecks.cpp.
-#include <cmath>
 #include <string>
 #include <unordered_set>
 
