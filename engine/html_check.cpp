@@ -171,6 +171,8 @@ int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
 
 }  // namespace
 
+bool tidyLimitExceeded(const ScanResult& scan) { return checkLimits(scan).id != 0; }
+
 std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings) {
   if (const Limit limit = checkLimits(scan); limit.id != 0) {
     const ScannedTag& tag = scan.tags[limit.tagIndex];

@@ -26,6 +26,9 @@ inline constexpr int32_t kMaxNestingDepth = 1000;
 inline constexpr int32_t kMaxAttributesPerElement = 256;
 inline constexpr int32_t kMaxHtmlMessages = 10000;
 
+// True when libtidy must not be given the document: too deep or with too many attributes in one element.
+bool tidyLimitExceeded(const ScanResult& scan);
+
 std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings);
 
 }  // namespace qelengine

@@ -76,16 +76,19 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   DecodedText out;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     out.bomKind = 1;
+    out.encoding = "UTF-8";
     out.text = decodeWith(bytes.mid(3), "UTF-8", false).value_or(std::u16string());
     return out;
   }
   if (bytes.startsWith("\xFE\xFF")) {
     out.bomKind = 2;
+    out.encoding = "UTF-16BE";
     out.text = decodeWith(bytes.mid(2), "UTF-16BE", false).value_or(std::u16string());
     return out;
   }
   if (bytes.startsWith("\xFF\xFE")) {
     out.bomKind = 4;
+    out.encoding = "UTF-16LE";
     out.text = decodeWith(bytes.mid(2), "UTF-16LE", false).value_or(std::u16string());
     return out;
   }
@@ -93,6 +96,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     if (const char* name = codePageName(codePage)) {
       if (auto text = decodeWith(bytes, name, false)) {
         out.text = std::move(*text);
+        out.encoding = name;
         return out;
       }
     }
@@ -103,16 +107,20 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     // A document that claims UTF-8 but is not stays readable through the fallback below.
     if (auto text = decodeWith(bytes, name, name.compare("utf-8", Qt::CaseInsensitive) == 0)) {
       out.text = std::move(*text);
+      out.encoding = name;
       return out;
     }
   }
   if (auto text = decodeWith(bytes, "UTF-8", true)) {
     out.text = std::move(*text);
+    out.encoding = "UTF-8";
     return out;
   }
   if (auto text = decodeWith(bytes, "windows-1252", false)) {
     out.text = std::move(*text);
+    out.encoding = "windows-1252";
   } else {
+    out.encoding = "ISO-8859-1";
     const QString latin1 = QString::fromLatin1(bytes);
     out.text.assign(reinterpret_cast<const char16_t*>(latin1.utf16()), static_cast<size_t>(latin1.size()));
   }

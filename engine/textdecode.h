@@ -16,6 +16,7 @@ struct DecodedText {
   std::u16string text;
   int32_t bomKind = 8;  // 1 UTF-8, 2 UTF-16 BE, 4 UTF-16 LE, 8 none
   bool ok = true;       // false when a named code page is unknown (the fallbacks were used)
+  QByteArray encoding;  // the name of the encoding the text was decoded from
 };
 
 // `codePage` < 0: none named. `charset`: a charset name from a response, may be empty.
