@@ -30,6 +30,10 @@ constexpr int32_t kLowercase = 1, kUppercase = 2, kRemoveTags = 3, kTemplate = 4
 // Output may grow (quotes, mapped addresses, Tidy's indentation), but only within this bound.
 constexpr size_t kOutputGrowth = 8;
 constexpr size_t kOutputSlack = 64 * 1024;
+size_t outputLimit(size_t inputUnits) { return inputUnits * kOutputGrowth + kOutputSlack; }
+QString tooMuchOutput() {
+  return QStringLiteral("the output would be more than %1 times the size of the input.").arg(kOutputGrowth);
+}
 
 const std::u16string kDateMarker = u"[[qel:date]]";
 const std::u16string kTimeMarker = u"[[qel:time]]";
@@ -65,10 +69,14 @@ std::vector<std::u16string> splitAtLineFeeds(const std::u16string& text) {
   return lines;
 }
 
-// Edits in ascending, non-overlapping order.
-std::u16string applyEdits(const std::u16string& text, const std::vector<Edit>& edits) {
-  std::u16string out;
-  out.reserve(text.size());
+// Edits in ascending, non-overlapping order; false when the result would pass the output limit.
+bool applyEdits(const std::u16string& text, const std::vector<Edit>& edits, std::u16string* result) {
+  size_t size = text.size();
+  for (const Edit& e : edits) size = size - (e.end - e.start) + e.replacement.size();
+  if (size > outputLimit(text.size())) return false;
+  std::u16string& out = *result;
+  out.clear();
+  out.reserve(size);
   size_t at = 0;
   for (const Edit& e : edits) {
     out.append(text, at, e.start - at);
@@ -76,7 +84,7 @@ std::u16string applyEdits(const std::u16string& text, const std::vector<Edit>& e
     at = e.end;
   }
   out.append(text, at, std::u16string::npos);
-  return out;
+  return true;
 }
 
 void changeCase(const std::u16string& text, size_t start, size_t length, bool upper, std::vector<Edit>& edits) {
@@ -229,13 +237,21 @@ std::u16string withoutTags(const std::u16string& original, const SourceText& sou
   return out;
 }
 
-std::u16string replaceAll(std::u16string text, const std::u16string& marker, const std::u16string& by) {
-  size_t at = 0;
-  while ((at = text.find(marker, at)) != std::u16string::npos) {
-    text.replace(at, marker.size(), by);
-    at += by.size();
+// One pass that copies the text with every marker replaced; false when the copy would pass `limit`.
+bool replaceAll(const std::u16string& text, const std::u16string& marker, const std::u16string& by, size_t limit,
+                std::u16string* result) {
+  std::u16string& out = *result;
+  out.clear();
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find(marker, from)) != std::u16string::npos; from = at + marker.size()) {
+    if (out.size() + (at - from) + by.size() > limit) return false;
+    out.append(text, from, at - from);
+    out += by;
   }
-  return text;
+  if (out.size() + (text.size() - from) > limit) return false;
+  out.append(text, from, std::u16string::npos);
+  return true;
 }
 
 // The letters of a picture and how many times they repeat; quoted text is literal.
@@ -410,25 +426,31 @@ ToolOutcome applyTextTool(int32_t kind, const std::vector<std::u16string>& lines
                                                        : formatWithPicture(context.now, context.datePicture);
     const QString time = context.timePicture.isEmpty() ? QLocale().toString(context.now.time(), QLocale::ShortFormat)
                                                        : formatWithPicture(context.now, context.timePicture);
-    std::u16string text = replaceAll(original, kDateMarker, u16(date));
-    text = replaceAll(std::move(text), kTimeMarker, u16(time));
-    text = replaceAll(std::move(text), kFileNameMarker, u16(context.fileName));
+    const size_t limit = outputLimit(original.size());
+    std::u16string withDate, withTime, text;
+    if (!replaceAll(original, kDateMarker, u16(date), limit, &withDate) ||
+        !replaceAll(withDate, kTimeMarker, u16(time), limit, &withTime) ||
+        !replaceAll(withTime, kFileNameMarker, u16(context.fileName), limit, &text)) {
+      out.why = tooMuchOutput();
+      return out;
+    }
     out.ok = true;
     out.lines = splitAtLineFeeds(text);
     return out;
   }
   const SourceText source(lines);
   const ScanResult scan = scanHtml(source.text());
+  std::vector<Edit> edits;
   switch (kind) {
     case kLowercase:
     case kUppercase:
-      out.lines = splitAtLineFeeds(applyEdits(original, caseEdits(source.text(), scan, kind == kUppercase)));
+      edits = caseEdits(source.text(), scan, kind == kUppercase);
       break;
     case kQuoteValues:
-      out.lines = splitAtLineFeeds(applyEdits(original, quoteEdits(original, scan, &out.changedValues)));
+      edits = quoteEdits(original, scan, &out.changedValues);
       break;
     case kPathMapping:
-      out.lines = splitAtLineFeeds(applyEdits(original, mappingEdits(original, scan, context.tables)));
+      edits = mappingEdits(original, scan, context.tables);
       break;
     case kRemoveTags:
       out.lines = splitLines(withoutTags(original, source, scan));
@@ -452,6 +474,21 @@ ToolOutcome applyTextTool(int32_t kind, const std::vector<std::u16string>& lines
     default:
       out.why = QStringLiteral("The tool %1 is not known.").arg(kind);
       return out;
+  }
+  if (kind == kLowercase || kind == kUppercase || kind == kQuoteValues || kind == kPathMapping) {
+    std::u16string edited;
+    if (!applyEdits(original, edits, &edited)) {
+      out.why = tooMuchOutput();
+      return out;
+    }
+    out.lines = splitAtLineFeeds(edited);
+  }
+  size_t produced = 0;
+  for (const auto& l : out.lines) produced += l.size() + 1;
+  if (produced > outputLimit(original.size() + 1)) {
+    out.why = tooMuchOutput();
+    out.lines.clear();
+    return out;
   }
   out.ok = true;
   return out;
@@ -533,11 +570,6 @@ RunOutcome runTextTool(JobHandle& job, const RunSettings& settings) {
 
   ToolOutcome tool = applyTextTool(kind, lines, context);
   if (!tool.ok) return fail(tool.why);
-  size_t inputUnits = 0, outputUnits = 0;
-  for (const auto& l : lines) inputUnits += l.size() + 1;
-  for (const auto& l : tool.lines) outputUnits += l.size() + 1;
-  if (outputUnits > inputUnits * kOutputGrowth + kOutputSlack)
-    return fail(QStringLiteral("the output would be more than %1 times the size of the input.").arg(kOutputGrowth));
 
   bool unchanged = tool.lines == lines;
   if (fileMode) {

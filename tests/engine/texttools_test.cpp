@@ -140,6 +140,12 @@ TEST_F(EngineTextTools, TemplateFillsTheMarkersFromThePicturesAndTheClock) {
   ASSERT_EQ(twelve.lines.size(), 1u);
   EXPECT_TRUE(twelve.lines[0].find(u':') != std::u16string::npos);
   EXPECT_LE(twelve.lines[0].find(u':'), 2u);
+  // Output beyond a small multiple of the input is refused, however the markers multiply it.
+  std::u16string markers;
+  for (int k = 0; k < 1000; ++k) markers += u"[[qel:filename]]";
+  const Output huge = runDocument(cfg, 4, {markers}, u"/site/" + std::u16string(4000, u'n') + u".html");
+  EXPECT_EQ(huge.statusFlags, static_cast<int32_t>(qel::kToolStatusError));
+  EXPECT_EQ(e.GetIntegerEZ(huge.result, qel::kResOutputLines), -1);
   const Output none = runDocument(cfg, 4, {u"<p>plain</p>", u""});
   EXPECT_EQ(none.outputFlags, static_cast<int32_t>(qel::kToolOutputUnchanged));
   EXPECT_EQ(none.lines, (Lines{u"<p>plain</p>", u""}));
