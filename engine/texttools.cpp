@@ -444,7 +444,7 @@ ToolOutcome applyTextTool(int32_t kind, const std::vector<std::u16string>& lines
   switch (kind) {
     case kLowercase:
     case kUppercase:
-      edits = caseEdits(source.text(), scan, kind == kUppercase);
+      edits = caseEdits(original, scan, kind == kUppercase);
       break;
     case kQuoteValues:
       edits = quoteEdits(original, scan, &out.changedValues);
