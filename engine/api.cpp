@@ -53,7 +53,6 @@ constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
 constexpr int32_t kFail = -1;
 constexpr int32_t kKindLinkCheck = 7;
 const QString kLinkCheckerFile = QStringLiteral("linkchecker.conf");
-const QString kTidyProfilesFile = QStringLiteral("tidyprofiles.conf");
 
 // Runs `work`, answering `failure` for any exception; the engine log names the entry point.
 template <class R, class F>
@@ -254,6 +253,7 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
       }
       followLoggingOption(h);
       if (h.kind == Kind::EditorConfiguration) engineState().setEditorLookupTables(h.configuration.lookupTables());
+      h.tidyProfiles = readTidyProfiles();
       return result;
     }
     case qel::kOpSave:
@@ -270,7 +270,8 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
       h.configuration.reloadMessageIds();
       return 0;
     case qel::kOpReloadTidyProfiles:
-      return 0;  // the profiles are read each time they are used
+      h.tidyProfiles = readTidyProfiles();
+      return 0;
     case qel::kOpSaveAs:
     case qel::kOpLoadFrom:
     case qel::kOpExportProgramFlags:
@@ -282,14 +283,31 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
   }
 }
 
+// The handle's profiles, read now when the handle has not been loaded yet.
+const TidyProfiles& tidyProfilesOf(ConfigurationHandle& h) {
+  if (!h.tidyProfiles) h.tidyProfiles = readTidyProfiles();
+  return *h.tidyProfiles;
+}
+
 int32_t setConfigurationString(ConfigurationHandle& h, int32_t key, const QString& text) {
   switch (key) {
     case qel::kStrOwnerName:
       h.ownerName = text;
       return 0;
-    case qel::kStrTidyProfile:
-      h.options.strings[key] = text;
+    case qel::kStrTidyProfile: {
+      // Only a profile of the profiles file becomes current; empty means none.
+      if (!text.trimmed().isEmpty()) {
+        const TidyProfile* profile = tidyProfilesOf(h).find(text);
+        if (!profile) {
+          logLine(QStringLiteral("There is no HTML Tidy profile %1; the current profile stays.").arg(text));
+          return kFail;
+        }
+        h.options.strings[key] = profile->name;
+      } else {
+        h.options.strings[key] = QString();
+      }
       return 0;
+    }
     case qel::kStrProxyPassword:  // kept with the other options by QELWriteToRegistry
       h.options.proxyPassword = text;
       return 0;
@@ -320,7 +338,7 @@ const char16_t* configurationString(ConfigurationHandle& h, int32_t key) {
     case qel::kStrProxyPassword: return keepOrNull(h, h.options.proxyPassword);
     case qel::kStrLogFile: return keepOrNull(h, logFilePath());
     case qel::kStrLinkCheckerFile: return keepOrNull(h, existingDataFile(kLinkCheckerFile));
-    case qel::kStrTidyProfilesFile: return keepOrNull(h, existingDataFile(kTidyProfilesFile));
+    case qel::kStrTidyProfilesFile: return keepOrNull(h, existingDataFile(QString::fromLatin1(kTidyProfilesFileName)));
     case qel::kStrMessageIdFile: {
       const QString path = h.configuration.messageIdFilePath();
       return keepOrNull(h, path.isEmpty() ? existingDataFile(QStringLiteral("messageids.conf")) : path);
@@ -347,7 +365,8 @@ int32_t configurationInteger(ConfigurationHandle& h, int32_t key) {
     case qel::kIntCapabilities: return qel::kCapabilityLinkCheckOnly;
     case qel::kIntMessageIdsLoaded: return h.configuration.messageIdsLoaded() ? 1 : 0;
     case qel::kIntFastResponseMs:
-    case qel::kIntSlowResponseMs: return h.options.integers[key];
+    case qel::kIntSlowResponseMs:
+    case qel::kIntToolLineEnds: return h.options.integers[key];
     default: return kFail;
   }
 }
@@ -418,15 +437,15 @@ int32_t resultInteger(const ResultHandle& r, int32_t key) {
     case qel::kResComments: return r.data.countOfType(3);
     case qel::kResInfoMessages: return r.data.countOfType(4);
     case qel::kResMessages: return static_cast<int32_t>(r.data.messages.size());
-    case qel::kResOutputLines:
+    case qel::kResOutputLines: return r.hasToolOutput ? r.outputLineCount : 0;
+    case qel::kResOutputHasBom: return r.hasToolOutput && r.outputHasBom ? 1 : 0;
+    case qel::kResOutputCodePage: return r.hasToolOutput ? r.outputCodePage : -1;
     case qel::kResStructureLines:
     case qel::kResStatisticsEntries:
-    case qel::kResOutputHasBom:
       return 0;
     case qel::kResMisspelledWords:
     case qel::kResRepeatedWords:
-    case qel::kResOutputCodePage:
-      return -1;  // not a spell check; no tool output
+      return -1;  // not a spell check
     default:
       return kFail;
   }
@@ -437,7 +456,7 @@ int32_t resultIndexedInteger(ResultHandle& r, int32_t key, int32_t index) {
     const NamedArray* a = arrayAt(r, index);
     return a ? a->size() : kFail;
   }
-  if (key == qel::kToolChangedValues) return index == 0 ? 0 : kFail;
+  if (key == qel::kToolChangedValues) return index == 0 ? r.changedValues : kFail;
   const Message* m = messageAt(r, index);
   if (!m) return kFail;
   switch (key) {
@@ -456,6 +475,8 @@ int32_t resultIndexedInteger(ResultHandle& r, int32_t key, int32_t index) {
 }
 
 const char16_t* resultIndexedString(ResultHandle& r, int32_t key, int32_t index) {
+  if (key == qel::kResOutputLine)
+    return index >= 0 && static_cast<size_t>(index) < r.outputLines.size() ? r.texts.keep(r.outputLines[index]) : nullptr;
   const Message* m = messageAt(r, index);
   switch (key) {
     case qel::kResMessageText: return m ? r.texts.keep(m->text) : nullptr;
@@ -798,6 +819,12 @@ QEL_API const char16_t* QELGetString2W(int32_t handle, int32_t key, int32_t inde
         return index < modes.size() ? c->texts.keep(modes[index]) : nullptr;
       }
       if (key == qel::kListProgramFlagDescription) return keepOrNull(*c, c->configuration.programFlagDescription(index));
+      if (key == qel::kListTidyProfile || key == qel::kListTidyProfileHint) {
+        const std::vector<TidyProfile>& list = tidyProfilesOf(*c).list;
+        if (static_cast<size_t>(index) >= list.size()) return nullptr;
+        const TidyProfile& p = list[static_cast<size_t>(index)];
+        return key == qel::kListTidyProfile ? c->texts.keep(p.name) : keepOrNull(*c, p.hint);
+      }
       return nullptr;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
@@ -959,6 +986,8 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
       std::lock_guard<std::mutex> configurationLock(c->mutex);
       settings.options = c->options;
       settings.configuration = c->configuration;
+      tidyProfilesOf(*c);
+      settings.tidyProfiles = c->tidyProfiles;
     }
     RunOutcome outcome;
     try {

@@ -75,6 +75,12 @@ const SectionedFile::Section* SectionedFile::section(const QString& name) const 
   return nullptr;
 }
 
+QStringList SectionedFile::sectionNames() const {
+  QStringList out;
+  for (const Section& s : sections_) out.append(s.name);
+  return out;
+}
+
 std::vector<std::pair<QString, QString>> SectionedFile::entries(const QString& name) const {
   std::vector<std::pair<QString, QString>> out;
   for (const QString& line : plainLines(name)) {

@@ -36,6 +36,8 @@ class SectionedFile {
   bool parse(const QByteArray& bytes);
   QByteArray serialize() const;
   const Section* section(const QString& name) const;
+  // The section names in file order.
+  QStringList sectionNames() const;
   // "key = value" pairs of a section (a line without "=" gives an empty value); comments skipped.
   std::vector<std::pair<QString, QString>> entries(const QString& name) const;
   // The non-comment, non-blank lines of a section, trimmed.

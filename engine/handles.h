@@ -20,6 +20,7 @@
 #include "configuration.h"
 #include "options.h"
 #include "results.h"
+#include "tidy_output.h"
 
 namespace qelengine {
 
@@ -49,6 +50,7 @@ struct ConfigurationHandle : Handle {
   Configuration configuration;
   QString ownerName;         // 7091
   QString batchOptionsFile;  // 7115
+  std::shared_ptr<const TidyProfiles> tidyProfiles;  // read at load and by operation 0x200000
   int32_t progressGranularity = 0;
 };
 
@@ -74,6 +76,13 @@ struct ResultHandle : Handle {
   std::shared_ptr<const LookupTables> lookups;  // of the run's configuration (path mappings for 42001)
   // The statuses of the local links checked during the run, by link text; made at the first 42001.
   std::optional<std::map<QString, std::pair<int32_t, QString>>> localStatuses;
+  // A text tool's output (6002, 12000, 6023, 6024, 15016); other runs have none.
+  bool hasToolOutput = false;
+  int32_t outputLineCount = 0;  // -1 when the tool gave nothing
+  std::vector<QString> outputLines;
+  int32_t outputCodePage = -1;
+  bool outputHasBom = false;
+  int32_t changedValues = 0;
 };
 
 class HandleTable {

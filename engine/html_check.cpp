@@ -343,6 +343,8 @@ bool runTidy(BudgetAllocator& allocator, const char* utf8, Collector* collector,
 
 }  // namespace
 
+bool tidyLimitExceeded(const ScanResult& scan) { return scan.stoppedAtLimit || checkLimits(scan).id != 0; }
+
 HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
                            size_t maxElements, size_t memoryBudget) {
   HtmlCheckOutcome out;

@@ -45,4 +45,7 @@ inline constexpr int32_t kIdStrayEndTag = 563;
 HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
                            size_t maxElements, size_t memoryBudget);
 
+// True when libtidy must not be given the document: too deep or with too many attributes in one element.
+bool tidyLimitExceeded(const ScanResult& scan);
+
 }  // namespace qelengine

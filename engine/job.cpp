@@ -14,6 +14,7 @@
 #include "results.h"
 #include "scan.h"
 #include "textdecode.h"
+#include "texttools.h"
 #include "qelvalidator.h"
 
 namespace qelengine {
@@ -93,6 +94,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const auto kindIt = job.integers.find(qel::kJobKind);
   if (kindIt == job.integers.end()) return failure(-5, QStringLiteral("The job has no kind."));
   const int32_t kind = kindIt->second;
+  if (isTextToolKind(kind)) return runTextTool(job, settings);
   if (kind != kKindValidation && kind != kKindLinkExtraction)
     return failure(-5, QStringLiteral("Jobs of kind %1 cannot be run by this engine yet.").arg(kind));
 

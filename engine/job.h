@@ -1,6 +1,7 @@
 // A run of a job (QELRunJob): the job's inputs are checked (kind, mode, text), the text is taken from
 // the lines the caller sent or read and decoded from the file the job names, and the checks of the
-// job's kind make a result. Kinds run here: 6 HTML validation, 8 link extraction (links only).
+// job's kind make a result. Kinds run here: 6 HTML validation, 8 link extraction (links only); the
+// text tools run in texttools.h.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include "configuration.h"
 #include "handles.h"
 #include "options.h"
+#include "tidy_output.h"
 
 namespace qelengine {
 
@@ -18,6 +20,7 @@ namespace qelengine {
 struct RunSettings {
   Options options;
   Configuration configuration;
+  std::shared_ptr<const TidyProfiles> tidyProfiles;
 };
 
 struct RunOutcome {

@@ -33,7 +33,7 @@ constexpr FlagDefault kFlagDefaults[] = {
     {1030, 0},     {1031, 0}, {1032, 0},   {1033, 0}, {1034, 0}, {1035, 0x20}, {1037, 0},
     {1039, 0},     {1040, 0}, {1041, 0},   {1042, 0},
 };
-constexpr int32_t kIntegerKeys[] = {4003, 4017, 4018};
+constexpr int32_t kIntegerKeys[] = {4003, 4017, 4018, 4040};
 constexpr int32_t kStringKeys[] = {7002, 7003, 7006, 7013, 7014, 7092};
 
 std::mutex g_storeMutex;
@@ -92,6 +92,7 @@ Options Options::defaults() {
   o.integers[4003] = 4;  // use the system's proxy settings
   o.integers[4017] = 1000;
   o.integers[4018] = 5000;
+  o.integers[4040] = 2;  // tool 5 writes Unix line ends
   return o;
 }
 

@@ -1,4 +1,4 @@
-// The engine options of a configuration handle (flag sets 1001-1042, integers 4003/4017/4018, the
+// The engine options of a configuration handle (flag sets 1001-1042, integers 4003/4017/4018/4040, the
 // proxy and template strings, the current Tidy profile), their defaults, and the two places they are
 // kept: the per-user options store and engine options files that batch jobs name.
 //
@@ -19,7 +19,7 @@ namespace qelengine {
 
 struct Options {
   std::map<int32_t, uint32_t> flags;     // every configuration flag set, whole words
-  std::map<int32_t, int32_t> integers;   // 4003, 4017, 4018
+  std::map<int32_t, int32_t> integers;   // 4003, 4017, 4018, 4040 (line ends of tool 5)
   std::map<int32_t, QString> strings;    // 7002, 7003, 7006, 7013, 7014, 7092
   QString proxyPassword;                 // 7007, kept by secrets.h, never in the store
 

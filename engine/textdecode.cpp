@@ -166,16 +166,19 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   DecodedText out;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     out.bomKind = 1;
+    out.encoding = "UTF-8";
     readDeclaredUtf8(bytes.constData() + 3, static_cast<size_t>(bytes.size()) - 3, out);
     return out;
   }
   if (bytes.startsWith("\xFE\xFF")) {
     out.bomKind = 2;
+    out.encoding = "UTF-16BE";
     out.text = decodeWith(bytes.mid(2), "UTF-16BE", false).value_or(std::u16string());
     return out;
   }
   if (bytes.startsWith("\xFF\xFE")) {
     out.bomKind = 4;
+    out.encoding = "UTF-16LE";
     out.text = decodeWith(bytes.mid(2), "UTF-16LE", false).value_or(std::u16string());
     return out;
   }
@@ -187,6 +190,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     if (const char* name = codePageName(codePage)) {
       if (auto text = decodeWith(bytes, name, false)) {
         out.text = std::move(*text);
+        out.encoding = name;
         return out;
       }
     }
@@ -195,11 +199,13 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   for (const QByteArray& name : {charset.trimmed(), declaredCharset(bytes)}) {
     if (name.isEmpty()) continue;
     if (isUtf8Name(name)) {
+      out.encoding = "UTF-8";
       readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out);
       return out;
     }
     if (auto text = decodeWith(bytes, name, false)) {
       out.text = std::move(*text);
+      out.encoding = name;
       return out;
     }
   }
@@ -207,12 +213,15 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   std::u16string asUtf8 = decodeUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), &firstBad);
   if (firstBad == std::string::npos) {
     out.text = std::move(asUtf8);
+    out.encoding = "UTF-8";
     return out;
   }
   asUtf8 = std::u16string();
   if (auto text = decodeWith(bytes, "windows-1252", false)) {
     out.text = std::move(*text);
+    out.encoding = "windows-1252";
   } else {
+    out.encoding = "ISO-8859-1";
     const QString latin1 = QString::fromLatin1(bytes);
     out.text.assign(reinterpret_cast<const char16_t*>(latin1.utf16()), static_cast<size_t>(latin1.size()));
   }

@@ -24,6 +24,7 @@ struct DecodedText {
   int32_t badLine = 0;
   int32_t badColumn = 0;
   uint8_t badByte = 0;
+  QByteArray encoding;  // the name of the encoding the text was decoded from
 };
 
 // `codePage` < 0: none named. `charset`: a charset name from a response, may be empty.

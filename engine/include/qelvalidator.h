@@ -288,6 +288,7 @@ inline constexpr int32_t kIntMessageIdsLoaded = 4008;
 inline constexpr int32_t kIntNewProgressSpan = 4016;
 inline constexpr int32_t kIntFastResponseMs = 4017;
 inline constexpr int32_t kIntSlowResponseMs = 4018;
+inline constexpr int32_t kIntToolLineEnds = 4040;  // line ends tool 5 writes: 3 DOS, 1 Mac, 2 Unix
 
 // Job inputs (QELSetInteger on kind 2).
 inline constexpr int32_t kJobDownload = 5000;

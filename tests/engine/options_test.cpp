@@ -35,6 +35,7 @@ class EngineOptions : public EngineTest {
 };
 
 TEST_F(EngineOptions, StoreRoundTripKeepsEveryChangedOptionInAPrivateFile) {
+  writeFileBytes(configDir() / "tidyprofiles.conf", "[profile Clean \u00e9]\n");
   const int32_t a = editorConfiguration();
   ASSERT_EQ(e.SetFlag(a, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);
   ASSERT_EQ(e.SetFlag(a, qel::kFlagsNetwork, qel::kNetworkOffline, 1), 0);
@@ -160,6 +161,7 @@ TEST_F(EngineOptions, BatchOptionsFileIsCheckedWhenNamedAndAppliedWithoutBeingSt
 }
 
 TEST_F(EngineOptions, OptionsSurviveARoundTripThroughAnOptionsFile) {
+  writeFileBytes(configDir() / "tidyprofiles.conf", "[profile Strict]\n[profile Other]\n");
   const int32_t a = editorConfiguration();
   ASSERT_EQ(e.SetFlag(a, qel::kFlagsMobileMessages, qel::kMobileMessagesOn, 1), 0);
   ASSERT_EQ(e.SetFlag(a, qel::kFlagsCss, qel::kCssChecks, 0), 0);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       job.lines.push_back(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
   }
 
-  RunSettings settings{Options::defaults(), Configuration()};
+  RunSettings settings{Options::defaults(), Configuration(), nullptr};
   if (control & 16) settings.options.flags[qel::kFlagsAccessibility] |= qel::kAccessibilityChecks;
   if (control & 32) settings.options.flags[qel::kFlagsTidyMessages] |= qel::kTidyMessagesOn;
   const RunOutcome outcome = runJob(job, settings);
