@@ -439,7 +439,7 @@ ToolOutcome applyTextTool(int32_t kind, const std::vector<std::u16string>& lines
     return out;
   }
   const SourceText source(lines);
-  const ScanResult scan = scanHtml(source.text());
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
   std::vector<Edit> edits;
   switch (kind) {
     case kLowercase:
