@@ -3,11 +3,14 @@
 #include <exception>
 
 #include "app/entry.h"
+#include "document/fileinfoclass.h"
 
 int main(int argc, char** argv) {
   try {
     EntryServices services;
     OrvaneApplication application(argc, argv);
+    // The document layer: lexers from the loaded scheme files, the open documents' saved state.
+    installDocumentLayer();
     return runOrvane(argc, argv, services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane: %s\n", e.what());
