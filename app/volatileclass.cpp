@@ -13,6 +13,7 @@
 #include "app/filetypes.h"
 #include "app/messagebox.h"
 #include "app/sslcontext.h"
+#include "platform/schemes/schemedocument.h"
 #include "platform/utf8text.h"
 
 const InserterSpec kInserterTable[5] = {
@@ -54,6 +55,7 @@ bool userTempBase(std::string* folder) {
 
 volatileclass::volatileclass(const std::function<AppOwned*(const InserterSpec&)>& inserterFactory) {
   openDocuments = new AppOwnedList(true);
+  schemeDocument = std::make_unique<SchemeDocument>();
   tabSets = new ControlPairList(true);
   inserters = new AppOwnedList(true);
   fileTypes = new FileTypeList(true);

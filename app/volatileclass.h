@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "app/appservices.h"
@@ -20,6 +21,7 @@
 #include "core/strstorew.h"
 
 class QWidget;
+class SchemeDocument;
 struct ControlPairRecord;
 struct FileTypeEntry;
 using FileTypeList = PointerArrayManagerT<FileTypeEntry>;
@@ -89,6 +91,9 @@ class volatileclass {
   // Set by a "-Quit" that came from outside the process: the exit asks about unsaved work as a
   // close from the user does.
   std::atomic<bool> quitFromOutside{false};
+  // The editor's loaded syntax and colour schemes (filled by loadParserSchemes); every edit
+  // document's lexer is made from them.
+  std::unique_ptr<SchemeDocument> schemeDocument;
 
   // inserterFactory makes the five inserters from their table rows; without it their slots stay null.
   explicit volatileclass(const std::function<AppOwned*(const InserterSpec&)>& inserterFactory = {});

@@ -341,20 +341,16 @@ void EditDocument::redo() {
 }
 
 void EditDocument::clearUndo() { send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER); }
-bool EditDocument::modified() const { return send(QsciScintillaBase::SCI_GETMODIFY) != 0; }
+bool EditDocument::modified() const { return markedModified_ || send(QsciScintillaBase::SCI_GETMODIFY) != 0; }
 
 void EditDocument::setModified(bool modified) {
-  // Scintilla only knows a save point: a document becomes modified again by a change.
-  if (!modified) send(QsciScintillaBase::SCI_SETSAVEPOINT);
-  else if (!this->modified()) {
-    Writable writable(this);
-    const bool undoOn = send(QsciScintillaBase::SCI_GETUNDOCOLLECTION) != 0;
-    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
-    replacingAll_ = true;
-    insertBytes(0, " ");
-    send(QsciScintillaBase::SCI_DELETERANGE, 0, 1);
-    replacingAll_ = false;
-    send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, undoOn ? 1 : 0);
+  // Scintilla only knows a save point, and a change made without undo leaves it in place: a
+  // document marked modified without a change keeps the mark until it is marked saved.
+  if (!modified) {
+    send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    markedModified_ = false;
+  } else {
+    markedModified_ = true;
   }
 }
 

@@ -220,6 +220,7 @@ class EditDocument : public QObject {
   int updateDepth_ = 0;
   int codePage_ = 65001;
   bool preamble_ = false;
+  bool markedModified_ = false;  // marked modified by the program without a change of the text
   std::u16string wordSeparators_;
   int maxLineLengthToParse_ = 4096;
   QString syntaxScheme_;

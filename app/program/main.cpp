@@ -5,6 +5,7 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "document/fileinfoclass.h"
 
 int main(int argc, char** argv) {
   try {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     StartupRoutine startup;
     services.startup = &startup;
     OrvaneApplication application(argc, argv);
+    // The document layer: lexers from the loaded scheme files, the open documents' saved state.
+    installDocumentLayer();
     return runOrvane(argc, argv, services);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane: %s\n", e.what());

@@ -20,6 +20,19 @@ namespace {
 // A tab, "é", an emoji (a surrogate pair) and the three kinds of line break.
 const std::u16string kFixture = u"\tcaf\u00e9 \U0001F600 x\r\nline two\nthird\rlast";
 
+TEST(EditDocument, MarkedModifiedWithoutAChangeUntilMarkedSaved) {
+  EditDocument document;
+  EXPECT_FALSE(document.modified());
+  document.setModified(true);
+  EXPECT_TRUE(document.modified());
+  document.setModified(false);
+  EXPECT_FALSE(document.modified());
+  document.appendLine(u"x");
+  EXPECT_TRUE(document.modified());
+  document.setModified(false);
+  EXPECT_FALSE(document.modified());
+}
+
 TEST(EditDocument, OffsetsLinesAndColumnsAgreeWithQStringIndexing) {
   EditDocument document;
   document.setText(kFixture);

@@ -1,0 +1,329 @@
+// fileinfoclass: the document behind one editor tab: its text (an EditDocument it owns), where it
+// came from (file, web address and request options), how it is encoded, its file's time and size,
+// the engine result of its last validation with what was read from it, the result views that show
+// it, and the undo copies of major changes. Also the seams to the main window and the result views
+// that the document reaches upwards, its titles and captions, the tab lookups, and loading a file
+// into an edit document.
+//
+// Tabs are QTabBar tabs whose data holds the document; result views and the document list are
+// QTreeWidgets whose "tag" property holds the document they show (a list row keeps it as its
+// Qt::UserRole data). Colours are 0x00BBGGRR words. File times are modification times in
+// nanoseconds beside a 64-bit size.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/appservices.h"
+#include "core/intstorew.h"
+#include "core/pointerarray.h"
+#include "core/strstorew.h"
+#include "document/fileinfoextraclass.h"
+#include "document/linkrecords.h"
+
+class EditDocument;
+class EditMarks;
+class EditView;
+class QTabBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMemoryStream;
+class fileinfoclass;
+
+// ---- Messages read from a result (filled by the message collection) ----
+
+struct EditorMessageRecord {
+  int32_t kind = 0;
+  int32_t line = -1;
+  int32_t character = -1;
+  int32_t bookmarkNumber = -1;
+  StrStoreW text{0, size_t(0)};
+  StrStoreW category{0, size_t(0)};
+  EditMarks* bookmarks = nullptr;  // the document's bookmark set that holds "mark" + bookmarkNumber
+
+  EditorMessageRecord() = default;
+  EditorMessageRecord(const EditorMessageRecord&) = delete;
+  EditorMessageRecord& operator=(const EditorMessageRecord&) = delete;
+  // Removes the message's bookmark from its document.
+  ~EditorMessageRecord();
+};
+
+struct EditorMessageStore {
+  PointerArrayManagerT<EditorMessageRecord> records{true};
+  bool collected = true;             // the messages of the current result have been read
+  std::unique_ptr<IntStoreW> counts;  // entry 0 and the counts of the message kinds
+
+  // Destroys the records (when owned) and empties the list.
+  static void clear(EditorMessageStore* store);
+};
+
+struct EditorMessageGroup {
+  StrStoreW caption{0, size_t(0)};
+  std::unique_ptr<IntStoreW> kinds;
+};
+
+using EditorMessageGroupList = PointerArrayManagerT<EditorMessageGroup>;
+
+// Empties a group list (destroying the groups when owned). Any failure comes back as an Exception
+// "20120817121: " + class name + ": " + message.
+void clearMessageGroups(EditorMessageGroupList* groups);
+
+// ---- Settings the document reads (filled by the settings record when it is read and changed) ----
+
+struct DocumentSettings {
+  uint32_t Flags2V45 = 0;  // bit 0x20: messages sorted by column 7 at first
+  uint32_t Flags5 = 0;     // bit 0x20000: document tabs coloured by their results
+  int32_t OpenedFilesSortBy = 0;
+  int32_t EditorMaxLineLengthToParse = 4096;
+};
+DocumentSettings& documentSettings();
+
+// ---- The main window as the documents see it ----
+
+enum class ResultView { Messages, Errors, Warnings, Line, Grouped, Styles, Accessibility, TagCount, Links };
+
+class MainFormServices : public MainWindowServices {
+ public:
+  bool mainWindowExists() const override { return true; }
+  int setStatusBarText(const char16_t*, int) override { return 0; }
+
+  // The shared result views of the results window and the list of open documents.
+  virtual QTreeWidget* resultView(ResultView) { return nullptr; }
+  virtual QTreeWidget* openedListView() { return nullptr; }
+  // The Message Window's pane.
+  virtual EditView* resultsMessageEdit() { return nullptr; }
+  // The document views (1 and 2) and the one that has the focus.
+  virtual EditView* documentView(int) { return nullptr; }
+  virtual EditView* activeEditView() { return nullptr; }
+  virtual fileinfoclass* currentFileInfo() { return nullptr; }
+  // The waiting list of edit documents freed later (after any view showing one is switched away).
+  // Without a main window nothing can show the document, so it goes at once.
+  virtual void queueDocumentForFree(EditDocument* document);
+  // Redraws a document's tab (caption, hint, modified mark); negative when something is missing.
+  virtual int updateTabCaption(fileinfoclass*, QTabBar*, int) { return -1; }
+  // The description of a code page in the program's encoding list; false when it is not listed.
+  virtual bool encodingDescription(int, std::u16string*) { return false; }
+  // Removes the editor's timed position markers of a document before its text is replaced.
+  virtual void removeEditorMarkers(EditDocument*) {}
+  // The main window's handling of a change in a document's text.
+  virtual void documentChanged(EditDocument*) {}
+};
+
+// Installs the main window (also as the application layer's MainWindowServices); null removes it.
+void setMainFormServices(MainFormServices* services);
+// The installed main window, or one without windows.
+MainFormServices* mainFormServices();
+
+// ---- The result views' share of the document (subsystem 9 fills it in) ----
+
+class DocumentResultViews {
+ public:
+  virtual ~DocumentResultViews() = default;
+  virtual void updateResultViews(fileinfoclass* document, int what);
+  // Adds a row for the document to the list of open documents; null without a list.
+  virtual QTreeWidgetItem* addDocumentListEntry(fileinfoclass* document, int flags);
+  virtual void fillDocumentListItem(fileinfoclass* document, QTreeWidgetItem* item);
+  // Order of two rows of the list of open documents for a sort value; negative, 0 or positive.
+  virtual int compareOpenedDocumentItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int sortBy);
+  // Redraws the tab and list row when the modified state differs from the one last shown.
+  virtual void updateModifiedMark(fileinfoclass* document);
+};
+void setDocumentResultViews(DocumentResultViews* views);
+DocumentResultViews* documentResultViews();
+
+// ---- Downloads and the clock ----
+
+// Downloads options->url into options->downloadTarget: 0 on success, negative on failure; the
+// Open From Web subsystem registers it. Unregistered it answers -1 (nothing started).
+using WebDocumentDownloader = std::function<int(fileinfoextraclass* options)>;
+void setWebDocumentDownloader(WebDocumentDownloader downloader);
+int downloadDocumentFromWeb(fileinfoextraclass* options);
+
+// The millisecond tick of the changed-on-disk throttle (the application's tick count by default).
+void setDocumentTickSource(std::function<uint64_t()> source);
+
+// Installs the document layer into the layers below, once where the program sets up: every edit
+// document shows the lexer that the engine state's loaded scheme document makes for its scheme
+// names, and the application's "are all documents saved" check asks the open documents.
+void installDocumentLayer();
+
+// ---- Loading ----
+
+struct DocumentLoadRequest {
+  EditDocument* document = nullptr;
+  int requestedCodePage = -1;       // -1: the detected one
+  StrStoreW* errorText = nullptr;   // receives the message of a failed load
+  fileinfoclass* owner = nullptr;   // may be null (scratch pads)
+  std::u16string fileName;          // empty when reading the stream
+  TMemoryStream* sourceStream = nullptr;
+};
+
+// 0 loaded (or nothing to load); -1 the load failed (message in errorText); -2 no document;
+// -3 the file does not exist; -4 the encoding check refused the bytes.
+int loadDocumentFromFile(DocumentLoadRequest& request);
+// True when the first line, or the second, starts with "<!doctype" and holds "xhtml" (any case).
+bool isXhtmlDoctype(EditDocument* document);
+// areAllDocumentsSaved (the application layer's) answers through the document layer once it is
+// installed: false for a null list or as soon as one document is modified.
+
+// ---- Tab lookups ----
+
+// The document of a tab (-1: the current tab), or null.
+fileinfoclass* getFileInfoOfTab(QTabBar* tabs, int index);
+// The tab of a document (null: the current tab index), or -1.
+int getTabIndexOfFileInfo(QTabBar* tabs, fileinfoclass* document);
+// Stores the document in a tab's data.
+void setFileInfoOfTab(QTabBar* tabs, int index, fileinfoclass* document);
+// The document in a list of open documents that owns the edit document (flag 1 must be given).
+fileinfoclass* findFileInfoByDocument(const AppOwnedList* documents, EditDocument* document, int flags);
+// The document a result view shows ("tag" property), and setting it.
+fileinfoclass* resultViewTag(QTreeWidget* view);
+void setResultViewTag(QTreeWidget* view, fileinfoclass* document);
+// The document of a row of the list of open documents.
+fileinfoclass* documentOfListItem(QTreeWidgetItem* item);
+
+// ---- The document ----
+
+class fileinfoclass : public AppOwned {
+ public:
+  // Bits of `flags`.
+  static constexpr uint32_t kPlaceholder = 0x1;
+  static constexpr uint32_t kBrowserSource = 0x2;
+  static constexpr uint32_t kFormerBrowserSource = 0x8;
+  static constexpr uint32_t kDetectCodePage = 0x10;
+  static constexpr uint32_t kNewLinks = 0x20;
+  static constexpr uint32_t kLoadFailed = 0x40;
+  static constexpr uint32_t kReadFromFile = 0x80;
+  static constexpr uint32_t kNameLocked = 0x100;
+  static constexpr uint32_t kHttps = 0x200;
+  // Bits of `stateFlags`.
+  static constexpr uint32_t kXhtmlDoctype = 0x1;
+  static constexpr uint32_t kStructureBuilt = 0x2;
+
+  static constexpr uint32_t kButtonFace = 0xFF00000F;
+  static constexpr uint32_t kBrowserSourceColor = 0xFFE5CC;
+
+  StrStoreW fileName{0, size_t(0)};
+  StrStoreW tempCopyPath{0, size_t(0)};
+  StrStoreW returnText{0, size_t(0)};
+  StrStoreW copyPath{0, size_t(0)};
+  int32_t codePage = 0;
+  bool usePreamble = false;
+  bool hasFilePath = false;
+  EditMarks* bookmarkMarkers = nullptr;
+  EditMarks* lineMarkers = nullptr;
+  std::u16string markerName;
+  QTreeWidget* messagesView = nullptr;
+  EditDocument* structureDocument = nullptr;
+  QTreeWidget* tagCountView = nullptr;
+  QTreeWidget* linksView = nullptr;
+  QTreeWidget* lineMessagesView = nullptr;
+  int32_t lineMessagesLine = -1;
+  int32_t documentType = 0;
+  uint32_t stateFlags = 0;
+  uint32_t flags = 0;
+  std::unique_ptr<EditorMessageStore> messageStore;
+  QTabBar* tabControl = nullptr;
+  std::unique_ptr<EditorLinkList> linkList;
+  std::unique_ptr<LinkListsRecord> linkLists;
+  int32_t secondaryType = 0;
+  int32_t messagesSortColumn = 0;
+  int32_t tagCountSortColumn = 3;
+  int32_t linksSortColumn = 33;
+  std::unique_ptr<EditorMessageGroupList> messageGroups;
+  fileinfoclass* undoCopy = nullptr;  // owned
+  fileinfoclass* redoCopy = nullptr;  // owned
+  StrStoreW majorChangeName{0, size_t(0)};
+  int32_t layoutLineCount = -1;
+  int32_t resultFlags = 0;
+  int32_t saveCodePage = -1;
+  bool saveUsePreamble = false;
+  int32_t bomLength = 0;  // the byte-order mark kind found at load: 1, 2, 4, 8 (none), 0 (no file read)
+  EditorMessageRecord* currentMessage = nullptr;
+  StrStoreW fileErrorText{0, size_t(0)};
+  StrStoreW previewCopyPath{0, size_t(0)};
+  int32_t linkCount = 0;
+  int32_t resultHandle = -1;
+  std::unique_ptr<fileinfoextraclass> webOptions;
+  int64_t fileTime = 0;  // modification time in nanoseconds
+  bool fileTimeValid = false;
+  uint64_t fileSize = 0;
+  int32_t configNumber = -1;
+  bool resultsStale = true;
+  int32_t shownModified = -1;
+  int32_t saveFilterIndex = 0;
+  StrStoreW filePath{0, size_t(0)};
+  int32_t overlongLines = -1;
+  uint32_t tabColor = kButtonFace;
+  EditDocument* editDocument = nullptr;  // owned; released through the main window's waiting list
+  uint64_t lastDiskCheck = 0;
+  StrStoreW baseAddress{0, size_t(0)};
+
+  explicit fileinfoclass(QTabBar* tabs);
+  ~fileinfoclass() override;
+  fileinfoclass(const fileinfoclass&) = delete;
+  fileinfoclass& operator=(const fileinfoclass&) = delete;
+
+  // Predicates.
+  bool canReload() const;
+  bool isEditable() const;
+  bool acceptsTextTools() const;
+  bool isValidatable() const;
+  bool hasText() const;
+
+  // Copies another document's state (flags 2: keep no result; 4: no tab control); -2 without one.
+  int assignFrom(fileinfoclass* source, int flags);
+
+  // Document list row: 1 add, 2 remove, 4 refresh, 8 (with 4) sort.
+  void updateDocumentListEntry(int what);
+  // Detaches from the result views: 1 detach and drop the result, 2 refresh afterwards, 8 (with 1)
+  // forget the handle without freeing it, 0x10 (with 2) refresh only when the messages list shows
+  // this document.
+  void clearResultViews(int flags);
+
+  // The result views' share (delegated to the installed DocumentResultViews).
+  void updateResultViews(int what);
+  QTreeWidgetItem* addDocumentListEntry(int flags);
+  void fillDocumentListItem(QTreeWidgetItem* item);
+  void updateModifiedMark();
+
+  // Titles and captions.
+  StrStoreW& getDocumentTitle(StrStoreW& out, int flags);
+  StrStoreW& getQuotedTitle(StrStoreW& out, int flags);
+  const StrStoreW* getPathOrUrl() const;
+  const StrStoreW* getSourceAddress() const;
+  bool isWebDocument() const;
+  // Flags 1 counts ("%02de,%02dw"), 4 user name, 8 password, 0x10 address, 0x20 base address,
+  // 2 never null. The user name and password are for requests only, never for display.
+  const char16_t* getCountsCaption(int flags);
+  const StrStoreW* getLinkBaseAddress();
+  uint32_t getTabColor() const;
+  int getInfo(int code);
+  int getConfigNumber() const { return configNumber; }
+  int getMessageValue(int index, int flags) const;
+  StrStoreW& getEncodingName(StrStoreW& out, int flags) const;
+
+  // File state and loading.
+  int loadFromFile(DocumentLoadRequest& request);
+  void setFileTime(const char16_t* path);
+  // 0 unchanged or not tested now, 1 changed, 2 gone, -1 cannot tell; flag 1: a vanished file
+  // makes the document modified.
+  int hasFileChangedOnDisk(int flags);
+  // 1 from the file, -1 that failed, 2 from the web address, -2 that failed, 0 nothing to reload.
+  int reloadFromFile();
+  void markSaved(bool saved);
+  bool hasOverlongLines(bool* computedNow, unsigned* longestLength, int* longestLine);
+  bool detectCodePage(int* codePage) const;
+
+ private:
+  void releaseEditDocument(EditDocument*& document);
+  int effectiveType() const;
+};
+
+// Runs a document's destructor (closing a tab, the tab list, the exit).
+void deleteFileInfo(fileinfoclass* document);
+// Destroys the undo and redo copies of every document of the list.
+void freeAllMajorChangeCopies(const AppOwnedList* documents);
