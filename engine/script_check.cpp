@@ -43,14 +43,16 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
   size_t p = 0;
   if (to >= 2 && t[0] == u'#' && t[1] == u'!') p = std::min(t.find(u'\n'), to);  // a hashbang line
 
+  bool stopped = false;  // nesting beyond the cap: the rest is not checked
   auto tooDeep = [&](size_t at) {
+    stopped = true;
     sink.add(1, kIdScriptTooDeep, at, 1,
              QStringLiteral("Brackets are nested more than %1 levels deep here; the rest of the script was not checked.")
                  .arg(kMaxNestingDepth),
              {});
   };
   // Reads template text from p (after a "`" or a "}" ending a substitution) up to its end or a "${".
-  // False when the text ends first.
+  // False when the text ends first or the nesting is too deep.
   auto templateText = [&]() {
     while (p < to) {
       if (t[p] == u'\\') {
@@ -61,7 +63,10 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
         operandExpected = false;
         return true;
       } else if (t[p] == u'$' && p + 1 < to && t[p + 1] == u'{') {
-        if (open.size() >= static_cast<size_t>(kMaxNestingDepth)) return false;
+        if (open.size() >= static_cast<size_t>(kMaxNestingDepth)) {
+          tooDeep(p);
+          return false;
+        }
         open.push_back({u'$', p});
         p += 2;
         operandExpected = true;
@@ -132,23 +137,17 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
     if (c == u'`') {
       if (open.size() >= static_cast<size_t>(kMaxNestingDepth)) {
         tooDeep(p);
-        return sink.finish(QStringLiteral("script"));
+        break;
       }
       open.push_back({u'`', p});
       ++p;
-      if (!templateText()) {
-        if (p < to) {
-          tooDeep(p);
-          return sink.finish(QStringLiteral("script"));
-        }
-        break;
-      }
+      if (!templateText()) break;
       continue;
     }
     if (c == u'(' || c == u'[' || c == u'{') {
       if (open.size() >= static_cast<size_t>(kMaxNestingDepth)) {
         tooDeep(p);
-        return sink.finish(QStringLiteral("script"));
+        break;
       }
       open.push_back({c, p});
       ++p;
@@ -182,13 +181,7 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
       open.resize(match);
       operandExpected = c == u'}' && !substitution;  // a block may be followed by a regular expression
       if (substitution) {
-        if (!templateText()) {
-          if (p < to) {
-            tooDeep(p);
-            return sink.finish(QStringLiteral("script"));
-          }
-          break;
-        }
+        if (!templateText()) break;
       }
       continue;
     }
@@ -205,6 +198,7 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
     if (!isHtmlSpace(c)) operandExpected = true;
     ++p;
   }
+  if (stopped) return sink.finish(QStringLiteral("script"));
   for (size_t k = open.size(); k > 0; --k) {
     const Open& o = open[k - 1];
     if (o.bracket == u'$') continue;  // its template literal is reported

@@ -411,20 +411,15 @@ TEST_F(EngineCheckers, ExportsParseBackToTheMessages) {
   const auto rows = parseCsv(readLines(e, res, qel::kResCsvExportLine));
   ASSERT_EQ(rows.size(), messages.size() + 1);
   EXPECT_EQ(rows[0].back(), u"Message");
-  bool sawFormula = false;
   for (size_t k = 0; k < messages.size(); ++k) {
     ASSERT_EQ(rows[k + 1].size(), 7u);
-    EXPECT_EQ(rows[k + 1][1], std::to_string(messages[k].line).size() ? QString::number(messages[k].line).toStdU16String() : u"");
+    EXPECT_EQ(rows[k + 1][1], QString::number(messages[k].line).toStdU16String());
     EXPECT_EQ(rows[k + 1][4], QString::number(messages[k].id).toStdU16String());
     const std::u16string& cell = rows[k + 1][6];
-    if (cell.starts_with(u"'")) {
-      EXPECT_EQ(cell.substr(1), messages[k].text);
-      sawFormula = true;
-    } else {
-      EXPECT_EQ(cell, messages[k].text);
-    }
+    // A text that a spreadsheet would take for a formula carries a leading apostrophe.
+    const bool formulaLike = messages[k].text.find_first_of(u"=+-@") == 0;
+    EXPECT_EQ(cell, (formulaLike ? u"'" : u"") + messages[k].text);
   }
-  (void)sawFormula;
 }
 
 TEST_F(EngineCheckers, HostileDocumentsGiveMessagesNeverACrash) {
