@@ -103,7 +103,7 @@ class CssChecker {
         if (c == u'}' && inDeclarations()) endStatement(st, p, !open.empty() && open.back().descriptors);
         // A "}" also closes the parentheses and brackets left open inside its block.
         size_t match = open.size();
-        for (size_t k = open.size(); k > 0; --k) {
+        for (size_t k = open.size(); k > 0 && open.size() - k < kMaxBracketSearch; --k) {
           if (open[k - 1].bracket == opener) {
             match = k - 1;
             break;
@@ -192,7 +192,7 @@ class CssChecker {
     if (!lookups_.isCssProperty(property))
       sink_.add(2, kIdCssUnknownProperty, st.start, name.size(),
                 QStringLiteral("\"%1\" is not a known CSS property.").arg(property), QStringLiteral("%s is not a known CSS property."),
-                0x1);
+                0x1, QStringLiteral("CSS properties"));
   }
 
   const std::u16string& t_;

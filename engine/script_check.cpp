@@ -159,7 +159,7 @@ void checkScriptText(const SourceText& source, std::vector<Message>& out) {
       // The open bracket it closes, looked for down to the template substitution it is in; what is
       // left open above it was never closed.
       size_t match = open.size();
-      for (size_t k = open.size(); k > 0; --k) {
+      for (size_t k = open.size(); k > 0 && open.size() - k < kMaxBracketSearch; --k) {
         const char16_t b = open[k - 1].bracket;
         if (b == opener || (c == u'}' && b == u'$')) {
           match = k - 1;

@@ -39,15 +39,13 @@ bool closesItsOwnKind(std::u16string_view name) {
          name == u"td" || name == u"th";
 }
 
-// An end tag looks this far down the open elements for its start tag.
-constexpr size_t kMaxEndTagSearch = 1000;
-
 }  // namespace
 
 void Outline::takeTags(const SourceText& source, const ScanResult& scan, const LookupTables& lookups) {
   const std::u16string& t = source.text();
   std::map<std::u16string, QString> names;  // one shared copy of each name
   std::vector<std::u16string_view> open;
+  std::map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
   tags_.reserve(scan.tags.size());
   for (const ScannedTag& tag : scan.tags) {
     auto name = names.find(tag.name);
@@ -59,18 +57,25 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
     if (tag.kind == ScannedTag::Kind::Start) {
       o.label = labelOf(tag, t);
       // A p, li, dt, dd, option, tr, td or th start tag ends an open element of its own name first.
-      if (!open.empty() && open.back() == tag.name && closesItsOwnKind(tag.name)) open.pop_back();
+      if (!open.empty() && open.back() == tag.name && closesItsOwnKind(tag.name)) {
+        --openCount[open.back()];
+        open.pop_back();
+      }
       o.depth = static_cast<int32_t>(std::min<size_t>(open.size(), 0x7fffffff));
-      if (!tag.selfClosing && lookups.takesEndTag(o.name)) open.push_back(name->first);
+      if (!tag.selfClosing && lookups.takesEndTag(o.name)) {
+        open.push_back(name->first);
+        ++openCount[open.back()];
+      }
     } else {
       o.end = true;
-      o.closesNothing = true;
-      for (size_t k = open.size(), looked = 0; k > 0 && looked < kMaxEndTagSearch; --k, ++looked) {
-        if (open[k - 1] == tag.name) {
-          open.resize(k - 1);  // the elements left open inside it close with it
-          o.closesNothing = false;
-          break;
-        }
+      const auto count = openCount.find(tag.name);
+      o.closesNothing = count == openCount.end() || count->second == 0;
+      // The elements left open inside it close with it; each is taken off once, so this stays linear.
+      while (!o.closesNothing) {
+        const std::u16string_view top = open.back();
+        --openCount[top];
+        open.pop_back();
+        if (top == tag.name) break;
       }
     }
     tags_.push_back(std::move(o));

@@ -33,6 +33,8 @@ inline constexpr int32_t kIdJsonTooDeep = 103002;
 inline constexpr int32_t kIdLinkListTooLong = 104001;
 
 inline constexpr int32_t kMaxJsonDepth = 512;
+// A closing bracket looks this far down the open ones for its partner; beyond, it closes nothing.
+inline constexpr size_t kMaxBracketSearch = 64;
 inline constexpr size_t kMaxListedLinks = 100000;
 
 // The first line that makes a plain-text document a link list.
@@ -43,7 +45,7 @@ class MessageSink {
  public:
   MessageSink(const SourceText& source, std::vector<Message>& out) : source_(source), out_(out) {}
   void add(int32_t type, int32_t id, size_t offset, size_t length, const QString& text, const QString& group,
-           uint32_t flags = 0);
+           uint32_t flags = 0, const QString& category = {});
   // Adds the note on left-out messages, when any were.
   void finish(const QString& checker);
   bool full() const;

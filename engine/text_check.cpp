@@ -9,7 +9,7 @@ namespace qelengine {
 bool MessageSink::full() const { return out_.size() >= static_cast<size_t>(kMaxHtmlMessages); }
 
 void MessageSink::add(int32_t type, int32_t id, size_t offset, size_t length, const QString& text, const QString& group,
-                      uint32_t flags) {
+                      uint32_t flags, const QString& category) {
   if (full()) {
     ++leftOut_;
     return;
@@ -21,6 +21,7 @@ void MessageSink::add(int32_t type, int32_t id, size_t offset, size_t length, co
   m.character = source_.columnOf(offset);
   m.length = static_cast<int32_t>(std::min<size_t>(length, 0x7fffffff));
   m.flags = flags;
+  m.category = category;
   m.text = text;
   m.groupText = group.isEmpty() ? text : group;
   out_.push_back(std::move(m));

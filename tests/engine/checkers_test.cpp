@@ -129,7 +129,30 @@ TEST_F(EngineCheckers, StyleSheetAndLinkListDocumentsListTheirLinks) {
   const std::vector<ReadMessage> fromFile = readMessages(e, runOk(e, cfg, fileJob(e, u16path(dir / "s.css"), 10)));
   ASSERT_EQ(fromFile.size(), 1u);
   EXPECT_EQ(fromFile[0].id, 101005);
-  EXPECT_EQ(fromFile[0].flags & 0x1, 0x1);
+  EXPECT_EQ(fromFile[0].flags & 0x1, 0x1);  // a style message with its category
+  EXPECT_EQ(fromFile[0].category, u"CSS properties");
+}
+
+TEST_F(EngineCheckers, LinkListsStopAtTheirCapAndLintOptionsChangeNothing) {
+  const int32_t cfg = editorConfiguration();
+  std::vector<std::u16string> list = {u"# Orvane link list"};
+  for (int k = 0; k <= 100000; ++k) list.push_back(u"p" + QString::number(k).toStdU16String() + u".html");
+  const int32_t res = runOk(e, cfg, documentJob(e, list, 20));
+  EXPECT_EQ(e.GetInteger2EZ(res, qel::kArrayLength, e.GetInteger4EZW(res, qel::kArrayId, u"links")), 100000);
+  const std::vector<ReadMessage> capped = readMessages(e, res);
+  ASSERT_EQ(capped.size(), 1u);
+  EXPECT_EQ(capped[0].id, 104001);
+  EXPECT_EQ(capped[0].line, 100002);
+
+  // JavaScript Lint, JSLint and JSHint are kept as options but run nothing.
+  const std::vector<std::u16string> script = {u"var a = 1", u"if (a == 2) b()"};
+  const std::vector<ReadMessage> before = readMessages(e, runOk(e, cfg, documentJob(e, script, 14)));
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsJavaScriptLint, 0x10000, 1), 0);
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsJsLint, 0x1, 1), 0);
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsJsHint, 0x1, 1), 0);
+  EXPECT_EQ(e.GetFlag(cfg, qel::kFlagsJsHint, 0x1), 1);
+  EXPECT_EQ(readMessages(e, runOk(e, cfg, documentJob(e, script, 14))), before);
+  EXPECT_TRUE(before.empty());
 }
 
 TEST_F(EngineCheckers, HtmlRunsCheckStyleElementsAndAttributesWhileCssChecksAreOn) {
