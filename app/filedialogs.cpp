@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QString>
 #include <QWidget>
 
@@ -74,4 +75,22 @@ bool isFocusInside(const QWidget* control) {
   const QWidget* focused = QApplication::focusWidget();
   if (!control || !focused) return false;
   return control == focused || control->isAncestorOf(focused);
+}
+
+QStringList fileDialogNameFilters(const StrStoreW& filterText) {
+  QStringList filters;
+  const QStringList parts = QString::fromStdU16String(filterText.toU16String()).split(u'|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& entry = parts[i];
+    const qsizetype open = entry.indexOf(u'(');
+    const QString name = (open < 0 ? entry : entry.left(open)).trimmed();
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+      const QString pattern = p.trimmed();
+      if (!pattern.isEmpty()) patterns << pattern;
+    }
+    if (patterns.isEmpty()) continue;
+    filters << name + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return filters;
 }

@@ -2,6 +2,8 @@
 // moving the focus only where it can go.
 #pragma once
 
+#include <QStringList>
+
 #include "core/strstorew.h"
 
 class QFileDialog;
@@ -16,6 +18,11 @@ constexpr unsigned kFileDialogFolderOnly = 2;  // set only the folder, keep the 
 // path clears both the file name and the folder. A path without "/" gives itself as the file name
 // and as the folder; an absolute path whose folder part comes out empty gets the folder "/".
 void setupFileDialog(QFileDialog* dialog, const StrStoreW& path, unsigned flags);
+
+// The name filters of a QFileDialog from a filter text "name (patterns)|patterns|...": each entry's
+// name keeps its text before "(", and its patterns, split at ";" and ",", follow in parentheses
+// separated by blanks ("XML Files (*.xml,*.xsd)" offers both patterns).
+QStringList fileDialogNameFilters(const StrStoreW& filterText);
 
 // The focus widget of the active window, or null.
 QWidget* getActiveFormControl();

@@ -9,6 +9,9 @@ inline constexpr const char16_t* kHomePage = u"https://orvane.example/";
 // The contact page; the footer of engine failures adds the query "s=Bug/Need+Assistance".
 inline constexpr const char16_t* kContactPage = u"https://orvane.example/contact";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
+// The title the splash screen shows, and the maker's rights notice under it.
+inline constexpr const char16_t* kSplashTitle = u"Orvane Professional 2018 (v18.0400)";
+inline constexpr const char16_t* kRightsNotice = u"Copyright \u00A9 Kestrune. All rights reserved.";
 // The help file beside the executable.
 inline constexpr const char16_t* kHelpFile = u"/Documentation/dizurezoziri.voz";
 }  // namespace product

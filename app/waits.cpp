@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/editorapplication.h"
+#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/hash.h"
 
@@ -50,9 +52,26 @@ WaitClock& systemWaitClock() {
   return clock;
 }
 
-bool isApplicationTerminating() { return gTerminating.load() || QCoreApplication::closingDown(); }
+namespace {
 
-void setApplicationTerminating(bool terminating) { gTerminating.store(terminating); }
+// The engine state of the application object, when both exist.
+volatileclass* runningEngineState() {
+  EditorApplication* application = editorApplication;
+  return application ? application->engineState : nullptr;
+}
+
+}  // namespace
+
+bool isApplicationTerminating() {
+  if (gTerminating.load() || QCoreApplication::closingDown()) return true;
+  volatileclass* state = runningEngineState();
+  return state && state->shuttingDown.load() != 0;
+}
+
+void setApplicationTerminating(bool terminating) {
+  gTerminating.store(terminating);
+  if (volatileclass* state = runningEngineState()) state->shuttingDown.store(terminating ? 1 : 0);
+}
 
 void pumpMessages() {
   guardedCall(u"2012113001: ", [] { processPendingEvents(); });

@@ -25,8 +25,9 @@ class WaitClock {
 // (a plain sleep on a thread without one).
 WaitClock& systemWaitClock();
 
-// Whether the program is ending: set by the application object when it is told to quit; also
-// true while the Qt application object is being destroyed. Waits and focus changes stop then.
+// Whether the program is ending: the engine state's shutting-down mark while the application object
+// exists (setting it sets that mark too), else a mark of its own; also true while the Qt
+// application object is being destroyed. Waits and focus changes stop then.
 bool isApplicationTerminating();
 void setApplicationTerminating(bool terminating);
 

@@ -5,7 +5,6 @@
 // The pages: every *.html / *.htm under $ORVANE_BENCH_HTML_DIR, else under /usr/share/doc (Debian's
 // HTML documentation), at most 400 files, in a fixed order.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/include/qelvalidator.h"
+#include "bench/engine_bench_support.h"
 
 extern char** environ;
 
@@ -43,59 +42,7 @@ std::vector<std::filesystem::path> pages() {
   return files;
 }
 
-std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-struct Engine {
-  void* module = nullptr;
-  qel::SetInteger3Fn SetInteger3 = nullptr;
-  qel::GetNewHandleFn GetNewHandle = nullptr;
-  qel::SetIntegerFn SetInteger = nullptr;
-  qel::SetStringWFn SetStringW = nullptr;
-  qel::SetFlagFn SetFlag = nullptr;
-  qel::RunJobFn RunJob = nullptr;
-  qel::FreeHandleFn FreeHandle = nullptr;
-  qel::HTMLConfigurationFn HTMLConfiguration = nullptr;
-  int32_t cfg = -1;
-
-  bool load() {
-    module = dlopen(QEL_BENCH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!module) return false;
-    SetInteger3 = reinterpret_cast<qel::SetInteger3Fn>(dlsym(module, "QELSetInteger3"));
-    GetNewHandle = reinterpret_cast<qel::GetNewHandleFn>(dlsym(module, "QELGetNewHandle"));
-    SetInteger = reinterpret_cast<qel::SetIntegerFn>(dlsym(module, "QELSetInteger"));
-    SetStringW = reinterpret_cast<qel::SetStringWFn>(dlsym(module, "QELSetStringW"));
-    SetFlag = reinterpret_cast<qel::SetFlagFn>(dlsym(module, "QELSetFlag"));
-    RunJob = reinterpret_cast<qel::RunJobFn>(dlsym(module, "QELRunJob"));
-    FreeHandle = reinterpret_cast<qel::FreeHandleFn>(dlsym(module, "QELFreeHandle"));
-    HTMLConfiguration = reinterpret_cast<qel::HTMLConfigurationFn>(dlsym(module, "QELHTMLConfiguration"));
-    if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration)
-      return false;
-    SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
-    cfg = GetNewHandle(qel::kKindEditorConfiguration);
-    HTMLConfiguration(0, cfg, qel::kOpLoad);
-    return cfg >= 1;
-  }
-
-  // File mode, the way the editor revalidates a file.
-  bool validate(const std::filesystem::path& file) const {
-    const int32_t job = GetNewHandle(qel::kKindJob);
-    SetInteger(job, qel::kJobKind, 6);
-    SetStringW(job, qel::kJobName, u16(file.string()).c_str());
-    for (uint32_t bit : {0x10u, 0x800u, 0x2u}) SetFlag(job, qel::kFlagsJob, bit, 1);
-    const int32_t res = RunJob(0, cfg, job, 0);
-    if (res >= 1) FreeHandle(res, 0);
-    FreeHandle(job, 0);
-    return res >= 1;
-  }
-};
-
-const Engine* engine() {
-  static Engine* e = [] {
-    auto* loaded = new Engine;
-    return loaded->load() ? loaded : nullptr;
-  }();
-  return e;
-}
+using orvane::bench::BenchEngine;
 
 bool runTidy(const std::filesystem::path& file) {
   posix_spawn_file_actions_t actions;
@@ -117,7 +64,7 @@ using Clock = std::chrono::steady_clock;
 
 void BM_ValidateFolder_EngineBesideTidyCli(benchmark::State& state) {
   const auto files = pages();
-  const Engine* e = engine();
+  const BenchEngine* e = orvane::bench::benchEngine();
   if (files.empty() || !e) {
     state.SkipWithError(files.empty() ? "no HTML pages found" : "the engine library cannot be loaded");
     return;

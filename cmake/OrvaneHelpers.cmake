@@ -51,3 +51,22 @@ function(orvane_add_fuzz_target name)
       ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   endif()
 endfunction()
+
+# orvane_add_screenshot_test(<name> SOURCE <file> LIBS <libs...>): a test program that writes
+# screenshots of windows, drawn by a real X server (Xvfb) when one can be started, else by the
+# offscreen platform.
+function(orvane_add_screenshot_test name)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_screenshots orvane_testsupport GTest::gtest GTest::gtest_main)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    set(_platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(_platform offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=${_platform}")
+endfunction()

@@ -237,6 +237,24 @@ void readNumber(TRegistry& r, std::u16string_view name, Store&& store) {
 }
 }  // namespace
 
+bool RegistryKeyChain::holdsUnreadableValue(std::u16string_view name, bool asNumber) {
+  try {
+    if (!registry->valueExists(name)) return false;
+    switch (registry->getDataType(name)) {
+      case TRegDataType::rdInteger:
+        return !asNumber;
+      case TRegDataType::rdString:
+        return asNumber && !strToInt(cText(registry->readString(name)));
+      case TRegDataType::rdSecretRef:
+        return asNumber;
+      default:
+        return true;
+    }
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
 bool RegistryKeyChain::readBool(std::u16string_view name, bool* value) {
   if (!value) return false;
   bool v = *value;

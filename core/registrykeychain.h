@@ -66,6 +66,10 @@ class RegistryKeyChain {
   // size >= 1 units; the text is cut to size - 1 units and buffer[size - 1] is always 0.
   bool readStringToBuffer(std::u16string_view name, char16_t* buffer, int size, unsigned access);
 
+  // Whether the main key holds name in a form the reads cannot take: binary data, or (asNumber) a
+  // text that is no number, or (!asNumber) anything but a text. A missing value is not unreadable.
+  bool holdsUnreadableValue(std::u16string_view name, bool asNumber);
+
   // Writes to the main key; false when the store refused.
   bool writeString(std::u16string_view name, const StrStoreW* value, unsigned access);
   bool writeStringW(std::u16string_view name, const char16_t* value, unsigned access);  // null = empty

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/enginebinding.h"
 #include "document/fileinfoextraclass.h"
 #include "document/linkrecords.h"
 #include "engine/include/qelvalidator.h"
 
-// The engine entry points the reader calls (bound from the engine library by the program).
+// The engine entry points the reader calls: the program's bound table (linkEngineCallsFrom), or a
+// test's own.
 struct LinkEngineCalls {
   qel::SetStringWFn QELSetStringW = nullptr;
   qel::GetInteger4EZWFn QELGetInteger4EZW = nullptr;
@@ -21,6 +23,19 @@ struct LinkEngineCalls {
   qel::GetString8WFn QELGetString8W = nullptr;
   qel::GetStringWFn QELGetStringW = nullptr;
 };
+
+// The reader's entry points taken from a bound entry-point table (by default the program's).
+inline LinkEngineCalls linkEngineCallsFrom(const EngineEntryPoints& table = QEL) {
+  LinkEngineCalls calls;
+  calls.QELSetStringW = table.QELSetStringW;
+  calls.QELGetInteger4EZW = table.QELGetInteger4EZW;
+  calls.QELGetInteger2EZ = table.QELGetInteger2EZ;
+  calls.QELGetString4W = table.QELGetString4W;
+  calls.QELGetInteger7EZ = table.QELGetInteger7EZ;
+  calls.QELGetString8W = table.QELGetString8W;
+  calls.QELGetStringW = table.QELGetStringW;
+  return calls;
+}
 
 // Bits of an element of the engine's link flag words.
 constexpr int32_t kEngineLinkLocal = 0x0001;

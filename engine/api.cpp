@@ -555,6 +555,7 @@ QEL_API int32_t QELFreeHandle(int32_t handle, int32_t mode) {
       handleTable().clear();
       engineState().reset();
       cookieStore().clear();
+      clearAnchorCache();
       setLoggingEnabled(false);
       return 0;
     }

@@ -7,10 +7,12 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 namespace qelengine {
 
@@ -54,8 +56,9 @@ struct Limit {
 };
 
 // Estimates the open elements the way a forgiving parser would keep them and stops at the first
-// element beyond the limits.
+// element beyond the limits; a scan that stopped at its element limit is beyond them at its last tag.
 Limit checkLimits(const ScanResult& scan) {
+  static_assert(kMaxKeptAttributes > static_cast<size_t>(kMaxAttributesPerElement));
   constexpr size_t kWindow = 256;  // how far an end tag or an implicit end looks for its element
   std::vector<std::u16string_view> open;
   for (size_t k = 0; k < scan.tags.size(); ++k) {
@@ -84,13 +87,96 @@ Limit checkLimits(const ScanResult& scan) {
     open.push_back(tag.name);
     if (open.size() > static_cast<size_t>(kMaxNestingDepth)) return {kIdNestingTooDeep, k};
   }
+  if (scan.stoppedAtLimit && !scan.tags.empty()) return {kIdTooManyElements, scan.tags.size() - 1};
   return {};
 }
 
+// libtidy's memory: every block is counted against a budget and kept on a list, so that a run whose
+// memory runs out (the budget, or the system refusing) can leave libtidy at once through longjmp and
+// free everything libtidy held. libtidy itself never sees a failed allocation.
+struct BudgetAllocator {
+  struct alignas(std::max_align_t) Block {
+    Block* prev;
+    Block* next;
+    size_t size;
+  };
+
+  TidyAllocator base;  // first, so that libtidy's pointer is ours
+  size_t budget = 0;
+  size_t used = 0;
+  Block head{&head, &head, 0};
+  std::jmp_buf* escape = nullptr;
+
+  static BudgetAllocator& of(TidyAllocator* self) { return *reinterpret_cast<BudgetAllocator*>(self); }
+
+  [[noreturn]] void fail() { std::longjmp(*escape, 1); }
+
+  void link(Block* b) {
+    b->prev = head.prev;
+    b->next = &head;
+    head.prev->next = b;
+    head.prev = b;
+    used += b->size;
+  }
+  void unlink(Block* b) {
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    used -= b->size;
+  }
+  void* allocate(size_t n) {
+    if (n > budget - std::min(used, budget)) fail();
+    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + n));
+    if (!b) fail();
+    b->size = n;
+    link(b);
+    return b + 1;
+  }
+  void* reallocate(void* block, size_t n) {
+    if (!block) return allocate(n);
+    Block* old = static_cast<Block*>(block) - 1;
+    if (n > old->size && n - old->size > budget - std::min(used, budget)) fail();
+    unlink(old);
+    auto* b = static_cast<Block*>(std::realloc(old, sizeof(Block) + n));
+    if (!b) {
+      link(old);  // still libtidy's, freed with the rest
+      fail();
+    }
+    b->size = n;
+    link(b);
+    return b + 1;
+  }
+  void release(void* block) {
+    if (!block) return;
+    Block* b = static_cast<Block*>(block) - 1;
+    unlink(b);
+    std::free(b);
+  }
+  void releaseAll() {
+    while (head.next != &head) {
+      Block* b = head.next;
+      unlink(b);
+      std::free(b);
+    }
+  }
+
+  static void* TIDY_CALL onAlloc(TidyAllocator* self, size_t n) { return of(self).allocate(n); }
+  static void* TIDY_CALL onRealloc(TidyAllocator* self, void* block, size_t n) { return of(self).reallocate(block, n); }
+  static void TIDY_CALL onFree(TidyAllocator* self, void* block) { of(self).release(block); }
+  static void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
+
+  explicit BudgetAllocator(size_t limit) : budget(limit) {
+    static const TidyAllocatorVtbl table = {onAlloc, onRealloc, onFree, onPanic};
+    base.vtbl = &table;
+  }
+  BudgetAllocator(const BudgetAllocator&) = delete;
+  BudgetAllocator& operator=(const BudgetAllocator&) = delete;
+  ~BudgetAllocator() { releaseAll(); }
+};
+
 struct Collector {
   const SourceText* source = nullptr;
+  const ScanResult* scan = nullptr;
   const HtmlCheckSettings* settings = nullptr;
-  std::unordered_map<size_t, int32_t> tagLengthAt;
   SourceText::CodePointCursor cursor;
   std::vector<Message> messages;
   int32_t leftOut = 0;
@@ -100,6 +186,51 @@ QString limitedText(const char* utf8) {
   QString text = QString::fromUtf8(utf8 ? utf8 : "").trimmed();
   if (text.size() > kMaxMessageText) text = text.left(kMaxMessageText) + QChar(0x2026);
   return text;
+}
+
+int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
+  const int32_t line = source.lineOf(tag.start);
+  const size_t lineEnd = source.offsetOf(line, 1) + source.line(line).size();
+  return static_cast<int32_t>(std::min(tag.end, lineEnd) - tag.start);
+}
+
+// The tag that starts at an offset (the scanner keeps them in text order), or null.
+const ScannedTag* tagAt(const ScanResult& scan, size_t offset) {
+  const auto it = std::lower_bound(scan.tags.begin(), scan.tags.end(), offset,
+                                   [](const ScannedTag& t, size_t o) { return t.start < o; });
+  return it != scan.tags.end() && it->start == offset ? &*it : nullptr;
+}
+
+// The n-th (from 0) text argument of a report, or null.
+const char* argumentText(TidyMessage m, int n) {
+  TidyIterator it = tidyGetMessageArguments(m);
+  for (int k = 0; it; ++k) {
+    TidyMessageArgument arg = tidyGetNextMessageArgument(m, &it);
+    if (k == n) return tidyGetArgType(m, &arg) == tidyFormatType_STRING ? tidyGetArgValueString(m, &arg) : nullptr;
+  }
+  return nullptr;
+}
+
+// What becomes of a report of libtidy about a tag of the document as written.
+enum class Reading { Keep, Drop, StrayEndTag };
+
+Reading readingOf(TidyMessage m, const ScannedTag* tag) {
+  switch (tidyGetMessageCode(m)) {
+    case TRIM_EMPTY_ELEMENT:
+      return Reading::Drop;  // a repair of the output; empty elements are valid as written
+    case INSERTING_TAG:
+      // libtidy answers "</p>" without an open p with an implicit "<p>" at the end tag.
+      return tag && tag->kind == ScannedTag::Kind::End ? Reading::StrayEndTag : Reading::Keep;
+    case MISSING_ATTR_VALUE: {
+      // An empty href is a valid URL (the document itself); libtidy counts it as no value.
+      const char* attribute = argumentText(m, 1);
+      const bool href = attribute && std::strcmp(attribute, "href") == 0;
+      return href && tag && (tag->name == u"a" || tag->name == u"area" || tag->name == u"base") ? Reading::Drop
+                                                                                              : Reading::Keep;
+    }
+    default:
+      return Reading::Keep;
+  }
 }
 
 void record(Collector& c, TidyMessage m) {
@@ -130,21 +261,33 @@ void record(Collector& c, TidyMessage m) {
   }
   const int line = tidyGetMessageLine(m);
   if (line <= 0) return;
+  const SourceText& s = *c.source;
+  msg.line = std::min(line, s.lineCount());
+  const size_t offset = s.offsetOfCodePoint(msg.line, std::max(tidyGetMessageColumn(m), 1), &c.cursor);
+  const ScannedTag* tag = tagAt(*c.scan, offset);
+  const Reading reading = readingOf(m, tag);
+  if (reading == Reading::Drop) return;
   if (c.messages.size() >= static_cast<size_t>(kMaxHtmlMessages)) {
     ++c.leftOut;
     return;
   }
-  const SourceText& s = *c.source;
-  msg.line = std::min(line, s.lineCount());
-  const size_t offset = s.offsetOfCodePoint(msg.line, std::max(tidyGetMessageColumn(m), 1), &c.cursor);
   msg.character = s.columnOf(offset);
   if (offset >= s.text().size() || s.text()[offset] == u'\n') msg.character = static_cast<int32_t>(s.line(msg.line).size()) + 1;
-  if (const auto it = c.tagLengthAt.find(offset); it != c.tagLengthAt.end()) msg.length = it->second;
+  if (tag) msg.length = tagLength(s, *tag);
   const int code = static_cast<int>(tidyGetMessageCode(m));
   msg.id = code >= 1 ? code : -1;
   msg.mayDisable = level == TidyFatal ? 0 : 1;
-  msg.text = limitedText(tidyGetMessage(m));
-  msg.groupText = limitedText(tidyGetMessageFormatDefault(m));
+  if (reading == Reading::StrayEndTag) {
+    // Reported the way libtidy reports every other stray end tag.
+    msg.type = 2;
+    msg.id = kIdStrayEndTag;
+    const QString format = QString::fromUtf8(tidyDefaultString(DISCARDING_UNEXPECTED));  // "discarding unexpected %s"
+    msg.text = QString(format).replace(QLatin1String("%s"), QStringLiteral("</%1>").arg(QString::fromStdU16String(tag->name)));
+    msg.groupText = format;
+  } else {
+    msg.text = limitedText(tidyGetMessage(m));
+    msg.groupText = limitedText(tidyGetMessageFormatDefault(m));
+  }
   if (const char* key = tidyGetMessageKey(m)) {
     const std::string_view k(key);
     for (const auto& [styleKey, category] : kStyleKeys) {
@@ -170,48 +313,21 @@ void setUpTidyOnce() {
   std::call_once(once, [] { tidySetLanguage("en"); });
 }
 
-int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
-  const int32_t line = source.lineOf(tag.start);
-  const size_t lineEnd = source.offsetOf(line, 1) + source.line(line).size();
-  return static_cast<int32_t>(std::min(tag.end, lineEnd) - tag.start);
-}
-
-}  // namespace
-
-std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings) {
-  if (const Limit limit = checkLimits(scan); limit.id != 0) {
-    const ScannedTag& tag = scan.tags[limit.tagIndex];
-    Message msg;
-    msg.type = 1;
-    msg.id = limit.id;
-    msg.line = source.lineOf(tag.start);
-    msg.character = source.columnOf(tag.start);
-    msg.length = tagLength(source, tag);
-    msg.text = limit.id == kIdNestingTooDeep
-                   ? QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks were left out "
-                                    "for this document.")
-                         .arg(kMaxNestingDepth)
-                   : QStringLiteral("This element has more than %1 attributes; the HTML checks were left out for "
-                                    "this document.")
-                         .arg(kMaxAttributesPerElement);
-    msg.groupText = msg.text;
-    return {msg};
+// Runs libtidy's parse, repair and diagnostics on the text; false when its memory ran out, and then
+// every block it held has been freed. Nothing here has a destructor to skip when the allocator leaves
+// through longjmp.
+bool runTidy(BudgetAllocator& allocator, const char* utf8, Collector* collector, const HtmlCheckSettings& settings) {
+  std::jmp_buf escape;
+  allocator.escape = &escape;
+  if (setjmp(escape) != 0) {
+    allocator.escape = nullptr;
+    allocator.releaseAll();
+    return false;
   }
-
-  setUpTidyOnce();
-  Collector collector;
-  collector.source = &source;
-  collector.settings = &settings;
-  collector.tagLengthAt.reserve(scan.tags.size());
-  for (const ScannedTag& tag : scan.tags) collector.tagLengthAt.emplace(tag.start, tagLength(source, tag));
-
-  QByteArray utf8 = QStringView(source.text()).toUtf8();
-  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
-
-  TidyDoc doc = tidyCreate();
+  TidyDoc doc = tidyCreateWithAllocator(&allocator.base);
   TidyBuffer errors;
-  tidyBufInit(&errors);
-  tidySetAppData(doc, &collector);
+  tidyBufInitWithAllocator(&errors, &allocator.base);
+  tidySetAppData(doc, collector);
   tidySetMessageCallback(doc, onTidyMessage);
   tidySetErrorBuffer(doc, &errors);
   tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
@@ -220,12 +336,67 @@ std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan,
   tidyOptSetInt(doc, TidyShowErrors, 1000);
   tidyOptSetBool(doc, TidyQuiet, yes);
   tidyOptSetBool(doc, TidyShowInfo, settings.tidyInfo ? yes : no);
+  // The document as written: empty elements stay, so their removal is never reported.
+  tidyOptSetBool(doc, TidyDropEmptyElems, no);
   if (settings.accessibility) tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 1);
   // The repair pass is where libtidy checks elements and attributes against the document's HTML
   // version; its output is never asked for.
-  if (tidyParseString(doc, utf8.constData()) >= 0 && tidyCleanAndRepair(doc) >= 0) tidyRunDiagnostics(doc);
+  if (tidyParseString(doc, utf8) >= 0 && tidyCleanAndRepair(doc) >= 0) tidyRunDiagnostics(doc);
   tidyBufFree(&errors);
   tidyRelease(doc);
+  allocator.escape = nullptr;
+  return true;
+}
+
+}  // namespace
+
+HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
+                           size_t maxElements, size_t memoryBudget) {
+  HtmlCheckOutcome out;
+  if (const Limit limit = checkLimits(scan); limit.id != 0) {
+    const ScannedTag& tag = scan.tags[limit.tagIndex];
+    Message msg;
+    msg.type = 1;
+    msg.id = limit.id;
+    msg.line = source.lineOf(tag.start);
+    msg.character = source.columnOf(tag.start);
+    msg.length = tagLength(source, tag);
+    switch (limit.id) {
+      case kIdNestingTooDeep:
+        msg.text = QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks were left out "
+                                  "for this document.")
+                       .arg(kMaxNestingDepth);
+        break;
+      case kIdTooManyAttributes:
+        msg.text = QStringLiteral("This element has more than %1 attributes; the HTML checks were left out for "
+                                  "this document.")
+                       .arg(kMaxAttributesPerElement);
+        break;
+      default:
+        msg.text = QStringLiteral("The document has more than %1 elements; the HTML checks and the links from here "
+                                  "on were left out for this document.")
+                       .arg(maxElements);
+        break;
+    }
+    msg.groupText = msg.text;
+    out.messages.push_back(std::move(msg));
+    return out;
+  }
+
+  setUpTidyOnce();
+  Collector collector;
+  collector.source = &source;
+  collector.scan = &scan;
+  collector.settings = &settings;
+
+  QByteArray utf8 = QStringView(source.text()).toUtf8();
+  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
+
+  BudgetAllocator allocator(memoryBudget);
+  if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
+    out.outOfMemory = true;
+    return out;
+  }
 
   std::stable_sort(collector.messages.begin(), collector.messages.end(), [](const Message& a, const Message& b) {
     return a.line != b.line ? a.line < b.line : a.character < b.character;
@@ -238,7 +409,8 @@ std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan,
     msg.groupText = QStringLiteral("Further messages of the HTML checks were left out.");
     collector.messages.push_back(std::move(msg));
   }
-  return std::move(collector.messages);
+  out.messages = std::move(collector.messages);
+  return out;
 }
 
 }  // namespace qelengine

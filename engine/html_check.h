@@ -3,12 +3,20 @@
 // id, and the texts. libtidy gets the prepared text (PHP blanked) as UTF-8 with a tab size of 1;
 // its columns count code points and are converted back by walking the line.
 //
-// libtidy nests its parser calls per open element and some of its repairs grow with the square of the
-// open elements or of the attributes of one element, so a document beyond our limits (open elements
-// as our tokenizer estimates them, attributes per element) is not handed to it: the result then says
-// so in one error message instead.
+// libtidy nests its parser calls per open element, some of its repairs grow with the square of the
+// open elements or of the attributes of one element, and its memory grows with the elements, so a
+// document beyond our limits (open elements as our tokenizer estimates them, attributes per element,
+// elements in all) is not handed to it: the result then says so in one error message instead.
+// libtidy allocates through an allocator of ours with a budget: when memory runs out the run ends
+// cleanly (every block libtidy held is freed) instead of ending the process.
+//
+// libtidy describes what its repair would do to its output, which is never written here: messages
+// that only describe a repair are left out (empty elements are kept as written, so no "trimming
+// empty" reports), a stray end tag that libtidy answers with an implicit start tag is reported as the
+// stray end tag it is, and an empty href (a valid URL) is no missing value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +34,15 @@ inline constexpr int32_t kMaxNestingDepth = 1000;
 inline constexpr int32_t kMaxAttributesPerElement = 256;
 inline constexpr int32_t kMaxHtmlMessages = 10000;
 
-std::vector<Message> checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings);
+struct HtmlCheckOutcome {
+  std::vector<Message> messages;
+  bool outOfMemory = false;  // libtidy's memory ran out: no messages
+};
+
+// libtidy's report code for stray end tags ("discarding unexpected </x>").
+inline constexpr int32_t kIdStrayEndTag = 563;
+
+HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
+                           size_t maxElements, size_t memoryBudget);
 
 }  // namespace qelengine

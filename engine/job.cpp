@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <new>
+#include <optional>
+
 #include "files.h"
 #include "html_check.h"
 #include "links.h"
@@ -42,21 +46,43 @@ uint32_t flagWord(const std::map<int32_t, uint32_t>& flags, int32_t set) {
   return it == flags.end() ? 0 : it->second;
 }
 
-std::u16string u16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())); }
-QString qs(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Where a document given as lines lives: its web address, else a name that is a path or an address.
 DocumentPlace placeOf(const JobHandle& job) {
+  const auto at = [](const QUrl& url) {
+    DocumentPlace place;
+    place.url = url;
+    return place;
+  };
   const auto address = job.strings.find(qel::kJobAddress);
-  if (address != job.strings.end() && !address->second.trimmed().isEmpty()) return {QUrl(address->second.trimmed())};
+  if (address != job.strings.end() && !address->second.trimmed().isEmpty()) return at(QUrl(address->second.trimmed()));
   const auto name = job.strings.find(qel::kJobName);
   if (name == job.strings.end()) return {};
   const QString n = name->second.trimmed();
-  if (n.startsWith(QLatin1Char('/'))) return {QUrl::fromLocalFile(n)};
+  if (n.startsWith(QLatin1Char('/'))) return at(QUrl::fromLocalFile(n));
   const QUrl url(n);
   const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https")) return {url};
+  if (scheme == QLatin1String("file") || scheme == QLatin1String("http") || scheme == QLatin1String("https")) return at(url);
   return {};
+}
+
+// One warning per file that declares UTF-8 (a byte-order mark, a meta element, the code page or the
+// response charset) and is not valid UTF-8, at its first bad byte; the id is libtidy's for the same
+// fault, so the two are switched off together.
+Message invalidUtf8Message(const DecodedText& decoded) {
+  constexpr int32_t kIdInvalidUtf8 = 585;
+  Message m;
+  m.type = 2;
+  m.id = kIdInvalidUtf8;
+  m.line = decoded.badLine;
+  m.character = decoded.badColumn;
+  m.length = 1;
+  const QString code = QStringLiteral("%1").arg(decoded.badByte, 2, 16, QLatin1Char('0')).toUpper();
+  m.text = QStringLiteral("invalid UTF-8 bytes (char. code 0x%1): the document declares UTF-8; each invalid sequence "
+                          "was read as U+FFFD")
+               .arg(code);
+  m.groupText = QStringLiteral("invalid UTF-8 bytes (char. code %s): the document declares UTF-8");
+  return m;
 }
 
 // The name of a job for the log, without any credentials an address may carry.
@@ -69,7 +95,9 @@ QString loggedName(const JobHandle& job) {
 
 }  // namespace
 
-RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
+namespace {
+
+RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (engineState().engineFlags.load() & qel::kEngineForceStop)
     return failure(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
 
@@ -92,15 +120,17 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   const uint32_t jobFlags = flagWord(job.flags, qel::kFlagsJob);
   const bool documentMode = (jobFlags & qel::kJobDocumentMode) || job.integers.count(qel::kJobStartLines) || !job.lines.empty();
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
-  std::vector<std::u16string> lines;
+  std::u16string decodedText;              // file mode: the text of the file
+  std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file
   DocumentPlace place;
+  std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
   if (documentMode) {
     size_t units = 0;
     for (const QString& l : job.lines) units += static_cast<size_t>(l.size()) + 1;
     if (units > kMaxTextUnits)
       return failure(-4, QStringLiteral("The text is too large to validate (more than %1 characters).").arg(kMaxTextUnits));
     lines.reserve(job.lines.size());
-    for (const QString& l : job.lines) lines.push_back(u16(l));
+    for (const QString& l : job.lines) lines.emplace_back(reinterpret_cast<const char16_t*>(l.utf16()), static_cast<size_t>(l.size()));
     place = placeOf(job);
   } else if (fileMode) {
     const auto nameIt = job.strings.find(qel::kJobName);
@@ -111,15 +141,22 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
     if (!info.isFile()) return failure(-4, QStringLiteral("%1 is not a regular file.").arg(path));
     if (info.size() > kMaxFileBytes)
       return failure(-4, QStringLiteral("The file %1 is too large to validate (more than %2 bytes).").arg(path).arg(kMaxFileBytes));
-    QByteArray bytes;
-    if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
     const auto codePage = job.integers.find(qel::kJobCodePage);
     const auto charset = job.strings.find(qel::kJobCharset);
-    const DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
+    if (codePage == job.integers.end() && charset == job.strings.end()) {
+      place.readFromFile = info.canonicalFilePath();
+      place.stamp = stampOfFile(place.readFromFile);
+    }
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
+    DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
                                             charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
     if (decoded.text.size() > kMaxTextUnits)
       return failure(-4, QStringLiteral("The file %1 is too large to validate.").arg(path));
-    lines = splitLines(decoded.text);
+    if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
+    bytes = QByteArray();
+    decodedText = std::move(decoded.text);
+    lines = lineViews(decodedText);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
@@ -127,7 +164,7 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
 
   const SourceText source(lines);
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
-  const ScanResult scan = html ? scanHtml(source.text()) : ScanResult{};
+  const ScanResult scan = html ? scanHtml(source.text(), kMaxElements) : ScanResult{};
   const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
@@ -141,7 +178,12 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
       HtmlCheckSettings check;
       check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
       check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
-      data.messages = checkHtml(source, scan, check);
+      HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes);
+      if (checked.outOfMemory)
+        return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
+                                          "may use up to %1 MB); nothing was checked.")
+                               .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
+      data.messages = std::move(checked.messages);
       if (flag(qel::kFlagsCss, qel::kCssChecks)) checkCssInHtml(source, scan, lookups, data.messages);
       SeoMobileSettings rules;
       rules.seo = flag(qel::kFlagsSeoMessages, qel::kSeoMessagesOn);
@@ -167,6 +209,12 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
       linkSpans.source = LinkSource::List;
       for (const ListedLink& l : checkLinkList(source, data.messages)) linkSpans.listed.emplace_back(l.start, l.end);
     }
+    if (invalidText) {
+      const auto at = std::upper_bound(data.messages.begin(), data.messages.end(), *invalidText, [](const Message& a, const Message& b) {
+        return a.line != b.line ? a.line < b.line : a.character < b.character;
+      });
+      data.messages.insert(at, std::move(*invalidText));
+    }
     MessageRules rules;
     rules.combineSimilar = flagWord(job.flags, qel::kFlagsJobOptions) & qel::kJobOptionsCombineMessages;
     rules.errorsOnly = errorsOnly;
@@ -181,10 +229,11 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 
-  job.sourceLines.clear();
   if (fileMode) {
-    job.sourceLines.reserve(lines.size());
-    for (const std::u16string& l : lines) job.sourceLines.push_back(qs(l));
+    std::vector<QString> sourceLines;
+    sourceLines.reserve(lines.size());
+    for (std::u16string_view l : lines) sourceLines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
+    job.sourceLines = std::move(sourceLines);
   } else {
     job.sourceLines = job.lines;
   }
@@ -199,6 +248,19 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   RunOutcome out;
   out.result = std::move(result);
   return out;
+}
+
+}  // namespace
+
+RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
+  try {
+    return runJobWithin(job, settings);
+  } catch (const std::bad_alloc&) {
+    // A document too large for the memory left: the run fails, the program goes on.
+    job.sourceLines.clear();
+    job.hasSourceLines = false;
+    return failure(-4, QStringLiteral("There was not enough memory to validate this document."));
+  }
 }
 
 }  // namespace qelengine

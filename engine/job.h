@@ -30,6 +30,14 @@ struct RunOutcome {
 // Larger texts are refused rather than checked.
 inline constexpr qint64 kMaxFileBytes = 128ll * 1024 * 1024;
 inline constexpr size_t kMaxTextUnits = 64u * 1024 * 1024;
+// A document with more elements (start tags; twice as many tags of any kind) is not handed to the
+// HTML checker, whose memory grows by a few hundred bytes per element: the result says so instead.
+inline constexpr size_t kMaxElements = 2'000'000;
+// What the HTML checker may allocate for one run; past it the run fails cleanly (-4).
+inline constexpr size_t kMaxHtmlCheckBytes = 1536ull * 1024 * 1024;
+// What the anchors of other local files, kept engine-wide between runs, may take; the least recently
+// used file goes first.
+inline constexpr size_t kAnchorCacheBytes = 64u * 1024 * 1024;
 
 // The job's lock is held by the caller.
 RunOutcome runJob(JobHandle& job, const RunSettings& settings);

@@ -1,14 +1,24 @@
 #include "links.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <list>
 #include <map>
+#include <memory>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "charrefs.h"
 #include "files.h"
+#include "job.h"
 #include "textdecode.h"
 
 namespace qelengine {
@@ -211,6 +221,13 @@ bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, siz
   return true;
 }
 
+bool mayHaveLinks(std::u16string_view n) {
+  static constexpr std::u16string_view kNames[] = {
+      u"a",      u"area",  u"link",  u"script", u"img",    u"audio", u"video",      u"source", u"track", u"iframe", u"frame",
+      u"embed",  u"form",  u"object", u"q",     u"blockquote", u"ins", u"del",     u"html",   u"meta",  u"style"};
+  return std::find(std::begin(kNames), std::end(kNames), n) != std::end(kNames);
+}
+
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
   const std::u16string& t = source.text();
   Collector c(source, links);
@@ -224,6 +241,8 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
       continue;
     }
     if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
+    // Most tags name nothing: only the elements below and style attributes and elements do.
+    if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
     const QString type = qs(n) + QLatin1Char(' ');
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
     const QString expected = mediaType(tag, t);
@@ -285,17 +304,20 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
   std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
 }
 
-// Ids of the elements and names of the anchors in a text: the fragments a link can name.
-std::set<QString> anchorsOf(const std::u16string& text, const ScanResult& scan) {
-  std::set<QString> anchors;
-  for (const ScannedTag& tag : scan.tags) {
-    if (tag.kind != ScannedTag::Kind::Start) continue;
-    if (const ScannedAttribute* id = tag.attribute(u"id"))
-      anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
-    if (tag.name == u"a")
-      if (const ScannedAttribute* name = tag.attribute(u"name"))
-        anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
-  }
+using AnchorSet = std::unordered_set<QString>;
+
+// Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
+void addAnchors(const std::u16string& text, const ScannedTag& tag, AnchorSet& anchors) {
+  if (tag.kind != ScannedTag::Kind::Start) return;
+  if (const ScannedAttribute* id = tag.attribute(u"id")) anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
+  if (tag.name == u"a")
+    if (const ScannedAttribute* name = tag.attribute(u"name"))
+      anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
+}
+
+AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
+  AnchorSet anchors;
+  for (const ScannedTag& tag : scan.tags) addAnchors(text, tag, anchors);
   return anchors;
 }
 
@@ -320,9 +342,106 @@ bool looksLikeHtmlFile(const QString& path) {
   return false;
 }
 
+// The anchors of the local files that links point into, kept for the whole engine (every handle and
+// thread) between runs, so that a page linked from many others is read once. A file is known by its
+// canonical path, size and modification time: a changed file is read again. The least recently used
+// files go first once the anchors kept pass the budget. The lock is never held while a file is read;
+// a thread that needs a file another thread is reading waits for that reading instead of its own.
+class AnchorCache {
+ public:
+  std::shared_ptr<const AnchorSet> lookup(const QString& canonicalPath) {
+    const FileStamp stamp = stampOfFile(canonicalPath);
+    if (stamp.size < 0) return std::make_shared<const AnchorSet>();
+    std::promise<std::shared_ptr<const AnchorSet>> reading;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto it = entries_.find(canonicalPath);
+      if (it != entries_.end() && it->second.stamp == stamp) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.anchors;
+      }
+      // Another thread reads the file right now: its answer serves here too.
+      if (const auto r = reading_.find(canonicalPath); r != reading_.end()) {
+        auto answer = r->second;
+        lock.unlock();
+        return answer.get();
+      }
+      reading_.emplace(canonicalPath, reading.get_future().share());
+    }
+    try {
+      auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
+      reading.set_value(anchors);
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_.erase(canonicalPath);
+      keepLocked(canonicalPath, stamp, anchors);
+      return anchors;
+    } catch (...) {
+      reading.set_exception(std::current_exception());
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_.erase(canonicalPath);
+      throw;
+    }
+  }
+
+  // Anchors found otherwise (a run on the file itself), for a file as it was when it was stamped.
+  void keep(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keepLocked(canonicalPath, stamp, std::move(anchors));
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    lru_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
+
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const AnchorSet> anchors;
+    size_t bytes = 0;
+    std::list<QString>::iterator lru;
+  };
+
+  static AnchorSet readAnchors(const QString& path, qint64 size);
+
+  void keepLocked(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
+    size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
+    for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
+    eraseLocked(canonicalPath);
+    if (bytes > kAnchorCacheBytes) return;
+    lru_.push_front(canonicalPath);
+    entries_.emplace(canonicalPath, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
+    bytes_ += bytes;
+    while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
+  }
+
+  void eraseLocked(const QString& path) {
+    const auto it = entries_.find(path);
+    if (it == entries_.end()) return;
+    bytes_ -= it->second.bytes;
+    lru_.erase(it->second.lru);
+    entries_.erase(it);
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<QString, Entry> entries_;
+  std::unordered_map<QString, std::shared_future<std::shared_ptr<const AnchorSet>>> reading_;
+  std::list<QString> lru_;  // most recently used first
+  size_t bytes_ = 0;
+};
+
+AnchorCache& anchorCache() {
+  static AnchorCache* cache = new AnchorCache;  // outlives every engine thread
+  return *cache;
+}
+
 class LocalChecker {
  public:
-  LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, std::set<QString> ownAnchors)
+  LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, AnchorSet ownAnchors)
       : place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
 
   void check(Link& link) {
@@ -331,61 +450,103 @@ class LocalChecker {
         (link.flags & kLinkTakeUnchanged) ? std::u16string(trimHtmlSpace(link.text))
                                           : decodeCharacterReferences(trimHtmlSpace(link.text), true);
     if (!decoded.empty() && decoded.front() == u'#') {
-      const QString fragment = QUrl::fromPercentEncoding(qs(decoded.substr(1)).toUtf8());
+      const QString fragment = fragmentText(std::u16string_view(decoded).substr(1));
       mark(link, fragment.isEmpty() || own_.count(fragment) ? 2 : 3,
            fragment.isEmpty() || own_.count(fragment) ? QStringLiteral("OK") : QStringLiteral("Anchor not found"));
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
-    const QUrl target = resolveUnderMappedFolder(base_, qs(decoded), &lookups_).value_or(base_.resolved(QUrl(qs(decoded))));
-    if (!target.isValid() || !target.isLocalFile()) return;
-    const QString path = target.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    // The address part is resolved once per run: a page names the same few files many times.
+    const size_t hash = decoded.find(u'#');
+    Target& target = targetOf(std::u16string_view(decoded).substr(0, hash));
+    if (!target.local) return;
+    if (!target.exists) {
       mark(link, 3, QStringLiteral("File not found"));
       return;
     }
-    const QString fragment = target.fragment(QUrl::FullyDecoded);
-    if (fragment.isEmpty() || !info.isFile() || !looksLikeHtmlFile(path)) {
+    const QString fragment = hash == std::u16string::npos ? QString() : fragmentText(std::u16string_view(decoded).substr(hash + 1));
+    if (fragment.isEmpty() || !target.isFile || !looksLikeHtmlFile(target.path)) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    const std::set<QString>& anchors = anchorsOfFile(info.canonicalFilePath());
-    if (anchors.count(fragment))
+    if (!target.anchors) target.anchors = anchorsOfFile(QFileInfo(target.path).canonicalFilePath());
+    if (target.anchors->count(fragment))
       mark(link, 2, QStringLiteral("OK"));
     else
       mark(link, 4, QStringLiteral("Anchor not found"));
   }
 
  private:
+  // A fragment as the anchor it names: percent-encoded UTF-8 decoded.
+  static QString fragmentText(std::u16string_view fragment) {
+    return fragment.find(u'%') == std::u16string_view::npos ? qs(fragment) : QUrl::fromPercentEncoding(qs(fragment).toUtf8());
+  }
+
   static void mark(Link& link, int32_t status, const QString& text) {
     link.flags |= kLinkLocal;
     link.status = status;
     link.statusText = text;
   }
 
-  const std::set<QString>& anchorsOfFile(const QString& path) {
-    const auto it = files_.find(path);
-    if (it != files_.end()) return it->second;
-    std::set<QString> anchors;
-    QByteArray bytes;
-    if (QFileInfo(path).size() <= kMaxAnchorFileBytes && readWholeFile(path, &bytes)) {
-      const DecodedText decoded = decodeBytes(bytes, -1, {});
-      anchors = anchorsOf(decoded.text, scanHtml(decoded.text));
+  // What a run needs to know of a link's address part (before "#"): whether it names a local file,
+  // and that file's facts and anchors.
+  struct Target {
+    bool local = false;
+    QString path;
+    bool exists = false;
+    bool isFile = false;
+    std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
+  };
+
+  Target& targetOf(std::u16string_view addressPart) {
+    const auto it = targets_.find(addressPart);
+    if (it != targets_.end()) return it->second;
+    Target t;
+    const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
+    t.local = url.isValid() && url.isLocalFile();
+    if (t.local) {
+      t.path = url.toLocalFile();
+      const QFileInfo info(t.path);
+      t.exists = info.exists();
+      t.isFile = t.exists && info.isFile();
     }
-    return files_.emplace(path, std::move(anchors)).first->second;
+    return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
+  }
+
+  std::shared_ptr<const AnchorSet> anchorsOfFile(const QString& canonicalPath) {
+    auto& kept = files_[canonicalPath];
+    if (!kept) kept = anchorCache().lookup(canonicalPath);
+    return kept;
   }
 
   const DocumentPlace& place_;
   QUrl base_;
   const LookupTables& lookups_;
-  std::set<QString> own_;
-  std::map<QString, std::set<QString>> files_;
+  AnchorSet own_;
+  std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers, by canonical path
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+  };
+  std::unordered_map<std::u16string, Target, TextHash, std::equal_to<>> targets_;
 };
 
+AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
+  QByteArray bytes;
+  if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
+  const DecodedText decoded = decodeBytes(bytes, -1, {});
+  bytes = QByteArray();
+  AnchorSet anchors;
+  scanHtmlTags(decoded.text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(decoded.text, tag, anchors); });
+  return anchors;
+}
+
 bool hasNoAddress(std::u16string_view text) {
-  const std::u16string lower = asciiLower(trimHtmlSpace(text));
-  return lower.empty() || lower.starts_with(u"data:") || lower.starts_with(u"about:");
+  text = trimHtmlSpace(text);
+  const auto startsWith = [&](std::u16string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() && equalsIgnoringAsciiCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
+  };
+  return text.empty() || startsWith(u"data:") || startsWith(u"about:");
 }
 
 }  // namespace
@@ -428,7 +589,10 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
     const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
     base = base.isEmpty() ? written : base.resolved(written);
   }
-  LocalChecker checker(place, base, lookups, anchorsOf(t, scan));
+  AnchorSet own = anchorsOf(t, scan);
+  if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
+    anchorCache().keep(place.readFromFile, place.stamp, std::make_shared<const AnchorSet>(own));
+  LocalChecker checker(place, base, lookups, std::move(own));
   for (Link& l : links) {
     if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
     checker.check(l);
@@ -463,10 +627,18 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
 
 bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
   if (!looksLikeHtmlFile(path)) return true;
-  QByteArray bytes;
-  if (QFileInfo(path).size() > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return false;
-  const DecodedText decoded = decodeBytes(bytes, -1, {});
-  return anchorsOf(decoded.text, scanHtml(decoded.text)).count(fragment) > 0;
+  // The link checker's file addresses share the anchors kept for the validations' local links.
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (canonical.isEmpty()) return false;
+  return anchorCache().lookup(canonical)->count(fragment) > 0;
+}
+
+void clearAnchorCache() { anchorCache().clear(); }
+
+FileStamp stampOfFile(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,22 @@ inline constexpr int32_t kLinkVideo = 0x1000;
 inline constexpr int32_t kLinkXml = 0x2000;
 inline constexpr int32_t kLinkPng = 0x4000;
 
+// A file as the anchors kept between runs know it: its size and modification time.
+struct FileStamp {
+  qint64 size = -1;      // -1: the file cannot be looked at
+  int64_t modified = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp stampOfFile(const QString& path);
+
 // Where the document lives: a file: URL for a document that is a file, a web address, or nothing.
 struct DocumentPlace {
   QUrl url;
+  // When the text was read from a file and decoded the way the anchors of linked files are (no code
+  // page or charset named): the file's canonical path and its stamp before reading, so that its
+  // anchors serve later links into it.
+  QString readFromFile;
+  FileStamp stamp;
   bool isFile() const { return url.isLocalFile(); }
 };
 
@@ -51,6 +65,9 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
 
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);
+
+// Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)).
+void clearAnchorCache();
 
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.

@@ -40,9 +40,9 @@ void appendLe32(std::string& out, uint32_t v) {
 }  // namespace
 
 bool postToMessageWindow(int32_t windowId, const QString& text) {
-  const std::string folder = qel::socketFolder();
-  if (!qel::socketFolderIsSafe(folder)) return false;
-  const std::string path = qel::messageWindowSocket(windowId);
+  const std::string folder = qel::runtimeFolder();
+  if (!qel::runtimeFolderIsUsable(folder)) return false;
+  const std::string path = qel::messageWindowSocketPath(static_cast<uint32_t>(windowId));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) return false;
@@ -55,7 +55,7 @@ bool postToMessageWindow(int32_t windowId, const QString& text) {
     frame.push_back(static_cast<char>(c.unicode() & 0xff));
     frame.push_back(static_cast<char>(c.unicode() >> 8));
   }
-  if (frame.size() > qel::kMaxFrameBytes) return false;
+  if (frame.size() > qel::kChannelFrameLimit) return false;
 
   Socket s;
   s.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -20,6 +20,7 @@ class Configuration;
 inline constexpr int32_t kIdNestingTooDeep = 100001;
 inline constexpr int32_t kIdTooManyAttributes = 100002;
 inline constexpr int32_t kIdTooManyMessages = 100003;
+inline constexpr int32_t kIdTooManyElements = 100004;
 
 struct Message {
   int32_t type = 1;         // 1 error, 2 warning, 3 comment, 4 message

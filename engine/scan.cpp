@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qelengine {
 
@@ -81,14 +82,24 @@ bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-SourceText::SourceText(const std::vector<std::u16string>& lines) {
+SourceText::SourceText(const std::vector<std::u16string>& lines)
+    : SourceText(std::vector<std::u16string_view>(lines.begin(), lines.end())) {}
+
+SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   size_t total = lines.size();
-  for (const std::u16string& l : lines) total += l.size();
+  for (std::u16string_view l : lines) total += l.size();
   text_.reserve(total);
   for (size_t n = 0; n < lines.size(); ++n) {
     if (n > 0) text_.push_back(u'\n');
-    const std::u16string& l = lines[n];
+    const std::u16string_view l = lines[n];
     for (size_t k = 0; k < l.size(); ++k) {
+      // Ordinary units are copied a run at a time.
+      size_t run = k;
+      while (run < l.size() && l[run] != 0 && l[run] != u'\r' && l[run] != u'\n' && (l[run] < 0xD800 || l[run] > 0xDFFF))
+        ++run;
+      text_.append(l.data() + k, run - k);
+      k = run;
+      if (k >= l.size()) break;
       const char16_t c = l[k];
       if (c == 0) {
         text_.push_back(kReplacement);
@@ -152,11 +163,19 @@ const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) con
   return nullptr;
 }
 
-ScanResult scanHtml(const std::u16string& t) {
-  ScanResult out;
+namespace {
+
+// The tokenizer: hands each tag (with its index) and each raw text span to the callbacks, in text
+// order; true when it stopped at the limits.
+template <class OnTag, class OnRawText>
+bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawText&& onRawText) {
   const size_t n = t.size();
+  const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
+  size_t elements = 0;
+  size_t tags = 0;
   size_t i = 0;
   while (i < n) {
+    if (elements > maxElements || tags > maxTags) return true;
     const size_t lt = t.find(u'<', i);
     if (lt == std::u16string::npos || lt + 1 >= n) break;
     i = lt;
@@ -191,7 +210,7 @@ ScanResult scanHtml(const std::u16string& t) {
       const size_t end = t.find(u'>', p);
       tag.end = end == std::u16string::npos ? n : end + 1;
       i = tag.end;
-      out.tags.push_back(std::move(tag));
+      onTag(std::move(tag), tags++);
       continue;
     }
     if (!isAsciiAlpha(c)) {
@@ -240,15 +259,17 @@ ScanResult scanHtml(const std::u16string& t) {
       } else {
         a.valueStart = a.valueEnd = p;
       }
-      tag.attributes.push_back(std::move(a));
+      if (tag.attributes.size() < kMaxKeptAttributes) tag.attributes.push_back(std::move(a));
     }
     tag.end = p;
     i = p;
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
-    const std::u16string name = tag.name;
-    out.tags.push_back(std::move(tag));
+    const std::u16string name = raw ? tag.name : std::u16string();
+    const size_t index = tags++;
+    onTag(std::move(tag), index);
+    ++elements;
     if (raw) {
-      RawTextSpan span{name, out.tags.size() - 1, i, n};
+      RawTextSpan span{name, index, i, n};
       if (name != u"plaintext") {
         const std::u16string needle = u"</" + name;
         size_t at = i;
@@ -259,11 +280,28 @@ ScanResult scanHtml(const std::u16string& t) {
         }
         span.end = at == std::u16string::npos ? n : at;
       }
-      out.rawTexts.push_back(span);
       i = span.end;
+      onRawText(std::move(span));
     }
   }
+  return false;
+}
+
+}  // namespace
+
+ScanResult scanHtml(const std::u16string& t, size_t maxElements) {
+  ScanResult out;
+  // Every tag starts with '<': room for them all at once spares the copies of a growing list.
+  const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
+  out.tags.reserve(std::min(static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1));
+  out.stoppedAtLimit = tokenize(
+      t, maxElements, [&](ScannedTag&& tag, size_t) { out.tags.push_back(std::move(tag)); },
+      [&](RawTextSpan&& span) { out.rawTexts.push_back(std::move(span)); });
   return out;
+}
+
+void scanHtmlTags(const std::u16string& t, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag) {
+  tokenize(t, maxElements, [&](ScannedTag&& tag, size_t) { onTag(tag); }, [](RawTextSpan&&) {});
 }
 
 }  // namespace qelengine

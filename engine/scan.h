@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ class SourceText {
   // Builds the text from the document lines. PHP blocks ("<?php ... ?>", "<? ... ?>", "<?= ... ?>")
   // become spaces with their line breaks kept; NUL, lone surrogates and line breaks inside a line
   // become one replacement unit each, so every position stays where it was.
+  explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
 
   const std::u16string& text() const { return text_; }
@@ -85,9 +87,18 @@ struct RawTextSpan {
 struct ScanResult {
   std::vector<ScannedTag> tags;
   std::vector<RawTextSpan> rawTexts;
+  // The scan stopped at the last tag kept: the text has more than the elements (start tags) asked for,
+  // or more than twice as many tags.
+  bool stoppedAtLimit = false;
 };
 
-ScanResult scanHtml(const std::u16string& text);
+// Tags past `maxElements` start tags (or 2 x `maxElements` tags) are not kept, so memory stays
+// proportional to what is kept; only the first kMaxKeptAttributes attributes of a tag are kept (a tag
+// with more is counted as having one more).
+inline constexpr size_t kMaxKeptAttributes = 257;
+ScanResult scanHtml(const std::u16string& text, size_t maxElements);
+// The same tags handed over one by one and not kept, for a caller that needs a few of them only.
+void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag);
 
 // ASCII lower case of a UTF-16 text (element and attribute names compare this way).
 std::u16string asciiLower(std::u16string_view text);

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace qelengine {
 
@@ -52,6 +54,94 @@ const char* codePageName(int32_t codePage) {
   }
 }
 
+// UTF-8 to UTF-16 with one U+FFFD for each maximal bad sequence (as the WHATWG decoder does);
+// `firstBad` is the byte offset of the first bad sequence, or npos.
+std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
+  const auto* b = reinterpret_cast<const unsigned char*>(data);
+  std::u16string out(size, u'\0');  // never more units than bytes
+  char16_t* o = out.data();
+  *firstBad = std::string::npos;
+  size_t i = 0;
+  while (i < size) {
+    while (i < size && b[i] < 0x80) *o++ = b[i++];  // the common run of ASCII
+    if (i >= size) break;
+    const unsigned char c = b[i];
+    int need = 0;
+    char32_t cp = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      cp = c & 0x0F;
+      if (c == 0xE0) lower = 0xA0;
+      if (c == 0xED) upper = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      cp = c & 0x07;
+      if (c == 0xF0) lower = 0x90;
+      if (c == 0xF4) upper = 0x8F;
+    }
+    size_t k = i + 1;
+    bool good = need > 0;
+    for (int n = 0; good && n < need; ++n, ++k) {
+      if (k >= size || b[k] < lower || b[k] > upper) {
+        good = false;
+        break;
+      }
+      cp = (cp << 6) | (b[k] & 0x3F);
+      lower = 0x80;
+      upper = 0xBF;
+    }
+    if (!good) {
+      if (*firstBad == std::string::npos) *firstBad = i;
+      *o++ = 0xFFFD;
+      i = std::max(k, i + 1);
+      continue;
+    }
+    if (cp >= 0x10000) {
+      *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      *o++ = static_cast<char16_t>(cp);
+    }
+    i = k;
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+bool isUtf8Name(const QByteArray& name) {
+  const QByteArray n = name.trimmed().toLower();
+  return n == "utf-8" || n == "utf8";
+}
+
+// Reads bytes declared as UTF-8; a bad sequence is noted with its line and column.
+void readDeclaredUtf8(const char* data, size_t size, DecodedText& out) {
+  size_t firstBad = std::string::npos;
+  out.text = decodeUtf8(data, size, &firstBad);
+  if (firstBad == std::string::npos) return;
+  // The prefix before the bad byte is valid, so its UTF-16 length is where the U+FFFD stands.
+  size_t prefixUnits = 0;
+  for (size_t k = 0; k < firstBad; ++k) {
+    const unsigned char c = static_cast<unsigned char>(data[k]);
+    if ((c & 0xC0) != 0x80) prefixUnits += c >= 0xF0 ? 2 : 1;
+  }
+  int32_t line = 1;
+  size_t lineStart = 0;
+  for (size_t k = 0; k < prefixUnits; ++k) {
+    const char16_t c = out.text[k];
+    if (c != u'\r' && c != u'\n') continue;
+    if (c == u'\r' && k + 1 < prefixUnits && out.text[k + 1] == u'\n') ++k;
+    ++line;
+    lineStart = k + 1;
+  }
+  out.badLine = line;
+  out.badColumn = static_cast<int32_t>(prefixUnits - lineStart) + 1;
+  out.badByte = static_cast<uint8_t>(data[firstBad]);
+}
+
 std::optional<std::u16string> decodeWith(const QByteArray& bytes, const QByteArray& name, bool strict) {
   QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
   if (!decoder.isValid()) return std::nullopt;
@@ -76,7 +166,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   DecodedText out;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     out.bomKind = 1;
-    out.text = decodeWith(bytes.mid(3), "UTF-8", false).value_or(std::u16string());
+    readDeclaredUtf8(bytes.constData() + 3, static_cast<size_t>(bytes.size()) - 3, out);
     return out;
   }
   if (bytes.startsWith("\xFE\xFF")) {
@@ -87,6 +177,10 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   if (bytes.startsWith("\xFF\xFE")) {
     out.bomKind = 4;
     out.text = decodeWith(bytes.mid(2), "UTF-16LE", false).value_or(std::u16string());
+    return out;
+  }
+  if (codePage == 65001) {
+    readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out);
     return out;
   }
   if (codePage >= 0) {
@@ -100,16 +194,22 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   }
   for (const QByteArray& name : {charset.trimmed(), declaredCharset(bytes)}) {
     if (name.isEmpty()) continue;
-    // A document that claims UTF-8 but is not stays readable through the fallback below.
-    if (auto text = decodeWith(bytes, name, name.compare("utf-8", Qt::CaseInsensitive) == 0)) {
+    if (isUtf8Name(name)) {
+      readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out);
+      return out;
+    }
+    if (auto text = decodeWith(bytes, name, false)) {
       out.text = std::move(*text);
       return out;
     }
   }
-  if (auto text = decodeWith(bytes, "UTF-8", true)) {
-    out.text = std::move(*text);
+  size_t firstBad = std::string::npos;
+  std::u16string asUtf8 = decodeUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), &firstBad);
+  if (firstBad == std::string::npos) {
+    out.text = std::move(asUtf8);
     return out;
   }
+  asUtf8 = std::u16string();
   if (auto text = decodeWith(bytes, "windows-1252", false)) {
     out.text = std::move(*text);
   } else {
@@ -119,16 +219,23 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   return out;
 }
 
-std::vector<std::u16string> splitLines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
+std::vector<std::u16string_view> lineViews(const std::u16string& text) {
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view t(text);
   size_t start = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
-    if (text[k] != u'\r' && text[k] != u'\n') continue;
-    lines.emplace_back(text, start, k - start);
-    if (text[k] == u'\r' && k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] != u'\r' && t[k] != u'\n') continue;
+    lines.push_back(t.substr(start, k - start));
+    if (t[k] == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
     start = k + 1;
   }
-  lines.emplace_back(text, start, text.size() - start);
+  lines.push_back(t.substr(start));
+  return lines;
+}
+
+std::vector<std::u16string> splitLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  for (std::u16string_view l : lineViews(text)) lines.emplace_back(l);
   return lines;
 }
 

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/atomicfile.h"
 #include "platform/secretstore.h"
 #include "platform/utf8text.h"
 
@@ -590,9 +591,11 @@ class StoreFile {
   void removeStaleTemporaries() {
     DIR* d = ::opendir(dir_.c_str());
     if (!d) return;
-    std::string prefix = "." + base_ + ".tmp-";
+    // The store's own (".<file>.tmp-...") and those of its damaged copy (".<file>.damaged.tmp-...").
+    const std::string prefix = "." + base_ + ".";
     while (dirent* e = ::readdir(d)) {
-      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(d), e->d_name, 0);
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0 && std::strstr(e->d_name, ".tmp-"))
+        ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
   }
@@ -607,29 +610,9 @@ class StoreFile {
   // Writes bytes to a temporary file beside the store (mode 0600), flushes it and renames it over
   // target.
   void writeAtomically(const std::string& target, const std::string& bytes, bool isStore) {
-    std::string temp = dir_ + "/." + base_ + ".tmp-XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) fail("cannot create a temporary file in " + dir_, errno);
-    auto cleanUp = [&](const std::string& what, int err) {
-      ::unlink(temp.c_str());
-      fail(what, err);
-    };
-    if (::fchmod(fd.get(), 0600) != 0) cleanUp("cannot set the mode of " + temp, errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        cleanUp("cannot write " + temp, errno);
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) cleanUp("cannot flush " + temp, errno);
-    if (::close(fd.release()) != 0) cleanUp("cannot write " + temp, errno);
-    if (isStore && commitHook) commitHook(temp);
-    if (::rename(temp.c_str(), target.c_str()) != 0) cleanUp("cannot replace " + target, errno);
-    Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    std::function<void(const std::string&)> beforeRename;
+    if (isStore && commitHook) beforeRename = commitHook;
+    if (auto error = orvane::platform::writeFileAtomically(target, bytes, 0600, beforeRename)) fail(error->what, error->err);
   }
 
   std::mutex mutex_;

@@ -140,6 +140,16 @@ Table buildTable() {
   truth(106, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSet(p); });
   truth(107, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_isSetAny(p); });
   integer(135, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_setInt(p); });
+  // Checking built-ins.
+  integer(61, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_checkArray(p); });
+  integer(62, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_checkArrayKeys(p);
+  });
+  integer(63, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_checkString(p); });
+  integer(64, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_checkStringEx(p);
+  });
+  truth(65, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_checkVersion(p); });
   // Text built-ins.
   value(114, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
     it.process_ltrim(r, p);

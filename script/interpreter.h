@@ -25,6 +25,7 @@
 #include "script/variablestore.h"
 
 class InterpreterW;
+class PatternChecker;
 
 // Whether the program holds an error: every step of the interpreter stops at it.
 inline bool scriptErrorPending(const QZProgramStore& p) { return p.errors && p.errors->isSet; }
@@ -115,6 +116,8 @@ class InterpreterW {
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
+  // The checker of checkStringEx kind 74, compiled on first use and kept.
+  std::shared_ptr<PatternChecker> patternChecker;
 
   InterpreterW() = default;
   InterpreterW(const InterpreterW&) = delete;
@@ -232,6 +235,13 @@ class InterpreterW {
   int32_t process_setInt(QZProgramStore& program);
   void process_unDefine(QZProgramStore& program);
   void process_unset(QZProgramStore& program);
+
+  // ---- Checking built-ins ----
+  int32_t process_checkArray(QZProgramStore& program);
+  int32_t process_checkArrayKeys(QZProgramStore& program);
+  int32_t process_checkString(QZProgramStore& program);
+  int32_t process_checkStringEx(QZProgramStore& program);
+  bool process_checkVersion(QZProgramStore& program);
 
   // ---- Text built-ins ----
   void process_ltrim(VariableStore& result, QZProgramStore& program) { trimBuiltin(result, program, 114); }

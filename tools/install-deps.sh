@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs, and only those that are missing.
 # Idempotent and quiet when nothing is missing. Run as root or with sudo available.
+# With --bench also the benchmarks' corpora.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,8 @@ PACKAGES=(
   lua5.4 liblua5.4-dev
   # text
   libicu-dev libpcre2-dev libxml2-dev libxml2-utils
+  # spell checking (Hunspell and the American English dictionary the tests use)
+  libhunspell-dev hunspell-en-us
   # secrets (Secret Service, optional at run time)
   libsecret-1-dev
   # network
@@ -29,9 +32,10 @@ PACKAGES=(
   node-mdn-data
 )
 
-# Peers the benchmarks compare with: installed only for "install-deps.sh --bench" (tools/bench.sh).
+# Peers and data the benchmarks use: installed only for "install-deps.sh --bench" (tools/bench.sh).
+# The engine's corpus benchmark validates Debian's Python documentation (530 HTML pages).
 BENCH_PACKAGES=(
-  linkchecker
+  linkchecker python3.11-doc
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -2,11 +2,16 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/editorsettings.h"
 #include "app/entry.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   try {
     EntryServices services;
+    addSettingsFactories(services.factories);
+    StartupRoutine startup;
+    services.startup = &startup;
     OrvaneApplication application(argc, argv);
     return runOrvane(argc, argv, services);
   } catch (const std::exception& e) {

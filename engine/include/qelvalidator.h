@@ -16,12 +16,13 @@
 // This header is C++ only (char16_t, constexpr).
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(QEL_BUILDING_ENGINE)
 #define QEL_API __attribute__((visibility("default")))
@@ -497,33 +498,62 @@ inline constexpr uint32_t kOpReset = 0x40004;
 inline constexpr uint32_t kOpReloadMessageIds = 0x100000;
 inline constexpr uint32_t kOpReloadTidyProfiles = 0x200000;
 
-// The local sockets of the program's message window (the notification channel of a kind-7 job: its
-// first 8002 line is the id, the second kNotifyMessage; each connection carries one frame of uint32 LE
-// kNotifyMessage, uint32 LE length in UTF-16 units, the UTF-16 LE text, at most kMaxFrameBytes).
-inline constexpr uint32_t kMaxFrameBytes = 64 * 1024;
-
-// $XDG_RUNTIME_DIR/orvane when that variable names an absolute folder, else /tmp/orvane-<uid>.
-inline std::string socketFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return std::string(runtime) + "/orvane";
-  return "/tmp/orvane-" + std::to_string(static_cast<unsigned long>(::getuid()));
-}
-
-// True when the folder is a real folder (not a link) of this user without group or other rights: only
-// then are sockets in it used, by the server and by every sender.
-inline bool socketFolderIsSafe(const std::string& folder) {
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-// The socket of the message window with this id.
-inline std::string messageWindowSocket(int32_t id) { return socketFolder() + "/msgwin-" + std::to_string(id); }
-
 // Keys for tests and diagnostics only; the program does not use them.
 inline constexpr int32_t kTestDialogMode = 16900;  // 0 interactive, 1 accept every dialog, 2 cancel every dialog
 inline constexpr int32_t kTestDisplayRequests = 16901;
 inline constexpr int32_t kTestLiveHandles = 16902;
 inline constexpr int32_t kTestLastDisplayRequest = 17900;
+
+// ---- The program's runtime folder and its message channel (shared by the engine and the program) ----
+//
+// Sockets and locks live in $XDG_RUNTIME_DIR/orvane when that variable holds an absolute path, else in
+// /tmp/orvane-<uid>. The folder is made 0700 and used only as a real directory of the user's without
+// group or other rights. A frame on a channel socket: uint32 LE message number (32769), uint32 LE length
+// in UTF-16 units, the UTF-16 LE text; one frame per connection, at most 64 KiB in all.
+inline constexpr uint32_t kChannelMessage = kNotifyMessage;
+inline constexpr uint32_t kChannelFrameLimit = 65536;
+
+inline std::string runtimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return std::string(runtime) + "/orvane";
+  return "/tmp/orvane-" + std::to_string(static_cast<unsigned long>(::getuid()));
+}
+
+// Why a folder with these facts may not hold the channel (null: it may): it must be a directory, not a
+// link, owned by uid, without group or other rights.
+inline const char* runtimeFolderProblem(const struct stat& facts, uid_t uid) {
+  if (S_ISLNK(facts.st_mode)) return "it is a symbolic link";
+  if (!S_ISDIR(facts.st_mode)) return "it is not a folder";
+  if (facts.st_uid != uid) return "it belongs to another user";
+  if (facts.st_mode & 077) return "others have rights on it";
+  return nullptr;
+}
+
+// True when the folder exists and may hold the channel (a sender never makes it).
+inline bool runtimeFolderIsUsable(const std::string& folder) {
+  struct stat facts {};
+  return ::lstat(folder.c_str(), &facts) == 0 && runtimeFolderProblem(facts, ::getuid()) == nullptr;
+}
+
+// Makes the folder when missing (0700) and checks it; empty when it may be used, else the reason.
+inline std::string prepareRuntimeFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "it cannot be made";
+  struct stat facts {};
+  if (::lstat(folder.c_str(), &facts) != 0) return "it cannot be examined";
+  const char* problem = runtimeFolderProblem(facts, ::getuid());
+  return problem ? problem : std::string();
+}
+
+// The socket of the program's message-window stand-in with this id (job kind 7, line 1).
+inline std::string messageWindowSocketPath(uint32_t id) {
+  return runtimeFolder() + "/msgwin-" + std::to_string(static_cast<unsigned long>(id));
+}
+// The hand-over socket of a running program: its message-window caption's hash and its process id.
+inline std::string handoverSocketPath(uint32_t captionHash, long processId) {
+  return runtimeFolder() + "/handover-" + std::to_string(static_cast<unsigned long>(captionHash)) + "-" +
+         std::to_string(processId);
+}
+// The lock the engine holds (flock) while its options window or configuration editor is open.
+inline std::string engineWindowLockPath() { return runtimeFolder() + "/engine-windows.lock"; }
 
 }  // namespace qel

@@ -10,6 +10,7 @@
 
 #include "app/appservices.h"
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "core/stringarraystorew.h"
 
@@ -25,6 +26,17 @@ inline QApplication* qtApp() {
     return new QApplication(argc, argv);
   }();
   return app;
+}
+
+// The application object with the settings record, the editor options and the Batch Wizard's
+// default job options (plus the given inserter factory), made after the Qt application.
+inline std::unique_ptr<EditorApplication> makeSettingsApplication(
+    std::function<AppOwned*(const InserterSpec&)> inserter = {}) {
+  qtApp();
+  AppFactories f;
+  addSettingsFactories(f);
+  f.inserter = std::move(inserter);
+  return std::make_unique<EditorApplication>(&editorApplication, f);
 }
 
 // Notes "+name" when built and "-name" when destroyed.

@@ -1,5 +1,5 @@
 // Screenshots of the message boxes: an error box; one with footer, expanded text and verification
-// box; one with command links and a marquee bar.
+// box; one with command links and a marquee bar. Also the splash screen.
 #include <gtest/gtest.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -8,6 +8,7 @@
 
 #include "app/enginebinding.h"
 #include "app/exitsequence.h"
+#include "app/splashform.h"
 #include "app/taskdialog.h"
 #include "tests/app/appfakes.h"
 #include "tests/app/exitfakes.h"
@@ -116,6 +117,15 @@ TEST(ExitScreenshots, ForceShutdownQuestion) {
   QEL = saved;
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_FALSE(shot.empty());
+}
+
+TEST(SplashScreenshots, SplashScreen) {
+  qtApp();
+  TSplashForm form;
+  form.LoadingLabel->setText(QStringLiteral("Loading Orvane Professional 2018 (v18.0400)..."));
+  form.Copyright->setText(QStringLiteral("Copyright \u00A9 Kestrune. All rights reserved."));
+  form.StatusLabel->setText(QStringLiteral("Reading registry..."));
+  EXPECT_FALSE(saveScreenshot(&form, "splash-screen").empty());
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "app/editorapplication.h"
+#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "tests/app/widgettestapp.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -186,6 +189,26 @@ TEST_F(BrowserWaits, StopReturnsAtOnceWithoutWork) {
   stopWebBrowserAndWait(&b, kBrowserStopAndWait | kBrowserWaitIdle, clock);
   EXPECT_EQ(b.stops, 0);
   EXPECT_EQ(clock.waits, 0);
+}
+
+TEST_F(BrowserWaits, EndingFollowsTheEngineStateWhileTheApplicationExists) {
+  orvane::test::ScopedXdgHome xdg;
+  {
+    EditorApplication app(&editorApplication);
+    EXPECT_FALSE(isApplicationTerminating());
+    app.engineState->shuttingDown = 1;
+    EXPECT_TRUE(isApplicationTerminating());
+    FakeBrowser b;
+    b.busyAnswers = -1;
+    stopWebBrowserAndWait(&b, kBrowserStopAndWait, clock);
+    EXPECT_EQ(b.stops, 0);
+    app.engineState->shuttingDown = 0;
+    setApplicationTerminating(true);
+    EXPECT_EQ(app.engineState->shuttingDown.load(), 1);
+    setApplicationTerminating(false);
+    EXPECT_EQ(app.engineState->shuttingDown.load(), 0);
+  }
+  EXPECT_FALSE(isApplicationTerminating());
 }
 
 TEST_F(BrowserWaits, StopABusyBrowserAndWaitUntilIdle) {

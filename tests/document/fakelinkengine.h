@@ -1,4 +1,6 @@
-// A scripted stand-in for the engine's link result calls: named arrays of texts and integers for
+// A scripted stand-in for the engine's link result calls (the recording fake engine answers one
+// value per call in turn; these calls address arrays by id and index and are read from several
+// threads, so the reader's tests keep their own fake): named arrays of texts and integers for
 // one result handle, a resolver for link texts (key 42001), an explanation text (9006), and a record
 // of the base address set (9004). Texts it returns stay valid while the fake lives. Safe to read
 // from several threads at once.
@@ -32,16 +34,18 @@ class FakeLinkEngine {
   FakeLinkEngine() { current() = this; }
   ~FakeLinkEngine() { current() = nullptr; }
 
+  // The fake's entry points in an entry-point table as the program binds it, taken over by the
+  // reader's own helper.
   LinkEngineCalls calls() const {
-    LinkEngineCalls c;
-    c.QELSetStringW = &setStringW;
-    c.QELGetInteger4EZW = &getInteger4EZW;
-    c.QELGetInteger2EZ = &getInteger2EZ;
-    c.QELGetString4W = &getString4W;
-    c.QELGetInteger7EZ = &getInteger7EZ;
-    c.QELGetString8W = &getString8W;
-    c.QELGetStringW = &getStringW;
-    return c;
+    EngineEntryPoints table;
+    table.QELSetStringW = &setStringW;
+    table.QELGetInteger4EZW = &getInteger4EZW;
+    table.QELGetInteger2EZ = &getInteger2EZ;
+    table.QELGetString4W = &getString4W;
+    table.QELGetInteger7EZ = &getInteger7EZ;
+    table.QELGetString8W = &getString8W;
+    table.QELGetStringW = &getStringW;
+    return linkEngineCallsFrom(table);
   }
 
   std::vector<std::u16string> baseAddresses() {

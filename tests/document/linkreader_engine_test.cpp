@@ -32,14 +32,7 @@ TEST_F(LinkReaderOverEngine, APageOnDisk) {
   const std::u16string path = u16path(dir / "index.html");
   const int32_t res = runOk(e, cfg, documentJob(e, doc, 6, path));
 
-  LinkEngineCalls calls;
-  calls.QELSetStringW = e.SetStringW;
-  calls.QELGetInteger4EZW = e.GetInteger4EZW;
-  calls.QELGetInteger2EZ = e.GetInteger2EZ;
-  calls.QELGetString4W = e.GetString4W;
-  calls.QELGetInteger7EZ = e.GetInteger7EZ;
-  calls.QELGetString8W = e.GetString8W;
-  calls.QELGetStringW = e.GetStringW;
+  const LinkEngineCalls calls = linkEngineCallsFrom(engineBinder().table());
   std::unique_ptr<EditorLinkList> list;
   std::unique_ptr<LinkListsRecord> pools;
   int32_t count = -1;

@@ -37,6 +37,7 @@ class EngineBinder {
   }
 
   const std::vector<std::string>& missing() const { return missing_; }
+  const EngineEntryPoints& table() const { return table_; }
   int boundCount() const {
     int n = 0;
     for (void* s : slots_) n += s != nullptr;
@@ -152,7 +153,7 @@ struct Engine {
 };
 
 // The real library, loaded once for the whole test program.
-inline const Engine& engine() {
+inline const EngineBinder& engineBinder() {
   static EngineBinder* binder = [] {
     auto* b = new EngineBinder;
     if (b->load(QEL_TEST_LIBRARY) != 0) {
@@ -160,7 +161,10 @@ inline const Engine& engine() {
     }
     return b;
   }();
-  static Engine bound(*binder);
+  return *binder;
+}
+inline const Engine& engine() {
+  static Engine bound(engineBinder());
   return bound;
 }
 

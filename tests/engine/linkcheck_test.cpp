@@ -105,10 +105,10 @@ class FixtureServer {
 class FakeMessageWindow {
  public:
   explicit FakeMessageWindow(int32_t id) {
-    const std::string folder = qel::socketFolder();
+    const std::string folder = qel::runtimeFolder();
     std::filesystem::create_directories(folder);
     chmod(folder.c_str(), 0700);
-    path_ = qel::messageWindowSocket(id);
+    path_ = qel::messageWindowSocketPath(static_cast<uint32_t>(id));
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -529,14 +529,14 @@ TEST_F(EngineLinkCheck, AChannelFolderWithGroupRightsGetsNoFrame) {
   ASSERT_TRUE(server.running());
   const int32_t window = 4444;
   FakeMessageWindow messages(window);
-  chmod(qel::socketFolder().c_str(), 0770);
+  chmod(qel::runtimeFolder().c_str(), 0770);
   const int32_t cfg = editorConfiguration();
   queue({{server.url("/ok")}});
   ASSERT_EQ(start(cfg, window), 0);
   ASSERT_TRUE(waitIdle());
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(messages.texts().empty());
-  chmod(qel::socketFolder().c_str(), 0700);
+  chmod(qel::runtimeFolder().c_str(), 0700);
 }
 
 TEST_F(EngineLinkCheck, ALocalLinkStatusIsReadableByItsAddressAfterAValidation) {

@@ -1,8 +1,15 @@
 // Links of a validated document through the bound entry points: the named arrays with type, flags,
 // line and character of each link; title, meta description and base address present only when the
 // document has them; local links checked during the run; resolution of link texts (42001, 9006).
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/engine/run_support.h"
 
@@ -187,6 +194,93 @@ TEST_F(EngineLinks, LocalLinksAreCheckedWhileValidating) {
     EXPECT_EQ(links[1].flags & 0x1, 0x1);
     EXPECT_EQ(links[1].status, 2);
   }
+}
+
+// Counts the times a file is opened, through inotify.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::filesystem::path& file) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, file.c_str(), IN_OPEN), 0);
+  }
+  ~OpenCounter() { close(fd_); }
+  // Opens since the last call.
+  int opens() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+        count += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) != 0;
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(EngineLinks, AnchorsOfALinkedPageAreReadOnceUntilThePageChanges) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::string large = "<!DOCTYPE html><html><head><title>large</title></head><body><h1 id=\"start\">s</h1>\n";
+  for (int i = 0; i < 20000; ++i) large += "<p id=\"p" + std::to_string(i) + "\">paragraph</p>\n";
+  large += "<p id=\"end\">e</p></body></html>\n";
+  writeFileBytes(dir / "large.html", large);
+  writeFileBytes(dir / "small.html", "<a href=\"large.html#end\">1</a> <a href=\"large.html#p5\">2</a> <a href=\"large.html#new\">3</a>");
+  OpenCounter counter(dir / "large.html");
+  const auto statuses = [&] {
+    std::vector<int32_t> out;
+    for (const LinkRow& l : readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "small.html"))))) out.push_back(l.status);
+    return out;
+  };
+  // Two links into the page, two runs: one read.
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 4}));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 4}));
+  EXPECT_EQ(counter.opens(), 1);
+  // Touched: read again at the next run, once.
+  std::filesystem::last_write_time(dir / "large.html", std::filesystem::last_write_time(dir / "large.html") + std::chrono::seconds(2));
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 4}));
+  EXPECT_EQ(counter.opens(), 1);
+  // Changed (a new anchor): the change is seen.
+  std::string changed = large;
+  changed.replace(changed.find("id=\"p1\""), 7, "id=\"new\"");
+  writeFileBytes(dir / "large.html", changed);
+  std::filesystem::last_write_time(dir / "large.html", std::filesystem::last_write_time(dir / "large.html") + std::chrono::seconds(4));
+  counter.opens();
+  EXPECT_EQ(statuses(), (std::vector<int32_t>{2, 2, 2}));
+  EXPECT_EQ(counter.opens(), 1);
+  // Freeing everything before an unload forgets the anchors.
+  EXPECT_EQ(e.FreeHandle(0, qel::kFreeAllBeforeUnload), 0);
+  SetUp();
+  const int32_t again = editorConfiguration();
+  EXPECT_GE(runOk(e, again, fileJob(e, u16path(dir / "small.html"))), 1);
+  EXPECT_EQ(counter.opens(), 1);
+}
+
+TEST_F(EngineLinks, ThreadsThatNeedTheSameLinkedPageReadItOnce) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::string large = "<html><body>\n";
+  for (int i = 0; i < 20000; ++i) large += "<p id=\"p" + std::to_string(i) + "\">paragraph</p>\n";
+  writeFileBytes(dir / "large.html", large + "</body></html>\n");
+  writeFileBytes(dir / "small.html", "<a href=\"large.html#p7\">1</a><a href=\"large.html#none\">2</a>");
+  OpenCounter counter(dir / "large.html");
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int run = 0; run < 3; ++run) {
+        const int32_t job = fileJob(e, u16path(dir / "small.html"));
+        const int32_t res = e.RunJob(0, cfg, job, 0);
+        const int32_t flags = e.GetInteger4EZW(res, qel::kArrayId, u"links_statusint_loc");
+        if (res < 1 || e.GetInteger7EZ(res, qel::kArrayInteger, flags, 0) != 2 || e.GetInteger7EZ(res, qel::kArrayInteger, flags, 1) != 4)
+          ++wrong;
+        e.FreeHandle(res, 0);
+        e.FreeHandle(job, 0);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(counter.opens(), 1);
 }
 
 TEST_F(EngineLinks, LinkTextsResolveAgainstTheBaseAddress) {

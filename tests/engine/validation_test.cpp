@@ -203,6 +203,106 @@ TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
   }
 }
 
+TEST_F(EngineValidation, FilesDeclaredAsUtf8AreReadAsUtf8AndTheirBadBytesReported) {
+  constexpr int32_t kInvalidUtf8 = 585;
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u16string charset;  // 8006, when not empty
+    int32_t line, character;  // of the one warning; 0 when there is none
+    std::u16string title;
+  };
+  const std::string body = "<body><p>x</p></body></html>\n";
+  const Case cases[] = {
+      {"a meta element, bad bytes on the second line after CR LF",
+       "<html><head><meta charset=\"utf-8\">\r\n<title>\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 Caf\xE9 \xFF\xFE</title></head>" + body,
+       u"", 2, 18, u"\u00E9t\u00E9 \U0001F600 Caf\uFFFD \uFFFD\uFFFD"},
+      {"a byte-order mark, a sequence cut short", "\xEF\xBB\xBF<html><head><title>a\xE2\x82 b</title></head>" + body, u"", 1, 21,
+       u"a\uFFFD b"},
+      {"the response charset", "<html><head><title>\xC0\xAF</title></head>" + body, u"UTF-8", 1, 20, u"\uFFFD\uFFFD"},
+      {"a meta element, valid UTF-8", "<html><head><meta charset=utf-8><title>Caf\xC3\xA9</title></head>" + body, u"", 0, 0,
+       u"Caf\u00E9"},
+      {"no declaration, windows-1252", "<html><head><title>Caf\xE9 \x80</title></head>" + body, u"", 0, 0, u"Caf\u00E9 \u20AC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFileBytes(dir / "page.html", c.bytes);
+    const int32_t job = fileJob(e, u16path(dir / "page.html"));
+    if (!c.charset.empty()) ASSERT_EQ(e.SetStringW(job, qel::kJobCharset, c.charset.c_str()), 0);
+    const int32_t res = runOk(e, cfg, job);
+    const std::vector<ReadMessage> warnings = withId(readMessages(e, res), kInvalidUtf8);
+    if (c.line == 0) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].type, 2);
+      EXPECT_EQ(warnings[0].line, c.line);
+      EXPECT_EQ(warnings[0].character, c.character);
+      EXPECT_NE(warnings[0].text.find(u"invalid UTF-8"), std::u16string::npos);
+    }
+    const std::vector<ReadMessage> all = readMessages(e, res);
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResWarnings),
+              static_cast<int32_t>(std::count_if(all.begin(), all.end(), [](const ReadMessage& m) { return m.type == 2; })));
+    const int32_t title = e.GetInteger4EZW(res, qel::kArrayId, u"documenttitletext");
+    ASSERT_GE(title, 0);
+    EXPECT_EQ(text(e.GetString4W(res, qel::kArrayText, title, 0)), c.title);
+  }
+}
+
+TEST_F(EngineValidation, MessagesDescribeTheDocumentAsWrittenNotTheRepair) {
+  constexpr int32_t kDuplicateId = 546, kStrayTag = 563, kMissingValue = 596, kInsertingTag = 581, kTrimmingEmpty = 639;
+  const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);  // the short texts
+  struct Expected {
+    int32_t id, type, line, character;
+    std::u16string text;
+  };
+  struct Case {
+    const char* what;
+    std::u16string body;  // line 2 of the document
+    std::vector<Expected> must;
+    std::vector<int32_t> mustNot;
+  };
+  const Case cases[] = {
+      {"empty elements", u"<p><span></span></p><ul><li></li></ul>", {}, {kTrimmingEmpty}},
+      {"an empty href", u"<a href=\"\">here</a><a href>there</a>", {}, {kMissingValue}},
+      {"an empty image address", u"<img src=\"\" alt=\"\">", {{kMissingValue, 2, 2, 1, u"<img> attribute \"src\" lacks value"}}, {}},
+      {"a stray </p>", u"<div>a</div></p>",
+       {{kStrayTag, 1, 2, 13, u"discarding unexpected </p>"}}, {kInsertingTag, kTrimmingEmpty}},
+      {"a </p> after a block closed its paragraph", u"<p>a<div>b</div></p>", {{kStrayTag, 1, 2, 17, u"discarding unexpected </p>"}},
+       {kInsertingTag, kTrimmingEmpty}},
+      {"another stray end tag", u"<b>x</b></i>", {{kStrayTag, 1, 2, 9, u"discarding unexpected </i>"}}, {}},
+      {"a duplicate id", u"<p id=\"a\">1</p><p id=\"a\">2</p>", {{kDuplicateId, 1, 2, 16, u"<p> anchor \"a\" already defined"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::u16string> doc = {u"<!DOCTYPE html><html><head><title>t</title></head><body>", c.body, u"</body></html>"};
+    const int32_t res = runOk(e, cfg, documentJob(e, doc));
+    const std::vector<ReadMessage> messages = readMessages(e, res);
+    for (const Expected& x : c.must) {
+      const std::vector<ReadMessage> found = withId(messages, x.id);
+      ASSERT_EQ(found.size(), 1u) << x.id;
+      EXPECT_EQ(found[0].type, x.type);
+      EXPECT_EQ(found[0].line, x.line);
+      EXPECT_EQ(found[0].character, x.character);
+      EXPECT_EQ(found[0].text, x.text);
+    }
+    for (int32_t id : c.mustNot) EXPECT_TRUE(withId(messages, id).empty()) << id;
+    if (c.must.empty()) {
+      EXPECT_TRUE(messages.empty()) << narrow(messages.empty() ? u"" : messages[0].text);
+    }
+    EXPECT_EQ(e.GetIntegerEZ(res, qel::kResErrors) + e.GetIntegerEZ(res, qel::kResWarnings), static_cast<int32_t>(messages.size()));
+  }
+  // The raised types are the message-id settings' own: a user can set them back.
+  EXPECT_EQ(e.GetInteger2EZ(cfg, qel::kMsgTypeOverride, kDuplicateId), 1);
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgTypeOverride, kDuplicateId, qel::kMsgTypeDefault), 0);
+  const int32_t res = runOk(e, cfg, documentJob(e, {u"<p id=a>1</p><p id=a>2</p>"}));
+  ASSERT_EQ(withId(readMessages(e, res), kDuplicateId).size(), 1u);
+  EXPECT_EQ(withId(readMessages(e, res), kDuplicateId)[0].type, 2);
+}
+
 TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;

@@ -12,6 +12,7 @@
 
 #include "enginefuzz.h"
 #include "fuzzinput.h"
+#include "job.h"
 #include "links.h"
 #include "lookups.h"
 #include "results.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::u16string> lines = fuzzinput::lines(data, size);
   const SourceText source(lines);
   const std::u16string& text = source.text();
-  const ScanResult scan = scanHtml(text);
+  const ScanResult scan = scanHtml(text, kMaxElements);
   size_t previous = 0;
   for (const ScannedTag& tag : scan.tags) {
     check(tag.start >= previous && tag.start < tag.end && tag.end <= text.size());

@@ -1,0 +1,71 @@
+// The HTML checker's bounds, on the engine's inner units: libtidy's memory budget ends a run cleanly
+// (and frees what libtidy held, which the leak checker of the sanitizer build confirms), and a
+// document past the element limit is not handed to libtidy at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html_check.h"
+#include "job.h"
+#include "scan.h"
+
+namespace qelengine {
+namespace {
+
+std::vector<std::u16string> paragraphs(int count) {
+  std::vector<std::u16string> lines = {u"<!DOCTYPE html><html><head><title>t</title></head><body>"};
+  for (int i = 0; i < count; ++i) lines.push_back(u"<p class=\"c\">text <fnord>x</fnord>");
+  lines.push_back(u"</body></html>");
+  return lines;
+}
+
+TEST(EngineHtmlBounds, LibtidyPastItsMemoryBudgetEndsTheCheckCleanly) {
+  const SourceText source(paragraphs(2000));
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
+  struct Case {
+    const char* what;
+    size_t budget;
+    bool outOfMemory;
+  };
+  const Case cases[] = {
+      {"no room for libtidy's document", 64, true},
+      {"room to start, not to finish", 256 * 1024, true},
+      {"the engine's budget", kMaxHtmlCheckBytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HtmlCheckOutcome out = checkHtml(source, scan, HtmlCheckSettings{}, kMaxElements, c.budget);
+    EXPECT_EQ(out.outOfMemory, c.outOfMemory);
+    if (c.outOfMemory) {
+      EXPECT_TRUE(out.messages.empty());
+    } else {
+      EXPECT_GE(out.messages.size(), 2000u);  // one unknown element per paragraph at least
+    }
+  }
+}
+
+TEST(EngineHtmlBounds, PastTheElementLimitTheScanStopsAndOneErrorSaysSo) {
+  const SourceText source(paragraphs(50));  // 3 elements per line
+  for (size_t limit : {size_t{10}, size_t{100}}) {
+    SCOPED_TRACE(limit);
+    const ScanResult scan = scanHtml(source.text(), limit);
+    EXPECT_TRUE(scan.stoppedAtLimit);
+    size_t starts = 0;
+    for (const ScannedTag& t : scan.tags) starts += t.kind == ScannedTag::Kind::Start;
+    EXPECT_EQ(starts, limit + 1);  // the tag past the limit marks the place
+    const HtmlCheckOutcome out = checkHtml(source, scan, HtmlCheckSettings{}, limit, kMaxHtmlCheckBytes);
+    ASSERT_EQ(out.messages.size(), 1u);
+    EXPECT_EQ(out.messages[0].id, kIdTooManyElements);
+    EXPECT_EQ(out.messages[0].type, 1);
+    EXPECT_EQ(out.messages[0].line, source.lineOf(scan.tags.back().start));
+    EXPECT_TRUE(out.messages[0].text.contains(QString::number(limit)));
+  }
+  // Stray end tags count too: twice the limit in tags of any kind.
+  const SourceText ends(std::vector<std::u16string>{std::u16string(1000, u' ') + u"</b></b></b></b></b></b></b></b></b></b></b></b>"});
+  EXPECT_TRUE(scanHtml(ends.text(), 5).stoppedAtLimit);
+  EXPECT_FALSE(scanHtml(source.text(), kMaxElements).stoppedAtLimit);
+}
+
+}  // namespace
+}  // namespace qelengine
