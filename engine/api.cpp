@@ -430,7 +430,7 @@ const NamedArray* arrayAt(const ResultHandle& r, int32_t id) {
   return &r.data.arrays[static_cast<size_t>(id)];
 }
 
-int32_t resultInteger(const ResultHandle& r, int32_t key) {
+int32_t resultInteger(ResultHandle& r, int32_t key) {
   switch (key) {
     case qel::kResErrors: return r.data.countOfType(1);
     case qel::kResWarnings: return r.data.countOfType(2);
@@ -440,9 +440,8 @@ int32_t resultInteger(const ResultHandle& r, int32_t key) {
     case qel::kResOutputLines: return r.hasToolOutput ? r.outputLineCount : 0;
     case qel::kResOutputHasBom: return r.hasToolOutput && r.outputHasBom ? 1 : 0;
     case qel::kResOutputCodePage: return r.hasToolOutput ? r.outputCodePage : -1;
-    case qel::kResStructureLines:
-    case qel::kResStatisticsEntries:
-      return 0;
+    case qel::kResStructureLines: return r.data.outline.lineCount();
+    case qel::kResStatisticsEntries: return r.data.outline.statisticsCount();
     case qel::kResMisspelledWords:
     case qel::kResRepeatedWords:
       return -1;  // not a spell check
@@ -457,6 +456,18 @@ int32_t resultIndexedInteger(ResultHandle& r, int32_t key, int32_t index) {
     return a ? a->size() : kFail;
   }
   if (key == qel::kToolChangedValues) return index == 0 ? r.changedValues : kFail;
+  switch (key) {
+    case qel::kStructureSourceLine: return r.data.outline.lineSourceLine(index);
+    case qel::kStructureSourceChar: return r.data.outline.lineSourceCharacter(index);
+    case qel::kStatStartTags:
+    case qel::kStatEndTags:
+    case qel::kStatUsed: {
+      const ElementStatistic* s = r.data.outline.statistic(index);
+      if (!s) return kFail;
+      return key == qel::kStatStartTags ? s->starts : key == qel::kStatEndTags ? s->ends : s->used;
+    }
+    default: break;
+  }
   const Message* m = messageAt(r, index);
   if (!m) return kFail;
   switch (key) {
@@ -483,7 +494,22 @@ const char16_t* resultIndexedString(ResultHandle& r, int32_t key, int32_t index)
     case qel::kResMessageCategory: return m ? r.texts.keep(m->category) : nullptr;
     case qel::kResMessageMatchText: return m && m->matchText ? r.texts.keep(*m->matchText) : nullptr;
     case qel::kResMessageGroupText: return m ? r.texts.keep(m->groupText) : nullptr;
-    default: return nullptr;  // no tool output, structure, statistics or exports in a validation result
+    case qel::kResStructureLine: {
+      const QString* line = r.data.outline.line(index);
+      return line ? r.texts.keep(*line) : nullptr;
+    }
+    case qel::kResStatisticsElement: {
+      const ElementStatistic* s = r.data.outline.statistic(index);
+      return s ? r.texts.keep(s->name) : nullptr;
+    }
+    case qel::kResXmlExportLine:
+    case qel::kResCsvExportLine: {
+      // Made afresh when the first line is read, so an export follows the messages' current lines.
+      std::optional<std::vector<QString>>& lines = key == qel::kResXmlExportLine ? r.data.xmlExport : r.data.csvExport;
+      if (index == 0 || !lines) lines = key == qel::kResXmlExportLine ? xmlExport(r.data.messages) : csvExport(r.data.messages);
+      return static_cast<size_t>(index) < lines->size() ? r.texts.keep((*lines)[static_cast<size_t>(index)]) : nullptr;
+    }
+    default: return nullptr;  // no tool output in a validation result
   }
 }
 
@@ -1082,8 +1108,11 @@ QEL_API int32_t QELSetInteger(int32_t handle, int32_t key, int32_t value) {
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) return setJobInteger(*j, key, value);
     if (dynamic_cast<ResultHandle*>(h.get())) {
-      // Statistics are made when read; a trim keeps everything a report reads later.
-      return key == qel::kResComputeStatistics || key == qel::kResTrim ? 0 : kFail;
+      // A trim keeps everything a report reads later.
+      if (key == qel::kResTrim) return 0;
+      if (key != qel::kResComputeStatistics) return kFail;
+      static_cast<ResultHandle*>(h.get())->data.outline.build();
+      return 0;
     }
     return kFail;
   });

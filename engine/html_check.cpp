@@ -20,10 +20,13 @@ namespace {
 
 constexpr qsizetype kMaxMessageText = 1000;
 
-// libtidy reports about presentation rather than structure: they carry the style bit.
-constexpr std::string_view kStyleKeys[] = {
-    "REMOVED_HTML5",     "OBSOLETE_ELEMENT",          "REPLACING_ELEMENT", "BAD_SUMMARY_HTML5",
-    "NESTED_EMPHASIS",   "MISMATCHED_ATTRIBUTE_WARN", "ATTR_VALUE_NOT_LCASE",
+// libtidy reports about presentation rather than structure: they carry the style bit and the category
+// they are grouped under.
+constexpr std::pair<std::string_view, const char*> kStyleKeys[] = {
+    {"REMOVED_HTML5", "Obsolete markup"},       {"OBSOLETE_ELEMENT", "Obsolete markup"},
+    {"REPLACING_ELEMENT", "Obsolete markup"},   {"BAD_SUMMARY_HTML5", "Obsolete markup"},
+    {"NESTED_EMPHASIS", "Emphasis"},            {"MISMATCHED_ATTRIBUTE_WARN", "Attributes"},
+    {"ATTR_VALUE_NOT_LCASE", "Letter case"},
 };
 
 bool isVoidElement(std::u16string_view n) {
@@ -287,7 +290,11 @@ void record(Collector& c, TidyMessage m) {
   }
   if (const char* key = tidyGetMessageKey(m)) {
     const std::string_view k(key);
-    if (std::find(std::begin(kStyleKeys), std::end(kStyleKeys), k) != std::end(kStyleKeys)) msg.flags |= 0x1;
+    for (const auto& [styleKey, category] : kStyleKeys) {
+      if (styleKey != k) continue;
+      msg.flags |= 0x1;
+      if (msg.category.isEmpty()) msg.category = QString::fromLatin1(category);
+    }
   }
   c.messages.push_back(std::move(msg));
 }

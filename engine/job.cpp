@@ -13,6 +13,8 @@
 #include "log.h"
 #include "results.h"
 #include "scan.h"
+#include "seo_mobile.h"
+#include "syntax_checks.h"
 #include "textdecode.h"
 #include "texttools.h"
 #include "qelvalidator.h"
@@ -23,6 +25,15 @@ namespace {
 
 constexpr int32_t kKindValidation = 6;
 constexpr int32_t kKindLinkExtraction = 8;
+constexpr int32_t kKindCss = 10;
+constexpr int32_t kKindScript = 14;
+constexpr int32_t kKindJson = 19;
+constexpr int32_t kKindText = 20;
+
+bool isRunnableKind(int32_t kind) {
+  return kind == kKindValidation || kind == kKindLinkExtraction || kind == kKindCss || kind == kKindScript ||
+         kind == kKindJson || kind == kKindText;
+}
 
 RunOutcome failure(int32_t code, const QString& detail) {
   RunOutcome out;
@@ -95,12 +106,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (kindIt == job.integers.end()) return failure(-5, QStringLiteral("The job has no kind."));
   const int32_t kind = kindIt->second;
   if (isTextToolKind(kind)) return runTextTool(job, settings);
-  if (kind != kKindValidation && kind != kKindLinkExtraction)
+  if (!isRunnableKind(kind))
     return failure(-5, QStringLiteral("Jobs of kind %1 cannot be run by this engine yet.").arg(kind));
 
   bool errorsOnly = false;
   const auto modeIt = job.integers.find(qel::kJobMode);
-  if (modeIt != job.integers.end() && kind == kKindValidation) {
+  if (modeIt != job.integers.end() && kind != kKindLinkExtraction) {
     const QStringList& modes = settings.configuration.modes();
     const int32_t mode = modeIt->second;
     if (mode < 0 || mode >= modes.size() || modes[mode].trimmed().isEmpty())
@@ -154,23 +165,52 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   }
 
   const SourceText source(lines);
-  const ScanResult scan = scanHtml(source.text(), kMaxElements);
+  const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
+  const ScanResult scan = html ? scanHtml(source.text(), kMaxElements) : ScanResult{};
+  const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
-  if (kind == kKindValidation) {
-    HtmlCheckSettings check;
-    const auto flag = [&](int32_t set, uint32_t mask) {
-      const auto it = settings.options.flags.find(set);
-      return it != settings.options.flags.end() && (it->second & mask) != 0;
-    };
-    check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
-    check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
-    HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes);
-    if (checked.outOfMemory)
-      return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
-                                        "may use up to %1 MB); nothing was checked.")
-                             .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
-    data.messages = std::move(checked.messages);
+  const auto flag = [&](int32_t set, uint32_t mask) {
+    const auto it = settings.options.flags.find(set);
+    return it != settings.options.flags.end() && (it->second & mask) != 0;
+  };
+  LinkSpans linkSpans;
+  if (kind != kKindLinkExtraction) {
+    if (kind == kKindValidation) {
+      HtmlCheckSettings check;
+      check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
+      check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
+      HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes);
+      if (checked.outOfMemory)
+        return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
+                                          "may use up to %1 MB); nothing was checked.")
+                               .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
+      data.messages = std::move(checked.messages);
+      if (flag(qel::kFlagsCss, qel::kCssChecks)) checkCssInHtml(source, scan, lookups, data.messages);
+      SeoMobileSettings rules;
+      rules.seo = flag(qel::kFlagsSeoMessages, qel::kSeoMessagesOn);
+      rules.mobile = flag(qel::kFlagsMobileMessages, qel::kMobileMessagesOn);
+      checkSeoMobile(source, scan, job.responseHeaders, rules, data.messages);
+      if (source.hasPhp() && !flag(qel::kFlagsPhpMessages, qel::kPhpMessagesOn)) data.resultFlags |= qel::kResultOfferPhpTip;
+    } else if (kind == kKindCss) {
+      checkCssText(source, lookups, data.messages);
+      linkSpans.source = LinkSource::StyleSheet;
+    } else if (kind == kKindScript) {
+      checkScriptText(source, data.messages);
+      linkSpans.source = LinkSource::None;
+    } else if (kind == kKindJson) {
+      std::u16string raw;
+      raw.reserve(source.text().size());
+      for (size_t k = 0; k < lines.size(); ++k) {
+        if (k) raw += u'\n';
+        raw += lines[k];
+      }
+      checkJsonText(raw, source, data.messages);
+      linkSpans.source = LinkSource::None;
+    } else if (kind == kKindText) {
+      linkSpans.source = LinkSource::List;
+      for (const ListedLink& l : checkLinkList(source, data.messages)) linkSpans.listed.emplace_back(l.start, l.end);
+    }
     if (invalidText) {
       const auto at = std::upper_bound(data.messages.begin(), data.messages.end(), *invalidText, [](const Message& a, const Message& b) {
         return a.line != b.line ? a.line < b.line : a.character < b.character;
@@ -181,9 +221,13 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     rules.combineSimilar = flagWord(job.flags, qel::kFlagsJobOptions) & qel::kJobOptionsCombineMessages;
     rules.errorsOnly = errorsOnly;
     applyMessageRules(data.messages, settings.configuration, rules);
-    if (source.hasPhp() && !flag(qel::kFlagsPhpMessages, qel::kPhpMessagesOn)) data.resultFlags |= qel::kResultOfferPhpTip;
+    if (flag(qel::kFlagsGeneral, qel::kGeneralExtendedMessages)) extendMessageTexts(data.messages);
   }
-  collectLinks(source, scan, place, *settings.configuration.lookupTables(), data);
+  if (html) {
+    data.outline.takeTags(source, scan, lookups);
+    if (!(jobFlags & qel::kJobDeferStructure)) data.outline.build();
+  }
+  collectLinks(source, scan, place, lookups, data, linkSpans);
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 

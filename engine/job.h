@@ -1,7 +1,7 @@
 // A run of a job (QELRunJob): the job's inputs are checked (kind, mode, text), the text is taken from
 // the lines the caller sent or read and decoded from the file the job names, and the checks of the
-// job's kind make a result. Kinds run here: 6 HTML validation, 8 link extraction (links only); the
-// text tools run in texttools.h.
+// job's kind make a result. Kinds run here: 6 HTML validation, 8 link extraction (links only), 10 CSS,
+// 14 JavaScript, 19 JSON and 20 plain text (a link list); the text tools run in texttools.h.
 #pragma once
 
 #include <QString>

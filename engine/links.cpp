@@ -552,10 +552,17 @@ bool hasNoAddress(std::u16string_view text) {
 }  // namespace
 
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
-                  const LookupTables& lookups, ResultData& out) {
+                  const LookupTables& lookups, ResultData& out, const LinkSpans& from) {
   const std::u16string& t = source.text();
   std::vector<Link> links;
-  collectFromTags(source, scan, links);
+  if (from.source == LinkSource::Html) {
+    collectFromTags(source, scan, links);
+  } else if (from.source == LinkSource::StyleSheet) {
+    Collector(source, links).addCss(0, t.size(), QStringLiteral("url"), QStringLiteral("@import"));
+  } else if (from.source == LinkSource::List) {
+    Collector c(source, links);
+    for (const auto& [start, end] : from.listed) c.add(start, end, QStringLiteral("list"), 0);
+  }
 
   // Title, meta description and base address: the first of each.
   std::optional<QString> title, description, baseHref;

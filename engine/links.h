@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "lookups.h"
 #include "results.h"
@@ -48,10 +50,18 @@ struct DocumentPlace {
   bool isFile() const { return url.isLocalFile(); }
 };
 
+// Where a document's links come from: its tags (HTML), its whole text as a style sheet, the spans of a
+// link list (type "list"), or nowhere (the arrays exist, empty).
+enum class LinkSource { Html, StyleSheet, List, None };
+struct LinkSpans {
+  LinkSource source = LinkSource::Html;
+  std::vector<std::pair<size_t, size_t>> listed;  // [start, end) of each link of a link list
+};
+
 // Adds the link arrays (always, also when empty) and, when the document has them, "basehref",
 // "documenttitletext" and "metadesctext".
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
-                  const LookupTables& lookups, ResultData& out);
+                  const LookupTables& lookups, ResultData& out, const LinkSpans& from = {});
 
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "structure.h"
+
 namespace qelengine {
 
 class Configuration;
@@ -52,6 +54,8 @@ struct ResultData {
   std::vector<NamedArray> arrays;
   uint32_t resultFlags = 0;  // flag word 3002
   QString note;              // 9005
+  Outline outline;           // structure listing and element statistics of an HTML document
+  std::optional<std::vector<QString>> xmlExport, csvExport;  // built at their first read
 
   // Index of a named array, -1 when there is none.
   int32_t arrayId(const QString& name) const;

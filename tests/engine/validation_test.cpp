@@ -27,6 +27,7 @@ const std::vector<std::u16string> kPositionsDocument = {
 
 TEST_F(EngineValidation, PositionsCountUtf16UnitsPastATabAnEmojiAndAPhpBlock) {
   const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);  // the short texts
   const int32_t job = documentJob(e, kPositionsDocument);
   const int32_t res = runOk(e, cfg, job);
   const std::vector<ReadMessage> unknown = withId(readMessages(e, res), kUnknownElement);
@@ -91,12 +92,14 @@ TEST_F(EngineValidation, CountsAgreeWithTheMessagesOfEachType) {
     } else {
       EXPECT_EQ(byType[4], 0);
     }
-    // Presentational markup carries the style bit; the plain structure messages have no category.
+    // Presentational markup carries the style bit and a category; the plain structure messages have none.
     bool styled = false;
     for (const ReadMessage& m : messages) {
-      if (m.text.find(u"<center>") != std::u16string::npos && m.text.find(u"HTML5") != std::u16string::npos)
+      if (m.text.find(u"<center>") != std::u16string::npos && m.text.find(u"HTML5") != std::u16string::npos) {
         styled = (m.flags & 0x1) != 0;
-      if (m.type <= 2) {
+        EXPECT_EQ(m.category, u"Obsolete markup");
+      }
+      if (m.type <= 2 && !(m.flags & 0x1)) {
         EXPECT_TRUE(m.category.empty());
       }
     }
@@ -110,6 +113,7 @@ TEST_F(EngineValidation, CountsAgreeWithTheMessagesOfEachType) {
 
 TEST_F(EngineValidation, MessageOptionsApplyFromTheNextRun) {
   const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);  // texts are disabled as shown
   const std::vector<std::u16string> doc = {u"<!DOCTYPE html><html><head><title>t</title></head><body>",
                                            u"<fnord></fnord><img src=a.png>", u"</body></html>"};
   const int32_t first = runOk(e, cfg, documentJob(e, doc));
@@ -250,6 +254,7 @@ TEST_F(EngineValidation, FilesDeclaredAsUtf8AreReadAsUtf8AndTheirBadBytesReporte
 TEST_F(EngineValidation, MessagesDescribeTheDocumentAsWrittenNotTheRepair) {
   constexpr int32_t kDuplicateId = 546, kStrayTag = 563, kMissingValue = 596, kInsertingTag = 581, kTrimmingEmpty = 639;
   const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);  // the short texts
   struct Expected {
     int32_t id, type, line, character;
     std::u16string text;
@@ -316,7 +321,7 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
          e.SetInteger(j, qel::kJobStartLines, 0);
          return j;
        }, cfg, -5},
-      {"a kind this engine does not run yet", [&] { return documentJob(e, doc, 14); }, cfg, -5},
+      {"a kind this engine does not run yet", [&] { return documentJob(e, doc, 16); }, cfg, -5},
       {"no text and no file", [&] {
          const int32_t j = e.GetNewHandle(qel::kKindJob);
          e.SetInteger(j, qel::kJobKind, 6);
@@ -350,6 +355,7 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
 
 TEST_F(EngineValidation, ResultReadsFollowTheCallersConventions) {
   const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 0), 0);  // no 12006 without extended texts
   const int32_t job = documentJob(e, {u"<html><body>", u"", u"<fnord><fnord><fnord>", u"</body></html>"});
   ASSERT_EQ(e.SetFlag(job, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages, 1), 0);
   const int32_t res = runOk(e, cfg, job);

@@ -7,8 +7,11 @@
 // The first byte chooses: bit 0 file mode, bit 1 link extraction instead of validation, bit 2
 // combine equal messages, bit 3 the "Errors only" mode, bit 4 the accessibility checks, bit 5
 // libtidy's informational messages, bits 6-7 the place of lines (none, a file beside others, a web
-// address). In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up
-// takes the next byte with it to make a full 16-bit unit, and 0x0A ends a line.
+// address). With bit 1 a second byte chooses further: bits 0-2 the kind (8 link extraction, 10 CSS,
+// 14 script, 19 JSON, 20 plain text, else 6 validation), bit 3 the SEO rules, bit 4 the mobile
+// rules, bit 5 CSS checks off, bit 6 structure built at the first read, bit 7 extended texts off.
+// In line mode each further byte is one UTF-16 unit, except that a byte from 0xF0 up takes the next
+// byte with it to make a full 16-bit unit, and 0x0A ends a line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +23,7 @@
 #include "fuzzinput.h"
 #include "job.h"
 #include "links.h"
+#include "structure.h"
 #include "qelvalidator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,8 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ++data;
   --size;
 
+  uint8_t more = 0;
+  if (control & 2) {
+    if (size == 0) return 0;
+    more = data[0];
+    ++data;
+    --size;
+  }
+  static constexpr int32_t kKinds[8] = {8, 10, 14, 19, 20, 6, 6, 6};
+  const int32_t kind = (control & 2) ? kKinds[more & 7] : 6;
+
   JobHandle job;
-  job.integers[qel::kJobKind] = (control & 2) ? 8 : 6;
+  job.integers[qel::kJobKind] = kind;
+  if (more & 64) job.flags[qel::kFlagsJob] |= qel::kJobDeferStructure;
   if (control & 4) job.flags[qel::kFlagsJobOptions] = qel::kJobOptionsCombineMessages;
   if (control & 8) job.integers[qel::kJobMode] = 1;
   const QString documentPath = enginefuzz::documentFolder() + QStringLiteral("/page.html");
@@ -40,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
-    job.flags[qel::kFlagsJob] = qel::kJobFileModeBits;
+    job.flags[qel::kFlagsJob] |= qel::kJobFileModeBits;
     job.strings[qel::kJobName] = documentPath;
   } else {
     job.integers[qel::kJobStartLines] = 0;
@@ -53,9 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunSettings settings{Options::defaults(), Configuration(), nullptr};
   if (control & 16) settings.options.flags[qel::kFlagsAccessibility] |= qel::kAccessibilityChecks;
   if (control & 32) settings.options.flags[qel::kFlagsTidyMessages] |= qel::kTidyMessagesOn;
+  if (more & 8) settings.options.flags[qel::kFlagsSeoMessages] |= qel::kSeoMessagesOn;
+  if (more & 16) settings.options.flags[qel::kFlagsMobileMessages] |= qel::kMobileMessagesOn;
+  if (more & 32) settings.options.flags[qel::kFlagsCss] &= ~qel::kCssChecks;
+  if (more & 128) settings.options.flags[qel::kFlagsGeneral] &= ~qel::kGeneralExtendedMessages;
   const RunOutcome outcome = runJob(job, settings);
   check(outcome.code == 0 && outcome.result);
-  const ResultData& r = outcome.result->data;
+  ResultData& r = outcome.result->data;
 
   const int32_t lineCount = static_cast<int32_t>(job.sourceLines.size());
   for (const Message& m : r.messages) {
@@ -77,5 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString absolute, error;
     if (!resolveLinkAddress(QStringLiteral("http://example.com/dir/page.html"), text, nullptr, &absolute, &error)) check(!error.isEmpty());
   }
+
+  // Structure and statistics answer inside their counts; the exports end with a closing line.
+  const int32_t structureLines = r.outline.lineCount();
+  for (int32_t i = 0; i < structureLines; ++i) {
+    check(r.outline.line(i) != nullptr);
+    check(r.outline.lineSourceLine(i) >= 1 && r.outline.lineSourceLine(i) <= lineCount);
+  }
+  check(r.outline.line(structureLines) == nullptr);
+  int32_t used = 0;
+  for (int32_t i = 0; i < r.outline.statisticsCount(); ++i) used += r.outline.statistic(i)->used;
+  check(used >= structureLines);
+  check(xmlExport(r.messages).size() == r.messages.size() + 3);
+  check(csvExport(r.messages).size() == r.messages.size() + 1);
   return 0;
 }

@@ -1,0 +1,67 @@
+// The structure listing, the element statistics and the message exports of a result. The element list
+// is taken from the tokenizer's tags during the run and kept; the listing and statistics are built from
+// it during the run or, for a job that asks (2000 0x40000000), at their first read; both give the same
+// answers. The exports are built from the messages when their first line is read.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lookups.h"
+#include "scan.h"
+
+namespace qelengine {
+
+struct Message;
+
+// One tag of the document in order: a start tag with its depth, or an end tag and whether it closed an
+// open element.
+struct OutlineTag {
+  QString name;  // lower case
+  QString label; // start tags: "#id.class.class"
+  int32_t line = 0;
+  int32_t character = 0;
+  int32_t depth = 0;
+  bool end = false;
+  bool closesNothing = false;
+};
+
+struct ElementStatistic {
+  QString name;
+  int32_t starts = 0;
+  int32_t ends = 0;
+  int32_t used = 0;
+};
+
+// Structure lines are indented two spaces per level up to this depth.
+inline constexpr int32_t kMaxStructureIndent = 40;
+
+class Outline {
+ public:
+  void takeTags(const SourceText& source, const ScanResult& scan, const LookupTables& lookups);
+  // Builds the listing and statistics when not yet built.
+  void build();
+  int32_t lineCount();
+  const QString* line(int32_t index);
+  int32_t lineSourceLine(int32_t index);
+  int32_t lineSourceCharacter(int32_t index);
+  int32_t statisticsCount();
+  const ElementStatistic* statistic(int32_t index);
+
+ private:
+  std::vector<OutlineTag> tags_;
+  bool built_ = false;
+  std::vector<QString> lines_;
+  std::vector<size_t> lineTags_;  // the tag each structure line describes
+  std::vector<ElementStatistic> statistics_;
+};
+
+// The XML and CSV export lines of a message list.
+std::vector<QString> xmlExport(const std::vector<Message>& messages);
+std::vector<QString> csvExport(const std::vector<Message>& messages);
+
+}  // namespace qelengine
