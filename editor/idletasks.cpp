@@ -89,11 +89,6 @@ IdleTasks::~IdleTasks() {
   // pendingDocuments destroys what it still holds.
 }
 
-bool IdleTasks::guardsPass() const {
-  volatileclass* state = engineState();
-  return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
-}
-
 uint64_t IdleTasks::runCountedIdlePass() {
   volatileclass* state = engineState();
   if (!state) return idlePassCount;
@@ -146,24 +141,29 @@ void IdleTasks::buildBookmarkItems() {
   }
 }
 
+QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth) {
+  auto* item = new QAction(bar);
+  *separator = new QAction(bar);
+  (*separator)->setSeparator(true);
+  bar->addAction(*separator);
+  bar->addAction(item);
+  item->setToolTip(hint);
+  item->setStatusTip(hint);
+  item->setIcon(host_->helpContentsIcon());
+  item->setIconVisibleInMenu(true);
+  host_->setMenuBarItemMinWidth(item, scaleForDpiAt(host_->screenPixelsPerInch(), minWidth));
+  return item;
+}
+
 void IdleTasks::buildDynamicHelpItem() {
   volatileclass* state = engineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->onlineHelpItem || !bar) return;
-  auto* item = new QAction(bar);
+  QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175);
   state->onlineHelpItem = item;
-  dynamicHelpSeparator = new QAction(bar);
-  dynamicHelpSeparator->setSeparator(true);
   EditorSettings* settings = appSettings();
   item->setVisible(settings && (settings->Flags5 & EditorSettings::kDynamicHelp));
-  bar->addAction(dynamicHelpSeparator);
-  bar->addAction(item);
   connect(item, &QAction::triggered, this, [this] { host_->DynamicHelpItemClick(); });
-  item->setToolTip(QStringLiteral("Go to online help page."));
-  item->setStatusTip(item->toolTip());
-  item->setIcon(host_->helpContentsIcon());
-  item->setIconVisibleInMenu(true);
-  host_->setMenuBarItemMinWidth(item, scaleForDpiAt(host_->screenPixelsPerInch(), 175));
   item->setShortcut(QKeySequence(QStringLiteral("F1")));
 }
 
@@ -171,19 +171,11 @@ void IdleTasks::buildAskQuestionItem() {
   volatileclass* state = engineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->askQuestionItem || !bar) return;
-  auto* item = new QAction(bar);
+  QAction* item = appendMenuBarItem(bar, &askQuestionSeparator,
+                                    QStringLiteral("Opens a web page to ask a question or give feedback."), 130);
   state->askQuestionItem = item;
-  askQuestionSeparator = new QAction(bar);
-  askQuestionSeparator->setSeparator(true);
-  bar->addAction(askQuestionSeparator);
-  bar->addAction(item);
   connect(item, &QAction::triggered, this, [this] { host_->AskQuestionItemClick(); });
-  item->setToolTip(QStringLiteral("Opens a web page to ask a question or give feedback."));
-  item->setStatusTip(item->toolTip());
-  item->setIcon(host_->helpContentsIcon());
-  item->setIconVisibleInMenu(true);
   item->setText(QStringLiteral("Ask Question"));
-  host_->setMenuBarItemMinWidth(item, scaleForDpiAt(host_->screenPixelsPerInch(), 130));
 }
 
 void IdleTasks::goFirstTimeIdleStuff() {

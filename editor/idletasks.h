@@ -10,6 +10,7 @@
 // search-dialog record are the main window's forwards to the members of the same names.
 #pragma once
 
+#include <QString>
 #include <QTimer>
 
 #include <cstdint>
@@ -213,6 +214,8 @@ class IdleTasks : public QObject {
   QAction* askQuestionSeparator = nullptr;
 
  private:
-  bool guardsPass() const;
+  // A new item at the end of the main menu bar after a new separator, with its hint, the Help
+  // item's icon and its minimum width (for 96 pixels per inch).
+  QAction* appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth);
   IdleTaskHost* host_;
 };

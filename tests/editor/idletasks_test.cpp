@@ -16,6 +16,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/enginebinding.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
@@ -428,6 +429,8 @@ TEST_F(IdleTasksTest, FiveMinuteTicks) {
   EXPECT_FALSE(value(IdleTasks::kBatchWizardReopenKey, u"FormatVersion").has_value());
   t.FiveMinuteTimerTimer();  // tick 2: histories, 100 taken, the empty one dropped
   EXPECT_EQ(value(IdleTasks::kSearchStringsKey, u"NumberOfStrings")->number, 99u);
+  EXPECT_EQ(value(IdleTasks::kSearchStringsKey, u"String3")->text, u"se");
+  t.searchDlgOptions.Searches.resize(2);  // later ticks need no long list
   // Tick 12 posts the update check only when due, on and not quiet.
   state()->setStateFlags(volatileclass::kUpdateCheckWanted);
   for (int i = 3; i <= 12; ++i) t.FiveMinuteTimerTimer();
@@ -440,6 +443,33 @@ TEST_F(IdleTasksTest, FiveMinuteTicks) {
   host.wizardExists = true;
   t.FiveMinuteTimerTimer();
   EXPECT_TRUE(value(IdleTasks::kBatchWizardReopenKey, u"FormatVersion").has_value());
+}
+
+int32_t gUpdateFlag = 0;
+int32_t fakeGetFlag2(int32_t flag, uint32_t mask) { return flag == 26002 ? int32_t(gUpdateFlag & mask) : 0; }
+int32_t fakeSetFlag2(int32_t flag, uint32_t mask, int32_t value) {
+  if (flag == 26002) gUpdateFlag = value ? (gUpdateFlag | int32_t(mask)) : (gUpdateFlag & ~int32_t(mask));
+  return 1;
+}
+
+TEST_F(IdleTasksTest, TenthPassGreetsAfterAnUpdateOnce) {
+  QEL.QELGetFlag2 = &fakeGetFlag2;
+  QEL.QELSetFlag2 = &fakeSetFlag2;
+  gUpdateFlag = 1;
+  appSettings()->Flags5 |= EditorSettings::kOutOfDate;
+  IdleTasks& t = make();
+  t.go10TimeIdleStuff();
+  EXPECT_EQ(gUpdateFlag, 0);
+  EXPECT_FALSE(appSettings()->Flags5 & EditorSettings::kOutOfDate);
+  ASSERT_FALSE(host.statusTexts.empty());
+  EXPECT_EQ(host.statusTexts.back(), (std::pair<std::u16string, int>(u"Thanks for updating!", 8)));
+  EXPECT_EQ(host.quickChecks, 1);
+  host.statusTexts.clear();
+  t.go10TimeIdleStuff();  // flag clear: no greeting, the quick check still starts
+  EXPECT_TRUE(host.statusTexts.empty());
+  EXPECT_EQ(host.quickChecks, 2);
+  QEL.QELGetFlag2 = nullptr;
+  QEL.QELSetFlag2 = nullptr;
 }
 
 TEST(IdleTasksDeleteAll, NullsSlotsAndKeepsThem) {
