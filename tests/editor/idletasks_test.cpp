@@ -392,6 +392,18 @@ TEST_F(IdleTasksTest, LastOpenFilesListAndItsWrites) {
   EXPECT_EQ(value(kLast, u"NumberOfStrings")->number, 0u);
 }
 
+TEST_F(IdleTasksTest, AFailedWriteOfTheLastOpenListIsTriedAgain) {
+  host.tabs.push_back({fileDocument(u"/w/a.html", 0)});
+  IdleTasks& t = make();
+  orvane::platform::setRegistryCommitHookForTesting([](const std::string& temp) { std::filesystem::remove(temp); });
+  t.saveLastOpenFiles(0);
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  EXPECT_EQ(t.lastSavedOpenFiles, nullptr);
+  EXPECT_FALSE(value(kLast, u"String0").has_value());
+  t.saveLastOpenFiles(0);
+  EXPECT_EQ(value(kLast, u"String0")->text, u"/w/a.html");
+}
+
 TEST_F(IdleTasksTest, ReopeningStopsAtCancelAllAndReportsCounts) {
   putNumber(kLast, u"NumberOfStrings", 5);
   for (int i = 0; i < 5; ++i) put(kLast, u"String" + std::u16string(1, u'0' + i), u"::1,65001::/w/" + std::u16string(1, u'a' + i));
