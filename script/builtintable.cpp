@@ -207,6 +207,32 @@ Table buildTable() {
   value(152, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
     it.process_toStringF(r, p);
   });
+  // Pattern, replacement and JSON built-ins.
+  integer(115, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchCase(p);
+  });
+  integer(116, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchNoCase(p);
+  });
+  integer(117, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchNumber(p);
+  });
+  integer(118, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchRegEx(p);
+  });
+  for (int32_t code : {124, 125})
+    text(code, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t mode) {
+      it.process_replaceString(out, p, mode);
+    });
+  value(123, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_replaceRegEx(r, p);
+  });
+  value(111, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_json_decode(r, p);
+  });
+  value(112, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_json_encode(r, p);
+  });
   return t;
 }
 
