@@ -233,6 +233,20 @@ Table buildTable() {
   value(112, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
     it.process_json_encode(r, p);
   });
+  // Values of the current target.
+  auto floating = [&](int32_t code, double (*h)(InterpreterW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].floating = h;
+  };
+  integer(91, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken& k, int32_t) {
+    return it.process_getValueInt(p, k);
+  });
+  text(92, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken& k, int32_t) {
+    it.process_getValueString(out, p, k);
+  });
+  floating(90, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getValueFloat(p);
+    return -1.0;
+  });
   return t;
 }
 

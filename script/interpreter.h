@@ -268,6 +268,12 @@ class InterpreterW {
   void process_json_decode(VariableStore& result, QZProgramStore& program);
   void process_json_encode(VariableStore& result, QZProgramStore& program);
 
+  // ---- Values of the current target ----
+  // keyword: the call's keyword token, which holds the code when the tokenizer folded it.
+  int32_t process_getValueInt(QZProgramStore& program, const QZScriptToken& keyword);
+  void process_getValueString(StrStoreW& text, QZProgramStore& program, const QZScriptToken& keyword);
+  double process_getValueFloat(QZProgramStore& program);  // always -1.0
+
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
   // the outcome is told by errors alone (set: failure).
