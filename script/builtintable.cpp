@@ -247,6 +247,19 @@ Table buildTable() {
     it.process_getValueFloat(p);
     return -1.0;
   });
+  // File and folder built-ins.
+  value(81, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_existsFile(r, p);
+  });
+  value(82, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_existsFolder(r, p);
+  });
+  value(86, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getFileInfo(r, p);
+  });
+  value(72, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_deleteFile(r, p);
+  });
   return t;
 }
 

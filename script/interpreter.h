@@ -274,6 +274,12 @@ class InterpreterW {
   void process_getValueString(StrStoreW& text, QZProgramStore& program, const QZScriptToken& keyword);
   double process_getValueFloat(QZProgramStore& program);  // always -1.0
 
+  // ---- File and folder built-ins ----
+  void process_existsFile(VariableStore& result, QZProgramStore& program) { existsBuiltin(result, program, false); }
+  void process_existsFolder(VariableStore& result, QZProgramStore& program) { existsBuiltin(result, program, true); }
+  void process_getFileInfo(VariableStore& result, QZProgramStore& program);
+  void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
+
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
   // the outcome is told by errors alone (set: failure).
@@ -322,6 +328,7 @@ class InterpreterW {
   void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
   void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
   int32_t matchTextBuiltin(QZProgramStore& program, bool noCase);
+  void existsBuiltin(VariableStore& result, QZProgramStore& program, bool folder);
   int32_t hasValue(VariableStore& target, QZProgramStore& program, bool noCase);
   bool isSetList(QZProgramStore& program, bool any);
   bool applyMember(VariableStore& result, QZProgramStore& program, VariableStore& target, const QZScriptToken& name,
