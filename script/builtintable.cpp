@@ -260,6 +260,7 @@ Table buildTable() {
   value(72, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
     it.process_deleteFile(r, p);
   });
+  statement(66, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_clearCookies(p); });
   return t;
 }
 

@@ -279,6 +279,7 @@ class InterpreterW {
   void process_existsFolder(VariableStore& result, QZProgramStore& program) { existsBuiltin(result, program, true); }
   void process_getFileInfo(VariableStore& result, QZProgramStore& program);
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
+  void process_clearCookies(QZProgramStore& program);
 
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;

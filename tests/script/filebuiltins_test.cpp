@@ -1,5 +1,6 @@
 // existsFile, existsFolder, getFileInfo and deleteFile on a temporary folder: files, folders,
-// links to each, a dangling link, a FIFO, UTC times, and the destructive-functions gate.
+// links to each, a dangling link, a FIFO, UTC times, and the destructive-functions gate; and
+// clearCookies against an engine that counts its calls.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +130,40 @@ TEST_F(FileBuiltins, MissingParenthesisLeavesTheValueUndefined) {
   EXPECT_EQ(job.scriptErrors.code, 98012903);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->intValue, 5);  // the assignment never happened
+}
+
+}  // namespace
+
+namespace {
+
+// An engine that counts the cookie calls it is given.
+class CookieEngine : public ScriptEngine {
+ public:
+  int calls = 0;
+  bool nullCookie = false;
+  std::u16string address;
+  int32_t setCookie(const char16_t* cookie, const char16_t* to) override {
+    ++calls;
+    nullCookie = cookie == nullptr;
+    address = to ? to : u"";
+    return -1;  // not looked at
+  }
+};
+
+TEST(ClearCookies, AsksTheEngineToForgetEveryCookie) {
+  CookieEngine engine;
+  FakeScriptJob job;
+  job.interpreter.engine = &engine;
+  job.runText(u"$v = 7; $v = clearCookies(); clearCookies();");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(engine.calls, 2);
+  EXPECT_TRUE(engine.nullCookie);
+  EXPECT_EQ(engine.address, u"*");
+  job.runText(u"clearCookies(1);");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);
+  job.runText(u"clearCookies;");
+  EXPECT_EQ(job.scriptErrors.code, 98012902);
+  EXPECT_EQ(engine.calls, 2);
 }
 
 }  // namespace
