@@ -261,6 +261,7 @@ Table buildTable() {
     it.process_deleteFile(r, p);
   });
   statement(66, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_clearCookies(p); });
+  integer(121, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_random(p); });
   return t;
 }
 

@@ -280,6 +280,7 @@ class InterpreterW {
   void process_getFileInfo(VariableStore& result, QZProgramStore& program);
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   void process_clearCookies(QZProgramStore& program);
+  int32_t process_random(QZProgramStore& program);
 
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
