@@ -319,52 +319,96 @@ int countCallout(pcre2_callout_block*, void* data) {
 
 }  // namespace
 
+RegexBudget::RegexBudget(size_t textLength) : left(std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(textLength))) {}
+
+struct RegexPattern::Impl {
+  std::unique_ptr<pcre2_code, CodeDeleter> code;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+  bool matched = false;
+};
+
+RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : impl_(std::make_unique<Impl>()) {
+  uint32_t compileOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
+  if (options & regexIgnoreCase) compileOptions |= PCRE2_CASELESS;
+  if (options & regexMultiLine) compileOptions |= PCRE2_MULTILINE;
+  if (options & regexExplicitCapture) compileOptions |= PCRE2_NO_AUTO_CAPTURE;
+  if (options & regexSingleLine) compileOptions |= PCRE2_DOTALL;
+  if (options & regexIgnorePatternSpace) compileOptions |= PCRE2_EXTENDED;
+
+  int errorCode = 0;
+  PCRE2_SIZE offset = 0;
+  impl_->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.length, compileOptions,
+                                  &errorCode, &offset, nullptr));
+  if (!impl_->code) {
+    errorOffset_ = offset;
+    PCRE2_UCHAR message[256];
+    const int n = pcre2_get_error_message(errorCode, message, sizeof message / sizeof message[0]);
+    if (n > 0) errorMessage_.assign(reinterpret_cast<const char16_t*>(message), size_t(n));
+    return;
+  }
+  impl_->context.reset(pcre2_match_context_create(nullptr));
+  impl_->data.reset(pcre2_match_data_create_from_pattern(impl_->code.get(), nullptr));
+  if (!impl_->context || !impl_->data) throw EOutOfMemoryError(u"RegexPattern");
+  pcre2_set_match_limit(impl_->context.get(), kMatchLimit);
+  pcre2_set_depth_limit(impl_->context.get(), kDepthLimit);
+  pcre2_set_heap_limit(impl_->context.get(), kHeapLimitKiB);
+}
+
+RegexPattern::~RegexPattern() = default;
+
+bool RegexPattern::valid() const { return impl_->code != nullptr; }
+
+uint32_t RegexPattern::groupCount() const {
+  uint32_t n = 0;
+  if (valid()) pcre2_pattern_info(impl_->code.get(), PCRE2_INFO_CAPTURECOUNT, &n);
+  return n;
+}
+
+int RegexPattern::groupNumber(std::u16string_view name) const {
+  if (!valid() || name.empty() || name.find(char16_t(0)) != std::u16string_view::npos) return -1;
+  const std::u16string z(name);
+  const int n = pcre2_substring_number_from_name(impl_->code.get(), reinterpret_cast<PCRE2_SPTR>(z.c_str()));
+  return n > 0 ? n : -1;
+}
+
+RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t start, RegexOptions options,
+                                 RegexBudget& budget) {
+  impl_->matched = false;
+  if (!valid()) return RegexOutcome::badPattern;
+  if (start > length) return RegexOutcome::noMatch;
+  pcre2_set_callout(impl_->context.get(), countCallout, &budget.left);
+  static const char16_t empty[1] = {0};
+  const uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
+  const int rc = pcre2_match(impl_->code.get(), reinterpret_cast<PCRE2_SPTR>(text ? text : empty), length, start,
+                             matchOptions, impl_->data.get(), impl_->context.get());
+  if (rc >= 0) {
+    impl_->matched = true;
+    return RegexOutcome::matched;
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) return RegexOutcome::noMatch;
+  if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+  return RegexOutcome::limitReached;
+}
+
+bool RegexPattern::group(uint32_t n, size_t* begin, size_t* end) const {
+  if (!impl_->matched || n >= pcre2_get_ovector_count(impl_->data.get())) return false;
+  const PCRE2_SIZE* v = pcre2_get_ovector_pointer(impl_->data.get());
+  if (v[2 * n] == PCRE2_UNSET || v[2 * n + 1] < v[2 * n]) return false;
+  *begin = v[2 * n];
+  *end = v[2 * n + 1];
+  return true;
+}
+
 bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOptions* options,
                 RegexOutcome* outcome) {
   RegexOutcome dummy;
   RegexOutcome& result = outcome ? *outcome : dummy;
-  result = RegexOutcome::badPattern;
-  RegexOptions opts = options ? *options : 0;
-
-  uint32_t compileOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
-  if (opts & regexIgnoreCase) compileOptions |= PCRE2_CASELESS;
-  if (opts & regexMultiLine) compileOptions |= PCRE2_MULTILINE;
-  if (opts & regexExplicitCapture) compileOptions |= PCRE2_NO_AUTO_CAPTURE;
-  if (opts & regexSingleLine) compileOptions |= PCRE2_DOTALL;
-  if (opts & regexIgnorePatternSpace) compileOptions |= PCRE2_EXTENDED;
-
-  int errorCode = 0;
-  PCRE2_SIZE errorOffset = 0;
-  std::unique_ptr<pcre2_code, CodeDeleter> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
-                                                              pattern.length, compileOptions, &errorCode,
-                                                              &errorOffset, nullptr));
-  if (!code) return false;
-
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-      pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  if (!context || !data) throw EOutOfMemoryError(u"regexMatch()");
-  pcre2_set_match_limit(context.get(), kMatchLimit);
-  pcre2_set_depth_limit(context.get(), kDepthLimit);
-  pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
-  uint64_t budget = std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(text.length));
-  pcre2_set_callout(context.get(), countCallout, &budget);
-
-  uint32_t matchOptions = (opts & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
-  int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.c_str()), text.length, 0, matchOptions,
-                       data.get(), context.get());
-  if (rc >= 0) {
-    result = RegexOutcome::matched;
-    return true;
-  }
-  if (rc == PCRE2_ERROR_NOMATCH) {
-    result = RegexOutcome::noMatch;
-  } else if (rc == PCRE2_ERROR_NOMEMORY) {
-    throw EOutOfMemoryError(u"regexMatch()");
-  } else {
-    result = RegexOutcome::limitReached;
-  }
-  return false;
+  const RegexOptions opts = options ? *options : 0;
+  RegexPattern compiled(pattern, opts);
+  RegexBudget budget(text.length);
+  result = compiled.match(text.c_str(), text.length, 0, opts, budget);
+  return result == RegexOutcome::matched;
 }
 
 // ---- Numbers -------------------------------------------------------------------------------

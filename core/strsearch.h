@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/strstorew.h"
 
@@ -59,6 +62,46 @@ enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
 // exceeds a limit on the given text, gives false, and *outcome (when given) says which.
 bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOptions* options,
                 RegexOutcome* outcome = nullptr);
+
+// The work left to the searches of one text. Every search through a RegexPattern draws on it, so
+// that all the searches of one text together stay within a bound that grows with the text.
+struct RegexBudget {
+  explicit RegexBudget(size_t textLength);
+  uint64_t left;
+};
+
+// A pattern compiled once (PCRE syntax with the options of regexMatch) and matched any number of
+// times under regexMatch's limits. After a search that matched, the offsets of its groups can be
+// read until the next search.
+class RegexPattern {
+ public:
+  RegexPattern(const StrStoreW& pattern, RegexOptions options);
+  ~RegexPattern();
+  RegexPattern(const RegexPattern&) = delete;
+  RegexPattern& operator=(const RegexPattern&) = delete;
+
+  bool valid() const;
+  // When the pattern did not compile: the unit offset where it failed and PCRE2's message.
+  size_t errorOffset() const { return errorOffset_; }
+  const std::u16string& errorMessage() const { return errorMessage_; }
+
+  // The number of capturing groups (group 0, the whole match, not counted).
+  uint32_t groupCount() const;
+  // The number of the group of that name, or -1 when the pattern has none.
+  int groupNumber(std::u16string_view name) const;
+
+  // Searches text (length units) for a match starting at or after start. regexNotEmpty is the
+  // only option read here. A pattern that did not compile gives badPattern.
+  RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
+  // Offsets of group n of the last match; false when the group took no part in it (or is none).
+  bool group(uint32_t n, size_t* begin, size_t* end) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  size_t errorOffset_ = 0;
+  std::u16string errorMessage_;
+};
 
 // ---- Numbers -------------------------------------------------------------------------------
 // Reads an unsigned decimal integer after ASCII white space. A '+' is accepted only with a

@@ -217,6 +217,61 @@ Table buildTable() {
   value(152, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
     it.process_toStringF(r, p);
   });
+  // Pattern, replacement and JSON built-ins.
+  integer(115, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchCase(p);
+  });
+  integer(116, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchNoCase(p);
+  });
+  integer(117, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchNumber(p);
+  });
+  integer(118, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_matchRegEx(p);
+  });
+  for (int32_t code : {124, 125})
+    text(code, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken&, int32_t mode) {
+      it.process_replaceString(out, p, mode);
+    });
+  value(123, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_replaceRegEx(r, p);
+  });
+  value(111, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_json_decode(r, p);
+  });
+  value(112, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_json_encode(r, p);
+  });
+  // Values of the current target.
+  auto floating = [&](int32_t code, double (*h)(InterpreterW&, QZProgramStore&, const QZScriptToken&, int32_t)) {
+    t[code - kFirstCode].floating = h;
+  };
+  integer(91, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken& k, int32_t) {
+    return it.process_getValueInt(p, k);
+  });
+  text(92, [](InterpreterW& it, StrStoreW& out, QZProgramStore& p, const QZScriptToken& k, int32_t) {
+    it.process_getValueString(out, p, k);
+  });
+  floating(90, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getValueFloat(p);
+    return -1.0;
+  });
+  // File and folder built-ins.
+  value(81, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_existsFile(r, p);
+  });
+  value(82, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_existsFolder(r, p);
+  });
+  value(86, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_getFileInfo(r, p);
+  });
+  value(72, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_deleteFile(r, p);
+  });
+  statement(66, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_clearCookies(p); });
+  integer(121, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_random(p); });
   return t;
 }
 

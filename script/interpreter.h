@@ -267,6 +267,31 @@ class InterpreterW {
   void process_date(VariableStore& result, QZProgramStore& program);
   void process_dissect(VariableStore& result, QZProgramStore& program);
 
+  // ---- Pattern, replacement and JSON built-ins ----
+  int32_t process_matchCase(QZProgramStore& program) { return matchTextBuiltin(program, false); }
+  int32_t process_matchNoCase(QZProgramStore& program) { return matchTextBuiltin(program, true); }
+  int32_t process_matchNumber(QZProgramStore& program);
+  int32_t process_matchRegEx(QZProgramStore& program);
+  // caseSensitive 1: replaceStringCase, 0: replaceStringNoCase; text receives the result.
+  void process_replaceString(StrStoreW& text, QZProgramStore& program, int32_t caseSensitive);
+  void process_replaceRegEx(VariableStore& result, QZProgramStore& program);
+  void process_json_decode(VariableStore& result, QZProgramStore& program);
+  void process_json_encode(VariableStore& result, QZProgramStore& program);
+
+  // ---- Values of the current target ----
+  // keyword: the call's keyword token, which holds the code when the tokenizer folded it.
+  int32_t process_getValueInt(QZProgramStore& program, const QZScriptToken& keyword);
+  void process_getValueString(StrStoreW& text, QZProgramStore& program, const QZScriptToken& keyword);
+  double process_getValueFloat(QZProgramStore& program);  // always -1.0
+
+  // ---- File and folder built-ins ----
+  void process_existsFile(VariableStore& result, QZProgramStore& program) { existsBuiltin(result, program, false); }
+  void process_existsFolder(VariableStore& result, QZProgramStore& program) { existsBuiltin(result, program, true); }
+  void process_getFileInfo(VariableStore& result, QZProgramStore& program);
+  void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
+  void process_clearCookies(QZProgramStore& program);
+  int32_t process_random(QZProgramStore& program);
+
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
   // the outcome is told by errors alone (set: failure).
@@ -314,6 +339,8 @@ class InterpreterW {
   int32_t searchBuiltin(QZProgramStore& program, bool noCase);
   void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
   void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
+  int32_t matchTextBuiltin(QZProgramStore& program, bool noCase);
+  void existsBuiltin(VariableStore& result, QZProgramStore& program, bool folder);
   int32_t hasValue(VariableStore& target, QZProgramStore& program, bool noCase);
   bool isSetList(QZProgramStore& program, bool any);
   bool applyMember(VariableStore& result, QZProgramStore& program, VariableStore& target, const QZScriptToken& name,

@@ -1,0 +1,37 @@
+// Clock built-ins: random, a number below a bound from a generator seeded afresh from the clock's
+// second at every call.
+#include "script/builtinframe.h"
+
+namespace {
+
+// The 64-bit linear congruential generator of random: seeding keeps 32 bits, a draw gives bits
+// 32 to 62 of the next state.
+class ScriptRandom {
+ public:
+  explicit ScriptRandom(uint64_t seed) : state_((seed * 22695477u + 1u) & 0xFFFFFFFFu) {}
+  int32_t draw() {
+    state_ = state_ * 22695477u + 1u;
+    return static_cast<int32_t>((state_ >> 32) & 0x7FFFFFFFu);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace
+
+int32_t InterpreterW::process_random(QZProgramStore& p) {
+  return BuiltinFrame::run(*this, p, 121, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    const int32_t bound = getIntArgument(p);
+    if (scriptErrorPending(p)) return 0;
+    frame.close();  // a missing ")" is recorded; the number is still drawn
+    if (bound < 0) {
+      if (p.errors) p.errors->setErrorEx(2005081901, u"argument must be non-negative for random()");
+      return 0;
+    }
+    ScriptRandom generator(static_cast<uint64_t>(clockOrSystem().secondsSince1970()));
+    if (bound == 0) return 0;
+    return generator.draw() % bound;
+  });
+}

@@ -1,0 +1,139 @@
+// Pattern built-ins: choosing among candidates (matchCase, matchNoCase, matchNumber,
+// matchRegEx) and replacing in texts (replaceStringCase, replaceStringNoCase, replaceRegEx).
+#include "script/builtinframe.h"
+#include "script/keywords.h"
+#include "script/regexreplace.h"
+
+namespace {
+
+// The script's option bits 1, 2 and 4 as regular-expression options; other bits are ignored.
+RegexOptions scriptRegexOptions(int32_t bits) {
+  RegexOptions o = 0;
+  if (bits & 1) o |= regexIgnoreCase;
+  if (bits & 2) o |= regexMultiLine;
+  if (bits & 4) o |= regexSingleLine;
+  return o;
+}
+
+}  // namespace
+
+int32_t InterpreterW::matchTextBuiltin(QZProgramStore& p, bool noCase) {
+  return BuiltinFrame::run(*this, p, noCase ? 116 : 115, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    StrStoreW& value = frame.text();
+    StrStoreW& candidate = frame.text();
+    getStringArgument(value, p);
+    if (scriptErrorPending(p)) return 0;
+    for (int32_t n = 1; frame.optionalComma(); ++n) {
+      const StrStoreW* c = &candidate;
+      const QZScriptToken* t = p.tokenAt(p.cursor);
+      if (t && t->code == qzcode::stringLiteral && (t->attributes & QZScriptToken::wholeStringArgument)) {
+        // A literal standing alone is its own text: no need to run the evaluator.
+        ++p.cursor;
+        c = &t->text;
+      } else {
+        getStringArgument(candidate, p);
+        if (scriptErrorPending(p)) return 0;
+      }
+      if (noCase ? value.equals(*c) : value.view() == c->view()) {
+        p.skipBlock(u')', u'(');
+        return n;
+      }
+    }
+    frame.close();
+    return 0;
+  });
+}
+
+int32_t InterpreterW::process_matchNumber(QZProgramStore& p) {
+  return BuiltinFrame::run(*this, p, 117, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    const int32_t value = getIntArgument(p);
+    if (scriptErrorPending(p)) return 0;
+    for (int32_t n = 1; frame.optionalComma(); ++n) {
+      const int32_t candidate = getIntArgument(p);
+      if (scriptErrorPending(p)) return 0;
+      if (candidate == value) {
+        p.skipBlock(u')', u'(');
+        return n;
+      }
+    }
+    frame.close();
+    return 0;
+  });
+}
+
+int32_t InterpreterW::process_matchRegEx(QZProgramStore& p) {
+  return BuiltinFrame::run(*this, p, 118, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    StrStoreW& pattern = frame.text();
+    StrStoreW& text = frame.text();
+    getStringArgument(pattern, p);
+    if (scriptErrorPending(p) || !frame.comma()) return 0;
+    const RegexOptions options = scriptRegexOptions(getIntArgument(p));
+    if (scriptErrorPending(p)) return 0;
+    // Compiled once for all texts. A pattern that does not compile, or a search that reaches its
+    // limits, counts as no match.
+    RegexPattern compiled(pattern, options);
+    for (int32_t n = 1; frame.optionalComma(); ++n) {
+      getStringArgument(text, p);
+      if (scriptErrorPending(p)) return 0;
+      RegexBudget budget(text.length);
+      if (compiled.match(text.c_str(), text.length, 0, 0, budget) == RegexOutcome::matched) {
+        p.skipBlock(u')', u'(');
+        return n;
+      }
+    }
+    frame.close();
+    return 0;
+  });
+}
+
+void InterpreterW::process_replaceString(StrStoreW& text, QZProgramStore& p, int32_t caseSensitive) {
+  BuiltinFrame::run(*this, p, caseSensitive ? 124 : 125, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    StrStoreW& find = frame.text();
+    StrStoreW& with = frame.text();
+    getStringArgument(text, p);
+    if (scriptErrorPending(p) || !frame.comma()) return;
+    getStringArgument(find, p);
+    if (scriptErrorPending(p) || !frame.comma()) return;
+    getStringArgument(with, p);
+    if (scriptErrorPending(p)) return;
+    // The replacement is made even after a missing ")"; the recorded error means the value is
+    // not used.
+    frame.close();
+    text.replaceAllEx(find.c_str(), with.c_str(), caseSensitive != 0, 0);
+  });
+}
+
+void InterpreterW::process_replaceRegEx(VariableStore& result, QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, 123, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    VariableStore& pattern = frame.value();
+    VariableStore& replacement = frame.value();
+    result.setUndefined();
+    evaluateExpression(result, p, true);
+    if (scriptErrorPending(p)) return;
+    // The text becomes a string holding its text form.
+    if (!result.makeText()) result.setEmptyString();
+    if (!frame.comma()) return;
+    pattern.setUndefined();
+    evaluateExpression(pattern, p, true);
+    if (scriptErrorPending(p) || !frame.comma()) return;
+    replacement.setUndefined();
+    evaluateExpression(replacement, p, true);
+    if (scriptErrorPending(p)) return;
+    int32_t bits = 0;
+    if (frame.optionalComma()) {
+      bits = getIntArgument(p);
+      if (scriptErrorPending(p)) return;
+    }
+    static const StrStoreW kEmpty(0, size_t(0));
+    const StrStoreW* patternText = pattern.toText();
+    const StrStoreW* replacementText = replacement.toText();
+    replaceRegExRP(*result.text, patternText ? *patternText : kEmpty, replacementText ? *replacementText : kEmpty,
+                   scriptRegexOptions(bits));
+    frame.close();
+  });
+}

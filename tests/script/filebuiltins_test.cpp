@@ -1,0 +1,169 @@
+// existsFile, existsFolder, getFileInfo and deleteFile on a temporary folder: files, folders,
+// links to each, a dangling link, a FIFO, UTC times, and the destructive-functions gate; and
+// clearCookies against an engine that counts its calls.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/testsupport.h"
+#include "tools/orvane-script/scriptrunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class FileBuiltins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path d = tmp.path();
+    std::ofstream(d / "file.txt") << "x";
+    fs::create_directory(d / "folder");
+    fs::create_symlink(d / "file.txt", d / "linkToFile");
+    fs::create_directory_symlink(d / "folder", d / "linkToFolder");
+    fs::create_symlink(d / "missing", d / "dangling");
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+  }
+  // Runs text with "D/" standing for the temporary folder; the global name's value afterwards.
+  const VariableStore* run(std::u16string text, const char16_t* name) {
+    const std::u16string dir = u16(tmp.path().string()) + u"/";
+    for (size_t at; (at = text.find(u"D/")) != std::u16string::npos;) text.replace(at, 2, dir);
+    job.runText(text);
+    const std::u16string n(name);
+    SymbolEntry* e = job.interpreter.globals.findValue(n.c_str(), static_cast<uint32_t>(n.size()));
+    return e ? &e->value : nullptr;
+  }
+  int32_t integer(const std::u16string& expression) {
+    const VariableStore* v = run(u"$v = " + expression + u";", u"v");
+    EXPECT_FALSE(job.scriptErrors.isSet) << std::string(expression.begin(), expression.end());
+    return v && v->type == VariableStore::typeInteger ? v->intValue : -99;
+  }
+  orvane::test::TempDir tmp;
+  FakeScriptJob job;
+};
+
+TEST_F(FileBuiltins, ExistsFollowsLinks) {
+  struct Row {
+    const char16_t* path;
+    int32_t file, folder;
+  } rows[] = {
+      {u"D/file.txt", 1, 0},   {u"D/folder", 0, 1},   {u"D/linkToFile", 1, 0}, {u"D/linkToFolder", 0, 1},
+      {u"D/dangling", 0, 0},   {u"D/fifo", 1, 0},     {u"D/nothing", 0, 0},    {u"D/file.txt/below", 0, 0},
+      {u"", 0, 0},
+  };
+  for (const Row& r : rows) {
+    const std::u16string p = u"\"" + std::u16string(r.path) + u"\"";
+    EXPECT_EQ(integer(u"existsFile(" + p + u")"), r.file) << std::string(p.begin(), p.end());
+    EXPECT_EQ(integer(u"existsFolder(" + p + u")"), r.folder) << std::string(p.begin(), p.end());
+  }
+  // A U+0000 inside the path names no file, whatever stands before it.
+  EXPECT_EQ(integer(u"existsFile(\"D/file.txt\\u0000x\")"), 0);
+}
+
+TEST_F(FileBuiltins, AccessDeniedRules) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  const fs::path d = tmp.path();
+  fs::create_directory(d / "closed");
+  std::ofstream(d / "closed" / "inner.txt") << "x";
+  fs::permissions(d / "closed", fs::perms::owner_read);  // listed, not searched
+  EXPECT_EQ(integer(u"existsFile(\"D/closed/inner.txt\")"), 1);
+  EXPECT_EQ(integer(u"existsFolder(\"D/closed/inner.txt\")"), 1);
+  fs::permissions(d / "closed", fs::perms::owner_all);
+}
+
+TEST_F(FileBuiltins, FileInfoInUtcForRegularFilesOnly) {
+  const fs::path f = tmp.path() / "file.txt";
+  // 2020-03-01 00:30 in a zone one hour ahead of UTC: 2020-02-29 23:30:05 UTC.
+  struct timespec times[2] = {{1583019005, 0}, {1583019005, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  const char* oldTz = std::getenv("TZ");
+  const std::string saved = oldTz ? oldTz : "";
+  ::setenv("TZ", "XXX-1", 1);
+  ::tzset();
+  const VariableStore* v = run(u"$v = getFileInfo(\"D/file.txt\", 1); $j = json_encode($v);", u"j");
+  if (oldTz) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->stringView(),
+            u"{\"lastwrite_year\":2020,\"lastwrite_month\":2,\"lastwrite_day\":29,\"lastwrite_hour\":23,"
+            u"\"lastwrite_min\":30,\"lastwrite_sec\":5}");
+  for (const char16_t* call : {u"getFileInfo(\"D/file.txt\")", u"getFileInfo(\"D/file.txt\", 0)",
+                               u"getFileInfo(\"D/file.txt\", 2)", u"getFileInfo(\"\", 1)",
+                               u"getFileInfo(\"D/folder\", 1)", u"getFileInfo(\"D/fifo\", 1)",
+                               u"getFileInfo(\"D/dangling\", 1)"}) {
+    const VariableStore* r = run(u"$r[0] = 1; $r = " + std::u16string(call) + u";", u"r");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->type, VariableStore::typeUndefined) << std::string(call, call + std::char_traits<char16_t>::length(call));
+  }
+  // Through a link, the target's time.
+  const VariableStore* l = run(u"$l = getFileInfo(\"D/linkToFile\", 1); $y = $l[\"lastwrite_year\"];", u"y");
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->intValue, 2020);
+}
+
+TEST_F(FileBuiltins, DeleteOnlyWhenDestructiveFunctionsAreEnabled) {
+  const fs::path f = tmp.path() / "file.txt";
+  EXPECT_EQ(integer(u"deleteFile(\"D/file.txt\")"), 0);
+  EXPECT_TRUE(fs::exists(f));
+  job.interpreter.options = 1;
+  run(u"$v = deleteFile(\"D/file.txt\"; );", u"v");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_EQ(integer(u"deleteFile(\"D/folder\")"), 0);
+  EXPECT_EQ(integer(u"deleteFile(\"D/linkToFile\")"), 1);  // the link goes, the file stays
+  EXPECT_TRUE(fs::exists(f));
+  EXPECT_EQ(integer(u"deleteFile(\"D/file.txt\")"), 1);
+  EXPECT_FALSE(fs::exists(f));
+  EXPECT_EQ(integer(u"deleteFile(\"D/file.txt\")"), 0);
+}
+
+TEST_F(FileBuiltins, MissingParenthesisLeavesTheValueUndefined) {
+  const VariableStore* v = run(u"$v = 5; $v = existsFile(\"D/file.txt\"; );", u"v");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->intValue, 5);  // the assignment never happened
+}
+
+}  // namespace
+
+namespace {
+
+// An engine that counts the cookie calls it is given.
+class CookieEngine : public ScriptEngine {
+ public:
+  int calls = 0;
+  bool nullCookie = false;
+  std::u16string address;
+  int32_t setCookie(const char16_t* cookie, const char16_t* to) override {
+    ++calls;
+    nullCookie = cookie == nullptr;
+    address = to ? to : u"";
+    return -1;  // not looked at
+  }
+};
+
+TEST(ClearCookies, AsksTheEngineToForgetEveryCookie) {
+  CookieEngine engine;
+  FakeScriptJob job;
+  job.interpreter.engine = &engine;
+  job.runText(u"$v = 7; $v = clearCookies(); clearCookies();");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(engine.calls, 2);
+  EXPECT_TRUE(engine.nullCookie);
+  EXPECT_EQ(engine.address, u"*");
+  job.runText(u"clearCookies(1);");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);
+  job.runText(u"clearCookies;");
+  EXPECT_EQ(job.scriptErrors.code, 98012902);
+  EXPECT_EQ(engine.calls, 2);
+}
+
+}  // namespace
