@@ -11,10 +11,10 @@
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/enginecallbacks.h"
 #include "app/entry.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/spellcheck.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/intstorew.h"
@@ -217,11 +217,11 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
   if (const int32_t handle = state->editorJobHandle.load(); handle >= 0 && QEL.QELWriteToRegistry)
     QEL.QELWriteToRegistry(ownerHandle(host), handle, 0);
 
-  // The spell checker's suggestion objects are freed before and after the documents, which may
-  // make them again while they go.
-  spellCheckCallback(nullptr, 0x10);
+  // The spell checker's word parser is released before and after the documents, which may make it
+  // again while they go.
+  releaseSpellParsing();
   volatileclass::freeDocuments(state);
-  spellCheckCallback(nullptr, 0x10);
+  releaseSpellParsing();
 
   if (!settingsSaved) reportSettingsNotSaved(interactive);
   return true;
