@@ -289,14 +289,11 @@ bool StrStoreW::matchesEx(const char16_t* pattern, int patternLength, int flags)
 
 namespace {
 
-// Work limits of one regexMatch call. The callout budget bounds the whole search (PCRE2's match
-// limit applies to each start position separately, so a long text could multiply it). It grows
+// Beside the shared match limits, one regexMatch call has a callout budget that bounds the whole
+// search (PCRE2's match limit applies to each start position separately, so a long text could multiply it). It grows
 // with the text, so that an ordinary pattern, which does a small amount of work per character,
 // finds what is there in a text of any length, while a pattern that backtracks without end still
 // stops after a time proportional to the text.
-constexpr uint32_t kMatchLimit = 2'000'000;
-constexpr uint32_t kDepthLimit = 1'000'000;
-constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr uint64_t kCalloutBudget = 20'000'000;
 constexpr uint64_t kCalloutsPerUnit = 16;
 
@@ -344,9 +341,9 @@ bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOpti
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
       pcre2_match_data_create_from_pattern(code.get(), nullptr));
   if (!context || !data) throw EOutOfMemoryError(u"regexMatch()");
-  pcre2_set_match_limit(context.get(), kMatchLimit);
-  pcre2_set_depth_limit(context.get(), kDepthLimit);
-  pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+  pcre2_set_match_limit(context.get(), kRegexMatchLimit);
+  pcre2_set_depth_limit(context.get(), kRegexDepthLimit);
+  pcre2_set_heap_limit(context.get(), kRegexHeapLimitKiB);
   uint64_t budget = std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(text.length));
   pcre2_set_callout(context.get(), countCallout, &budget);
 
