@@ -15,6 +15,7 @@
 #include "app/formplacement.h"
 #include "app/messagebox.h"
 #include "app/spellcheck.h"
+#include "app/startup.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/intstorew.h"
@@ -28,7 +29,6 @@ namespace {
 
 ExitSequenceHost* gHost = nullptr;
 ExitSettingsLink* gSettings = nullptr;
-ExitUpdateLink* gUpdate = nullptr;
 
 constexpr const char16_t* kReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Reopen";
 constexpr const char16_t* kReopenFoldersKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\ReopenFolders";
@@ -232,7 +232,6 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
 void setExitSequenceHost(ExitSequenceHost* host) { gHost = host; }
 ExitSequenceHost* exitSequenceHost() { return gHost; }
 void setExitSettingsLink(ExitSettingsLink* link) { gSettings = link; }
-void setExitUpdateLink(ExitUpdateLink* link) { gUpdate = link; }
 
 void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
   if (linkCheckerActivity() <= 0) return;
@@ -304,11 +303,11 @@ bool runExitSequence(WaitClock& clock) {
     return false;
   };
 
-  if (gUpdate && gUpdate->downloadRunning()) {
+  if (UpdateStateLink* update = updateStateLink(); update->downloadRunning()) {
     const int answer = QZTaskDialogMBW(nullptr, nullptr, u"Orvane: Exit?", mb::kQuestionBox,
                                        u"An update is currently being downloaded. Do you still want to exit?", nullptr);
     if (answer != mb::kIdYes) return decline();
-    gUpdate->abandonDownload();
+    update->abandonDownload();
   }
 
   setEngineFlag(exit_engine::kStopLinkChecking);
