@@ -118,7 +118,8 @@ void importEngineOptions(volatileclass* state, std::u16string_view& rest) {
   if (QEL.QELSetStringW) QEL.QELSetStringW(handle, qel::kStrImportOptionsFile, file.c_str());
 }
 
-void openDocuments(std::u16string first, std::u16string_view& rest) {
+// Opens first and every following word as a document; afterOpen goes with each (bit 0: validate).
+void openDocuments(std::u16string first, std::u16string_view& rest, uint32_t afterOpen = 0) {
   DeferredCommandHandler& h = handler();
   StrStoreW word(first);
   word.trim(0);
@@ -128,7 +129,7 @@ void openDocuments(std::u16string first, std::u16string_view& rest) {
     StrStoreW name(word);
     fileUrlToWindowsPath(name);
     makeFullPath(name);  // leaves http: and https: addresses alone
-    h.openDocument(name);
+    h.openDocument(name, afterOpen);
     const std::u16string next = takeCommandWord(rest);
     if (next.empty()) break;
     word.setString(next.c_str());
@@ -234,6 +235,9 @@ bool runCommand(volatileclass* state, const std::u16string& text, bool fromOutsi
     importEngineOptions(state, rest);
   } else if (equalsNoCase(word, u"-FileExit")) {
     h.fileExit();
+  } else if (word == u"-o" || word == u"-v") {
+    // The shell verbs' "open" and "open and validate": the following words are the documents.
+    openDocuments(takeCommandWord(rest), rest, word == u"-v" ? kAfterOpenValidate : 0);
   } else {
     openDocuments(word, rest);
   }

@@ -6,11 +6,15 @@
 // own commands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/strstorew.h"
 
 class QWidget;
+
+// After-open bit of a document the queue opens: validate it once it is open ("-v").
+inline constexpr uint32_t kAfterOpenValidate = 0x1;
 
 class DeferredCommandHandler {
  public:
@@ -29,8 +33,9 @@ class DeferredCommandHandler {
   virtual void checkFilesChangedOnDisk(int flags) {}
   virtual void maximizeWebBrowserPanel() {}
   virtual void fileExit() {}
-  // Documents: open one in a new tab (names beginning "http:" or "https:" as web addresses).
-  virtual void openDocument(const StrStoreW& pathOrUrl) {}
+  // Documents: open one in a new tab (names beginning "http:" or "https:" as web addresses);
+  // afterOpen holds what is done once it is open (kAfterOpenValidate).
+  virtual void openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {}
   // The current document's link-check views.
   virtual bool hasCurrentDocument() { return false; }
   virtual void updateCurrentStatusIcon(int flags) {}

@@ -6,8 +6,10 @@
 
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
+#include "app/filetypes.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
+#include "app/settingsstore.h"
 #include "app/shellservices.h"
 #include "app/volatileclass.h"
 #include "core/codepages.h"
@@ -102,6 +104,7 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
     throw;
   }
   orvane::platform::setRegistryLogSink(&registryLineToDebugLog);
+  setFileTypesWriter(&writeProgramFileTypes);
   editorApplication->engineState->commandLine.setString(joinCommandLine(argc, argv).c_str());
   startup->parseCommandLine();
 
@@ -129,6 +132,7 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
   if (!loopRan) guarded([] { QCoreApplication::processEvents(); }, u"2017101301");
   if (editorApplication && editorApplication->updateCheck) startup->saveOnExit();
   orvane::platform::setRegistryLogSink(nullptr);
+  setFileTypesWriter({});
   delete editorApplication;
   editorApplication = nullptr;
   freeGlobalBuffer();

@@ -11,10 +11,11 @@
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/enginecallbacks.h"
 #include "app/entry.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/spellcheck.h"
+#include "app/startup.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/intstorew.h"
@@ -28,7 +29,6 @@ namespace {
 
 ExitSequenceHost* gHost = nullptr;
 ExitSettingsLink* gSettings = nullptr;
-ExitUpdateLink* gUpdate = nullptr;
 
 constexpr const char16_t* kReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Reopen";
 constexpr const char16_t* kReopenFoldersKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\ReopenFolders";
@@ -217,11 +217,11 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
   if (const int32_t handle = state->editorJobHandle.load(); handle >= 0 && QEL.QELWriteToRegistry)
     QEL.QELWriteToRegistry(ownerHandle(host), handle, 0);
 
-  // The spell checker's suggestion objects are freed before and after the documents, which may
-  // make them again while they go.
-  spellCheckCallback(nullptr, 0x10);
+  // The spell checker's word parser is released before and after the documents, which may make it
+  // again while they go.
+  releaseSpellParsing();
   volatileclass::freeDocuments(state);
-  spellCheckCallback(nullptr, 0x10);
+  releaseSpellParsing();
 
   if (!settingsSaved) reportSettingsNotSaved(interactive);
   return true;
@@ -232,7 +232,6 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
 void setExitSequenceHost(ExitSequenceHost* host) { gHost = host; }
 ExitSequenceHost* exitSequenceHost() { return gHost; }
 void setExitSettingsLink(ExitSettingsLink* link) { gSettings = link; }
-void setExitUpdateLink(ExitUpdateLink* link) { gUpdate = link; }
 
 void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
   if (linkCheckerActivity() <= 0) return;
@@ -304,11 +303,11 @@ bool runExitSequence(WaitClock& clock) {
     return false;
   };
 
-  if (gUpdate && gUpdate->downloadRunning()) {
+  if (UpdateStateLink* update = updateStateLink(); update->downloadRunning()) {
     const int answer = QZTaskDialogMBW(nullptr, nullptr, u"Orvane: Exit?", mb::kQuestionBox,
                                        u"An update is currently being downloaded. Do you still want to exit?", nullptr);
     if (answer != mb::kIdYes) return decline();
-    gUpdate->abandonDownload();
+    update->abandonDownload();
   }
 
   setEngineFlag(exit_engine::kStopLinkChecking);

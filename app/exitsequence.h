@@ -4,9 +4,9 @@
 // writes the settings and the engine's options, and frees the documents, in one fixed order.
 //
 // The windows above the application layer (main window, Batch Wizard, dialogs) are reached through
-// ExitSequenceHost, which the main window implements. The settings record and the update-check
-// state are reached through ExitSettingsLink and ExitUpdateLink until those records offer the same
-// calls themselves. Closing the engine's help system does nothing here: help pages are opened by
+// ExitSequenceHost, which the main window implements; the update-check state through
+// UpdateStateLink. The settings record is reached through ExitSettingsLink until the record offers
+// the same calls itself. Closing the engine's help system does nothing here: help pages are opened by
 // the desktop, so the engine keeps no help session.
 #pragma once
 
@@ -144,21 +144,10 @@ class ExitSettingsLink {
   virtual bool saveEditorSettings() = 0;
 };
 
-// The update-check state as the exit reaches it, until its link offers this itself.
-class ExitUpdateLink {
- public:
-  virtual ~ExitUpdateLink() = default;
-  // An update download is under way (the record's started flag and its client).
-  virtual bool downloadRunning() const = 0;
-  // Stops the download, deletes the partial file and clears the record.
-  virtual void abandonDownload() = 0;
-};
-
 // Installs the implementations (null removes one); the caller keeps them alive while installed.
 void setExitSequenceHost(ExitSequenceHost* host);
 ExitSequenceHost* exitSequenceHost();
 void setExitSettingsLink(ExitSettingsLink* link);
-void setExitUpdateLink(ExitUpdateLink* link);
 
 // Flags of the engine-wide word 26000 and the values the exit reads.
 namespace exit_engine {

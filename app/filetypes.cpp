@@ -4,6 +4,7 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
+#include "app/volatileclass.h"
 #include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
 
@@ -147,6 +148,12 @@ int writeFileTypes(FileTypeList* list, const char16_t* registryPath) {
     r.writeString(u"FileExtensions", &e->fileExtensions, 0);
     r.writeString(u"SchemeFileV180", &e->schemePath, 0);
   });
+}
+
+int writeProgramFileTypes() {
+  EditorApplication* app = editorApplication;
+  if (!app || !app->engineState) return 0;
+  return writeFileTypes(app->engineState->fileTypes, kFileTypesRegistryPath);
 }
 
 int loadParserScheme(SchemeDocument* document, FileTypeEntry* entry) {

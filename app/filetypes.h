@@ -41,6 +41,9 @@ int addBuiltInFileTypes(FileTypeList* list);
 // 0; -1 without a list; -2 when a subkey could not be opened or created (the others are still done).
 int readFileTypes(FileTypeList* list, const char16_t* registryPath);
 int writeFileTypes(FileTypeList* list, const char16_t* registryPath);
+// Writes the engine state's list under kFileTypesRegistryPath, as writeFileTypes answers; 0 while
+// there is no engine state. The settings saver calls it through the entry.
+int writeProgramFileTypes();
 
 // Loads each entry's scheme in order, stopping at the first failure: 0, -1 without a list, -2.
 int loadParserSchemes(FileTypeList* list, SchemeDocument* document);

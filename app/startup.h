@@ -54,6 +54,10 @@ class UpdateStateLink {
   // Forgets the downloaded update; flags 1: the settings root key is open on registry, whose
   // values "AutoUpdateFilename" and "AutoUpdateVersion" are deleted.
   virtual void forgetDownloadedUpdate(const StrStoreW& file, int flags);
+  // An update download is under way (the record's started flag and its client).
+  virtual bool downloadRunning() const { return false; }
+  // Stops the download, deletes the partial file and clears the record.
+  virtual void abandonDownload() {}
 };
 // Installs the link (null: the one without update code). Main thread.
 void setUpdateStateLink(UpdateStateLink* link);

@@ -289,14 +289,11 @@ bool StrStoreW::matchesEx(const char16_t* pattern, int patternLength, int flags)
 
 namespace {
 
-// Work limits of one regexMatch call. The callout budget bounds the whole search (PCRE2's match
-// limit applies to each start position separately, so a long text could multiply it). It grows
+// Beside the shared match limits, one regexMatch call has a callout budget that bounds the whole
+// search (PCRE2's match limit applies to each start position separately, so a long text could multiply it). It grows
 // with the text, so that an ordinary pattern, which does a small amount of work per character,
 // finds what is there in a text of any length, while a pattern that backtracks without end still
 // stops after a time proportional to the text.
-constexpr uint32_t kMatchLimit = 2'000'000;
-constexpr uint32_t kDepthLimit = 1'000'000;
-constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr uint64_t kCalloutBudget = 20'000'000;
 constexpr uint64_t kCalloutsPerUnit = 16;
 
@@ -350,9 +347,9 @@ RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : imp
   impl_->context.reset(pcre2_match_context_create(nullptr));
   impl_->data.reset(pcre2_match_data_create_from_pattern(impl_->code.get(), nullptr));
   if (!impl_->context || !impl_->data) throw EOutOfMemoryError(u"RegexPattern");
-  pcre2_set_match_limit(impl_->context.get(), kMatchLimit);
-  pcre2_set_depth_limit(impl_->context.get(), kDepthLimit);
-  pcre2_set_heap_limit(impl_->context.get(), kHeapLimitKiB);
+  pcre2_set_match_limit(impl_->context.get(), kRegexMatchLimit);
+  pcre2_set_depth_limit(impl_->context.get(), kRegexDepthLimit);
+  pcre2_set_heap_limit(impl_->context.get(), kRegexHeapLimitKiB);
 }
 
 RegexPattern::~RegexPattern() = default;

@@ -56,6 +56,11 @@ enum RegexOption : unsigned {
 };
 using RegexOptions = unsigned;
 enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
+// The work and memory limits of one PCRE2 match, shared by every matcher of outside text: match
+// steps, backtracking depth and heap (KiB).
+inline constexpr uint32_t kRegexMatchLimit = 2'000'000;
+inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
+inline constexpr uint32_t kRegexHeapLimitKiB = 64 * 1024;
 
 // Whether the pattern (PCRE syntax, Unicode-aware \w \d \s and case) matches anywhere in the text.
 // Matching runs under fixed work and memory limits: a pattern that does not compile, or that

@@ -4,16 +4,14 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
+#include "app/editorsettings.h"
 #include "core/pathprocessorw.h"
 #include "core/textencodings.h"
 #include "core/urlrecordw.h"
 
 namespace {
-
-std::atomic<bool> gWholeSite{false};
 
 constexpr const char16_t* kNotAvailable = u"[not available]";
 constexpr const char16_t* kNotChecked = u"[not checked]";
@@ -79,8 +77,10 @@ bool isSameSite(const SiteAddress& base, const StrStoreW& address) {
 
 }  // namespace
 
-void setLinkCredentialsForWholeSite(bool wholeSite) { gWholeSite.store(wholeSite); }
-bool linkCredentialsForWholeSite() { return gWholeSite.load(); }
+bool linkCredentialsForWholeSite() {
+  const EditorSettings* settings = appSettings();
+  return settings && (settings->Flags2V45 & EditorSettings::kLinkCredentialsWholeSite);
+}
 
 int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& locations,
                             std::unique_ptr<LinkListsRecord>& pools, const fileinfoextraclass* options, int32_t* count,

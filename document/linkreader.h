@@ -47,10 +47,9 @@ constexpr int kLinksFilled = 0;
 constexpr int kLinksNoResult = 1;
 constexpr int kLinksAlreadyFilled = 2;
 
-// Whether same-site credentials go to every link of the options' site (the settings word
-// Flags2V45, bit 0x0001) rather than to links below the folder of the options' address. The
-// settings record sets it when it is read and changed.
-void setLinkCredentialsForWholeSite(bool wholeSite);
+// Whether same-site credentials go to every link of the options' site (the settings record's
+// Flags2V45, bit 0x0001) rather than to links below the folder of the options' address; false
+// while there is no settings record.
 bool linkCredentialsForWholeSite();
 
 // Fills the location list from the result handle. A negative handle empties an existing list and

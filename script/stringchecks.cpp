@@ -341,14 +341,10 @@ int32_t handle(View t) {
 // ---- The pattern checker of kind 74 ----
 
 // Matches a pattern's text against the shape of a plain regular expression; compiled once per
-// interpreter and matched under fixed work and memory limits, since the text comes from outside.
+// interpreter and matched under the program's regular-expression limits, since the text comes from
+// outside.
 class PatternChecker {
  public:
-  // The limits of one match: work steps, backtracking depth and heap (KiB).
-  static constexpr uint32_t kMatchLimit = 2'000'000;
-  static constexpr uint32_t kDepthLimit = 1'000'000;
-  static constexpr uint32_t kHeapLimitKiB = 64 * 1024;
-
   PatternChecker() {
     static constexpr char16_t kShape[] =
         u"^((?:(?:[^?+*{}()[\\]\\\\|]+|\\\\.|\\[(?:\\^?\\\\.|\\^[^\\\\]|[^\\\\^])(?:[^\\]\\\\]+|\\\\.)*\\]|\\((?:\\?[:=!]|"
@@ -362,9 +358,9 @@ class PatternChecker {
       release();
       throw EOutOfMemoryError(u"PatternChecker()");
     }
-    pcre2_set_match_limit(context_, kMatchLimit);
-    pcre2_set_depth_limit(context_, kDepthLimit);
-    pcre2_set_heap_limit(context_, kHeapLimitKiB);
+    pcre2_set_match_limit(context_, kRegexMatchLimit);
+    pcre2_set_depth_limit(context_, kRegexDepthLimit);
+    pcre2_set_heap_limit(context_, kRegexHeapLimitKiB);
   }
   PatternChecker(const PatternChecker&) = delete;
   PatternChecker& operator=(const PatternChecker&) = delete;

@@ -32,7 +32,9 @@ class RecordingHandler : public DeferredCommandHandler {
   }
   void checkFilesChangedOnDisk(int flags) override { log.push_back("fileTimes " + std::to_string(flags)); }
   void checkForUpdatesNow(int flags) override { log.push_back("updates " + std::to_string(flags)); }
-  void openDocument(const StrStoreW& path) override { log.push_back("open " + narrow(path)); }
+  void openDocument(const StrStoreW& path, uint32_t afterOpen) override {
+    log.push_back("open " + narrow(path) + (afterOpen ? " after " + std::to_string(afterOpen) : ""));
+  }
   bool hasCurrentDocument() override { return currentDocument; }
   void updateCurrentStatusIcon(int flags) override { log.push_back("icon " + std::to_string(flags)); }
   void updateCurrentLinksResults(int flags) override { log.push_back("links " + std::to_string(flags)); }
@@ -155,6 +157,23 @@ TEST_F(DeferredCommandsTest, ExactWordsOrderFrontPostsDuplicatesAndDocuments) {
                                                     "open /home/user/my site/b.html", "open /home/user/c d.html",
                                                     "open https://example.org/x"}));
   EXPECT_FALSE(state->hasStateFlags(volatileclass::kUpdateCheckWanted));
+  EXPECT_TRUE(queued().empty());
+}
+
+// The shell verbs' command words: "-o" opens the following words, "-v" opens them to be validated;
+// either alone opens nothing, and other spellings are document names.
+TEST_F(DeferredCommandsTest, OpenAndValidateWordsOpenTheFollowingDocuments) {
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  post(u"-o /home/user/a.html");
+  post(u"-v \"/home/user/my site/b.html\" /home/user/c.html");
+  post(u"-o");
+  post(u"-v   ");
+  post(u"-O /home/user/d.html");
+  processDeferredCommands();
+  EXPECT_EQ(handler.log,
+            (std::vector<std::string>{"front 1", "open /home/user/a.html", "front 1", "open /home/user/my site/b.html after 1",
+                                      "open /home/user/c.html after 1", "front 1", "open " + (cwd / "-O").string(),
+                                      "open /home/user/d.html"}));
   EXPECT_TRUE(queued().empty());
 }
 

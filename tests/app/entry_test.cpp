@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "app/editorapplication.h"
+#include "app/filetypes.h"
+#include "app/settingsstore.h"
 #include "app/volatileclass.h"
+#include "platform/registry.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/testsupport.h"
 
@@ -29,6 +32,7 @@ class RecordingStartup : public StartupServices {
   bool goOn = true;
   std::vector<std::string> steps;
   std::u16string commandLine;
+  std::function<void()> duringStartup;
 
   void parseCommandLine() override {
     steps.push_back("parse");
@@ -37,6 +41,7 @@ class RecordingStartup : public StartupServices {
   void readEarlyInterfaceFlags() override { steps.push_back("flags"); }
   int runStartup(bool* quit) override {
     steps.push_back("startup");
+    if (duringStartup) duringStartup();
     *quit = !goOn;
     return result;
   }
@@ -89,6 +94,22 @@ TEST_F(EntryTest, AStartUpThatEndsEarlyGivesItsResultAndNoMainWindow) {
                                                      "requestPools", "targetPools"}));
   EXPECT_EQ(owned, (std::vector<std::string>{"+updateCheck", "-updateCheck"}));
   EXPECT_TRUE(presenter.boxes.empty());
+}
+
+// The program's settings save writes the engine state's file types too.
+TEST_F(EntryTest, ASettingsSaveWritesTheFileTypes) {
+  bool saved = false;
+  startup.goOn = false;
+  startup.duringStartup = [&] {
+    addFileTypeEntry(editorApplication->engineState->fileTypes, u"HTML", u"HTML", 1, u"htm,html,xht", u"HTML.xml",
+                     u"<>", 0x7FFF0003);
+    saved = saveEditorSettings();
+  };
+  run();
+  EXPECT_TRUE(saved);
+  TRegistry reg;
+  ASSERT_TRUE(reg.openKey(u"\\Software\\Kestrune\\Tarnwick v4\\FileTypesAndParsers\\V9_SYNTAX_HTML", false));
+  EXPECT_EQ(reg.readString(u"FileExtensions"), u"htm,html,xht");
 }
 
 TEST_F(EntryTest, AMainWindowThatCannotBeBuiltIsReportedOnceAndTheProcessEndsInOrder) {

@@ -14,6 +14,7 @@
 
 #include "app/exitsequence.h"
 #include "app/messagebox.h"
+#include "app/startup.h"
 #include "app/volatileclass.h"
 #include "core/intstorew.h"
 #include "core/stringarraystorew.h"
@@ -261,12 +262,13 @@ class FakeExitSettings : public ExitSettingsLink {
   }
 };
 
-class FakeExitUpdate : public ExitUpdateLink {
+// The update-check state's side: a download that runs until it is abandoned.
+class FakeExitUpdate : public UpdateStateLink {
  public:
   std::vector<std::string>* log;
   bool running = false;
-  explicit FakeExitUpdate(std::vector<std::string>* sharedLog) : log(sharedLog) { setExitUpdateLink(this); }
-  ~FakeExitUpdate() override { setExitUpdateLink(nullptr); }
+  explicit FakeExitUpdate(std::vector<std::string>* sharedLog) : log(sharedLog) { setUpdateStateLink(this); }
+  ~FakeExitUpdate() override { setUpdateStateLink(nullptr); }
   bool downloadRunning() const override { return running; }
   void abandonDownload() override {
     log->push_back("abandonDownload");

@@ -11,7 +11,7 @@
 
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
-#include "app/enginecallbacks.h"
+#include "app/spellcheck.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "platform/registry.h"
@@ -23,11 +23,20 @@
 namespace orvane::test {
 namespace {
 
-std::vector<std::string>* gSpellLog = nullptr;
-intptr_t spellHook(const char16_t*, int32_t code) {
-  if (gSpellLog) gSpellLog->push_back("spell " + std::to_string(code));
-  return 0;
-}
+// A document that notes whether the spell checker's word parser exists when it goes, and makes
+// the parser again as a document being freed may.
+class SpellingDocument : public RecordingOwned {
+ public:
+  SpellingDocument(std::vector<std::string>* log, std::string name) : RecordingOwned(log, std::move(name)), log_(log) {}
+  ~SpellingDocument() override {
+    SpellParseState& spelling = spellParseState();
+    log_->push_back(spelling.parsingEngine ? "parser alive" : "parser released");
+    ensureSpellParsingEngine(spelling);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
 
 std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
@@ -40,12 +49,11 @@ class ExitSequenceTest : public ::testing::Test {
     host.state = state;
     state->engineModule = &fakeModule;  // the engine counts as loaded
     state->editorJobHandle = 5;
-    state->openDocuments->add(new RecordingOwned(&log, "doc1"));
+    state->openDocuments->add(new SpellingDocument(&log, "doc1"));
     state->openDocuments->add(new RecordingOwned(&log, "doc2"));
+    ensureSpellParsingEngine(spellParseState());
     state->editorMarkers = new RecordingOwned(&log, "markers");
     presenter.log = &log;
-    gSpellLog = &log;
-    setSpellCheckHook(&spellHook);
     engine.answer("QELGetInteger3EZ", 16002, 0);
     engine.answer("QELSetFlag2", FakeEngine::kAny, 0);
     engine.answer("QELWriteToRegistry", FakeEngine::kAny, 0);
@@ -55,8 +63,7 @@ class ExitSequenceTest : public ::testing::Test {
     log.clear();
   }
   void TearDown() override {
-    setSpellCheckHook(nullptr);
-    gSpellLog = nullptr;
+    releaseSpellParsing();
     state->engineModule = nullptr;
     app.reset();
   }
@@ -289,11 +296,10 @@ TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
   EXPECT_EQ(writesAtSave, 0u);
   EXPECT_EQ(engine.callsOf("QELWriteToRegistry(ptr, 5, 0)").size(), 1u);
   for (uint32_t i = 0; i < state->inserters->allocated; ++i) EXPECT_EQ(state->inserters->items[i], nullptr);
-  // Documents last, with the spell checker's objects freed before and after.
-  const long firstSpell = at("spell 16");
-  EXPECT_GT(firstSpell, at("saveEditorSettings"));
-  EXPECT_LT(firstSpell, at("-doc1"));
-  EXPECT_EQ(log.back(), "spell 16");
+  // Documents last, with the spell checker's word parser released before and after them.
+  EXPECT_GT(at("parser released"), at("saveEditorSettings"));
+  EXPECT_FALSE(has("parser alive"));
+  EXPECT_EQ(spellParseState().parsingEngine, nullptr);
   EXPECT_EQ(state->openDocuments->inarray, 0u);
   // Disabled windows and the marker store before the wait's later steps; the Batch Wizard's
   // window is saved and destroyed because it exists.

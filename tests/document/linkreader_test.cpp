@@ -5,7 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "app/editorsettings.h"
+#include "tests/app/appfakes.h"
 #include "tests/document/fakelinkengine.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -17,7 +20,6 @@ std::string str(const StringArrayItemW* item) { return item ? narrow(item->text.
 
 class LinkReader : public ::testing::Test {
  protected:
-  void TearDown() override { setLinkCredentialsForWholeSite(false); }
   int fill(const fileinfoextraclass* options = nullptr, const char16_t* source = u"https://site.example/docs/",
            int32_t handle = FakeLinkEngine::kHandle) {
     return fillLinkStoreFromEngine(handle, list, pools, options, &count, source, engine.calls());
@@ -215,9 +217,17 @@ TEST_F(LinkReader, CredentialsForSameSiteLinksOnly) {
     bool wholeSite;
     std::vector<bool> sameSite;
   };
+  // The choice is the settings record's Flags2V45 bit 0x0001; without a record, the folder.
+  orvane::test::ScopedXdgHome xdg;
+  std::unique_ptr<EditorApplication> app = orvane::test::makeSettingsApplication();
+  EditorSettings& settings = *appSettings();
+  EXPECT_EQ(settings.Flags2V45 & EditorSettings::kLinkCredentialsWholeSite, 0u);  // folder by default
   for (const Expect& e : {Expect{false, {true, false, true, false, false, false, true}},
                           Expect{true, {true, true, true, false, false, false, true}}}) {
-    setLinkCredentialsForWholeSite(e.wholeSite);
+    if (e.wholeSite)
+      settings.Flags2V45 |= EditorSettings::kLinkCredentialsWholeSite;
+    else
+      settings.Flags2V45 &= ~EditorSettings::kLinkCredentialsWholeSite;
     list.reset();
     ASSERT_EQ(fill(&options), kLinksFilled);
     for (unsigned i = 0; i < e.sameSite.size(); ++i) {
@@ -232,6 +242,8 @@ TEST_F(LinkReader, CredentialsForSameSiteLinksOnly) {
       }
     }
   }
+  app.reset();
+  EXPECT_FALSE(linkCredentialsForWholeSite());
   // Without the credentials flag nothing is attached.
   options.clearCredentials();
   list.reset();
