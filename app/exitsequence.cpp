@@ -9,11 +9,15 @@
 
 #include "app/cursorguard.h"
 #include "app/debuglog.h"
+#include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/entry.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/settingsstore.h"
 #include "app/spellcheck.h"
 #include "app/startup.h"
 #include "app/volatileclass.h"
@@ -28,18 +32,12 @@
 namespace {
 
 ExitSequenceHost* gHost = nullptr;
-ExitSettingsLink* gSettings = nullptr;
 
 constexpr const char16_t* kReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Reopen";
 constexpr const char16_t* kReopenFoldersKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\ReopenFolders";
 constexpr const char16_t* kBatchWizardReopenKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\BatchWizard\\Reopen";
 constexpr int kRecentListSlots = 15;
 
-// Settings bits the exit reads or sets.
-constexpr uint32_t kFlags40FullScreen = 0x00000800;
-constexpr uint32_t kFlags40DragDropShown = 0x00001000;
-constexpr uint32_t kFlags40Maximized = 0x00004000;
-constexpr uint32_t kFlags3NoStoredPasswords = 0x00000040;
 
 intptr_t ownerHandle(ExitSequenceHost& host) { return reinterpret_cast<intptr_t>(host.applicationWindow()); }
 
@@ -58,11 +56,25 @@ void endQuitRequest(volatileclass* state) {
 }
 
 // Saves one recent list to its key; the list save closes the accessor's keys unless flags keep
-// them open. No list or no accessor counts as a failure: the list is not written.
-bool saveRecentList(StringArrayStoreW* list, const char16_t* key, unsigned flags) {
+// them open. No accessor counts as a failure: the list is not written.
+bool saveRecentList(StringArrayStoreW& list, const char16_t* key, unsigned flags) {
   EditorApplication* app = editorApplication;
-  if (!list || !app || !app->registry) return false;
-  return list->saveToRegistry(app->registry, HKEY_CURRENT_USER, key, kRecentListSlots, flags);
+  if (!app || !app->registry) return false;
+  return list.saveToRegistry(app->registry, HKEY_CURRENT_USER, key, kRecentListSlots, flags);
+}
+
+// The active edit view's font as the editor options keep it: name, size in points, style bits.
+// A font sized in pixels has no point size; the stored size stays then.
+void storeEditorFont(const QFont& font, EditorFontRecord& record) {
+  const std::u16string name = font.family().toStdU16String();
+  record.name.setString(name.c_str());
+  if (font.pointSize() > 0) record.size = font.pointSize();
+  int32_t style = 0;
+  if (font.bold()) style |= EditorFontRecord::kBold;
+  if (font.italic()) style |= EditorFontRecord::kItalic;
+  if (font.underline()) style |= EditorFontRecord::kUnderline;
+  if (font.strikeOut()) style |= EditorFontRecord::kStrikeOut;
+  record.style = style;
 }
 
 // The one report of settings that could not be written: a box while the user closed the window,
@@ -89,7 +101,7 @@ void reportSettingsNotSaved(bool interactive) {
 
 // The five search-dialog values go into the list the main window filled at start-up (values past
 // the fifth stay), and the list into the setting.
-void storeSearchDialogState(ExitSequenceHost& host, const ExitSettingsFields& fields) {
+void storeSearchDialogState(ExitSequenceHost& host, EditorSettings& settings) {
   IntStoreW* list = host.searchDialogOptionList();
   if (!list) return;
   const SearchDialogValues v = host.searchDialogValues();
@@ -98,14 +110,15 @@ void storeSearchDialogState(ExitSequenceHost& host, const ExitSettingsFields& fi
   list->setAt(2, v.replaceAllBounds);
   list->setAt(3, v.options);
   list->setAt(4, v.dialogWidth);
-  if (fields.editorSearchDlgOptions) fields.editorSearchDlgOptions->setFromIntList(list);
+  settings.EditorSearchDlgOptions.setFromIntList(list);
 }
 
 // The main window's bounds: a maximized or full-screen window keeps its last normal bounds, when
 // any were recorded; otherwise its current bounds.
-void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, const ExitSettingsFields& fields) {
+void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, EditorSettings* settings) {
   host.saveWindowPlacement();
-  const bool fullScreen = fields.flags40 && (*fields.flags40 & kFlags40FullScreen);
+  if (!settings) return;
+  const bool fullScreen = (settings->Flags40 & EditorSettings::kFullScreen) != 0;
   int32_t left, top, width, height;
   if (fullScreen || host.isMaximized()) {
     if (!state->normalPlacementValid) return;
@@ -120,10 +133,10 @@ void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, const E
     width = r.width();
     height = r.height();
   }
-  if (fields.mainFormLeft) *fields.mainFormLeft = left;
-  if (fields.mainFormTop) *fields.mainFormTop = top;
-  if (fields.mainFormWidth) *fields.mainFormWidth = width;
-  if (fields.mainFormHeight) *fields.mainFormHeight = height;
+  settings->MainFormLeft = left;
+  settings->MainFormTop = top;
+  settings->MainFormWidth = width;
+  settings->MainFormHeight = height;
 }
 
 void destroyInserters(volatileclass* state) {
@@ -139,8 +152,9 @@ void destroyInserters(volatileclass* state) {
 
 // What the exit does once it can no longer be declined (the hourglass is up).
 bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, WaitClock& clock) {
-  ExitSettingsFields fields;
-  if (gSettings) fields = gSettings->fields();
+  // Without the settings record (an application object built without it) there is nothing to
+  // record or save.
+  EditorSettings* settings = appSettings();
   bool settingsSaved = true;
 
   host.freeUpdateCheckTimeoutTimer();
@@ -148,7 +162,7 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
     host.setDynamicHelpTimerEnabled(false);
     host.freeDynamicHelpTimer();
   }
-  storeSearchDialogState(host, fields);
+  if (settings) storeSearchDialogState(host, *settings);
   host.saveSearchHistory(3);
   host.saveInterfaceSettings(1);
 
@@ -167,8 +181,10 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
   waitForLinkChecker(host, clock);
 
   host.saveLinksColumnSettings();
-  if (fields.shellList1ColumnWidths) host.saveShellListColumns(1, *fields.shellList1ColumnWidths);
-  if (fields.shellList2ColumnWidths) host.saveShellListColumns(2, *fields.shellList2ColumnWidths);
+  if (settings) {
+    host.saveShellListColumns(1, settings->ShellList1ColumnWidths);
+    host.saveShellListColumns(2, settings->ShellList2ColumnWidths);
+  }
 
   delete state->editorMarkers;  // each marker's timer goes with its marker
   state->editorMarkers = nullptr;
@@ -176,44 +192,46 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
   host.freeAllMajorChangeCopies();
   host.saveScratchPads();
 
-  if (host.resultsPanelVisible() && fields.horzSplit1Position) *fields.horzSplit1Position = host.resultsPanelHeight();
-  if (fields.flags3 && (*fields.flags3 & kFlags3NoStoredPasswords)) host.deleteOpenFromWebCredentials(2, 0);
-  storeMainWindowBounds(host, state, fields);
+  if (settings && host.resultsPanelVisible()) settings->HorzSplit1Position = host.resultsPanelHeight();
+  if (settings && (settings->Flags3 & EditorSettings::kPasswordSecurity)) host.deleteOpenFromWebCredentials(2, 0);
+  storeMainWindowBounds(host, state, settings);
 
   if (host.windowExists()) {
-    if (gSettings && !saveRecentList(fields.batchWizardRecentLists, kBatchWizardReopenKey, 1)) settingsSaved = false;
-    if (fields.batchWizardFormPosition) saveFormPlacement(*fields.batchWizardFormPosition, host.batchWizardWindow(), 0);
-    if (QWidget* properties = host.wizardPropertiesDialog(); properties && fields.batchWizardPropertiesFormPosition)
-      saveFormPlacement(*fields.batchWizardPropertiesFormPosition, properties, 0);
+    if (BatchWizardJobOptions* jobOptions = appBatchJobOptions();
+        settings && jobOptions && !saveRecentList(jobOptions->recentLists, kBatchWizardReopenKey, 1))
+      settingsSaved = false;
+    if (settings) {
+      saveFormPlacement(settings->BatchWizardFormPosition, host.batchWizardWindow(), 0);
+      if (QWidget* properties = host.wizardPropertiesDialog())
+        saveFormPlacement(settings->BatchWizardPropertiesFormPosition, properties, 0);
+    }
     host.destroyBatchWizard();
   }
 
-  if (fields.flags40) {
+  if (settings) {
     if (host.isMaximized())
-      *fields.flags40 |= kFlags40Maximized;
+      settings->Flags40 |= EditorSettings::kMainFormMaximized;
     else
-      *fields.flags40 &= ~kFlags40Maximized;
-  }
-  if (QWidget* dragDrop = host.dragDropWindow();
-      dragDrop && fields.flags40 && (*fields.flags40 & kFlags40DragDropShown)) {
-    if (fields.dragDropWindowTop) *fields.dragDropWindowTop = dragDrop->y();
-    if (fields.dragDropWindowLeft) *fields.dragDropWindowLeft = dragDrop->x();
-  }
-  if (fields.selectedFolder) host.selectedFolder(1, *fields.selectedFolder);
-  if (fields.selectedFolder2) host.selectedFolder(2, *fields.selectedFolder2);
-
-  if (gSettings) {
-    if (!saveRecentList(fields.reopen, kReopenKey, 3)) settingsSaved = false;
-    if (!saveRecentList(fields.reopenFolders, kReopenFoldersKey, 3)) settingsSaved = false;
+      settings->Flags40 &= ~EditorSettings::kMainFormMaximized;
+    if (QWidget* dragDrop = host.dragDropWindow(); dragDrop && (settings->Flags40 & EditorSettings::kDragDropWindow)) {
+      settings->DragDropWindowTop = dragDrop->y();
+      settings->DragDropWindowLeft = dragDrop->x();
+    }
+    host.selectedFolder(1, settings->SelectedFolder);
+    host.selectedFolder(2, settings->SelectedFolder2);
+    if (!saveRecentList(settings->Reopen, kReopenKey, 3)) settingsSaved = false;
+    if (!saveRecentList(settings->ReopenFolders, kReopenFoldersKey, 3)) settingsSaved = false;
   }
   if (editorApplication && editorApplication->registry) editorApplication->registry->closeKey();
 
-  if (fields.structureSplitPositionV16) *fields.structureSplitPositionV16 = host.structureSplitterPercent();
-  if (fields.scratchPadSplitPositionV16) *fields.scratchPadSplitPositionV16 = host.scratchSplitterPercent();
+  if (settings) {
+    settings->StructureSplitPositionV16 = host.structureSplitterPercent();
+    settings->ScratchPadSplitPositionV16 = host.scratchSplitterPercent();
+  }
 
   // The inserters go first, so the settings written now carry no inserter positions.
   destroyInserters(state);
-  if (gSettings && !gSettings->saveEditorSettings()) settingsSaved = false;
+  if (settings && !saveEditorSettings()) settingsSaved = false;
   if (const int32_t handle = state->editorJobHandle.load(); handle >= 0 && QEL.QELWriteToRegistry)
     QEL.QELWriteToRegistry(ownerHandle(host), handle, 0);
 
@@ -231,7 +249,6 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
 
 void setExitSequenceHost(ExitSequenceHost* host) { gHost = host; }
 ExitSequenceHost* exitSequenceHost() { return gHost; }
-void setExitSettingsLink(ExitSettingsLink* link) { gSettings = link; }
 
 void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
   if (linkCheckerActivity() <= 0) return;
@@ -323,7 +340,8 @@ bool runExitSequence(WaitClock& clock) {
   }
 
   // Without an active edit view the editor font stays as it is.
-  if (const QFont* font = host.activeEditViewFont(); font && gSettings) gSettings->setEditorFont(*font);
+  if (const QFont* font = host.activeEditViewFont(); font && appEditorOptions())
+    storeEditorFont(*font, appEditorOptions()->EditorFont);
 
   if (host.CloseALLFiles(asks ? 0x18 : 0x1a) == 1) return decline();
   if (!quitMode) {

@@ -5,9 +5,9 @@
 //
 // The windows above the application layer (main window, Batch Wizard, dialogs) are reached through
 // ExitSequenceHost, which the main window implements; the update-check state through
-// UpdateStateLink. The settings record is reached through ExitSettingsLink until the record offers
-// the same calls itself. Closing the engine's help system does nothing here: help pages are opened by
-// the desktop, so the engine keeps no help session.
+// UpdateStateLink. The exit writes into the application object's settings record, editor options
+// and Batch Wizard job options, and saves them with the settings saver. Closing the engine's help
+// system does nothing here: help pages are opened by the desktop, so the engine keeps no help session.
 #pragma once
 
 #include <QRect>
@@ -23,7 +23,6 @@ class QFont;
 class QWidget;
 class StrStoreExW;
 class StrStoreW;
-class StringArrayStoreW;
 
 // The editor control's search-dialog state that is kept between runs.
 struct SearchDialogValues {
@@ -107,47 +106,9 @@ class ExitSequenceHost : public MainWindowServices, public BatchWizardState {
   virtual QRect windowBounds() const = 0;  // Left, Top, Width and Height
 };
 
-// The settings record's fields that the exit fills in, and its saves.
-struct ExitSettingsFields {
-  StrStoreExW* editorSearchDlgOptions = nullptr;
-  StrStoreExW* shellList1ColumnWidths = nullptr;
-  StrStoreExW* shellList2ColumnWidths = nullptr;
-  StrStoreExW* batchWizardFormPosition = nullptr;
-  StrStoreExW* batchWizardPropertiesFormPosition = nullptr;
-  StrStoreW* selectedFolder = nullptr;
-  StrStoreW* selectedFolder2 = nullptr;
-  int32_t* horzSplit1Position = nullptr;
-  int32_t* mainFormLeft = nullptr;
-  int32_t* mainFormTop = nullptr;
-  int32_t* mainFormWidth = nullptr;
-  int32_t* mainFormHeight = nullptr;
-  int32_t* dragDropWindowTop = nullptr;
-  int32_t* dragDropWindowLeft = nullptr;
-  int32_t* structureSplitPositionV16 = nullptr;
-  int32_t* scratchPadSplitPositionV16 = nullptr;
-  uint32_t* flags40 = nullptr;
-  uint32_t* flags3 = nullptr;
-  StringArrayStoreW* reopen = nullptr;              // recent files
-  StringArrayStoreW* reopenFolders = nullptr;       // recent folders
-  StringArrayStoreW* batchWizardRecentLists = nullptr;  // the Batch Wizard's recent target lists
-};
-
-// The settings record as the exit reaches it, until the record offers this itself.
-class ExitSettingsLink {
- public:
-  virtual ~ExitSettingsLink() = default;
-  // Every pointer set.
-  virtual ExitSettingsFields fields() = 0;
-  // The editor options' font takes this font.
-  virtual void setEditorFont(const QFont& font) = 0;
-  // Writes the settings tree; false when any part of it could not be written.
-  virtual bool saveEditorSettings() = 0;
-};
-
 // Installs the implementations (null removes one); the caller keeps them alive while installed.
 void setExitSequenceHost(ExitSequenceHost* host);
 ExitSequenceHost* exitSequenceHost();
-void setExitSettingsLink(ExitSettingsLink* link);
 
 // Flags of the engine-wide word 26000 and the values the exit reads.
 namespace exit_engine {

@@ -1,5 +1,5 @@
 // Recording fakes for the exit sequence: a main window with its Batch Wizard that notes every call
-// in one shared log, the settings record's and the update state's sides, a message-box presenter
+// in one shared log, the update state's side, a message-box presenter
 // that answers from a queue, and a clock that moves only while the sequence waits.
 #pragma once
 
@@ -205,61 +205,6 @@ class FakeExitHost : public ExitSequenceHost {
   QWidget* dragDropWindow() override { return dragDropExists ? &dragDrop : nullptr; }
   bool isMaximized() const override { return maximized; }
   QRect windowBounds() const override { return bounds; }
-};
-
-// The settings record's side: plain fields, recent lists and a save that answers as told.
-class FakeExitSettings : public ExitSettingsLink {
- public:
-  std::vector<std::string>* log;
-  StrStoreExW searchOptions{StrStoreW(0, size_t(0))}, shell1{StrStoreW(0, size_t(0))},
-      shell2{StrStoreW(0, size_t(0))}, wizardPosition{StrStoreW(0, size_t(0))},
-      propertiesPosition{StrStoreW(0, size_t(0))};
-  StrStoreW folder1{0, size_t(0)}, folder2{0, size_t(0)};
-  int32_t horzSplit1 = -1, left = 1, top = 2, width = 3, height = 4, ddTop = -1, ddLeft = -1, structure = -1,
-          scratch = -1;
-  uint32_t flags40 = 0, flags3 = 0x40;
-  StringArrayStoreW reopen, reopenFolders, wizardRecent;
-  bool saveResult = true;
-  bool reopenListMissing = false;  // the recent-files list cannot be saved
-  QString font;
-  std::function<void()> onSave;
-
-  explicit FakeExitSettings(std::vector<std::string>* sharedLog) : log(sharedLog) { setExitSettingsLink(this); }
-  ~FakeExitSettings() override { setExitSettingsLink(nullptr); }
-  ExitSettingsFields fields() override {
-    ExitSettingsFields f;
-    f.editorSearchDlgOptions = &searchOptions;
-    f.shellList1ColumnWidths = &shell1;
-    f.shellList2ColumnWidths = &shell2;
-    f.batchWizardFormPosition = &wizardPosition;
-    f.batchWizardPropertiesFormPosition = &propertiesPosition;
-    f.selectedFolder = &folder1;
-    f.selectedFolder2 = &folder2;
-    f.horzSplit1Position = &horzSplit1;
-    f.mainFormLeft = &left;
-    f.mainFormTop = &top;
-    f.mainFormWidth = &width;
-    f.mainFormHeight = &height;
-    f.dragDropWindowTop = &ddTop;
-    f.dragDropWindowLeft = &ddLeft;
-    f.structureSplitPositionV16 = &structure;
-    f.scratchPadSplitPositionV16 = &scratch;
-    f.flags40 = &flags40;
-    f.flags3 = &flags3;
-    f.reopen = reopenListMissing ? nullptr : &reopen;
-    f.reopenFolders = &reopenFolders;
-    f.batchWizardRecentLists = &wizardRecent;
-    return f;
-  }
-  void setEditorFont(const QFont& f) override {
-    font = f.family();
-    log->push_back("setEditorFont");
-  }
-  bool saveEditorSettings() override {
-    log->push_back("saveEditorSettings");
-    if (onSave) onSave();
-    return saveResult;
-  }
 };
 
 // The update-check state's side: a download that runs until it is abandoned.

@@ -5,12 +5,17 @@
 #include <QCloseEvent>
 
 #include <algorithm>
-#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 
 #include "app/cursorguard.h"
+#include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/settingsstore.h"
 #include "app/spellcheck.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
@@ -44,8 +49,21 @@ class ExitSequenceTest : public ::testing::Test {
  public:
   void SetUp() override {
     qtApp();
-    app = std::make_unique<EditorApplication>(&editorApplication, recordingFactories(&log));
+    AppFactories factories = recordingFactories(&log);
+    addSettingsFactories(factories);
+    app = std::make_unique<EditorApplication>(&editorApplication, factories);
     state = app->engineState;
+    settings = appSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(appEditorOptions(), nullptr);
+    ASSERT_NE(appBatchJobOptions(), nullptr);
+    // The settings save ends with the file types; the writer notes the save's place in the order
+    // and answers as the test tells it.
+    setFileTypesWriter([this] {
+      log.push_back("saveEditorSettings");
+      if (onSave) onSave();
+      return saveFails ? -1 : 0;
+    });
     host.state = state;
     state->engineModule = &fakeModule;  // the engine counts as loaded
     state->editorJobHandle = 5;
@@ -57,12 +75,20 @@ class ExitSequenceTest : public ::testing::Test {
     engine.answer("QELGetInteger3EZ", 16002, 0);
     engine.answer("QELSetFlag2", FakeEngine::kAny, 0);
     engine.answer("QELWriteToRegistry", FakeEngine::kAny, 0);
-    settings.reopen.addStringEx2(u"/home/u/site/index.html", 1, nullptr, 0x20);
-    settings.reopenFolders.addStringEx2(u"/home/u/site", 1, nullptr, 0x20);
-    settings.wizardRecent.addStringEx2(u"/home/u/lists/site.lst", 1, nullptr, 0x20);
+    settings->Reopen.addStringEx2(u"/home/u/site/index.html", 1, nullptr, 0x20);
+    settings->ReopenFolders.addStringEx2(u"/home/u/site", 1, nullptr, 0x20);
+    appBatchJobOptions()->recentLists.addStringEx2(u"/home/u/lists/site.lst", 1, nullptr, 0x20);
+    settings->Flags40 = 0;
+    settings->Flags3 = EditorSettings::kPasswordSecurity;
+    settings->MainFormLeft = 1;
+    settings->MainFormTop = 2;
+    settings->MainFormWidth = 3;
+    settings->MainFormHeight = 4;
+    fileAtStart = settingsFileText();
     log.clear();
   }
   void TearDown() override {
+    setFileTypesWriter({});
     releaseSpellParsing();
     state->engineModule = nullptr;
     app.reset();
@@ -78,9 +104,15 @@ class ExitSequenceTest : public ::testing::Test {
     if (!reg.openKey(key, false)) return u"<no key>";
     return reg.readString(value);
   }
-  bool settingsFileExists() {
-    return std::filesystem::exists(orvane::platform::registryFilePath(HKEY_CURRENT_USER));
+  // The settings file as it stands ("<none>" while it does not exist).
+  std::string settingsFileText() {
+    std::ifstream in(orvane::platform::registryFilePath(HKEY_CURRENT_USER), std::ios::binary);
+    if (!in) return "<none>";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
+  std::u16string editorFontName() { return appEditorOptions()->EditorFont.name.toU16String(); }
 
   QApplication* qt = qtApp();
   std::vector<std::string> log;
@@ -88,7 +120,10 @@ class ExitSequenceTest : public ::testing::Test {
   FakeEngine engine;
   QueuePresenter presenter;
   FakeExitHost host{&log};
-  FakeExitSettings settings{&log};
+  EditorSettings* settings = nullptr;
+  bool saveFails = false;
+  std::function<void()> onSave;
+  std::string fileAtStart;  // the settings file once the records were built
   FakeExitUpdate update{&log};
   std::unique_ptr<EditorApplication> app;
   volatileclass* state = nullptr;
@@ -136,7 +171,7 @@ const std::vector<EarlyRow>& earlyRows() {
        false, {"promptSaveTargetList"}, {"batchWizardFileExitClick", "CloseALLFiles 0x18"}, {}},
       {"document save prompt cancelled",
        [](ExitSequenceTest& t) { t.host.closeAllFiles = [](int flags) { return flags == 0x18 ? 1 : 0; }; }, false,
-       {"setEditorFont", "CloseALLFiles 0x18"}, {"saveLastOpenFiles 0", "CloseALLFiles 0x0b"}, {}},
+       {"CloseALLFiles 0x18"}, {"saveLastOpenFiles 0", "CloseALLFiles 0x0b"}, {}},
   };
   return rows;
 }
@@ -159,7 +194,7 @@ TEST_P(ExitEarlyEndingTest, DoesOnlyWhatComesBefore) {
       if (e.rfind("box ", 0) == 0) boxes.push_back(e);
     EXPECT_EQ(boxes, row.boxes);
     EXPECT_FALSE(has("saveEditorSettings"));
-    EXPECT_FALSE(settingsFileExists());
+    EXPECT_EQ(settingsFileText(), fileAtStart);  // nothing written
     EXPECT_FALSE(state->shuttingDown.load());
     if (!row.result) {
       EXPECT_TRUE(host.helpTimerEnabled);
@@ -171,6 +206,9 @@ TEST_P(ExitEarlyEndingTest, DoesOnlyWhatComesBefore) {
     EXPECT_EQ(stopAsked, expectStop);
     if (name == "document save prompt cancelled") {
       EXPECT_EQ(engine.callsOf("QELHTMLConfiguration(ptr, 5, 256)").size(), 1u);
+      EXPECT_EQ(editorFontName(), u"Monospace");  // the font is taken before the documents close
+    } else {
+      EXPECT_NE(editorFontName(), u"Monospace");
     }
   }
 }
@@ -283,8 +321,10 @@ TEST_F(ExitSequenceTest, LinkCheckerWait) {
 TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
   host.wizardExists = true;
   host.propertiesExist = true;
+  host.font->setBold(true);
+  host.font->setItalic(true);
   size_t writesAtSave = 99;
-  settings.onSave = [&] { writesAtSave = engine.callsOf("QELWriteToRegistry").size(); };
+  onSave = [&] { writesAtSave = engine.callsOf("QELWriteToRegistry").size(); };
   EXPECT_TRUE(runExitSequence(clock));
 
   // Last-open list while the documents are still open, then the close without prompts.
@@ -312,15 +352,18 @@ TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
   EXPECT_TRUE(has("caption Orvane - Exiting..."));
   EXPECT_TRUE(has("destroyBatchWizard"));
   EXPECT_TRUE(state->shuttingDown.load());
-  EXPECT_FALSE(settings.wizardPosition.text.isEmpty());
-  EXPECT_FALSE(settings.propertiesPosition.text.isEmpty());
+  EXPECT_FALSE(settings->BatchWizardFormPosition.text.isEmpty());
+  EXPECT_FALSE(settings->BatchWizardPropertiesFormPosition.text.isEmpty());
   EXPECT_TRUE(has("deleteOpenFromWebCredentials 2 0"));  // Flags3 0x40 is set
-  EXPECT_EQ(settings.horzSplit1, 140);
-  EXPECT_EQ(settings.structure, 37);
-  EXPECT_EQ(settings.scratch, 61);
-  EXPECT_EQ(narrow(settings.shell1.text.toU16String()), "1,2,100,50,");
-  EXPECT_EQ(narrow(settings.folder2.toU16String()), "/home/u/other");
-  EXPECT_EQ(settings.font, QStringLiteral("Monospace"));
+  EXPECT_EQ(settings->HorzSplit1Position, 140);
+  EXPECT_EQ(settings->StructureSplitPositionV16, 37);
+  EXPECT_EQ(settings->ScratchPadSplitPositionV16, 61);
+  EXPECT_EQ(narrow(settings->ShellList1ColumnWidths.text.toU16String()), "1,2,100,50,");
+  EXPECT_EQ(narrow(settings->SelectedFolder2.toU16String()), "/home/u/other");
+  const EditorFontRecord& font = appEditorOptions()->EditorFont;
+  EXPECT_EQ(editorFontName(), u"Monospace");
+  EXPECT_EQ(font.size, 13);
+  EXPECT_EQ(font.style, EditorFontRecord::kBold | EditorFontRecord::kItalic);
   EXPECT_EQ(getScreenCursor(), crDefault);
   // The three recent lists in the settings store.
   EXPECT_EQ(storedString(u"\\Software\\Kestrune\\Tarnwick v4\\Editor\\Reopen", u"String0"), u"/home/u/site/index.html");
@@ -332,14 +375,14 @@ TEST_F(ExitSequenceTest, OrderOfTheFinalSteps) {
 
 TEST_F(ExitSequenceTest, WithoutTheBatchWizardItsListAndPlacementsAreNotWritten) {
   host.dragDropExists = true;
-  settings.flags40 = 0x1000;
+  settings->Flags40 = EditorSettings::kDragDropWindow;
   EXPECT_TRUE(runExitSequence(clock));
   EXPECT_EQ(storedString(u"\\Software\\Kestrune\\Tarnwick v4\\Editor\\BatchWizard\\Reopen", u"String0"),
             u"<no key>");
-  EXPECT_TRUE(settings.wizardPosition.text.isEmpty());
+  EXPECT_TRUE(settings->BatchWizardFormPosition.text.isEmpty());
   EXPECT_FALSE(has("destroyBatchWizard"));
-  EXPECT_EQ(settings.ddTop, 44);
-  EXPECT_EQ(settings.ddLeft, 33);
+  EXPECT_EQ(settings->DragDropWindowTop, 44);
+  EXPECT_EQ(settings->DragDropWindowLeft, 33);
 }
 
 struct SearchRow {
@@ -359,7 +402,7 @@ TEST_P(ExitSearchOptionsTest, KeepFiveValuesOrMore) {
   {
     for (int32_t v : row.before) host.searchList.add(v);
     EXPECT_TRUE(runExitSequence(clock));
-    EXPECT_EQ(narrow(settings.searchOptions.text.toU16String()), row.written);
+    EXPECT_EQ(narrow(settings->EditorSearchDlgOptions.text.toU16String()), row.written);
   }
 }
 
@@ -389,7 +432,7 @@ TEST_P(ExitBoundsTest, MainWindowBounds) {
   {
     host.maximized = row.maximized;
     host.visibleNormal = !row.maximized && !(row.flags40 & 0x800);
-    settings.flags40 = row.flags40;
+    settings->Flags40 = row.flags40;
     if (row.recorded) {
       state->normalPlacementValid = 1;
       state->normalLeft = 50;
@@ -398,17 +441,19 @@ TEST_P(ExitBoundsTest, MainWindowBounds) {
       state->normalHeight = 500;
     }
     EXPECT_TRUE(runExitSequence(clock));
-    EXPECT_EQ((std::vector<int32_t>{settings.left, settings.top, settings.width, settings.height}), row.expected);
-    EXPECT_EQ((settings.flags40 & 0x4000) != 0, row.maximizedBit);
+    EXPECT_EQ((std::vector<int32_t>{settings->MainFormLeft, settings->MainFormTop, settings->MainFormWidth,
+                                    settings->MainFormHeight}),
+              row.expected);
+    EXPECT_EQ((settings->Flags40 & EditorSettings::kMainFormMaximized) != 0, row.maximizedBit);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExitBoundsTest, ::testing::Range<size_t>(0, 5));
 
 TEST_F(ExitSequenceTest, FailedSettingsSaveIsReportedOnceAndTheExitCompletes) {
-  settings.saveResult = false;
-  settings.reopenListMissing = true;  // a list save fails too: still one report
+  saveFails = true;
   EXPECT_TRUE(runExitSequence(clock));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "saveEditorSettings"), 1);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Settings Not Saved");
   EXPECT_NE(presenter.boxes[0].content.find(u"current-user.reg"), std::u16string::npos);
@@ -418,7 +463,7 @@ TEST_F(ExitSequenceTest, FailedSettingsSaveIsReportedOnceAndTheExitCompletes) {
 
 // After a quit signal nobody need be watching: a line on stderr, no box.
 TEST_F(ExitSequenceTest, FailedSettingsSaveAfterAQuitSignalGoesToStderr) {
-  settings.saveResult = false;
+  saveFails = true;
   state->setStateFlags(volatileclass::kQuit);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(runExitSequence(clock));
