@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
 #include "app/filetypes.h"
@@ -125,8 +126,19 @@ void clearMessageGroups(EditorMessageGroupList* groups) {
 
 // ---- Seams ----
 
-DocumentSettings& documentSettings() {
+DocumentSettings& documentSettingsWithoutRecord() {
   static DocumentSettings settings;
+  return settings;
+}
+
+DocumentSettings documentSettings() {
+  const EditorSettings* record = appSettings();
+  if (!record) return documentSettingsWithoutRecord();
+  DocumentSettings settings;
+  settings.Flags2V45 = record->Flags2V45;
+  settings.Flags5 = record->Flags5;
+  settings.OpenedFilesSortBy = record->OpenedFilesSortBy;
+  settings.EditorMaxLineLengthToParse = record->EditorMaxLineLengthToParse;
   return settings;
 }
 

@@ -71,7 +71,7 @@ using EditorMessageGroupList = PointerArrayManagerT<EditorMessageGroup>;
 // "20120817121: " + class name + ": " + message.
 void clearMessageGroups(EditorMessageGroupList* groups);
 
-// ---- Settings the document reads (filled by the settings record when it is read and changed) ----
+// ---- Settings the document reads ----
 
 struct DocumentSettings {
   uint32_t Flags2V45 = 0;  // bit 0x20: messages sorted by column 7 at first
@@ -79,7 +79,11 @@ struct DocumentSettings {
   int32_t OpenedFilesSortBy = 0;
   int32_t EditorMaxLineLengthToParse = 4096;
 };
-DocumentSettings& documentSettings();
+// The settings as they stand: from the application object's settings record when there is one,
+// else the values kept for documents without it (below).
+DocumentSettings documentSettings();
+// What documents read while the application object has no settings record.
+DocumentSettings& documentSettingsWithoutRecord();
 
 // ---- The main window as the documents see it ----
 

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "tidy_alloc.h"
+
 namespace qelengine {
 
 namespace {
@@ -90,88 +92,6 @@ Limit checkLimits(const ScanResult& scan) {
   if (scan.stoppedAtLimit && !scan.tags.empty()) return {kIdTooManyElements, scan.tags.size() - 1};
   return {};
 }
-
-// libtidy's memory: every block is counted against a budget and kept on a list, so that a run whose
-// memory runs out (the budget, or the system refusing) can leave libtidy at once through longjmp and
-// free everything libtidy held. libtidy itself never sees a failed allocation.
-struct BudgetAllocator {
-  struct alignas(std::max_align_t) Block {
-    Block* prev;
-    Block* next;
-    size_t size;
-  };
-
-  TidyAllocator base;  // first, so that libtidy's pointer is ours
-  size_t budget = 0;
-  size_t used = 0;
-  Block head{&head, &head, 0};
-  std::jmp_buf* escape = nullptr;
-
-  static BudgetAllocator& of(TidyAllocator* self) { return *reinterpret_cast<BudgetAllocator*>(self); }
-
-  [[noreturn]] void fail() { std::longjmp(*escape, 1); }
-
-  void link(Block* b) {
-    b->prev = head.prev;
-    b->next = &head;
-    head.prev->next = b;
-    head.prev = b;
-    used += b->size;
-  }
-  void unlink(Block* b) {
-    b->prev->next = b->next;
-    b->next->prev = b->prev;
-    used -= b->size;
-  }
-  void* allocate(size_t n) {
-    if (n > budget - std::min(used, budget)) fail();
-    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + n));
-    if (!b) fail();
-    b->size = n;
-    link(b);
-    return b + 1;
-  }
-  void* reallocate(void* block, size_t n) {
-    if (!block) return allocate(n);
-    Block* old = static_cast<Block*>(block) - 1;
-    if (n > old->size && n - old->size > budget - std::min(used, budget)) fail();
-    unlink(old);
-    auto* b = static_cast<Block*>(std::realloc(old, sizeof(Block) + n));
-    if (!b) {
-      link(old);  // still libtidy's, freed with the rest
-      fail();
-    }
-    b->size = n;
-    link(b);
-    return b + 1;
-  }
-  void release(void* block) {
-    if (!block) return;
-    Block* b = static_cast<Block*>(block) - 1;
-    unlink(b);
-    std::free(b);
-  }
-  void releaseAll() {
-    while (head.next != &head) {
-      Block* b = head.next;
-      unlink(b);
-      std::free(b);
-    }
-  }
-
-  static void* TIDY_CALL onAlloc(TidyAllocator* self, size_t n) { return of(self).allocate(n); }
-  static void* TIDY_CALL onRealloc(TidyAllocator* self, void* block, size_t n) { return of(self).reallocate(block, n); }
-  static void TIDY_CALL onFree(TidyAllocator* self, void* block) { of(self).release(block); }
-  static void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
-
-  explicit BudgetAllocator(size_t limit) : budget(limit) {
-    static const TidyAllocatorVtbl table = {onAlloc, onRealloc, onFree, onPanic};
-    base.vtbl = &table;
-  }
-  BudgetAllocator(const BudgetAllocator&) = delete;
-  BudgetAllocator& operator=(const BudgetAllocator&) = delete;
-  ~BudgetAllocator() { releaseAll(); }
-};
 
 struct Collector {
   const SourceText* source = nullptr;
@@ -316,7 +236,7 @@ void setUpTidyOnce() {
 // Runs libtidy's parse, repair and diagnostics on the text; false when its memory ran out, and then
 // every block it held has been freed. Nothing here has a destructor to skip when the allocator leaves
 // through longjmp.
-bool runTidy(BudgetAllocator& allocator, const char* utf8, Collector* collector, const HtmlCheckSettings& settings) {
+bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collector, const HtmlCheckSettings& settings) {
   std::jmp_buf escape;
   allocator.escape = &escape;
   if (setjmp(escape) != 0) {
@@ -394,7 +314,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   QByteArray utf8 = QStringView(source.text()).toUtf8();
   if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
 
-  BudgetAllocator allocator(memoryBudget);
+  TidyBudgetAllocator allocator(memoryBudget);
   if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
     out.outOfMemory = true;
     return out;

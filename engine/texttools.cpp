@@ -461,7 +461,7 @@ ToolOutcome applyTextTool(int32_t kind, const std::vector<std::u16string>& lines
         out.why = QStringLiteral("The document is nested too deeply or has too many attributes in one element for HTML Tidy.");
         return out;
       }
-      TidyOutcome tidied = tidyText(original, context.tidyProfile);
+      TidyOutcome tidied = tidyText(original, context.tidyProfile, context.tidyMemoryBudget);
       if (!tidied.ok) {
         out.why = tidied.why;
         return out;

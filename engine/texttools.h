@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "job.h"
+#include "tidy_output.h"
 
 namespace qelengine {
 
 class LookupTables;
-struct TidyProfile;
 
 bool isTextToolKind(int32_t kind);
 
@@ -32,6 +32,7 @@ struct ToolContext {
   QString timePicture;                     // 7013; empty: the locale's short time
   QString datePicture;                     // 7014; empty: the locale's short date
   QDateTime now;
+  size_t tidyMemoryBudget = kMaxTidyOutputBytes;  // what libtidy may take (tools 12, 13)
 };
 
 struct ToolOutcome {

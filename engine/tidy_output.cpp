@@ -7,10 +7,15 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <csetjmp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "configuration.h"
 #include "files.h"
 #include "log.h"
+#include "tidy_alloc.h"
 
 namespace qelengine {
 
@@ -25,9 +30,8 @@ bool writesFiles(const QString& option) {
   return std::find(std::begin(kFileOptions), std::end(kFileOptions), option.toLower()) != std::end(kFileOptions);
 }
 
-// Every libtidy document of the text tools is made here, so how its memory is provided is decided
-// in one place.
-TidyDoc createOutputDocument() { return tidyCreate(); }
+// Every libtidy document of the text tools is made here, its memory within the allocator's budget.
+TidyDoc createOutputDocument(TidyBudgetAllocator& allocator) { return tidyCreateWithAllocator(&allocator.base); }
 
 Bool TIDY_CALL silenceReports(TidyMessage) { return no; }
 
@@ -66,33 +70,40 @@ std::shared_ptr<const TidyProfiles> readTidyProfiles() {
   return profiles;
 }
 
-TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile) {
-  TidyOutcome out;
-  QByteArray utf8 = QStringView(text).toUtf8();
-  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.remove(0, 3);
+namespace {
 
-  TidyDoc doc = createOutputDocument();
-  if (!doc) {
-    out.why = QStringLiteral("HTML Tidy could not be started.");
-    return out;
+// One libtidy run of the text tools and what it left. The profile's options come as UTF-8 already;
+// `known` has one entry per option, set to 0 for an option libtidy does not know.
+struct TidyRun {
+  const char* input = nullptr;
+  const std::vector<std::pair<QByteArray, QByteArray>>* options = nullptr;
+  char* known = nullptr;
+  std::string* output = nullptr;
+  int status = -1;
+  unsigned errors = 0;
+};
+
+// Runs libtidy on the input and copies its output; false when its memory ran out, and then every
+// block it held has been freed. Nothing here has a destructor to skip when the allocator leaves
+// through longjmp.
+bool runTidyOutput(TidyBudgetAllocator& allocator, TidyRun* run) {
+  std::jmp_buf escape;
+  allocator.escape = &escape;
+  if (setjmp(escape) != 0) {
+    allocator.escape = nullptr;
+    allocator.releaseAll();
+    return false;
   }
+  TidyDoc doc = createOutputDocument(allocator);
   TidyBuffer errors;
   TidyBuffer output;
-  tidyBufInit(&errors);
-  tidyBufInit(&output);
+  tidyBufInitWithAllocator(&errors, &allocator.base);
+  tidyBufInitWithAllocator(&output, &allocator.base);
   tidySetErrorBuffer(doc, &errors);
   tidySetMessageCallback(doc, silenceReports);
-  if (profile) {
-    for (const auto& [name, value] : profile->options) {
-      if (writesFiles(name)) {
-        logLine(QStringLiteral("HTML Tidy profile %1: the option %2 is ignored; the output goes to the document only.")
-                    .arg(profile->name, name));
-        continue;
-      }
-      if (!tidyOptParseValue(doc, name.toUtf8().constData(), value.toUtf8().constData()))
-        logLine(QStringLiteral("HTML Tidy profile %1: the option %2 = %3 is not known to HTML Tidy.")
-                    .arg(profile->name, name, value));
-    }
+  for (size_t k = 0; k < run->options->size(); ++k) {
+    const auto& option = (*run->options)[k];
+    run->known[k] = tidyOptParseValue(doc, option.first.constData(), option.second.constData()) ? 1 : 0;
   }
   tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
   tidyOptSetValue(doc, TidyOutCharEncoding, "utf8");
@@ -105,22 +116,68 @@ TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile) {
   tidyOptSetBool(doc, TidyQuiet, yes);
   tidyOptSetInt(doc, TidyOutputBOM, TidyNoState);
 
-  int status = tidyParseString(doc, utf8.constData());
+  int status = tidyParseString(doc, run->input);
   if (status >= 0 && status < 2) status = tidyCleanAndRepair(doc);
   if (status >= 0 && status < 2) status = tidySaveBuffer(doc, &output);
-  if (status >= 0 && status < 2 && output.bp) {
-    const QString tidied = QString::fromUtf8(reinterpret_cast<const char*>(output.bp), static_cast<qsizetype>(output.size));
-    out.text.assign(reinterpret_cast<const char16_t*>(tidied.utf16()), static_cast<size_t>(tidied.size()));
-    out.ok = true;
-  } else if (status >= 0 && status < 2) {
-    out.ok = true;  // an empty document tidies to nothing
-  } else {
-    out.why = QStringLiteral("HTML Tidy found errors it cannot repair (%1 errors); it gives no output.")
-                  .arg(tidyErrorCount(doc));
-  }
+  run->status = status;
+  run->errors = tidyErrorCount(doc);
+  // Copied with the program's own memory, which never leaves through the escape.
+  if (status >= 0 && status < 2 && output.bp) run->output->assign(reinterpret_cast<const char*>(output.bp), output.size);
   tidyBufFree(&output);
   tidyBufFree(&errors);
   tidyRelease(doc);
+  allocator.escape = nullptr;
+  return true;
+}
+
+}  // namespace
+
+TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile, size_t memoryBudget) {
+  TidyOutcome out;
+  QByteArray utf8 = QStringView(text).toUtf8();
+  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.remove(0, 3);
+
+  // The profile's options as libtidy reads them, made before the run so that the run holds no objects.
+  std::vector<std::pair<QByteArray, QByteArray>> options;
+  std::vector<QString> optionNames;
+  if (profile) {
+    for (const auto& [name, value] : profile->options) {
+      if (writesFiles(name)) {
+        logLine(QStringLiteral("HTML Tidy profile %1: the option %2 is ignored; the output goes to the document only.")
+                    .arg(profile->name, name));
+        continue;
+      }
+      options.emplace_back(name.toUtf8(), value.toUtf8());
+      optionNames.push_back(name);
+    }
+  }
+  std::vector<char> known(options.size(), 1);
+  std::string output;
+
+  TidyRun run;
+  run.input = utf8.constData();
+  run.options = &options;
+  run.known = known.data();
+  run.output = &output;
+  TidyBudgetAllocator allocator(memoryBudget);
+  if (!runTidyOutput(allocator, &run)) {
+    out.why = QStringLiteral("There was not enough memory for HTML Tidy (it may use up to %1 MB); it gives no output.")
+                  .arg(memoryBudget / (1024 * 1024));
+    return out;
+  }
+  for (size_t k = 0; k < options.size(); ++k)
+    if (!known[k])
+      logLine(QStringLiteral("HTML Tidy profile %1: the option %2 = %3 is not known to HTML Tidy.")
+                  .arg(profile->name, optionNames[k], QString::fromUtf8(options[k].second)));
+
+  if (run.status >= 0 && run.status < 2) {
+    // An empty document tidies to nothing.
+    const QString tidied = QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size()));
+    out.text.assign(reinterpret_cast<const char16_t*>(tidied.utf16()), static_cast<size_t>(tidied.size()));
+    out.ok = true;
+  } else {
+    out.why = QStringLiteral("HTML Tidy found errors it cannot repair (%1 errors); it gives no output.").arg(run.errors);
+  }
   return out;
 }
 

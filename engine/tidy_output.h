@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,7 +37,11 @@ struct TidyOutcome {
   std::u16string text;  // the tidied document
 };
 
-// Tidies `text` with the profile's options (null: libtidy's defaults) and force-output off.
-TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile);
+// What libtidy may take for one document of the text tools; past it the tool gives no output.
+inline constexpr size_t kMaxTidyOutputBytes = 1536ull * 1024 * 1024;
+
+// Tidies `text` with the profile's options (null: libtidy's defaults) and force-output off, libtidy's
+// memory held within `memoryBudget` bytes.
+TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile, size_t memoryBudget = kMaxTidyOutputBytes);
 
 }  // namespace qelengine

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
 #include "app/volatileclass.h"
+#include "core/registrykeychain.h"
 #include "document/editdocument.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
@@ -103,7 +106,7 @@ class FileInfoTest : public ::testing::Test {
   void SetUp() override {
     setMainFormServices(&form);
     setDocumentResultViews(&views);
-    documentSettings() = DocumentSettings();
+    documentSettingsWithoutRecord() = DocumentSettings();
     setDocumentTickSource([this] { return tick; });
     fake.answer("QELFreeHandle", FakeEngine::kAny, 0);
   }
@@ -135,7 +138,7 @@ struct CountedDocument : fileinfoclass {
 
 TEST_F(FileInfoTest, ANewDocumentStartsWithItsInitialValues) {
   for (uint32_t flags2 : {0u, 0x20u}) {
-    documentSettings().Flags2V45 = flags2;
+    documentSettingsWithoutRecord().Flags2V45 = flags2;
     fileinfoclass document(nullptr);
     EXPECT_EQ(document.codePage, 0);
     EXPECT_EQ(document.resultHandle, -1);
@@ -155,6 +158,43 @@ TEST_F(FileInfoTest, ANewDocumentStartsWithItsInitialValues) {
     EXPECT_NE(document.bookmarkMarkers, nullptr);
     EXPECT_TRUE(document.lineMarkers->keepsMarks());
   }
+}
+
+TEST_F(FileInfoTest, SettingsComeFromTheApplicationsRecordWhileThereIsOne) {
+  orvane::test::ScopedXdgHome xdg;
+  documentSettingsWithoutRecord().Flags2V45 = 0;
+  documentSettingsWithoutRecord().EditorMaxLineLengthToParse = 10;
+  {
+    fileinfoclass document(nullptr);
+    EXPECT_EQ(document.messagesSortColumn, 0);
+    EXPECT_EQ(document.editDocument->maxLineLengthToParse(), 10);
+  }
+
+  RegistryKeyChain chain(true);
+  auto* record = new EditorSettings(&chain, nullptr);
+  app.settings = record;  // the application object owns it from here
+  record->Flags2V45 = 0x20;
+  record->Flags5 = 0x20000;
+  record->OpenedFilesSortBy = 2;
+  record->EditorMaxLineLengthToParse = 77;
+  const DocumentSettings read = documentSettings();
+  EXPECT_EQ(read.Flags2V45, 0x20u);
+  EXPECT_EQ(read.Flags5, 0x20000u);
+  EXPECT_EQ(read.OpenedFilesSortBy, 2);
+  EXPECT_EQ(read.EditorMaxLineLengthToParse, 77);
+  {
+    fileinfoclass document(nullptr);
+    EXPECT_EQ(document.messagesSortColumn, 7);
+    EXPECT_EQ(document.editDocument->maxLineLengthToParse(), 77);
+  }
+  // A change to the record is read by the next document.
+  record->Flags2V45 = 0;
+  EXPECT_EQ(fileinfoclass(nullptr).messagesSortColumn, 0);
+
+  // Without the record again, the documents' own values.
+  delete std::exchange(app.settings, nullptr);
+  EXPECT_EQ(documentSettings().EditorMaxLineLengthToParse, 10);
+  EXPECT_EQ(documentSettings().Flags5, 0u);
 }
 
 TEST_F(FileInfoTest, PredicatesFollowTypeResultAndSource) {
@@ -506,7 +546,7 @@ TEST_F(FileInfoTest, TabColoursFollowTheResultWhileTheOptionIsOn) {
   fileinfoclass document(nullptr);
   document.resultHandle = 4;
   EXPECT_EQ(document.getTabColor(), 0xFF00000Fu);  // option off
-  documentSettings().Flags5 = 0x20000;
+  documentSettingsWithoutRecord().Flags5 = 0x20000;
   for (int errors : {1, 0, 0}) fake.answer("QELGetIntegerEZ", 6000, errors);
   for (int warnings : {2, 0}) fake.answer("QELGetIntegerEZ", 6001, warnings);
   EXPECT_EQ(document.getTabColor(), 0xA6A6FFu);
@@ -751,7 +791,7 @@ TEST_F(FileInfoTest, SavedStateOfTheOpenDocuments) {
   bool computed = false;
   unsigned longest = 0;
   int line = 0;
-  documentSettings().EditorMaxLineLengthToParse = 10;
+  documentSettingsWithoutRecord().EditorMaxLineLengthToParse = 10;
   EXPECT_FALSE(document->hasOverlongLines(&computed, &longest, &line));
   EXPECT_TRUE(computed);
   document->editDocument->appendLine(u"a line longer than ten");

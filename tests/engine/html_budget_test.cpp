@@ -1,6 +1,7 @@
 // The HTML checker's bounds, on the engine's inner units: libtidy's memory budget ends a run cleanly
 // (and frees what libtidy held, which the leak checker of the sanitizer build confirms), and a
-// document past the element limit is not handed to libtidy at all.
+// document past the element limit is not handed to libtidy at all. HTML Tidy as a text tool keeps to
+// a budget the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "html_check.h"
 #include "job.h"
 #include "scan.h"
+#include "texttools.h"
+#include "tidy_output.h"
 
 namespace qelengine {
 namespace {
@@ -43,6 +46,44 @@ TEST(EngineHtmlBounds, LibtidyPastItsMemoryBudgetEndsTheCheckCleanly) {
       EXPECT_GE(out.messages.size(), 2000u);  // one unknown element per paragraph at least
     }
   }
+}
+
+TEST(EngineHtmlBounds, HtmlTidyToolPastItsMemoryBudgetGivesNoOutputAndFreesEverything) {
+  std::u16string text;
+  for (const std::u16string& line : paragraphs(2000)) text += line + u"\n";
+  // A profile option is parsed inside the run too, so its own allocation is under the budget.
+  TidyProfile profile;
+  profile.name = QStringLiteral("Indented");
+  profile.options = {{QStringLiteral("indent"), QStringLiteral("auto")},
+                     {QStringLiteral("new-inline-tags"), QStringLiteral("fnord")}};
+  struct Case {
+    const char* what;
+    size_t budget;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"no room for libtidy's document", 64, false},
+      {"room to start, not to finish", 256 * 1024, false},
+      {"the engine's budget", kMaxTidyOutputBytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TidyOutcome out = tidyText(text, &profile, c.budget);
+    EXPECT_EQ(out.ok, c.ok);
+    if (c.ok) {
+      EXPECT_NE(out.text.find(u"<fnord>"), std::u16string::npos);  // a known element now, kept in the output
+    } else {
+      EXPECT_TRUE(out.text.empty());
+      EXPECT_TRUE(out.why.contains(QStringLiteral("not enough memory for HTML Tidy"))) << out.why.toStdString();
+    }
+  }
+  // The tool run gives its failure with the reason, as for any other failure of the tool.
+  ToolContext context;
+  context.tidyMemoryBudget = 256 * 1024;
+  const ToolOutcome tool = applyTextTool(13, paragraphs(2000), context);
+  EXPECT_FALSE(tool.ok);
+  EXPECT_TRUE(tool.lines.empty());
+  EXPECT_TRUE(tool.why.contains(QStringLiteral("not enough memory for HTML Tidy")));
 }
 
 TEST(EngineHtmlBounds, PastTheElementLimitTheScanStopsAndOneErrorSaysSo) {
