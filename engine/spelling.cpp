@@ -1,8 +1,12 @@
 #include "spelling.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include "charrefs.h"
 #include "handles.h"
@@ -12,8 +16,19 @@
 
 namespace qelengine {
 
-std::mutex& spellCallbackLock() {
-  static std::mutex lock;
+std::timed_mutex& spellCallbackLock() {
+  static std::timed_mutex lock;
+  return lock;
+}
+
+std::unique_lock<std::timed_mutex> lockSpellCallbacks() {
+  std::unique_lock<std::timed_mutex> lock(spellCallbackLock(), std::defer_lock);
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) {
+    lock.lock();
+    return lock;
+  }
+  while (!lock.try_lock_for(std::chrono::milliseconds(20))) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return lock;
 }
 
@@ -130,7 +145,7 @@ class SpellRun {
 
   // One parser session over a block; false when the parser could not be prepared.
   bool checkBlock(const SpellBlock& block) {
-    std::lock_guard<std::mutex> lock(spellCallbackLock());
+    const auto lock = lockSpellCallbacks();
     if (fn_(block.text.c_str(), 0x48) == -1) return false;
     const std::u16string& text = block.text;
     size_t searchFrom = 0;
@@ -238,25 +253,46 @@ class SpellRun {
   std::map<QString, size_t> seen_;
 };
 
-// "Checked with: " and the names of the main dictionaries, each name copied before the next call.
-QString dictionaryNote(SpellFn fn, QELGetLineCallback names) {
-  std::lock_guard<std::mutex> lock(spellCallbackLock());
-  const intptr_t count = fn(nullptr, 0x400);
-  QStringList list;
-  for (intptr_t i = 0; names && i < count && i < 1000; ++i) {
-    const char16_t* name = names(1, static_cast<int32_t>(i));
-    if (name && *name) list.push_back(QString::fromUtf16(name));
-  }
-  return QStringLiteral("Checked with: ") + list.join(QStringLiteral(", "));
+SpellFn spellFunction() { return reinterpret_cast<SpellFn>(engineState().spellCallback.load()); }
+
+// One exchange about a main dictionary name; `fallback` without a spell checker.
+intptr_t askAboutDictionary(const QString& name, int32_t code, intptr_t fallback) {
+  const SpellFn fn = spellFunction();
+  if (!fn) return fallback;
+  const std::u16string text = name.toStdU16String();
+  const auto lock = lockSpellCallbacks();
+  return fn(text.c_str(), code);
 }
 
+// At most this many main dictionary names are read.
+constexpr intptr_t kMaxDictionaries = 1000;
+
 }  // namespace
+
+std::vector<QString> mainDictionaries() {
+  std::vector<QString> list;
+  const SpellFn fn = spellFunction();
+  const auto names = reinterpret_cast<QELGetLineCallback>(engineState().dictionaryCallback.load());
+  if (!fn) return list;
+  const auto lock = lockSpellCallbacks();
+  const intptr_t count = fn(nullptr, 0x400);
+  for (intptr_t i = 0; names && i < count && i < kMaxDictionaries; ++i) {
+    const char16_t* name = names(1, static_cast<int32_t>(i));
+    if (name && *name) list.push_back(QString::fromUtf16(name));  // copied before the next call
+  }
+  return list;
+}
+
+void clearMainDictionaries() { askAboutDictionary({}, 0x200, 0); }
+int32_t addMainDictionary(const QString& name) { return static_cast<int32_t>(askAboutDictionary(name, 0x800, -1)); }
+int32_t removeMainDictionary(const QString& name) { return static_cast<int32_t>(askAboutDictionary(name, 0x1000, -1)); }
+bool hasMainDictionary(const QString& name) { return askAboutDictionary(name, 0x2000, 0) == 1; }
+void announceSpellingChange() { askAboutDictionary({}, 2, 0); }
 
 SpellOutcome checkSpelling(const SourceText& source, const std::vector<SpellBlock>& blocks, bool repeatedWords,
                            std::vector<Message>& out) {
   SpellOutcome outcome;
-  const auto fn = reinterpret_cast<SpellFn>(engineState().spellCallback.load());
-  const auto names = reinterpret_cast<QELGetLineCallback>(engineState().dictionaryCallback.load());
+  const SpellFn fn = spellFunction();
   if (!fn) {
     outcome.failed = true;
     return outcome;
@@ -266,7 +302,7 @@ SpellOutcome checkSpelling(const SourceText& source, const std::vector<SpellBloc
   for (const SpellBlock& block : blocks)
     if (!(prepared = run.checkBlock(block))) break;
   {
-    std::lock_guard<std::mutex> lock(spellCallbackLock());
+    const auto lock = lockSpellCallbacks();
     fn(nullptr, 0x10);
   }
   if (!prepared) {
@@ -275,7 +311,9 @@ SpellOutcome checkSpelling(const SourceText& source, const std::vector<SpellBloc
     return outcome;
   }
   run.finish();
-  outcome.note = dictionaryNote(fn, names);
+  QStringList list;
+  for (const QString& name : mainDictionaries()) list.push_back(name);
+  outcome.note = QStringLiteral("Checked with: ") + list.join(QStringLiteral(", "));
   return outcome;
 }
 

@@ -20,7 +20,19 @@ inline constexpr int32_t kIdRepeatedWord = 107002;
 inline constexpr size_t kMaxSpellWordUnits = 100;
 
 // The one lock every call of the spell-check and dictionary-name callbacks is made under.
-std::mutex& spellCallbackLock();
+std::timed_mutex& spellCallbackLock();
+// Takes that lock: worker threads wait; the thread of the application's event loop tries for short
+// spans and processes its events in between, so its windows stay responsive.
+std::unique_lock<std::timed_mutex> lockSpellCallbacks();
+
+// The main dictionaries of the program's spell checker, for the spelling options: each call is one
+// exchange under the callback lock. Without a spell checker the list is empty and changes do nothing.
+std::vector<QString> mainDictionaries();            // 0x400, then 30003 code 1 per index
+void clearMainDictionaries();                        // 0x200
+int32_t addMainDictionary(const QString& name);      // 0x800: the new index
+int32_t removeMainDictionary(const QString& name);   // 0x1000: the old index, or -1
+bool hasMainDictionary(const QString& name);         // 0x2000
+void announceSpellingChange();                       // 2: set up again, save and announce
 
 // A block of text for the word parser; each unit knows the source offset it came from.
 struct SpellBlock {
