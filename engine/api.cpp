@@ -442,9 +442,8 @@ int32_t resultInteger(ResultHandle& r, int32_t key) {
     case qel::kResOutputCodePage: return r.hasToolOutput ? r.outputCodePage : -1;
     case qel::kResStructureLines: return r.data.outline.lineCount();
     case qel::kResStatisticsEntries: return r.data.outline.statisticsCount();
-    case qel::kResMisspelledWords:
-    case qel::kResRepeatedWords:
-      return -1;  // not a spell check
+    case qel::kResMisspelledWords: return r.data.misspelledWords;
+    case qel::kResRepeatedWords: return r.data.repeatedWords;
     default:
       return kFail;
   }

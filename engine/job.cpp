@@ -14,6 +14,7 @@
 #include "results.h"
 #include "scan.h"
 #include "seo_mobile.h"
+#include "spelling.h"
 #include "syntax_checks.h"
 #include "textdecode.h"
 #include "texttools.h"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int32_t kKindValidation = 6;
 constexpr int32_t kKindLinkExtraction = 8;
+constexpr int32_t kKindSpelling = 9;
 constexpr int32_t kKindCss = 10;
 constexpr int32_t kKindScript = 14;
 constexpr int32_t kKindJson = 19;
@@ -32,7 +34,7 @@ constexpr int32_t kKindText = 20;
 
 bool isRunnableKind(int32_t kind) {
   return kind == kKindValidation || kind == kKindLinkExtraction || kind == kKindCss || kind == kKindScript ||
-         kind == kKindJson || kind == kKindText;
+         kind == kKindJson || kind == kKindText || kind == kKindSpelling;
 }
 
 RunOutcome failure(int32_t code, const QString& detail) {
@@ -92,6 +94,16 @@ QString loggedName(const JobHandle& job) {
   if (name == job.strings.end()) return QStringLiteral("(no name)");
   const QUrl url(name->second);
   return url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 ? url.toString(QUrl::RemoveUserInfo) : name->second;
+}
+
+// A spell-check job reads its text as plain text, by lines, when its content type says text/plain or
+// its name ends in ".txt"; every other text is read as HTML.
+bool isPlainTextName(const JobHandle& job) {
+  const auto type = job.strings.find(qel::kJobContentType);
+  if (type != job.strings.end() && type->second.trimmed().startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive))
+    return true;
+  const auto name = job.strings.find(qel::kJobName);
+  return name != job.strings.end() && name->second.trimmed().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -166,7 +178,9 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
 
   const SourceText source(lines);
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
-  const ScanResult scan = html ? scanHtml(source.text(), kMaxElements) : ScanResult{};
+  // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
+  const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
+  const ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements) : ScanResult{};
   const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
@@ -207,6 +221,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       }
       checkJsonText(raw, source, data.messages);
       linkSpans.source = LinkSource::None;
+    } else if (kind == kKindSpelling) {
+      const SpellOutcome spelled = checkSpelling(source, spellBlocks(source, spellingHtml ? &scan : nullptr),
+                                                 flag(qel::kFlagsSpelling, qel::kSpellingRepeatedWords), data.messages);
+      if (spelled.failed) return failure(-3, QStringLiteral("No spell checker available."));
+      data.note = spelled.note;
+      linkSpans.source = LinkSource::None;
     } else if (kind == kKindText) {
       linkSpans.source = LinkSource::List;
       for (const ListedLink& l : checkLinkList(source, data.messages)) linkSpans.listed.emplace_back(l.start, l.end);
@@ -219,8 +239,18 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     }
     MessageRules rules;
     rules.combineSimilar = flagWord(job.flags, qel::kFlagsJobOptions) & qel::kJobOptionsCombineMessages;
-    rules.errorsOnly = errorsOnly;
+    // The spelling table must agree with its counts, so the mode's filter leaves it whole.
+    rules.errorsOnly = errorsOnly && kind != kKindSpelling;
     applyMessageRules(data.messages, settings.configuration, rules);
+    if (kind == kKindSpelling) {
+      const auto countOf = [&](int32_t id) {
+        int32_t n = 0;
+        for (const Message& m : data.messages) n += m.id == id;
+        return n;
+      };
+      data.misspelledWords = countOf(kIdMisspelledWord);
+      data.repeatedWords = flag(qel::kFlagsSpelling, qel::kSpellingRepeatedWords) ? countOf(kIdRepeatedWord) : -1;
+    }
     if (flag(qel::kFlagsGeneral, qel::kGeneralExtendedMessages)) extendMessageTexts(data.messages);
   }
   if (html) {

@@ -54,6 +54,9 @@ struct ResultData {
   std::vector<NamedArray> arrays;
   uint32_t resultFlags = 0;  // flag word 3002
   QString note;              // 9005
+  // Of a spell check: distinct misspelled words (6009) and repeated words (6020); -1 otherwise.
+  int32_t misspelledWords = -1;
+  int32_t repeatedWords = -1;
   Outline outline;           // structure listing and element statistics of an HTML document
   std::optional<std::vector<QString>> xmlExport, csvExport;  // built at their first read
 

@@ -321,7 +321,6 @@ TEST_F(EngineValidation, RefusedRunsAnswerTheirCodeAndExplainIt) {
          e.SetInteger(j, qel::kJobStartLines, 0);
          return j;
        }, cfg, -5},
-      {"a kind this engine does not run yet", [&] { return documentJob(e, doc, 9); }, cfg, -5},
       {"no text and no file", [&] {
          const int32_t j = e.GetNewHandle(qel::kKindJob);
          e.SetInteger(j, qel::kJobKind, 6);
