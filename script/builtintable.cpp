@@ -272,6 +272,12 @@ Table buildTable() {
   });
   statement(66, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_clearCookies(p); });
   integer(121, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_random(p); });
+  value(122, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_readFile(r, p);
+  });
+  integer(158, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_writeFile(p);
+  });
   return t;
 }
 

@@ -290,6 +290,11 @@ class InterpreterW {
   void process_getFileInfo(VariableStore& result, QZProgramStore& program);
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   void process_clearCookies(QZProgramStore& program);
+  void process_readFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
+  int32_t process_writeFile(QZProgramStore& program);                     // only with options bit 0
+  // Writes value (each element of an array as one piece) as UTF-8: 0 written, -1 not written, 3
+  // destructive built-ins disabled. Flags: 1 append, 2 no LF after each piece, 4 byte-order mark.
+  int32_t writeValueToFile(const StrStoreW& path, const VariableStore& value, int32_t flags);
   int32_t process_random(QZProgramStore& program);
 
   // ---- User-function files and options ----
