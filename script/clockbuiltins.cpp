@@ -1,5 +1,5 @@
 // Clock built-ins: random, a number below a bound from a generator seeded afresh from the clock's
-// second at every call.
+// second at every call, and sleep, a wait on the clock that an abort of the job ends early.
 #include "script/builtinframe.h"
 
 namespace {
@@ -33,5 +33,19 @@ int32_t InterpreterW::process_random(QZProgramStore& p) {
     ScriptRandom generator(static_cast<uint64_t>(clockOrSystem().secondsSince1970()));
     if (bound == 0) return 0;
     return generator.draw() % bound;
+  });
+}
+
+void InterpreterW::process_sleep(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, 138, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    const int32_t milliseconds = getIntArgument(p);
+    if (scriptErrorPending(p)) return;
+    // A negative count waits not at all; an abort of the job ends the wait and the script.
+    if (!clockOrSystem().sleepFor(milliseconds < 0 ? 0 : milliseconds, owner)) {
+      stopIfAborted(p);
+      return;
+    }
+    frame.close();
   });
 }

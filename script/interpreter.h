@@ -264,7 +264,8 @@ class InterpreterW {
   void process_convertStringEx(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, true); }
   void process_decodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, true); }
   void process_encodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, false); }
-  void process_date(VariableStore& result, QZProgramStore& program);
+  void process_date(VariableStore& result, QZProgramStore& program) { clockPictureBuiltin(result, program, 70, false); }
+  void process_time(VariableStore& result, QZProgramStore& program) { clockPictureBuiltin(result, program, 147, true); }
   void process_dissect(VariableStore& result, QZProgramStore& program);
 
   // ---- Pattern, replacement and JSON built-ins ----
@@ -296,6 +297,7 @@ class InterpreterW {
   // destructive built-ins disabled. Flags: 1 append, 2 no LF after each piece, 4 byte-order mark.
   int32_t writeValueToFile(const StrStoreW& path, const VariableStore& value, int32_t flags);
   int32_t process_random(QZProgramStore& program);
+  void process_sleep(QZProgramStore& program);
 
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
@@ -343,6 +345,8 @@ class InterpreterW {
   int32_t affixBuiltin(QZProgramStore& program, int32_t mode, bool prefix);
   int32_t searchBuiltin(QZProgramStore& program, bool noCase);
   void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
+  // date and time: the clock's local time in a picture (the built-in's default without argument).
+  void clockPictureBuiltin(VariableStore& result, QZProgramStore& program, int32_t code, bool timeOfDay);
   void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
   int32_t matchTextBuiltin(QZProgramStore& program, bool noCase);
   void existsBuiltin(VariableStore& result, QZProgramStore& program, bool folder);

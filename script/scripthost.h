@@ -59,6 +59,9 @@ class ScriptClock {
   virtual ~ScriptClock() = default;
   virtual ScriptLocalTime localTime() const;
   virtual int64_t secondsSince1970() const;
+  // Waits the milliseconds (0: gives up the rest of the time slice), asking the job every few
+  // milliseconds whether it was asked to stop; false when that ended the wait early.
+  virtual bool sleepFor(int32_t milliseconds, const ScriptJob* job) const;
 
   // The system clock.
   static ScriptClock& system();

@@ -14,6 +14,8 @@ using orvane::platform::utf8ToUtf16;
 
 FakeScriptJob::FakeScriptJob() {
   interpreter.owner = this;
+  clock.systemTime = true;
+  interpreter.clock = &clock;
   interpreter.globals.getOrAddValue(u"_JOB", 4)->value.setType(VariableStore::typeArray);
 }
 

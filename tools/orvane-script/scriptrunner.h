@@ -12,7 +12,26 @@
 #include "script/interpreter.h"
 #include "script/scripthost.h"
 
-// A batch job as far as the interpreter sees one.
+// A clock that always tells the same time (or the system's with systemTime set) and never
+// waits: a sleep is only counted, and asks the job once whether it was asked to stop.
+class FixedScriptClock : public ScriptClock {
+ public:
+  ScriptLocalTime now;
+  int64_t seconds = 0;
+  bool systemTime = false;
+  mutable std::atomic<int64_t> sleptMilliseconds{0};
+  mutable std::atomic<int64_t> sleeps{0};
+  ScriptLocalTime localTime() const override { return systemTime ? ScriptClock::localTime() : now; }
+  int64_t secondsSince1970() const override { return systemTime ? ScriptClock::secondsSince1970() : seconds; }
+  bool sleepFor(int32_t milliseconds, const ScriptJob* job) const override {
+    ++sleeps;
+    sleptMilliseconds += milliseconds;
+    return !(job && job->abortRequested());
+  }
+};
+
+// A batch job as far as the interpreter sees one. Its interpreter starts on the job's own clock:
+// the system's time, and sleeps that never wait.
 class FakeScriptJob : public ScriptJob {
  public:
   struct LogEntry {
@@ -32,6 +51,7 @@ class FakeScriptJob : public ScriptJob {
   std::atomic<bool> abort{false};
   // When not negative, abortRequested() answers true once it has been asked this many times.
   std::atomic<int64_t> abortAfterAsks{-1};
+  FixedScriptClock clock;
 
   FakeScriptJob();
 
@@ -71,14 +91,6 @@ class FakeScriptEngine : public ScriptEngine {
   int32_t getFlag(int32_t handle, int32_t flag, int32_t reserved) override;
 };
 
-// A clock that always tells the same time.
-class FixedScriptClock : public ScriptClock {
- public:
-  ScriptLocalTime now;
-  int64_t seconds = 0;
-  ScriptLocalTime localTime() const override { return now; }
-  int64_t secondsSince1970() const override { return seconds; }
-};
 
 // Runs the runner's command line (without the program name) and writes what it prints into out.
 // Returns the exit code: 0, or 2 for a usage error.
