@@ -113,6 +113,7 @@ class InterpreterW {
   ScriptJob* owner = nullptr;      // not owned
   ScriptEngine* engine = nullptr;  // not owned; null: the engine's failure values
   ScriptClock* clock = nullptr;    // not owned; null: the system clock
+  ScriptLauncher* launcher = nullptr;  // not owned; null: the system's
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
@@ -126,6 +127,7 @@ class InterpreterW {
 
   ScriptEngine& engineOrNone() { return engine ? *engine : ScriptEngine::none(); }
   ScriptClock& clockOrSystem() { return clock ? *clock : ScriptClock::system(); }
+  ScriptLauncher& launcherOrSystem() { return launcher ? *launcher : ScriptLauncher::system(); }
 
   // ---- Scratch pools ----
   template <class T>
@@ -291,6 +293,7 @@ class InterpreterW {
   void process_getFileInfo(VariableStore& result, QZProgramStore& program);
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   void process_clearCookies(QZProgramStore& program);
+  int32_t process_ShellExecute(QZProgramStore& program);  // only with options bit 0
   void process_readFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   int32_t process_writeFile(QZProgramStore& program);                     // only with options bit 0
   // Writes value (each element of an array as one piece) as UTF-8: 0 written, -1 not written, 3

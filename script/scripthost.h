@@ -66,3 +66,18 @@ class ScriptClock {
   // The system clock.
   static ScriptClock& system();
 };
+
+// The shell's open for ShellExecute. Answers above 32 mean accepted; 32 or less is the refusal's
+// code: 2 the file is not found, 3 the working folder is not a folder, 31 nothing opens it, 0 the
+// program could not be started.
+class ScriptLauncher {
+ public:
+  virtual ~ScriptLauncher() = default;
+  // parameters and directory are null when the script gave none.
+  virtual int32_t open(const std::u16string& file, const std::u16string* parameters,
+                       const std::u16string* directory);
+
+  // Starts an executable file as a program with the words of the parameters as its arguments
+  // (never through a shell); hands other files, folders and web or mail addresses to the desktop.
+  static ScriptLauncher& system();
+};

@@ -30,8 +30,26 @@ class FixedScriptClock : public ScriptClock {
   }
 };
 
+// A launcher that starts nothing: it keeps each request and gives the set answer.
+class FakeScriptLauncher : public ScriptLauncher {
+ public:
+  struct Request {
+    std::u16string file;
+    bool hasParameters = false, hasDirectory = false;
+    std::u16string parameters, directory;
+  };
+  int32_t answer = 42;
+  std::vector<Request> requests;
+  int32_t open(const std::u16string& file, const std::u16string* parameters,
+               const std::u16string* directory) override {
+    requests.push_back({file, parameters != nullptr, directory != nullptr, parameters ? *parameters : u"",
+                        directory ? *directory : u""});
+    return answer;
+  }
+};
+
 // A batch job as far as the interpreter sees one. Its interpreter starts on the job's own clock:
-// the system's time, and sleeps that never wait.
+// the system's time, and sleeps that never wait; and on its own launcher, which starts nothing.
 class FakeScriptJob : public ScriptJob {
  public:
   struct LogEntry {
@@ -52,6 +70,7 @@ class FakeScriptJob : public ScriptJob {
   // When not negative, abortRequested() answers true once it has been asked this many times.
   std::atomic<int64_t> abortAfterAsks{-1};
   FixedScriptClock clock;
+  FakeScriptLauncher launcher;
 
   FakeScriptJob();
 
