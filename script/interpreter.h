@@ -114,6 +114,7 @@ class InterpreterW {
   ScriptEngine* engine = nullptr;  // not owned; null: the engine's failure values
   ScriptClock* clock = nullptr;    // not owned; null: the system clock
   ScriptLauncher* launcher = nullptr;  // not owned; null: the system's
+  ScriptPriority* priority = nullptr;  // not owned; null: the system's
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
@@ -128,6 +129,7 @@ class InterpreterW {
   ScriptEngine& engineOrNone() { return engine ? *engine : ScriptEngine::none(); }
   ScriptClock& clockOrSystem() { return clock ? *clock : ScriptClock::system(); }
   ScriptLauncher& launcherOrSystem() { return launcher ? *launcher : ScriptLauncher::system(); }
+  ScriptPriority& priorityOrSystem() { return priority ? *priority : ScriptPriority::system(); }
 
   // ---- Scratch pools ----
   template <class T>
@@ -301,6 +303,7 @@ class InterpreterW {
   int32_t writeValueToFile(const StrStoreW& path, const VariableStore& value, int32_t flags);
   int32_t process_random(QZProgramStore& program);
   void process_sleep(QZProgramStore& program);
+  void process_setPriority(QZProgramStore& program);
 
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;

@@ -81,3 +81,14 @@ class ScriptLauncher {
   // (never through a shell); hands other files, folders and web or mail addresses to the desktop.
   static ScriptLauncher& system();
 };
+
+// The priority of the whole program for setPriority: level 1 idle, 2 normal, 3 high.
+class ScriptPriority {
+ public:
+  virtual ~ScriptPriority() = default;
+  // Sets every thread of the process to the level's nice value (19, 0, -10); a refusal (raising
+  // needs privilege) is ignored, as the script is told nothing of the outcome.
+  virtual void setLevel(int32_t level);
+
+  static ScriptPriority& system();
+};

@@ -17,6 +17,7 @@ FakeScriptJob::FakeScriptJob() {
   clock.systemTime = true;
   interpreter.clock = &clock;
   interpreter.launcher = &launcher;
+  interpreter.priority = &priority;
   interpreter.globals.getOrAddValue(u"_JOB", 4)->value.setType(VariableStore::typeArray);
 }
 

@@ -48,8 +48,16 @@ class FakeScriptLauncher : public ScriptLauncher {
   }
 };
 
+// A priority that changes nothing: it keeps the levels asked for.
+class FakeScriptPriority : public ScriptPriority {
+ public:
+  std::vector<int32_t> levels;
+  void setLevel(int32_t level) override { levels.push_back(level); }
+};
+
 // A batch job as far as the interpreter sees one. Its interpreter starts on the job's own clock:
-// the system's time, and sleeps that never wait; and on its own launcher, which starts nothing.
+// the system's time, and sleeps that never wait; on its own launcher, which starts nothing;
+// and on its own priority, which changes nothing.
 class FakeScriptJob : public ScriptJob {
  public:
   struct LogEntry {
@@ -71,6 +79,7 @@ class FakeScriptJob : public ScriptJob {
   std::atomic<int64_t> abortAfterAsks{-1};
   FixedScriptClock clock;
   FakeScriptLauncher launcher;
+  FakeScriptPriority priority;
 
   FakeScriptJob();
 

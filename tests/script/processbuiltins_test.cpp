@@ -1,8 +1,11 @@
-// ShellExecute with the fake launcher (statuses, "returncode", the keys read) and with the
+// setPriority with the fake priority and, in a child, the system's; ShellExecute with the fake
+// launcher (statuses, "returncode", the keys read) and with the
 // system's launcher (a script in a temporary folder gets each parameter word literally, runs in
 // "Directory", and nothing is expanded).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -100,6 +103,35 @@ TEST(ShellExecute, SystemLauncherPassesWordsLiterally) {
   EXPECT_EQ(ScriptLauncher::system().open(missing, nullptr, nullptr), 2);
   const std::u16string notFolder(file);
   EXPECT_EQ(ScriptLauncher::system().open(file, nullptr, &notFolder), 3);
+}
+
+TEST(SetPriority, LevelsAndErrors) {
+  struct Row {
+    const char16_t* text;
+    int32_t error;
+  } rows[] = {{u"setPriority(0);", 98122401}, {u"setPriority(4);", 98122401}, {u"setPriority(3; );", 98012903}};
+  for (const Row& r : rows) {
+    FakeScriptJob job;
+    job.runText(r.text);
+    EXPECT_EQ(job.scriptErrors.code, r.error);
+  }
+  FakeScriptJob job;
+  job.runText(u"setPriority(3); setPriority(\"2\"); setPriority(1.9);");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(job.priority.levels, (std::vector<int32_t>{3, 2, 1}));
+}
+
+// The system's priority, tried in a child so that this process keeps its own.
+TEST(SetPriority, SystemLevelRenicesEveryThread) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ScriptPriority::system().setLevel(1);
+    ::_exit(::getpriority(PRIO_PROCESS, 0) == 19 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
