@@ -3,6 +3,7 @@
 #include "platform/processlaunch.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <linux/close_range.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -70,4 +71,26 @@ int startDetachedProgram(const std::vector<std::string>& argv, const std::string
   }
   ::close(pipeFds[0]);
   return got == static_cast<ssize_t>(sizeof error) ? (error ? error : ECHILD) : 0;
+}
+
+int runProgramAndWait(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return -1;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  char* noEnvironment[] = {nullptr};
+  extern char** environ;
+  pid_t pid = -1;
+  const int started = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ ? environ : noEnvironment);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -275,6 +275,9 @@ Table buildTable() {
   integer(53, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
     return it.process_ShellExecute(p);
   });
+  integer(119, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_playSound(p);
+  });
   statement(136, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_setPriority(p); });
   statement(138, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_sleep(p); });
   value(147, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {

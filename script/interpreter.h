@@ -115,6 +115,7 @@ class InterpreterW {
   ScriptClock* clock = nullptr;    // not owned; null: the system clock
   ScriptLauncher* launcher = nullptr;  // not owned; null: the system's
   ScriptPriority* priority = nullptr;  // not owned; null: the system's
+  ScriptSound* sound = nullptr;        // not owned; null: the system's
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
@@ -130,6 +131,7 @@ class InterpreterW {
   ScriptClock& clockOrSystem() { return clock ? *clock : ScriptClock::system(); }
   ScriptLauncher& launcherOrSystem() { return launcher ? *launcher : ScriptLauncher::system(); }
   ScriptPriority& priorityOrSystem() { return priority ? *priority : ScriptPriority::system(); }
+  ScriptSound& soundOrSystem() { return sound ? *sound : ScriptSound::system(); }
 
   // ---- Scratch pools ----
   template <class T>
@@ -296,6 +298,9 @@ class InterpreterW {
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   void process_clearCookies(QZProgramStore& program);
   int32_t process_ShellExecute(QZProgramStore& program);  // only with options bit 0
+  int32_t process_playSound(QZProgramStore& program);
+  // Plays one sound file through the script sound: 1 played or started, 0 not.
+  int32_t playSoundFile(const StrStoreW& file, int32_t flags);
   void process_readFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   int32_t process_writeFile(QZProgramStore& program);                     // only with options bit 0
   // Writes value (each element of an array as one piece) as UTF-8: 0 written, -1 not written, 3

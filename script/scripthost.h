@@ -82,6 +82,17 @@ class ScriptLauncher {
   static ScriptLauncher& system();
 };
 
+// The sound call of playSound: flags 0 plays to the end (true when the sound played), 1 returns
+// once the sound started, 2 starts the sound player (true once it runs); other bits are ignored.
+class ScriptSound {
+ public:
+  virtual ~ScriptSound() = default;
+  virtual bool play(const std::u16string& file, int32_t flags);
+
+  // Plays through "paplay", started with an argument list; a file that does not exist plays nothing.
+  static ScriptSound& system();
+};
+
 // The priority of the whole program for setPriority: level 1 idle, 2 normal, 3 high.
 class ScriptPriority {
  public:

@@ -1,6 +1,6 @@
 // Built-ins that hand a request to the world outside the script: ShellExecute opens a file,
-// folder, program or address described by an array, clearCookies asks the engine to forget every
-// cookie it holds. The system's launcher starts programs with an argument list, never through a
+// folder, program or address described by an array, playSound plays a sound file, clearCookies
+// asks the engine to forget every cookie it holds. The system's launcher starts programs with an argument list, never through a
 // shell, so a text taken from a page stays data.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,5 +173,40 @@ void InterpreterW::process_clearCookies(QZProgramStore& p) {
     // No cookie text and the address "*": the engine's request to forget them all. Its answer is
     // not looked at.
     engineOrNone().setCookie(nullptr, u"*");
+  });
+}
+
+bool ScriptSound::play(const std::u16string& file, int32_t flags) {
+  if (file.empty() || hasNul(file)) return false;
+  const std::string native = utf16ToUtf8(file);
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // no default sound
+  const std::string player = findOnPath("paplay");
+  if (player.empty()) return false;
+  const std::vector<std::string> argv{player, "--", native};
+  if (flags & 3) return startDetachedProgram(argv, std::string()) == 0;
+  return runProgramAndWait(argv) == 0;
+}
+
+ScriptSound& ScriptSound::system() {
+  static ScriptSound sound;
+  return sound;
+}
+
+int32_t InterpreterW::playSoundFile(const StrStoreW& file, int32_t flags) {
+  return soundOrSystem().play(file.toU16String(), flags) ? 1 : 0;
+}
+
+int32_t InterpreterW::process_playSound(QZProgramStore& p) {
+  return BuiltinFrame::run(*this, p, 119, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    StrStoreW& file = frame.text();
+    getStringArgument(file, p);
+    if (scriptErrorPending(p)) return 0;
+    int32_t flags = 0;
+    if (frame.optionalComma()) flags = getIntArgument(p);
+    // An error in the flags or at ")" is recorded and ends the script once the sound started.
+    if (!scriptErrorPending(p)) frame.close();
+    return playSoundFile(file, flags);
   });
 }

@@ -1,4 +1,4 @@
-// setPriority with the fake priority and, in a child, the system's; ShellExecute with the fake
+// playSound with the fake sound; setPriority with the fake priority and, in a child, the system's; ShellExecute with the fake
 // launcher (statuses, "returncode", the keys read) and with the
 // system's launcher (a script in a temporary folder gets each parameter word literally, runs in
 // "Directory", and nothing is expanded).
@@ -132,6 +132,24 @@ TEST(SetPriority, SystemLevelRenicesEveryThread) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(PlaySound, FlagsReachTheSoundAndAMissingParenthesisStillPlays) {
+  FakeScriptJob job;
+  job.runText(u"$s[] = playSound(\"a.wav\"); $s[] = playSound(\"b.wav\", 1); $s[] = playSound(\"c.wav\", \"2\");");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  using Played = std::vector<std::pair<std::u16string, int32_t>>;
+  EXPECT_EQ(job.sound.played, (Played{{u"a.wav", 0}, {u"b.wav", 1}, {u"c.wav", 2}}));
+  job.runText(u"$u = playSound(\"d.wav\", 1; );");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);
+  EXPECT_EQ(job.sound.played.size(), 4u);
+}
+
+TEST(PlaySound, SystemSoundPlaysNoMissingFile) {
+  orvane::test::TempDir tmp;
+  for (int32_t flags : {0, 1, 2})
+    EXPECT_FALSE(ScriptSound::system().play((tmp.path() / "missing.wav").u16string(), flags));
+  EXPECT_FALSE(ScriptSound::system().play(tmp.path().u16string(), 0));  // a folder is no sound
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ FakeScriptJob::FakeScriptJob() {
   interpreter.clock = &clock;
   interpreter.launcher = &launcher;
   interpreter.priority = &priority;
+  interpreter.sound = &sound;
   interpreter.globals.getOrAddValue(u"_JOB", 4)->value.setType(VariableStore::typeArray);
 }
 

@@ -48,6 +48,16 @@ class FakeScriptLauncher : public ScriptLauncher {
   }
 };
 
+// A sound that plays nothing: it keeps each request and answers played.
+class FakeScriptSound : public ScriptSound {
+ public:
+  std::vector<std::pair<std::u16string, int32_t>> played;
+  bool play(const std::u16string& file, int32_t flags) override {
+    played.emplace_back(file, flags);
+    return true;
+  }
+};
+
 // A priority that changes nothing: it keeps the levels asked for.
 class FakeScriptPriority : public ScriptPriority {
  public:
@@ -57,7 +67,7 @@ class FakeScriptPriority : public ScriptPriority {
 
 // A batch job as far as the interpreter sees one. Its interpreter starts on the job's own clock:
 // the system's time, and sleeps that never wait; on its own launcher, which starts nothing;
-// and on its own priority, which changes nothing.
+// on its own priority, which changes nothing; and on its own sound, which plays nothing.
 class FakeScriptJob : public ScriptJob {
  public:
   struct LogEntry {
@@ -80,6 +90,7 @@ class FakeScriptJob : public ScriptJob {
   FixedScriptClock clock;
   FakeScriptLauncher launcher;
   FakeScriptPriority priority;
+  FakeScriptSound sound;
 
   FakeScriptJob();
 
