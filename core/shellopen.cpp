@@ -79,7 +79,7 @@ std::u16string addressFor(const std::u16string& copy) {
 void setShellOpener(ShellOpener* opener) { g_opener.store(opener); }
 void setShellMessageBox(ShellMessageBox* box) { g_box.store(box); }
 
-bool openDocumentWithShell(intptr_t owner, const char16_t* document, int flags) {
+bool openWithDesktop(intptr_t owner, const char16_t* document, int flags) {
   if (!document || !*document) return false;
   StrStoreW trimmed(document);
   trimmed.trim(0);
@@ -91,7 +91,12 @@ bool openDocumentWithShell(intptr_t owner, const char16_t* document, int flags) 
   }
   std::u16string url = addressFor(copy);
   ShellOpener* opener = g_opener.load();
-  if (!url.empty() && opener && opener->openUrl(owner, url)) return true;
+  return !url.empty() && opener && opener->openUrl(owner, url);
+}
+
+bool openDocumentWithShell(intptr_t owner, const char16_t* document, int flags) {
+  if (!document || !*document) return false;
+  if (openWithDesktop(owner, document, flags)) return true;
   if (ShellMessageBox* box = g_box.load()) {
     std::u16string text = u"The operating system was unable to open the document \"";
     text += document;

@@ -30,3 +30,5 @@ void setShellMessageBox(ShellMessageBox* box);
 // failure shows "Error: Could Not Open Document" with the document as given and returns false.
 // A null or empty document returns false at once.
 bool openDocumentWithShell(intptr_t owner, const char16_t* document, int flags);
+// As openDocumentWithShell without the message: false when nothing opened the document.
+bool openWithDesktop(intptr_t owner, const char16_t* document, int flags);

@@ -272,6 +272,23 @@ Table buildTable() {
   });
   statement(66, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_clearCookies(p); });
   integer(121, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { return it.process_random(p); });
+  integer(53, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_ShellExecute(p);
+  });
+  integer(119, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_playSound(p);
+  });
+  statement(136, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_setPriority(p); });
+  statement(138, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) { it.process_sleep(p); });
+  value(147, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_time(r, p);
+  });
+  value(122, [](InterpreterW& it, VariableStore& r, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    it.process_readFile(r, p);
+  });
+  integer(158, [](InterpreterW& it, QZProgramStore& p, const QZScriptToken&, int32_t) {
+    return it.process_writeFile(p);
+  });
   return t;
 }
 

@@ -1,5 +1,11 @@
 // Clock built-ins: random, a number below a bound from a generator seeded afresh from the clock's
-// second at every call.
+// second at every call, sleep, a wait on the clock that an abort of the job ends early, and
+// setPriority, the priority of the whole program.
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 #include "script/builtinframe.h"
 
 namespace {
@@ -33,5 +39,54 @@ int32_t InterpreterW::process_random(QZProgramStore& p) {
     ScriptRandom generator(static_cast<uint64_t>(clockOrSystem().secondsSince1970()));
     if (bound == 0) return 0;
     return generator.draw() % bound;
+  });
+}
+
+void InterpreterW::process_sleep(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, 138, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    const int32_t milliseconds = getIntArgument(p);
+    if (scriptErrorPending(p)) return;
+    // A negative count waits not at all; an abort of the job ends the wait and the script.
+    if (!clockOrSystem().sleepFor(milliseconds < 0 ? 0 : milliseconds, owner)) {
+      stopIfAborted(p);
+      return;
+    }
+    frame.close();
+  });
+}
+
+void ScriptPriority::setLevel(int32_t level) {
+  static constexpr int kNice[] = {19, 0, -10};
+  if (level < 1 || level > 3) return;
+  // Nice values belong to threads on Linux: every thread of the process gets the level.
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (!tasks) {
+    ::setpriority(PRIO_PROCESS, 0, kNice[level - 1]);
+    return;
+  }
+  while (const dirent* e = ::readdir(tasks)) {
+    const long tid = std::strtol(e->d_name, nullptr, 10);
+    if (tid > 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kNice[level - 1]);
+  }
+  ::closedir(tasks);
+}
+
+ScriptPriority& ScriptPriority::system() {
+  static ScriptPriority priority;
+  return priority;
+}
+
+void InterpreterW::process_setPriority(QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, 136, [&](BuiltinFrame& frame) {
+    if (!frame.enter()) return;
+    const int32_t level = getIntArgument(p);
+    if (scriptErrorPending(p)) return;
+    if (level < 1 || level > 3) {
+      if (p.errors) p.errors->setErrorEx(98122401, u"invalid priority for setPriority()");
+      return;
+    }
+    priorityOrSystem().setLevel(level);
+    frame.close();
   });
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kToInt = 149, kToString = 151, kToStringF = 152, kPluralize = 120, kConvertString = 67,
-                  kConvertStringEx = 68, kDate = 70, kDecodeUrl = 71, kDissect = 73, kEncodeUrl = 77;
+                  kConvertStringEx = 68, kDecodeUrl = 71, kDissect = 73, kEncodeUrl = 77;
 constexpr int32_t errBadFloatFormat = 2026121304;
 
 // A decimal integer at the start of text as toInt reads it: white space, a sign, digits; no
@@ -209,19 +209,19 @@ void InterpreterW::urlBuiltin(StrStoreW& out, QZProgramStore& p, bool decode) {
   });
 }
 
-void InterpreterW::process_date(VariableStore& result, QZProgramStore& p) {
-  BuiltinFrame::run(*this, p, kDate, [&](BuiltinFrame& frame) {
+void InterpreterW::clockPictureBuiltin(VariableStore& result, QZProgramStore& p, int32_t code, bool timeOfDay) {
+  BuiltinFrame::run(*this, p, code, [&](BuiltinFrame& frame) {
     VariableStore& picture = frame.value();
     if (!frame.enter()) return;
     const QZScriptToken* t = p.tokenAt(p.cursor);
     if (t && t->code == qzcode::closeParen) {
       ++p.cursor;
-      picture.setEmptyString()->setString(u"ddd',' MMM dd yyyy");
+      picture.setEmptyString()->setString(timeOfDay ? u"hh':'mm':'ss tt" : u"ddd',' MMM dd yyyy");
     } else {
       picture.setUndefined();
       evaluateExpression(picture, p, true);
       if (scriptErrorPending(p)) return;
-      frame.close();
+      frame.close();  // a missing ")" is recorded; the text is still made
     }
     std::u16string format;
     if (picture.type == VariableStore::typeString) {
@@ -240,7 +240,11 @@ void InterpreterW::process_date(VariableStore& result, QZProgramStore& p) {
     time.wSecond = static_cast<uint16_t>(now.second);
     time.wMilliseconds = static_cast<uint16_t>(now.millisecond);
     StrStoreW* text = result.type == VariableStore::typeString && result.text ? result.text : result.setEmptyString();
-    formatDate(*text, format.c_str(), &time);
+    if (timeOfDay) {
+      formatTime(*text, format.c_str(), &time);
+    } else {
+      formatDate(*text, format.c_str(), &time);
+    }
   });
 }
 

@@ -3,7 +3,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <ctime>
 
 #include "script/keywords.h"
@@ -36,6 +38,22 @@ ScriptLocalTime ScriptClock::localTime() const {
 int64_t ScriptClock::secondsSince1970() const {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool ScriptClock::sleepFor(int32_t milliseconds, const ScriptJob* job) const {
+  using namespace std::chrono;
+  if (milliseconds <= 0) {
+    std::this_thread::yield();
+    return !(job && job->abortRequested());
+  }
+  // In slices, so that an abort of the job ends a long wait soon.
+  constexpr int32_t kSliceMs = 50;
+  const auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (auto now = steady_clock::now(); now < end; now = steady_clock::now()) {
+    if (job && job->abortRequested()) return false;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, std::chrono::milliseconds(kSliceMs)));
+  }
+  return !(job && job->abortRequested());
 }
 
 ScriptClock& ScriptClock::system() {

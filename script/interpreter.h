@@ -113,6 +113,9 @@ class InterpreterW {
   ScriptJob* owner = nullptr;      // not owned
   ScriptEngine* engine = nullptr;  // not owned; null: the engine's failure values
   ScriptClock* clock = nullptr;    // not owned; null: the system clock
+  ScriptLauncher* launcher = nullptr;  // not owned; null: the system's
+  ScriptPriority* priority = nullptr;  // not owned; null: the system's
+  ScriptSound* sound = nullptr;        // not owned; null: the system's
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
@@ -126,6 +129,9 @@ class InterpreterW {
 
   ScriptEngine& engineOrNone() { return engine ? *engine : ScriptEngine::none(); }
   ScriptClock& clockOrSystem() { return clock ? *clock : ScriptClock::system(); }
+  ScriptLauncher& launcherOrSystem() { return launcher ? *launcher : ScriptLauncher::system(); }
+  ScriptPriority& priorityOrSystem() { return priority ? *priority : ScriptPriority::system(); }
+  ScriptSound& soundOrSystem() { return sound ? *sound : ScriptSound::system(); }
 
   // ---- Scratch pools ----
   template <class T>
@@ -264,7 +270,8 @@ class InterpreterW {
   void process_convertStringEx(StrStoreW& out, QZProgramStore& program) { convertBuiltin(out, program, true); }
   void process_decodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, true); }
   void process_encodeUrl(StrStoreW& out, QZProgramStore& program) { urlBuiltin(out, program, false); }
-  void process_date(VariableStore& result, QZProgramStore& program);
+  void process_date(VariableStore& result, QZProgramStore& program) { clockPictureBuiltin(result, program, 70, false); }
+  void process_time(VariableStore& result, QZProgramStore& program) { clockPictureBuiltin(result, program, 147, true); }
   void process_dissect(VariableStore& result, QZProgramStore& program);
 
   // ---- Pattern, replacement and JSON built-ins ----
@@ -290,7 +297,18 @@ class InterpreterW {
   void process_getFileInfo(VariableStore& result, QZProgramStore& program);
   void process_deleteFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
   void process_clearCookies(QZProgramStore& program);
+  int32_t process_ShellExecute(QZProgramStore& program);  // only with options bit 0
+  int32_t process_playSound(QZProgramStore& program);
+  // Plays one sound file through the script sound: 1 played or started, 0 not.
+  int32_t playSoundFile(const StrStoreW& file, int32_t flags);
+  void process_readFile(VariableStore& result, QZProgramStore& program);  // only with options bit 0
+  int32_t process_writeFile(QZProgramStore& program);                     // only with options bit 0
+  // Writes value (each element of an array as one piece) as UTF-8: 0 written, -1 not written, 3
+  // destructive built-ins disabled. Flags: 1 append, 2 no LF after each piece, 4 byte-order mark.
+  int32_t writeValueToFile(const StrStoreW& path, const VariableStore& value, int32_t flags);
   int32_t process_random(QZProgramStore& program);
+  void process_sleep(QZProgramStore& program);
+  void process_setPriority(QZProgramStore& program);
 
   // ---- User-function files and options ----
   // Loads the user-function file, or with flags bit 0 the ";"-separated files, as the program;
@@ -338,6 +356,8 @@ class InterpreterW {
   int32_t affixBuiltin(QZProgramStore& program, int32_t mode, bool prefix);
   int32_t searchBuiltin(QZProgramStore& program, bool noCase);
   void convertBuiltin(StrStoreW& out, QZProgramStore& program, bool ex);
+  // date and time: the clock's local time in a picture (the built-in's default without argument).
+  void clockPictureBuiltin(VariableStore& result, QZProgramStore& program, int32_t code, bool timeOfDay);
   void urlBuiltin(StrStoreW& out, QZProgramStore& program, bool decode);
   int32_t matchTextBuiltin(QZProgramStore& program, bool noCase);
   void existsBuiltin(VariableStore& result, QZProgramStore& program, bool folder);

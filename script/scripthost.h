@@ -59,7 +59,47 @@ class ScriptClock {
   virtual ~ScriptClock() = default;
   virtual ScriptLocalTime localTime() const;
   virtual int64_t secondsSince1970() const;
+  // Waits the milliseconds (0: gives up the rest of the time slice), asking the job every few
+  // milliseconds whether it was asked to stop; false when that ended the wait early.
+  virtual bool sleepFor(int32_t milliseconds, const ScriptJob* job) const;
 
   // The system clock.
   static ScriptClock& system();
+};
+
+// The shell's open for ShellExecute. Answers above 32 mean accepted; 32 or less is the refusal's
+// code: 2 the file is not found, 3 the working folder is not a folder, 31 nothing opens it, 0 the
+// program could not be started.
+class ScriptLauncher {
+ public:
+  virtual ~ScriptLauncher() = default;
+  // parameters and directory are null when the script gave none.
+  virtual int32_t open(const std::u16string& file, const std::u16string* parameters,
+                       const std::u16string* directory);
+
+  // Starts an executable file as a program with the words of the parameters as its arguments
+  // (never through a shell); hands other files, folders and web or mail addresses to the desktop.
+  static ScriptLauncher& system();
+};
+
+// The sound call of playSound: flags 0 plays to the end (true when the sound played), 1 returns
+// once the sound started, 2 starts the sound player (true once it runs); other bits are ignored.
+class ScriptSound {
+ public:
+  virtual ~ScriptSound() = default;
+  virtual bool play(const std::u16string& file, int32_t flags);
+
+  // Plays through "paplay", started with an argument list; a file that does not exist plays nothing.
+  static ScriptSound& system();
+};
+
+// The priority of the whole program for setPriority: level 1 idle, 2 normal, 3 high.
+class ScriptPriority {
+ public:
+  virtual ~ScriptPriority() = default;
+  // Sets every thread of the process to the level's nice value (19, 0, -10); a refusal (raising
+  // needs privilege) is ignored, as the script is told nothing of the outcome.
+  virtual void setLevel(int32_t level);
+
+  static ScriptPriority& system();
 };

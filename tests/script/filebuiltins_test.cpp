@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/codepages.h"
 #include "tests/support/testsupport.h"
 #include "tools/orvane-script/scriptrunner.h"
 
@@ -22,7 +23,7 @@ namespace {
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class FileBuiltins : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     const fs::path d = tmp.path();
     std::ofstream(d / "file.txt") << "x";
@@ -130,6 +131,90 @@ TEST_F(FileBuiltins, MissingParenthesisLeavesTheValueUndefined) {
   EXPECT_EQ(job.scriptErrors.code, 98012903);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->intValue, 5);  // the assignment never happened
+}
+
+std::string readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text readFile gives for a file holding bytes, or "<undefined>".
+std::string readBack(FileBuiltins& t, const std::string& bytes, const char16_t* call = u"readFile(\"D/in.txt\")") {
+  std::ofstream(t.tmp.path() / "in.txt", std::ios::binary) << bytes;
+  const VariableStore* v = t.run(std::u16string(u"$v = ") + call + u";", u"v");
+  EXPECT_FALSE(t.job.scriptErrors.isSet);
+  if (!v || v->type != VariableStore::typeString) return "<undefined>";
+  return utf16ToUtf8(v->stringView());
+}
+
+TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
+  job.interpreter.options = 1;
+  struct Row {
+    std::string bytes, text;
+  } rows[] = {
+      {"a\r\nb\rc\n", "a\nb\nc"},                     // every line end comes back as LF, the last one drops
+      {"a\n\nb", "a\n\nb"},                           // an empty line inside stays
+      {"", ""},                                       // an empty file is the empty string
+      {"\xEF\xBB\xBFok", "ok"},                       // UTF-8 mark dropped
+      {std::string("\xFF\xFEh\0i\0", 6), "hi"},       // UTF-16 little-endian
+      {"caf\xE9", "<undefined>"},                     // not UTF-8 and no mark
+  };
+  for (const Row& r : rows) EXPECT_EQ(readBack(*this, r.bytes), r.text) << r.bytes;
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"\\\"D/in.txt\\\"\")"), "q");  // enclosing quotes dropped
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"D/in.txt\", 7)"), "q");       // second argument unused
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"D/nothing\")"), "<undefined>");
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"D/folder\")"), "<undefined>");
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"D/fifo\")"), "<undefined>");  // never blocks
+  EXPECT_EQ(readBack(*this, "q", u"readFile(\"\")"), "<undefined>");
+  job.interpreter.options = 0;
+  EXPECT_EQ(readBack(*this, "q"), "<undefined>");
+}
+
+TEST_F(FileBuiltins, WriteFileWritesPiecesAsUtf8Lines) {
+  const fs::path out = tmp.path() / "out.txt";
+  EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", 5)"), 3);  // disabled: nothing touched
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", $never)"), 2);  // tested before the option
+  job.interpreter.options = 1;
+  struct Row {
+    const char16_t* setup;
+    const char16_t* call;
+    std::string bytes;
+  } rows[] = {
+      {u"", u"writeFile(\"D/out.txt\", 5)", "5\n"},
+      {u"", u"writeFile(\"D/out.txt\", 1.5)", "1.500000\n"},
+      {u"$a[] = \"x\"; $a[] = \"\u00e9\"; $a[] = \"z\";", u"writeFile(\"D/out.txt\", $a)", "x\n\xC3\xA9\nz\n"},
+      {u"$b[] = \"x\"; $b[] = \"y\";", u"writeFile(\"D/out.txt\", $b, 2)", "xy"},
+      {u"$c[0] = 1; $c[2] = 3; $c[1][0] = 2;", u"writeFile(\"D/out.txt\", $c)", "1\n\n3\n"},
+      {u"", u"writeFile(\"D/out.txt\", \"a\\r\\nb\", 4)", "\xEF\xBB\xBF" "a\r\nb\n"},
+  };
+  for (const Row& r : rows) {
+    fs::remove(out);
+    const VariableStore* v = run(std::u16string(r.setup) + u"$v = " + r.call + u";", u"v");
+    ASSERT_FALSE(job.scriptErrors.isSet) << readBytes(out);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->intValue, 0);
+    EXPECT_EQ(readBytes(out), r.bytes);
+  }
+  // Appending: a new file is created and gets the mark; an existing one gets none.
+  fs::remove(out);
+  EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", \"a\", 5)"), 0);
+  EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", \"b\", 5)"), 0);
+  EXPECT_EQ(readBytes(out), "\xEF\xBB\xBF" "a\nb\n");
+  // Failures: an undefined value or unknown variable touches nothing and creates no variable.
+  fs::remove(out);
+  const VariableStore* never = run(u"$u = 1; unset($u); $v = writeFile(\"D/out.txt\", $never);", u"never");
+  EXPECT_FALSE(never);
+  EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", $never)"), 2);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(integer(u"writeFile(\"D/missing/out.txt\", 1)"), -1);
+  EXPECT_EQ(integer(u"writeFile(\"/dev/full\", \"x\", 1)"), -1);  // a failed write is no success
+  EXPECT_EQ(integer(u"writeFile(\"\", 1)"), -1);
+  run(u"$v = writeFile(\"D/out.txt\" 5);", u"v");
+  EXPECT_EQ(job.scriptErrors.code, 98081402);
+  run(u"$a = 1; $v = writeFile(\"D/out.txt\", $a + 1);", u"v");
+  EXPECT_EQ(job.scriptErrors.code, 98012903);  // a "$" argument is a reference, never an expression
+  EXPECT_FALSE(fs::exists(out));
 }
 
 }  // namespace

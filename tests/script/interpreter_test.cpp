@@ -190,4 +190,15 @@ TEST(BuiltinFrame, NestedBuiltinsBorrowInStackOrder) {
   EXPECT_EQ(counts.textsMade, 4u);  // four frames open at the deepest point
 }
 
+// The system clock's wait ends soon after the job is asked to stop, also in a long wait.
+TEST(SystemClockSleep, AnAbortEndsTheWait) {
+  FakeScriptJob job;
+  job.abortAfterAsks = 3;
+  EXPECT_FALSE(ScriptClock::system().sleepFor(600000, &job));
+  EXPECT_GE(job.abortAsks(), 3);
+  FakeScriptJob calm;
+  EXPECT_TRUE(ScriptClock::system().sleepFor(0, &calm));
+  EXPECT_TRUE(ScriptClock::system().sleepFor(1, nullptr));
+}
+
 }  // namespace

@@ -14,6 +14,11 @@ using orvane::platform::utf8ToUtf16;
 
 FakeScriptJob::FakeScriptJob() {
   interpreter.owner = this;
+  clock.systemTime = true;
+  interpreter.clock = &clock;
+  interpreter.launcher = &launcher;
+  interpreter.priority = &priority;
+  interpreter.sound = &sound;
   interpreter.globals.getOrAddValue(u"_JOB", 4)->value.setType(VariableStore::typeArray);
 }
 
@@ -168,6 +173,7 @@ const char* scriptRunnerUsage() {
          "  --set NAME=JSON     preset a global variable\n"
          "  --levels N          the highest log level shown (1 to 3, default 3)\n"
          "  --abort-after N     the job reports an abort once asked N times\n"
+         "  --shell-answer N    the fake shell's answer to ShellExecute (default 42: accepted)\n"
          "  --dump NAME         print the global NAME as JSON at the end\n";
 }
 
@@ -233,6 +239,9 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
     } else if (a == "--abort-after") {
       if (!value(v)) return usage(a + " needs a value");
       job.abortAfterAsks = std::strtoll(v.c_str(), nullptr, 10);
+    } else if (a == "--shell-answer") {
+      if (!value(v)) return usage(a + " needs a value");
+      job.launcher.answer = static_cast<int32_t>(std::strtol(v.c_str(), nullptr, 10));
     } else if (a == "--dump") {
       if (!value(v)) return usage(a + " needs a value");
       dumps.push_back(v);

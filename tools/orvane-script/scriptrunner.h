@@ -12,7 +12,62 @@
 #include "script/interpreter.h"
 #include "script/scripthost.h"
 
-// A batch job as far as the interpreter sees one.
+// A clock that always tells the same time (or the system's with systemTime set) and never
+// waits: a sleep is only counted, and asks the job once whether it was asked to stop.
+class FixedScriptClock : public ScriptClock {
+ public:
+  ScriptLocalTime now;
+  int64_t seconds = 0;
+  bool systemTime = false;
+  mutable std::atomic<int64_t> sleptMilliseconds{0};
+  mutable std::atomic<int64_t> sleeps{0};
+  ScriptLocalTime localTime() const override { return systemTime ? ScriptClock::localTime() : now; }
+  int64_t secondsSince1970() const override { return systemTime ? ScriptClock::secondsSince1970() : seconds; }
+  bool sleepFor(int32_t milliseconds, const ScriptJob* job) const override {
+    ++sleeps;
+    sleptMilliseconds += milliseconds;
+    return !(job && job->abortRequested());
+  }
+};
+
+// A launcher that starts nothing: it keeps each request and gives the set answer.
+class FakeScriptLauncher : public ScriptLauncher {
+ public:
+  struct Request {
+    std::u16string file;
+    bool hasParameters = false, hasDirectory = false;
+    std::u16string parameters, directory;
+  };
+  int32_t answer = 42;
+  std::vector<Request> requests;
+  int32_t open(const std::u16string& file, const std::u16string* parameters,
+               const std::u16string* directory) override {
+    requests.push_back({file, parameters != nullptr, directory != nullptr, parameters ? *parameters : u"",
+                        directory ? *directory : u""});
+    return answer;
+  }
+};
+
+// A sound that plays nothing: it keeps each request and answers played.
+class FakeScriptSound : public ScriptSound {
+ public:
+  std::vector<std::pair<std::u16string, int32_t>> played;
+  bool play(const std::u16string& file, int32_t flags) override {
+    played.emplace_back(file, flags);
+    return true;
+  }
+};
+
+// A priority that changes nothing: it keeps the levels asked for.
+class FakeScriptPriority : public ScriptPriority {
+ public:
+  std::vector<int32_t> levels;
+  void setLevel(int32_t level) override { levels.push_back(level); }
+};
+
+// A batch job as far as the interpreter sees one. Its interpreter starts on the job's own clock:
+// the system's time, and sleeps that never wait; on its own launcher, which starts nothing;
+// on its own priority, which changes nothing; and on its own sound, which plays nothing.
 class FakeScriptJob : public ScriptJob {
  public:
   struct LogEntry {
@@ -32,6 +87,10 @@ class FakeScriptJob : public ScriptJob {
   std::atomic<bool> abort{false};
   // When not negative, abortRequested() answers true once it has been asked this many times.
   std::atomic<int64_t> abortAfterAsks{-1};
+  FixedScriptClock clock;
+  FakeScriptLauncher launcher;
+  FakeScriptPriority priority;
+  FakeScriptSound sound;
 
   FakeScriptJob();
 
@@ -71,14 +130,6 @@ class FakeScriptEngine : public ScriptEngine {
   int32_t getFlag(int32_t handle, int32_t flag, int32_t reserved) override;
 };
 
-// A clock that always tells the same time.
-class FixedScriptClock : public ScriptClock {
- public:
-  ScriptLocalTime now;
-  int64_t seconds = 0;
-  ScriptLocalTime localTime() const override { return now; }
-  int64_t secondsSince1970() const override { return seconds; }
-};
 
 // Runs the runner's command line (without the program name) and writes what it prints into out.
 // Returns the exit code: 0, or 2 for a usage error.

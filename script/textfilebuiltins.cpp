@@ -1,0 +1,134 @@
+// Text-file built-ins: readFile reads a whole text file into a string, writeFile writes a value
+// (every element of an array on a line of its own) as UTF-8. Both act only while destructive
+// built-ins are enabled. Writes go through the store's checked writer: a new file replaces the old
+// one only once it is whole, and an append that fails is cut back, so a failure keeps the old text
+// and answers -1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/codepages.h"
+#include "core/filestorew.h"
+#include "script/builtinframe.h"
+#include "script/variablearraystore.h"
+
+namespace {
+
+// The path as the file system takes it, with one pair of enclosing double quotes removed when
+// unquote is set; false for an empty text and a text with a U+0000, which name no file.
+bool nativeTextPath(std::u16string_view path, bool unquote, std::string* out) {
+  if (unquote && path.size() >= 2 && path.front() == u'"' && path.back() == u'"')
+    path = path.substr(1, path.size() - 2);
+  if (path.empty() || path.find(char16_t(0)) != std::u16string_view::npos) return false;
+  *out = utf16ToUtf8(path);
+  return true;
+}
+
+// Reads a regular file whole into text; a FIFO or a device is refused without blocking.
+bool readTextFile(const StrStoreW& path, StrStoreW& text) {
+  std::string native;
+  if (!nativeTextPath(path.view(), true, &native)) return false;
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
+  // The store's loader: a byte-order mark chooses the encoding, otherwise strict UTF-8.
+  FileStoreW store;
+  if (store.loadFileEx(&file, true, 65001, 0) < 0) return false;
+  store.getText(text, 0);
+  return true;
+}
+
+// The text form of a value in a written file: strings bare, integers in decimal, floats with six
+// decimals, anything else empty.
+StrStoreW* pieceText(const VariableStore* v) {
+  if (!v) return new StrStoreW(std::u16string_view());
+  switch (v->type) {
+    case VariableStore::typeString: return new StrStoreW(v->stringView());
+    case VariableStore::typeInteger: return new StrStoreW(v->intValue);
+    case VariableStore::typeFloat: return new StrStoreW(v->floatValue);
+    default: return new StrStoreW(std::u16string_view());
+  }
+}
+
+}  // namespace
+
+void InterpreterW::process_readFile(VariableStore& result, QZProgramStore& p) {
+  BuiltinFrame::run(*this, p, 122, [&](BuiltinFrame& frame) {
+    result.setUndefined();
+    if (!frame.enter()) return;
+    StrStoreW& path = frame.text();
+    getStringArgument(path, p);
+    if (scriptErrorPending(p)) return;
+    if (frame.optionalComma()) {
+      getIntArgument(p);  // accepted and not used
+      if (scriptErrorPending(p)) return;
+    }
+    if (!frame.close()) return;
+    if (path.length == 0 || !(options & 1)) return;
+    StrStoreW& text = frame.text();
+    text.setStringAndStringLength(u"", 0);
+    if (readTextFile(path, text)) result.setEmptyString()->takeFieldsFrom(text);
+  });
+}
+
+int32_t InterpreterW::process_writeFile(QZProgramStore& p) {
+  return BuiltinFrame::run(*this, p, 158, [&](BuiltinFrame& frame) -> int32_t {
+    if (!frame.enter()) return 0;
+    StrStoreW& path = frame.text();
+    getStringArgument(path, p);
+    if (scriptErrorPending(p) || !frame.comma()) return 0;
+    // A "$" argument is the variable or element itself, looked up without creating anything.
+    const VariableStore* value = nullptr;
+    if (nextTokenIsVariable(p)) {
+      value = getVariableReference(frame.text(), p, false);
+    } else {
+      VariableStore& local = frame.value();
+      evaluateExpression(local, p, true);
+      value = &local;
+    }
+    if (scriptErrorPending(p)) return 0;
+    int32_t flags = 0;
+    if (frame.optionalComma()) {
+      flags = getIntArgument(p);
+      if (scriptErrorPending(p)) return 0;
+    }
+    if (!frame.close()) return 0;
+    if (!value || value->type == VariableStore::typeUndefined) return 2;
+    return writeValueToFile(path, *value, flags);
+  });
+}
+
+int32_t InterpreterW::writeValueToFile(const StrStoreW& path, const VariableStore& value, int32_t flags) {
+  if (!(options & 1)) return 3;
+  std::string native;
+  if (!nativeTextPath(path.view(), false, &native)) return -1;
+  // Appending to a file that is not there yet makes it as a new file would be (mark included).
+  struct stat st {};
+  const bool append = (flags & 1) != 0 && ::stat(native.c_str(), &st) == 0;
+  // One line of the store for each piece, whatever line breaks it holds.
+  FileStoreW store;
+  if (value.isArray() && value.array) {
+    const VariableArrayStore& a = *value.array;
+    // Slots beyond those held are holes the array never stored: nothing to write for them.
+    const uint32_t count = a.length < a.elements.allocated ? a.length : a.elements.allocated;
+    for (uint32_t i = 0; i < count; ++i) store.lines.add(pieceText(a.elementAt(i)));
+  } else {
+    store.lines.add(pieceText(&value));
+  }
+  store.hasByteOrderMark = (flags & 4) != 0 && !append;
+  const unsigned writeFlags = FileStoreW::kWriteUtf8 | (append ? FileStoreW::kWriteAppend : 0u) |
+                              (store.hasByteOrderMark ? 0u : FileStoreW::kWriteNoMark);
+  return store.saveFile(path, (flags & 2) ? u"" : u"\n", writeFlags) == 0 ? 0 : -1;
+}
