@@ -1000,7 +1000,7 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
     }
     if (linkCheck) return startLinkCheck(configuration, job, *j);
     const auto c = findHandle<ConfigurationHandle>(configuration);
-    std::lock_guard<std::mutex> lock(j->mutex);
+    std::unique_lock<std::mutex> lock(j->mutex);
     j->failureDetail.clear();
     if (!c) {
       j->failureDetail = QStringLiteral("The configuration handle is not usable.");
@@ -1014,9 +1014,18 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
       tidyProfilesOf(*c);
       settings.tidyProfiles = c->tidyProfiles;
     }
+    // The run works on a copy of the job's inputs, so that no handle lock is held while it runs: a spell
+    // check calls back into the program, which may ask the engine about this very job meanwhile.
+    JobHandle run;
+    run.flags = j->flags;
+    run.integers = j->integers;
+    run.strings = j->strings;
+    run.lines = j->lines;
+    run.responseHeaders = j->responseHeaders;
+    lock.unlock();
     RunOutcome outcome;
     try {
-      outcome = runJob(*j, settings);
+      outcome = runJob(run, settings);
     } catch (const std::bad_alloc&) {
       outcome.code = -4;
       outcome.detail = QStringLiteral("There is not enough memory to check this text.");
@@ -1024,6 +1033,9 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
       outcome.code = -6;
       outcome.detail = QStringLiteral("The check failed: %1").arg(QString::fromLocal8Bit(e.what()));
     }
+    lock.lock();
+    j->sourceLines = std::move(run.sourceLines);
+    j->hasSourceLines = run.hasSourceLines;
     if (outcome.code == 0 && outcome.result) {
       const int32_t id = handleTable().add(outcome.result);
       if (id >= 1) return id;

@@ -2,6 +2,7 @@
 // positions, joined words, the ignore rule, repeated words, counts and note, message options, the
 // failures without a spell checker, the callback lock across threads and parsers that misbehave.
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -31,6 +32,8 @@ struct Fake {
   std::u16string name;
 };
 Fake fake;
+// The program asking the engine something while one of its words is tested (null: nothing asked).
+std::function<void()> duringWordTest;
 
 struct Inside {
   Inside() {
@@ -58,6 +61,7 @@ intptr_t spell(const char16_t* text, int32_t code) {
     case 1:
       ++fake.wordTests;
       fake.tested.insert(text);
+      if (duringWordTest) duringWordTest();
       return known(text) ? 1 : 0;
     case 4: {
       const std::u16string w(text);
@@ -232,6 +236,20 @@ TEST_F(EngineSpelling, FailsWithoutASpellChecker) {
   const int32_t none = spellJob(kPage);
   EXPECT_EQ(e.RunJob(0, cfg, none, 0), -3);
   EXPECT_EQ(text(e.GetStringW(none, qel::kJobFailureDetail)), u"No spell checker available.");
+}
+
+TEST_F(EngineSpelling, TheProgramMayAskAboutTheRunningJobFromInsideTheCallback) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t job = spellJob(kPage);
+  int asked = 0;
+  duringWordTest = [&] {
+    e.GetStringW(job, qel::kJobFailureDetail);  // needs the job's own lock, which the run must not hold
+    ++asked;
+  };
+  const int32_t res = e.RunJob(0, cfg, job, 0);
+  duringWordTest = nullptr;
+  EXPECT_GE(res, 1);
+  EXPECT_GT(asked, 0);
 }
 
 TEST_F(EngineSpelling, MisbehavingParsersStillEndWithAResult) {
