@@ -101,7 +101,7 @@ void setAllDocumentsSavedCheck(AllDocumentsSavedCheck check);
 bool areAllDocumentsSaved(const AppOwnedList* documents);
 
 // One row of the engine state's inserter table: the defaults of a text inserter.
-struct InserterSpec {
+struct InserterEntry {
   int32_t id;
   const char16_t* caption;
   const char16_t* toolbarName;
@@ -118,5 +118,5 @@ struct AppFactories {
   std::function<AppOwned*()> editorOptions;
   std::function<AppOwned*()> updateCheck;
   std::function<AppOwned*()> batchJobOptions;
-  std::function<AppOwned*(const InserterSpec& spec)> inserter;
+  std::function<AppOwned*(const InserterEntry& entry)> inserter;
 };

@@ -16,7 +16,7 @@
 #include "platform/schemes/schemedocument.h"
 #include "platform/utf8text.h"
 
-const InserterSpec kInserterTable[5] = {
+const InserterEntry kInserterTable[5] = {
     {1, u"HTML Inserter", u"TagInserter", u"TagInserterMenuSPX", 100, 10, 300},
     {2, u"CSS Inserter", u"CSSInserter", u"CSSInserterMenuSPX", 150, 20, 300},
     {0x2000, u"User Inserter", u"UserInserter", u"UserInserterMenuSPX", 200, 30, 300},
@@ -53,7 +53,7 @@ bool userTempBase(std::string* folder) {
 
 }  // namespace
 
-volatileclass::volatileclass(const std::function<AppOwned*(const InserterSpec&)>& inserterFactory) {
+volatileclass::volatileclass(const std::function<AppOwned*(const InserterEntry&)>& inserterFactory) {
   openDocuments = new AppOwnedList(true);
   schemeDocument = std::make_unique<SchemeDocument>();
   tabSets = new ControlPairList(true);

@@ -96,7 +96,7 @@ class volatileclass {
   std::unique_ptr<SchemeDocument> schemeDocument;
 
   // inserterFactory makes the five inserters from their table rows; without it their slots stay null.
-  explicit volatileclass(const std::function<AppOwned*(const InserterSpec&)>& inserterFactory = {});
+  explicit volatileclass(const std::function<AppOwned*(const InserterEntry&)>& inserterFactory = {});
   ~volatileclass();
   volatileclass(const volatileclass&) = delete;
   volatileclass& operator=(const volatileclass&) = delete;
@@ -145,7 +145,7 @@ class volatileclass {
 };
 
 // The table of the five text inserters, in slot order.
-extern const InserterSpec kInserterTable[5];
+extern const InserterEntry kInserterTable[5];
 
 // Releases the end-tag element-name set's items and slot storage (the list object stays).
 void releaseEndTagElementSet(PointerArrayManagerT<SmallStrW>* set);

@@ -691,7 +691,7 @@ void UrlRecordW::clear() {
 
 namespace {
 
-// The shared list holds at most this many names besides the special schemes; a name past the
+// The shared list holds at most this many names besides the seven built-in schemes; a name past the
 // bound is held by the record itself, so that pages full of made-up schemes cannot grow the list
 // (and its look-ups) without end.
 constexpr size_t kMaxSharedSchemes = 4096;

@@ -12,7 +12,7 @@
 //
 // Scheme names are shared: a record points at one entry of a process-wide list that only grows,
 // guarded by its own lock, so such a `scheme` stays valid for the life of the program. The list
-// takes at most 4,096 names besides the special schemes; a name past that is held by the record.
+// takes at most 4,096 names besides the seven built-in schemes; a name past that is held by the record.
 // A record itself has no lock and belongs to one thread at a time.
 #pragma once
 

@@ -45,7 +45,7 @@ int32_t toIntOfText(std::u16string_view t) {
 // Formats value by a checked format; false when the format is not one the rule above allows.
 bool formatFloat(std::u16string_view format, double value, std::u16string& out) {
   std::u16string before, after;
-  std::string spec;
+  std::string conversion;
   bool seen = false;
   for (size_t i = 0; i < format.size(); ++i) {
     std::u16string& text = seen ? after : before;
@@ -59,17 +59,17 @@ bool formatFloat(std::u16string_view format, double value, std::u16string& out) 
       continue;
     }
     if (seen) return false;  // a second conversion
-    spec = "%";
+    conversion = "%";
     while (i < format.size() && (format[i] == u'-' || format[i] == u'+' || format[i] == u' ' || format[i] == u'#' ||
                                  format[i] == u'0'))
-      spec.push_back(static_cast<char>(format[i++]));
+      conversion.push_back(static_cast<char>(format[i++]));
     auto number = [&](int& n) {
       n = 0;
       size_t start = i;
       while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && i - start < 3)
         n = n * 10 + (format[i++] - u'0');
       if (i < format.size() && format[i] >= u'0' && format[i] <= u'9') n = 1000;  // too many digits
-      spec += std::to_string(n);
+      conversion += std::to_string(n);
       return i > start;
     };
     int width = 0, precision = 0;
@@ -78,7 +78,7 @@ bool formatFloat(std::u16string_view format, double value, std::u16string& out) 
       if (width > 64) return false;
     }
     if (i < format.size() && format[i] == u'.') {
-      spec.push_back('.');
+      conversion.push_back('.');
       ++i;
       number(precision);
       if (precision > 64) return false;
@@ -88,14 +88,14 @@ bool formatFloat(std::u16string_view format, double value, std::u16string& out) 
     const char16_t c = format[i];
     if (c != u'f' && c != u'F' && c != u'e' && c != u'E' && c != u'g' && c != u'G' && c != u'a' && c != u'A')
       return false;
-    spec.push_back(static_cast<char>(c));
+    conversion.push_back(static_cast<char>(c));
     seen = true;
   }
   if (!seen) return false;
   char text[256];
   locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   locale_t previous = c ? uselocale(c) : static_cast<locale_t>(0);
-  const int n = std::snprintf(text, sizeof text, spec.c_str(), value);
+  const int n = std::snprintf(text, sizeof text, conversion.c_str(), value);
   if (c) {
     uselocale(previous);
     freelocale(c);

@@ -31,7 +31,7 @@ inline QApplication* qtApp() {
 // The application object with the settings record, the editor options and the Batch Wizard's
 // default job options (plus the given inserter factory), made after the Qt application.
 inline std::unique_ptr<EditorApplication> makeSettingsApplication(
-    std::function<AppOwned*(const InserterSpec&)> inserter = {}) {
+    std::function<AppOwned*(const InserterEntry&)> inserter = {}) {
   qtApp();
   AppFactories f;
   addSettingsFactories(f);
@@ -55,9 +55,9 @@ class RecordingOwned : public AppOwned {
 
 class RecordingInserter : public RecordingOwned {
  public:
-  RecordingInserter(std::vector<std::string>* log, const InserterSpec& spec)
-      : RecordingOwned(log, "inserter" + std::to_string(spec.id)), spec(spec) {}
-  InserterSpec spec;
+  RecordingInserter(std::vector<std::string>* log, const InserterEntry& entry)
+      : RecordingOwned(log, "inserter" + std::to_string(entry.id)), entry(entry) {}
+  InserterEntry entry;
 };
 
 inline AppFactories recordingFactories(std::vector<std::string>* log) {
@@ -69,7 +69,7 @@ inline AppFactories recordingFactories(std::vector<std::string>* log) {
   f.editorOptions = [log] { return new RecordingOwned(log, "editorOptions"); };
   f.updateCheck = [log] { return new RecordingOwned(log, "updateCheck"); };
   f.batchJobOptions = [log] { return new RecordingOwned(log, "batchJobOptions"); };
-  f.inserter = [log](const InserterSpec& spec) { return new RecordingInserter(log, spec); };
+  f.inserter = [log](const InserterEntry& entry) { return new RecordingInserter(log, entry); };
   return f;
 }
 

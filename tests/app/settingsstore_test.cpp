@@ -30,10 +30,10 @@ std::u16string key(const std::u16string& below) { return below.empty() ? kRoot :
 
 class TestInserter : public AppOwned, public InserterSettingsFields {
  public:
-  explicit TestInserter(const InserterSpec& spec) {
-    top = spec.top;
-    left = spec.left;
-    width = spec.width;
+  explicit TestInserter(const InserterEntry& entry) {
+    top = entry.top;
+    left = entry.left;
+    width = entry.width;
   }
 };
 
@@ -49,7 +49,7 @@ class SettingsStore : public ::testing::Test {
 
   void start() {
     app.reset();
-    app = makeSettingsApplication([](const InserterSpec& spec) -> AppOwned* { return new TestInserter(spec); });
+    app = makeSettingsApplication([](const InserterEntry& entry) -> AppOwned* { return new TestInserter(entry); });
   }
   // Starts on a store that a first run has already filled (made once per test program; a first
   // run writes every value one by one).

@@ -51,16 +51,16 @@ TEST_F(EngineStateTest, ANewEngineStateHasItsStartValuesAndTheFiveInserters) {
     auto* inserter = static_cast<RecordingInserter*>(state.inserters->at(i));
     if (!inserter) continue;
     ASSERT_LT(i, 5u);
-    EXPECT_EQ(inserter->spec.id, ids[i]);
+    EXPECT_EQ(inserter->entry.id, ids[i]);
     ++found;
   }
   EXPECT_EQ(found, 5);
   auto* php = static_cast<RecordingInserter*>(state.inserters->at(4));
-  EXPECT_EQ(std::u16string(php->spec.caption), u"PHP Inserter");
-  EXPECT_EQ(std::u16string(php->spec.menuName), u"PHPInserterMenuSPX");
-  EXPECT_EQ(php->spec.top, 300);
-  EXPECT_EQ(php->spec.left, 50);
-  EXPECT_EQ(php->spec.width, 300);
+  EXPECT_EQ(std::u16string(php->entry.caption), u"PHP Inserter");
+  EXPECT_EQ(std::u16string(php->entry.menuName), u"PHPInserterMenuSPX");
+  EXPECT_EQ(php->entry.top, 300);
+  EXPECT_EQ(php->entry.left, 50);
+  EXPECT_EQ(php->entry.width, 300);
 }
 
 TEST_F(EngineStateTest, WithoutAnInserterFactoryTheSlotsStayEmpty) {
