@@ -6,6 +6,7 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
 
 int main(int argc, char** argv) {
   try {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     addSettingsFactories(services.factories);
     StartupRoutine startup;
     services.startup = &startup;
+    MainWindowFactoryImpl mainWindow;
+    services.mainWindow = &mainWindow;
     OrvaneApplication application(argc, argv);
     // The document layer: lexers from the loaded scheme files, the open documents' saved state.
     installDocumentLayer();

@@ -1,0 +1,679 @@
+// The main window's construction, start-up wiring and destruction.
+#include "editor/mainwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/cursorguard.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/filetypes.h"
+#include "app/formplacement.h"
+#include "app/messagewindow.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainenginecalls.h"
+#include "editor/spellcheckcomponent.h"
+#include "platform/registry.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+TQELQEForm* gMainForm = nullptr;
+TQELQEForm::EngineLoader gEngineLoader;
+QPointer<TQELEditorMessageWindow> editorMessageWindow;
+
+volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
+
+template <class W>
+W* named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QWidget* sheet(QTabWidget* pages, const char* name, const char* caption) {
+  auto* page = named(new QWidget, name);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  pages->addTab(page, QString::fromLatin1(caption));
+  return page;
+}
+
+QTreeWidget* listView(QWidget* parent, const char* name, const QStringList& columns) {
+  auto* view = named(new QTreeWidget(parent), name);
+  view->setRootIsDecorated(false);
+  view->setColumnCount(int(columns.size()));
+  view->setHeaderLabels(columns);
+  if (parent && parent->layout()) parent->layout()->addWidget(view);
+  return view;
+}
+
+QTreeWidget* treeView(QWidget* parent, const char* name) {
+  auto* view = named(new QTreeWidget(parent), name);
+  view->setHeaderHidden(true);
+  if (parent && parent->layout()) parent->layout()->addWidget(view);
+  return view;
+}
+
+// A round mark of one colour, the images of the designed lists.
+QIcon dotIcon(QColor color, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(color);
+  painter.setPen(color.darker(140));
+  painter.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+  return QIcon(pixmap);
+}
+
+void fillDots(ImageList* list) {
+  // Errors, warnings, messages, comments, none.
+  static const QColor kColors[] = {QColor(220, 0, 0), QColor(240, 180, 0), QColor(0, 90, 200), QColor(0, 150, 0),
+                                   QColor(160, 160, 160)};
+  for (const QColor& c : kColors) list->images.append(dotIcon(c, list->imageSize.width()));
+}
+
+void fillStandardIcons(ImageList* list) {
+  static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_FileIcon,         QStyle::SP_DialogOpenButton,
+                                                   QStyle::SP_DialogSaveButton, QStyle::SP_DialogCloseButton,
+                                                   QStyle::SP_DialogHelpButton, QStyle::SP_FileDialogDetailedView};
+  for (QStyle::StandardPixmap p : kIcons) list->images.append(QApplication::style()->standardIcon(p));
+}
+
+void setSplitterPercent(QSplitter* splitter, int percent) {
+  if (!splitter || splitter->count() < 2) return;
+  percent = std::clamp(percent, 0, 100);
+  splitter->setSizes({percent * 100, (100 - percent) * 100});
+}
+
+void deleteTagText(QAction* action) {
+  auto* text = static_cast<StrStoreW*>(action->data().value<void*>());
+  delete text;
+  action->setData(QVariant());
+}
+
+}  // namespace
+
+ImageList::ImageList(const char* name, QSize size, QObject* parent) : QObject(parent), imageSize(size) {
+  setObjectName(QString::fromLatin1(name));
+}
+
+void ImageList::assign(const ImageList& other) {
+  imageSize = other.imageSize;
+  images = other.images;
+}
+
+ImageList* smallImagesOf(const QObject* view) {
+  return view ? qobject_cast<ImageList*>(view->property("smallImages").value<QObject*>()) : nullptr;
+}
+
+void setSmallImages(QObject* view, ImageList* images) {
+  if (view) view->setProperty("smallImages", QVariant::fromValue<QObject*>(images));
+}
+
+TQELQEForm* mainForm() { return gMainForm; }
+
+void widenNarrowColumn(QTreeWidget* view, int column) {
+  if (!view || column >= view->columnCount()) return;
+  if (view->columnWidth(column) <= 41) view->setColumnWidth(column, scaleForDpi(42));
+}
+
+TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
+  // Steps 1 and 2: the designed controls and the private state; the global pointer before anything
+  // that could need it.
+  setObjectName(QStringLiteral("QELQEForm"));
+  setWindowTitle(QString::fromUtf16(u"Orvane"));
+  gMainForm = this;
+  try {
+    openDialog = new QFileDialog(this);
+    openDialog->setObjectName(QStringLiteral("openDialog"));
+    buildImageLists();
+    buildMenusAndToolbars();
+    buildEditorArea();
+    buildResultsWindow();
+    buildDockablePanels();
+    buildStatusBar();
+    Timer1 = named(new QTimer(this), "Timer1");
+    Timer1->setInterval(2000);
+    SaveDialog = named(new QFileDialog(this), "SaveDialog");
+    idleTasks = std::make_unique<IdleTasks>(this, this);
+    setMainFormServices(this);
+    setExitSequenceHost(this);
+    setDeferredCommandHandler(this);
+
+    // Step 3: the hourglass for the rest of the construction.
+    constructionCursor_ = std::make_unique<CursorStateGuard>(nullptr, CursorStateGuard::kScreenCursor);
+    constructionCursor_->showWaitCursor();
+    // Step 4: under construction, splash. Step 5: resize and show handlers wait for step 36.
+    volatileclass* state = engineState();
+    if (state) state->setStateFlags(volatileclass::kStartingUp);
+    showSplashForm();
+    // Step 6.
+    splashStatus(u"Entering main form constructor...");
+    EditorSettings* settings = appSettings();
+    // Step 7: splitters.
+    if (settings) {
+      setSplitterPercent(LMDEditsSplitter, settings->EditorSplitPositionV16);
+      setSplitterPercent(StructureSplitter, settings->StructureSplitPositionV16);
+      setSplitterPercent(ScratchSplitter, settings->ScratchPadSplitPositionV16);
+    }
+    // Step 8: the find bar. Steps 9, 10 and 13 have nothing to do on this platform.
+    SearchPanelMain->hide();
+    // Step 11.
+    structureDocument = new EditDocument(this);
+    structureDocument->setObjectName(QStringLiteral("structureDocument"));
+    structureDocument->setText(u"Validate the document (F6) to see the structure.");
+    // Step 12.
+    WBOpenCombo->setCompleter(nullptr);
+    // Step 14.
+    dynamicHelpCaretLine = -1;
+    dynamicHelpCaretColumn = -1;
+    // Step 15: bounds fitted onto the screen.
+    if (settings) {
+      setFormBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
+                            &settings->MainFormHeight);
+    }
+    // Step 16: the spell checker.
+    configureSpellChecker();
+    // Steps 17 and 18.
+    splashStatus(u"Initializing editors and other controls...");
+    defaultValidationModeItem = new QMenu(MainToolbarSPX);
+    defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
+    // Step 20: the list views empty, without hot tracking.
+    for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView}) {
+      view->clear();
+      view->setMouseTracking(false);
+    }
+    // Step 21: the edit views.
+    activeEditView_ = LMDEdit1;
+    LMDStructureEdit->setViewReadOnly(true);
+    LMDStructureEdit2->setViewReadOnly(true);
+    ResultsMessageEdit->setViewReadOnly(true);
+    // Steps 23 and 24: the document tab sets.
+    buildTabSets();
+    setUpPanes();
+    // Steps 25 and 26: the end-tag elements are built by the engine state; the file types.
+    splashStatus(u"Initializing syntax parsers...");
+    if (state && state->fileTypes) {
+      addBuiltInFileTypes(state->fileTypes);
+      loadParserSchemes(state->fileTypes, state->schemeDocument.get());
+    }
+    // Step 27.
+    splashStatus(u"Initializing other properties...");
+    OstrelSubmenu->menuAction()->setVisible(false);
+    OstrelSubmenu->setEnabled(false);
+    // Step 28: the toolbars may be dragged.
+    for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setMovable(true);
+    // Step 29: the stored layout of toolbars and panels.
+    restoreInterfaceLayout();
+    // Step 30.
+    if (!smallImagesOf(OpenedListView)) setSmallImages(OpenedListView, SystemImageList);
+    if (settings) {
+      setSplitterPercent(Shell1Splitter, settings->HorzSplit2PositionV16);
+      setSplitterPercent(Shell2Splitter, settings->HorzSplit2Position2V16);
+    }
+    // Step 31: the recent lists.
+    splashStatus(u"Updating menus...");
+    if (settings && editorApplication && editorApplication->registry) {
+      settings->Reopen.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER, IdleTasks::kReopenKey, 15, 0);
+      settings->ReopenFolders.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER,
+                                               IdleTasks::kReopenFoldersKey, 15, 0);
+    }
+    // Step 32: sizes.
+    applyDesignedSizes();
+    // Step 33.
+    if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized)) setWindowState(Qt::WindowMaximized);
+    // Step 34.
+    if (state) state->viewSettingsGate = 1;
+    applyViewSettings(10);
+    // Step 35.
+    if (settings && (settings->Flags40 & EditorSettings::kFullScreen))
+      volatileclass::postCommand(state, u"-IFACETIPFLAGFULLSCREEN", volatileclass::kPostUnique);
+    // Step 36.
+    if (state) state->clearStateFlags(volatileclass::kStartingUp);
+    // Step 37.
+    loadEngineAtStart();
+  } catch (...) {
+    // The engine state outlives this window: its records must not point at the strips that go now.
+    if (volatileclass* state = engineState(); state && state->tabSets) {
+      for (uint32_t i = state->tabSets->inarray; i-- > 0;) {
+        ControlPairRecord* record = state->tabSets->items[i];
+        if (record && (record->tabControl == LMDTabControl1 || record->tabControl == LMDTabControl2))
+          state->tabSets->removeAt(i);
+      }
+    }
+    freeOwnedState();
+    throw;
+  }
+  // Step 38: visible; the hourglass guard ends.
+  show();
+  constructionCursor_.reset();
+}
+
+void TQELQEForm::buildImageLists() {
+  V11EditorIcons = new ImageList("V11EditorIcons", QSize(16, 16), this);
+  V11EditorIcons32x32 = new ImageList("V11EditorIcons32x32", QSize(32, 32), this);
+  ResultsWindowTabImages = new ImageList("ResultsWindowTabImages", QSize(16, 16), this);
+  ResultsWindowTabImages20x20 = new ImageList("ResultsWindowTabImages20x20", QSize(20, 20), this);
+  ResultsWindowMessageImages = new ImageList("ResultsWindowMessageImages", QSize(16, 16), this);
+  ResultsWindowMessageImages24x24 = new ImageList("ResultsWindowMessageImages24x24", QSize(24, 24), this);
+  SystemImageList = new ImageList("SystemImageList", QSize(16, 16), this);
+  fillStandardIcons(V11EditorIcons);
+  fillStandardIcons(V11EditorIcons32x32);
+  fillStandardIcons(SystemImageList);
+  for (ImageList* list :
+       {ResultsWindowTabImages, ResultsWindowTabImages20x20, ResultsWindowMessageImages, ResultsWindowMessageImages24x24})
+    fillDots(list);
+}
+
+void TQELQEForm::buildMenusAndToolbars() {
+  EditorMainMenuSPX = named(new QMenuBar(this), "EditorMainMenuSPX");
+  setMenuBar(EditorMainMenuSPX);
+  FileMenu = named(EditorMainMenuSPX->addMenu(tr("&File")), "FileMenu");
+  EditMenu = named(EditorMainMenuSPX->addMenu(tr("&Edit")), "EditMenu");
+  ViewMenu = named(EditorMainMenuSPX->addMenu(tr("&View")), "ViewMenu");
+  OptionsMenu = named(EditorMainMenuSPX->addMenu(tr("&Options")), "OptionsMenu");
+  ToolsMenu = named(EditorMainMenuSPX->addMenu(tr("&Tools")), "ToolsMenu");
+  HelpMenu = named(EditorMainMenuSPX->addMenu(tr("&Help")), "HelpMenu");
+  OstrelSubmenu = named(EditorMainMenuSPX->addMenu(QStringLiteral("Ostrel")), "OstrelSubmenu");
+  FileOpenFromRecentFolder = named(FileMenu->addMenu(tr("Open from Recent Folder")), "FileOpenFromRecentFolder");
+  FileSaveAsToRecentFolder = named(FileMenu->addMenu(tr("Save As to Recent Folder")), "FileSaveAsToRecentFolder");
+  EditToggleBookmark = named(EditMenu->addMenu(tr("Toggle Bookmark")), "EditToggleBookmark");
+  EditGotoBookmark = named(EditMenu->addMenu(tr("Go to Bookmark")), "EditGotoBookmark");
+  HelpContents = HelpMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Contents"));
+  HelpContents->setObjectName(QStringLiteral("HelpContents"));
+  EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
+  GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
+  ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
+
+  // The top toolbar area is the menu bar's dock; the editor toolbar starts a row of its own.
+  MainToolbarSPX = named(new QToolBar(tr("Main"), this), "MainToolbarSPX");
+  FileToolbarSPX = named(new QToolBar(tr("File"), this), "FileToolbarSPX");
+  EditorToolbarSPX = named(new QToolBar(tr("Editor"), this), "EditorToolbarSPX");
+  addToolBar(Qt::TopToolBarArea, FileToolbarSPX);
+  addToolBar(Qt::TopToolBarArea, MainToolbarSPX);
+  addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, EditorToolbarSPX);
+  for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setIconSize(QSize(16, 16));
+}
+
+void TQELQEForm::buildEditorArea() {
+  EditorAndResultsPanel = named(new QWidget(this), "EditorAndResultsPanel");
+  auto* outer = new QVBoxLayout(EditorAndResultsPanel);
+  outer->setContentsMargins(0, 0, 0, 0);
+  EditorResultsSplitter = named(new QSplitter(Qt::Vertical, EditorAndResultsPanel), "EditorResultsSplitter");
+  outer->addWidget(EditorResultsSplitter);
+  setCentralWidget(EditorAndResultsPanel);
+
+  MainPageControl = named(new QTabWidget(EditorResultsSplitter), "MainPageControl");
+  MainPageControl->setTabPosition(QTabWidget::South);
+  LMDEditorsSheet = sheet(MainPageControl, "LMDEditorsSheet", "Editor");
+  PreviewSheet = sheet(MainPageControl, "PreviewSheet", "Preview");
+  PreviewDock = named(new QWidget(PreviewSheet), "PreviewDock");
+  PreviewSheet->layout()->addWidget(PreviewDock);
+  BrowserSheet = sheet(MainPageControl, "BrowserSheet", "Browser");
+  BrowserDock = named(new QWidget(BrowserSheet), "BrowserDock");
+  BrowserSheet->layout()->addWidget(BrowserDock);
+  VertPreviewSheet = sheet(MainPageControl, "VertPreviewSheet", "Preview (Split Vertically)");
+  HorzPreviewSheet = sheet(MainPageControl, "HorzPreviewSheet", "Preview (Split Horizontally)");
+  lastEditorPage = nullptr;
+
+  LMDEditsSplitter = named(new QSplitter(Qt::Horizontal, LMDEditorsSheet), "LMDEditsSplitter");
+  LMDEditorsSheet->layout()->addWidget(LMDEditsSplitter);
+  SearchPanelMain = named(new QWidget(LMDEditorsSheet), "SearchPanelMain");
+  LMDEditorsSheet->layout()->addWidget(SearchPanelMain);
+
+  struct TabSetWidgets {
+    QWidget** container;
+    DocumentTabBar** tabs;
+    QWidget** panel;
+    EditView** view;
+    const char *containerName, *tabsName, *panelName, *viewName;
+  };
+  const TabSetWidgets sets[] = {
+      {&TabControl1Container, &LMDTabControl1, &TabControl1Panel, &LMDEdit1, "TabControl1Container", "LMDTabControl1",
+       "TabControl1Panel", "LMDEdit1"},
+      {&TabControl2Container, &LMDTabControl2, &TabControl2Panel, &LMDEdit2, "TabControl2Container", "LMDTabControl2",
+       "TabControl2Panel", "LMDEdit2"}};
+  for (const TabSetWidgets& set : sets) {
+    *set.container = named(new QWidget(LMDEditsSplitter), set.containerName);
+    auto* layout = new QVBoxLayout(*set.container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    *set.tabs = named(new DocumentTabBar(*set.container), set.tabsName);
+    layout->addWidget(*set.tabs);
+    *set.panel = named(new QWidget(*set.container), set.panelName);
+    layout->addWidget(*set.panel, 1);
+    auto* panelLayout = new QVBoxLayout(*set.panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    *set.view = named(new EditView(*set.panel), set.viewName);
+    panelLayout->addWidget(*set.view);
+  }
+  MasterEditDocument = new EditDocument(this);
+  MasterEditDocument->setObjectName(QStringLiteral("MasterEditDocument"));
+  LMDEdit1->setEditDocument(MasterEditDocument);
+  LMDEdit2->setEditDocument(MasterEditDocument);
+  // The second tab set shows only when the split view is on.
+  TabControl2Container->hide();
+}
+
+void TQELQEForm::buildResultsWindow() {
+  ResultsPanel = named(new QWidget(EditorResultsSplitter), "ResultsPanel");
+  ResultsPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* layout = new QVBoxLayout(ResultsPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ResultsPageControl = named(new QTabWidget(ResultsPanel), "ResultsPageControl");
+  layout->addWidget(ResultsPageControl);
+  const QStringList messageColumns = {tr("Type"), tr("Line"), tr("Message")};
+  MessagesSheet = sheet(ResultsPageControl, "MessagesSheet", "Main");
+  MessagesPanel = named(new QLabel(MessagesSheet), "MessagesPanel");
+  MessagesPanel->setTextFormat(Qt::PlainText);
+  MessagesSheet->layout()->addWidget(MessagesPanel);
+  ResultsListView = listView(MessagesSheet, "ResultsListView", messageColumns);
+  ErrorsSheet = sheet(ResultsPageControl, "ErrorsSheet", "Errors");
+  ResultsErrorsListView = listView(ErrorsSheet, "ResultsErrorsListView", messageColumns);
+  WarningsSheet = sheet(ResultsPageControl, "WarningsSheet", "Warnings");
+  ResultsWarningsListView = listView(WarningsSheet, "ResultsWarningsListView", messageColumns);
+  LineSheet = sheet(ResultsPageControl, "LineSheet", "Line");
+  ResultsLineListView = listView(LineSheet, "ResultsLineListView", messageColumns);
+  GroupedSheet = sheet(ResultsPageControl, "GroupedSheet", "Grouped");
+  ResultsTreeViewNew = treeView(GroupedSheet, "ResultsTreeViewNew");
+  AccessibilitySheet = sheet(ResultsPageControl, "AccessibilitySheet", "Accessibility");
+  AccessibilityTreeView = treeView(AccessibilitySheet, "AccessibilityTreeView");
+  StylesSheet = sheet(ResultsPageControl, "StylesSheet", "Styles");
+  StyleMessagesTreeView = treeView(StylesSheet, "StyleMessagesTreeView");
+  LinksSheet = sheet(ResultsPageControl, "LinksSheet", "Links");
+  LinksPanel = named(new QLabel(LinksSheet), "LinksPanel");
+  LinksPanel->setTextFormat(Qt::PlainText);
+  LinksSheet->layout()->addWidget(LinksPanel);
+  LinksListView = listView(LinksSheet, "LinksListView", {tr("Link"), tr("Line"), tr("Status")});
+  StructureSheet = sheet(ResultsPageControl, "StructureSheet", "Structure");
+  StructureSplitter = named(new QSplitter(Qt::Horizontal, StructureSheet), "StructureSplitter");
+  StructureSheet->layout()->addWidget(StructureSplitter);
+  LMDStructureEdit = named(new EditView(StructureSplitter), "LMDStructureEdit");
+  TagCountListView = named(new QTreeWidget(StructureSplitter), "TagCountListView");
+  TagCountListView->setRootIsDecorated(false);
+  TagCountListView->setHeaderLabels({tr("Tag"), tr("Count")});
+  ScratchSheet = sheet(ResultsPageControl, "ScratchSheet", "Scratch");
+  ScratchSplitter = named(new QSplitter(Qt::Horizontal, ScratchSheet), "ScratchSplitter");
+  ScratchSheet->layout()->addWidget(ScratchSplitter);
+  LMDScratchPad1Edit = named(new EditView(ScratchSplitter), "LMDScratchPad1Edit");
+  LMDScratchPad2Edit = named(new EditView(ScratchSplitter), "LMDScratchPad2Edit");
+  LMDScratchPad1EditDoc = new EditDocument(this);
+  LMDScratchPad1EditDoc->setObjectName(QStringLiteral("LMDScratchPad1EditDoc"));
+  LMDScratchPad2EditDoc = new EditDocument(this);
+  LMDScratchPad2EditDoc->setObjectName(QStringLiteral("LMDScratchPad2EditDoc"));
+  LMDScratchPad1Edit->setEditDocument(LMDScratchPad1EditDoc);
+  LMDScratchPad2Edit->setEditDocument(LMDScratchPad2EditDoc);
+  EditorResultsSplitter->setStretchFactor(0, 1);
+  EditorResultsSplitter->setStretchFactor(1, 0);
+}
+
+void TQELQEForm::buildDockablePanels() {
+  auto panel = [this](QDockWidget** dock, const char* name, const QString& caption, Qt::DockWidgetArea area) {
+    *dock = named(new QDockWidget(caption, this), name);
+    addDockWidget(area, *dock);
+    (*dock)->hide();
+  };
+  panel(&MessagePanelSPX, "MessagePanelSPX", tr("Message Window"), Qt::BottomDockWidgetArea);
+  ResultsMessageEdit = named(new EditView(MessagePanelSPX), "ResultsMessageEdit");
+  MessagePanelSPX->setWidget(ResultsMessageEdit);
+  panel(&Shell1DockablePanelSPX, "Shell1DockablePanelSPX", tr("File Browser"), Qt::LeftDockWidgetArea);
+  Shell1Splitter = named(new QSplitter(Qt::Vertical, Shell1DockablePanelSPX), "Shell1Splitter");
+  Shell1DockablePanelSPX->setWidget(Shell1Splitter);
+  panel(&Shell2DockablePanelSPX, "Shell2DockablePanelSPX", tr("File Browser 2"), Qt::LeftDockWidgetArea);
+  Shell2Splitter = named(new QSplitter(Qt::Vertical, Shell2DockablePanelSPX), "Shell2Splitter");
+  Shell2DockablePanelSPX->setWidget(Shell2Splitter);
+  panel(&OpenDockablePanelSPX, "OpenDockablePanelSPX", tr("Open Documents"), Qt::RightDockWidgetArea);
+  OpenedListView = named(new QTreeWidget(OpenDockablePanelSPX), "OpenedListView");
+  OpenedListView->setRootIsDecorated(false);
+  OpenedListView->setHeaderLabels({tr("Name"), tr("Results"), tr("Parser"), tr("Full Name")});
+  OpenDockablePanelSPX->setWidget(OpenedListView);
+  panel(&StructureDockablePanelSPX, "StructureDockablePanelSPX", tr("Document Structure"), Qt::RightDockWidgetArea);
+  LMDStructureEdit2 = named(new EditView(StructureDockablePanelSPX), "LMDStructureEdit2");
+  StructureDockablePanelSPX->setWidget(LMDStructureEdit2);
+  panel(&WebBrowserPanelSPX, "WebBrowserPanelSPX", tr("Web Browser"), Qt::RightDockWidgetArea);
+  WBMainPanel = named(new QWidget(WebBrowserPanelSPX), "WBMainPanel");
+  auto* layout = new QVBoxLayout(WBMainPanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QToolBar(WBMainPanel);
+  WBOpenCombo = named(new QComboBox(bar), "WBOpenCombo");
+  WBOpenCombo->setEditable(true);
+  WBOpenCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  bar->addWidget(WBOpenCombo);
+  WBStopBtn = bar->addAction(QApplication::style()->standardIcon(QStyle::SP_BrowserStop), tr("Stop"));
+  WBStopBtn->setObjectName(QStringLiteral("WBStopBtn"));
+  layout->addWidget(bar);
+  layout->addStretch(1);
+  WBStatusBar = named(new QStatusBar(WBMainPanel), "WBStatusBar");
+  layout->addWidget(WBStatusBar);
+  WebBrowserPanelSPX->setWidget(WBMainPanel);
+}
+
+void TQELQEForm::buildStatusBar() {
+  TBXStatusBar = named(new QStatusBar(this), "TBXStatusBar");
+  setStatusBar(TBXStatusBar);
+  auto label = [this](const char* name, const char* caption) {
+    auto* item = named(new QLabel(QString::fromLatin1(caption), TBXStatusBar), name);
+    item->setTextFormat(Qt::PlainText);
+    return item;
+  };
+  auto separator = [this] {
+    auto* line = new QFrame(TBXStatusBar);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+  };
+  DocLocationStatusBarLabel = label("DocLocationStatusBarLabel", "1: 1");
+  EditorStatusBarInsOvrLabel = label("EditorStatusBarInsOvrLabel", "INS");
+  DocModifiedStatusBarLabel = label("DocModifiedStatusBarLabel", "CHANGED");
+  StatusTextStatusBarLabel = label("StatusTextStatusBarLabel", "Status bar text.");
+  StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  StatusTextStatusBarLabel->setMinimumWidth(1);
+  StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  const QList<QWidget*> items = {DocLocationStatusBarLabel, separator(), EditorStatusBarInsOvrLabel, separator(),
+                                 DocModifiedStatusBarLabel, separator(), StatusTextStatusBarLabel};
+  for (int i = 0; i < items.size(); ++i) TBXStatusBar->addWidget(items[i], i == 6 ? 1 : 0);
+}
+
+void TQELQEForm::buildTabSets() {
+  volatileclass* state = engineState();
+  struct Set {
+    DocumentTabBar* tabs;
+    QWidget* panel;
+    EditView* view;
+  };
+  for (const Set& set : {Set{LMDTabControl1, TabControl1Panel, LMDEdit1}, Set{LMDTabControl2, TabControl2Panel, LMDEdit2}}) {
+    set.view->setProperty("tag", QVariant::fromValue<QObject*>(set.tabs));
+    if (!state || !state->tabSets) continue;
+    auto* record = new ControlPairRecord;
+    initControlPairRecord(record, set.tabs, set.panel);
+    record->documents = state->openDocuments;
+    record->editView = set.view;
+    set.tabs->setProperty("tag", QVariant::fromValue<void*>(record));
+    state->tabSets->add(record);
+  }
+}
+
+void TQELQEForm::setUpPanes() {
+  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
+    while (tabs->count() > 0) tabs->removeTab(0);
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  }
+}
+
+void TQELQEForm::configureSpellChecker() {
+  EditorApplication* app = editorApplication;
+  if (!app) return;
+  try {
+    const std::string userFolder = orvane::platform::utf16ToUtf8(app->userFolder.view()).value_or(std::string());
+    const std::string programFolder =
+        orvane::platform::utf16ToUtf8(app->programFolder.view()).value_or(std::string());
+    AddictSpell = new SpellCheckComponent(userFolder, programFolder, this);
+    AddictSpell->setObjectName(QStringLiteral("AddictSpell"));
+  } catch (const std::exception&) {
+    // Without a spell checker the steps that concern it are skipped.
+    AddictSpell = nullptr;
+  }
+}
+
+void TQELQEForm::restoreInterfaceLayout() {
+  TRegistry registry;
+  if (!registry.openKeyReadOnly(kInterfaceKey)) return;
+  if (registry.getDataType(kLayoutValue) != TRegDataType::rdBinary) return;
+  const std::string bytes = registry.readBinaryData(kLayoutValue);
+  restoreState(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+void TQELQEForm::applyDesignedSizes() {
+  EditorSettings* settings = appSettings();
+  ResultsPanel->setMinimumHeight(scaleForDpi(150));
+  if (settings) {
+    const int height = std::max(settings->HorzSplit1Position, ResultsPanel->minimumHeight());
+    const int total = std::max(EditorResultsSplitter->height(), height + scaleForDpi(200));
+    EditorResultsSplitter->setSizes({total - height, height});
+  }
+  if (isHighDpiScreen()) {
+    V11EditorIcons->assign(*V11EditorIcons32x32);
+    ResultsWindowTabImages->assign(*ResultsWindowTabImages20x20);
+    ResultsWindowMessageImages->assign(*ResultsWindowMessageImages24x24);
+  }
+  TagCountListView->setMinimumWidth(scaleForDpi(50));
+  LMDScratchPad1Edit->setMinimumWidth(scaleForDpi(50));
+  LinksListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LinksListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  WebBrowserPanelSPX->setWindowTitle(tr("Web Browser Window"));
+  MessagePanelSPX->setWindowTitle(tr("Message Window"));
+  ResultsListView->setColumnWidth(1, 41);
+  ResultsLineListView->setColumnWidth(1, 41);
+  widenNarrowColumn(ResultsListView, 1);
+  widenNarrowColumn(ResultsLineListView, 1);
+}
+
+void TQELQEForm::loadEngineAtStart() {
+  volatileclass* state = engineState();
+  if (!state) return;
+  if (!state->engineModule) {
+    // A failure has been reported, the queue emptied and "-Quit" posted: the first idle pass closes.
+    const int loaded = gEngineLoader ? gEngineLoader(state, this) : volatileclass::loadEngineDLL(state, this);
+    if (loaded < 0) return;
+  }
+  if (!state->engineModule) throw Exception(kCannotLoadEngine);
+  engineSetApplicationWindow(this);
+}
+
+void TQELQEForm::setEngineLoaderForTesting(EngineLoader loader) { gEngineLoader = std::move(loader); }
+
+void TQELQEForm::setUpMainWindowAtStart() {
+  // Step 1: the hidden message window, owned by this window.
+  if (!editorMessageWindow) editorMessageWindow = new TQELEditorMessageWindow(this);
+  // Steps 2 and 3: the encoding list is built on first use; the application's icon.
+  if (isDpiAbove96()) setWindowIcon(QApplication::windowIcon());
+  // Step 4: caption and view settings.
+  applyViewSettings(0);
+  // Step 5.
+  setUpResultsImageLists();
+  // Step 7: dropped files.
+  setAcceptDrops(true);
+}
+
+void TQELQEForm::setUpResultsImageLists() {
+  setSmallImages(ResultsListView, ResultsWindowMessageImages);
+  setSmallImages(LinksListView, ResultsWindowMessageImages);
+  setSmallImages(ResultsLineListView, smallImagesOf(ResultsListView));
+  ResultsPageControl->setIconSize(ResultsWindowTabImages->imageSize);
+  const QIcon none = ResultsWindowTabImages->images.value(4);
+  ResultsPageControl->setTabIcon(ResultsPageControl->indexOf(MessagesSheet), none);
+  ResultsPageControl->setTabIcon(ResultsPageControl->indexOf(LinksSheet), none);
+  setSmallImages(ResultsPageControl, ResultsWindowTabImages);
+  for (QTreeWidget* tree : {ResultsTreeViewNew, StyleMessagesTreeView, AccessibilityTreeView}) {
+    auto* html = new ImageList("htmlImages", QSize(16, 16), this);
+    tree->setProperty("htmlImages", QVariant::fromValue<QObject*>(html));
+    auto* own = new ImageList("images", smallImagesOf(ResultsListView)->imageSize, this);
+    own->assign(*smallImagesOf(ResultsListView));
+    setSmallImages(tree, own);
+  }
+}
+
+void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
+  if (!submenu) return;
+  const QList<QAction*> actions = submenu->actions();
+  for (qsizetype i = actions.size() - 1; i >= 0; --i) {
+    QAction* action = actions[i];
+    deleteTagText(action);
+    submenu->removeAction(action);
+    if (action->parent() == submenu) delete action;
+  }
+}
+
+void TQELQEForm::applyViewSettings(int what) {
+  volatileclass* state = engineState();
+  if (!state || !state->viewSettingsGate) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  // The least form: results area, status bar, main toolbar and the Message Window.
+  ResultsPanel->setVisible((settings->Flags40 & EditorSettings::kResultsWindow) != 0);
+  TBXStatusBar->setVisible((settings->Flags40 & EditorSettings::kStatusBar) != 0);
+  MainToolbarSPX->setVisible((settings->Flags40 & EditorSettings::kMainToolbar) != 0);
+  MessagePanelSPX->setVisible((settings->Flags3 & EditorSettings::kMessageWindow) != 0);
+}
+
+void TQELQEForm::freeOwnedState() noexcept {
+  if (ResultsPageControl) ResultsPageControl->disconnect(this);
+  activeEditView_ = nullptr;
+  saveAllEncoding.reset();
+  if (idleTasks) deleteAll(idleTasks->pendingDocuments);
+  idleTasks.reset();
+  hintText.setString(nullptr);
+  dynamicHelpLine.setString(nullptr);
+  dynamicHelpName.setString(nullptr);
+  mainCaptionText.setString(nullptr);
+  lastReplaceAllResults.setString(nullptr);
+  constructionCursor_.reset();
+  if (mainFormServices() == this) setMainFormServices(nullptr);
+  if (exitSequenceHost() == this) setExitSequenceHost(nullptr);
+  setDeferredCommandHandler(nullptr);
+  if (gMainForm == this) gMainForm = nullptr;
+}
+
+TQELQEForm::~TQELQEForm() {
+  // Step 1: no handler runs on a half-destroyed window.
+  if (ResultsPageControl) ResultsPageControl->disconnect(this);
+  activeEditView_ = nullptr;
+  // Step 2: the application's members first (the engine state clears the tab controls' tags).
+  if (editorApplication) editorApplication->freeMembers();
+  // Step 4: the recent-folder submenus.
+  clearSubmenuItems(FileOpenFromRecentFolder);
+  clearSubmenuItems(FileSaveAsToRecentFolder);
+  // Steps 5 to 8.
+  freeOwnedState();
+  // Step 9: the designed components go with the QMainWindow.
+}
+
+QWidget* MainWindowFactoryImpl::createMainWindow() { return new TQELQEForm(nullptr); }
+
+void MainWindowFactoryImpl::setUpMainWindowAtStart(QWidget* window) {
+  if (auto* form = qobject_cast<TQELQEForm*>(window)) form->setUpMainWindowAtStart();
+}

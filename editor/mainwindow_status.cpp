@@ -1,0 +1,165 @@
+// The main window's status text: the one place where short messages reach the user without a
+// dialog. A flag word chooses plain, red, green or navy text, a beep, tags removed, the caption
+// mirrored, or an update notice that is also shown once in a box; an emphasised text is held for
+// two seconds against routine texts that follow it.
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+#include "app/debuglog.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+// Flag bits of setStatusBarText.
+constexpr unsigned kClear = 0x1;
+constexpr unsigned kRed = 0x2;
+constexpr unsigned kGreen = 0x4;
+constexpr unsigned kNavy = 0x8;
+constexpr unsigned kBeep = 0x10;
+constexpr unsigned kStripTags = 0x20;
+constexpr unsigned kRemember = 0x40;
+constexpr unsigned kNoticeBox = 0x80;
+constexpr unsigned kCaption = 0x100;
+constexpr double kHoldSeconds = 2.0;
+constexpr int kNoticeDays = 21;
+
+bool statusTextHeld = false;
+unsigned lastStatusFlags = 0;
+std::function<uint64_t()> tickSource;
+std::function<void()> beepHook;
+
+uint64_t currentTick() {
+  if (tickSource) return tickSource();
+  return editorApplication ? editorApplication->tickCount() : 0;
+}
+
+void beep() {
+  if (beepHook)
+    beepHook();
+  else
+    QApplication::beep();
+}
+
+// The debug log never carries a password: the user info of any address goes.
+std::u16string withoutUserInfo(const std::u16string& text) {
+  static const QRegularExpression kUserInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/?#@\\s]*@"));
+  QString s = QString::fromStdU16String(text);
+  s.replace(kUserInfo, QStringLiteral("\\1"));
+  return s.toStdU16String();
+}
+
+}  // namespace
+
+void TQELQEForm::setTickSourceForTesting(std::function<uint64_t()> source) { tickSource = std::move(source); }
+void TQELQEForm::setBeepForTesting(std::function<void()> hook) { beepHook = std::move(hook); }
+void TQELQEForm::resetStatusHoldForTesting() {
+  statusTextHeld = false;
+  lastStatusFlags = 0;
+}
+
+int TQELQEForm::setStatusBarText(const char16_t* text, int flagWord) {
+  unsigned flags = unsigned(flagWord);
+  const bool hasText = text && *text;
+  // Step 1: the debug log, before the hold is looked at.
+  EditorApplication* app = editorApplication;
+  if (app && (app->flags & EditorApplication::kDebugLogOn) && hasText && (flags & (kRed | kGreen | kNavy | kBeep))) {
+    StrStoreW line(u"TQELQEForm::setStatusBarText(): ");
+    line += withoutUserInfo(text).c_str();
+    line += u", flags: ";
+    line += QString::number(flags).toStdU16String().c_str();
+    line.keepPrintable();
+    writeDebugLog(app, line.c_str());
+  }
+  // Step 2: the end of a hold.
+  if (statusTextHeld) {
+    if (double(currentTick() - statusHoldStartTick) / 1000.0 > kHoldSeconds) statusTextHeld = false;
+    if ((flags & (kGreen | kNavy)) && !(lastStatusFlags & kRed)) statusTextHeld = false;
+  }
+  // Step 3: held back.
+  if (!(flags & kRed) && statusTextHeld) return 2;
+  // Step 4: clear.
+  if (flags & kClear) {
+    setStatusLabelCaption(u"");
+    TBXStatusBar->repaint();
+    return 1;
+  }
+  // Step 5.
+  if (!hasText) return 1;
+  // Step 6.
+  StrStoreW stripped(0, size_t(0));
+  const char16_t* shown = text;
+  if (flags & kStripTags) {
+    stripped.setString(text);
+    stripped.stripTags();
+    shown = stripped.c_str();
+  }
+  // Step 7.
+  setStatusTextSingleLine(shown, flags);
+  // Step 8: an update notice.
+  if (flags & kRemember) {
+    EditorSettings* settings = appSettings();
+    if (settings && (flags & kNoticeBox)) {
+      if (todayDayNumber() - settings->QuickUpdateCheckLastMessageDays_proV180 >= kNoticeDays)
+        stampStatusText(settings, u"");
+      if (settings->QuickUpdateCheckLastMessage_proV180.view() != std::u16string_view(text)) {
+        StrStoreW notice(text);
+        if (flags & kStripTags) notice.stripTags();
+        if (flags & kBeep) {
+          beep();
+          flags &= ~kBeep;
+        }
+        QZTaskDialogMBW(this, nullptr, u"Orvane: New Update Notification", mb::kInformationBox, notice.c_str(),
+                        nullptr);
+      }
+    }
+    stampStatusText(settings, text);
+  }
+  // Step 9: colour and hold.
+  QPalette palette = StatusTextStatusBarLabel->palette();
+  QFont font = StatusTextStatusBarLabel->font();
+  if (!(flags & (kRed | kGreen | kNavy))) {
+    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    font.setBold(false);
+  } else {
+    const QColor color = (flags & kRed) ? QColor(255, 0, 0) : (flags & kGreen) ? QColor(0, 128, 0) : QColor(0, 0, 128);
+    palette.setColor(QPalette::WindowText, color);
+    font.setBold(true);
+    statusHoldStartTick = currentTick();
+    statusTextHeld = true;
+  }
+  StatusTextStatusBarLabel->setPalette(palette);
+  StatusTextStatusBarLabel->setFont(font);
+  // Step 10: at once, also while the caller keeps the main thread busy.
+  TBXStatusBar->repaint();
+  // Step 11.
+  if ((flags & kBeep) && (TBXStatusBar->isVisible() || (flags & kStripTags))) beep();
+  // Step 12.
+  lastStatusFlags = flags;
+  return 1;
+}
+
+void TQELQEForm::stampStatusText(EditorSettings* settings, const char16_t* text) { ::stampStatusText(settings, text); }
+
+void TQELQEForm::setStatusTextSingleLine(const char16_t* text, unsigned flags) {
+  // Pairs of line feeds become one until none is left, then each line feed a blank: a run of line
+  // feeds becomes one blank.
+  std::u16string line;
+  for (const char16_t* p = text ? text : u""; *p; ++p) {
+    if (*p != u'\n')
+      line += *p;
+    else if (p[1] != u'\n')
+      line += u' ';
+  }
+  setStatusLabelCaption(line.c_str());
+  if (flags & kCaption) setWindowTitle(QString::fromStdU16String(line));
+}
+
+void TQELQEForm::setStatusLabelCaption(const char16_t* text) {
+  // The label shows plain text and has no buddy, so "&" shows as itself.
+  StatusTextStatusBarLabel->setText(QString::fromUtf16(text ? text : u""));
+}

@@ -1,0 +1,261 @@
+// The main window's construction offscreen over the recording fake engine: the engine at the end of
+// construction (missing library, a loader that reports success without one, a normal load), the
+// designed controls, sizes at 143 and 144 pixels per inch, the full-screen tip, the stored toolbar
+// layout, and destruction of the application's members first.
+#include "editor/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/formplacement.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editview.h"
+#include "editor/documenttabbar.h"
+#include "platform/registry.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+class FakeScreen : public ScreenFacts {
+ public:
+  int ppi = 96;
+  int pixelsPerInch() const override { return ppi; }
+  QRect desktopRect() const override { return QRect(0, 0, 1920, 1080); }
+  QSize primaryScreenSize() const override { return QSize(1920, 1080); }
+  QRect workArea() const override { return QRect(0, 0, 1920, 1040); }
+};
+
+// A stand-in module pointer: the loader "loaded" the engine; cleared before the state goes.
+void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtApp();
+    setScreenFacts(&screen);
+    app = makeSettingsApplication();
+    // Loading succeeds by default, over the fake engine's table.
+    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+      state->engineModule = kFakeModule;
+      return 0;
+    });
+  }
+  void TearDown() override {
+    destroyWindow();
+    TQELQEForm::setEngineLoaderForTesting({});
+    if (app && app->engineState && app->engineState->engineModule == kFakeModule)
+      app->engineState->engineModule = nullptr;
+    app.reset();
+    destroySplashForm();
+    setScreenFacts(nullptr);
+  }
+  void build() {
+    window = std::make_unique<TQELQEForm>();
+    // The destructor frees the application's members; the fake module must not be unloaded.
+  }
+  void destroyWindow() {
+    if (app && app->engineState && app->engineState->engineModule == kFakeModule) app->engineState->engineModule = nullptr;
+    window.reset();
+  }
+  int queued(const std::u16string& text) const {
+    const StringArrayStoreW& queue = app->engineState->commandQueue;
+    int n = 0;
+    for (uint32_t i = 0; i < queue.inarray; ++i)
+      if (queue.items[i] && queue.items[i]->text.view() == text) ++n;
+    return n;
+  }
+
+  ScopedXdgHome xdg;
+  FakeScreen screen;
+  FakeEngine engine;
+  RecordingPresenter boxes;
+  std::unique_ptr<EditorApplication> app;
+  std::unique_ptr<TQELQEForm> window;
+};
+
+TEST_F(MainWindowTest, MissingEngineLibraryQueuesQuitWithoutThrowing) {
+  TQELQEForm::setEngineLoaderForTesting({});
+  app->engineState->engineLibraryName.setString(u"libqelvalidator-none.so");
+  app->engineState->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
+  ASSERT_NO_THROW(build());
+  EXPECT_EQ(queued(u"-Quit"), 1);
+  EXPECT_TRUE(app->engineState->hasStateFlags(volatileclass::kRunQueueThenClose));
+  EXPECT_TRUE(engine.callsOf("QELSetInteger3(16008").empty());
+  EXPECT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(),
+                          [](const PresentedBox& b) { return b.caption == u"Orvane: Can't Load Required DLL"; }));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, LoaderSuccessWithoutLibraryThrows) {
+  TQELQEForm::setEngineLoaderForTesting([](volatileclass*, QWidget*) { return 0; });
+  try {
+    build();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), u"Cannot continue - cannot load required DLL - please try reinstalling");
+  }
+  EXPECT_EQ(mainForm(), nullptr);
+  EXPECT_EQ(mainFormServices()->activeEditView(), nullptr);
+}
+
+TEST_F(MainWindowTest, NormalLoadGivesTheEngineTheWindowOnce) {
+  build();
+  const auto calls = engine.callsOf("QELSetInteger3(16008,");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(queued(u"-Quit"), 0);
+  EXPECT_FALSE(app->engineState->hasStateFlags(volatileclass::kStartingUp));
+  EXPECT_EQ(mainForm(), window.get());
+  EXPECT_EQ(mainFormServices(), static_cast<MainFormServices*>(window.get()));
+}
+
+TEST_F(MainWindowTest, DesignedControlsCarryTheirNames) {
+  build();
+  for (const char* name :
+       {"EditorMainMenuSPX", "MainToolbarSPX", "FileToolbarSPX", "EditorToolbarSPX", "OstrelSubmenu",
+        "EditorPopupMenu", "GenericEditPopup", "TBXStatusBar", "DocLocationStatusBarLabel", "StatusTextStatusBarLabel",
+        "MainPageControl", "LMDEditorsSheet", "PreviewSheet", "PreviewDock", "BrowserSheet", "BrowserDock",
+        "VertPreviewSheet", "HorzPreviewSheet", "EditorResultsSplitter", "LMDEditsSplitter", "LMDTabControl1",
+        "TabControl1Panel", "LMDEdit1", "LMDTabControl2", "TabControl2Panel", "LMDEdit2", "SearchPanelMain",
+        "ResultsPanel", "EditorAndResultsPanel", "ResultsPageControl", "MessagesSheet", "MessagesPanel",
+        "ResultsListView", "ErrorsSheet", "WarningsSheet", "LineSheet", "ResultsLineListView", "GroupedSheet",
+        "ResultsTreeViewNew", "AccessibilitySheet", "AccessibilityTreeView", "StylesSheet", "StyleMessagesTreeView",
+        "LinksSheet", "LinksPanel", "LinksListView", "StructureSheet", "StructureSplitter", "LMDStructureEdit",
+        "TagCountListView", "ScratchSheet", "ScratchSplitter", "LMDScratchPad1Edit", "LMDScratchPad2Edit",
+        "MessagePanelSPX", "ResultsMessageEdit", "Shell1DockablePanelSPX", "Shell2DockablePanelSPX",
+        "Shell1Splitter", "Shell2Splitter", "OpenDockablePanelSPX", "OpenedListView", "StructureDockablePanelSPX",
+        "LMDStructureEdit2", "WebBrowserPanelSPX", "WBMainPanel", "WBOpenCombo", "WBStatusBar", "Timer1",
+        "MasterEditDocument", "LMDScratchPad1EditDoc", "LMDScratchPad2EditDoc", "SaveDialog", "V11EditorIcons",
+        "V11EditorIcons32x32", "ResultsWindowTabImages", "ResultsWindowTabImages20x20", "ResultsWindowMessageImages",
+        "ResultsWindowMessageImages24x24", "SystemImageList", "defaultValidationModeItem", "EditToggleBookmark",
+        "EditGotoBookmark", "FileOpenFromRecentFolder", "FileSaveAsToRecentFolder", "ResultsTabsPopup"})
+    EXPECT_NE(window->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+
+  // The status bar's seven items in order, the status text stretching.
+  QList<QWidget*> items = window->TBXStatusBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("1: 1"));
+  EXPECT_EQ(window->EditorStatusBarInsOvrLabel->text(), QStringLiteral("INS"));
+  EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Status bar text."));
+  // Results pages "Main" to "Scratch".
+  QStringList pages;
+  for (int i = 0; i < window->ResultsPageControl->count(); ++i) pages << window->ResultsPageControl->tabText(i);
+  EXPECT_EQ(pages, QStringList({"Main", "Errors", "Warnings", "Line", "Grouped", "Accessibility", "Styles", "Links",
+                                "Structure", "Scratch"}));
+  // Two tab sets: empty strips, the views tagged with their strips, the records in the engine state.
+  EXPECT_EQ(window->LMDTabControl1->count(), 0);
+  EXPECT_EQ(window->LMDEdit2->property("tag").value<QObject*>(), window->LMDTabControl2);
+  ASSERT_EQ(app->engineState->tabSets->inarray, 2u);
+  EXPECT_EQ(app->engineState->tabSets->items[0]->tabControl, window->LMDTabControl1);
+  EXPECT_EQ(app->engineState->tabSets->items[1]->editView, window->LMDEdit2);
+  EXPECT_EQ(window->getCurrentTabControl(), window->LMDTabControl1);
+  EXPECT_FALSE(window->OstrelSubmenu->isEnabled());
+  EXPECT_FALSE(window->SearchPanelMain->isVisible());
+  EXPECT_EQ(window->structureDocument->text(), u"Validate the document (F6) to see the structure.");
+}
+
+TEST_F(MainWindowTest, SizesFollowTheScreenDensity) {
+  struct Case {
+    int ppi;
+    int iconSize, tabImageSize, messageImageSize, column;
+  };
+  for (const Case& c : {Case{96, 16, 16, 16, 42}, Case{143, 16, 16, 16, 62}, Case{144, 32, 20, 24, 63}}) {
+    SCOPED_TRACE(c.ppi);
+    if (!app) app = makeSettingsApplication();
+    screen.ppi = c.ppi;
+    build();
+    EXPECT_EQ(window->V11EditorIcons->imageSize.width(), c.iconSize);
+    EXPECT_EQ(window->ResultsWindowTabImages->imageSize.width(), c.tabImageSize);
+    EXPECT_EQ(window->ResultsWindowMessageImages->imageSize.width(), c.messageImageSize);
+    EXPECT_EQ(window->ResultsListView->columnWidth(1), c.column);
+    window->setUpResultsImageLists();
+    EXPECT_EQ(smallImagesOf(window->ResultsLineListView), window->ResultsWindowMessageImages);
+    destroyWindow();
+    app.reset();
+  }
+}
+
+TEST_F(MainWindowTest, NarrowColumnIsWidenedOnlyUpTo41) {
+  QTreeWidget view;
+  view.setColumnCount(3);
+  for (auto [width, expected] : {std::pair{30, 42}, {41, 42}, {42, 42}, {60, 60}}) {
+    view.setColumnWidth(1, width);
+    widenNarrowColumn(&view, 1);
+    EXPECT_EQ(view.columnWidth(1), expected) << width;
+  }
+  widenNarrowColumn(&view, 5);  // no such column: nothing happens
+  widenNarrowColumn(nullptr, 1);
+}
+
+TEST_F(MainWindowTest, FullScreenPostsItsTipOnce) {
+  auto* settings = appSettings();
+  settings->Flags40 |= EditorSettings::kFullScreen;
+  volatileclass::postCommand(app->engineState, u"-IFACETIPFLAGFULLSCREEN", 0);
+  build();
+  EXPECT_EQ(queued(u"-IFACETIPFLAGFULLSCREEN"), 1);
+}
+
+TEST_F(MainWindowTest, WithoutFullScreenNoTip) {
+  appSettings()->Flags40 &= ~EditorSettings::kFullScreen;
+  build();
+  EXPECT_EQ(queued(u"-IFACETIPFLAGFULLSCREEN"), 0);
+}
+
+TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
+  // Without a stored layout the designed one stays.
+  build();
+  EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::TopToolBarArea);
+  window->addToolBar(Qt::LeftToolBarArea, window->EditorToolbarSPX);
+  const QByteArray layout = window->saveState();
+  destroyWindow();
+  app = makeSettingsApplication();
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.openKey(TQELQEForm::kInterfaceKey, true));
+    registry.writeBinaryData(TQELQEForm::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+  }
+  build();
+  EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::LeftToolBarArea);
+}
+
+TEST_F(MainWindowTest, DestructionFreesTheApplicationsMembersFirst) {
+  build();
+  QPointer<QTabBar> tabs = window->LMDTabControl1;
+  destroyWindow();
+  EXPECT_EQ(app->engineState, nullptr);
+  EXPECT_EQ(app->settings, nullptr);
+  EXPECT_EQ(tabs, nullptr);
+  EXPECT_EQ(mainForm(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClearSubmenuItemsFreesEachItemsText) {
+  QMenu menu;
+  for (const char16_t* folder : {u"/a", u"/b"}) {
+    QAction* item = menu.addAction(QString::fromUtf16(folder));
+    item->setData(QVariant::fromValue<void*>(new StrStoreW(folder)));
+  }
+  menu.addAction(QStringLiteral("no text"));
+  TQELQEForm::clearSubmenuItems(&menu);
+  EXPECT_TRUE(menu.actions().isEmpty());
+  TQELQEForm::clearSubmenuItems(nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::test
