@@ -5,12 +5,14 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "app/updatestate.h"
 #include "document/fileinfoclass.h"
 
 int main(int argc, char** argv) {
   try {
     EntryServices services;
     addSettingsFactories(services.factories);
+    addUpdateCheckFactory(services.factories);
     StartupRoutine startup;
     services.startup = &startup;
     OrvaneApplication application(argc, argv);
