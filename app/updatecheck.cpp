@@ -27,6 +27,13 @@ constexpr char16_t kProgramVersionText[] = u"18.0400";
 constexpr char16_t kUpdateCheckAgent[] = u"Orvane Update Check";
 // The reply is a few lines of text; anything larger is no reply of the service.
 constexpr int64_t kMaxReplyBytes = int64_t(1) << 20;
+// The display flags a reply may set: links, marquee, command links, a Cancel button and the once-only
+// marks. Removing the OK button, or the program's own Save and Reload button sets, would leave a
+// server's box without a button that closes it, or with buttons that mean nothing there.
+constexpr uint32_t kReplyDisplayFlags = MessageBoxRequest::kLinks | MessageBoxRequest::kMarquee |
+                                        MessageBoxRequest::kCommandLinks | MessageBoxRequest::kAddCancel |
+                                        MessageBoxRequest::kInstructionOnce | MessageBoxRequest::kFooterOnce |
+                                        MessageBoxRequest::kExpandedOnce;
 // A message of this many characters or more goes into the box's content, not its instruction.
 constexpr size_t kLongMessage = 81;
 
@@ -237,7 +244,7 @@ void UpdateCheckState::processReply(QWidget* mainWindow, QWidget* ownerWindow, F
     } else if (startsWith(line, u"QZTDINFORESET=TRUE")) {
       resetRequest(request, nullptr);
     } else if (startsWith(line, u"QZTDINFOSETDISPFLAGS=")) {
-      request.flags = static_cast<uint32_t>(decimalValue(rest(u"QZTDINFOSETDISPFLAGS=")));
+      request.flags = static_cast<uint32_t>(decimalValue(rest(u"QZTDINFOSETDISPFLAGS="))) & kReplyDisplayFlags;
     } else if (startsWith(line, u"QZTDINFOSETFOOTERINFO=")) {
       request.setFooterInfo(withEscapes(rest(u"QZTDINFOSETFOOTERINFO=")).c_str(), 0);
     } else if (startsWith(line, u"QZTDINFOSETFOOTERINFOONCE=")) {

@@ -309,17 +309,21 @@ TEST(UpdateReply, BoxesGetTheOwnerWindowUntilAResetAndTheMakerSiteFooterBecomesA
   FileStoreW lines;
   for (const char16_t* l : {u"QZTDINFOSETFOOTERINFOONCE=Read https://orvane.example/news first",
                             u"DISPLAYERRORMESSAGE=one", u"DISPLAYERRORMESSAGE=two", u"QZTDINFORESET=TRUE",
-                            u"QZTDINFOSETDISPFLAGS= 17xyz", u"DISPLAYERRORMESSAGE=three"})
+                            u"QZTDINFOSETDISPFLAGS= 17xyz", u"DISPLAYERRORMESSAGE=three",
+                            u"QZTDINFOSETDISPFLAGS=4112", u"DISPLAYINFOMESSAGE=four"})
     lines.addText(l);
   QWidget mainWindow, owner;
   env.state()->processReply(&mainWindow, &owner, lines);
-  ASSERT_EQ(presenter.boxes.size(), 3u);
+  ASSERT_EQ(presenter.boxes.size(), 4u);
   EXPECT_EQ(presenter.boxes[0].parentWindow, &owner);
   EXPECT_NE(presenter.boxes[0].footer.find(u"<a href=\"https://orvane.example/news\""), std::u16string::npos);
   EXPECT_TRUE(presenter.boxes[0].requestFlags & MessageBoxRequest::kLinks);
   EXPECT_EQ(presenter.boxes[1].footer, u"");
   EXPECT_EQ(presenter.boxes[2].parentWindow, nullptr);
-  EXPECT_EQ(presenter.boxes[2].requestFlags, 17u);
+  // Display flags from the server never take the box's OK button away nor add the Save set.
+  EXPECT_EQ(presenter.boxes[2].requestFlags, MessageBoxRequest::kLinks);
+  EXPECT_EQ(presenter.boxes[3].requestFlags, 0u);
+  EXPECT_EQ(presenter.boxes[3].buttonIds, std::vector<int>{mb::kIdOk});
 }
 
 }  // namespace

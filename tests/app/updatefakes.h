@@ -52,7 +52,8 @@ struct ScriptedBox {
   QWidget* parentWindow = nullptr;
   int32_t footerIcon = 0;
   uint32_t requestFlags = 0;
-  std::vector<std::u16string> buttons;
+  std::vector<std::u16string> buttons;  // the custom buttons' captions
+  std::vector<int> buttonIds;           // every button's answer, custom ones first
 };
 
 // Answers from answers in turn (then OK); notes what each box showed, as built for the screen.
@@ -77,8 +78,10 @@ class ScriptedPresenter : public MessageBoxPresenter {
     box.footerIcon = m.footerIcon;
     box.expanded = m.expandedText;
     box.type = type;
-    for (const auto& b : m.buttons)
+    for (const auto& b : m.buttons) {
       if (b.custom) box.buttons.push_back(b.caption);
+      box.buttonIds.push_back(b.id);
+    }
     boxes.push_back(box);
     if (answers.empty()) return mb::kIdOk;
     const int a = answers.front();
