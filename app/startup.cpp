@@ -17,6 +17,7 @@
 #include "app/messagewindow.h"
 #include "app/settingsstore.h"
 #include "app/splashform.h"
+#include "app/updatestate.h"
 #include "app/volatileclass.h"
 #include "core/registrykeychain.h"
 #include "core/strcut.h"
@@ -290,3 +291,6 @@ int StartupRoutine::runStartup(bool* quit) { return ::runStartup(quit); }
 
 void StartupRoutine::setSplashStatus(const char16_t* text, int flags) { ::setSplashStatus(text, flags); }
 void StartupRoutine::closeSplash() { destroySplashForm(); }
+void StartupRoutine::saveOnExit() {
+  if (UpdateCheckState* state = updateCheckState()) state->saveOnExit();
+}

@@ -81,4 +81,5 @@ class StartupRoutine : public StartupServices {
   int runStartup(bool* quit) override;
   void setSplashStatus(const char16_t* text, int flags) override;
   void closeSplash() override;
+  void saveOnExit() override;
 };

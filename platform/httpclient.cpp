@@ -1,12 +1,16 @@
 // THttpCli over a libcurl easy handle.
 #include "platform/httpclient.h"
 
+#include "platform/sslcontext.h"
+#include "platform/utf8text.h"
+
 #include <curl/curl.h>
 #include <unicode/ustring.h>
 
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -80,6 +84,36 @@ size_t collectResponse(char* data, size_t size, size_t count, void* target) {
   return n;
 }
 
+// The reason phrase of a status line ("HTTP/1.1 404 Not Found"); a later status line (after an
+// interim response) replaces an earlier one. At most kMaxReasonBytes of it are kept.
+constexpr size_t kMaxReasonBytes = 256;
+
+size_t collectStatusLine(char* data, size_t size, size_t count, void* target) {
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+    auto* reason = static_cast<std::u16string*>(target);
+    reason->clear();
+    size_t at = line.find(' ');
+    if (at != std::string_view::npos) at = line.find(' ', at + 1);  // past the status code
+    if (at != std::string_view::npos) {
+      std::string_view text = line.substr(at + 1);
+      while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+      if (text.size() > kMaxReasonBytes) text = text.substr(0, kMaxReasonBytes);
+      std::u16string decoded = orvane::platform::utf8ToUtf16(text);
+      for (char16_t& c : decoded)
+        if (c < 0x20 || c == 0x7F) c = u' ';
+      *reason = std::move(decoded);
+    }
+  }
+  return n;
+}
+
+// Ends the transfer once the client is aborted.
+int checkAbort(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(target)->load() ? 1 : 0;
+}
+
 std::u16string decimalText(int64_t v) {
   std::string digits = std::to_string(v);
   return std::u16string(digits.begin(), digits.end());
@@ -137,10 +171,12 @@ bool THttpCli::perform(bool isPost) {
 
 bool THttpCli::performRequest(bool isPost) {
   status_ = 0;
+  reason_.clear();
   response_.clear();
   error_.clear();
+  if (aborted_.load()) return fail(u"the request was aborted");
 
-  std::string url, proxy, proxyUser, proxyPassword, contentType;
+  std::string url, proxy, proxyUser, proxyPassword, contentType, agent;
   if (URL.empty() || hasControlCharacter(URL) || !toUtf8(URL, url)) return fail(u"invalid address");
   if (!startsWithAsciiNoCase(url, "http://") && !startsWithAsciiNoCase(url, "https://"))
     return fail(u"only http and https addresses are supported");
@@ -158,6 +194,7 @@ bool THttpCli::performRequest(bool isPost) {
     return fail(u"invalid proxy credentials");
   if (hasControlCharacter(ContentTypePost) || !toUtf8(ContentTypePost, contentType))
     return fail(u"invalid content type");
+  if (hasControlCharacter(Agent) || !toUtf8(Agent, agent)) return fail(u"invalid user agent");
 
   if (!handle_) handle_ = curl_easy_init();
   if (!handle_) return fail(u"cannot create an HTTP request");
@@ -176,12 +213,8 @@ bool THttpCli::performRequest(bool isPost) {
 #endif
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_PROXY_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  SslContext::applyTo(h, sslContext);
+  if (!agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, timeout);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout < kConnectTimeoutSeconds ? timeout : kConnectTimeoutSeconds);
@@ -190,6 +223,11 @@ bool THttpCli::performRequest(bool isPost) {
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collectResponse);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &collectStatusLine);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &reason_);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &checkAbort);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &aborted_);
 
   // An empty proxy text switches libcurl's own reading of the proxy variables off; an empty
   // no-proxy list keeps a chosen proxy for every host.
@@ -223,7 +261,10 @@ bool THttpCli::performRequest(bool isPost) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
   if (result != CURLE_OK) std::string().swap(response_);  // a partial body is no response
+  if (result == CURLE_ABORTED_BY_CALLBACK) return fail(u"the request was aborted");
   if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
     return fail(u"the response is larger than the limit of " + decimalText(limit) + u" bytes");
   if (sink.outOfMemory) return fail(u"out of memory for the response");

@@ -5,6 +5,7 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "app/updatestate.h"
 #include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   try {
     EntryServices services;
     addSettingsFactories(services.factories);
+    addUpdateCheckFactory(services.factories);
     StartupRoutine startup;
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;

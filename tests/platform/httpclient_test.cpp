@@ -1,6 +1,6 @@
 // The HTTP client against a small HTTP server on 127.0.0.1: POST bodies and their content type,
 // the proxy properties (as a proxy sees them), no proxy meaning no proxy, refused addresses and
-// properties, and the time-out.
+// properties, and the time-out; the user agent, the reason phrase and aborting a request.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -357,3 +357,37 @@ TEST(HttpClient, ResponseBodiesHaveALimit) {
 }
 
 }  // namespace
+
+TEST(HttpClient, AgentReasonPhraseAndAbort) {
+  LocalHttpServer server{LocalHttpServer::Responder([](int conn) {
+    static const char kResponse[] =
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found Here\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    send(conn, kResponse, sizeof kResponse - 1, MSG_NOSIGNAL);
+  })};
+  THttpCli client;
+  client.URL = server.url("/missing");
+  client.Agent = u"Orvane Update Check";
+  ASSERT_TRUE(client.get());
+  EXPECT_EQ(client.statusCode(), 404);
+  EXPECT_EQ(client.reasonPhrase(), u"Not Found Here");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].find("\r\nUser-Agent: Orvane Update Check\r\n"), std::string::npos);
+
+  client.Agent = u"two\r\nlines";
+  EXPECT_FALSE(client.get());
+
+  // A request that waits for a silent server ends once another thread aborts it, and the client
+  // stays aborted.
+  LocalHttpServer silent(true);
+  THttpCli waiting;
+  waiting.URL = silent.url("/slow");
+  waiting.timeoutSeconds = 60;
+  std::thread aborter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    waiting.abort();
+  });
+  EXPECT_FALSE(waiting.get());
+  aborter.join();
+  EXPECT_EQ(waiting.lastError(), u"the request was aborted");
+  EXPECT_FALSE(waiting.get());
+}
