@@ -9,6 +9,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/sortlines.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
 
@@ -35,6 +36,25 @@ TEST(EditViewScreenshots, FixtureInTwoViews) {
   // The highlight shows in the left view only.
   editSelectAndHighlight(left, 12, 4);
   EXPECT_FALSE(saveScreenshot(&window, "editview-fixture").empty());
+}
+
+// The view after Sort Lines (without case, ascending) over the middle of the text.
+TEST(EditViewScreenshots, SortedLines) {
+  qtApp();
+  EditDocument document;
+  document.setText(u"<ul>\r\n  <li>pear</li>\r\n  <li>Zebra</li>\r\n  <li>apple</li>\r\n  <li>fig</li>\r\n</ul>");
+  EditView view;
+  view.setEditDocument(&document);
+  view.setEolMode(QsciScintilla::EolWindows);
+  view.setMarginLineNumbers(0, true);
+  view.setMarginWidth(0, QStringLiteral("0000"));
+  view.resize(500, 200);
+  const int from = 6;  // the first "  <li>"
+  const int to = static_cast<int>(document.text().find(u"</ul>"));
+  view.setSelectionRange(from, to);
+  sortSelectedLines(&view, 0);
+  EXPECT_EQ(document.lineText(1), u"  <li>apple</li>");
+  EXPECT_FALSE(saveScreenshot(&view, "editview-sorted-lines").empty());
 }
 
 }  // namespace
