@@ -6,11 +6,14 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "document/fileinfoclass.h"
+#include "document/inserters.h"
 
 int main(int argc, char** argv) {
   try {
     EntryServices services;
     addSettingsFactories(services.factories);
+    // The five text inserters, and their configuration loader as the settings' hook.
+    installInserters(services.factories);
     StartupRoutine startup;
     services.startup = &startup;
     OrvaneApplication application(argc, argv);
