@@ -42,8 +42,18 @@ int sortAscending(const void* a, const void* b) {
   return compareUnits(lineChars(*static_cast<StrStoreW* const*>(a)), lineChars(*static_cast<StrStoreW* const*>(b)));
 }
 int sortDescending(const void* a, const void* b) { return sortAscending(b, a); }
+// Without case, as the C library's wide comparison does it: unit by unit, each folded to upper
+// case (so '_' sorts after the letters).
+int compareUpperFolded(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    const char16_t x = toUpperCaseUnit(*a), y = toUpperCaseUnit(*b);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+}
 int sortNoCase(const void* a, const void* b) {
-  return compareNoCase(lineChars(*static_cast<StrStoreW* const*>(a)), lineChars(*static_cast<StrStoreW* const*>(b)));
+  return compareUpperFolded(lineChars(*static_cast<StrStoreW* const*>(a)),
+                            lineChars(*static_cast<StrStoreW* const*>(b)));
 }
 int sortNoCaseDescending(const void* a, const void* b) { return sortNoCase(b, a); }
 

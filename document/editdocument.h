@@ -28,6 +28,8 @@
 #include <QObject>
 #include <QString>
 
+#include "document/documenttextcursor.h"
+
 class QsciDocument;
 class QsciLexer;
 class QsciScintilla;
@@ -109,7 +111,7 @@ class EditMarks {
   std::vector<std::unique_ptr<EditMark>> marks_;
 };
 
-class EditDocument : public QObject {
+class EditDocument : public QObject, public DocumentLineSource {
   Q_OBJECT
 
  public:
@@ -121,10 +123,10 @@ class EditDocument : public QObject {
   ~EditDocument() override;
 
   // --- Lines and positions (UTF-16 units) ---
-  int linesCount() const;
+  int linesCount() const override;
   int charsCount() const;
   // Text of a line without its line break; empty for a line outside the document.
-  std::u16string lineText(int line) const;
+  std::u16string lineText(int line) const override;
   QString lineQString(int line) const;
   // A line's start offset and length without its line break; false for a line outside.
   bool getLine(int line, int* start, int* length) const;

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/updatestate.h"
 #include "document/fileinfoclass.h"
+#include "document/inserters.h"
 #include "editor/mainwindow.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     EntryServices services;
     addSettingsFactories(services.factories);
     addUpdateCheckFactory(services.factories);
+    // The five text inserters, and their configuration loader as the settings' hook.
+    installInserters(services.factories);
     StartupRoutine startup;
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;

@@ -4,13 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/insertermenus.h"
+#include "document/inserters.h"
+#include "document/sortlines.h"
 #include "tests/app/appfakes.h"
+#include "tests/document/inserterapp.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -35,6 +47,63 @@ TEST(EditViewScreenshots, FixtureInTwoViews) {
   // The highlight shows in the left view only.
   editSelectAndHighlight(left, 12, 4);
   EXPECT_FALSE(saveScreenshot(&window, "editview-fixture").empty());
+}
+
+// The view after Sort Lines (without case, ascending) over the middle of the text.
+TEST(EditViewScreenshots, SortedLines) {
+  qtApp();
+  EditDocument document;
+  document.setText(u"<ul>\r\n  <li>pear</li>\r\n  <li>Zebra</li>\r\n  <li>apple</li>\r\n  <li>fig</li>\r\n</ul>");
+  EditView view;
+  view.setEditDocument(&document);
+  view.setEolMode(QsciScintilla::EolWindows);
+  view.setMarginLineNumbers(0, true);
+  view.setMarginWidth(0, QStringLiteral("0000"));
+  view.resize(500, 200);
+  const int from = 6;  // the first "  <li>"
+  const int to = static_cast<int>(document.text().find(u"</ul>"));
+  view.setSelectionRange(from, to);
+  sortSelectedLines(&view, 0);
+  EXPECT_EQ(document.lineText(1), u"  <li>apple</li>");
+  EXPECT_FALSE(saveScreenshot(&view, "editview-sorted-lines").empty());
+}
+
+class ScreenshotInserterHost : public InserterHost {
+ public:
+  QMainWindow window;
+  QMainWindow* inserterWindow() override { return &window; }
+};
+
+// The HTML and CSS inserter toolbars built from the shipped files, and the HTML inserter's "Text"
+// menu.
+TEST(InserterScreenshots, ShippedToolbarsAndAMenu) {
+  qtApp();
+  std::unique_ptr<EditorApplication> owner = makeInserterApplication();
+  EditorApplication& app = *owner;
+  ScreenshotInserterHost host;
+  setInserterHost(&host);
+  dynamic_cast<EditorSettings*>(app.settings)->TextInserterFlags = 1 | 2;
+  for (int slot : {0, 1}) {
+    inserterclass* inserter = inserterAt(app, slot);
+    const char* name = slot == 0 ? "taginsertercfg.txt" : "cssinsertercfg.txt";
+    inserter->configFile.setString(
+        QString::fromStdString((sourceDir() / "document" / "Inserters" / name).string()).toStdU16String().c_str());
+    inserter->Update2(1);
+    ASSERT_NE(inserter->toolbar, nullptr);
+  }
+  host.window.setCentralWidget(new QPlainTextEdit(QStringLiteral("<p>Hello</p>")));
+  host.window.resize(900, 260);
+  EXPECT_FALSE(saveScreenshot(&host.window, "inserter-toolbars").empty());
+
+  QMenu* text = nullptr;
+  inserterclass* html = inserterAt(app, 0);
+  for (QToolButton* button : html->toolbar->findChildren<QToolButton*>())
+    if (button->menu() && button->menu()->title() == QStringLiteral("&Text")) text = button->menu();
+  ASSERT_NE(text, nullptr);
+  text->popup(host.window.mapToGlobal(QPoint(20, 60)));
+  EXPECT_FALSE(saveScreenshot(text, "inserter-html-text-menu").empty());
+  text->hide();
+  setInserterHost(nullptr);
 }
 
 }  // namespace

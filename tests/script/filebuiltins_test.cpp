@@ -36,7 +36,8 @@ class FileBuiltins : public ::testing::Test {
   // Runs text with "D/" standing for the temporary folder; the global name's value afterwards.
   const VariableStore* run(std::u16string text, const char16_t* name) {
     const std::u16string dir = u16(tmp.path().string()) + u"/";
-    for (size_t at; (at = text.find(u"D/")) != std::u16string::npos;) text.replace(at, 2, dir);
+    // The search goes on after each replacement: the folder's own name may end in "D".
+    for (size_t at = 0; (at = text.find(u"D/", at)) != std::u16string::npos; at += dir.size()) text.replace(at, 2, dir);
     job.runText(text);
     const std::u16string n(name);
     SymbolEntry* e = job.interpreter.globals.findValue(n.c_str(), static_cast<uint32_t>(n.size()));

@@ -1,0 +1,1 @@
+orvane_add_fuzz_target(documenttextcursor SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/documenttextcursor.cpp LIBS orvane_document)

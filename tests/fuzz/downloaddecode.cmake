@@ -1,0 +1,1 @@
+orvane_add_fuzz_target(downloaddecode SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/downloaddecode.cpp LIBS orvane_document orvane_fakeengine)
