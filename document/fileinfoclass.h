@@ -27,6 +27,7 @@
 class EditDocument;
 class EditMarks;
 class LinkCheckJob;
+struct BatchLinkJobContext;
 class QObject;
 class EditView;
 class QTabBar;
@@ -342,6 +343,15 @@ class fileinfoclass : public AppOwned {
   // target on the engine work thread) the job's user function may refuse each link and the job's
   // credential list gives the credentials.
   static void linkCheckWalk(EditorLinkList* list, LinkCheckJob* job);
+
+  // Link arrays from the link checker. updateLinkArray refreshes the links (unless flag 8) and
+  // counts them by status into the list's count table: forced with flag 2, otherwise only once
+  // after the list was filled from a result. The batch forms work on a job's pooled links with the
+  // job's context. A null slot or link raises.
+  static void updateLinkArray(EditorLinkList* list, int flags);
+  static void updateLinkArray(EditorLinkRecordList* list, const BatchLinkJobContext* job, int flags);
+  static void updateLinkArrayFromDLL(EditorLinkList* list);
+  static void updateLinkArrayFromDLL(EditorLinkRecordList* list, const BatchLinkJobContext* job);
 
   // Engine output. Flags: 1 mark modified, 2 build the structure document from the handle, 4 leave
   // the text alone. 0; -1 a structure line missing; -2 no structure line count; -3 the output text
