@@ -878,3 +878,22 @@ bool checkDomainName(StrStoreW& out, std::u16string_view domain, bool useStd3Rul
   out.setStringAndStringLength(joined.c_str(), static_cast<int>(joined.size()));
   return true;
 }
+
+bool domainNameToUnicode(StrStoreW& out, std::u16string_view asciiDomain) {
+  emptyStore(out);
+  const UIDNA* idna = idnaFor(false);
+  if (!idna || asciiDomain.size() >= static_cast<size_t>(INT32_MAX)) return false;
+  // UTS #46 never makes a name longer than its ASCII form, apart from a few mappings; twice the
+  // input and a floor leave room for those.
+  const int32_t capacity = static_cast<int32_t>(std::max<size_t>(64, asciiDomain.size() * 2 + 8));
+  std::u16string unicode(static_cast<size_t>(capacity), u'\0');
+  UErrorCode err = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const int32_t n = uidna_nameToUnicode(idna, asciiDomain.data(), static_cast<int32_t>(asciiDomain.size()),
+                                        unicode.data(), capacity, &info, &err);
+  if (U_FAILURE(err) || err == U_STRING_NOT_TERMINATED_WARNING || n < 0 || n >= capacity ||
+      relevantIdnaErrors(info.errors, false))
+    return false;
+  out.setStringAndStringLength(unicode.data(), n);
+  return true;
+}

@@ -130,3 +130,6 @@ bool checkDomainName(StrStoreW& out, const char16_t* domain, bool useStd3Rules, 
 // The same for a text of the given length (which may hold any unit, U+0000 included).
 bool checkDomainName(StrStoreW& out, std::u16string_view domain, bool useStd3Rules, bool checkLengths,
                      ErrorStoreW** error);
+// The Unicode form of a domain name in ASCII form ("xn--bcher-kva.example" -> "bücher.example"),
+// through UTS #46 without the STD3 rules. On failure returns false and leaves out empty.
+bool domainNameToUnicode(StrStoreW& out, std::u16string_view asciiDomain);

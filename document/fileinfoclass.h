@@ -26,6 +26,9 @@
 
 class EditDocument;
 class EditMarks;
+class LinkCheckJob;
+struct BatchLinkJobContext;
+class QObject;
 class EditView;
 class QTabBar;
 class QTreeWidget;
@@ -88,6 +91,9 @@ DocumentSettings& documentSettingsWithoutRecord();
 // ---- The main window as the documents see it ----
 
 enum class ResultView { Messages, Errors, Warnings, Line, Grouped, Styles, Accessibility, TagCount, Links };
+// The page the main page control shows, and the results window's page.
+enum class MainPage { Editors, Preview, Other };
+enum class ResultsPage { Other, Messages, Errors, Warnings, Grouped, Styles, Accessibility };
 
 class MainFormServices : public MainWindowServices {
  public:
@@ -114,6 +120,16 @@ class MainFormServices : public MainWindowServices {
   virtual void removeEditorMarkers(EditDocument*) {}
   // The main window's handling of a change in a document's text.
   virtual void documentChanged(EditDocument*) {}
+  // The page of the main page control on screen, the results page shown, and whether a results
+  // page's tab is visible.
+  virtual MainPage mainPageShown() { return MainPage::Other; }
+  virtual ResultsPage resultsPageShown() { return ResultsPage::Other; }
+  virtual bool resultsPageTabVisible(ResultsPage) { return false; }
+  // Selects the first, next or previous message of a results page and moves the caret to it.
+  virtual void stepMessage(QObject*, int) {}
+  // A new edit document owned by the main window, set up for its role (1: the HTML syntax scheme and
+  // the "default" colour scheme); null when none can be made.
+  virtual EditDocument* createEditDocument(int setupFlags);
 };
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
@@ -322,10 +338,42 @@ class fileinfoclass : public AppOwned {
   bool hasOverlongLines(bool* computedNow, unsigned* longestLength, int* longestLine);
   bool detectCodePage(int* codePage) const;
 
+  // The link-check walk: queues the list's links that are not queued yet in the engine's link
+  // checker. Without a job (the editor) it starts a new progress span first; with one (a batch
+  // target on the engine work thread) the job's user function may refuse each link and the job's
+  // credential list gives the credentials.
+  static void linkCheckWalk(EditorLinkList* list, LinkCheckJob* job);
+
+  // Link arrays from the link checker. updateLinkArray refreshes the links (unless flag 8) and
+  // counts them by status into the list's count table: forced with flag 2, otherwise only once
+  // after the list was filled from a result. The batch forms work on a job's pooled links with the
+  // job's context. A null slot or link raises.
+  static void updateLinkArray(EditorLinkList* list, int flags);
+  static void updateLinkArray(EditorLinkRecordList* list, const BatchLinkJobContext* job, int flags);
+  static void updateLinkArrayFromDLL(EditorLinkList* list);
+  static void updateLinkArrayFromDLL(EditorLinkRecordList* list, const BatchLinkJobContext* job);
+
+  // Engine output. Flags: 1 mark modified, 2 build the structure document from the handle, 4 leave
+  // the text alone. 0; -1 a structure line missing; -2 no structure line count; -3 the output text
+  // could not be loaded (the text is left as it was).
+  int applyEngineOutputText(int32_t handle, int flags);
+  // After a validation, steps to the first message of the results page that has one, when the
+  // editors or a preview are on screen (then the new-results mark is cleared).
+  void updateResultsPageIfShown(QObject* sender, int stepFlags);
+  // Redraws the document's tab; flag 2 is passed on to the tab list.
+  void updateTabCaption(int flags);
+  // Sets the current, edit document's and save code page: with force always, otherwise only while
+  // the document has none.
+  void setCodePage(int newCodePage, bool force);
+
  private:
   void releaseEditDocument(EditDocument*& document);
   int effectiveType() const;
 };
+
+// Clears the queued mark of the unfinished links of every open document, so that the next link
+// check queues them again.
+void resetLinkQueuedFlags(const AppOwnedList* documents);
 
 // Runs a document's destructor (closing a tab, the tab list, the exit).
 void deleteFileInfo(fileinfoclass* document);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char16_t* kNotAvailable = u"[not available]";
-constexpr const char16_t* kNotChecked = u"[not checked]";
+constexpr const char16_t* kNotChecked = kLinkNotCheckedText;
 constexpr const char16_t* kCannotCompute = u"Can't compute abs path";
 constexpr const char16_t* kRelativePathHint =
     u"Check the relative path and make sure that an absolute path can be properly computed from it.";

@@ -20,6 +20,9 @@
 #include "core/stringarraystorew.h"
 #include "core/strstorew.h"
 
+// The status text of a link the checker has not reported on yet.
+inline constexpr const char16_t* kLinkNotCheckedText = u"[not checked]";
+
 // Four pools of shared texts, each with its lock.
 class LinkListsRecord {
  public:

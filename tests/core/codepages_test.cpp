@@ -645,4 +645,21 @@ TEST(CheckDomainName, FailuresAddTheirMessage) {
   delete error;
 }
 
+TEST(DomainNameToUnicode, AsciiFormsBecomeUnicode) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"xn--bcher-kva.example", u"b\u00FCcher.example"},
+      {u"www.example.com", u"www.example.com"},
+      {u"WWW.Example.COM", u"www.example.com"},
+      {u"127.0.0.1", u"127.0.0.1"},
+  };
+  for (auto [in, want] : cases) {
+    StrStoreW out;
+    EXPECT_TRUE(domainNameToUnicode(out, in)) << testing::PrintToString(std::u16string(in));
+    EXPECT_EQ(str(out), want);
+  }
+  StrStoreW out(u"old");
+  EXPECT_FALSE(domainNameToUnicode(out, u"xn--a-ecp.ru"));  // broken punycode
+  EXPECT_EQ(str(out), u"");
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/engine/fixture_server.h"
 #include "tests/engine/run_support.h"
 
 namespace orvane::test {
@@ -28,78 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The fixture server, started for one test and ended with it.
-class FixtureServer {
- public:
-  // With a TLS folder the server also makes a test authority there and serves https.
-  explicit FixtureServer(const std::filesystem::path& log, const std::filesystem::path& tls = {}) : log_(log) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      // The server's complaints about connections the checker cut short go to a file beside its log.
-      const int errors = open((log.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-      if (errors >= 0) dup2(errors, 2);
-      if (tls.empty())
-        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "120", "5000", static_cast<char*>(nullptr));
-      else
-        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "120", "5000", tls.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    auto readLine = [&] {
-      std::string line;
-      char c;
-      while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-      return line;
-    };
-    std::istringstream in(readLine());
-    std::string word;
-    in >> word >> first_ >> second_;
-    if (!tls.empty()) {
-      std::istringstream secure(readLine());
-      secure >> word >> tls_[0] >> tls_[1] >> tls_[2] >> tls_[3];
-    }
-    close(fds[0]);
-  }
-  ~FixtureServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return first_ > 0 && second_ > 0; }
-  std::u16string url(const std::string& path, bool second = false) const {
-    return u16("http://127.0.0.1:" + std::to_string(second ? second_ : first_) + path);
-  }
-  // The recorded requests, one JSON text per line.
-  std::vector<std::string> requests() const {
-    std::vector<std::string> out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  int countOf(const std::string& fragment) const {
-    int n = 0;
-    for (const std::string& r : requests()) n += r.find(fragment) != std::string::npos;
-    return n;
-  }
-  // https on the port with the good (0), self-signed (1), expired (2) or wrong-host (3) certificate.
-  std::u16string secureUrl(int certificate, const std::string& path) const {
-    return u16("https://127.0.0.1:" + std::to_string(tls_[certificate]) + path);
-  }
-  int firstPort() const { return first_; }
-  int secondPort() const { return second_; }
-
- private:
-  std::filesystem::path log_;
-  pid_t pid_ = -1;
-  int first_ = 0, second_ = 0;
-  int tls_[4] = {};
-};
 
 // A stand-in for the program's message window: listens on the per-id socket and keeps every text.
 class FakeMessageWindow {
