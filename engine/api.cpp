@@ -31,6 +31,7 @@
 #include "log.h"
 #include "options.h"
 #include "secrets.h"
+#include "ui/dialogs.h"
 
 using namespace qelengine;
 
@@ -52,6 +53,7 @@ constexpr int32_t kAnsweredVersion = qel::kEngineVersion;
 
 constexpr int32_t kFail = -1;
 constexpr int32_t kKindLinkCheck = 7;
+constexpr int32_t kToolTidyWithDialog = 12;
 const QString kLinkCheckerFile = QStringLiteral("linkchecker.conf");
 
 // Runs `work`, answering `failure` for any exception; the engine log names the entry point.
@@ -77,6 +79,8 @@ QString fromText(const char16_t* text) { return QString::fromUtf16(text); }
 
 // Names longer than this are not looked up: no table holds one.
 constexpr size_t kMaxLookupName = 256;
+// Addresses and paths of display requests longer than this are refused.
+constexpr size_t kMaxDisplayText = 65536;
 
 // False when the units hold a surrogate without its partner.
 bool isValidUtf16(const char16_t* units, size_t size) {
@@ -237,6 +241,7 @@ bool engineInteger(int32_t key, int32_t* value) {
     case qel::kEngLinksDone: *value = LinkChecker::instance().spanDone(); return true;
     case qel::kEngLastUpdateCheckDay: *value = lastUpdateCheckDay(); return true;
     case qel::kTestDialogMode: *value = e.dialogMode.load(); return true;
+    case qel::kTestDisplayRequests: *value = e.displayRequests.load(); return true;
     case qel::kTestLiveHandles: *value = handleTable().count(); return true;
     default: return false;
   }
@@ -252,7 +257,10 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
         result = -4;
       }
       followLoggingOption(h);
-      if (h.kind == Kind::EditorConfiguration) engineState().setEditorLookupTables(h.configuration.lookupTables());
+      if (h.kind == Kind::EditorConfiguration) {
+        engineState().setEditorLookupTables(h.configuration.lookupTables());
+        engineState().setEditorConfigurationFacts(h.configuration.filePath(), h.configuration.version());
+      }
       h.tidyProfiles = readTidyProfiles();
       return result;
     }
@@ -260,24 +268,12 @@ int32_t configurationOperation(ConfigurationHandle& h, uint32_t operation) {
       return h.configuration.save();
     case qel::kOpClean:
       return h.configuration.clean();
-    case qel::kOpExitPrompt:
-      if (!h.configuration.modified()) return 0;
-      if (engineState().dialogMode.load() == 2) return 1;
-      // No question can be asked here: keep the changes rather than lose them.
-      h.configuration.save();
-      return 0;
     case qel::kOpReloadMessageIds:
       h.configuration.reloadMessageIds();
       return 0;
     case qel::kOpReloadTidyProfiles:
       h.tidyProfiles = readTidyProfiles();
       return 0;
-    case qel::kOpSaveAs:
-    case qel::kOpLoadFrom:
-    case qel::kOpExportProgramFlags:
-    case qel::kOpImportProgramFlags:
-    case qel::kOpReset:
-      return 0;  // these need the engine's dialogs; nothing is done without them
     default:
       return kFail;
   }
@@ -592,23 +588,22 @@ QEL_API void QELFreeObject(void* object) {
 
 QEL_API int32_t QELHandle(void) { return kFail; }
 
-QEL_API int32_t QELDisplayHelpW(intptr_t, int32_t request, const char16_t*, int32_t) {
-  return request == qel::kShowAddress || request == qel::kShowHelpTopic ? 0 : kFail;
+QEL_API int32_t QELDisplayHelpW(intptr_t, int32_t request, const char16_t* text, int32_t options) {
+  return guarded("QELDisplayHelpW", kFail, [&]() -> int32_t {
+    QString target;
+    if (text && !takeText(text, &target, kMaxDisplayText)) return kFail;  // null: nothing to show
+    return ui::displayRequest(request, target, options);
+  });
 }
 
-QEL_API int32_t QELDisplayMessage(intptr_t, int32_t message, int32_t) {
-  switch (message) {
-    case qel::kMessageQuickHelp:
-    case qel::kMessageAbout:
-    case qel::kMessageTidyQuestion:
-      return 0;
-    default:
-      return kFail;
-  }
+QEL_API int32_t QELDisplayMessage(intptr_t owner, int32_t message, int32_t options) {
+  return guarded("QELDisplayMessage", kFail, [&] { return ui::displayMessage(owner, message, options); });
 }
 
-QEL_API int32_t QELDisplayHelp(intptr_t, int32_t request, intptr_t, int32_t) {
-  return request == qel::kHelpProgramFlag ? 0 : kFail;
+QEL_API int32_t QELDisplayHelp(intptr_t owner, int32_t request, intptr_t value, int32_t options) {
+  return guarded("QELDisplayHelp", kFail, [&]() -> int32_t {
+    return request == qel::kHelpProgramFlag ? ui::programFlagHelp(owner, value, options) : kFail;
+  });
 }
 
 QEL_API char16_t* QELGetCookies(const char16_t* address) {
@@ -866,6 +861,10 @@ QEL_API const char16_t* QELGetString3W(int32_t key) {
     switch (key) {
       case qel::kEngVersionText:
         return engineState().keepText(QString::fromUtf16(qel::kEngineVersionText));
+      case qel::kTestLastDisplayRequest: {
+        const QString last = engineState().lastDisplayRequest();
+        return last.isEmpty() ? nullptr : engineState().keepText(last);
+      }
       case qel::kEngHtml5Tip:
         return engineState().keepText(QStringLiteral(
             "HTML5 documents are checked against the HTML Living Standard as HTML Tidy knows it; "
@@ -953,25 +952,39 @@ QEL_API const char16_t* QELGetString8W(int32_t handle, int32_t key, const char16
 
 QEL_API const char16_t* QELGetString9W(void) { return nullptr; }
 
-QEL_API int32_t QELHTMLConfiguration(intptr_t, int32_t handle, uint32_t operation) {
+QEL_API int32_t QELHTMLConfiguration(intptr_t owner, int32_t handle, uint32_t operation) {
   return guarded("QELHTMLConfiguration", kFail, [&]() -> int32_t {
     const auto h = findHandle<ConfigurationHandle>(handle);
     if (!h) return kFail;
+    // The operations that ask the user take the handle's lock only around their own reads and writes.
+    switch (operation) {
+      case qel::kOpExitPrompt: return ui::exitPrompt(owner, h);
+      case qel::kOpReset: return ui::resetQuestion(owner, h);
+      case qel::kOpSaveAs:
+      case qel::kOpLoadFrom:
+      case qel::kOpExportProgramFlags:
+      case qel::kOpImportProgramFlags:
+        return ui::configurationFileDialog(owner, h, operation);
+      default:
+        break;
+    }
     std::lock_guard<std::mutex> lock(h->mutex);
     return configurationOperation(*h, operation);
   });
 }
 
-QEL_API int32_t QELOpenConfigurationEditor(intptr_t, int32_t handle, int32_t page) {
+QEL_API int32_t QELOpenConfigurationEditor(intptr_t owner, int32_t handle, int32_t page) {
   return guarded("QELOpenConfigurationEditor", kFail, [&]() -> int32_t {
-    if (!findHandle<ConfigurationHandle>(handle) || (page != 0 && page != 4)) return kFail;
-    return 0;
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    if (!h || (page != 0 && page != 4)) return kFail;
+    return ui::openConfigurationEditor(owner, h, page);
   });
 }
 
-QEL_API int32_t QELOpenZarerizuzOptions(intptr_t, int32_t handle, int32_t) {
+QEL_API int32_t QELOpenZarerizuzOptions(intptr_t owner, int32_t handle, int32_t page) {
   return guarded("QELOpenZarerizuzOptions", kFail, [&]() -> int32_t {
-    return findHandle<ConfigurationHandle>(handle) ? 0 : kFail;  // nothing changed
+    const auto h = findHandle<ConfigurationHandle>(handle);
+    return h ? ui::openOptionsWindow(owner, h, page) : kFail;
   });
 }
 
@@ -988,7 +1001,7 @@ QEL_API int32_t QELReadFromRegistry(int32_t handle, int32_t mode) {
   });
 }
 
-QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t) {
+QEL_API int32_t QELRunJob(intptr_t owner, int32_t configuration, int32_t job, int32_t) {
   return guarded("QELRunJob", kFail, [&]() -> int32_t {
     const auto j = findHandle<JobHandle>(job);
     if (!j) return kFail;
@@ -1013,6 +1026,27 @@ QEL_API int32_t QELRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
       settings.configuration = c->configuration;
       tidyProfilesOf(*c);
       settings.tidyProfiles = c->tidyProfiles;
+    }
+    const auto kind = j->integers.find(qel::kJobKind);
+    if (kind != j->integers.end() && kind->second == kToolTidyWithDialog && settings.tidyProfiles) {
+      // The dialog waits for the user: no handle lock is held meanwhile.
+      const std::vector<QString> lines = j->lines;
+      lock.unlock();
+      TidyProfile chosen;
+      const ui::TidyChoice choice = ui::tidyDialog(owner, *settings.tidyProfiles,
+                                                   settings.options.strings[qel::kStrTidyProfile], lines, &chosen);
+      lock.lock();
+      if (choice == ui::TidyChoice::Cancelled) {
+        j->failureDetail = QStringLiteral("Processing not done.");
+        return qel::kRunCancelled;
+      }
+      if (choice == ui::TidyChoice::Run) {
+        if (chosen.name.isEmpty() && !chosen.options.empty()) chosen.name = QStringLiteral("HTML Tidy dialog");
+        settings.options.strings[qel::kStrTidyProfile] = chosen.name;
+        auto profiles = std::make_shared<TidyProfiles>();
+        profiles->list.push_back(std::move(chosen));
+        settings.tidyProfiles = std::move(profiles);
+      }
     }
     // The run works on a copy of the job's inputs, so that no handle lock is held while it runs: a spell
     // check calls back into the program, which may ask the engine about this very job meanwhile.
@@ -1247,7 +1281,11 @@ QEL_API int32_t QELSpellCheck(void) { return kFail; }
 
 QEL_API int32_t QELSpellCheck2(void) { return kFail; }
 
-QEL_API int32_t QELSpellCheckW(int32_t request) { return request == qel::kSpellingOptions ? 0 : kFail; }
+QEL_API int32_t QELSpellCheckW(int32_t request) {
+  return guarded("QELSpellCheckW", kFail, [&]() -> int32_t {
+    return request == qel::kSpellingOptions ? ui::spellingOptions(0) : kFail;
+  });
+}
 
 QEL_API int32_t QELSpellCheck2W(void) { return kFail; }
 

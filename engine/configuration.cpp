@@ -347,4 +347,111 @@ void Configuration::setTextEnabled(const QString& text, bool on) {
   if (changed) modified_ = configDirty_ = true;
 }
 
+QString Configuration::programFlagHelp(int32_t number) const {
+  const auto it = programFlags_.find(number);
+  return it == programFlags_.end() ? QString() : it->second.help;
+}
+
+void Configuration::syncEditedSections() {
+  configFile_.replaceEntries(kProgramFlagsSection, programFlagLines());
+  configFile_.replaceEntries(kDisabledTextsSection, disabledTextLines());
+}
+
+void Configuration::rebuildTables() {
+  const std::unique_ptr<SectionedFile> shipped = readShippedConfiguration();
+  tables_ = LookupTables::build(&configFile_, shipped.get());
+}
+
+void Configuration::takeInConfigFile() {
+  version_.clear();
+  modes_ = QStringList{QStringLiteral("Full"), QStringLiteral("Errors only")};
+  programFlags_.clear();
+  disabledTexts_.clear();
+  readConfiguration();
+  rebuildTables();
+  modified_ = configDirty_ = true;
+}
+
+void Configuration::replaceSection(const QString& name, const QStringList& lines) {
+  syncEditedSections();
+  configFile_.replaceEntries(name, lines);
+  takeInConfigFile();
+}
+
+QByteArray Configuration::exportProgramFlags() const {
+  QByteArray out = "# Program flags of the validator configuration: number = on|off | description | help.\n";
+  out += "[" + kProgramFlagsSection.toUtf8() + "]\n";
+  for (const QString& line : programFlagLines()) out += line.toUtf8() + '\n';
+  return out;
+}
+
+bool Configuration::importProgramFlags(const QByteArray& bytes, QString* why) {
+  SectionedFile file;
+  if (!file.parse(bytes)) {
+    *why = QStringLiteral("it is not a UTF-8 text file");
+    return false;
+  }
+  const QStringList names = file.sectionNames();
+  if (names != QStringList{kProgramFlagsSection}) {
+    *why = QStringLiteral("it must hold the section [%1] and nothing else").arg(kProgramFlagsSection);
+    return false;
+  }
+  std::map<int32_t, ProgramFlag> flags;
+  for (const auto& [key, value] : file.entries(kProgramFlagsSection)) {
+    const int32_t n = positiveNumber(key);
+    const QString state = value.split(QLatin1Char('|')).value(0).trimmed().toLower();
+    if (n <= 0 || (state != QLatin1String("on") && state != QLatin1String("off"))) {
+      *why = QStringLiteral("the line \"%1 = %2\" is not a program flag").arg(key, value.left(80));
+      return false;
+    }
+    const QStringList parts = value.split(QLatin1Char('|'));
+    ProgramFlag flag;
+    flag.enabled = state == QLatin1String("on");
+    flag.description = parts.value(1).trimmed();
+    flag.help = parts.mid(2).join(QLatin1Char('|')).trimmed();
+    // A flag the file names without a description keeps the one it has here.
+    if (flag.description.isEmpty() && flag.help.isEmpty()) {
+      const auto it = programFlags_.find(n);
+      if (it != programFlags_.end()) {
+        flag.description = it->second.description;
+        flag.help = it->second.help;
+      }
+    }
+    flags[n] = flag;
+  }
+  programFlags_ = std::move(flags);
+  modified_ = configDirty_ = true;
+  return true;
+}
+
+bool Configuration::saveTo(const QString& path) {
+  syncEditedSections();
+  return writeFileAtomically(path, configFile_.serialize());
+}
+
+bool Configuration::loadFromBytes(const QByteArray& bytes, QString* why) {
+  SectionedFile file;
+  if (!file.parse(bytes)) {
+    *why = QStringLiteral("it is not a UTF-8 text file");
+    return false;
+  }
+  if (!file.section(kVersionSection)) {
+    *why = QStringLiteral("it is not a validator configuration (it has no [%1] section)").arg(kVersionSection);
+    return false;
+  }
+  configFile_ = std::move(file);
+  takeInConfigFile();
+  loaded_ = true;
+  return true;
+}
+
+void Configuration::resetToShipped() {
+  const std::unique_ptr<SectionedFile> shipped = readShippedConfiguration();
+  configFile_ = shipped ? *shipped : SectionedFile();
+  typeOverrides_.clear();
+  disabledIds_.clear();
+  takeInConfigFile();
+  idsDirty_ = true;
+}
+
 }  // namespace qelengine

@@ -100,7 +100,33 @@ class Configuration {
   bool textEnabled(const QString& text) const;
   void setTextEnabled(const QString& text, bool on);
 
+  // For the engine's dialogs: the program flags, the message-id settings, and whole sections edited as
+  // lines ("modes", "elements", "path mappings").
+  const std::map<int32_t, ProgramFlag>& programFlags() const { return programFlags_; }
+  QString programFlagHelp(int32_t number) const;
+  const std::map<int32_t, int32_t>& typeOverrides() const { return typeOverrides_; }
+  const std::set<int32_t>& disabledIds() const { return disabledIds_; }
+  QStringList sectionLines(const QString& name) const { return configFile_.plainLines(name); }
+  // Replaces a section's entries and takes them in (modes, tables); the configuration is then modified.
+  void replaceSection(const QString& name, const QStringList& lines);
+
+  // The program flags section alone, as a file of its own ("[program flags]" and its lines).
+  QByteArray exportProgramFlags() const;
+  // Takes the program flags of such a file; false (nothing changed) with the reason when the bytes are
+  // not strict UTF-8, hold anything but that section, or a line that is not "number = on|off ...".
+  bool importProgramFlags(const QByteArray& bytes, QString* why);
+  // Writes the whole configuration, as it is now, to another file (atomically).
+  bool saveTo(const QString& path);
+  // Takes a whole configuration file in place of the loaded one; false (nothing changed) with the
+  // reason when it is not strict UTF-8 or has no "[version]" section. The configuration is then modified.
+  bool loadFromBytes(const QByteArray& bytes, QString* why);
+  // Back to the shipped configuration, without message-id settings; the configuration is then modified.
+  void resetToShipped();
+
  private:
+  void syncEditedSections();
+  void takeInConfigFile();
+  void rebuildTables();
   void resetToDefaults();
   void readConfiguration();
   void readMessageIds();

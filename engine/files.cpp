@@ -40,6 +40,11 @@ QString shippedDataDir() {
   return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QLatin1String("/qelvalidator-data");
 }
 
+QString shippedHelpDir() {
+  const QString data = shippedDataDir();
+  return data.isEmpty() ? QString() : QFileInfo(data).absolutePath() + QLatin1String("/qelvalidator-help");
+}
+
 QString existingDataFile(const QString& fileName) {
   const QString user = userConfigDir() + QLatin1Char('/') + fileName;
   if (QFileInfo(user).isFile()) return user;

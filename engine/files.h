@@ -13,6 +13,8 @@ QString userConfigDir();
 QString userStateDir();
 // The read-only data folder shipped beside the library: <folder of the library>/qelvalidator-data.
 QString shippedDataDir();
+// The help pages shipped beside the library: <folder of the library>/qelvalidator-help.
+QString shippedHelpDir();
 
 // The user's copy of a data file when it exists, else the shipped one when it exists, else empty.
 QString existingDataFile(const QString& fileName);

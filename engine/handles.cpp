@@ -87,6 +87,28 @@ QString EngineState::editorVersion() const {
   return editorVersion_;
 }
 
+void EngineState::recordDisplayRequest(const QString& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lastDisplayRequest_ = request;
+  ++displayRequests;
+}
+
+QString EngineState::lastDisplayRequest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastDisplayRequest_;
+}
+
+void EngineState::setEditorConfigurationFacts(const QString& file, const QString& version) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  editorConfigurationFile_ = file;
+  editorConfigurationVersion_ = version;
+}
+
+std::pair<QString, QString> EngineState::editorConfigurationFacts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return {editorConfigurationFile_, editorConfigurationVersion_};
+}
+
 void EngineState::reset() {
   identification = 0;
   appWindow = 0;
@@ -96,6 +118,7 @@ void EngineState::reset() {
   dictionaryCallback = 0;
   dialogMode = 0;
   updateAsked = false;
+  displayRequests = 0;
   {
     std::lock_guard<std::mutex> lock(tablesMutex_);
     editorTables_.reset();
@@ -103,6 +126,9 @@ void EngineState::reset() {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   editorVersion_.clear();
+  lastDisplayRequest_.clear();
+  editorConfigurationFile_.clear();
+  editorConfigurationVersion_.clear();
   texts_.clear();
 }
 

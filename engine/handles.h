@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "configuration.h"
@@ -117,6 +118,7 @@ struct EngineState {
   std::atomic<intptr_t> dictionaryCallback{0};  // 30003
   std::atomic<int32_t> dialogMode{0};         // 16900
   std::atomic<bool> updateAsked{false};       // 16026
+  std::atomic<int32_t> displayRequests{0};    // 16901: display requests recorded in dialog modes 1 and 2
 
   const char16_t* keepText(const QString& text);
   // The tables of the configuration most recently loaded into an editor handle, else the shipped ones.
@@ -124,12 +126,21 @@ struct EngineState {
   void setEditorLookupTables(std::shared_ptr<const LookupTables> tables);
   void setEditorVersion(const QString& text);
   QString editorVersion() const;
+  // 17900: the last display request recorded, "<request> <options> <text>".
+  void recordDisplayRequest(const QString& request);
+  QString lastDisplayRequest() const;
+  // The file and version text (7000, 7001) of the configuration last loaded into an editor handle.
+  void setEditorConfigurationFacts(const QString& file, const QString& version);
+  std::pair<QString, QString> editorConfigurationFacts() const;
   // Back to the state of a fresh load (QELFreeHandle(0, 1)).
   void reset();
 
  private:
   mutable std::mutex mutex_;
   QString editorVersion_;  // 17006
+  QString lastDisplayRequest_;
+  QString editorConfigurationFile_;
+  QString editorConfigurationVersion_;
   TextPool texts_;
   std::mutex tablesMutex_;  // held only to copy or swap the pointers below
   std::shared_ptr<const LookupTables> editorTables_;

@@ -154,7 +154,7 @@ TEST_F(EngineConfiguration, SaveRewritesOnlyChangedSectionsAndANewHandleSeesTheC
   EXPECT_EQ(e.GetInteger4EZW(later, qel::kMsgTextEnabled, u"trailing space"), 0);
 }
 
-TEST_F(EngineConfiguration, ExitPromptSavesAModifiedConfigurationUnlessDialogsCancel) {
+TEST_F(EngineConfiguration, ExitPromptAsksOnlyForAModifiedConfiguration) {
   // Unmodified: nothing to ask, nothing written.
   const int32_t clean = editorConfiguration();
   EXPECT_EQ(e.HTMLConfiguration(0, clean, qel::kOpExitPrompt), 0);
@@ -166,7 +166,12 @@ TEST_F(EngineConfiguration, ExitPromptSavesAModifiedConfigurationUnlessDialogsCa
   EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 1);  // cancel declines the exit
   EXPECT_FALSE(std::filesystem::exists(configDir() / "messageids.conf"));
 
+  // Interactive, but this program has no windows: the question is cancelled and nothing is lost.
   ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 0), 0);
+  EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 1);
+  EXPECT_FALSE(std::filesystem::exists(configDir() / "messageids.conf"));
+
+  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);  // Yes: saved
   EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 0);
   EXPECT_EQ(e.GetInteger2EZ(editorConfiguration(), qel::kMsgEnabled, 77), 0);
   EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 0);  // saved: no longer modified
@@ -192,7 +197,7 @@ TEST_F(EngineConfiguration, ReloadAndCleanOfTheMessageIdSettings) {
   EXPECT_EQ(readFileBytes(ids), "[type overrides]\n10 = 2\n12 = 4\n[disabled ids]\n21\n");
 }
 
-TEST_F(EngineConfiguration, OperationsThatNeedDialogsDoNothingAndUnknownOnesFail) {
+TEST_F(EngineConfiguration, OperationsThatNeedDialogsAreCancelledWithoutWindowsAndUnknownOnesFail) {
   const int32_t h = editorConfiguration();
   for (uint32_t op : {qel::kOpSaveAs, qel::kOpLoadFrom, qel::kOpExportProgramFlags, qel::kOpImportProgramFlags,
                       qel::kOpReset, qel::kOpReloadTidyProfiles})
