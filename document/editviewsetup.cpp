@@ -69,8 +69,10 @@ bool applyTabWidths(EditView* view, EditorOptionsRecord* options) {
 
 // The fold tree's lines are black (the boxed markers draw their lines in the back colour).
 void setFoldLinesBlack(EditView* view) {
-  for (int marker = QsciScintillaBase::SC_MARKNUM_FOLDEREND; marker <= QsciScintillaBase::SC_MARKNUM_FOLDEROPEN; ++marker)
-    view->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, marker, QColor(Qt::black));
+  const int first = int(QsciScintillaBase::SC_MARKNUM_FOLDEREND);
+  const int last = int(QsciScintillaBase::SC_MARKNUM_FOLDEROPEN);
+  for (int marker = first; marker <= last; ++marker)
+    view->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, static_cast<unsigned long>(marker), QColor(Qt::black));
 }
 
 // The line-number margin holds the widest line number (at least four digits) and the paddings.
