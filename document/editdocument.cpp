@@ -431,10 +431,15 @@ void EditDocument::linesToFileStore(FileStoreW& store, const char16_t* lineBreak
 }
 
 bool EditDocument::saveToFile(const std::u16string& path, const char16_t* lineBreak, std::u16string* errorText) {
+  return saveToFile(path, codePage_, preamble_, lineBreak, errorText);
+}
+
+bool EditDocument::saveToFile(const std::u16string& path, int codePage, bool preamble, const char16_t* lineBreak,
+                              std::u16string* errorText) {
   FileStoreW store;
   linesToFileStore(store, lineBreak);
   // Each stored line holds its own break, so the writer adds none.
-  if (store.writeFileWithMode(StrStoreW(path.c_str()), codePage_, preamble_ ? 1 : 0, u"", 0) != 0) {
+  if (store.writeFileWithMode(StrStoreW(path.c_str()), codePage, preamble ? 1 : 0, u"", 0) != 0) {
     if (errorText) *errorText = errorOf(store, u"the file cannot be written");
     return false;
   }

@@ -184,6 +184,10 @@ class EditDocument : public QObject, public DocumentLineSource {
   // null line break keeps the text's own breaks; another converts every break to it.
   bool saveToFile(const std::u16string& path, const char16_t* lineBreak = nullptr,
                   std::u16string* errorText = nullptr);
+  // The same in a given code page, with the code page's byte-order mark when preamble is set; the
+  // document's own code page and preamble flag stay as they are.
+  bool saveToFile(const std::u16string& path, int codePage, bool preamble, const char16_t* lineBreak = nullptr,
+                  std::u16string* errorText = nullptr);
 
   // --- Marks ---
   EditMarks* createMarks(bool keepMarks = false);

@@ -3,6 +3,8 @@
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 
+#include <QKeyEvent>
+
 #include <exception>
 
 // While the view's own read-only flag is set, a user edit meets a read-only document.
@@ -173,6 +175,12 @@ void EditView::paste() {
 }
 
 void EditView::keyPressEvent(QKeyEvent* event) {
+  const bool tabKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (tabKey && !wantTabs_ && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+    event->accept();
+    return;
+  }
   UserEditGuard guard(this);
   QsciScintilla::keyPressEvent(event);
 }

@@ -28,6 +28,9 @@ class EditView : public QsciScintilla {
 
   bool viewReadOnly() const { return viewReadOnly_; }
   void setViewReadOnly(bool readOnly) { viewReadOnly_ = readOnly; }
+  // Whether the Tab key types a tab; without it Tab and Shift+Tab move the focus on.
+  bool wantTabs() const { return wantTabs_; }
+  void setWantTabs(bool want) { wantTabs_ = want; }
 
   int cursorOffset() const;
   void setCursorOffset(int offset);
@@ -63,5 +66,6 @@ class EditView : public QsciScintilla {
 
   QPointer<EditDocument> document_;
   bool viewReadOnly_ = false;
+  bool wantTabs_ = true;
   int indicator_ = -1;
 };

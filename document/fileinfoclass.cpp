@@ -27,6 +27,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/editviewsetup.h"
 #include "platform/schemes/schemedocument.h"
 
 namespace {
@@ -276,10 +277,7 @@ fileinfoclass::fileinfoclass(QTabBar* tabs) : tabControl(tabs) {
   }
   if (editDocument) {
     // The shared set-up: the main window hears of changes; long lines are not parsed.
-    QObject::connect(editDocument, &EditDocument::changed, [document = editDocument] {
-      mainFormServices()->documentChanged(document);
-    });
-    editDocument->setMaxLineLengthToParse(documentSettings().EditorMaxLineLengthToParse);
+    setupEditDocument(editDocument, 0x40);
     bookmarkMarkers = editDocument->createMarks(false);
     lineMarkers = editDocument->createMarks(true);
     editDocument->tag = reinterpret_cast<intptr_t>(this);

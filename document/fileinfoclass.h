@@ -30,9 +30,17 @@ class LinkCheckJob;
 struct BatchLinkJobContext;
 class QObject;
 class EditView;
+class FileStoreW;
+class QKeyEvent;
+class QMenu;
+class QModelIndex;
+class QMouseEvent;
+class QObject;
 class QTabBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 class TMemoryStream;
 class fileinfoclass;
 
@@ -130,6 +138,39 @@ class MainFormServices : public MainWindowServices {
   // A new edit document owned by the main window, set up for its role (1: the HTML syntax scheme and
   // the "default" colour scheme); null when none can be made.
   virtual EditDocument* createEditDocument(int setupFlags);
+
+  // What the view and pane set-up (editviewsetup.h, panesetup.h) gives the controls: the main
+  // window and the Batch Wizard window (null when missing) with its About menu item, the pop-up
+  // menus, the scratch pads' and the Message Window's documents, and the window's handlers. The
+  // handlers keep the window's own names; a key press that LMDEdit1BeforeCommand answers true for
+  // is not handed on to the view.
+  enum class PopupMenu { GenericEdit, Editor, ShellList, Results };
+  virtual QWidget* mainWindowWidget() { return nullptr; }
+  virtual QWidget* batchWizardWindow() { return nullptr; }
+  virtual QObject* batchWizardHelpAbout() { return nullptr; }
+  virtual QMenu* popupMenu(PopupMenu) { return nullptr; }
+  virtual EditDocument* scratchPadDocument(int) { return nullptr; }  // pad 1 or 2
+  virtual EditDocument* resultsMessageDocument() { return nullptr; }
+  // Refreshes menus, panes and fonts (bit 1 the editor font and colours; bit 4 after tab and
+  // indent widths were reset).
+  virtual void updateInterface(int) {}
+  // A view shows another document: the record of recently typed characters (end-tag completion)
+  // is emptied and the Dynamic Help pane's remembered caret is reset, so that it refreshes.
+  virtual void clearTypingRecord() {}
+  // Attaches a line-colouring handler to a view: 1 the document views' (position markers and the
+  // line scrolled to), 2 the results views' (lines that hold a position marker).
+  virtual void attachLineAttributes(EditView*, int) {}
+  virtual void EditEnter(EditView*) {}
+  virtual void LMDEditStatusChanged(EditView*) {}
+  virtual bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return false; }
+  virtual void LMDEdit1AfterCommand(EditView*, int) {}
+  virtual void TabControlChange(QTabBar*) {}
+  virtual void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) {}
+  virtual void ShellListDblClickOpen(QTreeView*, const QModelIndex&) {}
+  virtual void ShellTreeChange(QTreeView*) {}
+  virtual void ResultsTreeViewChange(QTreeWidget*) {}
+  virtual void ResultsTreeViewClick(QTreeWidget*) {}
+  virtual void ResultsTreeViewNewDblClick(QTreeWidget*) {}
 };
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
@@ -309,6 +350,15 @@ class fileinfoclass : public AppOwned {
   QTreeWidgetItem* addDocumentListEntry(int flags);
   void fillDocumentListItem(QTreeWidgetItem* item);
   void updateModifiedMark();
+
+  // Exports of the results (documentexports.h). Links: flags 1 export (required), 2 bad links
+  // only, 0x20 CSV; appended to the target. Messages: flags 2 XML, 0x20 CSV, 8 the current message
+  // alone, none the plain text; into the target (replacing its text) or, without one, onto the
+  // clipboard. buildMessageExport is false when there is nothing to export.
+  void exportLinksText(fileinfoclass* target, uint32_t flags);
+  void exportLinksCsv(fileinfoclass* target, uint32_t flags);
+  void exportMessages(fileinfoclass* target, int flags);
+  bool buildMessageExport(FileStoreW& out, int flags);
 
   // Titles and captions.
   StrStoreW& getDocumentTitle(StrStoreW& out, int flags);
