@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,9 @@ void fileinfoclass::exportLinksCsv(fileinfoclass* target, uint32_t exportFlags) 
   writeWithoutUndo(document, false, [&] {
     editAppendLineText(document, kLinkCsvHeader);
     StrStoreW comment(0, size_t(0));
-    for (int32_t i = 0; i < linkCount; ++i) {
+    // Positions past the list's end hold nothing: the walk stops at the shorter of the two.
+    const int32_t end = linkList ? std::min<int32_t>(linkCount, int32_t(linkList->items.inarray)) : 0;
+    for (int32_t i = 0; i < end; ++i) {
       const EditorLinkStore* link = linkAt(linkList.get(), uint32_t(i));
       if (!link) continue;
       if ((exportFlags & kLinkExportBadOnly) && link->status != EditorLinkStore::kBad) continue;

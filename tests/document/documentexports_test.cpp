@@ -154,6 +154,7 @@ TEST_F(Exports, CsvLinksKeepEveryRowIntactAndFilterBadLinks) {
 TEST_F(Exports, CsvLinksAppendToWhatTheTargetHolds) {
   addLink(u"https://site.example/a.html", u"a.html", EditorLinkStore::kGood);
   target.editDocument->appendLine(u"kept");
+  source.linkCount = 1 << 30;  // a count beyond the list walks the list alone
   source.exportLinksCsv(&target, 0);
   EXPECT_EQ(targetText(), "kept\nOrder,Link,Absolute URL,Status,Type,Bytes,Content-Type,Comment\n"
                           "1,\"a.html\",\"https://site.example/a.html\",\"\",\"\",0,\"\",\"\"");
