@@ -37,6 +37,12 @@ struct Setup {
   Setup() {
     // Everything the program writes goes to a folder of the benchmark's own.
     folder = std::filesystem::temp_directory_path() / ("orvane-bench-" + std::to_string(::getpid()));
+    static std::filesystem::path removeAtExit;
+    removeAtExit = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removeAtExit, ignored);
+    });
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
       const std::filesystem::path dir = folder / name;
       std::filesystem::create_directories(dir);

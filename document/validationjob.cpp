@@ -160,11 +160,11 @@ void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, fileinfoclass* 
 int revalidateLastDocument() {
   ToolSettings* tools = toolSettings();
   if (!tools || tools->LastValidateToolFile.isEmpty()) {
-    MainFormServices* form = mainFormServices();
-    if (form->mainWindowExists()) {
+    MainWindowServices* window = mainWindowServices();
+    if (window && window->mainWindowExists()) {
       MessageBoxRequest request;
       request.setFooterInfo(u"Validate a document first.", 0);
-      form->showMessage(u"There is no previous document to validate. Please validate a document first.",
+      window->showMessage(u"There is no previous document to validate. Please validate a document first.",
                         u"Orvane: No Previous Document", 2, nullptr, &request);
       destroyMessageBoxRequest(&request);
     }

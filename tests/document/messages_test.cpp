@@ -2,6 +2,7 @@
 // counts, the message bookmarks, going to a message, and the Message Window, against the recording
 // fake engine and real edit views.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <optional>
@@ -228,6 +229,24 @@ TEST_F(MessagesTest, ThePhpTipIsOfferedOncePerRun) {
   std::vector<std::u16string> queued;
   app->engineState->commandQueue.toStrings(&queued, 0);
   EXPECT_EQ(std::count(queued.begin(), queued.end(), u"-IFACETIPFLAGPHPSYNTAXCHECK"), 1);
+}
+
+// The tip's once-per-run flag is the process's: the case without the tip bit runs in a child of
+// its own (death tests run first, before any other test has used the flag).
+using MessagesDeathTest = MessagesTest;
+TEST_F(MessagesDeathTest, NoPhpTipWhileItsTipBitIsClear) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        settings()->TipFlags &= ~0x4000u;
+        script(fake, {{1, 1}}, qel::kResultOfferPhpTip);
+        auto document = withResult({u"a"});
+        document->collectEngineMessages(8);
+        std::vector<std::u16string> queued;
+        app->engineState->commandQueue.toStrings(&queued, 0);
+        _exit(queued.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MessagesTest, TheNewResultReplacesRecordsAndTheCurrentMessage) {
