@@ -60,6 +60,8 @@ class volatileclass {
   StrStoreW templatesFolder{0, size_t(64)};
   StrStoreW userTemplatesFolder{0, size_t(128)};
   StrStoreW convertSourceFile{0, size_t(0)};
+  // The file a file-mode validation or text tool works on; its caller fills it just before.
+  StrStoreW toolFileName{0, size_t(0)};
   uint8_t commandLineHasText = 0;
   uint8_t normalPlacementValid = 0;
   int32_t normalLeft = 0, normalTop = 0, normalWidth = 0, normalHeight = 0;
