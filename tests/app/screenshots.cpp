@@ -10,6 +10,7 @@
 #include "app/exitsequence.h"
 #include "app/splashform.h"
 #include "app/taskdialog.h"
+#include "app/tips.h"
 #include "tests/app/appfakes.h"
 #include "tests/app/exitfakes.h"
 #include "platform/schemes/schemedocument.h"
@@ -126,6 +127,22 @@ TEST(SplashScreenshots, SplashScreen) {
   form.Copyright->setText(QStringLiteral("Copyright \u00A9 Kestrune. All rights reserved."));
   form.StatusLabel->setText(QStringLiteral("Reading registry..."));
   EXPECT_FALSE(saveScreenshot(&form, "splash-screen").empty());
+}
+
+// The tip window as the tip of the day, and as a Did-you-know tip.
+TEST(TipScreenshots, StartupTipAndDidYouKnowTip) {
+  qtApp();
+  TQZTipForm startup(nullptr);
+  startup.tipList = startupTips();
+  startup.currentIndex = 3;
+  startup.prepareDisplay();
+  EXPECT_FALSE(saveScreenshot(&startup, "tip-startup").empty());
+
+  TQZTipForm single(nullptr);
+  single.setTipText(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
+                    u"selection, or text sort command.");
+  single.prepareDisplay();
+  EXPECT_FALSE(saveScreenshot(&single, "tip-did-you-know").empty());
 }
 
 }  // namespace
