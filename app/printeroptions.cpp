@@ -68,15 +68,7 @@ double margin(const QJsonValue& value, const QString& name) {
 
 // The registry accessor, set to the settings' options key; closed again by the caller.
 RegistryKeyChain* openOptionsKey(std::unique_ptr<RegistryKeyChain>& own) {
-  EditorApplication* app = editorApplication;
-  RegistryKeyChain* registry = app ? app->registry : nullptr;
-  if (!registry) {
-    own = std::make_unique<RegistryKeyChain>(false);
-    registry = own.get();
-  }
-  registry->reset(false);
-  registry->registry->setRootKey(HKEY_CURRENT_USER);
-  registry->closeKey();
+  RegistryKeyChain* registry = userRegistryAccessor(own);
   registry->openKey(kOptionsKey, true);
   return registry;
 }
