@@ -539,11 +539,6 @@ class fileinfoclass : public AppOwned {
   int getInteger(int getwhat);
   // Puts bookmark "mark" + N at each message with a line (numbering from 0, at most 10001).
   int setMessageBookmarks();
-  // Recounts a link list by status (flag 2: also when counted already); the refresh from the link
-  // checker comes with the checker's results.
-  void updateLinkArray(EditorLinkList* list, int flags);
-  // Queues the links of a list in the engine's link checker (job: the Batch Wizard's, or null).
-  static void linkCheckWalk(EditorLinkList* list, LinkCheckJob* job);
 
   // Message markers and the Message Window (messagemarkers.cpp).
   // Makes the message current and shows it; unless flag 1, moves the active view's caret to it and
