@@ -332,18 +332,18 @@ TEST_F(MessagesTest, LinkCountsAreReadAndCountedOnce) {
     document.linkList->items.add(location);
   }
   EXPECT_EQ(document.getInteger(32), 0);  // filled but not counted: the entry as it stands
-  document.updateLinkArray(document.linkList.get(), 5);
+  document.updateLinkArray(document.linkList.get(), 0x08 | 5);  // recount only, no engine refresh
   EXPECT_EQ(document.getInteger(32), 1);
   EXPECT_EQ(document.getInteger(64), 2);
   EXPECT_EQ(document.getInteger(128), 2);
   EXPECT_EQ(document.getInteger(1024), 1);
   document.linkList->items.at(0)->link->status = 3;
-  document.updateLinkArray(document.linkList.get(), 5);  // counted already
+  document.updateLinkArray(document.linkList.get(), 0x08 | 5);  // counted already
   EXPECT_EQ(document.getInteger(64), 2);
-  document.updateLinkArray(document.linkList.get(), 3);  // forced
+  document.updateLinkArray(document.linkList.get(), 0x08 | 3);  // forced
   EXPECT_EQ(document.getInteger(64), 3);
   document.linkList->items.add(nullptr);
-  EXPECT_THROW(document.updateLinkArray(document.linkList.get(), 2), Exception);
+  EXPECT_THROW(document.updateLinkArray(document.linkList.get(), 0x08 | 2), Exception);
   document.linkList.reset();
 }
 
