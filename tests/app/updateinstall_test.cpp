@@ -159,5 +159,51 @@ TEST_F(InstallTest, NoRecordOrNoDownloadOffersNothing) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// Start-up offers a package recorded in an earlier run through the update-check state.
+TEST(InstallAtStartup, ACheckedPackageIsOfferedAndOneOutsideTheFolderIsDropped) {
+  setInstanceHandover([] { return false; });
+  setEngineWindowsOpenCheck([] { return false; });
+  {
+    UpdateEnvironment env;
+    TestKey key;
+    UpdateEnvironment::setRootValue(kUpdatePublicKeyValue, key.publicBase64());
+    const fs::path file = env.recordDownload(key);
+    delete env.state()->autoUpdate;  // a new run knows only the settings values
+    env.state()->autoUpdate = nullptr;
+    ScriptedPresenter boxes;
+    boxes.answers = {mb::kIdYes};
+    RecordingOpener opener;
+    bool quit = false;
+    EXPECT_EQ(runStartup(&quit), kStartupUpdateInstallerStarted);
+    EXPECT_TRUE(quit);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, u"Update Now?");
+    EXPECT_EQ(boxes.boxes[0].owner, nullptr);
+    ASSERT_EQ(opener.urls.size(), 1u);
+    EXPECT_FALSE(env.application->engineState->commandQueue.findString(u"-FileExit"));
+  }
+  {
+    UpdateEnvironment env;
+    TestKey key;
+    UpdateEnvironment::setRootValue(kUpdatePublicKeyValue, key.publicBase64());
+    TempDir elsewhere;
+    const fs::path outside = elsewhere / "orvane_18.5_amd64.deb";
+    writeFileBytes(outside, "package");
+    writeFileBytes(outside.string() + ".sig", key.sign("package"));
+    UpdateEnvironment::setRootValue(u"AutoUpdateFilename", outside.string());
+    UpdateEnvironment::setRootInteger(u"AutoUpdateVersion", 180500);
+    ScriptedPresenter boxes;
+    bool quit = true;
+    EXPECT_EQ(runStartup(&quit), kStartupNormal);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_FALSE(UpdateEnvironment::rootValueExists(u"AutoUpdateFilename"));
+    EXPECT_FALSE(UpdateEnvironment::rootValueExists(u"AutoUpdateVersion"));
+  }
+  setInstanceHandover({});
+  setEngineWindowsOpenCheck({});
+}
+
 }  // namespace
 }  // namespace orvane::test
