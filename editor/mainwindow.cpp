@@ -41,7 +41,7 @@ TQELQEForm* gMainForm = nullptr;
 TQELQEForm::EngineLoader gEngineLoader;
 QPointer<TQELEditorMessageWindow> editorMessageWindow;
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+volatileclass* engineState() { return appEngineState(); }
 
 void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
 
@@ -134,6 +134,13 @@ void setSmallImages(QObject* view, ImageList* images) {
 }
 
 TQELQEForm* mainForm() { return gMainForm; }
+
+volatileclass* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+bool programMayAct() {
+  volatileclass* state = appEngineState();
+  return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
+}
 
 void widenNarrowColumn(QTreeWidget* view, int column) {
   if (!view || column >= view->columnCount()) return;

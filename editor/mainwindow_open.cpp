@@ -28,12 +28,8 @@
 
 namespace {
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
-bool programReady() {
-  volatileclass* state = engineState();
-  return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
-}
+volatileclass* engineState() { return appEngineState(); }
+bool programReady() { return programMayAct(); }
 
 char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 

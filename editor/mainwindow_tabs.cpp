@@ -20,12 +20,8 @@
 
 namespace {
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
-bool programReady() {
-  volatileclass* state = engineState();
-  return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
-}
+volatileclass* engineState() { return appEngineState(); }
+bool programReady() { return programMayAct(); }
 
 }  // namespace
 

@@ -190,7 +190,9 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
     for (QTabBar* tabs : {strip1(), strip2()}) {
       EXPECT_EQ(tabs->count(), c.count - 1);
       EXPECT_EQ(tabs->currentIndex(), c.selectedAfter);
-      if (c.documentAfter >= 0) EXPECT_EQ(getFileInfoOfTab(tabs, -1), docs[size_t(c.documentAfter)]);
+      if (c.documentAfter >= 0) {
+        EXPECT_EQ(getFileInfoOfTab(tabs, -1), docs[size_t(c.documentAfter)]);
+      }
     }
     EXPECT_TRUE(window->tabsReady);
   }
@@ -309,7 +311,9 @@ TEST_F(DocumentTabsTest, OpeningResults) {
                 (std::vector<std::u16string>{u"&Try Again", u"Cancel Opening &All", u"&Cancel Opening This"}));
       EXPECT_EQ(shown(), QStringLiteral("Canceled opening all documents."));
     }
-    if (name == "missing, try again then give up") EXPECT_EQ(boxes.boxes.size(), 2u);
+    if (name == "missing, try again then give up") {
+      EXPECT_EQ(boxes.boxes.size(), 2u);
+    }
     TQELQEForm::resetStatusHoldForTesting();
   }
   setWebDocumentDownloader({});
