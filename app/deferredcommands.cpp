@@ -253,10 +253,20 @@ std::u16string takeCommandWord(std::u16string_view& text) {
   while (i < text.size() && isSpace(text[i])) ++i;
   std::u16string word;
   if (i < text.size() && text[i] == u'"') {
-    const size_t close = text.find(u'"', i + 1);
-    const size_t end = close == std::u16string_view::npos ? text.size() : close;
-    word = std::u16string(text.substr(i + 1, end - i - 1));
-    i = close == std::u16string_view::npos ? text.size() : close + 1;
+    // A quoted word ends at a quote that is not doubled; a doubled quote stands for one.
+    ++i;
+    while (i < text.size()) {
+      if (text[i] == u'"') {
+        if (i + 1 < text.size() && text[i + 1] == u'"') {
+          word += u'"';
+          i += 2;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      word += text[i++];
+    }
   } else {
     const size_t start = i;
     while (i < text.size() && !isSpace(text[i])) ++i;
@@ -264,6 +274,15 @@ std::u16string takeCommandWord(std::u16string_view& text) {
   }
   text.remove_prefix(i);
   return word;
+}
+
+std::u16string quoteCommandWord(std::u16string_view word) {
+  std::u16string quoted = u"\"";
+  for (char16_t c : word) {
+    if (c == u'"') quoted += u'"';
+    quoted += c;
+  }
+  return quoted + u"\"";
 }
 
 void processDeferredCommands() {

@@ -69,5 +69,7 @@ void processDeferredCommands();
 extern int lastLinkCheckPercent;
 
 // Takes the first word of text (white space ends it; a word in double quotes may hold blanks and
-// loses its quotes) and leaves the rest in text.
+// loses its quotes, a doubled quote in it standing for one) and leaves the rest in text.
 std::u16string takeCommandWord(std::u16string_view& text);
+// A word in the form takeCommandWord takes back whole: in double quotes, each quote doubled.
+std::u16string quoteCommandWord(std::u16string_view word);

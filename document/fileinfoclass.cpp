@@ -845,7 +845,7 @@ int fileinfoclass::loadFromFile(DocumentLoadRequest& request) {
   request.requestedCodePage = requested;
   request.errorText = &fileErrorText;
   request.document = editDocument;
-  if (loadDocumentFromFile(request) < 0) return -1;
+  if (const int loaded = loadDocumentFromFile(request); loaded < 0) return loaded;
   saveCodePage = codePage = editDocument->codePage();
   saveUsePreamble = usePreamble = editDocument->hasPreamble();
   editDocument->setModified(false);

@@ -461,7 +461,11 @@ class fileinfoclass : public AppOwned {
   StrStoreW& getEncodingName(StrStoreW& out, int flags) const;
 
   // File state and loading.
+  // 0 loaded; the load's negative result otherwise (-4: the encoding check refused the bytes).
   int loadFromFile(DocumentLoadRequest& request);
+  // The name the document was opened as: nothing once locked (lock sets the lock and still names);
+  // empty or "res:..." empties it; a "file:" address becomes the local path it names.
+  void setFileName(const char16_t* text, bool lock);
   void setFileTime(const char16_t* path);
   // 0 unchanged or not tested now, 1 changed, 2 gone, -1 cannot tell; flag 1: a vanished file
   // makes the document modified.

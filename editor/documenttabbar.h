@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QTabBar>
 
 class DocumentTabBar : public QTabBar {
@@ -15,6 +16,12 @@ class DocumentTabBar : public QTabBar {
   // The strip's background colour (invalid: the style's).
   QColor color() const { return color_; }
   void setColor(const QColor& color);
+  // A tab's own background colour (invalid: none) and image index (-1: none), kept with the tab's
+  // data so that they move with it.
+  void setTabColor(int index, const QColor& color);
+  QColor tabColor(int index) const;
+  void setTabImageIndex(int index, int image);
+  int tabImageIndex(int index) const;
   // Qt's tab bar scrolls instead of adding rows.
   bool multiLine() const { return false; }
 
@@ -23,4 +30,6 @@ class DocumentTabBar : public QTabBar {
 
  private:
   QColor color_;
+  QHash<quintptr, QColor> tabColors_;
+  QHash<quintptr, int> tabImages_;
 };

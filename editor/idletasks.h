@@ -24,6 +24,8 @@
 #include "core/stringarraystorew.h"
 
 class EditDocument;
+class fileinfoclass;
+class fileinfoextraclass;
 class EditView;
 class QAction;
 class QIcon;
@@ -42,6 +44,11 @@ struct NewFileTabRequest {
   int32_t documentType = 0;  // 1 HTML
   std::u16string path;       // path or address given to the document (may be empty)
   int32_t afterOpening = 0;  // bit 0: validate the new document
+  int32_t filterIndex = 0;   // the file-dialog filter the document keeps for its Save As
+  bool hasDocumentName = false;
+  std::u16string documentName;  // the name given to the new document, locked
+  fileinfoextraclass* webOptions = nullptr;  // flag 0x4: attached; flag 0x20: downloaded
+  fileinfoclass* newDocument = nullptr;      // out: the document the call created
 };
 
 // One document tab as the idle tasks read it.

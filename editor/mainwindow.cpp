@@ -41,7 +41,7 @@ TQELQEForm* gMainForm = nullptr;
 TQELQEForm::EngineLoader gEngineLoader;
 QPointer<TQELEditorMessageWindow> editorMessageWindow;
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+volatileclass* engineState() { return appEngineState(); }
 
 void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
 
@@ -89,9 +89,9 @@ QIcon dotIcon(QColor color, int size) {
 }
 
 void fillDots(ImageList* list) {
-  // Errors, warnings, messages, comments, none.
-  static const QColor kColors[] = {QColor(220, 0, 0), QColor(240, 180, 0), QColor(0, 90, 200), QColor(0, 150, 0),
-                                   QColor(160, 160, 160)};
+  // Errors, warnings, messages, comments, none, and the modified mark of a document tab.
+  static const QColor kColors[] = {QColor(220, 0, 0),   QColor(240, 180, 0),   QColor(0, 90, 200),
+                                   QColor(0, 150, 0),   QColor(160, 160, 160), QColor(255, 120, 0)};
   for (const QColor& c : kColors) list->images.append(dotIcon(c, list->imageSize.width()));
 }
 
@@ -134,6 +134,13 @@ void setSmallImages(QObject* view, ImageList* images) {
 }
 
 TQELQEForm* mainForm() { return gMainForm; }
+
+volatileclass* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+bool programMayAct() {
+  volatileclass* state = appEngineState();
+  return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
+}
 
 void widenNarrowColumn(QTreeWidget* view, int column) {
   if (!view || column >= view->columnCount()) return;
@@ -304,6 +311,32 @@ void TQELQEForm::buildMenusAndToolbars() {
   EditGotoBookmark = named(EditMenu->addMenu(tr("Go to Bookmark")), "EditGotoBookmark");
   HelpContents = HelpMenu->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogHelpButton), tr("&Contents"));
   HelpContents->setObjectName(QStringLiteral("HelpContents"));
+  auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                     const QKeySequence& shortcut) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    return action;
+  };
+  FileOpen = item(FileMenu, "FileOpen", tr("&Open..."), tr("Open an already existing document in the editor. (Ctrl+O)"),
+                  QKeySequence(Qt::CTRL | Qt::Key_O));
+  FileOpenWithEncoding =
+      item(FileMenu, "FileOpenWithEncoding", tr("Open with Encoding..."),
+           tr("Open an already existing document with specified encoding in the editor."), QKeySequence());
+  FileClose = item(FileMenu, "FileClose", tr("&Close"), tr("Close the current document. (Ctrl+W)"),
+                   QKeySequence(Qt::CTRL | Qt::Key_W));
+  FileCloseAll = item(FileMenu, "FileCloseAll", tr("C&lose All"), tr("Close all open documents. (Shift+Ctrl+W)"),
+                      QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
+  connect(FileClose, &QAction::triggered, this, [this] { FileCloseClick(); });
+  connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
+  ViewPreviousDocument = item(ViewMenu, "ViewPreviousDocument", tr("&Previous Document"), tr("Go to the previous document."),
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+  ViewNextDocument = item(ViewMenu, "ViewNextDocument", tr("&Next Document"), tr("Go to the next document."),
+                          QKeySequence(Qt::CTRL | Qt::Key_Tab));
+  connect(ViewPreviousDocument, &QAction::triggered, this, [this] { ViewPreviousDocumentClick(sender()); });
+  connect(ViewNextDocument, &QAction::triggered, this, [this] { ViewNextDocumentClick(sender()); });
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
@@ -317,6 +350,16 @@ void TQELQEForm::buildMenusAndToolbars() {
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, EditorToolbarSPX);
   for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setIconSize(QSize(16, 16));
+  FirstTabBtn = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(QStyle::SP_MediaSkipBackward),
+                                            tr("First Document"));
+  FirstTabBtn->setObjectName(QStringLiteral("FirstTabBtn"));
+  LastTabBtn = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward),
+                                           tr("Last Document"));
+  LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
+  connect(FirstTabBtn, &QAction::triggered, this, [this] { selectTabWithIndex(nullptr, 0, 0x2); });
+  connect(LastTabBtn, &QAction::triggered, this, [this] {
+    if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) selectTabWithIndex(tabs, tabs->count() - 1, 0x2);
+  });
 }
 
 void TQELQEForm::buildEditorArea() {
@@ -520,7 +563,11 @@ void TQELQEForm::buildTabSets() {
 void TQELQEForm::setUpPanes() {
   for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
     while (tabs->count() > 0) tabs->removeTab(0);
+    // The strips have no menu of their own: a right click shows the editor's pop-up menu.
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this,
+            [this, tabs](const QPoint& at) { EditorPopupMenu->popup(tabs->mapToGlobal(at)); });
+    tabs->installEventFilter(this);
   }
 }
 

@@ -26,11 +26,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
 #include "editor/idletasks.h"
 
 class CursorStateGuard;
@@ -141,6 +143,8 @@ class TQELQEForm : public QMainWindow,
 
   // ---- DeferredCommandHandler ----
   bool mainWindowExists() override { return true; }
+  void openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) override;
+  bool hasCurrentDocument() override { return getCurrentFileInfo() != nullptr; }
 
   // ---- IdleTaskHost ----
   QMenu* toggleBookmarkMenu() override { return EditToggleBookmark; }
@@ -154,6 +158,8 @@ class TQELQEForm : public QMainWindow,
   void setTabIndex(QWidget* tabControl, int index) override;
   TabDocumentFacts documentOfTab(QWidget* tabControl, int index) override;
   int AddNewFileTab(const NewFileTabRequest& request) override;
+  int UpdateTabControls() override;
+  int selectTabWithIndex(QWidget* tabControl, int index, int flags) override;
   EditView* editView1() override { return LMDEdit1; }
   EditView* editView2() override { return LMDEdit2; }
   EditDocument* masterEditDocument() override { return MasterEditDocument; }
@@ -181,7 +187,7 @@ class TQELQEForm : public QMainWindow,
   QWidget* wizardPropertiesDialog() override { return nullptr; }
   void setBatchWizardEnabled(bool) override {}
   void destroyBatchWizard() override {}
-  int CloseALLFiles(int flags) override { return 0; }
+  int CloseALLFiles(int flags) override;
   void saveLastOpenFiles(int flags) override;
   void saveSearchHistory(int flags) override;
   void freePendingDocuments() override;
@@ -211,6 +217,43 @@ class TQELQEForm : public QMainWindow,
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
+  // ---- Document tabs ----
+  // Opens a document into a new tab (the request's out fields are written back).
+  int AddNewFileTab(NewFileTabRequest* request);
+  fileinfoclass* getCurrentFileInfo();
+  fileinfoclass* currentFileInfo() override { return getCurrentFileInfo(); }
+  int updateTabCaption(fileinfoclass* document, QTabBar* tabs, int flags) override;
+  // Makes a document current (flags and results as the selection's table); state: the
+  // changed-on-disk check's state word, or null.
+  int selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state = nullptr);
+  // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000).
+  int selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags);
+  void updateFirstLastTabButtons(QTabBar* tabs);
+  void ViewPreviousDocumentClick(QObject* sender = nullptr);
+  void ViewNextDocumentClick(QObject* sender = nullptr);
+  // A middle click closes the document of the tab under the mouse.
+  void RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position);
+  int CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags);
+  int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
+  void setFileSaved(fileinfoclass* document);
+  void setFileChanged(fileinfoclass* document);
+  void FileCloseClick();
+  void FileCloseAllClick();
+  // Guarded selections under way (one counter for the program).
+  static inline int tabSelectionDepth = 0;
+
+  // Parts later work fills in; until then: saving answers 1 (canceled), so an unsaved document is
+  // never closed by a Save answer; no file changed on disk; no caption; no preview; no validation.
+  virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* folder, int flags) { return 1; }
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) { return 0; }
+  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) {}
+  virtual void showResultCounts() {}
+  virtual bool canPreviewDocument(fileinfoclass* document, int flags) { return false; }
+  virtual void selectWBSourceTab(int flags) {}
+  virtual void rememberRecentFile(const char16_t* path, int codePage) {}
+  virtual void buildRecentFilesMenu() {}
+  virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) { return 0; }
+
   // Later work: dropped files (no-op until then), the view settings (the least form until then).
   virtual void handleDropFiles(const QStringList& files) {}
   virtual void applyViewSettings(int what);
@@ -237,6 +280,14 @@ class TQELQEForm : public QMainWindow,
   QMenu* ResultsTabsPopup = nullptr;
   QMenu* defaultValidationModeItem = nullptr;
   QAction* HelpContents = nullptr;
+  QAction* FileOpen = nullptr;
+  QAction* FileOpenWithEncoding = nullptr;
+  QAction* FileClose = nullptr;
+  QAction* FileCloseAll = nullptr;
+  QAction* ViewPreviousDocument = nullptr;
+  QAction* ViewNextDocument = nullptr;
+  QAction* FirstTabBtn = nullptr;
+  QAction* LastTabBtn = nullptr;
   QStatusBar* TBXStatusBar = nullptr;
   QLabel* DocLocationStatusBarLabel = nullptr;
   QLabel* EditorStatusBarInsOvrLabel = nullptr;
@@ -364,6 +415,8 @@ class TQELQEForm : public QMainWindow,
   int lastInsertCommandKind = -1;
   QObject* lastInsertCommandSender = nullptr;
   uint64_t statusHoldStartTick = 0;
+  // Web request options of downloads started for new tabs, kept until their completion opens them.
+  std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 
@@ -379,12 +432,20 @@ class TQELQEForm : public QMainWindow,
   void restoreInterfaceLayout();
   void applyDesignedSizes();
   void freeOwnedState() noexcept;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  int openDocument(NewFileTabRequest* request, bool* handled);
 
   std::unique_ptr<CursorStateGuard> constructionCursor_;
 };
 
 // Widens a list view's column to scaled 42 when it is 41 pixels wide or narrower.
 void widenNarrowColumn(QTreeWidget* view, int column);
+
+// The engine state of the application object, or null.
+volatileclass* appEngineState();
+// The program may still act: the engine state exists, it is not shutting down and the application
+// is not closing down.
+bool programMayAct();
 
 // The main window, once it exists; null before and after.
 TQELQEForm* mainForm();

@@ -67,9 +67,21 @@ void TQELQEForm::setTabIndex(QWidget* tabControl, int index) {
   if (auto* tabs = qobject_cast<QTabBar*>(tabControl)) tabs->setCurrentIndex(index);
 }
 
-TabDocumentFacts TQELQEForm::documentOfTab(QWidget* tabControl, int index) { return {}; }
-
-int TQELQEForm::AddNewFileTab(const NewFileTabRequest& request) { return -1; }
+TabDocumentFacts TQELQEForm::documentOfTab(QWidget* tabControl, int index) {
+  TabDocumentFacts facts;
+  fileinfoclass* document = getFileInfoOfTab(qobject_cast<QTabBar*>(tabControl), index);
+  if (!document) return facts;
+  facts.exists = true;
+  facts.hasFile = document->hasFilePath;
+  facts.path = document->filePath.toU16String();
+  facts.codePage = document->codePage;
+  if (EditDocument* text = document->editDocument) {
+    facts.hasEditDocument = true;
+    facts.modified = text->modified();
+    facts.readOnly = text->readOnly();
+  }
+  return facts;
+}
 
 void TQELQEForm::startQuitTimer() {
   if (Timer1) Timer1->start();

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "document/editdocument.h"
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
@@ -30,12 +32,12 @@ namespace {
 
 TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
   ScopedXdgHome home;
-  const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/smoke.html";
-  ASSERT_TRUE(std::filesystem::exists(fixture));
+  const std::filesystem::path fixtures = sourceDir() / "tests/editor/fixtures";
+  ASSERT_TRUE(std::filesystem::exists(fixtures / "a.html"));
   const std::string program = (std::filesystem::canonical("/proc/self/exe")).string();
-  std::string document = fixture.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), document.data(), nullptr};
-  int argc = 2;
+  std::string first = (fixtures / "a.html").string(), second = (fixtures / "b.css").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), first.data(), second.data(), nullptr};
+  int argc = 3;
   OrvaneApplication application(argc, argv);
   installDocumentLayer();
   RecordingPresenter boxes;
@@ -60,6 +62,19 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
     check.stop();
     if (window) {
       checked = true;
+      // The documents of the command line, as the idle pass runs the queue.
+      processDeferredCommands();
+      EXPECT_EQ(window->LMDTabControl1->count(), 2);
+      if (window->LMDTabControl1->count() == 2) {
+        fileinfoclass* a = getFileInfoOfTab(window->LMDTabControl1, 0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(window->LMDTabControl1->tabText(0), QStringLiteral("a.html"));
+        EXPECT_EQ(window->LMDTabControl1->tabText(1), QStringLiteral("b.css"));
+        EXPECT_EQ(window->LMDTabControl1->currentIndex(), 1);
+        a->editDocument->insert(0, u"<!-- edited -->\n");
+        window->setFileChanged(a);
+        window->updateTabCaption(a, nullptr, 0);
+      }
       ASSERT_NE(QEL.QELGetInteger3EZ, nullptr);
       EXPECT_NE(QEL.QELGetInteger3EZ(qel::kEngAppWindow), 0);
       EXPECT_TRUE(window->isVisible());

@@ -1,0 +1,198 @@
+// Closing documents: one tab, every tab of a strip, all documents, with the save question (Save,
+// Don't Save, Cancel and Save All), and the modified mark set from outside the editor.
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/cursorguard.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/errorreporters.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "editor/tabinfoclass.h"
+
+namespace {
+
+volatileclass* engineState() { return appEngineState(); }
+bool programReady() { return programMayAct(); }
+
+}  // namespace
+
+int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags) {
+  if (!programReady()) return 2;
+  volatileclass* state = engineState();
+  // Steps 1 to 3.
+  if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs) return QELError(-1, u"CloseFileTab", 1);
+  if (!document) return reportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
+  int index = getTabIndexOfFileInfo(tabs, document);
+  if (index == -1) index = tabs->currentIndex();
+  const bool wasCurrent = index == tabs->currentIndex();
+  if (index < 0) return reportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
+  // Step 4: the save question.
+  int result = 0;
+  bool save = false, saveAll = false;
+  if (document->editDocument && document->editDocument->modified() && !(flags & 0x2)) {
+    if (flags & 0x4000) {
+      save = true;
+    } else {
+      bool changedOnDisk = false;
+      if (tabsReady && tabSelectionDepth <= 0) {
+        const unsigned selectFlags = 0x1 | ((flags & 0x10) ? 0 : 0x2) | (flags & 0x1000) |
+                                     ((flags & 0x2000) ? 0x40 : 0) | ((flags & 0x20) ? 0x4 : 0);
+        ++tabSelectionDepth;
+        int rc;
+        try {
+          rc = selectTabWork(tabs, document, selectFlags);
+        } catch (...) {
+          --tabSelectionDepth;
+          throw;
+        }
+        --tabSelectionDepth;
+        changedOnDisk = rc == 1 || (rc == 2 && checkFilesChangedOnDisk(1, nullptr) == 1);
+      }
+      StrStoreW title(0, size_t(0));
+      document->getQuotedTitle(title, 1);
+      std::u16string instruction = u"Save changes to " + title.toU16String() + u"?";
+      MessageBoxRequest box;
+      if (changedOnDisk) {
+        static const char16_t kOnDisk[] =
+            u"This file has also changed on disk. If you save, then the changes on disk will be lost.";
+        instruction += u"\\n\\n";
+        instruction += kOnDisk;
+        box.setFooterWarning(kOnDisk, 0);
+      } else {
+        box.setUnsavedChangesFooter(1);
+      }
+      box.flags = (flags & 0x1) ? 0x201 : 0x601;
+      if (flags & 0x8000) box.addButton(u"Save &All");
+      const int answer = QZTaskDialogMBW(this, nullptr, u"Orvane: Save Changes?", mb::kIconQuestion | mb::kSetForeground,
+                                         instruction.c_str(), &box);
+      if (answer == mb::kIdCancel) return 1;
+      save = answer == 100 || answer == 102;
+      saveAll = answer == 102;
+    }
+  }
+  // Step 5.
+  if (save) {
+    const int saved = saveFileTab(tabs, document, nullptr, 0);
+    if (saved == 1) return 1;
+    if (saved < 0) return -3;
+    result = saveAll ? 3 : 0;
+  }
+  // Step 6.
+  if (flags & 0x10000) return result;
+  // Step 7.
+  StrStoreW name(0, size_t(0));
+  document->getDocumentTitle(name, 1);
+  const std::u16string status = u"Closed \"" + name.toU16String() + u"\".";
+  // Step 8.
+  const unsigned deleteFlags = 0x1 | ((flags & 0x10) ? 0x2 : 0) | ((flags & 0x20) ? 0x4 : 0) | (flags & 0x1000);
+  tabinfoclass::DeleteTab(state->tabSets, document, state->openDocuments, deleteFlags);
+  // Step 9.
+  if (!(flags & 0x10) && wasCurrent && tabs->count() > 0) {
+    selectTabWithIndex(tabs, std::min(index, tabs->count() - 1),
+                       int(0x10000 | (flags & 0x1000) | ((flags & 0x2000) ? 0x40 : 0) | ((flags & 0x20) ? 0x4 : 0)));
+  }
+  // Steps 10 to 12.
+  if (!(flags & (0x4 | 0x1000))) setStatusBarText(status.c_str(), 4);
+  if (!(flags & 0x40)) UpdateTabControls();
+  updateInterface(0x10);
+  return result;
+}
+
+int TQELQEForm::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
+  if (!programReady()) return 2;
+  ControlPairRecord* set = tabSetOf(tabs);
+  if (!set) return reportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
+  if (!set->documents) return reportFunctionError(-2, u"CloseAllTabFiles", u"filearray is NULL");
+  unsigned closeFlags = 0x8011 | ((flags & 0x4) ? 0x2 : 0) | ((flags & 0x1) ? 0x40 : 0) | ((flags & 0x10) ? 0x10000 : 0);
+  if (set->documents->inarray == 1) closeFlags &= 0x1005B;
+  int result = 0;
+  for (int i = int(set->documents->inarray) - 1; i >= 0; --i) {
+    fileinfoclass* document = getFileInfoOfTab(tabs, i);
+    if (!document) continue;
+    const int rc = CloseFileTab(tabs, document, closeFlags);
+    if (rc == 1) {
+      result = 1;
+      break;
+    }
+    if (rc < 0) {
+      result = -3;
+      break;
+    }
+    if (rc == 3) closeFlags |= 0x4000;
+  }
+  if (!(flags & 0x1)) UpdateTabControls();
+  return result;
+}
+
+int TQELQEForm::CloseALLFiles(int flagWord) {
+  if (!programReady()) return 2;
+  const unsigned flags = unsigned(flagWord);
+  CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
+  cursor.showWaitCursor();
+  EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags40 & EditorSettings::kResultsWindow)) ResultsPageControl->setCurrentWidget(MessagesSheet);
+  const bool helpTimerWasOn = dynamicHelpTimerEnabled();
+  setDynamicHelpTimerEnabled(false);
+  struct RestoreTimer {
+    TQELQEForm* window;
+    bool on;
+    ~RestoreTimer() { window->setDynamicHelpTimerEnabled(on); }
+  } restoreTimer{this, helpTimerWasOn};
+  volatileclass* state = engineState();
+  if (!state->tabSets) return reportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
+  int result = 0;
+  if (state->tabSets->inarray > 0) {
+    const unsigned tabFlags = (flags & 0x10) | ((flags & 0x2) ? 0x4 : 0) | ((flags & 0x8) ? 0x1 : 0);
+    const int rc = CloseAllTabFiles(tabStripOf(state->tabSets->items[0]), tabFlags);
+    result = (rc == 1 || rc < 0) ? 1 : 0;
+  }
+  if (!(flags & 0x8)) UpdateTabControls();
+  return result;
+}
+
+void TQELQEForm::setFileSaved(fileinfoclass* document) {
+  if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
+  if (!document) throw Exception(u"TQELQEForm::setFileSaved(): file is NULL");
+  EditDocument* text = document->editDocument;
+  if (!text || !text->modified()) return;
+  document->markSaved(true);
+  if (document == getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
+    updateDocumentStatusPanels(4, !text->modified(), text->readOnly());
+}
+
+void TQELQEForm::setFileChanged(fileinfoclass* document) {
+  if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
+  if (!document) throw Exception(u"TQELQEForm::setFileChanged(): file is NULL");
+  EditDocument* text = document->editDocument;
+  if (text && text->modified()) return;
+  document->markSaved(false);
+  if (document == getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
+    updateDocumentStatusPanels(4, text ? !text->modified() : true, text ? text->readOnly() : false);
+}
+
+void TQELQEForm::FileCloseClick() {
+  volatileclass* state = engineState();
+  if (!state || !state->startupFinished.load() || !activeEditView_) return;
+  auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return;
+  }
+  CloseFileTab(tabs, getFileInfoOfTab(tabs, -1), 0x1);
+}
+
+void TQELQEForm::FileCloseAllClick() {
+  volatileclass* state = engineState();
+  if (!state || !state->startupFinished.load()) return;
+  CloseALLFiles(0);
+}

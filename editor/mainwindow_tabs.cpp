@@ -1,0 +1,212 @@
+// Tab selection: making a document current (its tab, its text in the edit view, the editor page,
+// the focus, and what follows the current document), the guarded entries that keep selections from
+// nesting, the first/last and previous/next document commands, and the tab strips' middle click.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/errorreporters.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
+#include "editor/spellcheckcomponent.h"
+#include "editor/tabinfoclass.h"
+
+namespace {
+
+volatileclass* engineState() { return appEngineState(); }
+bool programReady() { return programMayAct(); }
+
+}  // namespace
+
+fileinfoclass* TQELQEForm::getCurrentFileInfo() {
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs) return nullptr;
+  if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
+  return getFileInfoOfTab(tabs, -1);
+}
+
+int TQELQEForm::updateTabCaption(fileinfoclass* document, QTabBar*, int flags) {
+  volatileclass* state = engineState();
+  if (!state) return -2;
+  return tabinfoclass::updateTabCaption(state->tabSets, document, state->openDocuments, unsigned(flags));
+}
+
+int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags) {
+  if (!tabsReady) return 6;
+  if (tabSelectionDepth > 0 && !(flags & 0x8000)) return 5;
+  ++tabSelectionDepth;
+  int rc;
+  try {
+    rc = selectTabWork(tabs, document, flags);
+  } catch (...) {
+    --tabSelectionDepth;
+    throw;
+  }
+  --tabSelectionDepth;
+  return rc;
+}
+
+int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags) {
+  auto* tabs = qobject_cast<QTabBar*>(tabControl ? tabControl : getCurrentTabControl());
+  if (!tabs || tabs->count() == 0) return 4;
+  index = std::clamp(index, 0, tabs->count() - 1);
+  return selectTab(tabs, getFileInfoOfTab(tabs, index), unsigned(flags));
+}
+
+int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state) {
+  // Step 1.
+  if (!programReady()) return 3;
+  if (!tabsReady) return 6;
+  if (!document) return reportFunctionError(-2, u"selectTabWork", u"ficptr is NULL");
+  // Step 2.
+  auto* current = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs) tabs = current;
+  if (!tabs) return QELError(-5, u"selectTabWork", 1);
+  // Step 3.
+  if (tabs->count() == 0) return 4;
+  ControlPairRecord* set = tabSetOf(tabs);
+  if (!set) return reportFunctionError(-3, u"selectTabWork", u"tabinfo is NULL");
+  if (!set->documents) return reportFunctionError(-4, u"selectTabWork", u"filearray is NULL");
+  int target = getTabIndexOfFileInfo(tabs, document);
+  if (target < 0) target = tabs->currentIndex();
+  target = std::max(0, std::min(target, tabs->count() - 1));
+  const bool hide = (flags & 0x4000) != 0;
+  if (hide) flags |= 0x40;
+  auto editorPageForward = [this] {
+    QWidget* page = MainPageControl->currentWidget();
+    if (page != LMDEditorsSheet && page != VertPreviewSheet && page != HorzPreviewSheet)
+      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+  };
+  // Step 4.
+  if ((flags & 0x2) && tabs->currentIndex() == target) {
+    if (!(flags & 0x40)) editorPageForward();
+    return 2;
+  }
+  // Step 6: the view shows the document's text.
+  auto* view = qobject_cast<EditView*>(set->editView);
+  if (!hide && view && !isSameEditDocument(set, document)) {
+    view->clearHighlight();
+    view->setEditDocument(document->editDocument ? document->editDocument : MasterEditDocument);
+  }
+  // Steps 7 and 8.
+  bool changed = (flags & 0x10000) != 0;
+  if (!(flags & 0x2000)) {
+    bool skip = false;
+    if (hide) {
+      if (tabs->isTabVisible(target))
+        tabs->setTabVisible(target, false);
+      else
+        skip = true;
+    } else {
+      tabs->setTabVisible(target, true);
+      if (tabs->currentIndex() != target) {
+        auto* strip = qobject_cast<DocumentTabBar*>(tabs);
+        if ((flags & 0x20000) && strip && !strip->multiLine()) tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(target);
+        changed = true;
+      }
+    }
+    if (!skip && tabs == current) updateFirstLastTabButtons(tabs);
+  }
+  // Step 9.
+  if (changed && !(flags & 0x1000)) {
+    EditDocument* text = document->editDocument;
+    updateDocumentStatusPanels(0x1C, text ? !text->modified() : true, text ? text->readOnly() : false);
+  }
+  // Step 10.
+  document->updateModifiedMark();
+  // Step 11.
+  if (!(flags & 0x40)) {
+    tabSwitchInProgress = true;
+    editorPageForward();
+    if (activeEditView_ && activeEditView_->isVisible() && activeEditView_->isEnabled()) activeEditView_->setFocus();
+    if (activeEditView_ && AddictSpell && activeEditView_->editDocument()) {
+      int line = 0, column = 0;
+      activeEditView_->getCursorPosition(&line, &column);
+      if (activeEditView_->editDocument()->linesCount() == line + 1 && AddictSpell->liveSpelling()) {
+        AddictSpell->setLiveSpelling(false);
+        mainWindowFlags |= kLiveSpellingSuspended;
+      }
+    }
+    tabSwitchInProgress = false;
+  }
+  // Step 12.
+  if (tabs == current && changed) {
+    std::u16string caption;
+    if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
+    refreshResultsForDocument(document, 0, 0);
+    if (!(flags & 0x1000)) showResultCounts();
+  }
+  if (hide) return 0;
+  // Step 13: the changed-on-disk check.
+  uint32_t checkFlags = (flags & 0x1) | ((flags & 0x7C0000) >> 17);
+  uint32_t checkState = state ? (*state & 0x1) : 0;
+  const int checked = checkFilesChangedOnDisk(int(checkFlags), &checkState);
+  if (state) *state = (*state & ~0xDu) | (checkState & 0xD) | (checkState & 0x10);
+  // Step 14.
+  EditorSettings* settings = appSettings();
+  if (changed && settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);
+  // Step 15 waits for the integrated browser.
+  return checked == 1 ? 1 : 0;
+}
+
+void TQELQEForm::updateFirstLastTabButtons(QTabBar* tabs) {
+  if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs || !FirstTabBtn || !LastTabBtn) return;
+  int first = -1, last = -1;
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (!tabs->isTabVisible(i)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  const int selected = tabs->currentIndex();
+  FirstTabBtn->setEnabled(first >= 0 && selected > first);
+  LastTabBtn->setEnabled(tabs->count() >= 2 && last >= 0 && selected < last);
+}
+
+void TQELQEForm::ViewPreviousDocumentClick(QObject* sender) {
+  volatileclass* state = engineState();
+  if (!state || !state->startupFinished.load()) return;
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs || tabs->count() == 0) return;
+  int index = tabs->currentIndex() - 1;
+  if (index < 0) index = tabs->count() - 1;
+  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBBackBtn") ? 0x40 : 0x2);
+}
+
+void TQELQEForm::ViewNextDocumentClick(QObject* sender) {
+  volatileclass* state = engineState();
+  if (!state || !state->startupFinished.load()) return;
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs || tabs->count() == 0) return;
+  int index = tabs->currentIndex() + 1;
+  if (index >= tabs->count()) index = 0;
+  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBForwardBtn") ? 0x40 : 0x2);
+}
+
+void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
+  if (!tabs) return;
+  // No tab under the mouse does nothing (a fallback to the last tab could close the wrong one).
+  const int index = tabs->tabAt(position);
+  if (index < 0) return;
+  fileinfoclass* document = getFileInfoOfTab(tabs, index);
+  if (button == Qt::MiddleButton && document) CloseFileTab(tabs, document, 0x1);
+}
+
+bool TQELQEForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && (watched == LMDTabControl1 || watched == LMDTabControl2)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::MiddleButton) {
+      RzTabControl1MouseDown(static_cast<QTabBar*>(watched), mouse->button(), mouse->position().toPoint());
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
