@@ -145,6 +145,8 @@ TEST(EditViewScreenshots, StructureDocumentOfAValidatedPage) {
   }
   EXPECT_EQ(e.FreeHandle(0, qel::kFreeAllBeforeUnload), 0);
   clearEngineEntryPoints(QEL);
+}
+
 // The main window's three kinds of text pane as their set-up leaves them: a document view (line
 // numbers, fold bar, visible white space), a structure view and the Message Window.
 class PaneForm : public MainFormServices {
