@@ -3,7 +3,10 @@
 #include <atomic>
 #include <mutex>
 
+#include <QWidget>
+
 #include "app/messagebox.h"
+#include "app/printeroptions.h"
 
 namespace {
 std::atomic<MainWindowServices*> gMainWindow{nullptr};
@@ -13,6 +16,15 @@ StartupServices gNoStartupServices;
 std::mutex gSavedCheckLock;
 AllDocumentsSavedCheck gSavedCheck;
 }  // namespace
+
+MainWindowServices::MainWindowServices() = default;
+MainWindowServices::~MainWindowServices() = default;
+
+void BatchWizardState::restoreFormWindow(bool restoreIfMinimized) {
+  QWidget* window = windowWidget();
+  if (window && restoreIfMinimized && window->isMinimized())
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
 
 int MainWindowServices::showMessage(const char16_t* text, const char16_t* caption, int flags,
                                     const char16_t* instruction, MessageBoxRequest* request) {

@@ -7,11 +7,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/pointerarray.h"
 
+class QObject;
 class QWidget;
+class StrStoreW;
 class StringArrayStoreW;
+class PrinterComponent;
+class EditViewPrintTask;
 class RegistryKeyChain;
 class volatileclass;
 struct MessageBoxRequest;
@@ -26,11 +31,30 @@ class AppOwned {
 
 using AppOwnedList = PointerArrayManagerT<AppOwned>;
 
+// An owned object that a copy of its holder does not share: a copy starts empty, an assignment
+// keeps what the target holds.
+template <class T>
+struct OwnedSlot {
+  std::unique_ptr<T> object;
+  OwnedSlot() = default;
+  OwnedSlot(const OwnedSlot&) {}
+  OwnedSlot& operator=(const OwnedSlot&) { return *this; }
+};
+
 // The main window, as the application layer sees it.
 class MainWindowServices {
  public:
-  virtual ~MainWindowServices() = default;
+  MainWindowServices();
+  virtual ~MainWindowServices();
   virtual bool mainWindowExists() const = 0;
+  // The main window's widget (the owner of its dialogs), or null.
+  virtual QWidget* mainWidget() { return nullptr; }
+  // The one count of modal work on the main window: engine dialogs, printing and the print
+  // preview. While it is not zero the automatic preview refresh and the browser panel hold back.
+  virtual int& engineDialogCount() { return engineDialogCount_; }
+  // The main window's printer and print task, made on first use and owned by the main window.
+  virtual std::unique_ptr<PrinterComponent>& printerSlot() { return printer_.object; }
+  virtual std::unique_ptr<EditViewPrintTask>& printTaskSlot() { return printTask_.object; }
   // Shows text in the status bar; flags choose how (4 progress, 8 notice).
   virtual int setStatusBarText(const char16_t* text, int flags) = 0;
   // Whether the main window is the active window.
@@ -38,6 +62,11 @@ class MainWindowServices {
   // The main window's message box (flags bit 0: error icon); answers the pressed button.
   virtual int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                           MessageBoxRequest* request);
+
+ private:
+  int engineDialogCount_ = 0;
+  OwnedSlot<PrinterComponent> printer_;
+  OwnedSlot<EditViewPrintTask> printTask_;
 };
 
 // The Batch Wizard window, as the application layer sees it. heldCommands is the window's list of
@@ -51,6 +80,22 @@ class BatchWizardState {
   virtual StringArrayStoreW* heldCommands() = 0;
   virtual bool targetListPresent() const = 0;
   virtual bool targetListUnsaved() const = 0;
+
+  // Bit of the window's flag word: do not offer the one-time "What would you like to do?" prompt
+  // for an empty target list.
+  static constexpr uint32_t kNoEmptyListPrompt = 0x20;
+  // The window's widget, or null while it does not exist.
+  virtual QWidget* windowWidget() { return nullptr; }
+  // Makes the window with the given owner (the Batch Wizard window's factory); null when it cannot
+  // be made, or while the window is not part of the program.
+  virtual QWidget* createWindow(QWidget* owner) { return nullptr; }
+  // Updates the window's state and restores it when it is minimized (and restoreIfMinimized).
+  virtual void restoreFormWindow(bool restoreIfMinimized);
+  // Sets bits of the window's flag word.
+  virtual void setWindowFlagBits(uint32_t bits) {}
+  // Asks to save the current list when needed, then opens the target list (no path with flags 2:
+  // the remembered list, once in the window's life); 0 when a list was opened.
+  virtual int openTargetList(QObject* sender, const StrStoreW* path, int flags) { return -1; }
 };
 
 // The start-up and shutdown steps of the settings subsystem, as the program's entry calls them.

@@ -157,6 +157,19 @@ void EditorApplication::freeStrings() {
   appDataFolder.setString(nullptr);
 }
 
+RegistryKeyChain* userRegistryAccessor(std::unique_ptr<RegistryKeyChain>& own) {
+  EditorApplication* app = editorApplication;
+  RegistryKeyChain* registry = app ? app->registry : nullptr;
+  if (!registry) {
+    own = std::make_unique<RegistryKeyChain>(false);
+    registry = own.get();
+  }
+  registry->reset(false);
+  registry->registry->setRootKey(HKEY_CURRENT_USER);
+  registry->closeKey();
+  return registry;
+}
+
 bool isBatchWizardBusy() {
   BatchWizardState* wizard = batchWizardState();
   if (!wizard || !wizard->windowExists()) return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "app/appservices.h"
@@ -90,6 +91,10 @@ class EditorApplication {
 
 // The one application object; null before the entry builds it and after shutdown.
 extern EditorApplication* editorApplication;
+
+// The application object's registry accessor (without one: a new accessor kept in own), reset to
+// HKEY_CURRENT_USER without the mirror and with its keys closed.
+RegistryKeyChain* userRegistryAccessor(std::unique_ptr<RegistryKeyChain>& own);
 
 // True when the Batch Wizard window exists and has a job, runs, or holds commands.
 bool isBatchWizardBusy();

@@ -66,16 +66,8 @@ StrStoreW subkeyPath(const char16_t* registryPath, const FileTypeEntry* e) {
 template <class Visit>
 int walkFileTypes(FileTypeList* list, const char16_t* registryPath, Visit&& visit) {
   if (!list) return -1;
-  EditorApplication* app = editorApplication;
   std::unique_ptr<RegistryKeyChain> own;
-  RegistryKeyChain* registry = app ? app->registry : nullptr;
-  if (!registry) {
-    own = std::make_unique<RegistryKeyChain>(false);
-    registry = own.get();
-  }
-  registry->reset(false);
-  registry->registry->setRootKey(HKEY_CURRENT_USER);
-  registry->closeKey();
+  RegistryKeyChain* registry = userRegistryAccessor(own);
   bool ok = true;
   forEachEntry(list, 0, [&](FileTypeEntry* e) {
     const StrStoreW path = subkeyPath(registryPath, e);

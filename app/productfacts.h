@@ -8,10 +8,20 @@ inline constexpr const char16_t* kMakerName = u"Kestrune";
 inline constexpr const char16_t* kHomePage = u"https://orvane.example/";
 // The contact page; the footer of engine failures adds the query "s=Bug/Need+Assistance".
 inline constexpr const char16_t* kContactPage = u"https://orvane.example/contact";
+// The dynamic-help page and the page for asking a question.
+inline constexpr const char16_t* kHelpPage = u"https://orvane.example/help.php";
+inline constexpr const char16_t* kAskQuestionPage = u"https://orvane.example/contactus.php";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
 // The title the splash screen shows, and the maker's rights notice under it.
 inline constexpr const char16_t* kSplashTitle = u"Orvane Professional 2018 (v18.0400)";
 inline constexpr const char16_t* kRightsNotice = u"Copyright \u00A9 Kestrune. All rights reserved.";
 // The help file beside the executable.
 inline constexpr const char16_t* kHelpFile = u"/Documentation/dizurezoziri.voz";
+// The version texts of the program, as its version information reports them.
+inline constexpr const char16_t* kVersionText = u"18.0400";
+inline constexpr const char16_t* kFileVersion = u"18.4.0.0";
+inline constexpr const char16_t* kProductVersion = u"18.4.0.0";
+inline constexpr const char16_t* kFileDescription = u"Orvane web document editor";
+inline constexpr const char16_t* kInternalName = u"orvane";
+inline constexpr const char16_t* kOriginalFileName = u"orvane";
 }  // namespace product

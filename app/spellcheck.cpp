@@ -165,8 +165,11 @@ const char16_t* answerDictionaryNameCallback(int32_t code, int32_t index) {
   if (code != 1 || !state.checker) return nullptr;
   std::optional<std::u16string> name = state.checker->mainDictionaryName(index);
   if (!name) return nullptr;
-  state.dictionaryName = std::move(*name);
-  return state.dictionaryName.c_str();
+  // One buffer per thread: the engine runs jobs on the main thread and on the Batch Wizard's work
+  // thread, and a text handed to one must not change under it when the other asks.
+  thread_local std::u16string buffer;
+  buffer = std::move(*name);
+  return buffer.c_str();
 }
 
 bool loadSpellConfiguration(SpellCheckerConfig& config) {

@@ -27,7 +27,6 @@ struct SpellParseState {
   int32_t previousJoinerCount = 0;  // joinerCount as it stood at the last next-word request
   int32_t joinerCount = 0;          // "-" and "_" since the last white space
   orvane::platform::SpellChecker* checker = nullptr;  // the registered spell checker, or null
-  std::u16string dictionaryName;    // the text the dictionary-name callback returns
 };
 
 // The one parse state of the program.
@@ -44,7 +43,9 @@ void registerSpellChecker(orvane::platform::SpellChecker* checker);
 // next call; an empty word at the end; 0 without a parser), 0x80 and 0x100 the counts, 0x200 to
 // 0x2000 the list of main dictionaries; any other code 0.
 intptr_t answerSpellCheckCallback(const char16_t* text, int32_t code);
-// The dictionary-name callback's body: code 1, the name of main dictionary index; else null.
+// The dictionary-name callback's body: code 1, the name of main dictionary index (a buffer of the
+// calling thread, valid until that thread's next call); null for other codes, an index outside the
+// list or no spell checker.
 const char16_t* answerDictionaryNameCallback(int32_t code, int32_t index);
 
 // Creates the parser when there is none; its pre-check ignore goes to the registered checker.

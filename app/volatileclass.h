@@ -22,6 +22,8 @@
 
 class QWidget;
 class SchemeDocument;
+class PrinterComponent;
+class EditViewPrintTask;
 struct ControlPairRecord;
 struct FileTypeEntry;
 using FileTypeList = PointerArrayManagerT<FileTypeEntry>;
@@ -60,6 +62,8 @@ class volatileclass {
   StrStoreW templatesFolder{0, size_t(64)};
   StrStoreW userTemplatesFolder{0, size_t(128)};
   StrStoreW convertSourceFile{0, size_t(0)};
+  // The file a file-mode validation or text tool works on; its caller fills it just before.
+  StrStoreW toolFileName{0, size_t(0)};
   uint8_t commandLineHasText = 0;
   uint8_t normalPlacementValid = 0;
   int32_t normalLeft = 0, normalTop = 0, normalWidth = 0, normalHeight = 0;
@@ -126,6 +130,14 @@ class volatileclass {
   // The editor job handle, made through loadDLLConfig when there is none (looked at again under its
   // lock, so a handle another thread just made is taken).
   static int editorJobHandleOrNew(volatileclass* state);
+
+  // The main window's printer, made with its defaults and the stored settings on the first call
+  // (a stored text that cannot be read is erased). Raises an Exception when it cannot be made.
+  static PrinterComponent* GetPrinter(volatileclass* state);
+  // The main window's print task on the printer, made on the first call; raises likewise.
+  static EditViewPrintTask* GetPrintTask(volatileclass* state);
+  // Called every five minutes and at exit; there is nothing to save at those moments.
+  static void periodicSave(volatileclass* state) {}
 
   void setStateFlags(uint32_t bits) { stateFlags.fetch_or(bits); }
   void clearStateFlags(uint32_t bits) { stateFlags.fetch_and(~bits); }

@@ -74,13 +74,16 @@ void writeWithoutUndo(EditDocument* document, bool compound, F&& write) {
 
 // ---- The message collection's share ----
 
-int DocumentMessageReader::collectEngineMessages(fileinfoclass*, int) { return 0; }
+int DocumentMessageReader::collectEngineMessages(fileinfoclass* document, int what) {
+  return document ? document->collectEngineMessages(what) : 0;
+}
 
-void DocumentMessageReader::typeName(const EditorMessageRecord&, StrStoreW& out) { out.setString(u""); }
+void DocumentMessageReader::typeName(const EditorMessageRecord& record, StrStoreW& out) {
+  out.setString(record.typeName.c_str());
+}
 
 void DocumentMessageReader::categoryText(const EditorMessageRecord& record, StrStoreW& out, bool append) {
-  if (!append) out.setString(u"");
-  out += record.text;
+  record.getCategoryText(out, append);
 }
 
 void setDocumentMessageReader(DocumentMessageReader* reader) { installedReader() = reader; }

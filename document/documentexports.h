@@ -18,8 +18,8 @@ struct EditorMessageRecord;
 
 // What the exports read of the message collection: collectEngineMessages of a document (bit 1 the
 // links, 8 the messages), and a message record's type name and its category text ("(Grouped->X) "
-// and the like, then the message text). The message collection installs its own; the default reads
-// nothing, names no type and gives the message text alone.
+// and the like, then the message text). The default reads the document's own collection; tests
+// install their own.
 class DocumentMessageReader {
  public:
   virtual ~DocumentMessageReader() = default;

@@ -26,9 +26,8 @@ bool paneHidden(QTreeWidget* list) {
 }
 
 QString typeNameOf(fileinfoclass* document) {
-  // A document whose type was not recognised is named by its secondary type when it has one.
-  const int type =
-      (document->documentType == 7 && document->secondaryType != 0) ? document->secondaryType : document->documentType;
+  // A document whose type was not recognised is named by the type asked for, when there was one.
+  const int type = document->getDocumentType();
   FileTypeEntry* entry = nullptr;
   if (editorApplication && editorApplication->engineState)
     entry = findFileTypeEntry(editorApplication->engineState->fileTypes, 2, type, nullptr);

@@ -41,6 +41,8 @@ void DocumentTextCursor::loadIfNeeded() {
 }
 
 bool DocumentTextCursor::previousLine() {
+  // From a start below the document the line above is its last line.
+  lineIndex = std::min(lineIndex, lineCount());
   for (;;) {
     if (lineIndex <= 0) return false;
     loadLine(lineIndex - 1);
@@ -307,8 +309,12 @@ bool DocumentTextCursor::findTagEnd() {
     k = lineText.findCharOutsideQuotes(u'>', &quoteState);
     if (k >= 0) break;
     rightColumn = -1;
-    if (lineIndex + 1 >= lineCount()) return false;
+    if (lineIndex + 1 >= lineCount()) {
+      position = length();  // at the end of the last line, as the other forward scans stop
+      return false;
+    }
     loadLine(lineIndex + 1);
+    position = 0;
   }
   rightColumn = k;
   if (k > 0) {

@@ -108,7 +108,8 @@ bool clearViewOf(QTreeWidget* view, fileinfoclass* document) {
 // ---- Messages ----
 
 EditorMessageRecord::~EditorMessageRecord() {
-  if (bookmarks && bookmarkNumber >= 0) bookmarks->removeByName(u"mark" + toU16(std::to_string(bookmarkNumber)));
+  if (owner && owner->editDocument && bookmarkNumber >= 0)
+    owner->getMessageBookmarkLine(owner->editDocument, bookmarkNumber, 1);
 }
 
 void EditorMessageStore::clear(EditorMessageStore* store) {
@@ -323,6 +324,9 @@ fileinfoclass::~fileinfoclass() {
   if (linkLists) LinkListsRecord::destroyLists(linkLists.get());
   linkLists.reset();
   webOptions.reset();
+  // The records' bookmarks go all at once rather than one by one as each record is destroyed.
+  if (bookmarkMarkers) bookmarkMarkers->clear();
+  currentMessage = nullptr;
   messageStore.reset();
   if (messageGroups) clearMessageGroups(messageGroups.get());
   messageGroups.reset();
@@ -371,7 +375,7 @@ bool fileinfoclass::hasText() const {
   return editDocument && editDocument->linesCount() > 0;
 }
 
-int fileinfoclass::effectiveType() const {
+int fileinfoclass::getDocumentType() const {
   return (documentType == 7 && secondaryType != 0) ? secondaryType : documentType;
 }
 
@@ -502,14 +506,7 @@ void fileinfoclass::clearResultViews(int clearFlags) {
       (*linkList->counts)[0] = 0;
     }
     if (messageStore) messageStore->collected = false;
-    if (changed) {
-      if (EditView* pane = form->resultsMessageEdit()) {
-        editBeginUpdate(pane);
-        editClear(pane);
-        editAppendLine(pane, u"---");
-        editEndUpdate(pane);
-      }
-    }
+    if (changed) showResultsText(nullptr, 0);
     if (lineMarkers) lineMarkers->clear();
     for (int which = 1; which <= 2; ++which) {
       EditView* view = form->documentView(which);
@@ -971,7 +968,7 @@ bool fileinfoclass::detectCodePage(int* result) const {
   std::string buffer;
   int lines = editDocument->linesCount();
   for (int i = 0; i < lines && buffer.size() <= 2048; ++i) buffer += utf16ToUtf8(editDocument->lineText(i));
-  int detected = detectBufferCodePage(buffer.data(), buffer.size(), effectiveType());
+  int detected = detectBufferCodePage(buffer.data(), buffer.size(), getDocumentType());
   if (detected < 0) return false;
   *result = detected;
   return true;

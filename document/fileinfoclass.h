@@ -20,6 +20,8 @@
 #include "app/appservices.h"
 #include "core/intstorew.h"
 #include "core/pointerarray.h"
+#include "core/smallstrw.h"
+#include "core/strstoreexw.h"
 #include "core/strstorew.h"
 #include "document/fileinfoextraclass.h"
 #include "document/linkrecords.h"
@@ -39,6 +41,7 @@ class QMenu;
 class QModelIndex;
 class QMouseEvent;
 class QObject;
+class LinkCheckJob;
 class QTabBar;
 class QTreeView;
 class QTreeWidget;
@@ -46,38 +49,67 @@ class QTreeWidgetItem;
 class QWidget;
 class TMemoryStream;
 class fileinfoclass;
+struct FileTypeEntry;
 
 // ---- Messages read from a result (filled by the message collection) ----
 
+// One message of a result. Texts from the engine are plain text wherever they are shown.
 struct EditorMessageRecord {
-  int32_t kind = 0;
-  int32_t line = -1;
-  int32_t character = -1;
-  int32_t bookmarkNumber = -1;
+  int32_t character = 0;       // character on its line, from 1; 0 or less: none
+  int32_t spanLength = 0;      // characters the message covers
+  int32_t index = 0;           // its number in the result, from 1
+  int32_t bookmarkNumber = -1; // N of its bookmark "mark" + N; -1: none
   StrStoreW text{0, size_t(0)};
+  int32_t type = 0;            // 1 error, 2 warning, 3 comment, 4 message
+  int32_t iconIndex = -1;      // 0 error, 1 warning, 2 message, 3 comment, -1 other types
+  int32_t inMainTab = 0;       // listed on the results window's main page
+  int32_t line = 0;            // from 1; 0 or less: none
+  SmallStrW typeName;
+  SmallStrW lineNumberText;    // the line in decimal, empty without one
+  fileinfoclass* owner = nullptr;
+  int32_t flags = 0;           // bit 0: a style message; bit 1: an accessibility message
+  int32_t messageId = 0;
   StrStoreW category{0, size_t(0)};
-  EditMarks* bookmarks = nullptr;  // the document's bookmark set that holds "mark" + bookmarkNumber
+  int32_t flagNumber = 0;
+  int32_t secondFlagNumber = 0;
+  std::unique_ptr<StrStoreW> matchText;  // the text by which it can be disabled; null: none given
+  bool canDisableByText = false;
 
   EditorMessageRecord() = default;
   EditorMessageRecord(const EditorMessageRecord&) = delete;
   EditorMessageRecord& operator=(const EditorMessageRecord&) = delete;
   // Removes the message's bookmark from its document.
   ~EditorMessageRecord();
+
+  // 4 a style message, 2 an accessibility message, 1 any other.
+  int getKind() const;
+  // "(" + prefix + ") " (Styles, Accessibility, Grouped, each with "->" + category) and the text;
+  // without append, out is emptied first.
+  void getCategoryText(StrStoreW& out, bool append) const;
 };
 
 struct EditorMessageStore {
   PointerArrayManagerT<EditorMessageRecord> records{true};
   bool collected = true;             // the messages of the current result have been read
-  std::unique_ptr<IntStoreW> counts;  // entry 0 and the counts of the message kinds
+  std::unique_ptr<IntStoreW> counts;  // entry 0 the result's message count; 1 to 22 the counts
 
   // Destroys the records (when owned) and empties the list.
   static void clear(EditorMessageStore* store);
 };
 
+// One message category: the category text, whose sub-string 0 is the caption of the results trees
+// ("<b>" + the category with "&", "<", ">" escaped + "</b>"); kinds entry 3 is the OR of the kinds
+// of its messages (entries 0 to 2 belong to the trees, -1 until they fill them).
 struct EditorMessageGroup {
-  StrStoreW caption{0, size_t(0)};
-  std::unique_ptr<IntStoreW> kinds;
+  StrStoreExW categoryText;
+  IntStoreW kinds{4, -1};
 };
+
+// The name of a message's bookmark: "mark" + its number in decimal.
+std::u16string messageBookmarkName(int number);
+
+// Orders groups by their category text without regard to case.
+int compareMessageGroups(const EditorMessageGroup* a, const EditorMessageGroup* b);
 
 using EditorMessageGroupList = PointerArrayManagerT<EditorMessageGroup>;
 
@@ -180,6 +212,19 @@ class MainFormServices : public MainWindowServices {
   virtual void ResultsTreeViewClick(QTreeWidget*) {}
   virtual void ResultsTreeViewNewDblClick(QTreeWidget*) {}
 
+  // The owner handed to engine runs and the engine's dialogs: the main window as a QWidget*, 0
+  // without one.
+  virtual intptr_t ownerWindow() { return 0; }
+  // Puts the current document's error, warning, message and comment counts into the status bar.
+  virtual void showResultCounts() {}
+  // The caption of the panel on the results window's main page, drawn at once.
+  virtual void setMessagesPanelCaption(const char16_t*) {}
+  // Brings the editor page last shown (or the editors page) to the front when another page of the
+  // main page control is in front.
+  virtual void showEditorPage() {}
+  // "There are no messages available." (flag 1: as a box).
+  virtual void showUnavailableMessage(int) {}
+
   // What the result pages reach (linkspage.h, structurepage.h): the hint panel shown in place of a
   // view without results, the Links page's two labels, the structure views (1 on the Structure
   // page, 2 in the Document Structure panel) and the page's splitter, a list view's small image
@@ -269,6 +314,44 @@ fileinfoclass* resultViewTag(QTreeWidget* view);
 void setResultViewTag(QTreeWidget* view, fileinfoclass* document);
 // The document of a row of the list of open documents.
 fileinfoclass* documentOfListItem(QTreeWidgetItem* item);
+
+// ---- A document as a job on another thread sees it ----
+
+// A copy of what an engine job reads of an open document, taken on the GUI thread: the Batch
+// Wizard's engine work thread hands only this to the engine, never the live document, which the
+// user may be editing at the same time.
+struct DocumentJobSnapshot {
+  std::vector<std::u16string> lines;  // without line ends
+  int32_t editCodePage = -1;          // the edit document's code page; -1 without an edit document
+  int32_t saveCodePage = -1;
+  int32_t bomLength = 0;
+  bool https = false;
+  bool hasWebOptions = false;
+  std::u16string responseCharset;
+  std::u16string responseMediaType;
+  std::vector<std::u16string> responseHeaders;
+  std::u16string name;          // the name a validation sends (key 8000)
+  int32_t textFormatCode = 3;   // key 5011
+};
+
+// The snapshot forms: the same calls as fileinfoclass::setEngineOptions and
+// sendDocumentLinesToEngine, from the copy.
+void setEngineOptions(const DocumentJobSnapshot& snapshot, int32_t job);
+void sendDocumentLinesToEngine(const DocumentJobSnapshot& snapshot, int32_t job);
+
+// ---- Document types ----
+
+// The type a file name (flag 2: a web address) gives through the file-type table; *entry (when
+// given) receives the table entry that matched. Flag 1: a name without an extension takes the type
+// named by the NoExtensionFileTypeID option (-1 when there is none); otherwise 10.
+int getDocumentTypeFromFileName(const StrStoreW& name, FileTypeEntry** entry, int flags);
+// The type the first lines of the document's text suggest (1, 11, 38, 13), or -1.
+int guessDocumentTypeFromText(fileinfoclass* document);
+// The line-end code of key 5011 from the SaveFileFormat option: 2 LF, 1 CR, else 3 (CR LF).
+int getEngineTextFormatCode(fileinfoclass* document);
+
+// Shows a text in the Message Window followed by "---" (flag 1: the caller brackets the update).
+void showResultsText(const char16_t* text, int flags);
 
 // ---- The document ----
 
@@ -410,6 +493,7 @@ class fileinfoclass : public AppOwned {
   uint32_t getTabColor() const;
   int getInfo(int code);
   int getConfigNumber() const { return configNumber; }
+  void setConfigNumber(int number) { configNumber = number; }
   int getMessageValue(int index, int flags) const;
   StrStoreW& getEncodingName(StrStoreW& out, int flags) const;
 
@@ -452,10 +536,59 @@ class fileinfoclass : public AppOwned {
   // Sets the current, edit document's and save code page: with force always, otherwise only while
   // the document has none.
   void setCodePage(int newCodePage, bool force);
+  // Type and media type (documenttype.cpp).
+  // Decides `documentType` and applies its scheme, word separators and parse limit to the edit
+  // document; nothing without an edit document.
+  void updateDocumentType();
+  // The requested type in place of 7 ("not recognised") when one was requested, else the type.
+  int getDocumentType() const;
+  // Flag 1: decide the type first while it is 0; flag 2: while it is 7.
+  int getEffectiveType(int flags);
+  // The extension (without the dot) proposed for a name typed without one.
+  std::u16string getTypeExtension();
+  // Whether the first line with text starts with one of the style sheet's at-rules.
+  bool startsWithCssAtRule() const;
+
+  // Engine options and result (engineoptions.cpp).
+  // Hands the document's code page, Unicode state, byte-order mark and web response data to a job.
+  void setEngineOptions(int32_t job);
+  // Takes the web request options (null: none). Flag 1: the base address becomes their address;
+  // flag 2: the save code page stays.
+  void setWebOptions(std::unique_ptr<fileinfoextraclass> options, int flags);
+  // Takes the result of a run (a negative handle changes nothing). Flag 2: keep an attached
+  // result and free the new one.
+  void setResultHandle(int32_t handle, int flags);
+  // What a job needs of this document, copied now (on the GUI thread); flag 1: with its lines.
+  DocumentJobSnapshot takeJobSnapshot(int flags);
+
+  // Messages and counts of the result (messages.cpp).
+  // Bits: 1 read the links (0x10: only when not read yet; 0x20: recount them), 2 read the links and
+  // queue them for checking, 8 collect the messages. 0 (or the link reader's answer), 1 no result
+  // for bit 2, 3 collected already, 4 no result for bit 8, -1 a record could not be made, -2 no
+  // link list to check.
+  int collectEngineMessages(int what);
+  // The line (from 1) of bookmark "mark" + number in the document, or -1; flag 1 removes it.
+  int getMessageBookmarkLine(EditDocument* document, int number, int flags);
+  // Main-page errors plus warnings of the collected messages (0 without a result, -2 without
+  // counts); the messages are not collected first.
+  int getErrorWarningMessageCount();
+  // The document's numbered counts and states; a bad code is shown to the user and answers -1.
+  int getInteger(int getwhat);
+  // Puts bookmark "mark" + N at each message with a line (numbering from 0, at most 10001).
+  int setMessageBookmarks();
+
+  // Message markers and the Message Window (messagemarkers.cpp).
+  // Makes the message current and shows it; unless flag 1, moves the active view's caret to it and
+  // selects or highlights what it covers.
+  void goToMessageMarker(EditorMessageRecord* message, int flags);
+  // The kind of the line marker on a line (0-based), or 0.
+  int findMarker(int line);
+  // Fills the Message Window with the message (and the other messages of its line, when the
+  // setting asks for them).
+  void showMessageDetails(EditorMessageRecord* message);
 
  private:
   void releaseEditDocument(EditDocument*& document);
-  int effectiveType() const;
 };
 
 // Clears the queued mark of the unfinished links of every open document, so that the next link

@@ -57,4 +57,7 @@ class fileinfoextraclass {
   void applyToEngineJob(int32_t handle, qel::SetStringWFn setString) const;
   // The code page the response charset names, or defaultCodePage without a known one.
   int getCodePage(int defaultCodePage) const;
+  // 1 for a response whose media type begins with "text/html" (any case); otherwise the type the
+  // address's file name gives.
+  int getDocumentType() const;
 };

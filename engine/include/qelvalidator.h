@@ -476,7 +476,11 @@ inline constexpr int32_t kPtrSpellCheck = 30002;
 inline constexpr int32_t kPtrDictionaryName = 30003;
 inline constexpr int32_t kNotifyMessage = 32769;
 
-// Dialogs and display requests.
+// Dialogs and display requests. The engine's windows are shown on the GUI thread of a QApplication only;
+// elsewhere they answer "cancelled". 35001 opens http, https and mailto addresses and existing local
+// document files (option 16: a path or file: address); 35002 opens <library folder>/qelvalidator-help/<topic>
+// for a bare file name, else that folder's index.htm. Both return at once; from another thread the
+// request is queued to the GUI thread.
 inline constexpr int32_t kSpellingOptions = 31000;
 inline constexpr int32_t kMessageQuickHelp = 34000;
 inline constexpr int32_t kMessageAbout = 34001;
@@ -500,7 +504,13 @@ inline constexpr uint32_t kOpReloadMessageIds = 0x100000;
 inline constexpr uint32_t kOpReloadTidyProfiles = 0x200000;
 
 // Keys for tests and diagnostics only; the program does not use them.
-inline constexpr int32_t kTestDialogMode = 16900;  // 0 interactive, 1 accept every dialog, 2 cancel every dialog
+// 16900 (QELSetInteger3 / QELGetInteger3EZ), the dialog mode: 0 interactive; 1 accept (questions Yes or OK,
+// the Tidy dialog OK, file dialogs cancelled, the options window and the configuration editor closed
+// unchanged, answering 0); 2 cancel (every dialog cancelled: the Tidy dialog -10, the exit prompt 1).
+// Nothing is shown in modes 1 and 2, and display requests (34000-34003, 35000-35002) are recorded instead
+// of launched: 16901 (QELGetInteger3EZ) counts them, 17900 (QELGetString3W) gives the last one as
+// "<request> <options> <text>".
+inline constexpr int32_t kTestDialogMode = 16900;
 inline constexpr int32_t kTestDisplayRequests = 16901;
 inline constexpr int32_t kTestLiveHandles = 16902;
 inline constexpr int32_t kTestLastDisplayRequest = 17900;

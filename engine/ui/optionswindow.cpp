@@ -39,6 +39,7 @@ namespace {
 
 // What the pages edit, and whether they changed it.
 struct Edit {
+  Options original;  // the handle's options when the window opened
   Options options;
   Configuration configuration;
   bool optionsChanged = false;
@@ -454,7 +455,7 @@ int32_t runPages(QWidget* parent, const QString& title, const std::shared_ptr<Co
     }
     dialog.accept();
   });
-  dialog.resize(620, 460);
+  dialog.resize(900, 480);
   if (dialog.exec() != QDialog::Accepted) return 0;
   for (const Page& p : pages)
     if (p.apply) p.apply(edit);
@@ -464,7 +465,14 @@ int32_t runPages(QWidget* parent, const QString& title, const std::shared_ptr<Co
   {
     std::lock_guard<std::mutex> handleLock(h->mutex);
     if (edit.optionsChanged) {
-      h->options = edit.options;
+      // Only what the window changed: the handle may have been changed meanwhile by the program.
+      for (const auto& [set, word] : edit.options.flags)
+        if (edit.original.flags.count(set) == 0 || edit.original.flags.at(set) != word) h->options.flags[set] = word;
+      for (const auto& [key, value] : edit.options.integers)
+        if (edit.original.integers.count(key) == 0 || edit.original.integers.at(key) != value) h->options.integers[key] = value;
+      for (const auto& [key, value] : edit.options.strings)
+        if (edit.original.strings.count(key) == 0 || edit.original.strings.at(key) != value) h->options.strings[key] = value;
+      if (edit.options.proxyPassword != edit.original.proxyPassword) h->options.proxyPassword = edit.options.proxyPassword;
       if (h->kind == Kind::EditorConfiguration) {
         const auto it = h->options.flags.find(qel::kFlagsLogging);
         setLoggingEnabled(it != h->options.flags.end() && (it->second & qel::kLoggingOn) != 0);
@@ -485,7 +493,7 @@ int32_t runPages(QWidget* parent, const QString& title, const std::shared_ptr<Co
 
 Edit editOf(const std::shared_ptr<ConfigurationHandle>& h) {
   std::lock_guard<std::mutex> lock(h->mutex);
-  return Edit{h->options, h->configuration};
+  return Edit{h->options, h->options, h->configuration};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 #include "tidy_output.h"
 #include "ui/dialogs.h"
@@ -52,11 +53,21 @@ QString previewText(const std::vector<QString>& lines, const TidyProfile& profil
   for (const QString& l : lines) text += l + QLatin1Char('\n');
   const TidyOutcome outcome = tidyText(text.toStdU16String(), &profile, 64ull * 1024 * 1024);
   if (!outcome.ok) return QStringLiteral("HTML Tidy gives no output: %1").arg(outcome.why);
-  const QStringList out = QString::fromStdU16String(outcome.text).split(QLatin1Char('\n'));
-  qsizetype changed = std::max<qsizetype>(0, std::abs(out.size() - static_cast<qsizetype>(lines.size())));
-  for (size_t k = 0; k < lines.size() && static_cast<qsizetype>(k) < out.size(); ++k)
-    if (out[static_cast<qsizetype>(k)] != lines[k]) ++changed;
-  return QStringLiteral("HTML Tidy would change %1 of %2 lines.").arg(changed).arg(lines.size());
+  QStringList out = QString::fromStdU16String(outcome.text).split(QLatin1Char('\n'));
+  if (!out.isEmpty() && out.constLast().isEmpty()) out.removeLast();
+  // Lines of the output that are not lines of the document (each document line matches once).
+  std::map<QString, int> unmatched;
+  for (const QString& l : lines) ++unmatched[l];
+  qsizetype changed = 0;
+  for (const QString& l : out) {
+    auto it = unmatched.find(l);
+    if (it != unmatched.end() && it->second > 0) --it->second;
+    else ++changed;
+  }
+  return QStringLiteral("HTML Tidy would write %1 new or changed lines (%2 lines in, %3 lines out).")
+      .arg(changed)
+      .arg(lines.size())
+      .arg(out.size());
 }
 
 }  // namespace

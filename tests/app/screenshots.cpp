@@ -7,11 +7,15 @@
 #include <QPushButton>
 
 #include "app/enginebinding.h"
+#include "app/editorapplication.h"
 #include "app/exitsequence.h"
+#include "app/fileassociations.h"
 #include "app/splashform.h"
 #include "app/taskdialog.h"
+#include "app/tips.h"
 #include "tests/app/appfakes.h"
 #include "tests/app/exitfakes.h"
+#include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -126,6 +130,77 @@ TEST(SplashScreenshots, SplashScreen) {
   form.Copyright->setText(QStringLiteral("Copyright \u00A9 Kestrune. All rights reserved."));
   form.StatusLabel->setText(QStringLiteral("Reading registry..."));
   EXPECT_FALSE(saveScreenshot(&form, "splash-screen").empty());
+}
+
+// The tip window as the tip of the day, and as a Did-you-know tip.
+TEST(TipScreenshots, StartupTipAndDidYouKnowTip) {
+  qtApp();
+  TQZTipForm startup(nullptr);
+  startup.tipList = startupTips();
+  startup.currentIndex = 3;
+  startup.prepareDisplay();
+  EXPECT_FALSE(saveScreenshot(&startup, "tip-startup").empty());
+
+  TQZTipForm single(nullptr);
+  single.setTipText(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
+                    u"selection, or text sort command.");
+  single.prepareDisplay();
+  EXPECT_FALSE(saveScreenshot(&single, "tip-did-you-know").empty());
+}
+
+// The association question and the summary after one failing group, drawn as the program shows them.
+class ScreenshotDesktop : public DesktopAssociations {
+ public:
+  std::string package, entry;
+  ScreenshotDesktop() { setDesktopAssociations(this); }
+  ~ScreenshotDesktop() override { setDesktopAssociations(nullptr); }
+  std::u16string typeOfExtension(const std::u16string& extension) override { return u"text/x-" + extension.substr(1); }
+  std::string readPackage() override { return package; }
+  std::string readEntry() override { return entry; }
+  bool writePackage(const std::string& text) override {
+    package = text;
+    return true;
+  }
+  bool writeEntry(const std::string& text) override {
+    if (text.find("text/x-css;") != std::string::npos) return false;  // the css group fails
+    entry = text;
+    return true;
+  }
+};
+
+class ScreenshotPresenter : public MessageBoxPresenter {
+ public:
+  std::vector<std::string> names;
+  ScreenshotPresenter() { setMessageBoxPresenter(this); }
+  ~ScreenshotPresenter() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
+              const char16_t* instruction, MessageBoxRequest* request) override {
+    const size_t index = shown++;
+    if (index < names.size() && !names[index].empty()) {
+      TaskDialog dialog(buildMessageBoxModel(content, caption, type, instruction, request), owner, request);
+      EXPECT_FALSE(saveScreenshot(&dialog, names[index]).empty());
+    }
+    return mb::kIdYes;
+  }
+  size_t shown = 0;
+};
+
+TEST(AssociationScreenshots, QuestionAndSummaryWithOneError) {
+  qtApp();
+  ScopedXdgHome xdg;
+  EditorApplication app(&editorApplication);
+  {
+    RegistryKeyChain registry(false);
+    ASSERT_TRUE(registry.openKey(u"Software\\Kestrune\\Tarnwick v4", true));
+    registry.writeStringW(u"InstallDirV180", u"/opt/orvane", 0);
+    registry.writeStringW(u"ZarerizuzEXE", u"orvane", 0);
+    registry.writeStringW(u"EditorEXE", u"orvane", 0);
+  }
+  ScreenshotDesktop desktop;
+  ScreenshotPresenter presenter;
+  presenter.names = {"associations-question", "", "associations-summary-one-error"};
+  addEditFileAssociations(0, true, true);
+  EXPECT_EQ(presenter.shown, 3u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -190,4 +191,17 @@ TEST_F(SpellCallbackTest, ConfigurationRoundTrip) {
   read = defaults;
   ASSERT_TRUE(loadSpellConfiguration(read));
   EXPECT_TRUE(read.mainDictionaries.empty());  // an emptied list stays empty
+}
+
+// The engine asks for dictionary names on the main thread and on the Batch Wizard's work thread: a
+// name handed to one thread stays as it was while the other asks for another.
+TEST_F(SpellCallbackTest, DictionaryNamesStayPerThread) {
+  auto checker = makeChecker({u"xx_TEST", u"en_US"});
+  registerSpellChecker(checker.get());
+  const char16_t* mine = engineDictionaryCallback(1, 0);
+  std::u16string theirs;
+  std::thread other([&] { theirs = engineDictionaryCallback(1, 1); });
+  other.join();
+  EXPECT_EQ(theirs, u"en_US");
+  EXPECT_EQ(std::u16string(mine), u"xx_TEST");
 }

@@ -38,7 +38,7 @@ class TestReader : public DocumentMessageReader {
     return 0;
   }
   void typeName(const EditorMessageRecord& record, StrStoreW& out) override {
-    out.setString(record.kind == 1 ? u"Error" : u"Warning");
+    out.setString(record.type == 1 ? u"Error" : u"Warning");
   }
   void categoryText(const EditorMessageRecord& record, StrStoreW& out, bool append) override {
     if (!append) out.setString(u"");
@@ -83,7 +83,7 @@ class Exports : public ::testing::Test {
   EditorMessageRecord* addMessage(int kind, int line, int character, const char16_t* text,
                                   const char16_t* category = u"") {
     auto* record = new EditorMessageRecord;
-    record->kind = kind;
+    record->type = kind;
     record->line = line;
     record->character = character;
     record->text.setString(text);

@@ -63,9 +63,9 @@ std::vector<std::string> run(DocumentTextCursor& c, const std::string& ops) {
       case 'E':
         c.startColumn = c.nameEnd;
         ok = c.findTagEnd();
-        out = " r=" + std::to_string(c.rightColumn) + " L" + std::to_string(c.lineIndex) +
-              (c.flags & DocumentTextCursor::selfClosing ? " sc" : "");
-        if (!ok) out.clear();
+        out = ok ? " r=" + std::to_string(c.rightColumn) + " L" + std::to_string(c.lineIndex) +
+                       (c.flags & DocumentTextCursor::selfClosing ? " sc" : "")
+                 : where(c);
         break;
       case 'M':
       case 'm':
@@ -119,10 +119,11 @@ TEST(DocumentTextCursor, OperationsOverTheEdgeCases) {
       {"end tags backward", {u"<b>x</b>"}, 0, 8, "SS", {"1 </b L0:6", "1 <b L0:1"}},
       {"a tag over lines with a quoted >", {u"<a href=\"x>\"", u"  title='y'", u"  >text"}, 0, 0, "FE",
        {"1 <a L0:1", "1 r=2 L2"}},
-      {"no tag end at all", {u"<a href='>", u"x"}, 0, 0, "FE", {"1 <a L0:1", "0"}},
+      {"no tag end at all: the end of the last line", {u"<a href='>", u"xy"}, 0, 0, "FE", {"1 <a L0:1", "0 L1 p2"}},
       {"empty lines forward", {u"(", u"", u"", u")"}, 0, 1, "o(C", {"1 c L3 p1"}},
       {"empty lines backward", {u"<p>", u"", u"", u"x"}, 3, 1, "S", {"1 <p L0:1"}},
       {"previousLine at line 0", {u"abc"}, 0, 2, "P", {"0 L0 p0"}},
+      {"previousLine from below the document", {u"a", u"bc"}, 5, 0, "P", {"1 L1 p1"}},
       {"previousLine in bracket mode skips comment lines", {u"a", u"//b", u"c"}, 2, 0, "c)PP",
        {"1 L0 p0", "0 L0 p0"}},
       {"an end tag being typed", {u"<p>x</"}, 0, 6, "M", {"1 </ l=4 ne=6"}},

@@ -2,6 +2,8 @@
 // of line break) with a highlight and a selection-free cursor, and a second view of the same
 // document beside it; and a structure view showing the structure document built from a real
 // validation of a fixture page.
+// document beside it; and a document view with a chosen message's span highlighted beside the
+// Message Window.
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
@@ -27,6 +29,9 @@
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "document/sortlines.h"
+#include "engine/include/qelvalidator.h"
+#include "tests/document/formfake.h"
+#include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/inserterapp.h"
@@ -191,6 +196,42 @@ TEST(EditViewScreenshots, DocumentStructureAndMessageViews) {
   window.resize(1100, 260);
   EXPECT_FALSE(saveScreenshot(&window, "editview-roles").empty());
   setMainFormServices(nullptr);
+}
+
+TEST(EditViewScreenshots, AChosenMessageBesideTheMessageWindow) {
+  qtApp();
+  FakeEngine fake;
+  fake.answer("QELFreeHandle", FakeEngine::kAny, 0);
+  fake.answer("QELGetFlag", qel::kFlagsResult, 0);
+  fake.answer("QELGetIntegerEZ", qel::kResMessages, 1);
+  for (auto [key, value] : {std::pair{qel::kMsgType, 1}, {qel::kMsgLine, 3}, {qel::kMsgChar, 5}, {qel::kMsgLength, 7}})
+    fake.answer("QELGetInteger2EZ", key, value);
+  fake.answerText("QELGetString2W", qel::kResMessageText, u"<fnord> is not recognized!");
+  FakeForm form;
+  fileinfoclass document(nullptr);
+  for (const char16_t* line : {u"<!DOCTYPE html>", u"<html><body>", u"\t\U0001F600 <fnord>x</fnord>", u"</body></html>"})
+    document.editDocument->appendLine(line);
+  document.resultHandle = 9;
+  document.messageStore->collected = false;
+  document.collectEngineMessages(8);
+
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  form.view.setParent(&window);
+  form.messagePane.setParent(&window);
+  layout->addWidget(&form.view, 3);
+  layout->addWidget(&form.messagePane, 2);
+  form.view.setEditDocument(document.editDocument);
+  form.view.setMarginLineNumbers(0, true);
+  form.view.setMarginWidth(0, QStringLiteral("0000"));
+  window.resize(900, 200);
+  document.goToMessageMarker(document.messageStore->records.at(0), 0);
+  EXPECT_EQ(form.view.highlightRange().second - form.view.highlightRange().first, 7);
+  EXPECT_FALSE(saveScreenshot(&window, "message-span-and-message-window").empty());
+  form.view.setParent(nullptr);
+  form.messagePane.setParent(nullptr);
+  form.view.setEditDocument(nullptr);
+  document.resultHandle = -1;
 }
 
 }  // namespace

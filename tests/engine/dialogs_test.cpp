@@ -290,7 +290,9 @@ TEST_F(EngineDialogs, QuestionsAndMessageBoxesAnswerByTheButtonPressed) {
       if (auto* box = qobject_cast<QMessageBox*>(w)) {
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
       }
-      saveScreenshot(w, std::string("engine-") + c.what);
+      std::string name = std::string("engine-") + c.what;
+      std::replace(name.begin(), name.end(), ' ', '-');
+      saveScreenshot(w, name);
       pressButton(w, c.button);
     });
     EXPECT_EQ(c.call(), c.answer) << c.what;
@@ -319,6 +321,23 @@ TEST_F(EngineDialogs, ExitPromptAndResetQuestion) {
   EXPECT_TRUE(std::filesystem::exists(ids));
   EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 0);  // nothing left to ask
 
+  // A save that fails says so and asks again; Cancel then declines the exit.
+  std::filesystem::remove(ids);
+  std::filesystem::create_directories(ids / "in-the-way");
+  ASSERT_EQ(e.SetInteger2(h, qel::kMsgEnabled, 78, 0), 0);
+  QString failure;
+  whenShown([&](QWidget* w) {
+    pressButton(w, "Yes");
+    whenShown([&](QWidget* box) {
+      failure = boxText(box);
+      pressOk(box);
+      whenShown([](QWidget* again) { pressButton(again, "Cancel"); });
+    });
+  });
+  EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpExitPrompt), 1);
+  EXPECT_TRUE(failure.contains("could not be saved")) << failure.toStdString();
+  std::filesystem::remove_all(ids);
+
   ASSERT_EQ(e.SetFlag(h, qel::kFlagsProgramFlag, 502, 0), 0);
   whenShown([](QWidget* w) { pressButton(w, "No"); });
   EXPECT_EQ(e.HTMLConfiguration(0, h, qel::kOpReset), 0);
@@ -337,7 +356,7 @@ TEST_F(EngineDialogs, TidyDialogRunsWithTheChosenOptionsOrAnswersMinusTen) {
   const int32_t h = editorConfiguration();
   const int32_t cancelled = tidyJob();
   whenShown([](QWidget* w) {
-    EXPECT_TRUE(w->findChild<QLabel*>("preview")->text().contains("would change")) << w->findChild<QLabel*>("preview")->text().toStdString();
+    EXPECT_TRUE(w->findChild<QLabel*>("preview")->text().contains("new or changed lines")) << w->findChild<QLabel*>("preview")->text().toStdString();
     saveScreenshot(w, "engine-tidy-dialog");
     pressButton(w, "Cancel");
   });

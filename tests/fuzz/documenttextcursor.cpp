@@ -1,6 +1,7 @@
 // Fuzz target for the document text cursor: every operation, in an order the input chooses, over
-// random line lists from a random start. Every scan must end, and the cursor must stay on a line of
-// the document and on a column of that line (or just before or after it).
+// random line lists from a random start. Every scan must end, and once it has read a line the
+// cursor must stay on a line of the document and on a column of that line (or just before or after
+// it).
 //
 // Byte 0: the start line; byte 1: the start column; byte 2: the number of operations; then one
 // byte per operation; the rest is the text, the byte 0x0A ending a line.
@@ -25,9 +26,10 @@ class LineList : public DocumentLineSource {
 };
 
 void checkPlace(const DocumentTextCursor& c, const LineList& source) {
+  // Before the first scan the cursor holds the start it was given, whatever it is.
+  if (!(c.flags & DocumentTextCursor::lineLoaded)) return;
   const int count = source.linesCount();
   if (c.lineIndex < 0 || (count > 0 && c.lineIndex >= count)) std::abort();
-  if (!(c.flags & DocumentTextCursor::lineLoaded)) return;
   const int length = static_cast<int>(c.lineText.text.length);
   if (c.position < -1 || c.position > length) std::abort();
   if (c.lineText.text.view() != source.lineText(c.lineIndex)) std::abort();

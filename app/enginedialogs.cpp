@@ -1,0 +1,243 @@
+#include "app/enginedialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+#include "app/appservices.h"
+#include "app/debuglog.h"
+#include "app/editorapplication.h"
+#include "app/enginebinding.h"
+#include "app/enginecalls.h"
+#include "app/formplacement.h"
+#include "app/volatileclass.h"
+
+namespace {
+
+std::atomic<DragDropWindows*> gDragDrop{nullptr};
+QPointer<QDialog> gDragDropToolForm;
+
+volatileclass* engineState() {
+  EditorApplication* app = editorApplication;
+  return app ? app->engineState : nullptr;
+}
+
+bool shuttingDown() {
+  volatileclass* state = engineState();
+  return !state || state->shuttingDown.load() != 0;
+}
+
+QWidget* mainWindowWidget() {
+  MainWindowServices* window = mainWindowServices();
+  return window ? window->mainWidget() : nullptr;
+}
+
+QWidget* batchWizardWindow() {
+  BatchWizardState* wizard = batchWizardState();
+  return wizard ? wizard->windowWidget() : nullptr;
+}
+
+QWidget* dragDropWindow() {
+  DragDropWindows* windows = gDragDrop;
+  return windows ? windows->dragDropWindow() : nullptr;
+}
+
+// The owner window chosen by flags: 0x1 Batch Wizard, else 0x2 drag-and-drop, else main window.
+QWidget* ownerWindowByFlags(int flags) {
+  if (flags & 0x1) return batchWizardWindow();
+  if (flags & 0x2) return dragDropWindow();
+  return mainWindowWidget();
+}
+
+int32_t editorJobHandle() {
+  volatileclass* state = engineState();
+  return state ? volatileclass::editorJobHandleOrNew(state) : -1;
+}
+
+// Holds the main window's count of modal work up while an engine dialog is open.
+class EngineDialogGuard {
+ public:
+  EngineDialogGuard() : window_(mainWindowServices()) {
+    if (window_) ++window_->engineDialogCount();
+  }
+  ~EngineDialogGuard() {
+    if (window_) --window_->engineDialogCount();
+  }
+  EngineDialogGuard(const EngineDialogGuard&) = delete;
+  EngineDialogGuard& operator=(const EngineDialogGuard&) = delete;
+
+ private:
+  MainWindowServices* window_;
+};
+
+}  // namespace
+
+WidgetFormActions::WidgetFormActions(QWidget* form) : form_(form ? form->window() : nullptr) {}
+
+void WidgetFormActions::show() {
+  if (form_) form_->show();
+}
+
+void WidgetFormActions::setFocus() {
+  if (form_) form_->setFocus(Qt::OtherFocusReason);
+}
+
+void WidgetFormActions::bringToForeground() {
+  if (!form_) return;
+  form_->raise();
+  form_->activateWindow();
+}
+
+void WidgetFormActions::activate() {
+  if (form_) form_->activateWindow();
+}
+
+void WidgetFormActions::restore() {
+  if (!form_) return;
+  const Qt::WindowStates state = form_->windowState();
+  if (state & Qt::WindowMinimized)
+    form_->setWindowState(state & ~Qt::WindowMinimized);
+  else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    form_->setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void WidgetFormActions::minimize() {
+  if (form_) form_->setWindowState(form_->windowState() | Qt::WindowMinimized);
+}
+
+void WidgetFormActions::maximize() {
+  if (form_) form_->setWindowState((form_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+int WidgetFormActions::windowState() const {
+  if (!form_) return 0;
+  const Qt::WindowStates state = form_->windowState();
+  if (state & Qt::WindowMinimized) return 1;
+  if (state & Qt::WindowMaximized) return 2;
+  return 0;
+}
+
+void WidgetFormActions::restoreApplication() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+void setDragDropWindows(DragDropWindows* windows) { gDragDrop = windows; }
+DragDropWindows* dragDropWindows() { return gDragDrop; }
+QDialog* dragDropToolForm() { return gDragDropToolForm; }
+
+int showDragDropToolDialog(QObject*, int flags) {
+  // The parent window is the chosen window when it exists; the owner is that window too, except
+  // for the Batch Wizard's dialog, which the application owns (as it does when no window exists).
+  QWidget* parentWindow = ownerWindowByFlags(flags);
+  QWidget* owner = (flags & 0x1) ? nullptr : parentWindow;
+  volatileclass* state = engineState();
+  if (state) state->nextDialogParent = parentWindow;
+  DragDropWindows* windows = gDragDrop;
+  QDialog* dialog = windows ? windows->createDragDropToolForm(owner) : nullptr;
+  gDragDropToolForm = dialog;
+  if (state) state->nextDialogParent = nullptr;
+  if (!dialog) return -1;
+  std::unique_ptr<QDialog> hold(dialog);
+  const int result = dialog->exec();
+  hold.reset();
+  gDragDropToolForm = nullptr;
+  return result;
+}
+
+int openConfigurationEditor(QObject*, int page, int flags) {
+  QWidget* owner = ownerWindowByFlags(flags);
+  const int32_t handle = editorJobHandle();
+  const int32_t answer = QEL.QELOpenConfigurationEditor
+                             ? QEL.QELOpenConfigurationEditor(reinterpret_cast<intptr_t>(owner), handle, page)
+                             : -1;
+  if (answer < 0) reportEngineFailure(engine_failure::kConfigurationEditor, -1);
+  return answer;
+}
+
+bool openZarerizuzEngineOptions(intptr_t owner, int page) {
+  EngineDialogGuard guard;
+  const int32_t handle = editorJobHandle();
+  const int32_t answer = QEL.QELOpenZarerizuzOptions ? QEL.QELOpenZarerizuzOptions(owner, handle, page) : -1;
+  return answer == 1;
+}
+
+int setWindowTopmost(intptr_t window, bool topmost, bool show) {
+  QWidget* form = reinterpret_cast<QWidget*>(window);
+  if (!form) return 1;
+  const bool wasVisible = form->isVisible();
+  form->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);  // hides a visible window
+  if (wasVisible || show) {
+    if (topmost)
+      showFormNoActivate(form);
+    else
+      form->show();
+  }
+  return 1;
+}
+
+void bringFormToFront(FormActions* form, uint8_t flags) {
+  if (!form) return;
+  if (flags & front::kAll) {
+    flags |= front::kShow | front::kFocus | front::kForeground | front::kRestoreMinimized;
+    if (!(flags & front::kNoAppRestore)) flags |= front::kRestoreApplication;
+  }
+  if (flags & front::kRestoreApplication) form->restoreApplication();
+  if ((flags & front::kRestoreMinimized) && form->windowState() == 1 && !shuttingDown()) form->restore();
+  if (flags & front::kShow) form->show();
+  if (flags & front::kForeground) form->bringToForeground();
+  if (flags & front::kFocus) form->setFocus();
+  if (flags & front::kActivate) form->activate();
+}
+
+void bringFormToFront(QWidget* form, uint8_t flags) {
+  if (!form) return;
+  WidgetFormActions actions(form);
+  bringFormToFront(&actions, flags);
+}
+
+int setFormWindowState(FormActions* form, uint8_t state) {
+  if (!editorApplication || shuttingDown()) return 0;
+  if (!form) return -1;
+  switch (state) {
+    case 0:
+      if (form->windowState() != 0) form->restore();
+      break;
+    case 1: form->minimize(); break;
+    case 2: form->maximize(); break;
+    default: break;  // no other window state exists here
+  }
+  return 0;
+}
+
+int setFormWindowState(QWidget* form, uint8_t state) {
+  if (!form) return setFormWindowState(static_cast<FormActions*>(nullptr), state);
+  WidgetFormActions actions(form);
+  return setFormWindowState(&actions, state);
+}
+
+void ShowBatchWizard(QObject* sender, uint8_t flags) {
+  BatchWizardState* wizard = batchWizardState();
+  if (!wizard) return;
+  bool justCreated = false;
+  if (!wizard->windowWidget()) {
+    EditorApplication* app = editorApplication;
+    if (app && (app->flags & EditorApplication::kDebugLogOn))
+      writeDebugLog(app, u"ShowBatchWizard(): attempting to create Batch Wizard form");
+    wizard->createWindow(mainWindowWidget());
+    justCreated = true;
+    if (!wizard->windowWidget()) return;
+  }
+  QWidget* window = wizard->windowWidget();
+  if (flags & 0x3) wizard->setWindowFlagBits(BatchWizardState::kNoEmptyListPrompt);
+  wizard->restoreFormWindow(true);
+  volatileclass* state = engineState();
+  if (justCreated && state && state->hasStateFlags(volatileclass::kStartedMinimized))
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+  else
+    window->show();
+  if (justCreated && !(flags & 0x1)) wizard->openTargetList(sender, nullptr, 2);
+}

@@ -1,0 +1,324 @@
+#include "app/printeroptions.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+
+#include <cmath>
+#include <memory>
+
+#include "app/appservices.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "core/registrykeychain.h"
+
+namespace {
+
+constexpr char16_t kOptionsKey[] = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Options";
+constexpr char16_t kOptionsValue[] = u"PrinterOptionsV1101";
+constexpr char16_t kNoPrinter[] =
+    u"volatileclass::GetPrinter(): printer error - can't get/create printer object - is a default printer available?";
+constexpr char16_t kNoPrintTask[] = u"volatileclass::GetPrintTask(): print error - can't get/create print task object";
+
+QPageLayout::Unit layoutUnit(int units) {
+  switch (units) {
+    case PrinterComponent::kPoints: return QPageLayout::Point;
+    case PrinterComponent::kInches: return QPageLayout::Inch;
+    default: return QPageLayout::Millimeter;
+  }
+}
+
+QString pageSizeKey(const QPageSize& size) { return size.isValid() ? size.key() : QString(); }
+
+// The page size of a key written by pageSizeKey; invalid for an unknown key.
+QPageSize pageSizeOfKey(const QString& key) {
+  for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+    const QPageSize size{QPageSize::PageSizeId(id)};
+    if (size.key() == key) return size;
+  }
+  return QPageSize();
+}
+
+[[noreturn]] void unreadable(const QString& why) {
+  throw Exception(QStringLiteral("The printer settings cannot be read: %1").arg(why).toStdU16String());
+}
+
+QStringList stringArray(const QJsonValue& value, const QString& name) {
+  if (!value.isArray()) unreadable(name + QStringLiteral(" is not a list of lines"));
+  QStringList lines;
+  for (const QJsonValue& line : value.toArray()) {
+    if (!line.isString()) unreadable(name + QStringLiteral(" holds a line that is not text"));
+    lines << line.toString();
+  }
+  return lines;
+}
+
+double margin(const QJsonValue& value, const QString& name) {
+  if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 0)
+    unreadable(name + QStringLiteral(" is not a margin"));
+  return value.toDouble();
+}
+
+// The registry accessor, set to the settings' options key; closed again by the caller.
+RegistryKeyChain* openOptionsKey(std::unique_ptr<RegistryKeyChain>& own) {
+  RegistryKeyChain* registry = userRegistryAccessor(own);
+  registry->openKey(kOptionsKey, true);
+  return registry;
+}
+
+std::unique_ptr<PrinterComponent> makeDefaultPrinter() {
+  auto printer = std::make_unique<PrinterComponent>();
+  printer->units = PrinterComponent::kInches;
+  printer->marginLeft = printer->marginRight = printer->marginTop = printer->marginBottom = 0.5;
+  printer->footer.clear();
+  printer->footer << QString::fromUtf16(kDefaultPrinterFooter);
+  return printer;
+}
+
+}  // namespace
+
+PrinterComponent::PrinterComponent()
+    : units(kMillimetres), marginLeft(10), marginRight(10), marginTop(10), marginBottom(10) {}
+
+QString PrinterComponent::toText() const {
+  QJsonObject o;
+  o[QStringLiteral("units")] = units;
+  o[QStringLiteral("marginLeft")] = marginLeft;
+  o[QStringLiteral("marginRight")] = marginRight;
+  o[QStringLiteral("marginTop")] = marginTop;
+  o[QStringLiteral("marginBottom")] = marginBottom;
+  o[QStringLiteral("header")] = QJsonArray::fromStringList(header);
+  o[QStringLiteral("footer")] = QJsonArray::fromStringList(footer);
+  o[QStringLiteral("pageSize")] = pageSizeKey(printer_.pageLayout().pageSize());
+  o[QStringLiteral("orientation")] = printer_.pageLayout().orientation() == QPageLayout::Landscape
+                                         ? QStringLiteral("landscape")
+                                         : QStringLiteral("portrait");
+  o[QStringLiteral("printerName")] = printer_.printerName();
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+void PrinterComponent::fromText(const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject())
+    unreadable(QStringLiteral("not a printer's settings"));
+  int newUnits = units;
+  double m[4] = {marginLeft, marginRight, marginTop, marginBottom};
+  QStringList newHeader = header, newFooter = footer;
+  QPageSize pageSize;
+  int orientation = -1;
+  QString printerName;
+  bool hasPrinterName = false;
+  const QJsonObject o = document.object();
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    const QString& name = it.key();
+    const QJsonValue value = it.value();
+    if (name == QLatin1String("units")) {
+      const double u = value.toDouble(-1);
+      if (!value.isDouble() || u != std::floor(u) || u < 0 || u > 3) unreadable(QStringLiteral("units"));
+      newUnits = int(u);
+    } else if (name == QLatin1String("marginLeft")) {
+      m[0] = margin(value, name);
+    } else if (name == QLatin1String("marginRight")) {
+      m[1] = margin(value, name);
+    } else if (name == QLatin1String("marginTop")) {
+      m[2] = margin(value, name);
+    } else if (name == QLatin1String("marginBottom")) {
+      m[3] = margin(value, name);
+    } else if (name == QLatin1String("header")) {
+      newHeader = stringArray(value, name);
+    } else if (name == QLatin1String("footer")) {
+      newFooter = stringArray(value, name);
+    } else if (name == QLatin1String("pageSize")) {
+      if (!value.isString()) unreadable(name);
+      if (!value.toString().isEmpty()) {
+        pageSize = pageSizeOfKey(value.toString());
+        if (!pageSize.isValid()) unreadable(QStringLiteral("unknown page size"));
+      }
+    } else if (name == QLatin1String("orientation")) {
+      if (value.toString() == QLatin1String("portrait"))
+        orientation = QPageLayout::Portrait;
+      else if (value.toString() == QLatin1String("landscape"))
+        orientation = QPageLayout::Landscape;
+      else
+        unreadable(name);
+    } else if (name == QLatin1String("printerName")) {
+      if (!value.isString()) unreadable(name);
+      printerName = value.toString();
+      hasPrinterName = true;
+    } else {
+      unreadable(QStringLiteral("unknown property ") + name);
+    }
+  }
+  units = newUnits;
+  marginLeft = m[0];
+  marginRight = m[1];
+  marginTop = m[2];
+  marginBottom = m[3];
+  header = newHeader;
+  footer = newFooter;
+  if (hasPrinterName) printer_.setPrinterName(printerName);
+  if (pageSize.isValid()) printer_.setPageSize(pageSize);
+  if (orientation >= 0) printer_.setPageOrientation(QPageLayout::Orientation(orientation));
+}
+
+void PrinterComponent::applyPageLayout(QPrinter& target) const {
+  target.setPageMargins(QMarginsF(marginLeft, marginTop, marginRight, marginBottom), layoutUnit(units));
+}
+
+void PrinterComponent::readPageLayout() {
+  const QMarginsF m = printer_.pageLayout().margins(layoutUnit(units));
+  marginLeft = m.left();
+  marginTop = m.top();
+  marginRight = m.right();
+  marginBottom = m.bottom();
+}
+
+bool PrinterComponent::printSetupDialog(QWidget* owner) {
+  applyPageLayout(printer_);
+  QPrintDialog dialog(&printer_, owner);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  readPageLayout();
+  return true;
+}
+
+bool PrinterComponent::pageSetupDialog(QWidget* owner) {
+  applyPageLayout(printer_);
+  QPageSetupDialog dialog(&printer_, owner);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  readPageLayout();
+  return true;
+}
+
+EditViewPrintTask::EditViewPrintTask(PrinterComponent* printer) : Printer(printer) {}
+
+QString EditViewPrintTask::fillTemplate(const QString& line, int page) const {
+  QString text = line;
+  text.replace(QLatin1String("[Page]"), QString::number(page));
+  text.replace(QLatin1String("[PagesCount]"), QString::number(pagesCount_));
+  text.replace(QLatin1String("[Title]"), Title);
+  return text;
+}
+
+void EditViewPrintTask::formatPage(QPainter& painter, bool drawing, QRect& area, int pagenr) {
+  if (!Printer) return;
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setPointSize(9);
+  const QFontMetrics metrics(font, painter.device());
+  const int lineHeight = metrics.height();
+  const int gap = lineHeight / 2;
+  const int headerHeight = Printer->header.isEmpty() ? 0 : int(Printer->header.size()) * lineHeight + gap;
+  const int footerHeight = Printer->footer.isEmpty() ? 0 : int(Printer->footer.size()) * lineHeight + gap;
+  if (drawing) {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    int y = area.top();
+    for (const QString& line : Printer->header) {
+      painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                       fillTemplate(line, pagenr));
+      y += lineHeight;
+    }
+    y = area.bottom() + 1 - int(Printer->footer.size()) * lineHeight;
+    for (const QString& line : Printer->footer) {
+      painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                       fillTemplate(line, pagenr));
+      y += lineHeight;
+    }
+    painter.restore();
+  }
+  area.setTop(area.top() + headerHeight);
+  area.setBottom(area.bottom() - footerHeight);
+}
+
+int EditViewPrintTask::print(QsciScintilla* view) {
+  if (!Printer || !view) return -1;
+  QPrinter& source = Printer->printer();
+  setPrinterName(source.printerName());
+  setOutputFormat(source.outputFormat());
+  setOutputFileName(source.outputFileName());
+  setPageSize(source.pageLayout().pageSize());
+  setPageOrientation(source.pageLayout().orientation());
+  setCopyCount(source.copyCount());
+  setFromTo(source.fromPage(), source.toPage());
+  Printer->applyPageLayout(*this);
+
+  QPainter painter;
+  if (!painter.begin(this)) return -1;
+  // Lay the pages out once without drawing, so that [PagesCount] is known on the first page.
+  view->SendScintilla(QsciScintillaBase::SCI_SETPRINTMAGNIFICATION, magnification());
+  view->SendScintilla(QsciScintillaBase::SCI_SETPRINTWRAPMODE, long(wrapMode()));
+  const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const QRect page(0, 0, width(), height());
+  int pages = 0;
+  for (long pos = 0; pos < end;) {
+    QRect area = page;
+    formatPage(painter, false, area, pages + 1);
+    const long next = view->SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 0UL, &painter, area, pos, end);
+    ++pages;
+    if (next <= pos) break;  // nothing fits on a page: stop rather than loop
+    pos = next;
+  }
+  pagesCount_ = pages > 0 ? pages : 1;
+  const bool printed = printRange(view, painter);
+  painter.end();
+  return printed ? pagesCount_ : -1;
+}
+
+PrinterComponent* volatileclass::GetPrinter(volatileclass*) {
+  MainWindowServices* window = mainWindowServices();
+  if (!window) throw Exception(kNoPrinter);
+  std::unique_ptr<PrinterComponent>& printer = window->printerSlot();
+  if (printer) return printer.get();
+  printer = makeDefaultPrinter();
+
+  StrStoreW text(0, size_t(0));
+  {
+    std::unique_ptr<RegistryKeyChain> own;
+    RegistryKeyChain* registry = openOptionsKey(own);
+    registry->readString(kOptionsValue, &text, 0);
+    registry->closeKey();
+  }
+  if (!text.isEmpty()) {
+    try {
+      printer->fromText(QString::fromStdU16String(text.toU16String()));
+    } catch (const Exception&) {
+      // A damaged or foreign text: erase it and start again from the defaults.
+      writePrinterOptions(true);
+      printer.reset();
+      printer = makeDefaultPrinter();
+    }
+  }
+  if (!printer) throw Exception(kNoPrinter);
+  return printer.get();
+}
+
+EditViewPrintTask* volatileclass::GetPrintTask(volatileclass* state) {
+  MainWindowServices* window = mainWindowServices();
+  if (!window) throw Exception(kNoPrintTask);
+  std::unique_ptr<EditViewPrintTask>& task = window->printTaskSlot();
+  if (task) return task.get();
+  PrinterComponent* printer = GetPrinter(state);
+  task = std::make_unique<EditViewPrintTask>(printer);
+  if (!task) throw Exception(kNoPrintTask);
+  return task.get();
+}
+
+void writePrinterOptions(bool clear) {
+  MainWindowServices* window = mainWindowServices();
+  if (!window || !window->printerSlot()) return;
+  const QString text = clear ? QString() : window->printerSlot()->toText();
+  std::unique_ptr<RegistryKeyChain> own;
+  RegistryKeyChain* registry = openOptionsKey(own);
+  registry->writeStringW(kOptionsValue, reinterpret_cast<const char16_t*>(text.utf16()), 0);
+  registry->closeKey();
+}
+
+void savePrinterOptions() { writePrinterOptions(false); }

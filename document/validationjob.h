@@ -1,0 +1,38 @@
+// The validation job: one open document, or one file on disk, turned into an engine validation
+// job whose result goes to the document; the lines of an edit document handed to any job; the
+// revalidation of the last validated file; and the progress text on the results window.
+//
+// Result codes of validateDocument: 0 the job ran (document mode: its result went to the
+// document; file mode: it was released), -1 no job handle, -2 the job kind or the configuration
+// was refused, -3 the run failed, -6 a later flag or text was refused, -7 neither a document nor
+// file mode.
+#pragma once
+
+#include <cstdint>
+
+class EditDocument;
+class QWidget;
+class fileinfoclass;
+
+namespace validate_flags {
+constexpr int kQuiet = 0x2;            // no status texts and no result counts
+constexpr int kFileMode = 0x4;         // validate the engine state's toolFileName
+constexpr int kNoCounts = 0x8;         // no result counts after a success
+constexpr int kNoInteractiveHints = 0x20;
+constexpr int kValidateCommand = 0x40;
+constexpr int kDeferStructure = 0x80;
+constexpr int kRememberConfiguration = 0x100;
+}  // namespace validate_flags
+
+// configuration: an engine validation mode number; -1 the document's remembered one, else the
+// settings' default mode; -2 the job kind that reads only the links.
+int validateDocument(fileinfoclass* document, int configuration, int flags);
+// Keys 5003 and (with a document) 5011, then each line as key 8002; the engine's answers are not
+// looked at.
+void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, fileinfoclass* document);
+// Validates the last validated file again in file mode: 0 started, 1 nothing remembered (the user
+// is told).
+int revalidateLastDocument();
+// Flag 1: the results window's messages panel (whatever control is passed); flag 2: the problem
+// text. The text is drawn at once.
+void setValidatingStatus(QWidget* control, int flags);
