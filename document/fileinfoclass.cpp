@@ -24,6 +24,7 @@
 #include "core/filestorew.h"
 #include "core/memorystream.h"
 #include "core/pathprocessorw.h"
+#include "document/documentlist.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -141,7 +142,15 @@ DocumentSettings documentSettings() {
   settings.Flags5 = record->Flags5;
   settings.OpenedFilesSortBy = record->OpenedFilesSortBy;
   settings.EditorMaxLineLengthToParse = record->EditorMaxLineLengthToParse;
+  settings.Flags4 = record->Flags4;
+  settings.TipFlags = record->TipFlags;
+  settings.StructureSplitPositionV16 = record->StructureSplitPositionV16;
   return settings;
+}
+
+uint32_t* documentTipFlags() {
+  EditorSettings* record = appSettings();
+  return record ? &record->TipFlags : &documentSettingsWithoutRecord().TipFlags;
 }
 
 void MainFormServices::queueDocumentForFree(EditDocument* document) { delete document; }
@@ -158,15 +167,20 @@ MainFormServices* mainFormServices() {
 
 void DocumentResultViews::updateResultViews(fileinfoclass*, int) {}
 
-QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(fileinfoclass* document, int) {
+QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(fileinfoclass* document, int flags) {
   QTreeWidget* list = mainFormServices()->openedListView();
   if (!list) return nullptr;
   auto* item = new QTreeWidgetItem(list);
+  document->fillDocumentListItem(item);
   item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(document)));
+  setDocumentListRowTexts(document, item);
+  if (flags & 8) sortOpenedDocumentsList(list);
   return item;
 }
 
-void DocumentResultViews::fillDocumentListItem(fileinfoclass*, QTreeWidgetItem*) {}
+void DocumentResultViews::fillDocumentListItem(fileinfoclass* document, QTreeWidgetItem* item) {
+  if (item) item->setIcon(0, documentListIcon(document));
+}
 
 int DocumentResultViews::compareOpenedDocumentItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int) {
   return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive);
@@ -456,34 +470,15 @@ void fileinfoclass::updateDocumentListEntry(int what) {
   if (what & 4) {
     list->setUpdatesEnabled(false);
     bool found = false;
-    StrStoreW text(0, size_t(0));
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = list->topLevelItem(i);
       if (documentOfListItem(item) != this) continue;
       found = true;
       fillDocumentListItem(item);
-      item->setText(0, QString::fromStdU16String(getDocumentTitle(text, 0x10).toU16String()));
-      item->setText(1, QString::fromStdU16String(getCountsCaption(3)));
-      int type = getDocumentType();
-      FileTypeEntry* entry = nullptr;
-      if (editorApplication && editorApplication->engineState)
-        entry = findFileTypeEntry(editorApplication->engineState->fileTypes, 2, type, nullptr);
-      QString typeName = entry ? QString::fromStdU16String(entry->name.toU16String())
-                               : (type == 38 ? QStringLiteral("JSON") : QStringLiteral("Unknown"));
-      item->setText(2, typeName);
-      item->setText(3, QString::fromStdU16String(getDocumentTitle(text, 0x0A).toU16String()));
+      setDocumentListRowTexts(this, item);
     }
     if (!found) addDocumentListEntry(8);
-    if (what & 8) {
-      std::vector<QTreeWidgetItem*> items;
-      while (list->topLevelItemCount() > 0) items.push_back(list->takeTopLevelItem(0));
-      int sortBy = documentSettings().OpenedFilesSortBy;
-      DocumentResultViews* views = documentResultViews();
-      std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return views->compareOpenedDocumentItems(a, b, sortBy) < 0;
-      });
-      for (QTreeWidgetItem* item : items) list->addTopLevelItem(item);
-    }
+    if (what & 8) sortOpenedDocumentsList(list);
     list->setUpdatesEnabled(true);
   }
 }

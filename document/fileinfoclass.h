@@ -33,7 +33,10 @@ struct BatchLinkJobContext;
 class QObject;
 class EditView;
 class FileStoreW;
+class QIcon;
 class QKeyEvent;
+class QLabel;
+class QSplitter;
 class QMenu;
 class QModelIndex;
 class QMouseEvent;
@@ -121,7 +124,12 @@ struct DocumentSettings {
   uint32_t Flags5 = 0;     // bit 0x20000: document tabs coloured by their results
   int32_t OpenedFilesSortBy = 0;
   int32_t EditorMaxLineLengthToParse = 4096;
+  uint32_t Flags4 = 0x3EFFFF00;          // bit 0x40000: only the bad links of a list over 500
+  uint32_t TipFlags = 0x3FFFFFFF;        // bit 0x10000: the tip about lists over 500 links is due
+  int32_t StructureSplitPositionV16 = 40;  // the structure splitter's percentage
 };
+// The tip-flag word the documents' tips clear: the settings record's, else the one kept without it.
+uint32_t* documentTipFlags();
 // The settings as they stand: from the application object's settings record when there is one,
 // else the values kept for documents without it (below).
 DocumentSettings documentSettings();
@@ -216,6 +224,18 @@ class MainFormServices : public MainWindowServices {
   virtual void showEditorPage() {}
   // "There are no messages available." (flag 1: as a box).
   virtual void showUnavailableMessage(int) {}
+
+  // What the result pages reach (linkspage.h, structurepage.h): the hint panel shown in place of a
+  // view without results, the Links page's two labels, the structure views (1 on the Structure
+  // page, 2 in the Document Structure panel) and the page's splitter, a list view's small image
+  // of an index (a null icon when there is none), and the Links page's Check and Stop commands.
+  enum class LinkInfoLabel { Link, Absolute };
+  virtual QLabel* messagesPanel() { return nullptr; }
+  virtual QLabel* linkInfoLabel(LinkInfoLabel) { return nullptr; }
+  virtual EditView* structureView(int) { return nullptr; }
+  virtual QSplitter* structureSplitter() { return nullptr; }
+  virtual QIcon listImage(QTreeWidget* view, int index);
+  virtual void updateLinkCheckCommands() {}
 };
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
@@ -236,6 +256,10 @@ class DocumentResultViews {
   virtual int compareOpenedDocumentItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int sortBy);
   // Redraws the tab and list row when the modified state differs from the one last shown.
   virtual void updateModifiedMark(fileinfoclass* document);
+  // Order of two rows of the Links list and of the element statistics for a sort value; negative,
+  // 0 or positive. Until the sorting is in, rows keep the order they were added in.
+  virtual int compareLinkItems(QTreeWidgetItem*, QTreeWidgetItem*, int) { return 0; }
+  virtual int compareTagCountItems(QTreeWidgetItem*, QTreeWidgetItem*, int) { return 0; }
 };
 void setDocumentResultViews(DocumentResultViews* views);
 DocumentResultViews* documentResultViews();
@@ -433,6 +457,19 @@ class fileinfoclass : public AppOwned {
   QTreeWidgetItem* addDocumentListEntry(int flags);
   void fillDocumentListItem(QTreeWidgetItem* item);
   void updateModifiedMark();
+
+  // Result pages (linkspage.cpp, structurepage.cpp). The fillers answer 0 filled, 1 no result (the
+  // hint shows in the view's place), 2 the view shows this document already, negative when they
+  // cannot fill. updateLinksResults: bit 2 refills. fillStructurePage: flag 2 refills.
+  int updateLinksResults(int what);
+  // The link check's numbers in the status bar; nothing before the links were read.
+  void showLinkSummary();
+  // The view, or without a result the first-validate hint in its place; the list form ends the
+  // list's open update when it shows the hint.
+  void showResultListOrHint(QTreeWidget* view);
+  void showResultViewOrHint(QWidget* view);
+  int fillStructurePage(int flags);
+  void showStructureViewOrHint(QWidget* view);
 
   // Exports of the results (documentexports.h). Links: flags 1 export (required), 2 bad links
   // only, 0x20 CSV; appended to the target. Messages: flags 2 XML, 0x20 CSV, 8 the current message

@@ -329,6 +329,7 @@ TEST_F(MessagesTest, LinkCountsAreReadAndCountedOnce) {
     auto* location = new EditorLinkLocation;
     location->link = new EditorLinkStore(u"https://a.example/", &pools);
     location->link->status = status;
+    location->link->isLocal = true;  // the checker has nothing to say about a local link: counted as it stands
     document.linkList->items.add(location);
   }
   EXPECT_EQ(document.getInteger(32), 0);  // filled but not counted: the entry as it stands
