@@ -193,7 +193,7 @@ class MainFormServices : public MainWindowServices {
   virtual EditDocument* resultsMessageDocument() { return nullptr; }
   // Refreshes menus, panes and fonts (bit 1 the editor font and colours; bit 4 after tab and
   // indent widths were reset).
-  virtual void updateInterface(int) {}
+  virtual int updateInterface(int) { return 2; }
   // A view shows another document: the record of recently typed characters (end-tag completion)
   // is emptied and the Dynamic Help pane's remembered caret is reset, so that it refreshes.
   virtual void clearTypingRecord() {}

@@ -274,7 +274,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     freeOwnedState();
     throw;
   }
-  // Step 38: visible; the hourglass guard ends.
+  // Step 38: visible; the hourglass guard ends. The idle passes begin.
+  setUpIdleHandling();
   show();
   constructionCursor_.reset();
 }
@@ -680,14 +681,19 @@ void TQELQEForm::applyViewSettings(int what) {
   if (!state || !state->viewSettingsGate) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  // The least form: results area, status bar, main toolbar and the Message Window.
-  ResultsPanel->setVisible((settings->Flags40 & EditorSettings::kResultsWindow) != 0);
+  // The least form: results area, status bar, main toolbar, the Message Window, the split view and
+  // the Structure and Open Documents panes.
+  showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
   TBXStatusBar->setVisible((settings->Flags40 & EditorSettings::kStatusBar) != 0);
   MainToolbarSPX->setVisible((settings->Flags40 & EditorSettings::kMainToolbar) != 0);
   MessagePanelSPX->setVisible((settings->Flags3 & EditorSettings::kMessageWindow) != 0);
+  applySplitViewSetting();
+  updateStructurePanel();
+  updateOpenDocumentsPanel();
 }
 
 void TQELQEForm::freeOwnedState() noexcept {
+  tearDownIdleHandling();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   saveAllEncoding.reset();
@@ -707,6 +713,7 @@ void TQELQEForm::freeOwnedState() noexcept {
 
 TQELQEForm::~TQELQEForm() {
   // Step 1: no handler runs on a half-destroyed window.
+  tearDownIdleHandling();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   // Step 2: the application's members first (the engine state clears the tab controls' tags).

@@ -17,6 +17,7 @@
 // size and the images); a view's small images are named by its "smallImages" property.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -48,6 +49,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QSplitter;
+class QTabBar;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -213,15 +215,13 @@ class TQELQEForm : public QMainWindow,
   int resultsPanelHeight() const override;
   int structureSplitterPercent() const override;
   int scratchSplitterPercent() const override;
-  QWidget* dragDropWindow() override { return nullptr; }
+  QWidget* dragDropWindow() override { return dragDropForm; }
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
   // ---- Document tabs ----
   // Opens a document into a new tab (the request's out fields are written back).
   int AddNewFileTab(NewFileTabRequest* request);
-  fileinfoclass* getCurrentFileInfo();
-  fileinfoclass* currentFileInfo() override { return getCurrentFileInfo(); }
   int updateTabCaption(fileinfoclass* document, QTabBar* tabs, int flags) override;
   // Makes a document current (flags and results as the selection's table); state: the
   // changed-on-disk check's state word, or null.
@@ -246,13 +246,89 @@ class TQELQEForm : public QMainWindow,
   // never closed by a Save answer; no file changed on disk; no caption; no preview; no validation.
   virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* folder, int flags) { return 1; }
   virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) { return 0; }
-  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) {}
-  virtual void showResultCounts() {}
   virtual bool canPreviewDocument(fileinfoclass* document, int flags) { return false; }
   virtual void selectWBSourceTab(int flags) {}
   virtual void rememberRecentFile(const char16_t* path, int codePage) {}
   virtual void buildRecentFilesMenu() {}
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) { return 0; }
+
+  // ---- Idle pass and window events (mainwindow_idle.cpp) ----
+  // One idle pass: closing on request, the start-up stages, the deferred commands, command
+  // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
+  void idlePass();
+  void ApplicationEvents1Idle() { idlePass(); }
+  // The read-only guard: 1 when *view (else activeEditView_, focused unless flags has 0x1) is
+  // writable, *view then being the view found; 0 otherwise, with the refusal text unless flags has
+  // kRefuseQuietly.
+  static constexpr int kRefuseQuietly = 0x100;
+  int refuseIfReadOnly(EditView** view, int flags);
+  int updateWindowCaption(int flags);
+  void FormActivate();
+  void FormShow();
+  void FormResize();
+  void onApplicationHint(const QString& hint);
+  void onApplicationActivate();
+  // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
+  bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
+  void TabControlChange(QTabBar* tabs) override;
+  void AddictSpellGetString(int id, std::u16string& text);
+  void AddictSpellCompleteCheck();
+  // A named command item of the menus and toolbars (created with the window's command items).
+  QAction* commandItem(const char* name);
+  QMenu* commandMenu(const char* name);
+  // The Shift state the pass reads, and the tip the pass and the advice show (tests replace them).
+  static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
+  using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
+  static void setTipPresenterForTesting(TipPresenter presenter);
+  // Seams later work fills in: the automatic link check, the browser's back and forward, the
+  // clipboard monitor, the result views of a document, the Batch Wizard's idle refresh.
+  virtual int runLinkCheck(QObject* sender, int flags) { return 0; }
+  virtual void handleBackForward(int direction) {}
+  virtual void onClipboardChange() {}
+  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) {}
+  QTimer* idleTimer = nullptr;
+  // Passes run so far by the idle timer (also those that ended early).
+  uint64_t idleTimerPasses = 0;
+
+  // ---- Interface refresh (mainwindow_interface.cpp) ----
+  int updateInterface(int mask) override;
+  void syncClipboardViewerChain();
+  void updateViewToggleChecks();
+  void showDragDropWindow() override;
+  void updateStructurePanel();
+  void updateOpenDocumentsPanel();
+  void showResultsArea(int request, unsigned flags);
+  void applySplitViewSetting();
+  void updateWebBrowserPanel(unsigned flags);
+  // Makes the drag-and-drop window (tests and its later unit install one; none: it stays absent).
+  static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
+  QWidget* dragDropForm = nullptr;
+  bool browserTipPosted = false;
+
+  // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
+  int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) override;
+  void showResultCounts();
+  void ViewToolbarsMainClick();
+  void HideStatusBarClick();
+  fileinfoclass* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
+  void ViewOpenDocumentsClick();
+  int adviseManyOpenDocuments() override;
+  void updateCaretPositionStatus();
+  void clampMessagePanelWidth() override;
+  void ViewStatusBarClick();
+  void EditSelectAllClick(QObject* sender);
+  fileinfoclass* getCurrentFileInfo();
+  fileinfoclass* currentFileInfo() override { return getCurrentFileInfo(); }
+  // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
+  static int clampedPanelWidth(int width, int clientWidth);
+  // Seams later work fills in: the Links page's summary of the document's link check.
+  virtual void showLinkSummary(fileinfoclass* document) {}
+  // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
+  static uint64_t currentTickCount();
+  // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
+  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit);
+  bool openDocumentsShownForMany = false;
+  bool manyDocumentsAdvised = false;
 
   // Later work: dropped files (no-op until then), the view settings (the least form until then).
   virtual void handleDropFiles(const QStringList& files) {}
@@ -434,6 +510,14 @@ class TQELQEForm : public QMainWindow,
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
   int openDocument(NewFileTabRequest* request, bool* handled);
+  // The idle timer, its event filter and the command items (mainwindow_idle.cpp).
+  void setUpIdleHandling();
+  void tearDownIdleHandling() noexcept;
+  QObject* idleFilter_ = nullptr;
+  void buildCommandItems();
+  void enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document);
+  QHash<QString, QAction*> commandItems_;
+  void showPaneBySetting(QDockWidget* pane, bool wanted);
 
   std::unique_ptr<CursorStateGuard> constructionCursor_;
 };

@@ -55,6 +55,8 @@ std::u16string withoutUserInfo(const std::u16string& text) {
 
 }  // namespace
 
+uint64_t TQELQEForm::currentTickCount() { return currentTick(); }
+
 void TQELQEForm::setTickSourceForTesting(std::function<uint64_t()> source) { tickSource = std::move(source); }
 void TQELQEForm::setBeepForTesting(std::function<void()> hook) { beepHook = std::move(hook); }
 void TQELQEForm::resetStatusHoldForTesting() {

@@ -37,7 +37,10 @@ class SetupForm : public MainFormServices {
   EditDocument* scratchPadDocument(int pad) override { return pad == 1 ? &pad1 : &pad2; }
   EditDocument* resultsMessageDocument() override { return &messages; }
   EditView* documentView(int which) override { return which == 1 ? first : nullptr; }
-  void updateInterface(int bits) override { log.push_back("refresh " + std::to_string(bits)); }
+  int updateInterface(int bits) override {
+    log.push_back("refresh " + std::to_string(bits));
+    return 0;
+  }
   void clearTypingRecord() override { log.push_back("typing cleared"); }
   void attachLineAttributes(EditView*, int which) override { log.push_back("line attributes " + std::to_string(which)); }
   void EditEnter(EditView*) override { log.push_back("enter"); }

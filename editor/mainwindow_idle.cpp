@@ -1,0 +1,611 @@
+// The main window's idle pass and its window events. The program has one idle timer: a
+// single-shot zero-interval timer that an application event filter re-arms after input, focus,
+// activation, clipboard, other timers' and posted events, so that one pass follows each burst of
+// events and an idle window uses no processor time. A pass closes the window when asked to, runs
+// the start-up stages and the deferred commands, keeps the commands' enabled state in step with
+// the focus, the clipboard and the current document, and does the periodic housekeeping.
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <initializer_list>
+#include <mutex>
+
+#include "app/deferredcommands.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/formplacement.h"
+#include "app/settingsstore.h"
+#include "app/tips.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
+#include "editor/spellcheckcomponent.h"
+
+namespace {
+
+std::function<Qt::KeyboardModifiers()> modifiersSource;
+TQELQEForm::TipPresenter tipPresenter;
+
+volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+// The guards of the window's handlers: the application and its engine state exist, and the
+// program is neither shutting down nor terminating.
+bool guardsPass() {
+  volatileclass* state = engineState();
+  return state && !state->shuttingDown.load() && !isApplicationTerminating();
+}
+
+bool started() {
+  volatileclass* state = engineState();
+  return state && state->startupFinished.load();
+}
+
+// The queue's length read under a try-lock of its lock; -1 while another thread holds it.
+int64_t queueLength(volatileclass* state) {
+  std::recursive_mutex* lock = editorApplication ? editorApplication->commandQueueLock : nullptr;
+  if (!lock) return state->commandQueue.inarray;
+  std::unique_lock<std::recursive_mutex> guard(*lock, std::try_to_lock);
+  if (!guard.owns_lock()) return -1;
+  return state->commandQueue.inarray;
+}
+
+// Text that is not only blank lines; stops at the first line that has some.
+bool hasNonBlankText(const EditDocument* document) {
+  if (!document) return false;
+  const int lines = document->linesCount();
+  for (int i = 0; i < lines; ++i) {
+    for (char16_t c : document->lineText(i))
+      if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return true;
+  }
+  return false;
+}
+
+bool writableDocument(const EditView* view) {
+  return view && view->editDocument() && !view->editDocument()->readOnly();
+}
+
+// Where a command item lives: a menu of the window, a toolbar, a pop-up menu, or only the window.
+enum Place { kFile, kEdit, kSearch, kView, kOptions, kTags, kMainBar, kEditorBar, kEditorPopup, kResultsPopup,
+             kGenericPopup, kStatusPopup, kHidden };
+
+struct ItemRow {
+  const char* name;
+  const char* caption;
+  Place place;
+  bool checkable;
+};
+
+// The command items the idle pass enables and the interface refresh checks.
+constexpr ItemRow kItems[] = {
+    {"FileSave", "&Save", kFile, false},
+    {"FileSaveAll", "Save A&ll", kFile, false},
+    {"FileReload", "&Reload", kFile, false},
+    {"FilePrint", "&Print...", kFile, false},
+    {"EditUndo", "&Undo", kEdit, false},
+    {"EditRedo", "&Redo", kEdit, false},
+    {"EditCut", "Cu&t", kEdit, false},
+    {"EditCopy", "&Copy", kEdit, false},
+    {"EditPaste", "&Paste", kEdit, false},
+    {"EditSelectAll", "Se&lect All", kEdit, false},
+    {"SearchFind", "&Find...", kSearch, false},
+    {"SearchFindAgain", "Find &Again", kSearch, false},
+    {"SearchReplace", "&Replace...", kSearch, false},
+    {"SearchFindMatchingTag", "Find &Matching Tag", kSearch, false},
+    {"ViewExternalViewer", "View in &External Viewer", kView, false},
+    {"ViewOpenDocuments", "Open Documents", kView, true},
+    {"ViewStatusBar", "Status &Bar", kView, true},
+    {"ViewToolbarsMain", "&Main", kView, true},
+    {"TagsBold", "&Bold", kTags, false},
+    {"TagsItalic", "&Italic", kTags, false},
+    {"TagsTextSTRONG", "&Strong", kTags, false},
+    {"TagsTextEM", "&Emphasis", kTags, false},
+    {"FileSaveBtn", "Save", kMainBar, false},
+    {"FileSaveAllBtn", "Save All", kMainBar, false},
+    {"FilePrintBtn", "Print", kMainBar, false},
+    {"EditUndoBtn", "Undo", kMainBar, false},
+    {"EditRedoBtn", "Redo", kMainBar, false},
+    {"EditCutBtn", "Cut", kMainBar, false},
+    {"EditCopyBtn", "Copy", kMainBar, false},
+    {"EditPasteBtn", "Paste", kMainBar, false},
+    {"SearchFindBtn", "Find", kMainBar, false},
+    {"SearchReplaceBtn", "Replace", kMainBar, false},
+    {"ValidateBtn", "Validate", kMainBar, false},
+    {"ValidateBigBtn", "Validate", kMainBar, false},
+    {"TidyBtn", "Tidy", kMainBar, false},
+    {"SpellCheckBtnItem", "Spell Check", kMainBar, false},
+    {"SpellCheckSmallBtn", "Spell Check", kEditorBar, false},
+    {"ViewExternalBtn", "External Viewer", kMainBar, false},
+    {"UnindentBtn", "Unindent", kEditorBar, false},
+    {"IndentBtn", "Indent", kEditorBar, false},
+    {"ViewSplitViewBtn", "Split View", kEditorBar, true},
+    {"ViewHorzSplitBtn", "Split Horizontally", kEditorBar, true},
+    {"ViewGutterBtn", "Gutter", kEditorBar, true},
+    {"ViewLineNumbersBtn", "Line Numbers", kEditorBar, true},
+    {"ViewShell1Btn", "File Browser", kEditorBar, true},
+    {"ViewFullScreenBtn", "Full Screen", kEditorBar, true},
+    {"OptionsWordWrapBtn", "Word Wrap", kEditorBar, true},
+    {"ViewSymbolsBtn", "Special Symbols", kEditorBar, true},
+    {"LineHighlightButton", "Highlight Message Lines", kEditorBar, true},
+    {"EditorPopupCut", "Cu&t", kEditorPopup, false},
+    {"EditorPopupCopy", "&Copy", kEditorPopup, false},
+    {"EditorPopupSelection", "Selectio&n", kEditorPopup, false},
+    {"EditorPopupSelectAll", "Select &All", kEditorPopup, false},
+    {"EditorPopupReload", "&Reload", kEditorPopup, false},
+    {"ResultsPopupValidateHTML", "&Validate", kResultsPopup, false},
+    {"GenericMemoPopupSelectAll", "Select All", kGenericPopup, false},
+    {"HideStatusBar", "&Hide Status Bar", kStatusPopup, false},
+    {"HiddenUnindent2Item", "Unindent", kHidden, false},
+};
+
+// Event types after which the idle pass runs again: input, focus, activation, the clipboard,
+// queued calls and the program's own posted events. Paint and layout are not among them, so a
+// pass that changes what is shown does not start another.
+bool wakesIdlePass(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ApplicationStateChange:
+    case QEvent::Clipboard:
+    case QEvent::Drop:
+    case QEvent::MetaCall:
+    case QEvent::Shortcut:
+      return true;
+    default:
+      return type >= QEvent::User && type <= QEvent::MaxUser;
+  }
+}
+
+}  // namespace
+
+// Watches the application's events for the main window: re-arms the idle timer, takes the extra
+// mouse buttons, and gives the window its activation, show, resize, hint and drop events.
+class IdleEventFilter : public QObject {
+ public:
+  explicit IdleEventFilter(TQELQEForm* form) : QObject(form), form_(form) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Timer) {
+      // Other timers' ticks wake the pass; the idle timer's own does not.
+      if (watched != form_->idleTimer) form_->idleTimer->start();
+    } else if (wakesIdlePass(type)) {
+      form_->idleTimer->start();
+    }
+    if (type == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton)
+        return form_->onApplicationMessage(mouse->button(), mouse->modifiers() & Qt::ControlModifier);
+    }
+    if (watched != form_) return false;
+    switch (type) {
+      case QEvent::WindowActivate: form_->FormActivate(); break;
+      case QEvent::Show: form_->FormShow(); break;
+      case QEvent::Resize: form_->FormResize(); break;
+      case QEvent::StatusTip:
+        form_->onApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+      case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (drag->mimeData() && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList files;
+        if (drop->mimeData())
+          for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile()) files.append(url.toLocalFile());
+        drop->acceptProposedAction();
+        if (!files.isEmpty()) form_->handleDropFiles(files);
+        return true;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+void TQELQEForm::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source) {
+  modifiersSource = std::move(source);
+}
+
+void TQELQEForm::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
+
+void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
+  if (tipPresenter)
+    tipPresenter(text, tipFlags, bit);
+  else
+    showDidYouKnowTip(nullptr, text, tipFlags, bit, 0);
+}
+
+// Creates the idle timer and its event filter, the command items, and connects the tab strips,
+// the application's activation and the spell checker; the first pass follows at once.
+void TQELQEForm::setUpIdleHandling() {
+  if (idleTimer) return;
+  commandItem("FileSave");
+  // The Links list's designed columns, whose widths the interface refresh shows and hides.
+  if (LinksListView->columnCount() < 8) {
+    LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"), tr("Bytes"),
+                                    tr("Content-Type"), tr("Comment")});
+    const int widths[] = {50, 150, 200, 150, 100, 60, 150, 600};
+    LinksListView->header()->setMinimumSectionSize(0);
+    for (int column = 0; column < 8; ++column) LinksListView->setColumnWidth(column, scaleForDpi(widths[column]));
+  }
+  idleTimer = new QTimer(this);
+  idleTimer->setObjectName(QStringLiteral("ApplicationEvents1"));
+  idleTimer->setSingleShot(true);
+  idleTimer->setInterval(0);
+  connect(idleTimer, &QTimer::timeout, this, [this] {
+    ++idleTimerPasses;
+    idlePass();
+    // The start-up stages run on consecutive passes, input or not.
+    if (idleTasks && idleTasks->idlePassCount < 10 && isVisible()) idleTimer->start();
+  });
+  idleFilter_ = new IdleEventFilter(this);
+  qApp->installEventFilter(idleFilter_);
+  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2})
+    connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int) { TabControlChange(tabs); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
+    if (applicationState == Qt::ApplicationActive) onApplicationActivate();
+  });
+  connect(commandItem("ViewOpenDocuments"), &QAction::triggered, this, [this] { ViewOpenDocumentsClick(); });
+  connect(commandItem("ViewStatusBar"), &QAction::triggered, this, [this] { ViewStatusBarClick(); });
+  connect(commandItem("ViewToolbarsMain"), &QAction::triggered, this, [this] { ViewToolbarsMainClick(); });
+  connect(commandItem("HideStatusBar"), &QAction::triggered, this, [this] { HideStatusBarClick(); });
+  for (const char* name : {"EditSelectAll", "EditorPopupSelectAll", "GenericMemoPopupSelectAll"}) {
+    QAction* item = commandItem(name);
+    connect(item, &QAction::triggered, this, [this, item] { EditSelectAllClick(item); });
+  }
+  idleTimer->start();
+}
+
+void TQELQEForm::tearDownIdleHandling() noexcept {
+  // No idle pass or window event reaches a window on its way out.
+  delete idleFilter_;
+  idleFilter_ = nullptr;
+  if (idleTimer) idleTimer->stop();
+  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2})
+    if (tabs) disconnect(tabs, &QTabBar::currentChanged, this, nullptr);
+  disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
+  if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
+  inClipboardChain = false;
+}
+
+QAction* TQELQEForm::commandItem(const char* name) {
+  if (commandItems_.isEmpty()) buildCommandItems();
+  return commandItems_.value(QString::fromLatin1(name));
+}
+
+QMenu* TQELQEForm::commandMenu(const char* name) {
+  if (commandItems_.isEmpty()) buildCommandItems();
+  return findChild<QMenu*>(QString::fromLatin1(name));
+}
+
+void TQELQEForm::buildCommandItems() {
+  auto menu = [this](QMenu* parent, const char* name, const char* caption) {
+    auto* m = new QMenu(tr(caption), this);
+    m->setObjectName(QString::fromLatin1(name));
+    if (parent)
+      parent->addMenu(m);
+    else
+      EditorMainMenuSPX->insertMenu(ToolsMenu->menuAction(), m);
+    return m;
+  };
+  QMenu* tags = menu(nullptr, "TagsMenu", "T&ags");
+  menu(nullptr, "DragAndDropMenu", "&Drag and Drop");
+  QMenu* statusPopup = menu(nullptr, "StatusBarPopupMenu", "Status Bar");
+  statusPopup->menuAction()->setVisible(false);
+  QMenu* search = menu(EditMenu, "SearchMenu", "&Search");
+  for (const ItemRow& row : kItems) {
+    auto* item = new QAction(tr(row.caption), this);
+    item->setObjectName(QString::fromLatin1(row.name));
+    item->setCheckable(row.checkable);
+    switch (row.place) {
+      case kFile: FileMenu->addAction(item); break;
+      case kEdit: EditMenu->addAction(item); break;
+      case kSearch: search->addAction(item); break;
+      case kView: ViewMenu->addAction(item); break;
+      case kOptions: OptionsMenu->addAction(item); break;
+      case kTags: tags->addAction(item); break;
+      case kMainBar: MainToolbarSPX->addAction(item); break;
+      case kEditorBar: EditorToolbarSPX->addAction(item); break;
+      case kEditorPopup: EditorPopupMenu->addAction(item); break;
+      case kResultsPopup: ResultsTabsPopup->addAction(item); break;
+      case kGenericPopup: GenericEditPopup->addAction(item); break;
+      case kStatusPopup: statusPopup->addAction(item); break;
+      case kHidden: addAction(item); break;
+    }
+    commandItems_.insert(item->objectName(), item);
+  }
+}
+
+void TQELQEForm::idlePass() {
+  // Step 1.
+  if (!guardsPass() || !idleTasks) return;
+  volatileclass* state = engineState();
+  // Step 2: close and quit.
+  if (state->hasStateFlags(volatileclass::kQuit)) {
+    close();
+    return;
+  }
+  if (!state->startupFinished.load() && state->hasStateFlags(volatileclass::kRunQueueThenClose)) {
+    processDeferredCommands();
+    close();
+    return;
+  }
+  // Step 3: the first-time set-up, the counter and the start-up stages.
+  const uint64_t count = idleTasks->runCountedIdlePass();
+  // Step 4: the deferred commands; a pass that took some ends here.
+  const int64_t before = queueLength(state);
+  if (before > 0) {
+    processDeferredCommands();
+    const int64_t after = queueLength(state);
+    if (after >= 0 && after < before) return;
+  }
+  // Step 5: the view the enabling is judged by.
+  QWidget* focused = focusWidget();
+  if (!focused) return;
+  auto* focusedView = qobject_cast<EditView*>(focused);
+  EditView* view = focusedView ? focusedView : activeEditView_;
+  if (!view) return;
+  // Step 6: the current document.
+  fileinfoclass* document = getCurrentFileInfo();
+  // Step 7.
+  enableCommands(view, focused, focusedView == nullptr, document);
+  // Step 8.
+  updateInterface(0x800);
+  // Step 9.
+  EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags2V45 & 0x800000)) runLinkCheck(idleTimer, 6);
+  // Step 10: the line count of the results' layout.
+  if (document && document->editDocument && ResultsPageControl->currentWidget() == MessagesSheet) {
+    const int lines = document->editDocument->linesCount();
+    if (lines != document->layoutLineCount) {
+      document->layoutLineCount = lines;
+      if (started()) {
+        refreshResultsForDocument(document, 39, 0);
+        setFocusIfAllowed(activeEditView_);
+      }
+    }
+  }
+  // Step 11: the long-line tip.
+  if (settings && document && (settings->TipFlags & 0x400000)) {
+    bool computedNow = false;
+    unsigned longest = 0;
+    int longestLine = 0;
+    if (document->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow) {
+      StrStoreW title(u"");
+      document->getQuotedTitle(title, 1);
+      const QString text =
+          QStringLiteral(
+              "*** IMPORTANT! ***\n\nThe current document (%1) contains line lengths that exceed the maximum line "
+              "length that the syntax highlighter parses.\n\nThis may result in problems with syntax highlighting and "
+              "spell checking with lines that exceed the maximum parse length.\n\nThe current setting is %2 "
+              "characters and this document contains at least one line (line #%3) that is %4 characters.\n\nAny "
+              "text on a line after the limit will appear as black text and will not be syntax highlighted.\n\nTo "
+              "increase or change the maximum line length to parse, please see the 'Editor->Other Editor' options "
+              "page in the Editor Options.\n\nNOTE: This limit exists to increase editor performance.")
+              .arg(QString::fromStdU16String(std::u16string(title.view())))
+              .arg(unsigned(settings->EditorMaxLineLengthToParse))
+              .arg(unsigned(longestLine))
+              .arg(longest);
+      showTip(text.toStdU16String().c_str(), &settings->TipFlags, 0x400000);
+    }
+  }
+  // Step 12: the periodic tasks (the release of pending documents runs with the counter).
+  if (count % 5 == 0 && caretStatusPending) updateCaretPositionStatus();
+  if (count % 50 == 0) {
+    loadInserterConfigs(2);
+    EditDocument* activeDocument = activeEditView_ ? activeEditView_->editDocument() : nullptr;
+    if ((mainWindowFlags & kLiveSpellingSuspended) && activeDocument &&
+        activeDocument->linesCount() > editGetCursorPos(activeEditView_).line + 1) {
+      const bool wanted = settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck);
+      if (AddictSpell && AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
+      mainWindowFlags &= ~kLiveSpellingSuspended;
+    }
+  }
+  // Step 13: the Batch Wizard's idle refresh comes with its window.
+}
+
+void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document) {
+  EditDocument* text = view->editDocument();
+  const bool selection = view->hasSelectedText();
+  const bool hasText = hasNonBlankText(text);
+  const bool writable = writableDocument(view);
+  auto enable = [this](std::initializer_list<const char*> names, bool on) {
+    for (const char* name : names)
+      if (QAction* item = commandItem(name)) item->setEnabled(on);
+  };
+  volatileclass* state = engineState();
+  const Qt::KeyboardModifiers modifiers =
+      modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
+  enable({"FileSaveAll", "FileSaveAllBtn"},
+         !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
+  bool paste = elsewhere || emptyPasteAttempts < 3;
+  if (!paste && writable) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    paste = data && data->hasText();
+  }
+  enable({"EditPaste", "EditPasteBtn"}, paste);
+  enable({"EditCut", "EditCutBtn"}, (selection && writable) || elsewhere);
+  enable({"EditCopy", "EditCopyBtn"}, selection || elsewhere);
+  enable({"EditorPopupCut"}, selection && writable);
+  enable({"EditorPopupCopy", "EditorPopupSelection"}, selection);
+  enable({"UnindentBtn", "IndentBtn"}, writable);
+  if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
+  enable({"HiddenUnindent2Item"}, focused == LMDEdit1 || focused == LMDEdit2);
+  enable({"FilePrintBtn", "FilePrint"}, hasText);
+  enable({"EditSelectAll"}, hasText || elsewhere);
+  if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
+  enable({"SearchFindAgain", "SearchFind", "SearchFindBtn", "SearchFindMatchingTag", "ResultsPopupValidateHTML"},
+         hasText);
+  enable({"SearchReplace", "SearchReplaceBtn"}, hasText && writable);
+  enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
+  // The edit-view state query stands for the active view holding text to check.
+  enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"},
+         activeEditView_ && hasNonBlankText(activeEditView_->editDocument()));
+  bool canRedo = false;
+  bool canUndo = false;
+  if (view == activeEditView_) {
+    canRedo = editCanRedo(view) || (document && document->redoCopy);
+    canUndo = editCanUndo(view) || (document && document->undoCopy);
+  } else {
+    EditView* counted = view;
+    if (refuseIfReadOnly(&counted, 0x1 | kRefuseQuietly)) {
+      canRedo = editCanRedo(counted);
+      canUndo = editCanUndo(counted);
+    }
+  }
+  enable({"EditRedo", "EditRedoBtn"}, canRedo);
+  enable({"EditUndo", "EditUndoBtn"}, canUndo);
+  updateLinkCheckCommands();
+  if (document) {
+    enable({"FileReload", "EditorPopupReload"}, document->canReload());
+    enable({"FileSave", "FileSaveBtn"}, document->isEditable());
+  }
+  // The browser's Stop button follows the browser once it exists.
+}
+
+int TQELQEForm::refuseIfReadOnly(EditView** view, int flags) {
+  auto writable = [](EditView* v) { return writableDocument(v) && !v->viewReadOnly(); };
+  EditView* found = nullptr;
+  if (view && writable(*view))
+    found = *view;
+  else if (writable(activeEditView_))
+    found = activeEditView_;
+  if (found) {
+    if (view) *view = found;
+    if (!(flags & 0x1)) setFocusIfAllowed(found);
+    return 1;
+  }
+  if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+  return 0;
+}
+
+int TQELQEForm::updateWindowCaption(int flags) {
+  if (flags & 0x2) return 1;
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+  applyViewSettings(0);
+  return 1;
+}
+
+void TQELQEForm::FormActivate() {
+  if (!guardsPass()) return;
+  loadInserterConfigs(2);
+  volatileclass::postCommand(engineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+}
+
+void TQELQEForm::FormShow() {
+  if (!guardsPass()) return;
+  EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized) && !isMaximized())
+    setWindowState(windowState() | Qt::WindowMaximized);
+  ResultsPageControl->setCurrentWidget(MessagesSheet);
+  ResultsListView->hide();
+  MessagesPanel->raise();
+  MessagesPanel->show();
+}
+
+void TQELQEForm::FormResize() {
+  showResultsArea(-1, 0x1);
+  clampMessagePanelWidth();
+}
+
+void TQELQEForm::onApplicationHint(const QString& hint) {
+  if (!guardsPass()) return;
+  const std::u16string text = hint.toStdU16String();
+  hintText.setString(text.c_str());
+  // The Batch Wizard shows the hint in its own status bar once it exists.
+  if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
+  setStatusBarText(text.c_str(), 0);
+}
+
+void TQELQEForm::onApplicationActivate() {
+  if (!guardsPass()) return;
+  loadInserterConfigs(2);
+  if (QApplication::activeWindow() == this)
+    volatileclass::postCommand(engineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+}
+
+bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
+  const bool back = button == Qt::BackButton;
+  QWidget* focus = focusWidget();
+  auto inside = [focus](QWidget* area) { return focus && area && (focus == area || area->isAncestorOf(focus)); };
+  if (inside(LMDEditorsSheet) || inside(ResultsPageControl)) {
+    if (ctrl) {
+      // The next or previous document tab, wrapping round.
+      if (!started()) return true;
+      auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+      if (tabs && tabs->count() > 0) {
+        const int index = tabs->currentIndex();
+        const int target = back ? (index <= 0 ? tabs->count() - 1 : index - 1)
+                                : (index + 1 >= tabs->count() ? 0 : index + 1);
+        selectTabWithIndex(tabs, target, 0x2);
+      }
+    } else if (back) {
+      if (started()) stepMessage(nullptr, 1);
+    } else if (started()) {
+      // Flags 2: the previous message.
+      stepMessage(nullptr, 2);
+    }
+    return true;
+  }
+  if (back && shellTree1 && inside(Shell1DockablePanelSPX)) return true;
+  if (back && shellTree2 && inside(Shell2DockablePanelSPX)) return true;
+  EditorSettings* settings = appSettings();
+  if (webBrowser && settings && (settings->Flags40 & 0x100000)) {
+    const int direction = back ? 0 : 1;
+    QMetaObject::invokeMethod(this, [this, direction] { handleBackForward(direction); }, Qt::QueuedConnection);
+    return true;
+  }
+  return false;
+}
+
+void TQELQEForm::TabControlChange(QTabBar* tabs) {
+  if (!tabs) return;
+  tabSwitchInProgress = true;
+  selectTabWithIndex(tabs, tabs->currentIndex(), 0x492000);
+  if (auto* record = static_cast<ControlPairRecord*>(tabs->property("tag").value<void*>());
+      record && record->editView && focusEditorOnTabChange)
+    setFocusIfAllowed(record->editView);
+  tabSwitchInProgress = false;
+}
+
+void TQELQEForm::AddictSpellGetString(int id, std::u16string& text) {
+  if (AddictSpell) AddictSpell->AddictSpellGetString(id, text);
+}
+
+void TQELQEForm::AddictSpellCompleteCheck() {
+  if (AddictSpell) AddictSpell->AddictSpellCompleteCheck();
+}

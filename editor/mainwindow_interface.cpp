@@ -1,0 +1,299 @@
+// The main window's interface refresh: whoever changes a setting that alters what the window shows
+// calls updateInterface with a mask of the window's parts to bring into line. Beside it, the
+// operations that show or hide single panes by their settings: the drag-and-drop window, the
+// Structure and Open Documents panes, the results area, the split view and the browser's panel,
+// and the checked state of the view toggle buttons.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/formplacement.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/editviewsetup.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
+#include "editor/panesetup.h"
+#include "editor/spellcheckcomponent.h"
+
+namespace {
+
+std::function<QWidget*(QWidget*)> dragDropFactory;
+
+volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+bool programEnding() {
+  volatileclass* state = engineState();
+  return !state || state->shuttingDown.load() || isApplicationTerminating();
+}
+
+EditorOptionsRecord* editorOptions() { return appEditorOptions(); }
+
+// The Links list's columns: the setting bit of each (0: always shown) and its designed width.
+struct LinksColumn {
+  uint32_t flags4Bit;
+  uint32_t flags3Bit;
+  int width;
+};
+constexpr LinksColumn kLinksColumns[] = {
+    {EditorSettings::kLinksOrderColumn, 0, 50},       {EditorSettings::kLinksLinkColumn, 0, 150},
+    {EditorSettings::kLinksAbsoluteUrlColumn, 0, 200}, {0, 0, 150},
+    {EditorSettings::kLinksTypeColumn, 0, 100},        {EditorSettings::kLinksBytesColumn, 0, 60},
+    {0, EditorSettings::kLinksContentTypeColumn, 150}, {EditorSettings::kLinksCommentColumn, 0, 600},
+};
+
+constexpr uint32_t kFullMask = 0x13FF89CE;
+
+}  // namespace
+
+void TQELQEForm::setDragDropWindowFactory(std::function<QWidget*(QWidget*)> factory) {
+  dragDropFactory = std::move(factory);
+}
+
+int TQELQEForm::updateInterface(int maskWord) {
+  if (programEnding()) return 2;
+  uint32_t mask = uint32_t(maskWord);
+  EditorSettings* settings = appSettings();
+  EditorOptionsRecord* options = editorOptions();
+  if (!settings) return 2;
+  // 0x1: everything (a dock widget has no minimize button to offer here).
+  if (mask & 0x1) mask |= kFullMask;
+  // 0x20 and 0x2000: the validation-mode and template menus are rebuilt by their own units.
+  if (mask & 0x10) {
+    volatileclass* state = engineState();
+    const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
+    OpenDockablePanelSPX->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
+  }
+  if ((mask & 0x2) && options) {
+    for (EditView* view : {LMDEdit1, LMDEdit2}) view->setEdgeColumn(options->RightMargin);
+  }
+  if (mask & 0x8) {
+    const int mode = (mask & 0x4000) ? 3 : 1;
+    for (EditView* view :
+         {LMDEdit1, LMDEdit2, LMDStructureEdit, LMDStructureEdit2, LMDScratchPad1Edit, LMDScratchPad2Edit})
+      applyEditorFontAndColors(view, mode);
+    applyEditorFontAndColors(ResultsMessageEdit, 4);
+  }
+  if (mask & 0x80) {
+    const bool colouring = options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting) &&
+                           (!(settings->Flags5 & 0x10000) || (settings->Flags40 & EditorSettings::kResultsWindow));
+    if (colouring != messageLineColouring) {
+      messageLineColouring = colouring;
+      // The documents' line markers follow in the editor's colouring; the views are redrawn.
+      mask |= 0x4000000;
+    }
+    updateViewToggleChecks();
+  }
+  if (mask & 0x100) {
+    WBStatusBar->setVisible(WebBrowserPanelSPX->isVisible() && WebBrowserPanelSPX->isFloating() &&
+                            (settings->Flags3 & EditorSettings::kBrowserStatusBar));
+    const bool browserHere = (settings->Flags40 & 0x100000) && webBrowser &&
+                             (BrowserDock->isAncestorOf(WebBrowserPanelSPX) ||
+                              PreviewDock->isAncestorOf(WebBrowserPanelSPX));
+    if (MainPageControl->currentWidget() == BrowserSheet && !browserHere)
+      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+  }
+  if (mask & 0x800) saveWindowPlacement();
+  // 0x10000: the results pages' visibility comes with the results window's unit.
+  if (mask & 0x40000) {
+    const bool strong = settings->Flags3 & 0x4000000;
+    commandItem("TagsTextSTRONG")->setShortcut(strong ? QKeySequence(Qt::CTRL | Qt::Key_B) : QKeySequence());
+    commandItem("TagsTextEM")->setShortcut(strong ? QKeySequence(Qt::CTRL | Qt::Key_I) : QKeySequence());
+    commandItem("TagsBold")->setShortcut(strong ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_B));
+    commandItem("TagsItalic")->setShortcut(strong ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_I));
+  }
+  if (mask & 0x80000) {
+    commandMenu("DragAndDropMenu")->menuAction()->setVisible(settings->Flags4 & 0x1);
+    commandMenu("TagsMenu")->menuAction()->setVisible(settings->Flags4 & EditorSettings::kTagMenu);
+  }
+  if (mask & 0x100000) {
+    setupDocumentTabs(LMDTabControl1, 2);
+    setupDocumentTabs(LMDTabControl2, 2);
+  }
+  if (mask & 0x200000) {
+    const QString name = QString::fromStdU16String(std::u16string(settings->ResultsWindowFontName.view()));
+    const bool segoe = name.compare(QStringLiteral("Segoe UI"), Qt::CaseInsensitive) == 0;
+    QFont font = ResultsPageControl->font();
+    if (!name.isEmpty()) font.setFamily(name);
+    font.setPointSize(8 + ((settings->Flags4 & EditorSettings::kLargerResultsFont) ? 1 : 0) + (segoe ? 1 : 0));
+    ResultsPageControl->setFont(font);
+    const int itemHeight = settings->getInterfaceStyleFlags(screenPixelsPerInch());
+    for (QTreeWidget* tree : {ResultsTreeViewNew, StyleMessagesTreeView, AccessibilityTreeView})
+      setupTreeViews(tree, 0x10, itemHeight);
+    applyEditorFontAndColors(ResultsMessageEdit, 4);
+  }
+  if (mask & 0x400000) {
+    const bool movable = (mask & 0x8000000) || !(settings->Flags4 & EditorSettings::kToolbarsLocked);
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->setMovable(movable);
+  }
+  if (mask & 0x800000) {
+    for (int column = 0; column < int(std::size(kLinksColumns)) && column < LinksListView->columnCount(); ++column) {
+      const LinksColumn& c = kLinksColumns[column];
+      if (!c.flags4Bit && !c.flags3Bit) continue;
+      const bool shown = c.flags4Bit ? (settings->Flags4 & c.flags4Bit) : (settings->Flags3 & c.flags3Bit);
+      if (!shown)
+        LinksListView->setColumnWidth(column, 0);
+      else if (LinksListView->columnWidth(column) == 0)
+        LinksListView->setColumnWidth(column, scaleForDpi(c.width));
+    }
+  }
+  if ((mask & 0x1000000) && AddictSpell) {
+    const bool wanted = settings->Flags3 & EditorSettings::kLiveSpellCheck;
+    if (AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
+  }
+  if (mask & 0x4000000) {
+    LMDEdit1->viewport()->update();
+    LMDEdit2->viewport()->update();
+  }
+  if (mask & 0x10000000) syncClipboardViewerChain();
+  return 0;
+}
+
+void TQELQEForm::syncClipboardViewerChain() {
+  EditorOptionsRecord* options = editorOptions();
+  const bool wanted = options && (options->Flags40 & EditorOptionsRecord::kWatchClipboard);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (wanted && !inClipboardChain) {
+    connect(clipboard, &QClipboard::dataChanged, this, &TQELQEForm::onClipboardChange, Qt::UniqueConnection);
+    inClipboardChain = true;
+  } else if (!wanted && inClipboardChain) {
+    disconnect(clipboard, &QClipboard::dataChanged, this, &TQELQEForm::onClipboardChange);
+    inClipboardChain = false;
+  }
+}
+
+void TQELQEForm::updateViewToggleChecks() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const uint32_t f40 = settings->Flags40;
+  commandItem("ViewSplitViewBtn")->setChecked(f40 & 0x8000);
+  commandItem("ViewHorzSplitBtn")->setEnabled(f40 & 0x8000);
+  commandItem("ViewHorzSplitBtn")->setChecked(f40 & 0x400000);
+  // The browser items follow once the browser exists.
+  commandItem("ViewGutterBtn")->setChecked(f40 & EditorSettings::kGutter);
+  commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
+  commandItem("ViewShell1Btn")->setChecked(!Shell1DockablePanelSPX->isHidden());
+  commandItem("ViewFullScreenBtn")->setChecked(f40 & EditorSettings::kFullScreen);
+  commandItem("OptionsWordWrapBtn")->setChecked(f40 & EditorSettings::kWordWrap);
+  commandItem("ViewSymbolsBtn")->setChecked(settings->Flags2V45 & EditorSettings::kSymbolsButton);
+  EditorOptionsRecord* options = editorOptions();
+  commandItem("LineHighlightButton")->setChecked(options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting));
+}
+
+void TQELQEForm::showDragDropWindow() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const bool wanted = settings->Flags40 & EditorSettings::kDragDropWindow;
+  if (!dragDropForm) {
+    if (!wanted || !dragDropFactory) return;
+    dragDropForm = dragDropFactory(this);
+    if (!dragDropForm) return;
+    dragDropForm->setAttribute(Qt::WA_ShowWithoutActivating);
+    setFormBoundsOnScreen(dragDropForm, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
+  }
+  if (wanted) {
+    // Shown without taking the focus from the window that has it.
+    settings->DragDropWindowTop = std::max(settings->DragDropWindowTop, 0);
+    settings->DragDropWindowLeft = std::max(settings->DragDropWindowLeft, 0);
+    dragDropForm->show();
+  } else {
+    settings->DragDropWindowTop = dragDropForm->y();
+    settings->DragDropWindowLeft = dragDropForm->x();
+    dragDropForm->hide();
+  }
+}
+
+void TQELQEForm::showPaneBySetting(QDockWidget* pane, bool wanted) {
+  if (!wanted) {
+    pane->hide();
+    return;
+  }
+  if (!pane->isHidden()) return;
+  pane->show();
+  const int least = scaleForDpi(100);
+  if (pane->width() < least) resizeDocks({pane}, {least}, Qt::Horizontal);
+  if (pane->height() < least) resizeDocks({pane}, {least}, Qt::Vertical);
+  refreshResultsForDocument(nullptr, 0, 0);
+}
+
+void TQELQEForm::updateStructurePanel() {
+  EditorSettings* settings = appSettings();
+  if (settings) showPaneBySetting(StructureDockablePanelSPX, settings->Flags3 & EditorSettings::kStructureView);
+}
+
+void TQELQEForm::updateOpenDocumentsPanel() {
+  EditorSettings* settings = appSettings();
+  if (settings) showPaneBySetting(OpenDockablePanelSPX, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+}
+
+void TQELQEForm::showResultsArea(int request, unsigned flags) {
+  if (programEnding()) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const bool shown = !ResultsPanel->isHidden();
+  if (request == -1) request = shown ? 1 : 0;
+  if (request == 0 && (shown || (flags & 0x1))) {
+    if (shown) settings->HorzSplit1Position = ResultsPanel->height();
+    ResultsPanel->hide();
+    return;
+  }
+  if (request == 1 && (!shown || (flags & 0x1))) {
+    ResultsPanel->show();
+    int height = settings->HorzSplit1Position;
+    const double most = 0.85 * EditorAndResultsPanel->height();
+    if (height <= 149)
+      height = 150;
+    else if (height > most)
+      height = int(most);
+    settings->HorzSplit1Position = height;
+    const int total = std::max(EditorResultsSplitter->height(), height + 1);
+    EditorResultsSplitter->setSizes({total - height, height});
+    if (!shown && engineState()->startupFinished.load())
+      volatileclass::postCommand(engineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", volatileclass::kPostUnique);
+  }
+}
+
+void TQELQEForm::applySplitViewSetting() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  if (settings->Flags40 & 0x8000) {
+    TabControl2Container->show();
+    LMDEditsSplitter->setOrientation((settings->Flags40 & 0x400000) ? Qt::Vertical : Qt::Horizontal);
+  } else if (!TabControl2Container->isHidden()) {
+    TabControl2Container->hide();
+    setFocusIfAllowed(LMDEdit1);
+  }
+}
+
+void TQELQEForm::updateWebBrowserPanel(unsigned /*flags: 0x8 no preview refresh*/) {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  volatileclass* state = engineState();
+  const bool inBrowserDock = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+  if (state && state->hasStateFlags(volatileclass::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
+    settings->Flags40 &= ~0x100000u;
+  if (settings->Flags40 & 0x100000) {
+    // The browser control comes with its own unit; until then the setting stays as stored.
+  } else {
+    if (!WebBrowserPanelSPX->isHidden()) {
+      WebBrowserPanelSPX->hide();
+      setFocusIfAllowed(activeEditView_);
+    }
+    QWidget* page = MainPageControl->currentWidget();
+    if (page == VertPreviewSheet || page == HorzPreviewSheet || page == BrowserSheet || page == PreviewSheet)
+      MainPageControl->setCurrentWidget(LMDEditorsSheet);
+  }
+  // The "WB Source" tab is hidden by the browser's unit (flags 0x43) once it exists.
+}

@@ -1,0 +1,59 @@
+// A screenshot of the main window after its start-up idle passes, with a horizontal split view, the
+// Structure and Open Documents panes shown and the results area at its stored height.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QSplitter>
+
+#include <chrono>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
+  ScopedXdgHome home;
+  qtApp();
+  FakeEngine engine;
+  RecordingPresenter boxes;
+  auto app = makeSettingsApplication();
+  installDocumentLayer();
+  EditorSettings* settings = appSettings();
+  settings->Flags40 |= 0x8000 | 0x400000 | EditorSettings::kResultsWindow;
+  settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
+  settings->HorzSplit1Position = 220;
+  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+    state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+    return 0;
+  });
+  {
+    TQELQEForm window;
+    destroySplashForm();
+    window.resize(1100, 760);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window.idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(window.idleTasks->idlePassCount, 10u);
+    EXPECT_EQ(window.LMDEditsSplitter->orientation(), Qt::Vertical);
+    EXPECT_TRUE(window.StructureDockablePanelSPX->isVisible());
+    EXPECT_TRUE(window.OpenDockablePanelSPX->isVisible());
+    EXPECT_TRUE(window.ResultsPanel->isVisible());
+    EXPECT_FALSE(saveScreenshot(&window, "main-window-after-start-up").empty());
+    app->engineState->engineModule = nullptr;
+  }
+  TQELQEForm::setEngineLoaderForTesting({});
+}
+
+}  // namespace
+}  // namespace orvane::test

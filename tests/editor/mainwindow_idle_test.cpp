@@ -1,0 +1,618 @@
+// The main window's idle pass offscreen over the fake engine: closing and quitting, the start-up
+// stages, the deferred commands and their lock, the command-enabling table, the long-line tip, the
+// idle timer's rest; the interface refresh; the status panels and result counts; the open
+// documents by path and the many-documents advice; the caret status's throttle.
+#include "editor/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/formplacement.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/documenttabbar.h"
+#include "editor/panesetup.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+
+class FakeScreen : public ScreenFacts {
+ public:
+  int pixelsPerInch() const override { return 96; }
+  QRect desktopRect() const override { return QRect(0, 0, 1920, 1080); }
+  QSize primaryScreenSize() const override { return QSize(1920, 1080); }
+  QRect workArea() const override { return QRect(0, 0, 1920, 1040); }
+};
+
+// The window with the seams the tests watch.
+class WatchedForm : public TQELQEForm {
+ public:
+  void showLinkSummary(fileinfoclass* document) override { linkSummaries.push_back(document); }
+  std::vector<fileinfoclass*> linkSummaries;
+};
+
+struct Tip {
+  std::u16string text;
+  uint32_t bit;
+};
+
+class IdleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtApp();
+    setScreenFacts(&screen);
+    app = makeSettingsApplication();
+    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+      state->engineModule = kFakeModule;
+      return 0;
+    });
+    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
+      tips.push_back({text, bit});
+      return true;
+    });
+    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
+    TQELQEForm::setTickSourceForTesting([this] { return now; });
+    installDocumentLayer();
+    window = std::make_unique<WatchedForm>();
+    destroySplashForm();
+    QApplication::setActiveWindow(window.get());
+    settings = appSettings();
+    state = app->engineState;
+  }
+  void TearDown() override {
+    if (state && state->engineModule == kFakeModule) state->engineModule = nullptr;
+    window.reset();
+    TQELQEForm::setEngineLoaderForTesting({});
+    TQELQEForm::setTipPresenterForTesting({});
+    TQELQEForm::setKeyboardModifiersForTesting({});
+    TQELQEForm::setTickSourceForTesting({});
+    app.reset();
+    setScreenFacts(nullptr);
+  }
+
+  void startUp() {
+    window->idlePass();
+    ASSERT_TRUE(state->startupFinished.load());
+  }
+  // An open document with the text, in both tab strips; the first one opened is current.
+  fileinfoclass* openDocument(const std::u16string& text, const std::u16string& path = u"") {
+    auto* document = new fileinfoclass(window->LMDTabControl1);
+    document->editDocument = new EditDocument;
+    document->editDocument->setText(text);
+    if (!path.empty()) document->filePath.setString(path.c_str());
+    state->openDocuments->add(document);
+    for (DocumentTabBar* tabs : {window->LMDTabControl1, window->LMDTabControl2}) {
+      const int index = tabs->addTab(QStringLiteral("doc"));
+      setFileInfoOfTab(tabs, index, document);
+    }
+    return document;
+  }
+  bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
+  // A pass after the queued commands (activation and the start-up post some) have run.
+  // Past the start-up stages, whose tasks post commands of their own.
+  void pastStartUp() {
+    for (int i = 0; i < 60 && (window->idleTasks->idlePassCount < 10 || state->commandQueue.inarray > 0); ++i)
+      window->idlePass();
+  }
+  void passAfterCommands() {
+    for (int i = 0; i < 50 && state->commandQueue.inarray > 0; ++i) window->idlePass();
+    window->idlePass();
+  }
+  int queued(const std::u16string& text) const {
+    int n = 0;
+    for (uint32_t i = 0; i < state->commandQueue.inarray; ++i)
+      if (state->commandQueue.items[i] && state->commandQueue.items[i]->text.view() == text) ++n;
+    return n;
+  }
+
+  ScopedXdgHome xdg;
+  FakeScreen screen;
+  FakeEngine engine;
+  RecordingPresenter boxes;
+  std::unique_ptr<EditorApplication> app;
+  std::unique_ptr<WatchedForm> window;
+  EditorSettings* settings = nullptr;
+  volatileclass* state = nullptr;
+  std::vector<Tip> tips;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  uint64_t now = 1000000;
+};
+
+TEST_F(IdleTest, PassesCountAndFinishTheStartUp) {
+  EXPECT_FALSE(state->startupFinished.load());
+  for (int i = 0; i < 12; ++i) window->idlePass();
+  EXPECT_TRUE(state->startupFinished.load());
+  EXPECT_EQ(window->idleTasks->idlePassCount, 12u);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(IdleTest, QuitBeforeStartUpRunsTheCommandsOnceAndClosesWithoutTheSetUp) {
+  volatileclass::requestQuit(state);
+  window->idlePass();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(state->startupFinished.load());
+  EXPECT_EQ(queued(u"-Quit"), 0);
+  EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuit));
+  EXPECT_EQ(window->idleTasks->idlePassCount, 0u);
+}
+
+TEST_F(IdleTest, MissingEngineClosesAtTheFirstPass) {
+  // The loader's failure queues the quit; the next window closes at once.
+  if (state->engineModule == kFakeModule) state->engineModule = nullptr;
+  window.reset();
+  app.reset();
+  app = makeSettingsApplication();
+  TQELQEForm::setEngineLoaderForTesting({});
+  state = app->engineState;
+  state->engineLibraryName.setString(u"libqelvalidator-none.so");
+  state->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
+  window = std::make_unique<WatchedForm>();
+  state = app->engineState;
+  window->idlePass();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(state->startupFinished.load());
+}
+
+TEST_F(IdleTest, CloseRequestClosesAtAnyPassAndADeclinedOneNoLonger) {
+  startUp();
+  window->idlePass();
+  state->setStateFlags(volatileclass::kQuit);
+  window->idlePass();
+  EXPECT_FALSE(window->isVisible());
+  // A declined quit clears the bit: later passes leave the window open.
+  state->clearStateFlags(volatileclass::kQuit);
+  window->show();
+  for (int i = 0; i < 3; ++i) window->idlePass();
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
+  startUp();
+  openDocument(u"some text");
+  window->LMDEdit1->setEditDocument(getFileInfoOfTab(window->LMDTabControl1, 0)->editDocument);
+  window->LMDEdit1->setFocus();
+  ASSERT_EQ(window->focusWidget(), window->LMDEdit1);
+  window->commandItem("FilePrint")->setEnabled(false);
+  volatileclass::postCommand(state, u"-CheckForFileTimeChange", 0);
+  window->idlePass();
+  EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
+  EXPECT_FALSE(enabled("FilePrint"));
+  window->idlePass();
+  EXPECT_TRUE(enabled("FilePrint"));
+}
+
+TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
+  // Past the start-up stages, which post commands of their own.
+  for (int i = 0; i < 10; ++i) window->idlePass();
+  openDocument(u"some text");
+  window->LMDEdit1->setEditDocument(getFileInfoOfTab(window->LMDTabControl1, 0)->editDocument);
+  window->LMDEdit1->setFocus();
+  window->commandItem("FilePrint")->setEnabled(false);
+  volatileclass::postCommand(state, u"-CheckForFileTimeChange", 0);
+  std::mutex held;
+  held.lock();
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> guard(*app->commandQueueLock);
+    held.lock();  // until the pass is over
+    held.unlock();
+  });
+  while (app->commandQueueLock->try_lock()) {
+    app->commandQueueLock->unlock();
+    std::this_thread::yield();
+  }
+  window->idlePass();
+  held.unlock();
+  holder.join();
+  EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 1);
+  EXPECT_TRUE(enabled("FilePrint"));
+}
+
+TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
+  auto settle = [](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  // The start-up stages run on their own.
+  for (int i = 0; i < 200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  EXPECT_GE(window->idleTasks->idlePassCount, 10u);
+  settle(300);
+  const uint64_t passes = window->idleTimerPasses;
+  settle(300);
+  EXPECT_EQ(window->idleTimerPasses, passes);
+  // A posted event wakes one pass.
+  QCoreApplication::postEvent(window->LMDEdit1, new QEvent(QEvent::User));
+  settle(300);
+  EXPECT_EQ(window->idleTimerPasses, passes + 1);
+}
+
+TEST_F(IdleTest, EnablingTableFollowsTheView) {
+  pastStartUp();
+  fileinfoclass* document = openDocument(u"first line\nsecond");
+  EditDocument* text = document->editDocument;
+  window->LMDEdit1->setEditDocument(text);
+  window->emptyPasteAttempts = 3;
+  QGuiApplication::clipboard()->clear();
+  struct Row {
+    bool selection, hasText, writable, elsewhere;
+    bool paste, cut, copy, popupCut, selectAll, replace, print;
+  };
+  const Row rows[] = {
+      {false, true, true, false, false, false, false, false, true, true, true},
+      {true, true, true, false, false, true, true, true, true, true, true},
+      {true, true, false, false, false, false, true, false, true, false, true},
+      {false, false, true, false, false, false, false, false, false, false, false},
+      {false, true, true, true, true, true, true, false, true, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.selection << row.hasText << row.writable << row.elsewhere);
+    text->setReadOnly(false);
+    text->setText(row.hasText ? u"first line\nsecond" : u"  \n\t\n");
+    text->setReadOnly(!row.writable);
+    if (row.selection)
+      window->LMDEdit1->setSelectionRange(0, 5);
+    else
+      window->LMDEdit1->cancelSelection();
+    if (row.elsewhere)
+      window->ResultsPageControl->tabBar()->setFocus();
+    else
+      window->LMDEdit1->setFocus();
+    ASSERT_EQ(window->focusWidget() == window->LMDEdit1, !row.elsewhere);
+    passAfterCommands();
+    EXPECT_EQ(enabled("EditPaste"), row.paste);
+    EXPECT_EQ(enabled("EditCut"), row.cut);
+    EXPECT_EQ(enabled("EditCopy"), row.copy);
+    EXPECT_EQ(enabled("EditorPopupCut"), row.popupCut);
+    EXPECT_EQ(enabled("EditSelectAll"), row.selectAll);
+    EXPECT_EQ(enabled("SearchReplace"), row.replace);
+    EXPECT_EQ(enabled("FilePrint"), row.print);
+    EXPECT_EQ(enabled("HiddenUnindent2Item"), !row.elsewhere);
+  }
+}
+
+TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
+  pastStartUp();
+  fileinfoclass* document = openDocument(u"text");
+  window->LMDEdit1->setEditDocument(document->editDocument);
+  window->LMDEdit1->setFocus();
+  document->editDocument->setModified(false);
+  passAfterCommands();
+  EXPECT_FALSE(enabled("FileSaveAll"));
+  modifiers = Qt::ShiftModifier;
+  passAfterCommands();
+  EXPECT_TRUE(enabled("FileSaveAllBtn"));
+  modifiers = Qt::NoModifier;
+  document->editDocument->setModified(true);
+  passAfterCommands();
+  EXPECT_TRUE(enabled("FileSaveAll"));
+
+  // Paste stays for three empty attempts, then follows the clipboard.
+  QGuiApplication::clipboard()->clear();
+  window->emptyPasteAttempts = 2;
+  passAfterCommands();
+  EXPECT_TRUE(enabled("EditPaste"));
+  window->emptyPasteAttempts = 3;
+  passAfterCommands();
+  EXPECT_FALSE(enabled("EditPasteBtn"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+  passAfterCommands();
+  EXPECT_TRUE(enabled("EditPaste"));
+
+  // Another edit view: the guard finds the writable one, quietly when there is none.
+  window->LMDScratchPad1EditDoc->setText(u"pad");
+  window->LMDScratchPad1EditDoc->insert(0, u"x");
+  window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
+  window->LMDScratchPad1Edit->setFocus();
+  passAfterCommands();
+  EXPECT_TRUE(enabled("EditUndo"));
+  window->LMDScratchPad1EditDoc->setReadOnly(true);
+  document->editDocument->setReadOnly(true);
+  TQELQEForm::resetStatusHoldForTesting();
+  window->setStatusBarText(u"before", 0);
+  passAfterCommands();
+  EXPECT_FALSE(enabled("EditUndo"));
+  EXPECT_FALSE(enabled("EditRedoBtn"));
+  EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("before"));
+}
+
+TEST_F(IdleTest, LongLineTipOnceAndNotAtTheLimit) {
+  startUp();
+  settings->EditorMaxLineLengthToParse = 2000;
+  settings->TipFlags |= 0x400000;
+  fileinfoclass* atLimit = openDocument(std::u16string(2000, u'a'));
+  window->LMDEdit1->setFocus();
+  window->idlePass();
+  EXPECT_TRUE(tips.empty());
+  window->LMDTabControl1->removeTab(0);
+  fileinfoclass* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
+  window->LMDTabControl1->setCurrentIndex(window->LMDTabControl1->count() - 1);
+  ASSERT_EQ(window->getCurrentFileInfo(), longer);
+  window->idlePass();
+  window->idlePass();
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_EQ(tips[0].bit, 0x400000u);
+  EXPECT_NE(tips[0].text.find(u"The current setting is 2000 characters and this document contains at least one line "
+                              u"(line #2) that is 3000 characters."),
+            std::u16string::npos);
+  (void)atLimit;
+}
+
+TEST_F(IdleTest, MouseButtonTable) {
+  startUp();
+  window->LMDEdit1->setFocus();
+  // In the editor both buttons are taken; without start-up nothing else runs.
+  EXPECT_TRUE(window->onApplicationMessage(Qt::BackButton, false));
+  EXPECT_TRUE(window->onApplicationMessage(Qt::ForwardButton, true));
+  // Elsewhere without the browser they are left alone.
+  window->OpenDockablePanelSPX->show();
+  window->OpenedListView->setFocus();
+  EXPECT_FALSE(window->onApplicationMessage(Qt::BackButton, false));
+  EXPECT_FALSE(window->onApplicationMessage(Qt::ForwardButton, true));
+}
+
+// ---- Interface refresh ----
+
+TEST_F(IdleTest, FullRefreshJoinsTheClipboardOnlyWithTheOption) {
+  EditorOptionsRecord* options = appEditorOptions();
+  options->Flags40 &= ~EditorOptionsRecord::kWatchClipboard;
+  window->updateInterface(0x1);
+  EXPECT_FALSE(window->inClipboardChain);
+  options->Flags40 |= EditorOptionsRecord::kWatchClipboard;
+  window->updateInterface(0x1);
+  EXPECT_TRUE(window->inClipboardChain);
+  options->Flags40 &= ~EditorOptionsRecord::kWatchClipboard;
+  window->updateInterface(0x10000000);
+  EXPECT_FALSE(window->inClipboardChain);
+  window->updateInterface(0x10000000);
+  EXPECT_FALSE(window->inClipboardChain);
+}
+
+TEST_F(IdleTest, OpenDocumentsCaptionFontsAndRowHeights) {
+  for (int i = 0; i < 3; ++i) openDocument(u"x");
+  window->updateInterface(0x10);
+  EXPECT_EQ(window->OpenDockablePanelSPX->windowTitle(), QStringLiteral("(3) Open Documents"));
+
+  settings->ResultsWindowFontName.setString(u"segoe ui");
+  settings->Flags4 &= ~EditorSettings::kLargerResultsFont;
+  window->updateInterface(0x200000);
+  EXPECT_EQ(window->ResultsPageControl->font().pointSize(), 9);
+  const int plain = resultTreeRowHeight(window->ResultsTreeViewNew);
+  settings->Flags4 |= EditorSettings::kLargerResultsFont;
+  window->updateInterface(0x200000);
+  EXPECT_EQ(window->ResultsPageControl->font().pointSize(), 10);
+  EXPECT_EQ(resultTreeRowHeight(window->ResultsTreeViewNew), plain + 2);
+  settings->ResultsWindowFontName.setString(u"Tahoma");
+  settings->Flags4 &= ~EditorSettings::kLargerResultsFont;
+  window->updateInterface(0x200000);
+  EXPECT_EQ(window->ResultsPageControl->font().pointSize(), 8);
+}
+
+TEST_F(IdleTest, LinksColumnsHiddenRestoredAndUserWidthKept) {
+  QTreeWidget* links = window->LinksListView;
+  ASSERT_EQ(links->columnCount(), 8);
+  settings->Flags4 &= ~EditorSettings::kLinksBytesColumn;
+  window->updateInterface(0x800000);
+  EXPECT_EQ(links->columnWidth(5), 0);
+  settings->Flags4 |= EditorSettings::kLinksBytesColumn;
+  window->updateInterface(0x800000);
+  EXPECT_EQ(links->columnWidth(5), 60);
+  links->setColumnWidth(5, 90);
+  window->updateInterface(0x800000);
+  EXPECT_EQ(links->columnWidth(5), 90);
+  EXPECT_EQ(links->columnWidth(3), 150);  // Status is always shown
+}
+
+TEST_F(IdleTest, ResultsAreaHeightBoundsAndTheTip) {
+  startUp();
+  window->resize(800, 800);
+  window->EditorAndResultsPanel->resize(800, 600);
+  window->showResultsArea(0, 0);
+  ASSERT_TRUE(window->ResultsPanel->isHidden());
+  settings->HorzSplit1Position = 100;
+  state->commandQueue.clear();
+  window->showResultsArea(1, 0);
+  EXPECT_FALSE(window->ResultsPanel->isHidden());
+  EXPECT_EQ(settings->HorzSplit1Position, 150);
+  EXPECT_EQ(queued(u"-IFACETIPFLAGRESULTSMESSAGETAB"), 1);
+  // Already shown: nothing without 0x1, no tip with it.
+  settings->HorzSplit1Position = 900;
+  window->showResultsArea(1, 0);
+  EXPECT_EQ(settings->HorzSplit1Position, 900);
+  state->commandQueue.clear();
+  window->showResultsArea(1, 0x1);
+  EXPECT_EQ(settings->HorzSplit1Position, 510);
+  EXPECT_EQ(queued(u"-IFACETIPFLAGRESULTSMESSAGETAB"), 0);
+}
+
+TEST_F(IdleTest, ToolbarsLockedUnlessTheMaskAllowsDragging) {
+  settings->Flags4 |= EditorSettings::kToolbarsLocked;
+  window->updateInterface(0x400000);
+  EXPECT_FALSE(window->MainToolbarSPX->isMovable());
+  EXPECT_FALSE(window->EditorToolbarSPX->isMovable());
+  window->updateInterface(0x8400000);
+  EXPECT_TRUE(window->MainToolbarSPX->isMovable());
+}
+
+TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
+  settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
+  settings->Flags40 |= 0x8000 | 0x400000;
+  window->updateStructurePanel();
+  window->updateOpenDocumentsPanel();
+  window->applySplitViewSetting();
+  EXPECT_FALSE(window->StructureDockablePanelSPX->isHidden());
+  EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_FALSE(window->TabControl2Container->isHidden());
+  EXPECT_EQ(window->LMDEditsSplitter->orientation(), Qt::Vertical);
+  settings->Flags3 &= ~EditorSettings::kStructureView;
+  settings->Flags40 &= ~0x8000u;
+  window->updateStructurePanel();
+  window->applySplitViewSetting();
+  EXPECT_TRUE(window->StructureDockablePanelSPX->isHidden());
+  EXPECT_TRUE(window->TabControl2Container->isHidden());
+}
+
+TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
+  QWidget* made = nullptr;
+  TQELQEForm::setDragDropWindowFactory([&made](QWidget* owner) {
+    made = new QWidget(owner, Qt::Tool);
+    return made;
+  });
+  settings->Flags40 &= ~EditorSettings::kDragDropWindow;
+  window->showDragDropWindow();
+  EXPECT_EQ(made, nullptr);
+  settings->Flags40 |= EditorSettings::kDragDropWindow;
+  window->showDragDropWindow();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_TRUE(made->isVisible());
+  made->move(40, 30);
+  settings->Flags40 &= ~EditorSettings::kDragDropWindow;
+  window->showDragDropWindow();
+  EXPECT_FALSE(made->isVisible());
+  EXPECT_EQ(settings->DragDropWindowLeft, made->x());
+  EXPECT_EQ(settings->DragDropWindowTop, made->y());
+  TQELQEForm::setDragDropWindowFactory({});
+}
+
+// ---- Status panels and result counts ----
+
+TEST_F(IdleTest, StatusPanelsNothingBeforeStartUpThenCachedStates) {
+  QLabel* label = window->DocModifiedStatusBarLabel;
+  label->setText(QStringLiteral("before"));
+  window->updateDocumentStatusPanels(0x1, false, false);
+  EXPECT_EQ(label->text(), QStringLiteral("before"));
+  startUp();
+  window->updateDocumentStatusPanels(0x80, false, false);
+  window->updateDocumentStatusPanels(0x1, false, false);
+  EXPECT_EQ(label->text(), QStringLiteral("CHANGED"));
+  label->setText(QStringLiteral("marker"));
+  window->updateDocumentStatusPanels(0x1, false, false);
+  EXPECT_EQ(label->text(), QStringLiteral("marker"));  // written once
+  window->updateDocumentStatusPanels(0x4, true, true);
+  EXPECT_EQ(label->text(), QStringLiteral("READ ONLY"));
+  window->updateDocumentStatusPanels(0x4, true, false);
+  EXPECT_EQ(label->text(), QStringLiteral("UNCHANGED"));
+  // 0x40 on an empty strip clears.
+  window->updateDocumentStatusPanels(0x40, false, false);
+  EXPECT_EQ(label->text(), QString());
+  window->LMDEdit1->setOverwriteMode(true);
+  window->updateDocumentStatusPanels(0x8, false, false);
+  EXPECT_EQ(window->EditorStatusBarInsOvrLabel->text(), QStringLiteral("OVR"));
+}
+
+TEST_F(IdleTest, ResultCountsSentenceLinkSummaryAndNoResults) {
+  fileinfoclass* document = openDocument(u"text");
+  window->setStatusBarText(u"old", 0);
+  window->showResultCounts();
+  EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QString());  // never validated
+  document->resultHandle = 7;
+  engine.answer("QELGetIntegerEZ", 6000, 1);
+  engine.answer("QELGetIntegerEZ", 6001, 0);
+  engine.answer("QELGetIntegerEZ", 6007, 2);
+  engine.answer("QELGetIntegerEZ", 6008, 1);
+  window->showResultCounts();
+  EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("1 error, 0 warnings, 2 messages, 1 comment."));
+  EXPECT_EQ(window->StatusTextStatusBarLabel->palette().color(QPalette::WindowText).green() > 0, true);
+  window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
+  window->showResultCounts();
+  ASSERT_EQ(window->linkSummaries.size(), 1u);
+  EXPECT_EQ(window->linkSummaries[0], document);
+}
+
+// ---- Open documents ----
+
+TEST_F(IdleTest, FindOpenDocumentByPathComparesPaths) {
+  const std::filesystem::path folder = xdg.root() / "docs";
+  std::filesystem::create_directories(folder);
+  writeFileBytes(folder / "page.html", "x");
+  const std::u16string real = (folder / "page.html").u16string();
+  fileinfoclass* document = openDocument(u"x", real);
+  QTabBar* tabs = reinterpret_cast<QTabBar*>(1);
+  const std::u16string dotted = (folder / "." / "page.html").u16string();
+  EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(dotted.c_str()), &tabs), document);
+  EXPECT_EQ(tabs, window->LMDTabControl1);
+  const std::u16string upper = (folder / "PAGE.html").u16string();
+  EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(upper.c_str()), &tabs), nullptr);
+  EXPECT_EQ(tabs, nullptr);
+  EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(u""), nullptr), nullptr);
+}
+
+TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
+  startUp();
+  settings->MaxDocsWithMultilineTabs = 20;
+  settings->Flags5 |= EditorSettings::kMultiLineTabs;
+  settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
+  window->updateOpenDocumentsPanel();
+  for (int i = 0; i < 21; ++i) state->openDocuments->add(new fileinfoclass(nullptr));
+  window->adviseManyOpenDocuments();
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_EQ(tips[0].bit, 0x20000000u);
+  EXPECT_EQ(tips[0].text.rfind(u"There are 21 documents open.", 0), 0u);
+  EXPECT_NE(tips[0].text.find(u"more than 20 documents open."), std::u16string::npos);
+  window->adviseManyOpenDocuments();
+  EXPECT_EQ(tips.size(), 1u);
+  EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
+  for (int i = 0; i < 30; ++i) state->openDocuments->add(new fileinfoclass(nullptr));
+  window->adviseManyOpenDocuments();
+  EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
+  window->ViewOpenDocumentsClick();  // hidden by hand
+  window->adviseManyOpenDocuments();
+  EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
+  EXPECT_EQ(tips.size(), 1u);
+}
+
+// ---- Caret status and the Message Window's width ----
+
+TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
+  startUp();
+  fileinfoclass* document = openDocument(u"one\ntwo\nthree");
+  window->LMDEdit1->setEditDocument(document->editDocument);
+  window->LMDEdit1->setCursorOffset(5);
+  window->updateCaretPositionStatus();
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+  now += 100;
+  window->LMDEdit1->setCursorOffset(9);
+  window->updateCaretPositionStatus();
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+  EXPECT_TRUE(window->caretStatusPending);
+  now += 500;
+  window->LMDEdit1->setFocus();
+  while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass();
+  window->idlePass();
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 2"));
+  EXPECT_FALSE(window->caretStatusPending);
+}
+
+TEST(MessagePanelWidth, ClampedAboveNineTenths) {
+  EXPECT_EQ(TQELQEForm::clampedPanelWidth(900, 1000), 900);
+  EXPECT_EQ(TQELQEForm::clampedPanelWidth(901, 1000), 750);
+  EXPECT_EQ(TQELQEForm::clampedPanelWidth(300, 1000), 300);
+}
+
+}  // namespace
+}  // namespace orvane::test
