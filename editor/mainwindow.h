@@ -271,6 +271,8 @@ class TQELQEForm : public QMainWindow,
   // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
   bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
   void TabControlChange(QTabBar* tabs) override;
+  // The link-check commands follow the checker (the queue and the documents both ask for it).
+  void updateLinkCheckCommands() override {}
   void AddictSpellGetString(int id, std::u16string& text);
   void AddictSpellCompleteCheck();
   // A named command item of the menus and toolbars (created with the window's command items).
