@@ -593,7 +593,9 @@ bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
 }
 
 void TQELQEForm::TabControlChange(QTabBar* tabs) {
-  if (!tabs) return;
+  // Qt also reports changes the program makes while a tab is added or removed, before the tab
+  // holds its document: only a tab with a document is selected.
+  if (!tabs || tabs->currentIndex() < 0 || !getFileInfoOfTab(tabs, tabs->currentIndex())) return;
   tabSwitchInProgress = true;
   selectTabWithIndex(tabs, tabs->currentIndex(), 0x492000);
   if (auto* record = static_cast<ControlPairRecord*>(tabs->property("tag").value<void*>());
