@@ -25,12 +25,15 @@
 #include "app/formplacement.h"
 #include "app/messagewindow.h"
 #include "app/splashform.h"
+#include "app/updatestate.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
+#include "document/endtagelements.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainenginecalls.h"
+#include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
 #include "platform/registry.h"
 #include "platform/utf8text.h"
@@ -168,6 +171,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     idleTasks = std::make_unique<IdleTasks>(this, this);
     setMainFormServices(this);
     setExitSequenceHost(this);
+    // The update check's boxes are owned by the main window.
+    if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(this);
     setDeferredCommandHandler(this);
 
     // Step 3: the hourglass for the rest of the construction.
@@ -209,10 +214,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     defaultValidationModeItem = new QMenu(MainToolbarSPX);
     defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
     // Step 20: the list views empty, without hot tracking.
-    for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView}) {
-      view->clear();
-      view->setMouseTracking(false);
-    }
+    for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView})
+      clearListView(view);
     // Step 21: the edit views.
     activeEditView_ = LMDEdit1;
     LMDStructureEdit->setViewReadOnly(true);
@@ -221,8 +224,9 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     // Steps 23 and 24: the document tab sets.
     buildTabSets();
     setUpPanes();
-    // Steps 25 and 26: the end-tag elements are built by the engine state; the file types.
+    // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
+    if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);
     if (state && state->fileTypes) {
       addBuiltInFileTypes(state->fileTypes);
       loadParserSchemes(state->fileTypes, state->schemeDocument.get());
@@ -562,6 +566,8 @@ void TQELQEForm::buildTabSets() {
 }
 
 void TQELQEForm::setUpPanes() {
+  scaleTabControlMetrics(ResultsPageControl, 8);
+  scaleTabControlMetrics(MainPageControl, 0x10);
   for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
     while (tabs->count() > 0) tabs->removeTab(0);
     // The strips have no menu of their own: a right click shows the editor's pop-up menu.
@@ -570,6 +576,13 @@ void TQELQEForm::setUpPanes() {
             [this, tabs](const QPoint& at) { EditorPopupMenu->popup(tabs->mapToGlobal(at)); });
     tabs->installEventFilter(this);
   }
+  setupToolbar(EditorMainMenuSPX, 1);
+  setupToolbar(FileToolbarSPX, 4);
+  setupToolbar(MainToolbarSPX, 8);
+  setupToolbar(EditorToolbarSPX, 0x10);
+  for (QDockWidget* panel : {OpenDockablePanelSPX, MessagePanelSPX, Shell1DockablePanelSPX, Shell2DockablePanelSPX,
+                             StructureDockablePanelSPX, WebBrowserPanelSPX})
+    scaleTitleBarButtons(panel);
 }
 
 void TQELQEForm::configureSpellChecker() {
@@ -705,6 +718,7 @@ void TQELQEForm::freeOwnedState() noexcept {
   mainCaptionText.setString(nullptr);
   lastReplaceAllResults.setString(nullptr);
   constructionCursor_.reset();
+  if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);
   if (mainFormServices() == this) setMainFormServices(nullptr);
   if (exitSequenceHost() == this) setExitSequenceHost(nullptr);
   setDeferredCommandHandler(nullptr);

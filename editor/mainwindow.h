@@ -152,6 +152,14 @@ class TQELQEForm : public QMainWindow,
   QMenu* toggleBookmarkMenu() override { return EditToggleBookmark; }
   QMenu* gotoBookmarkMenu() override { return EditGotoBookmark; }
   QMenuBar* mainMenuBar() override { return EditorMainMenuSPX; }
+  // The window itself as the owner of boxes, dialogs and engine runs.
+  QWidget* mainWidget() override { return this; }
+  QWidget* mainWindowWidget() override { return this; }
+  intptr_t ownerWindow() override { return reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)); }
+  QMenu* popupMenu(PopupMenu which) override;
+  // Desktop file associations ("-6") and removing the program's shell integration ("-x").
+  void addEditFileAssociations() override;
+  void removeShellIntegration() override;
   int screenPixelsPerInch() const override;
   QWidget* getCurrentTabControl() override;
   QWidget* firstTabControl() override;
@@ -175,7 +183,7 @@ class TQELQEForm : public QMainWindow,
   bool targetListPresent() const override { return false; }
   bool targetListUnsaved() const override { return false; }
   QWidget* applicationWindow() override { return this; }
-  void destroyTipWindow() override {}
+  void destroyTipWindow() override;
   void freeUpdateCheckClients() override {}
   void freeUpdateCheckTimeoutTimer() override {}
   bool dynamicHelpTimerExists() const override { return dynamicHelpTimer != nullptr; }
@@ -194,12 +202,12 @@ class TQELQEForm : public QMainWindow,
   void saveSearchHistory(int flags) override;
   void freePendingDocuments() override;
   void freeAllMajorChangeCopies() override {}
-  void saveScratchPads() override {}
+  void saveScratchPads() override;
   SearchDialogValues searchDialogValues() const override;
   IntStoreW* searchDialogOptionList() override;
   void saveInterfaceSettings(int flags) override {}
   void saveLinksColumnSettings() override {}
-  void savePrinterOptions() override {}
+  void savePrinterOptions() override;
   void saveWindowPlacement() override {}
   const QFont* activeEditViewFont() const override;
   void setCaption(const char16_t* caption) override;

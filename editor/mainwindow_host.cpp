@@ -8,8 +8,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/fileassociations.h"
 #include "app/formplacement.h"
+#include "app/installfolder.h"
+#include "app/printeroptions.h"
+#include "app/tips.h"
 #include "app/volatileclass.h"
+#include "document/documentsave.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
@@ -153,3 +158,24 @@ int TQELQEForm::structureSplitterPercent() const { return percentOf(StructureSpl
 int TQELQEForm::scratchSplitterPercent() const { return percentOf(ScratchSplitter); }
 
 QRect TQELQEForm::windowBounds() const { return QMainWindow::isMaximized() ? normalGeometry() : geometry(); }
+
+QMenu* TQELQEForm::popupMenu(PopupMenu which) {
+  switch (which) {
+    case PopupMenu::Editor: return EditorPopupMenu;
+    case PopupMenu::GenericEdit: return GenericEditPopup;
+    default: return nullptr;
+  }
+}
+
+void TQELQEForm::addEditFileAssociations() { ::addEditFileAssociations(ownerWindow(), true, false); }
+
+void TQELQEForm::removeShellIntegration() {
+  removeFileAssociations(ownerWindow(), false);
+  restoreIESourceViewer(ownerWindow(), 1);
+}
+
+void TQELQEForm::destroyTipWindow() { ::destroyTipWindow(); }
+
+void TQELQEForm::savePrinterOptions() { ::savePrinterOptions(); }
+
+void TQELQEForm::saveScratchPads() { ::saveScratchPads(); }
