@@ -19,6 +19,8 @@ inline constexpr const char16_t* kRightsNotice = u"Copyright \u00A9 Kestrune. Al
 inline constexpr const char16_t* kHelpFile = u"/Documentation/dizurezoziri.voz";
 // The version texts of the program, as its version information reports them.
 inline constexpr const char16_t* kVersionText = u"18.0400";
+// The version year of the product.
+inline constexpr const char16_t* kVersionYear = u"2018";
 inline constexpr const char16_t* kFileVersion = u"18.4.0.0";
 inline constexpr const char16_t* kProductVersion = u"18.4.0.0";
 inline constexpr const char16_t* kFileDescription = u"Orvane web document editor";

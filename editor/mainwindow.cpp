@@ -317,6 +317,8 @@ void TQELQEForm::buildMenusAndToolbars() {
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, EditorToolbarSPX);
   for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setIconSize(QSize(16, 16));
+  buildHelpMenuItems();
+  buildPathMenuItems();
 }
 
 void TQELQEForm::buildEditorArea() {
