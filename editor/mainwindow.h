@@ -374,6 +374,21 @@ class TQELQEForm : public QMainWindow,
   int updateDynamicHelpPane() override;
   bool findDynamicHelpItem(const char16_t* line, int index, int flags);
   QAction* CopyProgramInfoToClipboard = nullptr;
+  void HelpContentsClick();
+  void ToolsHelpClick();
+  void HelpOnlineClick();
+  void LinksQELHomeClick();
+  void LinksSupportClick();
+  void LinksWhatsNewClick();
+  void LinksSpecsHTML5Click();
+  void LinksSpecsCSSClick();
+  void LinksSpecsXHTML11Click();
+  void LinksWCAG20Click();
+  void LinksSection508AccessibilityClick();
+  void dynamicHelpItemClick();
+  void askQuestionClick();
+  void DynamicHelpItemClick() override { dynamicHelpItemClick(); }
+  void AskQuestionItemClick() override { askQuestionClick(); }
 
  protected:
   void buildHelpMenuItems();

@@ -178,5 +178,51 @@ TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
   view->setText(QString());
 }
 
+TEST_F(HelpTest, HelpCommandsEachShowOnePage) {
+  for (auto handler : {&TQELQEForm::HelpContentsClick, &TQELQEForm::ToolsHelpClick, &TQELQEForm::HelpOnlineClick,
+                       &TQELQEForm::LinksQELHomeClick, &TQELQEForm::LinksSupportClick, &TQELQEForm::LinksWhatsNewClick,
+                       &TQELQEForm::LinksSpecsHTML5Click, &TQELQEForm::LinksSpecsCSSClick,
+                       &TQELQEForm::LinksSpecsXHTML11Click, &TQELQEForm::LinksWCAG20Click,
+                       &TQELQEForm::LinksSection508AccessibilityClick})
+    (window->*handler)();
+  const auto calls = engine->calls();
+  ASSERT_EQ(calls.size(), 11u);
+  for (const std::string& call : calls) EXPECT_EQ(call.rfind("QELDisplayHelpW(", 0), 0u) << call;
+  EXPECT_NE(calls[0].find("35002, \"getting_started.htm\""), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("35002, \"tools.htm\""), std::string::npos) << calls[1];
+  EXPECT_NE(calls[10].find("35001, \"https://www.section508.gov/?source=Tarnwick\""), std::string::npos) << calls[10];
+  EXPECT_EQ(status(), QStringLiteral("start"));  // no status text
+}
+
+TEST_F(HelpTest, DynamicHelpPageByOptionAndHit) {
+  EditorSettings* settings = appSettings();
+  settings->Flags5 &= ~EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();  // off: nothing recognised
+  window->dynamicHelpItemClick();
+  EXPECT_EQ(status(), QStringLiteral("Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on."));
+  settings->Flags5 |= EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();
+  now += 10000;
+  window->dynamicHelpItemClick();
+  EXPECT_EQ(status(), QStringLiteral("Move cursor near a recognized tag or CSS property before using dynamic help."));
+  EXPECT_TRUE(engine->callsOf("QELDisplayHelpW").empty());
+  engine->answer("QELGetInteger4EZW", 21007, 1);
+  ASSERT_TRUE(window->findDynamicHelpItem(u"<p>", 0, 0));
+  now += 10000;
+  window->dynamicHelpItemClick();
+  const auto shown = engine->callsOf("QELDisplayHelpW");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("35001"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("h=p"), std::string::npos) << shown[0];
+}
+
+TEST_F(HelpTest, AskQuestion) {
+  window->askQuestionClick();
+  EXPECT_EQ(status(), QStringLiteral("Opening web page to ask a question, please wait..."));
+  const auto shown = engine->callsOf("QELDisplayHelpW");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("s=Ask+a+Question"), std::string::npos) << shown[0];
+}
+
 }  // namespace
 }  // namespace orvane::test
