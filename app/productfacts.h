@@ -11,6 +11,16 @@ inline constexpr const char16_t* kContactPage = u"https://orvane.example/contact
 // The dynamic-help page and the page for asking a question.
 inline constexpr const char16_t* kHelpPage = u"https://orvane.example/help.php";
 inline constexpr const char16_t* kAskQuestionPage = u"https://orvane.example/contactus.php";
+// The online documentation of this version, the support page and the page of what is new.
+inline constexpr const char16_t* kOnlineHelpPage = u"https://orvane.example/help/v18/";
+inline constexpr const char16_t* kSupportPage = u"https://orvane.example/support";
+inline constexpr const char16_t* kWhatsNewPage = u"https://orvane.example/whatsnew";
+// Public pages of the specifications and accessibility guidelines the Help menu links to.
+inline constexpr const char16_t* kHtml5SpecPage = u"https://www.w3.org/TR/html5/";
+inline constexpr const char16_t* kCssHomePage = u"https://www.w3.org/Style/CSS/";
+inline constexpr const char16_t* kXhtml11SpecPage = u"https://www.w3.org/TR/xhtml11/";
+inline constexpr const char16_t* kWcag20Page = u"https://www.w3.org/TR/WCAG20/";
+inline constexpr const char16_t* kSection508Page = u"https://www.section508.gov/?source=Tarnwick";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
 // The title the splash screen shows, and the maker's rights notice under it.
 inline constexpr const char16_t* kSplashTitle = u"Orvane Professional 2018 (v18.0400)";
@@ -19,6 +29,8 @@ inline constexpr const char16_t* kRightsNotice = u"Copyright \u00A9 Kestrune. Al
 inline constexpr const char16_t* kHelpFile = u"/Documentation/dizurezoziri.voz";
 // The version texts of the program, as its version information reports them.
 inline constexpr const char16_t* kVersionText = u"18.0400";
+// The version year of the product.
+inline constexpr const char16_t* kVersionYear = u"2018";
 inline constexpr const char16_t* kFileVersion = u"18.4.0.0";
 inline constexpr const char16_t* kProductVersion = u"18.4.0.0";
 inline constexpr const char16_t* kFileDescription = u"Orvane web document editor";

@@ -365,6 +365,8 @@ void TQELQEForm::buildMenusAndToolbars() {
   connect(LastTabBtn, &QAction::triggered, this, [this] {
     if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) selectTabWithIndex(tabs, tabs->count() - 1, 0x2);
   });
+  buildHelpMenuItems();
+  buildPathMenuItems();
 }
 
 void TQELQEForm::buildEditorArea() {

@@ -503,6 +503,54 @@ class TQELQEForm : public QMainWindow,
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
+  // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
+ public:
+  void CopyProgramInfoToClipboardClick();
+  // The kind of the network connection: 0 Modem, 1 LAN, 2 None, 3 Unknown.
+  static uint8_t getWebConnectionType();
+  void setupDynamicHelpTimer() override;
+  void updateDynamicHelp();
+  int updateDynamicHelpPane() override;
+  bool findDynamicHelpItem(const char16_t* line, int index, int flags);
+  QAction* CopyProgramInfoToClipboard = nullptr;
+  void HelpContentsClick();
+  void ToolsHelpClick();
+  void HelpOnlineClick();
+  void LinksQELHomeClick();
+  void LinksSupportClick();
+  void LinksWhatsNewClick();
+  void LinksSpecsHTML5Click();
+  void LinksSpecsCSSClick();
+  void LinksSpecsXHTML11Click();
+  void LinksWCAG20Click();
+  void LinksSection508AccessibilityClick();
+  void dynamicHelpItemClick();
+  void askQuestionClick();
+  void DynamicHelpItemClick() override { dynamicHelpItemClick(); }
+  void AskQuestionItemClick() override { askQuestionClick(); }
+
+ protected:
+  void buildHelpMenuItems();
+
+  // ---- Engine configuration files, document paths and the link under the caret (mainwindow_paths.cpp) ----
+ public:
+  void OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick();
+  void OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
+  void OptionsZarerizuzEngineOptionsEditMessageIDConfigClick();
+  void OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
+  void copyDocumentPathToClipboard(fileinfoclass* document);
+  void openDocumentFolder(fileinfoclass* document);
+  // The link under the caret of an edit view (flags 1: leave character references as they are).
+  void getLinkAtCaret(StrStoreW* out, QObject* control, int flags);
+  void copyToClipboardWithStatus(QObject* control, int flags);
+  // Opens the link under the caret when it is an http, https or mailto address.
+  void openLinkAtCaret(QObject* control, int flags);
+  QMenu* OptionsEditConfigurationFiles = nullptr;
+
+ protected:
+  void buildPathMenuItems();
+
+ public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
 

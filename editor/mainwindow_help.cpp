@@ -1,0 +1,110 @@
+// The main window's Help menu commands: the troubleshooting report copied to the clipboard, and the
+// kind of the network connection it names.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QNetworkInformation>
+
+#include "app/editorsettings.h"
+#include "app/productfacts.h"
+#include "app/treehelpers.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+#include "editor/troubleshooting.h"
+
+void TQELQEForm::buildHelpMenuItems() {
+  const auto add = [this](QMenu* menu, const char* name, const QString& caption, void (TQELQEForm::*handler)()) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+  };
+  HelpContents->setText(tr("&Help"));
+  HelpContents->setToolTip(tr("Shows the program's help (Ctrl+F1)."));
+  HelpContents->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
+  connect(HelpContents, &QAction::triggered, this, &TQELQEForm::HelpContentsClick);
+  add(ToolsMenu, "ToolsHelp", tr("&Help with Tools"), &TQELQEForm::ToolsHelpClick);
+  add(HelpMenu, "HelpOnline", tr("&Online Help"), &TQELQEForm::HelpOnlineClick);
+  add(HelpMenu, "LinksQELHome", tr("Ho&me Page"), &TQELQEForm::LinksQELHomeClick);
+  QMenu* links = HelpMenu->addMenu(tr("&Links"));
+  links->setObjectName(QStringLiteral("Links"));
+  add(links, "LinksSupport", tr("&Support Page"), &TQELQEForm::LinksSupportClick);
+  add(links, "LinksWhatsNew", tr("What's &New?"), &TQELQEForm::LinksWhatsNewClick);
+  QMenu* specs = links->addMenu(tr("&Specifications"));
+  specs->setObjectName(QStringLiteral("LinksSpecs"));
+  add(specs, "LinksSpecsHTML5", tr("W3C HTML5"), &TQELQEForm::LinksSpecsHTML5Click);
+  add(specs, "LinksSpecsCSS", tr("W3C CSS Home Page"), &TQELQEForm::LinksSpecsCSSClick);
+  add(specs, "LinksSpecsXHTML11", tr("XHTML 1.1"), &TQELQEForm::LinksSpecsXHTML11Click);
+  QMenu* access = links->addMenu(tr("&Accessibility"));
+  access->setObjectName(QStringLiteral("LinksAccessibility"));
+  add(access, "LinksWCAG20", tr("Web Content Accessibility Guidelines 2.0 (WCAG 2.0)"), &TQELQEForm::LinksWCAG20Click);
+  add(access, "LinksSection508Accessibility", tr("Section 508 Accessibility"),
+      &TQELQEForm::LinksSection508AccessibilityClick);
+  CopyProgramInfoToClipboard = HelpMenu->addAction(tr("Copy Program Info to Clipboard"));
+  CopyProgramInfoToClipboard->setObjectName(QStringLiteral("CopyProgramInfoToClipboard"));
+  const QString hint = tr("Copies information about the program and the computer to the clipboard.");
+  CopyProgramInfoToClipboard->setToolTip(hint);
+  CopyProgramInfoToClipboard->setStatusTip(hint);
+  connect(CopyProgramInfoToClipboard, &QAction::triggered, this, [this] { CopyProgramInfoToClipboardClick(); });
+}
+
+uint8_t TQELQEForm::getWebConnectionType() {
+  // The connection-state backend is loaded on the first call and kept for the run; each call asks again.
+  static const bool loaded = QNetworkInformation::loadDefaultBackend();
+  QNetworkInformation* info = loaded ? QNetworkInformation::instance() : nullptr;
+  if (!info) return kWebConnectionUnknown;
+  if (info->supports(QNetworkInformation::Feature::Reachability) &&
+      info->reachability() == QNetworkInformation::Reachability::Disconnected)
+    return kWebConnectionNone;
+  if (!info->supports(QNetworkInformation::Feature::TransportMedium)) return kWebConnectionUnknown;
+  switch (info->transportMedium()) {
+    case QNetworkInformation::TransportMedium::Ethernet:
+    case QNetworkInformation::TransportMedium::WiFi: return kWebConnectionLan;
+    case QNetworkInformation::TransportMedium::Cellular: return kWebConnectionModem;
+    default: return kWebConnectionUnknown;
+  }
+}
+
+void TQELQEForm::CopyProgramInfoToClipboardClick() {
+  const std::u16string report = buildTroubleshootingReport(gatherTroubleshootingSources(this, getWebConnectionType()));
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(report));
+  showMessage(u"Program information that may be helpful with troubleshooting has been copied to the clipboard.\n\n"
+              u"You can now paste this information into emails or messages that you send to Kestrune LLC.",
+              u"Orvane: Information Copied", 2, u"Program information has been copied.", nullptr);
+}
+
+void TQELQEForm::HelpContentsClick() { engineDisplayHelp(this, main_engine::kHelpTopic, u"getting_started.htm"); }
+void TQELQEForm::ToolsHelpClick() { engineDisplayHelp(this, main_engine::kHelpTopic, u"tools.htm"); }
+void TQELQEForm::HelpOnlineClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kOnlineHelpPage); }
+void TQELQEForm::LinksQELHomeClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kHomePage); }
+void TQELQEForm::LinksSupportClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kSupportPage); }
+void TQELQEForm::LinksWhatsNewClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWhatsNewPage); }
+void TQELQEForm::LinksSpecsHTML5Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kHtml5SpecPage); }
+void TQELQEForm::LinksSpecsCSSClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCssHomePage); }
+void TQELQEForm::LinksSpecsXHTML11Click() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kXhtml11SpecPage);
+}
+void TQELQEForm::LinksWCAG20Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWcag20Page); }
+void TQELQEForm::LinksSection508AccessibilityClick() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kSection508Page);
+}
+
+void TQELQEForm::askQuestionClick() {
+  setStatusBarText(u"Opening web page to ask a question, please wait...", 4);
+  openAskQuestionPage();
+}
+
+void TQELQEForm::dynamicHelpItemClick() {
+  if (dynamicHelpKind < 0 || dynamicHelpName.length == 0) {
+    EditorSettings* settings = appSettings();
+    if (settings && (settings->Flags5 & EditorSettings::kDynamicHelp))
+      setStatusBarText(u"Move cursor near a recognized tag or CSS property before using dynamic help.", 0x12);
+    else
+      setStatusBarText(u"Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on.", 0x18);
+    return;
+  }
+  setStatusBarText(u"Opening dynamic help web page, please wait...", 4);
+  if (!openOnlineHelpPage(dynamicHelpKind, dynamicHelpName.c_str()))
+    setStatusBarText(u"A problem occurred opening the help page.", 2);
+}

@@ -1,0 +1,163 @@
+// The main window's engine configuration-file commands, the document path commands (copy the path,
+// open the folder) and the link under the caret (copy it, open it).
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/tips.h"
+#include "app/volatileclass.h"
+#include "core/charclass.h"
+#include "core/shellopen.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/linkatcaret.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+volatileclass* pathsEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+
+// The document's full path or web address; empty without either.
+std::u16string documentPath(fileinfoclass* document) {
+  StrStoreW title{0, size_t(0)};
+  document->getDocumentTitle(title, 0x40a);
+  return title.toU16String();
+}
+
+// A CSS style sheet shown in the control: its references are not HTML's.
+bool showsStyleSheet(QObject* control) {
+  volatileclass* state = pathsEngineState();
+  if (!state || state->shuttingDown.load() || !QCoreApplication::instance()) return false;
+  auto* view = qobject_cast<EditView*>(control);
+  if (!view || !view->editDocument()) return false;
+  fileinfoclass* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 0);
+  return info && info->getDocumentType() == 11;
+}
+
+}  // namespace
+
+void TQELQEForm::buildPathMenuItems() {
+  OptionsEditConfigurationFiles = OptionsMenu->addMenu(tr("Edit Configuration &Files"));
+  OptionsEditConfigurationFiles->setObjectName(QStringLiteral("OptionsEditConfigurationFiles"));
+  const auto add = [this](const char* name, const QString& caption, void (TQELQEForm::*handler)()) {
+    QAction* item = OptionsEditConfigurationFiles->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, handler);
+  };
+  add("OptionsZarerizuzEngineOptionsEditLinkCheckerConfig", tr("&Link Checker"),
+      &TQELQEForm::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick);
+  add("OptionsZarerizuzEngineOptionsEditHTMLTidyProfiles", tr("&HTML Tidy Profiles"),
+      &TQELQEForm::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick);
+  add("OptionsZarerizuzEngineOptionsEditMessageIDConfig", tr("&Message ID"),
+      &TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick);
+  add("OptionsZarerizuzEngineOptionsReloadMessageIDConfig", tr("&Reload Message ID Config"),
+      &TQELQEForm::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick);
+}
+
+namespace {
+
+void openEngineFile(TQELQEForm* window, const char16_t* name) {
+  if (!name || !*name) return;
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = name;
+  window->AddNewFileTab(request);
+}
+
+}  // namespace
+
+void TQELQEForm::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick() {
+  openEngineFile(this, engineConfigurationText(main_engine::kLinkCheckerConfiguration));
+}
+
+void TQELQEForm::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick() {
+  openEngineFile(this, engineConfigurationText(main_engine::kTidyProfiles));
+}
+
+void TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick() {
+  const char16_t* name = engineConfigurationText(main_engine::kMessageIdConfiguration);
+  if (!name) return;
+  // The engine's text may not outlive the tip's event loop.
+  const std::u16string kept(name);
+  if (EditorSettings* settings = appSettings())
+    showDidYouKnowTip(nullptr,
+                      u"If changes are made to the message ID configuration file then be sure to save the file and "
+                      u"then reload it by choosing 'Options->Zarerizuz Engine Options->Edit Configuration "
+                      u"Files->Reload Message ID Config'.",
+                      &settings->TipFlags, 0x20000, 0);
+  openEngineFile(this, kept.c_str());
+}
+
+void TQELQEForm::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick() {
+  engineConfigurationOperation(this, main_engine::kReloadMessageIds);
+}
+
+void TQELQEForm::copyDocumentPathToClipboard(fileinfoclass* document) {
+  if (!document) return;
+  const std::u16string path = documentPath(document);
+  if (path.empty()) {
+    setStatusBarText(u"Path NOT copied. Is a full path available?", 0x12);
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(path));
+  setStatusBarText(u"Path copied.", 4);
+}
+
+void TQELQEForm::openDocumentFolder(fileinfoclass* document) {
+  if (!document) return;
+  std::u16string path = documentPath(document);
+  if (path.empty()) {
+    setStatusBarText(u"Can't get the path. Is a full path available?", 0x12);
+    return;
+  }
+  // A local document has an absolute path; web addresses end here.
+  if (!path.starts_with(u'/')) {
+    setStatusBarText(u"Not a local file.", 0x12);
+    return;
+  }
+  while (!path.empty() && isAsciiWhiteSpace(path.back())) path.pop_back();
+  if (path.size() > 1 && path.back() == u'/') path.pop_back();
+  const size_t cut = path.rfind(u'/');
+  const std::u16string folder = cut == 0 ? std::u16string(u"/") : path.substr(0, cut);
+  openDocumentWithShell(0, folder.c_str(), 1);
+  const std::u16string status = u"Opened \"" + folder + u"\".";
+  setStatusBarText(status.c_str(), 0);
+}
+
+void TQELQEForm::getLinkAtCaret(StrStoreW* out, QObject* control, int flags) {
+  if (!out) return;
+  out->setString(u"");
+  if (!control) return;
+  const EditPosition caret = editGetCaretPos(control);
+  const std::u16string line = editGetLineText(control, caret.line);
+  const bool decode = !(flags & 1) && !showsStyleSheet(control);
+  out->setString(findLinkAtColumn(line, caret.column, decode).c_str());
+}
+
+void TQELQEForm::copyToClipboardWithStatus(QObject* control, int flags) {
+  StrStoreW link{0, size_t(0)};
+  getLinkAtCaret(&link, control, flags);
+  if (link.length == 0) return;
+  QGuiApplication::clipboard()->setText(QString::fromStdU16String(link.toU16String()));
+  const std::u16string status = u"Copied: " + link.toU16String();
+  setStatusBarText(status.c_str(), 4);
+}
+
+void TQELQEForm::openLinkAtCaret(QObject* control, int flags) {
+  StrStoreW link{0, size_t(0)};
+  getLinkAtCaret(&link, control, flags);
+  const std::u16string text = link.toU16String();
+  if (!isOpenableLink(text)) return;
+  // The engine shows web addresses; mail addresses go to the desktop's mail program.
+  if (text.size() >= 7 && (text[0] == u'm' || text[0] == u'M'))
+    openDocumentWithShell(0, text.c_str(), 0);
+  else
+    engineDisplayHelp(this, main_engine::kHelpWebAddress, text.c_str());
+}

@@ -1,0 +1,228 @@
+// The main window's help pieces over the recording fake engine and scripted boxes: the report on the
+// clipboard, the dynamic help item and status text, the configuration-file commands, the path
+// commands and the link under the caret.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QStatusBar>
+
+#include <memory>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+
+class HelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    xdg = new ScopedXdgHome;
+    qtApp();
+    presenter = new RecordingPresenter;
+    engine = new FakeEngine;
+    app = makeSettingsApplication().release();
+    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+      state->engineModule = kFakeModule;
+      return 0;
+    });
+    window = new TQELQEForm;
+    destroySplashForm();
+    TQELQEForm::setTickSourceForTesting([] { return now; });
+  }
+  static void TearDownTestSuite() {
+    app->engineState->onlineHelpItem = nullptr;
+    app->engineState->engineModule = nullptr;
+    delete window;
+    TQELQEForm::setEngineLoaderForTesting({});
+    TQELQEForm::setTickSourceForTesting({});
+    delete app;
+    delete engine;
+    delete presenter;
+    delete xdg;
+  }
+  void SetUp() override {
+    now += 10000;  // no status hold of an earlier test
+    TQELQEForm::resetStatusHoldForTesting();
+    presenter->boxes.clear();
+    engine->clearCalls();
+    window->setStatusBarText(u"start", 0);
+  }
+  QString status() const { return window->StatusTextStatusBarLabel->text(); }
+
+  static inline ScopedXdgHome* xdg = nullptr;
+  static inline RecordingPresenter* presenter = nullptr;
+  static inline FakeEngine* engine = nullptr;
+  static inline EditorApplication* app = nullptr;
+  static inline TQELQEForm* window = nullptr;
+  static inline uint64_t now = 1000000;
+};
+
+TEST_F(HelpTest, ProgramInfoGoesToTheClipboardAndIsAnnounced) {
+  engine->answerText("QELGetString3W", 17000, u"fake engine 1.0");
+  window->CopyProgramInfoToClipboardClick();
+  const QString report = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(report.startsWith(QStringLiteral("PROGRAM NAME: Orvane\nVERSIONSTRING: 2018\n"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("PLATFORM: Linux\nDLLVERSIONSTRING: fake engine 1.0\n")));
+  EXPECT_TRUE(report.contains(QStringLiteral("\nTAdvTaskDialog: v") + QString::fromLatin1(qVersion())));
+  EXPECT_TRUE(report.endsWith(QStringLiteral("DEBUG LOG FILENAME: (not enabled)\n")));
+  ASSERT_EQ(presenter->boxes.size(), 1u);
+  EXPECT_EQ(presenter->boxes[0].caption, u"Orvane: Information Copied");
+  EXPECT_EQ(presenter->boxes[0].instruction, u"Program information has been copied.");
+  EXPECT_NE(presenter->boxes[0].content.find(u"copied to the clipboard."), std::u16string::npos);
+}
+
+TEST_F(HelpTest, DynamicHelpItemCaptionStatusAndSwitch) {
+  QAction item(nullptr);
+  app->engineState->onlineHelpItem = &item;
+  EditorSettings* settings = appSettings();
+  ASSERT_NE(settings, nullptr);
+  window->updateDynamicHelpPane();
+  EXPECT_EQ(item.text(), QStringLiteral("Dynamic Help"));
+
+  engine->answer("QELGetInteger4EZW", 21007, 1);
+  engine->answerText("QELGetString5W", 24009, u"a paragraph");
+  EXPECT_FALSE(window->findDynamicHelpItem(u"<q>", 1, 0));
+  EXPECT_TRUE(window->findDynamicHelpItem(u"</p>", 0, 0));
+  window->updateDynamicHelpPane();
+  EXPECT_EQ(item.text(), QStringLiteral("p (F1)"));
+  EXPECT_EQ(status(), QStringLiteral("p: a paragraph"));
+
+  settings->Flags5 &= ~EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();
+  EXPECT_FALSE(item.isVisible());
+  EXPECT_FALSE(window->dynamicHelpTimerEnabled());
+  settings->Flags5 |= EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();
+  EXPECT_TRUE(item.isVisible());
+  EXPECT_TRUE(window->dynamicHelpTimerEnabled());
+  EXPECT_EQ(item.text(), QStringLiteral("p (F1)"));  // until the next hit
+  window->updateDynamicHelpPane();
+  EXPECT_EQ(item.text(), QStringLiteral("Dynamic Help"));  // the kind was reset
+  app->engineState->onlineHelpItem = nullptr;
+}
+
+TEST_F(HelpTest, PathCommands) {
+  fileinfoclass untitled(nullptr);
+  window->copyDocumentPathToClipboard(&untitled);
+  EXPECT_EQ(status(), QStringLiteral("Path NOT copied. Is a full path available?"));
+  window->openDocumentFolder(&untitled);
+  EXPECT_EQ(status(), QStringLiteral("Can't get the path. Is a full path available?"));
+
+  fileinfoclass web(nullptr);
+  web.flags |= fileinfoclass::kBrowserSource;
+  web.baseAddress.setString(u"https://a.example/page.html");
+  now += 10000;
+  window->copyDocumentPathToClipboard(&web);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://a.example/page.html"));
+  EXPECT_EQ(status(), QStringLiteral("Path copied."));
+  now += 10000;
+  window->openDocumentFolder(&web);
+  EXPECT_EQ(status(), QStringLiteral("Not a local file."));
+
+  fileinfoclass local(nullptr);
+  local.hasFilePath = true;
+  local.filePath.setString(u"/a.html");
+  now += 10000;
+  window->openDocumentFolder(&local);  // no desktop opener installed: nothing opens
+  EXPECT_EQ(status(), QStringLiteral("Opened \"/\"."));
+  window->copyDocumentPathToClipboard(nullptr);
+  window->openDocumentFolder(nullptr);
+}
+
+TEST_F(HelpTest, ConfigurationFileCommands) {
+  engine->answerNullText("QELGetStringW", 7073);
+  window->OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick();
+  engine->answerText("QELGetStringW", 7080, u"");
+  window->OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
+  EXPECT_EQ(engine->callsOf("QELGetStringW").size(), 2u);
+  window->OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
+  const auto calls = engine->callsOf("QELHTMLConfiguration");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find("1048576"), std::string::npos) << calls[0];
+}
+
+TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
+  EditView* view = window->LMDEdit1;
+  ASSERT_NE(view, nullptr);
+  view->setText(QStringLiteral("first\nsee https://a.example/?a=1&amp;b=2 now"));
+  view->setCursorPosition(1, 10);
+  StrStoreW link{0, size_t(0)};
+  window->getLinkAtCaret(&link, view, 0);
+  EXPECT_EQ(link.toU16String(), u"https://a.example/?a=1&b=2");
+  window->getLinkAtCaret(&link, view, 1);
+  EXPECT_EQ(link.toU16String(), u"https://a.example/?a=1&amp;b=2");
+  window->getLinkAtCaret(&link, nullptr, 0);
+  EXPECT_TRUE(link.toU16String().empty());
+  window->copyToClipboardWithStatus(view, 0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://a.example/?a=1&b=2"));
+  EXPECT_EQ(status(), QStringLiteral("Copied: https://a.example/?a=1&b=2"));
+  view->setCursorPosition(1, 3);  // the space before the address
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  window->copyToClipboardWithStatus(view, 0);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+  view->setText(QString());
+}
+
+TEST_F(HelpTest, HelpCommandsEachShowOnePage) {
+  for (auto handler : {&TQELQEForm::HelpContentsClick, &TQELQEForm::ToolsHelpClick, &TQELQEForm::HelpOnlineClick,
+                       &TQELQEForm::LinksQELHomeClick, &TQELQEForm::LinksSupportClick, &TQELQEForm::LinksWhatsNewClick,
+                       &TQELQEForm::LinksSpecsHTML5Click, &TQELQEForm::LinksSpecsCSSClick,
+                       &TQELQEForm::LinksSpecsXHTML11Click, &TQELQEForm::LinksWCAG20Click,
+                       &TQELQEForm::LinksSection508AccessibilityClick})
+    (window->*handler)();
+  const auto calls = engine->calls();
+  ASSERT_EQ(calls.size(), 11u);
+  for (const std::string& call : calls) EXPECT_EQ(call.rfind("QELDisplayHelpW(", 0), 0u) << call;
+  EXPECT_NE(calls[0].find("35002, \"getting_started.htm\""), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find("35002, \"tools.htm\""), std::string::npos) << calls[1];
+  EXPECT_NE(calls[10].find("35001, \"https://www.section508.gov/?source=Tarnwick\""), std::string::npos) << calls[10];
+  EXPECT_EQ(status(), QStringLiteral("start"));  // no status text
+}
+
+TEST_F(HelpTest, DynamicHelpPageByOptionAndHit) {
+  EditorSettings* settings = appSettings();
+  settings->Flags5 &= ~EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();  // off: nothing recognised
+  window->dynamicHelpItemClick();
+  EXPECT_EQ(status(), QStringLiteral("Dyanmic Help is not on. Choose 'View->Menus->Dynamic Help' to turn it on."));
+  settings->Flags5 |= EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();
+  now += 10000;
+  window->dynamicHelpItemClick();
+  EXPECT_EQ(status(), QStringLiteral("Move cursor near a recognized tag or CSS property before using dynamic help."));
+  EXPECT_TRUE(engine->callsOf("QELDisplayHelpW").empty());
+  engine->answer("QELGetInteger4EZW", 21007, 1);
+  ASSERT_TRUE(window->findDynamicHelpItem(u"<p>", 0, 0));
+  now += 10000;
+  window->dynamicHelpItemClick();
+  const auto shown = engine->callsOf("QELDisplayHelpW");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("35001"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("h=p"), std::string::npos) << shown[0];
+}
+
+TEST_F(HelpTest, AskQuestion) {
+  window->askQuestionClick();
+  EXPECT_EQ(status(), QStringLiteral("Opening web page to ask a question, please wait..."));
+  const auto shown = engine->callsOf("QELDisplayHelpW");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("s=Ask+a+Question"), std::string::npos) << shown[0];
+}
+
+}  // namespace
+}  // namespace orvane::test
