@@ -336,6 +336,8 @@ void TQELQEForm::buildMenusAndToolbars() {
                       QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_W));
   connect(FileClose, &QAction::triggered, this, [this] { FileCloseClick(); });
   connect(FileCloseAll, &QAction::triggered, this, [this] { FileCloseAllClick(); });
+  connect(FileOpen, &QAction::triggered, this, [this] { FileOpenClick(FileOpen); });
+  connect(FileOpenWithEncoding, &QAction::triggered, this, [this] { FileOpenClick(FileOpenWithEncoding); });
   ViewPreviousDocument = item(ViewMenu, "ViewPreviousDocument", tr("&Previous Document"), tr("Go to the previous document."),
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
   ViewNextDocument = item(ViewMenu, "ViewNextDocument", tr("&Next Document"), tr("Go to the next document."),

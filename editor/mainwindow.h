@@ -34,6 +34,7 @@
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
+#include "editor/filechooser.h"
 #include "editor/idletasks.h"
 
 class CursorStateGuard;
@@ -247,6 +248,16 @@ class TQELQEForm : public QMainWindow,
   void setFileChanged(fileinfoclass* document);
   void FileCloseClick();
   void FileCloseAllClick();
+  // ---- Open command ----
+  void FileOpenClick(QObject* sender = nullptr);
+  // Opens the files chosen in the open dialog, or in the file-encoding dialog (flags 0x1, the
+  // "Open with Encoding..." item or Shift held); flags 0x4 offers to remove a missing file from
+  // the recent list. A given file name is proposed; initialFolder is the folder shown otherwise.
+  void openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
+                 unsigned flags);
+  std::unique_ptr<FileChooser> fileChooser = std::make_unique<FileChooser>();
+  std::unique_ptr<EncodingChooser> encodingChooser;  // created on first use
+  int openFilterIndex = 1;                           // the open dialog's filter for this session
   // Guarded selections under way (one counter for the program).
   static inline int tabSelectionDepth = 0;
 

@@ -21,6 +21,7 @@
 #include "document/fileinfoextraclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
 #include "editor/tabinfoclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -28,8 +29,6 @@
 
 namespace orvane::test {
 namespace {
-
-void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
 
 // Answers boxes from a script (the last answer stays); a ticked verification box when asked.
 class ScriptedPresenter : public MessageBoxPresenter {
@@ -80,29 +79,13 @@ class TestForm : public TQELQEForm {
 class DocumentTabsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xdg = new ScopedXdgHome;
-    qtApp();
-    engine = new FakeEngine;
-    suiteBoxes = new RecordingPresenter;
-    app = makeSettingsApplication().release();
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
-      state->engineModule = kFakeModule;
-      return 0;
-    });
-    window = new TestForm;
-    window->resize(900, 600);
-    destroySplashForm();
-    delete suiteBoxes;
-    suiteBoxes = nullptr;
-    app->engineState->startupFinished = 1;
+    started = new StartedWindow<TestForm>;
+    app = started->app.get();
+    window = started->window;
   }
   static void TearDownTestSuite() {
-    app->engineState->engineModule = nullptr;
-    delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
-    delete app;
-    delete engine;
-    delete xdg;
+    delete started;
+    started = nullptr;
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -153,9 +136,7 @@ class DocumentTabsTest : public ::testing::Test {
   int documents() const { return int(app->engineState->openDocuments->inarray); }
   QString shown() const { return window->StatusTextStatusBarLabel->text(); }
 
-  static inline ScopedXdgHome* xdg = nullptr;
-  static inline FakeEngine* engine = nullptr;
-  static inline RecordingPresenter* suiteBoxes = nullptr;
+  static inline StartedWindow<TestForm>* started = nullptr;
   static inline EditorApplication* app = nullptr;
   static inline TestForm* window = nullptr;
   TempDir dir;

@@ -1,0 +1,48 @@
+// The open and save dialogs over QFileDialog.
+#include "editor/filechooser.h"
+
+#include <QFileDialog>
+#include <QString>
+
+namespace {
+
+QString qstr(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+bool runDialog(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer, bool save) {
+  if (!dialog) return false;
+  const QFileDialog::Options options = dialog->options();
+  const QFileDialog::FileMode mode = dialog->fileMode();
+  const QFileDialog::AcceptMode acceptMode = dialog->acceptMode();
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : (setup.multiple ? QFileDialog::ExistingFiles : QFileDialog::AnyFile));
+  dialog->setWindowTitle(qstr(setup.title));
+  dialog->setDefaultSuffix(qstr(setup.defaultSuffix));
+  dialog->setNameFilters(setup.nameFilters);
+  if (setup.filterIndex >= 1 && setup.filterIndex <= setup.nameFilters.size())
+    dialog->selectNameFilter(setup.nameFilters.at(setup.filterIndex - 1));
+  if (!setup.folder.empty()) dialog->setDirectory(qstr(setup.folder));
+  dialog->selectFile(qstr(setup.fileName));
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (accepted) {
+    answer.files.clear();
+    for (const QString& file : dialog->selectedFiles()) answer.files.push_back(file.toStdU16String());
+    const int index = setup.nameFilters.indexOf(dialog->selectedNameFilter());
+    answer.filterIndex = index >= 0 ? index + 1 : setup.filterIndex;
+  }
+  dialog->setOptions(options);
+  dialog->setFileMode(mode);
+  dialog->setAcceptMode(acceptMode);
+  return accepted && !answer.files.empty();
+}
+
+}  // namespace
+
+bool FileChooser::chooseOpen(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer) {
+  return runDialog(dialog, setup, answer, false);
+}
+
+bool FileChooser::chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer) {
+  return runDialog(dialog, setup, answer, true);
+}
+
+std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget*) { return nullptr; }

@@ -1,0 +1,52 @@
+// The file dialogs of the open and save commands over QFileDialog, behind one class that tests
+// replace with scripted answers, and the seam of the file-encoding dialog.
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+class QWidget;
+
+// How a file dialog is shown.
+struct FileDialogSetup {
+  std::u16string title;
+  std::u16string folder;      // initial folder (empty: the dialog's own)
+  std::u16string fileName;    // proposed file name (empty: none)
+  QStringList nameFilters;
+  int filterIndex = 1;        // 1-based position in nameFilters
+  std::u16string defaultSuffix;
+  bool multiple = false;      // several files may be chosen (open dialogs)
+};
+
+// What the user chose.
+struct FileDialogAnswer {
+  std::vector<std::u16string> files;  // in the dialog's order
+  int filterIndex = 1;
+};
+
+// Shows the open and save dialogs; a subclass answers from a script in tests.
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+  // False when canceled. The dialog's options are restored afterwards.
+  virtual bool chooseOpen(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer);
+  virtual bool chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer);
+};
+
+// The file-encoding dialog: a file (or files) and the encoding to read or write them with.
+class EncodingChooser {
+ public:
+  virtual ~EncodingChooser() = default;
+  // Asks for the files to open and their code page (0: detect). The answer holds the chosen file
+  // list, never the edit's placeholder text. False when canceled.
+  virtual bool executeForOpen(const FileDialogSetup& setup, int codePage, FileDialogAnswer& answer,
+                              int& chosenCodePage) = 0;
+};
+
+// Creates the file-encoding dialog with its owner; null when it cannot be created, which is so
+// until the dialog exists (the commands that need it then do nothing).
+std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget* owner);

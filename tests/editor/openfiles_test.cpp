@@ -1,0 +1,198 @@
+// The Open command offscreen over a scripted file chooser and scripted boxes: several files open
+// with only the last selected, a typed name gets the default extension, a missing file is offered
+// for creation and opens unvalidated, the encoding dialog that cannot be created opens nothing.
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
+#include "editor/filechooser.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+// Answers boxes from a script (the last answer stays) and records them.
+class ScriptedPresenter : public MessageBoxPresenter {
+ public:
+  struct Box {
+    std::u16string content, caption, instruction;
+    unsigned type = 0;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+
+  ScriptedPresenter() { setMessageBoxPresenter(this); }
+  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
+              MessageBoxRequest*) override {
+    boxes.push_back({content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", type});
+    if (answers.empty()) return mb::kIdNo;
+    const int answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
+    return answer;
+  }
+};
+
+// Chooses the scripted files (nothing: canceled) and records how it was asked.
+class ScriptedChooser : public FileChooser {
+ public:
+  std::vector<std::u16string> files;
+  int filterIndex = 2;
+  std::vector<FileDialogSetup> asked;
+  bool chooseOpen(QFileDialog*, const FileDialogSetup& setup, FileDialogAnswer& answer) override {
+    asked.push_back(setup);
+    if (files.empty()) return false;
+    answer.files = files;
+    answer.filterIndex = filterIndex;
+    return true;
+  }
+};
+
+// The window recording the documents it validates.
+class TestForm : public TQELQEForm {
+ public:
+  std::vector<std::u16string> validated;
+  int ValidateIt(QObject*, fileinfoclass* document, int, int) override {
+    validated.push_back(document->filePath.toU16String());
+    return 0;
+  }
+};
+
+class OpenFilesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started = new StartedWindow<TestForm>;
+    app = started->app.get();
+    window = started->window;
+  }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  void SetUp() override {
+    window->CloseALLFiles(0x2 | 0x8);
+    window->validated.clear();
+    auto owned = std::make_unique<ScriptedChooser>();
+    chooser = owned.get();
+    window->fileChooser = std::move(owned);
+    appSettings()->Flags2V45 |= 0x2;  // validate on opening
+  }
+
+  std::u16string fixture(const std::string& name) {
+    const auto path = dir.path() / name;
+    writeFileBytes(path, "<p>x</p>");
+    return path.u16string();
+  }
+  // The documents of the first strip by their file paths, and the current one's.
+  std::vector<std::u16string> openPaths() {
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < window->tabCount(window->LMDTabControl1); ++i) {
+      const TabDocumentFacts facts = window->documentOfTab(window->LMDTabControl1, i);
+      if (facts.exists && facts.hasFile) paths.push_back(facts.path);
+    }
+    return paths;
+  }
+  std::u16string currentPath() {
+    fileinfoclass* document = window->getCurrentFileInfo();
+    return document ? document->filePath.toU16String() : std::u16string();
+  }
+
+  static inline StartedWindow<TestForm>* started = nullptr;
+  static inline EditorApplication* app = nullptr;
+  static inline TestForm* window = nullptr;
+  TempDir dir;
+  ScriptedPresenter presenter;
+  ScriptedChooser* chooser = nullptr;
+};
+
+TEST_F(OpenFilesTest, ThreeFilesOpenOnlyTheLastSelected) {
+  const std::u16string a = fixture("a.html"), b = fixture("b.css"), c = fixture("c.html");
+  chooser->files = {a, b, c};
+  appSettings()->LastOpenFileFolder.setString(u"/nowhere/");
+  window->FileOpenClick(window->FileOpen);
+
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  EXPECT_EQ(chooser->asked[0].title, u"Select File or Files to Open");
+  EXPECT_EQ(chooser->asked[0].folder, u"/nowhere/");
+  EXPECT_TRUE(chooser->asked[0].multiple);
+  EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b, c}));
+  EXPECT_EQ(currentPath(), c);
+  EXPECT_EQ(appSettings()->LastOpenFileFolder.toU16String(), dir.path().u16string());
+  EXPECT_EQ(window->openFilterIndex, 2);
+  EXPECT_TRUE(presenter.boxes.empty());
+
+  // Canceled: nothing more opens; the chosen filter is proposed next time.
+  chooser->files.clear();
+  window->FileOpenClick(window->FileOpen);
+  EXPECT_EQ(chooser->asked.back().filterIndex, 2);
+  EXPECT_EQ(openPaths().size(), 3u);
+}
+
+TEST_F(OpenFilesTest, TypedNameGetsTheDefaultExtension) {
+  const std::u16string page = fixture("page.html");
+  const std::u16string typed = (dir.path() / "page").u16string();
+  chooser->files = {typed};
+  window->openFiles(nullptr, nullptr, nullptr, -1, 0);
+  EXPECT_EQ(openPaths(), std::vector<std::u16string>{page});
+  EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST_F(OpenFilesTest, MissingFileOfferedForCreation) {
+  const std::u16string existing = fixture("old.html");
+  const std::u16string declined = (dir.path() / "no.html").u16string();
+  const std::u16string wanted = (dir.path() / "x\\new.html").u16string();
+  chooser->files = {existing, declined, wanted};
+  presenter.answers = {mb::kIdNo, mb::kIdYes};
+  window->openFiles(nullptr, nullptr, nullptr, -1, 0);
+
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  const auto& box = presenter.boxes[1];
+  EXPECT_EQ(box.caption, u"Orvane: Can't Open File");
+  EXPECT_EQ(box.instruction, u"Can't open file. Create it?");
+  EXPECT_EQ(box.type, 0x10024u);
+  // The backslash before n is doubled so that the name shows unbroken.
+  const std::u16string shownName = (dir.path() / "x\\\\new.html").u16string();
+  EXPECT_EQ(box.content, u"Cannot open the file \"" + shownName +
+                             u"\".\\n\\nThe file may not exist. Do you want to create this file?");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no.html"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "x\\new.html"));
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "x\\new.html"), 0u);
+  EXPECT_EQ(openPaths(), (std::vector<std::u16string>{existing, wanted}));
+  EXPECT_EQ(currentPath(), wanted);
+  // The existing file is validated on opening, the created one not.
+  EXPECT_EQ(window->validated, std::vector<std::u16string>{existing});
+}
+
+TEST_F(OpenFilesTest, RecentFileNameProposedAndEncodingDialogUnavailable) {
+  const std::u16string a = fixture("a.html");
+  chooser->files = {a};
+  window->openFiles(nullptr, nullptr, a.c_str(), 0, 0);
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  EXPECT_EQ(chooser->asked[0].fileName, a);
+  EXPECT_EQ(chooser->asked[0].folder, dir.path().u16string() + u"/");
+
+  // The file-encoding dialog cannot be created yet: the encoding commands open nothing.
+  window->CloseALLFiles(0x2 | 0x8);
+  window->FileOpenClick(window->FileOpenWithEncoding);
+  window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
+  EXPECT_EQ(chooser->asked.size(), 1u);
+  EXPECT_TRUE(openPaths().empty());
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,53 @@
+// A started main window over the fake engine, for offscreen tests of its commands: a temporary
+// home, the settings application, the window built with the fake engine module, start-up done.
+#pragma once
+
+#include <memory>
+
+#include "app/editorapplication.h"
+#include "app/messagebox.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "editor/mainwindow.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+
+template <class Form>
+class StartedWindow {
+ public:
+  StartedWindow() {
+    xdg = std::make_unique<ScopedXdgHome>();
+    qtApp();
+    engine = std::make_unique<FakeEngine>();
+    auto startBoxes = std::make_unique<RecordingPresenter>();
+    app = makeSettingsApplication();
+    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+      state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+      return 0;
+    });
+    window = new Form;
+    window->resize(900, 600);
+    destroySplashForm();
+    app->engineState->startupFinished = 1;
+  }
+  ~StartedWindow() {
+    app->engineState->engineModule = nullptr;
+    delete window;
+    TQELQEForm::setEngineLoaderForTesting({});
+    app.reset();
+    engine.reset();
+    xdg.reset();
+  }
+  StartedWindow(const StartedWindow&) = delete;
+  StartedWindow& operator=(const StartedWindow&) = delete;
+
+  std::unique_ptr<ScopedXdgHome> xdg;
+  std::unique_ptr<FakeEngine> engine;
+  std::unique_ptr<EditorApplication> app;
+  Form* window = nullptr;
+};
+
+}  // namespace orvane::test
