@@ -274,11 +274,7 @@ int convertDocumentForSave(intptr_t owner, EditDocument* document, const char16_
   if (job.handle() < 0) return -1;
   const int32_t h = job.handle();
   if (engineSetInteger(h, qel::kJobKind, tool) < 0) return -2;
-  if (QEL.QELSetInteger) QEL.QELSetInteger(h, qel::kJobStartLines, 0);
-  if (QEL.QELSetStringW && document) {
-    const int count = document->linesCount();
-    for (int i = 0; i < count; ++i) QEL.QELSetStringW(h, qel::kJobLine, document->lineText(i).c_str());
-  }
+  sendDocumentLinesToEngine(document, h, nullptr);
   if (name) engineSetStringW(h, qel::kJobName, name);
 
   HandleGuard result(runJob(owner, h));
