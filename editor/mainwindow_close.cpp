@@ -104,7 +104,7 @@ int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned fl
   // Steps 10 to 12.
   if (!(flags & (0x4 | 0x1000))) setStatusBarText(status.c_str(), 4);
   if (!(flags & 0x40)) UpdateTabControls();
-  IdleTaskHost::updateInterface(0x10);
+  updateInterface(0x10);
   return result;
 }
 

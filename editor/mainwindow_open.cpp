@@ -426,7 +426,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     }
   }
   // Step 17.
-  IdleTaskHost::updateInterface(0x10);
+  updateInterface(0x10);
   // Step 18.
   if (!(request->flags & 0xC0)) {
     EditorSettings* settings = appSettings();
