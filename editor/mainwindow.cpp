@@ -369,6 +369,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   });
   buildHelpMenuItems();
   buildPathMenuItems();
+  buildInserterMenuItems();
 }
 
 void TQELQEForm::buildEditorArea() {

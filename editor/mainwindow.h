@@ -561,6 +561,30 @@ class TQELQEForm : public QMainWindow,
  protected:
   void buildPathMenuItems();
 
+  // ---- Text inserter commands (mainwindow_inserters.cpp) ----
+ public:
+  // Flags 1: open the inserter's configuration file in a new tab; 2: rebuild its toolbar from the
+  // file; 0x10: hide it and clear its bit. Nothing without the inserter or while shutting down. 0.
+  int openOrReloadInserter(int32_t id, int flags);
+  void ViewTagInserterClick();
+  void ViewCSSInserterClick();
+  void ViewPHPInserterClick();
+  void ViewUserInserterClick();
+  void ViewJavaScriptInserterClick();
+  void ViewInsertersAllClick();
+  void ViewInsertersNoneClick();
+  void ViewInsertersPopup();
+  // The Options > Edit Configuration Files > Inserters items: edit (flags 1) or reload (flags 2).
+  void insertersOptionClick(int32_t id, int flags);
+  QMenu* ViewInserters = nullptr;
+  QMenu* OptionsInserters = nullptr;
+
+ protected:
+  // The inserter items of the View and Options menus; installs the window as the inserters' host.
+  void buildInserterMenuItems();
+  class InserterSide;
+  std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
+
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;

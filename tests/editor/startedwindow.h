@@ -18,12 +18,13 @@ namespace orvane::test {
 template <class Form>
 class StartedWindow {
  public:
-  StartedWindow() {
+  // inserter: the factory of the engine state's inserters (none: their slots stay empty).
+  explicit StartedWindow(std::function<AppOwned*(const InserterEntry&)> inserter = {}) {
     xdg = std::make_unique<ScopedXdgHome>();
     qtApp();
     engine = std::make_unique<FakeEngine>();
     auto startBoxes = std::make_unique<RecordingPresenter>();
-    app = makeSettingsApplication();
+    app = makeSettingsApplication(std::move(inserter));
     TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
       state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
       return 0;

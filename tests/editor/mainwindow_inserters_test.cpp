@@ -1,0 +1,185 @@
+// The inserter commands of the main window offscreen over the program's five inserters, each on a
+// small configuration file: the View items flip their bits and build or hide the toolbars, All and
+// None, the check marks of the pop-up, the Reload and Edit items, and a toolbar's close button.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QToolBar>
+
+#include <string>
+
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
+#include "document/fileinfoclass.h"
+#include "document/insertermenus.h"
+#include "document/inserters.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr const char* kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<qeltaginserterconfiguration>
+<tag menu="M" caption="one" inserttext="1"/>
+<tag menu="M" caption="two" inserttext="2"/>
+</qeltaginserterconfiguration>)";
+
+constexpr uint32_t kAll = 0x7003;
+constexpr int32_t kIds[] = {1, 2, 0x1000, 0x2000, 0x4000};
+
+class InserterCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started = new StartedWindow<TQELQEForm>([](const InserterEntry& entry) -> AppOwned* {
+      return new inserterclass(entry);
+    });
+  }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  void SetUp() override {
+    window()->CloseALLFiles(0x2 | 0x8);
+    settings()->TextInserterFlags = 0;
+    state()->editorJobHandle.store(3);
+    state()->startupFinished = 1;
+    for (int32_t id : kIds) {
+      inserterclass* inserter = findInserterById(state()->inserters, id, 1);
+      ASSERT_NE(inserter, nullptr);
+      // Each test starts without toolbars, on a file of its own.
+      inserter->Update2(4);
+      const auto path = dir.path() / ("cfg" + std::to_string(id) + ".txt");
+      writeFileBytes(path, kConfig);
+      inserter->configFile.setString(path.u16string().c_str());
+    }
+    flushDeletes();
+  }
+
+  static TQELQEForm* window() { return started->window; }
+  static volatileclass* state() { return started->app->engineState; }
+  static EditorSettings* settings() { return appSettings(); }
+  static inserterclass* inserter(int32_t id) { return findInserterById(state()->inserters, id, 1); }
+  static QAction* item(const char* name) {
+    QAction* action = window()->findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+  }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static bool shown(int32_t id) { return inserter(id)->toolbar && !inserter(id)->toolbar->isHidden(); }
+  // The five View items' check marks after the submenu's pop-up, in id order.
+  static std::vector<bool> checks() {
+    window()->ViewInsertersPopup();
+    std::vector<bool> marks;
+    for (const char* name : {"ViewTagInserter", "ViewCSSInserter", "ViewPHPInserter", "ViewUserInserter",
+                             "ViewJavaScriptInserter"})
+      marks.push_back(item(name)->isChecked());
+    return marks;
+  }
+
+  static inline StartedWindow<TQELQEForm>* started = nullptr;
+  TempDir dir;
+};
+
+TEST_F(InserterCommandsTest, AllThenNoneSetTheBitsTheToolbarsAndTheChecks) {
+  ASSERT_NE(window()->ViewInserters, nullptr);
+  EXPECT_EQ(item("ViewTagInserter")->text(), "&HTML");
+  EXPECT_EQ(item("ViewCSSInserter")->toolTip(), "The CSS property/value inserter.");
+  EXPECT_EQ(item("ViewInsertersAll")->toolTip(), "View all inserters.");
+
+  item("ViewInsertersAll")->trigger();
+  EXPECT_EQ(settings()->TextInserterFlags, kAll);
+  for (int32_t id : kIds) EXPECT_TRUE(shown(id)) << id;
+  EXPECT_EQ(checks(), std::vector<bool>(5, true));
+
+  settings()->TextInserterFlags |= 0x100;  // bits of no inserter stay as they are
+  item("ViewInsertersNone")->trigger();
+  EXPECT_EQ(settings()->TextInserterFlags, 0x100u);
+  for (int32_t id : kIds) {
+    ASSERT_TRUE(inserter(id)->toolbar) << id;  // hidden, kept
+    EXPECT_TRUE(inserter(id)->toolbar->isHidden()) << id;
+  }
+  EXPECT_EQ(checks(), std::vector<bool>(5, false));
+}
+
+TEST_F(InserterCommandsTest, EachViewItemFlipsItsOwnInserter) {
+  const struct {
+    const char* name;
+    int32_t id;
+    int slot;
+  } rows[] = {{"ViewTagInserter", 1, 0},
+              {"ViewCSSInserter", 2, 1},
+              {"ViewPHPInserter", 0x1000, 2},
+              {"ViewUserInserter", 0x2000, 3},
+              {"ViewJavaScriptInserter", 0x4000, 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    item(row.name)->trigger();
+    EXPECT_EQ(settings()->TextInserterFlags, uint32_t(row.id));
+    EXPECT_TRUE(shown(row.id));
+    std::vector<bool> expected(5, false);
+    expected[row.slot] = true;
+    EXPECT_EQ(checks(), expected);
+    item(row.name)->trigger();
+    EXPECT_EQ(settings()->TextInserterFlags, 0u);
+    EXPECT_FALSE(shown(row.id));
+  }
+  // The User item's handler is reachable on its own too.
+  window()->ViewUserInserterClick();
+  EXPECT_EQ(settings()->TextInserterFlags, 0x2000u);
+}
+
+TEST_F(InserterCommandsTest, ReloadRebuildsAShownToolbarAndRemovesAHiddenOne) {
+  item("ViewInsertersAll")->trigger();
+  ASSERT_TRUE(inserter(2)->toolbar);
+  const qsizetype menusBefore = inserter(2)->toolbar->actions().size();
+  // A changed file is read again.
+  writeFileBytes(dir.path() / "cfg2.txt", R"(<qeltaginserterconfiguration>
+<tag menu="M" caption="one" inserttext="1"/><tag menu="Other" caption="x" inserttext="x"/>
+</qeltaginserterconfiguration>)");
+  item("OptionsCSSInserterReload")->trigger();
+  flushDeletes();
+  ASSERT_TRUE(inserter(2)->toolbar);
+  EXPECT_TRUE(shown(2));
+  EXPECT_EQ(inserter(2)->toolbar->actions().size(), menusBefore + 1);  // the new menu "Other"
+
+  // With its bit clear the toolbar goes and does not come back.
+  settings()->TextInserterFlags &= ~0x1000u;
+  item("OptionsPHPInserterReload")->trigger();
+  flushDeletes();
+  EXPECT_FALSE(inserter(0x1000)->toolbar);
+  EXPECT_TRUE(shown(1));
+}
+
+TEST_F(InserterCommandsTest, CloseButtonClearsTheBitAndTheCheck) {
+  item("ViewInsertersAll")->trigger();
+  ASSERT_NE(inserterHost(), nullptr);
+  inserterToolbarClose(inserter(0x4000)->toolbar);
+  EXPECT_EQ(settings()->TextInserterFlags, kAll & ~0x4000u);
+  EXPECT_FALSE(shown(0x4000));
+  EXPECT_EQ(checks(), (std::vector<bool>{true, true, true, true, false}));
+}
+
+TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
+  item("OptionsUserInserterEdit")->trigger();
+  fileinfoclass* document = window()->getCurrentFileInfo();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->filePath.toU16String(), inserter(0x2000)->configFile.toU16String());
+
+  // Before the start-up has finished, and for an id of no inserter, nothing happens.
+  window()->CloseALLFiles(0x2 | 0x8);
+  state()->startupFinished = 0;
+  item("OptionsTagInserterEdit")->trigger();
+  item("ViewInsertersAll")->trigger();
+  EXPECT_EQ(window()->getCurrentFileInfo(), nullptr);
+  EXPECT_EQ(settings()->TextInserterFlags, 0u);
+  state()->startupFinished = 1;
+  EXPECT_EQ(window()->openOrReloadInserter(0x8, 1), 0);
+  EXPECT_EQ(window()->getCurrentFileInfo(), nullptr);
+}
+
+}  // namespace
+}  // namespace orvane::test
