@@ -150,8 +150,10 @@ std::u16string editGetLineText(QObject* control, int line) {
   if (!view) fail(u"2017010905");
   EditDocument* document = view->editDocument();
   if (!document) return {};
-  if (line < 0 || line >= document->linesCount())
-    throw Exception(u"line index out of range (" + decimalText(line) + u")");
+  const int lines = document->linesCount();
+  // An empty document counts no lines, yet its caret stands on line 0, which is empty.
+  if (line == 0 && lines == 0) return {};
+  if (line < 0 || line >= lines) throw Exception(u"line index out of range (" + decimalText(line) + u")");
   return document->lineText(line);
 }
 

@@ -33,6 +33,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/panesetup.h"
+#include "editor/tabinfoclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -100,18 +101,20 @@ class IdleTest : public ::testing::Test {
     window->idlePass();
     ASSERT_TRUE(state->startupFinished.load());
   }
-  // An open document with the text, in both tab strips; the first one opened is current.
+  // An open document with the text, its tab added to both tab strips through the tab list; the
+  // first one opened is current. (After the start-up the empty placeholder document is first.)
   fileinfoclass* openDocument(const std::u16string& text, const std::u16string& path = u"") {
     auto* document = new fileinfoclass(window->LMDTabControl1);
-    document->editDocument = new EditDocument;
     document->editDocument->setText(text);
     if (!path.empty()) document->filePath.setString(path.c_str());
     state->openDocuments->add(document);
-    for (DocumentTabBar* tabs : {window->LMDTabControl1, window->LMDTabControl2}) {
-      const int index = tabs->addTab(QStringLiteral("doc"));
-      setFileInfoOfTab(tabs, index, document);
-    }
+    EXPECT_EQ(tabinfoclass::AddNewTabNew(state->tabSets, state->openDocuments, document), 0);
     return document;
+  }
+  // The placeholder the start-up opens in the empty tab strips, or null.
+  fileinfoclass* placeholder() {
+    fileinfoclass* first = getFileInfoOfTab(window->LMDTabControl1, 0);
+    return first && (first->flags & fileinfoclass::kPlaceholder) ? first : nullptr;
   }
   bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
   // A pass after the queued commands (activation and the start-up post some) have run.
@@ -192,11 +195,9 @@ TEST_F(IdleTest, CloseRequestClosesAtAnyPassAndADeclinedOneNoLonger) {
   EXPECT_TRUE(window->isVisible());
 }
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_APassThatTookCommandsDoesNoEnablingTheNextDoes) {
+TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   startUp();
-  openDocument(u"some text");
-  window->LMDEdit1->setEditDocument(getFileInfoOfTab(window->LMDTabControl1, 0)->editDocument);
+  window->LMDEdit1->setEditDocument(openDocument(u"some text")->editDocument);
   window->LMDEdit1->setFocus();
   ASSERT_EQ(window->focusWidget(), window->LMDEdit1);
   window->commandItem("FilePrint")->setEnabled(false);
@@ -208,12 +209,10 @@ TEST_F(IdleTest, DISABLED_APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   EXPECT_TRUE(enabled("FilePrint"));
 }
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_ABusyQueueLockLetsThePassGoOn) {
+TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   // Past the start-up stages, which post commands of their own.
   for (int i = 0; i < 10; ++i) window->idlePass();
-  openDocument(u"some text");
-  window->LMDEdit1->setEditDocument(getFileInfoOfTab(window->LMDTabControl1, 0)->editDocument);
+  window->LMDEdit1->setEditDocument(openDocument(u"some text")->editDocument);
   window->LMDEdit1->setFocus();
   window->commandItem("FilePrint")->setEnabled(false);
   volatileclass::postCommand(state, u"-CheckForFileTimeChange", 0);
@@ -235,14 +234,16 @@ TEST_F(IdleTest, DISABLED_ABusyQueueLockLetsThePassGoOn) {
   EXPECT_TRUE(enabled("FilePrint"));
 }
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_AnIdleWindowRunsNoMorePasses) {
+TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   auto settle = [](int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   };
+  // The dynamic help's timer ticks every second and each tick wakes a pass: off here.
+  settings->Flags5 &= ~EditorSettings::kDynamicHelp;
   // The start-up stages run on their own.
   for (int i = 0; i < 200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  ASSERT_FALSE(window->dynamicHelpTimerEnabled());
   EXPECT_GE(window->idleTasks->idlePassCount, 10u);
   settle(300);
   const uint64_t passes = window->idleTimerPasses;
@@ -504,8 +505,7 @@ TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
 
 // ---- Status panels and result counts ----
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_StatusPanelsNothingBeforeStartUpThenCachedStates) {
+TEST_F(IdleTest, StatusPanelsNothingBeforeStartUpThenCachedStates) {
   QLabel* label = window->DocModifiedStatusBarLabel;
   label->setText(QStringLiteral("before"));
   window->updateDocumentStatusPanels(0x1, false, false);
@@ -522,6 +522,10 @@ TEST_F(IdleTest, DISABLED_StatusPanelsNothingBeforeStartUpThenCachedStates) {
   window->updateDocumentStatusPanels(0x4, true, false);
   EXPECT_EQ(label->text(), QStringLiteral("UNCHANGED"));
   // 0x40 on an empty strip clears.
+  ASSERT_NE(placeholder(), nullptr);
+  tabinfoclass::DeleteTab(state->tabSets, placeholder(), state->openDocuments,
+                          tabinfoclass::kDestroyDocument | tabinfoclass::kSelectNothing);
+  ASSERT_EQ(window->LMDTabControl1->count(), 0);
   window->updateDocumentStatusPanels(0x40, false, false);
   EXPECT_EQ(label->text(), QString());
   window->LMDEdit1->setOverwriteMode(true);
@@ -566,14 +570,14 @@ TEST_F(IdleTest, FindOpenDocumentByPathComparesPaths) {
   EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(u""), nullptr), nullptr);
 }
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_ManyDocumentsAdviseOnceAndShowThePaneOnce) {
+TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   startUp();
   settings->MaxDocsWithMultilineTabs = 20;
   settings->Flags5 |= EditorSettings::kMultiLineTabs;
   settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
   window->updateOpenDocumentsPanel();
-  for (int i = 0; i < 21; ++i) state->openDocuments->add(new fileinfoclass(nullptr));
+  // With the start-up's placeholder, 21 documents.
+  while (state->openDocuments->inarray < 21) state->openDocuments->add(new fileinfoclass(nullptr));
   window->adviseManyOpenDocuments();
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_EQ(tips[0].bit, 0x20000000u);
@@ -582,7 +586,7 @@ TEST_F(IdleTest, DISABLED_ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   window->adviseManyOpenDocuments();
   EXPECT_EQ(tips.size(), 1u);
   EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
-  for (int i = 0; i < 30; ++i) state->openDocuments->add(new fileinfoclass(nullptr));
+  while (state->openDocuments->inarray < 51) state->openDocuments->add(new fileinfoclass(nullptr));
   window->adviseManyOpenDocuments();
   EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
   window->ViewOpenDocumentsClick();  // hidden by hand
@@ -593,9 +597,10 @@ TEST_F(IdleTest, DISABLED_ManyDocumentsAdviseOnceAndShowThePaneOnce) {
 
 // ---- Caret status and the Message Window's width ----
 
-// Waits for the idle pass to be reconciled with the document tabs' own tab handling.
-TEST_F(IdleTest, DISABLED_CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
+TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
   startUp();
+  // The start-up's placeholder showed its caret at this tick: half a second later.
+  now += 500;
   fileinfoclass* document = openDocument(u"one\ntwo\nthree");
   window->LMDEdit1->setEditDocument(document->editDocument);
   window->LMDEdit1->setCursorOffset(5);
