@@ -116,7 +116,7 @@ class PagesForm : public MainFormServices {
   int linkCommandUpdates = 0;
 };
 
-struct LinkSpec {
+struct LinkRowFacts {
   int8_t status = EditorLinkStore::kGood;
   bool written = true;  // has a link-text object
   const char16_t* statusText = u"200 OK";
@@ -128,25 +128,25 @@ struct LinkSpec {
 
 // Gives the document a canned link list read from its result; the links are local, so that the
 // refresh from the checker leaves them as they are.
-inline void giveLinks(fileinfoclass& document, const std::vector<LinkSpec>& specs) {
+inline void giveLinks(fileinfoclass& document, const std::vector<LinkRowFacts>& rowFacts) {
   resetLinkEntryList(document.linkList, document.linkLists);
   int n = 0;
-  for (const LinkSpec& spec : specs) {
+  for (const LinkRowFacts& facts : rowFacts) {
     ++n;
     auto* location = new EditorLinkLocation();
     auto* link = new EditorLinkStore(u"https://site.example/page" + QString::number(n).toStdU16String(),
                                      document.linkLists.get());
     location->link = link;
     link->isLocal = true;
-    link->status = spec.status;
-    if (spec.written) link->asWritten = std::make_unique<StrStoreW>(u"page" + QString::number(n).toStdU16String());
-    link->statusText = spec.statusText
-                           ? document.linkLists->pooledText(LinkListsRecord::linkStatusPool, spec.statusText)
+    link->status = facts.status;
+    if (facts.written) link->asWritten = std::make_unique<StrStoreW>(u"page" + QString::number(n).toStdU16String());
+    link->statusText = facts.statusText
+                           ? document.linkLists->pooledText(LinkListsRecord::linkStatusPool, facts.statusText)
                            : nullptr;
-    link->typeText = spec.type ? document.linkLists->pooledText(LinkListsRecord::linkTypePool, spec.type) : nullptr;
-    link->byteCount = spec.bytes;
-    if (spec.contentType) link->contentType = std::make_unique<StrStoreW>(std::u16string(spec.contentType));
-    if (spec.comment) link->comments = std::make_unique<StrStoreW>(std::u16string(spec.comment));
+    link->typeText = facts.type ? document.linkLists->pooledText(LinkListsRecord::linkTypePool, facts.type) : nullptr;
+    link->byteCount = facts.bytes;
+    if (facts.contentType) link->contentType = std::make_unique<StrStoreW>(std::u16string(facts.contentType));
+    if (facts.comment) link->comments = std::make_unique<StrStoreW>(std::u16string(facts.comment));
     document.linkList->items.add(location);
   }
   document.linkList->newCounts(1);

@@ -38,7 +38,7 @@
 namespace {
 
 using orvane::test::FakeEngine;
-using orvane::test::LinkSpec;
+using orvane::test::LinkRowFacts;
 using orvane::test::PagesForm;
 using orvane::test::giveLinks;
 
@@ -58,10 +58,10 @@ class ScriptedReader : public DocumentMessageReader {
   std::vector<int> reads;
 };
 
-std::vector<LinkSpec> manyLinks(int n, int8_t status) {
-  LinkSpec spec;
-  spec.status = status;
-  return std::vector<LinkSpec>(size_t(n), spec);
+std::vector<LinkRowFacts> manyLinks(int n, int8_t status) {
+  LinkRowFacts facts;
+  facts.status = status;
+  return std::vector<LinkRowFacts>(size_t(n), facts);
 }
 
 std::vector<std::string> rowTexts(QTreeWidgetItem* row) {
@@ -130,7 +130,7 @@ TEST_F(ResultPagesTest, AnUnvalidatedDocumentShowsTheHintInTheListsPlace) {
 
   // Once validated, the list comes back and the panel goes.
   document->resultHandle = 4;
-  giveLinks(*document, {LinkSpec{}});
+  giveLinks(*document, {LinkRowFacts{}});
   EXPECT_EQ(document->updateLinksResults(0), 0);
   EXPECT_FALSE(form.links->isHidden());
   EXPECT_TRUE(form.panel->isHidden());
@@ -138,22 +138,22 @@ TEST_F(ResultPagesTest, AnUnvalidatedDocumentShowsTheHintInTheListsPlace) {
 
 TEST_F(ResultPagesTest, RowsShowEveryCellAsPlainTextWithGapsInOrderAndImagesByState) {
   document->resultHandle = 4;
-  LinkSpec good;
+  LinkRowFacts good;
   good.bytes = 1234;
   good.contentType = u"text/html; charset=utf-8";
-  LinkSpec unwritten;
+  LinkRowFacts unwritten;
   unwritten.written = false;
-  LinkSpec bad;
+  LinkRowFacts bad;
   bad.status = EditorLinkStore::kBad;
   bad.statusText = nullptr;
   bad.type = nullptr;
   bad.comment = u"<b>Not found</b>";
-  LinkSpec warning;
+  LinkRowFacts warning;
   warning.status = EditorLinkStore::kWarning;
   warning.statusText = u"";
-  LinkSpec unknown;
+  LinkRowFacts unknown;
   unknown.status = -1;
-  LinkSpec unchecked;
+  LinkRowFacts unchecked;
   unchecked.status = EditorLinkStore::kNotChecked;
   giveLinks(*document, {good, unwritten, bad, warning, unknown, unchecked});
   document->linkLists->pooledText(LinkListsRecord::linkStatusPool, u"");
@@ -226,14 +226,14 @@ TEST_F(ResultPagesTest, ThresholdsForTheHourglassTheBadLinksOnlyModeTipsAndClear
     form.status.clear();
     documentSettingsWithoutRecord().Flags4 = c.badOnlySetting ? 0x40000 : 0;
     documentSettingsWithoutRecord().TipFlags = c.tipBit ? 0x10000 : 0;
-    std::vector<LinkSpec> specs = manyLinks(c.links - 3, EditorLinkStore::kGood);
+    std::vector<LinkRowFacts> rowFacts = manyLinks(c.links - 3, EditorLinkStore::kGood);
     for (int8_t status : {EditorLinkStore::kBad, EditorLinkStore::kWarning, int8_t(-1)}) {
-      LinkSpec spec;
-      spec.status = status;
-      specs.push_back(spec);
+      LinkRowFacts facts;
+      facts.status = status;
+      rowFacts.push_back(facts);
     }
-    specs[0].status = EditorLinkStore::kNotChecked;
-    giveLinks(*document, specs);
+    rowFacts[0].status = EditorLinkStore::kNotChecked;
+    giveLinks(*document, rowFacts);
     ASSERT_EQ(document->updateLinksResults(2), 0);
     EXPECT_EQ(reader.cursorWhileReading, c.cursorWhileReading);
     EXPECT_EQ(getScreenCursor(), crDefault);
@@ -263,7 +263,7 @@ TEST_F(ResultPagesTest, ThresholdsForTheHourglassTheBadLinksOnlyModeTipsAndClear
     form.links->clear();
     for (int i = 0; i < rows; ++i) new QTreeWidgetItem(form.links);
     form.status.clear();
-    giveLinks(*document, {LinkSpec{}});
+    giveLinks(*document, {LinkRowFacts{}});
     ASSERT_EQ(document->updateLinksResults(2), 0);
     ASSERT_EQ(form.status.size(), rows == 1000 ? 1u : 2u);
     if (rows == 1001) {
@@ -277,7 +277,7 @@ TEST_F(ResultPagesTest, ThresholdsForTheHourglassTheBadLinksOnlyModeTipsAndClear
 
 TEST_F(ResultPagesTest, AFailedReadAndAMissingLinkEndTheUpdate) {
   document->resultHandle = 4;
-  giveLinks(*document, {LinkSpec{}, LinkSpec{}});
+  giveLinks(*document, {LinkRowFacts{}, LinkRowFacts{}});
   ASSERT_EQ(document->updateLinksResults(0), 0);
   form.status.clear();
 
@@ -290,7 +290,7 @@ TEST_F(ResultPagesTest, AFailedReadAndAMissingLinkEndTheUpdate) {
   EXPECT_EQ(getScreenCursor(), crDefault);
 
   reader.answer = 0;
-  giveLinks(*document, {LinkSpec{}, LinkSpec{}, LinkSpec{}});
+  giveLinks(*document, {LinkRowFacts{}, LinkRowFacts{}, LinkRowFacts{}});
   (*document->linkList->counts)[kLinkCountsValid] = 1;  // counted already: no refresh walks the list first
   delete document->linkList->items.items[1]->link;
   document->linkList->items.items[1]->link = nullptr;
@@ -323,13 +323,13 @@ TEST_F(ResultPagesTest, TheSummaryTable) {
   };
   document->resultHandle = 4;
   for (const Case& c : cases) {
-    std::vector<LinkSpec> specs;
+    std::vector<LinkRowFacts> rowFacts;
     for (int8_t s : c.statuses) {
-      LinkSpec spec;
-      spec.status = s;
-      specs.push_back(spec);
+      LinkRowFacts facts;
+      facts.status = s;
+      rowFacts.push_back(facts);
     }
-    giveLinks(*document, specs);
+    giveLinks(*document, rowFacts);
     renewEngine();
     engine->answer("QELGetInteger3EZ", qel::kEngCheckerBusy, c.busy);
     fileinfoclass::updateLinkArray(document->linkList.get(), 1);
