@@ -91,6 +91,8 @@ class EditorApplication {
 
 // The one application object; null before the entry builds it and after shutdown.
 extern EditorApplication* editorApplication;
+// The application's engine state, or null without an application.
+inline volatileclass* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
 
 // The application object's registry accessor (without one: a new accessor kept in own), reset to
 // HKEY_CURRENT_USER without the mirror and with its keys closed.

@@ -27,6 +27,20 @@ void reportEngineFailure(int bits, int32_t handle);
 
 int32_t engineFreeHandle(int32_t handle, int32_t mode);
 int32_t engineFreeHandleAndReset(int32_t& handle, int32_t mode);
+
+// Frees an engine handle when the scope is left, whichever way (release frees it earlier).
+class EngineHandleGuard {
+ public:
+  explicit EngineHandleGuard(int32_t handle) : handle_(handle) {}
+  ~EngineHandleGuard() { release(); }
+  EngineHandleGuard(const EngineHandleGuard&) = delete;
+  EngineHandleGuard& operator=(const EngineHandleGuard&) = delete;
+  void release() { engineFreeHandleAndReset(handle_, 0); }
+  int32_t handle() const { return handle_; }
+
+ private:
+  int32_t handle_;
+};
 int32_t engineGetFlag(int32_t handle, int32_t set, uint32_t mask);
 int32_t engineGetNewHandle(int32_t kind);
 int32_t engineRunJob(QWidget* owner, int32_t configuration, int32_t handle, int32_t extra);

@@ -20,13 +20,8 @@ namespace {
 std::atomic<DragDropWindows*> gDragDrop{nullptr};
 QPointer<QDialog> gDragDropToolForm;
 
-volatileclass* engineState() {
-  EditorApplication* app = editorApplication;
-  return app ? app->engineState : nullptr;
-}
-
 bool shuttingDown() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return !state || state->shuttingDown.load() != 0;
 }
 
@@ -53,7 +48,7 @@ QWidget* ownerWindowByFlags(int flags) {
 }
 
 int32_t editorJobHandle() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return state ? volatileclass::editorJobHandleOrNew(state) : -1;
 }
 
@@ -134,7 +129,7 @@ int showDragDropToolDialog(QObject*, int flags) {
   // for the Batch Wizard's dialog, which the application owns (as it does when no window exists).
   QWidget* parentWindow = ownerWindowByFlags(flags);
   QWidget* owner = (flags & 0x1) ? nullptr : parentWindow;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (state) state->nextDialogParent = parentWindow;
   DragDropWindows* windows = gDragDrop;
   QDialog* dialog = windows ? windows->createDragDropToolForm(owner) : nullptr;
@@ -234,7 +229,7 @@ void ShowBatchWizard(QObject* sender, uint8_t flags) {
   QWidget* window = wizard->windowWidget();
   if (flags & 0x3) wizard->setWindowFlagBits(BatchWizardState::kNoEmptyListPrompt);
   wizard->restoreFormWindow(true);
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (justCreated && state && state->hasStateFlags(volatileclass::kStartedMinimized))
     window->setWindowState(window->windowState() | Qt::WindowMinimized);
   else

@@ -15,7 +15,7 @@ inline constexpr const char16_t* kAskQuestionPage = u"https://orvane.example/con
 inline constexpr const char16_t* kOnlineHelpPage = u"https://orvane.example/help/v18/";
 inline constexpr const char16_t* kSupportPage = u"https://orvane.example/support";
 inline constexpr const char16_t* kWhatsNewPage = u"https://orvane.example/whatsnew";
-// Public pages of the specifications and accessibility guidelines the Help menu links to.
+// Public pages of the web standards and accessibility guidelines the Help menu links to.
 inline constexpr const char16_t* kHtml5SpecPage = u"https://www.w3.org/TR/html5/";
 inline constexpr const char16_t* kCssHomePage = u"https://www.w3.org/Style/CSS/";
 inline constexpr const char16_t* kXhtml11SpecPage = u"https://www.w3.org/TR/xhtml11/";

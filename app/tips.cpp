@@ -34,11 +34,6 @@ StrStoreExW& tipFormPosition() {
   return settings ? settings->TipFormPosition : withoutSettings;
 }
 
-volatileclass* engineState() {
-  EditorApplication* app = editorApplication;
-  return app ? app->engineState : nullptr;
-}
-
 // "TIPS", written bottom to top.
 class TurnedLabel : public QLabel {
  public:
@@ -281,7 +276,7 @@ void destroyTipWindow() {
 }
 
 bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags, uint32_t tipBit, int flags) {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   const bool started = state && state->startupFinished.load() != 0;
   if (!isDidYouKnowTipDue(flags, started, tipFlags, tipBit)) return false;
   destroyTipWindow();
@@ -320,7 +315,7 @@ bool showStartupTip(int flags) {
   }
   EditorSettings* settings = appSettings();
   const uint32_t tipFlags = settings ? settings->TipFlags : 0x3FFFFFFF;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
   destroyTipWindow();
   MainWindowServices* window = mainWindowServices();

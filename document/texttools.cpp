@@ -37,31 +37,13 @@ TextToolDocumentSwap& documentSwap() {
   return swap;
 }
 
-volatileclass* engineState() {
-  EditorApplication* app = editorApplication;
-  return app ? app->engineState : nullptr;
-}
-
-// Frees a job or result handle when the tool leaves, whichever way.
-class HandleGuard {
- public:
-  explicit HandleGuard(int32_t handle) : handle_(handle) {}
-  ~HandleGuard() { engineFreeHandleAndReset(handle_, 0); }
-  HandleGuard(const HandleGuard&) = delete;
-  HandleGuard& operator=(const HandleGuard&) = delete;
-  int32_t handle() const { return handle_; }
-
- private:
-  int32_t handle_;
-};
-
 QWidget* ownerWidget(intptr_t owner) {
   if (!owner) owner = mainFormServices()->ownerWindow();
   return reinterpret_cast<QWidget*>(owner);
 }
 
 int32_t runJob(intptr_t owner, int32_t job) {
-  return engineRunJob(ownerWidget(owner), volatileclass::editorJobHandleOrNew(engineState()), job, 0);
+  return engineRunJob(ownerWidget(owner), volatileclass::editorJobHandleOrNew(appEngineState()), job, 0);
 }
 
 // A flag of a result read as 0 or 1; a refused read (reported) answers refused.
@@ -74,7 +56,7 @@ int resultFlag(int32_t result, int32_t set, uint32_t mask, int refused) {
 // The default swap: the open-documents list and the old document's tabs hold the new document,
 // and the active view that showed the old text shows the new one.
 void swapDocuments(fileinfoclass* replacement, fileinfoclass* old) {
-  if (volatileclass* state = engineState(); state && state->openDocuments) {
+  if (volatileclass* state = appEngineState(); state && state->openDocuments) {
     AppOwnedList* list = state->openDocuments;
     for (uint32_t i = 0; i < list->inarray; ++i)
       if (list->items[i] == old) list->items[i] = replacement;  // the old one lives on as the undo copy
@@ -201,13 +183,13 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
   cursor.showWaitCursor();
 
-  HandleGuard job(engineGetNewHandle(2));
+  EngineHandleGuard job(engineGetNewHandle(2));
   if (job.handle() < 0) return -1;
   const int32_t h = job.handle();
   if (engineSetInteger(h, qel::kJobKind, tool) < 0) return -2;
   current->setEngineOptions(h);
 
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
   if (fileMode) {
     bool refused = engineSetStringW(h, qel::kJobName, toolFile.c_str()) < 0;
@@ -225,7 +207,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
     }
   }
 
-  HandleGuard result(runJob(owner, h));
+  EngineHandleGuard result(runJob(owner, h));
   if (result.handle() < 0) {
     status(u"Processing not done.", 2);
     return -3;
@@ -270,14 +252,14 @@ int runTextTool(intptr_t owner, int tool, int flags) {
 }
 
 int convertDocumentForSave(intptr_t owner, EditDocument* document, const char16_t* name, int tool) {
-  HandleGuard job(engineGetNewHandle(2));
+  EngineHandleGuard job(engineGetNewHandle(2));
   if (job.handle() < 0) return -1;
   const int32_t h = job.handle();
   if (engineSetInteger(h, qel::kJobKind, tool) < 0) return -2;
   sendDocumentLinesToEngine(document, h, nullptr);
   if (name) engineSetStringW(h, qel::kJobName, name);
 
-  HandleGuard result(runJob(owner, h));
+  EngineHandleGuard result(runJob(owner, h));
   if (result.handle() < 0) return -3;
   // Without output the copy would be left empty and written as an empty file.
   if (!loadEngineOutputIntoDocument(document, nullptr, result.handle())) return -7;

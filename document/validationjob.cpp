@@ -23,29 +23,10 @@
 
 namespace {
 
-volatileclass* engineState() {
-  EditorApplication* app = editorApplication;
-  return app ? app->engineState : nullptr;
-}
-
 ToolSettings* toolSettings() {
   EditorApplication* app = editorApplication;
   return app ? app->toolSettings : nullptr;
 }
-
-// Frees the job handle when the validation leaves, whichever way.
-class JobHandleGuard {
- public:
-  explicit JobHandleGuard(int32_t handle) : handle_(handle) {}
-  ~JobHandleGuard() { release(); }
-  JobHandleGuard(const JobHandleGuard&) = delete;
-  JobHandleGuard& operator=(const JobHandleGuard&) = delete;
-  void release() { engineFreeHandleAndReset(handle_, 0); }
-  int32_t handle() const { return handle_; }
-
- private:
-  int32_t handle_;
-};
 
 // The job kind for a document's effective type (or none, in file mode).
 int jobKind(fileinfoclass* document, int configuration) {
@@ -75,7 +56,7 @@ int validateDocument(fileinfoclass* document, int configuration, int flags) {
   if (!document && !fileMode) return -7;
   const bool quiet = (flags & kQuiet) != 0;
   MainFormServices* form = mainFormServices();
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
 
   StrStoreW name(0, size_t(0));
@@ -88,7 +69,7 @@ int validateDocument(fileinfoclass* document, int configuration, int flags) {
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
   cursor.showWaitCursor();
 
-  JobHandleGuard job(engineGetNewHandle(2));
+  EngineHandleGuard job(engineGetNewHandle(2));
   if (job.handle() < 0) return -1;
   const int32_t h = job.handle();
   if (document) document->setEngineOptions(h);
@@ -170,7 +151,7 @@ int revalidateLastDocument() {
     }
     return 1;
   }
-  if (volatileclass* state = engineState()) state->toolFileName = tools->LastValidateToolFile;
+  if (volatileclass* state = appEngineState()) state->toolFileName = tools->LastValidateToolFile;
   validateDocument(nullptr, 0, validate_flags::kFileMode);
   return 0;
 }

@@ -36,8 +36,6 @@ void traceLine(const char16_t* line) {
     writeDebugLog(editorApplication, line);
 }
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
 bool reopenOptionSet() {
   EditorOptionsRecord* options = appEditorOptions();
   return options && (options->Flags40 & EditorOptionsRecord::kReopenLastDocuments);
@@ -90,7 +88,7 @@ IdleTasks::~IdleTasks() {
 }
 
 uint64_t IdleTasks::runCountedIdlePass() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return idlePassCount;
   if (!state->startupFinished.load()) goFirstTimeIdleStuff();
   uint64_t count = ++idlePassCount;
@@ -156,7 +154,7 @@ QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const 
 }
 
 void IdleTasks::buildDynamicHelpItem() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->onlineHelpItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175);
@@ -168,7 +166,7 @@ void IdleTasks::buildDynamicHelpItem() {
 }
 
 void IdleTasks::buildAskQuestionItem() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->askQuestionItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &askQuestionSeparator,
@@ -179,7 +177,7 @@ void IdleTasks::buildAskQuestionItem() {
 }
 
 void IdleTasks::goFirstTimeIdleStuff() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return;
   restoreSearchDialogValues();
   buildBookmarkItems();
@@ -243,7 +241,7 @@ void IdleTasks::reopenLastOpenFiles() {
         if (host_->AddNewFileTab(request) == 5) break;  // "Cancel Opening All"
       }
     }
-    if (volatileclass* state = engineState(); state && state->tabSets) {
+    if (volatileclass* state = appEngineState(); state && state->tabSets) {
       ControlPairList& sets = *state->tabSets;
       for (uint32_t i = 0; i < sets.inarray; ++i) {
         ControlPairRecord* set = sets.items[i];
@@ -308,7 +306,7 @@ void IdleTasks::saveSearchHistory(int which) {
 }
 
 void IdleTasks::FiveMinuteTimerTimer() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || state->shuttingDown.load() || QCoreApplication::closingDown()) return;
   ++fiveMinuteTickCount;
   RegistryKeyChain* registry = editorApplication->registry;
@@ -331,7 +329,7 @@ void IdleTasks::FiveMinuteTimerTimer() {
 }
 
 void IdleTasks::goSecondTimeIdleStuff() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return;
   traceLine(u"goSecondTimeIdleStuff()");
   host_->startQuitTimer();
@@ -353,7 +351,7 @@ void IdleTasks::goSecondTimeIdleStuff() {
 }
 
 void IdleTasks::goThirdTimeIdleStuff() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return;
   traceLine(u"goThirdTimeIdleStuff()");
   host_->useSystemSmallIcons();

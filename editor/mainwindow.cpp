@@ -44,8 +44,6 @@ TQELQEForm* gMainForm = nullptr;
 TQELQEForm::EngineLoader gEngineLoader;
 QPointer<TQELEditorMessageWindow> editorMessageWindow;
 
-volatileclass* engineState() { return appEngineState(); }
-
 void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
 
 template <class W>
@@ -138,8 +136,6 @@ void setSmallImages(QObject* view, ImageList* images) {
 
 TQELQEForm* mainForm() { return gMainForm; }
 
-volatileclass* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
 bool programMayAct() {
   volatileclass* state = appEngineState();
   return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
@@ -179,7 +175,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     constructionCursor_ = std::make_unique<CursorStateGuard>(nullptr, CursorStateGuard::kScreenCursor);
     constructionCursor_->showWaitCursor();
     // Step 4: under construction, splash. Step 5: resize and show handlers wait for step 36.
-    volatileclass* state = engineState();
+    volatileclass* state = appEngineState();
     if (state) state->setStateFlags(volatileclass::kStartingUp);
     showSplashForm();
     // Step 6.
@@ -268,7 +264,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
   } catch (...) {
     // The engine state outlives this window: its records must not point at the strips that go now.
-    if (volatileclass* state = engineState(); state && state->tabSets) {
+    if (volatileclass* state = appEngineState(); state && state->tabSets) {
       for (uint32_t i = state->tabSets->inarray; i-- > 0;) {
         ControlPairRecord* record = state->tabSets->items[i];
         if (record && (record->tabControl == LMDTabControl1 || record->tabControl == LMDTabControl2))
@@ -552,7 +548,7 @@ void TQELQEForm::buildStatusBar() {
 }
 
 void TQELQEForm::buildTabSets() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   struct Set {
     DocumentTabBar* tabs;
     QWidget* panel;
@@ -639,7 +635,7 @@ void TQELQEForm::applyDesignedSizes() {
 }
 
 void TQELQEForm::loadEngineAtStart() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return;
   if (!state->engineModule) {
     // A failure has been reported, the queue emptied and "-Quit" posted: the first idle pass closes.
@@ -695,7 +691,7 @@ void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
 }
 
 void TQELQEForm::applyViewSettings(int what) {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || !state->viewSettingsGate) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;

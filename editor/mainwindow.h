@@ -618,8 +618,6 @@ class TQELQEForm : public QMainWindow,
 // Widens a list view's column to scaled 42 when it is 41 pixels wide or narrower.
 void widenNarrowColumn(QTreeWidget* view, int column);
 
-// The engine state of the application object, or null.
-volatileclass* appEngineState();
 // The program may still act: the engine state exists, it is not shutting down and the application
 // is not closing down.
 bool programMayAct();

@@ -20,14 +20,13 @@
 
 namespace {
 
-volatileclass* engineState() { return appEngineState(); }
 bool programReady() { return programMayAct(); }
 
 }  // namespace
 
 int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags) {
   if (!programReady()) return 2;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   // Steps 1 to 3.
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return QELError(-1, u"CloseFileTab", 1);
@@ -148,7 +147,7 @@ int TQELQEForm::CloseALLFiles(int flagWord) {
     bool on;
     ~RestoreTimer() { window->setDynamicHelpTimerEnabled(on); }
   } restoreTimer{this, helpTimerWasOn};
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state->tabSets) return reportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
   int result = 0;
   if (state->tabSets->inarray > 0) {
@@ -181,7 +180,7 @@ void TQELQEForm::setFileChanged(fileinfoclass* document) {
 }
 
 void TQELQEForm::FileCloseClick() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load() || !activeEditView_) return;
   auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
   if (!tabs) {
@@ -192,7 +191,7 @@ void TQELQEForm::FileCloseClick() {
 }
 
 void TQELQEForm::FileCloseAllClick() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   CloseALLFiles(0);
 }

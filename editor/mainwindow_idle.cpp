@@ -45,17 +45,15 @@ namespace {
 std::function<Qt::KeyboardModifiers()> modifiersSource;
 TQELQEForm::TipPresenter tipPresenter;
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
 // The guards of the window's handlers: the application and its engine state exist, and the
 // program is neither shutting down nor terminating.
 bool guardsPass() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 bool started() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -352,7 +350,7 @@ void TQELQEForm::buildCommandItems() {
 void TQELQEForm::idlePass() {
   // Step 1.
   if (!guardsPass() || !idleTasks) return;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   // Step 2: close and quit.
   if (state->hasStateFlags(volatileclass::kQuit)) {
     close();
@@ -446,7 +444,7 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
     for (const char* name : names)
       if (QAction* item = commandItem(name)) item->setEnabled(on);
   };
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   const Qt::KeyboardModifiers modifiers =
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
   enable({"FileSaveAll", "FileSaveAllBtn"},
@@ -523,7 +521,7 @@ int TQELQEForm::updateWindowCaption(int flags) {
 void TQELQEForm::FormActivate() {
   if (!guardsPass()) return;
   loadInserterConfigs(2);
-  volatileclass::postCommand(engineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+  volatileclass::postCommand(appEngineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
 }
 
 void TQELQEForm::FormShow() {
@@ -555,7 +553,7 @@ void TQELQEForm::onApplicationActivate() {
   if (!guardsPass()) return;
   loadInserterConfigs(2);
   if (QApplication::activeWindow() == this)
-    volatileclass::postCommand(engineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+    volatileclass::postCommand(appEngineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
 }
 
 bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {

@@ -32,10 +32,8 @@ namespace {
 
 std::function<QWidget*(QWidget*)> dragDropFactory;
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
 bool programEnding() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return !state || state->shuttingDown.load() || isApplicationTerminating();
 }
 
@@ -72,7 +70,7 @@ int TQELQEForm::updateInterface(int maskWord) {
   if (mask & 0x1) mask |= kFullMask;
   // 0x20 and 0x2000: the validation-mode and template menus are rebuilt by their own units.
   if (mask & 0x10) {
-    volatileclass* state = engineState();
+    volatileclass* state = appEngineState();
     const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
     OpenDockablePanelSPX->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
   }
@@ -260,8 +258,8 @@ void TQELQEForm::showResultsArea(int request, unsigned flags) {
     settings->HorzSplit1Position = height;
     const int total = std::max(EditorResultsSplitter->height(), height + 1);
     EditorResultsSplitter->setSizes({total - height, height});
-    if (!shown && engineState()->startupFinished.load())
-      volatileclass::postCommand(engineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", volatileclass::kPostUnique);
+    if (!shown && appEngineState()->startupFinished.load())
+      volatileclass::postCommand(appEngineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", volatileclass::kPostUnique);
   }
 }
 
@@ -280,7 +278,7 @@ void TQELQEForm::applySplitViewSetting() {
 void TQELQEForm::updateWebBrowserPanel(unsigned /*flags: 0x8 no preview refresh*/) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   const bool inBrowserDock = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
   if (state && state->hasStateFlags(volatileclass::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
     settings->Flags40 &= ~0x100000u;

@@ -28,7 +28,6 @@
 
 namespace {
 
-volatileclass* engineState() { return appEngineState(); }
 bool programReady() { return programMayAct(); }
 
 char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
@@ -73,7 +72,7 @@ std::u16string extensionOf(std::u16string_view path) {
 int documentTypeFromFileName(std::u16string_view name) {
   const std::u16string extension = extensionOf(name);
   if (extension.empty()) return 10;
-  if (volatileclass* state = engineState(); state && state->fileTypes) {
+  if (volatileclass* state = appEngineState(); state && state->fileTypes) {
     for (uint32_t i = 0; i < state->fileTypes->inarray; ++i) {
       FileTypeEntry* entry = state->fileTypes->items[i];
       if (!entry || entry->fileType <= 0) continue;
@@ -127,7 +126,7 @@ int TQELQEForm::AddNewFileTab(const NewFileTabRequest& request) {
 int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   // Step 1.
   if (!request || !programReady()) return 3;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   // Step 2.
   focusEditorOnTabChange = !(request->flags & 0x4000);
   const unsigned selectFlags = (request->flags & 0x1000) | ((request->flags & 0x100) ? 4 : 0) | ((request->flags & 0x80) ? 0x40 : 0);
@@ -445,7 +444,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
 
 int TQELQEForm::UpdateTabControls() {
   if (!programReady()) return 1;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state->tabSets || state->tabSets->inarray == 0)
     return reportFunctionError(-1, u"UpdateTabControls", u"no tabs in tabinfoarray");
   bool opened = false;

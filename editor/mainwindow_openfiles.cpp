@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/cursorguard.h"
+#include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"

@@ -28,15 +28,13 @@
 
 namespace {
 
-volatileclass* engineState() { return editorApplication ? editorApplication->engineState : nullptr; }
-
 bool guardsPass() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 bool started() {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -154,7 +152,7 @@ fileinfoclass* TQELQEForm::findOpenDocumentByPath(const StrStoreW& path, QTabBar
   if (path.length == 0) return nullptr;
   const std::filesystem::path wanted = comparablePath(path.view());
   if (wanted.empty()) return nullptr;
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state->openDocuments) return nullptr;
   for (uint32_t i = 0; i < state->openDocuments->inarray; ++i) {
     auto* document = dynamic_cast<fileinfoclass*>(state->openDocuments->at(i));
@@ -175,7 +173,7 @@ void TQELQEForm::ViewOpenDocumentsClick() {
 
 int TQELQEForm::adviseManyOpenDocuments() {
   updateInterface(0x100000);
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   EditorSettings* settings = appSettings();
   if (!settings) return 0;
   const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;

@@ -20,7 +20,6 @@
 
 namespace {
 
-volatileclass* engineState() { return appEngineState(); }
 bool programReady() { return programMayAct(); }
 
 }  // namespace
@@ -33,7 +32,7 @@ fileinfoclass* TQELQEForm::getCurrentFileInfo() {
 }
 
 int TQELQEForm::updateTabCaption(fileinfoclass* document, QTabBar*, int flags) {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state) return -2;
   return tabinfoclass::updateTabCaption(state->tabSets, document, state->openDocuments, unsigned(flags));
 }
@@ -172,7 +171,7 @@ void TQELQEForm::updateFirstLastTabButtons(QTabBar* tabs) {
 }
 
 void TQELQEForm::ViewPreviousDocumentClick(QObject* sender) {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || tabs->count() == 0) return;
@@ -182,7 +181,7 @@ void TQELQEForm::ViewPreviousDocumentClick(QObject* sender) {
 }
 
 void TQELQEForm::ViewNextDocumentClick(QObject* sender) {
-  volatileclass* state = engineState();
+  volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || tabs->count() == 0) return;

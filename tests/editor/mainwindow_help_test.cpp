@@ -20,13 +20,12 @@
 #include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
 
 class HelpTest : public ::testing::Test {
  protected:
@@ -36,10 +35,7 @@ class HelpTest : public ::testing::Test {
     presenter = new RecordingPresenter;
     engine = new FakeEngine;
     app = makeSettingsApplication().release();
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
-      state->engineModule = kFakeModule;
-      return 0;
-    });
+    useFakeEngineModule();
     window = new TQELQEForm;
     destroySplashForm();
     TQELQEForm::setTickSourceForTesting([] { return now; });

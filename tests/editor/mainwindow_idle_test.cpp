@@ -35,13 +35,12 @@
 #include "editor/panesetup.h"
 #include "editor/tabinfoclass.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
 
 class FakeScreen : public ScreenFacts {
  public:
@@ -69,10 +68,7 @@ class IdleTest : public ::testing::Test {
     qtApp();
     setScreenFacts(&screen);
     app = makeSettingsApplication();
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
-      state->engineModule = kFakeModule;
-      return 0;
-    });
+    useFakeEngineModule();
     TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
       tips.push_back({text, bit});
       return true;

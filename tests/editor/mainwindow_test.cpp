@@ -29,6 +29,7 @@
 #include "editor/documenttabbar.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -44,9 +45,6 @@ class FakeScreen : public ScreenFacts {
   QRect workArea() const override { return QRect(0, 0, 1920, 1040); }
 };
 
-// A stand-in module pointer: the loader "loaded" the engine; cleared before the state goes.
-void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
-
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,10 +52,7 @@ class MainWindowTest : public ::testing::Test {
     setScreenFacts(&screen);
     app = makeSettingsApplication();
     // Loading succeeds by default, over the fake engine's table.
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
-      state->engineModule = kFakeModule;
-      return 0;
-    });
+    useFakeEngineModule();
   }
   void TearDown() override {
     destroyWindow();

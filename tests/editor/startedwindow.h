@@ -15,6 +15,17 @@
 
 namespace orvane::test {
 
+// A stand-in module pointer: the loader "loaded" the engine; cleared before the state goes.
+inline void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+
+// Windows built from now on find the engine "loaded" (the fake engine's entry points stay bound).
+inline void useFakeEngineModule() {
+  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+    state->engineModule = kFakeModule;
+    return 0;
+  });
+}
+
 template <class Form>
 class StartedWindow {
  public:
@@ -25,10 +36,7 @@ class StartedWindow {
     engine = std::make_unique<FakeEngine>();
     auto startBoxes = std::make_unique<RecordingPresenter>();
     app = makeSettingsApplication(std::move(inserter));
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
-      state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
-      return 0;
-    });
+    useFakeEngineModule();
     window = new Form;
     window->resize(900, 600);
     destroySplashForm();
