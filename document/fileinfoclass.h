@@ -236,6 +236,18 @@ class MainFormServices : public MainWindowServices {
   virtual QSplitter* structureSplitter() { return nullptr; }
   virtual QIcon listImage(QTreeWidget* view, int index);
   virtual void updateLinkCheckCommands() {}
+
+  // ---- Validation and the results window's lists and trees ----
+
+  // ---- Sorting, message marks, stepping and the results pages ----
+
+  // ---- Saving documents and exporting results ----
+
+  // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
+
+  // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+
+  // ---- Options, engine switches, paths and Close Complete ----
 };
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
@@ -590,6 +602,18 @@ class fileinfoclass : public AppOwned {
   // Fills the Message Window with the message (and the other messages of its line, when the
   // setting asks for them).
   void showMessageDetails(EditorMessageRecord* message);
+
+  // ---- Validation and the results window's lists and trees ----
+
+  // ---- Sorting, message marks, stepping and the results pages ----
+
+  // ---- Saving documents and exporting results ----
+
+  // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
+
+  // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+
+  // ---- Options, engine switches, paths and Close Complete ----
 
  private:
   void releaseEditDocument(EditDocument*& document);

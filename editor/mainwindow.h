@@ -585,6 +585,18 @@ class TQELQEForm : public QMainWindow,
   class InserterSide;
   std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
 
+  // ---- Validation and the results window's lists and trees ----
+
+  // ---- Sorting, message marks, stepping and the results pages ----
+
+  // ---- Saving documents and exporting results ----
+
+  // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
+
+  // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+
+  // ---- Options, engine switches, paths and Close Complete ----
+
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
