@@ -8,7 +8,7 @@ cd "$here"
 bash tools/install-deps.sh
 
 build="${ORVANE_BUILD_DIR:-build/asan}"
-jobs="$(nproc)"
+jobs="${ORVANE_JOBS:-$(nproc)}"
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orvane-ccache}"
   ccache --max-size=5G >/dev/null 2>&1 || true
