@@ -214,17 +214,9 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
         result = -6;
       }
     } else {
-      // Step 12: the dialogs of save as and of a copy.
-      if (tabsReady && tabSelectionDepth <= 0) {
-        ++tabSelectionDepth;
-        try {
-          selectTabWork(tabs, document, 0x2);
-        } catch (...) {
-          --tabSelectionDepth;
-          throw;
-        }
-        --tabSelectionDepth;
-      }
+      // Step 12: the dialogs of save as and of a copy; the document's tab comes to the front
+      // unless a selection is under way.
+      selectTab(tabs, document, 0x2);
       FileDialogSetup browse;
       document->prepareSaveDialog(&browse);
       browse.title = copy ? u"Save Copy/Backup As" : u"Save As";
@@ -476,17 +468,8 @@ void TQELQEForm::SaveALLFiles() {
     const int rc = saveAllTabFiles(tabStripOf(state->tabSets->items[i]), mode);
     if (rc < 0 || rc == 1) break;
   }
-  if (currentTabs && currentDocument && tabsReady && tabSelectionDepth <= 0 &&
-      getTabIndexOfFileInfo(currentTabs, currentDocument) >= 0) {
-    ++tabSelectionDepth;
-    try {
-      selectTabWork(currentTabs, currentDocument, 0x2);
-    } catch (...) {
-      --tabSelectionDepth;
-      throw;
-    }
-    --tabSelectionDepth;
-  }
+  if (currentTabs && currentDocument && getTabIndexOfFileInfo(currentTabs, currentDocument) >= 0)
+    selectTab(currentTabs, currentDocument, 0x2);
 }
 
 int TQELQEForm::saveAllTabFiles(QTabBar* tabs, unsigned mode) {

@@ -23,6 +23,7 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/volatileclass.h"
+#include "app/waits.h"
 #include "core/filestorew.h"
 #include "document/editdocument.h"
 #include "document/fileinfoclass.h"
@@ -114,11 +115,34 @@ class ScriptedEncodingChooser : public EncodingChooser {
   }
 };
 
-// The window recording its status texts and the recent files it is told of.
+// The integrated browser: idle, recording its stops.
+class FakeBrowser : public WebBrowserControl {
+ public:
+  int stops = 0;
+  bool isBusy() const override { return false; }
+  void stop() override { ++stops; }
+  bool isPageComplete() const override { return true; }
+};
+
+// The window recording its status texts, the recent files it is told of and the browser's steps.
 class TestForm : public TQELQEForm {
  public:
   std::vector<std::u16string> statusTexts;
   std::vector<std::u16string> recent;
+  fileinfoclass* shownInBrowser = nullptr;
+  FakeBrowser* browser = nullptr;
+  int previewAnswer = 0;
+  std::vector<std::string> browserSteps;
+  fileinfoclass* webBrowserDocument() override { return shownInBrowser; }
+  WebBrowserControl* webBrowserControl() override { return browser; }
+  int updatePreview(const char16_t*, int flags) override {
+    browserSteps.push_back("preview " + std::to_string(flags));
+    return previewAnswer;
+  }
+  void refreshWebBrowser() override { browserSteps.push_back("refresh"); }
+  void QZWBDocumentComplete(QObject* sender, int flags) override {
+    browserSteps.push_back(std::string("complete ") + (sender == this ? "window " : "other ") + std::to_string(flags));
+  }
   int setStatusBarText(const char16_t* text, int flags) override {
     statusTexts.push_back(text ? text : u"");
     return TQELQEForm::setStatusBarText(text, flags);
@@ -494,6 +518,44 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   EXPECT_EQ(readFileBytes(b), std::string("\xff\xfe<\0p\0>\0b\0<\0/\0p\0>\0", 18));
   EXPECT_EQ(window->getCurrentFileInfo(), first);
   EXPECT_FALSE(window->saveAllEncoding);
+}
+
+TEST_F(SaveDocumentsTest, BrowserShowingTheSavedDocumentIsRefreshed) {
+  const fs::path page = dir.path() / "page.html";
+  fileinfoclass* document = openFile(page, "<p>old</p>");
+  FakeBrowser browser;
+  window->browser = &browser;
+  window->shownInBrowser = document;
+  EditorSettings* settings = appSettings();
+  const uint32_t flags2 = settings->Flags2V45, flags40 = settings->Flags40;
+  settings->Flags2V45 |= 0x40000 | 0x200000;  // preview mode, refresh on save
+  settings->Flags40 |= 0x100000;              // the browser window is shown
+
+  struct Case {
+    int previewAnswer;
+    int saveFlags;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {3, 0, {"preview 271", "refresh", "complete window 2"}},
+      {0, 0, {"preview 271"}},
+      // A copy leaves the browser alone.
+      {3, 0x10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saveFlags);
+    type(document, u"<p>new</p>");
+    window->previewAnswer = c.previewAnswer;
+    window->browserSteps.clear();
+    chooser->names = {(dir.path() / "copy.html").u16string()};
+    presenter.answers = {mb::kIdYes};
+    EXPECT_EQ(window->saveFileTab(nullptr, document, nullptr, c.saveFlags), 0);
+    EXPECT_EQ(window->browserSteps, c.steps);
+  }
+  settings->Flags2V45 = flags2;
+  settings->Flags40 = flags40;
+  window->browser = nullptr;
+  window->shownInBrowser = nullptr;
 }
 
 }  // namespace
