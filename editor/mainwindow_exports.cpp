@@ -61,6 +61,7 @@ void TQELQEForm::exportMessages(int flags) {
   if (flags & kLinks) {
     NewFileTabRequest request;
     request.targetTabControl = tabSet;
+    request.codePage = -1;  // a fresh request: the code page is found when saving
     const int rc = AddNewFileTab(&request);
     if (rc < 0 || !request.newDocument) return;
     document->exportLinksText(request.newDocument, kLinkExportLinks | ((flags & kBadLinks) ? kLinkExportBadOnly : 0u) |
@@ -76,6 +77,7 @@ void TQELQEForm::exportMessages(int flags) {
   } else {
     NewFileTabRequest request;
     request.targetTabControl = tabSet;
+    request.codePage = -1;  // a fresh request: the code page is found when saving
     const char16_t* name;
     if (flags & kXml) {
       request.documentType = kXmlType;

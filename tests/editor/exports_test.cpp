@@ -170,6 +170,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
       EXPECT_EQ(tab->filePath.toU16String(), c.tabName);
       EXPECT_TRUE(tab->hasFilePath);
       EXPECT_EQ(tab->documentType, c.tabType);
+      EXPECT_EQ(tab->saveCodePage, -1);  // its encoding is found when it is saved
       // Save As follows on the new tab, proposing its name in the last save folder.
       ASSERT_EQ(chooser->asked.size(), saveAsBefore + 1);
       EXPECT_EQ(chooser->asked.back().title, u"Save As");

@@ -341,6 +341,22 @@ TEST_F(SaveDocumentsTest, CopyLeavesTheDocumentAlone) {
   EXPECT_EQ(window->statusTexts.back().substr(0, 14), u"Saved copy to ");
 }
 
+TEST_F(SaveDocumentsTest, SaveToAFolderProposesTheFolderAndTheFileName) {
+  fs::create_directories(dir.path() / "recent");
+  const std::u16string folder = (dir.path() / "recent").u16string();
+  fileinfoclass* document = openFile(dir.path() / "page.html", "<p>p</p>");
+  EXPECT_EQ(window->saveFileTab(nullptr, document, folder.c_str(), 0x1), 1);
+  ASSERT_EQ(chooser->asked.size(), 1u);
+  EXPECT_EQ(chooser->asked[0].folder, folder);
+  EXPECT_EQ(chooser->asked[0].fileName, u"page.html");
+  EXPECT_EQ(appSettings()->LastSaveFileFolder.toU16String(), folder);
+  // With the encoding dialog its path is the folder and the name.
+  encoding->paths.clear();
+  EXPECT_EQ(window->saveFileTab(nullptr, document, folder.c_str(), 0x40), 1);
+  ASSERT_EQ(encoding->asked.size(), 1u);
+  EXPECT_EQ(encoding->asked[0].path, folder + u"/page.html");
+}
+
 TEST_F(SaveDocumentsTest, TypedNameGetsTheTypesExtensionUnlessItExists) {
   fileinfoclass* css = openText(u"p { color: red }");
   css->documentType = 11;
