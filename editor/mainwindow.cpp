@@ -161,6 +161,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildResultsWindow();
     buildDockablePanels();
     buildStatusBar();
+    buildSaveCommands();
+    buildExportCommands();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");

@@ -239,6 +239,10 @@ void TQELQEForm::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifi
 
 void TQELQEForm::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
 
+Qt::KeyboardModifiers TQELQEForm::currentKeyboardModifiers() {
+  return modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
+}
+
 void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
   if (tipPresenter)
     tipPresenter(text, tipFlags, bit);
