@@ -366,6 +366,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildHelpMenuItems();
   buildPathMenuItems();
   buildInserterMenuItems();
+  buildValidateCommandItems();
 }
 
 void TQELQEForm::buildEditorArea() {
