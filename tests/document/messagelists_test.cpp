@@ -15,10 +15,10 @@
 #include "document/linkspage.h"
 #include "document/messagelists.h"
 #include "tests/app/appfakes.h"
-#include "tests/app/widgettestapp.h"
 #include "tests/document/pagesform.h"
 #include "tests/document/resultswindowfake.h"
 #include "tests/document/scriptedmessages.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
