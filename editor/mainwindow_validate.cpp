@@ -308,6 +308,12 @@ QIcon TQELQEForm::listImage(QTreeWidget* view, int index) {
   return images && index >= 0 ? images->images.value(index) : QIcon();
 }
 
+void TQELQEForm::setUpMessageTrees() {
+  const EditorSettings* settings = appSettings();
+  const int itemHeight = settings ? settings->getInterfaceStyleFlags(screenPixelsPerInch()) : 0;
+  setupTreeViews(nullptr, 0x10, itemHeight);
+}
+
 // ---- Menu items ----
 
 void TQELQEForm::buildValidateCommandItems() {
