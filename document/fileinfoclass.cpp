@@ -326,7 +326,7 @@ fileinfoclass::~fileinfoclass() {
   if (bookmarkMarkers) bookmarkMarkers->clear();
   currentMessage = nullptr;
   messageStore.reset();
-  if (messageGroups) clearMessageGroups(messageGroups.get());
+  freeMessageGroups();
   messageGroups.reset();
   bookmarkMarkers = nullptr;
   lineMarkers = nullptr;

@@ -631,6 +631,8 @@ class TQELQEForm : public QMainWindow,
   void buildValidateCommandItems();
   // The message trees draw their nodes' markup with their images (set up once the views exist).
   void setUpMessageTrees();
+  // The check marks of the Results, Full Screen and Validate All summary items follow their options.
+  void updateValidateCommandChecks();
 
   // ---- Sorting, message marks, stepping and the results pages ----
 

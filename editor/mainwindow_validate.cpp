@@ -218,7 +218,19 @@ void TQELQEForm::ToolsValidateShowValidateAllMessageClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 ^= kValidateAllSummary;
-  if (ValidateDisplayResultsMessage) ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
+  updateValidateCommandChecks();
+}
+
+void TQELQEForm::updateValidateCommandChecks() {
+  const EditorSettings* settings = appSettings();
+  if (!settings) return;
+  auto check = [](QAction* item, bool on) {
+    if (item) item->setChecked(on);
+  };
+  check(ValidateDisplayResultsMessage, settings->Flags4 & kValidateAllSummary);
+  check(ViewResults, settings->Flags40 & EditorSettings::kResultsWindow);
+  check(ViewFullScreen, settings->Flags40 & EditorSettings::kFullScreen);
+  check(commandItem("ViewFullScreenBtn"), settings->Flags40 & EditorSettings::kFullScreen);
 }
 
 void TQELQEForm::ViewWindowsResultsClick(QObject*) {
@@ -227,6 +239,7 @@ void TQELQEForm::ViewWindowsResultsClick(QObject*) {
   if (!settings) return;
   settings->Flags40 ^= EditorSettings::kResultsWindow;
   applyViewSettings(0);
+  updateValidateCommandChecks();
   refreshResultsForDocument(nullptr, 0, 0);
   // The message lines are coloured by whether the results window is shown when the settings say so.
   updateInterface(0x80);
@@ -238,6 +251,7 @@ void TQELQEForm::HideResultsWindowClick() {
   if (!settings) return;
   settings->Flags40 &= ~EditorSettings::kResultsWindow;
   applyViewSettings(0);
+  updateValidateCommandChecks();
   setFocusIfAllowed(activeEditView_);
 }
 
@@ -247,6 +261,7 @@ void TQELQEForm::ViewFullScreenClick() {
   if (!settings) return;
   settings->Flags40 ^= EditorSettings::kFullScreen;
   applyViewSettings(0);
+  updateValidateCommandChecks();
   trySetActiveControl(this, activeEditView_);
 }
 
@@ -344,8 +359,6 @@ void TQELQEForm::buildValidateCommandItems() {
   ValidateDisplayResultsMessage =
       add(engineOptions, "ValidateDisplayResultsMessage", tr("&Display 'Validate All' Results Message"), {});
   ValidateDisplayResultsMessage->setCheckable(true);
-  if (const EditorSettings* settings = appSettings())
-    ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
   EditorPopupValidate = add(EditorPopupMenu, "EditorPopupValidate", tr("&Validate"), {});
   QMenu* other = ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOtherOptions"));
   if (!other) {
@@ -370,4 +383,5 @@ void TQELQEForm::buildValidateCommandItems() {
   connect(ViewFullScreen, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
   if (QAction* button = commandItem("ViewFullScreenBtn"))
     connect(button, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
+  updateValidateCommandChecks();
 }

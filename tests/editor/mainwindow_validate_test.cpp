@@ -394,9 +394,11 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
     EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_TRUE(window->ResultsPanel->isHidden());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[0]);
+    EXPECT_FALSE(window->ViewResults->isChecked());
     window->ViewWindowsResultsClick(nullptr);
     EXPECT_TRUE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_FALSE(window->ResultsPanel->isHidden());
+    EXPECT_TRUE(window->ViewResults->isChecked());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[1]);
   }
   // Hide only hides.
@@ -408,6 +410,7 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
   const uint32_t before = settings->Flags40 & EditorSettings::kFullScreen;
   window->ViewFullScreenClick();
   EXPECT_NE(settings->Flags40 & EditorSettings::kFullScreen, before);
+  EXPECT_EQ(window->ViewFullScreen->isChecked(), before == 0);
   window->ViewFullScreenClick();
   EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
 
