@@ -633,6 +633,7 @@ class TQELQEForm : public QMainWindow,
   void setUpMessageTrees();
   // The check marks of the Results, Full Screen and Validate All summary items follow their options.
   void updateValidateCommandChecks();
+  bool changeWindowLayout(uint32_t toggle, uint32_t clear);
 
   // ---- Sorting, message marks, stepping and the results pages ----
 

@@ -233,36 +233,31 @@ void TQELQEForm::updateValidateCommandChecks() {
   check(commandItem("ViewFullScreenBtn"), settings->Flags40 & EditorSettings::kFullScreen);
 }
 
-void TQELQEForm::ViewWindowsResultsClick(QObject*) {
-  if (!startupFinished()) return;
+// Once start-up has finished: Flags40 takes the new bits of the results window and full screen
+// (set: toggled; else cleared), and the view settings and check marks follow; false before.
+bool TQELQEForm::changeWindowLayout(uint32_t toggle, uint32_t clear) {
   EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 ^= EditorSettings::kResultsWindow;
+  if (!startupFinished() || !settings) return false;
+  settings->Flags40 ^= toggle;
+  settings->Flags40 &= ~clear;
   applyViewSettings(0);
   updateValidateCommandChecks();
+  return true;
+}
+
+void TQELQEForm::ViewWindowsResultsClick(QObject*) {
+  if (!changeWindowLayout(EditorSettings::kResultsWindow, 0)) return;
   refreshResultsForDocument(nullptr, 0, 0);
   // The message lines are coloured by whether the results window is shown when the settings say so.
   updateInterface(0x80);
 }
 
 void TQELQEForm::HideResultsWindowClick() {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 &= ~EditorSettings::kResultsWindow;
-  applyViewSettings(0);
-  updateValidateCommandChecks();
-  setFocusIfAllowed(activeEditView_);
+  if (changeWindowLayout(0, EditorSettings::kResultsWindow)) setFocusIfAllowed(activeEditView_);
 }
 
 void TQELQEForm::ViewFullScreenClick() {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 ^= EditorSettings::kFullScreen;
-  applyViewSettings(0);
-  updateValidateCommandChecks();
-  trySetActiveControl(this, activeEditView_);
+  if (changeWindowLayout(EditorSettings::kFullScreen, 0)) trySetActiveControl(this, activeEditView_);
 }
 
 // ---- The results window as the documents reach it ----
