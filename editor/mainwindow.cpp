@@ -222,6 +222,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     // Steps 23 and 24: the document tab sets.
     buildTabSets();
     setUpPanes();
+    setUpMessageTrees();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);
@@ -368,6 +369,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildHelpMenuItems();
   buildPathMenuItems();
   buildInserterMenuItems();
+  buildValidateCommandItems();
 }
 
 void TQELQEForm::buildEditorArea() {
