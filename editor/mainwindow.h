@@ -648,6 +648,8 @@ class TQELQEForm : public QMainWindow,
   void HideDragDropWindowClick();
   void DragDropOptionsClick(QObject* sender);
   void EditorResultsSplitterMoved();
+  // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
+  static int clampedResultsHeight(int height, int areaHeight);
   void WBOptionsSilentModeClick();
   void ResultsTreeViewClick(QTreeWidget* tree) override;
   void ResultsTreeViewChange(QTreeWidget* tree) override;

@@ -249,12 +249,7 @@ void TQELQEForm::showResultsArea(int request, unsigned flags) {
   }
   if (request == 1 && (!shown || (flags & 0x1))) {
     ResultsPanel->show();
-    int height = settings->HorzSplit1Position;
-    const double most = 0.85 * EditorAndResultsPanel->height();
-    if (height <= 149)
-      height = 150;
-    else if (height > most)
-      height = int(most);
+    const int height = clampedResultsHeight(settings->HorzSplit1Position, EditorAndResultsPanel->height());
     settings->HorzSplit1Position = height;
     const int total = std::max(EditorResultsSplitter->height(), height + 1);
     EditorResultsSplitter->setSizes({total - height, height});

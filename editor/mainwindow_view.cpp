@@ -680,18 +680,19 @@ void TQELQEForm::DragDropOptionsClick(QObject* sender) {
 void TQELQEForm::EditorResultsSplitterMoved() {
   EditorSettings* settings = appSettings();
   if (!guardsPass() || !settings || !EditorResultsSplitter->isVisible()) return;
-  int height = ResultsPanel->height();
-  const double most = 0.85 * EditorAndResultsPanel->height();
-  if (height <= 149)
-    height = 150;
-  else if (height > most)
-    height = int(most);
+  const int height = clampedResultsHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
   settings->HorzSplit1Position = height;
   if (height != ResultsPanel->height()) {
     const QList<int> sizes = EditorResultsSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     EditorResultsSplitter->setSizes({std::max(0, total - height), height});
   }
+}
+
+int TQELQEForm::clampedResultsHeight(int height, int areaHeight) {
+  const double most = 0.85 * areaHeight;
+  if (height <= 149) return 150;
+  return height > most ? int(most) : height;
 }
 
 void TQELQEForm::WBOptionsSilentModeClick() {

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "platform/registry.h"
 #include "editor/editorviewsettings.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
@@ -38,6 +40,13 @@ namespace {
 class TestForm : public TQELQEForm {
  public:
   int closeRequests = 0;
+  std::vector<std::pair<QObject*, int>> jumps;
+  std::vector<QTreeWidgetItem*> selectedJumps;
+  void jumpToMessageFromView(QObject* view, int flags) override { jumps.emplace_back(view, flags); }
+  void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) override {
+    selectedJumps.push_back(node);
+    EXPECT_EQ(flags, 1);
+  }
   std::function<void()> duringLayout;
   int updateInterface(int mask) override {
     if (mask == 0x2000000 && duringLayout) {
@@ -455,6 +464,100 @@ TEST_F(MainWindowViewTest, RulerAndLineHighlightSwitches) {
   EXPECT_EQ(window->commandItem("LineHighlightButton")->isChecked(),
             bool(options->Flags40 & EditorOptionsRecord::kLineHighlighting));
   options->Flags40 = optionFlags;
+}
+
+TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
+  settings->Flags3 |= EditorSettings::kStructureView;
+  window->applyViewSettings(0);
+  ASSERT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  // No stored layout: nothing moves.
+  EXPECT_EQ(window->loadInterfaceSettings(0), 0);
+  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  // A layout with the panel at the left, stored and loaded back.
+  window->addDockWidget(Qt::LeftDockWidgetArea, window->StructureDockablePanelSPX);
+  const QByteArray layout = window->saveState();
+  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.openKey(TQELQEForm::kInterfaceKey, true));
+    registry.writeBinaryData(TQELQEForm::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+  }
+  window->loadInterfaceSettings(0x1);
+  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::LeftDockWidgetArea);
+  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  settings->Flags3 &= ~EditorSettings::kStructureView;
+  window->applyViewSettings(0);
+}
+
+TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
+  window->jumps.clear();
+  window->selectedJumps.clear();
+  QTreeWidget* tree = window->ResultsTreeViewNew;
+  auto* item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("message")});
+  window->ResultsTreeViewClick(tree);
+  window->ResultsTreeViewNewDblClick(tree);
+  EXPECT_EQ(window->jumps, (std::vector<std::pair<QObject*, int>>{{tree, 1}, {tree, 2}}));
+  // A change to no node, or before the start is finished, jumps nowhere.
+  window->ResultsTreeViewChange(tree);
+  EXPECT_TRUE(window->selectedJumps.empty());
+  tree->setCurrentItem(item);
+  window->selectedJumps.clear();
+  appEngineState()->startupFinished = 0;
+  window->ResultsTreeViewChange(tree);
+  EXPECT_TRUE(window->selectedJumps.empty());
+  appEngineState()->startupFinished = 1;
+  window->ResultsTreeViewChange(tree);
+  EXPECT_EQ(window->selectedJumps, std::vector<QTreeWidgetItem*>{item});
+  tree->clear();
+}
+
+TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
+  QWidget* made = nullptr;
+  TQELQEForm::setDragDropWindowFactory([&made](QWidget* owner) {
+    made = new QWidget(owner, Qt::Tool);
+    return made;
+  });
+  settings->Flags40 &= ~EditorSettings::kDragDropWindow;
+  window->DragDropViewDragDropWindowClick();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isVisible());
+  window->HideDragDropWindowClick();
+  EXPECT_FALSE(settings->Flags40 & EditorSettings::kDragDropWindow);
+  EXPECT_FALSE(made->isVisible());
+  window->DragDropViewDragDropWindowClick();
+  EXPECT_TRUE(made->isVisible());
+  window->HideDragDropWindowClick();
+  TQELQEForm::setDragDropWindowFactory({});
+  // The options for dropped files flip their bits.
+  EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t flags = options->Flags40;
+  window->DragDropUseZarerizuzClick();
+  window->DragDropUseToolClick();
+  EXPECT_EQ(options->Flags40, flags ^ (EditorOptionsRecord::kValidateDroppedFiles |
+                                       EditorOptionsRecord::kToolOnDroppedFiles));
+  options->Flags40 = flags;
+}
+
+TEST_F(MainWindowViewTest, OpenDocumentsColumnsSizedToTheirContents) {
+  QTreeWidget* list = window->OpenedListView;
+  list->clear();
+  auto* row = new QTreeWidgetItem(list, QStringList{QStringLiteral("a-rather-long-document-name.html"),
+                                                   QStringLiteral("3 errors"), QStringLiteral("HTML"),
+                                                   QStringLiteral("/srv/site/a-rather-long-document-name.html")});
+  for (int column = 0; column < list->columnCount(); ++column) list->setColumnWidth(column, 20);
+  window->OpenedAutoSizeClick();
+  const QFontMetrics metrics(list->font());
+  for (int column = 0; column < list->columnCount(); ++column)
+    EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(row->text(column))) << column;
+  list->clear();
+}
+
+TEST_F(MainWindowViewTest, MessageWindowTitleNamesTheCurrentDocument) {
+  openText(u"<p>x</p>", u"/tmp/page.html");
+  StrStoreW title(u"");
+  window->getViewTitle(window->ResultsMessageEdit, title, 1);
+  EXPECT_EQ(title.toU16String().rfind(u"Message(s) from ", 0), 0u);
+  EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
 }
 
 }  // namespace
