@@ -181,6 +181,8 @@ void TQELQEForm::createShellObjects(QWidget** treeField, QWidget** listField, in
     box->setCurrentIndex(std::clamp(index, 0, std::max(0, box->count() - 1)));
   }
   ShellListFileFilterComboChange(box);
+  // By name until the stored columns say otherwise.
+  list->sortByColumn(0, Qt::AscendingOrder);
   restoreShellListColumns(list, first ? settings->ShellList1ColumnWidths : settings->ShellList2ColumnWidths);
   setStatusBarText((u"Done creating shell objects for '" + name + u"' window...").c_str(), 0);
 }

@@ -265,6 +265,14 @@ void TQELQEForm::setUpDocking() {
   on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::StructureDockablePanelSPXVisibleChanged);
   on(OpenDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::OpenDockablePanelSPXVisibleChanged);
   on(MessagePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::MessagePanelSPXVisibleChanged);
+  // Shown docked but still narrow (first shown, or shown before the results window had its
+  // size): the panel takes its docked size.
+  connect(MessagePanelSPX, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (mainForm() != this || !visible || MessagePanelSPX->isFloating()) return;
+    const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
+    const int wanted = dockRequest(dockSiteOfArea(area, true), MessagePanelSPX).dockedSize;
+    if (MessagePanelSPX->width() < wanted / 2) panelDocked(MessagePanelSPX, area);
+  });
   on(Shell1DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell1DockablePanelSPXVisibleChanged);
   on(Shell2DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell2DockablePanelSPXVisibleChanged);
   on(EditorToolbarSPX, &QToolBar::visibilityChanged, &TQELQEForm::EditorToolbarSPXVisibleChanged);
