@@ -28,6 +28,10 @@ class ViewSettingsWatcher : public QObject {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     connect(view, &QsciScintillaBase::SCN_CHARADDED, this, [this](int character) { charAdded(character); });
+    // More lines may widen the line-number bar, and so narrow the text area.
+    connect(view, &QsciScintilla::linesChanged, this, [this] {
+      if (viewWrapMode(view_) == ViewWrapMode::WrapToRuler) updateRulerMargin();
+    });
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {

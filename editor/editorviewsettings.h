@@ -11,7 +11,8 @@
 //   wrap symbol in gutter  the wrap flag drawn in the margin
 // Wrap modes: no wrap; wrap at the window edge (word wrap); wrap at the right-margin line, which
 // Scintilla has no mode for: word wrap with the right text margin set so that lines end at the
-// edge column, recomputed when the view is resized or its font changes.
+// edge column, recomputed when the view is resized, its line-number bar widens or its font changes
+// (applyViewWrapMode again).
 #pragma once
 
 #include <cstdint>

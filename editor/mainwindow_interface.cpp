@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "editor/documenttabbar.h"
+#include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
@@ -83,6 +84,8 @@ int TQELQEForm::updateInterface(int maskWord) {
          {LMDEdit1, LMDEdit2, LMDStructureEdit, LMDStructureEdit2, LMDScratchPad1Edit, LMDScratchPad2Edit})
       applyEditorFontAndColors(view, mode);
     applyEditorFontAndColors(ResultsMessageEdit, 4);
+    // Wrapping at the margin line follows the new character width.
+    for (EditView* view : {LMDEdit1, LMDEdit2}) applyViewWrapMode(view, viewWrapMode(view));
   }
   if (mask & 0x80) {
     const bool colouring = options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting) &&
