@@ -552,6 +552,20 @@ TEST_F(MainWindowViewTest, OpenDocumentsColumnsSizedToTheirContents) {
   list->clear();
 }
 
+TEST_F(MainWindowViewTest, PanelsBehindAnotherTabStayOn) {
+  settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
+  window->applyViewSettings(0);
+  window->tabifyDockWidget(window->StructureDockablePanelSPX, window->OpenDockablePanelSPX);
+  window->StructureDockablePanelSPX->raise();
+  QCoreApplication::processEvents();
+  window->OpenDockablePanelSPX->raise();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kStructureView);
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  settings->Flags3 &= ~(EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane);
+  window->applyViewSettings(0);
+}
+
 TEST_F(MainWindowViewTest, MessageWindowTitleNamesTheCurrentDocument) {
   openText(u"<p>x</p>", u"/tmp/page.html");
   StrStoreW title(u"");
