@@ -702,6 +702,7 @@ class TQELQEForm : public QMainWindow,
   void setUpDocking();
   void buildShellPanes();
   void buildEditorPopupMenu();
+  void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
   QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
 
 

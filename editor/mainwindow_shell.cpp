@@ -238,29 +238,26 @@ void TQELQEForm::ViewShell2Click() {
   applyViewSettings(0);
 }
 
-void TQELQEForm::Shell1DockablePanelSPXVisibleChanged() {
+// A pane's panel shown or hidden by the user: the pane is made when first shown, and its bit
+// follows. A panel shown or hidden by the view settings themselves is not the user's choice, and a
+// panel hidden with its window, or behind another tab, is still not hidden itself.
+void TQELQEForm::shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit) {
   volatileclass* state = appEngineState();
   EditorSettings* settings = appSettings();
-  // The panel shown or hidden by the view settings themselves is not the user's choice.
   if (!state || !settings || !state->viewSettingsGate || state->shuttingDown.load()) return;
-  // A panel hidden with its window, or behind another tab, is still not hidden itself.
-  const bool shown = !Shell1DockablePanelSPX->isHidden();
+  const bool shown = !panel->isHidden();
   if (shown) createShell2Objects();
-  if (bool(settings->Flags4 & EditorSettings::kFirstShellPane) == shown) return;
-  settings->Flags4 ^= EditorSettings::kFirstShellPane;
+  if (bool(settings->Flags4 & bit) == shown) return;
+  settings->Flags4 ^= bit;
   applyViewSettings(0);
 }
 
+void TQELQEForm::Shell1DockablePanelSPXVisibleChanged() {
+  shellPaneVisibleChanged(Shell1DockablePanelSPX, EditorSettings::kFirstShellPane);
+}
+
 void TQELQEForm::Shell2DockablePanelSPXVisibleChanged() {
-  volatileclass* state = appEngineState();
-  EditorSettings* settings = appSettings();
-  if (!state || !settings || !state->viewSettingsGate || state->shuttingDown.load()) return;
-  // A panel hidden with its window, or behind another tab, is still not hidden itself.
-  const bool shown = !Shell2DockablePanelSPX->isHidden();
-  if (shown) createShell2Objects();
-  if (bool(settings->Flags4 & EditorSettings::kSecondShellPane) == shown) return;
-  settings->Flags4 ^= EditorSettings::kSecondShellPane;
-  applyViewSettings(0);
+  shellPaneVisibleChanged(Shell2DockablePanelSPX, EditorSettings::kSecondShellPane);
 }
 
 namespace {

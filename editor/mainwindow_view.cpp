@@ -55,6 +55,14 @@ bool userChange() {
 
 void setBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
 
+// Flips a settings bit; false when there are no settings.
+bool flip(uint32_t EditorSettings::*word, uint32_t bit) {
+  EditorSettings* settings = appSettings();
+  if (!settings) return false;
+  settings->*word ^= bit;
+  return true;
+}
+
 // A panel's or toolbar's visibility copied into its bit; true when the bit changed. Qt also reports
 // a panel hidden with its window or behind another tab: it is still not hidden itself, and its bit
 // stays.
@@ -512,10 +520,7 @@ void TQELQEForm::ValidateBigBtnPopup() {
 // ---- Switches ----
 
 void TQELQEForm::ViewToolbarsFileClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags3 ^= EditorSettings::kFileToolbar;
-    applyViewSettings(0);
-  }
+  if (flip(&EditorSettings::Flags3, EditorSettings::kFileToolbar)) applyViewSettings(0);
 }
 
 void TQELQEForm::ViewToolbarsAllClick() {
@@ -537,24 +542,15 @@ void TQELQEForm::ViewToolbarsNoneClick() {
 }
 
 void TQELQEForm::ViewToolbarsLargeIconsClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags3 ^= EditorSettings::kLargeToolbarIcons;
-    updateInterface(0x8000);
-  }
+  if (flip(&EditorSettings::Flags3, EditorSettings::kLargeToolbarIcons)) updateInterface(0x8000);
 }
 
 void TQELQEForm::ViewToolbarsEditorClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags2V45 ^= EditorSettings::kEditorToolbar;
-    applyViewSettings(0);
-  }
+  if (flip(&EditorSettings::Flags2V45, EditorSettings::kEditorToolbar)) applyViewSettings(0);
 }
 
 void TQELQEForm::ViewToolbarsLockToolbarsClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags4 ^= EditorSettings::kToolbarsLocked;
-    updateInterface(0x400000);
-  }
+  if (flip(&EditorSettings::Flags4, EditorSettings::kToolbarsLocked)) updateInterface(0x400000);
 }
 
 void TQELQEForm::FileToolbarSPXClose() {
@@ -582,40 +578,30 @@ void TQELQEForm::ViewStructureClick() {
 
 void TQELQEForm::StructureDockablePanelSPXVisibleChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, StructureDockablePanelSPX)) applyViewSettings(0);
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, StructureDockablePanelSPX))
+    applyViewSettings(0);
 }
 
 void TQELQEForm::OpenDockablePanelSPXVisibleChanged() {
   if (!userChange()) return;
-  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, OpenDockablePanelSPX)) applyViewSettings(0);
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, OpenDockablePanelSPX))
+    applyViewSettings(0);
 }
 
 void TQELQEForm::ViewEditorMainTabsClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags4 ^= EditorSettings::kEditorMainTabs;
-    applyViewSettings(0);
-  }
+  if (flip(&EditorSettings::Flags4, EditorSettings::kEditorMainTabs)) applyViewSettings(0);
 }
 
 void TQELQEForm::ViewHorzRulerClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags3 ^= EditorSettings::kHorzRuler;
-    applyViewSettings(4);
-  }
+  if (flip(&EditorSettings::Flags3, EditorSettings::kHorzRuler)) applyViewSettings(4);
 }
 
 void TQELQEForm::ViewVertRulerClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags3 ^= EditorSettings::kVertRuler;
-    applyViewSettings(4);
-  }
+  if (flip(&EditorSettings::Flags3, EditorSettings::kVertRuler)) applyViewSettings(4);
 }
 
 void TQELQEForm::ViewWrapBookmarkClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags3 ^= EditorSettings::kWrapBookmarks;
-    applyViewSettings(4);
-  }
+  if (flip(&EditorSettings::Flags3, EditorSettings::kWrapBookmarks)) applyViewSettings(4);
 }
 
 void TQELQEForm::LineHighlightButtonClick() {
@@ -625,15 +611,10 @@ void TQELQEForm::LineHighlightButtonClick() {
   }
 }
 
-void TQELQEForm::ResultsWindowMsgSingleClickBtnClick() {
-  if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= 0x200;
-}
+void TQELQEForm::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }
 
 void TQELQEForm::ResultsWindowSelectBtnClick() {
-  if (EditorSettings* settings = appSettings()) {
-    settings->Flags2V45 ^= EditorSettings::kResultsSelect;
-    updateInterface(0x1000);
-  }
+  if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
 }
 
 void TQELQEForm::OpenedAutoSizeClick() {
