@@ -370,6 +370,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildPathMenuItems();
   buildInserterMenuItems();
   buildValidateCommandItems();
+  buildViewMenuItems();
 }
 
 void TQELQEForm::buildEditorArea() {
@@ -437,8 +438,13 @@ void TQELQEForm::buildResultsWindow() {
   ResultsPanel->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* layout = new QVBoxLayout(ResultsPanel);
   layout->setContentsMargins(0, 0, 0, 0);
-  ResultsPageControl = named(new QTabWidget(ResultsPanel), "ResultsPageControl");
-  layout->addWidget(ResultsPageControl);
+  // The results window is a main window of its own, so that panels dock at its sides.
+  ResultsWindow = named(new QMainWindow(ResultsPanel), "ResultsWindow");
+  // A main window is made a window of its own; this one is a part of the panel.
+  ResultsWindow->setWindowFlags(Qt::Widget);
+  layout->addWidget(ResultsWindow);
+  ResultsPageControl = named(new QTabWidget(ResultsWindow), "ResultsPageControl");
+  ResultsWindow->setCentralWidget(ResultsPageControl);
   const QStringList messageColumns = {tr("Type"), tr("Line"), tr("Message")};
   MessagesSheet = sheet(ResultsPageControl, "MessagesSheet", "Main");
   MessagesPanel = named(new QLabel(MessagesSheet), "MessagesPanel");
@@ -491,6 +497,9 @@ void TQELQEForm::buildDockablePanels() {
     (*dock)->hide();
   };
   panel(&MessagePanelSPX, "MessagePanelSPX", tr("Message Window"), Qt::BottomDockWidgetArea);
+  removeDockWidget(MessagePanelSPX);
+  ResultsWindow->addDockWidget(Qt::RightDockWidgetArea, MessagePanelSPX);
+  MessagePanelSPX->hide();
   ResultsMessageEdit = named(new EditView(MessagePanelSPX), "ResultsMessageEdit");
   MessagePanelSPX->setWidget(ResultsMessageEdit);
   panel(&Shell1DockablePanelSPX, "Shell1DockablePanelSPX", tr("File Browser"), Qt::LeftDockWidgetArea);
@@ -588,6 +597,9 @@ void TQELQEForm::setUpPanes() {
   for (QDockWidget* panel : {OpenDockablePanelSPX, MessagePanelSPX, Shell1DockablePanelSPX, Shell2DockablePanelSPX,
                              StructureDockablePanelSPX, WebBrowserPanelSPX})
     scaleTitleBarButtons(panel);
+  setUpDocking();
+  buildShellPanes();
+  buildEditorPopupMenu();
 }
 
 void TQELQEForm::configureSpellChecker() {
@@ -692,22 +704,6 @@ void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
     submenu->removeAction(action);
     if (action->parent() == submenu) delete action;
   }
-}
-
-void TQELQEForm::applyViewSettings(int what) {
-  volatileclass* state = appEngineState();
-  if (!state || !state->viewSettingsGate) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  // The least form: results area, status bar, main toolbar, the Message Window, the split view and
-  // the Structure and Open Documents panes.
-  showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
-  TBXStatusBar->setVisible((settings->Flags40 & EditorSettings::kStatusBar) != 0);
-  MainToolbarSPX->setVisible((settings->Flags40 & EditorSettings::kMainToolbar) != 0);
-  MessagePanelSPX->setVisible((settings->Flags3 & EditorSettings::kMessageWindow) != 0);
-  applySplitViewSetting();
-  updateStructurePanel();
-  updateOpenDocumentsPanel();
 }
 
 void TQELQEForm::freeOwnedState() noexcept {

@@ -34,6 +34,7 @@
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
+#include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/idletasks.h"
 
@@ -57,6 +58,9 @@ class QTimer;
 class QToolBar;
 class QKeyEvent;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QTreeView;
+class QModelIndex;
 class SpellCheckComponent;
 class volatileclass;
 class WebBrowserControl;
@@ -220,8 +224,8 @@ class TQELQEForm : public QMainWindow,
   void destroyEditorOptionsDialog() override {}
   void destroyWebBrowser() override {}
   void deleteOpenFromWebCredentials(int, int) override {}
-  void saveShellListColumns(int, StrStoreExW&) override {}
-  bool selectedFolder(int, StrStoreW&) const override { return false; }
+  void saveShellListColumns(int pane, StrStoreExW& text) override;
+  bool selectedFolder(int pane, StrStoreW& out) const override;
   bool resultsPanelVisible() const override;
   int resultsPanelHeight() const override;
   int structureSplitterPercent() const override;
@@ -704,6 +708,115 @@ class TQELQEForm : public QMainWindow,
   void buildExportCommands();
 
   // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
+ public:
+  // The saved layout of toolbars and panels (flags 0x1: no refresh of the toolbars afterwards). 0.
+  int loadInterfaceSettings(int flags);
+  // The results window: a main window of its own inside ResultsPanel, whose left and right dock
+  // areas are the results window's docks.
+  QMainWindow* ResultsWindow = nullptr;
+  // Dock requests (docktable.h): the bar's kind, the sizes now, and the answer for a site.
+  DockBar dockBarOf(const QObject* bar) const;
+  DockGeometry dockGeometry() const;
+  DockAnswer dockRequest(DockSite site, const QObject* bar) const;
+  // The web browser panel's request for the preview and browser pages: only that panel is taken.
+  bool PreviewDockRequestDock(const QObject* bar) const;
+  // A panel docked in an area: it takes its docked size there.
+  void panelDocked(QDockWidget* panel, Qt::DockWidgetArea area);
+  // The docks' pop-up menu (DockPopup): the View menu's Editor, Inserters, Menus, Windows and
+  // Toolbars submenus.
+  QMenu* createPopupMenu() override;
+  // Menu pop-ups: check marks from the settings' bits, the document navigation items enabled.
+  void MainViewSubmenuPopup();
+  void ViewEditorSubmenuPopup();
+  void ViewToolbarsPopup();
+  void ViewWindowsPopup();
+  void MainFileSubmenuPopup();
+  void ValidateBigBtnPopup();
+  // Switch commands.
+  void ViewToolbarsFileClick();
+  void ViewToolbarsAllClick();
+  void ViewToolbarsNoneClick();
+  void ViewToolbarsLargeIconsClick();
+  void ViewToolbarsEditorClick();
+  void ViewToolbarsLockToolbarsClick();
+  void FileToolbarSPXClose();
+  void EditorToolbarSPXVisibleChanged();
+  void MessagePanelSPXVisibleChanged();
+  void ViewStructureClick();
+  void StructureDockablePanelSPXVisibleChanged();
+  void OpenDockablePanelSPXVisibleChanged();
+  void ViewEditorMainTabsClick();
+  void ViewHorzRulerClick();
+  void ViewVertRulerClick();
+  void ViewWrapBookmarkClick();
+  void LineHighlightButtonClick();
+  void ResultsWindowMsgSingleClickBtnClick();
+  void ResultsWindowSelectBtnClick();
+  void OpenedAutoSizeClick();
+  void ResultsPopupCopyToClipboardInXMLClick();
+  void DragDropUseZarerizuzClick();
+  void DragDropUseToolClick();
+  void DragDropViewDragDropWindowClick();
+  void HideDragDropWindowClick();
+  void DragDropOptionsClick(QObject* sender);
+  void EditorResultsSplitterMoved();
+  // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
+  static int clampedResultsHeight(int height, int areaHeight);
+  void WBOptionsSilentModeClick();
+  void ResultsTreeViewClick(QTreeWidget* tree) override;
+  void ResultsTreeViewChange(QTreeWidget* tree) override;
+  void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
+  // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
+  int getViewTitle(EditView* view, StrStoreW& out, int flags);
+  // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
+  void Timer1Timer();
+  // Seams the results window's commands fill in: moving the caret to the message of a view's
+  // selected item (flags 2: the editor takes the focus), to the message a tree node holds, and
+  // the message exports (what 6: the current document's messages on the clipboard as XML).
+  virtual void jumpToMessageFromView(QObject* view, int flags) {}
+  virtual void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) {}
+  virtual void exportMessages(int ignored, int what) {}
+  // ---- File-browser panes ----
+  void createShell2Objects() override;
+  // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the
+  // window is under construction.
+  void createShellObjects(QWidget** treeField, QWidget** listField, int paneFlags, const char16_t* windowName,
+                          const StrStoreW& startFolder);
+  void loadShellFileFilters();
+  void ViewShell1Click();
+  void ViewShell2Click();
+  void Shell1DockablePanelSPXVisibleChanged();
+  void Shell2DockablePanelSPXVisibleChanged();
+  void Shell1SplitterChange();
+  void Shell2SplitterChange();
+  void ViewRefreshShellWindowsClick();
+  void ShellListNewFolderClick();
+  void ShellListFileFilterComboChange(QComboBox* box);
+  void ShellTreeChange(QTreeView* tree) override;
+  void ShellListDblClickOpen(QTreeView* list, const QModelIndex& index) override;
+  QComboBox* ShellListFileFilterCombo = nullptr;
+  QComboBox* ShellListFileFilterCombo2 = nullptr;
+  QWidget* ShellTree1Panel = nullptr;
+  QWidget* ShellList1Panel = nullptr;
+  QWidget* ShellTree2Panel = nullptr;
+  QWidget* ShellList2Panel = nullptr;
+  QMenu* ShellListPopupMenu = nullptr;
+  bool shellFiltersLoaded = false;
+  // ---- The editor pop-up menu ----
+  void EditorPopupMenuPopup();
+  void EditorPopupOpenFileClick();
+  // Whether the caret of an edit control stands on a web link (false until the editing commands
+  // answer it).
+  virtual bool hasLinkAtCaret(QObject* unused, QObject* control) { return false; }
+
+ protected:
+  void buildViewMenuItems();
+  void setUpDocking();
+  void buildShellPanes();
+  void buildEditorPopupMenu();
+  void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
+  QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
+
 
   // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
 

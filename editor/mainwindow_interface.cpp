@@ -24,6 +24,7 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "editor/documenttabbar.h"
+#include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
@@ -83,6 +84,8 @@ int TQELQEForm::updateInterface(int maskWord) {
          {LMDEdit1, LMDEdit2, LMDStructureEdit, LMDStructureEdit2, LMDScratchPad1Edit, LMDScratchPad2Edit})
       applyEditorFontAndColors(view, mode);
     applyEditorFontAndColors(ResultsMessageEdit, 4);
+    // Wrapping at the margin line follows the new character width.
+    for (EditView* view : {LMDEdit1, LMDEdit2}) applyViewWrapMode(view, viewWrapMode(view));
   }
   if (mask & 0x80) {
     const bool colouring = options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting) &&
@@ -249,12 +252,7 @@ void TQELQEForm::showResultsArea(int request, unsigned flags) {
   }
   if (request == 1 && (!shown || (flags & 0x1))) {
     ResultsPanel->show();
-    int height = settings->HorzSplit1Position;
-    const double most = 0.85 * EditorAndResultsPanel->height();
-    if (height <= 149)
-      height = 150;
-    else if (height > most)
-      height = int(most);
+    const int height = clampedResultsHeight(settings->HorzSplit1Position, EditorAndResultsPanel->height());
     settings->HorzSplit1Position = height;
     const int total = std::max(EditorResultsSplitter->height(), height + 1);
     EditorResultsSplitter->setSizes({total - height, height});

@@ -230,12 +230,12 @@ int TQELQEForm::clampedPanelWidth(int width, int clientWidth) {
 
 void TQELQEForm::clampMessagePanelWidth() {
   if (!MessagePanelSPX || MessagePanelSPX->isHidden() || MessagePanelSPX->isFloating()) return;
-  // Beside the editor the panel shares the window's width; above or below it spans it.
-  const Qt::DockWidgetArea area = dockWidgetArea(MessagePanelSPX);
+  // Beside the results pages the panel shares the results window's width.
+  const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
   if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) return;
   const int width = MessagePanelSPX->width();
-  const int clamped = clampedPanelWidth(width, contentsRect().width());
-  if (clamped != width) resizeDocks({MessagePanelSPX}, {clamped}, Qt::Horizontal);
+  const int clamped = clampedPanelWidth(width, ResultsWindow->contentsRect().width());
+  if (clamped != width) ResultsWindow->resizeDocks({MessagePanelSPX}, {clamped}, Qt::Horizontal);
 }
 
 void TQELQEForm::EditSelectAllClick(QObject* sender) {

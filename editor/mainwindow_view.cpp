@@ -1,0 +1,750 @@
+// The main window's view settings and layout: applyViewSettings brings the window's arrangement and
+// the two document views into line with the settings' flag words; the saved layout of toolbars and
+// panels; the docks' answers and docked sizes; the View menu's pop-ups and switches; the small view
+// and drag-and-drop commands; the results window's height; view titles and the quit timer.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/enginedialogs.h"
+#include "app/errorreporters.h"
+#include "app/formplacement.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/editviewsetup.h"
+#include "editor/documenttabbar.h"
+#include "editor/editorviewsettings.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+bool started() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load();
+}
+
+bool guardsPass() {
+  volatileclass* state = appEngineState();
+  return state && !state->shuttingDown.load() && !isApplicationTerminating();
+}
+
+// A panel's or toolbar's change is the user's only while the view settings are not being applied.
+bool userChange() {
+  volatileclass* state = appEngineState();
+  return guardsPass() && state->viewSettingsGate && appSettings();
+}
+
+void setBit(uint32_t& word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); }
+
+// Flips a settings bit; false when there are no settings.
+bool flip(uint32_t EditorSettings::*word, uint32_t bit) {
+  EditorSettings* settings = appSettings();
+  if (!settings) return false;
+  settings->*word ^= bit;
+  return true;
+}
+
+// A panel's or toolbar's visibility copied into its bit; true when the bit changed. Qt also reports
+// a panel hidden with its window or behind another tab: it is still not hidden itself, and its bit
+// stays.
+bool copyVisibility(uint32_t& word, uint32_t bit, const QWidget* bar) {
+  const bool shown = !bar->isHidden();
+  if (bool(word & bit) == shown) return false;
+  setBit(word, bit, shown);
+  return true;
+}
+
+// The current tab strip (the active view's, else the first), reported when missing.
+QTabBar* currentTabs(TQELQEForm* form) {
+  auto* tabs = qobject_cast<QTabBar*>(form->getCurrentTabControl());
+  if (!tabs) reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+  return tabs;
+}
+
+// Holds the window's drawing and the view-settings gate while the layout changes; both come
+// back however the change ends.
+class LayoutChange {
+ public:
+  LayoutChange(QWidget* window, volatileclass* state) : window_(window), state_(state) {
+    window_->setUpdatesEnabled(false);
+  }
+  void closeGate() { state_->viewSettingsGate = 0; }
+  ~LayoutChange() {
+    window_->setUpdatesEnabled(true);
+    state_->viewSettingsGate = 1;
+  }
+
+ private:
+  QWidget* window_;
+  volatileclass* state_;
+};
+
+}  // namespace
+
+// ---- View settings ----
+
+void TQELQEForm::applyViewSettings(int whatWord) {
+  // Step 1.
+  volatileclass* state = appEngineState();
+  if (!state || !guardsPass() || !state->viewSettingsGate) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const unsigned what = unsigned(whatWord);
+  // Step 2: the file-browser panes watch their folders or not.
+  for (QWidget* pane : {shellTree1, shellList1, shellTree2, shellList2}) {
+    auto* view = qobject_cast<QTreeView*>(pane);
+    if (auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr)
+      model->setOption(QFileSystemModel::DontWatchForChanges, !(settings->Flags2V45 & 0x100));
+  }
+  // Steps 3 to 5: the document views' switches, gutter and wrap.
+  const ViewSettingSet set =
+      viewSettingsFromFlags(viewSettingsOf(activeEditView_ ? activeEditView_ : LMDEdit1), *settings);
+  const ViewWrapMode wrap = wrapModeFromFlags(*settings);
+  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+    applyViewSettingSet(view, set);
+    applyEditViewOption(view, 0);
+    applyGutterWrapSymbol(view, settings->Flags3 & EditorSettings::kWrapBookmarks);
+    applyViewWrapMode(view, wrap);
+  }
+  // Step 6.
+  if (what & 0x4) {
+    updateViewToggleChecks();
+    return;
+  }
+  // Step 7: a minimized window keeps its layout.
+  if (isMinimized()) return;
+  // Step 8.
+  LayoutChange change(this, state);
+  // Step 9.
+  if (auto* tabs = currentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
+  if (!(what & 0x10)) {
+    if (fileinfoclass* document = getCurrentFileInfo()) document->updateDocumentType();
+  }
+  // Step 10: calls made while the layout changes do nothing.
+  change.closeGate();
+  // Step 11.
+  if (!(what & 0x1)) updateInterface(0x800);
+  // Step 12: toolbars.
+  MainToolbarSPX->setVisible(settings->Flags40 & EditorSettings::kMainToolbar);
+  FileToolbarSPX->setVisible(settings->Flags3 & EditorSettings::kFileToolbar);
+  EditorToolbarSPX->setVisible(settings->Flags2V45 & EditorSettings::kEditorToolbar);
+  // Step 13: the Message Window; forcing it on keeps it on.
+  if (settings->Flags3 & (EditorSettings::kMessageWindow | 0x800)) {
+    settings->Flags3 |= EditorSettings::kMessageWindow;
+    MessagePanelSPX->show();
+  } else {
+    MessagePanelSPX->hide();
+  }
+  // Step 14.
+  updateInterface(0x2000000);
+  updateStructurePanel();
+  // Step 15: a pane shown for the first time gets its tree and list.
+  Shell1DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kFirstShellPane);
+  Shell2DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kSecondShellPane);
+  createShell2Objects();
+  // Step 16.
+  updateOpenDocumentsPanel();
+  if (settings->Flags40 & EditorSettings::kFullScreen) {
+    // Step 17: full screen; the state before it is kept from the first switch only.
+    if (state->fullScreenState == 0) state->savedWindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    TBXStatusBar->hide();
+    trySetActiveControl(this, activeEditView_);
+    if (state->fullScreenState != 1) {
+      state->fullScreenState = 1;
+      setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    }
+    const bool results = (settings->Flags40 & 0x1) && (settings->Flags40 & EditorSettings::kResultsWindow);
+    showResultsArea(results ? 1 : 0, 0);
+  } else {
+    // Step 18.
+    if (state->fullScreenState == 1) {
+      Qt::WindowStates restored = windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
+      if (state->savedWindowState == 2) restored |= Qt::WindowMaximized;
+      if (state->savedWindowState == 1) restored |= Qt::WindowMinimized;
+      setWindowState(restored);
+    }
+    LinksPanel->setVisible(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
+    TBXStatusBar->setVisible(settings->Flags40 & EditorSettings::kStatusBar);
+    showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
+    state->fullScreenState = 0;
+  }
+  // Step 19.
+  updateViewToggleChecks();
+  applySplitViewSetting();
+  updateWebBrowserPanel(what);
+  // Step 20: the main page control's tabs.
+  MainPageControl->tabBar()->setVisible(settings->Flags4 & EditorSettings::kEditorMainTabs);
+  // Step 21; step 22 when the change ends.
+  if (what & 0x2) updateInterface(0x1);
+}
+
+int TQELQEForm::loadInterfaceSettings(int flags) {
+  updateInterface(0x8400000);
+  restoreInterfaceLayout();
+  if (!(flags & 0x1)) updateInterface(0x400000);
+  return 0;
+}
+
+// ---- Docks ----
+
+DockBar TQELQEForm::dockBarOf(const QObject* bar) const {
+  if (bar == EditorMainMenuSPX) return DockBar::MenuBar;
+  if (bar == FileToolbarSPX) return DockBar::FileToolbar;
+  if (bar == MainToolbarSPX) return DockBar::MainToolbar;
+  if (bar == EditorToolbarSPX) return DockBar::EditorToolbar;
+  if (bar == Shell1DockablePanelSPX) return DockBar::Shell1;
+  if (bar == Shell2DockablePanelSPX) return DockBar::Shell2;
+  if (bar == StructureDockablePanelSPX) return DockBar::Structure;
+  if (bar == OpenDockablePanelSPX) return DockBar::OpenDocuments;
+  if (bar == WebBrowserPanelSPX) return DockBar::WebBrowser;
+  if (bar == MessagePanelSPX) return DockBar::MessageWindow;
+  return qobject_cast<const QDockWidget*>(bar) ? DockBar::OtherPanel : DockBar::OtherToolbar;
+}
+
+DockGeometry TQELQEForm::dockGeometry() const {
+  DockGeometry geometry;
+  geometry.windowHeight = contentsRect().height();
+  geometry.editorsWidth = MainPageControl->contentsRect().width();
+  geometry.editorsHeight = MainPageControl->contentsRect().height();
+  geometry.resultsWidth = ResultsPanel->contentsRect().width();
+  geometry.pixelsPerInch = getScreenPixelsPerInch();
+  return geometry;
+}
+
+DockAnswer TQELQEForm::dockRequest(DockSite site, const QObject* bar) const {
+  return answerDockRequest(site, dockBarOf(bar), dockGeometry());
+}
+
+bool TQELQEForm::PreviewDockRequestDock(const QObject* bar) const {
+  return dockRequest(DockSite::Preview, bar).accepted;
+}
+
+void TQELQEForm::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
+  if (!panel || area == Qt::NoDockWidgetArea || panel->isFloating()) return;
+  const bool results = panel->parentWidget() == ResultsWindow;
+  const DockAnswer answer = dockRequest(dockSiteOfArea(area, results), panel);
+  if (!answer.accepted || answer.dockedSize <= 0) return;
+  const Qt::Orientation across =
+      (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) ? Qt::Horizontal : Qt::Vertical;
+  QMainWindow* host = results ? ResultsWindow : this;
+  host->resizeDocks({panel}, {answer.dockedSize}, across);
+}
+
+void TQELQEForm::setUpDocking() {
+  for (QDockWidget* panel : {Shell1DockablePanelSPX, Shell2DockablePanelSPX, StructureDockablePanelSPX,
+                             OpenDockablePanelSPX, WebBrowserPanelSPX}) {
+    panel->setAllowedAreas(allowedDockAreas(dockBarOf(panel)));
+    connect(panel, &QDockWidget::dockLocationChanged, this, [this, panel](Qt::DockWidgetArea area) {
+      if (mainForm() == this) panelDocked(panel, area);
+    });
+  }
+  MessagePanelSPX->setAllowedAreas(allowedResultsDockAreas(DockBar::MessageWindow));
+  connect(MessagePanelSPX, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+    if (mainForm() == this) panelDocked(MessagePanelSPX, area);
+  });
+  for (QToolBar* bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})
+    bar->setAllowedAreas(allowedToolBarAreas(dockBarOf(bar)));
+  // What the user does to the panels and toolbars is kept in the settings. Qt still reports
+  // changes while the window is destroyed: those reach no handler.
+  auto on = [this](const auto* sender, auto signal, void (TQELQEForm::*handler)()) {
+    connect(sender, signal, this, [this, handler] {
+      if (mainForm() == this) (this->*handler)();
+    });
+  };
+  on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::StructureDockablePanelSPXVisibleChanged);
+  on(OpenDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::OpenDockablePanelSPXVisibleChanged);
+  on(MessagePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::MessagePanelSPXVisibleChanged);
+  // Shown docked but still narrow (first shown, or shown before the results window had its
+  // size): the panel takes its docked size.
+  connect(MessagePanelSPX, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (mainForm() != this || !visible || MessagePanelSPX->isFloating()) return;
+    const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
+    const int wanted = dockRequest(dockSiteOfArea(area, true), MessagePanelSPX).dockedSize;
+    if (MessagePanelSPX->width() < wanted / 2) panelDocked(MessagePanelSPX, area);
+  });
+  on(Shell1DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell1DockablePanelSPXVisibleChanged);
+  on(Shell2DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell2DockablePanelSPXVisibleChanged);
+  on(EditorToolbarSPX, &QToolBar::visibilityChanged, &TQELQEForm::EditorToolbarSPXVisibleChanged);
+  on(FileToolbarSPX->toggleViewAction(), &QAction::triggered, &TQELQEForm::FileToolbarSPXClose);
+  on(EditorResultsSplitter, &QSplitter::splitterMoved, &TQELQEForm::EditorResultsSplitterMoved);
+  on(Timer1, &QTimer::timeout, &TQELQEForm::Timer1Timer);
+  // The Open Documents list's pop-up menu.
+  auto* opened = new QMenu(OpenedListView);
+  opened->setObjectName(QStringLiteral("OpenedPopupMenu"));
+  QAction* autoSize = viewItem(opened, "OpenedAutoSize", tr("&AutoSize Columns"), false);
+  connect(autoSize, &QAction::triggered, this, [this] { OpenedAutoSizeClick(); });
+  setPopupMenu(OpenedListView, opened);
+}
+
+QMenu* TQELQEForm::createPopupMenu() {
+  auto* popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("DockPopup"));
+  for (const char* name : {"ViewEditorSubmenu", "ViewInserters", "ViewMenus", "ViewWindows", "ViewToolbars"})
+    if (auto* submenu = findChild<QMenu*>(QString::fromLatin1(name))) popup->addMenu(submenu);
+  return popup;
+}
+
+// ---- The View menu ----
+
+QAction* TQELQEForm::viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable) {
+  // An item another command family already placed is reused, so one command never has two items
+  // (two items with one shortcut would make the shortcut ambiguous, and neither would fire).
+  if (auto* existing = findChild<QAction*>(QString::fromLatin1(name))) {
+    existing->setCheckable(checkable);
+    return existing;
+  }
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(QString::fromLatin1(name));
+  item->setCheckable(checkable);
+  return item;
+}
+
+void TQELQEForm::buildViewMenuItems() {
+  auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+    QMenu* menu = parent->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+  };
+  auto on = [this](QAction* item, void (TQELQEForm::*handler)()) {
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  QAction* first = viewItem(ViewMenu, "ViewFirstDocument", tr("&First Document"), false);
+  QAction* last = viewItem(ViewMenu, "ViewLastDocument", tr("&Last Document"), false);
+  connect(first, &QAction::triggered, FirstTabBtn, &QAction::trigger);
+  connect(last, &QAction::triggered, LastTabBtn, &QAction::trigger);
+  ViewMenu->addSeparator();
+  QAction* fullScreen = viewItem(ViewMenu, "ViewFullScreen", tr("&Full Screen"), true);
+  fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+  viewItem(ViewMenu, "ViewLinkInfoPanel", tr("&Link Information Panel"), true);
+  QAction* refresh = viewItem(ViewMenu, "ViewRefreshShellWindows", tr("Refresh Shell Windows"), false);
+  refresh->setShortcut(QKeySequence(Qt::Key_F5));
+  on(refresh, &TQELQEForm::ViewRefreshShellWindowsClick);
+  connect(ViewMenu, &QMenu::aboutToShow, this, &TQELQEForm::MainViewSubmenuPopup);
+
+  QMenu* editor = submenu(ViewMenu, "ViewEditorSubmenu", tr("&Editor"));
+  viewItem(editor, "ViewSplitView", tr("&Split View"), true)->setShortcut(QKeySequence(Qt::Key_F10));
+  viewItem(editor, "ViewHorzSplit", tr("Split &Horizontally"), true);
+  editor->addSeparator();
+  viewItem(editor, "ViewLineNumbers", tr("&Line Numbers"), true);
+  viewItem(editor, "ViewBookmarkGutter", tr("&Bookmark Gutter"), true);
+  viewItem(editor, "ViewFoldBar", tr("&Code Folding Bar"), true);
+  on(viewItem(editor, "ViewHorzRuler", tr("Hori&zontal Ruler"), true), &TQELQEForm::ViewHorzRulerClick);
+  on(viewItem(editor, "ViewVertRuler", tr("&Vertical Ruler"), true), &TQELQEForm::ViewVertRulerClick);
+  viewItem(editor, "ViewRightMargin", tr("&Right Margin"), true);
+  viewItem(editor, "ViewSpecialSymbols", tr("Special S&ymbols"), true);
+  editor->addSeparator();
+  viewItem(editor, "ViewWordWrap", tr("&Word Wrap"), true);
+  viewItem(editor, "ViewWordWrapAtMargin", tr("Wrap at &Margin"), true);
+  on(viewItem(editor, "ViewWrapBookmark", tr("Wrap S&ymbol"), true), &TQELQEForm::ViewWrapBookmarkClick);
+  editor->addSeparator();
+  on(viewItem(editor, "ViewLineHighlighting", tr("Message Line &Highlighting"), true),
+     &TQELQEForm::LineHighlightButtonClick);
+  viewItem(editor, "ViewMultiLineTabs", tr("M&ulti-Line Tabs"), true);
+  on(viewItem(editor, "ViewEditorMainTabs", tr("Top &Tabs"), true), &TQELQEForm::ViewEditorMainTabsClick);
+  connect(editor, &QMenu::aboutToShow, this, &TQELQEForm::ViewEditorSubmenuPopup);
+
+  QMenu* toolbars = submenu(ViewMenu, "ViewToolbars", tr("&Toolbars"));
+  on(viewItem(toolbars, "ViewToolbarsEditor", tr("&Editor"), true), &TQELQEForm::ViewToolbarsEditorClick);
+  on(viewItem(toolbars, "ViewToolbarsFile", tr("&File"), true), &TQELQEForm::ViewToolbarsFileClick);
+  QAction* mainBar = commandItem("ViewToolbarsMain");
+  ViewMenu->removeAction(mainBar);
+  toolbars->addAction(mainBar);
+  toolbars->addSeparator();
+  on(viewItem(toolbars, "ViewToolbarsAll", tr("&All"), true), &TQELQEForm::ViewToolbarsAllClick);
+  on(viewItem(toolbars, "ViewToolbarsNone", tr("&None"), true), &TQELQEForm::ViewToolbarsNoneClick);
+  toolbars->addSeparator();
+  on(viewItem(toolbars, "ViewToolbarsLargeIcons", tr("&Large Icons"), true), &TQELQEForm::ViewToolbarsLargeIconsClick);
+  on(viewItem(toolbars, "ViewToolbarsLockToolbars", tr("Loc&k Toolbars"), true),
+     &TQELQEForm::ViewToolbarsLockToolbarsClick);
+  connect(toolbars, &QMenu::aboutToShow, this, &TQELQEForm::ViewToolbarsPopup);
+
+  QMenu* windows = submenu(ViewMenu, "ViewWindows", tr("&Windows"));
+  viewItem(windows, "ViewMessage", tr("&Message"), true);
+  viewItem(windows, "ViewResults", tr("&Results"), true);
+  on(viewItem(windows, "ViewStructure", tr("Document Structure"), true), &TQELQEForm::ViewStructureClick);
+  QAction* openDocuments = commandItem("ViewOpenDocuments");
+  ViewMenu->removeAction(openDocuments);
+  windows->addAction(openDocuments);
+  QAction* shell1 = viewItem(windows, "ViewShell1", tr("Shell 1"), true);
+  shell1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F9));
+  on(shell1, &TQELQEForm::ViewShell1Click);
+  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &TQELQEForm::ViewShell2Click);
+  connect(windows, &QMenu::aboutToShow, this, &TQELQEForm::ViewWindowsPopup);
+  on(commandItem("ViewShell1Btn"), &TQELQEForm::ViewShell1Click);
+  on(commandItem("LineHighlightButton"), &TQELQEForm::LineHighlightButtonClick);
+
+  // The drag-and-drop menu.
+  if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
+    on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
+       &TQELQEForm::DragDropUseZarerizuzClick);
+    on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
+       &TQELQEForm::DragDropUseToolClick);
+    on(viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
+       &TQELQEForm::DragDropViewDragDropWindowClick);
+    QAction* options = viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
+    connect(options, &QAction::triggered, this, [this, options] { DragDropOptionsClick(options); });
+  }
+  // The File menu's Open File Location, enabled for a saved local document.
+  if (!findChild<QAction*>(QStringLiteral("FileOpenFileLocation")))
+    viewItem(FileMenu, "FileOpenFileLocation", tr("Open File Location"), false);
+  connect(FileMenu, &QMenu::aboutToShow, this, &TQELQEForm::MainFileSubmenuPopup);
+  // The results pop-up menu's options and copy items.
+  QMenu* other = submenu(ResultsTabsPopup, "ResultsPopupOptions", tr("Other Options"));
+  on(viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
+     &TQELQEForm::ResultsWindowMsgSingleClickBtnClick);
+  on(viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
+     &TQELQEForm::ResultsWindowSelectBtnClick);
+  connect(other, &QMenu::aboutToShow, this, [this] {
+    if (EditorSettings* settings = appSettings()) {
+      findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
+          ->setChecked(settings->Flags2V45 & 0x200);
+      findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSelectText"))
+          ->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
+    }
+  });
+  QMenu* copy = submenu(ResultsTabsPopup, "ResultsPopupCopyToClipboard", tr("Copy Messages to Clipboard"));
+  on(viewItem(copy, "ResultsPopupCopyToClipboardInXML", tr("As &XML"), false),
+     &TQELQEForm::ResultsPopupCopyToClipboardInXMLClick);
+}
+
+void TQELQEForm::MainViewSubmenuPopup() {
+  if (!guardsPass()) return;
+  EditorSettings* settings = appSettings();
+  if (settings) {
+    findChild<QAction*>(QStringLiteral("ViewFullScreen"))->setChecked(settings->Flags40 & EditorSettings::kFullScreen);
+    findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel"))
+        ->setChecked(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
+    commandItem("ViewStatusBar")->setChecked(settings->Flags40 & EditorSettings::kStatusBar);
+  }
+  QTabBar* tabs = currentTabs(this);
+  if (!tabs) tabs = LMDTabControl1;
+  const int index = tabs->currentIndex();
+  const int count = tabs->count();
+  ViewNextDocument->setEnabled(count > 1);
+  ViewPreviousDocument->setEnabled(count > 1);
+  findChild<QAction*>(QStringLiteral("ViewFirstDocument"))->setEnabled(count > 1 && index > 0);
+  findChild<QAction*>(QStringLiteral("ViewLastDocument"))->setEnabled(count >= 2 && index < count - 1);
+}
+
+void TQELQEForm::ViewEditorSubmenuPopup() {
+  auto check = [this](const char* name, bool on) {
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
+  };
+  EditorSettings* settings = appSettings();
+  auto* horzSplit = findChild<QAction*>(QStringLiteral("ViewHorzSplit"));
+  if (!settings) {
+    check("ViewSplitView", false);
+    check("ViewHorzSplit", false);
+    horzSplit->setEnabled(false);
+    return;
+  }
+  const uint32_t f40 = settings->Flags40;
+  check("ViewHorzSplit", f40 & 0x400000);
+  check("ViewSplitView", f40 & 0x8000);
+  horzSplit->setEnabled(f40 & 0x8000);
+  check("ViewBookmarkGutter", settings->Flags4 & EditorSettings::kBookmarkGutter);
+  check("ViewFoldBar", settings->Flags4 & EditorSettings::kFoldBar);
+  EditorOptionsRecord* options = appEditorOptions();
+  check("ViewLineHighlighting", options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting));
+  check("ViewLineNumbers", f40 & EditorSettings::kLineNumbers);
+  check("ViewMultiLineTabs", settings->Flags5 & EditorSettings::kMultiLineTabs);
+  check("ViewRightMargin", f40 & EditorSettings::kRightMargin);
+  check("ViewSpecialSymbols", settings->Flags2V45 & EditorSettings::kSymbolsButton);
+  check("ViewEditorMainTabs", settings->Flags4 & EditorSettings::kEditorMainTabs);
+  check("ViewWordWrap", f40 & EditorSettings::kWordWrap);
+  check("ViewWordWrapAtMargin", f40 & 0x200000);
+  check("ViewWrapBookmark", settings->Flags3 & EditorSettings::kWrapBookmarks);
+  check("ViewHorzRuler", settings->Flags3 & EditorSettings::kHorzRuler);
+  check("ViewVertRuler", settings->Flags3 & EditorSettings::kVertRuler);
+}
+
+void TQELQEForm::ViewToolbarsPopup() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  const bool editor = settings->Flags2V45 & EditorSettings::kEditorToolbar;
+  const bool file = settings->Flags3 & EditorSettings::kFileToolbar;
+  const bool main = settings->Flags40 & EditorSettings::kMainToolbar;
+  auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
+  check("ViewToolbarsEditor", editor);
+  check("ViewToolbarsFile", file);
+  commandItem("ViewToolbarsMain")->setChecked(main);
+  check("ViewToolbarsLargeIcons", settings->Flags3 & EditorSettings::kLargeToolbarIcons);
+  check("ViewToolbarsLockToolbars", settings->Flags4 & EditorSettings::kToolbarsLocked);
+  check("ViewToolbarsAll", editor && file && main);
+  check("ViewToolbarsNone", !editor && !file && !main);
+}
+
+void TQELQEForm::ViewWindowsPopup() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
+  check("ViewMessage", settings->Flags3 & EditorSettings::kMessageWindow);
+  check("ViewResults", settings->Flags40 & EditorSettings::kResultsWindow);
+  check("ViewStructure", settings->Flags3 & EditorSettings::kStructureView);
+  commandItem("ViewOpenDocuments")->setChecked(settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  check("ViewShell1", settings->Flags4 & EditorSettings::kFirstShellPane);
+  check("ViewShell2", settings->Flags4 & EditorSettings::kSecondShellPane);
+}
+
+void TQELQEForm::MainFileSubmenuPopup() {
+  auto* location = findChild<QAction*>(QStringLiteral("FileOpenFileLocation"));
+  QTabBar* tabs = currentTabs(this);
+  if (!tabs) {
+    if (location) location->setEnabled(false);
+    return;
+  }
+  if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
+  fileinfoclass* document = getFileInfoOfTab(tabs, -1);
+  if (location)
+    location->setEnabled(document && document->hasFilePath && document->filePath.length > 0 &&
+                         !document->isWebDocument());
+}
+
+void TQELQEForm::ValidateBigBtnPopup() {
+  if (started()) updateInterface(0x20);
+}
+
+// ---- Switches ----
+
+void TQELQEForm::ViewToolbarsFileClick() {
+  if (flip(&EditorSettings::Flags3, EditorSettings::kFileToolbar)) applyViewSettings(0);
+}
+
+void TQELQEForm::ViewToolbarsAllClick() {
+  if (EditorSettings* settings = appSettings()) {
+    settings->Flags2V45 |= EditorSettings::kEditorToolbar;
+    settings->Flags3 |= EditorSettings::kFileToolbar;
+    settings->Flags40 |= EditorSettings::kMainToolbar;
+    applyViewSettings(0);
+  }
+}
+
+void TQELQEForm::ViewToolbarsNoneClick() {
+  if (EditorSettings* settings = appSettings()) {
+    settings->Flags2V45 &= ~EditorSettings::kEditorToolbar;
+    settings->Flags3 &= ~EditorSettings::kFileToolbar;
+    settings->Flags40 &= ~EditorSettings::kMainToolbar;
+    applyViewSettings(0);
+  }
+}
+
+void TQELQEForm::ViewToolbarsLargeIconsClick() {
+  if (flip(&EditorSettings::Flags3, EditorSettings::kLargeToolbarIcons)) updateInterface(0x8000);
+}
+
+void TQELQEForm::ViewToolbarsEditorClick() {
+  if (flip(&EditorSettings::Flags2V45, EditorSettings::kEditorToolbar)) applyViewSettings(0);
+}
+
+void TQELQEForm::ViewToolbarsLockToolbarsClick() {
+  if (flip(&EditorSettings::Flags4, EditorSettings::kToolbarsLocked)) updateInterface(0x400000);
+}
+
+void TQELQEForm::FileToolbarSPXClose() {
+  if (!userChange()) return;
+  setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !FileToolbarSPX->isHidden());
+  applyViewSettings(0);
+}
+
+void TQELQEForm::EditorToolbarSPXVisibleChanged() {
+  if (!userChange()) return;
+  if (copyVisibility(appSettings()->Flags2V45, EditorSettings::kEditorToolbar, EditorToolbarSPX)) applyViewSettings(0);
+}
+
+void TQELQEForm::MessagePanelSPXVisibleChanged() {
+  if (!userChange()) return;
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kMessageWindow, MessagePanelSPX)) applyViewSettings(0);
+}
+
+void TQELQEForm::ViewStructureClick() {
+  EditorSettings* settings = appSettings();
+  if (!started() || !settings) return;
+  settings->Flags3 ^= EditorSettings::kStructureView;
+  updateStructurePanel();
+}
+
+void TQELQEForm::StructureDockablePanelSPXVisibleChanged() {
+  if (!userChange()) return;
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, StructureDockablePanelSPX))
+    applyViewSettings(0);
+}
+
+void TQELQEForm::OpenDockablePanelSPXVisibleChanged() {
+  if (!userChange()) return;
+  if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, OpenDockablePanelSPX))
+    applyViewSettings(0);
+}
+
+void TQELQEForm::ViewEditorMainTabsClick() {
+  if (flip(&EditorSettings::Flags4, EditorSettings::kEditorMainTabs)) applyViewSettings(0);
+}
+
+void TQELQEForm::ViewHorzRulerClick() {
+  if (flip(&EditorSettings::Flags3, EditorSettings::kHorzRuler)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewVertRulerClick() {
+  if (flip(&EditorSettings::Flags3, EditorSettings::kVertRuler)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewWrapBookmarkClick() {
+  if (flip(&EditorSettings::Flags3, EditorSettings::kWrapBookmarks)) applyViewSettings(4);
+}
+
+void TQELQEForm::LineHighlightButtonClick() {
+  if (EditorOptionsRecord* options = appEditorOptions()) {
+    options->Flags40 ^= EditorOptionsRecord::kLineHighlighting;
+    updateInterface(0x80);
+  }
+}
+
+void TQELQEForm::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }
+
+void TQELQEForm::ResultsWindowSelectBtnClick() {
+  if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
+}
+
+void TQELQEForm::OpenedAutoSizeClick() {
+  QHeaderView* header = OpenedListView->header();
+  const int columns = OpenedListView->columnCount();
+  // Each column is measured to its contents, then the measured width is set for good.
+  for (int column = 0; column < columns; ++column) OpenedListView->setColumnWidth(column, 0);
+  for (int column = 0; column < columns; ++column) OpenedListView->resizeColumnToContents(column);
+  OpenedListView->viewport()->update();
+  for (int column = 0; column < columns; ++column) {
+    const int width = header->sectionSize(column);
+    if (width > 0) OpenedListView->setColumnWidth(column, width);
+  }
+}
+
+void TQELQEForm::ResultsPopupCopyToClipboardInXMLClick() { exportMessages(0, 6); }
+
+// ---- Drag and drop, the results window's height, the browser's silent mode ----
+
+void TQELQEForm::DragDropUseZarerizuzClick() {
+  if (EditorOptionsRecord* options = appEditorOptions()) {
+    options->Flags40 ^= EditorOptionsRecord::kValidateDroppedFiles;
+    updateViewToggleChecks();
+  }
+}
+
+void TQELQEForm::DragDropUseToolClick() {
+  if (EditorOptionsRecord* options = appEditorOptions()) {
+    options->Flags40 ^= EditorOptionsRecord::kToolOnDroppedFiles;
+    updateViewToggleChecks();
+  }
+}
+
+void TQELQEForm::DragDropViewDragDropWindowClick() {
+  if (EditorSettings* settings = appSettings()) {
+    settings->Flags40 ^= EditorSettings::kDragDropWindow;
+    showDragDropWindow();
+  }
+}
+
+void TQELQEForm::HideDragDropWindowClick() {
+  if (EditorSettings* settings = appSettings()) {
+    settings->Flags40 &= ~EditorSettings::kDragDropWindow;
+    showDragDropWindow();
+  }
+}
+
+void TQELQEForm::DragDropOptionsClick(QObject* sender) {
+  if (started()) showDragDropToolDialog(sender, 0);
+}
+
+void TQELQEForm::EditorResultsSplitterMoved() {
+  EditorSettings* settings = appSettings();
+  if (!guardsPass() || !settings || !EditorResultsSplitter->isVisible()) return;
+  const int height = clampedResultsHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
+  settings->HorzSplit1Position = height;
+  if (height != ResultsPanel->height()) {
+    const QList<int> sizes = EditorResultsSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    EditorResultsSplitter->setSizes({std::max(0, total - height), height});
+  }
+}
+
+int TQELQEForm::clampedResultsHeight(int height, int areaHeight) {
+  const double most = 0.85 * areaHeight;
+  if (height <= 149) return 150;
+  return height > most ? int(most) : height;
+}
+
+void TQELQEForm::WBOptionsSilentModeClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 ^= 0x1;
+  if (!webBrowser) return;
+  const bool silent = settings->Flags5 & 0x1;
+  webBrowser->setProperty("Silent", silent);
+  if (auto* item = findChild<QAction*>(QStringLiteral("WBOptionsSilentMode"))) item->setChecked(silent);
+}
+
+// ---- The results window's trees ----
+
+void TQELQEForm::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+
+void TQELQEForm::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+
+void TQELQEForm::ResultsTreeViewChange(QTreeWidget* tree) {
+  if (!guardsPass() || !started() || !tree) return;
+  if (QTreeWidgetItem* node = tree->currentItem()) jumpToSelectedMessage(node, 1);
+}
+
+// ---- View titles and the quit timer ----
+
+int TQELQEForm::getViewTitle(EditView* view, StrStoreW& out, int flags) {
+  out.setString(u"");
+  volatileclass* state = appEngineState();
+  EditDocument* document = view ? view->editDocument() : nullptr;
+  fileinfoclass* owner =
+      document && state && state->openDocuments ? findFileInfoByDocument(state->openDocuments, document, 1) : nullptr;
+  if (owner) {
+    owner->getDocumentTitle(out, 0x10a);
+  } else if (view && view == LMDScratchPad1Edit) {
+    out.setString(u"Scratch Pad 1");
+  } else if (view && view == LMDScratchPad2Edit) {
+    out.setString(u"Scratch Pad 2");
+  } else if (fileinfoclass* current = getCurrentFileInfo(); current && view) {
+    StrStoreW title(u"");
+    current->getDocumentTitle(title, 0x10a);
+    if (view == ResultsMessageEdit) {
+      out.setString(u"Message(s) from ");
+      out += title.c_str();
+    } else if (view == LMDStructureEdit) {
+      out.setString(u"Structure of ");
+      out += title.c_str();
+    }
+  }
+  if (!(flags & 0x1)) {
+    if (out.length > 0) out += u" - ";
+    out += u"Orvane";
+  }
+  return 0;
+}
+
+void TQELQEForm::Timer1Timer() {
+  volatileclass* state = appEngineState();
+  if (!guardsPass() || !state->hasStateFlags(volatileclass::kQuit)) return;
+  close();
+}

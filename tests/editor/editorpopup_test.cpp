@@ -1,0 +1,145 @@
+// The editor's pop-up menu: its items enabled by the active view, the clipboard and the current
+// document, and "Open File" resolving a selected name against a saved document's folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "app/editorapplication.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+class TestForm : public TQELQEForm {
+ public:
+  std::vector<std::u16string> requested;
+  int AddNewFileTab(const NewFileTabRequest& request) override {
+    requested.push_back(request.fileName);
+    return 0;
+  }
+};
+
+class EditorPopupTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { started = new StartedWindow<TestForm>; }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  void SetUp() override {
+    window()->CloseALLFiles(0x2 | 0x8);
+    window()->requested.clear();
+  }
+  static TestForm* window() { return started->window; }
+  fileinfoclass* open(const char16_t* text, const std::u16string& path = u"") {
+    NewFileTabRequest request;
+    request.text = text;
+    static_cast<TQELQEForm*>(window())->AddNewFileTab(&request);
+    fileinfoclass* document = request.newDocument;
+    if (document && !path.empty()) {
+      document->filePath.setString(path.c_str());
+      document->hasFilePath = true;
+    }
+    window()->activeEditView_ = window()->LMDEdit1;
+    return document;
+  }
+  bool enabled(const char* name) {
+    return window()->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
+  }
+  static inline StartedWindow<TestForm>* started = nullptr;
+  RecordingPresenter boxes;
+};
+
+TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    bool readOnlyView;
+    const char* clipboard;
+    bool paste, insert, notBlank;
+  };
+  const Case cases[] = {
+      {"editable document, clipboard text", u"<p>x</p>", false, "x", true, true, true},
+      {"read-only view, clipboard text", u"<p>x</p>", true, "x", false, false, true},
+      {"empty clipboard", u"<p>x</p>", false, nullptr, false, true, true},
+      {"blank view", u"  \n\t ", false, "x", true, true, false},
+  };
+  for (const Case& c : cases) {
+    open(c.text);
+    window()->LMDEdit1->setViewReadOnly(c.readOnlyView);
+    if (c.clipboard)
+      QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+    else
+      QGuiApplication::clipboard()->clear();
+    window()->EditorPopupMenuPopup();
+    EXPECT_TRUE(enabled("EditorPopupSave")) << c.what;
+    EXPECT_EQ(enabled("EditorPopupPaste"), c.paste) << c.what;
+    EXPECT_EQ(enabled("EditorPopupInsert"), c.insert) << c.what;
+    for (const char* name : {"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupValidateWithWizard",
+                             "EditorPopupFoldSubmenu", "EditorPopupGotoBookmarkLink", "EditorPopupToggleBookmarkLink"})
+      EXPECT_EQ(enabled(name), c.notBlank) << c.what << " " << name;
+    EXPECT_EQ(window()->EditToggleBookmark->isEnabled(), c.notBlank) << c.what;
+    // Without a link under the caret the link items and their separator are hidden.
+    for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})
+      EXPECT_FALSE(window()->findChild<QAction*>(QString::fromLatin1(name))->isVisible()) << name;
+    window()->LMDEdit1->setViewReadOnly(false);
+    window()->CloseALLFiles(0x2 | 0x8);
+  }
+  // No document: nothing to save.
+  window()->EditorPopupMenuPopup();
+  EXPECT_FALSE(enabled("EditorPopupSave"));
+}
+
+TEST_F(EditorPopupTest, MenuInItsDesignedOrder) {
+  QStringList names;
+  for (QAction* item : window()->EditorPopupMenu->actions())
+    if (!item->isSeparator() || !item->objectName().isEmpty()) names << item->objectName();
+  EXPECT_EQ(names.mid(0, 6), (QStringList{"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep",
+                                          "EditorPopupValidate", "EditorPopupValidateWithWizard", "EditorPopupReload"}));
+  EXPECT_EQ(names.last(), QStringLiteral("TBXItem5"));
+  auto* insert = window()->findChild<QAction*>(QStringLiteral("EditorPopupInsert"));
+  EXPECT_EQ(insert->menu(), window()->commandMenu("TagsMenu"));
+  auto* selection = window()->findChild<QAction*>(QStringLiteral("EditorPopupSelection"));
+  ASSERT_NE(selection->menu(), nullptr);
+  EXPECT_NE(selection->menu()->findChild<QAction*>(QStringLiteral("EditorPopupOpenFile")), nullptr);
+}
+
+TEST_F(EditorPopupTest, OpenFileResolvesAgainstASavedDocument) {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    std::u16string path;
+    std::u16string requested;
+  };
+  const Case cases[] = {
+      {"sibling of a saved document", u"b.html", u"/srv/site/a.html", u"/srv/site/b.html"},
+      {"unsaved document: handed on as it is", u"b.html", u"", u"b.html"},
+      {"two lines: the first names the file", u"b.html\nc.html", u"/srv/site/a.html", u"/srv/site/b.html"},
+      {"two lines ending in CR LF", u"sub/b.html\r\nc.html", u"/srv/site/a.html", u"/srv/site/sub/b.html"},
+      {"an absolute path stays", u"/etc/hosts", u"/srv/site/a.html", u"/etc/hosts"},
+  };
+  for (const Case& c : cases) {
+    open(c.text, c.path);
+    window()->LMDEdit1->selectAll();
+    window()->requested.clear();
+    window()->EditorPopupOpenFileClick();
+    EXPECT_EQ(window()->requested, std::vector<std::u16string>{c.requested}) << c.what;
+    window()->CloseALLFiles(0x2 | 0x8);
+  }
+  // Nothing selected: nothing opened.
+  open(u"b.html", u"/srv/site/a.html");
+  window()->requested.clear();
+  window()->EditorPopupOpenFileClick();
+  EXPECT_TRUE(window()->requested.empty());
+}
+
+}  // namespace
+}  // namespace orvane::test

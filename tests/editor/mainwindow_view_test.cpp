@@ -1,0 +1,578 @@
+// The main window's view settings, docks, View menu pop-ups and switches, view titles, the quit
+// timer and the small view commands, offscreen over a started window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/formplacement.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "platform/registry.h"
+#include "editor/editorviewsettings.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+// The window counting its close requests and declining them; calling the view settings again from
+// inside a refresh when asked to.
+class TestForm : public TQELQEForm {
+ public:
+  int closeRequests = 0;
+  std::vector<std::pair<QObject*, int>> jumps;
+  std::vector<QTreeWidgetItem*> selectedJumps;
+  void jumpToMessageFromView(QObject* view, int flags) override { jumps.emplace_back(view, flags); }
+  void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) override {
+    selectedJumps.push_back(node);
+    EXPECT_EQ(flags, 1);
+  }
+  std::function<void()> duringLayout;
+  int updateInterface(int mask) override {
+    if (mask == 0x2000000 && duringLayout) {
+      auto call = std::move(duringLayout);
+      duringLayout = nullptr;
+      call();
+    }
+    return TQELQEForm::updateInterface(mask);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    ++closeRequests;
+    event->ignore();
+  }
+};
+
+class MainWindowViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started = new StartedWindow<TestForm>;
+    window = started->window;
+  }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  void SetUp() override {
+    window->CloseALLFiles(0x2 | 0x8);
+    window->showNormal();
+    settings = appSettings();
+    state = appEngineState();
+  }
+  void TearDown() override {
+    // Every test leaves the window out of full screen.
+    settings->Flags40 &= ~EditorSettings::kFullScreen;
+    window->applyViewSettings(0);
+  }
+  // A text tab, optionally with a file path.
+  fileinfoclass* openText(const char16_t* text, const std::u16string& path = u"") {
+    NewFileTabRequest request;
+    request.text = text;
+    window->AddNewFileTab(&request);
+    fileinfoclass* document = request.newDocument;
+    if (document && !path.empty()) {
+      document->filePath.setString(path.c_str());
+      document->hasFilePath = true;
+    }
+    return document;
+  }
+  QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+  static inline StartedWindow<TestForm>* started = nullptr;
+  static inline TestForm* window = nullptr;
+  EditorSettings* settings = nullptr;
+  volatileclass* state = nullptr;
+  RecordingPresenter boxes;
+};
+
+// Each flag word's bit brings its part of the window, or its switch of both document views, into
+// line both ways.
+TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
+  struct Row {
+    const char* what;
+    uint32_t EditorSettings::*word;
+    uint32_t bit;
+    std::function<bool()> shown;
+  };
+  auto visible = [](QWidget* widget) { return [widget] { return !widget->isHidden(); }; };
+  auto bothViews = [](std::function<bool(const ViewSettingSet&)> member) {
+    return [member] {
+      return member(viewSettingsOf(window->LMDEdit1)) && member(viewSettingsOf(window->LMDEdit2));
+    };
+  };
+  const Row rows[] = {
+      {"main toolbar", &EditorSettings::Flags40, EditorSettings::kMainToolbar, visible(window->MainToolbarSPX)},
+      {"file toolbar", &EditorSettings::Flags3, EditorSettings::kFileToolbar, visible(window->FileToolbarSPX)},
+      {"editor toolbar", &EditorSettings::Flags2V45, EditorSettings::kEditorToolbar, visible(window->EditorToolbarSPX)},
+      {"status bar", &EditorSettings::Flags40, EditorSettings::kStatusBar, visible(window->TBXStatusBar)},
+      {"link information panel", &EditorSettings::Flags2V45, EditorSettings::kLinkInfoPanel, visible(window->LinksPanel)},
+      {"results area", &EditorSettings::Flags40, EditorSettings::kResultsWindow, visible(window->ResultsPanel)},
+      {"structure panel", &EditorSettings::Flags3, EditorSettings::kStructureView,
+       visible(window->StructureDockablePanelSPX)},
+      {"shell 2", &EditorSettings::Flags4, EditorSettings::kSecondShellPane, visible(window->Shell2DockablePanelSPX)},
+      {"split view", &EditorSettings::Flags40, 0x8000, visible(window->TabControl2Container)},
+      {"main page tabs", &EditorSettings::Flags4, EditorSettings::kEditorMainTabs,
+       visible(window->MainPageControl->tabBar())},
+      {"right margin line", &EditorSettings::Flags40, EditorSettings::kRightMargin,
+       bothViews([](const ViewSettingSet& s) { return s.showWrapRuler; })},
+      {"caret bound to characters", &EditorSettings::Flags40, 0x20000,
+       bothViews([](const ViewSettingSet& s) { return s.cursorBoundToChars; })},
+      {"auto indent", &EditorSettings::Flags40, 0x800000, bothViews([](const ViewSettingSet& s) { return s.autoIndent; })},
+      {"backspace unindents", &EditorSettings::Flags40, 0x4000000,
+       bothViews([](const ViewSettingSet& s) { return s.backspaceUnindents; })},
+      {"tabs", &EditorSettings::Flags40, 0x20000000, bothViews([](const ViewSettingSet& s) { return s.useTabs; })},
+      {"caret line", &EditorSettings::Flags4, 0x100000,
+       bothViews([](const ViewSettingSet& s) { return s.highlightSelectedLine; })},
+      {"keep blanks", &EditorSettings::Flags3, 0x1, bothViews([](const ViewSettingSet& s) { return s.keepBlanks; })},
+      {"wrap symbol in the gutter", &EditorSettings::Flags3, EditorSettings::kWrapBookmarks,
+       [] { return gutterWrapSymbol(window->LMDEdit1) && gutterWrapSymbol(window->LMDEdit2); }},
+      {"word wrap", &EditorSettings::Flags40, EditorSettings::kWordWrap,
+       [] { return viewWrapMode(window->LMDEdit1) != ViewWrapMode::NoWrap; }},
+  };
+  settings->Flags3 &= ~0x800u;
+  for (const Row& row : rows) {
+    settings->*row.word |= row.bit;
+    window->applyViewSettings(0);
+    EXPECT_TRUE(row.shown()) << row.what << " on";
+    settings->*row.word &= ~row.bit;
+    window->applyViewSettings(0);
+    EXPECT_FALSE(row.shown()) << row.what << " off";
+  }
+  // The Message Window follows its bit too (it lives in the results window).
+  settings->Flags40 |= EditorSettings::kResultsWindow;
+  settings->Flags3 |= EditorSettings::kMessageWindow;
+  window->applyViewSettings(0);
+  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  settings->Flags3 &= ~EditorSettings::kMessageWindow;
+  window->applyViewSettings(0);
+  EXPECT_TRUE(window->MessagePanelSPX->isHidden());
+}
+
+TEST_F(MainWindowViewTest, ScrollBarsAlwaysAsNeededAndOtherMembersKept) {
+  window->LMDEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  window->LMDEdit1->setOverwriteMode(true);
+  window->activeEditView_ = window->LMDEdit1;
+  window->applyViewSettings(4);
+  EXPECT_TRUE(viewSettingsOf(window->LMDEdit1).hideShowScrollbars);
+  // The active view's other members go to both views.
+  EXPECT_TRUE(window->LMDEdit2->overwriteMode());
+  window->LMDEdit1->setOverwriteMode(false);
+  window->applyViewSettings(4);
+  EXPECT_FALSE(window->LMDEdit2->overwriteMode());
+}
+
+TEST_F(MainWindowViewTest, FullScreenKeepsTheFirstSavedStateAndRestoresIt) {
+  window->showMaximized();
+  ASSERT_EQ(state->fullScreenState, 0);
+  settings->Flags40 |= EditorSettings::kFullScreen | EditorSettings::kStatusBar;
+  window->applyViewSettings(0);
+  EXPECT_EQ(state->fullScreenState, 1);
+  EXPECT_EQ(state->savedWindowState, 2);
+  EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
+  EXPECT_TRUE(window->TBXStatusBar->isHidden());
+  // On again, from whatever state the window is in now: the first saved state stays.
+  window->setWindowState(Qt::WindowNoState);
+  window->applyViewSettings(0);
+  EXPECT_EQ(state->savedWindowState, 2);
+  // Off: maximized again, the status bar back.
+  settings->Flags40 &= ~EditorSettings::kFullScreen;
+  window->applyViewSettings(0);
+  EXPECT_EQ(state->fullScreenState, 0);
+  EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+  EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+  EXPECT_FALSE(window->TBXStatusBar->isHidden());
+}
+
+TEST_F(MainWindowViewTest, FullScreenShowsTheResultsOnlyWhenKept) {
+  settings->Flags40 |= EditorSettings::kFullScreen | EditorSettings::kResultsWindow;
+  settings->Flags40 &= ~0x1u;
+  window->applyViewSettings(0);
+  EXPECT_TRUE(window->ResultsPanel->isHidden());
+  settings->Flags40 |= 0x1;
+  window->applyViewSettings(0);
+  EXPECT_FALSE(window->ResultsPanel->isHidden());
+  // Out of full screen the results follow their own bit whatever 0x1 says.
+  settings->Flags40 &= ~(EditorSettings::kFullScreen | 0x1u);
+  window->applyViewSettings(0);
+  EXPECT_FALSE(window->ResultsPanel->isHidden());
+}
+
+TEST_F(MainWindowViewTest, ForcedMessageWindowStaysShown) {
+  settings->Flags40 |= EditorSettings::kResultsWindow;
+  settings->Flags3 = (settings->Flags3 & ~EditorSettings::kMessageWindow) | 0x800;
+  window->applyViewSettings(0);
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kMessageWindow);
+  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  settings->Flags3 &= ~0x800u;
+  window->applyViewSettings(0);
+  EXPECT_FALSE(window->MessagePanelSPX->isHidden());
+  // Hidden with the results area, the panel is not closed: its bit stays.
+  window->ResultsPanel->hide();
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kMessageWindow);
+  EXPECT_TRUE(window->ResultsPanel->isHidden());
+  window->ResultsPanel->show();
+  settings->Flags3 &= ~EditorSettings::kMessageWindow;
+  window->applyViewSettings(0);
+}
+
+TEST_F(MainWindowViewTest, NestedCallDoesNothingAndPanelEventsAreNotStored) {
+  settings->Flags40 &= ~EditorSettings::kWordWrap;
+  settings->Flags3 &= ~(EditorSettings::kMessageWindow | 0x800u);
+  window->applyViewSettings(0);
+  window->duringLayout = [this] {
+    settings->Flags40 |= EditorSettings::kWordWrap;
+    window->applyViewSettings(0);
+    settings->Flags40 &= ~EditorSettings::kWordWrap;
+  };
+  window->applyViewSettings(0);
+  EXPECT_EQ(viewWrapMode(window->LMDEdit1), ViewWrapMode::NoWrap);
+  EXPECT_EQ(state->viewSettingsGate, 1);
+  // The user closing a panel is kept in its bit; the window's own showing is not a choice.
+  settings->Flags3 |= EditorSettings::kStructureView;
+  window->applyViewSettings(0);
+  window->StructureDockablePanelSPX->close();
+  EXPECT_FALSE(settings->Flags3 & EditorSettings::kStructureView);
+}
+
+TEST_F(MainWindowViewTest, MinimizedWindowTakesOnlyTheEditorSwitches) {
+  settings->Flags40 |= EditorSettings::kMainToolbar;
+  window->applyViewSettings(0);
+  window->showMinimized();
+  settings->Flags40 &= ~EditorSettings::kMainToolbar;
+  settings->Flags40 |= EditorSettings::kRightMargin;
+  window->applyViewSettings(0);
+  EXPECT_TRUE(viewSettingsOf(window->LMDEdit2).showWrapRuler);
+  EXPECT_FALSE(window->MainToolbarSPX->isHidden());
+  window->showNormal();
+  window->applyViewSettings(0);
+  EXPECT_TRUE(window->MainToolbarSPX->isHidden());
+  settings->Flags40 &= ~EditorSettings::kRightMargin;
+}
+
+TEST_F(MainWindowViewTest, WrapModesFollowTheirTwoBits) {
+  settings->Flags40 |= EditorSettings::kWordWrap;
+  settings->Flags40 &= ~0x200000u;
+  window->applyViewSettings(4);
+  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::WrapToWindow);
+  settings->Flags40 |= 0x200000;
+  window->applyViewSettings(4);
+  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::WrapToRuler);
+  settings->Flags40 &= ~(EditorSettings::kWordWrap | 0x200000u);
+  window->applyViewSettings(4);
+  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::NoWrap);
+}
+
+TEST_F(MainWindowViewTest, DocksAndToolbarAreas) {
+  EXPECT_EQ(window->Shell1DockablePanelSPX->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->WebBrowserPanelSPX->allowedAreas(), Qt::AllDockWidgetAreas);
+  EXPECT_EQ(window->MessagePanelSPX->parentWidget(), window->ResultsWindow);
+  EXPECT_FALSE(window->ResultsWindow->isWindow());
+  EXPECT_TRUE(window->ResultsPageControl->isVisible());
+  EXPECT_EQ(window->MessagePanelSPX->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->EditorToolbarSPX->allowedAreas(), Qt::TopToolBarArea | Qt::LeftToolBarArea);
+  EXPECT_EQ(window->MainToolbarSPX->allowedAreas(), Qt::ToolBarAreas(Qt::TopToolBarArea));
+  EXPECT_TRUE(window->PreviewDockRequestDock(window->WebBrowserPanelSPX));
+  EXPECT_FALSE(window->PreviewDockRequestDock(window->StructureDockablePanelSPX));
+  // A panel docked at the right takes a quarter of the editors' width.
+  settings->Flags3 |= EditorSettings::kOpenDocumentsPane;
+  window->applyViewSettings(0);
+  QCoreApplication::processEvents();
+  const int wanted = window->dockRequest(DockSite::Right, window->OpenDockablePanelSPX).dockedSize;
+  window->panelDocked(window->OpenDockablePanelSPX, Qt::RightDockWidgetArea);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(window->OpenDockablePanelSPX->width(), wanted, 12);
+  settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
+  window->applyViewSettings(0);
+  // The docks' pop-up menu shows the View menu's submenus.
+  std::unique_ptr<QMenu> popup(window->createPopupMenu());
+  QStringList titles;
+  for (QAction* item : popup->actions()) titles << item->menu()->objectName();
+  EXPECT_EQ(titles, (QStringList{"ViewEditorSubmenu", "ViewInserters", "ViewWindows", "ViewToolbars"}));
+}
+
+TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
+  settings->Flags2V45 |= EditorSettings::kEditorToolbar;
+  settings->Flags3 &= ~EditorSettings::kFileToolbar;
+  settings->Flags4 |= EditorSettings::kToolbarsLocked;
+  settings->Flags3 |= EditorSettings::kStructureView;
+  settings->Flags4 &= ~EditorSettings::kSecondShellPane;
+  settings->Flags40 = (settings->Flags40 | 0x400000) & ~0x8000u;
+  window->ViewToolbarsPopup();
+  window->ViewWindowsPopup();
+  window->ViewEditorSubmenuPopup();
+  EXPECT_TRUE(action("ViewToolbarsEditor")->isChecked());
+  EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
+  EXPECT_TRUE(action("ViewToolbarsLockToolbars")->isChecked());
+  EXPECT_FALSE(action("ViewToolbarsAll")->isChecked());
+  EXPECT_FALSE(action("ViewToolbarsNone")->isChecked());
+  EXPECT_TRUE(action("ViewStructure")->isChecked());
+  EXPECT_FALSE(action("ViewShell2")->isChecked());
+  // The split orientation shows its bit but waits for split view.
+  EXPECT_TRUE(action("ViewHorzSplit")->isChecked());
+  EXPECT_FALSE(action("ViewHorzSplit")->isEnabled());
+  settings->Flags40 |= 0x8000;
+  window->ViewEditorSubmenuPopup();
+  EXPECT_TRUE(action("ViewHorzSplit")->isEnabled());
+  settings->Flags40 &= ~(0x8000u | 0x400000u);
+  settings->Flags3 &= ~EditorSettings::kStructureView;
+  settings->Flags4 &= ~EditorSettings::kToolbarsLocked;
+}
+
+TEST_F(MainWindowViewTest, DocumentNavigationItems) {
+  openText(u"one");
+  window->MainViewSubmenuPopup();
+  for (const char* name : {"ViewNextDocument", "ViewPreviousDocument", "ViewFirstDocument", "ViewLastDocument"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  openText(u"two");
+  openText(u"three");
+  window->LMDTabControl1->setCurrentIndex(2);
+  window->MainViewSubmenuPopup();
+  EXPECT_TRUE(action("ViewNextDocument")->isEnabled());
+  EXPECT_TRUE(action("ViewFirstDocument")->isEnabled());
+  EXPECT_FALSE(action("ViewLastDocument")->isEnabled());
+  window->LMDTabControl1->setCurrentIndex(0);
+  window->MainViewSubmenuPopup();
+  EXPECT_FALSE(action("ViewFirstDocument")->isEnabled());
+  EXPECT_TRUE(action("ViewLastDocument")->isEnabled());
+}
+
+TEST_F(MainWindowViewTest, ToolbarSwitches) {
+  window->ViewToolbarsAllClick();
+  window->ViewToolbarsNoneClick();
+  EXPECT_FALSE(settings->Flags2V45 & EditorSettings::kEditorToolbar);
+  EXPECT_FALSE(settings->Flags3 & EditorSettings::kFileToolbar);
+  EXPECT_FALSE(settings->Flags40 & EditorSettings::kMainToolbar);
+  window->ViewToolbarsPopup();
+  EXPECT_TRUE(action("ViewToolbarsNone")->isChecked());
+  EXPECT_FALSE(action("ViewToolbarsAll")->isChecked());
+  EXPECT_TRUE(window->FileToolbarSPX->isHidden());
+  // The File toolbar closed by the user clears its bit.
+  window->ViewToolbarsFileClick();
+  ASSERT_FALSE(window->FileToolbarSPX->isHidden());
+  window->FileToolbarSPX->toggleViewAction()->trigger();
+  EXPECT_FALSE(settings->Flags3 & EditorSettings::kFileToolbar);
+  window->ViewToolbarsPopup();
+  EXPECT_FALSE(action("ViewToolbarsFile")->isChecked());
+  window->ViewToolbarsAllClick();
+  EXPECT_FALSE(window->MainToolbarSPX->isHidden());
+}
+
+TEST_F(MainWindowViewTest, ViewTitles) {
+  StrStoreW title(u"");
+  window->getViewTitle(window->LMDScratchPad1Edit, title, 0);
+  EXPECT_EQ(title.toU16String(), u"Scratch Pad 1 - Orvane");
+  window->getViewTitle(window->LMDScratchPad1Edit, title, 1);
+  EXPECT_EQ(title.toU16String(), u"Scratch Pad 1");
+  window->getViewTitle(window->LMDStructureEdit, title, 0);
+  EXPECT_EQ(title.toU16String(), u"Orvane");
+  openText(u"<p>x</p>", u"/tmp/page.html");
+  window->getViewTitle(window->LMDStructureEdit, title, 0);
+  EXPECT_EQ(title.toU16String().rfind(u"Structure of ", 0), 0u);
+  EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
+  EXPECT_EQ(title.toU16String().substr(title.length - 9), u" - Orvane");
+  window->getViewTitle(window->LMDEdit1, title, 1);
+  EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
+}
+
+TEST_F(MainWindowViewTest, QuitTimerClosesOnlyWhenAskedAndTriesAgain) {
+  window->closeRequests = 0;
+  window->Timer1Timer();
+  EXPECT_EQ(window->closeRequests, 0);
+  state->setStateFlags(volatileclass::kQuit);
+  window->Timer1Timer();
+  window->Timer1Timer();
+  EXPECT_EQ(window->closeRequests, 2);
+  state->clearStateFlags(volatileclass::kQuit);
+}
+
+TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
+  settings->Flags40 |= EditorSettings::kResultsWindow;
+  window->applyViewSettings(0);
+  QCoreApplication::processEvents();
+  window->ResultsPanel->setMinimumHeight(1);
+  window->MainPageControl->setMinimumHeight(1);
+  const int total = window->EditorResultsSplitter->sizes().value(0) + window->EditorResultsSplitter->sizes().value(1);
+  window->EditorResultsSplitter->setSizes({total - 100, 100});
+  window->EditorResultsSplitterMoved();
+  EXPECT_EQ(settings->HorzSplit1Position, 150);
+  window->EditorResultsSplitter->setSizes({total / 20, total - total / 20});
+  ASSERT_GT(window->ResultsPanel->height(), 0.85 * window->EditorAndResultsPanel->height());
+  window->EditorResultsSplitterMoved();
+  EXPECT_EQ(settings->HorzSplit1Position, int(0.85 * window->EditorAndResultsPanel->height()));
+  window->ResultsPanel->setMinimumHeight(scaleForDpi(150));
+  window->MainPageControl->setMinimumHeight(0);
+}
+
+TEST_F(MainWindowViewTest, OpenFileLocationOnlyForSavedLocalDocuments) {
+  fileinfoclass* untitled = openText(u"x");
+  window->MainFileSubmenuPopup();
+  EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
+  fileinfoclass* web = openText(u"y");
+  web->webOptions = std::make_unique<fileinfoextraclass>();
+  web->webOptions->url.setString(u"https://example.com/");
+  window->MainFileSubmenuPopup();
+  EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
+  openText(u"z", u"/tmp/saved.html");
+  window->MainFileSubmenuPopup();
+  EXPECT_TRUE(action("FileOpenFileLocation")->isEnabled());
+  (void)untitled;
+}
+
+TEST_F(MainWindowViewTest, SilentModeWithoutBrowserChangesOnlyTheBit) {
+  ASSERT_EQ(window->webBrowser, nullptr);
+  const uint32_t before = settings->Flags5;
+  window->WBOptionsSilentModeClick();
+  EXPECT_EQ(settings->Flags5, before ^ 0x1u);
+  window->WBOptionsSilentModeClick();
+  EXPECT_EQ(settings->Flags5, before);
+}
+
+TEST_F(MainWindowViewTest, RulerAndLineHighlightSwitches) {
+  const uint32_t flags3 = settings->Flags3;
+  window->ViewHorzRulerClick();
+  window->ViewVertRulerClick();
+  window->ViewWrapBookmarkClick();
+  EXPECT_EQ(settings->Flags3, flags3 ^ (EditorSettings::kHorzRuler | EditorSettings::kVertRuler |
+                                        EditorSettings::kWrapBookmarks));
+  EXPECT_EQ(gutterWrapSymbol(window->LMDEdit1), bool(settings->Flags3 & EditorSettings::kWrapBookmarks));
+  settings->Flags3 = flags3;
+  EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t optionFlags = options->Flags40;
+  window->LineHighlightButtonClick();
+  EXPECT_EQ(options->Flags40, optionFlags ^ EditorOptionsRecord::kLineHighlighting);
+  EXPECT_EQ(window->commandItem("LineHighlightButton")->isChecked(),
+            bool(options->Flags40 & EditorOptionsRecord::kLineHighlighting));
+  options->Flags40 = optionFlags;
+}
+
+TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
+  settings->Flags3 |= EditorSettings::kStructureView;
+  window->applyViewSettings(0);
+  ASSERT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  // No stored layout: nothing moves.
+  EXPECT_EQ(window->loadInterfaceSettings(0), 0);
+  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::RightDockWidgetArea);
+  // A layout with the panel at the left, stored and loaded back.
+  window->addDockWidget(Qt::LeftDockWidgetArea, window->StructureDockablePanelSPX);
+  const QByteArray layout = window->saveState();
+  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.openKey(TQELQEForm::kInterfaceKey, true));
+    registry.writeBinaryData(TQELQEForm::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+  }
+  window->loadInterfaceSettings(0x1);
+  EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::LeftDockWidgetArea);
+  window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
+  settings->Flags3 &= ~EditorSettings::kStructureView;
+  window->applyViewSettings(0);
+}
+
+TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
+  window->jumps.clear();
+  window->selectedJumps.clear();
+  QTreeWidget* tree = window->ResultsTreeViewNew;
+  auto* item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("message")});
+  window->ResultsTreeViewClick(tree);
+  window->ResultsTreeViewNewDblClick(tree);
+  EXPECT_EQ(window->jumps, (std::vector<std::pair<QObject*, int>>{{tree, 1}, {tree, 2}}));
+  // A change to no node, or before the start is finished, jumps nowhere.
+  window->ResultsTreeViewChange(tree);
+  EXPECT_TRUE(window->selectedJumps.empty());
+  tree->setCurrentItem(item);
+  window->selectedJumps.clear();
+  appEngineState()->startupFinished = 0;
+  window->ResultsTreeViewChange(tree);
+  EXPECT_TRUE(window->selectedJumps.empty());
+  appEngineState()->startupFinished = 1;
+  window->ResultsTreeViewChange(tree);
+  EXPECT_EQ(window->selectedJumps, std::vector<QTreeWidgetItem*>{item});
+  tree->clear();
+}
+
+TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
+  QWidget* made = nullptr;
+  TQELQEForm::setDragDropWindowFactory([&made](QWidget* owner) {
+    made = new QWidget(owner, Qt::Tool);
+    return made;
+  });
+  settings->Flags40 &= ~EditorSettings::kDragDropWindow;
+  window->DragDropViewDragDropWindowClick();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isVisible());
+  window->HideDragDropWindowClick();
+  EXPECT_FALSE(settings->Flags40 & EditorSettings::kDragDropWindow);
+  EXPECT_FALSE(made->isVisible());
+  window->DragDropViewDragDropWindowClick();
+  EXPECT_TRUE(made->isVisible());
+  window->HideDragDropWindowClick();
+  TQELQEForm::setDragDropWindowFactory({});
+  // The options for dropped files flip their bits.
+  EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t flags = options->Flags40;
+  window->DragDropUseZarerizuzClick();
+  window->DragDropUseToolClick();
+  EXPECT_EQ(options->Flags40, flags ^ (EditorOptionsRecord::kValidateDroppedFiles |
+                                       EditorOptionsRecord::kToolOnDroppedFiles));
+  options->Flags40 = flags;
+}
+
+TEST_F(MainWindowViewTest, OpenDocumentsColumnsSizedToTheirContents) {
+  QTreeWidget* list = window->OpenedListView;
+  list->clear();
+  auto* row = new QTreeWidgetItem(list, QStringList{QStringLiteral("a-rather-long-document-name.html"),
+                                                   QStringLiteral("3 errors"), QStringLiteral("HTML"),
+                                                   QStringLiteral("/srv/site/a-rather-long-document-name.html")});
+  for (int column = 0; column < list->columnCount(); ++column) list->setColumnWidth(column, 20);
+  window->OpenedAutoSizeClick();
+  const QFontMetrics metrics(list->font());
+  for (int column = 0; column < list->columnCount(); ++column)
+    EXPECT_GE(list->columnWidth(column), metrics.horizontalAdvance(row->text(column))) << column;
+  list->clear();
+}
+
+TEST_F(MainWindowViewTest, PanelsBehindAnotherTabStayOn) {
+  settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
+  window->applyViewSettings(0);
+  window->tabifyDockWidget(window->StructureDockablePanelSPX, window->OpenDockablePanelSPX);
+  window->StructureDockablePanelSPX->raise();
+  QCoreApplication::processEvents();
+  window->OpenDockablePanelSPX->raise();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kStructureView);
+  EXPECT_TRUE(settings->Flags3 & EditorSettings::kOpenDocumentsPane);
+  settings->Flags3 &= ~(EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane);
+  window->applyViewSettings(0);
+}
+
+TEST_F(MainWindowViewTest, MessageWindowTitleNamesTheCurrentDocument) {
+  openText(u"<p>x</p>", u"/tmp/page.html");
+  StrStoreW title(u"");
+  window->getViewTitle(window->ResultsMessageEdit, title, 1);
+  EXPECT_EQ(title.toU16String().rfind(u"Message(s) from ", 0), 0u);
+  EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::test
