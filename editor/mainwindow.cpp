@@ -161,6 +161,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildResultsWindow();
     buildDockablePanels();
     buildStatusBar();
+    connectCommandControls();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -364,7 +365,9 @@ void TQELQEForm::buildMenusAndToolbars() {
     if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) selectTabWithIndex(tabs, tabs->count() - 1, 0x2);
   });
   buildHelpMenuItems();
+  buildOptionsMenuItems();
   buildPathMenuItems();
+  buildMenuCommandItems();
   buildInserterMenuItems();
 }
 
