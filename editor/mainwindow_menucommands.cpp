@@ -56,6 +56,8 @@ constexpr char16_t kXhtmlBasic10Declaration[] =
 
 QAction* TQELQEForm::addCommandItem(QMenu* menu, const char* name, const QString& caption,
                                     const QString& hint) {
+  // An item that another command family has already placed keeps its place.
+  if (auto* placed = findChild<QAction*>(QString::fromLatin1(name))) return placed;
   QAction* item = menu->addAction(caption);
   item->setObjectName(QString::fromLatin1(name));
   if (!hint.isEmpty()) {

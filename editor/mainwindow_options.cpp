@@ -112,7 +112,9 @@ void reapplyDocumentTypes() {
 }  // namespace
 
 void TQELQEForm::buildOptionsMenuItems() {
+  // A submenu that another command family has already placed keeps its place.
   const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+    if (auto* placed = findChild<QMenu*>(QString::fromLatin1(name))) return placed;
     QMenu* menu = parent->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
