@@ -231,6 +231,9 @@ void TQELQEForm::buildOptionsMenuItems() {
   connect(addCommandItem(ResultsTabsPopup, "ResultsListRefresh", tr("&Refresh View"),
                          tr("Refresh results window (update message line numbers).")),
           &QAction::triggered, this, &TQELQEForm::ResultsListRefreshClick);
+  QAction* moreOptions = addCommandItem(ResultsTabsPopup, "SpTBXItem9", tr("More &Options..."),
+                                        tr("Open the Results Window page in the Editor Options."));
+  connect(moreOptions, &QAction::triggered, this, [this, moreOptions] { showEditorOptions(moreOptions, 2); });
 }
 
 // ---- Logging ----

@@ -400,7 +400,7 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
     return form;
   });
   appSettings()->EditorMaxLineLengthToParse = 777;
-  window->showEditorOptions(nullptr, 2);
+  item("SpTBXItem9")->trigger();  // the results pop-up's Results Window page
   ASSERT_NE(form, nullptr);
   // Chosen again while it is open: brought forward, no second dialog.
   form->onExec = [&](FakeOptionsForm* dialog) {
