@@ -20,6 +20,7 @@ inline constexpr const char16_t* kHtml5SpecPage = u"https://www.w3.org/TR/html5/
 inline constexpr const char16_t* kCssHomePage = u"https://www.w3.org/Style/CSS/";
 inline constexpr const char16_t* kXhtml11SpecPage = u"https://www.w3.org/TR/xhtml11/";
 inline constexpr const char16_t* kWcag20Page = u"https://www.w3.org/TR/WCAG20/";
+inline constexpr const char16_t* kWcag10Page = u"https://www.w3.org/TR/WCAG10/";
 inline constexpr const char16_t* kSection508Page = u"https://www.section508.gov/?source=Tarnwick";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
 // The title the splash screen shows, and the maker's rights notice under it.

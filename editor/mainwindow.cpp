@@ -163,6 +163,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildStatusBar();
     buildSaveCommands();
     buildExportCommands();
+    connectCommandControls();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -367,7 +368,9 @@ void TQELQEForm::buildMenusAndToolbars() {
     if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) selectTabWithIndex(tabs, tabs->count() - 1, 0x2);
   });
   buildHelpMenuItems();
+  buildOptionsMenuItems();
   buildPathMenuItems();
+  buildMenuCommandItems();
   buildInserterMenuItems();
   buildValidateCommandItems();
   buildViewMenuItems();

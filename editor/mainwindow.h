@@ -43,6 +43,7 @@ class DocumentTabBar;
 class EditDocument;
 class EditView;
 class EditorSettings;
+class EditorOptionsRecord;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -221,7 +222,6 @@ class TQELQEForm : public QMainWindow,
   void setMainWindowEnabled(bool enabled) override;
   void setMainMenuEnabled(bool enabled) override;
   void clearLineAttributeHooks() override {}
-  void destroyEditorOptionsDialog() override {}
   void destroyWebBrowser() override {}
   void deleteOpenFromWebCredentials(int, int) override {}
   void saveShellListColumns(int pane, StrStoreExW& text) override;
@@ -821,6 +821,101 @@ class TQELQEForm : public QMainWindow,
   // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
 
   // ---- Options, engine switches, paths and Close Complete ----
+ public:
+  // A click on the results window's information panels (MessagesPanel, LinksPanel) validates the
+  // current document once the program has started.
+  void MessagesPanelClick(QObject* sender);
+  // The main toolbar's Help button (its drop-down shows the Help menu).
+  QAction* HelpContentsBtn = nullptr;
+
+  // The engine's log, configuration and options window, the quick switches and the Editor Options
+  // (mainwindow_options.cpp).
+  void OptionsLoggingPopup();
+  void OptionsLoggingEnableClick();
+  void OptionsLoggingViewClick();
+  void OptionsLoggingDeleteClick();
+  void OptionsHTMLConfigurationEditorClick(QObject* sender = nullptr);
+  void SettingsHTMLConfigLoad1Click();
+  void SettingsHTMLConfigSave1Click();
+  void SettingsHTMLConfigSaveAs1Click();
+  void SettingsHTMLConfigClean1Click();
+  void SettingsHTMLConfigReset1Click();
+  void OptionsHTMLConfigExportProgramsClick();
+  void OptionsHTMLConfigImportProgramsClick();
+  void OptionsZarerizuzEngineOptionsClick();
+  void OptionsEnableJavaScriptClick();
+  void OptionsEnablePHPClick();
+  void OptionsEnableCSSCheckingClick();
+  void OptionsEnableAccessibilityCheckingClick();
+  void OptionsEditorOptionsClick(QObject* sender = nullptr);
+  // Shows the Editor Options dialog (flags 1: on its File Types page, 2: on its Results Window
+  // page) and applies the settings after OK. 0; 1 when nothing was shown.
+  int showEditorOptions(QObject* sender, int flags);
+  void OptionsSyntaxHighlightingClick();
+  void ResultsListRefreshClick();
+  // which 1: the box "There are no messages available.".
+  void showUnavailableMessage(int which) override;
+  // The Options menu's pop-ups and the offline switch.
+  void OptionsPopup();
+  void OptionsOfflineModeClick(QObject* sender = nullptr);
+  void OptionsZarerizuzEngineOptionsPopup();
+  void OptionsHTMLConfigurationEditorPopup();
+  void OptionsConfigurationShowAdvancedClick();
+  // The deferred commands "-2", "-4" and "-EditorOptionsOpenFileTypesPage".
+  void openConfigurationEditor() override { OptionsHTMLConfigurationEditorClick(); }
+  void openEditorOptions() override { OptionsEditorOptionsClick(); }
+  void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
+  void destroyEditorOptionsDialog() override;
+  // Services of command families still to come, in the form their callers use: the pop-up of the
+  // "Default Validation Mode" submenu (empty until then), and the insertion of a start and an end
+  // text around the selection of the active edit view (inserts nothing until then).
+  virtual void defaultValidationModePopup() {}
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord* options,
+                             int flags) {
+    return 0;
+  }
+  QMenu* OptionsLogging = nullptr;
+  QAction* OptionsLoggingEnable = nullptr;
+  QMenu* OptionsHTMLConfigurationEditor = nullptr;
+  QAction* OptionsConfigurationShowAdvanced = nullptr;
+  QAction* OptionsHTMLConfigExportPrograms = nullptr;
+  QAction* OptionsHTMLConfigImportPrograms = nullptr;
+  QMenu* OptionsZarerizuzEngineOptions = nullptr;
+  QAction* OptionsOfflineMode = nullptr;
+  QAction* OptionsSyntaxHighlighting = nullptr;
+
+  // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
+  // menu's "Open File Location" and "Copy File Path to Clipboard".
+  void OpenedCopyPathClick();
+  void FileOpenFileLocationClick();
+  void FileCopyPathToClipboardClick();
+  QMenu* OpenDocsPopup = nullptr;
+
+  // Close Complete and the other single menu commands (mainwindow_menucommands.cpp).
+  void FileCloseCompleteClick();
+  void FileNewFromTemplatePopup();
+  void FilePrintOptionsSubmenuPopup();
+  void FilePrintLineNumbersClick();
+  void FilePrintHiddenTextClick();
+  void FilePrintSpecialCharsClick();
+  void ViewLastReplaceAllOpenResultsClick();
+  void SearchDisplayContinueMessageClick();
+  void ToolsQuoteClick();
+  void TagsXHTMLBasic10Click(QObject* sender);
+  void LinksWCAG10Click();
+  void WBHelpBtnClick();
+  QMenu* FilePrintOptionsSubmenu = nullptr;
+  // The F4 tip of the declaration commands is offered once per run.
+  bool insertRepeatTipOffered = false;
+
+ protected:
+  // Adds a named item with its hint (also shown in the status bar) to a menu.
+  QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& hint = QString());
+  void buildOptionsMenuItems();
+  void buildMenuCommandItems();
+  // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
+  // pop-up, the Search and Tags menus' items.
+  void connectCommandControls();
 
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).

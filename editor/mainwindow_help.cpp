@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QNetworkInformation>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/editorsettings.h"
 #include "app/productfacts.h"
@@ -24,6 +26,14 @@ void TQELQEForm::buildHelpMenuItems() {
   HelpContents->setToolTip(tr("Shows the program's help (Ctrl+F1)."));
   HelpContents->setShortcut(QKeySequence(QStringLiteral("Ctrl+F1")));
   connect(HelpContents, &QAction::triggered, this, &TQELQEForm::HelpContentsClick);
+  // The main toolbar's Help button: a click shows the help, its drop-down the Help menu.
+  HelpContentsBtn = MainToolbarSPX->addAction(HelpContents->icon(), tr("Help"));
+  HelpContentsBtn->setObjectName(QStringLiteral("HelpContentsBtn"));
+  HelpContentsBtn->setToolTip(tr("Shows the program's help (Ctrl+F1)."));
+  HelpContentsBtn->setMenu(HelpMenu);
+  connect(HelpContentsBtn, &QAction::triggered, this, &TQELQEForm::HelpContentsClick);
+  if (auto* button = qobject_cast<QToolButton*>(MainToolbarSPX->widgetForAction(HelpContentsBtn)))
+    button->setPopupMode(QToolButton::MenuButtonPopup);
   add(ToolsMenu, "ToolsHelp", tr("&Help with Tools"), &TQELQEForm::ToolsHelpClick);
   add(HelpMenu, "HelpOnline", tr("&Online Help"), &TQELQEForm::HelpOnlineClick);
   add(HelpMenu, "LinksQELHome", tr("Ho&me Page"), &TQELQEForm::LinksQELHomeClick);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -43,7 +44,8 @@ bool showsStyleSheet(QObject* control) {
 }  // namespace
 
 void TQELQEForm::buildPathMenuItems() {
-  OptionsEditConfigurationFiles = OptionsMenu->addMenu(tr("Edit Configuration &Files"));
+  QMenu* parent = OptionsZarerizuzEngineOptions ? OptionsZarerizuzEngineOptions : OptionsMenu;
+  OptionsEditConfigurationFiles = parent->addMenu(tr("Edit Configuration &Files"));
   OptionsEditConfigurationFiles->setObjectName(QStringLiteral("OptionsEditConfigurationFiles"));
   const auto add = [this](const char* name, const QString& caption, void (TQELQEForm::*handler)()) {
     QAction* item = OptionsEditConfigurationFiles->addAction(caption);
@@ -58,6 +60,23 @@ void TQELQEForm::buildPathMenuItems() {
       &TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick);
   add("OptionsZarerizuzEngineOptionsReloadMessageIDConfig", tr("&Reload Message ID Config"),
       &TQELQEForm::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick);
+
+  const auto fileItem = [this](const char* name, const QString& caption, const QString& hint,
+                               void (TQELQEForm::*handler)()) {
+    connect(addCommandItem(FileMenu, name, caption, hint), &QAction::triggered, this, handler);
+  };
+  fileItem("FileCopyPathToClipboard", tr("Copy File Path to Clipboard"),
+           tr("Copy full file/URL path to the clipboard for pasting elsewhere."),
+           &TQELQEForm::FileCopyPathToClipboardClick);
+  fileItem("FileOpenFileLocation", tr("Open File Location"), tr("Open the folder of the document in the file manager."),
+           &TQELQEForm::FileOpenFileLocationClick);
+
+  // The Open Documents list's pop-up menu.
+  OpenDocsPopup = new QMenu(this);
+  OpenDocsPopup->setObjectName(QStringLiteral("OpenDocsPopup"));
+  connect(addCommandItem(OpenDocsPopup, "OpenedCopyPath", tr("Copy as Path"),
+                         tr("Copy the full path of the document to the clipboard.")),
+          &QAction::triggered, this, &TQELQEForm::OpenedCopyPathClick);
 }
 
 namespace {
@@ -109,6 +128,16 @@ void TQELQEForm::copyDocumentPathToClipboard(fileinfoclass* document) {
   QGuiApplication::clipboard()->setText(QString::fromStdU16String(path));
   setStatusBarText(u"Path copied.", 4);
 }
+
+void TQELQEForm::OpenedCopyPathClick() {
+  QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
+  if (!row || !row->isSelected()) return;
+  copyDocumentPathToClipboard(documentOfListItem(row));
+}
+
+void TQELQEForm::FileCopyPathToClipboardClick() { copyDocumentPathToClipboard(getCurrentFileInfo()); }
+
+void TQELQEForm::FileOpenFileLocationClick() { openDocumentFolder(getCurrentFileInfo()); }
 
 void TQELQEForm::openDocumentFolder(fileinfoclass* document) {
   if (!document) return;

@@ -5,7 +5,6 @@
 
 #include <QTabBar>
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -25,28 +24,6 @@
 
 namespace orvane::test {
 namespace {
-
-// Answers boxes from a script (the last answer stays) and records them.
-class ScriptedPresenter : public MessageBoxPresenter {
- public:
-  struct Box {
-    std::u16string content, caption, instruction;
-    unsigned type = 0;
-  };
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-
-  ScriptedPresenter() { setMessageBoxPresenter(this); }
-  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
-  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
-              MessageBoxRequest*) override {
-    boxes.push_back({content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", type});
-    if (answers.empty()) return mb::kIdNo;
-    const int answer = answers.front();
-    if (answers.size() > 1) answers.pop_front();
-    return answer;
-  }
-};
 
 // Chooses the scripted files (nothing: canceled) and records how it was asked.
 class ScriptedChooser : public FileChooser {

@@ -31,6 +31,28 @@ inline void useFakeEngineModule() {
   });
 }
 
+// Answers boxes from a script (the last answer stays; none: No) and records them.
+class ScriptedPresenter : public MessageBoxPresenter {
+ public:
+  struct Box {
+    std::u16string content, caption, instruction;
+    unsigned type = 0;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+
+  ScriptedPresenter() { setMessageBoxPresenter(this); }
+  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
+              MessageBoxRequest*) override {
+    boxes.push_back({content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", type});
+    if (answers.empty()) return mb::kIdNo;
+    const int answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
+    return answer;
+  }
+};
+
 template <class Form>
 class StartedWindow {
  public:

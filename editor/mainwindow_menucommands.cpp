@@ -1,0 +1,278 @@
+// Single commands of the main window's File, Search, Tools and Tags menus: Close Complete, the New
+// from Template pop-up, the print options, the last Replace All results and the replace continue
+// message, Quick Quote, the XHTML Basic 1.0 declaration, and the WCAG 1.0 and browser help pages;
+// also the wiring of the results window's information panels and the Open Documents list's pop-up.
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/errorreporters.h"
+#include "app/productfacts.h"
+#include "app/volatileclass.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "document/texttools.h"
+#include "editor/closecomplete.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+bool commandsStarted() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load() && programMayAct();
+}
+
+// A left click on one of the results window's information panels.
+class PanelClickFilter : public QObject {
+ public:
+  PanelClickFilter(TQELQEForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      form_->MessagesPanelClick(watched);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+constexpr char16_t kXhtmlBasic10Declaration[] =
+    u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\" "
+    u"\"http://www.w3.org/TR/xhtml-basic/xhtml-basic10.dtd\">";
+
+}  // namespace
+
+QAction* TQELQEForm::addCommandItem(QMenu* menu, const char* name, const QString& caption,
+                                    const QString& hint) {
+  // An item that another command family has already placed keeps its place.
+  if (auto* placed = findChild<QAction*>(QString::fromLatin1(name))) return placed;
+  QAction* item = menu->addAction(caption);
+  item->setObjectName(QString::fromLatin1(name));
+  if (!hint.isEmpty()) {
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
+  }
+  return item;
+}
+
+void TQELQEForm::buildMenuCommandItems() {
+  QAction* closeComplete =
+      addCommandItem(FileMenu, "FileCloseComplete", tr("Close Co&mplete"),
+                     tr("Close all validated documents with no errors or warnings. (Alt+W)"));
+  closeComplete->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+  connect(closeComplete, &QAction::triggered, this, &TQELQEForm::FileCloseCompleteClick);
+  QMenu* templates = FileMenu->addMenu(tr("New from &Template"));
+  templates->setObjectName(QStringLiteral("FileNewFromTemplate"));
+  connect(templates, &QMenu::aboutToShow, this, &TQELQEForm::FileNewFromTemplatePopup);
+
+  FilePrintOptionsSubmenu = FileMenu->addMenu(tr("Pr&int Options"));
+  FilePrintOptionsSubmenu->setObjectName(QStringLiteral("FilePrintOptionsSubmenu"));
+  connect(FilePrintOptionsSubmenu, &QMenu::aboutToShow, this, &TQELQEForm::FilePrintOptionsSubmenuPopup);
+  const struct {
+    const char* name;
+    const char* caption;
+    void (TQELQEForm::*handler)();
+  } printItems[] = {
+      {"FilePrintLineNumbers", "Print &Line Numbers", &TQELQEForm::FilePrintLineNumbersClick},
+      {"FilePrintHiddenText", "Print &Hidden/Folded Text", &TQELQEForm::FilePrintHiddenTextClick},
+      {"FilePrintSpecialChars", "Print &Special Symbols", &TQELQEForm::FilePrintSpecialCharsClick}};
+  for (const auto& row : printItems) {
+    QAction* item = addCommandItem(FilePrintOptionsSubmenu, row.name, tr(row.caption));
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, row.handler);
+  }
+
+  QAction* quote = addCommandItem(ToolsMenu, "ToolsQuote", tr("Quick &Quote Attribute Values"),
+                                  tr("Put quotes around the attribute values of the document. (Ctrl+F10)"));
+  quote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
+  connect(quote, &QAction::triggered, this, &TQELQEForm::ToolsQuoteClick);
+
+  if (auto* accessibility = findChild<QMenu*>(QStringLiteral("LinksAccessibility")))
+    connect(addCommandItem(accessibility, "LinksWCAG10",
+                           tr("Web Content Accessibility Guidelines 1.0 (WCAG 1.0)")),
+            &QAction::triggered, this, &TQELQEForm::LinksWCAG10Click);
+}
+
+void TQELQEForm::connectCommandControls() {
+  // The results window's information panels validate when clicked.
+  auto* panelClicks = new PanelClickFilter(this);
+  for (QLabel* panel : {MessagesPanel, LinksPanel}) {
+    if (!panel) continue;
+    panel->setCursor(Qt::PointingHandCursor);
+    panel->installEventFilter(panelClicks);
+  }
+  // The Open Documents list's pop-up menu.
+  if (OpenedListView && OpenDocsPopup) {
+    OpenedListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(OpenedListView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { OpenDocsPopup->popup(OpenedListView->viewport()->mapToGlobal(at)); });
+  }
+  // The Search menu's items and the Tags menu's declarations (those menus come with the command items).
+  if (QMenu* search = commandMenu("SearchMenu")) {
+    connect(
+        addCommandItem(search, "ViewLastReplaceAllOpenResults", tr("&View Last Replace All Open Results")),
+        &QAction::triggered, this, &TQELQEForm::ViewLastReplaceAllOpenResultsClick);
+    QMenu* options = search->addMenu(tr("&Options"));
+    options->setObjectName(QStringLiteral("SearchOptions"));
+    QAction* continueMessage =
+        addCommandItem(options, "SearchDisplayContinueMessage", tr("Replace displays &continue message"));
+    continueMessage->setCheckable(true);
+    connect(continueMessage, &QAction::triggered, this, &TQELQEForm::SearchDisplayContinueMessageClick);
+    connect(options, &QMenu::aboutToShow, this, [continueMessage] {
+      EditorSettings* settings = appSettings();
+      continueMessage->setChecked(settings && (settings->Flags3 & EditorSettings::kSearchContinueMessage));
+    });
+  }
+  if (QMenu* tags = commandMenu("TagsMenu")) {
+    QMenu* declarations = tags->addMenu(tr("&Declarations"));
+    declarations->setObjectName(QStringLiteral("TagsDeclarations"));
+    QAction* basic = addCommandItem(declarations, "TagsXHTMLBasic10", tr("XHTML Basic 1.0 Declaration"));
+    connect(basic, &QAction::triggered, this, [this, basic] { TagsXHTMLBasic10Click(basic); });
+  }
+}
+
+void TQELQEForm::MessagesPanelClick(QObject* sender) {
+  if (!commandsStarted()) return;
+  ValidateIt(sender, nullptr, -1, 1);
+}
+
+// ---- Close Complete ----
+
+void TQELQEForm::FileCloseCompleteClick() {
+  if (!commandsStarted()) return;
+  volatileclass* state = appEngineState();
+  fileinfoclass* current = getCurrentFileInfo();
+  QTabBar* tabs = LMDTabControl1;
+  if (!tabs && activeEditView_)
+    tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return;
+  }
+  std::vector<fileinfoclass*> documents;
+  if (state->openDocuments)
+    for (uint32_t i = 0; i < state->openDocuments->inarray; ++i)
+      documents.push_back(dynamic_cast<fileinfoclass*>(state->openDocuments->at(i)));
+  bool currentClosed = false;
+  const CloseCompleteCounts counts = closeCompleteWalk(
+      documents.size(), [&](size_t i) { return documents[i] && documents[i]->resultHandle >= 0; },
+      [&](size_t i) { return documents[i]->getInteger(0x1000); },
+      [&](size_t i) {
+        fileinfoclass* document = documents[i];
+        // The document's own tab, wherever tabs have moved to; one without a tab is left alone.
+        if (getTabIndexOfFileInfo(tabs, document) < 0) return CloseAnswer::KeptOpen;
+        const int answer = CloseFileTab(tabs, document, 0x11);
+        if (answer == 1) return CloseAnswer::Canceled;
+        if (answer != 0 && answer != 3) return CloseAnswer::KeptOpen;
+        if (document == current) currentClosed = true;
+        return CloseAnswer::Closed;
+      });
+  if (current && !currentClosed) {
+    if (tabsReady && tabSelectionDepth <= 0) {
+      ++tabSelectionDepth;
+      try {
+        selectTabWork(nullptr, current, 0);
+      } catch (...) {
+        --tabSelectionDepth;
+        throw;
+      }
+      --tabSelectionDepth;
+    }
+  } else if (currentClosed) {
+    selectTabWithIndex(nullptr, 0, 0);
+  }
+  setStatusBarText(closeCompleteStatus(counts).c_str(), 4);
+}
+
+// ---- Templates and printing ----
+
+void TQELQEForm::FileNewFromTemplatePopup() {
+  updateInterface(0x2000);
+}
+
+void TQELQEForm::FilePrintOptionsSubmenuPopup() {
+  EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t flags = options ? options->PrintFlags : 0;
+  const auto check = [this](const char* name, bool on) {
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
+  };
+  check("FilePrintHiddenText", flags & EditorOptionsRecord::kPrintHiddenText);
+  check("FilePrintLineNumbers", flags & EditorOptionsRecord::kPrintLineNumbers);
+  check("FilePrintSpecialChars", flags & EditorOptionsRecord::kPrintSpecialSymbols);
+}
+
+void TQELQEForm::FilePrintLineNumbersClick() {
+  if (EditorOptionsRecord* options = appEditorOptions())
+    options->PrintFlags ^= EditorOptionsRecord::kPrintLineNumbers;
+}
+
+void TQELQEForm::FilePrintHiddenTextClick() {
+  if (EditorOptionsRecord* options = appEditorOptions())
+    options->PrintFlags ^= EditorOptionsRecord::kPrintHiddenText;
+}
+
+void TQELQEForm::FilePrintSpecialCharsClick() {
+  if (EditorOptionsRecord* options = appEditorOptions())
+    options->PrintFlags ^= EditorOptionsRecord::kPrintSpecialSymbols;
+}
+
+// ---- Search ----
+
+void TQELQEForm::ViewLastReplaceAllOpenResultsClick() {
+  if (lastReplaceAllResults.length > 0)
+    showMessage(lastReplaceAllResults.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.",
+                nullptr);
+  else
+    showMessage(u"", u"Orvane: Not Available", 2, u"No results available.", nullptr);
+}
+
+void TQELQEForm::SearchDisplayContinueMessageClick() {
+  if (EditorSettings* settings = appSettings()) settings->Flags3 ^= EditorSettings::kSearchContinueMessage;
+}
+
+// ---- Tools and tags ----
+
+void TQELQEForm::ToolsQuoteClick() {
+  runTextTool(ownerWindow(), 11, text_tool_flags::kApply);
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+}
+
+void TQELQEForm::TagsXHTMLBasic10Click(QObject* sender) {
+  insertTextPair(kXhtmlBasic10Declaration, u"", nullptr, 3);
+  // The repeat key (F4) sends the edit view; only a choice from the menu counts.
+  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
+  if (sender == lastInsertCommandSender && !insertRepeatTipOffered) {
+    insertRepeatTipOffered = true;
+    if (EditorSettings* settings = appSettings())
+      showTip(
+          u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
+          u"selection, or "
+          u"text sort command.",
+          &settings->TipFlags, 0x4000000);
+  }
+  lastInsertCommandKind = 1;
+  lastInsertCommandSender = sender;
+}
+
+// ---- Help pages ----
+
+void TQELQEForm::LinksWCAG10Click() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWcag10Page);
+}
+
+void TQELQEForm::WBHelpBtnClick() {
+  engineDisplayHelp(this, main_engine::kHelpTopic, u"integrated_web_browser.htm");
+}
