@@ -753,7 +753,6 @@ class TQELQEForm : public QMainWindow,
   void ResultsWindowMsgSingleClickBtnClick();
   void ResultsWindowSelectBtnClick();
   void OpenedAutoSizeClick();
-  void ResultsPopupCopyToClipboardInXMLClick();
   void DragDropUseZarerizuzClick();
   void DragDropUseToolClick();
   void DragDropViewDragDropWindowClick();
@@ -775,7 +774,6 @@ class TQELQEForm : public QMainWindow,
   // the message exports (what 6: the current document's messages on the clipboard as XML).
   virtual void jumpToMessageFromView(QObject* view, int flags) {}
   virtual void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) {}
-  virtual void exportMessages(int ignored, int what) {}
   // ---- File-browser panes ----
   void createShell2Objects() override;
   // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the

@@ -196,6 +196,12 @@ void TQELQEForm::buildExportCommands() {
                     "Create a text document in CSV format with all fields and links, one link per line.",
                     &TQELQEForm::ResultsPopupExportLinksCSVAllClick});
 
+  // The results window's pop-up menu offers the copy and save submenus.
+  if (ResultsTabsPopup) {
+    ResultsTabsPopup->addMenu(ResultsPopupCopyToClipboard);
+    ResultsTabsPopup->addMenu(ResultsPopupSaveToFile);
+  }
+
   auto* lists = new CopyKeyFilter(this, false);
   for (QTreeWidget* view : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView})
     if (view) view->installEventFilter(lists);

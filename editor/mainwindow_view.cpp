@@ -421,9 +421,6 @@ void TQELQEForm::buildViewMenuItems() {
           ->setChecked(settings->Flags2V45 & EditorSettings::kResultsSelect);
     }
   });
-  QMenu* copy = submenu(ResultsTabsPopup, "ResultsPopupCopyToClipboard", tr("Copy Messages to Clipboard"));
-  on(viewItem(copy, "ResultsPopupCopyToClipboardInXML", tr("As &XML"), false),
-     &TQELQEForm::ResultsPopupCopyToClipboardInXMLClick);
 }
 
 void TQELQEForm::MainViewSubmenuPopup() {
@@ -636,7 +633,6 @@ void TQELQEForm::OpenedAutoSizeClick() {
   }
 }
 
-void TQELQEForm::ResultsPopupCopyToClipboardInXMLClick() { exportMessages(0, 6); }
 
 // ---- Drag and drop, the results window's height, the browser's silent mode ----
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "app/editorapplication.h"
@@ -164,6 +166,26 @@ TEST_F(MainWindowTest, DesignedControlsCarryTheirNames) {
   EXPECT_FALSE(window->OstrelSubmenu->isEnabled());
   EXPECT_FALSE(window->SearchPanelMain->isVisible());
   EXPECT_EQ(window->structureDocument->text(), u"Validate the document (F6) to see the structure.");
+}
+
+// Each command family places its own items; a command must never get two items (a second item with
+// the same shortcut makes the shortcut ambiguous, and then neither item fires).
+TEST_F(MainWindowTest, CommandItemsAndShortcutsAreUnique) {
+  build();
+  std::map<QString, int> names;
+  std::map<QString, QStringList> shortcuts;
+  for (QAction* item : window->findChildren<QAction*>()) {
+    // Unnamed items come from the inserters' files (their shortcuts are the user's), "qt_" ones
+    // from Qt's own file dialogs.
+    if (item->objectName().isEmpty() || item->objectName().startsWith(u"qt_")) continue;
+    ++names[item->objectName()];
+    for (const QKeySequence& key : item->shortcuts())
+      if (!key.isEmpty() && item->shortcutContext() != Qt::WidgetShortcut)
+        shortcuts[key.toString()].append(item->objectName());
+  }
+  for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name.toStdString();
+  for (const auto& [key, items] : shortcuts)
+    EXPECT_EQ(items.size(), 1) << key.toStdString() << ": " << items.join(u' ').toStdString();
 }
 
 TEST_F(MainWindowTest, SizesFollowTheScreenDensity) {
