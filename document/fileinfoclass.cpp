@@ -165,8 +165,6 @@ MainFormServices* mainFormServices() {
   return installedMainForm() ? installedMainForm() : &none;
 }
 
-void DocumentResultViews::updateResultViews(fileinfoclass*, int) {}
-
 QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(fileinfoclass* document, int flags) {
   QTreeWidget* list = mainFormServices()->openedListView();
   if (!list) return nullptr;
@@ -431,7 +429,6 @@ int fileinfoclass::assignFrom(fileinfoclass* source, int copyFlags) {
 
 // ---- Document list and result views ----
 
-void fileinfoclass::updateResultViews(int what) { documentResultViews()->updateResultViews(this, what); }
 QTreeWidgetItem* fileinfoclass::addDocumentListEntry(int what) {
   return documentResultViews()->addDocumentListEntry(this, what);
 }

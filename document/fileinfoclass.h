@@ -239,6 +239,20 @@ class MainFormServices : public MainWindowServices {
 
   // ---- Validation and the results window's lists and trees ----
 
+  // The pages of the results window. None: no page (no window, or no page in front).
+  enum class ResultsSheet { Messages, Errors, Warnings, Line, Grouped, Accessibility, Styles, Links, Structure, Scratch, None };
+  virtual ResultsSheet activeResultsSheet() { return ResultsSheet::None; }
+  virtual void setActiveResultsSheet(ResultsSheet) {}
+  // A page's tab caption and tab image (an index of the results window's tab images; -1 none).
+  virtual void setResultsTabCaption(ResultsSheet, const char16_t*) {}
+  virtual void setResultsTabImage(ResultsSheet, int) {}
+  // The dockable Document Structure panel is on screen.
+  virtual bool structurePanelVisible() { return false; }
+  // Makes a message the document's current message: the given one, or (null) the one selected in
+  // the view of the page in front; the option word of the message stepping. Nothing (0) until the
+  // stepping is in.
+  virtual int jumpToSelectedMessage(EditorMessageRecord*, int) { return 0; }
+
   // ---- Sorting, message marks, stepping and the results pages ----
   // Repaints the document views that show the edit document (null: both) while message lines
   // are coloured.
@@ -607,6 +621,30 @@ class fileinfoclass : public AppOwned {
   void showMessageDetails(EditorMessageRecord* message);
 
   // ---- Validation and the results window's lists and trees ----
+
+  // Message lists and trees (messagelists.cpp). fillMessagesList fills a flat list: flags 0x100
+  // the errors only, 0x200 the warnings only, neither the messages listed on the main page; 2
+  // refills; 1 first brings the messages' lines up to date from their bookmarks. fillMessageTree
+  // fills tree 0 (Grouped), 1 (Accessibility) or 2 (Styles) with the same flags. Both answer 0
+  // filled, 1 no result (the hint shows), 2 the view shows this document already, -1 no view (or,
+  // for the list, no edit document), -7 (tree) an unknown kind.
+  int fillMessagesList(QTreeWidget* list, int flags);
+  int fillMessageTree(int kind, int flags);
+  // The Links page's tab image from the links' states: nothing without flag 1; flag 2 recounts
+  // the links first.
+  void updateStatusIcon(int flags);
+
+  // Document state (documentstate.cpp). The major-change chain: the copy becomes this document's
+  // undo (redo) copy and hands it its tab; the chain keeps three undo levels. The label names the
+  // change and stays on the object the next undo or redo would bring back.
+  void setMajorChangeUndoCopy(fileinfoclass* copy, const char16_t* label);
+  void setMajorChangeRedoCopy(fileinfoclass* copy);
+  // With flags bit 0 sets the results-stale flag; 0.
+  int setNeedsResultsRefresh(bool stale, int flags);
+  // Empties the web request options (made when missing) and gives them the address.
+  void setWebBrowserSource(const char16_t* address);
+  // Frees the groups of the document's group array (the array object stays for its owner).
+  void freeMessageGroups();
 
   // ---- Sorting, message marks, stepping and the results pages ----
   // Sort codes (resultsorting.h): with flags bit 0 and a column the column's click rule, then a

@@ -367,6 +367,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildHelpMenuItems();
   buildPathMenuItems();
   buildInserterMenuItems();
+  buildValidateCommandItems();
 }
 
 void TQELQEForm::buildEditorArea() {

@@ -269,7 +269,9 @@ class TQELQEForm : public QMainWindow,
   virtual void selectWBSourceTab(int flags) {}
   virtual void rememberRecentFile(const char16_t* path, int codePage) {}
   virtual void buildRecentFilesMenu() {}
-  virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) { return 0; }
+  // Validates the current document (flags 0x01) or a given one (0x02); see mainwindow_validate.cpp.
+  // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
+  virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
 
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command
@@ -306,7 +308,7 @@ class TQELQEForm : public QMainWindow,
   virtual int runLinkCheck(QObject* sender, int flags) { return 0; }
   virtual void handleBackForward(int direction) {}
   virtual void onClipboardChange() {}
-  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) {}
+  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags);
   QTimer* idleTimer = nullptr;
   // Passes run so far by the idle timer (also those that ended early).
   uint64_t idleTimerPasses = 0;
@@ -586,6 +588,46 @@ class TQELQEForm : public QMainWindow,
   std::unique_ptr<InserterSide, void (*)(InserterSide*)> inserterSide_{nullptr, nullptr};
 
   // ---- Validation and the results window's lists and trees ----
+  // (mainwindow_validate.cpp) The Validate commands, Validate All with its summary, and showing,
+  // hiding and filling the results window.
+ public:
+  void ToolsValidateClick(QObject* sender = nullptr);
+  void ToolsValidateAllClick(QObject* sender = nullptr);
+  // Validates every open document in turn (the current one through ValidateIt) and shows the
+  // summary when the option asks for it; 0.
+  int validateAllDocuments(QObject* sender);
+  void RevalidateLastDocument1Click(QObject* sender = nullptr);
+  void ToolsValidateShowValidateAllMessageClick();
+  void ViewWindowsResultsClick(QObject* sender = nullptr);
+  void HideResultsWindowClick();
+  void ViewFullScreenClick();
+  // The results window as the documents reach it.
+  ResultsSheet activeResultsSheet() override;
+  void setActiveResultsSheet(ResultsSheet sheet) override;
+  void setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) override;
+  void setResultsTabImage(ResultsSheet sheet, int image) override;
+  bool structurePanelVisible() override;
+  void setMessagesPanelCaption(const char16_t* caption) override;
+  // The page widget of a results page (null for None).
+  QWidget* resultsSheet(ResultsSheet sheet) const;
+  // A result view's image of an index: the view's own small images, else the message images.
+  QIcon listImage(QTreeWidget* view, int index) override;
+  // The document layer's validation job (validateDocument) as the commands above run it.
+  virtual int runValidateDocument(fileinfoclass* document, int mode, int flags);
+  // The menu items of the commands above: the Validate item (F6), Revalidate Last Document (F12),
+  // Results (F9), Hide Results Window, Full Screen (F11), the Validate All summary option, the
+  // editor pop-up's Validate and the open-documents list's Validate All.
+  QAction* ValidateMenu = nullptr;
+  QAction* RevalidateLastDocument1 = nullptr;
+  QAction* ViewResults = nullptr;
+  QAction* HideResultsWindow = nullptr;
+  QAction* ViewFullScreen = nullptr;
+  QAction* ValidateDisplayResultsMessage = nullptr;
+  QAction* EditorPopupValidate = nullptr;
+  QAction* OpenedValidateAll = nullptr;
+
+ protected:
+  void buildValidateCommandItems();
 
   // ---- Sorting, message marks, stepping and the results pages ----
  public:

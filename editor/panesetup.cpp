@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cstdlib>
 
 #include "app/editorapplication.h"
@@ -31,6 +32,24 @@ namespace {
 
 constexpr const char* kMultiLineProperty = "orvaneMultiLine";
 constexpr const char* kTitleButtonProperty = "orvaneTitleBarButtonSize";
+
+// The images a node's markup names as "idx:N", taken from the view's image list.
+void addIndexedImages(QTextDocument& document, const QString& markup, const QWidget* view) {
+  auto* tree = qobject_cast<QTreeWidget*>(const_cast<QWidget*>(view));
+  const QString key = QStringLiteral("idx:");
+  for (qsizetype at = markup.indexOf(key); at >= 0; at = markup.indexOf(key, at)) {
+    at += key.size();
+    qsizetype end = at;
+    if (end < markup.size() && markup[end] == u'-') ++end;
+    while (end < markup.size() && markup[end].isDigit()) ++end;
+    bool ok = false;
+    const int index = markup.mid(at, end - at).toInt(&ok);
+    if (!ok || index < 0) continue;
+    const QIcon icon = mainFormServices()->listImage(tree, index);
+    if (!icon.isNull())
+      document.addResource(QTextDocument::ImageResource, QUrl(key + QString::number(index)), icon.pixmap(16, 16));
+  }
+}
 
 // Result tree rows: a fixed height, and rich text for the items that ask for it.
 class ResultTreeItemDelegate : public QStyledItemDelegate {
@@ -48,6 +67,7 @@ class ResultTreeItemDelegate : public QStyledItemDelegate {
     initStyleOption(&item, index);
     QTextDocument text;
     text.setDefaultFont(item.font);
+    addIndexedImages(text, item.text, item.widget);
     text.setHtml(item.text);
     item.text.clear();
     const QWidget* widget = item.widget;

@@ -239,6 +239,18 @@ StrStoreW* VariableStore::makeText(unsigned capacityHint) {
   return setEmptyString();
 }
 
+VariableStore& VariableStore::appendText(const char16_t* value) {
+  if (type != typeString || !text) setEmptyString();
+  if (value && *value) text->append(value);
+  return *this;
+}
+
+VariableStore& VariableStore::appendChar(char16_t c) {
+  if (type != typeString || !text) setEmptyString();
+  if (c) text->append(&c, 1);
+  return *this;
+}
+
 std::u16string_view VariableStore::stringView() const {
   if (type != typeString || !text) return {};
   return text->view();

@@ -140,6 +140,10 @@ class VariableStore {
   StrStoreW* makeText(unsigned capacityHint = 0);
   // The characters of a string value (empty for a string without text and for other types).
   std::u16string_view stringView() const;
+  // Appending as to a string: a value of another type first becomes an empty string (its content
+  // is dropped); a null text or a zero character appends nothing.
+  VariableStore& appendText(const char16_t* value);
+  VariableStore& appendChar(char16_t c);
 
   // Numeric conversions in place.
   void convertToInt();

@@ -19,6 +19,7 @@
 #include "document/fileinfoclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/formfake.h"
+#include "tests/document/scriptedmessages.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -26,40 +27,9 @@ namespace {
 
 using orvane::test::FakeEngine;
 using orvane::test::FakeForm;
-
-struct Msg {
-  int type = 1, line = 0, character = 0, span = 0, flags = 0;
-  std::u16string text = u"text";
-  std::u16string category;
-  std::optional<std::u16string> match;
-  int mayDisable = 0, flagNumber = 0, second = 0, id = 0;
-};
-
-constexpr int32_t kResult = 9;
-
-// Scripts one result of these messages: each key answers message after message.
-void script(FakeEngine& fake, const std::vector<Msg>& messages, int resultFlags = 0) {
-  fake.answer("QELGetFlag", qel::kFlagsResult, resultFlags);
-  fake.answer("QELGetIntegerEZ", qel::kResMessages, int(messages.size()));
-  for (const Msg& m : messages) {
-    fake.answer("QELGetInteger2EZ", qel::kMsgType, m.type);
-    fake.answer("QELGetInteger2EZ", qel::kMsgLine, m.line);
-    fake.answer("QELGetInteger2EZ", qel::kMsgChar, m.character);
-    fake.answer("QELGetInteger2EZ", qel::kMsgLength, m.span);
-    fake.answer("QELGetInteger2EZ", qel::kMsgFlags, m.flags);
-    fake.answer("QELGetInteger2EZ", qel::kMsgMayDisable, m.mayDisable);
-    fake.answer("QELGetInteger2EZ", qel::kMsgFirstProgramFlag, m.flagNumber);
-    fake.answer("QELGetInteger2EZ", qel::kMsgSecondProgramFlag, m.second);
-    fake.answer("QELGetInteger2EZ", qel::kMsgId, m.id);
-    fake.answerText("QELGetString2W", qel::kResMessageText, m.text);
-    if (m.match)
-      fake.answerText("QELGetString2W", qel::kResMessageMatchText, *m.match);
-    else
-      fake.answerNullText("QELGetString2W", qel::kResMessageMatchText);
-    fake.answerText("QELGetString2W", qel::kResMessageCategory, m.category);
-    fake.answerText("QELGetString6W", qel::kTextTypeName, m.type == 1 ? u"Error" : u"Warning");
-  }
-}
+using orvane::test::Msg;
+using orvane::test::kResult;
+using orvane::test::script;
 
 std::vector<int> countsOf(const fileinfoclass& document) {
   std::vector<int> out;

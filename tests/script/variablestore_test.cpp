@@ -476,6 +476,31 @@ V someArray() {
   return a;
 }
 
+// Appending treats the value as a string: another type's content (a number's cached text, an
+// array) is dropped first; null and zero append nothing; the calls chain.
+TEST(VariableStoreAppend, ReplacesOtherTypesAndSkipsNothing) {
+  V number = V::fromInt(42);
+  ASSERT_EQ(textOf(number), u"42");  // the number's text is cached
+  number.appendText(u"abc").appendChar(u'!');
+  EXPECT_EQ(number.type, V::typeString);
+  EXPECT_EQ(textOf(number), u"abc!");
+
+  V text = str(u"x");
+  text.appendText(nullptr).appendChar(0).appendText(u"").appendText(u"y");
+  EXPECT_EQ(textOf(text), u"xy");
+
+  V array;
+  array.setType(V::typeArray);
+  array.appendChar(u'z');
+  EXPECT_EQ(array.type, V::typeString);
+  EXPECT_EQ(textOf(array), u"z");
+
+  V undefined;
+  undefined.appendText(nullptr);
+  EXPECT_EQ(undefined.type, V::typeString);
+  EXPECT_EQ(textOf(undefined), u"");
+}
+
 }  // namespace
 
 TEST(VariableStoreArithmetic, Divide) {

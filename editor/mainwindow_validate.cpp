@@ -1,0 +1,367 @@
+// The Validate commands, Validate All with its summary, and showing, hiding and filling the results
+// window (TQELQEForm's ValidateIt, refreshResultsForDocument, the Validate, Validate All,
+// Revalidate, Results, Hide Results Window and Full Screen commands, and the results window's
+// pages, captions and images as the documents reach them).
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <string>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/errorreporters.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/messagelists.h"
+#include "document/validationjob.h"
+#include "editor/mainwindow.h"
+#include "editor/panesetup.h"
+
+static_assert(kRichTextItemRole == kResultTreeRichText, "the trees' delegate draws the markup the fillers write");
+
+namespace {
+
+constexpr uint32_t kValidateAllSummary = 0x800000;  // Flags4: show the summary after Validate All
+constexpr uint32_t kLinesOnlyWithResults = 0x10000;  // Flags5: message lines coloured only with the results shown
+
+bool startupFinished() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load();
+}
+
+// Only white space on every line (or no lines at all).
+bool allLinesBlank(const EditDocument* document) {
+  const int lines = document->linesCount();
+  for (int i = 0; i < lines; ++i)
+    for (char16_t c : document->lineText(i))
+      if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != u'\f' && c != u'\v') return false;
+  return true;
+}
+
+// The open documents counted now (empty slotCount are not documents).
+int countOpenDocuments() {
+  volatileclass* state = appEngineState();
+  const AppOwnedList* documents = state ? state->openDocuments : nullptr;
+  if (!documents) return 0;
+  const uint32_t slotCount = documents->indexedMode ? documents->allocated : documents->inarray;
+  int count = 0;
+  for (uint32_t i = 0; i < slotCount; ++i)
+    if (dynamic_cast<fileinfoclass*>(documents->at(i))) ++count;
+  return count;
+}
+
+std::u16string decimal(uint32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// n + " document" (with "s" unless n is 1) + what.
+std::u16string documentsLine(uint32_t n, const char16_t* what) {
+  return decimal(n) + (n == 1 ? u" document" : u" documents") + what;
+}
+
+}  // namespace
+
+// ---- Validating ----
+
+int TQELQEForm::runValidateDocument(fileinfoclass* document, int mode, int flags) {
+  return validateDocument(document, mode, flags);
+}
+
+int TQELQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) {
+  if (!editorApplication || !programMayAct()) return -2;
+  int jobFlags = validate_flags::kValidateCommand | (flags & 0x100);
+  if (flags & 0x04) jobFlags |= validate_flags::kNoInteractiveHints;
+  if (reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
+
+  if (flags & 0x01) {
+    fileinfoclass* current = getCurrentFileInfo();
+    if (!current || !current->editDocument || allLinesBlank(current->editDocument)) {
+      if (countOpenDocuments() == 1) {
+        const int answer = showMessage(
+            u"The current document is empty and cannot be validated. Would you like to open a document to validate now?",
+            u"Orvane: Open Document Now?", 4, u"Open a document now?", nullptr);
+        if (answer == mb::kIdYes) openFiles(sender, nullptr, nullptr, -1, 0);
+      } else {
+        showMessage(u"Please select a different document, open a document, or create a new document and try again.",
+                    u"Orvane: Empty Document", 2, u"The current document is empty and cannot be validated.", nullptr);
+      }
+      return 1;
+    }
+    if (current->documentType == 7) current->updateDocumentType();
+    setValidatingStatus(MessagesPanel, 1);
+    if (runValidateDocument(current, configuration, jobFlags) < 0) {
+      setValidatingStatus(MessagesPanel, 1 | 2);
+    } else {
+      const EditorSettings* settings = appSettings();
+      if (settings && !(settings->Flags40 & EditorSettings::kResultsWindow)) ViewWindowsResultsClick(sender);
+      refreshResultsForDocument(current, 4, flags & 0x40);
+      // An empty Grouped, Styles or Accessibility page gives way to the Main page; -1 (no
+      // result) leaves it.
+      int code = 0;
+      switch (activeResultsSheet()) {
+        case ResultsSheet::Styles: code = 12; break;
+        case ResultsSheet::Accessibility: code = 11; break;
+        case ResultsSheet::Grouped: code = 10; break;
+        default: break;
+      }
+      if (code && current->getInteger(code) == 0) setActiveResultsSheet(ResultsSheet::Messages);
+    }
+  }
+
+  if (flags & 0x02) {
+    if (!document) throw Exception(u"TQELQEForm::ValidateIt(): ficptr is NULL");
+    fileinfoclass* current = getCurrentFileInfo();
+    if (document != current || (flags & 0x08))
+      runValidateDocument(document, configuration, jobFlags | validate_flags::kNoCounts);
+    else
+      ValidateIt(sender, nullptr, -1, (flags & 0x40) | 0x01);
+  }
+  return 0;
+}
+
+void TQELQEForm::refreshResultsForDocument(fileinfoclass* document, int what, int flags) {
+  if (!editorApplication || !programMayAct()) return;
+  if (!document) document = getCurrentFileInfo();
+  if (!document || !ResultsPanel || ResultsPanel->isHidden()) return;
+  document->updateResultViews(what & 0x27);
+  const EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags2V45 & 0x2000000) && (document->flags & fileinfoclass::kNewLinks))
+    document->updateResultsPageIfShown(nullptr, flags);
+}
+
+// ---- The commands ----
+
+void TQELQEForm::ToolsValidateClick(QObject* sender) {
+  if (!startupFinished()) return;
+  ValidateIt(sender, nullptr, -1, 0x01);
+}
+
+void TQELQEForm::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(sender); }
+
+int TQELQEForm::validateAllDocuments(QObject* sender) {
+  volatileclass* state = appEngineState();
+  EditorSettings* settings = appSettings();
+  fileinfoclass* noted = getCurrentFileInfo();
+  const AppOwnedList* documents = state ? state->openDocuments : nullptr;
+  const uint32_t positions =
+      documents ? (documents->indexedMode ? documents->allocated : documents->inarray) : 0;
+  const bool summary = settings && (settings->Flags4 & kValidateAllSummary);
+
+  uint32_t validated = 0, cannot = 0, withErrors = 0, withWarnings = 0, totalErrors = 0, totalWarnings = 0;
+  for (uint32_t i = 0; i < positions; ++i) {
+    // The list is read afresh each time: a reload may have replaced what a position holds.
+    documents = state->openDocuments;
+    auto* document = documents ? dynamic_cast<fileinfoclass*>(documents->at(i)) : nullptr;
+    if (!document) continue;
+    if (!document->isValidatable()) {
+      ++cannot;
+      continue;
+    }
+    // A document changed on disk is made current first: the selection asks whether to reload it.
+    if (document->hasFileChangedOnDisk(0) == 1) selectTab(document->tabControl, document, 0x40000);
+    fileinfoclass* current = getCurrentFileInfo();
+    repaint();
+    if (document == current)
+      ValidateIt(sender, nullptr, -1, 0x05);
+    else
+      runValidateDocument(document, -1, validate_flags::kNoCounts | validate_flags::kNoInteractiveHints);
+    if (!summary) continue;
+    const int errors = document->getInteger(1);
+    if (errors > 0) {
+      totalErrors += uint32_t(errors);
+      ++withErrors;
+    }
+    ++validated;
+    const int warnings = document->getInteger(2);
+    if (warnings > 0) {
+      totalWarnings += uint32_t(warnings);
+      ++withWarnings;
+    }
+  }
+  if (noted && getCurrentFileInfo() != noted) selectTab(noted->tabControl, noted, 0);
+  if (QEL.QELSetInteger3) QEL.QELSetInteger3(qel::kEngDropIdleCaches, 1);
+  showResultCounts();
+  if (!summary) return 0;
+
+  const std::u16string text = documentsLine(validated, u" validated\n") +
+                              documentsLine(cannot, u" can't be validated\n") +
+                              documentsLine(withErrors, u" with errors\n") +
+                              documentsLine(withWarnings, u" with warnings\n") + u"---\nTotals: " +
+                              decimal(totalErrors) + u" errors, " + decimal(totalWarnings) + u" warnings";
+  MessageBoxRequest request;
+  request.verificationText = new StrStoreW(u"Show these results");
+  request.flags |= MessageBoxRequest::kVerifyTicked;
+  QZTaskDialogMBW(this, text.c_str(), u"Orvane: Validate All Results", 0x10040,
+                  u"The 'validate all' results are...", &request);
+  if (!(request.flags & MessageBoxRequest::kVerifyTicked)) settings->Flags4 &= ~kValidateAllSummary;
+  destroyMessageBoxRequest(&request);
+  return 0;
+}
+
+void TQELQEForm::RevalidateLastDocument1Click(QObject*) {
+  if (!startupFinished()) return;
+  revalidateLastDocument();
+}
+
+void TQELQEForm::ToolsValidateShowValidateAllMessageClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags4 ^= kValidateAllSummary;
+  if (ValidateDisplayResultsMessage) ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
+}
+
+void TQELQEForm::ViewWindowsResultsClick(QObject*) {
+  if (!startupFinished()) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags40 ^= EditorSettings::kResultsWindow;
+  applyViewSettings(0);
+  refreshResultsForDocument(nullptr, 0, 0);
+  // The message lines are coloured by whether the results window is shown when the settings say so.
+  updateInterface(0x80);
+}
+
+void TQELQEForm::HideResultsWindowClick() {
+  if (!startupFinished()) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags40 &= ~EditorSettings::kResultsWindow;
+  applyViewSettings(0);
+  setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::ViewFullScreenClick() {
+  if (!startupFinished()) return;
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags40 ^= EditorSettings::kFullScreen;
+  applyViewSettings(0);
+  trySetActiveControl(this, activeEditView_);
+}
+
+// ---- The results window as the documents reach it ----
+
+QWidget* TQELQEForm::resultsSheet(ResultsSheet sheet) const {
+  switch (sheet) {
+    case ResultsSheet::Messages: return MessagesSheet;
+    case ResultsSheet::Errors: return ErrorsSheet;
+    case ResultsSheet::Warnings: return WarningsSheet;
+    case ResultsSheet::Line: return LineSheet;
+    case ResultsSheet::Grouped: return GroupedSheet;
+    case ResultsSheet::Accessibility: return AccessibilitySheet;
+    case ResultsSheet::Styles: return StylesSheet;
+    case ResultsSheet::Links: return LinksSheet;
+    case ResultsSheet::Structure: return StructureSheet;
+    case ResultsSheet::Scratch: return ScratchSheet;
+    case ResultsSheet::None: break;
+  }
+  return nullptr;
+}
+
+MainFormServices::ResultsSheet TQELQEForm::activeResultsSheet() {
+  QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
+  for (int i = 0; page && i <= int(ResultsSheet::Scratch); ++i)
+    if (resultsSheet(ResultsSheet(i)) == page) return ResultsSheet(i);
+  return ResultsSheet::None;
+}
+
+void TQELQEForm::setActiveResultsSheet(ResultsSheet sheet) {
+  QWidget* page = resultsSheet(sheet);
+  if (page && ResultsPageControl && ResultsPageControl->indexOf(page) >= 0) ResultsPageControl->setCurrentWidget(page);
+}
+
+void TQELQEForm::setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) {
+  const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
+  if (index >= 0) ResultsPageControl->setTabText(index, QString::fromUtf16(caption ? caption : u""));
+}
+
+void TQELQEForm::setResultsTabImage(ResultsSheet sheet, int image) {
+  const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
+  if (index < 0) return;
+  ResultsPageControl->tabBar()->setTabData(index, image);
+  const ImageList* images = smallImagesOf(ResultsPageControl);
+  ResultsPageControl->setTabIcon(index, images && image >= 0 ? images->images.value(image) : QIcon());
+}
+
+bool TQELQEForm::structurePanelVisible() { return StructureDockablePanelSPX && StructureDockablePanelSPX->isVisible(); }
+
+void TQELQEForm::setMessagesPanelCaption(const char16_t* caption) {
+  if (!MessagesPanel) return;
+  MessagesPanel->setText(QString::fromUtf16(caption ? caption : u""));
+  MessagesPanel->repaint();
+}
+
+QIcon TQELQEForm::listImage(QTreeWidget* view, int index) {
+  const ImageList* images = smallImagesOf(view);
+  if (!images) images = ResultsWindowMessageImages;
+  return images && index >= 0 ? images->images.value(index) : QIcon();
+}
+
+// ---- Menu items ----
+
+void TQELQEForm::buildValidateCommandItems() {
+  auto add = [this](QWidget* where, const char* name, const QString& caption, const QKeySequence& key) {
+    auto* item = new QAction(caption, this);
+    item->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) item->setShortcut(key);
+    where->addAction(item);
+    return item;
+  };
+  ValidateMenu = add(ToolsMenu, "ValidateMenu", tr("&Validate"), QKeySequence(Qt::Key_F6));
+  RevalidateLastDocument1 = add(ToolsMenu, "RevalidateLastDocument1", tr("&Revalidate Last Document"),
+                                QKeySequence(Qt::Key_F12));
+  QMenu* windows = ViewMenu->findChild<QMenu*>(QStringLiteral("ViewWindows"));
+  if (!windows) {
+    windows = ViewMenu->addMenu(tr("&Windows"));
+    windows->setObjectName(QStringLiteral("ViewWindows"));
+  }
+  ViewResults = add(windows, "ViewResults", tr("Re&sults"), QKeySequence(Qt::Key_F9));
+  ViewResults->setCheckable(true);
+  ViewFullScreen = add(ViewMenu, "ViewFullScreen", tr("&Full Screen"), QKeySequence(Qt::Key_F11));
+  ViewFullScreen->setCheckable(true);
+  QMenu* engineOptions = OptionsMenu->findChild<QMenu*>(QStringLiteral("OptionsZarerizuzEngineOptions"));
+  if (!engineOptions) {
+    engineOptions = OptionsMenu->addMenu(tr("&Zarerizuz Engine Options"));
+    engineOptions->setObjectName(QStringLiteral("OptionsZarerizuzEngineOptions"));
+  }
+  ValidateDisplayResultsMessage =
+      add(engineOptions, "ValidateDisplayResultsMessage", tr("&Display 'Validate All' Results Message"), {});
+  ValidateDisplayResultsMessage->setCheckable(true);
+  if (const EditorSettings* settings = appSettings())
+    ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
+  EditorPopupValidate = add(EditorPopupMenu, "EditorPopupValidate", tr("&Validate"), {});
+  QMenu* other = ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOtherOptions"));
+  if (!other) {
+    other = ResultsTabsPopup->addMenu(tr("&Other Options"));
+    other->setObjectName(QStringLiteral("ResultsPopupOtherOptions"));
+  }
+  // The pop-up menu's item shows F9; the View menu's item carries the key.
+  HideResultsWindow = add(other, "HideResultsWindow", tr("&Hide Results Window") + QStringLiteral("\tF9"), {});
+  // The open-documents list's pop-up menu takes this item when it is built.
+  OpenedValidateAll = new QAction(tr("Validate &All"), this);
+  OpenedValidateAll->setObjectName(QStringLiteral("OpenedValidateAll"));
+
+  auto validate = [this] { ToolsValidateClick(sender()); };
+  for (QAction* item : {ValidateMenu, EditorPopupValidate, commandItem("ValidateBtn"), commandItem("ValidateBigBtn"),
+                        commandItem("ResultsPopupValidateHTML")})
+    if (item) connect(item, &QAction::triggered, this, validate);
+  connect(OpenedValidateAll, &QAction::triggered, this, [this] { ToolsValidateAllClick(sender()); });
+  connect(RevalidateLastDocument1, &QAction::triggered, this, [this] { RevalidateLastDocument1Click(sender()); });
+  connect(ValidateDisplayResultsMessage, &QAction::triggered, this, [this] { ToolsValidateShowValidateAllMessageClick(); });
+  connect(ViewResults, &QAction::triggered, this, [this] { ViewWindowsResultsClick(sender()); });
+  connect(HideResultsWindow, &QAction::triggered, this, [this] { HideResultsWindowClick(); });
+  connect(ViewFullScreen, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
+  if (QAction* button = commandItem("ViewFullScreenBtn"))
+    connect(button, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
+}

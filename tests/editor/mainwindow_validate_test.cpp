@@ -1,0 +1,423 @@
+// The Validate commands offscreen on a started window over the recording engine: the flags
+// ValidateIt hands to the validation job, the empty-document boxes, a failed validation, the page
+// that gives way after a validation, Validate All with its summary, and the results window's show,
+// hide and full-screen commands.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
+#include "editor/filechooser.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+// Answers boxes from a script (the last answer stays), records them, and unticks the verification
+// check box when told to.
+class ScriptedPresenter : public MessageBoxPresenter {
+ public:
+  struct Box {
+    std::u16string content, caption, instruction, verification;
+    unsigned type = 0;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+  bool untick = false;
+
+  ScriptedPresenter() { setMessageBoxPresenter(this); }
+  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
+              MessageBoxRequest* request) override {
+    Box box{content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", u"", type};
+    if (request && request->verificationText) {
+      box.verification = request->verificationText->toU16String();
+      if (!(request->flags & MessageBoxRequest::kVerifyTicked)) box.verification += u" (unticked)";
+      if (untick) request->flags &= ~MessageBoxRequest::kVerifyTicked;
+    }
+    boxes.push_back(box);
+    if (answers.empty()) return mb::kIdOk;
+    const int answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
+    return answer;
+  }
+};
+
+class ScriptedChooser : public FileChooser {
+ public:
+  int asked = 0;
+  bool chooseOpen(QFileDialog*, const FileDialogSetup&, FileDialogAnswer&) override {
+    ++asked;
+    return false;
+  }
+};
+
+struct Job {
+  fileinfoclass* document;
+  int mode;
+  int flags;
+};
+
+// The window recording the validation jobs it runs: each answers `answer` and, when the document
+// has an entry in `results`, attaches that result handle. With `realJobs` the document layer's
+// job runs (on the recording engine).
+class TestForm : public TQELQEForm {
+ public:
+  std::vector<Job> jobs;
+  int answer = 0;
+  std::map<fileinfoclass*, int32_t> results;
+  bool realJobs = false;
+
+  int runValidateDocument(fileinfoclass* document, int mode, int flags) override {
+    if (realJobs) return TQELQEForm::runValidateDocument(document, mode, flags);
+    jobs.push_back({document, mode, flags});
+    if (const auto found = results.find(document); found != results.end()) {
+      document->resultHandle = found->second;
+      document->messageStore->collected = false;
+    }
+    return answer;
+  }
+};
+
+// Error and warning counts per result handle, as the engine would give them.
+std::map<int32_t, std::pair<int32_t, int32_t>>& countsByResult() {
+  static std::map<int32_t, std::pair<int32_t, int32_t>> counts;
+  return counts;
+}
+
+int32_t resultCounts(int32_t handle, int32_t key) {
+  const auto found = countsByResult().find(handle);
+  if (found == countsByResult().end()) return -1;
+  if (key == qel::kResErrors) return found->second.first;
+  if (key == qel::kResWarnings) return found->second.second;
+  return 0;
+}
+
+class ValidateCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started = new StartedWindow<TestForm>;
+    app = started->app.get();
+    window = started->window;
+  }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  void SetUp() override {
+    window->CloseALLFiles(0x2 | 0x8);
+    window->jobs.clear();
+    window->results.clear();
+    window->answer = 0;
+    window->realJobs = false;
+    window->reloadAllInProgress = false;
+    auto owned = std::make_unique<ScriptedChooser>();
+    chooser = owned.get();
+    window->fileChooser = std::move(owned);
+    started->engine->clearCalls();
+    started->engine->answer("QELFreeHandle", FakeEngine::kAny, 0);
+    appSettings()->Flags40 |= EditorSettings::kResultsWindow;
+    window->applyViewSettings(0);
+    countsByResult().clear();
+  }
+  void TearDown() override { app->engineState->startupFinished = 1; }
+
+  fileinfoclass* openText(const char16_t* text, int type = 1) {
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.text = text;
+    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    if (request.newDocument) request.newDocument->documentType = type;
+    return request.newDocument;
+  }
+  int documents() const { return int(app->engineState->openDocuments->inarray); }
+
+  static inline StartedWindow<TestForm>* started = nullptr;
+  static inline EditorApplication* app = nullptr;
+  static inline TestForm* window = nullptr;
+  ScriptedPresenter presenter;
+  ScriptedChooser* chooser = nullptr;
+};
+
+TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
+  fileinfoclass* other = openText(u"<p>other</p>");
+  fileinfoclass* current = openText(u"<p>current</p>");
+  ASSERT_EQ(window->getCurrentFileInfo(), current);
+  struct Case {
+    const char* what;
+    fileinfoclass* given;
+    int mode, flags;
+    fileinfoclass* validated;
+    int jobMode, jobFlags;
+  } cases[] = {
+      {"the Validate command", nullptr, -1, 0x01, current, -1, 0x40},
+      {"Validate All's current document", nullptr, -1, 0x05, current, -1, 0x60},
+      {"a mode of the submenu", nullptr, 3, 0x101, current, 3, 0x140},
+      {"a given document", other, 2, 0x02, other, 2, 0x48},
+      {"the given current one is the current one, in its own mode", current, 2, 0x02, current, -1, 0x40},
+      {"the given current one kept as given", current, 2, 0x0A, current, 2, 0x48},
+      {"focus bit kept by the nested call", current, 2, 0x42, current, -1, 0x40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->jobs.clear();
+    EXPECT_EQ(window->ValidateIt(nullptr, c.given, c.mode, c.flags), 0);
+    ASSERT_EQ(window->jobs.size(), 1u);
+    EXPECT_EQ(window->jobs[0].document, c.validated);
+    EXPECT_EQ(window->jobs[0].mode, c.jobMode);
+    EXPECT_EQ(window->jobs[0].flags, c.jobFlags);
+  }
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_THROW(window->ValidateIt(nullptr, nullptr, -1, 0x02), Exception);
+}
+
+// While all documents are reloaded, more than 20 open documents defer the structure (0x80).
+TEST_F(ValidateCommandsTest, ReloadAllWithManyDocumentsDefersTheStructure) {
+  window->reloadAllInProgress = true;
+  for (int i = 0; i < 20; ++i) openText(u"<p>x</p>");
+  ASSERT_EQ(documents(), 20);
+  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  openText(u"<p>x</p>");
+  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  window->reloadAllInProgress = false;
+  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  ASSERT_EQ(window->jobs.size(), 3u);
+  EXPECT_EQ(window->jobs[0].flags, 0x40);
+  EXPECT_EQ(window->jobs[1].flags, 0xC0);
+  EXPECT_EQ(window->jobs[2].flags, 0x40);
+}
+
+// The flags reach the engine job: the validate command's option and the multi-document flag.
+TEST_F(ValidateCommandsTest, TheJobOnTheRecordingEngine) {
+  openText(u"<p>x</p>");
+  window->realJobs = true;
+  FakeEngine& engine = *started->engine;
+  engine.answer("QELGetNewHandle", 2, 5);
+  engine.answer("QELSetInteger", FakeEngine::kAny, 0);
+  engine.answer("QELSetFlag", FakeEngine::kAny, 0);
+  engine.answer("QELSetStringW", FakeEngine::kAny, 0);
+  engine.answer("QELRunJob", 5, 11);
+  engine.clearCalls();
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x05), 0);
+  const std::vector<std::string> flags = engine.callsOf("QELSetFlag(5, ");
+  auto has = [&](const std::string& call) {
+    return std::find(flags.begin(), flags.end(), call) != flags.end();
+  };
+  EXPECT_TRUE(has("QELSetFlag(5, 2002, 32, 1)"));
+  EXPECT_TRUE(has("QELSetFlag(5, 2000, 262144, 0)"));
+  EXPECT_EQ(window->getCurrentFileInfo()->resultHandle, 11);
+  window->getCurrentFileInfo()->resultHandle = -1;  // the fake's handle is not freed
+}
+
+TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
+  // One document, only white space: the offer to open one; Yes shows the open dialog.
+  fileinfoclass* blank = openText(u"  \t\n\n   ");
+  ASSERT_EQ(documents(), 1);
+  ASSERT_EQ(window->getCurrentFileInfo(), blank);
+  presenter.answers = {mb::kIdNo};
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
+  presenter.answers = {mb::kIdYes};
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x03), 1);  // 0x02 is not served
+  EXPECT_EQ(chooser->asked, 1);
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Open Document Now?");
+  EXPECT_EQ(presenter.boxes[0].instruction, u"Open a document now?");
+  EXPECT_EQ(presenter.boxes[0].content,
+            u"The current document is empty and cannot be validated. Would you like to open a document to validate now?");
+
+  // Two documents: the information box, no dialog.
+  openText(u"<p>x</p>");
+  window->selectTab(window->LMDTabControl1, blank, 0);
+  ASSERT_EQ(window->getCurrentFileInfo(), blank);
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
+  ASSERT_EQ(presenter.boxes.size(), 3u);
+  EXPECT_EQ(presenter.boxes[2].caption, u"Orvane: Empty Document");
+  EXPECT_EQ(presenter.boxes[2].instruction, u"The current document is empty and cannot be validated.");
+  EXPECT_EQ(chooser->asked, 1);
+  EXPECT_TRUE(window->jobs.empty());
+}
+
+TEST_F(ValidateCommandsTest, FailureAndSuccessOnTheResultsWindow) {
+  fileinfoclass* document = openText(u"<p>x</p>");
+  window->answer = -3;
+  appSettings()->Flags40 &= ~EditorSettings::kResultsWindow;
+  window->applyViewSettings(0);
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("A problem occurred."));
+  EXPECT_TRUE(window->ResultsPanel->isHidden());
+
+  // Success shows the hidden results window and fills the page in front.
+  window->answer = 0;
+  window->results[document] = 9;
+  window->ValidateIt(nullptr, nullptr, -1, 0x01);
+  EXPECT_TRUE(appSettings()->Flags40 & EditorSettings::kResultsWindow);
+  EXPECT_FALSE(window->ResultsPanel->isHidden());
+  EXPECT_EQ(resultViewTag(window->ResultsListView), document);
+  document->resultHandle = -1;
+}
+
+// An empty Grouped, Styles or Accessibility page gives way to Main; a page of a document that got
+// no result (-1) stays.
+TEST_F(ValidateCommandsTest, EmptyGroupedPageGivesWayToMain) {
+  fileinfoclass* document = openText(u"<p>x</p>");
+  started->engine->answer("QELGetIntegerEZ", qel::kResMessages, 0);
+  for (QWidget* page : {window->GroupedSheet, window->StylesSheet, window->AccessibilitySheet}) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    window->results.clear();
+    window->ResultsPageControl->setCurrentWidget(page);
+    window->ValidateIt(nullptr, nullptr, -1, 0x01);
+    EXPECT_EQ(window->ResultsPageControl->currentWidget(), page);
+    window->results[document] = 9;
+    window->ValidateIt(nullptr, nullptr, -1, 0x01);
+    EXPECT_EQ(window->ResultsPageControl->currentWidget(), window->MessagesSheet);
+    document->clearResultViews(1 | 8);
+  }
+}
+
+TEST_F(ValidateCommandsTest, NotReadyOrNotStarted) {
+  openText(u"<p>x</p>");
+  app->engineState->startupFinished = 0;
+  window->ToolsValidateClick(nullptr);
+  EXPECT_TRUE(window->jobs.empty());
+  app->engineState->startupFinished = 1;
+  window->ToolsValidateClick(nullptr);
+  EXPECT_EQ(window->jobs.size(), 1u);
+
+  app->engineState->shuttingDown = 1;
+  EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), -2);
+  app->engineState->shuttingDown = 0;
+  EXPECT_EQ(window->jobs.size(), 1u);
+  EXPECT_TRUE(presenter.boxes.empty());
+}
+
+TEST_F(ValidateCommandsTest, ValidateAllSummary) {
+  const qel::GetIntegerEZFn engineCounts = QEL.QELGetIntegerEZ;
+  QEL.QELGetIntegerEZ = &resultCounts;
+  appSettings()->Flags4 |= 0x800000;
+  TempDir dir;
+  const auto path = dir.path() / "changed.css";
+  writeFileBytes(path, "p{}");
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = path.u16string();
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  fileinfoclass* sheet = request.newDocument;
+  sheet->documentType = 11;
+  fileinfoclass* page = openText(u"<p>x</p>", 1);
+  fileinfoclass* image = openText(u"GIF89a", 0);
+  window->results = {{sheet, 21}, {page, 22}};
+  countsByResult() = {{21, {2, 0}}, {22, {0, 0}}};
+  ASSERT_EQ(window->getCurrentFileInfo(), image);
+  // The style sheet changed on disk: it is made current (and reloaded) before its turn.
+  writeFileBytes(path, "p{color:red}");
+  presenter.answers = {mb::kIdYes};
+
+  window->ToolsValidateAllClick(nullptr);
+  ASSERT_EQ(window->jobs.size(), 2u);
+  EXPECT_EQ(window->jobs[0].document, sheet);
+  EXPECT_EQ(window->jobs[0].flags, 0x60);  // current then, through ValidateIt
+  EXPECT_EQ(window->jobs[1].document, page);
+  EXPECT_EQ(window->jobs[1].flags, 0x28);
+  EXPECT_EQ(window->getCurrentFileInfo(), image);
+  EXPECT_EQ(started->engine->callsOf("QELSetInteger3(16006, 1)").size(), 1u);
+  ASSERT_FALSE(presenter.boxes.empty());
+  const ScriptedPresenter::Box& box = presenter.boxes.back();
+  EXPECT_EQ(box.caption, u"Orvane: Validate All Results");
+  EXPECT_EQ(box.instruction, u"The 'validate all' results are...");
+  EXPECT_EQ(box.type, 0x10040u);
+  EXPECT_EQ(box.verification, u"Show these results");
+  EXPECT_EQ(box.content,
+            u"2 documents validated\n1 document can't be validated\n1 document with errors\n"
+            u"0 documents with warnings\n---\nTotals: 2 errors, 0 warnings");
+
+  // Unticking "Show these results" switches the summary off for the next runs.
+  presenter.boxes.clear();
+  presenter.untick = true;
+  window->ToolsValidateAllClick(nullptr);
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_FALSE(appSettings()->Flags4 & 0x800000);
+  window->ToolsValidateAllClick(nullptr);
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+  window->ToolsValidateShowValidateAllMessageClick();
+  EXPECT_TRUE(appSettings()->Flags4 & 0x800000);
+  EXPECT_TRUE(window->ValidateDisplayResultsMessage->isChecked());
+
+  for (fileinfoclass* document : {sheet, page}) document->resultHandle = -1;
+  QEL.QELGetIntegerEZ = engineCounts;
+}
+
+TEST_F(ValidateCommandsTest, ValidateAllWithNoDocument) {
+  appSettings()->Flags4 |= 0x800000;
+  ASSERT_EQ(documents(), 0);
+  window->ToolsValidateAllClick(nullptr);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].content,
+            u"0 documents validated\n0 documents can't be validated\n0 documents with errors\n"
+            u"0 documents with warnings\n---\nTotals: 0 errors, 0 warnings");
+  EXPECT_TRUE(window->jobs.empty());
+}
+
+TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
+  EditorSettings* settings = appSettings();
+  EditorOptionsRecord* options = appEditorOptions();
+  ASSERT_NE(options, nullptr);
+  options->Flags40 |= EditorOptionsRecord::kLineHighlighting;
+  struct Case {
+    bool onlyWithResults;
+    std::vector<bool> colouringAfterToggles;  // shown -> hidden -> shown
+  } cases[] = {{true, {false, true}}, {false, {true, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onlyWithResults);
+    settings->Flags5 = c.onlyWithResults ? (settings->Flags5 | 0x10000) : (settings->Flags5 & ~0x10000u);
+    window->ViewWindowsResultsClick(nullptr);
+    EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
+    EXPECT_TRUE(window->ResultsPanel->isHidden());
+    EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[0]);
+    window->ViewWindowsResultsClick(nullptr);
+    EXPECT_TRUE(settings->Flags40 & EditorSettings::kResultsWindow);
+    EXPECT_FALSE(window->ResultsPanel->isHidden());
+    EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[1]);
+  }
+  // Hide only hides.
+  window->HideResultsWindowClick();
+  window->HideResultsWindowClick();
+  EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
+  EXPECT_TRUE(window->ResultsPanel->isHidden());
+
+  const uint32_t before = settings->Flags40 & EditorSettings::kFullScreen;
+  window->ViewFullScreenClick();
+  EXPECT_NE(settings->Flags40 & EditorSettings::kFullScreen, before);
+  window->ViewFullScreenClick();
+  EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
+
+  // Before start-up has finished the commands do nothing.
+  app->engineState->startupFinished = 0;
+  window->ViewWindowsResultsClick(nullptr);
+  window->ViewFullScreenClick();
+  EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
+  EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
+}
+
+}  // namespace
+}  // namespace orvane::test
