@@ -1,6 +1,7 @@
 // Marks from messages, the Line page, the modified mark and the walk over the open documents. See
 // messagelines.h.
 #include "document/messagelines.h"
+#include "document/messagelists.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -65,15 +66,6 @@ QString qtext(std::u16string_view text) {
 }
 
 }  // namespace
-
-EditorMessageRecord* messageOfListItem(const QTreeWidgetItem* item) {
-  if (!item) return nullptr;
-  return reinterpret_cast<EditorMessageRecord*>(item->data(0, Qt::UserRole).value<quintptr>());
-}
-
-void setListItemMessage(QTreeWidgetItem* item, EditorMessageRecord* message) {
-  if (item) item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(message)));
-}
 
 // ---- Line markers ----
 
@@ -165,7 +157,7 @@ int fileinfoclass::updateLineMessagesList(int what) {
       EditorMessageRecord* record = messageStore->records.at(i);
       if (!record || record->line != line) continue;
       auto* row = new QTreeWidgetItem(list);
-      setListItemMessage(row, record);
+      setItemMessage(row, record);
       row->setText(0, qtext(record->typeName.view()));
       row->setText(1, qtext(record->lineNumberText.view()));
       record->getCategoryText(display, false);

@@ -11,13 +11,6 @@
 
 #include "app/appservices.h"
 
-class QTreeWidgetItem;
-struct EditorMessageRecord;
-
-// The message a row of a messages list carries (Qt::UserRole data), or null.
-EditorMessageRecord* messageOfListItem(const QTreeWidgetItem* item);
-void setListItemMessage(QTreeWidgetItem* item, EditorMessageRecord* message);
-
 // For each open document of the list (all slots in indexed mode, empty ones skipped): what 0
 // re-derives its type; what with bit 2 rebuilds its line markers and afterwards asks the main
 // window to refresh what shows them (updateInterface 0x4000000). Other values do nothing.

@@ -641,13 +641,13 @@ class TQELQEForm : public QMainWindow,
   void invalidateEditViews(EditDocument* document) override;
 
   // Choosing and stepping messages (mainwindow_stepping.cpp). A list item or tree node carries its
-  // message as the row's message (messageOfListItem); group headings are top-level nodes without
+  // message as the row's message (messageOfItem, messagelists.h); group headings are top-level nodes without
   // one. jumpToMessage moves to a message unless the same one was moved to less than 750 ms ago
   // (a click and its selection event move once); noMove 1 makes it current without moving.
   void jumpToMessage(fileinfoclass* document, EditorMessageRecord* message, int noMove);
   // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
   // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
-  void jumpToSelectedMessage(EditorMessageRecord* message, int options);
+  int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
   void jumpToMessageFromView(QObject* sender, int flags);
   void ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
   void ResultsListViewClick(QTreeWidget* sender);

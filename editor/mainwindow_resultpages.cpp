@@ -293,6 +293,8 @@ void TQELQEForm::ResultsTabPopupHideResultsWindowClick() {
   settings->Flags40 &= ~EditorSettings::kResultsWindow;
   applyViewSettings(0);
   refreshResultsForDocument(nullptr, 0, 0);
+  // Message lines may be coloured only while the results window is shown.
+  updateInterface(0x80);
 }
 
 void TQELQEForm::ResultsPageControlClose() {

@@ -18,6 +18,7 @@
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "document/messagelines.h"
+#include "document/messagelists.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool startupFinished() {
 }
 
 bool isErrorOrWarning(const QTreeWidgetItem* item) {
-  const EditorMessageRecord* message = messageOfListItem(item);
+  const EditorMessageRecord* message = messageOfItem(item);
   return message && (message->type == 1 || message->type == 2);
 }
 
@@ -94,10 +95,10 @@ QTreeWidget* TQELQEForm::messagesViewOfPage(QWidget* sheet) const {
 }
 
 EditorMessageRecord* TQELQEForm::getSelectedResultsItemData() {
-  return messageOfListItem(selectedRow(messagesViewOfPage(ResultsPageControl->currentWidget())));
+  return messageOfItem(selectedRow(messagesViewOfPage(ResultsPageControl->currentWidget())));
 }
 
-void TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
+int TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
   if (!message && (options & 0x10)) {
     if (options & 0x02) {
       message = getSelectedResultsItemData();
@@ -107,13 +108,14 @@ void TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options
                           : (options & 0x20) ? AccessibilityTreeView
                                              : nullptr;
       QTreeWidgetItem* node = selectedRow(tree);
-      if (node && node->parent()) message = messageOfListItem(node);
+      if (node && node->parent()) message = messageOfItem(node);
     }
     if (options & 0x40) {
-      if (EditorMessageRecord* line = messageOfListItem(selectedRow(ResultsLineListView))) message = line;
+      if (EditorMessageRecord* line = messageOfItem(selectedRow(ResultsLineListView))) message = line;
     }
   }
   jumpToMessage(getCurrentFileInfo(), message, (options & 0x08) ? 1 : 0);
+  return 0;
 }
 
 void TQELQEForm::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected) {
@@ -122,7 +124,7 @@ void TQELQEForm::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem*
                       : sender == ResultsListView     ? 2
                       : sender == ResultsLineListView ? 0x40
                                                       : 0;
-  jumpToSelectedMessage(messageOfListItem(item), options);
+  jumpToSelectedMessage(messageOfItem(item), options);
 }
 
 void TQELQEForm::jumpToMessageFromView(QObject* sender, int flags) {
@@ -130,7 +132,7 @@ void TQELQEForm::jumpToMessageFromView(QObject* sender, int flags) {
   try {
     // Lists and trees alike: the selected row's message, at any level.
     if (auto* view = qobject_cast<QTreeWidget*>(sender))
-      if (EditorMessageRecord* message = messageOfListItem(selectedRow(view))) jumpToMessage(getCurrentFileInfo(), message, 0);
+      if (EditorMessageRecord* message = messageOfItem(selectedRow(view))) jumpToMessage(getCurrentFileInfo(), message, 0);
   } catch (const std::exception&) {
     // A click never ends in an error box.
   }
@@ -144,7 +146,7 @@ void TQELQEForm::ResultsListViewDblClick(QTreeWidget* sender) { jumpToMessageFro
 
 void TQELQEForm::ResultsTreeViewChange(QTreeWidget* tree) {
   if (!programMayAct()) return;
-  jumpToSelectedMessage(messageOfListItem(tree ? tree->currentItem() : nullptr), tree ? 1 : 9);
+  jumpToSelectedMessage(messageOfItem(tree ? tree->currentItem() : nullptr), tree ? 1 : 9);
 }
 
 void TQELQEForm::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }

@@ -15,6 +15,7 @@
 #include "document/editdocument.h"
 #include "document/fileinfoclass.h"
 #include "document/messagelines.h"
+#include "document/messagelists.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/formfake.h"
 #include "tests/support/fakeengine.h"
@@ -236,7 +237,7 @@ TEST_F(MarksTest, LinePageListsTheCaretLinesMessages) {
   EXPECT_EQ(list.topLevelItem(0)->text(0), "Error");
   EXPECT_EQ(list.topLevelItem(0)->text(1), "2");
   EXPECT_EQ(list.topLevelItem(1)->text(2), "second");
-  EXPECT_EQ(messageOfListItem(list.topLevelItem(1)), record(*doc, 2));
+  EXPECT_EQ(messageOfItem(list.topLevelItem(1)), record(*doc, 2));
   EXPECT_EQ(form.messageWindowLines().front(), u"first");
   // The same line again: nothing is refilled; forced: refilled.
   list.topLevelItem(0)->setText(0, "touched");
@@ -251,7 +252,7 @@ TEST_F(MarksTest, LinePageListsTheCaretLinesMessages) {
   EXPECT_EQ(list.topLevelItem(0)->text(0), "Message");
   EXPECT_EQ(list.topLevelItem(0)->text(1), "1");
   EXPECT_EQ(list.topLevelItem(0)->text(2), "No messages for this line.");
-  EXPECT_EQ(messageOfListItem(list.topLevelItem(0)), nullptr);
+  EXPECT_EQ(messageOfItem(list.topLevelItem(0)), nullptr);
   EXPECT_EQ(form.messageWindowLines().front(), u"No messages for this line.");
   // Without a result: the hint in the list's place.
   doc->resultHandle = -1;

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/messagebox.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -184,6 +186,18 @@ TEST_F(ResultPagesTest, EncloseInPOffersTheF4TipOnce) {
   window()->EditorPopupEncloseInPClick(item);
   window()->EditorPopupEncloseInPClick(window()->LMDEdit1);  // the repeat command: no tip
   EXPECT_EQ(tips.size(), 1u);
+}
+
+TEST_F(ResultPagesTest, InterfaceLayoutIsSavedAndTheLockReapplied) {
+  settings()->Flags4 |= EditorSettings::kToolbarsLocked;
+  window()->saveInterfaceSettings(0);
+  EXPECT_FALSE(window()->MainToolbarSPX->isMovable());
+  TRegistry registry;
+  ASSERT_TRUE(registry.openKeyReadOnly(TQELQEForm::kInterfaceKey));
+  EXPECT_EQ(registry.getDataType(TQELQEForm::kLayoutValue), TRegDataType::rdBinary);
+  // At exit (flags 1) the lock is not applied again.
+  window()->saveInterfaceSettings(1);
+  EXPECT_TRUE(window()->MainToolbarSPX->isMovable());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the empty-page box and the 750 ms guard against a click's second event.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -11,8 +12,10 @@
 
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
+#include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "document/messagelines.h"
+#include "document/messagelists.h"
 #include "tests/editor/startedwindow.h"
 
 namespace {
@@ -59,7 +62,10 @@ class SteppingTest : public ::testing::Test {
   void fillList(QTreeWidget* list, std::vector<int> which) {
     const QSignalBlocker quiet(list);
     list->clear();
-    for (int i : which) setListItemMessage(new QTreeWidgetItem(list, QStringList{"t", "1", "m"}), records[size_t(i)].get());
+    for (int i : which) setItemMessage(new QTreeWidgetItem(list, QStringList{"t", "1", "m"}), records[size_t(i)].get());
+    // The view shows the document already, so a change of page does not refill it.
+    setResultViewTag(list, document);
+    document->layoutLineCount = document->editDocument->linesCount();
   }
   int selectedIndex(QTreeWidget* list) {
     const auto selected = list->selectedItems();
@@ -67,7 +73,7 @@ class SteppingTest : public ::testing::Test {
   }
   EditorMessageRecord* selectedMessage(QTreeWidget* view) {
     const auto selected = view->selectedItems();
-    return selected.isEmpty() ? nullptr : messageOfListItem(selected.first());
+    return selected.isEmpty() ? nullptr : messageOfItem(selected.first());
   }
 
   StartedWindow<SteppingForm> started;
@@ -92,6 +98,15 @@ TEST_F(SteppingTest, NextAndPreviousWrapInALists) {
   EXPECT_EQ(selectedIndex(list), 2);
   window()->ViewPreviousMessageClick();
   EXPECT_EQ(selectedIndex(list), 1);
+  // The mouse's back button steps down, the forward button up, with the focus in the results.
+  window()->show();
+  list->setFocus();
+  QApplication::processEvents();
+  if (window()->focusWidget() != list) return;
+  EXPECT_TRUE(window()->onApplicationMessage(Qt::BackButton, false));
+  EXPECT_EQ(selectedIndex(list), 2);
+  EXPECT_TRUE(window()->onApplicationMessage(Qt::ForwardButton, false));
+  EXPECT_EQ(selectedIndex(list), 1);
 }
 
 TEST_F(SteppingTest, ErrorsOnlyPastTheLastErrorSelectsNothing) {
@@ -110,9 +125,11 @@ TEST_F(SteppingTest, GroupedTreeSkipsHeadingsAndWrapsToTheFirstMessage) {
     const QSignalBlocker quiet(tree);
     for (int group = 0; group < 2; ++group) {
       auto* heading = new QTreeWidgetItem(tree, QStringList{QStringLiteral("group %1").arg(group)});
-      for (int i : {group * 2, group * 2 + 1}) setListItemMessage(new QTreeWidgetItem(heading, QStringList{"m"}), records[size_t(i)].get());
+      for (int i : {group * 2, group * 2 + 1}) setItemMessage(new QTreeWidgetItem(heading, QStringList{"m"}), records[size_t(i)].get());
     }
     tree->expandAll();
+    setResultViewTag(tree, document);
+    document->layoutLineCount = document->editDocument->linesCount();
   }
   window()->ResultsPageControl->setTabVisible(window()->ResultsPageControl->indexOf(window()->GroupedSheet), true);
   window()->ResultsPageControl->setCurrentWidget(window()->GroupedSheet);
@@ -138,6 +155,7 @@ TEST_F(SteppingTest, OtherPagesStepOnMainAndEmptyPagesSayNoMessages) {
   fillList(window()->ResultsListView, {0, 2});
   window()->ResultsPageControl->setCurrentWidget(window()->LinksSheet);
   window()->ViewNextMessageClick();
+
   EXPECT_EQ(window()->ResultsPageControl->currentWidget(), window()->MessagesSheet);
   EXPECT_EQ(selectedIndex(window()->ResultsListView), 0);
 
