@@ -193,43 +193,24 @@ void TQELQEForm::updateResultsTabVisibility() {
 }
 
 namespace {
-void flip(uint32_t EditorSettings::*word, uint32_t bit) {
+// Inverts a page bit; unless `direct`, the interface refresh then shows or hides the page.
+void togglePage(TQELQEForm* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
   if (EditorSettings* settings = appSettings()) settings->*word ^= bit;
+  if (direct)
+    form->updateResultsTabVisibility();
+  else
+    form->updateInterface(0x10000);
 }
 }  // namespace
 
-void TQELQEForm::ViewResultsPagesWarningsClick() {
-  flip(&EditorSettings::Flags5, 0x200000);
-  updateResultsTabVisibility();
-}
-void TQELQEForm::ViewResultsPagesLineClick() {
-  flip(&EditorSettings::Flags4, 0x200);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesGroupedClick() {
-  flip(&EditorSettings::Flags3, 0x200000);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesAccessibilityClick() {
-  flip(&EditorSettings::Flags3, 0x100000);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesStylesClick() {
-  flip(&EditorSettings::Flags3, 0x80000);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesLinksClick() {
-  flip(&EditorSettings::Flags3, 0x40000);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesStructureClick() {
-  flip(&EditorSettings::Flags3, 0x20000);
-  updateInterface(0x10000);
-}
-void TQELQEForm::ViewResultsPagesScratchClick() {
-  flip(&EditorSettings::Flags3, 0x10000);
-  updateInterface(0x10000);
-}
+void TQELQEForm::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
+void TQELQEForm::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
+void TQELQEForm::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
+void TQELQEForm::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
+void TQELQEForm::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
+void TQELQEForm::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
+void TQELQEForm::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
+void TQELQEForm::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
 
 void TQELQEForm::ViewResultsTabsAllClick() {
   EditorSettings* settings = appSettings();

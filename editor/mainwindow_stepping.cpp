@@ -63,6 +63,13 @@ int indexOf(const std::vector<QTreeWidgetItem*>& nodes, const QTreeWidgetItem* n
   return -1;
 }
 
+// A tree's nodes and the index of the selected one (-1 none); false for a tree without nodes.
+bool nodesForStep(const QTreeWidget* tree, std::vector<QTreeWidgetItem*>& nodes, int& selected) {
+  nodes = treeNodes(tree);
+  selected = indexOf(nodes, selectedRow(tree));
+  return !nodes.empty();
+}
+
 void selectRow(QTreeWidget* view, QTreeWidgetItem* row) {
   view->clearSelection();
   view->setCurrentItem(row);
@@ -243,13 +250,10 @@ void TQELQEForm::stepInList(QTreeWidget* list, int options) {
 }
 
 void TQELQEForm::stepInTree(QTreeWidget* tree, int options) {
-  const std::vector<QTreeWidgetItem*> nodes = treeNodes(tree);
+  std::vector<QTreeWidgetItem*> nodes;
+  int selected = -1;
+  if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();
   const int count = int(nodes.size());
-  if (count == 0) {
-    showNoMessagesBox();
-    return;
-  }
-  const int selected = indexOf(nodes, selectedRow(tree));
   const bool wrapped = selected < 0 || selected == count - 1;
   int i = wrapped ? 0 : selected + 1;
   while (i < count && !nodes[size_t(i)]->parent()) ++i;  // past the group headings
@@ -302,13 +306,10 @@ void TQELQEForm::stepBackInList(QTreeWidget* list) {
 }
 
 void TQELQEForm::stepBackInTree(QTreeWidget* tree) {
-  const std::vector<QTreeWidgetItem*> nodes = treeNodes(tree);
+  std::vector<QTreeWidgetItem*> nodes;
+  int selected = -1;
+  if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();
   const int count = int(nodes.size());
-  if (count == 0) {
-    showNoMessagesBox();
-    return;
-  }
-  const int selected = indexOf(nodes, selectedRow(tree));
   int target = count - 1;
   if (selected >= 0) {
     for (int i = selected == 0 ? count - 1 : selected - 1; i >= 0; --i)
