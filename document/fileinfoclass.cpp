@@ -313,7 +313,7 @@ fileinfoclass::~fileinfoclass() {
   if (bookmarkMarkers) bookmarkMarkers->clear();
   currentMessage = nullptr;
   messageStore.reset();
-  if (messageGroups) clearMessageGroups(messageGroups.get());
+  freeMessageGroups();
   messageGroups.reset();
   bookmarkMarkers = nullptr;
   lineMarkers = nullptr;

@@ -220,6 +220,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     // Steps 23 and 24: the document tab sets.
     buildTabSets();
     setUpPanes();
+    setUpMessageTrees();
     setUpResultsPages();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");

@@ -608,6 +608,7 @@ class TQELQEForm : public QMainWindow,
   void setResultsTabImage(ResultsSheet sheet, int image) override;
   bool structurePanelVisible() override;
   void setMessagesPanelCaption(const char16_t* caption) override;
+  QLabel* messagesPanel() override { return MessagesPanel; }
   // The page widget of a results page (null for None).
   QWidget* resultsSheet(ResultsSheet sheet) const;
   // A result view's image of an index: the view's own small images, else the message images.
@@ -628,6 +629,11 @@ class TQELQEForm : public QMainWindow,
 
  protected:
   void buildValidateCommandItems();
+  // The message trees draw their nodes' markup with their images (set up once the views exist).
+  void setUpMessageTrees();
+  // The check marks of the Results, Full Screen and Validate All summary items follow their options.
+  void updateValidateCommandChecks();
+  bool changeWindowLayout(uint32_t toggle, uint32_t clear);
 
   // ---- Sorting, message marks, stepping and the results pages ----
  public:

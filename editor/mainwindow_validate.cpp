@@ -218,36 +218,46 @@ void TQELQEForm::ToolsValidateShowValidateAllMessageClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 ^= kValidateAllSummary;
-  if (ValidateDisplayResultsMessage) ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
+  updateValidateCommandChecks();
+}
+
+void TQELQEForm::updateValidateCommandChecks() {
+  const EditorSettings* settings = appSettings();
+  if (!settings) return;
+  auto check = [](QAction* item, bool on) {
+    if (item) item->setChecked(on);
+  };
+  check(ValidateDisplayResultsMessage, settings->Flags4 & kValidateAllSummary);
+  check(ViewResults, settings->Flags40 & EditorSettings::kResultsWindow);
+  check(ViewFullScreen, settings->Flags40 & EditorSettings::kFullScreen);
+  check(commandItem("ViewFullScreenBtn"), settings->Flags40 & EditorSettings::kFullScreen);
+}
+
+// Once start-up has finished: Flags40 takes the new bits of the results window and full screen
+// (set: toggled; else cleared), and the view settings and check marks follow; false before.
+bool TQELQEForm::changeWindowLayout(uint32_t toggle, uint32_t clear) {
+  EditorSettings* settings = appSettings();
+  if (!startupFinished() || !settings) return false;
+  settings->Flags40 ^= toggle;
+  settings->Flags40 &= ~clear;
+  applyViewSettings(0);
+  updateValidateCommandChecks();
+  return true;
 }
 
 void TQELQEForm::ViewWindowsResultsClick(QObject*) {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 ^= EditorSettings::kResultsWindow;
-  applyViewSettings(0);
+  if (!changeWindowLayout(EditorSettings::kResultsWindow, 0)) return;
   refreshResultsForDocument(nullptr, 0, 0);
   // The message lines are coloured by whether the results window is shown when the settings say so.
   updateInterface(0x80);
 }
 
 void TQELQEForm::HideResultsWindowClick() {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 &= ~EditorSettings::kResultsWindow;
-  applyViewSettings(0);
-  setFocusIfAllowed(activeEditView_);
+  if (changeWindowLayout(0, EditorSettings::kResultsWindow)) setFocusIfAllowed(activeEditView_);
 }
 
 void TQELQEForm::ViewFullScreenClick() {
-  if (!startupFinished()) return;
-  EditorSettings* settings = appSettings();
-  if (!settings) return;
-  settings->Flags40 ^= EditorSettings::kFullScreen;
-  applyViewSettings(0);
-  trySetActiveControl(this, activeEditView_);
+  if (changeWindowLayout(EditorSettings::kFullScreen, 0)) trySetActiveControl(this, activeEditView_);
 }
 
 // ---- The results window as the documents reach it ----
@@ -308,6 +318,12 @@ QIcon TQELQEForm::listImage(QTreeWidget* view, int index) {
   return images && index >= 0 ? images->images.value(index) : QIcon();
 }
 
+void TQELQEForm::setUpMessageTrees() {
+  const EditorSettings* settings = appSettings();
+  const int itemHeight = settings ? settings->getInterfaceStyleFlags(screenPixelsPerInch()) : 0;
+  setupTreeViews(nullptr, 0x10, itemHeight);
+}
+
 // ---- Menu items ----
 
 void TQELQEForm::buildValidateCommandItems() {
@@ -338,8 +354,6 @@ void TQELQEForm::buildValidateCommandItems() {
   ValidateDisplayResultsMessage =
       add(engineOptions, "ValidateDisplayResultsMessage", tr("&Display 'Validate All' Results Message"), {});
   ValidateDisplayResultsMessage->setCheckable(true);
-  if (const EditorSettings* settings = appSettings())
-    ValidateDisplayResultsMessage->setChecked(settings->Flags4 & kValidateAllSummary);
   EditorPopupValidate = add(EditorPopupMenu, "EditorPopupValidate", tr("&Validate"), {});
   QMenu* other = ResultsTabsPopup->findChild<QMenu*>(QStringLiteral("ResultsPopupOtherOptions"));
   if (!other) {
@@ -364,4 +378,5 @@ void TQELQEForm::buildValidateCommandItems() {
   connect(ViewFullScreen, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
   if (QAction* button = commandItem("ViewFullScreenBtn"))
     connect(button, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
+  updateValidateCommandChecks();
 }

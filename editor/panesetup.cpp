@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/editorapplication.h"
@@ -34,7 +35,8 @@ constexpr const char* kMultiLineProperty = "orvaneMultiLine";
 constexpr const char* kTitleButtonProperty = "orvaneTitleBarButtonSize";
 
 // The images a node's markup names as "idx:N", taken from the view's image list.
-void addIndexedImages(QTextDocument& document, const QString& markup, const QWidget* view) {
+void addIndexedImages(QTextDocument& document, const QString& markup, const QWidget* view, int rowHeight) {
+  const int side = std::max(8, std::min(16, rowHeight - 2));
   auto* tree = qobject_cast<QTreeWidget*>(const_cast<QWidget*>(view));
   const QString key = QStringLiteral("idx:");
   for (qsizetype at = markup.indexOf(key); at >= 0; at = markup.indexOf(key, at)) {
@@ -47,7 +49,7 @@ void addIndexedImages(QTextDocument& document, const QString& markup, const QWid
     if (!ok || index < 0) continue;
     const QIcon icon = mainFormServices()->listImage(tree, index);
     if (!icon.isNull())
-      document.addResource(QTextDocument::ImageResource, QUrl(key + QString::number(index)), icon.pixmap(16, 16));
+      document.addResource(QTextDocument::ImageResource, QUrl(key + QString::number(index)), icon.pixmap(side, side));
   }
 }
 
@@ -66,8 +68,9 @@ class ResultTreeItemDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     QTextDocument text;
+    text.setDocumentMargin(0);
     text.setDefaultFont(item.font);
-    addIndexedImages(text, item.text, item.widget);
+    addIndexedImages(text, item.text, item.widget, rowHeight_);
     text.setHtml(item.text);
     item.text.clear();
     const QWidget* widget = item.widget;
@@ -75,8 +78,10 @@ class ResultTreeItemDelegate : public QStyledItemDelegate {
     if (style) style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
     const QRect area = style ? style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget) : item.rect;
     painter->save();
-    painter->translate(area.topLeft());
-    painter->setClipRect(area.translated(-area.topLeft()));
+    // The text's line is centred in the row, as plain item texts are.
+    const int lift = (area.height() - int(text.size().height())) / 2;
+    painter->translate(area.topLeft() + QPoint(0, lift));
+    painter->setClipRect(area.translated(-area.topLeft() - QPoint(0, lift)));
     QAbstractTextDocumentLayout::PaintContext context;
     const bool selected = (item.state & QStyle::State_Selected) != 0;
     context.palette.setColor(QPalette::Text, item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));

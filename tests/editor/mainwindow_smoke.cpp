@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QTabBar>
 
 #include <filesystem>
 #include <string>
@@ -19,6 +22,7 @@
 #include "app/enginebinding.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "app/volatileclass.h"
 #include "document/editdocument.h"
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
@@ -29,6 +33,52 @@
 
 namespace orvane::test {
 namespace {
+
+// The page of the command line validated by the real engine with the Validate item (F6), in the
+// full mode: its two errors and one warning fill the Main page, the tabs and the status bar; then,
+// with the engine's search-engine messages on, the Grouped page shows them under their heading.
+void validateThePage(TQELQEForm* window) {
+  // The commands act once the idle passes have finished the start-up.
+  QElapsedTimer waited;
+  waited.start();
+  while (!appEngineState()->startupFinished.load() && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(appEngineState()->startupFinished.load());
+  fileinfoclass* page = getFileInfoOfTab(window->LMDTabControl1, 0);
+  ASSERT_NE(page, nullptr);
+  window->selectTab(window->LMDTabControl1, page, 0);
+  ASSERT_EQ(window->getCurrentFileInfo(), page);
+  appSettings()->DefaultValidationMode.setString(u"");
+  ASSERT_EQ(window->ValidateMenu->shortcut(), QKeySequence(Qt::Key_F6));
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  window->ValidateMenu->trigger();
+  ASSERT_GE(page->resultHandle, 0) << window->StatusTextStatusBarLabel->text().toStdString();
+  QTabWidget* pages = window->ResultsPageControl;
+  auto tab = [&](QWidget* sheet) { return pages->indexOf(sheet); };
+  EXPECT_EQ(pages->tabText(tab(window->ErrorsSheet)), QStringLiteral("Errors (2)"));
+  EXPECT_EQ(pages->tabText(tab(window->WarningsSheet)), QStringLiteral("Warnings (1)"));
+  EXPECT_EQ(pages->tabBar()->tabData(tab(window->MessagesSheet)).toInt(), 0);
+  EXPECT_EQ(pages->tabBar()->tabData(tab(window->ErrorsSheet)).toInt(), 0);
+  EXPECT_EQ(pages->tabBar()->tabData(tab(window->WarningsSheet)).toInt(), 1);
+  EXPECT_EQ(pages->tabBar()->tabData(tab(window->LineSheet)).toInt(), -1);
+  EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
+  EXPECT_FALSE(window->ResultsListView->isHidden());
+  EXPECT_TRUE(window->StatusTextStatusBarLabel->text().startsWith(QStringLiteral("2 errors, 1 warning, ")))
+      << window->StatusTextStatusBarLabel->text().toStdString();
+  EXPECT_FALSE(saveScreenshot(window, "main-window-validated").empty());
+
+  const int32_t configuration = volatileclass::editorJobHandleOrNew(appEngineState());
+  QEL.QELSetFlag(configuration, qel::kFlagsSeoMessages, qel::kSeoMessagesOn, 1);
+  pages->setCurrentWidget(window->GroupedSheet);
+  window->ValidateMenu->trigger();
+  window->refreshResultsForDocument(page, 0, 0);
+  QTreeWidget* grouped = window->ResultsTreeViewNew;
+  ASSERT_GE(grouped->topLevelItemCount(), 1);
+  EXPECT_TRUE(grouped->topLevelItem(0)->text(0).contains(QStringLiteral("<b>SEO</b>")))
+      << grouped->topLevelItem(0)->text(0).toStdString();
+  EXPECT_GE(grouped->topLevelItem(0)->childCount(), 1);
+  EXPECT_FALSE(saveScreenshot(window, "main-window-grouped").empty());
+}
 
 TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
   ScopedXdgHome home;
@@ -86,6 +136,7 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
       EXPECT_EQ(window->ResultsPageControl->tabText(window->ResultsPageControl->count() - 1), QStringLiteral("Scratch"));
       window->resize(1100, 760);
       EXPECT_FALSE(saveScreenshot(window, "main-window").empty());
+      validateThePage(window);
     }
     QApplication::quit();
   });

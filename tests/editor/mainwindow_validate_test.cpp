@@ -33,36 +33,6 @@
 namespace orvane::test {
 namespace {
 
-// Answers boxes from a script (the last answer stays), records them, and unticks the verification
-// check box when told to.
-class ScriptedPresenter : public MessageBoxPresenter {
- public:
-  struct Box {
-    std::u16string content, caption, instruction, verification;
-    unsigned type = 0;
-  };
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-  bool untick = false;
-
-  ScriptedPresenter() { setMessageBoxPresenter(this); }
-  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
-  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
-              MessageBoxRequest* request) override {
-    Box box{content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", u"", type};
-    if (request && request->verificationText) {
-      box.verification = request->verificationText->toU16String();
-      if (!(request->flags & MessageBoxRequest::kVerifyTicked)) box.verification += u" (unticked)";
-      if (untick) request->flags &= ~MessageBoxRequest::kVerifyTicked;
-    }
-    boxes.push_back(box);
-    if (answers.empty()) return mb::kIdOk;
-    const int answer = answers.front();
-    if (answers.size() > 1) answers.pop_front();
-    return answer;
-  }
-};
-
 class ScriptedChooser : public FileChooser {
  public:
   int asked = 0;
@@ -113,17 +83,8 @@ int32_t resultCounts(int32_t handle, int32_t key) {
   return 0;
 }
 
-class ValidateCommandsTest : public ::testing::Test {
+class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
-    app = started->app.get();
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->jobs.clear();
@@ -152,10 +113,7 @@ class ValidateCommandsTest : public ::testing::Test {
   }
   int documents() const { return int(app->engineState->openDocuments->inarray); }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline EditorApplication* app = nullptr;
-  static inline TestForm* window = nullptr;
-  ScriptedPresenter presenter;
+  ScriptedBoxes presenter;
   ScriptedChooser* chooser = nullptr;
 };
 
@@ -342,11 +300,12 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   EXPECT_EQ(window->getCurrentFileInfo(), image);
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3(16006, 1)").size(), 1u);
   ASSERT_FALSE(presenter.boxes.empty());
-  const ScriptedPresenter::Box& box = presenter.boxes.back();
+  const ScriptedBoxes::Box& box = presenter.boxes.back();
   EXPECT_EQ(box.caption, u"Orvane: Validate All Results");
   EXPECT_EQ(box.instruction, u"The 'validate all' results are...");
   EXPECT_EQ(box.type, 0x10040u);
   EXPECT_EQ(box.verification, u"Show these results");
+  EXPECT_TRUE(box.ticked);
   EXPECT_EQ(box.content,
             u"2 documents validated\n1 document can't be validated\n1 document with errors\n"
             u"0 documents with warnings\n---\nTotals: 2 errors, 0 warnings");
@@ -394,9 +353,11 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
     EXPECT_FALSE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_TRUE(window->ResultsPanel->isHidden());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[0]);
+    EXPECT_FALSE(window->ViewResults->isChecked());
     window->ViewWindowsResultsClick(nullptr);
     EXPECT_TRUE(settings->Flags40 & EditorSettings::kResultsWindow);
     EXPECT_FALSE(window->ResultsPanel->isHidden());
+    EXPECT_TRUE(window->ViewResults->isChecked());
     EXPECT_EQ(window->messageLineColouring, c.colouringAfterToggles[1]);
   }
   // Hide only hides.
@@ -408,6 +369,7 @@ TEST_F(ValidateCommandsTest, ResultsWindowAndFullScreenCommands) {
   const uint32_t before = settings->Flags40 & EditorSettings::kFullScreen;
   window->ViewFullScreenClick();
   EXPECT_NE(settings->Flags40 & EditorSettings::kFullScreen, before);
+  EXPECT_EQ(window->ViewFullScreen->isChecked(), before == 0);
   window->ViewFullScreenClick();
   EXPECT_EQ(settings->Flags40 & EditorSettings::kFullScreen, before);
 

@@ -2,7 +2,12 @@
 // home, the settings application, the window built with the fake engine module, start-up done.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
@@ -57,6 +62,56 @@ class StartedWindow {
   std::unique_ptr<FakeEngine> engine;
   std::unique_ptr<EditorApplication> app;
   Form* window = nullptr;
+};
+
+// A suite whose tests share one started window, built before the first test and freed after the
+// last.
+template <class Form>
+class StartedWindowSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started = new StartedWindow<Form>;
+    app = started->app.get();
+    window = started->window;
+  }
+  static void TearDownTestSuite() {
+    delete started;
+    started = nullptr;
+  }
+  static inline StartedWindow<Form>* started = nullptr;
+  static inline EditorApplication* app = nullptr;
+  static inline Form* window = nullptr;
+};
+
+// Answers the window's boxes from a script (the last answer stays; none: OK) and records them with
+// the verification check box's text; untick: the user unticks that box before closing.
+class ScriptedBoxes : public MessageBoxPresenter {
+ public:
+  struct Box {
+    std::u16string content, caption, instruction, verification;
+    unsigned type = 0;
+    bool ticked = false;  // the verification check box was ticked when the box opened
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;
+  bool untick = false;
+
+  ScriptedBoxes() { setMessageBoxPresenter(this); }
+  ~ScriptedBoxes() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
+              MessageBoxRequest* request) override {
+    Box box{content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", u"", type};
+    if (request && request->verificationText) {
+      box.verification = request->verificationText->toU16String();
+      box.ticked = request->flags & MessageBoxRequest::kVerifyTicked;
+      if (untick) request->flags &= ~MessageBoxRequest::kVerifyTicked;
+    }
+    boxes.push_back(box);
+    if (answers.empty()) return mb::kIdOk;
+    const int answer = answers.front();
+    if (answers.size() > 1) answers.pop_front();
+    return answer;
+  }
 };
 
 }  // namespace orvane::test
