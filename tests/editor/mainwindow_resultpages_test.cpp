@@ -24,6 +24,7 @@
 
 namespace {
 
+using orvane::test::FakeEngine;
 using orvane::test::StartedWindow;
 
 // Records the boxes and ticks the verification check box when asked to.
@@ -198,6 +199,19 @@ TEST_F(ResultPagesTest, InterfaceLayoutIsSavedAndTheLockReapplied) {
   // At exit (flags 1) the lock is not applied again.
   window()->saveInterfaceSettings(1);
   EXPECT_TRUE(window()->MainToolbarSPX->isMovable());
+}
+
+TEST_F(ResultPagesTest, JSLintSwitchSetsTheEngineFlagFromTheCheckMark) {
+  started.engine->answer("QELSetFlag", FakeEngine::kAny, 0);
+  started.engine->clearCalls();
+  window()->OptionsEnableJSLint->setChecked(true);
+  window()->OptionsEnableJSLintClick();
+  window()->OptionsEnableJSLint->setChecked(false);
+  window()->OptionsEnableJSLintClick();
+  const std::vector<std::string> calls = started.engine->callsOf("QELSetFlag");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NE(calls[0].find(", 1037, 1, 1)"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[1].find(", 1037, 1, 0)"), std::string::npos) << calls[1];
 }
 
 }  // namespace
