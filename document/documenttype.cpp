@@ -190,6 +190,7 @@ void fileinfoclass::updateDocumentType() {
   if (entry) editDocument->setWordSeparators(entry->delimiters.view());
 
   updateDocumentListEntry(12);
+  refreshMarkers();
   if (tabControl) mainFormServices()->updateTabCaption(this, tabControl, 0);
   editDocument->setMaxLineLengthToParse(parseLimit);
 }

@@ -115,6 +115,11 @@ class EditorMarkerStore : public AppOwned {
  public:
   virtual bool addMarker(std::unique_ptr<EditorPositionMarker> marker) = 0;
   virtual void removeByDocument(EditDocument* document) = 0;
+  // The view's marker on a line (0-based) or null, dropping finished markers on the way; and the
+  // start of a marker's timer once its line is painted. The store without timed markers answers
+  // null and starts nothing.
+  virtual EditorPositionMarker* findForView(EditView* view, int line) { return nullptr; }
+  virtual void startTimer(EditorPositionMarker* marker) {}
 };
 
 // Where the focus-line option and its colour come from (the settings and the editor options);

@@ -25,7 +25,7 @@ SchemeLexerFactory& lexerFactory() {
 // First and last indicator numbers handed to views for their highlights (Scintilla keeps 8-31
 // for containers).
 constexpr int kFirstViewIndicator = 8;
-constexpr int kLastViewIndicator = 31;
+constexpr int kLastViewIndicator = EditDocument::kLineTextIndicator - 1;
 
 std::u16string errorOf(FileStoreW& store, const char16_t* fallback) {
   if (store.errors) {
@@ -111,6 +111,10 @@ bool EditMarks::removeByName(std::u16string_view name) { return remove(find(name
 
 EditMark* EditMarks::lastLineMark(int line) const {
   if (line < 0) return nullptr;
+  // A line without the line-mark marker carries no line mark of any collection; this answers the
+  // views' painting of unmarked lines without a walk over the marks.
+  const long bits = document_->send(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line));
+  if (!(bits & (1L << EditDocument::kLineMarkMarker))) return nullptr;
   for (auto it = marks_.rbegin(); it != marks_.rend(); ++it)
     if ((*it)->lineMark_ && (*it)->line() == line) return it->get();
   return nullptr;

@@ -118,6 +118,9 @@ class EditDocument : public QObject, public DocumentLineSource {
   // Marker number of the line marks in every view (drawn as nothing: the views colour lines
   // from them through their own painting).
   static constexpr int kLineMarkMarker = 24;
+  // Indicator whose value is the text colour of a coloured line (linepainting.h); the views'
+  // highlight indicators are numbered below it.
+  static constexpr int kLineTextIndicator = 31;
 
   explicit EditDocument(QObject* parent = nullptr);
   ~EditDocument() override;

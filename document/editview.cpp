@@ -52,8 +52,12 @@ void EditView::setEditDocument(EditDocument* document) {
   setUtf8(true);
   indicator_ = document->attachView(this);
   // Other views' highlight indicators stay hidden here; this view's is drawn as a box.
-  for (int i = 8; i <= 31; ++i) SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
+  for (int i = 8; i < EditDocument::kLineTextIndicator; ++i)
+    SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
   SendScintilla(SCI_INDICSETALPHA, indicator_, 90);
+  // The text colour of coloured lines is the indicator's value (1: SC_INDICFLAG_VALUEFORE).
+  SendScintilla(SCI_INDICSETSTYLE, EditDocument::kLineTextIndicator, INDIC_TEXTFORE);
+  SendScintilla(SCI_INDICSETFLAGS, EditDocument::kLineTextIndicator, 1UL);
   SendScintilla(SCI_MARKERDEFINE, EditDocument::kLineMarkMarker, SC_MARK_EMPTY);
   connect(document, &EditDocument::schemesChanged, this, &EditView::applySchemes);
   applySchemes();

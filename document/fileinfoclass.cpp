@@ -180,19 +180,6 @@ void DocumentResultViews::fillDocumentListItem(fileinfoclass* document, QTreeWid
   if (item) item->setIcon(0, documentListIcon(document));
 }
 
-int DocumentResultViews::compareOpenedDocumentItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int) {
-  return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive);
-}
-
-void DocumentResultViews::updateModifiedMark(fileinfoclass* document) {
-  if (!document->editDocument) return;
-  int modified = document->editDocument->modified() ? 1 : 0;
-  if (modified == document->shownModified) return;
-  document->shownModified = modified;
-  if (document->tabControl) mainFormServices()->updateTabCaption(document, document->tabControl, 0);
-  document->updateDocumentListEntry(4);
-}
-
 void setDocumentResultViews(DocumentResultViews* views) { installedResultViews() = views; }
 
 DocumentResultViews* documentResultViews() {

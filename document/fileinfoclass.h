@@ -123,7 +123,7 @@ void clearMessageGroups(EditorMessageGroupList* groups);
 struct DocumentSettings {
   uint32_t Flags2V45 = 0;  // bit 0x20: messages sorted by column 7 at first
   uint32_t Flags5 = 0;     // bit 0x20000: document tabs coloured by their results
-  int32_t OpenedFilesSortBy = 0;
+  int32_t OpenedFilesSortBy = 3;
   int32_t EditorMaxLineLengthToParse = 4096;
   uint32_t Flags4 = 0x3EFFFF00;          // bit 0x40000: only the bad links of a list over 500
   uint32_t TipFlags = 0x3FFFFFFF;        // bit 0x10000: the tip about lists over 500 links is due
@@ -255,6 +255,9 @@ class MainFormServices : public MainWindowServices {
   virtual int jumpToSelectedMessage(EditorMessageRecord*, int) { return 0; }
 
   // ---- Sorting, message marks, stepping and the results pages ----
+  // Repaints the document views that show the edit document (null: both) while message lines
+  // are coloured.
+  virtual void invalidateEditViews(EditDocument*) {}
 
   // ---- Saving documents and exporting results ----
 
@@ -284,9 +287,9 @@ class DocumentResultViews {
   // Redraws the tab and list row when the modified state differs from the one last shown.
   virtual void updateModifiedMark(fileinfoclass* document);
   // Order of two rows of the Links list and of the element statistics for a sort value; negative,
-  // 0 or positive. Until the sorting is in, rows keep the order they were added in.
-  virtual int compareLinkItems(QTreeWidgetItem*, QTreeWidgetItem*, int) { return 0; }
-  virtual int compareTagCountItems(QTreeWidgetItem*, QTreeWidgetItem*, int) { return 0; }
+  // 0 or positive (resultsorting.h).
+  virtual int compareLinkItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int sortBy);
+  virtual int compareTagCountItems(QTreeWidgetItem* a, QTreeWidgetItem* b, int sortBy);
 };
 void setDocumentResultViews(DocumentResultViews* views);
 DocumentResultViews* documentResultViews();
@@ -645,6 +648,25 @@ class fileinfoclass : public AppOwned {
   void freeMessageGroups();
 
   // ---- Sorting, message marks, stepping and the results pages ----
+  // Sort codes (resultsorting.h): with flags bit 0 and a column the column's click rule, then a
+  // re-sort of the view; without bit 0 only the re-sort; bit 0 without a column (negative) does
+  // nothing. The messages code is shared by the four messages lists; setLinksSortColumn answers -1
+  // without a Links list or for a click without a column, else 0.
+  void setMessagesSortColumn(QTreeWidget* view, int column, int flags);
+  int setLinksSortColumn(int column, int flags);
+  void setTagCountSortColumn(int column, int flags);
+  // Marks from messages (messagelines.cpp). refreshMarkers rebuilds the line markers ("line" + L,
+  // the kind 1 error, 2 warning, 3 message as value): 0, or 3 when the messages were not collected
+  // yet (the markers are then only cleared). setLineMarker puts one marker on a line (0-based).
+  int refreshMarkers();
+  void setLineMarker(int line, int kind);
+  // Reads each message's bookmark back into its line (and the engine's line, key 15001); the line
+  // markers are rebuilt when a line moved.
+  void updateMessageLinesFromBookmarks();
+  // The Line page: the messages of the caret's line. -1 without the list or an edit document, 2
+  // when it shows this document's caret line already (bit 2 forces the refill), 1 no result, 0
+  // filled.
+  int updateLineMessagesList(int what);
 
   // ---- Saving documents and exporting results ----
   // Writing the document (documentfiles.cpp). Modes: 0 save to path (the document counts as saved;

@@ -264,17 +264,13 @@ int fileinfoclass::setMessageBookmarks() {
   const int32_t walk = countEntry(counts, 0);
   const int lines = editDocument ? editDocument->linesCount() : 0;
   int next = 0;
-  for (int32_t i = 0; i < walk; ++i) {
+  for (int32_t i = 0; i < walk && uint32_t(i) < messageStore->records.size(); ++i) {
     EditorMessageRecord* record = messageStore->records.at(uint32_t(i));
     if (!record) continue;
     if (next > kMaxBookmarkNumber && !bookmarkLimitShown.exchange(true)) showBookmarkLimit();
-    if (record->line <= 0) {
-      record->bookmarkNumber = -1;
-      continue;
-    }
-    if (next > kMaxBookmarkNumber) continue;
-    record->bookmarkNumber = next;
-    if (lines == 0) continue;  // nowhere to put it; the number is not used up
+    // A message that gets no mark has number -1, so that no two messages share one.
+    record->bookmarkNumber = -1;
+    if (record->line <= 0 || next > kMaxBookmarkNumber || lines == 0) continue;
     int lineIndex = record->line - 1;
     if (lineIndex >= lines) {
       lineIndex = lines - 1;
@@ -288,8 +284,10 @@ int fileinfoclass::setMessageBookmarks() {
     EditMark* mark = bookmarkMarkers->addPositionMark(position);
     mark->setName(messageBookmarkName(next));
     mark->setData(reinterpret_cast<intptr_t>(record));
+    record->bookmarkNumber = next;
     ++next;
   }
+  refreshMarkers();
   return 0;
 }
 

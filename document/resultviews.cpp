@@ -81,14 +81,20 @@ int ResultViewFillers::updateLinksResults(fileinfoclass* document, int what) { r
 int ResultViewFillers::fillMessagesList(fileinfoclass* document, QTreeWidget* list, int what) {
   return document->fillMessagesList(list, what);
 }
-int ResultViewFillers::updateLineMessagesList(fileinfoclass*, int) { return 0; }
+int ResultViewFillers::updateLineMessagesList(fileinfoclass* document, int what) {
+  return document->updateLineMessagesList(what);
+}
 int ResultViewFillers::fillMessageTree(fileinfoclass* document, int kind, int what) {
   return document->fillMessageTree(kind, what);
 }
 void ResultViewFillers::showLinkSummary(fileinfoclass* document) { document->showLinkSummary(); }
 void ResultViewFillers::showResultCounts(fileinfoclass*) { mainFormServices()->showResultCounts(); }
-void ResultViewFillers::updateMessageLinesFromBookmarks(fileinfoclass*) {}
-void ResultViewFillers::applyMessageSort(fileinfoclass*, QTreeWidget*) {}
+void ResultViewFillers::updateMessageLinesFromBookmarks(fileinfoclass* document) {
+  document->updateMessageLinesFromBookmarks();
+}
+void ResultViewFillers::applyMessageSort(fileinfoclass* document, QTreeWidget* list) {
+  document->setMessagesSortColumn(list, -1, 0);
+}
 
 void setResultViewFillers(ResultViewFillers* fillers) { installedFillers() = fillers; }
 

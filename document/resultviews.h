@@ -13,8 +13,7 @@ class QTreeWidget;
 class fileinfoclass;
 
 // What updateResultViews runs, in one place so that a page's unit can put its filler in and a test
-// can watch the order. The defaults are the document's own fillers; the Line page's list, the
-// message lines from their bookmarks and the message sort do nothing (0) until their unit is in.
+// can watch the order. The defaults are the document's own fillers.
 class ResultViewFillers {
  public:
   virtual ~ResultViewFillers() = default;

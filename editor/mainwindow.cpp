@@ -28,6 +28,7 @@
 #include "app/updatestate.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "document/editviewsetup.h"
 #include "document/editdocument.h"
 #include "document/endtagelements.h"
 #include "document/editview.h"
@@ -216,14 +217,17 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView})
       clearListView(view);
     // Step 21: the edit views.
+    // The document editors get the line colours and the editor pop-up menu, the structure views
+    // are read-only results views, the Message Window's view a read-only wrapping view.
+    for (EditView* view : {LMDEdit1, LMDEdit2}) applyEditViewSettings(view, kViewDocument);
+    for (EditView* view : {LMDStructureEdit, LMDStructureEdit2}) applyEditViewSettings(view, kViewResults);
+    applyEditViewSettings(ResultsMessageEdit, kViewLog);
     activeEditView_ = LMDEdit1;
-    LMDStructureEdit->setViewReadOnly(true);
-    LMDStructureEdit2->setViewReadOnly(true);
-    ResultsMessageEdit->setViewReadOnly(true);
     // Steps 23 and 24: the document tab sets.
     buildTabSets();
     setUpPanes();
     setUpMessageTrees();
+    setUpResultsPages();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);

@@ -34,6 +34,7 @@
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
+#include "document/linepainting.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/idletasks.h"
@@ -58,6 +59,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QKeyEvent;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QTreeView;
@@ -213,15 +215,13 @@ class TQELQEForm : public QMainWindow,
   void saveScratchPads() override;
   SearchDialogValues searchDialogValues() const override;
   IntStoreW* searchDialogOptionList() override;
-  void saveInterfaceSettings(int flags) override {}
   void saveLinksColumnSettings() override {}
   void savePrinterOptions() override;
-  void saveWindowPlacement() override {}
   const QFont* activeEditViewFont() const override;
   void setCaption(const char16_t* caption) override;
   void setMainWindowEnabled(bool enabled) override;
   void setMainMenuEnabled(bool enabled) override;
-  void clearLineAttributeHooks() override {}
+  void clearLineAttributeHooks() override;
   void destroyWebBrowser() override {}
   void deleteOpenFromWebCredentials(int, int) override {}
   void saveShellListColumns(int pane, StrStoreExW& text) override;
@@ -647,6 +647,103 @@ class TQELQEForm : public QMainWindow,
   bool changeWindowLayout(uint32_t toggle, uint32_t clear);
 
   // ---- Sorting, message marks, stepping and the results pages ----
+ public:
+  // Line colours of the edit views (mainwindow_lines.cpp): 1 the document views' handler, 2 the
+  // structure views'. A document view's line takes a position marker's colours, else (while
+  // message lines are coloured) its message kind's: 1 maroon/white, 2 yellow/black, 3 navy/white.
+  // A structure view's line takes only a position marker's.
+  void attachLineAttributes(EditView* view, int which) override;
+  void LMDEditGetLineAttributes(EditView* sender, int line, LineAttributes& attributes);
+  void LMDEditGetLineAttributes2(EditView* sender, int line, LineAttributes& attributes);
+  void invalidateEditViews(EditDocument* document) override;
+
+  // Choosing and stepping messages (mainwindow_stepping.cpp). A list item or tree node carries its
+  // message as the row's message (messageOfItem, messagelists.h); group headings are top-level nodes without
+  // one. jumpToMessage moves to a message unless the same one was moved to less than 750 ms ago
+  // (a click and its selection event move once); noMove 1 makes it current without moving.
+  void jumpToMessage(fileinfoclass* document, EditorMessageRecord* message, int noMove);
+  // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
+  // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
+  int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
+  void jumpToMessageFromView(QObject* sender, int flags);
+  void ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
+  void ResultsListViewClick(QTreeWidget* sender);
+  void ResultsListViewDblClick(QTreeWidget* sender);
+  void ResultsTreeViewChange(QTreeWidget* tree) override;
+  void ResultsTreeViewClick(QTreeWidget* tree) override;
+  void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
+  // Options: 0x02 errors and warnings only; 0x04, 0x08, 0x10, 0x20 first switch to the Main,
+  // Grouped, Styles, Accessibility page; 0x40 leave the focus where it is.
+  void stepMessage(QObject* sender, int options) override;
+  void ViewNextMessageClick(QObject* sender = nullptr);
+  void ViewPreviousMessageClick(QObject* sender = nullptr);
+  // The message selected on the visible results page, or null.
+  EditorMessageRecord* getSelectedResultsItemData();
+  // The list or tree of a results page; null for the other pages.
+  QTreeWidget* messagesViewOfPage(QWidget* sheet) const;
+  EditorMessageRecord* lastJumpMessage = nullptr;  // only compared, never used
+  uint64_t lastJumpTime = 0;
+  QAction* ViewNextMessage = nullptr;
+  QAction* ViewPreviousMessage = nullptr;
+
+ protected:
+  void connectMessageViews();
+  void showNoMessagesBox();
+  void stepInList(QTreeWidget* list, int options);
+  void stepInTree(QTreeWidget* tree, int options);
+  void stepBackInList(QTreeWidget* list);
+  void stepBackInTree(QTreeWidget* tree);
+
+  // The results window's pages, the Message Window and small window services
+  // (mainwindow_resultpages.cpp).
+ public:
+  // Wires the results window's pages, views and items (once, from the constructor).
+  void setUpResultsPages();
+  // Shows the optional pages by their bits; an active page that gets hidden gives way to Main.
+  void updateResultsTabVisibility();
+  void ViewResultsPagesWarningsClick();
+  void ViewResultsPagesLineClick();
+  void ViewResultsPagesGroupedClick();
+  void ViewResultsPagesAccessibilityClick();
+  void ViewResultsPagesStylesClick();
+  void ViewResultsPagesLinksClick();
+  void ViewResultsPagesStructureClick();
+  void ViewResultsPagesScratchClick();
+  void ViewResultsTabsAllClick();
+  void ViewWindowsResultsWindowTabsPopup();
+  void ResultsPageControlChange();
+  void ResultsTabPopupHideResultsWindowClick();
+  void ResultsPageControlClose();
+  void ResultsListClearClick();
+  void ResultsListViewColumnClick(QTreeWidget* list, int column);
+  void TagCountListViewColumnClick(int column);
+  // A click in a structure view moves the editor to the source of the structure line.
+  void StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
+  // May the Message Window close now (asks while it is locked open).
+  bool confirmCloseMessageWindow();
+  void ViewMessageClick();
+  void saveWindowPlacement() override;
+  void saveInterfaceSettings(int flags) override;
+  void LMDEditStatusChanged(EditView* sender) override;
+  // The status change with its parts: bit 0 the caret moved, bit 1 the view settings changed.
+  void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
+  void ToolsToolsOptionsClick();
+  void OptionsEnableJSLintClick();
+  void EditorPopupEncloseInPClick(QObject* sender);
+  // The Line page's command above enclosing lines in a paragraph (the editing commands fill it in).
+  virtual int processLineBlock(EditView* view, const char16_t* element, int flags) { return 0; }
+  // How often the Links page became the active page in this run, and whether the F4 tip was offered.
+  int linksPageActivations = 0;
+  static inline bool f4TipOffered = false;
+  QMenu* ViewWindowsResultsWindowTabs = nullptr;
+  QAction* ViewMessage = nullptr;
+  QAction* ResultsListClear = nullptr;
+  QAction* ToolsToolsOptions = nullptr;
+  QAction* OptionsEnableJSLint = nullptr;
+  QAction* EditorPopupEncloseInP = nullptr;
+  QToolButton* ResultsCloseButton = nullptr;
+
+ public:
 
   // ---- Saving documents and exporting results ----
  public:

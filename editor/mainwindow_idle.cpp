@@ -577,9 +577,8 @@ bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
       }
     } else if (back) {
       if (started()) stepMessage(nullptr, 1);
-    } else if (started()) {
-      // Flags 2: the previous message.
-      stepMessage(nullptr, 2);
+    } else {
+      ViewPreviousMessageClick(nullptr);
     }
     return true;
   }

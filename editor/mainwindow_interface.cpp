@@ -23,6 +23,7 @@
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
+#include "document/messagelines.h"
 #include "editor/documenttabbar.h"
 #include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
@@ -92,7 +93,10 @@ int TQELQEForm::updateInterface(int maskWord) {
                            (!(settings->Flags5 & 0x10000) || (settings->Flags40 & EditorSettings::kResultsWindow));
     if (colouring != messageLineColouring) {
       messageLineColouring = colouring;
-      // The documents' line markers follow in the editor's colouring; the views are redrawn.
+      // The documents' line markers are rebuilt (or cleared) for the new state; the views are
+      // redrawn.
+      volatileclass* state = appEngineState();
+      refreshAllDocuments(state ? state->openDocuments : nullptr, 2);
       mask |= 0x4000000;
     }
     updateViewToggleChecks();
@@ -107,7 +111,7 @@ int TQELQEForm::updateInterface(int maskWord) {
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
   }
   if (mask & 0x800) saveWindowPlacement();
-  // 0x10000: the results pages' visibility comes with the results window's unit.
+  if (mask & 0x10000) updateResultsTabVisibility();
   if (mask & 0x40000) {
     const bool strong = settings->Flags3 & 0x4000000;
     commandItem("TagsTextSTRONG")->setShortcut(strong ? QKeySequence(Qt::CTRL | Qt::Key_B) : QKeySequence());
@@ -155,8 +159,10 @@ int TQELQEForm::updateInterface(int maskWord) {
     if (AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
   }
   if (mask & 0x4000000) {
-    LMDEdit1->viewport()->update();
-    LMDEdit2->viewport()->update();
+    for (EditView* view : {LMDEdit1, LMDEdit2}) {
+      refreshLineAttributes(view);
+      view->viewport()->update();
+    }
   }
   if (mask & 0x10000000) syncClipboardViewerChain();
   return 0;

@@ -24,6 +24,7 @@
 #include "app/settingsstore.h"
 #include "app/volatileclass.h"
 #include "document/documentstate.h"
+#include "document/messagelines.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -99,15 +100,6 @@ void writeSwitch(QAction* item, int32_t set, uint32_t mask) {
 std::u16string engineLogPath() {
   const char16_t* path = engineConfigurationText(main_engine::kEngineLogFile);
   return path ? std::u16string(path) : std::u16string();
-}
-
-// Every open document applies its document type (and with it its schemes) again.
-void reapplyDocumentTypes() {
-  volatileclass* state = appEngineState();
-  if (!state || !state->openDocuments) return;
-  for (uint32_t i = 0; i < state->openDocuments->inarray; ++i)
-    if (auto* document = dynamic_cast<fileinfoclass*>(state->openDocuments->at(i)))
-      document->updateDocumentType();
 }
 
 }  // namespace
@@ -446,7 +438,7 @@ int TQELQEForm::showEditorOptions(QObject* sender, int flags) {
     cursor.showWaitCursor();
     saveEditorSettings();
     for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) applyMaxLineLengthToParse(pad, 1);
-    reapplyDocumentTypes();
+    if (volatileclass* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
     applyViewSettings(0x100012);
     if (hasStarted()) refreshResultsForDocument(nullptr, 0x27, 0);
   }
@@ -463,7 +455,7 @@ void TQELQEForm::OptionsSyntaxHighlightingClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->Flags40 ^= EditorOptionsRecord::kSyntaxHighlighting;
   updateViewToggleChecks();
-  reapplyDocumentTypes();
+  if (volatileclass* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
 }
 
 void TQELQEForm::ResultsListRefreshClick() {

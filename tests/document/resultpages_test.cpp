@@ -158,6 +158,7 @@ TEST_F(ResultPagesTest, RowsShowEveryCellAsPlainTextWithGapsInOrderAndImagesBySt
   giveLinks(*document, {good, unwritten, bad, warning, unknown, unchecked});
   document->linkLists->pooledText(LinkListsRecord::linkStatusPool, u"");
 
+  document->linksSortColumn = 0x03;  // by order, so that rows stay in the links' order
   ASSERT_EQ(document->updateLinksResults(0), 0);
   EXPECT_EQ(reader.reads, std::vector<int>{1});
   ASSERT_EQ(form.links->topLevelItemCount(), 5);
@@ -497,6 +498,7 @@ TEST_F(ResultPagesTest, TheStructurePageFromAResult) {
   documentSettingsWithoutRecord().StructureSplitPositionV16 = 30;
   form.splitter->resize(1000, 200);
 
+  document->tagCountSortColumn = 0x02;  // by element, descending
   ASSERT_EQ(document->fillStructurePage(0), 0);
   ASSERT_EQ(form.tagCount->topLevelItemCount(), 2);
   EXPECT_EQ(rowTexts(form.tagCount->topLevelItem(0)), (std::vector<std::string>{"p", "4", "4", "3", "75.00"}));

@@ -1,0 +1,276 @@
+// Line colours of edit views. See linepainting.h.
+#include "document/linepainting.h"
+
+#include <QEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+#include "document/editdocument.h"
+#include "document/editview.h"
+
+namespace {
+
+using Base = QsciScintillaBase;
+
+constexpr int kMarkerCount = 8;  // markers kFirstLineColourMarker .. + 7
+// Past this many remembered colourings off screen, those farthest away are taken back.
+constexpr size_t kMaxApplied = 400;
+
+unsigned long colorRef(const QColor& c) {
+  return static_cast<unsigned long>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+// The palette: the message kinds' colours first (maroon, yellow, navy), then other colours as they
+// come, the oldest replaced when all are taken.
+struct Palette {
+  std::vector<QRgb> colours{qRgb(128, 0, 0), qRgb(255, 255, 0), qRgb(0, 0, 128)};
+  size_t nextFree = 3;
+  int markerFor(const QColor& colour, bool* added) {
+    const QRgb rgb = colour.rgb();
+    for (size_t i = 0; i < colours.size(); ++i)
+      if (colours[i] == rgb) return kFirstLineColourMarker + int(i);
+    *added = true;
+    if (colours.size() < size_t(kMarkerCount)) {
+      colours.push_back(rgb);
+      return kFirstLineColourMarker + int(colours.size() - 1);
+    }
+    const size_t slot = nextFree;
+    colours[slot] = rgb;
+    nextFree = nextFree + 1 < size_t(kMarkerCount) ? nextFree + 1 : 3;
+    return kFirstLineColourMarker + int(slot);
+  }
+};
+
+Palette& palette() {
+  static Palette p;
+  return p;
+}
+
+class LinePainter;
+std::vector<LinePainter*>& painters() {
+  static std::vector<LinePainter*> list;
+  return list;
+}
+
+class LinePainter : public QObject {
+ public:
+  LinePainter(EditView* view, LineAttributesHandler handler) : QObject(view), view_(view), handler_(std::move(handler)) {
+    setObjectName(QStringLiteral("linePainter"));
+    painters().push_back(this);
+    defineMarkers();
+    view->viewport()->installEventFilter(this);
+  }
+  ~LinePainter() override {
+    dropAll();
+    auto& list = painters();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+
+  void setHandler(LineAttributesHandler handler) { handler_ = std::move(handler); }
+
+  void defineMarkers() {
+    const Palette& p = palette();
+    for (int i = 0; i < kMarkerCount; ++i) {
+      const int marker = kFirstLineColourMarker + i;
+      if (size_t(i) < p.colours.size()) {
+        view_->SendScintilla(Base::SCI_MARKERDEFINE, marker, Base::SC_MARK_BACKGROUND);
+        view_->SendScintilla(Base::SCI_MARKERSETBACK, marker, colorRef(QColor::fromRgb(p.colours[size_t(i)])));
+      } else {
+        view_->SendScintilla(Base::SCI_MARKERDEFINE, marker, Base::SC_MARK_EMPTY);
+      }
+    }
+  }
+
+  void refresh() {
+    if (busy_) return;
+    busy_ = true;
+    try {
+      refreshLines();
+    } catch (...) {
+      busy_ = false;
+      throw;
+    }
+    busy_ = false;
+  }
+
+  // Takes back every colouring this view put into its document.
+  void dropAll() {
+    EditDocument* document = document_.data();
+    std::vector<Applied> applied;
+    applied.swap(applied_);
+    if (!document) return;
+    for (const Applied& a : applied) {
+      document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(a.handle));
+      restoreText(document, a.line);
+    }
+  }
+
+  // This view's text colour on a line of the document; false when it colours none there.
+  bool textOn(const EditDocument* document, int line, unsigned long* text) const {
+    if (document_.data() != document) return false;
+    for (const Applied& a : applied_)
+      if (a.line == line && a.hasText) {
+        *text = a.text;
+        return true;
+      }
+    return false;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == view_->viewport()) refresh();
+    return false;
+  }
+
+ private:
+  struct Applied {
+    int handle;
+    int line;
+    int marker;
+    unsigned long text;
+    bool hasText;
+  };
+
+  static void fillText(EditDocument* document, int line, unsigned long text) {
+    const long start = document->send(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = document->send(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    document->send(Base::SCI_SETINDICATORCURRENT, EditDocument::kLineTextIndicator);
+    document->send(Base::SCI_SETINDICATORVALUE, text | Base::SC_INDICVALUEBIT);
+    if (end > start) document->send(Base::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+  }
+
+  // After this view stopped colouring a line: another view's text colour there, else none.
+  void restoreText(EditDocument* document, int line) {
+    for (const LinePainter* other : painters()) {
+      unsigned long text = 0;
+      if (other != this && other->textOn(document, line, &text)) {
+        fillText(document, line, text);
+        return;
+      }
+    }
+    const long start = document->send(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = document->send(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (start < 0 || end <= start) return;
+    document->send(Base::SCI_SETINDICATORCURRENT, EditDocument::kLineTextIndicator);
+    document->send(Base::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start), end - start);
+  }
+
+  void refreshLines() {
+    EditDocument* document = view_->editDocument();
+    if (document != document_.data()) {
+      dropAll();
+      document_ = document;
+      lastLineCount_ = -1;
+    }
+    if (!document || !handler_) return;
+    const int lines = document->linesCount();
+    if (lines != lastLineCount_) {
+      // Lines came or went: find where this view's markers are now.
+      for (Applied& a : applied_)
+        a.line = int(document->send(Base::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(a.handle)));
+      applied_.erase(std::remove_if(applied_.begin(), applied_.end(), [](const Applied& a) { return a.line < 0; }),
+                     applied_.end());
+      lastLineCount_ = lines;
+    }
+    if (lines <= 0) return;
+    const long firstVisible = view_->SendScintilla(Base::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = std::max(1L, view_->SendScintilla(Base::SCI_LINESONSCREEN));
+    const int from = int(view_->SendScintilla(Base::SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(firstVisible)));
+    const int to = std::min(lines - 1, int(view_->SendScintilla(Base::SCI_DOCLINEFROMVISIBLE,
+                                                                static_cast<unsigned long>(firstVisible + onScreen))));
+    for (int line = std::max(0, from); line <= to; ++line) applyLine(document, line);
+    trim(from, to);
+  }
+
+  void applyLine(EditDocument* document, int line) {
+    LineAttributes attributes;
+    handler_(view_, line, attributes);
+    auto mine = std::find_if(applied_.begin(), applied_.end(), [line](const Applied& a) { return a.line == line; });
+    if (attributes.handled && attributes.background.isValid()) {
+      bool added = false;
+      const int marker = palette().markerFor(attributes.background, &added);
+      if (added)
+        for (LinePainter* p : painters()) p->defineMarkers();
+      const bool hasText = attributes.text.isValid();
+      const unsigned long text = hasText ? colorRef(attributes.text) : 0;
+      if (mine != applied_.end() && mine->marker == marker) {
+        mine->text = text;
+        mine->hasText = hasText;
+      } else {
+        if (mine != applied_.end()) {
+          document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(mine->handle));
+          applied_.erase(mine);
+        }
+        const long handle = document->send(Base::SCI_MARKERADD, static_cast<unsigned long>(line), marker);
+        if (handle >= 0) applied_.push_back({int(handle), line, marker, text, hasText});
+      }
+      // Filling the same colour again changes nothing (and asks for no paint).
+      if (hasText)
+        fillText(document, line, text);
+      else
+        restoreText(document, line);
+      return;
+    }
+    if (mine != applied_.end()) {
+      document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(mine->handle));
+      applied_.erase(mine);
+    }
+    restoreText(document, line);
+  }
+
+  // Keeps the remembered colourings bounded: those farthest from the lines on screen go first.
+  void trim(int from, int to) {
+    if (applied_.size() <= kMaxApplied) return;
+    EditDocument* document = document_.data();
+    auto distance = [&](const Applied& a) { return a.line < from ? from - a.line : a.line > to ? a.line - to : 0; };
+    std::sort(applied_.begin(), applied_.end(),
+              [&](const Applied& a, const Applied& b) { return distance(a) < distance(b); });
+    std::vector<Applied> gone(applied_.begin() + long(kMaxApplied), applied_.end());
+    applied_.resize(kMaxApplied);
+    for (const Applied& a : gone) {
+      document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(a.handle));
+      restoreText(document, a.line);
+    }
+  }
+
+  EditView* view_;
+  LineAttributesHandler handler_;
+  QPointer<EditDocument> document_;
+  std::vector<Applied> applied_;
+  int lastLineCount_ = -1;
+  bool busy_ = false;
+};
+
+LinePainter* painterOf(const EditView* view) {
+  if (!view) return nullptr;
+  for (LinePainter* p : painters())
+    if (p->parent() == view) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+void setLineAttributesHandler(EditView* view, LineAttributesHandler handler) {
+  if (!view) return;
+  LinePainter* painter = painterOf(view);
+  if (!handler) {
+    delete painter;
+    return;
+  }
+  if (painter)
+    painter->setHandler(std::move(handler));
+  else
+    new LinePainter(view, std::move(handler));
+}
+
+bool hasLineAttributesHandler(const EditView* view) { return painterOf(view) != nullptr; }
+
+void refreshLineAttributes(EditView* view) {
+  if (LinePainter* painter = painterOf(view)) painter->refresh();
+}
+
+void clearAllLineAttributesHandlers() {
+  while (!painters().empty()) delete painters().back();
+}

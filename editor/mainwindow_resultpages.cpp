@@ -1,0 +1,411 @@
+// The results window's pages and the Message Window: which optional pages are shown (and their
+// toggles in the "Results Window &Tabs" submenu), what a change of page fills (the scratch pads are
+// loaded on first use), hiding the whole window (F9 and the tab strip's close button), Clear
+// Results, column clicks, clicks in a structure view, and the lock that keeps the Message Window
+// open. Also small services placed beside it: the normal window placement, the saved toolbar and
+// panel layout, the edit views' status change, Tools Options, the JSLint switch and "in <p>".
+//
+// The close button is a corner button of the page control: it hides the results window, never a
+// page. The layout is QMainWindow::saveState under the interface key; locked toolbars are
+// toolbars that cannot be moved.
+#include <QAction>
+#include <QDockWidget>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/enginedialogs.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/editviewsetup.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "platform/registry.h"
+
+namespace {
+
+bool startupFinished() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load();
+}
+
+bool underConstruction() {
+  volatileclass* state = appEngineState();
+  return state && state->hasStateFlags(volatileclass::kStartingUp);
+}
+
+struct PageBit {
+  QWidget* TQELQEForm::*sheet;
+  uint32_t EditorSettings::*word;
+  uint32_t bit;
+  const char* item;
+  const char* caption;
+  const char* hint;
+};
+
+// The optional pages in their order.
+const PageBit kPages[] = {
+    {&TQELQEForm::WarningsSheet, &EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings",
+     "Shows all warning messages."},
+    {&TQELQEForm::LineSheet, &EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line",
+     "Shows messages for the current line only."},
+    {&TQELQEForm::GroupedSheet, &EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped",
+     "Shows messages grouped by category."},
+    {&TQELQEForm::AccessibilitySheet, &EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility",
+     "&Accessibility", "Shows accessibility messages."},
+    {&TQELQEForm::StylesSheet, &EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles",
+     "Shows style messages."},
+    {&TQELQEForm::LinksSheet, &EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
+    {&TQELQEForm::StructureSheet, &EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
+    {&TQELQEForm::ScratchSheet, &EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
+};
+
+// Mouse-up in a structure view's text area, handed to the window with the view as sender.
+class StructureClickFilter : public QObject {
+ public:
+  StructureClickFilter(TQELQEForm* form, EditView* view) : QObject(view), form_(form), view_(view) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease)
+      form_->StructureEdit2MouseUp(view_, static_cast<QMouseEvent*>(event)->modifiers());
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+  EditView* view_;
+};
+
+}  // namespace
+
+// ---- Wiring ----
+
+void TQELQEForm::setUpResultsPages() {
+  connectMessageViews();
+  connect(ResultsPageControl, &QTabWidget::currentChanged, this, [this] { ResultsPageControlChange(); });
+  ResultsCloseButton = new QToolButton(ResultsPageControl);
+  ResultsCloseButton->setObjectName(QStringLiteral("ResultsCloseButton"));
+  ResultsCloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  ResultsCloseButton->setAutoRaise(true);
+  ResultsCloseButton->setToolTip(tr("Hide Results Window"));
+  ResultsPageControl->setCornerWidget(ResultsCloseButton, Qt::TopRightCorner);
+  connect(ResultsCloseButton, &QToolButton::clicked, this, [this] { ResultsPageControlClose(); });
+
+  for (QTreeWidget* list : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView}) {
+    list->header()->setSectionsClickable(true);
+    connect(list->header(), &QHeaderView::sectionClicked, this,
+            [this, list](int column) { ResultsListViewColumnClick(list, column); });
+  }
+  TagCountListView->header()->setSectionsClickable(true);
+  connect(TagCountListView->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { TagCountListViewColumnClick(column); });
+
+  // The pages submenu, in the View menu's Windows part and as "&Tabs" of the tabs pop-up.
+  ViewWindowsResultsWindowTabs = new QMenu(tr("Results Window &Tabs"), this);
+  ViewWindowsResultsWindowTabs->setObjectName(QStringLiteral("ViewWindowsResultsWindowTabs"));
+  using Toggle = void (TQELQEForm::*)();
+  const Toggle toggles[] = {&TQELQEForm::ViewResultsPagesWarningsClick, &TQELQEForm::ViewResultsPagesLineClick,
+                            &TQELQEForm::ViewResultsPagesGroupedClick, &TQELQEForm::ViewResultsPagesAccessibilityClick,
+                            &TQELQEForm::ViewResultsPagesStylesClick, &TQELQEForm::ViewResultsPagesLinksClick,
+                            &TQELQEForm::ViewResultsPagesStructureClick, &TQELQEForm::ViewResultsPagesScratchClick};
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    const PageBit& page = kPages[i];
+    QAction* item = ViewWindowsResultsWindowTabs->addAction(tr(page.caption));
+    item->setObjectName(QString::fromLatin1(page.item));
+    item->setCheckable(true);
+    if (page.hint) item->setStatusTip(tr(page.hint));
+    const Toggle toggle = toggles[i];
+    connect(item, &QAction::triggered, this, [this, toggle] { (this->*toggle)(); });
+    if (page.sheet == &TQELQEForm::StylesSheet) ViewWindowsResultsWindowTabs->addSeparator();
+    if (page.sheet == &TQELQEForm::LinksSheet) {
+      QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
+      columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
+      columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
+      ViewWindowsResultsWindowTabs->addSeparator();
+    }
+  }
+  ViewWindowsResultsWindowTabs->addSeparator();
+  QAction* all = ViewWindowsResultsWindowTabs->addAction(tr("All &Tabs"));
+  all->setObjectName(QStringLiteral("ViewResultsTabsAll"));
+  all->setStatusTip(tr("Show all tabs in the Results Window."));
+  connect(all, &QAction::triggered, this, [this] { ViewResultsTabsAllClick(); });
+  connect(ViewWindowsResultsWindowTabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
+  ViewMenu->addMenu(ViewWindowsResultsWindowTabs);
+
+  QAction* hide = ResultsTabsPopup->addAction(tr("&Hide Results Window"));
+  hide->setObjectName(QStringLiteral("ResultsTabPopupHideResultsWindow"));
+  hide->setShortcut(QKeySequence(Qt::Key_F9));
+  hide->setShortcutContext(Qt::WidgetShortcut);
+  connect(hide, &QAction::triggered, this, [this] { ResultsTabPopupHideResultsWindowClick(); });
+  QMenu* tabs = ResultsTabsPopup->addMenu(tr("&Tabs"));
+  tabs->setObjectName(QStringLiteral("ResultsTabPopupTabs"));
+  tabs->addActions(ViewWindowsResultsWindowTabs->actions());
+  connect(tabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
+
+  auto item = [this](QAction** field, const char* name, const QString& caption, QMenu* menu, auto handler) {
+    *field = new QAction(caption, this);
+    (*field)->setObjectName(QString::fromLatin1(name));
+    if (menu) menu->addAction(*field);
+    connect(*field, &QAction::triggered, this, handler);
+  };
+  item(&ViewMessage, "ViewMessage", tr("&Message"), ViewMenu, [this] { ViewMessageClick(); });
+  item(&ResultsListClear, "ResultsListClear", tr("&Clear Results"), popupMenu(PopupMenu::Results),
+       [this] { ResultsListClearClick(); });
+  item(&ToolsToolsOptions, "ToolsToolsOptions", tr("Tools &Options..."), ToolsMenu, [this] { ToolsToolsOptionsClick(); });
+  item(&OptionsEnableJSLint, "OptionsEnableJSLint", tr("Enable &JSLint Messages"), OptionsMenu,
+       [this] { OptionsEnableJSLintClick(); });
+  OptionsEnableJSLint->setCheckable(true);
+  item(&EditorPopupEncloseInP, "EditorPopupEncloseInP", tr("in <&p> ... </p>"), EditorPopupMenu,
+       [this] { EditorPopupEncloseInPClick(EditorPopupEncloseInP); });
+  for (EditView* view : {LMDStructureEdit, LMDStructureEdit2})
+    view->viewport()->installEventFilter(new StructureClickFilter(this, view));
+}
+
+// ---- Page visibility ----
+
+void TQELQEForm::updateResultsTabVisibility() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  bool switchAway = false;
+  for (const PageBit& page : kPages) {
+    QWidget* sheet = this->*page.sheet;
+    const int index = ResultsPageControl->indexOf(sheet);
+    if (index < 0) continue;
+    const bool shown = (settings->*page.word & page.bit) != 0;
+    if (!shown && ResultsPageControl->currentWidget() == sheet) switchAway = true;
+    ResultsPageControl->setTabVisible(index, shown);
+  }
+  if (switchAway) ResultsPageControl->setCurrentWidget(MessagesSheet);
+}
+
+namespace {
+// Inverts a page bit; unless `direct`, the interface refresh then shows or hides the page.
+void togglePage(TQELQEForm* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
+  if (EditorSettings* settings = appSettings()) settings->*word ^= bit;
+  if (direct)
+    form->updateResultsTabVisibility();
+  else
+    form->updateInterface(0x10000);
+}
+}  // namespace
+
+void TQELQEForm::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
+void TQELQEForm::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
+void TQELQEForm::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
+void TQELQEForm::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
+void TQELQEForm::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
+void TQELQEForm::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
+void TQELQEForm::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
+void TQELQEForm::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
+
+void TQELQEForm::ViewResultsTabsAllClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags3 |= 0x3F0000;
+  settings->Flags4 |= 0x200;
+  updateInterface(0x10000);
+}
+
+void TQELQEForm::ViewWindowsResultsWindowTabsPopup() {
+  const EditorSettings* settings = appSettings();
+  if (!settings) return;
+  for (const PageBit& page : kPages)
+    if (QAction* item = ViewWindowsResultsWindowTabs->findChild<QAction*>(QString::fromLatin1(page.item)))
+      item->setChecked((settings->*page.word & page.bit) != 0);
+}
+
+// ---- Page change ----
+
+void TQELQEForm::ResultsPageControlChange() {
+  if (underConstruction()) return;
+  volatileclass* state = appEngineState();
+  if (ResultsPageControl->currentWidget() == ScratchSheet && state &&
+      !state->hasStateFlags(volatileclass::kScratchPadsLoaded)) {
+    state->setStateFlags(volatileclass::kScratchPadsLoaded);
+    const EditorOptionsRecord* options = appEditorOptions();
+    if (options && (options->Flags40 & EditorOptionsRecord::kLoadScratchPads)) {
+      setupEditDocument(LMDScratchPad1EditDoc, kViewScratchPad1);
+      setupEditDocument(LMDScratchPad2EditDoc, kViewScratchPad2);
+      applyEditViewSettings(LMDScratchPad1Edit, kViewScratchPad1);
+      applyEditViewSettings(LMDScratchPad2Edit, kViewScratchPad2);
+      const StrStoreW* names[] = {&options->ScratchPad1File, &options->ScratchPad2File};
+      EditDocument* pads[] = {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc};
+      for (int i = 0; i < 2; ++i) {
+        if (names[i]->isEmpty()) continue;  // an empty name loads nothing
+        StrStoreW error(0, size_t(0));
+        DocumentLoadRequest request;
+        request.document = pads[i];
+        request.requestedCodePage = -1;
+        request.errorText = &error;
+        request.fileName = names[i]->toU16String();
+        loadDocumentFromFile(request);
+      }
+    }
+    const int limit = documentSettings().EditorMaxLineLengthToParse;
+    for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) pad->setMaxLineLengthToParse(limit);
+  }
+  if (fileinfoclass* document = getCurrentFileInfo()) document->updateResultViews(0x11);
+  const EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags2V45 & 0x200)) setFocusIfAllowed(activeEditView_);
+  if (ResultsPageControl->currentWidget() == LinksSheet && ++linksPageActivations == 3 && settings)
+    showTip(u"Double-click on a link in the 'Links' tab to search for the link in the document.",
+            &appSettings()->TipFlags, 0x1);
+}
+
+// ---- Hiding, clearing, sorting ----
+
+void TQELQEForm::ResultsTabPopupHideResultsWindowClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags40 &= ~EditorSettings::kResultsWindow;
+  applyViewSettings(0);
+  refreshResultsForDocument(nullptr, 0, 0);
+  // Message lines may be coloured only while the results window is shown.
+  updateInterface(0x80);
+}
+
+void TQELQEForm::ResultsPageControlClose() {
+  const EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags40 & EditorSettings::kResultsWindow)) ResultsTabPopupHideResultsWindowClick();
+}
+
+void TQELQEForm::ResultsListClearClick() {
+  if (fileinfoclass* document = getCurrentFileInfo()) document->clearResultViews(3);
+  setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::ResultsListViewColumnClick(QTreeWidget* list, int column) {
+  if (fileinfoclass* document = getCurrentFileInfo()) document->setMessagesSortColumn(list, column, 1);
+}
+
+void TQELQEForm::TagCountListViewColumnClick(int column) {
+  if (fileinfoclass* document = getCurrentFileInfo()) document->setTagCountSortColumn(column, 1);
+}
+
+// ---- Structure views ----
+
+void TQELQEForm::StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers) {
+  auto* view = qobject_cast<EditView*>(sender);
+  if (!view || !activeEditView_) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const int line = editGetCurrentLine(view);
+  const int offset = view->cursorOffset();
+  fileinfoclass* document = getCurrentFileInfo();
+  if (!document || line < 0) return;
+  const int sourceLine = document->getMessageValue(line, 1);
+  const int sourceColumn = document->getMessageValue(line, 2);
+  if (sourceLine <= 0) return;
+  const EditorSettings* settings = appSettings();
+  const bool plainClickFocuses = settings && (settings->Flags5 & 0x200);
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  editGoToLine(activeEditView_, sourceLine - 1, sourceColumn - 1, plainClickFocuses != ctrl ? 1 : 5);
+  addEditorPositionMarker(view, offset, 0x8000);
+}
+
+// ---- The Message Window ----
+
+bool TQELQEForm::confirmCloseMessageWindow() {
+  EditorSettings* settings = appSettings();
+  if (!MessagePanelSPX->isVisible() || !settings || !(settings->Flags3 & 0x800)) return true;
+  MessageBoxRequest request;
+  request.setExpandedText(
+      u"The Message Window displays the full text of the currently selected validator message. Note that it can also "
+      u"be docked, undocked, and moved.",
+      0);
+  request.verificationText = new StrStoreW(u"Disable the lock and close the Message Window");
+  showMessage(u"The Message Window is important and is locked (cannot be closed) when the option to always show it "
+              u"is enabled (which it is now).",
+              u"Orvane: Can't Close", 2, u"Can't close the Message Window.", &request);
+  const bool ticked = request.verifyState & 1;
+  destroyMessageBoxRequest(&request);
+  if (!ticked) return false;
+  settings->Flags3 &= ~0x800u;
+  return true;
+}
+
+void TQELQEForm::ViewMessageClick() {
+  if (!startupFinished()) return;
+  EditorSettings* settings = appSettings();
+  if (!settings || !confirmCloseMessageWindow()) return;
+  settings->Flags3 ^= EditorSettings::kMessageWindow;
+  applyViewSettings(0);
+}
+
+// ---- Window services ----
+
+void TQELQEForm::saveWindowPlacement() {
+  volatileclass* state = appEngineState();
+  if (!state || QCoreApplication::closingDown() || !state->startupFinished.load() || !isVisible()) return;
+  const EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags40 & EditorSettings::kFullScreen)) return;
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QRect bounds = geometry();
+  state->normalLeft = bounds.left();
+  state->normalTop = bounds.top();
+  state->normalWidth = bounds.width();
+  state->normalHeight = bounds.height();
+  state->normalPlacementValid = 1;
+}
+
+void TQELQEForm::saveInterfaceSettings(int flags) {
+  const QList<QToolBar*> bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QToolBar* bar : bars) bar->setMovable(true);
+  TRegistry registry;
+  if (registry.openKey(kInterfaceKey, true)) {
+    const QByteArray layout = saveState();
+    registry.writeBinaryData(kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+  }
+  if (flags & 1) return;
+  const EditorSettings* settings = appSettings();
+  const bool locked = settings && (settings->Flags4 & EditorSettings::kToolbarsLocked);
+  for (QToolBar* bar : bars) bar->setMovable(!locked);
+}
+
+void TQELQEForm::LMDEditStatusChanged(EditView* sender) { editStatusChanged(sender, true, false); }
+
+void TQELQEForm::editStatusChanged(EditView* sender, bool cursor, bool viewSettings) {
+  volatileclass* state = appEngineState();
+  if (!state || !programMayAct() || underConstruction() || sender != activeEditView_) return;
+  const int parts = (cursor ? 0x10 : 0) | (viewSettings ? 8 : 0);
+  if (parts) updateDocumentStatusPanels(parts, false, false);
+}
+
+void TQELQEForm::ToolsToolsOptionsClick() {
+  if (!startupFinished()) return;
+  ::openZarerizuzEngineOptions(ownerWindow(), 8);
+}
+
+void TQELQEForm::OptionsEnableJSLintClick() {
+  volatileclass* state = appEngineState();
+  const int32_t handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+  if (QEL.QELSetFlag) QEL.QELSetFlag(handle, 1037, 1, OptionsEnableJSLint->isChecked() ? 1 : 0);
+}
+
+void TQELQEForm::EditorPopupEncloseInPClick(QObject* sender) {
+  if (sender && sender != LMDEdit1 && sender != LMDEdit2) {
+    if (sender == lastInsertCommandSender && !f4TipOffered) {
+      f4TipOffered = true;
+      if (EditorSettings* settings = appSettings())
+        showTip(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text selection, "
+                u"or text sort command.",
+                &settings->TipFlags, 0x4000000);
+    }
+    lastInsertCommandKind = 1;
+    lastInsertCommandSender = sender;
+  }
+  processLineBlock(nullptr, u"p", 0);
+}

@@ -1,0 +1,323 @@
+// Choosing and stepping messages: a message chosen in a list or tree of the results window moves
+// the caret to its place (once per click, however many events the click fires), and Next and
+// Previous Message select the next or previous message of the visible page, whose selection event
+// then moves the caret. A document without results is validated instead of stepped through.
+#include <QAction>
+#include <Qsci/qsciscintilla.h>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <vector>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "document/messagelines.h"
+#include "document/messagelists.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+constexpr uint64_t kJumpGuardMs = 749;
+
+bool startupFinished() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load();
+}
+
+bool isErrorOrWarning(const QTreeWidgetItem* item) {
+  const EditorMessageRecord* message = messageOfItem(item);
+  return message && (message->type == 1 || message->type == 2);
+}
+
+// The selected row of a view, or null.
+QTreeWidgetItem* selectedRow(const QTreeWidget* view) {
+  if (!view) return nullptr;
+  const QList<QTreeWidgetItem*> selected = view->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.first();
+}
+
+// Every node of a tree in its order (each node before its children).
+std::vector<QTreeWidgetItem*> treeNodes(const QTreeWidget* tree) {
+  std::vector<QTreeWidgetItem*> nodes;
+  std::vector<QTreeWidgetItem*> stack;
+  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) stack.push_back(tree->topLevelItem(i));
+  while (!stack.empty()) {
+    QTreeWidgetItem* node = stack.back();
+    stack.pop_back();
+    nodes.push_back(node);
+    for (int i = node->childCount() - 1; i >= 0; --i) stack.push_back(node->child(i));
+  }
+  return nodes;
+}
+
+int indexOf(const std::vector<QTreeWidgetItem*>& nodes, const QTreeWidgetItem* node) {
+  if (!node) return -1;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i] == node) return int(i);
+  return -1;
+}
+
+// A tree's nodes and the index of the selected one (-1 none); false for a tree without nodes.
+bool nodesForStep(const QTreeWidget* tree, std::vector<QTreeWidgetItem*>& nodes, int& selected) {
+  nodes = treeNodes(tree);
+  selected = indexOf(nodes, selectedRow(tree));
+  return !nodes.empty();
+}
+
+void selectRow(QTreeWidget* view, QTreeWidgetItem* row) {
+  view->clearSelection();
+  view->setCurrentItem(row);
+  row->setSelected(true);
+}
+
+}  // namespace
+
+// ---- Choosing ----
+
+void TQELQEForm::jumpToMessage(fileinfoclass* document, EditorMessageRecord* message, int noMove) {
+  if (!document) return;
+  const uint64_t now = currentTickCount();
+  const EditorMessageRecord* remembered = now - lastJumpTime <= kJumpGuardMs ? lastJumpMessage : nullptr;
+  if (message == remembered) return;
+  document->goToMessageMarker(message, noMove);
+  lastJumpMessage = message;
+  lastJumpTime = currentTickCount();
+}
+
+QTreeWidget* TQELQEForm::messagesViewOfPage(QWidget* sheet) const {
+  if (sheet == MessagesSheet) return ResultsListView;
+  if (sheet == ErrorsSheet) return ResultsErrorsListView;
+  if (sheet == WarningsSheet) return ResultsWarningsListView;
+  if (sheet == LineSheet) return ResultsLineListView;
+  if (sheet == GroupedSheet) return ResultsTreeViewNew;
+  if (sheet == StylesSheet) return StyleMessagesTreeView;
+  if (sheet == AccessibilitySheet) return AccessibilityTreeView;
+  return nullptr;
+}
+
+EditorMessageRecord* TQELQEForm::getSelectedResultsItemData() {
+  return messageOfItem(selectedRow(messagesViewOfPage(ResultsPageControl->currentWidget())));
+}
+
+int TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
+  if (!message && (options & 0x10)) {
+    if (options & 0x02) {
+      message = getSelectedResultsItemData();
+    } else {
+      QTreeWidget* tree = (options & 0x01)   ? ResultsTreeViewNew
+                          : (options & 0x04) ? StyleMessagesTreeView
+                          : (options & 0x20) ? AccessibilityTreeView
+                                             : nullptr;
+      QTreeWidgetItem* node = selectedRow(tree);
+      if (node && node->parent()) message = messageOfItem(node);
+    }
+    if (options & 0x40) {
+      if (EditorMessageRecord* line = messageOfItem(selectedRow(ResultsLineListView))) message = line;
+    }
+  }
+  jumpToMessage(getCurrentFileInfo(), message, (options & 0x08) ? 1 : 0);
+  return 0;
+}
+
+void TQELQEForm::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected) {
+  if (!selected || !programMayAct()) return;
+  const int options = !sender                        ? 8
+                      : sender == ResultsListView     ? 2
+                      : sender == ResultsLineListView ? 0x40
+                                                      : 0;
+  jumpToSelectedMessage(messageOfItem(item), options);
+}
+
+void TQELQEForm::jumpToMessageFromView(QObject* sender, int flags) {
+  if (!sender || !programMayAct() || !startupFinished()) return;
+  try {
+    // Lists and trees alike: the selected row's message, at any level.
+    if (auto* view = qobject_cast<QTreeWidget*>(sender))
+      if (EditorMessageRecord* message = messageOfItem(selectedRow(view))) jumpToMessage(getCurrentFileInfo(), message, 0);
+  } catch (const std::exception&) {
+    // A click never ends in an error box.
+  }
+  const EditorSettings* settings = appSettings();
+  const bool singleClickFocus = settings && (settings->Flags2V45 & 0x200);
+  if (flags == 2 || (flags == 1 && singleClickFocus)) setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::ResultsListViewClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 1); }
+void TQELQEForm::ResultsListViewDblClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 2); }
+
+void TQELQEForm::ResultsTreeViewChange(QTreeWidget* tree) {
+  if (!programMayAct()) return;
+  jumpToSelectedMessage(messageOfItem(tree ? tree->currentItem() : nullptr), tree ? 1 : 9);
+}
+
+void TQELQEForm::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+void TQELQEForm::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+
+void TQELQEForm::connectMessageViews() {
+  for (QTreeWidget* list : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView}) {
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(list, &QTreeWidget::itemSelectionChanged, this,
+            [this, list] { ResultsListViewSelectItem(list, selectedRow(list), selectedRow(list) != nullptr); });
+    connect(list, &QTreeWidget::itemClicked, this, [this, list] { ResultsListViewClick(list); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] { ResultsListViewDblClick(list); });
+    connect(list, &QTreeWidget::itemActivated, this, [this, list] { jumpToMessageFromView(list, 2); });
+  }
+  ViewNextMessage = new QAction(tr("&Next Message"), this);
+  ViewNextMessage->setObjectName(QStringLiteral("ViewNextMessage"));
+  ViewNextMessage->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+  connect(ViewNextMessage, &QAction::triggered, this, [this] { ViewNextMessageClick(ViewNextMessage); });
+  ViewPreviousMessage = new QAction(tr("Previ&ous Message"), this);
+  ViewPreviousMessage->setObjectName(QStringLiteral("ViewPreviousMessage"));
+  ViewPreviousMessage->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+  connect(ViewPreviousMessage, &QAction::triggered, this, [this] { ViewPreviousMessageClick(ViewPreviousMessage); });
+  ViewMenu->addAction(ViewNextMessage);
+  ViewMenu->addAction(ViewPreviousMessage);
+}
+
+// ---- Stepping ----
+
+void TQELQEForm::showNoMessagesBox() {
+  showMessage(u"There are no messages available.", u"Orvane: No Messages", 2, u"No messages available.", nullptr);
+}
+
+void TQELQEForm::ViewNextMessageClick(QObject* sender) {
+  if (!startupFinished()) return;
+  stepMessage(sender, 1);
+}
+
+void TQELQEForm::stepMessage(QObject* sender, int options) {
+  struct PageSwitch {
+    int bit;
+    QWidget* sheet;
+  };
+  const PageSwitch switches[] = {{0x04, MessagesSheet}, {0x08, GroupedSheet}, {0x10, StylesSheet}, {0x20, AccessibilitySheet}};
+  // Each pass either steps, or switches to a page it will not switch away from again.
+  for (int pass = 0; pass < 4; ++pass) {
+    fileinfoclass* document = getCurrentFileInfo();
+    if (document && document->getInteger(8) == -1) {
+      ValidateIt(sender, nullptr, -1, 1 | (options & 0x40));
+      return;
+    }
+    bool switched = false;
+    for (const PageSwitch& s : switches) {
+      const int index = ResultsPageControl->indexOf(s.sheet);
+      if ((options & s.bit) && ResultsPageControl->currentWidget() != s.sheet && ResultsPageControl->isTabVisible(index)) {
+        ResultsPageControl->setCurrentWidget(s.sheet);
+        switched = true;
+        break;
+      }
+    }
+    if (switched) {
+      options &= ~0x3C;
+      continue;
+    }
+    QWidget* page = ResultsPageControl->currentWidget();
+    if (page == MessagesSheet || page == ErrorsSheet || page == WarningsSheet) {
+      stepInList(messagesViewOfPage(page), options);
+      return;
+    }
+    if (page == GroupedSheet || page == StylesSheet || page == AccessibilitySheet) {
+      stepInTree(messagesViewOfPage(page), options);
+      return;
+    }
+    ResultsPageControl->setCurrentWidget(MessagesSheet);
+  }
+}
+
+void TQELQEForm::stepInList(QTreeWidget* list, int options) {
+  const int count = list->topLevelItemCount();
+  if (count == 0) {
+    showNoMessagesBox();
+    return;
+  }
+  const int selected = list->indexOfTopLevelItem(selectedRow(list));
+  int i = (selected < 0 || selected == count - 1) ? 0 : selected + 1;
+  if (options & 0x02) {
+    while (i < count && !isErrorOrWarning(list->topLevelItem(i))) ++i;
+    if (i >= count) return;
+  }
+  QTreeWidgetItem* row = list->topLevelItem(i);
+  selectRow(list, row);
+  list->scrollToItem(row, QAbstractItemView::EnsureVisible);
+  if (!(options & 0x40)) setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::stepInTree(QTreeWidget* tree, int options) {
+  std::vector<QTreeWidgetItem*> nodes;
+  int selected = -1;
+  if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();
+  const int count = int(nodes.size());
+  const bool wrapped = selected < 0 || selected == count - 1;
+  int i = wrapped ? 0 : selected + 1;
+  while (i < count && !nodes[size_t(i)]->parent()) ++i;  // past the group headings
+  if (i < count) {
+    if (wrapped) tree->scrollToTop();
+  } else {
+    i = 0;
+    tree->scrollToTop();
+  }
+  if (options & 0x02) {
+    while (i < count && !isErrorOrWarning(nodes[size_t(i)])) ++i;
+    if (i >= count) return;
+  }
+  selectRow(tree, nodes[size_t(i)]);
+  if (!(options & 0x40)) setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::ViewPreviousMessageClick(QObject* sender) {
+  if (!startupFinished()) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    fileinfoclass* document = getCurrentFileInfo();
+    if (document && document->getInteger(8) == -1) {
+      ValidateIt(sender, nullptr, -1, 1);
+      return;
+    }
+    QWidget* page = ResultsPageControl->currentWidget();
+    if (page == MessagesSheet || page == ErrorsSheet || page == WarningsSheet) {
+      stepBackInList(messagesViewOfPage(page));
+      return;
+    }
+    if (page == GroupedSheet || page == StylesSheet || page == AccessibilitySheet) {
+      stepBackInTree(messagesViewOfPage(page));
+      return;
+    }
+    ResultsPageControl->setCurrentWidget(MessagesSheet);
+  }
+}
+
+void TQELQEForm::stepBackInList(QTreeWidget* list) {
+  const int count = list->topLevelItemCount();
+  if (count == 0) {
+    showNoMessagesBox();
+    return;
+  }
+  const int selected = list->indexOfTopLevelItem(selectedRow(list));
+  QTreeWidgetItem* row = list->topLevelItem(selected <= 0 ? count - 1 : selected - 1);
+  selectRow(list, row);
+  list->scrollToItem(row, QAbstractItemView::EnsureVisible);
+  setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::stepBackInTree(QTreeWidget* tree) {
+  std::vector<QTreeWidgetItem*> nodes;
+  int selected = -1;
+  if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();
+  const int count = int(nodes.size());
+  int target = count - 1;
+  if (selected >= 0) {
+    for (int i = selected == 0 ? count - 1 : selected - 1; i >= 0; --i)
+      if (nodes[size_t(i)]->parent()) {
+        target = i;
+        break;
+      }
+  }
+  selectRow(tree, nodes[size_t(target)]);
+  setFocusIfAllowed(activeEditView_);
+}
