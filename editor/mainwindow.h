@@ -31,6 +31,7 @@
 
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
+#include "app/waits.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -262,13 +263,8 @@ class TQELQEForm : public QMainWindow,
   static inline int tabSelectionDepth = 0;
 
   // Parts later work fills in; until then: saving answers 1 (canceled), so an unsaved document is
-  // never closed by a Save answer; no file changed on disk; no caption; no preview; no validation.
+  // never closed by a Save answer; no validation.
   virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* folder, int flags) { return 1; }
-  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) { return 0; }
-  virtual bool canPreviewDocument(fileinfoclass* document, int flags) { return false; }
-  virtual void selectWBSourceTab(int flags) {}
-  virtual void rememberRecentFile(const char16_t* path, int codePage) {}
-  virtual void buildRecentFilesMenu() {}
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) { return 0; }
 
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
@@ -299,12 +295,13 @@ class TQELQEForm : public QMainWindow,
   QMenu* commandMenu(const char* name);
   // The Shift state the pass reads, and the tip the pass and the advice show (tests replace them).
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
+  // The keyboard's modifier keys now (through the tests' source when set).
+  static Qt::KeyboardModifiers keyboardModifiers();
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
   // Seams later work fills in: the automatic link check, the browser's back and forward, the
   // clipboard monitor, the result views of a document, the Batch Wizard's idle refresh.
   virtual int runLinkCheck(QObject* sender, int flags) { return 0; }
-  virtual void handleBackForward(int direction) {}
   virtual void onClipboardChange() {}
   virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) {}
   QTimer* idleTimer = nullptr;
@@ -351,8 +348,7 @@ class TQELQEForm : public QMainWindow,
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
-  // Later work: dropped files (no-op until then), the view settings (the least form until then).
-  virtual void handleDropFiles(const QStringList& files) {}
+  // Later work: the view settings (the least form until then).
   virtual void applyViewSettings(int what);
 
   // ---- Designed controls ----
@@ -478,7 +474,7 @@ class TQELQEForm : public QMainWindow,
   bool tabsReady = true;
   QWidget* lastEditorPage = nullptr;
   int lastPageIndex = -1;
-  QWidget* webBrowser = nullptr;
+  QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
   QTimer* webBrowserRefreshTimer = nullptr;
   bool browserNavigated = false;
   QWidget* shellTree1 = nullptr;
@@ -594,6 +590,93 @@ class TQELQEForm : public QMainWindow,
   // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
 
   // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+ public:
+  // The caption (mainwindow_caption.cpp): the current document's name and marks, the product, the
+  // out-of-date mark; "[shutting down]" while the program ends. Null when document is given and is
+  // not the tab strip's current document. The application's title follows it.
+  const StrStoreW* updateMainCaption(QTabBar* tabs, fileinfoclass* document);
+  bool updateMainCaption(std::u16string* caption) override;
+  // Dropped local files, in the order dropped (folders are skipped but counted).
+  virtual void handleDropFiles(const QStringList& files);
+  // The back/forward message: 1 forward, 0 back, anything else nothing.
+  virtual void handleBackForward(int direction);
+  void OpenedListViewColumnClick(int column);
+  void OpenedListViewClick();
+  void OpenedRefreshClick();
+  void LastTabBtnClick();
+  void ResultsPopupResetLinkCacheClick();
+  void ToolsBatchWizardClick(QObject* sender = nullptr);
+
+  // Changes on disk and reloading (mainwindow_reload.cpp). Flags and results as their tables:
+  // check 3 not checked, 0 nothing reloaded, 1 changed (check only), 2 reloaded; reloadDocument 0
+  // reloaded (or a reported failure), 1 none, 2 cannot, 3 not reloaded, 4 canceled, 5 the page
+  // source refreshed from the browser.
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
+  void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
+  int reloadDocument(fileinfoclass* document, int flags);
+  void reloadAllDocuments(QObject* sender, int flags);
+  void FileReloadClick(QObject* sender = nullptr);
+  void FileReloadAllClick(QObject* sender = nullptr);
+
+  // The recent files and folders (mainwindow_recent.cpp).
+  virtual void rememberRecentFile(const char16_t* path, int codePage);
+  virtual void buildRecentFilesMenu();
+  bool buildRecentFilesMenu(StringArrayStoreW& list);
+  void recentFileItemClick(QAction* item);
+  void clearRecentFilesClick();
+  int buildOpenFromFolderMenu();
+  int buildSaveToFolderMenu();
+  void openFromFolderItemClick(QAction* item);
+  void saveToFolderItemClick(QAction* item);
+  void clearRecentFoldersClick();
+  // The folder of a path: cut at its last "/" ("/" for a file in the root; whole without a "/").
+  static std::u16string recentFolderOf(std::u16string_view path);
+  QMenu* FileRecentFiles = nullptr;
+  QMenu* FileOpenBtnMenu = nullptr;  // the drop-down of the File toolbar's Open button
+
+  // The integrated browser and the preview (mainwindow_browser.cpp).
+  // Makes the browser control (tests and the program install the factory; none: it cannot be made).
+  using WebBrowserFactory = std::function<WebBrowserControl*(QWidget* parent)>;
+  static void setWebBrowserFactory(WebBrowserFactory factory);
+  bool createWebBrowser();
+  int updatePreview(const char16_t* text, int flags) override;
+  // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
+  virtual bool canPreviewDocument(fileinfoclass* document, int flags);
+  bool canPreviewAddress(const std::u16string& address);
+  void WBRefreshBtnClick(QObject* sender = nullptr);
+  void WBBackBtnClick(QObject* sender = nullptr);
+  void WBForwardBtnClick(QObject* sender = nullptr);
+  virtual int selectWBSourceTab(int flags);
+  void updateBrowserNavCaptions();
+  void WBGoClick();
+  // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
+  // is in use, negative when it cannot be written.
+  virtual int writePreviewCopy(fileinfoclass* document);
+  // Seams for the browser's page-source document and events (their issues fill them in).
+  virtual fileinfoclass* getWBSourceDocument(int* index, int flags) { return nullptr; }
+  virtual void QZWBDocumentComplete(QObject* sender, int flags) {}
+  virtual void onWebBrowserRefreshTick();
+  void onBrowserCommandStateChange();
+  void onBrowserStatusTextChange(const QString& text);
+  void onBrowserTitleChange(const QString& title) {}
+  fileinfoclass* previewedDocument = nullptr;  // WBMainPanel's Tag
+  QAction* WBBackBtn = nullptr;
+  QAction* WBForwardBtn = nullptr;
+  QAction* WBRefreshBtn = nullptr;
+  QAction* WBOptionsSilentMode = nullptr;
+
+  // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
+  // request (the caller keeps it); otherwise the call takes it over.
+  void FileOpenFromTheWebClick(QObject* sender = nullptr);
+  void startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags);
+  void openDownloadedDocument(fileinfoextraclass* request);
+  // The Open From Web dialog: shows it and answers the request it built (null: canceled or no
+  // dialog). Until its unit exists there is none, and the command opens nothing.
+  using OpenFromWebDialog = std::function<fileinfoextraclass*(QWidget* owner)>;
+  static void setOpenFromWebDialog(OpenFromWebDialog dialog);
+
+ protected:
+  void buildFileAndBrowserItems();
 
   // ---- Options, engine switches, paths and Close Complete ----
 
