@@ -1,13 +1,26 @@
-// File dialogs and keyboard focus: preparing an open or save dialog from a remembered path, and
-// moving the focus only where it can go.
+// File dialogs and keyboard focus: how a file dialog is shown, preparing an open or save dialog
+// from a remembered path, and moving the focus only where it can go.
 #pragma once
 
 #include <QStringList>
+
+#include <string>
 
 #include "core/strstorew.h"
 
 class QFileDialog;
 class QWidget;
+
+// How a file dialog is shown.
+struct FileDialogSetup {
+  std::u16string title;
+  std::u16string folder;      // initial folder (empty: the dialog's own)
+  std::u16string fileName;    // proposed file name (empty: none)
+  QStringList nameFilters;
+  int filterIndex = 1;        // 1-based position in nameFilters
+  std::u16string defaultSuffix;
+  bool multiple = false;      // several files may be chosen (open dialogs)
+};
 
 // Flags of setupFileDialog.
 constexpr unsigned kFileDialogPathList = 1;    // the path may be a ";" list (open dialogs only)

@@ -6,8 +6,10 @@
 #include "app/appservices.h"
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
+#include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "app/volatileclass.h"
+#include "core/exceptions.h"
 #include "core/shellopen.h"
 
 namespace {
@@ -88,6 +90,20 @@ QTreeWidgetItem* selectTreeNodeByText(QTreeWidget* tree, const char16_t* text) {
   tree->scrollToItem(item);
   tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
   return item;
+}
+
+void buildSaveErrorMessage(StrStoreW& message, const char16_t* name, MessageBoxRequest* request,
+                           const Exception* error) {
+  message.setString(u"Error saving ");
+  if (name) message += name;
+  message += u".";
+  if (error && !error->message().empty()) {
+    message += u"\\n\\nMore info: ";
+    message += error->message().c_str();
+  }
+  if (request)
+    request->setFooterInfo(
+        u"Check the path, filename, and disk access rights (is the file read-only?, is it in use by another process?).", 0);
 }
 
 StrStoreW onlineHelpPageAddress(int kind, const char16_t* text) {

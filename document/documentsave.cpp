@@ -13,7 +13,8 @@
 #include "document/editdocument.h"
 #include "document/fileinfoclass.h"
 
-void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bool usePreamble, int* markCode) {
+void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bool usePreamble, int* markCode,
+                  const char16_t* lineBreak) {
   if (!document) throw Exception(u"QZSaveToFile(): source is NULL");
   if (markCode) {
     *markCode = 0;
@@ -22,7 +23,8 @@ void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bo
   const std::u16string target = path ? path : u"";
   std::u16string error;
   const bool saved =
-      codePage < 0 ? document->saveToFile(target, nullptr, &error) : document->saveToFile(target, codePage, usePreamble, nullptr, &error);
+      codePage < 0 ? document->saveToFile(target, lineBreak, &error)
+                   : document->saveToFile(target, codePage, usePreamble, lineBreak, &error);
   if (!saved) throw Exception(u"QZSaveToFile(): " + error);
 }
 

@@ -5,8 +5,8 @@
 // Files are written atomically through FileStoreW: the text goes to a new file beside the target,
 // which is flushed and renamed over it, so a failed save keeps the old file byte for byte; a saved
 // file keeps its permissions, and a path that names a symbolic link saves to the file it points at.
-// Each line is written with the line break the document holds for it (the caller sets the breaks
-// beforehand); nothing is converted here.
+// Each line is written with the line break the document holds for it, unless the caller names the
+// line break every line is to end with.
 #pragma once
 
 class EditDocument;
@@ -20,7 +20,9 @@ class EditDocument;
 // preamble) before the file is written. Raises an Exception: "QZSaveToFile(): source is NULL" for
 // a null document (markCode untouched); for a file that cannot be written, or a text the code page
 // cannot represent (the message names the file or the code page), with the old file left as it was.
-void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bool usePreamble, int* markCode);
+// lineBreak (null: the text's own breaks) ends every line but the last.
+void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bool usePreamble, int* markCode,
+                  const char16_t* lineBreak = nullptr);
 
 // Writes each modified scratch pad to its file (the options' ScratchPad1File and ScratchPad2File)
 // in the pad's own code page, while the LoadScratchPads option is on and the pads were read from

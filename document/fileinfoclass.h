@@ -49,6 +49,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TMemoryStream;
 class fileinfoclass;
+struct FileDialogSetup;
 struct FileTypeEntry;
 
 // ---- Messages read from a result (filled by the message collection) ----
@@ -609,6 +610,31 @@ class fileinfoclass : public AppOwned {
   // ---- Sorting, message marks, stepping and the results pages ----
 
   // ---- Saving documents and exporting results ----
+  // Writing the document (documentfiles.cpp). Modes: 0 save to path (the document counts as saved;
+  // a failure leaves its message in fileErrorText and shows nothing), 2 a copy to path, 4 the
+  // browser's preview copy under a new name beside its file (or in the temporary folder), kept in
+  // previewCopyPath. A copy that fails shows the "Save Failed" box. Every write ends its lines
+  // with the SaveFileFormat option's break. Code page -1: the one detected from the text, else
+  // (save) the edit document's own, (copies) UTF-8 with a mark. 0 written; -1 the write failed;
+  // -2 no edit document; -3 a copy without a path.
+  static constexpr int kWriteSave = 0;
+  static constexpr int kWriteCopy = 2;
+  static constexpr int kWritePreview = 4;
+  int writeToFile(const char16_t* path, int codePage, bool preamble, int mode);
+  // Writes to filePath with the save encoding; a save in a known code page makes it the current one
+  // while the document has none.
+  int saveToFile();
+  // The code page the text declares or suggests into *out (when found); a document without any
+  // code page takes it as its own.
+  void detectSaveCodePage(int* out);
+  void appendSaveError(const char16_t* text);
+  // flags bit 0: the current code page and preamble; otherwise the ones the next save writes.
+  void setSaveEncoding(int codePage, bool preamble, int flags);
+  // Marks (or unmarks) the document as the browser's page source, with its light-blue tab.
+  void setWBSourceMark(bool on);
+  // The save dialog's filters from the settings and the filter to preselect: the remembered one, else
+  // the default for the document's type and file. Nothing for a null dialog.
+  void prepareSaveDialog(FileDialogSetup* dialog);
 
   // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
 

@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/filedialogs.h"
+
 class QFileDialog;
 class QWidget;
-
-// How a file dialog is shown.
-struct FileDialogSetup {
-  std::u16string title;
-  std::u16string folder;      // initial folder (empty: the dialog's own)
-  std::u16string fileName;    // proposed file name (empty: none)
-  QStringList nameFilters;
-  int filterIndex = 1;        // 1-based position in nameFilters
-  std::u16string defaultSuffix;
-  bool multiple = false;      // several files may be chosen (open dialogs)
-};
 
 // What the user chose.
 struct FileDialogAnswer {
@@ -45,6 +36,14 @@ class EncodingChooser {
   // list, never the edit's placeholder text. False when canceled.
   virtual bool executeForOpen(const FileDialogSetup& setup, int codePage, FileDialogAnswer& answer,
                               int& chosenCodePage) = 0;
+  // Asks for the file to save under and its encoding: the dialog is captioned caption, its path
+  // edit starts at path, its browse button runs the save dialog as browse describes it. On OK,
+  // path holds the edit's text and codePage and signature the chosen encoding. False when
+  // canceled (the arguments then keep what they held).
+  virtual bool executeForSave(const std::u16string& caption, const FileDialogSetup& browse, std::u16string& path,
+                              int& codePage, bool& signature) {
+    return false;
+  }
 };
 
 // Creates the file-encoding dialog with its owner; null when it cannot be created, which is so

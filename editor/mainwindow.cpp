@@ -161,6 +161,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildResultsWindow();
     buildDockablePanels();
     buildStatusBar();
+    buildSaveCommands();
+    buildExportCommands();
     buildFileAndBrowserItems();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);

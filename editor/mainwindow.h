@@ -56,9 +56,11 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QKeyEvent;
 class QTreeWidget;
 class SpellCheckComponent;
 class volatileclass;
+class WebBrowserControl;
 struct ControlPairRecord;
 struct MessageBoxRequest;
 
@@ -264,7 +266,12 @@ class TQELQEForm : public QMainWindow,
 
   // Parts later work fills in; until then: saving answers 1 (canceled), so an unsaved document is
   // never closed by a Save answer; no validation.
-  virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* folder, int flags) { return 1; }
+  // Saves one document (flags: 0x1 save as, 0x2 only when needed, 0x4 no changed-on-disk check,
+  // 0x8 skip read-only, 0x10 a copy, 0x20 write the copy, 0x40 ask the encoding, 0x80 write a
+  // chosen name, 0x100 one encoding for all). 0 saved or nothing to do, 1 canceled, -6 the write
+  // failed, -5 shutting down, -1 no document, -3 no tab strip, -4 no tab set, -7 no tab, -2 the
+  // tab caption failed.
+  virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* initialFolder, int flags);
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) { return 0; }
 
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
@@ -295,8 +302,6 @@ class TQELQEForm : public QMainWindow,
   QMenu* commandMenu(const char* name);
   // The Shift state the pass reads, and the tip the pass and the advice show (tests replace them).
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
-  // The keyboard's modifier keys now (through the tests' source when set).
-  static Qt::KeyboardModifiers keyboardModifiers();
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
   // Seams later work fills in: the automatic link check, the browser's back and forward, the
@@ -586,6 +591,63 @@ class TQELQEForm : public QMainWindow,
   // ---- Sorting, message marks, stepping and the results pages ----
 
   // ---- Saving documents and exporting results ----
+ public:
+  // The save commands (mainwindow_save.cpp). refreshBrowserAfterSave: flags 0x1 gives the focus
+  // back to where it was.
+  void refreshBrowserAfterSave(QObject* sender, unsigned flags);
+  void FileSaveClick(QObject* sender = nullptr);
+  void FileSaveAsClick(QObject* sender = nullptr);
+  void FileSaveAllClick(QObject* sender = nullptr);
+  void SaveALLFiles();
+  // 0 all saved or skipped, 1 canceled, -3 a save failed, -4 shutting down, -1/-2 no set or list.
+  int saveAllTabFiles(QTabBar* tabs, unsigned mode);
+  // The keyboard modifiers as the commands read them (tests replace them with
+  // setKeyboardModifiersForTesting).
+  static Qt::KeyboardModifiers currentKeyboardModifiers();
+  // Seams the browser preview fills in: the document the integrated browser shows (WBMainPanel's
+  // tag), the browser control, reloading its page, and its page-complete handler.
+  virtual fileinfoclass* webBrowserDocument();
+  virtual WebBrowserControl* webBrowserControl();
+  virtual void refreshWebBrowser();
+  virtual void QZWBDocumentComplete(QObject* sender, int flags) {}
+  QAction* FileSave = nullptr;
+  QAction* FileSaveWithEncoding = nullptr;
+  QAction* FileSaveAs = nullptr;
+  QAction* FileSaveAll = nullptr;
+  QAction* FileSaveBtn = nullptr;
+  QAction* FileSaveAllBtn = nullptr;
+  QAction* EditorPopupSave = nullptr;
+  QAction* OpenedSave = nullptr;
+  // The exports of messages and links (mainwindow_exports.cpp). Flags: 0x01 the links into a new
+  // tab (0x10 only the bad ones), 0x02 the messages onto the clipboard, 0x04 as XML, 0x08 only the
+  // selected message (onto the clipboard, the focus stays), 0x20 as CSV, 0x40 the messages into a
+  // new tab named after the format, then Save As.
+  void exportMessages(int flags);
+  void ResultsPopupCopyToClipboardClick(QObject* sender = nullptr);
+  void ResultsPopupCopyToClipboardInCSVClick(QObject* sender = nullptr);
+  void ResultsPopupCopyToClipboardInXMLClick(QObject* sender = nullptr);
+  void ResultsPopupCopySelectedToClipboardInTextClick(QObject* sender = nullptr);
+  void ResultsPopupSaveToFileClick(QObject* sender = nullptr);
+  void ResultsPopupSaveToFileAsTextClick(QObject* sender = nullptr);
+  void ResultsPopupSaveToFileAsCSVClick(QObject* sender = nullptr);
+  void ResultsPopupSaveToFileAsXMLClick(QObject* sender = nullptr);
+  void ResultsPopupExportLinksAllClick(QObject* sender = nullptr);
+  void ResultsPopupExportLinksBadClick(QObject* sender = nullptr);
+  void ResultsPopupExportLinksCSVAllClick(QObject* sender = nullptr);
+  // Ctrl+C in a message list, and the character 3 in a message tree: the selected message is
+  // copied; true when the key was taken.
+  bool ResultsListViewKeyDown(QTreeWidget* view, QKeyEvent* event);
+  bool ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event);
+  // The export submenus and items of the results pop-up menu (the results menu places them).
+  QMenu* ResultsPopupCopyToClipboard = nullptr;
+  QMenu* ResultsPopupSaveToFile = nullptr;
+  QAction* ResultsPopupExportLinksAll = nullptr;
+  QAction* ResultsPopupExportLinksBad = nullptr;
+  QAction* ResultsPopupExportLinksCSVAll = nullptr;
+
+ protected:
+  void buildSaveCommands();
+  void buildExportCommands();
 
   // ---- View settings, docking, panels, file panes and the editor pop-up menu ----
 
@@ -652,9 +714,8 @@ class TQELQEForm : public QMainWindow,
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
   // is in use, negative when it cannot be written.
   virtual int writePreviewCopy(fileinfoclass* document);
-  // Seams for the browser's page-source document and events (their issues fill them in).
+  // Seams for the browser's page-source document (its issue fills it in).
   virtual fileinfoclass* getWBSourceDocument(int* index, int flags) { return nullptr; }
-  virtual void QZWBDocumentComplete(QObject* sender, int flags) {}
   virtual void onWebBrowserRefreshTick();
   void onBrowserCommandStateChange();
   void onBrowserStatusTextChange(const QString& text);

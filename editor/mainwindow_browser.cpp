@@ -291,8 +291,15 @@ void TQELQEForm::WBGoClick() {
 }
 
 int TQELQEForm::writePreviewCopy(fileinfoclass* document) {
-  // The document's writer of the preview copy comes with the saving of documents.
-  return -1;
+  return document->writeToFile(nullptr, document->codePage, document->usePreamble, 4);
+}
+
+fileinfoclass* TQELQEForm::webBrowserDocument() { return previewedDocument; }
+
+WebBrowserControl* TQELQEForm::webBrowserControl() { return webBrowser; }
+
+void TQELQEForm::refreshWebBrowser() {
+  if (webBrowser) webBrowser->refresh();
 }
 
 void TQELQEForm::onWebBrowserRefreshTick() {

@@ -237,11 +237,11 @@ void TQELQEForm::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifi
   modifiersSource = std::move(source);
 }
 
-Qt::KeyboardModifiers TQELQEForm::keyboardModifiers() {
+void TQELQEForm::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
+
+Qt::KeyboardModifiers TQELQEForm::currentKeyboardModifiers() {
   return modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
 }
-
-void TQELQEForm::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
 
 void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
   if (tipPresenter)

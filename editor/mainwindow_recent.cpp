@@ -117,7 +117,7 @@ void TQELQEForm::recentFileItemClick(QAction* item) {
   if (index < 0 || uint32_t(index) >= settings->Reopen.inarray || !settings->Reopen.items[index]) return;
   const std::u16string path = settings->Reopen.items[index]->text.toU16String();
   const int codePage = settings->Reopen.getItemInt(unsigned(index), 0);
-  if (keyboardModifiers() & Qt::ShiftModifier) {
+  if (currentKeyboardModifiers() & Qt::ShiftModifier) {
     openFiles(item, nullptr, path.c_str(), codePage, 7);
     return;
   }

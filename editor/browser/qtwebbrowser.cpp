@@ -47,7 +47,12 @@ QtWebBrowserControl::QtWebBrowserControl(QWidget* parent) {
   connect(view_->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) { emit statusTextChanged(url); });
 }
 
-void QtWebBrowserControl::stop() { view_->stop(); }
+void QtWebBrowserControl::stop() {
+  // A load stopped before it started reports no end: the control is idle once it is stopped.
+  view_->stop();
+  loading_ = false;
+  emit commandStateChanged();
+}
 
 QWidget* QtWebBrowserControl::view() { return view_; }
 

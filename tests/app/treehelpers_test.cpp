@@ -1,4 +1,5 @@
-// Tree-view look-ups, the help pages' addresses and how they are opened, and the engine log check.
+// Tree-view look-ups, the save-error text, the help pages' addresses and how they are opened, and the
+// engine log check.
 #include "app/treehelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include "app/editorapplication.h"
 #include "app/enginelogcheck.h"
+#include "app/messagebox.h"
 #include "app/volatileclass.h"
+#include "core/exceptions.h"
 #include "core/shellopen.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -90,6 +93,34 @@ class RecordingOpener : public ShellOpener {
     return true;
   }
 };
+
+TEST(SaveErrorText, NameMoreInfoAndFooter) {
+  const std::u16string footer =
+      u"Check the path, filename, and disk access rights (is the file read-only?, is it in use by another process?).";
+  struct Case {
+    const char16_t* name;
+    const char16_t* error;  // null: no exception
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"\"/site/a.html\"", u"disk full", u"Error saving \"/site/a.html\".\\n\\nMore info: disk full"},
+      {nullptr, nullptr, u"Error saving ."},
+      {u"x", u"", u"Error saving x."},
+  };
+  for (const Case& c : cases) {
+    StrStoreW message(u"old text");
+    MessageBoxRequest request;
+    const Exception error(c.error ? c.error : u"");
+    buildSaveErrorMessage(message, c.name, &request, c.error ? &error : nullptr);
+    EXPECT_EQ(message.toU16String(), c.expected);
+    ASSERT_NE(request.footerText, nullptr);
+    EXPECT_EQ(request.footerText->toU16String(), footer);
+  }
+  // Without a request only the text is built.
+  StrStoreW message(0, size_t(0));
+  buildSaveErrorMessage(message, u"y", nullptr, nullptr);
+  EXPECT_EQ(message.toU16String(), u"Error saving y.");
+}
 
 TEST(HelpPages, AddressesAndWhereTheyGo) {
   qtApp();

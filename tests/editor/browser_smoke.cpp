@@ -97,6 +97,30 @@ TEST_F(BrowserSmoke, PreviewsAFixturePage) {
   EXPECT_FALSE(saveScreenshot(window(), "browser-preview").empty());
 }
 
+// The preview of an unsaved document shows its text through the document's preview copy.
+TEST_F(BrowserSmoke, PreviewsAnUnsavedDocument) {
+  EditorSettings* settings = appSettings();
+  settings->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"<!DOCTYPE html><html><head><title>Unsaved Preview</title></head><body><p>Not saved yet.</p></body></html>";
+  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  ASSERT_NE(window()->webBrowser, nullptr);
+  window()->updatePreview(nullptr, 0x0f);
+  QPointer<WebBrowserControl> browser(window()->webBrowser);
+  QElapsedTimer clock;
+  clock.start();
+  while (browser && (browser->isBusy() || browser->title() != QLatin1String("Unsaved Preview")) &&
+         clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->title(), QLatin1String("Unsaved Preview"));
+  const std::u16string copy = request.newDocument->previewCopyPath.toU16String();
+  EXPECT_FALSE(copy.empty());
+  EXPECT_EQ(browser->location().toLocalFile().toStdU16String(), copy);
+  settings->Flags2V45 &= ~EditorSettings::kBrowserPreviewMode;
+}
+
 TEST_F(BrowserSmoke, TwoFilesDropped) {
   const auto a = dir.path() / "first.html";
   const auto b = dir.path() / "second.html";

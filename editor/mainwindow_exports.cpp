@@ -1,0 +1,203 @@
+// The exports of the results window: the current document's messages as text, CSV or XML onto the
+// clipboard or into a new tab (then offered to Save As), its links as text or CSV into a new tab;
+// the export items of the results pop-up menu, and Ctrl+C in the message lists and trees.
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/volatileclass.h"
+#include "document/documentexports.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+// Bits of exportMessages' flags.
+constexpr int kLinks = 0x01;
+constexpr int kClipboard = 0x02;
+constexpr int kXml = 0x04;
+constexpr int kSelectedOnly = 0x08;
+constexpr int kBadLinks = 0x10;
+constexpr int kCsv = 0x20;
+constexpr int kNewTab = 0x40;
+
+// Document types of the export tabs: the XML file type, a plain CSV type, the Text File type.
+constexpr int kXmlType = 22;
+constexpr int kCsvType = 40;
+constexpr int kTextType = 8;
+
+// Takes Ctrl+C from the message lists and trees of the results window.
+class CopyKeyFilter : public QObject {
+ public:
+  CopyKeyFilter(TQELQEForm* form, bool tree) : QObject(form), form_(form), tree_(tree) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* view = qobject_cast<QTreeWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    return tree_ ? form_->ResultsTreeViewKeyPress(view, key) : form_->ResultsListViewKeyDown(view, key);
+  }
+
+ private:
+  TQELQEForm* form_;
+  bool tree_;
+};
+
+bool isCtrlC(const QKeyEvent* event) {
+  return event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier);
+}
+
+}  // namespace
+
+void TQELQEForm::exportMessages(int flags) {
+  // Step 1.
+  fileinfoclass* document = getCurrentFileInfo();
+  if (!document) return;
+  QWidget* tabSet = getCurrentTabControl();
+  // Step 2: the links into a new tab.
+  if (flags & kLinks) {
+    NewFileTabRequest request;
+    request.targetTabControl = tabSet;
+    const int rc = AddNewFileTab(&request);
+    if (rc < 0 || !request.newDocument) return;
+    document->exportLinksText(request.newDocument, kLinkExportLinks | ((flags & kBadLinks) ? kLinkExportBadOnly : 0u) |
+                                                       ((flags & kCsv) ? kLinkExportCsv : 0u));
+    editGoToLine(activeEditView_, 0, 0, 0);
+  }
+  // Step 3: the messages.
+  if (!(flags & (kClipboard | kSelectedOnly | kNewTab))) return;
+  const int writerFlags = ((flags & kSelectedOnly) ? kMessageExportCurrent : 0) | ((flags & kCsv) ? kMessageExportCsv : 0) |
+                          ((flags & kXml) ? kMessageExportXml : 0);
+  if (!(flags & kNewTab)) {
+    document->exportMessages(nullptr, writerFlags);
+  } else {
+    NewFileTabRequest request;
+    request.targetTabControl = tabSet;
+    const char16_t* name;
+    if (flags & kXml) {
+      request.documentType = kXmlType;
+      name = u"messageexport.xml";
+    } else if (flags & kCsv) {
+      request.documentType = kCsvType;
+      name = u"messageexport.csv";
+    } else {
+      request.documentType = kTextType;
+      name = u"messageexport.txt";
+    }
+    const int rc = AddNewFileTab(&request);
+    if (rc < 0 || !request.newDocument) return;
+    fileinfoclass* target = request.newDocument;
+    // A bare name: Save As proposes it in the last save folder.
+    target->filePath.setString(name);
+    target->hasFilePath = true;
+    document->exportMessages(target, writerFlags | kNewTab);
+    target->updateTabCaption(0);
+    editGoToLine(activeEditView_, 0, 0, 0);
+  }
+  if (!(flags & kSelectedOnly)) setFocusIfAllowed(activeEditView_);
+  if (flags & kNewTab) FileSaveAsClick(FileSaveAs);
+}
+
+void TQELQEForm::ResultsPopupCopyToClipboardClick(QObject*) { exportMessages(0x02); }
+void TQELQEForm::ResultsPopupCopyToClipboardInCSVClick(QObject*) { exportMessages(0x22); }
+void TQELQEForm::ResultsPopupCopyToClipboardInXMLClick(QObject*) { exportMessages(0x06); }
+void TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick(QObject*) { exportMessages(0x08); }
+void TQELQEForm::ResultsPopupSaveToFileClick(QObject*) { exportMessages(0x40); }
+void TQELQEForm::ResultsPopupSaveToFileAsTextClick(QObject*) { exportMessages(0x40); }
+void TQELQEForm::ResultsPopupSaveToFileAsCSVClick(QObject*) { exportMessages(0x60); }
+void TQELQEForm::ResultsPopupSaveToFileAsXMLClick(QObject*) { exportMessages(0x44); }
+void TQELQEForm::ResultsPopupExportLinksAllClick(QObject*) { exportMessages(0x01); }
+void TQELQEForm::ResultsPopupExportLinksBadClick(QObject*) { exportMessages(0x11); }
+void TQELQEForm::ResultsPopupExportLinksCSVAllClick(QObject*) { exportMessages(0x21); }
+
+bool TQELQEForm::ResultsListViewKeyDown(QTreeWidget*, QKeyEvent* event) {
+  if (!event || !isCtrlC(event)) return false;
+  exportMessages(0x08);
+  return true;
+}
+
+bool TQELQEForm::ResultsTreeViewKeyPress(QTreeWidget*, QKeyEvent* event) {
+  if (!event || !(isCtrlC(event) || event->text() == QString(QChar(3)))) return false;
+  exportMessages(0x08);
+  return true;
+}
+
+void TQELQEForm::buildExportCommands() {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    void (TQELQEForm::*handler)(QObject*);
+  };
+  auto add = [this](QMenu* menu, const Row& row) {
+    auto* item = new QAction(tr(row.caption), this);
+    item->setObjectName(QString::fromLatin1(row.name));
+    if (row.hint && *row.hint) {
+      item->setStatusTip(tr(row.hint));
+      item->setToolTip(tr(row.hint));
+    }
+    if (menu) menu->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item, handler = row.handler] { (this->*handler)(item); });
+    return item;
+  };
+  // A submenu whose own item (its drop-down part) runs a command too.
+  auto submenu = [this](const Row& row) {
+    auto* menu = new QMenu(tr(row.caption), this);
+    menu->setObjectName(QString::fromLatin1(row.name));
+    QAction* item = menu->menuAction();
+    item->setStatusTip(tr(row.hint));
+    item->setToolTip(tr(row.hint));
+    connect(item, &QAction::triggered, this, [this, item, handler = row.handler] { (this->*handler)(item); });
+    return menu;
+  };
+  const char* copyHint = "Copy messages to clipboard so you can paste them into an email or other text document.";
+  const char* selectedHint = "Copy only the selected message to the clipboard (as text).";
+  ResultsPopupCopyToClipboard = submenu({"ResultsPopupCopyToClipboard", "Copy Messages to Clipboard", copyHint,
+                                         &TQELQEForm::ResultsPopupCopyToClipboardClick});
+  add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInCSV", "As &CSV",
+                                    "Copy messages to clipboard in CSV (Comma Separated Values) format.",
+                                    &TQELQEForm::ResultsPopupCopyToClipboardInCSVClick});
+  add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInText", "As &Text", copyHint,
+                                    &TQELQEForm::ResultsPopupCopyToClipboardClick});
+  add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInXML", "As &XML",
+                                    "Copy messages to clipboard in XML format.",
+                                    &TQELQEForm::ResultsPopupCopyToClipboardInXMLClick});
+  ResultsPopupCopyToClipboard->addSeparator()->setObjectName(QStringLiteral("SpTBXSeparatorItem4"));
+  add(ResultsPopupCopyToClipboard, {"ResultsPopupCopySelectedToClipboardInText", "&Selected Only", selectedHint,
+                                    &TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick});
+
+  ResultsPopupSaveToFile = submenu({"ResultsPopupSaveToFile", "Save Messages to File",
+                                    "Save (export) the validation messages to a file.",
+                                    &TQELQEForm::ResultsPopupSaveToFileClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsCSV", "As &CSV", "", &TQELQEForm::ResultsPopupSaveToFileAsCSVClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsText", "As &Text", "", &TQELQEForm::ResultsPopupSaveToFileAsTextClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsXML", "As &XML", "", &TQELQEForm::ResultsPopupSaveToFileAsXMLClick});
+  ResultsPopupSaveToFile->addSeparator()->setObjectName(QStringLiteral("SpTBXSeparatorItem22"));
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileSelectedOnly", "&Selected Only", selectedHint,
+                               &TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick});
+
+  ResultsPopupExportLinksAll =
+      add(nullptr, {"ResultsPopupExportLinksAll", "E&xport Links to Text (all)",
+                    "Create a text document with all the links, one per line. Allows easy cutting, pasting, and "
+                    "printing of links.",
+                    &TQELQEForm::ResultsPopupExportLinksAllClick});
+  ResultsPopupExportLinksBad =
+      add(nullptr, {"ResultsPopupExportLinksBad", "Export Links to Text (bad)",
+                    "Create a text document with only the bad links, one per line. Allows easy cutting, pasting, and "
+                    "printing of links.",
+                    &TQELQEForm::ResultsPopupExportLinksBadClick});
+  ResultsPopupExportLinksCSVAll =
+      add(nullptr, {"ResultsPopupExportLinksCSVAll", "Export Links to CSV (all)",
+                    "Create a text document in CSV format with all fields and links, one link per line.",
+                    &TQELQEForm::ResultsPopupExportLinksCSVAllClick});
+
+  auto* lists = new CopyKeyFilter(this, false);
+  for (QTreeWidget* view : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView})
+    if (view) view->installEventFilter(lists);
+  auto* trees = new CopyKeyFilter(this, true);
+  for (QTreeWidget* view : {ResultsTreeViewNew, AccessibilityTreeView, StyleMessagesTreeView})
+    if (view) view->installEventFilter(trees);
+}
