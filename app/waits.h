@@ -5,6 +5,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QWidget;
 
 #include <cstdint>
 
@@ -54,8 +58,9 @@ void pumpMessages();
 // idle step of the browser waits and the exit sequence's wait for the link checker).
 void waitForInputThenProcessEvents(uint32_t ms, WaitClock& clock = systemWaitClock());
 
-// The integrated browser as the waits see it. Callers hold it in a QPointer: a browser destroyed
-// while events are processed reads as null.
+// The integrated browser: what the waits and the main window's preview use of it. Callers hold it
+// in a QPointer: a browser destroyed while events are processed reads as null. The main window's
+// control is a widget of the browser library (view()); tests use fakes.
 class WebBrowserControl : public QObject {
   Q_OBJECT
  public:
@@ -63,8 +68,31 @@ class WebBrowserControl : public QObject {
   // Loading or otherwise working.
   virtual bool isBusy() const = 0;
   virtual void stop() = 0;
-  // The page has loaded completely.
+  // The page has loaded completely (the ready state "complete").
   virtual bool isPageComplete() const = 0;
+  // The widget that shows the pages (null for a control without one).
+  virtual QWidget* view() { return nullptr; }
+  // Shows an address (a web address, or a local path, which becomes its file address).
+  virtual void navigate(const QString& address) {}
+  virtual void refresh() {}
+  // Back and forward through the history; nothing without a page to go to.
+  virtual void goBack() {}
+  virtual void goForward() {}
+  virtual bool canGoBack() const { return false; }
+  virtual bool canGoForward() const { return false; }
+  // The address shown.
+  virtual QUrl location() const { return {}; }
+  virtual QString title() const { return {}; }
+  // Silent mode: the page's script dialogs (alerts, questions, prompts) are not shown.
+  virtual void setSilent(bool silent) {}
+  virtual bool silent() const { return false; }
+
+ signals:
+  // The status text, the availability of back, forward and stop, the title, and a finished page.
+  void statusTextChanged(const QString& text);
+  void commandStateChanged();
+  void titleChanged(const QString& title);
+  void documentComplete(bool ok);
 };
 
 // Flags of stopWebBrowserAndWait.

@@ -852,7 +852,9 @@ void fileinfoclass::setFileTime(const char16_t* path) {
 int fileinfoclass::hasFileChangedOnDisk(int checkFlags) {
   if (!hasFilePath) return 0;
   uint64_t now = currentTick();
-  if (now <= lastDiskCheck + 500) return 0;
+  // Within 500 ms of the last test the file is not looked at again, unless the caller must know
+  // now (kTestNow: a pass that tests and then prompts through the tab selection).
+  if (!(checkFlags & kTestNow) && now <= lastDiskCheck + 500) return 0;
   struct stat info {};
   bool exists = statFile(filePath.view(), &info);
   if (!fileTimeValid && (exists || !(checkFlags & 1))) return -1;

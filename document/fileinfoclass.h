@@ -535,7 +535,8 @@ class fileinfoclass : public AppOwned {
   void setFileName(const char16_t* text, bool lock);
   void setFileTime(const char16_t* path);
   // 0 unchanged or not tested now, 1 changed, 2 gone, -1 cannot tell; flag 1: a vanished file
-  // makes the document modified.
+  // makes the document modified; kTestNow: test even within 500 ms of the last test.
+  static constexpr int kTestNow = 0x100;
   int hasFileChangedOnDisk(int flags);
   // 1 from the file, -1 that failed, 2 from the web address, -2 that failed, 0 nothing to reload.
   int reloadFromFile();

@@ -20,6 +20,21 @@ void setText(StrStoreW& out, std::u16string_view text) {
 
 }  // namespace
 
+void fileinfoextraclass::assign(const fileinfoextraclass& source) {
+  if (&source == this) return;
+  url = source.url;
+  finalUrl = source.finalUrl;
+  flags = source.flags;
+  acceptLanguage = source.acceptLanguage;
+  if (source.credentials)
+    setCredentials(source.credentials->userName.view(), source.credentials->password.view());
+  else
+    clearCredentials();
+  userAgent = source.userAgent;
+  optionFlags = source.optionFlags;
+  ownerWindow = source.ownerWindow;
+}
+
 void fileinfoextraclass::setUrl(std::u16string_view address) {
   setText(url, address);
   const bool https = address.size() >= 6 && u_strncasecmp(address.data(), u"https:", 6, U_FOLD_CASE_DEFAULT) == 0;

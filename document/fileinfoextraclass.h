@@ -12,6 +12,8 @@
 #include "core/strstorew.h"
 #include "engine/include/qelvalidator.h"
 
+class QWidget;
+
 // User name and password of a request; kept in memory only.
 struct WebCredentials {
   StrStoreW userName{0, size_t(0)};
@@ -38,12 +40,26 @@ class fileinfoextraclass {
   std::unique_ptr<WebCredentials> credentials;
   const StringArrayItemW* userAgent = nullptr;   // pooled, shared with other option objects
   StrStoreW downloadTarget{0, size_t(0)};        // the file a download writes
+  // The download's flags: 1 open the finished download as a new document, 2 open it into a new
+  // tab as the opening of a document asked, 4 wait until it is done (no call back), 8 done, 0x10
+  // aborted by the user, 0x20 and 0x40 further states of the download that forbid opening it.
   uint32_t requestMode = 0;
+  static constexpr uint32_t kOpenAsNewDocument = 1;
+  static constexpr uint32_t kOpenIntoNewTab = 2;
+  static constexpr uint32_t kDownloadAborted = 0x10;
+  static constexpr uint32_t kDownloadNoOpen = 0x70;  // aborted or another state that forbids opening
+  // Bits of `optionFlags`: 0x10 an empty download is not reported.
+  static constexpr uint32_t kQuietWhenEmpty = 0x10;
+  uint32_t optionFlags = 0;
+  QWidget* ownerWindow = nullptr;  // the owner of the download's messages; null: the main window
 
   fileinfoextraclass() = default;
   fileinfoextraclass(const fileinfoextraclass&) = delete;
   fileinfoextraclass& operator=(const fileinfoextraclass&) = delete;
 
+  // Copies every request option of source (address, credentials, language, agent, option flags,
+  // owner); the download's own state (target file, flags, response) is not copied.
+  void assign(const fileinfoextraclass& source);
   // Sets the address and the https bit that follows from it.
   void setUrl(std::u16string_view address);
   // Attaches credentials (both texts) and sets kHasCredentials; clearCredentials drops both.

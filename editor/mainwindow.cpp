@@ -165,6 +165,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildSaveCommands();
     buildExportCommands();
     connectCommandControls();
+    buildFileAndBrowserItems();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -256,6 +257,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
       settings->ReopenFolders.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER,
                                                IdleTasks::kReopenFoldersKey, 15, 0);
     }
+    buildRecentFilesMenu();
     // Step 32: sizes.
     applyDesignedSizes();
     // Step 33.
@@ -368,9 +370,7 @@ void TQELQEForm::buildMenusAndToolbars() {
                                            tr("Last Document"));
   LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
   connect(FirstTabBtn, &QAction::triggered, this, [this] { selectTabWithIndex(nullptr, 0, 0x2); });
-  connect(LastTabBtn, &QAction::triggered, this, [this] {
-    if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) selectTabWithIndex(tabs, tabs->count() - 1, 0x2);
-  });
+  connect(LastTabBtn, &QAction::triggered, this, [this] { LastTabBtnClick(); });
   buildHelpMenuItems();
   buildOptionsMenuItems();
   buildPathMenuItems();

@@ -31,6 +31,7 @@
 
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
+#include "app/waits.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -268,18 +269,13 @@ class TQELQEForm : public QMainWindow,
   static inline int tabSelectionDepth = 0;
 
   // Parts later work fills in; until then: saving answers 1 (canceled), so an unsaved document is
-  // never closed by a Save answer; no file changed on disk; no caption; no preview; no validation.
+  // never closed by a Save answer; no validation.
   // Saves one document (flags: 0x1 save as, 0x2 only when needed, 0x4 no changed-on-disk check,
   // 0x8 skip read-only, 0x10 a copy, 0x20 write the copy, 0x40 ask the encoding, 0x80 write a
   // chosen name, 0x100 one encoding for all). 0 saved or nothing to do, 1 canceled, -6 the write
   // failed, -5 shutting down, -1 no document, -3 no tab strip, -4 no tab set, -7 no tab, -2 the
   // tab caption failed.
   virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* initialFolder, int flags);
-  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state) { return 0; }
-  virtual bool canPreviewDocument(fileinfoclass* document, int flags) { return false; }
-  virtual void selectWBSourceTab(int flags) {}
-  virtual void rememberRecentFile(const char16_t* path, int codePage) {}
-  virtual void buildRecentFilesMenu() {}
   // Validates the current document (flags 0x01) or a given one (0x02); see mainwindow_validate.cpp.
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
@@ -317,7 +313,6 @@ class TQELQEForm : public QMainWindow,
   // Seams later work fills in: the automatic link check, the browser's back and forward, the
   // clipboard monitor, the result views of a document, the Batch Wizard's idle refresh.
   virtual int runLinkCheck(QObject* sender, int flags) { return 0; }
-  virtual void handleBackForward(int direction) {}
   virtual void onClipboardChange() {}
   virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags);
   QTimer* idleTimer = nullptr;
@@ -364,8 +359,7 @@ class TQELQEForm : public QMainWindow,
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
-  // Later work: dropped files (no-op until then), the view settings (the least form until then).
-  virtual void handleDropFiles(const QStringList& files) {}
+  // Later work: the view settings (the least form until then).
   virtual void applyViewSettings(int what);
 
   // ---- Designed controls ----
@@ -491,7 +485,7 @@ class TQELQEForm : public QMainWindow,
   bool tabsReady = true;
   QWidget* lastEditorPage = nullptr;
   int lastPageIndex = -1;
-  QWidget* webBrowser = nullptr;
+  QPointer<WebBrowserControl> webBrowser;  // reads null once the control is gone
   QTimer* webBrowserRefreshTimer = nullptr;
   bool browserNavigated = false;
   QWidget* shellTree1 = nullptr;
@@ -761,9 +755,9 @@ class TQELQEForm : public QMainWindow,
   static Qt::KeyboardModifiers currentKeyboardModifiers();
   // Seams the browser preview fills in: the document the integrated browser shows (WBMainPanel's
   // tag), the browser control, reloading its page, and its page-complete handler.
-  virtual fileinfoclass* webBrowserDocument() { return nullptr; }
-  virtual WebBrowserControl* webBrowserControl() { return nullptr; }
-  virtual void refreshWebBrowser() {}
+  virtual fileinfoclass* webBrowserDocument();
+  virtual WebBrowserControl* webBrowserControl();
+  virtual void refreshWebBrowser();
   virtual void QZWBDocumentComplete(QObject* sender, int flags) {}
   QAction* FileSave = nullptr;
   QAction* FileSaveWithEncoding = nullptr;
@@ -914,6 +908,92 @@ class TQELQEForm : public QMainWindow,
 
 
   // ---- Caption, dropped files, changes on disk, recent lists, the browser preview and Open From Web ----
+ public:
+  // The caption (mainwindow_caption.cpp): the current document's name and marks, the product, the
+  // out-of-date mark; "[shutting down]" while the program ends. Null when document is given and is
+  // not the tab strip's current document. The application's title follows it.
+  const StrStoreW* updateMainCaption(QTabBar* tabs, fileinfoclass* document);
+  bool updateMainCaption(std::u16string* caption) override;
+  // Dropped local files, in the order dropped (folders are skipped but counted).
+  virtual void handleDropFiles(const QStringList& files);
+  // The back/forward message: 1 forward, 0 back, anything else nothing.
+  virtual void handleBackForward(int direction);
+  void OpenedListViewColumnClick(int column);
+  void OpenedListViewClick();
+  void OpenedRefreshClick();
+  void LastTabBtnClick();
+  void ResultsPopupResetLinkCacheClick();
+  void ToolsBatchWizardClick(QObject* sender = nullptr);
+
+  // Changes on disk and reloading (mainwindow_reload.cpp). Flags and results as their tables:
+  // check 3 not checked, 0 nothing reloaded, 1 changed (check only), 2 reloaded; reloadDocument 0
+  // reloaded (or a reported failure), 1 none, 2 cannot, 3 not reloaded, 4 canceled, 5 the page
+  // source refreshed from the browser.
+  virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
+  void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
+  int reloadDocument(fileinfoclass* document, int flags);
+  void reloadAllDocuments(QObject* sender, int flags);
+  void FileReloadClick(QObject* sender = nullptr);
+  void FileReloadAllClick(QObject* sender = nullptr);
+
+  // The recent files and folders (mainwindow_recent.cpp).
+  virtual void rememberRecentFile(const char16_t* path, int codePage);
+  virtual void buildRecentFilesMenu();
+  bool buildRecentFilesMenu(StringArrayStoreW& list);
+  void recentFileItemClick(QAction* item);
+  void clearRecentFilesClick();
+  int buildOpenFromFolderMenu();
+  int buildSaveToFolderMenu();
+  void openFromFolderItemClick(QAction* item);
+  void saveToFolderItemClick(QAction* item);
+  void clearRecentFoldersClick();
+  // The folder of a path: cut at its last "/" ("/" for a file in the root; whole without a "/").
+  static std::u16string recentFolderOf(std::u16string_view path);
+  QMenu* FileRecentFiles = nullptr;
+  QMenu* FileOpenBtnMenu = nullptr;  // the drop-down of the File toolbar's Open button
+
+  // The integrated browser and the preview (mainwindow_browser.cpp).
+  // Makes the browser control (tests and the program install the factory; none: it cannot be made).
+  using WebBrowserFactory = std::function<WebBrowserControl*(QWidget* parent)>;
+  static void setWebBrowserFactory(WebBrowserFactory factory);
+  bool createWebBrowser();
+  int updatePreview(const char16_t* text, int flags) override;
+  // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
+  virtual bool canPreviewDocument(fileinfoclass* document, int flags);
+  bool canPreviewAddress(const std::u16string& address);
+  void WBRefreshBtnClick(QObject* sender = nullptr);
+  void WBBackBtnClick(QObject* sender = nullptr);
+  void WBForwardBtnClick(QObject* sender = nullptr);
+  virtual int selectWBSourceTab(int flags);
+  void updateBrowserNavCaptions();
+  void WBGoClick();
+  // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
+  // is in use, negative when it cannot be written.
+  virtual int writePreviewCopy(fileinfoclass* document);
+  // Seams for the browser's page-source document (its issue fills it in).
+  virtual fileinfoclass* getWBSourceDocument(int* index, int flags) { return nullptr; }
+  virtual void onWebBrowserRefreshTick();
+  void onBrowserCommandStateChange();
+  void onBrowserStatusTextChange(const QString& text);
+  void onBrowserTitleChange(const QString& title) {}
+  fileinfoclass* previewedDocument = nullptr;  // WBMainPanel's Tag
+  QAction* WBBackBtn = nullptr;
+  QAction* WBForwardBtn = nullptr;
+  QAction* WBRefreshBtn = nullptr;
+  QAction* WBOptionsSilentMode = nullptr;
+
+  // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
+  // request (the caller keeps it); otherwise the call takes it over.
+  void FileOpenFromTheWebClick(QObject* sender = nullptr);
+  void startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags);
+  void openDownloadedDocument(fileinfoextraclass* request);
+  // The Open From Web dialog: shows it and answers the request it built (null: canceled or no
+  // dialog). Until its unit exists there is none, and the command opens nothing.
+  using OpenFromWebDialog = std::function<fileinfoextraclass*(QWidget* owner)>;
+  static void setOpenFromWebDialog(OpenFromWebDialog dialog);
+
+ protected:
+  void buildFileAndBrowserItems();
 
   // ---- Options, engine switches, paths and Close Complete ----
  public:

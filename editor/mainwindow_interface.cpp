@@ -279,17 +279,39 @@ void TQELQEForm::applySplitViewSetting() {
   }
 }
 
-void TQELQEForm::updateWebBrowserPanel(unsigned /*flags: 0x8 no preview refresh*/) {
+void TQELQEForm::updateWebBrowserPanel(unsigned flags) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   volatileclass* state = appEngineState();
   const bool inBrowserDock = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
   if (state && state->hasStateFlags(volatileclass::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
     settings->Flags40 &= ~0x100000u;
-  if (settings->Flags40 & 0x100000) {
-    // The browser control comes with its own unit; until then the setting stays as stored.
+  bool browserOn = settings->Flags40 & 0x100000;
+  if (browserOn && !createWebBrowser()) {
+    settings->Flags40 &= ~0x100000u;
+    updateViewToggleChecks();
+    browserOn = false;
+  }
+  if (browserOn) {
+    if (!browserTipPosted) {
+      browserTipPosted = true;
+      volatileclass::postCommand(state, u"-PAUSE", 0);
+      volatileclass::postCommand(state, u"-PAUSE", 0);
+      volatileclass::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", volatileclass::kPostUnique);
+    }
+    bool shownInPreviewMode = false;
+    if (WebBrowserPanelSPX->isHidden()) {
+      WebBrowserPanelSPX->show();
+      updateInterface(0x100);
+      shownInPreviewMode = settings->Flags2V45 & EditorSettings::kBrowserPreviewMode;
+    }
+    if (!(flags & 0x8) && (shownInPreviewMode || !browserNavigated)) {
+      browserNavigated = true;
+      updatePreview(nullptr, 0x40);
+    }
   } else {
     if (!WebBrowserPanelSPX->isHidden()) {
+      stopWebBrowserAndWait(webBrowser, kBrowserStopAndWait);
       WebBrowserPanelSPX->hide();
       setFocusIfAllowed(activeEditView_);
     }
@@ -297,5 +319,5 @@ void TQELQEForm::updateWebBrowserPanel(unsigned /*flags: 0x8 no preview refresh*
     if (page == VertPreviewSheet || page == HorzPreviewSheet || page == BrowserSheet || page == PreviewSheet)
       MainPageControl->setCurrentWidget(LMDEditorsSheet);
   }
-  // The "WB Source" tab is hidden by the browser's unit (flags 0x43) once it exists.
+  if (settings->Flags4 & 0x20) selectWBSourceTab(0x43);
 }

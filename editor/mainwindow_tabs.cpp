@@ -2,6 +2,7 @@
 // the focus, and what follows the current document), the guarded entries that keep selections from
 // nesting, the first/last and previous/next document commands, and the tab strips' middle click.
 #include <QApplication>
+#include <QDockWidget>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -88,6 +89,8 @@ int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned f
     if (!(flags & 0x40)) editorPageForward();
     return 2;
   }
+  // Step 5: the document the preview shows now.
+  fileinfoclass* previewedBefore = previewedDocument;
   // Step 6: the view shows the document's text.
   auto* view = qobject_cast<EditView*>(set->editView);
   if (!hide && view && !isSameEditDocument(set, document)) {
@@ -152,7 +155,14 @@ int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned f
   // Step 14.
   EditorSettings* settings = appSettings();
   if (changed && settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);
-  // Step 15 waits for the integrated browser.
+  // Step 15: the preview follows the current document.
+  if (tabs == current && !(flags & 0x4) && settings && (settings->Flags40 & 0x100000) &&
+      (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode) && webBrowser && document != previewedBefore) {
+    const bool docked = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+    QWidget* page = MainPageControl->currentWidget();
+    if ((!docked || page == BrowserSheet || page == PreviewSheet) && canPreviewDocument(document, 0x05))
+      updatePreview(nullptr, 0x8f);
+  }
   return checked == 1 ? 1 : 0;
 }
 

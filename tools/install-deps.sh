@@ -24,6 +24,8 @@ PACKAGES=(
   libpsl-dev publicsuffix
   # engine library and the GUI layers
   qt6-base-dev libtidy-dev tidy libqscintilla2-qt6-dev
+  # the integrated web browser (preview and browsing)
+  qt6-webengine-dev
   # the desktop's file associations: desktop entries, xdg-mime and the shared MIME database
   desktop-file-utils xdg-utils shared-mime-info
   # screenshots of windows in the tests (a virtual X server and its fonts)

@@ -1,4 +1,6 @@
 // The program orvane: its entry is the application layer's.
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <exception>
 
@@ -8,6 +10,7 @@
 #include "app/updatestate.h"
 #include "document/fileinfoclass.h"
 #include "document/inserters.h"
+#include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +23,11 @@ int main(int argc, char** argv) {
     StartupRoutine startup;
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;
+    // The integrated browser is Qt WebEngine's.
+    TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
     services.mainWindow = &mainWindow;
+    // The integrated browser shares the application's OpenGL contexts (set before the application).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     OrvaneApplication application(argc, argv);
     // The document layer: lexers from the loaded scheme files, the open documents' saved state.
     installDocumentLayer();

@@ -21,6 +21,7 @@
 #include "document/fileinfoextraclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "editor/tabinfoclass.h"
 #include "tests/app/appfakes.h"
@@ -29,39 +30,6 @@
 
 namespace orvane::test {
 namespace {
-
-// Answers boxes from a script (the last answer stays); a ticked verification box when asked.
-class ScriptedPresenter : public MessageBoxPresenter {
- public:
-  struct Box {
-    std::u16string content, caption, instruction, footer;
-    std::vector<std::u16string> buttons;
-    unsigned type = 0;
-    uint32_t requestFlags = 0;
-  };
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-  bool tickVerification = false;
-
-  ScriptedPresenter() { setMessageBoxPresenter(this); }
-  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
-  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
-              MessageBoxRequest* request) override {
-    Box box{content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", u"", {}, type, 0};
-    if (request) {
-      box.requestFlags = request->flags;
-      if (request->footerText) box.footer = request->footerText->toU16String();
-      for (uint32_t i = 0; request->buttons && i < request->buttons->inarray; ++i)
-        box.buttons.push_back(request->buttons->items[i]->text.toU16String());
-      if (tickVerification) request->verifyState |= 1;
-    }
-    boxes.push_back(box);
-    if (answers.empty()) return mb::kIdOk;
-    const int answer = answers.front();
-    if (answers.size() > 1) answers.pop_front();
-    return answer;
-  }
-};
 
 // The window with a saving that records and answers from a script.
 class TestForm : public TQELQEForm {
@@ -304,6 +272,7 @@ TEST_F(DocumentTabsTest, UnreadableNameWithBackslashNAndTheRecentList) {
   ScriptedPresenter& boxes = freshBoxes();
   const std::filesystem::path missing = dir.path() / "new\\name.html";
   const std::u16string missingText = missing.u16string();
+  appSettings()->Reopen.clear();  // the files opened before are remembered
   appSettings()->Reopen.addStringEx2(missingText.c_str(), StringArrayStoreW::kPtrText, nullptr,
                                      StringArrayStoreW::kAddAtEnd);
   boxes.answers = {101};  // "&Remove from List"

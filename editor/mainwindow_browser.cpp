@@ -1,0 +1,325 @@
+// The integrated browser and the preview: the browser control made the first time its panel is
+// shown (through the installed factory: Qt WebEngine in the program), previewing the current
+// document through its temporary copy or an address, what can be previewed, the browser toolbar's
+// Refresh, Back and Forward, the automatic refresh, and making the page-source document current.
+//
+// The browser's location is compared with the preview copy as a local path (QUrl::toLocalFile),
+// case-sensitively; an absolute local path starts with "/".
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/cursorguard.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/productfacts.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "core/stringarraystorew.h"
+#include "document/editadapter.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+TQELQEForm::WebBrowserFactory& browserFactory() {
+  static TQELQEForm::WebBrowserFactory factory;
+  return factory;
+}
+
+constexpr const char16_t* kAddressListKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\OpenInWebBrowser";
+constexpr uint32_t kBrowserShown = 0x100000;  // Flags40
+constexpr uint32_t kSilentMode = 0x1;         // Flags5
+constexpr uint32_t kPathMapping = 0x400;      // Flags5
+constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5
+constexpr uint32_t kHideSourceTab = 0x20;      // Flags4
+constexpr int kRefreshInterval = 10000;
+constexpr const char16_t* kDefaultPreviewExtensions = u"htm,html,cfm,cfml,php,php3,php4,shtm,shtml,txt,xhtml";
+
+bool previewMode() {
+  EditorSettings* settings = appSettings();
+  return settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
+}
+
+// Whether an extension (without its dot) is in the comma-separated list, without regard to case.
+bool extensionListed(const QString& extension) {
+  const EditorOptionsRecord* options = appEditorOptions();
+  const QString list = options ? QString::fromStdU16String(options->BrowserPreviewExtensions.toU16String())
+                               : QString::fromUtf16(kDefaultPreviewExtensions);
+  if (extension.isEmpty()) return false;
+  for (const QString& item : list.split(QLatin1Char(',')))
+    if (item.trimmed().compare(extension, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The extension of the last path segment of an address: after its last "." and before a query or
+// fragment.
+QString addressExtension(const QString& address) {
+  QString path = address;
+  const qsizetype cut = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  if (cut >= 0) path.truncate(cut);
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+}  // namespace
+
+void TQELQEForm::setWebBrowserFactory(WebBrowserFactory factory) { browserFactory() = std::move(factory); }
+
+bool TQELQEForm::createWebBrowser() {
+  if (webBrowser) return true;
+  bool created = false;
+  try {
+    WebBrowserControl* control = browserFactory() ? browserFactory()(WBMainPanel) : nullptr;
+    if (!control) throw std::runtime_error("no browser control");
+    webBrowser = control;
+    browserNavigated = false;
+    if (QWidget* view = control->view()) {
+      // The view takes the place between the browser toolbar and the status bar.
+      auto* layout = qobject_cast<QVBoxLayout*>(WBMainPanel->layout());
+      for (int i = 0; layout && i < layout->count(); ++i) {
+        if (layout->itemAt(i)->spacerItem()) {
+          delete layout->takeAt(i);
+          layout->insertWidget(i, view, 1);
+          break;
+        }
+      }
+      view->show();
+    }
+    connect(control, &WebBrowserControl::statusTextChanged, this, &TQELQEForm::onBrowserStatusTextChange);
+    connect(control, &WebBrowserControl::commandStateChanged, this, &TQELQEForm::onBrowserCommandStateChange);
+    connect(control, &WebBrowserControl::titleChanged, this, &TQELQEForm::onBrowserTitleChange);
+    connect(control, &WebBrowserControl::documentComplete, this, [this] { QZWBDocumentComplete(webBrowser, 0); });
+    for (QAction* button : {WBBackBtn, WBForwardBtn, WBStopBtn})
+      if (button) button->setEnabled(false);
+    EditorSettings* settings = appSettings();
+    if (settings) {
+      StringArrayStoreW& list = settings->OpenInWebBrowser;
+      if (editorApplication && editorApplication->registry)
+        list.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER, kAddressListKey, -1, 0);
+      if (list.inarray == 0) list.addStringEx2(product::kHomePage, StringArrayStoreW::kPtrText, nullptr, 7);
+      WBOpenCombo->clear();
+      for (uint32_t i = 0; i < list.inarray; ++i)
+        if (list.items[i]) WBOpenCombo->addItem(QString::fromStdU16String(list.items[i]->text.toU16String()));
+      WBOpenCombo->setEditText(WBOpenCombo->itemText(0));
+      const bool silent = settings->Flags5 & kSilentMode;
+      control->setSilent(silent);
+      if (WBOptionsSilentMode) WBOptionsSilentMode->setChecked(silent);
+    }
+    delete webBrowserRefreshTimer;
+    webBrowserRefreshTimer = new QTimer(this);
+    webBrowserRefreshTimer->setInterval(kRefreshInterval);
+    connect(webBrowserRefreshTimer, &QTimer::timeout, this, &TQELQEForm::onWebBrowserRefreshTick);
+    webBrowserRefreshTimer->start();
+    created = true;
+  } catch (const std::exception&) {
+    delete webBrowser;
+    webBrowser = nullptr;
+    showMessage(u"Could not create browser object. This feature requires Qt WebEngine.",
+                u"Orvane: Can't Create Web Browser Object", 1, u"Can't create browser object.", nullptr);
+  }
+  updateBrowserNavCaptions();
+  return created;
+}
+
+int TQELQEForm::updatePreview(const char16_t* text, int flags) {
+  std::u16string address = text ? text : u"";
+  if (flags & 0x40) return updatePreview(nullptr, previewMode() ? 0x0f : 0x11);
+  EditorSettings* settings = appSettings();
+  volatileclass* state = appEngineState();
+  if (!(flags & 0x01) && settings && !(settings->Flags40 & kBrowserShown) && state &&
+      !state->hasStateFlags(volatileclass::kStartingUp) && programMayAct()) {
+    settings->Flags40 |= kBrowserShown;
+    updateWebBrowserPanel(0x8);
+  }
+  int result = 0;
+  bool suppressed = false;
+  if (flags & 0x08) {
+    fileinfoclass* document = getCurrentFileInfo();
+    if (!document) {
+      previewedDocument = nullptr;
+    } else {
+      if (!document->hasText()) return 1;
+      const int written = writePreviewCopy(document);
+      if (written < 0) {
+        address.clear();
+        previewedDocument = nullptr;
+      } else {
+        address = document->previewCopyPath.toU16String();
+        if (settings && (settings->Flags5 & kPathMapping) && (settings->Flags5 & kMapNavigatedOnly)) {
+          // A path outside every mapping stays a path.
+          const char16_t* mapped = engineWebAddressForPath(address.c_str());
+          if (mapped && *mapped) address = mapped;
+        }
+        if (flags & 0x100) {
+          if (written == 1) {
+            result = 3;
+            suppressed = true;
+          } else if (webBrowser && !address.empty() &&
+                     webBrowser->location().toLocalFile() == QString::fromStdU16String(address)) {
+            result = 3;
+            suppressed = true;
+          }
+        }
+        previewedDocument = document;
+      }
+    }
+  }
+  if (flags & 0x10) address = WBOpenCombo->currentText().toStdU16String();
+  if (address.empty()) return -1;
+  const bool previewable = canPreviewAddress(address);
+  if (webBrowser && previewable) {
+    QPointer<WebBrowserControl> browser(webBrowser);
+    if (!(flags & 0x80)) {
+      stopWebBrowserAndWait(browser, kBrowserStopAndWait);
+      if (!browser) return result;
+    }
+    if (!browser->isBusy()) {
+      bool ready = browser->isPageComplete() && WBMainPanel->isVisible();
+      if (!ready) {
+        waitForInputThenProcessEvents(200);
+        waitForWebBrowserReady(browser, ready);
+        if (!browser) return 2;
+      }
+      if (ready && !suppressed) browser->navigate(QString::fromStdU16String(address));
+    }
+    browserNavigated = true;
+  }
+  if (previewable) {
+    if (flags & 0x02) WBOpenCombo->setEditText(QString::fromStdU16String(address));
+    if ((flags & 0x04) && webBrowserRefreshTimer) {
+      webBrowserRefreshTimer->stop();
+      webBrowserRefreshTimer->start();
+    }
+  }
+  return result;
+}
+
+bool TQELQEForm::canPreviewDocument(fileinfoclass* document, int flags) {
+  if (!(flags & 0x01) || !document) return false;
+  StrStoreW extension(0, size_t(0));
+  document->getDocumentTitle(extension, 0x80);
+  if (!document->hasFilePath || extensionListed(QString::fromStdU16String(extension.toU16String())))
+    return !(flags & 0x04) || document->hasText();
+  return false;
+}
+
+bool TQELQEForm::canPreviewAddress(const std::u16string& address) {
+  const QString text = QString::fromStdU16String(address);
+  if (extensionListed(addressExtension(text))) return true;
+  // A local file of another type is not shown; a web address or a relative name is.
+  return !text.startsWith(QLatin1Char('/'));
+}
+
+void TQELQEForm::WBRefreshBtnClick(QObject* sender) {
+  if (!browserNavigated) return;
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
+  fileinfoclass* document = getCurrentFileInfo();
+  if (previewMode() && document && !(document->flags & fileinfoclass::kBrowserSource) &&
+      canPreviewDocument(document, 0x05)) {
+    if (updatePreview(nullptr, 0x10f) != 3) return;
+  }
+  if (webBrowser) {
+    QPointer<WebBrowserControl> browser(webBrowser);
+    stopWebBrowserAndWait(browser, kBrowserStopAndWait);
+    if (browser && !browser->isBusy()) browser->refresh();
+  }
+  QZWBDocumentComplete(sender, 2);
+  if (focused) focused->setFocus();
+  EditorSettings* settings = appSettings();
+  if (previewMode() && settings && (settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh) && webBrowserRefreshTimer) {
+    webBrowserRefreshTimer->stop();
+    webBrowserRefreshTimer->start();
+  }
+}
+
+void TQELQEForm::WBBackBtnClick(QObject* sender) {
+  if (previewMode())
+    ViewPreviousDocumentClick(sender);
+  else if (webBrowser)
+    webBrowser->goBack();
+}
+
+void TQELQEForm::WBForwardBtnClick(QObject* sender) {
+  if (previewMode())
+    ViewNextDocumentClick(sender);
+  else if (webBrowser)
+    webBrowser->goForward();
+}
+
+int TQELQEForm::selectWBSourceTab(int flags) {
+  fileinfoclass* current = getCurrentFileInfo();
+  if ((flags & 0x01) && current && (current->flags & fileinfoclass::kBrowserSource)) return 1;
+  fileinfoclass* source = getWBSourceDocument(nullptr, (flags & 0x02) ? 0x03 : 0x01);
+  if (!source) return (flags & 0x02) ? 2 : -1;
+  unsigned selection = unsigned(flags & 0x40);
+  EditorSettings* settings = appSettings();
+  if ((flags & 0x02) && settings && (settings->Flags4 & kHideSourceTab)) selection |= 0xc000;
+  if (!tabsReady) return 6;
+  if (tabSelectionDepth > 0 && !(selection & 0x8000)) return 5;
+  ++tabSelectionDepth;
+  const int rc = selectTabWork(nullptr, source, selection);
+  --tabSelectionDepth;
+  return rc;
+}
+
+void TQELQEForm::updateBrowserNavCaptions() {
+  const bool preview = previewMode();
+  if (WBBackBtn) {
+    WBBackBtn->setText(preview ? tr("Preview Previous Document") : tr("Back"));
+    WBBackBtn->setToolTip(WBBackBtn->text());
+  }
+  if (WBForwardBtn) {
+    WBForwardBtn->setText(preview ? tr("Preview Next Document") : tr("Forward"));
+    WBForwardBtn->setToolTip(WBForwardBtn->text());
+  }
+}
+
+void TQELQEForm::WBGoClick() {
+  const std::u16string typed = WBOpenCombo->currentText().trimmed().toStdU16String();
+  if (!typed.empty()) updatePreview(typed.c_str(), 0);
+}
+
+int TQELQEForm::writePreviewCopy(fileinfoclass* document) {
+  return document->writeToFile(nullptr, document->codePage, document->usePreamble, 4);
+}
+
+fileinfoclass* TQELQEForm::webBrowserDocument() { return previewedDocument; }
+
+WebBrowserControl* TQELQEForm::webBrowserControl() { return webBrowser; }
+
+void TQELQEForm::refreshWebBrowser() {
+  if (webBrowser) webBrowser->refresh();
+}
+
+void TQELQEForm::onWebBrowserRefreshTick() {
+  if (!programMayAct() || !previewMode() || !webBrowser) return;
+  // A dialog of the engine is open: the page stays as it is until it closes.
+  if (MainWindowServices* services = mainWindowServices(); services && services->engineDialogCount() != 0) return;
+  EditorSettings* settings = appSettings();
+  if (!settings || !(settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh)) return;
+  WBRefreshBtnClick(nullptr);
+}
+
+void TQELQEForm::onBrowserCommandStateChange() {
+  if (!webBrowser) return;
+  if (!previewMode()) {
+    if (WBBackBtn) WBBackBtn->setEnabled(webBrowser->canGoBack());
+    if (WBForwardBtn) WBForwardBtn->setEnabled(webBrowser->canGoForward());
+  }
+  if (WBStopBtn) WBStopBtn->setEnabled(webBrowser->isBusy());
+}
+
+void TQELQEForm::onBrowserStatusTextChange(const QString& text) {
+  if (WBStatusBar) WBStatusBar->showMessage(text);
+}

@@ -1,0 +1,236 @@
+// The main window's caption, files dropped on the window, the back and forward message, the Open
+// Documents pane's handlers, and the Last Document, Reset Link Cache and Batch Wizard commands.
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/cursorguard.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/enginedialogs.h"
+#include "app/productfacts.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/documentlist.h"
+#include "document/editdocument.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+#include "editor/tabinfoclass.h"
+
+const StrStoreW* TQELQEForm::updateMainCaption(QTabBar* tabs, fileinfoclass* document) {
+  if (!programMayAct()) {
+    mainCaptionText.setString(u"[shutting down]");
+    return &mainCaptionText;
+  }
+  std::u16string text;
+  if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  fileinfoclass* current = tabs && tabSetOf(tabs) ? getFileInfoOfTab(tabs, tabs->currentIndex()) : nullptr;
+  if (current) {
+    if (document && document != current) return nullptr;
+    StrStoreW name(0, size_t(0));
+    text = current->getDocumentTitle(name, 0x200).toU16String();
+    if (EditDocument* edit = current->editDocument) {
+      if (edit->modified()) text += u"**";
+      if (edit->readOnly()) text += u" [READ-ONLY]";
+    }
+  }
+  if (!text.empty()) text += u" - ";
+  text += product::kName;
+  text += u" ";
+  text += product::kVersionYear;
+  EditorSettings* settings = appSettings();
+  if (settings && (settings->Flags5 & EditorSettings::kOutOfDate)) text += u" (out-of-date)";
+  mainCaptionText.setString(text.c_str());
+  // The main window is the application's entry in the task bar: its title is the caption.
+  setWindowTitle(QString::fromStdU16String(text));
+  return &mainCaptionText;
+}
+
+bool TQELQEForm::updateMainCaption(std::u16string* caption) {
+  const StrStoreW* text = updateMainCaption(nullptr, nullptr);
+  if (!text) return false;
+  if (caption) *caption = text->toU16String();
+  return true;
+}
+
+void TQELQEForm::handleDropFiles(const QStringList& files) {
+  if (!programMayAct()) return;
+  CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
+  raise();
+  activateWindow();
+  const int count = int(files.size());
+  for (int i = 0; i < count; ++i) {
+    // The full local path: no length limit cuts a long name into another file's name.
+    const QString name = files.at(i);
+    if (QFileInfo(name).isDir()) continue;
+    const QString display = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString progress = QStringLiteral("[%1<>%2] %3").arg(unsigned(i + 1)).arg(unsigned(count)).arg(display);
+    setWindowTitle(progress);
+    setStatusLabelCaption(progress.toStdU16String().c_str());
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.hasFileName = true;
+    request.fileName = name.toStdU16String();
+    // Only the last dropped item's tab is made current.
+    request.flags = i == count - 1 ? 0 : 0x300;
+    AddNewFileTab(&request);
+  }
+  updateMainCaption(nullptr, nullptr);
+}
+
+void TQELQEForm::handleBackForward(int direction) {
+  EditorSettings* settings = appSettings();
+  const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
+  if (direction == 1) {
+    if (preview)
+      ViewNextDocumentClick(nullptr);
+    else if (webBrowser)
+      webBrowser->goForward();
+  } else if (direction == 0) {
+    if (preview)
+      ViewPreviousDocumentClick(nullptr);
+    else if (webBrowser)
+      webBrowser->goBack();
+  }
+}
+
+void TQELQEForm::OpenedListViewColumnClick(int column) {
+  EditorSettings* settings = appSettings();
+  if (settings && column >= 0 && column < 4) settings->OpenedFilesSortBy = column;
+  sortOpenedDocumentsList(OpenedListView);
+}
+
+void TQELQEForm::OpenedListViewClick() {
+  QTreeWidgetItem* item = OpenedListView->currentItem();
+  fileinfoclass* document = documentOfListItem(item);
+  if (!document) return;
+  tabSwitchInProgress = true;
+  if (tabsReady && tabSelectionDepth <= 0) {
+    ++tabSelectionDepth;
+    selectTabWork(nullptr, document, 2);
+    --tabSelectionDepth;
+  }
+  setFocusIfAllowed(activeEditView_);
+  tabSwitchInProgress = false;
+}
+
+void TQELQEForm::OpenedRefreshClick() {
+  fillOpenedDocumentsList(1);
+  setFocusIfAllowed(activeEditView_);
+}
+
+void TQELQEForm::LastTabBtnClick() {
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs || tabs->count() == 0) return;
+  int index = tabs->count() - 1;
+  while (index > 0 && !tabs->isTabVisible(index)) --index;
+  selectTabWithIndex(tabs, index, 0);
+}
+
+void TQELQEForm::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
+
+void TQELQEForm::ToolsBatchWizardClick(QObject* sender) {
+  volatileclass* state = appEngineState();
+  if (!state || !state->startupFinished.load()) return;
+  ShowBatchWizard(sender, 0);
+}
+
+void TQELQEForm::buildFileAndBrowserItems() {
+  const auto add = [this](QWidget* menu, const char* name, const QString& caption, const QString& hint) {
+    auto* item = new QAction(caption, menu);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(hint);
+    item->setToolTip(hint);
+    menu->addAction(item);
+    return item;
+  };
+  // File menu: the recent files, the Open button's drop-down, the folder submenus, reloading and
+  // Open From Web.
+  FileRecentFiles = new QMenu(tr("Open Recent &File"), this);
+  FileRecentFiles->setObjectName(QStringLiteral("FileRecentFiles"));
+  FileRecentFiles->menuAction()->setStatusTip(tr("Open a recently opened file."));
+  FileMenu->insertMenu(FileOpenFromRecentFolder->menuAction(), FileRecentFiles);
+  FileOpenFromRecentFolder->setTitle(tr("Open from Recent Fol&der..."));
+  FileSaveAsToRecentFolder->setTitle(tr("Save As to Recent Folder..."));
+  connect(FileOpenFromRecentFolder, &QMenu::aboutToShow, this, [this] { buildOpenFromFolderMenu(); });
+  connect(FileSaveAsToRecentFolder, &QMenu::aboutToShow, this, [this] { buildSaveToFolderMenu(); });
+  FileOpenBtnMenu = new QMenu(this);
+  FileOpenBtnMenu->setObjectName(QStringLiteral("FileOpenBtnMenu"));
+  QAction* fromFolder = FileOpenBtnMenu->addAction(tr("Open from Recent Folder"));
+  fromFolder->setObjectName(QStringLiteral("TBXSubmenuItem2"));
+  fromFolder->setMenu(FileOpenFromRecentFolder);
+  FileOpenBtnMenu->addSeparator();
+  auto* openButton = new QToolButton(FileToolbarSPX);
+  openButton->setObjectName(QStringLiteral("FileOpenBtn"));
+  openButton->setText(tr("Open"));
+  openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  openButton->setPopupMode(QToolButton::MenuButtonPopup);
+  openButton->setMenu(FileOpenBtnMenu);
+  connect(openButton, &QToolButton::clicked, this, [this] { FileOpenClick(nullptr); });
+  FileToolbarSPX->addWidget(openButton);
+  connect(commandItem("FileReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
+  connect(commandItem("EditorPopupReload"), &QAction::triggered, this, [this] { FileReloadClick(nullptr); });
+  commandItem("FileReload")->setStatusTip(tr("Reload only the current document. (Shift+Ctrl+R)"));
+  commandItem("FileReload")->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R));
+  QAction* reloadAll = add(FileMenu, "FileReloadAll", tr("R&eload All"), tr("Reload all documents."));
+  connect(reloadAll, &QAction::triggered, this, [this] { FileReloadAllClick(nullptr); });
+  QAction* fromWeb = add(FileMenu, "FileOpenFromTheWeb", tr("Open from the We&b..."), tr("Open a document from the web."));
+  connect(fromWeb, &QAction::triggered, this, [this] { FileOpenFromTheWebClick(nullptr); });
+  FileToolbarSPX->addAction(fromWeb);
+  // View, Tools, the results pop-up and the Open Documents pane.
+  QAction* last = add(ViewMenu, "ViewLastDocument", tr("&Last Document"), tr("Go to the last document tab."));
+  connect(last, &QAction::triggered, this, [this] { LastTabBtnClick(); });
+  QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
+  wizard->setShortcut(QKeySequence(Qt::Key_F2));
+  connect(wizard, &QAction::triggered, this, [this, wizard] { ToolsBatchWizardClick(wizard); });
+  QAction* resetCache = add(ResultsTabsPopup, "ResultsPopupResetLinkCache", tr("&Reset Link Cache"),
+                            tr("Causes all links to be rechecked at the next link check."));
+  connect(resetCache, &QAction::triggered, this, [this] { ResultsPopupResetLinkCacheClick(); });
+  QAction* refreshList = add(OpenedListView, "OpenedRefresh", tr("&Refresh"), QString());
+  OpenedListView->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(refreshList, &QAction::triggered, this, [this] { OpenedRefreshClick(); });
+  connect(OpenedListView, &QTreeWidget::itemClicked, this, [this] { OpenedListViewClick(); });
+  OpenedListView->header()->setSectionsClickable(true);
+  connect(OpenedListView->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { OpenedListViewColumnClick(column); });
+  // The browser toolbar and the silent-mode switch.
+  if (auto* bar = WBMainPanel->findChild<QToolBar*>()) {
+    QAction* first = bar->actions().value(0);
+    WBBackBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"), bar);
+    WBBackBtn->setObjectName(QStringLiteral("WBBackBtn"));
+    WBForwardBtn = new QAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"), bar);
+    WBForwardBtn->setObjectName(QStringLiteral("WBForwardBtn"));
+    bar->insertActions(first, {WBBackBtn, WBForwardBtn});
+    WBRefreshBtn = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Refresh"));
+    WBRefreshBtn->setObjectName(QStringLiteral("WBRefreshBtn"));
+    connect(WBBackBtn, &QAction::triggered, this, [this] { WBBackBtnClick(WBBackBtn); });
+    connect(WBForwardBtn, &QAction::triggered, this, [this] { WBForwardBtnClick(WBForwardBtn); });
+    connect(WBRefreshBtn, &QAction::triggered, this, [this] { WBRefreshBtnClick(WBRefreshBtn); });
+    connect(WBStopBtn, &QAction::triggered, this, [this] {
+      if (webBrowser) webBrowser->stop();
+    });
+    WBOptionsSilentMode = new QAction(tr("Silent Mode"), bar);
+    WBOptionsSilentMode->setObjectName(QStringLiteral("WBOptionsSilentMode"));
+    WBOptionsSilentMode->setCheckable(true);
+    WBOptionsSilentMode->setStatusTip(tr("Don't display browser error messages."));
+    connect(WBOptionsSilentMode, &QAction::triggered, this, [this](bool on) {
+      if (EditorSettings* settings = appSettings()) settings->Flags5 = on ? (settings->Flags5 | 0x1) : (settings->Flags5 & ~0x1u);
+      if (webBrowser) webBrowser->setSilent(on);
+    });
+    bar->addAction(WBOptionsSilentMode);
+  }
+  if (QLineEdit* edit = WBOpenCombo->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, [this] { WBGoClick(); });
+  updateBrowserNavCaptions();
+  buildRecentFilesMenu();
+}

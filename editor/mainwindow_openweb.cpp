@@ -1,0 +1,111 @@
+// Open From Web: the command that asks for an address and request options, starting a download
+// into a file of this instance's temporary folder, and opening a finished download as a new,
+// unnamed document that keeps its request options. Each download writes its own unique file, so
+// two downloads never share one.
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+#include "app/editorapplication.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+TQELQEForm::OpenFromWebDialog& openFromWebDialog() {
+  static TQELQEForm::OpenFromWebDialog dialog;
+  return dialog;
+}
+
+void removeFile(const StrStoreW& path) {
+  if (!path.isEmpty()) QFile::remove(QString::fromStdU16String(path.toU16String()));
+}
+
+}  // namespace
+
+void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) { openFromWebDialog() = std::move(dialog); }
+
+void TQELQEForm::FileOpenFromTheWebClick(QObject*) {
+  volatileclass* state = appEngineState();
+  if (!state || !state->startupFinished.load()) return;
+  // The dialog comes with the web documents' unit; without it the command opens nothing.
+  if (!openFromWebDialog()) return;
+  if (fileinfoextraclass* request = openFromWebDialog()(this)) startOpenFromWeb(request, u"QELOpenFromWeb", 1);
+}
+
+void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags) {
+  if (!request) return;
+  std::unique_ptr<fileinfoextraclass> owned;
+  if (flags & 0x2) {
+    owned = std::make_unique<fileinfoextraclass>();
+    owned->assign(*request);
+  } else {
+    owned.reset(request);
+  }
+  volatileclass* state = appEngineState();
+  if (!state) return;
+  // A new file of its own (created exclusively) named after fileName, in this instance's folder.
+  const QString pattern = QString::fromStdU16String(state->tempFolder.toU16String()) + QLatin1Char('/') +
+                          QString::fromUtf16(fileName ? fileName : u"") + QStringLiteral("-XXXXXX.txt");
+  QTemporaryFile local(pattern);
+  local.setAutoRemove(false);
+  if (!local.open()) return;
+  local.close();
+  owned->downloadTarget.setString(local.fileName().toStdU16String().c_str());
+  owned->requestMode = fileinfoextraclass::kOpenAsNewDocument;
+  if (downloadDocumentFromWeb(owned.get()) < 0) {
+    removeFile(owned->downloadTarget);
+    return;
+  }
+  // The download owns the request until its completion hands it to openDownloadedDocument.
+  pendingDownloads.push_back(std::move(owned));
+}
+
+void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
+  // The request stays owned by the pending list until it is handed to a document or dropped here.
+  std::unique_ptr<fileinfoextraclass> owned;
+  for (auto it = pendingDownloads.begin(); it != pendingDownloads.end(); ++it) {
+    if (it->get() == request) {
+      owned = std::move(*it);
+      pendingDownloads.erase(it);
+      break;
+    }
+  }
+  if (!request || !programMayAct()) return;
+  const QString local = QString::fromStdU16String(request->downloadTarget.toU16String());
+  const QFileInfo file(local);
+  if (local.isEmpty() || !file.exists()) return;
+  if (file.size() == 0) {
+    if (!(request->optionFlags & fileinfoextraclass::kQuietWhenEmpty)) {
+      setStatusBarText(u"Document is empty.", 0x18);
+      QZTaskDialogMBW(request->ownerWindow ? request->ownerWindow : this, u"", u"Orvane: Document Empty",
+                      mb::kInformationBox, u"Document is empty.", nullptr);
+    }
+    // An empty download opens nothing; its file is left in the folder.
+    return;
+  }
+  // Flag 1: the file's content as a new, unnamed, unchanged HTML document with the request's
+  // options, quiet and without focus change, made writable. Flag 2: the opening that started the
+  // download, the same document without the quiet and writable steps. The file goes either way.
+  const bool asNewDocument = request->requestMode & fileinfoextraclass::kOpenAsNewDocument;
+  if (!asNewDocument && !(request->requestMode & fileinfoextraclass::kOpenIntoNewTab)) return;
+  if (!(request->requestMode & fileinfoextraclass::kDownloadNoOpen)) {
+    NewFileTabRequest open;
+    open.codePage = -1;
+    open.hasFileName = true;
+    open.fileName = local.toStdU16String();
+    open.webOptions = owned ? owned.release() : nullptr;
+    open.flags = asNewDocument ? 0x580f : (0x80f | 0x4000);
+    AddNewFileTab(&open);
+    // A request that was not taken over (no document made) is dropped here.
+    delete open.webOptions;
+    if (asNewDocument && open.newDocument && open.newDocument->editDocument)
+      open.newDocument->editDocument->setReadOnly(false);
+  }
+  QFile::remove(local);
+}
