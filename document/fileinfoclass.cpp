@@ -291,6 +291,8 @@ fileinfoclass::fileinfoclass(QTabBar* tabs) : tabControl(tabs) {
 
 void fileinfoclass::releaseEditDocument(EditDocument*& document) {
   if (!document) return;
+  // A view may still paint the document until it is freed: it must not reach this object then.
+  document->tag = 0;
   document->setParent(nullptr);
   mainFormServices()->queueDocumentForFree(document);
   document = nullptr;

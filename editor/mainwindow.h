@@ -659,7 +659,7 @@ class TQELQEForm : public QMainWindow,
   // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
   // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
-  void jumpToMessageFromView(QObject* sender, int flags);
+  virtual void jumpToMessageFromView(QObject* sender, int flags);
   void ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected);
   void ResultsListViewClick(QTreeWidget* sender);
   void ResultsListViewDblClick(QTreeWidget* sender);
@@ -853,18 +853,10 @@ class TQELQEForm : public QMainWindow,
   // The results area's height within the editor-and-results area: at least 150, at most 0.85 of it.
   static int clampedResultsHeight(int height, int areaHeight);
   void WBOptionsSilentModeClick();
-  void ResultsTreeViewClick(QTreeWidget* tree) override;
-  void ResultsTreeViewChange(QTreeWidget* tree) override;
-  void ResultsTreeViewNewDblClick(QTreeWidget* tree) override;
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
   void Timer1Timer();
-  // Seams the results window's commands fill in: moving the caret to the message of a view's
-  // selected item (flags 2: the editor takes the focus), to the message a tree node holds, and
-  // the message exports (what 6: the current document's messages on the clipboard as XML).
-  virtual void jumpToMessageFromView(QObject* view, int flags) {}
-  virtual void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) {}
   // ---- File-browser panes ----
   void createShell2Objects() override;
   // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the

@@ -189,8 +189,11 @@ void TQELQEForm::buildFileAndBrowserItems() {
   connect(fromWeb, &QAction::triggered, this, [this] { FileOpenFromTheWebClick(nullptr); });
   FileToolbarSPX->addAction(fromWeb);
   // View, Tools, the results pop-up and the Open Documents pane.
-  QAction* last = add(ViewMenu, "ViewLastDocument", tr("&Last Document"), tr("Go to the last document tab."));
-  connect(last, &QAction::triggered, this, [this] { LastTabBtnClick(); });
+  // The View menu's item, when the view commands placed it, runs the toolbar button's command already.
+  if (!findChild<QAction*>(QStringLiteral("ViewLastDocument"))) {
+    QAction* last = add(ViewMenu, "ViewLastDocument", tr("&Last Document"), tr("Go to the last document tab."));
+    connect(last, &QAction::triggered, this, [this] { LastTabBtnClick(); });
+  }
   QAction* wizard = add(ToolsMenu, "ToolsBatchWizard", tr("&Batch Wizard"), tr("View or open the Batch Wizard... (F2)"));
   wizard->setShortcut(QKeySequence(Qt::Key_F2));
   connect(wizard, &QAction::triggered, this, [this, wizard] { ToolsBatchWizardClick(wizard); });

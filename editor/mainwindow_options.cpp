@@ -197,6 +197,8 @@ void TQELQEForm::buildOptionsMenuItems() {
       connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableCSSCheckingClick);
     } else if (name == "OptionsEnableAccessibilityChecking") {
       connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableAccessibilityCheckingClick);
+    } else if (name == "OptionsEnableJSLint") {
+      // Its own handler (OptionsEnableJSLintClick) is connected with the results pages' commands.
     } else {
       // The other switches write the state the click has just given them, as these four do.
       connect(item, &QAction::triggered, this, [item, row] { writeSwitch(item, row.set, row.mask); });

@@ -156,10 +156,14 @@ void TQELQEForm::setUpResultsPages() {
   tabs->addActions(ViewWindowsResultsWindowTabs->actions());
   connect(tabs, &QMenu::aboutToShow, this, [this] { ViewWindowsResultsWindowTabsPopup(); });
 
+  // An item another command family already placed in its menu keeps its place and gets the handler.
   auto item = [this](QAction** field, const char* name, const QString& caption, QMenu* menu, auto handler) {
-    *field = new QAction(caption, this);
-    (*field)->setObjectName(QString::fromLatin1(name));
-    if (menu) menu->addAction(*field);
+    *field = findChild<QAction*>(QString::fromLatin1(name));
+    if (!*field) {
+      *field = new QAction(caption, this);
+      (*field)->setObjectName(QString::fromLatin1(name));
+      if (menu) menu->addAction(*field);
+    }
     connect(*field, &QAction::triggered, this, handler);
   };
   item(&ViewMessage, "ViewMessage", tr("&Message"), ViewMenu, [this] { ViewMessageClick(); });

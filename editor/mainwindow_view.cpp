@@ -696,17 +696,6 @@ void TQELQEForm::WBOptionsSilentModeClick() {
   if (auto* item = findChild<QAction*>(QStringLiteral("WBOptionsSilentMode"))) item->setChecked(silent);
 }
 
-// ---- The results window's trees ----
-
-void TQELQEForm::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
-
-void TQELQEForm::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
-
-void TQELQEForm::ResultsTreeViewChange(QTreeWidget* tree) {
-  if (!guardsPass() || !started() || !tree) return;
-  if (QTreeWidgetItem* node = tree->currentItem()) jumpToSelectedMessage(node, 1);
-}
-
 // ---- View titles and the quit timer ----
 
 int TQELQEForm::getViewTitle(EditView* view, StrStoreW& out, int flags) {

@@ -330,7 +330,8 @@ TEST_F(FileInfoTest, DestructionRemovesRowsFirstQueuesEditDocumentsAndDeletesTem
   // queued (never freed here), the views refreshed for the current document.
   ASSERT_GE(form.log.size(), 3u);
   EXPECT_EQ(form.log[0], "current");
-  auto queued = std::find(form.log.begin(), form.log.end(), "queued tagged");
+  // A queued document no longer names the object being freed (a view may paint it until then).
+  auto queued = std::find(form.log.begin(), form.log.end(), "queued untagged");
   ASSERT_NE(queued, form.log.end());
   EXPECT_EQ(*(queued + 1), "rows gone before queue");
   EXPECT_EQ(form.waiting.size(), 2u);

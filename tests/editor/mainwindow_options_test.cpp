@@ -138,7 +138,7 @@ class OptionsTest : public ::testing::Test {
   static inline FakeEngine* engine = nullptr;
   static inline volatileclass* state = nullptr;
   TempDir dir;
-  ScriptedPresenter boxes;
+  ScriptedPresenter boxes{mb::kIdNo};
 };
 
 // ---- Help ----

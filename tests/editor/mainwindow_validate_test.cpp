@@ -113,7 +113,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
   }
   int documents() const { return int(app->engineState->openDocuments->inarray); }
 
-  ScriptedBoxes presenter;
+  ScriptedPresenter presenter;
   ScriptedChooser* chooser = nullptr;
 };
 
@@ -290,6 +290,11 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   // The style sheet changed on disk: it is made current (and reloaded) before its turn.
   writeFileBytes(path, "p{color:red}");
   presenter.answers = {mb::kIdYes};
+  // Opening looked at the files just now; the pass runs later than the disk-check throttle.
+  setDocumentTickSource([] { return uint64_t(1) << 60; });
+  struct TickReset {
+    ~TickReset() { setDocumentTickSource(nullptr); }
+  } tickReset;
 
   window->ToolsValidateAllClick(nullptr);
   ASSERT_EQ(window->jobs.size(), 2u);
@@ -300,7 +305,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   EXPECT_EQ(window->getCurrentFileInfo(), image);
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3(16006, 1)").size(), 1u);
   ASSERT_FALSE(presenter.boxes.empty());
-  const ScriptedBoxes::Box& box = presenter.boxes.back();
+  const ScriptedPresenter::Box& box = presenter.boxes.back();
   EXPECT_EQ(box.caption, u"Orvane: Validate All Results");
   EXPECT_EQ(box.instruction, u"The 'validate all' results are...");
   EXPECT_EQ(box.type, 0x10040u);

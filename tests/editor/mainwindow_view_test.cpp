@@ -41,12 +41,7 @@ class TestForm : public TQELQEForm {
  public:
   int closeRequests = 0;
   std::vector<std::pair<QObject*, int>> jumps;
-  std::vector<QTreeWidgetItem*> selectedJumps;
   void jumpToMessageFromView(QObject* view, int flags) override { jumps.emplace_back(view, flags); }
-  void jumpToSelectedMessage(QTreeWidgetItem* node, int flags) override {
-    selectedJumps.push_back(node);
-    EXPECT_EQ(flags, 1);
-  }
   std::function<void()> duringLayout;
   int updateInterface(int mask) override {
     if (mask == 0x2000000 && duringLayout) {
@@ -491,24 +486,10 @@ TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
 
 TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
   window->jumps.clear();
-  window->selectedJumps.clear();
   QTreeWidget* tree = window->ResultsTreeViewNew;
-  auto* item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("message")});
   window->ResultsTreeViewClick(tree);
   window->ResultsTreeViewNewDblClick(tree);
   EXPECT_EQ(window->jumps, (std::vector<std::pair<QObject*, int>>{{tree, 1}, {tree, 2}}));
-  // A change to no node, or before the start is finished, jumps nowhere.
-  window->ResultsTreeViewChange(tree);
-  EXPECT_TRUE(window->selectedJumps.empty());
-  tree->setCurrentItem(item);
-  window->selectedJumps.clear();
-  appEngineState()->startupFinished = 0;
-  window->ResultsTreeViewChange(tree);
-  EXPECT_TRUE(window->selectedJumps.empty());
-  appEngineState()->startupFinished = 1;
-  window->ResultsTreeViewChange(tree);
-  EXPECT_EQ(window->selectedJumps, std::vector<QTreeWidgetItem*>{item});
-  tree->clear();
 }
 
 TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {

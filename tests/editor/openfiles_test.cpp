@@ -93,7 +93,7 @@ class OpenFilesTest : public ::testing::Test {
   static inline EditorApplication* app = nullptr;
   static inline TestForm* window = nullptr;
   TempDir dir;
-  ScriptedPresenter presenter;
+  ScriptedPresenter presenter{mb::kIdNo};
   ScriptedChooser* chooser = nullptr;
 };
 

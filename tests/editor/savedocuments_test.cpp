@@ -39,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers boxes from a script (the last answer stays; none: OK) and records them.
-class ScriptedPresenter : public MessageBoxPresenter {
+class SaveBoxes : public MessageBoxPresenter {
  public:
   struct Box {
     std::u16string content, caption, instruction, footer;
@@ -49,8 +49,8 @@ class ScriptedPresenter : public MessageBoxPresenter {
   std::vector<Box> boxes;
   std::deque<int> answers;
 
-  ScriptedPresenter() { setMessageBoxPresenter(this); }
-  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
+  SaveBoxes() { setMessageBoxPresenter(this); }
+  ~SaveBoxes() override { setMessageBoxPresenter(nullptr); }
   int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
               MessageBoxRequest* request) override {
     // The syntax schemes are not installed here; their box is not the saving's.
@@ -236,7 +236,7 @@ class SaveDocumentsTest : public ::testing::Test {
   static inline EditorApplication* app = nullptr;
   static inline TestForm* window = nullptr;
   TempDir dir;
-  ScriptedPresenter presenter;
+  SaveBoxes presenter;
   ScriptedChooser* chooser = nullptr;
   ScriptedEncodingChooser* encoding = nullptr;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -388,7 +388,7 @@ TEST_F(SaveDocumentsTest, FileChangedOnDiskAsksBeforeOverwriting) {
   window->statusTexts.clear();
   EXPECT_EQ(window->saveFileTab(nullptr, document, nullptr, 0), 1);
   ASSERT_EQ(presenter.boxes.size(), 1u);
-  const ScriptedPresenter::Box& box = presenter.boxes[0];
+  const SaveBoxes::Box& box = presenter.boxes[0];
   EXPECT_EQ(box.caption, u"Orvane: Overwrite Changes?");
   EXPECT_EQ(box.instruction, u"Overwrite changes on disk?");
   EXPECT_EQ(box.content, u"\"page.html\" has changed on disk. Are you sure that you want to save this file and "
@@ -444,7 +444,7 @@ TEST_F(SaveDocumentsTest, FailedWritesKeepTheOldFileAndTheDocument) {
   }
   EXPECT_EQ(result, -6);
   ASSERT_EQ(presenter.boxes.size(), 1u);
-  const ScriptedPresenter::Box& box = presenter.boxes[0];
+  const SaveBoxes::Box& box = presenter.boxes[0];
   EXPECT_EQ(box.caption, u"Orvane: Error");
   EXPECT_EQ(box.instruction, u"Can't save document.");
   const std::u16string start = u"Error saving \"page.html\".\\n\\nMore info: ";

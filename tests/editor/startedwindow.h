@@ -15,6 +15,7 @@
 #include "app/volatileclass.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/scriptedboxes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -30,28 +31,6 @@ inline void useFakeEngineModule() {
     return 0;
   });
 }
-
-// Answers boxes from a script (the last answer stays; none: No) and records them.
-class ScriptedPresenter : public MessageBoxPresenter {
- public:
-  struct Box {
-    std::u16string content, caption, instruction;
-    unsigned type = 0;
-  };
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-
-  ScriptedPresenter() { setMessageBoxPresenter(this); }
-  ~ScriptedPresenter() override { setMessageBoxPresenter(nullptr); }
-  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
-              MessageBoxRequest*) override {
-    boxes.push_back({content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", type});
-    if (answers.empty()) return mb::kIdNo;
-    const int answer = answers.front();
-    if (answers.size() > 1) answers.pop_front();
-    return answer;
-  }
-};
 
 template <class Form>
 class StartedWindow {
@@ -103,37 +82,6 @@ class StartedWindowSuite : public ::testing::Test {
   static inline StartedWindow<Form>* started = nullptr;
   static inline EditorApplication* app = nullptr;
   static inline Form* window = nullptr;
-};
-
-// Answers the window's boxes from a script (the last answer stays; none: OK) and records them with
-// the verification check box's text; untick: the user unticks that box before closing.
-class ScriptedBoxes : public MessageBoxPresenter {
- public:
-  struct Box {
-    std::u16string content, caption, instruction, verification;
-    unsigned type = 0;
-    bool ticked = false;  // the verification check box was ticked when the box opened
-  };
-  std::vector<Box> boxes;
-  std::deque<int> answers;
-  bool untick = false;
-
-  ScriptedBoxes() { setMessageBoxPresenter(this); }
-  ~ScriptedBoxes() override { setMessageBoxPresenter(nullptr); }
-  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned type, const char16_t* instruction,
-              MessageBoxRequest* request) override {
-    Box box{content ? content : u"", caption ? caption : u"", instruction ? instruction : u"", u"", type};
-    if (request && request->verificationText) {
-      box.verification = request->verificationText->toU16String();
-      box.ticked = request->flags & MessageBoxRequest::kVerifyTicked;
-      if (untick) request->flags &= ~MessageBoxRequest::kVerifyTicked;
-    }
-    boxes.push_back(box);
-    if (answers.empty()) return mb::kIdOk;
-    const int answer = answers.front();
-    if (answers.size() > 1) answers.pop_front();
-    return answer;
-  }
 };
 
 }  // namespace orvane::test
