@@ -362,9 +362,10 @@ void TQELQEForm::buildValidateCommandItems() {
   }
   // The pop-up menu's item shows F9; the View menu's item carries the key.
   HideResultsWindow = add(other, "HideResultsWindow", tr("&Hide Results Window") + QStringLiteral("\tF9"), {});
-  // The open-documents list's pop-up menu takes this item when it is built.
+  // The open-documents list's pop-up menu offers Validate All too.
   OpenedValidateAll = new QAction(tr("Validate &All"), this);
   OpenedValidateAll->setObjectName(QStringLiteral("OpenedValidateAll"));
+  if (OpenDocsPopup) OpenDocsPopup->addAction(OpenedValidateAll);
 
   auto validate = [this] { ToolsValidateClick(sender()); };
   for (QAction* item : {ValidateMenu, EditorPopupValidate, commandItem("ValidateBtn"), commandItem("ValidateBigBtn"),
