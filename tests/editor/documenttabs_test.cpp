@@ -44,17 +44,8 @@ class TestForm : public TQELQEForm {
   }
 };
 
-class DocumentTabsTest : public ::testing::Test {
+class DocumentTabsTest : public StartedWindowSuite<TestForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
-    app = started->app.get();
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
@@ -104,9 +95,6 @@ class DocumentTabsTest : public ::testing::Test {
   int documents() const { return int(app->engineState->openDocuments->inarray); }
   QString shown() const { return window->StatusTextStatusBarLabel->text(); }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline EditorApplication* app = nullptr;
-  static inline TestForm* window = nullptr;
   TempDir dir;
   ScriptedPresenter presenter;
 };

@@ -44,17 +44,8 @@ class CancelingChooser : public FileChooser {
   }
 };
 
-class ExportsTest : public ::testing::Test {
+class ExportsTest : public StartedWindowSuite<TQELQEForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TQELQEForm>;
-    app = started->app.get();
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
@@ -108,9 +99,6 @@ class ExportsTest : public ::testing::Test {
   fileinfoclass* lastTab() { return getFileInfoOfTab(window->LMDTabControl1, tabCount() - 1); }
   static QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
-  static inline StartedWindow<TQELQEForm>* started = nullptr;
-  static inline EditorApplication* app = nullptr;
-  static inline TQELQEForm* window = nullptr;
   TempDir dir;
   RecordingPresenter boxes;
   CancelingChooser* chooser = nullptr;

@@ -59,16 +59,8 @@ class TestForm : public TQELQEForm {
   }
 };
 
-class MainWindowViewTest : public ::testing::Test {
+class MainWindowViewTest : public StartedWindowSuite<TestForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->showNormal();
@@ -94,8 +86,6 @@ class MainWindowViewTest : public ::testing::Test {
   }
   QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline TestForm* window = nullptr;
   EditorSettings* settings = nullptr;
   volatileclass* state = nullptr;
   RecordingPresenter boxes;

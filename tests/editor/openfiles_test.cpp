@@ -50,17 +50,8 @@ class TestForm : public TQELQEForm {
   }
 };
 
-class OpenFilesTest : public ::testing::Test {
+class OpenFilesTest : public StartedWindowSuite<TestForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
-    app = started->app.get();
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->validated.clear();
@@ -89,9 +80,6 @@ class OpenFilesTest : public ::testing::Test {
     return document ? document->filePath.toU16String() : std::u16string();
   }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline EditorApplication* app = nullptr;
-  static inline TestForm* window = nullptr;
   TempDir dir;
   ScriptedPresenter presenter{mb::kIdNo};
   ScriptedChooser* chooser = nullptr;

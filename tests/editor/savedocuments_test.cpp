@@ -170,17 +170,8 @@ class OrdinaryUserFiles {
   bool active_ = false;
 };
 
-class SaveDocumentsTest : public ::testing::Test {
+class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
  protected:
-  static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
-    app = started->app.get();
-    window = started->window;
-  }
-  static void TearDownTestSuite() {
-    delete started;
-    started = nullptr;
-  }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
@@ -232,9 +223,6 @@ class SaveDocumentsTest : public ::testing::Test {
     return false;
   }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline EditorApplication* app = nullptr;
-  static inline TestForm* window = nullptr;
   TempDir dir;
   SaveBoxes presenter;
   ScriptedChooser* chooser = nullptr;
