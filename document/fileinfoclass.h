@@ -273,7 +273,7 @@ void setMainFormServices(MainFormServices* services);
 // The installed main window, or one without windows.
 MainFormServices* mainFormServices();
 
-// ---- The result views' share of the document (subsystem 9 fills it in) ----
+// ---- The result views' share of the document (the result views fill it in: message lists, Links page, Structure page) ----
 
 class DocumentResultViews {
  public:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
@@ -60,9 +61,16 @@ TEST_F(DebugLogTest, WithoutAStateFolderThePathIsEmptyAndNothingIsWritten) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::unsetenv("HOME");
   EditorApplication app(&editorApplication);
+  app.flags |= EditorApplication::kDebugLogOn;
   EXPECT_EQ(std::u16string(getDebugLogPath(&app)), u"");
   writeDebugLog(&app, u"nothing");
   if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+  // No log file anywhere: not under the test's folders, not relative to the working folder.
+  std::vector<fs::path> written;
+  for (const fs::path& root : {xdg.root(), fs::current_path()})
+    for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+      if (entry.path().filename() == "QELDebugLog.txt") written.push_back(entry.path());
+  EXPECT_TRUE(written.empty()) << written.front();
   EXPECT_EQ(std::u16string(getPlatformName()), u"Linux");
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThread>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -145,11 +149,22 @@ TEST(PumpMessages, HandlerFailureIsWrappedAndTheRestStaysQueued) {
 }
 
 TEST(PumpMessages, ThreadsWithoutEventLoopReturnAtOnce) {
-  std::thread t([] {
+  // A plain thread has no event dispatcher: pumping returns, and a wait only sleeps its limit
+  // instead of waiting for input that can never come.
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> finished = done->get_future();
+  std::thread t([done] {
+    const bool noDispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()) == nullptr;
     pumpMessages();
     waitForInputThenProcessEvents(1);
+    done->set_value(noDispatcher);
   });
+  if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    t.detach();  // a hang is the fault: report it rather than block the suite
+    FAIL() << "pumpMessages or waitForInputThenProcessEvents blocked on a thread without an event loop";
+  }
   t.join();
+  EXPECT_TRUE(finished.get());
 }
 
 TEST(WaitForInput, PostedEventEndsTheWaitEarly) {

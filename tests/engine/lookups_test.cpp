@@ -57,7 +57,7 @@ TEST_F(EngineLookups, DynamicHelpKnowsTagsPropertiesColonNamesAndFunctionsWithTh
   EXPECT_EQ(text(e.GetString5W(qel::kHelpTag, u"BR")), u"Line break, e.g. in poem or postal address");
   EXPECT_FALSE(text(e.GetString5W(qel::kHelpTag, u"!DOCTYPE")).empty());
   EXPECT_TRUE(text(e.GetString5W(qel::kHelpCssProperty, u"COLOR")).find(u"<color>") != std::u16string::npos);
-  EXPECT_EQ(e.GetString5W(qel::kHelpTag, u"color"), nullptr);  // 8.163 asks 24009 after 24008 for CSS names
+  EXPECT_EQ(e.GetString5W(qel::kHelpTag, u"color"), nullptr);  // the dynamic help asks 24009 after 24008 for CSS names
   EXPECT_TRUE(text(e.GetString5W(qel::kHelpFunction, u"rgb")).starts_with(u"rgb("));
   EXPECT_TRUE(text(e.GetString5W(qel::kHelpFunction, u"parseInt")).starts_with(u"parseInt("));
   EXPECT_EQ(e.GetString5W(qel::kHelpFunction, u"parseint"), nullptr);
@@ -134,7 +134,7 @@ TEST_F(EngineLookups, MediaTypeClasses) {
       {qel::kMediaJson, u"text/json", 1},
       {qel::kMediaJson, u"application/ld+json", 1},
       {qel::kMediaJson, u"application/jsonp", 0},
-      // 9.107 asks 25021 for each type alone: only interchangeable types may be in it.
+      // the media-type check asks 25021 for each type alone: only interchangeable types may be in it.
       {qel::kMediaEquivalent, u"text/javascript", 1},
       {qel::kMediaEquivalent, u"application/x-javascript", 1},
       {qel::kMediaEquivalent, u"Text/CSS", 0},
