@@ -215,7 +215,7 @@ TEST(AbsoluteCommandLine, RelativeNamesBecomeAbsolute) {
       {u"", u""},
       // Quoted words are taken whole, their doubled quotes kept doubled.
       {u"\"we ird \"\"quo'te\"\" \u00F1.html\" b.html", u"\"/w/we ird \"\"quo'te\"\" \u00F1.html\" /w/b.html"},
-      {u"\"\" a.html", u"\"/w/\" /w/a.html"},
+      {u"\"\" a.html", u"\"\" /w/a.html"},  // an empty word stays an empty word
       {u"-o \"a \"\"b\"\".html\"", u"-o \"/w/a \"\"b\"\".html\""},
   };
   for (const Case& c : cases) EXPECT_EQ(absoluteCommandLine(c.line, u"/w"), c.expected) << QString::fromUtf16(c.line).toStdString();
@@ -284,9 +284,10 @@ TEST_F(Handover, NamesWithBlanksQuotesAndNonAsciiArriveWhole) {
   parseCommandLine();
   bool quit = false;
   ASSERT_EQ(runStartup(&quit), kStartupHandedOver);
-  ASSERT_EQ(queue().size(), 1u);
+  const auto taken = queue();
+  ASSERT_EQ(taken.size(), 1u);
   const std::u16string cwd = QDir::currentPath().toStdU16String();
-  std::u16string_view rest(queue()[0].first);
+  std::u16string_view rest(taken[0].first);
   EXPECT_EQ(takeCommandWord(rest), cwd + u"/we ird \"quo'te\" \u00F1\u00E4\u00F6 \u20AC.html");
   EXPECT_EQ(takeCommandWord(rest), cwd + u"/plain.html");
   EXPECT_EQ(takeCommandWord(rest), u"/site/it's \"here\".html");
