@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/debuglog.h"
+#include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
@@ -63,20 +64,14 @@ void showEntryException(const std::u16string& message) {
 const std::u16string& applicationHelpFile() { return gHelpFile; }
 
 std::u16string joinCommandLine(int argc, char** argv) {
+  // Each argument is one word of the line: one with a blank or a quote (or none at all) is quoted
+  // as the command queue takes it back whole.
   std::u16string line;
   for (int i = 1; i < argc; ++i) {
     const std::u16string arg = orvane::platform::utf8ToUtf16(argv[i] ? argv[i] : "");
     if (!line.empty()) line += u' ';
-    if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string::npos) {
-      line += arg;
-      continue;
-    }
-    line += u'"';
-    for (char16_t c : arg) {
-      if (c == u'"') line += u'"';
-      line += c;
-    }
-    line += u'"';
+    const bool plain = !arg.empty() && arg.find_first_of(u" \t\r\n\"") == std::u16string::npos;
+    line += plain ? arg : quoteCommandWord(arg);
   }
   return line;
 }

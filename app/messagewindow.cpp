@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/debuglog.h"
+#include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
@@ -172,10 +173,6 @@ QLocalServer* listenOn(QObject* owner, const std::string& path) {
   return server;
 }
 
-std::u16string quotedIfBlank(const std::u16string& word) {
-  return word.find_first_of(u" \t") == std::u16string::npos ? word : u"\"" + word + u"\"";
-}
-
 bool isAbsoluteOrAddress(const std::u16string& word) {
   return word.empty() || word[0] == u'/' || word.find(u"://") != std::u16string::npos;
 }
@@ -270,15 +267,16 @@ std::u16string absoluteCommandLine(const std::u16string& commandLine, const std:
     std::u16string word;
     bool quotedWord;
   };
+  // The words as the receiving instance's command queue takes them (takeCommandWord): a quoted
+  // word is whole, with its doubled quotes standing for one.
   std::vector<Token> tokens;
-  for (const char16_t* cursor = commandLine.c_str();;) {
-    const char16_t* start = cursor;
-    const char16_t* last = nullptr;
-    const char16_t* next = nullptr;
-    const int kind = nextCommandToken(&start, &last, &next);
-    if (kind < 0) break;
-    tokens.push_back({last >= start ? std::u16string(start, size_t(last - start + 1)) : std::u16string(), kind > 0});
-    cursor = next;
+  std::u16string_view rest(commandLine);
+  for (;;) {
+    size_t i = 0;
+    while (i < rest.size() && (rest[i] == u' ' || (rest[i] >= u'\t' && rest[i] <= u'\r'))) ++i;
+    if (i == rest.size()) break;
+    const bool quoted = rest[i] == u'"';
+    tokens.push_back({takeCommandWord(rest), quoted});
   }
   if (tokens.empty()) return {};
   std::u16string first = tokens[0].word;
@@ -303,7 +301,9 @@ std::u16string absoluteCommandLine(const std::u16string& commandLine, const std:
     const bool file = i >= from && i < to && !(word.size() > 0 && word[0] == u'-');
     if (file && !isAbsoluteOrAddress(word)) word = folder + u"/" + word;
     if (!out.empty()) out += u' ';
-    out += tokens[i].quotedWord || word.empty() ? u"\"" + word + u"\"" : quotedIfBlank(word);
+    const bool needsQuotes =
+        tokens[i].quotedWord || word.empty() || word.find_first_of(u" \t\r\n\"") != std::u16string::npos;
+    out += needsQuotes ? quoteCommandWord(word) : word;
   }
   return out;
 }

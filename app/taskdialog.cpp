@@ -198,13 +198,17 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
   top->addLayout(texts, 1);
   outer->addLayout(top);
 
-  auto makeButton = [this](const MessageBoxModel::Button& b, bool commandLink) -> QPushButton* {
+  // Return and Enter answer with the default button: the one the model names, else (the dialog's
+  // own default) its first button.
+  const int defaultId =
+      model_.defaultButtonId >= 0 || model_.buttons.empty() ? model_.defaultButtonId : model_.buttons.front().id;
+  auto makeButton = [this, defaultId](const MessageBoxModel::Button& b, bool commandLink) -> QPushButton* {
     QPushButton* button = commandLink ? new QCommandLinkButton(qs(b.caption), this) : new QPushButton(qs(b.caption), this);
     button->setProperty("buttonId", b.id);
     button->setAutoDefault(false);
     const int id = b.id;
     connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
-    if (id == model_.defaultButtonId) {
+    if (id == defaultId) {
       button->setDefault(true);
       button->setFocus();
     }

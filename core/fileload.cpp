@@ -20,8 +20,7 @@
 
 namespace {
 
-// The largest file the decoder takes: its text must fit the converters' 32-bit counts.
-constexpr uint64_t kMaxLoadBytes = 0x3FFFFFFDull;
+constexpr uint64_t kMaxLoadBytes = FileStoreW::kMaxLoadBytes;
 constexpr unsigned kQuickLookBytes = 2048;
 constexpr unsigned kOpenAttempts = 5;
 constexpr unsigned kRetryWaitMs = 200;

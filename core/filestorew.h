@@ -70,6 +70,9 @@ class FileStoreW {
   static constexpr unsigned kWriteNoMark = 0x100;
   static constexpr unsigned kWriteUtf8NoMarkIfNone = 0x200;
 
+  // The largest file the loader takes (its text must fit the converters' 32-bit counts).
+  static constexpr uint64_t kMaxLoadBytes = 0x3FFFFFFDull;
+
   // Error codes recorded in `errors`.
   static constexpr int32_t kErrOpen = 2006040600;
   static constexpr int32_t kErrNullFile = 9805261;

@@ -37,8 +37,11 @@ constexpr int kPathMappingJob = 16;
 // Tries of numbered preview names before giving up (a folder full of old copies).
 constexpr unsigned kPreviewNameTries = 10000;
 
-// The line break of every write, from the SaveFileFormat option: 2 LF, 3 CR, else CR LF.
-const char16_t* saveLineBreak() {
+// The line break of a write: the one the document was loaded with, so that saving an edit changes
+// only the edited lines; for a document that was not loaded from a file (or holds no break), the
+// SaveFileFormat option's: 2 LF, 3 CR, else CR LF.
+const char16_t* saveLineBreak(const EditDocument* document) {
+  if (document && !document->loadedLineBreak().empty()) return document->loadedLineBreak().c_str();
   const EditorOptionsRecord* options = appEditorOptions();
   switch (options ? options->SaveFileFormat : 1) {
     case 2: return u"\n";
@@ -107,7 +110,7 @@ void showCopyFailed(const std::u16string& target, const Exception& error) {
 int fileinfoclass::writeToFile(const char16_t* path, int codePageArg, bool preamble, int mode) {
   if (!editDocument) return -2;
   fileErrorText.setString(u"");
-  const char16_t* lineBreak = saveLineBreak();
+  const char16_t* lineBreak = saveLineBreak(editDocument);
   int page = codePageArg;
   if (page == -1) detectSaveCodePage(&page);
 

@@ -167,9 +167,19 @@ EditDocument::EditDocument(QObject* parent) : QObject(parent), carrier_(std::mak
   send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
   send(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
   connect(carrier_.get(), &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
+  // Leaving and reaching the save point reach the carrier too, whichever view was typed in.
+  connect(carrier_.get(), &QsciScintilla::modificationChanged, this, [this] { noteModifiedState(); });
+}
+
+void EditDocument::noteModifiedState() {
+  const bool now = modified();
+  if (now == shownModified_) return;
+  shownModified_ = now;
+  emit modifiedChanged();
 }
 
 EditDocument::~EditDocument() {
+  carrier_->disconnect(this);
   // Views that still show the document go back to showing none.
   while (!views_.empty()) views_.back().first->setEditDocument(nullptr);
   marks_.clear();
@@ -356,6 +366,7 @@ void EditDocument::setModified(bool modified) {
   } else {
     markedModified_ = true;
   }
+  noteModifiedState();
 }
 
 bool EditDocument::readOnly() const { return send(QsciScintillaBase::SCI_GETREADONLY) != 0; }
@@ -391,6 +402,7 @@ bool EditDocument::loadFromBytes(std::string_view bytes, int codePage, std::u16s
   }
   const StrStoreW& decoded = store.decodedText.text;
   replaceAll(utf16ToUtf8(decoded.view()));
+  takeLineBreakOf(decoded.view());
   codePage_ = store.codePage;
   preamble_ = store.hasByteOrderMark;
   return true;
@@ -413,9 +425,26 @@ bool EditDocument::loadFromFile(const std::u16string& path, int codePage, std::u
     return false;
   }
   replaceAll(utf16ToUtf8(store.decodedText.text.view()));
+  takeLineBreakOf(store.decodedText.text.view());
   codePage_ = store.codePage;
   preamble_ = store.hasByteOrderMark;
   return true;
+}
+
+void EditDocument::takeLineBreakOf(std::u16string_view text) {
+  const size_t at = text.find_first_of(u"\r\n");
+  if (at == std::u16string_view::npos) {
+    loadedLineBreak_.clear();
+    return;
+  }
+  if (text[at] == u'\n')
+    loadedLineBreak_ = u"\n";
+  else
+    loadedLineBreak_ = at + 1 < text.size() && text[at + 1] == u'\n' ? u"\r\n" : u"\r";
+  const unsigned long mode = loadedLineBreak_ == u"\n"   ? QsciScintillaBase::SC_EOL_LF
+                             : loadedLineBreak_ == u"\r" ? QsciScintillaBase::SC_EOL_CR
+                                                         : QsciScintillaBase::SC_EOL_CRLF;
+  send(QsciScintillaBase::SCI_SETEOLMODE, mode);
 }
 
 void EditDocument::linesToFileStore(FileStoreW& store, const char16_t* lineBreak) const {

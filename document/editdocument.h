@@ -192,6 +192,11 @@ class EditDocument : public QObject, public DocumentLineSource {
   bool saveToFile(const std::u16string& path, int codePage, bool preamble, const char16_t* lineBreak = nullptr,
                   std::u16string* errorText = nullptr);
 
+  // The line break of the loaded text: the first one found in it ("\r\n", "\n" or "\r"); empty
+  // when the text was not loaded or holds none. A load also makes it the break that new lines get,
+  // so that a save that writes it back changes only what the user changed.
+  const std::u16string& loadedLineBreak() const { return loadedLineBreak_; }
+
   // --- Marks ---
   EditMarks* createMarks(bool keepMarks = false);
   void destroyMarks(EditMarks* marks);
@@ -211,6 +216,9 @@ class EditDocument : public QObject, public DocumentLineSource {
  signals:
   void changed();
   void schemesChanged();
+  // modified() now answers otherwise than when this was last emitted (an edit in any view, an
+  // undo back to the save point, setModified).
+  void modifiedChanged();
 
  private:
   class Writable;
@@ -219,6 +227,7 @@ class EditDocument : public QObject, public DocumentLineSource {
   void replaceAll(std::string_view utf8);
   void insertBytes(int64_t pos, std::string_view utf8);
   void linesToFileStore(FileStoreW& store, const char16_t* lineBreak) const;
+  void takeLineBreakOf(std::u16string_view text);
   std::u16string bytesToText(int64_t from, int64_t to) const;
 
   std::unique_ptr<QsciScintilla> carrier_;
@@ -229,7 +238,10 @@ class EditDocument : public QObject, public DocumentLineSource {
   int updateDepth_ = 0;
   int codePage_ = 65001;
   bool preamble_ = false;
+  std::u16string loadedLineBreak_;
   bool markedModified_ = false;  // marked modified by the program without a change of the text
+  bool shownModified_ = false;   // the state modifiedChanged last told
+  void noteModifiedState();
   std::u16string wordSeparators_;
   int maxLineLengthToParse_ = 4096;
   QString syntaxScheme_;

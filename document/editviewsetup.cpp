@@ -217,6 +217,8 @@ void setupEditDocument(EditDocument* document, int flags) {
     QObject* hub = replaceHandlerHub(document, "orvane.documentChanged");
     QObject::connect(document, &EditDocument::changed, hub,
                      [document] { mainFormServices()->documentChanged(document); });
+    QObject::connect(document, &EditDocument::modifiedChanged, hub,
+                     [document] { mainFormServices()->documentModifiedChanged(document); });
   }
   // The schemes are shared by every document through the engine state's scheme document; a
   // document names the ones it shows.

@@ -155,6 +155,10 @@ uint32_t* documentTipFlags() {
 
 void MainFormServices::queueDocumentForFree(EditDocument* document) { delete document; }
 
+void MainFormServices::documentModifiedChanged(EditDocument* document) {
+  if (auto* owner = document ? reinterpret_cast<fileinfoclass*>(document->tag) : nullptr) owner->updateModifiedMark();
+}
+
 void setMainFormServices(MainFormServices* services) {
   installedMainForm() = services;
   setMainWindowServices(services);
@@ -726,11 +730,36 @@ bool isXhtmlDoctype(EditDocument* document) {
   return false;
 }
 
+namespace {
+
+// A byte count with thousands separators, as the boxes show sizes.
+std::u16string groupedDecimal(uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::u16string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += u',';
+    out += char16_t(digits[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string fileTooLargeText(uint64_t size) {
+  return u"The file holds " + groupedDecimal(size) + u" bytes; Orvane opens files of at most " +
+         groupedDecimal(FileStoreW::kMaxLoadBytes) + u" bytes (1 GB).";
+}
+
 int loadDocumentFromFile(DocumentLoadRequest& request) {
   EditDocument* document = request.document;
   if (!document) return -2;
   struct stat info {};
   if (!request.fileName.empty() && !statFile(request.fileName, &info)) return -3;
+  // A file the loader would refuse is refused by its size before any of it is read.
+  if (!request.fileName.empty() && S_ISREG(info.st_mode) && uint64_t(info.st_size) > FileStoreW::kMaxLoadBytes) {
+    if (request.errorText) request.errorText->setString(fileTooLargeText(uint64_t(info.st_size)).c_str());
+    return kLoadTooLarge;
+  }
 
   fileinfoclass* owner = request.owner;
   MainFormServices* form = mainFormServices();

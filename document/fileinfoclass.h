@@ -169,6 +169,9 @@ class MainFormServices : public MainWindowServices {
   virtual void removeEditorMarkers(EditDocument*) {}
   // The main window's handling of a change in a document's text.
   virtual void documentChanged(EditDocument*) {}
+  // A document's modified state changed (an edit, an undo to the save point, a save): its tab and
+  // list marks follow, and for the current document the status panel, caption and save commands.
+  virtual void documentModifiedChanged(EditDocument* document);
   // The page of the main page control on screen, the results page shown, and whether a results
   // page's tab is visible.
   virtual MainPage mainPageShown() { return MainPage::Other; }
@@ -322,8 +325,12 @@ struct DocumentLoadRequest {
 };
 
 // 0 loaded (or nothing to load); -1 the load failed (message in errorText); -2 no document;
-// -3 the file does not exist; -4 the encoding check refused the bytes.
+// -3 the file does not exist; -4 the encoding check refused the bytes; kLoadTooLarge the file is
+// larger than the loader takes (nothing of it was read; errorText names the limit).
+constexpr int kLoadTooLarge = -5;
 int loadDocumentFromFile(DocumentLoadRequest& request);
+// The explanation of a file that is too large to open, with its size and the limit.
+std::u16string fileTooLargeText(uint64_t size);
 // True when the first line, or the second, starts with "<!doctype" and holds "xhtml" (any case).
 bool isXhtmlDoctype(EditDocument* document);
 // areAllDocumentsSaved (the application layer's) answers through the document layer once it is
@@ -674,7 +681,8 @@ class fileinfoclass : public AppOwned {
   // a failure leaves its message in fileErrorText and shows nothing), 2 a copy to path, 4 the
   // browser's preview copy under a new name beside its file (or in the temporary folder), kept in
   // previewCopyPath. A copy that fails shows the "Save Failed" box. Every write ends its lines
-  // with the SaveFileFormat option's break. Code page -1: the one detected from the text, else
+  // with the break the document was loaded with, or (a new document, or one without a break) the
+  // SaveFileFormat option's. Code page -1: the one detected from the text, else
   // (save) the edit document's own, (copies) UTF-8 with a mark. 0 written; -1 the write failed;
   // -2 no edit document; -3 a copy without a path.
   static constexpr int kWriteSave = 0;

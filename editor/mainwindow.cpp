@@ -166,6 +166,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildExportCommands();
     connectCommandControls();
     buildFileAndBrowserItems();
+    buildExitItem();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -380,6 +381,19 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildViewMenuItems();
 }
 
+QMenu* TQELQEForm::mirrorMenu(QMenu* target, QWidget* parent) {
+  auto* mirror = new QMenu(target->title(), parent);
+  mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
+  // The items are the target's own objects, taken when the mirror opens, so they are always the
+  // current ones with their current state; the target's own preparation runs first.
+  connect(mirror, &QMenu::aboutToShow, this, [mirror, target] {
+    emit target->aboutToShow();
+    mirror->clear();
+    mirror->addActions(target->actions());
+  });
+  return mirror;
+}
+
 void TQELQEForm::buildEditorArea() {
   EditorAndResultsPanel = named(new QWidget(this), "EditorAndResultsPanel");
   auto* outer = new QVBoxLayout(EditorAndResultsPanel);
@@ -589,6 +603,7 @@ void TQELQEForm::buildTabSets() {
 void TQELQEForm::setUpPanes() {
   scaleTabControlMetrics(ResultsPageControl, 8);
   scaleTabControlMetrics(MainPageControl, 0x10);
+  MainPageControl->installEventFilter(this);  // Ctrl+Tab steps documents, not its pages
   for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
     while (tabs->count() > 0) tabs->removeTab(0);
     // The strips have no menu of their own: a right click shows the editor's pop-up menu.

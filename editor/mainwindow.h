@@ -253,8 +253,15 @@ class TQELQEForm : public QMainWindow,
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
   void setFileSaved(fileinfoclass* document);
   void setFileChanged(fileinfoclass* document);
+  // A document's modified state changed: its tab and list marks, Save All, and for the current
+  // document the status panel and the caption follow at once.
+  void documentModifiedChanged(EditDocument* text) override;
   void FileCloseClick();
   void FileCloseAllClick();
+  // File > Exit (Alt+F4): closes the window; its close query runs the exit sequence, which asks
+  // about modified documents and may keep the window open.
+  void FileExitClick();
+  QAction* FileExit = nullptr;
   // ---- Open command ----
   void FileOpenClick(QObject* sender = nullptr);
   // Opens the files chosen in the open dialog, or in the file-encoding dialog (flags 0x1, the
@@ -1102,6 +1109,18 @@ class TQELQEForm : public QMainWindow,
   void freeOwnedState() noexcept;
   bool eventFilter(QObject* watched, QEvent* event) override;
   int openDocument(NewFileTabRequest* request, bool* handled);
+  void buildExitItem();
+  // A submenu that shows target's items in a second place (a pop-up menu, a toolbar button). A menu
+  // given to a second item with QAction::setMenu would take that item as its own, and its items'
+  // shortcuts would then work only while that second place is on screen.
+  QMenu* mirrorMenu(QMenu* target, QWidget* parent);
+
+ protected:
+  // Every close of the window (its close button, Alt+F4, the window manager, the end of the
+  // desktop session, File > Exit) goes through the exit sequence; a declined exit keeps it open.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   // The idle timer, its event filter and the command items (mainwindow_idle.cpp).
   void setUpIdleHandling();
   void tearDownIdleHandling() noexcept;

@@ -1,6 +1,8 @@
 // Closing documents: one tab, every tab of a strip, all documents, with the save question (Save,
 // Don't Save, Cancel and Save All), and the modified mark set from outside the editor.
 #include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -179,6 +181,21 @@ void TQELQEForm::setFileChanged(fileinfoclass* document) {
     updateDocumentStatusPanels(4, text ? !text->modified() : true, text ? text->readOnly() : false);
 }
 
+void TQELQEForm::documentModifiedChanged(EditDocument* text) {
+  MainFormServices::documentModifiedChanged(text);
+  if (!programReady() || !text) return;
+  volatileclass* state = appEngineState();
+  const bool allSaved = areAllDocumentsSaved(state->openDocuments);
+  for (QAction* item : {FileSaveAll, FileSaveAllBtn})
+    if (item) item->setEnabled(!allSaved);
+  // The status and caption are the document's that the active view shows.
+  if (!activeEditView_ || activeEditView_->editDocument() != text) return;
+  updateDocumentStatusPanels(0x4, !text->modified(), text->readOnly());
+  if (!tabsReady || tabSelectionDepth > 0) return;  // the selection under way sets the caption
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+}
+
 void TQELQEForm::FileCloseClick() {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load() || !activeEditView_) return;
@@ -194,4 +211,28 @@ void TQELQEForm::FileCloseAllClick() {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   CloseALLFiles(0);
+}
+
+void TQELQEForm::FileExitClick() { close(); }
+
+void TQELQEForm::closeEvent(QCloseEvent* event) {
+  // Once the sequence has allowed the exit the program is shutting down and closes without asking.
+  volatileclass* state = appEngineState();
+  if (!state || state->shuttingDown.load() || isApplicationTerminating()) {
+    event->accept();
+    return;
+  }
+  answerCloseQuery(event);
+}
+
+void TQELQEForm::buildExitItem() {
+  commandItem("FileExit");  // the command items are built first, so the hash is not taken as empty
+  FileMenu->addSeparator();
+  FileExit = FileMenu->addAction(tr("E&xit"));
+  FileExit->setObjectName(QStringLiteral("FileExit"));
+  FileExit->setStatusTip(tr("Exit Orvane. (Alt+F4)"));
+  FileExit->setToolTip(FileExit->statusTip());
+  FileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  commandItems_.insert(FileExit->objectName(), FileExit);
+  connect(FileExit, &QAction::triggered, this, [this] { FileExitClick(); });
 }

@@ -30,11 +30,21 @@ constexpr int kXmlType = 22;
 constexpr int kCsvType = 40;
 constexpr int kTextType = 8;
 
-// Takes Ctrl+C from the message lists and trees of the results window.
+bool isCtrlC(const QKeyEvent* event) {
+  return event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier);
+}
+
+// Takes Ctrl+C from the message lists and trees of the results window. The key is claimed before
+// the window's shortcuts are looked at, so an editing command's Ctrl+C does not copy the editor's
+// selection while a list has the focus.
 class CopyKeyFilter : public QObject {
  public:
   CopyKeyFilter(TQELQEForm* form, bool tree) : QObject(form), form_(form), tree_(tree) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride && isCtrlC(static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* view = qobject_cast<QTreeWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -45,10 +55,6 @@ class CopyKeyFilter : public QObject {
   TQELQEForm* form_;
   bool tree_;
 };
-
-bool isCtrlC(const QKeyEvent* event) {
-  return event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier);
-}
 
 }  // namespace
 

@@ -30,7 +30,7 @@ void TQELQEForm::buildHelpMenuItems() {
   HelpContentsBtn = MainToolbarSPX->addAction(HelpContents->icon(), tr("Help"));
   HelpContentsBtn->setObjectName(QStringLiteral("HelpContentsBtn"));
   HelpContentsBtn->setToolTip(tr("Shows the program's help (Ctrl+F1)."));
-  HelpContentsBtn->setMenu(HelpMenu);
+  HelpContentsBtn->setMenu(mirrorMenu(HelpMenu, MainToolbarSPX));
   connect(HelpContentsBtn, &QAction::triggered, this, &TQELQEForm::HelpContentsClick);
   if (auto* button = qobject_cast<QToolButton*>(MainToolbarSPX->widgetForAction(HelpContentsBtn)))
     button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -491,6 +492,11 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"EditRedo", "EditRedoBtn"}, canRedo);
   enable({"EditUndo", "EditUndoBtn"}, canUndo);
   updateLinkCheckCommands();
+  // The document stepping items (and their Ctrl+Tab keys) follow the tab count, not only the menu.
+  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl())) {
+    for (QAction* item : {ViewNextDocument, ViewPreviousDocument})
+      if (item) item->setEnabled(tabs->count() > 1);
+  }
   if (document) {
     enable({"FileReload", "EditorPopupReload"}, document->canReload());
     enable({"FileSave", "FileSaveBtn"}, document->isEditable());

@@ -349,8 +349,10 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
       }
       // The error box.
       const bool encodingProblem = loaded == -4;
+      const bool tooLarge = loaded == kLoadTooLarge;
       MessageBoxRequest box;
-      std::u16string content = u"An error occurred trying to open " + quotedForBox(name) + u".";
+      std::u16string content = tooLarge ? u"Cannot open " + quotedForBox(name) + u" because it is too large."
+                                        : u"An error occurred trying to open " + quotedForBox(name) + u".";
       if (!document->fileErrorText.isEmpty()) content += u"\\n\\nMore info: " + document->fileErrorText.toU16String();
       EditorSettings* settings = appSettings();
       bool offerRemove = false;
@@ -362,6 +364,10 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
       if (encodingProblem) {
         type = mb::kIconError | mb::kSetForeground;
         box.setFooterInfo(u"Because an encoding problem was found, this document cannot be safely opened.", 0);
+        box.flags = 0x1;
+      } else if (tooLarge) {
+        // Trying again cannot help: the size is the reason.
+        type = mb::kIconError | mb::kSetForeground;
         box.flags = 0x1;
       } else {
         type = mb::kIconQuestion | mb::kSetForeground;

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/editorapplication.h"
@@ -93,6 +94,15 @@ int TQELQEForm::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
   return 0;
 }
 
+namespace {
+
+// The engine's checkers stop at this many messages each, and end with a notice of this id that
+// tells how many further messages they left out.
+constexpr int64_t kEngineMessageLimit = 10000;
+constexpr int32_t kLeftOutNoticeId = 100003;
+
+}  // namespace
+
 void TQELQEForm::showResultCounts() {
   if (!guardsPass()) return;
   fileinfoclass* document = getCurrentFileInfo();
@@ -115,12 +125,27 @@ void TQELQEForm::showResultCounts() {
                  {main_engine::kWarningCount, u"warning", u", "},
                  {main_engine::kMessageCount, u"message", u", "},
                  {main_engine::kCommentCount, u"comment", u"."}};
+  int64_t total = 0;
   for (const auto& count : kCounts) {
     const int32_t n = engineResultCount(handle, count.key);
+    total += std::max(n, 0);
     sentence += QString::number(n).toStdU16String().c_str();
     sentence += u" ";
     sentence += pluralizeWord(count.word, n).c_str();
     sentence += count.after;
+  }
+  // A checker that stopped at the engine's message limit ends its messages with a notice of how
+  // many it left out; the counts alone would hide that, so the notices follow them here.
+  if (total >= kEngineMessageLimit && document->messageStore) {
+    document->collectEngineMessages(8);
+    const auto& records = document->messageStore->records;
+    const uint32_t slotCount = records.indexedMode ? records.allocated : records.inarray;
+    for (uint32_t i = 0; i < slotCount; ++i) {
+      const EditorMessageRecord* record = records.at(i);
+      if (!record || record->messageId != kLeftOutNoticeId) continue;
+      sentence += u" ";
+      sentence += record->text;
+    }
   }
   setStatusBarText(sentence.c_str(), 0x4);
 }

@@ -31,7 +31,7 @@ void TQELQEForm::buildEditorPopupMenu() {
   };
   auto linked = [this, &item](QMenu* parent, const char* name, const QString& caption, QMenu* target) {
     QAction* action = item(parent, name, caption);
-    if (target) action->setMenu(target);
+    if (target) action->setMenu(mirrorMenu(target, parent));
     return action;
   };
   auto triggers = [this](QAction* from, QAction* to) {

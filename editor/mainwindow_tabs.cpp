@@ -3,6 +3,7 @@
 // nesting, the first/last and previous/next document commands, and the tab strips' middle click.
 #include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -210,6 +211,19 @@ void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, Q
 }
 
 bool TQELQEForm::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the documents; the page control of the editors,
+  // previews and browser never takes them as its own page switch (it did when the document
+  // commands were disabled, showing a blank preview page).
+  if (event->type() == QEvent::KeyPress && watched == MainPageControl) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
+        ViewPreviousDocumentClick(nullptr);
+      else
+        ViewNextDocumentClick(nullptr);
+      return true;
+    }
+  }
   if (event->type() == QEvent::MouseButtonPress && (watched == LMDTabControl1 || watched == LMDTabControl2)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {

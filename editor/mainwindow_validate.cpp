@@ -209,8 +209,17 @@ int TQELQEForm::validateAllDocuments(QObject* sender) {
   return 0;
 }
 
-void TQELQEForm::RevalidateLastDocument1Click(QObject*) {
+void TQELQEForm::RevalidateLastDocument1Click(QObject* sender) {
   if (!startupFinished()) return;
+  // While the last validated file is open, it is validated as that document, so that the results
+  // shown for it are the new ones; otherwise the file itself is validated again.
+  const ToolSettings* tools = editorApplication ? editorApplication->toolSettings : nullptr;
+  if (tools && !tools->LastValidateToolFile.isEmpty()) {
+    if (fileinfoclass* open = findOpenDocumentByPath(tools->LastValidateToolFile, nullptr)) {
+      ValidateIt(sender, open, -1, 0x02);
+      return;
+    }
+  }
   revalidateLastDocument();
 }
 

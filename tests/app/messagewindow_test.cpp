@@ -26,7 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/deferredcommands.h"
 #include "app/editorapplication.h"
+#include "app/entry.h"
 #include "app/editorsettings.h"
 #include "app/splashform.h"
 #include "app/startup.h"
@@ -211,6 +213,10 @@ TEST(AbsoluteCommandLine, RelativeNamesBecomeAbsolute) {
       {u"-LinkCheckMessage 5", u"-LinkCheckMessage 5"},
       {u"https://example.com/ a.html", u"https://example.com/ /w/a.html"},
       {u"", u""},
+      // Quoted words are taken whole, their doubled quotes kept doubled.
+      {u"\"we ird \"\"quo'te\"\" \u00F1.html\" b.html", u"\"/w/we ird \"\"quo'te\"\" \u00F1.html\" /w/b.html"},
+      {u"\"\" a.html", u"\"\" /w/a.html"},  // an empty word stays an empty word
+      {u"-o \"a \"\"b\"\".html\"", u"-o \"/w/a \"\"b\"\".html\""},
   };
   for (const Case& c : cases) EXPECT_EQ(absoluteCommandLine(c.line, u"/w"), c.expected) << QString::fromUtf16(c.line).toStdString();
 }
@@ -262,6 +268,30 @@ TEST_F(Handover, StartupEndsWithSevenOnlyWhenTheTextWasTaken) {
   state().shuttingDown = 0;
   ASSERT_EQ(queue().size(), 1u);
   EXPECT_EQ(queue()[0].first, u"/site/kept.html");
+}
+
+// A second instance hands every argument over as one word, whatever blanks, quotes and letters
+// outside ASCII its name holds; the running instance's queue takes the names back whole.
+TEST_F(Handover, NamesWithBlanksQuotesAndNonAsciiArriveWhole) {
+  setEngineWindowsOpenCheck([] { return false; });
+  runInstance();
+  const std::string odd = "we ird \"quo'te\" \xC3\xB1\xC3\xA4\xC3\xB6 \xE2\x82\xAC.html";
+  const std::string absolute = "/site/it's \"here\".html";
+  std::vector<std::string> args = {"orvane", odd, "plain.html", absolute};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  state().commandLine.setString(joinCommandLine(int(argv.size()), argv.data()).c_str());
+  parseCommandLine();
+  bool quit = false;
+  ASSERT_EQ(runStartup(&quit), kStartupHandedOver);
+  const auto taken = queue();
+  ASSERT_EQ(taken.size(), 1u);
+  const std::u16string cwd = QDir::currentPath().toStdU16String();
+  std::u16string_view rest(taken[0].first);
+  EXPECT_EQ(takeCommandWord(rest), cwd + u"/we ird \"quo'te\" \u00F1\u00E4\u00F6 \u20AC.html");
+  EXPECT_EQ(takeCommandWord(rest), cwd + u"/plain.html");
+  EXPECT_EQ(takeCommandWord(rest), u"/site/it's \"here\".html");
+  EXPECT_EQ(takeCommandWord(rest), u"");
 }
 
 TEST_F(Handover, EngineWindowLockRefusesTheStart) {

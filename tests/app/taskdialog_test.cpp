@@ -84,6 +84,36 @@ TEST_F(TaskDialogTest, ButtonsAnswerTheirIds) {
   }
 }
 
+// Return and Enter, wherever the focus is in the box, answer with the default button: the one the
+// request names, else the box's first button.
+TEST_F(TaskDialogTest, ReturnAndEnterAnswerWithTheDefaultButton) {
+  struct Case {
+    unsigned type;
+    uint32_t flags;
+    int defaultButton;
+    int expected;
+  } cases[] = {
+      {0x24, 0, -1, mb::kIdYes},          // Yes and No: the first
+      {0x24, 0, mb::kIdNo, mb::kIdNo},    // the named one
+      {0x21, 0, -1, mb::kIdOk},           // OK and Cancel
+      {0x20, 0x0201, -1, mb::kIdFirstCustom},  // Save, Don't Save and Cancel: Save
+  };
+  for (const Case& c : cases) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(std::to_string(c.expected) + (key == Qt::Key_Enter ? " Enter" : " Return"));
+      MessageBoxRequest request;
+      request.flags = c.flags;
+      if (c.defaultButton >= 0) request.defaultButton = c.defaultButton;
+      whenShown([key](QWidget* box) {
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+      });
+      EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Content", u"Orvane: Test", c.type, nullptr, &request), c.expected);
+    }
+  }
+}
+
 TEST_F(TaskDialogTest, EscapeClosesOnlyWhileCancellingIsAllowed) {
   whenShown([](QWidget* box) { pressEscape(box); });
   EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Failed.", u"Orvane: Test", 0x10010, nullptr, nullptr), 2);

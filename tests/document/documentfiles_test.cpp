@@ -119,6 +119,40 @@ TEST_F(DocumentFilesTest, EveryModeWritesTheLineBreakOfTheSetting) {
   }
 }
 
+// A document loaded from a file is written with the first line break found in it, whatever the
+// setting says; a file without a break takes the setting's.
+TEST_F(DocumentFilesTest, ALoadedDocumentIsWrittenWithItsOwnLineBreak) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char16_t* typed;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"lf", "a\nb\n", u"X", "Xa\nb\n"},
+      {"crlf", "a\r\nb\r\n", u"X", "Xa\r\nb\r\n"},
+      {"cr", "a\rb\r", u"X", "Xa\rb\r"},
+      {"mixed", "a\r\nb\nc", u"X", "Xa\r\nb\r\nc"},
+      {"none", "abc", u"X\n", "X\nabc"},
+  };
+  options->SaveFileFormat = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir.path() / (std::string(c.name) + ".html");
+    writeFileBytes(file, c.bytes);
+    fileinfoclass doc(nullptr);
+    doc.filePath.setString(u16(file).c_str());
+    doc.hasFilePath = true;
+    DocumentLoadRequest load;
+    load.fileName = u16(file);
+    load.owner = &doc;
+    ASSERT_EQ(doc.loadFromFile(load), 0);
+    doc.editDocument->insert(0, c.typed);
+    ASSERT_EQ(doc.writeToFile(u16(file).c_str(), -1, false, fileinfoclass::kWriteSave), 0);
+    EXPECT_EQ(readFileBytes(file), c.expected);
+  }
+}
+
 TEST_F(DocumentFilesTest, RefusedWritesWriteNothing) {
   auto doc = document(u"x", dir.path() / "a.html");
   EXPECT_EQ(doc->writeToFile(nullptr, 65001, false, fileinfoclass::kWriteCopy), -3);

@@ -106,7 +106,20 @@ TEST_F(EditorPopupTest, MenuInItsDesignedOrder) {
                                           "EditorPopupValidate", "EditorPopupValidateWithWizard", "EditorPopupReload"}));
   EXPECT_EQ(names.last(), QStringLiteral("TBXItem5"));
   auto* insert = window()->findChild<QAction*>(QStringLiteral("EditorPopupInsert"));
-  EXPECT_EQ(insert->menu(), window()->commandMenu("TagsMenu"));
+  // The Insert submenu shows the Tags menu's own items; the Tags menu stays the menu bar's, so its
+  // items' shortcuts keep working.
+  ASSERT_NE(insert->menu(), nullptr);
+  emit insert->menu()->aboutToShow();
+  EXPECT_EQ(insert->menu()->actions(), window()->commandMenu("TagsMenu")->actions());
+  EXPECT_NE(window()->commandMenu("TagsMenu")->menuAction(), insert);
+  for (const char* name : {"File2", "TBXSubmenuItem3"}) {
+    auto* link = window()->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(link, nullptr) << name;
+    ASSERT_NE(link->menu(), nullptr) << name;
+    EXPECT_NE(link->menu(), window()->FileMenu);
+    EXPECT_NE(link->menu(), window()->ViewMenu);
+  }
+  EXPECT_NE(window()->FileMenu->menuAction(), window()->findChild<QAction*>(QStringLiteral("File2")));
   auto* selection = window()->findChild<QAction*>(QStringLiteral("EditorPopupSelection"));
   ASSERT_NE(selection->menu(), nullptr);
   EXPECT_NE(selection->menu()->findChild<QAction*>(QStringLiteral("EditorPopupOpenFile")), nullptr);

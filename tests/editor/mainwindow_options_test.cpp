@@ -161,7 +161,12 @@ TEST_F(OptionsTest, PanelClickValidatesOnlyAfterStartUp) {
 
 TEST_F(OptionsTest, HelpButtonShowsTheHelpAndCarriesTheHelpMenu) {
   ASSERT_NE(window->HelpContentsBtn, nullptr);
-  EXPECT_EQ(window->HelpContentsBtn->menu(), window->HelpMenu);
+  // Its drop-down shows the Help menu's own items; the Help menu stays the menu bar's.
+  QMenu* dropDown = window->HelpContentsBtn->menu();
+  ASSERT_NE(dropDown, nullptr);
+  emit dropDown->aboutToShow();
+  EXPECT_EQ(dropDown->actions(), window->HelpMenu->actions());
+  EXPECT_NE(window->HelpMenu->menuAction(), window->HelpContentsBtn);
   EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->HelpContentsBtn));
   window->HelpContentsBtn->trigger();
   window->LinksWCAG10Click();

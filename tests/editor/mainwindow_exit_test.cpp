@@ -1,0 +1,179 @@
+// Closing the main window: every way of closing it (the window's close event, File > Exit) runs
+// the exit sequence, which asks about a modified document: Cancel keeps the window and the text, No
+// exits without writing, Yes saves and exits. A normal exit writes the window's size, position and
+// state, its toolbars and panes, and the view toggles, and a restart of the window brings them back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "app/settingsstore.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSave = mb::kIdFirstCustom;           // "&Save"
+constexpr int kDontSave = mb::kIdFirstCustom + 1;   // "Do&n't Save"
+
+class MainWindowExitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started = std::make_unique<StartedWindow<TQELQEForm>>();
+    setMessageBoxPresenter(&boxes);  // the start-up's own recorder has gone
+    window = started->window;
+    window->show();
+    page = dir.path() / "page.html";
+    writeFileBytes(page, "<p>one</p>\n<p>two</p>\n");
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.hasFileName = true;
+    request.fileName = page.u16string();
+    request.flags = 0x40;  // not validated
+    ASSERT_EQ(window->AddNewFileTab(&request), 0);
+    document = request.newDocument;
+    ASSERT_NE(document, nullptr);
+    // The user's edit: one more paragraph at the end.
+    document->editDocument->insert(document->editDocument->charsCount(), u"<p>three</p>\n");
+    ASSERT_TRUE(document->editDocument->modified());
+  }
+  void TearDown() override { started.reset(); }
+
+  // The save questions among the boxes shown.
+  int saveQuestions() const {
+    int n = 0;
+    for (const auto& box : boxes.boxes) n += box.caption == u"Orvane: Save Changes?";
+    return n;
+  }
+
+  TempDir dir;
+  ScriptedPresenter boxes{mb::kIdOk};
+  std::unique_ptr<StartedWindow<TQELQEForm>> started;
+  TQELQEForm* window = nullptr;
+  fileinfoclass* document = nullptr;
+  fs::path page;
+};
+
+TEST_F(MainWindowExitTest, CancelKeepsTheWindowAndTheText) {
+  boxes.reset({mb::kIdCancel});
+  // The window manager's close (the close button, Alt+F4 handled by the desktop) is a close event.
+  QCloseEvent event;
+  QApplication::sendEvent(window, &event);
+  EXPECT_FALSE(event.isAccepted());
+  EXPECT_EQ(saveQuestions(), 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(appEngineState()->shuttingDown.load());
+  EXPECT_EQ(window->getCurrentFileInfo(), document);
+  EXPECT_TRUE(document->editDocument->modified());
+  EXPECT_EQ(document->editDocument->text(), u"<p>one</p>\n<p>two</p>\n<p>three</p>\n");
+  EXPECT_EQ(readFileBytes(page), "<p>one</p>\n<p>two</p>\n");
+
+  // File > Exit asks the same way; Cancel again keeps everything.
+  boxes.reset({mb::kIdCancel});
+  ASSERT_NE(window->FileExit, nullptr);
+  EXPECT_EQ(window->FileExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+  EXPECT_EQ(window->FileMenu->actions().back(), window->FileExit);
+  window->FileExit->trigger();
+  EXPECT_EQ(saveQuestions(), 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(document->editDocument->modified());
+}
+
+TEST_F(MainWindowExitTest, DontSaveExitsWithoutWriting) {
+  boxes.reset({kDontSave});
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(saveQuestions(), 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(appEngineState()->shuttingDown.load());
+  EXPECT_EQ(readFileBytes(page), "<p>one</p>\n<p>two</p>\n");
+}
+
+TEST_F(MainWindowExitTest, SaveWritesTheEditThenExits) {
+  boxes.reset({kSave});
+  window->FileExitClick();
+  EXPECT_EQ(saveQuestions(), 1);
+  EXPECT_FALSE(window->isVisible());
+  // Written with the file's own line breaks.
+  EXPECT_EQ(readFileBytes(page), "<p>one</p>\n<p>two</p>\n<p>three</p>\n");
+}
+
+TEST_F(MainWindowExitTest, UnmodifiedDocumentsCloseWithoutAQuestion) {
+  document->markSaved(true);
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(saveQuestions(), 0);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// The layout a user leaves is there again after a normal exit and a new start.
+TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
+  ScopedXdgHome home;
+  qtApp();
+  FakeEngine engine;
+  ScriptedPresenter boxes{mb::kIdOk};
+  const QRect bounds(40, 30, 620, 460);  // on the offscreen platform's 800 x 600 screen
+  {
+    auto app = makeSettingsApplication();
+    ASSERT_TRUE(loadEditorSettings());
+    useFakeEngineModule();
+    auto* window = new TQELQEForm;
+    destroySplashForm();
+    app->engineState->startupFinished = 1;
+    window->show();
+    window->setGeometry(bounds);
+    QApplication::processEvents();
+    // The File toolbar off, the open-documents pane on, the results window off, the status bar off.
+    window->ViewToolbarsFileClick();
+    EXPECT_FALSE(window->FileToolbarSPX->isVisible());
+    window->ViewOpenDocumentsClick();
+    const bool openPaneShown = window->OpenDockablePanelSPX->isVisible();
+    const bool resultsShown = appSettings()->Flags40 & EditorSettings::kResultsWindow;
+    window->ViewWindowsResultsClick();
+    EXPECT_NE(bool(appSettings()->Flags40 & EditorSettings::kResultsWindow), resultsShown);
+    EXPECT_TRUE(window->close());
+    app->engineState->engineModule = nullptr;
+    delete window;
+    TQELQEForm::setEngineLoaderForTesting({});
+
+    // The new start reads what the exit wrote.
+    auto again = makeSettingsApplication();
+    ASSERT_TRUE(loadEditorSettings());
+    useFakeEngineModule();
+    auto* second = new TQELQEForm;
+    destroySplashForm();
+    again->engineState->startupFinished = 1;
+    second->show();
+    QApplication::processEvents();
+    EXPECT_EQ(second->geometry().size(), bounds.size());
+    EXPECT_EQ(second->geometry().topLeft(), bounds.topLeft());
+    EXPECT_FALSE(second->FileToolbarSPX->isVisible());
+    EXPECT_TRUE(second->MainToolbarSPX->isVisible());
+    EXPECT_EQ(second->OpenDockablePanelSPX->isVisible(), openPaneShown);
+    EXPECT_NE(bool(appSettings()->Flags40 & EditorSettings::kResultsWindow), resultsShown);
+    EXPECT_NE(second->ResultsPanel->isVisible(), resultsShown);
+    again->engineState->engineModule = nullptr;
+    delete second;
+    TQELQEForm::setEngineLoaderForTesting({});
+  }
+}
+
+}  // namespace
+}  // namespace orvane::test
