@@ -340,7 +340,7 @@ void TQELQEForm::LinksListViewColumnClick(int column) {
 
 void TQELQEForm::LinksNetworkOptionsBtnClick() {
   if (!startupFinished()) return;
-  openZarerizuzEngineOptions(ownerWindow(), 32);
+  ::openZarerizuzEngineOptions(ownerWindow(), 32);
 }
 
 void TQELQEForm::LinksHelpBtnClick() {

@@ -726,12 +726,12 @@ void TQELQEForm::ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender)
 
 void TQELQEForm::ResultsPopupFlagOptionsClick() {
   if (!startupFinished()) return;
-  openZarerizuzEngineOptions(ownerWindow(), ResultsPageControl->currentWidget() == StylesSheet ? 0x200 : 0x100);
+  ::openZarerizuzEngineOptions(ownerWindow(), ResultsPageControl->currentWidget() == StylesSheet ? 0x200 : 0x100);
 }
 
 void TQELQEForm::ResultsPopupMessageIDOptionsClick() {
   if (!startupFinished()) return;
-  openZarerizuzEngineOptions(ownerWindow(), 0x40);
+  ::openZarerizuzEngineOptions(ownerWindow(), 0x40);
 }
 
 void TQELQEForm::ResultsPopupQuickHelpClick() {

@@ -158,14 +158,14 @@ TEST_F(LinksTest, RunLinkCheckTable) {
     SCOPED_TRACE(c.name);
     const std::string failing = c.failing;
     FakeEngine& e = engine();
-    e.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
-    e.answer("QELGetNewHandle", 2, failing == "handle" ? -1 : 41);
-    e.answer("QELSetInteger", qel::kJobKind, failing == "kind" ? -1 : 0);
-    e.answer("QELSetStringW", qel::kJobLine, failing == "line1" ? -1 : 0);
+    e.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
+    e.answerOnly("QELGetNewHandle", 2, failing == "handle" ? -1 : 41);
+    e.answerOnly("QELSetInteger", qel::kJobKind, failing == "kind" ? -1 : 0);
+    e.answerOnly("QELSetStringW", qel::kJobLine, failing == "line1" ? -1 : 0);
     e.answer("QELSetStringW", qel::kJobLine, failing == "line2" ? -1 : 0);
-    e.answer("QELRunJob", 41, failing == "run" ? -1 : 0);
-    e.answer("QELGetFlag", qel::kFlagsAutoLinkCheck, c.badToo);
-    e.answer("QELFreeHandle", FakeEngine::kAny, 0);
+    e.answerOnly("QELRunJob", 41, failing == "run" ? -1 : 0);
+    e.answerOnly("QELGetFlag", qel::kFlagsAutoLinkCheck, c.badToo);
+    e.answerOnly("QELFreeHandle", FakeEngine::kAny, 0);
     boxes.reset();
     document->resultsStale = c.stale;
     setLinks(document, {u"https://example.com/a"}, c.bad, c.unchecked);
@@ -225,15 +225,36 @@ TEST_F(LinksTest, CheckAndStopFollowTheCheckerAndTheDocumentsLinks) {
   };
   document->resultHandle = 5;
   for (const Case& c : {Case{0, 3, true, false}, Case{1, 3, false, true}, Case{0, 0, false, false}, Case{1, 0, false, true}}) {
-    engine().answer("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
-    engine().answer("QELGetInteger4EZW", qel::kArrayId, 9);
-    engine().answer("QELGetInteger2EZ", qel::kArrayLength, c.links);
+    engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
+    engine().answerOnly("QELGetInteger4EZW", qel::kArrayId, 9);
+    engine().answerOnly("QELGetInteger2EZ", qel::kArrayLength, c.links);
     window->updateLinkCheckCommands();
     EXPECT_EQ(window->LinksPlayBtn->isEnabled(), c.check);
     EXPECT_EQ(window->ResultsPopupCheckLinks->isEnabled(), c.check);
     EXPECT_EQ(window->LinksStopBtn->isEnabled(), c.stop);
     EXPECT_EQ(window->ResultsPopupStopCheckingLinks->isEnabled(), c.stop);
   }
+  document->resultHandle = -1;
+}
+
+TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
+  document->resultHandle = 5;
+  engine().answerOnly("QELGetInteger4EZW", qel::kArrayId, 9);
+  engine().answerOnly("QELGetInteger2EZ", qel::kArrayLength, 2);
+  engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  window->updateLinkCheckCommands();
+  EXPECT_TRUE(window->LinksStopBtn->isEnabled());
+  volatileclass::postCommand(app->engineState, u"-LinkCheckMessage 10", 0);
+  processDeferredCommands();
+  EXPECT_EQ(status(), QStringLiteral("Checking links... 10%"));
+  // The checker's "101" comes after it went idle.
+  engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+  TQELQEForm::resetStatusHoldForTesting();
+  volatileclass::postCommand(app->engineState, u"-LinkCheckMessage 101", 0);
+  processDeferredCommands();
+  EXPECT_EQ(status(), QStringLiteral("Checking links... completed."));
+  EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
+  EXPECT_FALSE(window->LinksStopBtn->isEnabled());
   document->resultHandle = -1;
 }
 
@@ -253,14 +274,14 @@ TEST_F(LinksTest, CheckLinksAfterTheRequeueMarkQueuesAgainAndClearsIt) {
   setLinks(document, {u"https://example.com/a", u"https://example.com/b"});
   for (uint32_t i = 0; i < 2; ++i) linkAt(document, i)->flags |= EditorLinkStore::kQueued;
   linkAt(document, 1)->flags |= EditorLinkStore::kFinal;
-  engine().answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
-  engine().answer("QELGetFlag2", qel::kFlagsEngine, 1);
+  engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  engine().answerOnly("QELGetFlag2", qel::kFlagsEngine, 1);
   engine().clearCalls();
   window->LinksPlayBtnClick();
   EXPECT_EQ(engine().callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 512, 0)"});
   EXPECT_FALSE(linkAt(document, 0)->flags & EditorLinkStore::kQueued);
   // Without the mark nothing is requeued.
-  engine().answer("QELGetFlag2", qel::kFlagsEngine, 0);
+  engine().answerOnly("QELGetFlag2", qel::kFlagsEngine, 0);
   linkAt(document, 0)->flags |= EditorLinkStore::kQueued;
   engine().clearCalls();
   window->LinksPlayBtnClick();
@@ -281,10 +302,10 @@ TEST_F(LinksTest, BatchWizardStartTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags * 1000 + c.result);
-    engine().answer("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
-    engine().answer("QELGetNewHandle", 2, c.handle);
-    engine().answer("QELSetInteger", qel::kJobKind, c.kind);
-    engine().answer("QELRunJob", 41, c.run);
+    engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
+    engine().answerOnly("QELGetNewHandle", 2, c.handle);
+    engine().answerOnly("QELSetInteger", qel::kJobKind, c.kind);
+    engine().answerOnly("QELRunJob", 41, c.run);
     engine().clearCalls();
     EXPECT_EQ(window->startLinkCheckOnMainThread(c.flags), c.result);
     const std::vector<std::string> flagCalls = engine().callsOf("QELSetFlag(");
@@ -438,7 +459,7 @@ TEST_F(LinksTest, MessageOptionsHintFollowsTheMessageId) {
     auto* item = new QTreeWidgetItem(list);
     setItemMessage(item, record);
   }
-  engine().answer("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 1);
+  engine().answerOnly("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 1);
   list->setCurrentItem(list->topLevelItem(0));
   openPopup();
   EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
@@ -446,7 +467,7 @@ TEST_F(LinksTest, MessageOptionsHintFollowsTheMessageId) {
   list->setCurrentItem(list->topLevelItem(1));
   openPopup();
   EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(), QStringLiteral("This message's ID is 7."));
-  engine().answer("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 0);
+  engine().answerOnly("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 0);
   openPopup();
   EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
             QStringLiteral("There is a problem with the message ID configuration so some options are not available."));
@@ -584,10 +605,10 @@ class MessageOptionsTest : public LinksTest {
     setItemMessage(new QTreeWidgetItem(list), record.get());
     list->setCurrentItem(list->topLevelItem(0));
     list->topLevelItem(0)->setSelected(true);
-    engine().answer("QELGetFlag", qel::kFlagsProgramFlag, 1);
-    engine().answer("QELGetInteger2EZ", qel::kMsgEnabled, 1);
-    engine().answer("QELGetInteger2EZ", qel::kMsgTypeOverride, 2);
-    engine().answer("QELGetInteger4EZW", qel::kMsgTextEnabled, 1);
+    engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 1);
+    engine().answerOnly("QELGetInteger2EZ", qel::kMsgEnabled, 1);
+    engine().answerOnly("QELGetInteger2EZ", qel::kMsgTypeOverride, 2);
+    engine().answerOnly("QELGetInteger4EZW", qel::kMsgTextEnabled, 1);
   }
   void TearDown() override {
     window->ResultsListView->clear();
@@ -610,7 +631,7 @@ TEST_F(MessageOptionsTest, FlagItemsAndOneSeparatorOverReopenings) {
   for (int i = 0; i < 3; ++i) captions = openSubmenu();
   EXPECT_EQ(captions.mid(0, 3), QStringList({"Disable Flag 30 (currently enabled)", "-", "Change &Message Type to"}));
   record->flagNumber = 5;
-  engine().answer("QELGetFlag", qel::kFlagsProgramFlag, 0);
+  engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 0);
   for (int i = 0; i < 3; ++i) captions = openSubmenu();
   EXPECT_EQ(captions.mid(0, 4), QStringList({"Enable Flag 5 (currently disabled)", "Enable Flag 30 (currently disabled)",
                                               "-", "Change &Message Type to"}));
@@ -620,7 +641,7 @@ TEST_F(MessageOptionsTest, FlagItemsAndOneSeparatorOverReopenings) {
   EXPECT_EQ(captions.first(), QStringLiteral("Change &Message Type to"));
   // The type override 2 checks Warning; an unknown override checks nothing.
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("ResultsPopupChangeToWarning"))->isChecked());
-  engine().answer("QELGetInteger2EZ", qel::kMsgTypeOverride, 9);
+  engine().answerOnly("QELGetInteger2EZ", qel::kMsgTypeOverride, 9);
   openSubmenu();
   for (const char* name : {"ResultsPopupChangeToError", "ResultsPopupChangeToWarning", "ResultsPopupChangeToMessage",
                            "ResultsPopupChangeToComment", "ResultsPopupChangeToDefault"})
@@ -635,19 +656,23 @@ TEST_F(MessageOptionsTest, FlagItemsAndOneSeparatorOverReopenings) {
 
 TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
   record->flagNumber = 5;
-  engine().answer("QELGetFlag", qel::kFlagsProgramFlag, 0);
+  engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 0);
   engine().answerText("QELGetString2W", qel::kListProgramFlagDescription, u"");
   struct Case {
     std::deque<int> answers;
-    bool set;
+    bool set, validated;
     size_t boxCount;
   };
-  for (const Case& c : {Case{{mb::kIdNo}, false, 1}, Case{{mb::kIdYes, mb::kIdNo}, true, 2}, Case{{mb::kIdYes, mb::kIdYes}, true, 2}}) {
+  for (const Case& c : {Case{{mb::kIdNo}, false, false, 1}, Case{{mb::kIdYes, mb::kIdNo}, true, false, 2},
+                        Case{{mb::kIdYes, mb::kIdYes, mb::kIdOk}, true, true, 2}}) {
     openSubmenu();
     boxes.reset(c.answers);
     engine().clearCalls();
     flagItem(0)->trigger();
-    ASSERT_EQ(boxes.boxes.size(), c.boxCount);
+    // The revalidation runs a validation job (the recording engine refuses it).
+    EXPECT_EQ(!engine().callsOf("QELGetNewHandle").empty(), c.validated);
+    ASSERT_GE(boxes.boxes.size(), c.boxCount);
+    if (!c.validated) EXPECT_EQ(boxes.boxes.size(), c.boxCount);
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Enable Flag?");
     EXPECT_EQ(boxes.boxes[0].instruction, u"Enable flag 5?");
     EXPECT_NE(boxes.boxes[0].content.find(u"Flag description: (not available)"), std::u16string::npos);
@@ -660,9 +685,9 @@ TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
     }
   }
   // Already enabled: one box, nothing changed.
-  engine().answer("QELGetFlag", qel::kFlagsProgramFlag, 1);
+  engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 1);
   openSubmenu();
-  engine().answer("QELGetFlag", qel::kFlagsProgramFlag, 1);
+  engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 1);
   boxes.reset({mb::kIdYes});
   engine().clearCalls();
   window->ResultsPopupEnableFlagClick(flagItem(0));
@@ -673,7 +698,7 @@ TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
 
 TEST_F(MessageOptionsTest, AFailedFlagQueryGivesADisabledItemAndChangesNothing) {
   record->flagNumber = 5;
-  engine().answer("QELGetFlag", qel::kFlagsProgramFlag, -1);
+  engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, -1);
   boxes.reset({mb::kIdYes});
   openSubmenu();
   EXPECT_FALSE(window->ResultsPopupMessageOptions->actions().at(0)->isEnabled());
