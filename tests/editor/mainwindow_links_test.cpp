@@ -56,12 +56,20 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
     window->tabsReady = true;
     TQELQEForm::tabSelectionDepth = 0;
     TQELQEForm::resetStatusHoldForTesting();
+    // Every status text outlives the hold of the one before it.
+    TQELQEForm::setTickSourceForTesting([] {
+      static uint64_t tick = 0;
+      return tick += 100000;
+    });
     engine().clearCalls();
     boxes.reset();
     document = addDocument(u"<a href=\"a.html\">a</a>\n<a href=\"b.html\">b</a>\n<a href=\"a.html\">again</a>");
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   }
-  void TearDown() override { setWebDocumentDownloader({}); }
+  void TearDown() override {
+    setWebDocumentDownloader({});
+    TQELQEForm::setTickSourceForTesting({});
+  }
 
   FakeEngine& engine() { return *started->engine; }
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
@@ -178,7 +186,7 @@ TEST_F(LinksTest, RunLinkCheckTable) {
 
     std::vector<std::string> job;
     for (const std::string& call : e.calls())
-      for (const char* prefix : {"QELGetNewHandle", "QELSetInteger(", "QELSetStringW", "QELRunJob", "QELFreeHandle"})
+      for (const char* prefix : {"QELGetNewHandle(2)", "QELSetInteger(", "QELSetStringW", "QELRunJob", "QELFreeHandle"})
         if (call.rfind(prefix, 0) == 0) job.push_back(call);
     std::vector<std::string> expected;
     const bool reachesJob = c.result == 0 && c.running == 0;
@@ -525,6 +533,7 @@ TEST_F(LinksTest, OpenLinkInEditorOpensTheFileItNames) {
       SCOPED_TRACE(QString::fromStdU16String(c.address).toStdString());
       window->CloseALLFiles(0x2 | 0x8);
       document = addDocument(u"x");
+      window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
       setLinks(document, {c.address});
       fillRows({{u"x", c.address, u""}});
       selectRow(0);
@@ -582,6 +591,8 @@ TEST_F(LinksTest, AListRefilledWhileTheMenuWasOpenLeavesTheLinkItemsHarmless) {
   fillRows({{u"other", u"https://example.com/other", u""}});
   open->trigger();
   EXPECT_EQ(downloads, 0);
+  // Copy Link works on the rows selected now.
+  selectRow(0);
   copy->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/other"));
   // The document closed: nothing either.
@@ -668,9 +679,11 @@ TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
     openSubmenu();
     boxes.reset(c.answers);
     engine().clearCalls();
+    engine().answerOnly("QELSetFlag", qel::kFlagsProgramFlag, 0);
+    window->MessagesPanel->setText(QStringLiteral("untouched"));
     flagItem(0)->trigger();
-    // The revalidation runs a validation job (the recording engine refuses it).
-    EXPECT_EQ(!engine().callsOf("QELGetNewHandle").empty(), c.validated);
+    // The revalidation shows the validation's progress in the hint panel.
+    EXPECT_EQ(window->MessagesPanel->text() != QStringLiteral("untouched"), c.validated);
     ASSERT_GE(boxes.boxes.size(), c.boxCount);
     if (!c.validated) EXPECT_EQ(boxes.boxes.size(), c.boxCount);
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Enable Flag?");
