@@ -56,6 +56,32 @@ int rowOf(QTreeWidget* list, const QString& address) {
   return -1;
 }
 
+// The window with an open pop-up menu over it, as the screen shows them, saved as a screenshot.
+std::filesystem::path saveMenuScreenshot(QWidget* window, QMenu* popup, const std::string& name) {
+  const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect area = windowArea.united(popup->geometry());
+  QPixmap picture(area.size());
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    painter.drawPixmap(windowArea.topLeft() - area.topLeft(), window->grab());
+    painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+  }
+  QLabel shot;
+  shot.setPixmap(picture);
+  shot.resize(picture.size());
+  return saveScreenshot(&shot, name);
+}
+
+// Opens the pop-up menu of a list's row with a right click; the menu now open, or null.
+QMenu* rightClick(QTreeWidget* list, QTreeWidgetItem* row) {
+  const QRect rect = list->visualItemRect(row);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+  QApplication::sendEvent(list->viewport(), &event);
+  QApplication::processEvents();
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
 // What the user does once the window shows its validated page; ends early on a failed assertion.
 void exercise(TQELQEForm* window, FixtureServer& server, const std::string& ok, const std::string& missing,
               const std::string& moved) {
@@ -97,33 +123,31 @@ void exercise(TQELQEForm* window, FixtureServer& server, const std::string& ok, 
   EXPECT_FALSE(saveScreenshot(window, "links-page").empty());
 
   // A right click on the row opens the results pop-up menu with the link's items.
-  const QRect rect = list->visualItemRect(list->topLevelItem(missingRow));
-  QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
-  QApplication::sendEvent(list->viewport(), &event);
-  QApplication::processEvents();
-  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QMenu* popup = rightClick(list, list->topLevelItem(missingRow));
   ASSERT_EQ(popup, window->ResultsPopupMenu);
   spinUntil([&] { return popup->isVisible(); }, std::chrono::seconds(5));
   QStringList captions;
   for (QAction* item : popup->actions())
     if (item->isVisible() && !item->isSeparator()) captions << item->text();
   EXPECT_EQ(captions.mid(0, 3), QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard"}));
-  // The window with the menu over it, as the screen shows them.
-  QPixmap picture = window->grab();
-  {
-    QPainter painter(&picture);
-    painter.drawPixmap(window->mapFromGlobal(popup->pos()), popup->grab());
-  }
-  QLabel shot;
-  shot.setPixmap(picture);
-  shot.resize(picture.size());
-  EXPECT_FALSE(saveScreenshot(&shot, "links-popup").empty());
+  EXPECT_FALSE(saveMenuScreenshot(window, popup, "links-popup").empty());
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   QAction* copy = window->findChild<QAction*>(QStringLiteral("ResultsPopupCopyLinkToClipboard"));
   ASSERT_NE(copy, nullptr);
   popup->close();
   copy->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(missing));
+
+  // On the Main page the same menu offers the Message Options of the chosen message.
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  QTreeWidget* messages = window->ResultsListView;
+  ASSERT_GT(messages->topLevelItemCount(), 0);
+  messages->setCurrentItem(messages->topLevelItem(0));
+  QMenu* menu = rightClick(messages, messages->topLevelItem(0));
+  ASSERT_EQ(menu, window->ResultsPopupMenu);
+  EXPECT_TRUE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
+  EXPECT_FALSE(saveMenuScreenshot(window, menu, "results-popup-messages").empty());
+  menu->close();
 
   // No command item or shortcut twice, after the menus were built and opened.
   std::map<QString, int> names;
@@ -150,7 +174,8 @@ TEST(MainWindowLinks, CheckLinksOnAValidatedPageAndThePopupOnARow) {
   std::ofstream(page) << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Links</title>\n</head>\n<body>\n"
                       << "<p><a href=\"" << ok << "\">working</a></p>\n"
                       << "<p><a href=\"" << missing << "\">missing</a></p>\n"
-                      << "<p><a href=\"" << moved << "\">moved</a></p>\n</body>\n</html>\n";
+                      << "<p><a href=\"" << moved << "\">moved</a></p>\n"
+                      << "<p>A paragraph with <foo>an unknown element</foo>.</p>\n<p unknownattr=\"yes\">x</p>\n</body>\n</html>\n";
   const std::string program = std::filesystem::canonical("/proc/self/exe").string();
   std::string file = page.string();
   char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};
