@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
-
 #include <string>
 
 #include "app/editorapplication.h"
@@ -36,13 +35,13 @@
 
 namespace {
 
-constexpr uint32_t kLinksTabShown = 0x40000;      // Flags3: the Links page is shown
-constexpr uint32_t kFlags4ColumnBits = 0x3F000;   // Flags4: the six optional columns but Content-Type
-constexpr int32_t kLinkCheckJobKind = 7;          // the job kind (5001) of a link check
-constexpr uint32_t kStopLinkCheck = 0x1;          // engine-wide flag word 26000
-constexpr uint32_t kRequeueLinks = 0x200;         // engine-wide flag word 26000
-constexpr uint32_t kBadLinksToo = 0x20;           // configuration flag set 1033
-constexpr uint32_t kBatchJobFlag = 0x10000;       // job flag set 2000 of the Batch Wizard's start
+constexpr uint32_t kLinksTabShown = 0x40000;     // Flags3: the Links page is shown
+constexpr uint32_t kFlags4ColumnBits = 0x3F000;  // Flags4: the six optional columns but Content-Type
+constexpr int32_t kLinkCheckJobKind = 7;         // the job kind (5001) of a link check
+constexpr uint32_t kStopLinkCheck = 0x1;         // engine-wide flag word 26000
+constexpr uint32_t kRequeueLinks = 0x200;        // engine-wide flag word 26000
+constexpr uint32_t kBadLinksToo = 0x20;          // configuration flag set 1033
+constexpr uint32_t kBatchJobFlag = 0x10000;      // job flag set 2000 of the Batch Wizard's start
 
 // The optional columns of the Links list: the chooser's item, the column and its setting bit.
 struct ChooserColumn {
@@ -55,10 +54,12 @@ struct ChooserColumn {
 const ChooserColumn kChooserColumns[] = {
     {"LinksColumnsOrder", "&Order", 0, &EditorSettings::Flags4, EditorSettings::kLinksOrderColumn},
     {"LinksColumnsLink", "&Link", 1, &EditorSettings::Flags4, EditorSettings::kLinksLinkColumn},
-    {"LinksColumnsAbsoluteURL", "&Absolute URL", 2, &EditorSettings::Flags4, EditorSettings::kLinksAbsoluteUrlColumn},
+    {"LinksColumnsAbsoluteURL", "&Absolute URL", 2, &EditorSettings::Flags4,
+     EditorSettings::kLinksAbsoluteUrlColumn},
     {"LinksColumnsType", "&Type", 4, &EditorSettings::Flags4, EditorSettings::kLinksTypeColumn},
     {"LinksColumnsBytes", "&Bytes", 5, &EditorSettings::Flags4, EditorSettings::kLinksBytesColumn},
-    {"LinksColumnsContentType", "&Content-Type", 6, &EditorSettings::Flags3, EditorSettings::kLinksContentTypeColumn},
+    {"LinksColumnsContentType", "&Content-Type", 6, &EditorSettings::Flags3,
+     EditorSettings::kLinksContentTypeColumn},
     {"LinksColumnsComment", "Co&mment", 7, &EditorSettings::Flags4, EditorSettings::kLinksCommentColumn},
 };
 
@@ -67,7 +68,9 @@ bool startupFinished() {
   return state && state->startupFinished.load();
 }
 
-int32_t checkerState() { return QEL.QELGetInteger3EZ ? QEL.QELGetInteger3EZ(qel::kEngCheckerBusy) : -1; }
+int32_t checkerState() {
+  return QEL.QELGetInteger3EZ ? QEL.QELGetInteger3EZ(qel::kEngCheckerBusy) : -1;
+}
 
 std::u16string decimal(long long value) {
   const std::string digits = std::to_string(value);
@@ -90,7 +93,9 @@ QTreeWidgetItem* selectedLinkRow(const QTreeWidget* list) {
   return selected.isEmpty() ? nullptr : selected.first();
 }
 
-std::u16string textOf(const QString& text) { return text.toStdU16String(); }
+std::u16string textOf(const QString& text) {
+  return text.toStdU16String();
+}
 
 }  // namespace
 
@@ -98,12 +103,13 @@ std::u16string textOf(const QString& text) { return text.toStdU16String(); }
 
 void TQELQEForm::buildLinksPage() {
   // The list's designed columns, whose widths the interface refresh shows and hides.
-  LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"), tr("Bytes"),
-                                  tr("Content-Type"), tr("Comment")});
+  LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"),
+                                  tr("Bytes"), tr("Content-Type"), tr("Comment")});
   const int widths[] = {50, 150, 200, 150, 100, 60, 150, 600};
   LinksListView->header()->setMinimumSectionSize(0);
   LinksListView->header()->setStretchLastSection(false);
-  for (int column = 0; column < 8; ++column) LinksListView->setColumnWidth(column, scaleForDpi(widths[column]));
+  for (int column = 0; column < 8; ++column)
+    LinksListView->setColumnWidth(column, scaleForDpi(widths[column]));
   LinksListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
   auto command = [this](const char* name, const QString& caption, const QString& hint, int image,
@@ -115,20 +121,23 @@ void TQELQEForm::buildLinksPage() {
     if (image >= 0) item->setIcon(imageOrStandard(V11EditorIcons, image, standard));
     return item;
   };
-  const QString checkHint = tr("Check document links (must first validate document for links to be extracted).");
+  const QString checkHint =
+      tr("Check document links (must first validate document for links to be extracted).");
   const QString stopHint = tr("Stop checking links (abort any link checking in progress).");
   const QString optionsHint = tr("Specify link checking options and link filters.");
   LinksPlayBtn = command("LinksPlayBtn", tr("&Check Links"), checkHint, 13, QStyle::SP_MediaPlay);
   LinksStopBtn = command("LinksStopBtn", tr("&Stop Checking Links"), stopHint, 14, QStyle::SP_MediaStop);
   QAction* options =
       command("SpTBXItem5", tr("&Link Checking Options"), optionsHint, 27, QStyle::SP_FileDialogDetailedView);
-  QAction* help = command("SpTBXItem6", tr("&Help"), tr("Link checker help"), 73, QStyle::SP_DialogHelpButton);
+  QAction* help =
+      command("SpTBXItem6", tr("&Help"), tr("Link checker help"), 73, QStyle::SP_DialogHelpButton);
   ResultsLinksToolbar->addActions({LinksPlayBtn, LinksStopBtn, options, help});
-  ResultsPopupCheckLinks = command("ResultsPopupCheckLinks", tr("&Check Links"), checkHint, 13, QStyle::SP_MediaPlay);
-  ResultsPopupStopCheckingLinks =
-      command("ResultsPopupStopCheckingLinks", tr("&Stop Checking Links"), stopHint, 14, QStyle::SP_MediaStop);
-  ResultsPopupNetworkOptions = command("ResultsPopupNetworkOptions", tr("&Link Checking Options"), optionsHint, 27,
-                                       QStyle::SP_FileDialogDetailedView);
+  ResultsPopupCheckLinks =
+      command("ResultsPopupCheckLinks", tr("&Check Links"), checkHint, 13, QStyle::SP_MediaPlay);
+  ResultsPopupStopCheckingLinks = command("ResultsPopupStopCheckingLinks", tr("&Stop Checking Links"),
+                                          stopHint, 14, QStyle::SP_MediaStop);
+  ResultsPopupNetworkOptions = command("ResultsPopupNetworkOptions", tr("&Link Checking Options"),
+                                       optionsHint, 27, QStyle::SP_FileDialogDetailedView);
   for (QAction* item : {LinksPlayBtn, ResultsPopupCheckLinks})
     connect(item, &QAction::triggered, this, [this, item] { LinksPlayBtnClick(item); });
   for (QAction* item : {LinksStopBtn, ResultsPopupStopCheckingLinks})
@@ -161,7 +170,8 @@ void TQELQEForm::buildLinksPage() {
   // The column chooser.
   LinksColumns = new QMenu(tr("Show C&olumns"), this);
   LinksColumns->setObjectName(QStringLiteral("LinksColumns"));
-  LinksColumns->menuAction()->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
+  LinksColumns->menuAction()->setStatusTip(
+      tr("Select which columns are visible in the Results Window Links tab."));
   for (int i = 0; i < int(std::size(kChooserColumns)); ++i) {
     QAction* item = LinksColumns->addAction(tr(kChooserColumns[i].caption));
     item->setObjectName(QString::fromLatin1(kChooserColumns[i].name));
@@ -181,7 +191,8 @@ void TQELQEForm::buildLinksPage() {
   // The View menu's panel switch and the Help menu's forum link.
   if (QAction* panel = findChild<QAction*>(QStringLiteral("ViewLinkInfoPanel"))) {
     panel->setText(tr("Lin&k Information Panel"));
-    panel->setStatusTip(tr("Toggle whether the link information panel is shown in the Links tab of the results window."));
+    panel->setStatusTip(
+        tr("Toggle whether the link information panel is shown in the Links tab of the results window."));
     connect(panel, &QAction::triggered, this, [this] { ViewLinkInfoPanelClick(); });
   }
   QMenu* helpLinks = HelpMenu->findChild<QMenu*>(QStringLiteral("Links"));
@@ -189,7 +200,8 @@ void TQELQEForm::buildLinksPage() {
     helpLinks = HelpMenu->addMenu(tr("&Links"));
     helpLinks->setObjectName(QStringLiteral("Links"));
   }
-  QAction* forum = command("LinksSupportForum", tr("Support &Forum"), QString::fromUtf16(product::kSupportForumPage), -1);
+  QAction* forum =
+      command("LinksSupportForum", tr("Support &Forum"), QString::fromUtf16(product::kSupportForumPage), -1);
   helpLinks->insertAction(helpLinks->actions().value(1), forum);
   connect(forum, &QAction::triggered, this, [this] { LinksSupportForumClick(); });
 }
@@ -236,7 +248,8 @@ int TQELQEForm::runLinkCheck(QObject*, int flags) {
   // Step 8.
   if (automatic) {
     const bool unchecked = document->getInteger(128) > 0;
-    const bool recheckBad = engineOptionFlag(qel::kFlagsAutoLinkCheck, kBadLinksToo) > 0 && document->getInteger(64) > 0;
+    const bool recheckBad =
+        engineOptionFlag(qel::kFlagsAutoLinkCheck, kBadLinksToo) > 0 && document->getInteger(64) > 0;
     if (!unchecked && !recheckBad) return 3;
   }
   // Steps 9 to 12: a running checker takes the newly queued links itself.
@@ -317,14 +330,16 @@ void TQELQEForm::LinksListViewDblClick() {
   QTreeWidgetItem* row = selectedLinkRow(LinksListView);
   if (!row || row->columnCount() < 2) return;
   std::u16string text = textOf(row->text(1));
-  const bool data = text.size() >= 5 && QString::fromStdU16String(text.substr(0, 5)).compare(u"data:", Qt::CaseInsensitive) == 0;
+  const bool data = text.size() >= 5 &&
+                    QString::fromStdU16String(text.substr(0, 5)).compare(u"data:", Qt::CaseInsensitive) == 0;
   if (!data) {
     const size_t space = text.find(u' ');
     if (space != std::u16string::npos) text.resize(space);
   }
   const bool same = !lastSearchedLinkText.empty() && lastSearchedLinkText == text;
   lastSearchedLinkText = text;
-  if (same && view->searchState() == EditView::SearchState::InSearch && view->lastSearchArguments().text == text)
+  if (same && view->searchState() == EditView::SearchState::InSearch &&
+      view->lastSearchArguments().text == text)
     view->searchNext();
   else
     view->searchFirst(text, true, false, false);
@@ -377,7 +392,8 @@ void TQELQEForm::LinksColumnsPopup() {
   const EditorSettings* settings = appSettings();
   if (!settings) return;
   for (const ChooserColumn& c : kChooserColumns)
-    if (QAction* item = findChild<QAction*>(QString::fromLatin1(c.name))) item->setChecked(settings->*c.word & c.bit);
+    if (QAction* item = findChild<QAction*>(QString::fromLatin1(c.name)))
+      item->setChecked(settings->*c.word & c.bit);
 }
 
 void TQELQEForm::LinksColumnsItemClick(int index) {

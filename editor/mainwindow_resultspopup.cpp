@@ -17,12 +17,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -45,9 +44,11 @@
 
 namespace {
 
-const char16_t kNoMessageIdHint[] = u"This message does not have a message ID so some options are not available.";
+const char16_t kNoMessageIdHint[] =
+    u"This message does not have a message ID so some options are not available.";
 const char16_t kFlagFooter[] =
-    u"For specific information about each flag and what it does, please see the documentation. If you disable this "
+    u"For specific information about each flag and what it does, please see the documentation. If you "
+    u"disable this "
     u"flag, then you can reenable it later in the Zarerizuz Engine Options.";
 
 bool startupFinished() {
@@ -60,7 +61,9 @@ std::u16string decimal(long long value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+QString qs(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
 
 // A caption without its "&" marks.
 QString plainCaption(const QAction* item) {
@@ -101,7 +104,9 @@ bool fileExists(const std::u16string& path) {
   return bytes && std::filesystem::is_regular_file(std::filesystem::path(*bytes), error);
 }
 
-int32_t configurationHandle() { return editorEngineHandle(); }
+int32_t configurationHandle() {
+  return editorEngineHandle();
+}
 
 }  // namespace
 
@@ -120,8 +125,8 @@ void TQELQEForm::buildResultsPopupMenu() {
     item->setObjectName(QString::fromLatin1(name));
     return item;
   };
-  auto toggle = [this, command, existing](QMenu* menu, const char* name, const QString& caption, const QString& hint,
-                                void (TQELQEForm::*handler)()) {
+  auto toggle = [this, command, existing](QMenu* menu, const char* name, const QString& caption,
+                                          const QString& hint, void (TQELQEForm::*handler)()) {
     QAction* item = existing(name);
     if (!item) {
       item = command(name, caption, hint);
@@ -156,9 +161,10 @@ void TQELQEForm::buildResultsPopupMenu() {
                               TypeItem{"ResultsPopupChangeToComment", "&Comment", 3},
                               TypeItem{"ResultsPopupChangeToDefault", "&Default", 5}}) {
     if (row.type == 5) separator(types, "TBSeparatorItem22");
-    QAction* item = command(row.name, tr(row.caption),
-                            row.type == 5 ? tr("Remove the message type override and change it back to the default.")
-                                          : QString());
+    QAction* item =
+        command(row.name, tr(row.caption),
+                row.type == 5 ? tr("Remove the message type override and change it back to the default.")
+                              : QString());
     item->setCheckable(true);
     item->setProperty("messageType", row.type);
     item->setData(0);
@@ -169,14 +175,16 @@ void TQELQEForm::buildResultsPopupMenu() {
   separator(ResultsPopupMessageOptions, "TBSeparatorItem21");
   QAction* byId = command("ResultsPopupDisableMessageUsingID", tr("&Disable using Message ID"),
                           tr("Disable all messages with this message ID."));
-  QAction* byText = command("ResultsPopupDisableMessageUsingExactMatch", tr("Disable using E&xact Text Match"),
-                            tr("Disable messages with this exact text (case insensitive)."));
+  QAction* byText =
+      command("ResultsPopupDisableMessageUsingExactMatch", tr("Disable using E&xact Text Match"),
+              tr("Disable messages with this exact text (case insensitive)."));
   for (QAction* item : {byId, byText}) {
     item->setCheckable(true);
     ResultsPopupMessageOptions->addAction(item);
   }
   connect(byId, &QAction::triggered, this, [this, byId] { ResultsPopupDisableMessageUsingIDClick(byId); });
-  connect(byText, &QAction::triggered, this, [this, byText] { ResultsPopupDisableMessageUsingExactMatchClick(byText); });
+  connect(byText, &QAction::triggered, this,
+          [this, byText] { ResultsPopupDisableMessageUsingExactMatchClick(byText); });
   separator(ResultsPopupMessageOptions, "SpTBXSeparatorItem10");
   QAction* flagOptions = command("ResultsPopupFlagOptions", tr("&Flag Options"),
                                  tr("Open the Flags page in the Zarerizuz Engine Options."));
@@ -190,7 +198,8 @@ void TQELQEForm::buildResultsPopupMenu() {
                                tr("Help with these options. Explains the message ID feature."));
   ResultsPopupMessageOptions->addAction(quickHelp);
   connect(quickHelp, &QAction::triggered, this, [this] { ResultsPopupQuickHelpClick(); });
-  connect(ResultsPopupMessageOptions, &QMenu::aboutToShow, this, [this] { ResultsPopupMessageOptionsPopup(); });
+  connect(ResultsPopupMessageOptions, &QMenu::aboutToShow, this,
+          [this] { ResultsPopupMessageOptionsPopup(); });
 
   // Other Options (also the tabs' menu's "&Options").
   ResultsPopupOptions = findChild<QMenu*>(QStringLiteral("ResultsPopupOptions"));
@@ -205,11 +214,13 @@ void TQELQEForm::buildResultsPopupMenu() {
          tr("After validating, automatically go to the first error or warning message."),
          &TQELQEForm::ResultsPopupOptionsJumpToFirstClick);
   toggle(options, "ResultsPopupOptionsSelectText", tr("&Select Text"),
-         tr("Toggle whether text is selected (so you can type over it) or just highlighted when a message is selected."),
+         tr("Toggle whether text is selected (so you can type over it) or just highlighted when a message is "
+            "selected."),
          &TQELQEForm::ResultsWindowSelectBtnClick);
-  toggle(options, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
-         tr("Toggle whether a single message click focuses on the editor, otherwise a double-click is needed."),
-         &TQELQEForm::ResultsWindowMsgSingleClickBtnClick);
+  toggle(
+      options, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
+      tr("Toggle whether a single message click focuses on the editor, otherwise a double-click is needed."),
+      &TQELQEForm::ResultsWindowMsgSingleClickBtnClick);
   toggle(options, "ResultsPopupOptionsUseLargerFont", tr("&Use Larger Font"),
          tr("Toggle whether a larger font sized is used in the Message Window."),
          &TQELQEForm::ResultsPopupOptionsUseLargerFontClick);
@@ -219,7 +230,8 @@ void TQELQEForm::buildResultsPopupMenu() {
          tr("Show all the messages for the line number in the Message Window."),
          &TQELQEForm::ResultsPopupOptionsMsgWindowShowsAllClick);
   toggle(options, "ResultsPopupOptionsShowMessageWindow", tr("View &Message Window"),
-         tr("Toggle the Message Window which shows the full text of the selected message."), &TQELQEForm::ViewMessageClick);
+         tr("Toggle the Message Window which shows the full text of the selected message."),
+         &TQELQEForm::ViewMessageClick);
   toggle(options, "ResultsPopupOptionsAlwaysShowMsgWindow", tr("Always Show Message Window (Lock)"),
          tr("Lock the Message Window so that it is always shown to prevent accidental closure."),
          &TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick);
@@ -246,7 +258,8 @@ void TQELQEForm::buildResultsPopupMenu() {
   ResultsPopupLinks->setObjectName(QStringLiteral("ResultsPopupLinks"));
   ResultsPopupLinks->addActions({ResultsPopupCheckLinks, ResultsPopupStopCheckingLinks});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep1");
-  ResultsPopupLinks->addActions({ResultsPopupExportLinksAll, ResultsPopupExportLinksBad, ResultsPopupExportLinksCSVAll});
+  ResultsPopupLinks->addActions(
+      {ResultsPopupExportLinksAll, ResultsPopupExportLinksBad, ResultsPopupExportLinksCSVAll});
   separator(ResultsPopupLinks, "ResultsPopupLinksSep2");
   QAction* badOnly = command("ResultsPopupShowOnlyBadLinks", tr("Show Only Bad Links When >500"), QString());
   badOnly->setCheckable(true);
@@ -273,7 +286,8 @@ void TQELQEForm::buildResultsPopupMenu() {
   // The tabs' pop-up menu: Hide Results Window, the pages, the options and (on the Links page) the
   // Links submenu.
   if (QAction* hide = existing("ResultsTabPopupHideResultsWindow")) ResultsTabsPopup->addAction(hide);
-  if (QMenu* pages = findChild<QMenu*>(QStringLiteral("ResultsTabPopupTabs"))) ResultsTabsPopup->addMenu(pages);
+  if (QMenu* pages = findChild<QMenu*>(QStringLiteral("ResultsTabPopupTabs")))
+    ResultsTabsPopup->addMenu(pages);
   auto* tabOptions = new QMenu(tr("&Options"), this);
   tabOptions->setObjectName(QStringLiteral("ResultsTabPopupOptions"));
   tabOptions->addActions(options->actions());
@@ -287,8 +301,9 @@ void TQELQEForm::buildResultsPopupMenu() {
   connect(ResultsTabsPopup, &QMenu::aboutToShow, this, [this] { ResultsTabsPopupPopup(); });
 
   // Where the menus open: the lists, the Links list and the trees; the page tabs.
-  for (QTreeWidget* view : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView,
-                            LinksListView, ResultsTreeViewNew, StyleMessagesTreeView, AccessibilityTreeView})
+  for (QTreeWidget* view :
+       {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView, LinksListView,
+        ResultsTreeViewNew, StyleMessagesTreeView, AccessibilityTreeView})
     setPopupMenu(view, ResultsPopupMenu);
   QTabBar* pageTabs = ResultsPageControl->tabBar();
   pageTabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -315,8 +330,10 @@ void TQELQEForm::ResultsPopupMenuPopup() {
   // Steps 4 and 5: the previous opening's link items and their separator go.
   for (int i = 0; i < menu->actions().size();) {
     QAction* item = menu->actions().at(i);
-    const bool runtime = std::find(runtimeLinkItems_.begin(), runtimeLinkItems_.end(), item) != runtimeLinkItems_.end();
-    if (runtime || plainCaption(item).left(9).compare(QStringLiteral("Open Link"), Qt::CaseInsensitive) == 0) {
+    const bool runtime =
+        std::find(runtimeLinkItems_.begin(), runtimeLinkItems_.end(), item) != runtimeLinkItems_.end();
+    if (runtime ||
+        plainCaption(item).left(9).compare(QStringLiteral("Open Link"), Qt::CaseInsensitive) == 0) {
       menu->removeAction(item);
       continue;
     }
@@ -344,8 +361,8 @@ void TQELQEForm::ResultsPopupMenuPopup() {
     const std::u16string address = absolute.toU16String();
     const bool note = address.size() >= 2 && address.front() == u'[' && address.back() == u']';
     if (!address.empty() && !note) {
-      auto runtimeItem = [this, document, &address](const char* name, const QString& caption, const QString& hint,
-                                                     const QIcon& icon) {
+      auto runtimeItem = [this, document, &address](const char* name, const QString& caption,
+                                                    const QString& hint, const QIcon& icon) {
         auto* item = new QAction(icon, caption, this);
         item->setObjectName(QString::fromLatin1(name));
         setHint(item, hint);
@@ -363,15 +380,18 @@ void TQELQEForm::ResultsPopupMenuPopup() {
                                   editCopy ? editCopy->icon() : QIcon());
       connect(copy, &QAction::triggered, this, [this] { ResultsPopupCopyLinkToClipboardClick(); });
       QAction* browserButton = findChild<QAction*>(QStringLiteral("ViewBrowserBtn"));
-      QAction* browser = runtimeItem("ResultsPopupOpenLinkInBrowser", tr("Open Link in &Browser"),
-                                     tr("Open the selected link in the integrated web browser. (The integrated web "
-                                        "browser cannot open links yet.)"),
-                                     browserButton ? browserButton->icon() : QIcon());
+      QAction* browser =
+          runtimeItem("ResultsPopupOpenLinkInBrowser", tr("Open Link in &Browser"),
+                      tr("Open the selected link in the integrated web browser. (The integrated web "
+                         "browser cannot open links yet.)"),
+                      browserButton ? browserButton->icon() : QIcon());
       browser->setEnabled(false);
       connect(browser, &QAction::triggered, this, [this, browser] { openLinkInWebBrowserClick(browser); });
       QAction* editor = runtimeItem("ResultsPopupOpenLinkInEditor", tr("Open Link in &Editor"),
-                                    tr("Open the selected link in the editor."), imageOrStandard(V11EditorIcons, 32, QStyle::SP_FileIcon));
-      connect(editor, &QAction::triggered, this, [this, editor] { ResultsPopupOpenLinkInEditorClick(editor); });
+                                    tr("Open the selected link in the editor."),
+                                    imageOrStandard(V11EditorIcons, 32, QStyle::SP_FileIcon));
+      connect(editor, &QAction::triggered, this,
+              [this, editor] { ResultsPopupOpenLinkInEditorClick(editor); });
       QAction* before = menu->actions().value(0);
       for (QAction* item : {separatorItem, copy, browser, editor}) {
         menu->insertAction(before, item);
@@ -386,8 +406,10 @@ void TQELQEForm::ResultsPopupMenuPopup() {
   if (message && message->messageId > 0) {
     const int32_t answer =
         QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(configurationHandle(), qel::kIntMessageIdsLoaded) : -1;
-    hint = answer == 1 ? qs(u"This message's ID is " + decimal(message->messageId) + u".")
-                       : qs(u"There is a problem with the message ID configuration so some options are not available.");
+    hint =
+        answer == 1
+            ? qs(u"This message's ID is " + decimal(message->messageId) + u".")
+            : qs(u"There is a problem with the message ID configuration so some options are not available.");
   }
   setHint(messageOptions, hint);
   // Step 10.
@@ -414,7 +436,8 @@ void TQELQEForm::ResultsPopupOptionsPopup() {
   check("ResultsPopupOptionsMsgWindowShowsAll", settings->Flags5 & 0x2000);
   check("ResultsPopupOptionsShowMessageWindow", settings->Flags3 & 0x20);
   check("ResultsPopupOptionsAlwaysShowMsgWindow", settings->Flags3 & 0x800);
-  if (QAction* show = findChild<QAction*>(QStringLiteral("ResultsPopupOptionsShowMessageWindow"))) show->setEnabled(true);
+  if (QAction* show = findChild<QAction*>(QStringLiteral("ResultsPopupOptionsShowMessageWindow")))
+    show->setEnabled(true);
 }
 
 void TQELQEForm::ResultsPopupLinksPopup() {
@@ -449,7 +472,8 @@ void TQELQEForm::ResultsPopupCopyLinkToClipboardClick() {
       const size_t end = rest.find_first_of(u"\r\n");
       lines.emplace_back(rest.substr(0, end));
       if (end == std::u16string_view::npos) break;
-      rest.remove_prefix(end + ((rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n') ? 2 : 1));
+      rest.remove_prefix(end +
+                         ((rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n') ? 2 : 1));
     }
   }
   if (lines.empty()) {
@@ -478,7 +502,8 @@ void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
   request.codePage = -1;
   // A local link's "file:" address names its path; its escapes are decoded below.
   std::u16string path = target.toU16String();
-  if (path.size() > 5 && QString::fromStdU16String(path.substr(0, 5)).compare(u"file:", Qt::CaseInsensitive) == 0) {
+  if (path.size() > 5 &&
+      QString::fromStdU16String(path.substr(0, 5)).compare(u"file:", Qt::CaseInsensitive) == 0) {
     size_t from = 5;
     while (from + 1 < path.size() && path[from] == u'/' && path[from + 1] == u'/') ++from;
     path = path.substr(from);
@@ -502,7 +527,8 @@ void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
     options->setCredentials(link->userName ? link->userName->view() : std::u16string_view(),
                             link->password ? link->password->view() : std::u16string_view());
   }
-  if (const StrStoreW* agent = link->getUserAgent(); agent && !agent->isEmpty()) options->setUserAgent(agent->view());
+  if (const StrStoreW* agent = link->getUserAgent(); agent && !agent->isEmpty())
+    options->setUserAgent(agent->view());
   request.flags |= 0x20;
   request.webOptions = options.release();  // the call takes the options over
   AddNewFileTab(&request);
@@ -535,7 +561,8 @@ void TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
   if (!settings) return;
   settings->Flags3 ^= 0x800;
   if ((settings->Flags3 & 0x800) && !(settings->Flags3 & 0x20)) {
-    setStatusBarText(u"Showing the Message Window because the option to always show it is being turned on.", 4);
+    setStatusBarText(u"Showing the Message Window because the option to always show it is being turned on.",
+                     4);
     if (startupFinished() && confirmCloseMessageWindow()) {
       settings->Flags3 |= 0x20;
       applyViewSettings(0);
@@ -559,7 +586,11 @@ void TQELQEForm::ResultsPopupMessageOptionsPopup() {
     if (caption.startsWith(QStringLiteral("Disable Flag"), Qt::CaseInsensitive) ||
         caption.startsWith(QStringLiteral("Enable Flag"), Qt::CaseInsensitive)) {
       submenu->removeAction(item);
-      item->deleteLater();
+      // A flag item is the menu action of its own submenu, which goes with it.
+      if (QMenu* flagMenu = item->menu())
+        flagMenu->deleteLater();
+      else
+        item->deleteLater();
     }
   }
   while (!submenu->actions().isEmpty() && submenu->actions().first()->isSeparator()) {
@@ -584,7 +615,8 @@ void TQELQEForm::ResultsPopupMessageOptionsPopup() {
       (message->matchText ? message->matchText->toU16String() : message->text.toU16String());
   QAction* byText = findChild<QAction*>(QStringLiteral("ResultsPopupDisableMessageUsingExactMatch"));
   byText->setData(qs(text));
-  const int32_t textState = QEL.QELGetInteger4EZW ? QEL.QELGetInteger4EZW(configuration, qel::kMsgTextEnabled, text.c_str()) : -1;
+  const int32_t textState =
+      QEL.QELGetInteger4EZW ? QEL.QELGetInteger4EZW(configuration, qel::kMsgTextEnabled, text.c_str()) : -1;
   byText->setChecked(textState == 0);
   byText->setEnabled(message->canDisableByText);
   // Step 8.
@@ -597,8 +629,9 @@ void TQELQEForm::ResultsPopupMessageOptionsPopup() {
     const int32_t enabled =
         QEL.QELGetInteger2EZ ? QEL.QELGetInteger2EZ(configuration, qel::kMsgEnabled, message->messageId) : -1;
     byId->setChecked(enabled == 0);
-    const int32_t type =
-        QEL.QELGetInteger2EZ ? QEL.QELGetInteger2EZ(configuration, qel::kMsgTypeOverride, message->messageId) : -1;
+    const int32_t type = QEL.QELGetInteger2EZ
+                             ? QEL.QELGetInteger2EZ(configuration, qel::kMsgTypeOverride, message->messageId)
+                             : -1;
     for (QAction* item : types->actions()) {
       if (item->isSeparator()) continue;
       item->setData(message->messageId);
@@ -619,13 +652,18 @@ void TQELQEForm::addMessageFlagItem(int flag) {
   const bool enabled = state > 0;
   const QString caption = enabled ? qs(u"Disable Flag " + number + u" (currently enabled)")
                                   : qs(u"Enable Flag " + number + u" (currently disabled)");
-  const QString hint = tr("This flag normally (but not always) affects whether this message is displayed or not.");
+  const QString hint =
+      tr("This flag normally (but not always) affects whether this message is displayed or not.");
   // Step 1: the flag item; its own command first, then "What Does this Flag do?".
   auto* flagMenu = new QMenu(caption, submenu);
-  flagMenu->menuAction()->setIcon(imageOrStandard(V11EditorIcons, enabled ? 80 : 79, enabled ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
+  flagMenu->menuAction()->setIcon(imageOrStandard(
+      V11EditorIcons, enabled ? 80 : 79, enabled ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
   setHint(flagMenu->menuAction(), hint);
   flagMenu->menuAction()->setData(flag);
-  QAction* change = flagMenu->addAction(imageOrStandard(V11EditorIcons, enabled ? 80 : 79, enabled ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton), caption);
+  QAction* change =
+      flagMenu->addAction(imageOrStandard(V11EditorIcons, enabled ? 80 : 79,
+                                          enabled ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton),
+                          caption);
   setHint(change, hint);
   change->setData(flag);
   // A flag whose state the engine could not tell offers nothing to change.
@@ -635,15 +673,20 @@ void TQELQEForm::addMessageFlagItem(int flag) {
   else
     connect(change, &QAction::triggered, this, [this, change] { ResultsPopupEnableFlagClick(change); });
   // Step 3.
-  QAction* what = flagMenu->addAction(imageOrStandard(V11EditorIcons, 73, QStyle::SP_DialogHelpButton), tr("What Does this Flag do?"));
+  QAction* what = flagMenu->addAction(imageOrStandard(V11EditorIcons, 73, QStyle::SP_DialogHelpButton),
+                                      tr("What Does this Flag do?"));
   what->setData(flag);
   connect(what, &QAction::triggered, this, [this, what] { ResultsPopupWhatDoesThisFlagDoClick(what); });
   submenu->insertAction(submenu->actions().value(0), flagMenu->menuAction());
 }
 
-void TQELQEForm::ResultsPopupEnableFlagClick(QObject* sender) { changeMessageFlag(sender, true); }
+void TQELQEForm::ResultsPopupEnableFlagClick(QObject* sender) {
+  changeMessageFlag(sender, true);
+}
 
-void TQELQEForm::ResultsPopupDisableFlagClick(QObject* sender) { changeMessageFlag(sender, false); }
+void TQELQEForm::ResultsPopupDisableFlagClick(QObject* sender) {
+  changeMessageFlag(sender, false);
+}
 
 void TQELQEForm::changeMessageFlag(QObject* sender, bool enable) {
   auto* item = qobject_cast<QAction*>(sender);
@@ -655,8 +698,8 @@ void TQELQEForm::changeMessageFlag(QObject* sender, bool enable) {
   const int32_t state = engineGetFlag(configuration, qel::kFlagsProgramFlag, uint32_t(flag));
   if (state < 0) return;
   if (enable && state != 0) {
-    showMessage((u"Tag name program flag " + number + u" is already enabled.").c_str(), u"Orvane: Flag Already Enabled",
-                2, u"This flag is already enabled.", nullptr);
+    showMessage((u"Tag name program flag " + number + u" is already enabled.").c_str(),
+                u"Orvane: Flag Already Enabled", 2, u"This flag is already enabled.", nullptr);
     return;
   }
   if (!enable && state == 0) {
@@ -665,27 +708,33 @@ void TQELQEForm::changeMessageFlag(QObject* sender, bool enable) {
     return;
   }
   // Step 2.
-  const char16_t* described = QEL.QELGetString2W ? QEL.QELGetString2W(configuration, qel::kListProgramFlagDescription, flag) : nullptr;
+  const char16_t* described = QEL.QELGetString2W
+                                  ? QEL.QELGetString2W(configuration, qel::kListProgramFlagDescription, flag)
+                                  : nullptr;
   const std::u16string description = described && *described ? described : u"(not available)";
   // Step 3.
   const std::u16string verb = enable ? u"enable" : u"disable";
   const std::u16string Verb = enable ? u"Enable" : u"Disable";
-  const std::u16string content = u"Are you sure that you want to " + verb + u" tag name program flag " + number +
-                                 u"? This will affect all messages and functionality tied to this flag.\\n\\n" +
-                                 u"Flag description: " + description + u"\\n\\n" + Verb + u" this flag?";
+  const std::u16string content =
+      u"Are you sure that you want to " + verb + u" tag name program flag " + number +
+      u"? This will affect all messages and functionality tied to this flag.\\n\\n" + u"Flag description: " +
+      description + u"\\n\\n" + Verb + u" this flag?";
   MessageBoxRequest request;
   request.setFooterInfo(kFlagFooter, 0);
-  const int answer = QZTaskDialogMBW(this, content.c_str(), (u"Orvane: " + Verb + u" Flag?").c_str(), mb::kQuestionBox,
-                                     (Verb + u" flag " + number + u"?").c_str(), &request);
+  const int answer = QZTaskDialogMBW(this, content.c_str(), (u"Orvane: " + Verb + u" Flag?").c_str(),
+                                     mb::kQuestionBox, (Verb + u" flag " + number + u"?").c_str(), &request);
   // Steps 4 to 6.
   if (answer == mb::kIdYes) {
     engineSetFlag(configuration, qel::kFlagsProgramFlag, uint32_t(flag), enable ? 1 : 0);
     const std::u16string done = enable ? u"enabled" : u"disabled";
-    const std::u16string followUp = u"Flag " + number + u" has been " + done +
-                                    u". The change will take effect at the next validation.\\n\\nDo you want to "
-                                    u"revalidate this document now?";
-    const int again = showMessage(followUp.c_str(), (u"Orvane: Flag " + (enable ? std::u16string(u"Enabled") : std::u16string(u"Disabled"))).c_str(), 4,
-                                  (u"Flag " + number + u" has been " + done + u".").c_str(), nullptr);
+    const std::u16string followUp =
+        u"Flag " + number + u" has been " + done +
+        u". The change will take effect at the next validation.\\n\\nDo you want to "
+        u"revalidate this document now?";
+    const int again = showMessage(
+        followUp.c_str(),
+        (u"Orvane: Flag " + (enable ? std::u16string(u"Enabled") : std::u16string(u"Disabled"))).c_str(), 4,
+        (u"Flag " + number + u" has been " + done + u".").c_str(), nullptr);
     if (again == mb::kIdYes && startupFinished()) ValidateIt(sender, nullptr, -1, 1);
   }
   // Step 7.
@@ -726,7 +775,8 @@ void TQELQEForm::ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender)
 
 void TQELQEForm::ResultsPopupFlagOptionsClick() {
   if (!startupFinished()) return;
-  ::openZarerizuzEngineOptions(ownerWindow(), ResultsPageControl->currentWidget() == StylesSheet ? 0x200 : 0x100);
+  ::openZarerizuzEngineOptions(ownerWindow(),
+                               ResultsPageControl->currentWidget() == StylesSheet ? 0x200 : 0x100);
 }
 
 void TQELQEForm::ResultsPopupMessageIDOptionsClick() {

@@ -18,7 +18,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +75,8 @@ std::filesystem::path saveMenuScreenshot(QWidget* window, QMenu* popup, const st
 // Opens the pop-up menu of a list's row with a right click; the menu now open, or null.
 QMenu* rightClick(QTreeWidget* list, QTreeWidgetItem* row) {
   const QRect rect = list->visualItemRect(row);
-  QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                          list->viewport()->mapToGlobal(rect.center()));
   QApplication::sendEvent(list->viewport(), &event);
   QApplication::processEvents();
   return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -98,7 +98,8 @@ void exercise(TQELQEForm* window, FixtureServer& server, const std::string& ok, 
   // Check Links, as the page's toolbar runs it.
   window->LinksPlayBtn->trigger();
   const QString done = QStringLiteral("Checking links... completed.");
-  EXPECT_TRUE(spinUntil([&] { return window->StatusTextStatusBarLabel->text() == done; }, std::chrono::seconds(60)))
+  EXPECT_TRUE(
+      spinUntil([&] { return window->StatusTextStatusBarLabel->text() == done; }, std::chrono::seconds(60)))
       << window->StatusTextStatusBarLabel->text().toStdString();
   EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
   EXPECT_FALSE(window->LinksStopBtn->isEnabled());
@@ -129,7 +130,8 @@ void exercise(TQELQEForm* window, FixtureServer& server, const std::string& ok, 
   QStringList captions;
   for (QAction* item : popup->actions())
     if (item->isVisible() && !item->isSeparator()) captions << item->text();
-  EXPECT_EQ(captions.mid(0, 3), QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard"}));
+  EXPECT_EQ(captions.mid(0, 3),
+            QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard"}));
   EXPECT_FALSE(saveMenuScreenshot(window, popup, "links-popup").empty());
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   QAction* copy = window->findChild<QAction*>(QStringLiteral("ResultsPopupCopyLinkToClipboard"));
@@ -171,11 +173,13 @@ TEST(MainWindowLinks, CheckLinksOnAValidatedPageAndThePopupOnARow) {
   const std::string missing = "http://127.0.0.1:" + std::to_string(server.firstPort()) + "/missing";
   const std::string moved = "http://127.0.0.1:" + std::to_string(server.firstPort()) + "/moved301";
   const std::filesystem::path page = dir.path() / "links.html";
-  std::ofstream(page) << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Links</title>\n</head>\n<body>\n"
-                      << "<p><a href=\"" << ok << "\">working</a></p>\n"
-                      << "<p><a href=\"" << missing << "\">missing</a></p>\n"
-                      << "<p><a href=\"" << moved << "\">moved</a></p>\n"
-                      << "<p>A paragraph with <foo>an unknown element</foo>.</p>\n<p unknownattr=\"yes\">x</p>\n</body>\n</html>\n";
+  std::ofstream(page)
+      << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Links</title>\n</head>\n<body>\n"
+      << "<p><a href=\"" << ok << "\">working</a></p>\n"
+      << "<p><a href=\"" << missing << "\">missing</a></p>\n"
+      << "<p><a href=\"" << moved << "\">moved</a></p>\n"
+      << "<p>A paragraph with <foo>an unknown element</foo>.</p>\n<p "
+         "unknownattr=\"yes\">x</p>\n</body>\n</html>\n";
   const std::string program = std::filesystem::canonical("/proc/self/exe").string();
   std::string file = page.string();
   char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};

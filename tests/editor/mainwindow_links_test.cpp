@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/formplacement.h"
 #include "app/volatileclass.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -33,7 +33,6 @@
 #include "document/linkrecords.h"
 #include "document/linkspage.h"
 #include "document/messagelists.h"
-#include "app/formplacement.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -63,7 +62,8 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
     });
     engine().clearCalls();
     boxes.reset();
-    document = addDocument(u"<a href=\"a.html\">a</a>\n<a href=\"b.html\">b</a>\n<a href=\"a.html\">again</a>");
+    document =
+        addDocument(u"<a href=\"a.html\">a</a>\n<a href=\"b.html\">b</a>\n<a href=\"a.html\">again</a>");
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   }
   void TearDown() override {
@@ -84,7 +84,8 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
   }
 
   // The document's link list: one link per address; counts as given (filled).
-  void setLinks(fileinfoclass* target, const std::vector<std::u16string>& addresses, int bad = 0, int unchecked = 0) {
+  void setLinks(fileinfoclass* target, const std::vector<std::u16string>& addresses, int bad = 0,
+                int unchecked = 0) {
     resetLinkEntryList(target->linkList, target->linkLists);
     for (const std::u16string& address : addresses) {
       auto* entry = new EditorLinkLocation;
@@ -96,7 +97,9 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
     (*target->linkList->counts)[kLinkCountNotChecked] = unchecked;
     target->linkCount = int32_t(addresses.size());
   }
-  EditorLinkStore* linkAt(fileinfoclass* target, uint32_t i) { return target->linkList->items.items[i]->link; }
+  EditorLinkStore* linkAt(fileinfoclass* target, uint32_t i) {
+    return target->linkList->items.items[i]->link;
+  }
 
   // Rows of the Links list for the document's links, in order.
   void fillRows(const std::vector<Row>& rows) {
@@ -109,7 +112,8 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
       item->setText(2, QString::fromStdU16String(rows[i].absolute));
       item->setText(7, QString::fromStdU16String(rows[i].comment));
       if (document->linkList && i < document->linkList->items.inarray)
-        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(linkAt(document, uint32_t(i)))));
+        item->setData(0, Qt::UserRole,
+                      QVariant::fromValue(reinterpret_cast<quintptr>(linkAt(document, uint32_t(i)))));
     }
     setResultViewTag(list, document);
   }
@@ -186,7 +190,8 @@ TEST_F(LinksTest, RunLinkCheckTable) {
 
     std::vector<std::string> job;
     for (const std::string& call : e.calls())
-      for (const char* prefix : {"QELGetNewHandle(2)", "QELSetInteger(", "QELSetStringW", "QELRunJob", "QELFreeHandle"})
+      for (const char* prefix :
+           {"QELGetNewHandle(2)", "QELSetInteger(", "QELSetStringW", "QELRunJob", "QELFreeHandle"})
         if (call.rfind(prefix, 0) == 0) job.push_back(call);
     std::vector<std::string> expected;
     const bool reachesJob = c.result == 0 && c.running == 0;
@@ -232,7 +237,8 @@ TEST_F(LinksTest, CheckAndStopFollowTheCheckerAndTheDocumentsLinks) {
     bool check, stop;
   };
   document->resultHandle = 5;
-  for (const Case& c : {Case{0, 3, true, false}, Case{1, 3, false, true}, Case{0, 0, false, false}, Case{1, 0, false, true}}) {
+  for (const Case& c : {Case{0, 3, true, false}, Case{1, 3, false, true}, Case{0, 0, false, false},
+                        Case{1, 0, false, true}}) {
     engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, c.running);
     engine().answerOnly("QELGetInteger4EZW", qel::kArrayId, 9);
     engine().answerOnly("QELGetInteger2EZ", qel::kArrayLength, c.links);
@@ -304,9 +310,12 @@ TEST_F(LinksTest, BatchWizardStartTable) {
     int fourth;
   };
   const Case cases[] = {
-      {0x31, 1, 41, 0, 0, 2, nullptr, -1},  {0x31, 0, -1, 0, 0, -1, nullptr, -1},
-      {0x31, 0, 41, -1, 0, -2, nullptr, -1}, {0x31, 0, 41, 0, -1, -3, "QELSetFlag(41, 2000, 65536, 1)", 0},
-      {0x31, 0, 41, 0, 0, 0, "QELSetFlag(41, 2000, 65536, 1)", 0}, {0x01, 0, 41, 0, 0, 0, nullptr, 1},
+      {0x31, 1, 41, 0, 0, 2, nullptr, -1},
+      {0x31, 0, -1, 0, 0, -1, nullptr, -1},
+      {0x31, 0, 41, -1, 0, -2, nullptr, -1},
+      {0x31, 0, 41, 0, -1, -3, "QELSetFlag(41, 2000, 65536, 1)", 0},
+      {0x31, 0, 41, 0, 0, 0, "QELSetFlag(41, 2000, 65536, 1)", 0},
+      {0x01, 0, 41, 0, 0, 0, nullptr, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags * 1000 + c.result);
@@ -321,7 +330,8 @@ TEST_F(LinksTest, BatchWizardStartTable) {
     if (c.flagCall && !flagCalls.empty()) EXPECT_EQ(flagCalls.front(), c.flagCall);
     const std::vector<std::string> runs = engine().callsOf("QELRunJob");
     ASSERT_EQ(runs.empty(), c.fourth < 0);
-    if (!runs.empty()) EXPECT_EQ(runs.front().substr(runs.front().rfind(", ") + 2), std::to_string(c.fourth) + ")");
+    if (!runs.empty())
+      EXPECT_EQ(runs.front().substr(runs.front().rfind(", ") + 2), std::to_string(c.fourth) + ")");
   }
 }
 
@@ -333,8 +343,9 @@ TEST_F(LinksTest, SelectingARowDecodesItsAddressAndShowsItsComment) {
   selectRow(0);
   EXPECT_EQ(window->LinkLabel->text(), QStringLiteral("a%20b?x=1&amp;y=2"));
   EXPECT_EQ(window->AbsoluteLabel->text(), QStringLiteral("https://example.com/a b?x=1&y=2"));
-  EXPECT_EQ(window->ResultsMessageEdit->editDocument() ? window->ResultsMessageEdit->editDocument()->lineText(0)
-                                                       : std::u16string(u"a note"),
+  EXPECT_EQ(window->ResultsMessageEdit->editDocument()
+                ? window->ResultsMessageEdit->editDocument()->lineText(0)
+                : std::u16string(u"a note"),
             u"a note");
 }
 
@@ -342,7 +353,9 @@ TEST_F(LinksTest, DoubleClickFindsTheLinkThenTheNextOne) {
   EditDocument* text = document->editDocument;
   text->setText(u"<a href=\"a.html\">x</a> <a href=\"b c\">y</a> a.html <img src=\"data:x y\"> b");
   setLinks(document, {u"file:///a.html", u"file:///b", u"data:x y"});
-  fillRows({{u"a.html", u"file:///a.html", u""}, {u"b c", u"file:///b%20c", u""}, {u"data:x y", u"data:x y", u""}});
+  fillRows({{u"a.html", u"file:///a.html", u""},
+            {u"b c", u"file:///b%20c", u""},
+            {u"data:x y", u"data:x y", u""}});
   EditView* view = window->LMDEdit1;
   window->activeEditView_ = view;
   const std::u16string all = text->text();
@@ -431,7 +444,8 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   openPopup();
   const QStringList captions = openPopup();
   ASSERT_GE(captions.size(), 4);
-  EXPECT_EQ(captions.mid(0, 4), QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard", "-"}));
+  EXPECT_EQ(captions.mid(0, 4),
+            QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard", "-"}));
   EXPECT_EQ(captions.count(QStringLiteral("Open Link in &Editor")), 1);
   EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
   // The browser item says why it cannot run.
@@ -474,11 +488,13 @@ TEST_F(LinksTest, MessageOptionsHintFollowsTheMessageId) {
             QStringLiteral("This message does not have a message ID so some options are not available."));
   list->setCurrentItem(list->topLevelItem(1));
   openPopup();
-  EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(), QStringLiteral("This message's ID is 7."));
+  EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
+            QStringLiteral("This message's ID is 7."));
   engine().answerOnly("QELGetIntegerEZ", qel::kIntMessageIdsLoaded, 0);
   openPopup();
   EXPECT_EQ(window->ResultsPopupMessageOptions->menuAction()->statusTip(),
-            QStringLiteral("There is a problem with the message ID configuration so some options are not available."));
+            QStringLiteral(
+                "There is a problem with the message ID configuration so some options are not available."));
   list->clear();
   openPopup();
   EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isEnabled());
@@ -562,14 +578,16 @@ TEST_F(LinksTest, OpenLinkInEditorGivesCredentialsOnlyToTheDocumentsOrigin) {
   linkAt(document, 0)->flags |= EditorLinkStore::kSameSite;
   linkAt(document, 0)->userName = std::make_unique<StrStoreW>(u"me");
   linkAt(document, 0)->password = std::make_unique<StrStoreW>(u"secret");
-  fillRows({{u"page#part", u"https://site.example/page#part", u""}, {u"x", u"https://site.example.evil/page", u""}});
+  fillRows({{u"page#part", u"https://site.example/page#part", u""},
+            {u"x", u"https://site.example.evil/page", u""}});
   window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
   for (int row = 0; row < 2; ++row) {
     selectRow(row);
     openPopup();
     runtimeItem("ResultsPopupOpenLinkInEditor")->trigger();
   }
-  EXPECT_EQ(url, (std::vector<std::u16string>{u"https://site.example/page", u"https://site.example.evil/page"}));
+  EXPECT_EQ(url,
+            (std::vector<std::u16string>{u"https://site.example/page", u"https://site.example.evil/page"}));
   EXPECT_EQ(credentials, (std::vector<bool>{true, false}));
   EXPECT_EQ(user, (std::vector<std::u16string>{u"me", u""}));
   EXPECT_EQ(password, (std::vector<std::u16string>{u"secret", u""}));
@@ -632,7 +650,9 @@ class MessageOptionsTest : public LinksTest {
       captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     return captions;
   }
-  QAction* flagItem(int index) { return window->ResultsPopupMessageOptions->actions().at(index)->menu()->actions().at(0); }
+  QAction* flagItem(int index) {
+    return window->ResultsPopupMessageOptions->actions().at(index)->menu()->actions().at(0);
+  }
   std::unique_ptr<EditorMessageRecord> record;
 };
 
@@ -640,12 +660,14 @@ TEST_F(MessageOptionsTest, FlagItemsAndOneSeparatorOverReopenings) {
   record->secondFlagNumber = 30;
   QStringList captions;
   for (int i = 0; i < 3; ++i) captions = openSubmenu();
-  EXPECT_EQ(captions.mid(0, 3), QStringList({"Disable Flag 30 (currently enabled)", "-", "Change &Message Type to"}));
+  EXPECT_EQ(captions.mid(0, 3),
+            QStringList({"Disable Flag 30 (currently enabled)", "-", "Change &Message Type to"}));
   record->flagNumber = 5;
   engine().answerOnly("QELGetFlag", qel::kFlagsProgramFlag, 0);
   for (int i = 0; i < 3; ++i) captions = openSubmenu();
-  EXPECT_EQ(captions.mid(0, 4), QStringList({"Enable Flag 5 (currently disabled)", "Enable Flag 30 (currently disabled)",
-                                              "-", "Change &Message Type to"}));
+  EXPECT_EQ(captions.mid(0, 4),
+            QStringList({"Enable Flag 5 (currently disabled)", "Enable Flag 30 (currently disabled)", "-",
+                         "Change &Message Type to"}));
   record->flagNumber = 0;
   record->secondFlagNumber = 0;
   captions = openSubmenu();
@@ -654,15 +676,19 @@ TEST_F(MessageOptionsTest, FlagItemsAndOneSeparatorOverReopenings) {
   EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("ResultsPopupChangeToWarning"))->isChecked());
   engine().answerOnly("QELGetInteger2EZ", qel::kMsgTypeOverride, 9);
   openSubmenu();
-  for (const char* name : {"ResultsPopupChangeToError", "ResultsPopupChangeToWarning", "ResultsPopupChangeToMessage",
-                           "ResultsPopupChangeToComment", "ResultsPopupChangeToDefault"})
+  for (const char* name :
+       {"ResultsPopupChangeToError", "ResultsPopupChangeToWarning", "ResultsPopupChangeToMessage",
+        "ResultsPopupChangeToComment", "ResultsPopupChangeToDefault"})
     EXPECT_FALSE(window->findChild<QAction*>(QString::fromLatin1(name))->isChecked()) << name;
   // No message ID: the type and ID items are disabled.
   record->messageId = 0;
   openSubmenu();
-  EXPECT_FALSE(window->findChild<QMenu*>(QStringLiteral("ResultsPopupChangeMessageTypeToSubmenu"))->menuAction()->isEnabled());
+  EXPECT_FALSE(window->findChild<QMenu*>(QStringLiteral("ResultsPopupChangeMessageTypeToSubmenu"))
+                   ->menuAction()
+                   ->isEnabled());
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("ResultsPopupDisableMessageUsingID"))->isEnabled());
-  EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("ResultsPopupDisableMessageUsingExactMatch"))->isEnabled());
+  EXPECT_TRUE(
+      window->findChild<QAction*>(QStringLiteral("ResultsPopupDisableMessageUsingExactMatch"))->isEnabled());
 }
 
 TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
@@ -692,8 +718,9 @@ TEST_F(MessageOptionsTest, EnablingAFlagAsksThenOffersToRevalidate) {
     EXPECT_FALSE(boxes.boxes[0].footer.empty());
     EXPECT_EQ(engine().callsOf("QELSetFlag(").size(), c.set ? 1u : 0u);
     if (c.set) {
-      EXPECT_EQ(engine().callsOf("QELSetFlag(").front().substr(engine().callsOf("QELSetFlag(").front().find(", ")),
-                ", 1007, 5, 1)");
+      EXPECT_EQ(
+          engine().callsOf("QELSetFlag(").front().substr(engine().callsOf("QELSetFlag(").front().find(", ")),
+          ", 1007, 5, 1)");
       EXPECT_EQ(boxes.boxes[1].caption, u"Orvane: Flag Enabled");
     }
   }
@@ -720,7 +747,8 @@ TEST_F(MessageOptionsTest, AFailedFlagQueryGivesADisabledItemAndChangesNothing) 
   window->ResultsPopupDisableFlagClick(flagItem(0));
   window->ResultsPopupEnableFlagClick(flagItem(0));
   EXPECT_TRUE(engine().callsOf("QELSetFlag(").empty());
-  for (const ScriptedPresenter::Box& box : boxes.boxes) EXPECT_EQ(box.caption.find(u"Flag?"), std::u16string::npos);
+  for (const ScriptedPresenter::Box& box : boxes.boxes)
+    EXPECT_EQ(box.caption.find(u"Flag?"), std::u16string::npos);
 }
 
 TEST_F(MessageOptionsTest, DesignedItemsSetTheEngineFromTheMessageSelectedAtOpening) {
@@ -745,7 +773,8 @@ TEST_F(LinksTest, RightClickOnTheMessageListShowsThePopupMenu) {
   QTreeWidget* list = window->ResultsListView;
   window->show();
   list->show();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), list->viewport()->mapToGlobal(QPoint(10, 10)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                          list->viewport()->mapToGlobal(QPoint(10, 10)));
   QApplication::sendEvent(list->viewport(), &event);
   QApplication::processEvents();
   auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
