@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <exception>
 
 // While the view's own read-only flag is set, a user edit meets a read-only document.
@@ -197,4 +198,50 @@ void EditView::inputMethodEvent(QInputMethodEvent* event) {
 void EditView::dropEvent(QDropEvent* event) {
   UserEditGuard guard(this);
   QsciScintilla::dropEvent(event);
+}
+
+// ---- Search ----
+
+bool EditView::searchFirst(std::u16string_view text, bool caseSensitive, bool backward, bool fromCaret) {
+  lastSearch_.text.assign(text);
+  lastSearch_.caseSensitive = caseSensitive;
+  lastSearch_.backward = backward;
+  lastSearch_.fromCaret = fromCaret;
+  searchState_ = SearchState::Idle;
+  if (!document_ || text.empty()) return false;
+  int from;
+  if (fromCaret)
+    from = cursorOffset();
+  else
+    from = backward ? document_->charsCount() : 0;
+  return searchFrom(from);
+}
+
+bool EditView::searchNext() {
+  if (!document_ || lastSearch_.text.empty()) return false;
+  if (searchState_ != SearchState::InSearch) return searchFirst(std::u16string(lastSearch_.text), lastSearch_.caseSensitive,
+                                                               lastSearch_.backward, true);
+  return searchFrom(lastSearch_.backward ? matchStart_ : matchEnd_);
+}
+
+bool EditView::searchFrom(int from) {
+  searchState_ = SearchState::Idle;
+  const QString all = QString::fromStdU16String(document_->text());
+  const QString needle = QString::fromStdU16String(lastSearch_.text);
+  const Qt::CaseSensitivity cs = lastSearch_.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  qsizetype at = -1;
+  if (!lastSearch_.backward) {
+    if (from >= 0 && from <= all.size()) at = all.indexOf(needle, from, cs);
+  } else {
+    const qsizetype start = qsizetype(from) - needle.size();
+    if (start >= 0) at = all.lastIndexOf(needle, std::min<qsizetype>(start, all.size()), cs);
+  }
+  if (at < 0) return false;
+  matchStart_ = int(at);
+  matchEnd_ = int(at + needle.size());
+  setSelectionRange(matchStart_, matchEnd_);
+  ensureOffsetVisible(matchStart_);
+  scrollToCursor();
+  searchState_ = SearchState::InSearch;
+  return true;
 }

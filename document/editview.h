@@ -51,6 +51,25 @@ class EditView : public QsciScintilla {
   void setTopLine(int line);
   void invokeCommand(Command command);
 
+  // The search core: the arguments of the last search and whether a search is under way (its last
+  // match is selected and the next one may follow).
+  struct SearchArguments {
+    std::u16string text;
+    bool caseSensitive = true;
+    bool backward = false;
+    bool fromCaret = true;
+  };
+  enum class SearchState { Idle, InSearch };
+  // Finds text from the caret (fromCaret) or else from the start of the text (its end when
+  // backward) and selects the match; true when found. Keeps the arguments for searchNext; an empty
+  // text or no match ends the search.
+  bool searchFirst(std::u16string_view text, bool caseSensitive, bool backward, bool fromCaret);
+  // The next match of the last search after the last match (before it, backward); without a search
+  // under way the last arguments start one from the caret. True when found.
+  bool searchNext();
+  const SearchArguments& lastSearchArguments() const { return lastSearch_; }
+  SearchState searchState() const { return searchState_; }
+
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
   void paste() override;
@@ -68,4 +87,11 @@ class EditView : public QsciScintilla {
   bool viewReadOnly_ = false;
   bool wantTabs_ = true;
   int indicator_ = -1;
+  // Searches from offset `from` (forward: matches starting there or later; backward: matches ending
+  // there or earlier) and selects the match.
+  bool searchFrom(int from);
+  SearchArguments lastSearch_;
+  SearchState searchState_ = SearchState::Idle;
+  int matchStart_ = -1;
+  int matchEnd_ = -1;
 };

@@ -1,6 +1,8 @@
 // Edit view set-up and appearance. See editviewsetup.h.
 #include "document/editviewsetup.h"
 
+#include <QAbstractScrollArea>
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -200,7 +202,10 @@ void setPopupMenu(QWidget* control, QMenu* menu) {
   control->setContextMenuPolicy(Qt::CustomContextMenu);
   QPointer<QMenu> target(menu);
   QObject::connect(control, &QWidget::customContextMenuRequested, hub, [control, target](const QPoint& at) {
-    if (target) target->popup(control->mapToGlobal(at));
+    // Lists and trees report the point in their viewport's coordinates.
+    const auto* area = qobject_cast<QAbstractScrollArea*>(control);
+    const QWidget* origin = area && area->viewport() ? area->viewport() : control;
+    if (target) target->popup(origin->mapToGlobal(at));
   });
 }
 

@@ -118,6 +118,11 @@ void deleteTagText(QAction* action) {
 
 }  // namespace
 
+QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap) {
+  const QIcon icon = list ? list->images.value(index) : QIcon();
+  return icon.isNull() ? QApplication::style()->standardIcon(QStyle::StandardPixmap(standardPixmap)) : icon;
+}
+
 ImageList::ImageList(const char* name, QSize size, QObject* parent) : QObject(parent), imageSize(size) {
   setObjectName(QString::fromLatin1(name));
 }
@@ -230,6 +235,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     setUpPanes();
     setUpMessageTrees();
     setUpResultsPages();
+    buildLinksPage();
+    buildResultsPopupMenu();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);
@@ -354,6 +361,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   EditorPopupMenu = named(new QMenu(this), "EditorPopupMenu");
   GenericEditPopup = named(new QMenu(this), "GenericEditPopup");
   ResultsTabsPopup = named(new QMenu(this), "ResultsTabsPopup");
+  ResultsPopupMenu = named(new QMenu(this), "ResultsPopupMenu");
 
   // The top toolbar area is the menu bar's dock; the editor toolbar starts a row of its own.
   MainToolbarSPX = named(new QToolBar(tr("Main"), this), "MainToolbarSPX");
@@ -485,10 +493,39 @@ void TQELQEForm::buildResultsWindow() {
   StylesSheet = sheet(ResultsPageControl, "StylesSheet", "Styles");
   StyleMessagesTreeView = treeView(StylesSheet, "StyleMessagesTreeView");
   LinksSheet = sheet(ResultsPageControl, "LinksSheet", "Links");
-  LinksPanel = named(new QLabel(LinksSheet), "LinksPanel");
-  LinksPanel->setTextFormat(Qt::PlainText);
+  // The Links page: its toolbar along the left edge beside the list, the link information panel
+  // ("Link:" and "Abs:" with their labels) along the bottom.
+  auto* linksRow = new QWidget(LinksSheet);
+  auto* linksRowLayout = new QHBoxLayout(linksRow);
+  linksRowLayout->setContentsMargins(0, 0, 0, 0);
+  linksRowLayout->setSpacing(0);
+  LinksSheet->layout()->addWidget(linksRow);
+  ResultsLinksToolbar = named(new QToolBar(linksRow), "ResultsLinksToolbar");
+  ResultsLinksToolbar->setOrientation(Qt::Vertical);
+  ResultsLinksToolbar->setMovable(false);
+  ResultsLinksToolbar->setFloatable(false);
+  ResultsLinksToolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  ResultsLinksToolbar->setIconSize(QSize(16, 16));
+  linksRowLayout->addWidget(ResultsLinksToolbar);
+  LinksListView = listView(linksRow, "LinksListView", {tr("Link"), tr("Line"), tr("Status")});
+  LinksPanel = named(new QWidget(LinksSheet), "LinksPanel");
+  auto* panelLayout = new QHBoxLayout(LinksPanel);
+  panelLayout->setContentsMargins(4, 2, 4, 2);
+  QFont panelFont(QStringLiteral("Verdana"));
+  panelFont.setPointSize(8);
+  LinksPanel->setFont(panelFont);
+  auto infoLabel = [this, panelLayout](const char* name, const QString& text, int stretch) {
+    auto* label = new QLabel(text, LinksPanel);
+    if (name) label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    panelLayout->addWidget(label, stretch);
+    return label;
+  };
+  infoLabel(nullptr, tr("Link:"), 0);
+  LinkLabel = infoLabel("LinkLabel", QStringLiteral("NA"), 1);
+  infoLabel(nullptr, tr("Abs:"), 0);
+  AbsoluteLabel = infoLabel("AbsoluteLabel", QStringLiteral("NA"), 2);
   LinksSheet->layout()->addWidget(LinksPanel);
-  LinksListView = listView(LinksSheet, "LinksListView", {tr("Link"), tr("Line"), tr("Status")});
   StructureSheet = sheet(ResultsPageControl, "StructureSheet", "Structure");
   StructureSplitter = named(new QSplitter(Qt::Horizontal, StructureSheet), "StructureSplitter");
   StructureSheet->layout()->addWidget(StructureSplitter);
@@ -698,6 +735,8 @@ void TQELQEForm::setUpMainWindowAtStart() {
   // Step 7: dropped files.
   setAcceptDrops(true);
 }
+
+uint32_t TQELQEForm::messageWindowId() const { return editorMessageWindow ? editorMessageWindow->id() : 0; }
 
 void TQELQEForm::setUpResultsImageLists() {
   setSmallImages(ResultsListView, ResultsWindowMessageImages);

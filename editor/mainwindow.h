@@ -86,6 +86,9 @@ class ImageList : public QObject {
 // The image list named by a view's "smallImages" property, or null.
 ImageList* smallImagesOf(const QObject* view);
 void setSmallImages(QObject* view, ImageList* images);
+// The image of a list at an index; a list without one there gives the style's standard icon
+// (a QStyle::StandardPixmap).
+QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap);
 
 class TQELQEForm : public QMainWindow,
                    public MainFormServices,
@@ -124,6 +127,8 @@ class TQELQEForm : public QMainWindow,
   // caption, the results image lists, dropped files.
   void setUpMainWindowAtStart();
   void setUpResultsImageLists();
+  // The id of the hidden message window that the engine's link checker reports to; 0 without one.
+  uint32_t messageWindowId() const;
   // Deletes every item of a submenu, last first, with the heap text each item's data holds.
   static void clearSubmenuItems(QMenu* submenu);
   // The panes' and toolbars' set-up over the designed controls (their roles and looks); does the
@@ -216,7 +221,7 @@ class TQELQEForm : public QMainWindow,
   void saveScratchPads() override;
   SearchDialogValues searchDialogValues() const override;
   IntStoreW* searchDialogOptionList() override;
-  void saveLinksColumnSettings() override {}
+  void saveLinksColumnSettings() override;
   void savePrinterOptions() override;
   const QFont* activeEditViewFont() const override;
   void setCaption(const char16_t* caption) override;
@@ -307,7 +312,7 @@ class TQELQEForm : public QMainWindow,
   bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
   void TabControlChange(QTabBar* tabs) override;
   // The link-check commands follow the checker (the queue and the documents both ask for it).
-  void updateLinkCheckCommands() override {}
+  void updateLinkCheckCommands() override;
   void AddictSpellGetString(int id, std::u16string& text);
   void AddictSpellCompleteCheck();
   // A named command item of the menus and toolbars (created with the window's command items).
@@ -317,9 +322,13 @@ class TQELQEForm : public QMainWindow,
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
-  // Seams later work fills in: the automatic link check, the browser's back and forward, the
-  // clipboard monitor, the result views of a document, the Batch Wizard's idle refresh.
-  virtual int runLinkCheck(QObject* sender, int flags) { return 0; }
+  // Seams later work fills in: the browser's back and forward, the clipboard monitor, the result
+  // views of a document, the Batch Wizard's idle refresh.
+  // The link check of the current document (mainwindow_links.cpp). Flags: 0x01 none (Check Links),
+  // 0x02 stay on the page in front, 0x04 automatic check (0x10 also on stale results), 0x08 the
+  // Links page first. -1 shutting down; 0 no document, started, already running or an engine call
+  // failed; 2 automatic on stale results; 3 automatic with nothing to check.
+  virtual int runLinkCheck(QObject* sender, int flags);
   virtual void onClipboardChange() {}
   virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags);
   QTimer* idleTimer = nullptr;
@@ -389,6 +398,7 @@ class TQELQEForm : public QMainWindow,
   QMenu* EditorPopupMenu = nullptr;
   QMenu* GenericEditPopup = nullptr;
   QMenu* ResultsTabsPopup = nullptr;
+  QMenu* ResultsPopupMenu = nullptr;
   QMenu* defaultValidationModeItem = nullptr;
   QAction* HelpContents = nullptr;
   QAction* FileOpen = nullptr;
@@ -444,7 +454,7 @@ class TQELQEForm : public QMainWindow,
   QWidget* StylesSheet = nullptr;
   QTreeWidget* StyleMessagesTreeView = nullptr;
   QWidget* LinksSheet = nullptr;
-  QLabel* LinksPanel = nullptr;
+  QWidget* LinksPanel = nullptr;
   QTreeWidget* LinksListView = nullptr;
   QWidget* StructureSheet = nullptr;
   QSplitter* StructureSplitter = nullptr;
@@ -745,6 +755,83 @@ class TQELQEForm : public QMainWindow,
   QToolButton* ResultsCloseButton = nullptr;
 
  public:
+
+  // ---- The Links page's commands and the link check (mainwindow_links.cpp) ----
+ public:
+  // Builds the Links page's toolbar, its link information panel, its list's handlers, the column
+  // chooser and the View and Help items of the page (once, from the constructor).
+  void buildLinksPage();
+  // The Batch Wizard's start of the checker (flags 0x10: the fourth argument 0; 0x20: job flag
+  // 0x10000): 2 running already, -1 no handle, -2 the job kind, -3 the run failed, 0 started.
+  int startLinkCheckOnMainThread(int flags);
+  void LinksPlayBtnClick(QObject* sender = nullptr);
+  void LinksStopBtnClick(QObject* sender = nullptr);
+  void LinksNetworkOptionsBtnClick();
+  void LinksHelpBtnClick();
+  void LinksSupportForumClick();
+  void LinksListViewSelectItem(QTreeWidgetItem* item);
+  void LinksListViewDblClick();
+  void LinksListViewColumnClick(int column);
+  void ViewLinkInfoPanelClick();
+  void LinksColumnsPopup();
+  // A column item of the chooser (its index in the chooser's table), "All" and "Default".
+  void LinksColumnsItemClick(int index);
+  void LinksColumnsAllClick();
+  void LinksColumnsDefaultClick();
+  // Makes the Links page the page in front (showing its tab first when it is hidden).
+  void switchToLinksTab();
+  QLabel* linkInfoLabel(LinkInfoLabel which) override;
+  QToolBar* ResultsLinksToolbar = nullptr;
+  QAction* LinksPlayBtn = nullptr;
+  QAction* LinksStopBtn = nullptr;
+  QAction* ResultsPopupCheckLinks = nullptr;
+  QAction* ResultsPopupStopCheckingLinks = nullptr;
+  QAction* ResultsPopupNetworkOptions = nullptr;
+  QMenu* LinksColumns = nullptr;
+  QLabel* LinkLabel = nullptr;
+  QLabel* AbsoluteLabel = nullptr;
+  // The link text the last double-click in the Links list searched for.
+  std::u16string lastSearchedLinkText;
+
+  // ---- The results pop-up menu and the message options (mainwindow_resultspopup.cpp) ----
+  // Places the designed items of the results pop-up menu and of the tabs' pop-up menu, and gives
+  // the message lists, the Links list, the message trees and the page tabs their menus.
+  void buildResultsPopupMenu();
+  void ResultsPopupMenuPopup();
+  void ResultsTabsPopupPopup();
+  void ResultsPopupOptionsPopup();
+  void ResultsPopupLinksPopup();
+  void ResultsPopupShowOnlyBadLinksClick();
+  // Copies the absolute addresses of the selected Links rows, one a line.
+  void ResultsPopupCopyLinkToClipboardClick();
+  // Opens the link of the run-time item (the sender) in a new tab.
+  void ResultsPopupOpenLinkInEditorClick(QObject* sender);
+  // The integrated browser's command for a link (not available yet: its item is disabled).
+  void openLinkInWebBrowserClick(QObject* sender);
+  void ResultsPopupMessageOptionsPopup();
+  void addMessageFlagItem(int flag);
+  void ResultsPopupEnableFlagClick(QObject* sender);
+  void ResultsPopupDisableFlagClick(QObject* sender);
+  void ResultsPopupWhatDoesThisFlagDoClick(QObject* sender);
+  void ResultsPopupChangeToErrorClick(QObject* sender);
+  void ResultsPopupDisableMessageUsingIDClick(QObject* sender);
+  void ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender);
+  void ResultsPopupFlagOptionsClick();
+  void ResultsPopupMessageIDOptionsClick();
+  void ResultsPopupQuickHelpClick();
+  void ResultsPopupOptionsJumpToFirstClick();
+  void ResultsPopupOptionsUseLargerFontClick();
+  void ResultsPopupOptionsMsgWindowShowsAllClick();
+  void ResultsPopupOptionsAlwaysShowMsgWindowClick();
+  QMenu* ResultsPopupMessageOptions = nullptr;
+  QMenu* ResultsPopupOptions = nullptr;
+  QMenu* ResultsPopupLinks = nullptr;
+
+ protected:
+  // Flips a flag item's program flag after asking (enable true: switch it on).
+  void changeMessageFlag(QObject* sender, bool enable);
+  // The run-time items of the Links page's selected link (made at each opening on that page).
+  std::vector<QAction*> runtimeLinkItems_;
 
   // ---- Saving documents and exporting results ----
  public:

@@ -163,6 +163,7 @@ QMenu* TQELQEForm::popupMenu(PopupMenu which) {
   switch (which) {
     case PopupMenu::Editor: return EditorPopupMenu;
     case PopupMenu::GenericEdit: return GenericEditPopup;
+    case PopupMenu::Results: return ResultsPopupMenu;
     default: return nullptr;
   }
 }

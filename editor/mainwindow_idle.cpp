@@ -256,14 +256,6 @@ void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit)
 void TQELQEForm::setUpIdleHandling() {
   if (idleTimer) return;
   commandItem("FileSave");
-  // The Links list's designed columns, whose widths the interface refresh shows and hides.
-  if (LinksListView->columnCount() < 8) {
-    LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"), tr("Bytes"),
-                                    tr("Content-Type"), tr("Comment")});
-    const int widths[] = {50, 150, 200, 150, 100, 60, 150, 600};
-    LinksListView->header()->setMinimumSectionSize(0);
-    for (int column = 0; column < 8; ++column) LinksListView->setColumnWidth(column, scaleForDpi(widths[column]));
-  }
   idleTimer = new QTimer(this);
   idleTimer->setObjectName(QStringLiteral("ApplicationEvents1"));
   idleTimer->setSingleShot(true);
@@ -343,7 +335,7 @@ void TQELQEForm::buildCommandItems() {
       case kMainBar: MainToolbarSPX->addAction(item); break;
       case kEditorBar: EditorToolbarSPX->addAction(item); break;
       case kEditorPopup: EditorPopupMenu->addAction(item); break;
-      case kResultsPopup: ResultsTabsPopup->addAction(item); break;
+      case kResultsPopup: ResultsPopupMenu->addAction(item); break;
       case kGenericPopup: GenericEditPopup->addAction(item); break;
       case kStatusPopup: statusPopup->addAction(item); break;
       case kHidden: addAction(item); break;

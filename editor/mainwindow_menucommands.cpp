@@ -108,7 +108,7 @@ void TQELQEForm::buildMenuCommandItems() {
 void TQELQEForm::connectCommandControls() {
   // The results window's information panels validate when clicked.
   auto* panelClicks = new PanelClickFilter(this);
-  for (QLabel* panel : {MessagesPanel, LinksPanel}) {
+  for (QWidget* panel : {static_cast<QWidget*>(MessagesPanel), LinksPanel}) {
     if (!panel) continue;
     panel->setCursor(Qt::PointingHandCursor);
     panel->installEventFilter(panelClicks);

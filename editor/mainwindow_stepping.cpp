@@ -102,7 +102,14 @@ QTreeWidget* TQELQEForm::messagesViewOfPage(QWidget* sheet) const {
 }
 
 EditorMessageRecord* TQELQEForm::getSelectedResultsItemData() {
-  return messageOfItem(selectedRow(messagesViewOfPage(ResultsPageControl->currentWidget())));
+  QTreeWidget* view = messagesViewOfPage(ResultsPageControl->currentWidget());
+  if (!view) return nullptr;
+  QTreeWidgetItem* item = selectedRow(view);
+  const bool tree = view == ResultsTreeViewNew || view == StyleMessagesTreeView || view == AccessibilityTreeView;
+  // A list falls back on its focused row; a tree's group headings (top-level nodes) carry no message.
+  if (!tree && !item) item = view->currentItem();
+  if (tree && item && !item->parent()) return nullptr;
+  return messageOfItem(item);
 }
 
 int TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options) {

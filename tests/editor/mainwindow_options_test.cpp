@@ -144,7 +144,7 @@ class OptionsTest : public ::testing::Test {
 // ---- Help ----
 
 TEST_F(OptionsTest, PanelClickValidatesOnlyAfterStartUp) {
-  const auto click = [](QLabel* panel) {
+  const auto click = [](QWidget* panel) {
     QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                       Qt::NoModifier);
     QApplication::sendEvent(panel, &press);

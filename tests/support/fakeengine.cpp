@@ -586,6 +586,11 @@ void FakeEngine::answer(const std::string& name, int64_t selector, int32_t value
   answers_[{name, selector}].ints.push_back(value);
 }
 
+void FakeEngine::forgetAnswers(const std::string& name, int64_t selector) {
+  std::lock_guard<std::mutex> guard(lock_);
+  answers_.erase({name, selector});
+}
+
 void FakeEngine::answerText(const std::string& name, int64_t selector, const std::u16string& text) {
   std::lock_guard<std::mutex> guard(lock_);
   arena_.push_back(text);

@@ -28,6 +28,13 @@ class FakeEngine {
   void answer(const std::string& name, int64_t selector, int32_t value);
   void answerText(const std::string& name, int64_t selector, const std::u16string& text);
   void answerNullText(const std::string& name, int64_t selector);
+  // Forgets the answers of name for selector (the contract's failure value answers again).
+  void forgetAnswers(const std::string& name, int64_t selector);
+  // Replaces the answers of name for selector with value.
+  void answerOnly(const std::string& name, int64_t selector, int32_t value) {
+    forgetAnswers(name, selector);
+    answer(name, selector, value);
+  }
 
   std::vector<std::string> calls() const;
   // The calls whose line starts with prefix.
