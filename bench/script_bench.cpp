@@ -1,8 +1,8 @@
 // The script interpreter beside Lua 5.4, both run in one process on the same small programs:
 // ten million additions in a for loop, a million string appends, an array of a million keys
-// written and read back, and a recursive user function (a million calls, 200 deep). The Lua
-// programs use globals where the script does. Each benchmark reports both times and the ratio
-// (interpreter time / Lua time).
+// written and read back, a recursive user function (a million calls, 200 deep) and a million calls
+// by name spread over 500 small functions. The Lua programs use globals where the script does.
+// Each benchmark reports both times and the ratio (interpreter time / Lua time).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Program {
-  const char16_t* script;  // the body of the user function "main"
-  const char* lua;
+  std::u16string script;  // user functions, among them "main"
+  std::string lua;
 };
 
 const Program kAdditions{
@@ -44,6 +44,30 @@ const Program kRecursion{
     "function rec() calls = calls + 1 depth = depth + 1 if depth < 200 then rec() end depth = depth - 1 end "
     "calls = 0 depth = 0 for k = 1, 5000 do rec() end"};
 
+// 500 functions f0 ... f499, each adding its number to a global, and a loop calling all of them
+// 2000 times.
+Program manyFunctions() {
+  constexpr int kFunctions = 500;
+  Program p;
+  std::string calls;
+  for (int i = 0; i < kFunctions; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string script = "function f" + n + "() { $n += " + n + "; }\n";
+    p.script.append(script.begin(), script.end());
+    p.lua += "function f" + n + "() n = n + " + n + " end\n";
+    calls += "f" + n + "(); ";
+  }
+  const std::string main = "function main() { $n = 0; for ($k = 0; $k < 2000; $k++) { " + calls + "} }";
+  p.script.append(main.begin(), main.end());
+  std::string luaCalls;
+  for (char c : calls)
+    if (c != ';') luaCalls += c;
+  p.lua += "n = 0 for k = 1, 2000 do " + luaCalls + "end";
+  return p;
+}
+
+const Program kManyFunctions = manyFunctions();
+
 double runScript(const Program& p) {
   FakeScriptJob job;
   if (!job.loadText(p.script)) return -1;
@@ -56,7 +80,7 @@ double runLua(const Program& p) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   auto t0 = Clock::now();
-  const bool ok = luaL_dostring(L, p.lua) == LUA_OK;
+  const bool ok = luaL_dostring(L, p.lua.c_str()) == LUA_OK;
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   lua_close(L);
   return ok ? seconds : -1;
@@ -78,9 +102,11 @@ void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
 void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings); }
 void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
 void BM_Script_vs_Lua_Recursion(benchmark::State& s) { compare(s, kRecursion); }
+void BM_Script_vs_Lua_ManyFunctions(benchmark::State& s) { compare(s, kManyFunctions); }
 BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_Recursion)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_ManyFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The expression evaluator: one expression is a primary, at most one member call and at most one
 // operator whose right operand is the whole rest of the expression (so operators group from the
 // right, without precedence, and both operands are always evaluated). Statements are expressions
-// too: blocks, return and the statement keywords are primaries.
+// too: blocks, return and the statement keywords are primaries. An expression with a compiled node
+// runs from the node, step for step as reading its tokens would; the others are read from the
+// tokens.
 #include <cstdint>
 
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/scriptcode.h"
 #include "script/valuehelpers.h"
 
 using namespace scriptvalue;
@@ -57,10 +60,23 @@ void applyOperator(int32_t code, VariableStore& left, const VariableStore& right
   }
 }
 
+// Re-raises an exception under a level's tag, as guardedCall does.
+[[noreturn]] void rethrowTagged(const char16_t* tag, const Exception& e) {
+  std::u16string m(tag);
+  m += e.className();
+  m += u": ";
+  m += e.message();
+  throw Exception(std::move(m));
+}
+
 }  // namespace
 
 void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted) {
   if (program.returned) return;
+  if (const CodeNode* node = nodeAtCursor(program)) {
+    runNode(*node, result, program, valueWanted);
+    return;
+  }
   NestingGuard guard(*this, program);
   if (!guard.ok()) return;
   bool goOn = guardedCall(u"2012051807: ", [&] {
@@ -262,4 +278,145 @@ void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
   }
   const std::u16string& text = withRedirect ? info.targetOrRedirect : info.displayName;
   result.setEmptyString()->setStringAndStringLength(text.c_str(), static_cast<int>(text.size()));
+}
+
+// ---- Compiled code ----
+
+void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) return;
+  try {
+    if (!runPrimary(node, result, program, valueWanted)) return;
+    if (node.staticTail && program.cursor == node.afterPrimary) {
+      if (node.op) runOperator(node, result, program, valueWanted);
+    } else {
+      memberStep(result, program);
+      operatorStep(result, program, valueWanted);
+    }
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051807: ", e);
+  }
+}
+
+bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                              bool valueWanted) {
+  const QZScriptToken& token = *node.token;
+  const uint32_t s = node.start;
+  switch (node.kind) {
+    case CodeNode::intLiteral:
+      program.cursor = s + 1;
+      result.setInteger(token.value);
+      return true;
+    case CodeNode::floatLiteral:
+      program.cursor = s + 1;
+      result.setFloat(token.extra ? token.extra->floatValue : 0.0);
+      return true;
+    case CodeNode::stringLiteral:
+      program.cursor = s + 1;
+      *result.setEmptyString() = token.text;
+      return true;
+    case CodeNode::paren:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      requireCloseParen(program, u" for expression");
+      return true;
+    case CodeNode::logicalNot:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      result.convertToInt();
+      result.intValue = result.intValue == 0 ? 1 : 0;
+      return true;
+    case CodeNode::negate:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      switch (result.type) {
+        case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
+        case VariableStore::typeFloat: result.floatValue = -result.floatValue; break;
+        case VariableStore::typeString: result.setInteger(wrap(0u - uint32_t(result.integerForm()))); break;
+        default: result.setInteger(0); break;
+      }
+      return true;
+    case CodeNode::block:
+      program.cursor = s + 1;
+      evaluateBlock(result, program, token, valueWanted);
+      return true;
+    case CodeNode::returnValue:
+      result.setUndefined();
+      runChild(node.child, s + 1, result, program, true);
+      program.returned = true;
+      return true;
+    case CodeNode::read: {
+      program.cursor = s + 2;
+      SymbolEntry* entry = globalAt(program, s + 1, false);
+      if (entry) {
+        copyValue(result, entry->value);
+      } else {
+        result.setUndefined();
+      }
+      if (result.type == VariableStore::typeUndefined) {
+        std::u16string text = u"undefined variable '$";
+        text.append(program.tokenAt(s + 1)->text.view());
+        text += u"'";
+        program.setError(program.errors, errUndefinedRead, text.c_str());
+      }
+      return true;
+    }
+    case CodeNode::assign: {
+      program.cursor = s + 2;
+      const uint64_t removalsBefore = removals_;
+      SymbolEntry* entry = globalAt(program, s + 1, true);
+      runChild(node.child, s + 3, result, program, true);
+      // The right-hand side may have removed the variable; it is then made again.
+      if (removals_ != removalsBefore) entry = globalAt(program, s + 1, true);
+      entry->value = result;
+      return true;
+    }
+    case CodeNode::variable:
+      program.cursor = s + 1;
+      runVariable(node, result, program, valueWanted);
+      return true;
+    case CodeNode::call:
+      program.cursor = s + 1;
+      runCall(node, result, program);
+      return true;
+  }
+  return true;
+}
+
+void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                               bool valueWanted) {
+  const QZScriptToken* op = node.op;
+  program.cursor = node.afterPrimary + 1;
+  if (scriptErrorPending(program)) return;
+  try {
+    if (op->attributes & QZScriptToken::chainedOperand) {
+      std::u16string_view literal = op->chained ? op->chained->text.view() : std::u16string_view();
+      if (op->code == qzcode::equal) {
+        result.equalsText(literal);
+      } else if (op->code == qzcode::notEqual) {
+        result.notEqualsText(literal);
+      } else {
+        throw Exception(u"2013012901");
+      }
+      return;
+    }
+    VariableStore right;
+    runChild(node.right, node.afterPrimary + 1, right, program, valueWanted);
+    if (scriptErrorPending(program)) return;
+    if (result.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
+      // Integers on both sides: the operators' integer branches without the dispatch on types.
+      const int32_t a = result.intValue, b = right.intValue;
+      switch (op->code) {
+        case qzcode::plus: result.intValue = wrap(uint32_t(a) + uint32_t(b)); return;
+        case qzcode::minus: result.intValue = wrap(uint32_t(a) - uint32_t(b)); return;
+        case qzcode::less: result.intValue = a < b; return;
+        case qzcode::lessEqual: result.intValue = a <= b; return;
+        case qzcode::greater: result.intValue = a > b; return;
+        case qzcode::greaterEqual: result.intValue = a >= b; return;
+        case qzcode::equal: result.intValue = a == b; return;
+        case qzcode::notEqual: result.intValue = a != b; return;
+        default: break;
+      }
+    }
+    applyOperator(op->code, result, right, program.errors);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051805: ", e);
+  }
 }

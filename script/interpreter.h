@@ -1,8 +1,9 @@
 // InterpreterW: the interpreter of the user-function language, one per batch job. It holds the
 // loaded token program, the global variables, the options word and two pools of scratch texts and
-// values that built-ins borrow; it evaluates expressions straight from the tokens (there is no
-// syntax tree), runs user functions by name and reaches the job, the engine and the clock only
-// through the interfaces of scripthost.h.
+// values that built-ins borrow; it evaluates the common forms of expression from the program's
+// compiled code (scriptcode.h, made once per token program) and everything else straight from the
+// tokens, runs user functions by name and reaches the job, the engine and the clock only through
+// the interfaces of scripthost.h.
 //
 // The interpreter has no lock: every entry from outside (events, loading, options) must hold the
 // owning job's script lock. Script errors are recorded in the program's error record, never
@@ -20,6 +21,7 @@
 
 #include "core/strstorew.h"
 #include "script/programstore.h"
+#include "script/scriptcode.h"
 #include "script/scripthost.h"
 #include "script/symboltable.h"
 #include "script/variablestore.h"
@@ -121,6 +123,9 @@ class InterpreterW {
   SymbolValueStoreW globals;
   // The checker of checkStringEx kind 74, compiled on first use and kept.
   std::shared_ptr<PatternChecker> patternChecker;
+  // Whether expressions run from the programs' compiled code; false reads every one from the
+  // tokens (a test hook: both ways must give the same results, errors and marked tokens).
+  bool useCompiledCode = true;
 
   InterpreterW() = default;
   InterpreterW(const InterpreterW&) = delete;
@@ -211,6 +216,8 @@ class InterpreterW {
   void runStatements(VariableStore& result, QZProgramStore& program, uint32_t flags);
   void process_while(QZProgramStore& program);
   void reportUndefinedVariable(QZProgramStore& program);
+  // The program's compiled code, made on first use.
+  ScriptCode& codeFor(QZProgramStore& program);
 
   // ---- Job built-ins ----
   void addTarget(QZProgramStore& program);
@@ -323,18 +330,27 @@ class InterpreterW {
   // past the limit.
   class NestingGuard {
    public:
-    NestingGuard(InterpreterW& it, QZProgramStore& program);
+    NestingGuard(InterpreterW& it, QZProgramStore& program) : it_(it) {
+      ++it_.nesting_;
+      // The stack is measured every few levels: fewer levels than that cannot use up the margin.
+      ok_ = it_.nesting_ <= kMaxNesting && ((it_.nesting_ & 7) != 0 || !stackNearlyFull());
+      if (!ok_) refuse(program);
+    }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
     ~NestingGuard() { --it_.nesting_; }
     bool ok() const { return ok_; }
 
    private:
+    static bool stackNearlyFull();
+    static void refuse(QZProgramStore& program);
     InterpreterW& it_;
     bool ok_;
   };
   uint32_t nestingDepth() const { return nesting_; }
-  // Bumped whenever a global variable is removed, so that a held reference can tell.
+  // Bumped whenever a global variable is removed, so that a held reference can tell. Each
+  // interpreter counts in a range of its own, so that a remembered global is never taken for
+  // another interpreter's.
   uint64_t removals() const { return removals_; }
   void noteRemoval() { ++removals_; }
 
@@ -396,11 +412,58 @@ class InterpreterW {
   };
   static constexpr uint32_t kNameCacheSlots = 1024;
   std::unique_ptr<NameCacheSlot[]> nameCache_;
+  // The global a name token names, remembered in the compiled code's slot of that token.
+  SymbolEntry* globalAt(QZProgramStore& program, uint32_t tokenIndex, bool create) {
+    GlobalSlot* slot = program.compiled ? program.compiled->slotAt(tokenIndex) : nullptr;
+    if (slot && slot->generation == removals_ && slot->entry) return slot->entry;
+    return lookUpGlobal(program, tokenIndex, create, slot);
+  }
+  SymbolEntry* lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot);
+  // The node of the expression at the cursor, if compiled.
+  const CodeNode* nodeAtCursor(QZProgramStore& program) {
+    if (!useCompiledCode) return nullptr;
+    if (!program.compiled) codeFor(program);
+    return program.compiled->nodeAt(program.cursor);
+  }
+  // A copy of a variable's value into a result.
+  static void copyValue(VariableStore& to, const VariableStore& from) {
+    if (from.type == VariableStore::typeInteger) {
+      to.setInteger(from.intValue);
+    } else {
+      to = from;
+    }
+  }
+
+  // ---- Compiled code ----
+  // Evaluates an expression from its node; the cursor stands on the node's first token and the
+  // program has not returned.
+  void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  // Evaluates the expression at index: from its node when compiled, else from the tokens.
+  void runChild(const CodeNode* node, uint32_t index, VariableStore& result, QZProgramStore& program,
+                bool valueWanted) {
+    program.cursor = index;
+    if (program.returned) return;
+    if (node) {
+      runNode(*node, result, program, valueWanted);
+    } else {
+      evaluateExpression(result, program, valueWanted);
+    }
+  }
+  // The function to run after index (-1: the first) among those named name, or -1.
+  int32_t nextFunctionNamed(QZProgramStore& program, const StrStoreW& name, int32_t index,
+                            const std::vector<int32_t>* bound);
+  int runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
+                   uint32_t flags, const std::vector<int32_t>* bound);
 
   Pool<StrStoreW> texts_;
   Pool<VariableStore> values_;
   uint32_t nesting_ = 0;
-  uint64_t removals_ = 0;
+  uint64_t removals_ = firstGeneration();
+  static uint64_t firstGeneration();
 };
 
 template <class T>

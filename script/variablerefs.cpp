@@ -11,6 +11,7 @@
 #include "core/exceptions.h"
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/scriptcode.h"
 #include "script/variablearraystore.h"
 
 namespace {
@@ -22,6 +23,65 @@ VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& ke
   uint32_t index = 0;
   if (!array.findKeyText(&index, key)) return nullptr;
   return array.elementAt(index);
+}
+
+// The value "++" or "--" gives a variable.
+int32_t steppedValue(const VariableStore& var, int32_t code) {
+  const int32_t step = code == qzcode::increment ? 1 : -1;
+  switch (var.type) {
+    case VariableStore::typeUndefined:
+    case VariableStore::typeArray: return step;
+    case VariableStore::typeString:
+    case VariableStore::typeInteger: return wrap(uint32_t(var.integerForm()) + uint32_t(step));
+    default: throw Exception(u"2012051701");
+  }
+}
+
+// Applies a compound assignment operator other than "=".
+void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors) {
+  switch (code) {
+    case qzcode::andAssign: var.setInteger(var.integerForm() & right.integerForm()); break;
+    case qzcode::orAssign: var.setInteger(var.integerForm() | right.integerForm()); break;
+    case qzcode::xorAssign: var.setInteger(var.integerForm() ^ right.integerForm()); break;
+    case qzcode::shlAssign:
+      var.setInteger(wrap(uint32_t(var.integerForm()) << (uint32_t(right.integerForm()) & 31u)));
+      break;
+    case qzcode::shrAssign: var.setInteger(var.integerForm() >> (uint32_t(right.integerForm()) & 31u)); break;
+    case qzcode::divAssign: var.divide(right, errors); break;
+    case qzcode::modAssign: var.modulo(right, errors); break;
+    case qzcode::subAssign:
+      if (var.type == VariableStore::typeFloat) {
+        var.floatValue -= right.doubleForm();
+      } else {
+        var.setInteger(wrap(uint32_t(var.integerForm()) - uint32_t(right.integerForm())));
+      }
+      break;
+    case qzcode::mulAssign:
+      if (var.type == VariableStore::typeFloat) {
+        var.floatValue *= right.doubleForm();
+      } else {
+        var.setInteger(wrap(uint32_t(var.integerForm()) * uint32_t(right.integerForm())));
+      }
+      break;
+    case qzcode::addAssign:
+      if (var.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
+        var.intValue = wrap(uint32_t(var.intValue) + uint32_t(right.intValue));
+      } else {
+        var.add(right);
+      }
+      break;
+    default: break;
+  }
+}
+
+// The undefined-operand error: the reference as written, up to the cursor.
+void reportUndefinedOperand(QZProgramStore& program) {
+  StrStoreW source(0, size_t(0));
+  program.getStatementSource(source);
+  std::u16string text = u"undefined variable '$";
+  text.append(source.view());
+  text += u"'";
+  program.setError(program.errors, InterpreterW::errUndefinedOperand, text.c_str());
 }
 
 }  // namespace
@@ -46,7 +106,7 @@ VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProg
       return entry ? &entry->value : nullptr;
     }
     name = t->text;
-    SymbolEntry* entry = findGlobal(*t, create);
+    SymbolEntry* entry = program.compiled ? globalAt(program, program.cursor - 1, create) : findGlobal(*t, create);
     return entry ? &entry->value : nullptr;
   });
 }
@@ -247,15 +307,7 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
     const int32_t code = op->code;
 
     if (code == qzcode::increment || code == qzcode::decrement) {
-      const int32_t step = code == qzcode::increment ? 1 : -1;
-      int32_t v;
-      switch (var->type) {
-        case VariableStore::typeUndefined:
-        case VariableStore::typeArray: v = step; break;
-        case VariableStore::typeString:
-        case VariableStore::typeInteger: v = wrap(uint32_t(var->integerForm()) + uint32_t(step)); break;
-        default: throw Exception(u"2012051701");
-      }
+      const int32_t v = steppedValue(*var, code);
       var->setInteger(v);
       if (valueWanted) result.setInteger(v);
       return;
@@ -265,14 +317,8 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
       program.putBack();
       if (valueWanted) result = *var;
       // "$x.reset();" empties $x on purpose: as a statement that is no read of an undefined value.
-      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted)) {
-        StrStoreW source(0, size_t(0));
-        program.getStatementSource(source);
-        std::u16string text = u"undefined variable '$";
-        text.append(source.view());
-        text += u"'";
-        program.setError(program.errors, errUndefinedOperand, text.c_str());
-      }
+      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted))
+        reportUndefinedOperand(program);
       return;
     }
     if (code != qzcode::assign && var->type == VariableStore::typeUndefined) {
@@ -298,35 +344,88 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
     VariableStore right;
     evaluateExpression(right, program, true);
     if (scriptErrorPending(program) || !revalidate()) return;
-    switch (code) {
-      case qzcode::andAssign: var->setInteger(var->integerForm() & right.integerForm()); break;
-      case qzcode::orAssign: var->setInteger(var->integerForm() | right.integerForm()); break;
-      case qzcode::xorAssign: var->setInteger(var->integerForm() ^ right.integerForm()); break;
-      case qzcode::shlAssign:
-        var->setInteger(wrap(uint32_t(var->integerForm()) << (uint32_t(right.integerForm()) & 31u)));
-        break;
-      case qzcode::shrAssign: var->setInteger(var->integerForm() >> (uint32_t(right.integerForm()) & 31u)); break;
-      case qzcode::divAssign: var->divide(right, program.errors); break;
-      case qzcode::modAssign: var->modulo(right, program.errors); break;
-      case qzcode::subAssign:
-        if (var->type == VariableStore::typeFloat) {
-          var->floatValue -= right.doubleForm();
-        } else {
-          var->setInteger(wrap(uint32_t(var->integerForm()) - uint32_t(right.integerForm())));
-        }
-        break;
-      case qzcode::mulAssign:
-        if (var->type == VariableStore::typeFloat) {
-          var->floatValue *= right.doubleForm();
-        } else {
-          var->setInteger(wrap(uint32_t(var->integerForm()) * uint32_t(right.integerForm())));
-        }
-        break;
-      case qzcode::addAssign: var->add(right); break;
-      default: break;
-    }
+    applyCompound(code, *var, right, program.errors);
     if (valueWanted) result = *var;
   });
+}
+
+void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                               bool valueWanted) {
+  // processVariable for "$name" straight before its operator, with the variable from its slot.
+  const uint32_t s = node.start;
+  try {
+    VariableStore* var = nullptr;
+    try {
+      try {
+        program.cursor = s + 2;
+        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
+      } catch (const Exception& e) {
+        throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
+      }
+    } catch (const Exception& e) {
+      throw Exception(u"2012053002: " + std::u16string(e.className()) + u": " + e.message());
+    }
+    if (!var || scriptErrorPending(program)) {
+      result.setUndefined();
+      return;
+    }
+    uint64_t removalsBefore = removals_;
+    // After script that may have removed the variable, it is looked up (and made) again.
+    auto revalidate = [&]() -> bool {
+      if (removals_ == removalsBefore) return true;
+      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
+      removalsBefore = removals_;
+      return var != nullptr;
+    };
+    if (node.variableOp == CodeNode::opNone) {
+      program.noMoreTokens();
+      return;
+    }
+    program.cursor = s + 3;
+    const int32_t code = node.varOp->code;
+    switch (node.variableOp) {
+      case CodeNode::opStep: {
+        const int32_t v = steppedValue(*var, code);
+        var->setInteger(v);
+        if (valueWanted) result.setInteger(v);
+        return;
+      }
+      case CodeNode::opOperand:
+        program.cursor = s + 2;
+        if (valueWanted) copyValue(result, *var);
+        if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
+        return;
+      case CodeNode::opAssign:
+        if (valueWanted) {
+          result.setUndefined();
+          runChild(node.child, s + 3, result, program, true);
+          if (scriptErrorPending(program) || !revalidate()) return;
+          *var = result;
+        } else {
+          VariableStore temp;
+          runChild(node.child, s + 3, temp, program, true);
+          if (!revalidate()) return;
+          var->move(temp);
+        }
+        return;
+      case CodeNode::opCompound: {
+        if (var->type == VariableStore::typeUndefined) {
+          reportUndefinedVariable(program);
+          return;
+        }
+        VariableStore right;
+        runChild(node.child, s + 3, right, program, true);
+        if (scriptErrorPending(program) || !revalidate()) return;
+        applyCompound(code, *var, right, program.errors);
+        if (valueWanted) result = *var;
+        return;
+      }
+      case CodeNode::opNone: return;
+    }
+  } catch (const Exception& e) {
+    throw Exception(u"2012051706 in InterpreterW::processVariable(): " + std::u16string(e.className()) + u": " +
+                    e.message());
+  }
 }
 
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
