@@ -2,10 +2,12 @@
 // ten million additions in a for loop, a million string appends, an array of a million keys
 // written and read back, a recursive user function (a million calls, 200 deep) and a million calls
 // by name spread over 500 small functions. The Lua programs use globals where the script does.
-// Each benchmark reports both times and the ratio (interpreter time / Lua time).
+// Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
+// running thread's processor time, so that other work on the machine counts for neither side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 extern "C" {
@@ -18,7 +20,12 @@ extern "C" {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Seconds of processor time the calling thread has used.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Program {
   std::u16string script;  // user functions, among them "main"
@@ -71,17 +78,17 @@ const Program kManyFunctions = manyFunctions();
 double runScript(const Program& p) {
   FakeScriptJob job;
   if (!job.loadText(p.script)) return -1;
-  auto t0 = Clock::now();
+  const double t0 = threadSeconds();
   if (!job.fireEvent(u"main")) return -1;
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return threadSeconds() - t0;
 }
 
 double runLua(const Program& p) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  auto t0 = Clock::now();
+  const double t0 = threadSeconds();
   const bool ok = luaL_dostring(L, p.lua.c_str()) == LUA_OK;
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double seconds = threadSeconds() - t0;
   lua_close(L);
   return ok ? seconds : -1;
 }

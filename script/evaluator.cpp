@@ -60,6 +60,16 @@ void applyOperator(int32_t code, VariableStore& left, const VariableStore& right
   }
 }
 
+// setInteger, without its call when the value holds no payload.
+inline void storeInteger(VariableStore& v, int32_t x) {
+  if (v.type == VariableStore::typeInteger || v.type == VariableStore::typeUndefined) {
+    v.type = VariableStore::typeInteger;
+    v.intValue = x;
+  } else {
+    v.setInteger(x);
+  }
+}
+
 // Re-raises an exception under a level's tag, as guardedCall does.
 [[noreturn]] void rethrowTagged(const char16_t* tag, const Exception& e) {
   std::u16string m(tag);
@@ -124,6 +134,7 @@ bool InterpreterW::evaluatePrimary(VariableStore& result, QZProgramStore& progra
       result.setUndefined();
       evaluateExpression(result, program, true);
       program.returned = true;
+      noteReturn(result);
       return true;
     case qzcode::sigilRead: readVariable(result, program); return true;
     case qzcode::sigilAssign: assignVariable(result, program); return true;
@@ -236,7 +247,14 @@ void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
                                  bool valueWanted) {
   if (!(brace.attributes & QZScriptToken::linked)) return;
   const auto close = static_cast<uint32_t>(brace.value);
-  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) executeBlock(result, program, false);
+  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
+    // executeBlock, without its call.
+    try {
+      statementStep(result, program, false);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051810: ", e);
+    }
+  }
   if (valueWanted) result.setUndefined();
   if (close + 1 <= program.tokenCount) program.cursor = close + 1;
 }
@@ -305,7 +323,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
   switch (node.kind) {
     case CodeNode::intLiteral:
       program.cursor = s + 1;
-      result.setInteger(token.value);
+      storeInteger(result, token.value);
       return true;
     case CodeNode::floatLiteral:
       program.cursor = s + 1;
@@ -341,6 +359,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       result.setUndefined();
       runChild(node.child, s + 1, result, program, true);
       program.returned = true;
+      noteReturn(result);
       return true;
     case CodeNode::read: {
       program.cursor = s + 2;
@@ -376,7 +395,32 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 1;
       runCall(node, result, program);
       return true;
+    case CodeNode::builtin:
+      program.cursor = s + 1;
+      return callBuiltin(builtinEntry(token.code), result, program, token);
   }
+  return true;
+}
+
+bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  // runNode for an integer literal or a read of an integer variable with nothing after it: forms
+  // that raise nothing.
+  if (!node.staticTail || node.op) return false;
+  const uint32_t s = node.start;
+  int32_t value;
+  if (node.kind == CodeNode::intLiteral) {
+    value = node.token->value;
+  } else if (node.kind == CodeNode::read) {
+    SymbolEntry* entry = globalAt(program, s + 1, false);
+    if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+    value = entry->value.intValue;
+  } else {
+    return false;
+  }
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) return true;
+  program.cursor = node.afterPrimary;
+  storeInteger(result, value);
   return true;
 }
 
@@ -418,5 +462,84 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
     applyOperator(op->code, result, right, program.errors);
   } catch (const Exception& e) {
     rethrowTagged(u"2012051805: ", e);
+  }
+}
+
+void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                               bool valueWanted) {
+  // processVariable for "$name" straight before its operator, with the variable from its slot.
+  const uint32_t s = node.start;
+  try {
+    VariableStore* var = nullptr;
+    try {
+      try {
+        program.cursor = s + 2;
+        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
+      } catch (const Exception& e) {
+        throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
+      }
+    } catch (const Exception& e) {
+      throw Exception(u"2012053002: " + std::u16string(e.className()) + u": " + e.message());
+    }
+    if (!var || scriptErrorPending(program)) {
+      result.setUndefined();
+      return;
+    }
+    uint64_t removalsBefore = removals_;
+    // After script that may have removed the variable, it is looked up (and made) again.
+    auto revalidate = [&]() -> bool {
+      if (removals_ == removalsBefore) return true;
+      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
+      removalsBefore = removals_;
+      return var != nullptr;
+    };
+    if (node.variableOp == CodeNode::opNone) {
+      program.noMoreTokens();
+      return;
+    }
+    program.cursor = s + 3;
+    const int32_t code = node.varOp->code;
+    switch (node.variableOp) {
+      case CodeNode::opStep: {
+        const int32_t v = steppedValue(*var, code);
+        var->setInteger(v);
+        if (valueWanted) result.setInteger(v);
+        return;
+      }
+      case CodeNode::opOperand:
+        program.cursor = s + 2;
+        if (valueWanted) copyValue(result, *var);
+        if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
+        return;
+      case CodeNode::opAssign:
+        if (valueWanted) {
+          result.setUndefined();
+          runChild(node.child, s + 3, result, program, true);
+          if (scriptErrorPending(program) || !revalidate()) return;
+          *var = result;
+        } else {
+          VariableStore temp;
+          runChild(node.child, s + 3, temp, program, true);
+          if (!revalidate()) return;
+          var->move(temp);
+        }
+        return;
+      case CodeNode::opCompound: {
+        if (var->type == VariableStore::typeUndefined) {
+          reportUndefinedVariable(program);
+          return;
+        }
+        VariableStore right;
+        runChild(node.child, s + 3, right, program, true);
+        if (scriptErrorPending(program) || !revalidate()) return;
+        applyCompound(code, *var, right, program.errors);
+        if (valueWanted) result = *var;
+        return;
+      }
+      case CodeNode::opNone: return;
+    }
+  } catch (const Exception& e) {
+    throw Exception(u"2012051706 in InterpreterW::processVariable(): " + std::u16string(e.className()) + u": " +
+                    e.message());
   }
 }

@@ -127,6 +127,25 @@ ScriptCode& InterpreterW::codeFor(QZProgramStore& program) {
   return *program.compiled;
 }
 
+std::shared_ptr<QZProgramStore> InterpreterW::evalProgram(const StrStoreW& text) {
+  if (text.length > kMaxEvalTextChars) return nullptr;
+  std::u16string key(text.view());
+  auto it = evalPrograms_.find(key);
+  if (it != evalPrograms_.end()) return it->second;
+  auto store = std::make_shared<QZProgramStore>();
+  store->tokenize(text, 0);
+  if (store->errors && store->errors->isSet) return nullptr;
+  codeFor(*store);
+  // A bounded cache: emptied when it would grow past its size.
+  if (evalProgramChars_ + key.size() > kMaxEvalCacheChars) {
+    evalPrograms_.clear();
+    evalProgramChars_ = 0;
+  }
+  evalProgramChars_ += key.size();
+  evalPrograms_.emplace(std::move(key), store);
+  return store;
+}
+
 SymbolEntry* InterpreterW::lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot) {
   const QZScriptToken* name = program.tokenAt(tokenIndex);
   SymbolEntry* entry = create ? globals.getOrAddValueText(name->text) : globals.findValueText(name->text);

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/strstorew.h"
@@ -218,6 +220,9 @@ class InterpreterW {
   void reportUndefinedVariable(QZProgramStore& program);
   // The program's compiled code, made on first use.
   ScriptCode& codeFor(QZProgramStore& program);
+  // The compiled program of an eval text, kept for the next eval of the same text; null when the
+  // text does not tokenize cleanly or is too long to keep.
+  std::shared_ptr<QZProgramStore> evalProgram(const StrStoreW& text);
 
   // ---- Job built-ins ----
   void addTarget(QZProgramStore& program);
@@ -440,15 +445,24 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // A literal or a plain read with nothing after it, evaluated without a node call; false when the
+  // node is of another form.
+  bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  // The value "++" or "--" gives a variable.
+  static int32_t steppedValue(const VariableStore& var, int32_t code);
+  // Applies a compound assignment operator other than "=".
+  static void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors);
+  // The undefined-operand error: the reference as written, up to the cursor.
+  static void reportUndefinedOperand(QZProgramStore& program);
   // Evaluates the expression at index: from its node when compiled, else from the tokens.
   void runChild(const CodeNode* node, uint32_t index, VariableStore& result, QZProgramStore& program,
                 bool valueWanted) {
     program.cursor = index;
     if (program.returned) return;
     if (node) {
-      runNode(*node, result, program, valueWanted);
+      if (!runLeaf(*node, result, program)) runNode(*node, result, program, valueWanted);
     } else {
       evaluateExpression(result, program, valueWanted);
     }
@@ -458,6 +472,27 @@ class InterpreterW {
                             const std::vector<int32_t>* bound);
   int runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
                    uint32_t flags, const std::vector<int32_t>* bound);
+
+  // The value of the last return statement, for the call or eval it ends: a return inside an if,
+  // a loop or another statement runner evaluates into that runner's scratch value.
+  void noteReturn(const VariableStore& value) {
+    returnValue_ = value;
+    returnValueSet_ = true;
+  }
+  // Gives result the value of the return that ended program since the mark was cleared.
+  void takeReturnValue(VariableStore& result, const QZProgramStore& program) {
+    if (program.returned && returnValueSet_) result.move(returnValue_);
+    returnValue_.setUndefined();
+    returnValueSet_ = false;
+  }
+  VariableStore returnValue_;
+  bool returnValueSet_ = false;
+
+  // Compiled eval texts by text, with the number of characters they hold.
+  std::unordered_map<std::u16string, std::shared_ptr<QZProgramStore>> evalPrograms_;
+  size_t evalProgramChars_ = 0;
+  static constexpr size_t kMaxEvalTextChars = 64 * 1024;
+  static constexpr size_t kMaxEvalCacheChars = 1024 * 1024;
 
   Pool<StrStoreW> texts_;
   Pool<VariableStore> values_;

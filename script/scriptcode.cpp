@@ -118,7 +118,11 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
     case 20001: case 20002: case 20003: case 20004: case 20005: case 100:
       return;
     default: {
-      if (builtinEntry(t->code).hasHandler() || !t->isCallForm) return;
+      if (builtinEntry(t->code).hasHandler()) {
+        node.kind = CodeNode::builtin;
+        break;
+      }
+      if (!t->isCallForm) return;
       node.kind = CodeNode::call;
       const QZScriptToken* open = next(s + 1);
       const QZScriptToken* close = next(s + 2);
@@ -152,6 +156,10 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
         node.end = a;
       }
     }
+  }
+  if (node.end != CodeNode::kDynamic) {
+    const QZScriptToken* after = next(node.end);
+    node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
   }
   storage_.push_back(node);
   nodes_[s] = &storage_.back();

@@ -28,7 +28,8 @@ struct CodeNode {
     read,      // "$name" before "," "{" ")" or ";"
     assign,    // "$name = ..."
     variable,  // "$name" with "++", "--", an assignment operator or as an operand
-    call       // a user function called by name
+    call,      // a user function called by name
+    builtin    // a built-in or statement keyword, which reads its own tokens
   };
   // What follows a variable node's name.
   enum VariableOp : uint8_t { opNone, opStep, opOperand, opAssign, opCompound };
@@ -43,6 +44,8 @@ struct CodeNode {
   // expression; kDynamic where that depends on tokens read at run time.
   uint32_t afterPrimary = kDynamic;
   uint32_t end = kDynamic;
+  // As a statement: where the cursor stands after the ";" that follows end (end when none does).
+  uint32_t afterStatement = kDynamic;
   const QZScriptToken* token = nullptr;   // the primary's first token
   const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
   const QZScriptToken* varOp = nullptr;   // the operator after a variable's name

@@ -68,7 +68,9 @@ int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const
         break;
       }
       result.setUndefined();
+      returnValueSet_ = false;
       executeBlock(result, *p, false);
+      takeReturnValue(result, *p);
       ++runs;
       if (scriptErrorPending(*p)) break;
       index = nextFunctionNamed(*p, name, index, bound);
@@ -142,7 +144,17 @@ void InterpreterW::runStatement(QZProgramStore& p) {
 void InterpreterW::statementStep(VariableStore& result, QZProgramStore& p, bool valueWanted) {
   if (scriptErrorPending(p)) return;
   const uint32_t start = p.cursor;
-  evaluateExpression(result, p, valueWanted);
+  const CodeNode* node = p.returned ? nullptr : nodeAtCursor(p);
+  if (node) {
+    runNode(*node, result, p, valueWanted);
+    if (p.cursor == node->end && p.cursor != start) {
+      // The ";" after the statement is known.
+      if (!scriptErrorPending(p)) p.cursor = node->afterStatement;
+      return;
+    }
+  } else {
+    evaluateExpression(result, p, valueWanted);
+  }
   if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
     // Only a "]" is left unread where an expression begins; as a statement it would be read
     // again for ever.

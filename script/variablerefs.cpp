@@ -25,8 +25,9 @@ VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& ke
   return array.elementAt(index);
 }
 
-// The value "++" or "--" gives a variable.
-int32_t steppedValue(const VariableStore& var, int32_t code) {
+}  // namespace
+
+int32_t InterpreterW::steppedValue(const VariableStore& var, int32_t code) {
   const int32_t step = code == qzcode::increment ? 1 : -1;
   switch (var.type) {
     case VariableStore::typeUndefined:
@@ -37,8 +38,7 @@ int32_t steppedValue(const VariableStore& var, int32_t code) {
   }
 }
 
-// Applies a compound assignment operator other than "=".
-void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors) {
+void InterpreterW::applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors) {
   switch (code) {
     case qzcode::andAssign: var.setInteger(var.integerForm() & right.integerForm()); break;
     case qzcode::orAssign: var.setInteger(var.integerForm() | right.integerForm()); break;
@@ -74,8 +74,7 @@ void applyCompound(int32_t code, VariableStore& var, const VariableStore& right,
   }
 }
 
-// The undefined-operand error: the reference as written, up to the cursor.
-void reportUndefinedOperand(QZProgramStore& program) {
+void InterpreterW::reportUndefinedOperand(QZProgramStore& program) {
   StrStoreW source(0, size_t(0));
   program.getStatementSource(source);
   std::u16string text = u"undefined variable '$";
@@ -83,8 +82,6 @@ void reportUndefinedOperand(QZProgramStore& program) {
   text += u"'";
   program.setError(program.errors, InterpreterW::errUndefinedOperand, text.c_str());
 }
-
-}  // namespace
 
 VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProgramStore& program, bool create) {
   return guardedCall(u"2012052400: ", [&]() -> VariableStore* {
@@ -349,85 +346,6 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
   });
 }
 
-void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
-                               bool valueWanted) {
-  // processVariable for "$name" straight before its operator, with the variable from its slot.
-  const uint32_t s = node.start;
-  try {
-    VariableStore* var = nullptr;
-    try {
-      try {
-        program.cursor = s + 2;
-        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
-      } catch (const Exception& e) {
-        throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
-      }
-    } catch (const Exception& e) {
-      throw Exception(u"2012053002: " + std::u16string(e.className()) + u": " + e.message());
-    }
-    if (!var || scriptErrorPending(program)) {
-      result.setUndefined();
-      return;
-    }
-    uint64_t removalsBefore = removals_;
-    // After script that may have removed the variable, it is looked up (and made) again.
-    auto revalidate = [&]() -> bool {
-      if (removals_ == removalsBefore) return true;
-      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
-      removalsBefore = removals_;
-      return var != nullptr;
-    };
-    if (node.variableOp == CodeNode::opNone) {
-      program.noMoreTokens();
-      return;
-    }
-    program.cursor = s + 3;
-    const int32_t code = node.varOp->code;
-    switch (node.variableOp) {
-      case CodeNode::opStep: {
-        const int32_t v = steppedValue(*var, code);
-        var->setInteger(v);
-        if (valueWanted) result.setInteger(v);
-        return;
-      }
-      case CodeNode::opOperand:
-        program.cursor = s + 2;
-        if (valueWanted) copyValue(result, *var);
-        if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
-        return;
-      case CodeNode::opAssign:
-        if (valueWanted) {
-          result.setUndefined();
-          runChild(node.child, s + 3, result, program, true);
-          if (scriptErrorPending(program) || !revalidate()) return;
-          *var = result;
-        } else {
-          VariableStore temp;
-          runChild(node.child, s + 3, temp, program, true);
-          if (!revalidate()) return;
-          var->move(temp);
-        }
-        return;
-      case CodeNode::opCompound: {
-        if (var->type == VariableStore::typeUndefined) {
-          reportUndefinedVariable(program);
-          return;
-        }
-        VariableStore right;
-        runChild(node.child, s + 3, right, program, true);
-        if (scriptErrorPending(program) || !revalidate()) return;
-        applyCompound(code, *var, right, program.errors);
-        if (valueWanted) result = *var;
-        return;
-      }
-      case CodeNode::opNone: return;
-    }
-  } catch (const Exception& e) {
-    throw Exception(u"2012051706 in InterpreterW::processVariable(): " + std::u16string(e.className()) + u": " +
-                    e.message());
-  }
-}
-
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
   if (!requireCloseParen(program, u" for function call")) return;
   if (value.type != VariableStore::typeExpression || !value.expression->tokens) {
@@ -437,6 +355,8 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   }
   // Hold the stored tokens: the block may replace the value that holds them.
   std::shared_ptr<QZProgramStore> stored = value.expression->tokens;
+  // Compiled once for every call of the value.
+  if (useCompiledCode) codeFor(*stored);
   TemporaryProgram temp(program.errors);
   temp.store.shareFrom(*stored);
   evaluateExpression(result, temp.store, true);

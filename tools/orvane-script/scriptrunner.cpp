@@ -41,7 +41,9 @@ bool FakeScriptJob::currentTarget(ScriptTargetInfo& out) const {
 }
 
 bool FakeScriptJob::abortRequested() const {
-  const int64_t asked = ++asks_;
+  // Only the thread running the script asks, so the count needs no locked increment.
+  const int64_t asked = asks_.load(std::memory_order_relaxed) + 1;
+  asks_.store(asked, std::memory_order_relaxed);
   if (abort.load()) return true;
   const int64_t after = abortAfterAsks.load();
   return after >= 0 && asked > after;
