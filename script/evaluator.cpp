@@ -17,6 +17,8 @@ namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
+constexpr int32_t kDo = 74, kFor = 83, kIf = 95, kWhile = 157;
+
 // Applies a binary operator to left (the result) and right.
 void applyOperator(int32_t code, VariableStore& left, const VariableStore& right, ErrorStoreW* errors) {
   switch (code) {
@@ -397,7 +399,14 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::builtin:
       program.cursor = s + 1;
-      return callBuiltin(builtinEntry(token.code), result, program, token);
+      // The statement keywords straight to their handlers, as their table rows would call them.
+      switch (token.code) {
+        case kIf: process_if(program); return true;
+        case kFor: process_for(program); return true;
+        case kWhile: process_while(program); return true;
+        case kDo: process_do(program); return true;
+        default: return callBuiltin(builtinEntry(token.code), result, program, token);
+      }
   }
   return true;
 }
