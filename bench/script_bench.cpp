@@ -1,11 +1,13 @@
 // The script interpreter beside Lua 5.4, both run in one process on the same small programs:
 // ten million additions in a for loop, a million string appends, an array of a million keys
-// written and read back, and a recursive user function (a million calls, 200 deep). The Lua
-// programs use globals where the script does. Each benchmark reports both times and the ratio
-// (interpreter time / Lua time).
+// written and read back, a recursive user function (a million calls, 200 deep) and a million calls
+// by name spread over 500 small functions. The Lua programs use globals where the script does.
+// Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
+// running thread's processor time, so that other work on the machine counts for neither side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 extern "C" {
@@ -18,11 +20,16 @@ extern "C" {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Seconds of processor time the calling thread has used.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Program {
-  const char16_t* script;  // the body of the user function "main"
-  const char* lua;
+  std::u16string script;  // user functions, among them "main"
+  std::string lua;
 };
 
 const Program kAdditions{
@@ -44,20 +51,44 @@ const Program kRecursion{
     "function rec() calls = calls + 1 depth = depth + 1 if depth < 200 then rec() end depth = depth - 1 end "
     "calls = 0 depth = 0 for k = 1, 5000 do rec() end"};
 
+// 500 functions f0 ... f499, each adding its number to a global, and a loop calling all of them
+// 2000 times.
+Program manyFunctions() {
+  constexpr int kFunctions = 500;
+  Program p;
+  std::string calls;
+  for (int i = 0; i < kFunctions; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string script = "function f" + n + "() { $n += " + n + "; }\n";
+    p.script.append(script.begin(), script.end());
+    p.lua += "function f" + n + "() n = n + " + n + " end\n";
+    calls += "f" + n + "(); ";
+  }
+  const std::string main = "function main() { $n = 0; for ($k = 0; $k < 2000; $k++) { " + calls + "} }";
+  p.script.append(main.begin(), main.end());
+  std::string luaCalls;
+  for (char c : calls)
+    if (c != ';') luaCalls += c;
+  p.lua += "n = 0 for k = 1, 2000 do " + luaCalls + "end";
+  return p;
+}
+
+const Program kManyFunctions = manyFunctions();
+
 double runScript(const Program& p) {
   FakeScriptJob job;
   if (!job.loadText(p.script)) return -1;
-  auto t0 = Clock::now();
+  const double t0 = threadSeconds();
   if (!job.fireEvent(u"main")) return -1;
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return threadSeconds() - t0;
 }
 
 double runLua(const Program& p) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  auto t0 = Clock::now();
-  const bool ok = luaL_dostring(L, p.lua) == LUA_OK;
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double t0 = threadSeconds();
+  const bool ok = luaL_dostring(L, p.lua.c_str()) == LUA_OK;
+  const double seconds = threadSeconds() - t0;
   lua_close(L);
   return ok ? seconds : -1;
 }
@@ -78,9 +109,11 @@ void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
 void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings); }
 void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
 void BM_Script_vs_Lua_Recursion(benchmark::State& s) { compare(s, kRecursion); }
+void BM_Script_vs_Lua_ManyFunctions(benchmark::State& s) { compare(s, kManyFunctions); }
 BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_Recursion)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_ManyFunctions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

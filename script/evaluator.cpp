@@ -1,11 +1,14 @@
 // The expression evaluator: one expression is a primary, at most one member call and at most one
 // operator whose right operand is the whole rest of the expression (so operators group from the
 // right, without precedence, and both operands are always evaluated). Statements are expressions
-// too: blocks, return and the statement keywords are primaries.
+// too: blocks, return and the statement keywords are primaries. An expression with a compiled node
+// runs from the node, step for step as reading its tokens would; the others are read from the
+// tokens.
 #include <cstdint>
 
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/scriptcode.h"
 #include "script/valuehelpers.h"
 
 using namespace scriptvalue;
@@ -13,6 +16,8 @@ using namespace scriptvalue;
 namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+constexpr int32_t kDo = 74, kFor = 83, kIf = 95, kWhile = 157;
 
 // Applies a binary operator to left (the result) and right.
 void applyOperator(int32_t code, VariableStore& left, const VariableStore& right, ErrorStoreW* errors) {
@@ -57,10 +62,33 @@ void applyOperator(int32_t code, VariableStore& left, const VariableStore& right
   }
 }
 
+// setInteger, without its call when the value holds no payload.
+inline void storeInteger(VariableStore& v, int32_t x) {
+  if (v.type == VariableStore::typeInteger || v.type == VariableStore::typeUndefined) {
+    v.type = VariableStore::typeInteger;
+    v.intValue = x;
+  } else {
+    v.setInteger(x);
+  }
+}
+
+// Re-raises an exception under a level's tag, as guardedCall does.
+[[noreturn]] void rethrowTagged(const char16_t* tag, const Exception& e) {
+  std::u16string m(tag);
+  m += e.className();
+  m += u": ";
+  m += e.message();
+  throw Exception(std::move(m));
+}
+
 }  // namespace
 
 void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted) {
   if (program.returned) return;
+  if (const CodeNode* node = nodeAtCursor(program)) {
+    runNode(*node, result, program, valueWanted);
+    return;
+  }
   NestingGuard guard(*this, program);
   if (!guard.ok()) return;
   bool goOn = guardedCall(u"2012051807: ", [&] {
@@ -108,6 +136,7 @@ bool InterpreterW::evaluatePrimary(VariableStore& result, QZProgramStore& progra
       result.setUndefined();
       evaluateExpression(result, program, true);
       program.returned = true;
+      noteReturn(result);
       return true;
     case qzcode::sigilRead: readVariable(result, program); return true;
     case qzcode::sigilAssign: assignVariable(result, program); return true;
@@ -220,7 +249,14 @@ void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
                                  bool valueWanted) {
   if (!(brace.attributes & QZScriptToken::linked)) return;
   const auto close = static_cast<uint32_t>(brace.value);
-  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) executeBlock(result, program, false);
+  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
+    // executeBlock, without its call.
+    try {
+      statementStep(result, program, false);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051810: ", e);
+    }
+  }
   if (valueWanted) result.setUndefined();
   if (close + 1 <= program.tokenCount) program.cursor = close + 1;
 }
@@ -262,4 +298,257 @@ void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
   }
   const std::u16string& text = withRedirect ? info.targetOrRedirect : info.displayName;
   result.setEmptyString()->setStringAndStringLength(text.c_str(), static_cast<int>(text.size()));
+}
+
+// ---- Compiled code ----
+
+void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) return;
+  try {
+    if (!runPrimary(node, result, program, valueWanted)) return;
+    if (node.staticTail && program.cursor == node.afterPrimary) {
+      if (node.op) runOperator(node, result, program, valueWanted);
+    } else {
+      memberStep(result, program);
+      operatorStep(result, program, valueWanted);
+    }
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051807: ", e);
+  }
+}
+
+bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                              bool valueWanted) {
+  const QZScriptToken& token = *node.token;
+  const uint32_t s = node.start;
+  switch (node.kind) {
+    case CodeNode::intLiteral:
+      program.cursor = s + 1;
+      storeInteger(result, token.value);
+      return true;
+    case CodeNode::floatLiteral:
+      program.cursor = s + 1;
+      result.setFloat(token.extra ? token.extra->floatValue : 0.0);
+      return true;
+    case CodeNode::stringLiteral:
+      program.cursor = s + 1;
+      *result.setEmptyString() = token.text;
+      return true;
+    case CodeNode::paren:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      requireCloseParen(program, u" for expression");
+      return true;
+    case CodeNode::logicalNot:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      result.convertToInt();
+      result.intValue = result.intValue == 0 ? 1 : 0;
+      return true;
+    case CodeNode::negate:
+      runChild(node.child, s + 1, result, program, valueWanted);
+      switch (result.type) {
+        case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
+        case VariableStore::typeFloat: result.floatValue = -result.floatValue; break;
+        case VariableStore::typeString: result.setInteger(wrap(0u - uint32_t(result.integerForm()))); break;
+        default: result.setInteger(0); break;
+      }
+      return true;
+    case CodeNode::block:
+      program.cursor = s + 1;
+      evaluateBlock(result, program, token, valueWanted);
+      return true;
+    case CodeNode::returnValue:
+      result.setUndefined();
+      runChild(node.child, s + 1, result, program, true);
+      program.returned = true;
+      noteReturn(result);
+      return true;
+    case CodeNode::read: {
+      program.cursor = s + 2;
+      SymbolEntry* entry = globalAt(program, s + 1, false);
+      if (entry) {
+        copyValue(result, entry->value);
+      } else {
+        result.setUndefined();
+      }
+      if (result.type == VariableStore::typeUndefined) {
+        std::u16string text = u"undefined variable '$";
+        text.append(program.tokenAt(s + 1)->text.view());
+        text += u"'";
+        program.setError(program.errors, errUndefinedRead, text.c_str());
+      }
+      return true;
+    }
+    case CodeNode::assign: {
+      program.cursor = s + 2;
+      const uint64_t removalsBefore = removals_;
+      SymbolEntry* entry = globalAt(program, s + 1, true);
+      runChild(node.child, s + 3, result, program, true);
+      // The right-hand side may have removed the variable; it is then made again.
+      if (removals_ != removalsBefore) entry = globalAt(program, s + 1, true);
+      entry->value = result;
+      return true;
+    }
+    case CodeNode::variable:
+      program.cursor = s + 1;
+      runVariable(node, result, program, valueWanted);
+      return true;
+    case CodeNode::call:
+      program.cursor = s + 1;
+      runCall(node, result, program);
+      return true;
+    case CodeNode::builtin:
+      program.cursor = s + 1;
+      // The statement keywords straight to their handlers, as their table rows would call them.
+      switch (token.code) {
+        case kIf: process_if(program); return true;
+        case kFor: process_for(program); return true;
+        case kWhile: process_while(program); return true;
+        case kDo: process_do(program); return true;
+        default: return callBuiltin(builtinEntry(token.code), result, program, token);
+      }
+  }
+  return true;
+}
+
+bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  // runNode for an integer literal or a read of an integer variable with nothing after it: forms
+  // that raise nothing.
+  if (!node.staticTail || node.op) return false;
+  const uint32_t s = node.start;
+  int32_t value;
+  if (node.kind == CodeNode::intLiteral) {
+    value = node.token->value;
+  } else if (node.kind == CodeNode::read) {
+    SymbolEntry* entry = globalAt(program, s + 1, false);
+    if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+    value = entry->value.intValue;
+  } else {
+    return false;
+  }
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) return true;
+  program.cursor = node.afterPrimary;
+  storeInteger(result, value);
+  return true;
+}
+
+void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                               bool valueWanted) {
+  const QZScriptToken* op = node.op;
+  program.cursor = node.afterPrimary + 1;
+  if (scriptErrorPending(program)) return;
+  try {
+    if (op->attributes & QZScriptToken::chainedOperand) {
+      std::u16string_view literal = op->chained ? op->chained->text.view() : std::u16string_view();
+      if (op->code == qzcode::equal) {
+        result.equalsText(literal);
+      } else if (op->code == qzcode::notEqual) {
+        result.notEqualsText(literal);
+      } else {
+        throw Exception(u"2013012901");
+      }
+      return;
+    }
+    VariableStore right;
+    runChild(node.right, node.afterPrimary + 1, right, program, valueWanted);
+    if (scriptErrorPending(program)) return;
+    if (result.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
+      // Integers on both sides: the operators' integer branches without the dispatch on types.
+      const int32_t a = result.intValue, b = right.intValue;
+      switch (op->code) {
+        case qzcode::plus: result.intValue = wrap(uint32_t(a) + uint32_t(b)); return;
+        case qzcode::minus: result.intValue = wrap(uint32_t(a) - uint32_t(b)); return;
+        case qzcode::less: result.intValue = a < b; return;
+        case qzcode::lessEqual: result.intValue = a <= b; return;
+        case qzcode::greater: result.intValue = a > b; return;
+        case qzcode::greaterEqual: result.intValue = a >= b; return;
+        case qzcode::equal: result.intValue = a == b; return;
+        case qzcode::notEqual: result.intValue = a != b; return;
+        default: break;
+      }
+    }
+    applyOperator(op->code, result, right, program.errors);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051805: ", e);
+  }
+}
+
+void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                               bool valueWanted) {
+  // processVariable for "$name" straight before its operator, with the variable from its slot.
+  const uint32_t s = node.start;
+  try {
+    VariableStore* var = nullptr;
+    try {
+      try {
+        program.cursor = s + 2;
+        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
+      } catch (const Exception& e) {
+        throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
+      }
+    } catch (const Exception& e) {
+      throw Exception(u"2012053002: " + std::u16string(e.className()) + u": " + e.message());
+    }
+    if (!var || scriptErrorPending(program)) {
+      result.setUndefined();
+      return;
+    }
+    uint64_t removalsBefore = removals_;
+    // After script that may have removed the variable, it is looked up (and made) again.
+    auto revalidate = [&]() -> bool {
+      if (removals_ == removalsBefore) return true;
+      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
+      removalsBefore = removals_;
+      return var != nullptr;
+    };
+    if (node.variableOp == CodeNode::opNone) {
+      program.noMoreTokens();
+      return;
+    }
+    program.cursor = s + 3;
+    const int32_t code = node.varOp->code;
+    switch (node.variableOp) {
+      case CodeNode::opStep: {
+        const int32_t v = steppedValue(*var, code);
+        var->setInteger(v);
+        if (valueWanted) result.setInteger(v);
+        return;
+      }
+      case CodeNode::opOperand:
+        program.cursor = s + 2;
+        if (valueWanted) copyValue(result, *var);
+        if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
+        return;
+      case CodeNode::opAssign:
+        if (valueWanted) {
+          result.setUndefined();
+          runChild(node.child, s + 3, result, program, true);
+          if (scriptErrorPending(program) || !revalidate()) return;
+          *var = result;
+        } else {
+          VariableStore temp;
+          runChild(node.child, s + 3, temp, program, true);
+          if (!revalidate()) return;
+          var->move(temp);
+        }
+        return;
+      case CodeNode::opCompound: {
+        if (var->type == VariableStore::typeUndefined) {
+          reportUndefinedVariable(program);
+          return;
+        }
+        VariableStore right;
+        runChild(node.child, s + 3, right, program, true);
+        if (scriptErrorPending(program) || !revalidate()) return;
+        applyCompound(code, *var, right, program.errors);
+        if (valueWanted) result = *var;
+        return;
+      }
+      case CodeNode::opNone: return;
+    }
+  } catch (const Exception& e) {
+    throw Exception(u"2012051706 in InterpreterW::processVariable(): " + std::u16string(e.className()) + u": " +
+                    e.message());
+  }
 }

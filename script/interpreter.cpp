@@ -4,11 +4,13 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <ctime>
 
 #include "script/keywords.h"
+#include "script/scriptcode.h"
 
 // ---- Host defaults ----
 
@@ -91,20 +93,17 @@ uintptr_t stackLowEnd() {
   return low;
 }
 
-bool stackNearlyFull() {
+}  // namespace
+
+bool InterpreterW::NestingGuard::stackNearlyFull() {
   uintptr_t low = stackLowEnd();
   if (low == 0) return false;
   auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return here < low || here - low < InterpreterW::kMinStackLeft;
 }
 
-}  // namespace
-
-InterpreterW::NestingGuard::NestingGuard(InterpreterW& it, QZProgramStore& program) : it_(it) {
-  ++it_.nesting_;
-  // The stack is measured every few levels: fewer levels than that cannot use up the margin.
-  ok_ = it_.nesting_ <= kMaxNesting && ((it_.nesting_ & 7) != 0 || !stackNearlyFull());
-  if (!ok_ && !(program.errors && program.errors->isSet))
+void InterpreterW::NestingGuard::refuse(QZProgramStore& program) {
+  if (!(program.errors && program.errors->isSet))
     program.setError(program.errors, errNestingTooDeep, u"script nesting too deep");
 }
 
@@ -116,6 +115,43 @@ bool InterpreterW::stopIfAborted(QZProgramStore& program) {
 }
 
 // ---- Globals by name token ----
+
+uint64_t InterpreterW::firstGeneration() {
+  // Each interpreter counts its removals from a base of its own, 2^32 apart.
+  static std::atomic<uint64_t> next{0};
+  return (++next) << 32;
+}
+
+ScriptCode& InterpreterW::codeFor(QZProgramStore& program) {
+  if (!program.compiled) program.compiled = ScriptCode::compile(program);
+  return *program.compiled;
+}
+
+std::shared_ptr<QZProgramStore> InterpreterW::evalProgram(const StrStoreW& text) {
+  if (text.length > kMaxEvalTextChars) return nullptr;
+  std::u16string key(text.view());
+  auto it = evalPrograms_.find(key);
+  if (it != evalPrograms_.end()) return it->second;
+  auto store = std::make_shared<QZProgramStore>();
+  store->tokenize(text, 0);
+  if (store->errors && store->errors->isSet) return nullptr;
+  codeFor(*store);
+  // A bounded cache: emptied when it would grow past its size.
+  if (evalProgramChars_ + key.size() > kMaxEvalCacheChars) {
+    evalPrograms_.clear();
+    evalProgramChars_ = 0;
+  }
+  evalProgramChars_ += key.size();
+  evalPrograms_.emplace(std::move(key), store);
+  return store;
+}
+
+SymbolEntry* InterpreterW::lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot) {
+  const QZScriptToken* name = program.tokenAt(tokenIndex);
+  SymbolEntry* entry = create ? globals.getOrAddValueText(name->text) : globals.findValueText(name->text);
+  if (slot && entry) *slot = {entry, removals_};
+  return entry;
+}
 
 SymbolEntry* InterpreterW::findGlobal(const QZScriptToken& nameToken, bool create) {
   if (!nameCache_) nameCache_ = std::make_unique<NameCacheSlot[]>(kNameCacheSlots);

@@ -1,8 +1,9 @@
 // InterpreterW: the interpreter of the user-function language, one per batch job. It holds the
 // loaded token program, the global variables, the options word and two pools of scratch texts and
-// values that built-ins borrow; it evaluates expressions straight from the tokens (there is no
-// syntax tree), runs user functions by name and reaches the job, the engine and the clock only
-// through the interfaces of scripthost.h.
+// values that built-ins borrow; it evaluates the common forms of expression from the program's
+// compiled code (scriptcode.h, made once per token program) and everything else straight from the
+// tokens, runs user functions by name and reaches the job, the engine and the clock only through
+// the interfaces of scripthost.h.
 //
 // The interpreter has no lock: every entry from outside (events, loading, options) must hold the
 // owning job's script lock. Script errors are recorded in the program's error record, never
@@ -16,10 +17,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/strstorew.h"
 #include "script/programstore.h"
+#include "script/scriptcode.h"
 #include "script/scripthost.h"
 #include "script/symboltable.h"
 #include "script/variablestore.h"
@@ -121,6 +125,9 @@ class InterpreterW {
   SymbolValueStoreW globals;
   // The checker of checkStringEx kind 74, compiled on first use and kept.
   std::shared_ptr<PatternChecker> patternChecker;
+  // Whether expressions run from the programs' compiled code; false reads every one from the
+  // tokens (a test hook: both ways must give the same results, errors and marked tokens).
+  bool useCompiledCode = true;
 
   InterpreterW() = default;
   InterpreterW(const InterpreterW&) = delete;
@@ -211,6 +218,11 @@ class InterpreterW {
   void runStatements(VariableStore& result, QZProgramStore& program, uint32_t flags);
   void process_while(QZProgramStore& program);
   void reportUndefinedVariable(QZProgramStore& program);
+  // The program's compiled code, made on first use.
+  ScriptCode& codeFor(QZProgramStore& program);
+  // The compiled program of an eval text, kept for the next eval of the same text; null when the
+  // text does not tokenize cleanly or is too long to keep.
+  std::shared_ptr<QZProgramStore> evalProgram(const StrStoreW& text);
 
   // ---- Job built-ins ----
   void addTarget(QZProgramStore& program);
@@ -323,18 +335,27 @@ class InterpreterW {
   // past the limit.
   class NestingGuard {
    public:
-    NestingGuard(InterpreterW& it, QZProgramStore& program);
+    NestingGuard(InterpreterW& it, QZProgramStore& program) : it_(it) {
+      ++it_.nesting_;
+      // The stack is measured every few levels: fewer levels than that cannot use up the margin.
+      ok_ = it_.nesting_ <= kMaxNesting && ((it_.nesting_ & 7) != 0 || !stackNearlyFull());
+      if (!ok_) refuse(program);
+    }
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
     ~NestingGuard() { --it_.nesting_; }
     bool ok() const { return ok_; }
 
    private:
+    static bool stackNearlyFull();
+    static void refuse(QZProgramStore& program);
     InterpreterW& it_;
     bool ok_;
   };
   uint32_t nestingDepth() const { return nesting_; }
-  // Bumped whenever a global variable is removed, so that a held reference can tell.
+  // Bumped whenever a global variable is removed, so that a held reference can tell. Each
+  // interpreter counts in a range of its own, so that a remembered global is never taken for
+  // another interpreter's.
   uint64_t removals() const { return removals_; }
   void noteRemoval() { ++removals_; }
 
@@ -396,11 +417,88 @@ class InterpreterW {
   };
   static constexpr uint32_t kNameCacheSlots = 1024;
   std::unique_ptr<NameCacheSlot[]> nameCache_;
+  // The global a name token names, remembered in the compiled code's slot of that token.
+  SymbolEntry* globalAt(QZProgramStore& program, uint32_t tokenIndex, bool create) {
+    GlobalSlot* slot = program.compiled ? program.compiled->slotAt(tokenIndex) : nullptr;
+    if (slot && slot->generation == removals_ && slot->entry) return slot->entry;
+    return lookUpGlobal(program, tokenIndex, create, slot);
+  }
+  SymbolEntry* lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot);
+  // The node of the expression at the cursor, if compiled.
+  const CodeNode* nodeAtCursor(QZProgramStore& program) {
+    if (!useCompiledCode) return nullptr;
+    if (!program.compiled) codeFor(program);
+    return program.compiled->nodeAt(program.cursor);
+  }
+  // A copy of a variable's value into a result.
+  static void copyValue(VariableStore& to, const VariableStore& from) {
+    if (from.type == VariableStore::typeInteger) {
+      to.setInteger(from.intValue);
+    } else {
+      to = from;
+    }
+  }
+
+  // ---- Compiled code ----
+  // Evaluates an expression from its node; the cursor stands on the node's first token and the
+  // program has not returned.
+  void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // A literal or a plain read with nothing after it, evaluated without a node call; false when the
+  // node is of another form.
+  bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  // The value "++" or "--" gives a variable.
+  static int32_t steppedValue(const VariableStore& var, int32_t code);
+  // Applies a compound assignment operator other than "=".
+  static void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors);
+  // The undefined-operand error: the reference as written, up to the cursor.
+  static void reportUndefinedOperand(QZProgramStore& program);
+  // Evaluates the expression at index: from its node when compiled, else from the tokens.
+  void runChild(const CodeNode* node, uint32_t index, VariableStore& result, QZProgramStore& program,
+                bool valueWanted) {
+    program.cursor = index;
+    if (program.returned) return;
+    if (node) {
+      if (!runLeaf(*node, result, program)) runNode(*node, result, program, valueWanted);
+    } else {
+      evaluateExpression(result, program, valueWanted);
+    }
+  }
+  // The function to run after index (-1: the first) among those named name, or -1.
+  int32_t nextFunctionNamed(QZProgramStore& program, const StrStoreW& name, int32_t index,
+                            const std::vector<int32_t>* bound);
+  int runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
+                   uint32_t flags, const std::vector<int32_t>* bound);
+
+  // The value of the last return statement, for the call or eval it ends: a return inside an if,
+  // a loop or another statement runner evaluates into that runner's scratch value.
+  void noteReturn(const VariableStore& value) {
+    returnValue_ = value;
+    returnValueSet_ = true;
+  }
+  // Gives result the value of the return that ended program since the mark was cleared.
+  void takeReturnValue(VariableStore& result, const QZProgramStore& program) {
+    if (program.returned && returnValueSet_) result.move(returnValue_);
+    returnValue_.setUndefined();
+    returnValueSet_ = false;
+  }
+  VariableStore returnValue_;
+  bool returnValueSet_ = false;
+
+  // Compiled eval texts by text, with the number of characters they hold.
+  std::unordered_map<std::u16string, std::shared_ptr<QZProgramStore>> evalPrograms_;
+  size_t evalProgramChars_ = 0;
+  static constexpr size_t kMaxEvalTextChars = 64 * 1024;
+  static constexpr size_t kMaxEvalCacheChars = 1024 * 1024;
 
   Pool<StrStoreW> texts_;
   Pool<VariableStore> values_;
   uint32_t nesting_ = 0;
-  uint64_t removals_ = 0;
+  uint64_t removals_ = firstGeneration();
+  static uint64_t firstGeneration();
 };
 
 template <class T>

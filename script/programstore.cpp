@@ -63,6 +63,7 @@ void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
 QZProgramStore::~QZProgramStore() { clear(0); }
 
 void QZProgramStore::clear(uint32_t flags) {
+  compiled.reset();
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
   if (errors && (ownership & ownsErrors) && !(flags & 1)) {
@@ -83,6 +84,7 @@ QZProgramStore& QZProgramStore::shareFrom(const QZProgramStore& other) {
   functions = other.functions;
   source = other.source;
   tokenCount = other.tokenCount;
+  compiled = other.compiled;
   ownership = (other.ownership & ~uint32_t(ownsTokens | ownsErrors | ownsFunctionTable | ownsSource)) |
               (ownership & ownsErrors);
   return *this;
@@ -93,6 +95,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
     errors = new ErrorStoreW();
     ownership |= ownsErrors;
   }
+  compiled.reset();
   if (tokens && (ownership & ownsTokens)) delete tokens;
   tokens = nullptr;
   tokens = new TokenArray(true);

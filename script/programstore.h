@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ struct QZScanSource {
   }
 };
 
+class ScriptCode;
+
 // Thrown by QZProgramStore::throwNoMoreTokens.
 class QZPrgStore_NoMoreTokens_Exception : public Exception {
  public:
@@ -130,6 +133,9 @@ class QZProgramStore {
   FunctionTable* functions = nullptr;
   StrStoreW* source = nullptr;  // copy of the tokenized text
   bool returned = false;        // set by the return statement while a user function runs
+  // The interpreter's compiled form of the tokens, made on first use; dropped with the tokens and
+  // shared with views.
+  std::shared_ptr<ScriptCode> compiled;
 
   QZProgramStore() = default;
   QZProgramStore(const QZProgramStore&) = delete;

@@ -64,7 +64,8 @@ void InterpreterW::process_do(QZProgramStore& p) {
     const uint32_t start = p.cursor;
     for (;;) {
       runStatement(p);
-      if (scriptErrorPending(p)) return;
+      // After a return in the body the condition is not read: it would be taken for a call.
+      if (scriptErrorPending(p) || p.returned) return;
       const QZScriptToken* t = p.nextToken();
       if (!t) return;
       int32_t condition = 0;
@@ -184,7 +185,18 @@ void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
       if (StrStoreW* text = argument.toText()) source = *text;
     }
     TemporaryProgram temp(p.errors);
-    temp.store.tokenize(source, 0);
+    // A text evaluated before runs from its compiled program; the record is emptied as
+    // tokenizing it would.
+    std::shared_ptr<QZProgramStore> compiled = useCompiledCode && p.errors ? evalProgram(source) : nullptr;
+    if (compiled) {
+      delete p.errors->message;
+      p.errors->message = nullptr;
+      p.errors->code = 0;
+      p.errors->isSet = false;
+      temp.store.shareFrom(*compiled);
+    } else {
+      temp.store.tokenize(source, 0);
+    }
     // The earlier message is carried as plain text, never read as a format.
     auto rerecord = [&](int32_t code, const char16_t* lead) {
       // An error of a nested eval already carries the lead once; repeating it per level would
@@ -198,7 +210,9 @@ void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
       rerecord(2014052101, u"eval() tokenize/syntax error: ");
       return;
     }
+    returnValueSet_ = false;
     runStatements(result, temp.store, runWantValues);
+    takeReturnValue(result, temp.store);
     if (scriptErrorPending(p)) rerecord(2014052102, u"eval() execute error: ");
   });
 }

@@ -44,6 +44,8 @@ void InterpreterW::loadUserFunctions(ErrorStoreW& errors, const StrStoreW& path,
   all.getText(source, 0);
   loaded->tokenize(source, QZProgramStore::buildFunctionTable);
   if (loaded->errors && loaded->errors->isSet) errors = *loaded->errors;
+  // Compiled now, once, rather than at the first event.
+  if (useCompiledCode) codeFor(*loaded);
   program = std::move(loaded);
 }
 

@@ -1,15 +1,32 @@
 // Running user functions by name, one-statement steps, the statement runners and the while loop.
 #include <string>
 
+#include <algorithm>
+
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/scriptcode.h"
+
+int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name, int32_t index,
+                                        const std::vector<int32_t>* bound) {
+  if (!useCompiledCode) return p.findFunction(name, static_cast<uint32_t>(index + 1));
+  const std::vector<int32_t>* list = bound ? bound : codeFor(p).functionsNamed(name.view());
+  if (!list) return -1;
+  auto it = std::upper_bound(list->begin(), list->end(), index);
+  return it == list->end() ? -1 : *it;
+}
 
 int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
                                   int32_t functionIndex, uint32_t flags) {
+  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
+}
+
+int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
+                               int32_t functionIndex, uint32_t flags, const std::vector<int32_t>* bound) {
   return guardedCall(u"2011041240: ", [&]() -> int {
     QZProgramStore* p = program.get();
     if (!p) return 2;
-    int32_t index = functionIndex == -1 ? p->findFunction(name, 0) : functionIndex;
+    int32_t index = functionIndex == -1 ? nextFunctionNamed(*p, name, -1, bound) : functionIndex;
     if (!(flags & fnKeepErrors)) clearErrorRecord(errors);
     if (p->errors != &errors) {
       if (p->errors && (p->ownership & QZProgramStore::ownsErrors)) delete p->errors;
@@ -51,10 +68,12 @@ int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, co
         break;
       }
       result.setUndefined();
+      returnValueSet_ = false;
       executeBlock(result, *p, false);
+      takeReturnValue(result, *p);
       ++runs;
       if (scriptErrorPending(*p)) break;
-      index = p->findFunction(name, static_cast<uint32_t>(index) + 1);
+      index = nextFunctionNamed(*p, name, index, bound);
     }
     p->cursor = savedCursor;
     p->returned = false;
@@ -82,6 +101,34 @@ void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingPr
   });
 }
 
+void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgramStore& callingProgram) {
+  // callFunction with the functions bound once to the loaded program.
+  try {
+    if (scriptErrorPending(callingProgram)) return;
+    if (callingProgram.errors) {
+      const std::vector<int32_t>* bound = nullptr;
+      if (QZProgramStore* p = program.get()) {
+        const ScriptCode& code = codeFor(*p);
+        if (node.boundCode != code.id()) {
+          node.boundFunctions = code.functionsNamed(node.token->text.view());
+          node.boundCode = code.id();
+        }
+        bound = node.boundFunctions;
+      }
+      static const std::vector<int32_t> kNone;
+      runFunctions(result, *callingProgram.errors, node.token->text, -1, fnKeepErrors, bound ? bound : &kNone);
+    }
+    if (scriptErrorPending(callingProgram)) return;
+    if (node.afterPrimary != CodeNode::kDynamic) {
+      callingProgram.cursor = node.afterPrimary;
+    } else if (requireOpenParen(callingProgram, u" for function call")) {
+      requireCloseParen(callingProgram, u" for function call");
+    }
+  } catch (const Exception& e) {
+    throw Exception(u"2011041239: " + std::u16string(e.className()) + u": " + e.message());
+  }
+}
+
 void InterpreterW::executeBlock(VariableStore& result, QZProgramStore& p, bool valueWanted) {
   guardedCall(u"2012051810: ", [&] { statementStep(result, p, valueWanted); });
 }
@@ -97,7 +144,17 @@ void InterpreterW::runStatement(QZProgramStore& p) {
 void InterpreterW::statementStep(VariableStore& result, QZProgramStore& p, bool valueWanted) {
   if (scriptErrorPending(p)) return;
   const uint32_t start = p.cursor;
-  evaluateExpression(result, p, valueWanted);
+  const CodeNode* node = p.returned ? nullptr : nodeAtCursor(p);
+  if (node) {
+    runNode(*node, result, p, valueWanted);
+    if (p.cursor == node->end && p.cursor != start) {
+      // The ";" after the statement is known.
+      if (!scriptErrorPending(p)) p.cursor = node->afterStatement;
+      return;
+    }
+  } else {
+    evaluateExpression(result, p, valueWanted);
+  }
   if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
     // Only a "]" is left unread where an expression begins; as a statement it would be read
     // again for ever.

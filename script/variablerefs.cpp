@@ -11,6 +11,7 @@
 #include "core/exceptions.h"
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/scriptcode.h"
 #include "script/variablearraystore.h"
 
 namespace {
@@ -25,6 +26,62 @@ VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& ke
 }
 
 }  // namespace
+
+int32_t InterpreterW::steppedValue(const VariableStore& var, int32_t code) {
+  const int32_t step = code == qzcode::increment ? 1 : -1;
+  switch (var.type) {
+    case VariableStore::typeUndefined:
+    case VariableStore::typeArray: return step;
+    case VariableStore::typeString:
+    case VariableStore::typeInteger: return wrap(uint32_t(var.integerForm()) + uint32_t(step));
+    default: throw Exception(u"2012051701");
+  }
+}
+
+void InterpreterW::applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors) {
+  switch (code) {
+    case qzcode::andAssign: var.setInteger(var.integerForm() & right.integerForm()); break;
+    case qzcode::orAssign: var.setInteger(var.integerForm() | right.integerForm()); break;
+    case qzcode::xorAssign: var.setInteger(var.integerForm() ^ right.integerForm()); break;
+    case qzcode::shlAssign:
+      var.setInteger(wrap(uint32_t(var.integerForm()) << (uint32_t(right.integerForm()) & 31u)));
+      break;
+    case qzcode::shrAssign: var.setInteger(var.integerForm() >> (uint32_t(right.integerForm()) & 31u)); break;
+    case qzcode::divAssign: var.divide(right, errors); break;
+    case qzcode::modAssign: var.modulo(right, errors); break;
+    case qzcode::subAssign:
+      if (var.type == VariableStore::typeFloat) {
+        var.floatValue -= right.doubleForm();
+      } else {
+        var.setInteger(wrap(uint32_t(var.integerForm()) - uint32_t(right.integerForm())));
+      }
+      break;
+    case qzcode::mulAssign:
+      if (var.type == VariableStore::typeFloat) {
+        var.floatValue *= right.doubleForm();
+      } else {
+        var.setInteger(wrap(uint32_t(var.integerForm()) * uint32_t(right.integerForm())));
+      }
+      break;
+    case qzcode::addAssign:
+      if (var.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
+        var.intValue = wrap(uint32_t(var.intValue) + uint32_t(right.intValue));
+      } else {
+        var.add(right);
+      }
+      break;
+    default: break;
+  }
+}
+
+void InterpreterW::reportUndefinedOperand(QZProgramStore& program) {
+  StrStoreW source(0, size_t(0));
+  program.getStatementSource(source);
+  std::u16string text = u"undefined variable '$";
+  text.append(source.view());
+  text += u"'";
+  program.setError(program.errors, InterpreterW::errUndefinedOperand, text.c_str());
+}
 
 VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProgramStore& program, bool create) {
   return guardedCall(u"2012052400: ", [&]() -> VariableStore* {
@@ -46,7 +103,7 @@ VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProg
       return entry ? &entry->value : nullptr;
     }
     name = t->text;
-    SymbolEntry* entry = findGlobal(*t, create);
+    SymbolEntry* entry = program.compiled ? globalAt(program, program.cursor - 1, create) : findGlobal(*t, create);
     return entry ? &entry->value : nullptr;
   });
 }
@@ -247,15 +304,7 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
     const int32_t code = op->code;
 
     if (code == qzcode::increment || code == qzcode::decrement) {
-      const int32_t step = code == qzcode::increment ? 1 : -1;
-      int32_t v;
-      switch (var->type) {
-        case VariableStore::typeUndefined:
-        case VariableStore::typeArray: v = step; break;
-        case VariableStore::typeString:
-        case VariableStore::typeInteger: v = wrap(uint32_t(var->integerForm()) + uint32_t(step)); break;
-        default: throw Exception(u"2012051701");
-      }
+      const int32_t v = steppedValue(*var, code);
       var->setInteger(v);
       if (valueWanted) result.setInteger(v);
       return;
@@ -265,14 +314,8 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
       program.putBack();
       if (valueWanted) result = *var;
       // "$x.reset();" empties $x on purpose: as a statement that is no read of an undefined value.
-      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted)) {
-        StrStoreW source(0, size_t(0));
-        program.getStatementSource(source);
-        std::u16string text = u"undefined variable '$";
-        text.append(source.view());
-        text += u"'";
-        program.setError(program.errors, errUndefinedOperand, text.c_str());
-      }
+      if (var->type == VariableStore::typeUndefined && !(emptiedByMember && !valueWanted))
+        reportUndefinedOperand(program);
       return;
     }
     if (code != qzcode::assign && var->type == VariableStore::typeUndefined) {
@@ -298,33 +341,7 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
     VariableStore right;
     evaluateExpression(right, program, true);
     if (scriptErrorPending(program) || !revalidate()) return;
-    switch (code) {
-      case qzcode::andAssign: var->setInteger(var->integerForm() & right.integerForm()); break;
-      case qzcode::orAssign: var->setInteger(var->integerForm() | right.integerForm()); break;
-      case qzcode::xorAssign: var->setInteger(var->integerForm() ^ right.integerForm()); break;
-      case qzcode::shlAssign:
-        var->setInteger(wrap(uint32_t(var->integerForm()) << (uint32_t(right.integerForm()) & 31u)));
-        break;
-      case qzcode::shrAssign: var->setInteger(var->integerForm() >> (uint32_t(right.integerForm()) & 31u)); break;
-      case qzcode::divAssign: var->divide(right, program.errors); break;
-      case qzcode::modAssign: var->modulo(right, program.errors); break;
-      case qzcode::subAssign:
-        if (var->type == VariableStore::typeFloat) {
-          var->floatValue -= right.doubleForm();
-        } else {
-          var->setInteger(wrap(uint32_t(var->integerForm()) - uint32_t(right.integerForm())));
-        }
-        break;
-      case qzcode::mulAssign:
-        if (var->type == VariableStore::typeFloat) {
-          var->floatValue *= right.doubleForm();
-        } else {
-          var->setInteger(wrap(uint32_t(var->integerForm()) * uint32_t(right.integerForm())));
-        }
-        break;
-      case qzcode::addAssign: var->add(right); break;
-      default: break;
-    }
+    applyCompound(code, *var, right, program.errors);
     if (valueWanted) result = *var;
   });
 }
@@ -338,6 +355,8 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   }
   // Hold the stored tokens: the block may replace the value that holds them.
   std::shared_ptr<QZProgramStore> stored = value.expression->tokens;
+  // Compiled once for every call of the value.
+  if (useCompiledCode) codeFor(*stored);
   TemporaryProgram temp(program.errors);
   temp.store.shareFrom(*stored);
   evaluateExpression(result, temp.store, true);

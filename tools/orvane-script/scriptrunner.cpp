@@ -41,7 +41,9 @@ bool FakeScriptJob::currentTarget(ScriptTargetInfo& out) const {
 }
 
 bool FakeScriptJob::abortRequested() const {
-  const int64_t asked = ++asks_;
+  // Only the thread running the script asks, so the count needs no locked increment.
+  const int64_t asked = asks_.load(std::memory_order_relaxed) + 1;
+  asks_.store(asked, std::memory_order_relaxed);
   if (abort.load()) return true;
   const int64_t after = abortAfterAsks.load();
   return after >= 0 && asked > after;
@@ -174,7 +176,8 @@ const char* scriptRunnerUsage() {
          "  --levels N          the highest log level shown (1 to 3, default 3)\n"
          "  --abort-after N     the job reports an abort once asked N times\n"
          "  --shell-answer N    the fake shell's answer to ShellExecute (default 42: accepted)\n"
-         "  --dump NAME         print the global NAME as JSON at the end\n";
+         "  --dump NAME         print the global NAME as JSON at the end\n"
+         "  --token-walker      read every expression from the tokens (no compiled code)\n";
 }
 
 int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
@@ -220,6 +223,8 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
     } else if (a == "--engine-text") {
       if (!value(v)) return usage(a + " needs a value");
       engine.text8000 = utf8ToUtf16(v);
+    } else if (a == "--token-walker") {
+      job.interpreter.useCompiledCode = false;
     } else if (a == "--flag1039") {
       if (!value(v)) return usage(a + " needs a value");
       engine.flag1039 = static_cast<int32_t>(std::strtol(v.c_str(), nullptr, 10));

@@ -1,0 +1,166 @@
+#include "script/scriptcode.h"
+
+#include <atomic>
+
+#include "script/interpreter.h"
+#include "script/keywords.h"
+#include "script/programstore.h"
+
+namespace {
+
+std::atomic<uint64_t> lastCodeId{0};
+
+constexpr int32_t kReturn = 132;
+
+}  // namespace
+
+std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
+  auto code = std::make_shared<ScriptCode>();
+  code->id_ = ++lastCodeId;
+  const uint32_t n = program.tokens ? program.tokenCount : 0;
+  code->nodes_.assign(n, nullptr);
+  code->slots_.resize(n);
+  if (program.functions) {
+    for (uint32_t i = 0; i < program.functions->inarray; ++i) {
+      const FunctionEntry* e = program.functions->items[i];
+      if (e) code->functions_[e->name.toU16String()].push_back(static_cast<int32_t>(i));
+    }
+  }
+  // Backwards, so that every operand (which begins after its expression) is compiled first and
+  // a long chain of operators costs no deep recursion.
+  for (uint32_t i = n; i-- > 0;) code->compileAt(program, i);
+  return code;
+}
+
+const std::vector<int32_t>* ScriptCode::functionsNamed(std::u16string_view name) const {
+  auto it = functions_.find(name);
+  return it == functions_.end() ? nullptr : &it->second;
+}
+
+void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
+  const QZScriptToken* t = p.tokenAt(s);
+  if (!t) return;
+  CodeNode node;
+  node.start = s;
+  node.token = t;
+  const auto next = [&](uint32_t i) { return p.tokenAt(i); };
+  // The primary, as the evaluator reads it; forms it leaves to the token reader get no node.
+  switch (t->code) {
+    case qzcode::intLiteral: node.kind = CodeNode::intLiteral; node.afterPrimary = s + 1; break;
+    case qzcode::floatLiteral: node.kind = CodeNode::floatLiteral; node.afterPrimary = s + 1; break;
+    case qzcode::stringLiteral: node.kind = CodeNode::stringLiteral; node.afterPrimary = s + 1; break;
+    case qzcode::openParen:
+      node.kind = CodeNode::paren;
+      node.child = nodeAt(s + 1);
+      if (t->attributes & QZScriptToken::linked) node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
+      break;
+    case qzcode::logicalNot:
+      node.kind = CodeNode::logicalNot;
+      node.child = nodeAt(s + 1);
+      node.afterPrimary = endAt(s + 1);
+      break;
+    case qzcode::minus:
+      node.kind = CodeNode::negate;
+      node.child = nodeAt(s + 1);
+      node.afterPrimary = endAt(s + 1);
+      break;
+    case qzcode::openBrace:
+      if (!(t->attributes & QZScriptToken::linked)) return;
+      node.kind = CodeNode::block;
+      node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
+      break;
+    case kReturn:
+      node.kind = CodeNode::returnValue;
+      node.child = nodeAt(s + 1);
+      node.afterPrimary = endAt(s + 1);
+      break;
+    case qzcode::sigilRead:
+      if (!next(s + 1)) return;
+      node.kind = CodeNode::read;
+      node.afterPrimary = s + 2;
+      break;
+    case qzcode::sigilAssign:
+      if (!next(s + 1) || !next(s + 2)) return;
+      node.kind = CodeNode::assign;
+      node.child = nodeAt(s + 3);
+      node.afterPrimary = endAt(s + 3);
+      break;
+    case qzcode::sigil: {
+      // Only "$name" straight before its operator: names computed at run time, index steps and
+      // member calls are read from the tokens.
+      const QZScriptToken* name = next(s + 1);
+      if (!name || name->code == qzcode::openParen) return;
+      const QZScriptToken* op = next(s + 2);
+      node.kind = CodeNode::variable;
+      node.varOp = op;
+      if (!op) {
+        node.variableOp = CodeNode::opNone;
+        break;
+      }
+      const int32_t c = op->code;
+      if (c == qzcode::openBracket || c == qzcode::point || c == qzcode::memberPoint || c == qzcode::openParen) return;
+      if (c == qzcode::increment || c == qzcode::decrement) {
+        node.variableOp = CodeNode::opStep;
+        node.afterPrimary = s + 3;
+      } else if (c < qzcode::assign || c > qzcode::addAssign) {
+        node.variableOp = CodeNode::opOperand;
+        node.afterPrimary = s + 2;
+      } else {
+        node.variableOp = c == qzcode::assign ? CodeNode::opAssign : CodeNode::opCompound;
+        node.child = nodeAt(s + 3);
+        node.afterPrimary = endAt(s + 3);
+      }
+      break;
+    }
+    case qzcode::closeBracket:
+    case qzcode::closeBrace:
+    case qzcode::semicolon:
+    case 20001: case 20002: case 20003: case 20004: case 20005: case 100:
+      return;
+    default: {
+      if (builtinEntry(t->code).hasHandler()) {
+        node.kind = CodeNode::builtin;
+        break;
+      }
+      if (!t->isCallForm) return;
+      node.kind = CodeNode::call;
+      const QZScriptToken* open = next(s + 1);
+      const QZScriptToken* close = next(s + 2);
+      if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen)
+        node.afterPrimary = s + 3;
+      break;
+    }
+  }
+  // What follows the primary: a member call (read from the tokens), an operator, or nothing.
+  if (node.afterPrimary != CodeNode::kDynamic) {
+    const uint32_t a = node.afterPrimary;
+    const QZScriptToken* after = next(a);
+    bool member = false;
+    if (after && after->code == qzcode::memberPoint) {
+      const QZScriptToken* name = next(a + 1);
+      member = name && name->isCallForm;
+    } else if (after && after->code == qzcode::openParen) {
+      member = true;
+    }
+    if (!member) {
+      node.staticTail = true;
+      if (after && (after->attributes & QZScriptToken::isOperator)) {
+        node.op = after;
+        if (after->attributes & QZScriptToken::chainedOperand) {
+          node.end = a + 1;
+        } else {
+          node.right = nodeAt(a + 1);
+          node.end = endAt(a + 1);
+        }
+      } else {
+        node.end = a;
+      }
+    }
+  }
+  if (node.end != CodeNode::kDynamic) {
+    const QZScriptToken* after = next(node.end);
+    node.afterStatement = after && after->code == qzcode::semicolon ? node.end + 1 : node.end;
+  }
+  storage_.push_back(node);
+  nodes_[s] = &storage_.back();
+}

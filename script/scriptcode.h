@@ -1,0 +1,94 @@
+// ScriptCode: what the interpreter compiles once from a token program, so that running it does
+// not read the tokens again: for each token that begins an expression of the common forms
+// (literals, parentheses, unary operators, blocks, return, variables and their assignments, user
+// function calls, and the operator chains after them) a node; for each token that names a global
+// variable a slot remembering that variable; and the user functions by name.
+//
+// A node keeps the token index of every step, so that the interpreter leaves its cursor exactly
+// where reading the tokens would and errors mark the same token. Where a step's end cannot be
+// known beforehand (an operand that is a built-in call), the node records so and the interpreter
+// continues from the tokens there.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QZProgramStore;
+class QZScriptToken;
+struct SymbolEntry;
+
+struct CodeNode {
+  enum Kind : uint8_t {
+    intLiteral, floatLiteral, stringLiteral, paren, logicalNot, negate, block, returnValue,
+    read,      // "$name" before "," "{" ")" or ";"
+    assign,    // "$name = ..."
+    variable,  // "$name" with "++", "--", an assignment operator or as an operand
+    call,      // a user function called by name
+    builtin    // a built-in or statement keyword, which reads its own tokens
+  };
+  // What follows a variable node's name.
+  enum VariableOp : uint8_t { opNone, opStep, opOperand, opAssign, opCompound };
+  static constexpr uint32_t kDynamic = UINT32_MAX;
+
+  Kind kind = intLiteral;
+  VariableOp variableOp = opNone;
+  // Whether the tokens after the primary are known: no member call follows it.
+  bool staticTail = false;
+  uint32_t start = 0;
+  // Where the cursor stands after the primary when it ends normally, and after the whole
+  // expression; kDynamic where that depends on tokens read at run time.
+  uint32_t afterPrimary = kDynamic;
+  uint32_t end = kDynamic;
+  // As a statement: where the cursor stands after the ";" that follows end (end when none does).
+  uint32_t afterStatement = kDynamic;
+  const QZScriptToken* token = nullptr;   // the primary's first token
+  const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
+  const QZScriptToken* varOp = nullptr;   // the operator after a variable's name
+  const CodeNode* child = nullptr;        // operand, inner expression or right-hand side, if compiled
+  const CodeNode* right = nullptr;        // right operand of op, if compiled
+  // A call node's functions, bound on first use to the program that defines them.
+  mutable uint64_t boundCode = 0;
+  mutable const std::vector<int32_t>* boundFunctions = nullptr;
+};
+
+// A remembered global: valid while the interpreter's generation is the one recorded.
+struct GlobalSlot {
+  SymbolEntry* entry = nullptr;
+  uint64_t generation = 0;
+};
+
+class ScriptCode {
+ public:
+  // Compiles the program's tokens and function table; never fails (what it cannot compile is
+  // left to the token reader).
+  static std::shared_ptr<ScriptCode> compile(const QZProgramStore& program);
+
+  // A number no other compiled program has had.
+  uint64_t id() const { return id_; }
+  const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? nodes_[index] : nullptr; }
+  GlobalSlot* slotAt(uint32_t index) { return index < slots_.size() ? &slots_[index] : nullptr; }
+  // The indices in the function table of the functions named name, in order, or null.
+  const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
+  };
+  void compileAt(const QZProgramStore& program, uint32_t index);
+  uint32_t endAt(uint32_t index) const {
+    const CodeNode* n = nodeAt(index);
+    return n ? n->end : CodeNode::kDynamic;
+  }
+
+  uint64_t id_ = 0;
+  std::vector<const CodeNode*> nodes_;
+  std::deque<CodeNode> storage_;
+  std::vector<GlobalSlot> slots_;
+  std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
+};
