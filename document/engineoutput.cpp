@@ -58,8 +58,8 @@ class CompoundEdit {
 
 void setDocumentCountQuery(DocumentCountQuery query) { installedCountQuery() = std::move(query); }
 
-EditDocument* MainFormServices::createEditDocument(int setupFlags) {
-  auto* document = new (std::nothrow) EditDocument();
+EditDocument* newEditDocument(QObject* owner, int setupFlags) {
+  auto* document = new (std::nothrow) EditDocument(owner);
   if (document && (setupFlags & 1)) document->setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
   return document;
 }

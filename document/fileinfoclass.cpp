@@ -153,17 +153,14 @@ uint32_t* documentTipFlags() {
   return record ? &record->TipFlags : &documentSettingsWithoutRecord().TipFlags;
 }
 
-void MainFormServices::queueDocumentForFree(EditDocument* document) { delete document; }
-
 void setMainFormServices(MainFormServices* services) {
   installedMainForm() = services;
   setMainWindowServices(services);
 }
 
-MainFormServices* mainFormServices() {
-  static MainFormServices none;
-  return installedMainForm() ? installedMainForm() : &none;
-}
+MainFormServices* noMainForm();  // nomainform.cpp
+
+MainFormServices* mainFormServices() { return installedMainForm() ? installedMainForm() : noMainForm(); }
 
 QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(fileinfoclass* document, int flags) {
   QTreeWidget* list = mainFormServices()->openedListView();
