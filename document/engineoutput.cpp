@@ -16,7 +16,8 @@ DocumentCountQuery& installedCountQuery() {
 }
 
 int messageCount(fileinfoclass* document, int code) {
-  return installedCountQuery() ? installedCountQuery()(document, code) : -1;
+  if (installedCountQuery()) return installedCountQuery()(document, code);
+  return document ? document->getInteger(code) : -1;
 }
 
 int32_t resultInteger(int32_t handle, int32_t key) {

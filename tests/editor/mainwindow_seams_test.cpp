@@ -45,14 +45,7 @@
 namespace orvane::test {
 namespace {
 
-// The window whose validation job attaches the scripted result instead of running the engine.
-class SeamsForm : public TQELQEForm {
- public:
-  int runValidateDocument(fileinfoclass* document, int, int) override {
-    document->setResultHandle(kResult, 0);
-    return 0;
-  }
-};
+using SeamsForm = TQELQEForm;
 
 class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
  protected:
@@ -78,8 +71,21 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
     processDeferredCommands();
   }
   FakeEngine& engine() { return *started->engine; }
+  // The validation job on the recording engine answers the scripted result.
+  void answerJobs() {
+    engine().answer("QELGetNewHandle", 2, 5);
+    engine().answer("QELSetInteger", FakeEngine::kAny, 0);
+    engine().answer("QELSetFlag", FakeEngine::kAny, 0);
+    engine().answer("QELSetStringW", FakeEngine::kAny, 0);
+    engine().answer("QELRunJob", 5, kResult);
+  }
   ScriptedPresenter boxes;
 };
+
+void processEventsFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 std::u16string tenLines() {
   std::u16string text;
@@ -94,7 +100,9 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   fileinfoclass* document = openText(tenLines());
   window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-  script(engine(), {Msg{.type = 2, .line = 9}, Msg{.type = 1, .line = 7}, Msg{.type = 1, .line = 8}});
+  answerJobs();
+  // A comment comes first; the first error is on line 7, a warning follows.
+  script(engine(), {Msg{.type = 3, .line = 2}, Msg{.type = 1, .line = 7}, Msg{.type = 2, .line = 9}});
   EXPECT_EQ(window->mainPageShown(), MainPage::Editors);
   EXPECT_EQ(window->resultsPageShown(), ResultsPage::Messages);
 
@@ -112,6 +120,7 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_EQ(window->mainPageShown(), MainPage::Other);
   fileinfoclass* document = window->getCurrentFileInfo();
+  answerJobs();
   script(engine(), {Msg{.type = 1, .line = 4}});
   window->ValidateMenu->trigger();
   EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 0);
@@ -149,6 +158,7 @@ TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
   window->updateResultsTabVisibility();
   window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
   window->StructureDockablePanelSPX->show();
+  answerJobs();
   script(engine(), {Msg{.type = 1, .line = 2}});
   engine().answer("QELGetIntegerEZ", qel::kResStructureLines, 2);
   engine().answerText("QELGetString2W", qel::kResStructureLine, u"html");
@@ -199,7 +209,11 @@ TEST_F(WindowSeamsTest, StartupPassStepsOnTheWindow) {
   EXPECT_EQ(smallImagesOf(window->OpenedListView), window->SystemImageList);
   EXPECT_FALSE(window->SystemImageList->images.isEmpty());
   EXPECT_EQ(window->OpenedListView->iconSize(), QSize(16, 16));
-  EXPECT_EQ(window->browserPanelDock(), 0);  // the browser panel is not docked at the side or bottom
+  // The browser panel is designed into the right dock; floating it is in no dock.
+  EXPECT_EQ(window->browserPanelDock(), 1);
+  window->WebBrowserPanelSPX->setFloating(true);
+  EXPECT_EQ(window->browserPanelDock(), 0);
+  window->WebBrowserPanelSPX->setFloating(false);
   // "-minimize": the program starts minimized.
   window->minimizeApplication();
   QApplication::processEvents();
@@ -242,7 +256,7 @@ TEST_F(WindowSeamsTest, DashOneOpensTheEngineOptionsWindow) {
   const std::vector<std::string> calls = engine().callsOf("QELOpenZarerizuzOptions(");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].rfind("QELOpenZarerizuzOptions(0, ", 0), 0u) << calls[0];  // no owner window
-  EXPECT_EQ(calls[0].substr(calls[0].size() - 3), ", 1)") << calls[0];        // page 1
+  EXPECT_EQ(calls[0].substr(calls[0].size() - 4), ", 1)") << calls[0];        // page 1
 }
 
 TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
@@ -298,13 +312,15 @@ TEST_F(WindowSeamsTest, LinkCheckCompletionRefreshesTheLinksPage) {
   ASSERT_EQ(window->getCurrentFileInfo(), document);
   window->LinkLabel->setText(QStringLiteral("http://example.com/old"));
   window->AbsoluteLabel->setText(QStringLiteral("old"));
-  window->ResultsPageControl->setTabIcon(window->ResultsPageControl->indexOf(window->LinksSheet), QIcon());
+  const int linksTab = window->ResultsPageControl->indexOf(window->LinksSheet);
+  window->ResultsPageControl->setTabIcon(linksTab, window->ResultsWindowTabImages->images.value(0));
+  ASSERT_FALSE(window->ResultsPageControl->tabIcon(linksTab).isNull());
   post(u"-LinkCheckMessage 101");
   EXPECT_EQ(window->LinkLabel->text(), QStringLiteral("NA"));
   EXPECT_EQ(window->AbsoluteLabel->text(), QStringLiteral("NA"));
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Checking links... completed."));
   // The status icon of a document without a result: the Links tab's "none" image.
-  EXPECT_FALSE(window->ResultsPageControl->tabIcon(window->ResultsPageControl->indexOf(window->LinksSheet)).isNull());
+  EXPECT_EQ(window->ResultsPageControl->tabBar()->tabData(linksTab).toInt(), 4);
 }
 
 // ---- The Message Window's close button ----
