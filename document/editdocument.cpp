@@ -167,6 +167,13 @@ EditDocument::EditDocument(QObject* parent) : QObject(parent), carrier_(std::mak
   send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
   send(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
   connect(carrier_.get(), &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
+  // The modified state flips when an edit leaves the save point or an undo returns to it.
+  connect(carrier_.get(), &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, &EditDocument::modifiedStateChanged);
+  connect(carrier_.get(), &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, &EditDocument::modifiedStateChanged);
+}
+
+void EditDocument::modifiedStateChanged() {
+  if (updateDepth_ == 0) emit changed();  // inside update brackets their end tells
 }
 
 EditDocument::~EditDocument() {
@@ -350,12 +357,14 @@ bool EditDocument::modified() const { return markedModified_ || send(QsciScintil
 void EditDocument::setModified(bool modified) {
   // Scintilla only knows a save point, and a change made without undo leaves it in place: a
   // document marked modified without a change keeps the mark until it is marked saved.
+  const bool was = this->modified();
   if (!modified) {
     send(QsciScintillaBase::SCI_SETSAVEPOINT);
     markedModified_ = false;
   } else {
     markedModified_ = true;
   }
+  if (this->modified() != was) modifiedStateChanged();
 }
 
 bool EditDocument::readOnly() const { return send(QsciScintillaBase::SCI_GETREADONLY) != 0; }

@@ -26,6 +26,7 @@ struct PendingSeamItem {
 
 constexpr PendingSeamItem kPendingSeamItems[] = {
     {"ToolsBatchWizard", "The Batch Wizard is not available yet."},
+    {"FileOpenFromTheWeb", "Open From Web is not available yet."},
 };
 
 constexpr char kBookmarksReason[] = "Bookmarks are not available yet.";

@@ -361,12 +361,15 @@ TEST_F(WindowSeamsTest, DocumentRequests) {
   document->updateModifiedMark();
   document->flags |= fileinfoclass::kPlaceholder;
   window->LMDEdit1->setFocus();
+  ASSERT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   editInsertText(window->LMDEdit1, u"y", 0);
-  document->editDocument->beginUpdate();
-  document->editDocument->endUpdate();  // the change notice
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_EQ(document->shownModified, 0);
   EXPECT_FALSE(document->flags & fileinfoclass::kPlaceholder);
+  // Undoing back to the saved text is unchanged again.
+  document->editDocument->undo();
+  EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+  EXPECT_EQ(document->shownModified, 1);
 
   // The Dynamic Help pane refreshes after another document is shown.
   window->dynamicHelpCaretLine = 4;
@@ -393,13 +396,18 @@ TEST_F(WindowSeamsTest, TheSecondViewBecomesActiveWhenItTakesTheFocus) {
 }
 
 TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
-  QAction* wizard = window->commandItem("ToolsBatchWizard");
-  if (!wizard) wizard = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
-  ASSERT_NE(wizard, nullptr);
-  EXPECT_FALSE(wizard->isEnabled());
-  EXPECT_FALSE(wizard->statusTip().isEmpty());
+  for (const char* name : {"ToolsBatchWizard", "FileOpenFromTheWeb"}) {
+    auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_FALSE(item->isEnabled()) << name;
+    EXPECT_FALSE(item->statusTip().isEmpty()) << name;
+  }
   EXPECT_FALSE(window->batchWizardExists());
   EXPECT_EQ(window->openTargetList(StrStoreW(u"list.lst")), -1);
+  // The bookmark items stay off whenever their submenu opens.
+  window->EditToggleBookmark->addAction(QStringLiteral("Bookmark 0"));
+  emit window->EditToggleBookmark->aboutToShow();
+  for (QAction* item : window->EditToggleBookmark->actions()) EXPECT_FALSE(item->isEnabled());
 }
 
 }  // namespace
