@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -51,6 +52,7 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
  protected:
   void SetUp() override {
     boxes.reset();
+    TQELQEForm::resetStatusHoldForTesting();
     window->show();
     window->showNormal();
     QApplication::processEvents();
