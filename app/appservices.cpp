@@ -17,17 +17,15 @@ std::mutex gSavedCheckLock;
 AllDocumentsSavedCheck gSavedCheck;
 }  // namespace
 
-MainWindowServices::MainWindowServices() = default;
 MainWindowServices::~MainWindowServices() = default;
 
-void BatchWizardState::restoreFormWindow(bool restoreIfMinimized) {
-  QWidget* window = windowWidget();
+void restoreMinimizedWindow(QWidget* window, bool restoreIfMinimized) {
   if (window && restoreIfMinimized && window->isMinimized())
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
-int MainWindowServices::showMessage(const char16_t* text, const char16_t* caption, int flags,
-                                    const char16_t* instruction, MessageBoxRequest* request) {
+int showOwnerlessMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
+                         MessageBoxRequest* request) {
   return QZTaskDialogMBW(nullptr, text, caption, (flags & 1) ? mb::kErrorBox : mb::kSetForeground, instruction,
                          request);
 }

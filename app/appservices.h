@@ -44,30 +44,29 @@ struct OwnedSlot {
 // The main window, as the application layer sees it.
 class MainWindowServices {
  public:
-  MainWindowServices();
   virtual ~MainWindowServices();
   virtual bool mainWindowExists() const = 0;
   // The main window's widget (the owner of its dialogs), or null.
-  virtual QWidget* mainWidget() { return nullptr; }
+  virtual QWidget* mainWidget() = 0;
   // The one count of modal work on the main window: engine dialogs, printing and the print
   // preview. While it is not zero the automatic preview refresh and the browser panel hold back.
-  virtual int& engineDialogCount() { return engineDialogCount_; }
+  virtual int& engineDialogCount() = 0;
   // The main window's printer and print task, made on first use and owned by the main window.
-  virtual std::unique_ptr<PrinterComponent>& printerSlot() { return printer_.object; }
-  virtual std::unique_ptr<EditViewPrintTask>& printTaskSlot() { return printTask_.object; }
+  virtual std::unique_ptr<PrinterComponent>& printerSlot() = 0;
+  virtual std::unique_ptr<EditViewPrintTask>& printTaskSlot() = 0;
   // Shows text in the status bar; flags choose how (4 progress, 8 notice).
   virtual int setStatusBarText(const char16_t* text, int flags) = 0;
   // Whether the main window is the active window.
-  virtual bool isActiveForm() const { return false; }
+  virtual bool isActiveForm() const = 0;
   // The main window's message box (flags bit 0: error icon); answers the pressed button.
   virtual int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
-                          MessageBoxRequest* request);
-
- private:
-  int engineDialogCount_ = 0;
-  OwnedSlot<PrinterComponent> printer_;
-  OwnedSlot<EditViewPrintTask> printTask_;
+                          MessageBoxRequest* request) = 0;
 };
+
+// The message box of a window that has none of its own: a task dialog without owner (flags bit 0:
+// error icon, else brought to the foreground); answers the pressed button.
+int showOwnerlessMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
+                         MessageBoxRequest* request);
 
 // The Batch Wizard window, as the application layer sees it. heldCommands is the window's list of
 // commands held while it is busy; it is changed only under the application's commandQueueLock.
@@ -85,18 +84,21 @@ class BatchWizardState {
   // for an empty target list.
   static constexpr uint32_t kNoEmptyListPrompt = 0x20;
   // The window's widget, or null while it does not exist.
-  virtual QWidget* windowWidget() { return nullptr; }
+  virtual QWidget* windowWidget() = 0;
   // Makes the window with the given owner (the Batch Wizard window's factory); null when it cannot
-  // be made, or while the window is not part of the program.
-  virtual QWidget* createWindow(QWidget* owner) { return nullptr; }
+  // be made.
+  virtual QWidget* createWindow(QWidget* owner) = 0;
   // Updates the window's state and restores it when it is minimized (and restoreIfMinimized).
-  virtual void restoreFormWindow(bool restoreIfMinimized);
+  virtual void restoreFormWindow(bool restoreIfMinimized) = 0;
   // Sets bits of the window's flag word.
-  virtual void setWindowFlagBits(uint32_t bits) {}
+  virtual void setWindowFlagBits(uint32_t bits) = 0;
   // Asks to save the current list when needed, then opens the target list (no path with flags 2:
   // the remembered list, once in the window's life); 0 when a list was opened.
-  virtual int openTargetList(QObject* sender, const StrStoreW* path, int flags) { return -1; }
+  virtual int openTargetList(QObject* sender, const StrStoreW* path, int flags) = 0;
 };
+
+// Restores a minimized window (restoreFormWindow's common part); nothing for null.
+void restoreMinimizedWindow(QWidget* window, bool restoreIfMinimized);
 
 // The start-up and shutdown steps of the settings subsystem, as the program's entry calls them.
 class StartupServices {

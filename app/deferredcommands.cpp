@@ -21,7 +21,42 @@ int lastLinkCheckPercent = 0;
 namespace {
 
 std::atomic<DeferredCommandHandler*> gHandler{nullptr};
-DeferredCommandHandler gNoHandler;
+
+// The handler while no main window is installed: there is no window, document or Batch Wizard to
+// act on, so every window command finds nothing to do and every question answers "none".
+class NoWindowCommands final : public DeferredCommandHandler {
+ public:
+  bool mainWindowExists() override { return false; }
+  void bringMainWindowToFront(int) override {}
+  void searchFindAgain() override {}
+  void openZarerizuzEngineOptions(int) override {}
+  void openConfigurationEditor() override {}
+  void openEditorOptions() override {}
+  void showEditorOptions(int) override {}
+  void addEditFileAssociations() override {}
+  void removeShellIntegration() override {}
+  void checkForUpdatesNow(int) override {}
+  void checkFilesChangedOnDisk(int) override {}
+  void maximizeWebBrowserPanel() override {}
+  void fileExit() override {}
+  void openDocument(const StrStoreW&, uint32_t) override {}
+  bool hasCurrentDocument() override { return false; }
+  void updateCurrentStatusIcon(int) override {}
+  void updateCurrentLinksResults(int) override {}
+  void updateLinkCheckCommands() override {}
+  bool batchWizardExists() override { return false; }
+  bool batchWizardRunning() override { return false; }
+  void showBatchWizard(int) override {}
+  void bringBatchWizardToFront(int) override {}
+  void openBatchWizardOptions() override {}
+  void showBatchWizardStatus(const StrStoreW&) override {}
+  void refreshBatchJobSummary() override {}
+  void setBatchJobTool(int) override {}
+  int openTargetList(const StrStoreW&) override { return -1; }
+  void startBatchProcessing() override {}
+  uint32_t* tipFlags() override { return nullptr; }
+};
+NoWindowCommands gNoHandler;
 
 DeferredCommandHandler& handler() {
   DeferredCommandHandler* h = gHandler;

@@ -145,7 +145,8 @@ class EditDocument : public QObject, public DocumentLineSource {
   void appendLine(std::u16string_view text);
   void insert(int offset, std::u16string_view text);
   void deleteRange(int offset, int count);
-  // Update brackets: changed() is emitted when the outermost bracket closes.
+  // Update brackets: changed() is emitted when the outermost bracket closes, and when the modified
+  // state flips outside them.
   void beginUpdate();
   void endUpdate();
   int updateDepth() const { return updateDepth_; }

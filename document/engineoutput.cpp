@@ -16,7 +16,8 @@ DocumentCountQuery& installedCountQuery() {
 }
 
 int messageCount(fileinfoclass* document, int code) {
-  return installedCountQuery() ? installedCountQuery()(document, code) : -1;
+  if (installedCountQuery()) return installedCountQuery()(document, code);
+  return document ? document->getInteger(code) : -1;
 }
 
 int32_t resultInteger(int32_t handle, int32_t key) {
@@ -58,8 +59,8 @@ class CompoundEdit {
 
 void setDocumentCountQuery(DocumentCountQuery query) { installedCountQuery() = std::move(query); }
 
-EditDocument* MainFormServices::createEditDocument(int setupFlags) {
-  auto* document = new (std::nothrow) EditDocument();
+EditDocument* newEditDocument(QObject* owner, int setupFlags) {
+  auto* document = new (std::nothrow) EditDocument(owner);
   if (document && (setupFlags & 1)) document->setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
   return document;
 }

@@ -16,7 +16,7 @@ class fileinfoclass;
 bool loadEngineOutputIntoDocument(EditDocument* target, fileinfoclass* owner, int32_t handle);
 
 // The document's message counts by fileinfoclass::getInteger's codes (0x2000 collected messages,
-// 0x4000 grouped, 0x10000 style, 0x20000 accessibility messages); the message collection installs
-// it. Without one every count is -1 (no result).
+// 0x4000 grouped, 0x10000 style, 0x20000 accessibility messages) come from the document itself;
+// tests may install counts of their own (null: the document's again).
 using DocumentCountQuery = std::function<int(fileinfoclass* document, int code)>;
 void setDocumentCountQuery(DocumentCountQuery query);

@@ -153,9 +153,7 @@ uint32_t* documentTipFlags() {
   return record ? &record->TipFlags : &documentSettingsWithoutRecord().TipFlags;
 }
 
-void MainFormServices::queueDocumentForFree(EditDocument* document) { delete document; }
-
-void MainFormServices::documentModifiedChanged(EditDocument* document) {
+void markDocumentModifiedState(EditDocument* document) {
   if (auto* owner = document ? reinterpret_cast<fileinfoclass*>(document->tag) : nullptr) owner->updateModifiedMark();
 }
 
@@ -164,10 +162,9 @@ void setMainFormServices(MainFormServices* services) {
   setMainWindowServices(services);
 }
 
-MainFormServices* mainFormServices() {
-  static MainFormServices none;
-  return installedMainForm() ? installedMainForm() : &none;
-}
+MainFormServices* noMainForm();  // nomainform.cpp
+
+MainFormServices* mainFormServices() { return installedMainForm() ? installedMainForm() : noMainForm(); }
 
 QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(fileinfoclass* document, int flags) {
   QTreeWidget* list = mainFormServices()->openedListView();

@@ -146,42 +146,38 @@ enum class ResultsPage { Other, Messages, Errors, Warnings, Grouped, Styles, Acc
 
 class MainFormServices : public MainWindowServices {
  public:
-  bool mainWindowExists() const override { return true; }
-  int setStatusBarText(const char16_t*, int) override { return 0; }
-
   // The shared result views of the results window and the list of open documents.
-  virtual QTreeWidget* resultView(ResultView) { return nullptr; }
-  virtual QTreeWidget* openedListView() { return nullptr; }
+  virtual QTreeWidget* resultView(ResultView) = 0;
+  virtual QTreeWidget* openedListView() = 0;
   // The Message Window's pane.
-  virtual EditView* resultsMessageEdit() { return nullptr; }
+  virtual EditView* resultsMessageEdit() = 0;
   // The document views (1 and 2) and the one that has the focus.
-  virtual EditView* documentView(int) { return nullptr; }
-  virtual EditView* activeEditView() { return nullptr; }
-  virtual fileinfoclass* currentFileInfo() { return nullptr; }
+  virtual EditView* documentView(int) = 0;
+  virtual EditView* activeEditView() = 0;
+  virtual fileinfoclass* currentFileInfo() = 0;
   // The waiting list of edit documents freed later (after any view showing one is switched away).
-  // Without a main window nothing can show the document, so it goes at once.
-  virtual void queueDocumentForFree(EditDocument* document);
+  virtual void queueDocumentForFree(EditDocument* document) = 0;
   // Redraws a document's tab (caption, hint, modified mark); negative when something is missing.
-  virtual int updateTabCaption(fileinfoclass*, QTabBar*, int) { return -1; }
+  virtual int updateTabCaption(fileinfoclass*, QTabBar*, int) = 0;
   // The description of a code page in the program's encoding list; false when it is not listed.
-  virtual bool encodingDescription(int, std::u16string*) { return false; }
+  virtual bool encodingDescription(int, std::u16string*) = 0;
   // Removes the editor's timed position markers of a document before its text is replaced.
-  virtual void removeEditorMarkers(EditDocument*) {}
+  virtual void removeEditorMarkers(EditDocument*) = 0;
   // The main window's handling of a change in a document's text.
-  virtual void documentChanged(EditDocument*) {}
+  virtual void documentChanged(EditDocument*) = 0;
   // A document's modified state changed (an edit, an undo to the save point, a save): its tab and
   // list marks follow, and for the current document the status panel, caption and save commands.
-  virtual void documentModifiedChanged(EditDocument* document);
+  virtual void documentModifiedChanged(EditDocument* document) = 0;
   // The page of the main page control on screen, the results page shown, and whether a results
   // page's tab is visible.
-  virtual MainPage mainPageShown() { return MainPage::Other; }
-  virtual ResultsPage resultsPageShown() { return ResultsPage::Other; }
-  virtual bool resultsPageTabVisible(ResultsPage) { return false; }
+  virtual MainPage mainPageShown() = 0;
+  virtual ResultsPage resultsPageShown() = 0;
+  virtual bool resultsPageTabVisible(ResultsPage) = 0;
   // Selects the first, next or previous message of a results page and moves the caret to it.
-  virtual void stepMessage(QObject*, int) {}
+  virtual void stepMessage(QObject*, int) = 0;
   // A new edit document owned by the main window, set up for its role (1: the HTML syntax scheme and
   // the "default" colour scheme); null when none can be made.
-  virtual EditDocument* createEditDocument(int setupFlags);
+  virtual EditDocument* createEditDocument(int setupFlags) = 0;
 
   // What the view and pane set-up (editviewsetup.h, panesetup.h) gives the controls: the main
   // window and the Batch Wizard window (null when missing) with its About menu item, the pop-up
@@ -189,78 +185,77 @@ class MainFormServices : public MainWindowServices {
   // handlers keep the window's own names; a key press that LMDEdit1BeforeCommand answers true for
   // is not handed on to the view.
   enum class PopupMenu { GenericEdit, Editor, ShellList, Results };
-  virtual QWidget* mainWindowWidget() { return nullptr; }
-  virtual QWidget* batchWizardWindow() { return nullptr; }
-  virtual QObject* batchWizardHelpAbout() { return nullptr; }
-  virtual QMenu* popupMenu(PopupMenu) { return nullptr; }
-  virtual EditDocument* scratchPadDocument(int) { return nullptr; }  // pad 1 or 2
-  virtual EditDocument* resultsMessageDocument() { return nullptr; }
+  virtual QWidget* mainWindowWidget() = 0;
+  virtual QWidget* batchWizardWindow() = 0;
+  virtual QObject* batchWizardHelpAbout() = 0;
+  virtual QMenu* popupMenu(PopupMenu) = 0;
+  virtual EditDocument* scratchPadDocument(int) = 0;  // pad 1 or 2
+  virtual EditDocument* resultsMessageDocument() = 0;
   // Refreshes menus, panes and fonts (bit 1 the editor font and colours; bit 4 after tab and
   // indent widths were reset).
-  virtual int updateInterface(int) { return 2; }
+  virtual int updateInterface(int) = 0;
   // A view shows another document: the record of recently typed characters (end-tag completion)
   // is emptied and the Dynamic Help pane's remembered caret is reset, so that it refreshes.
-  virtual void clearTypingRecord() {}
+  virtual void clearTypingRecord() = 0;
   // Attaches a line-colouring handler to a view: 1 the document views' (position markers and the
   // line scrolled to), 2 the results views' (lines that hold a position marker).
-  virtual void attachLineAttributes(EditView*, int) {}
-  virtual void EditEnter(EditView*) {}
-  virtual void LMDEditStatusChanged(EditView*) {}
-  virtual bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return false; }
-  virtual void LMDEdit1AfterCommand(EditView*, int) {}
-  virtual void TabControlChange(QTabBar*) {}
-  virtual void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) {}
-  virtual void ShellListDblClickOpen(QTreeView*, const QModelIndex&) {}
-  virtual void ShellTreeChange(QTreeView*) {}
-  virtual void ResultsTreeViewChange(QTreeWidget*) {}
-  virtual void ResultsTreeViewClick(QTreeWidget*) {}
-  virtual void ResultsTreeViewNewDblClick(QTreeWidget*) {}
+  virtual void attachLineAttributes(EditView*, int) = 0;
+  virtual void EditEnter(EditView*) = 0;
+  virtual void LMDEditStatusChanged(EditView*) = 0;
+  virtual bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) = 0;
+  virtual void LMDEdit1AfterCommand(EditView*, int) = 0;
+  virtual void TabControlChange(QTabBar*) = 0;
+  virtual void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) = 0;
+  virtual void ShellListDblClickOpen(QTreeView*, const QModelIndex&) = 0;
+  virtual void ShellTreeChange(QTreeView*) = 0;
+  virtual void ResultsTreeViewChange(QTreeWidget*) = 0;
+  virtual void ResultsTreeViewClick(QTreeWidget*) = 0;
+  virtual void ResultsTreeViewNewDblClick(QTreeWidget*) = 0;
 
   // The owner handed to engine runs and the engine's dialogs: the main window as a QWidget*, 0
   // without one.
-  virtual intptr_t ownerWindow() { return 0; }
+  virtual intptr_t ownerWindow() = 0;
   // Puts the current document's error, warning, message and comment counts into the status bar.
-  virtual void showResultCounts() {}
+  virtual void showResultCounts() = 0;
   // The caption of the panel on the results window's main page, drawn at once.
-  virtual void setMessagesPanelCaption(const char16_t*) {}
+  virtual void setMessagesPanelCaption(const char16_t*) = 0;
   // Brings the editor page last shown (or the editors page) to the front when another page of the
   // main page control is in front.
-  virtual void showEditorPage() {}
+  virtual void showEditorPage() = 0;
   // "There are no messages available." (flag 1: as a box).
-  virtual void showUnavailableMessage(int) {}
+  virtual void showUnavailableMessage(int) = 0;
 
   // What the result pages reach (linkspage.h, structurepage.h): the hint panel shown in place of a
   // view without results, the Links page's two labels, the structure views (1 on the Structure
   // page, 2 in the Document Structure panel) and the page's splitter, a list view's small image
   // of an index (a null icon when there is none), and the Links page's Check and Stop commands.
   enum class LinkInfoLabel { Link, Absolute };
-  virtual QLabel* messagesPanel() { return nullptr; }
-  virtual QLabel* linkInfoLabel(LinkInfoLabel) { return nullptr; }
-  virtual EditView* structureView(int) { return nullptr; }
-  virtual QSplitter* structureSplitter() { return nullptr; }
-  virtual QIcon listImage(QTreeWidget* view, int index);
-  virtual void updateLinkCheckCommands() {}
+  virtual QLabel* messagesPanel() = 0;
+  virtual QLabel* linkInfoLabel(LinkInfoLabel) = 0;
+  virtual EditView* structureView(int) = 0;
+  virtual QSplitter* structureSplitter() = 0;
+  virtual QIcon listImage(QTreeWidget* view, int index) = 0;
+  virtual void updateLinkCheckCommands() = 0;
 
   // ---- Validation and the results window's lists and trees ----
 
   // The pages of the results window. None: no page (no window, or no page in front).
   enum class ResultsSheet { Messages, Errors, Warnings, Line, Grouped, Accessibility, Styles, Links, Structure, Scratch, None };
-  virtual ResultsSheet activeResultsSheet() { return ResultsSheet::None; }
-  virtual void setActiveResultsSheet(ResultsSheet) {}
+  virtual ResultsSheet activeResultsSheet() = 0;
+  virtual void setActiveResultsSheet(ResultsSheet) = 0;
   // A page's tab caption and tab image (an index of the results window's tab images; -1 none).
-  virtual void setResultsTabCaption(ResultsSheet, const char16_t*) {}
-  virtual void setResultsTabImage(ResultsSheet, int) {}
+  virtual void setResultsTabCaption(ResultsSheet, const char16_t*) = 0;
+  virtual void setResultsTabImage(ResultsSheet, int) = 0;
   // The dockable Document Structure panel is on screen.
-  virtual bool structurePanelVisible() { return false; }
+  virtual bool structurePanelVisible() = 0;
   // Makes a message the document's current message: the given one, or (null) the one selected in
-  // the view of the page in front; the option word of the message stepping. Nothing (0) until the
-  // stepping is in.
-  virtual int jumpToSelectedMessage(EditorMessageRecord*, int) { return 0; }
+  // the view of the page in front; the option word of the message stepping.
+  virtual int jumpToSelectedMessage(EditorMessageRecord*, int) = 0;
 
   // ---- Sorting, message marks, stepping and the results pages ----
   // Repaints the document views that show the edit document (null: both) while message lines
   // are coloured.
-  virtual void invalidateEditViews(EditDocument*) {}
+  virtual void invalidateEditViews(EditDocument*) = 0;
 
   // ---- Saving documents and exporting results ----
 
@@ -273,8 +268,17 @@ class MainFormServices : public MainWindowServices {
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
 void setMainFormServices(MainFormServices* services);
-// The installed main window, or one without windows.
+// The installed main window, or, while none is installed, the program without windows: no views,
+// pages or panes to fill, status texts and markers go nowhere, an edit document handed over for
+// release is freed at once and message boxes have no owner.
 MainFormServices* mainFormServices();
+// A new edit document set up for its role (setupFlags 1: the HTML syntax scheme and the "default"
+// colour scheme), owned by owner (may be null); null when none can be made. createEditDocument's
+// common part.
+EditDocument* newEditDocument(QObject* owner, int setupFlags);
+// Brings the marks of a document's owner (its tab and its open-documents row) in line with its
+// modified state; documentModifiedChanged's common part.
+void markDocumentModifiedState(EditDocument* document);
 
 // ---- The result views' share of the document (the result views fill it in: message lists, Links page, Structure page) ----
 

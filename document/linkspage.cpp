@@ -105,8 +105,6 @@ void placeHintPanel(QLabel* panel, QWidget* view) {
 
 // ---- Rows ----
 
-QIcon MainFormServices::listImage(QTreeWidget*, int) { return QIcon(); }
-
 void setRowImage(QTreeWidgetItem* item, int index) {
   if (!item) return;
   item->setData(0, kRowImageRole, index);

@@ -50,9 +50,6 @@ constexpr uint32_t kBrowserPanelShown = 0x00100000;
 
 }  // namespace
 
-QIcon IdleTaskHost::helpContentsIcon() const { return {}; }
-int IdleTaskHost::screenPixelsPerInch() const { return getScreenPixelsPerInch(); }
-
 void deleteAll(PendingDocumentList& list) {
   if (list.items) {
     uint32_t effective = list.indexedMode ? list.allocated : list.inarray;

@@ -79,8 +79,7 @@ struct TLMDEditSearchDlgOptions {
   int32_t dialogWidth = 0;  // the width the dialog remembers; 0 until one is known
 };
 
-// The main window's parts that the idle tasks use. The window implements it; the defaults do
-// nothing, for parts that do not exist yet.
+// The main window's parts that the idle tasks use; the window implements every member.
 class IdleTaskHost : public MainWindowServices {
  public:
   // Menus: the two bookmark submenus of the Edit menu (the editor's pop-up menu shows them too),
@@ -88,22 +87,22 @@ class IdleTaskHost : public MainWindowServices {
   virtual QMenu* toggleBookmarkMenu() = 0;
   virtual QMenu* gotoBookmarkMenu() = 0;
   virtual QMenuBar* mainMenuBar() = 0;
-  virtual QIcon helpContentsIcon() const;
-  virtual void setMenuBarItemMinWidth(QAction* item, int width) {}
-  virtual int screenPixelsPerInch() const;
+  virtual QIcon helpContentsIcon() const = 0;
+  virtual void setMenuBarItemMinWidth(QAction* item, int width) = 0;
+  virtual int screenPixelsPerInch() const = 0;
   // Handlers of the run-time items.
-  virtual void BookmarkSetItemClick(int tag) {}
-  virtual void BookmarkGotoItemClick(int tag) {}
-  virtual void DynamicHelpItemClick() {}
-  virtual void AskQuestionItemClick() {}
+  virtual void BookmarkSetItemClick(int tag) = 0;
+  virtual void BookmarkGotoItemClick(int tag) = 0;
+  virtual void DynamicHelpItemClick() = 0;
+  virtual void AskQuestionItemClick() = 0;
 
   // Start-up steps of the window.
-  virtual void showDragDropWindow() {}
-  virtual int updateDynamicHelpPane() { return 0; }
-  virtual void createShell2Objects() {}
-  virtual int UpdateTabControls() { return 0; }
-  virtual void setupDynamicHelpTimer() {}
-  virtual void focusFirstEditView() {}
+  virtual void showDragDropWindow() = 0;
+  virtual int updateDynamicHelpPane() = 0;
+  virtual void createShell2Objects() = 0;
+  virtual int UpdateTabControls() = 0;
+  virtual void setupDynamicHelpTimer() = 0;
+  virtual void focusFirstEditView() = 0;
 
   // Tabs and documents. getCurrentTabControl: null when there is none. Index -1: the current tab.
   virtual QWidget* getCurrentTabControl() = 0;
@@ -112,30 +111,30 @@ class IdleTaskHost : public MainWindowServices {
   virtual int tabIndex(QWidget* tabControl) = 0;
   virtual void setTabIndex(QWidget* tabControl, int index) = 0;
   virtual TabDocumentFacts documentOfTab(QWidget* tabControl, int index) = 0;
-  virtual int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) { return 0; }
+  virtual int updateDocumentStatusPanels(int parts, bool unchanged, bool readOnly) = 0;
   // The caption for the current document; false when none is built.
-  virtual bool updateMainCaption(std::u16string* caption) { return false; }
-  virtual void setWindowCaption(const std::u16string& caption) {}
+  virtual bool updateMainCaption(std::u16string* caption) = 0;
+  virtual void setWindowCaption(const std::u16string& caption) = 0;
   virtual int AddNewFileTab(const NewFileTabRequest& request) = 0;
-  virtual int selectTabWithIndex(QWidget* tabControl, int index, int flags) { return 0; }
-  virtual int adviseManyOpenDocuments() { return 0; }
-  virtual int updateInterface(int parts) { return 0; }
+  virtual int selectTabWithIndex(QWidget* tabControl, int index, int flags) = 0;
+  virtual int adviseManyOpenDocuments() = 0;
+  virtual int updateInterface(int parts) = 0;
 
   // Timers, preview, window state.
-  virtual void startQuitTimer() {}  // Timer1: 2000 ms
-  virtual int updatePreview(const char16_t* text, int flags) { return 0; }
-  virtual void minimizeApplication() {}
+  virtual void startQuitTimer() = 0;  // Timer1: 2000 ms
+  virtual int updatePreview(const char16_t* text, int flags) = 0;
+  virtual void minimizeApplication() = 0;
   // Where the browser panel is docked: 1 the right dock, 2 the bottom dock, 0 elsewhere.
-  virtual int browserPanelDock() const { return 0; }
-  virtual void showPreviewSheet(int dock) {}  // the main page control takes that preview sheet
-  virtual void clampMessagePanelWidth() {}
-  virtual void correctSplitters() {}  // the right dock splitter's Left, the results splitter's height
-  virtual void saveScratchPads() {}
-  virtual bool batchWizardWindowExists() const { return false; }
+  virtual int browserPanelDock() const = 0;
+  virtual void showPreviewSheet(int dock) = 0;  // the main page control takes that preview sheet
+  virtual void clampMessagePanelWidth() = 0;
+  virtual void correctSplitters() = 0;  // the right dock splitter's Left, the results splitter's height
+  virtual void saveScratchPads() = 0;
+  virtual bool batchWizardWindowExists() const = 0;
   // Registers the two edit views with the live spell checker.
-  virtual void registerLiveSpelling() {}
+  virtual void registerLiveSpelling() = 0;
   // The small file icons of the open-documents list.
-  virtual void useSystemSmallIcons() {}
+  virtual void useSystemSmallIcons() = 0;
 
   // The edit views and the window's master document, for the release of pending documents.
   virtual EditView* editView1() = 0;
@@ -144,10 +143,10 @@ class IdleTaskHost : public MainWindowServices {
 
   // Parts that other tasks fill in: the hints of the first pass, the quick update check and its
   // release at the periodic pass, the Welcome timer.
-  virtual void setFirstPassHints() {}
-  virtual void goQuickUpdateCheck(int flags) {}
-  virtual void releaseIdleQuickUpdateCheckClient() {}
-  virtual void startWelcomeTimer() {}
+  virtual void setFirstPassHints() = 0;
+  virtual void goQuickUpdateCheck(int flags) = 0;
+  virtual void releaseIdleQuickUpdateCheckClient() = 0;
+  virtual void startWelcomeTimer() = 0;
 };
 
 // The owning list of edit documents handed over for release.

@@ -23,6 +23,7 @@
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
 #include "app/formplacement.h"
+#include "app/printeroptions.h"
 #include "app/messagewindow.h"
 #include "app/splashform.h"
 #include "app/updatestate.h"
@@ -237,6 +238,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     setUpResultsPages();
     buildLinksPage();
     buildResultsPopupMenu();
+    setUpSeams();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);

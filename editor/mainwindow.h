@@ -191,6 +191,101 @@ class TQELQEForm : public QMainWindow,
   EditDocument* masterEditDocument() override { return MasterEditDocument; }
   void startQuitTimer() override;
 
+  // ---- The seams' members filled by the window (mainwindow_seams.cpp) ----
+  // MainWindowServices: the one count of modal work and the printer slots.
+  int& engineDialogCount() override { return engineDialogCount_; }
+  std::unique_ptr<PrinterComponent>& printerSlot() override { return printer_; }
+  std::unique_ptr<EditViewPrintTask>& printTaskSlot() override { return printTask_; }
+  // DeferredCommandHandler: "-BringToFront" and the other commands that raise the window, "-1",
+  // "-MaximizeWebBrowserPanelSPX", "-FileExit", the link-check completion ("-LinkCheckMessage 101"),
+  // the Batch Wizard's start from the queue, and the tips' flag word.
+  void bringMainWindowToFront(int flags) override;
+  void openZarerizuzEngineOptions(int page) override;
+  void maximizeWebBrowserPanel() override;
+  void fileExit() override;
+  void updateCurrentStatusIcon(int flags) override;
+  void updateCurrentLinksResults(int flags) override;
+  void showBatchWizard(int flags) override;
+  uint32_t* tipFlags() override;
+  // IdleTaskHost: the start-up passes' window steps.
+  QIcon helpContentsIcon() const override;
+  void focusFirstEditView() override;
+  void setWindowCaption(const std::u16string& caption) override;
+  void minimizeApplication() override;
+  int browserPanelDock() const override;
+  void showPreviewSheet(int dock) override;
+  void correctSplitters() override;
+  void registerLiveSpelling() override;
+  void useSystemSmallIcons() override;
+  // BatchWizardState.
+  void restoreFormWindow(bool restoreIfMinimized) override;
+  // MainFormServices: pages in front, the structure views, the Links page's labels, the documents
+  // the window owns, and the edit views' and documents' events.
+  MainPage mainPageShown() override;
+  ResultsPage resultsPageShown() override;
+  bool resultsPageTabVisible(ResultsPage page) override;
+  void showEditorPage() override;
+  QLabel* linkInfoLabel(LinkInfoLabel which) override;
+  EditView* structureView(int which) override;
+  QSplitter* structureSplitter() override { return StructureSplitter; }
+  bool encodingDescription(int codePage, std::u16string* description) override;
+  void removeEditorMarkers(EditDocument* document) override;
+  void documentChanged(EditDocument* document) override;
+  void clearTypingRecord() override;
+  EditDocument* createEditDocument(int setupFlags) override;
+  EditDocument* scratchPadDocument(int pad) override;
+  EditDocument* resultsMessageDocument() override;
+  void EditEnter(EditView* view) override;
+  void RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) override;
+  // The Links page's link information panel: the labels beside "Link:" and "Abs:".
+  QLabel* LinkLabel = nullptr;
+  QLabel* AbsoluteLabel = nullptr;
+  // The Message Window's document (made on first use).
+  EditDocument* ResultsMessageEditDoc = nullptr;
+
+  // ---- Members waiting for the commands of later work (mainwindow_pending.cpp) ----
+  // Each writes a debug-log line naming its command (once per run); the command's items stay
+  // disabled with the reason as their hint until then (disablePendingSeamCommands).
+  void searchFindAgain() override;
+  void checkForUpdatesNow(int flags) override;
+  bool batchWizardExists() override;
+  bool batchWizardRunning() override;
+  void bringBatchWizardToFront(int flags) override;
+  void openBatchWizardOptions() override;
+  void showBatchWizardStatus(const StrStoreW& text) override;
+  void refreshBatchJobSummary() override;
+  void setBatchJobTool(int tool) override;
+  int openTargetList(const StrStoreW& path) override;
+  void startBatchProcessing() override;
+  void setMenuBarItemMinWidth(QAction* item, int width) override;
+  void BookmarkSetItemClick(int tag) override;
+  void BookmarkGotoItemClick(int tag) override;
+  bool batchWizardWindowExists() const override;
+  void setFirstPassHints() override;
+  void goQuickUpdateCheck(int flags) override;
+  void releaseIdleQuickUpdateCheckClient() override;
+  void startWelcomeTimer() override;
+  QWidget* windowWidget() override;
+  QWidget* createWindow(QWidget* owner) override;
+  void setWindowFlagBits(uint32_t bits) override;
+  int openTargetList(QObject* sender, const StrStoreW* path, int flags) override;
+  QObject* batchWizardHelpAbout() override;
+  bool LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) override;
+  void LMDEdit1AfterCommand(EditView* view, int character) override;
+  void freeUpdateCheckClients() override;
+  void freeUpdateCheckTimeoutTimer() override;
+  void showBatchWizard() override;
+  void batchWizardFileExitClick() override;
+  void setBatchWizardEnabled(bool enabled) override;
+  void destroyBatchWizard() override;
+  void deleteOpenFromWebCredentials(int which, int flags) override;
+  // Writes the debug-log line of a member waiting for its command (the first call only).
+  static void notAvailableYet(const char16_t* command);
+  // Disables the commands whose members wait, with the reason as their hint.
+  void disablePendingSeamCommands();
+  // Wires what the seams' members need once the controls exist (from the constructor).
+  void setUpSeams();
+
   // ---- BatchWizardState, ExitSequenceHost (members that later work fills in) ----
   bool windowExists() const override { return false; }
   bool hasJob() const override { return false; }
@@ -200,19 +295,13 @@ class TQELQEForm : public QMainWindow,
   bool targetListUnsaved() const override { return false; }
   QWidget* applicationWindow() override { return this; }
   void destroyTipWindow() override;
-  void freeUpdateCheckClients() override {}
-  void freeUpdateCheckTimeoutTimer() override {}
   bool dynamicHelpTimerExists() const override { return dynamicHelpTimer != nullptr; }
   bool dynamicHelpTimerEnabled() const override;
   void setDynamicHelpTimerEnabled(bool enabled) override;
   void freeDynamicHelpTimer() override;
-  void showBatchWizard() override {}
   int promptSaveTargetList() override { return 0; }
-  void batchWizardFileExitClick() override {}
   QWidget* batchWizardWindow() override { return nullptr; }
   QWidget* wizardPropertiesDialog() override { return nullptr; }
-  void setBatchWizardEnabled(bool) override {}
-  void destroyBatchWizard() override {}
   int CloseALLFiles(int flags) override;
   void saveLastOpenFiles(int flags) override;
   void saveSearchHistory(int flags) override;
@@ -229,7 +318,6 @@ class TQELQEForm : public QMainWindow,
   void setMainMenuEnabled(bool enabled) override;
   void clearLineAttributeHooks() override;
   void destroyWebBrowser() override {}
-  void deleteOpenFromWebCredentials(int, int) override {}
   void saveShellListColumns(int pane, StrStoreExW& text) override;
   bool selectedFolder(int pane, StrStoreW& out) const override;
   bool resultsPanelVisible() const override;
@@ -1218,6 +1306,9 @@ class TQELQEForm : public QMainWindow,
   void showPaneBySetting(QDockWidget* pane, bool wanted);
 
   std::unique_ptr<CursorStateGuard> constructionCursor_;
+  int engineDialogCount_ = 0;
+  std::unique_ptr<PrinterComponent> printer_;
+  std::unique_ptr<EditViewPrintTask> printTask_;
 };
 
 // Widens a list view's column to scaled 42 when it is 41 pixels wide or narrower.

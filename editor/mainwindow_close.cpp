@@ -182,7 +182,7 @@ void TQELQEForm::setFileChanged(fileinfoclass* document) {
 }
 
 void TQELQEForm::documentModifiedChanged(EditDocument* text) {
-  MainFormServices::documentModifiedChanged(text);
+  markDocumentModifiedState(text);
   if (!programReady() || !text) return;
   volatileclass* state = appEngineState();
   const bool allSaved = areAllDocumentsSaved(state->openDocuments);

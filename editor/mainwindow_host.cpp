@@ -44,7 +44,7 @@ void TQELQEForm::queueDocumentForFree(EditDocument* document) {
   if (idleTasks)
     idleTasks->pendingDocuments.add(document);
   else
-    MainFormServices::queueDocumentForFree(document);
+    delete document;  // no idle passes any more: no view can still show it
 }
 
 int TQELQEForm::screenPixelsPerInch() const { return getScreenPixelsPerInch(); }

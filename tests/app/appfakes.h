@@ -13,6 +13,7 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "core/stringarraystorew.h"
+#include "tests/support/recordingseams.h"
 
 namespace orvane::test {
 
@@ -73,7 +74,7 @@ inline AppFactories recordingFactories(std::vector<std::string>* log) {
   return f;
 }
 
-class FakeBatchWizard : public BatchWizardState {
+class FakeBatchWizard : public RecordingBatchWizardState {
  public:
   bool exists = false, job = false, running = false, listPresent = false, listUnsaved = false;
   StringArrayStoreW held;
@@ -98,7 +99,7 @@ struct PresentedBox {
   uint32_t requestFlags = 0;
 };
 
-class FakeMainWindow : public MainWindowServices {
+class FakeMainWindow : public RecordingMainWindowServices {
  public:
   bool exists = true;
   bool active = false;

@@ -18,7 +18,7 @@ namespace {
 std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 std::string narrow(const StrStoreW& s) { return narrow(s.toU16String()); }
 
-class RecordingHandler : public DeferredCommandHandler {
+class RecordingHandler : public RecordingDeferredCommandHandler {
  public:
   std::vector<std::string> log;
   bool wizardExists = false, wizardRunning = false, currentDocument = true;

@@ -63,7 +63,7 @@ class QueuePresenter : public MessageBoxPresenter {
   }
 };
 
-class FakeExitHost : public ExitSequenceHost {
+class FakeExitHost : public RecordingExitSequenceHost {
  public:
   std::vector<std::string>* log;
   volatileclass* state = nullptr;

@@ -21,6 +21,7 @@
 #include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using orvane::test::TempDir;
 using orvane::test::writeFileBytes;
 
 // The main window as the documents reach it: boxes are recorded with their footers.
-class BoxForm : public MainFormServices {
+class BoxForm : public orvane::test::RecordingMainFormServices {
  public:
   struct Box {
     std::u16string content, caption, instruction, footer;

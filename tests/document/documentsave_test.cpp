@@ -18,6 +18,7 @@
 #include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(Save, ASymbolicLinkStillPointsAtTheSavedFile) {
 
 // ---- Scratch pads ----
 
-class ScratchForm : public MainFormServices {
+class ScratchForm : public orvane::test::RecordingMainFormServices {
  public:
   int setStatusBarText(const char16_t* text, int flags) override {
     status.push_back(std::to_string(flags) + " " + QString::fromStdU16String(text).toStdString());

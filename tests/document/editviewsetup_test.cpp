@@ -28,10 +28,11 @@
 #include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
-class SetupForm : public MainFormServices {
+class SetupForm : public orvane::test::RecordingMainFormServices {
  public:
   QMenu* popupMenu(PopupMenu which) override { return &menus[int(which)]; }
   EditDocument* scratchPadDocument(int pad) override { return pad == 1 ? &pad1 : &pad2; }

@@ -18,13 +18,14 @@
 #include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
 using orvane::test::FakeEngine;
 using Calls = std::vector<std::string>;
 
-class RecordingForm : public MainFormServices {
+class RecordingForm : public orvane::test::RecordingMainFormServices {
  public:
   ~RecordingForm() override {
     for (EditDocument* document : waiting) delete document;
@@ -32,7 +33,7 @@ class RecordingForm : public MainFormServices {
   void queueDocumentForFree(EditDocument* document) override { waiting.push_back(document); }
   EditDocument* createEditDocument(int setupFlags) override {
     log.push_back("create " + std::to_string(setupFlags));
-    return refuseDocuments ? nullptr : MainFormServices::createEditDocument(setupFlags);
+    return refuseDocuments ? nullptr : orvane::test::RecordingMainFormServices::createEditDocument(setupFlags);
   }
   int updateTabCaption(fileinfoclass*, QTabBar*, int flags) override {
     log.push_back("tab " + std::to_string(flags));

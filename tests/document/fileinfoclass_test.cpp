@@ -26,6 +26,7 @@
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using orvane::test::FakeEngine;
 using orvane::test::TempDir;
 
 // The main window as a recording fake: real views, a waiting list it frees at the end.
-class RecordingForm : public MainFormServices {
+class RecordingForm : public orvane::test::RecordingMainFormServices {
  public:
   RecordingForm() {
     for (auto& view : views) view = new QTreeWidget();

@@ -13,10 +13,11 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "tests/support/recordingforms.h"
 
 namespace orvane::test {
 
-class FakeForm : public MainFormServices {
+class FakeForm : public orvane::test::RecordingMainFormServices {
  public:
   FakeForm() {
     messagePane.setEditDocument(&messageDocument);

@@ -21,6 +21,7 @@
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "document/linkrecords.h"
+#include "tests/support/recordingforms.h"
 
 namespace orvane::test {
 
@@ -35,7 +36,7 @@ struct StatusLine {
 
 // The main window as a recording fake over real widgets: a results page with the Links list and the
 // hint panel, the structure page's splitter and views, the Open Documents pane in a dock.
-class PagesForm : public MainFormServices {
+class PagesForm : public orvane::test::RecordingMainFormServices {
  public:
   PagesForm() {
     linksSheet = new QWidget(&window);

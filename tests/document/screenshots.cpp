@@ -38,6 +38,7 @@
 #include "tests/engine/run_support.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace orvane::test {
 namespace {
@@ -154,7 +155,7 @@ TEST(EditViewScreenshots, StructureDocumentOfAValidatedPage) {
 
 // The main window's three kinds of text pane as their set-up leaves them: a document view (line
 // numbers, fold bar, visible white space), a structure view and the Message Window.
-class PaneForm : public MainFormServices {
+class PaneForm : public orvane::test::RecordingMainFormServices {
  public:
   EditDocument* resultsMessageDocument() override { return &messages; }
   EditDocument messages;

@@ -10,10 +10,11 @@
 #include "document/fileinfoclass.h"
 #include "document/sortlines.h"
 #include "tests/app/widgettestapp.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
-class StatusForm : public MainFormServices {
+class StatusForm : public orvane::test::RecordingMainFormServices {
  public:
   int setStatusBarText(const char16_t* text, int flags) override {
     texts.emplace_back(text ? text : u"");

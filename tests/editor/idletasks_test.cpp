@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace orvane::test {
 namespace {
@@ -32,7 +33,7 @@ struct FakeTab {
   TabDocumentFacts facts;
 };
 
-class FakeHost : public IdleTaskHost {
+class FakeHost : public orvane::test::RecordingIdleTaskHost {
  public:
   FakeHost() {
     qtApp();

@@ -31,6 +31,7 @@
 #include "editor/panesetup.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class FixedScreen : public ScreenFacts {
 };
 
 // A plain main window with the controls the set-up is handed, answering as the window does.
-class PaneForm : public MainFormServices {
+class PaneForm : public orvane::test::RecordingMainFormServices {
  public:
   PaneForm() {
     for (auto*& tree : trees) tree = new QTreeWidget(&window);

@@ -19,6 +19,7 @@
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/recordingforms.h"
 
 TEST(EditorScreenshots, LiveSpelling) {
   orvane::test::ScopedXdgHome home;
@@ -43,7 +44,7 @@ namespace {
 
 // The main window's parts that the first idle pass builds items into: a menu bar with an Edit menu
 // holding the two bookmark submenus, and one empty tab set.
-class MenuHost : public IdleTaskHost {
+class MenuHost : public orvane::test::RecordingIdleTaskHost {
  public:
   MenuHost() {
     window.setMenuBar(&bar);

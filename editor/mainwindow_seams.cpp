@@ -1,0 +1,301 @@
+// The main window's answers to the seams the lower layers call up through: the deferred commands
+// that act on the window, the start-up passes' window steps, and what the documents ask of the
+// window (the pages in front, the structure views, the Links page's labels, the documents the
+// window owns, the edit views' focus and the documents' change events). Also the wiring these need
+// once the controls exist: the Links page's information labels, the remembered editor page and
+// the Message Window's close question.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileIconProvider>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/errorreporters.h"
+#include "app/enginedialogs.h"
+#include "app/formplacement.h"
+#include "app/printeroptions.h"
+#include "app/volatileclass.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/mainwindow.h"
+#include "editor/spellcheckcomponent.h"
+
+namespace {
+
+bool windowMayAct() { return editorApplication && programMayAct(); }
+
+// Asks before the Message Window's own close button closes it while it is locked.
+class MessageWindowCloseQuery : public QObject {
+ public:
+  explicit MessageWindowCloseQuery(TQELQEForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && watched == form_->MessagePanelSPX && !form_->confirmCloseMessageWindow()) {
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+}  // namespace
+
+void TQELQEForm::setUpSeams() {
+  // The link information panel: the link under the Links list's selection and its absolute form.
+  auto* info = new QHBoxLayout(LinksPanel);
+  info->setContentsMargins(4, 2, 4, 2);
+  auto pair = [this, info](const QString& caption, const char* name) {
+    auto* title = new QLabel(caption, LinksPanel);
+    auto* value = new QLabel(QStringLiteral("NA"), LinksPanel);
+    value->setObjectName(QString::fromLatin1(name));
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    info->addWidget(title);
+    info->addWidget(value, 1);
+    return value;
+  };
+  LinkLabel = pair(tr("Link:"), "LinkLabel");
+  AbsoluteLabel = pair(tr("Abs:"), "AbsoluteLabel");
+  // The editor page last shown is the one a jump to a message brings back.
+  connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
+    QWidget* page = MainPageControl->currentWidget();
+    if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
+  });
+  MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
+  disablePendingSeamCommands();
+}
+
+// ---- Deferred commands ----
+
+void TQELQEForm::bringMainWindowToFront(int flags) { bringFormToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
+
+void TQELQEForm::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
+
+void TQELQEForm::maximizeWebBrowserPanel() {
+  if (!WebBrowserPanelSPX) return;
+  if (WebBrowserPanelSPX->isFloating()) {
+    WebBrowserPanelSPX->showMaximized();
+    return;
+  }
+  // Docked: the panel takes the whole depth of its dock area.
+  const Qt::DockWidgetArea area = dockWidgetArea(WebBrowserPanelSPX);
+  if (area == Qt::NoDockWidgetArea) return;
+  const bool sides = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  resizeDocks({WebBrowserPanelSPX}, {sides ? width() : height()}, sides ? Qt::Horizontal : Qt::Vertical);
+}
+
+void TQELQEForm::fileExit() { FileExitClick(); }
+
+void TQELQEForm::updateCurrentStatusIcon(int flags) {
+  if (fileinfoclass* document = getCurrentFileInfo()) document->updateStatusIcon(flags);
+}
+
+void TQELQEForm::updateCurrentLinksResults(int flags) {
+  if (fileinfoclass* document = getCurrentFileInfo()) document->updateLinksResults(flags);
+}
+
+void TQELQEForm::showBatchWizard(int flags) { ShowBatchWizard(nullptr, uint8_t(flags)); }
+
+uint32_t* TQELQEForm::tipFlags() {
+  EditorSettings* settings = appSettings();
+  return settings ? &settings->TipFlags : nullptr;
+}
+
+// ---- The start-up passes ----
+
+QIcon TQELQEForm::helpContentsIcon() const { return HelpContents ? HelpContents->icon() : QIcon(); }
+
+void TQELQEForm::focusFirstEditView() { setFocusIfAllowed(LMDEdit1); }
+
+void TQELQEForm::setWindowCaption(const std::u16string& caption) { setCaption(caption.c_str()); }
+
+void TQELQEForm::minimizeApplication() { showMinimized(); }
+
+int TQELQEForm::browserPanelDock() const {
+  if (!WebBrowserPanelSPX || WebBrowserPanelSPX->isFloating()) return 0;
+  // In the main page control's own docks the panel is no dock widget of the window.
+  if ((BrowserDock && BrowserDock->isAncestorOf(WebBrowserPanelSPX)) ||
+      (PreviewDock && PreviewDock->isAncestorOf(WebBrowserPanelSPX)))
+    return 0;
+  switch (dockWidgetArea(WebBrowserPanelSPX)) {
+    case Qt::RightDockWidgetArea: return 1;
+    case Qt::BottomDockWidgetArea: return 2;
+    default: return 0;
+  }
+}
+
+void TQELQEForm::showPreviewSheet(int dock) {
+  QWidget* sheet = dock == 1 ? VertPreviewSheet : dock == 2 ? HorzPreviewSheet : nullptr;
+  if (sheet && MainPageControl->indexOf(sheet) >= 0) MainPageControl->setCurrentWidget(sheet);
+}
+
+void TQELQEForm::correctSplitters() {
+  // The separators between docked panels are Qt's own and keep their width; the bar between the
+  // editors and the results window gets its designed thickness.
+  if (EditorResultsSplitter) EditorResultsSplitter->setHandleWidth(scaleForDpi(6));
+}
+
+void TQELQEForm::registerLiveSpelling() {
+  if (!AddictSpell) return;
+  for (EditView* view : {LMDEdit1, LMDEdit2})
+    if (view) AddictSpell->AddControl(view);
+}
+
+void TQELQEForm::useSystemSmallIcons() {
+  if (!SystemImageList || !OpenedListView) return;
+  // The desktop's small file icons stand for the system's image list.
+  QFileIconProvider provider;
+  QList<QIcon> icons;
+  for (QAbstractFileIconProvider::IconType type :
+       {QAbstractFileIconProvider::File, QAbstractFileIconProvider::Folder, QAbstractFileIconProvider::Drive,
+        QAbstractFileIconProvider::Network, QAbstractFileIconProvider::Computer, QAbstractFileIconProvider::Desktop,
+        QAbstractFileIconProvider::Trashcan}) {
+    const QIcon icon = provider.icon(type);
+    if (!icon.isNull()) icons.append(icon);
+  }
+  if (icons.isEmpty()) return;  // nothing from the desktop: the list stays as it is
+  SystemImageList->images = icons;
+  setSmallImages(OpenedListView, SystemImageList);
+  OpenedListView->setIconSize(SystemImageList->imageSize);
+}
+
+// ---- Batch Wizard state ----
+
+void TQELQEForm::restoreFormWindow(bool restoreIfMinimized) { restoreMinimizedWindow(windowWidget(), restoreIfMinimized); }
+
+// ---- What the documents ask of the window ----
+
+MainPage TQELQEForm::mainPageShown() {
+  QWidget* page = MainPageControl ? MainPageControl->currentWidget() : nullptr;
+  if (page && page == LMDEditorsSheet) return MainPage::Editors;
+  if (page && (page == VertPreviewSheet || page == HorzPreviewSheet)) return MainPage::Preview;
+  return MainPage::Other;
+}
+
+ResultsPage TQELQEForm::resultsPageShown() {
+  QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
+  if (!page) return ResultsPage::Other;
+  if (page == MessagesSheet) return ResultsPage::Messages;
+  if (page == ErrorsSheet) return ResultsPage::Errors;
+  if (page == WarningsSheet) return ResultsPage::Warnings;
+  if (page == GroupedSheet) return ResultsPage::Grouped;
+  if (page == StylesSheet) return ResultsPage::Styles;
+  if (page == AccessibilitySheet) return ResultsPage::Accessibility;
+  return ResultsPage::Other;
+}
+
+bool TQELQEForm::resultsPageTabVisible(ResultsPage page) {
+  QWidget* sheet = nullptr;
+  switch (page) {
+    case ResultsPage::Messages: sheet = MessagesSheet; break;
+    case ResultsPage::Errors: sheet = ErrorsSheet; break;
+    case ResultsPage::Warnings: sheet = WarningsSheet; break;
+    case ResultsPage::Grouped: sheet = GroupedSheet; break;
+    case ResultsPage::Styles: sheet = StylesSheet; break;
+    case ResultsPage::Accessibility: sheet = AccessibilitySheet; break;
+    case ResultsPage::Other: return false;
+  }
+  const int index = ResultsPageControl && sheet ? ResultsPageControl->indexOf(sheet) : -1;
+  return index >= 0 && ResultsPageControl->isTabVisible(index);
+}
+
+void TQELQEForm::showEditorPage() {
+  if (!MainPageControl) return;
+  QWidget* page = MainPageControl->currentWidget();
+  if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) return;
+  QWidget* target = lastEditorPage && MainPageControl->indexOf(lastEditorPage) >= 0 ? lastEditorPage : LMDEditorsSheet;
+  MainPageControl->setCurrentWidget(target);
+}
+
+QLabel* TQELQEForm::linkInfoLabel(LinkInfoLabel which) {
+  return which == LinkInfoLabel::Link ? LinkLabel : AbsoluteLabel;
+}
+
+EditView* TQELQEForm::structureView(int which) {
+  return which == 1 ? LMDStructureEdit : which == 2 ? LMDStructureEdit2 : nullptr;
+}
+
+bool TQELQEForm::encodingDescription(int codePage, std::u16string* description) {
+  // The list is built on first use.
+  if (encodingDescriptions().empty()) fillEncodingDescriptions();
+  for (const EncodingDescription& entry : encodingDescriptions()) {
+    if (entry.codePage != codePage) continue;
+    if (description) *description = entry.description;
+    return true;
+  }
+  return false;
+}
+
+void TQELQEForm::removeEditorMarkers(EditDocument* document) {
+  volatileclass* state = appEngineState();
+  if (auto* store = state ? dynamic_cast<EditorMarkerStore*>(state->editorMarkers) : nullptr)
+    store->removeByDocument(document);
+}
+
+void TQELQEForm::documentChanged(EditDocument* document) {
+  if (!windowMayAct() || !activeEditView_ || !document || activeEditView_->editDocument() != document) return;
+  auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return;
+  }
+  if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
+  fileinfoclass* current = getFileInfoOfTab(tabs, -1);
+  if (!current) return;
+  EditDocument* text = current->editDocument;
+  const bool unchanged = !text || !text->modified();
+  // Only a change of the modified state concerns the window: the one shown last is the mark.
+  if (current->shownModified == (unchanged ? 1 : 0)) return;
+  updateDocumentStatusPanels(4, unchanged, text && text->readOnly());
+  current->updateModifiedMark();
+  updateWindowCaption(0);
+  // A placeholder document that gets modified is kept when another one opens beside it.
+  if ((current->flags & fileinfoclass::kPlaceholder) && text && text->modified())
+    current->flags &= ~fileinfoclass::kPlaceholder;
+}
+
+void TQELQEForm::clearTypingRecord() {
+  // The Dynamic Help pane refreshes at its next tick.
+  dynamicHelpCaretLine = -1;
+  dynamicHelpCaretColumn = -1;
+}
+
+EditDocument* TQELQEForm::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }
+
+EditDocument* TQELQEForm::scratchPadDocument(int pad) {
+  return pad == 1 ? LMDScratchPad1EditDoc : pad == 2 ? LMDScratchPad2EditDoc : nullptr;
+}
+
+EditDocument* TQELQEForm::resultsMessageDocument() {
+  if (!ResultsMessageEditDoc) {
+    ResultsMessageEditDoc = new EditDocument(this);
+    ResultsMessageEditDoc->setObjectName(QStringLiteral("ResultsMessageEditDoc"));
+  }
+  return ResultsMessageEditDoc;
+}
+
+void TQELQEForm::EditEnter(EditView* view) {
+  if (!windowMayAct() || !view || (view != LMDEdit1 && view != LMDEdit2)) return;
+  if (view != activeEditView_) {
+    activeEditView_ = view;
+    showResultCounts();
+    updateWindowCaption(0);
+  }
+  if (!tabSwitchInProgress) selectTabWithIndex(nullptr, -1, 0);
+  updateDocumentStatusPanels(0x50, true, false);
+}
+
+void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) {
+  if (event) RzTabControl1MouseDown(tabs, event->button(), event->position().toPoint());
+}

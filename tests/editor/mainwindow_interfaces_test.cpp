@@ -1,0 +1,271 @@
+// Every member of the six interfaces through which the lower layers reach the main window (the
+// application layer's window, Batch Wizard, deferred-command and exit seams, the idle tasks' host
+// and the documents' window) is answered by TQELQEForm itself: none is inherited with a body from
+// the interface, so no seam falls back to doing nothing. The compiler refuses a window that leaves
+// a pure member out; this test names any member that would still reach the window from a base.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/appservices.h"
+#include "app/deferredcommands.h"
+#include "app/exitsequence.h"
+#include "document/fileinfoclass.h"
+#include "editor/idletasks.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+// The class that declares the member of the same signature as M, found through TQELQEForm.
+template <class M>
+struct SameSignature;
+template <class R, class C, class... A>
+struct SameSignature<R (C::*)(A...)> {
+  template <class D>
+  static D* declaredIn(R (D::*)(A...));
+};
+template <class R, class C, class... A>
+struct SameSignature<R (C::*)(A...) const> {
+  template <class D>
+  static D* declaredIn(R (D::*)(A...) const);
+};
+
+struct SeamMember {
+  const char* interfaceName;
+  const char* member;
+  bool answeredByWindow;
+};
+
+#define SEAM_MEMBER(Interface, name)                                                                     \
+  SeamMember {                                                                                            \
+    #Interface, #name,                                                                                    \
+        std::is_same_v<decltype(SameSignature<decltype(&Interface::name)>::declaredIn(&TQELQEForm::name)), \
+                       TQELQEForm*>                                                                       \
+  }
+
+const std::vector<SeamMember>& seamMembers() {
+  static const std::vector<SeamMember> members = {
+    // MainWindowServices
+    SEAM_MEMBER(MainWindowServices, mainWindowExists),
+    SEAM_MEMBER(MainWindowServices, mainWidget),
+    SEAM_MEMBER(MainWindowServices, engineDialogCount),
+    SEAM_MEMBER(MainWindowServices, printerSlot),
+    SEAM_MEMBER(MainWindowServices, printTaskSlot),
+    SEAM_MEMBER(MainWindowServices, setStatusBarText),
+    SEAM_MEMBER(MainWindowServices, isActiveForm),
+    SEAM_MEMBER(MainWindowServices, showMessage),
+    // BatchWizardState
+    SEAM_MEMBER(BatchWizardState, windowExists),
+    SEAM_MEMBER(BatchWizardState, hasJob),
+    SEAM_MEMBER(BatchWizardState, isRunning),
+    SEAM_MEMBER(BatchWizardState, heldCommands),
+    SEAM_MEMBER(BatchWizardState, targetListPresent),
+    SEAM_MEMBER(BatchWizardState, targetListUnsaved),
+    SEAM_MEMBER(BatchWizardState, windowWidget),
+    SEAM_MEMBER(BatchWizardState, createWindow),
+    SEAM_MEMBER(BatchWizardState, restoreFormWindow),
+    SEAM_MEMBER(BatchWizardState, setWindowFlagBits),
+    SEAM_MEMBER(BatchWizardState, openTargetList),
+    // DeferredCommandHandler
+    SEAM_MEMBER(DeferredCommandHandler, mainWindowExists),
+    SEAM_MEMBER(DeferredCommandHandler, bringMainWindowToFront),
+    SEAM_MEMBER(DeferredCommandHandler, searchFindAgain),
+    SEAM_MEMBER(DeferredCommandHandler, openZarerizuzEngineOptions),
+    SEAM_MEMBER(DeferredCommandHandler, openConfigurationEditor),
+    SEAM_MEMBER(DeferredCommandHandler, openEditorOptions),
+    SEAM_MEMBER(DeferredCommandHandler, showEditorOptions),
+    SEAM_MEMBER(DeferredCommandHandler, addEditFileAssociations),
+    SEAM_MEMBER(DeferredCommandHandler, removeShellIntegration),
+    SEAM_MEMBER(DeferredCommandHandler, checkForUpdatesNow),
+    SEAM_MEMBER(DeferredCommandHandler, checkFilesChangedOnDisk),
+    SEAM_MEMBER(DeferredCommandHandler, maximizeWebBrowserPanel),
+    SEAM_MEMBER(DeferredCommandHandler, fileExit),
+    SEAM_MEMBER(DeferredCommandHandler, openDocument),
+    SEAM_MEMBER(DeferredCommandHandler, hasCurrentDocument),
+    SEAM_MEMBER(DeferredCommandHandler, updateCurrentStatusIcon),
+    SEAM_MEMBER(DeferredCommandHandler, updateCurrentLinksResults),
+    SEAM_MEMBER(DeferredCommandHandler, updateLinkCheckCommands),
+    SEAM_MEMBER(DeferredCommandHandler, batchWizardExists),
+    SEAM_MEMBER(DeferredCommandHandler, batchWizardRunning),
+    SEAM_MEMBER(DeferredCommandHandler, showBatchWizard),
+    SEAM_MEMBER(DeferredCommandHandler, bringBatchWizardToFront),
+    SEAM_MEMBER(DeferredCommandHandler, openBatchWizardOptions),
+    SEAM_MEMBER(DeferredCommandHandler, showBatchWizardStatus),
+    SEAM_MEMBER(DeferredCommandHandler, refreshBatchJobSummary),
+    SEAM_MEMBER(DeferredCommandHandler, setBatchJobTool),
+    SEAM_MEMBER(DeferredCommandHandler, openTargetList),
+    SEAM_MEMBER(DeferredCommandHandler, startBatchProcessing),
+    SEAM_MEMBER(DeferredCommandHandler, tipFlags),
+    // IdleTaskHost
+    SEAM_MEMBER(IdleTaskHost, toggleBookmarkMenu),
+    SEAM_MEMBER(IdleTaskHost, gotoBookmarkMenu),
+    SEAM_MEMBER(IdleTaskHost, mainMenuBar),
+    SEAM_MEMBER(IdleTaskHost, helpContentsIcon),
+    SEAM_MEMBER(IdleTaskHost, setMenuBarItemMinWidth),
+    SEAM_MEMBER(IdleTaskHost, screenPixelsPerInch),
+    SEAM_MEMBER(IdleTaskHost, BookmarkSetItemClick),
+    SEAM_MEMBER(IdleTaskHost, BookmarkGotoItemClick),
+    SEAM_MEMBER(IdleTaskHost, DynamicHelpItemClick),
+    SEAM_MEMBER(IdleTaskHost, AskQuestionItemClick),
+    SEAM_MEMBER(IdleTaskHost, showDragDropWindow),
+    SEAM_MEMBER(IdleTaskHost, updateDynamicHelpPane),
+    SEAM_MEMBER(IdleTaskHost, createShell2Objects),
+    SEAM_MEMBER(IdleTaskHost, UpdateTabControls),
+    SEAM_MEMBER(IdleTaskHost, setupDynamicHelpTimer),
+    SEAM_MEMBER(IdleTaskHost, focusFirstEditView),
+    SEAM_MEMBER(IdleTaskHost, getCurrentTabControl),
+    SEAM_MEMBER(IdleTaskHost, firstTabControl),
+    SEAM_MEMBER(IdleTaskHost, tabCount),
+    SEAM_MEMBER(IdleTaskHost, tabIndex),
+    SEAM_MEMBER(IdleTaskHost, setTabIndex),
+    SEAM_MEMBER(IdleTaskHost, documentOfTab),
+    SEAM_MEMBER(IdleTaskHost, updateDocumentStatusPanels),
+    SEAM_MEMBER(IdleTaskHost, updateMainCaption),
+    SEAM_MEMBER(IdleTaskHost, setWindowCaption),
+    SEAM_MEMBER(IdleTaskHost, AddNewFileTab),
+    SEAM_MEMBER(IdleTaskHost, selectTabWithIndex),
+    SEAM_MEMBER(IdleTaskHost, adviseManyOpenDocuments),
+    SEAM_MEMBER(IdleTaskHost, updateInterface),
+    SEAM_MEMBER(IdleTaskHost, startQuitTimer),
+    SEAM_MEMBER(IdleTaskHost, updatePreview),
+    SEAM_MEMBER(IdleTaskHost, minimizeApplication),
+    SEAM_MEMBER(IdleTaskHost, browserPanelDock),
+    SEAM_MEMBER(IdleTaskHost, showPreviewSheet),
+    SEAM_MEMBER(IdleTaskHost, clampMessagePanelWidth),
+    SEAM_MEMBER(IdleTaskHost, correctSplitters),
+    SEAM_MEMBER(IdleTaskHost, saveScratchPads),
+    SEAM_MEMBER(IdleTaskHost, batchWizardWindowExists),
+    SEAM_MEMBER(IdleTaskHost, registerLiveSpelling),
+    SEAM_MEMBER(IdleTaskHost, useSystemSmallIcons),
+    SEAM_MEMBER(IdleTaskHost, editView1),
+    SEAM_MEMBER(IdleTaskHost, editView2),
+    SEAM_MEMBER(IdleTaskHost, masterEditDocument),
+    SEAM_MEMBER(IdleTaskHost, setFirstPassHints),
+    SEAM_MEMBER(IdleTaskHost, goQuickUpdateCheck),
+    SEAM_MEMBER(IdleTaskHost, releaseIdleQuickUpdateCheckClient),
+    SEAM_MEMBER(IdleTaskHost, startWelcomeTimer),
+    // MainFormServices
+    SEAM_MEMBER(MainFormServices, resultView),
+    SEAM_MEMBER(MainFormServices, openedListView),
+    SEAM_MEMBER(MainFormServices, resultsMessageEdit),
+    SEAM_MEMBER(MainFormServices, documentView),
+    SEAM_MEMBER(MainFormServices, activeEditView),
+    SEAM_MEMBER(MainFormServices, currentFileInfo),
+    SEAM_MEMBER(MainFormServices, queueDocumentForFree),
+    SEAM_MEMBER(MainFormServices, updateTabCaption),
+    SEAM_MEMBER(MainFormServices, encodingDescription),
+    SEAM_MEMBER(MainFormServices, removeEditorMarkers),
+    SEAM_MEMBER(MainFormServices, documentChanged),
+    SEAM_MEMBER(MainFormServices, documentModifiedChanged),
+    SEAM_MEMBER(MainFormServices, mainPageShown),
+    SEAM_MEMBER(MainFormServices, resultsPageShown),
+    SEAM_MEMBER(MainFormServices, resultsPageTabVisible),
+    SEAM_MEMBER(MainFormServices, stepMessage),
+    SEAM_MEMBER(MainFormServices, createEditDocument),
+    SEAM_MEMBER(MainFormServices, mainWindowWidget),
+    SEAM_MEMBER(MainFormServices, batchWizardWindow),
+    SEAM_MEMBER(MainFormServices, batchWizardHelpAbout),
+    SEAM_MEMBER(MainFormServices, popupMenu),
+    SEAM_MEMBER(MainFormServices, scratchPadDocument),
+    SEAM_MEMBER(MainFormServices, resultsMessageDocument),
+    SEAM_MEMBER(MainFormServices, updateInterface),
+    SEAM_MEMBER(MainFormServices, clearTypingRecord),
+    SEAM_MEMBER(MainFormServices, attachLineAttributes),
+    SEAM_MEMBER(MainFormServices, EditEnter),
+    SEAM_MEMBER(MainFormServices, LMDEditStatusChanged),
+    SEAM_MEMBER(MainFormServices, LMDEdit1BeforeCommand),
+    SEAM_MEMBER(MainFormServices, LMDEdit1AfterCommand),
+    SEAM_MEMBER(MainFormServices, TabControlChange),
+    SEAM_MEMBER(MainFormServices, RzTabControl1MouseDown),
+    SEAM_MEMBER(MainFormServices, ShellListDblClickOpen),
+    SEAM_MEMBER(MainFormServices, ShellTreeChange),
+    SEAM_MEMBER(MainFormServices, ResultsTreeViewChange),
+    SEAM_MEMBER(MainFormServices, ResultsTreeViewClick),
+    SEAM_MEMBER(MainFormServices, ResultsTreeViewNewDblClick),
+    SEAM_MEMBER(MainFormServices, ownerWindow),
+    SEAM_MEMBER(MainFormServices, showResultCounts),
+    SEAM_MEMBER(MainFormServices, setMessagesPanelCaption),
+    SEAM_MEMBER(MainFormServices, showEditorPage),
+    SEAM_MEMBER(MainFormServices, showUnavailableMessage),
+    SEAM_MEMBER(MainFormServices, messagesPanel),
+    SEAM_MEMBER(MainFormServices, linkInfoLabel),
+    SEAM_MEMBER(MainFormServices, structureView),
+    SEAM_MEMBER(MainFormServices, structureSplitter),
+    SEAM_MEMBER(MainFormServices, listImage),
+    SEAM_MEMBER(MainFormServices, updateLinkCheckCommands),
+    SEAM_MEMBER(MainFormServices, activeResultsSheet),
+    SEAM_MEMBER(MainFormServices, setActiveResultsSheet),
+    SEAM_MEMBER(MainFormServices, setResultsTabCaption),
+    SEAM_MEMBER(MainFormServices, setResultsTabImage),
+    SEAM_MEMBER(MainFormServices, structurePanelVisible),
+    SEAM_MEMBER(MainFormServices, jumpToSelectedMessage),
+    SEAM_MEMBER(MainFormServices, invalidateEditViews),
+    // ExitSequenceHost
+    SEAM_MEMBER(ExitSequenceHost, applicationWindow),
+    SEAM_MEMBER(ExitSequenceHost, destroyTipWindow),
+    SEAM_MEMBER(ExitSequenceHost, freeUpdateCheckClients),
+    SEAM_MEMBER(ExitSequenceHost, freeUpdateCheckTimeoutTimer),
+    SEAM_MEMBER(ExitSequenceHost, dynamicHelpTimerExists),
+    SEAM_MEMBER(ExitSequenceHost, dynamicHelpTimerEnabled),
+    SEAM_MEMBER(ExitSequenceHost, setDynamicHelpTimerEnabled),
+    SEAM_MEMBER(ExitSequenceHost, freeDynamicHelpTimer),
+    SEAM_MEMBER(ExitSequenceHost, showBatchWizard),
+    SEAM_MEMBER(ExitSequenceHost, promptSaveTargetList),
+    SEAM_MEMBER(ExitSequenceHost, batchWizardFileExitClick),
+    SEAM_MEMBER(ExitSequenceHost, batchWizardWindow),
+    SEAM_MEMBER(ExitSequenceHost, wizardPropertiesDialog),
+    SEAM_MEMBER(ExitSequenceHost, setBatchWizardEnabled),
+    SEAM_MEMBER(ExitSequenceHost, destroyBatchWizard),
+    SEAM_MEMBER(ExitSequenceHost, CloseALLFiles),
+    SEAM_MEMBER(ExitSequenceHost, saveLastOpenFiles),
+    SEAM_MEMBER(ExitSequenceHost, saveSearchHistory),
+    SEAM_MEMBER(ExitSequenceHost, freePendingDocuments),
+    SEAM_MEMBER(ExitSequenceHost, freeAllMajorChangeCopies),
+    SEAM_MEMBER(ExitSequenceHost, saveScratchPads),
+    SEAM_MEMBER(ExitSequenceHost, searchDialogValues),
+    SEAM_MEMBER(ExitSequenceHost, searchDialogOptionList),
+    SEAM_MEMBER(ExitSequenceHost, saveInterfaceSettings),
+    SEAM_MEMBER(ExitSequenceHost, saveLinksColumnSettings),
+    SEAM_MEMBER(ExitSequenceHost, savePrinterOptions),
+    SEAM_MEMBER(ExitSequenceHost, saveWindowPlacement),
+    SEAM_MEMBER(ExitSequenceHost, activeEditViewFont),
+    SEAM_MEMBER(ExitSequenceHost, setCaption),
+    SEAM_MEMBER(ExitSequenceHost, setMainWindowEnabled),
+    SEAM_MEMBER(ExitSequenceHost, setMainMenuEnabled),
+    SEAM_MEMBER(ExitSequenceHost, clearLineAttributeHooks),
+    SEAM_MEMBER(ExitSequenceHost, destroyEditorOptionsDialog),
+    SEAM_MEMBER(ExitSequenceHost, destroyWebBrowser),
+    SEAM_MEMBER(ExitSequenceHost, deleteOpenFromWebCredentials),
+    SEAM_MEMBER(ExitSequenceHost, saveShellListColumns),
+    SEAM_MEMBER(ExitSequenceHost, selectedFolder),
+    SEAM_MEMBER(ExitSequenceHost, resultsPanelVisible),
+    SEAM_MEMBER(ExitSequenceHost, resultsPanelHeight),
+    SEAM_MEMBER(ExitSequenceHost, structureSplitterPercent),
+    SEAM_MEMBER(ExitSequenceHost, scratchSplitterPercent),
+    SEAM_MEMBER(ExitSequenceHost, dragDropWindow),
+    SEAM_MEMBER(ExitSequenceHost, isMaximized),
+    SEAM_MEMBER(ExitSequenceHost, windowBounds),
+  };
+  return members;
+}
+
+TEST(MainWindowSeams, TheInterfacesKeepNoBodiesForTheWindow) {
+  EXPECT_TRUE(std::is_abstract_v<MainWindowServices>);
+  EXPECT_TRUE(std::is_abstract_v<BatchWizardState>);
+  EXPECT_TRUE(std::is_abstract_v<DeferredCommandHandler>);
+  EXPECT_TRUE(std::is_abstract_v<IdleTaskHost>);
+  EXPECT_TRUE(std::is_abstract_v<MainFormServices>);
+  EXPECT_TRUE(std::is_abstract_v<ExitSequenceHost>);
+  EXPECT_FALSE(std::is_abstract_v<TQELQEForm>);
+}
+
+TEST(MainWindowSeams, TheWindowAnswersEveryMemberItself) {
+  ASSERT_GT(seamMembers().size(), 150u);
+  for (const SeamMember& member : seamMembers())
+    EXPECT_TRUE(member.answeredByWindow) << member.interfaceName << "::" << member.member
+                                         << " reaches TQELQEForm from its interface";
+}
+
+}  // namespace

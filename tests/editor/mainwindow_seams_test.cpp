@@ -1,0 +1,416 @@
+// What the lower layers ask of the main window, through the real window started over the recording
+// engine: F6 leaves the caret on the first error, the Structure page and panel show the structure,
+// live spelling marks a typed word, the start-up passes' window steps, the deferred commands that
+// raise the window, open the engine's options, show tips whose "not again" lasts, end the program
+// after an update and refresh the Links page after a link check, the locked Message Window's close
+// button, and the documents' own requests (encodings, markers, changes, the typing record).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/deferredcommands.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/formplacement.h"
+#include "app/messagewindow.h"
+#include "app/settingsstore.h"
+#include "app/tips.h"
+#include "app/volatileclass.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/spellcheckcomponent.h"
+#include "engine/include/qelvalidator.h"
+#include "tests/document/scriptedmessages.h"
+#include "tests/editor/scriptedboxes.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+using SeamsForm = TQELQEForm;
+
+class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
+ protected:
+  void SetUp() override {
+    boxes.reset();
+    TQELQEForm::resetStatusHoldForTesting();
+    window->show();
+    window->showNormal();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (TQZTipForm* tip = tipForm()) destroyTipWindow();
+    window->CloseALLFiles(0x2);
+  }
+  fileinfoclass* openText(const std::u16string& text) {
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.text = text;
+    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    return request.newDocument;
+  }
+  void post(const char16_t* command) {
+    volatileclass::postCommand(app->engineState, command, 0);
+    processDeferredCommands();
+  }
+  FakeEngine& engine() { return *started->engine; }
+  // The validation job on the recording engine answers the scripted result.
+  void answerJobs() {
+    engine().answer("QELGetNewHandle", 2, 5);
+    engine().answer("QELSetInteger", FakeEngine::kAny, 0);
+    engine().answer("QELSetFlag", FakeEngine::kAny, 0);
+    engine().answer("QELSetStringW", FakeEngine::kAny, 0);
+    engine().answer("QELRunJob", 5, kResult);
+  }
+  ScriptedPresenter boxes;
+};
+
+void processEventsFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+std::u16string tenLines() {
+  std::u16string text;
+  for (int i = 1; i <= 10; ++i) text += u"<p>line " + std::u16string(1, char16_t(u'0' + i % 10)) + u"</p>\n";
+  return text;
+}
+
+// ---- F6, the pages in front and the Links page's labels ----
+
+TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
+  ASSERT_TRUE(appSettings()->Flags2V45 & EditorSettings::kJumpToFirstMessage);  // the default
+  fileinfoclass* document = openText(tenLines());
+  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  answerJobs();
+  // A comment comes first; the first error is on line 7, a warning follows.
+  script(engine(), {Msg{.type = 3, .line = 2}, Msg{.type = 1, .line = 7}, Msg{.type = 2, .line = 9}});
+  EXPECT_EQ(window->mainPageShown(), MainPage::Editors);
+  EXPECT_EQ(window->resultsPageShown(), ResultsPage::Messages);
+
+  window->ValidateMenu->trigger();  // F6
+  ASSERT_EQ(document->resultHandle, kResult);
+  EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
+  EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 6);  // line 7 of the page
+  EXPECT_FALSE(document->flags & fileinfoclass::kNewLinks);
+  document->resultHandle = -1;
+}
+
+TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
+  openText(tenLines());
+  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->MainPageControl->setCurrentWidget(window->PreviewSheet);
+  EXPECT_EQ(window->mainPageShown(), MainPage::Other);
+  fileinfoclass* document = window->getCurrentFileInfo();
+  answerJobs();
+  script(engine(), {Msg{.type = 1, .line = 4}});
+  window->ValidateMenu->trigger();
+  EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 0);
+  EXPECT_TRUE(document->flags & fileinfoclass::kNewLinks);  // the step waits for the editors
+  // Choosing the message brings the editor page last shown back to the front.
+  window->showEditorPage();
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  document->resultHandle = -1;
+}
+
+TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
+  struct Row {
+    QWidget* sheet;
+    ResultsPage page;
+  };
+  for (const Row& row : {Row{window->ErrorsSheet, ResultsPage::Errors}, Row{window->WarningsSheet, ResultsPage::Warnings},
+                         Row{window->LinksSheet, ResultsPage::Other}}) {
+    window->ResultsPageControl->setCurrentWidget(row.sheet);
+    EXPECT_EQ(window->resultsPageShown(), row.page) << row.sheet->objectName().toStdString();
+  }
+  appSettings()->Flags3 &= ~EditorSettings::kGroupedPage;
+  window->updateResultsTabVisibility();
+  EXPECT_FALSE(window->resultsPageTabVisible(ResultsPage::Grouped));
+  appSettings()->Flags3 |= EditorSettings::kGroupedPage;
+  window->updateResultsTabVisibility();
+  EXPECT_TRUE(window->resultsPageTabVisible(ResultsPage::Grouped));
+  EXPECT_TRUE(window->resultsPageTabVisible(ResultsPage::Messages));
+}
+
+// ---- The Structure page and panel ----
+
+TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
+  fileinfoclass* document = openText(tenLines());
+  appSettings()->Flags3 |= EditorSettings::kStructurePage;
+  window->updateResultsTabVisibility();
+  window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
+  window->StructureDockablePanelSPX->show();
+  answerJobs();
+  script(engine(), {Msg{.type = 1, .line = 2}});
+  engine().answer("QELGetIntegerEZ", qel::kResStructureLines, 2);
+  engine().answerText("QELGetString2W", qel::kResStructureLine, u"html");
+  engine().answerText("QELGetString2W", qel::kResStructureLine, u"  body");
+  window->ValidateMenu->trigger();
+  ASSERT_EQ(document->resultHandle, kResult);
+  for (EditView* view : {window->structureView(1), window->structureView(2)}) {
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->editDocument(), nullptr);
+    EXPECT_EQ(view->editDocument(), document->structureDocument);
+    EXPECT_EQ(view->editDocument()->lineText(0), u"html");
+    EXPECT_EQ(view->editDocument()->lineText(1), u"  body");
+  }
+  EXPECT_EQ(window->structureSplitter(), window->StructureSplitter);
+  window->StructureDockablePanelSPX->hide();
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  document->resultHandle = -1;
+}
+
+// ---- The start-up passes' window steps ----
+
+TEST_F(WindowSeamsTest, LiveSpellingMarksATypedWord) {
+  ASSERT_NE(window->AddictSpell, nullptr);
+  appSettings()->Flags3 |= EditorSettings::kLiveSpellCheck;
+  window->updateInterface(0x1);
+  window->AddictSpell->setLiveSpelling(true);
+  window->registerLiveSpelling();
+  window->registerLiveSpelling();  // a view is held once
+  EXPECT_EQ(window->AddictSpell->controlCount(), 2);
+  openText(u"");
+  EditView* view = window->LMDEdit1;
+  view->setFocus();
+  editInsertText(view, u"I saw teh ", 0);
+  window->AddictSpell->checkNow();
+  const long start = long(std::u16string(u"I saw ").size());
+  const int indicator = SpellCheckComponent::kSpellIndicator;
+  EXPECT_NE(view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, start), 0);
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, indicator, start), start + 3);
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, 2), 0);  // "saw"
+}
+
+TEST_F(WindowSeamsTest, StartupPassStepsOnTheWindow) {
+  window->setWindowCaption(u"page.html - Orvane");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("page.html - Orvane"));
+  window->correctSplitters();
+  EXPECT_EQ(window->EditorResultsSplitter->handleWidth(), scaleForDpi(6));
+  window->useSystemSmallIcons();
+  EXPECT_EQ(smallImagesOf(window->OpenedListView), window->SystemImageList);
+  EXPECT_FALSE(window->SystemImageList->images.isEmpty());
+  EXPECT_EQ(window->OpenedListView->iconSize(), QSize(16, 16));
+  // The browser panel is designed into the right dock; floating it is in no dock.
+  EXPECT_EQ(window->browserPanelDock(), 1);
+  window->WebBrowserPanelSPX->setFloating(true);
+  EXPECT_EQ(window->browserPanelDock(), 0);
+  window->WebBrowserPanelSPX->setFloating(false);
+  // "-minimize": the program starts minimized.
+  window->minimizeApplication();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isMinimized());
+  window->showNormal();
+}
+
+// ---- Deferred commands ----
+
+TEST_F(WindowSeamsTest, BringToFrontRaisesTheWindow) {
+  window->showMinimized();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->isMinimized());
+  post(u"-BringToFront");
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowSeamsTest, ASecondStartWithoutArgumentsRaisesTheWindow) {
+  TQELEditorMessageWindow channel(window);
+  if (!channel.listening()) GTEST_SKIP() << "no runtime folder for the hand-over socket";
+  window->showMinimized();
+  QApplication::processEvents();
+  // The second instance, told not to run beside this one, hands over "-BringToFront".
+  std::atomic<int> result{-1};
+  std::thread second([&] { result = int(handOverToRunningInstance(u"-BringToFront", nullptr, 5000)); });
+  for (int i = 0; i < 500 && result < 0; ++i) processEventsFor(10);
+  second.join();
+  EXPECT_EQ(result, int(HandoverResult::Taken));
+  processDeferredCommands();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(WindowSeamsTest, DashOneOpensTheEngineOptionsWindow) {
+  engine().answer("QELOpenZarerizuzOptions", FakeEngine::kAny, 0);
+  engine().clearCalls();
+  post(u"-1");
+  const std::vector<std::string> calls = engine().callsOf("QELOpenZarerizuzOptions(");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("QELOpenZarerizuzOptions(0, ", 0), 0u) << calls[0];  // no owner window
+  EXPECT_EQ(calls[0].substr(calls[0].size() - 4), ", 1)") << calls[0];        // page 1
+}
+
+TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
+  EditorSettings* settings = appSettings();
+  settings->TipFlags |= 0x4 | 0x4000;
+  ASSERT_EQ(window->tipFlags(), &settings->TipFlags);
+  post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
+  TQZTipForm* tip = tipForm();
+  ASSERT_NE(tip, nullptr);
+  tip->NotAgainCheckBox->setChecked(true);
+  tip->OKBtnClick();
+  QApplication::processEvents();
+  EXPECT_FALSE(settings->TipFlags & 0x4);
+
+  // The settings written at exit and read by the next start keep the bit off.
+  ASSERT_TRUE(saveEditorSettings());
+  settings->TipFlags = 0x3FFFFFFF;
+  ASSERT_TRUE(loadEditorSettings());
+  EXPECT_FALSE(appSettings()->TipFlags & 0x4);
+  destroyTipWindow();
+  post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
+  EXPECT_EQ(tipForm(), nullptr);
+
+  // The PHP tip reads the real word: off, no tip; on, the tip.
+  appSettings()->TipFlags &= ~0x4000u;
+  post(u"-IFACETIPFLAGPHPSYNTAXCHECK");
+  EXPECT_EQ(tipForm(), nullptr);
+  appSettings()->TipFlags |= 0x4000;
+  post(u"-IFACETIPFLAGPHPSYNTAXCHECK");
+  EXPECT_NE(tipForm(), nullptr);
+}
+
+TEST_F(WindowSeamsTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {
+  // The update installer posts "-FileExit" once the package is handed over.
+  volatileclass::postCommand(app->engineState, u"-FileExit", 0);
+  bool timedOut = false;
+  QTimer::singleShot(0, [] { processDeferredCommands(); });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    timedOut = true;
+    QApplication::exit(1);
+  });
+  watchdog.start(10000);
+  const int code = QApplication::exec();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowSeamsTest, LinkCheckCompletionRefreshesTheLinksPage) {
+  fileinfoclass* document = openText(u"<a href=\"x.html\">x</a>\n");
+  ASSERT_EQ(window->getCurrentFileInfo(), document);
+  window->LinkLabel->setText(QStringLiteral("http://example.com/old"));
+  window->AbsoluteLabel->setText(QStringLiteral("old"));
+  const int linksTab = window->ResultsPageControl->indexOf(window->LinksSheet);
+  window->ResultsPageControl->setTabIcon(linksTab, window->ResultsWindowTabImages->images.value(0));
+  ASSERT_FALSE(window->ResultsPageControl->tabIcon(linksTab).isNull());
+  post(u"-LinkCheckMessage 101");
+  EXPECT_EQ(window->LinkLabel->text(), QStringLiteral("NA"));
+  EXPECT_EQ(window->AbsoluteLabel->text(), QStringLiteral("NA"));
+  EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Checking links... completed."));
+  // The status icon of a document without a result: the Links tab's "none" image.
+  EXPECT_EQ(window->ResultsPageControl->tabBar()->tabData(linksTab).toInt(), 4);
+}
+
+// ---- The Message Window's close button ----
+
+TEST_F(WindowSeamsTest, TheLockedMessageWindowsCloseButtonAsksFirst) {
+  EditorSettings* settings = appSettings();
+  settings->Flags3 |= 0x800 | EditorSettings::kMessageWindow;
+  window->applyViewSettings(0);
+  window->MessagePanelSPX->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(window->MessagePanelSPX->isVisible());
+  EXPECT_FALSE(window->MessagePanelSPX->close());  // the close button's request
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Can't Close");
+  EXPECT_TRUE(window->MessagePanelSPX->isVisible());
+  EXPECT_TRUE(settings->Flags3 & 0x800);
+  boxes.tickVerification = true;
+  EXPECT_TRUE(window->MessagePanelSPX->close());
+  EXPECT_FALSE(window->MessagePanelSPX->isVisible());
+  EXPECT_FALSE(settings->Flags3 & 0x800);
+  // Unlocked: no question.
+  window->MessagePanelSPX->show();
+  EXPECT_TRUE(window->MessagePanelSPX->close());
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// ---- The documents' own requests ----
+
+TEST_F(WindowSeamsTest, DocumentRequests) {
+  std::u16string description;
+  EXPECT_TRUE(window->encodingDescription(65001, &description));
+  EXPECT_NE(description.find(u"65001"), std::u16string::npos);
+  EXPECT_FALSE(window->encodingDescription(-77, &description));
+
+  // Typing into an unmodified document in the active view marks it and its tab.
+  fileinfoclass* document = openText(u"<p>x</p>\n");
+  document->editDocument->setModified(false);
+  document->updateModifiedMark();
+  document->flags |= fileinfoclass::kPlaceholder;
+  window->LMDEdit1->setFocus();
+  ASSERT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+  editInsertText(window->LMDEdit1, u"y", 0);
+  EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
+  EXPECT_EQ(document->shownModified, 0);
+  EXPECT_FALSE(document->flags & fileinfoclass::kPlaceholder);
+  // Undoing back to the saved text is unchanged again.
+  document->editDocument->undo();
+  EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
+  EXPECT_EQ(document->shownModified, 1);
+
+  // The Dynamic Help pane refreshes after another document is shown.
+  window->dynamicHelpCaretLine = 4;
+  window->dynamicHelpCaretColumn = 2;
+  window->clearTypingRecord();
+  EXPECT_EQ(window->dynamicHelpCaretLine, -1);
+  EXPECT_EQ(window->dynamicHelpCaretColumn, -1);
+
+  // The window's own documents: the scratch pads and the Message Window's.
+  EXPECT_EQ(window->scratchPadDocument(1), window->LMDScratchPad1EditDoc);
+  EXPECT_EQ(window->scratchPadDocument(2), window->LMDScratchPad2EditDoc);
+  EXPECT_NE(window->resultsMessageDocument(), nullptr);
+  EXPECT_EQ(window->ResultsMessageEdit->editDocument(), window->resultsMessageDocument());
+}
+
+TEST_F(WindowSeamsTest, TheSecondViewBecomesActiveWhenItTakesTheFocus) {
+  openText(u"<p>x</p>\n");
+  window->EditEnter(window->LMDEdit2);
+  EXPECT_EQ(window->activeEditView(), window->LMDEdit2);
+  window->EditEnter(window->LMDEdit1);
+  EXPECT_EQ(window->activeEditView(), window->LMDEdit1);
+  window->EditEnter(nullptr);
+  EXPECT_EQ(window->activeEditView(), window->LMDEdit1);
+}
+
+TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
+  for (const char* name : {"ToolsBatchWizard", "FileOpenFromTheWeb"}) {
+    auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_FALSE(item->isEnabled()) << name;
+    EXPECT_FALSE(item->statusTip().isEmpty()) << name;
+  }
+  EXPECT_FALSE(window->batchWizardExists());
+  EXPECT_EQ(window->openTargetList(StrStoreW(u"list.lst")), -1);
+  // The bookmark items stay off whenever their submenu opens.
+  window->EditToggleBookmark->addAction(QStringLiteral("Bookmark 0"));
+  emit window->EditToggleBookmark->aboutToShow();
+  for (QAction* item : window->EditToggleBookmark->actions()) EXPECT_FALSE(item->isEnabled());
+}
+
+}  // namespace
+}  // namespace orvane::test
