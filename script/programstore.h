@@ -130,6 +130,10 @@ class QZProgramStore {
   FunctionTable* functions = nullptr;
   StrStoreW* source = nullptr;  // copy of the tokenized text
   bool returned = false;        // set by the return statement while a user function runs
+  // Where in the source the first error recorded since tokenize began lies (the start of the
+  // token it shows), or kNoErrorOffset; so that a loader can tell which file and line it is in.
+  static constexpr uint32_t kNoErrorOffset = UINT32_MAX;
+  uint32_t errorOffset = kNoErrorOffset;
 
   QZProgramStore() = default;
   QZProgramStore(const QZProgramStore&) = delete;
