@@ -67,7 +67,9 @@ std::u16string joinCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::u16string arg = orvane::platform::utf8ToUtf16(argv[i] ? argv[i] : "");
     if (!line.empty()) line += u' ';
-    if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string::npos) {
+    // Quoted when the command readers would split it (any white space they skip, line breaks
+    // included) or take a quote in it for one of theirs.
+    if (!arg.empty() && arg.find_first_of(u" \t\r\n\f\v\"") == std::u16string::npos) {
       line += arg;
       continue;
     }
