@@ -64,13 +64,13 @@ void showEntryException(const std::u16string& message) {
 const std::u16string& applicationHelpFile() { return gHelpFile; }
 
 std::u16string joinCommandLine(int argc, char** argv) {
-  // Each argument is one word of the line: one with a blank or a quote (or none at all) is quoted
+  // Each argument is one word of the line: one with white space (line breaks included) or a quote, or an empty one, is quoted
   // as the command queue takes it back whole.
   std::u16string line;
   for (int i = 1; i < argc; ++i) {
     const std::u16string arg = orvane::platform::utf8ToUtf16(argv[i] ? argv[i] : "");
     if (!line.empty()) line += u' ';
-    const bool plain = !arg.empty() && arg.find_first_of(u" \t\r\n\"") == std::u16string::npos;
+    const bool plain = !arg.empty() && arg.find_first_of(u" \t\r\n\f\v\"") == std::u16string::npos;
     line += plain ? arg : quoteCommandWord(arg);
   }
   return line;

@@ -29,7 +29,8 @@ struct EntryServices {
 int runOrvane(int argc, char** argv, const EntryServices& services);
 
 // The command line as one text: the arguments after the program name, joined with blanks, each
-// quoted when it is empty or holds a blank or a quote (a quote inside is doubled).
+// quoted when it is empty or holds white space (a blank, tab, line break, form feed or vertical
+// tab) or a quote (a quote inside is doubled).
 std::u16string joinCommandLine(int argc, char** argv);
 
 // Shows an exception's message the way the entry's guarded blocks do.

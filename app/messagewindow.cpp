@@ -53,24 +53,6 @@ void logLine(const std::u16string& text) {
 
 std::u16string widen(const std::string& text) { return orvane::platform::utf8ToUtf16(text); }
 
-// The frame of one text; empty when the text does not fit.
-std::string frameOf(const std::u16string& text) {
-  const uint64_t size = 8 + uint64_t(text.size()) * 2;
-  if (size > qel::kChannelFrameLimit) return {};
-  std::string frame;
-  frame.reserve(size);
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  put32(qel::kChannelMessage);
-  put32(static_cast<uint32_t>(text.size()));
-  for (char16_t c : text) {
-    frame.push_back(static_cast<char>(c & 0xFF));
-    frame.push_back(static_cast<char>(c >> 8));
-  }
-  return frame;
-}
-
 uint32_t get32(const char* p) {
   return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
          uint32_t(uint8_t(p[3])) << 24;
@@ -186,6 +168,37 @@ uint32_t messageWindowCaptionHash(const std::u16string* caption) {
 
 void setPeerUidSourceForTesting(uid_t (*source)(int)) { gPeerUidSource = source; }
 
+std::string channelFrameOf(const std::u16string& text) {
+  const uint64_t size = 8 + uint64_t(text.size()) * 2;
+  if (size > qel::kChannelFrameLimit) return {};
+  std::string frame;
+  frame.reserve(size);
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put32(qel::kChannelMessage);
+  put32(static_cast<uint32_t>(text.size()));
+  for (char16_t c : text) {
+    frame.push_back(static_cast<char>(c & 0xFF));
+    frame.push_back(static_cast<char>(c >> 8));
+  }
+  return frame;
+}
+
+ChannelFrame readChannelFrame(std::string_view bytes, std::u16string* text, size_t* frameBytes) {
+  if (bytes.size() < 8) return ChannelFrame::incomplete;
+  const uint32_t message = get32(bytes.data());
+  const uint32_t units = get32(bytes.data() + 4);
+  if (message != qel::kChannelMessage || uint64_t(units) * 2 + 8 > qel::kChannelFrameLimit) return ChannelFrame::refused;
+  const size_t size = 8 + size_t(units) * 2;
+  if (bytes.size() < size) return ChannelFrame::incomplete;
+  text->assign(units, u'\0');
+  for (uint32_t i = 0; i < units; ++i)
+    (*text)[i] = char16_t(uint8_t(bytes[8 + 2 * i]) | uint8_t(bytes[9 + 2 * i]) << 8);
+  *frameBytes = size;
+  return ChannelFrame::whole;
+}
+
 TQELEditorMessageWindow::TQELEditorMessageWindow(QObject* owner) : QObject(owner) {
   setObjectName(QStringLiteral("TQELEditorMessageWindow"));
   id_ = static_cast<uint32_t>(::getpid());
@@ -227,20 +240,17 @@ void TQELEditorMessageWindow::accept(QLocalServer* server) {
 }
 
 void TQELEditorMessageWindow::readFrame(QLocalSocket* socket) {
-  if (socket->bytesAvailable() < 8) return;
-  const QByteArray head = socket->peek(8);
-  const uint32_t message = get32(head.constData());
-  const uint32_t units = get32(head.constData() + 4);
-  if (message != qel::kChannelMessage || uint64_t(units) * 2 + 8 > qel::kChannelFrameLimit) {
-    logLine(u"Message window: a frame that is not ours or too long was refused");
-    socket->abort();
-    return;
+  const QByteArray received = socket->peek(qel::kChannelFrameLimit);
+  std::u16string text;
+  size_t frameBytes = 0;
+  switch (readChannelFrame(std::string_view(received.constData(), size_t(received.size())), &text, &frameBytes)) {
+    case ChannelFrame::incomplete: return;
+    case ChannelFrame::refused:
+      logLine(u"Message window: a frame that is not ours or too long was refused");
+      socket->abort();
+      return;
+    case ChannelFrame::whole: socket->read(qint64(frameBytes)); break;
   }
-  if (socket->bytesAvailable() < qint64(8 + units * 2)) return;
-  const QByteArray frame = socket->read(8 + units * 2);
-  std::u16string text(units, u'\0');
-  for (uint32_t i = 0; i < units; ++i)
-    text[i] = char16_t(uint8_t(frame[8 + 2 * i]) | uint8_t(frame[9 + 2 * i]) << 8);
   EditorApplication* application = editorApplication;
   volatileclass* state = application ? application->engineState : nullptr;
   char answer = 0;
@@ -256,7 +266,7 @@ void TQELEditorMessageWindow::readFrame(QLocalSocket* socket) {
 HandoverResult handOverToRunningInstance(const std::u16string& text, const std::u16string* caption, int timeoutMs) {
   const int fd = connectToInstance(caption);
   if (fd < 0) return HandoverResult::NoInstance;
-  const std::string frame = frameOf(text);
+  const std::string frame = channelFrameOf(text);
   const HandoverResult result = frame.empty() ? HandoverResult::Refused : sendFrame(fd, frame, timeoutMs);
   ::close(fd);
   return result;

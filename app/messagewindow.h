@@ -8,8 +8,10 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 class QLocalServer;
@@ -35,6 +37,15 @@ class TQELEditorMessageWindow : public QObject {
   QLocalServer* handover_ = nullptr;
   QLocalServer* channel_ = nullptr;
 };
+
+// A frame of the channel: the message id and the number of UTF-16 units (each four bytes, little
+// endian), then the units (two bytes each, little endian); at most qel::kChannelFrameLimit bytes.
+// The frame of text; empty when the text does not fit one.
+std::string channelFrameOf(const std::u16string& text);
+// Reads the frame at the start of the bytes received so far: whole (text and the frame's size in
+// bytes set), incomplete (more bytes are needed), or refused (not our message, or too long).
+enum class ChannelFrame { incomplete, refused, whole };
+ChannelFrame readChannelFrame(std::string_view bytes, std::u16string* text, size_t* frameBytes);
 
 // The caption's hash in the hand-over socket's name (caption null: the default caption).
 uint32_t messageWindowCaptionHash(const std::u16string* caption);

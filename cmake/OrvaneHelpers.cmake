@@ -47,8 +47,10 @@ function(orvane_add_fuzz_target name)
     add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     target_link_libraries(fuzzreplay_${name} PRIVATE ${ARG_LIBS})
     add_test(NAME fuzzreplay_${name} COMMAND fuzzreplay_${name} ${_corpus})
+    # Targets that draw with Qt's widgets meet the system libraries' leaks that the other tests
+    # suppress too.
     set_tests_properties(fuzzreplay_${name} PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+      ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   endif()
 endfunction()
 

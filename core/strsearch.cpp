@@ -323,10 +323,15 @@ struct RegexPattern::Impl {
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
   bool matched = false;
+  bool validSubjects = false;  // compiled for subjects the caller has checked
 };
 
 RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : impl_(std::make_unique<Impl>()) {
-  uint32_t compileOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
+  // PCRE2 ignores PCRE2_NO_UTF_CHECK for a pattern compiled for invalid UTF, so a pattern meant
+  // for checked subjects leaves that option out.
+  impl_->validSubjects = (options & regexValidSubjects) != 0;
+  uint32_t compileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
+  if (!impl_->validSubjects) compileOptions |= PCRE2_MATCH_INVALID_UTF;
   if (options & regexIgnoreCase) compileOptions |= PCRE2_CASELESS;
   if (options & regexMultiLine) compileOptions |= PCRE2_MULTILINE;
   if (options & regexExplicitCapture) compileOptions |= PCRE2_NO_AUTO_CAPTURE;
@@ -376,7 +381,10 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   if (start > length) return RegexOutcome::noMatch;
   pcre2_set_callout(impl_->context.get(), countCallout, &budget.left);
   static const char16_t empty[1] = {0};
-  const uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
+  uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
+  if (options & regexNotBeginningOfLine) matchOptions |= PCRE2_NOTBOL;
+  if (options & regexNotEndOfLine) matchOptions |= PCRE2_NOTEOL;
+  if (impl_->validSubjects) matchOptions |= PCRE2_NO_UTF_CHECK;
   const int rc = pcre2_match(impl_->code.get(), reinterpret_cast<PCRE2_SPTR>(text ? text : empty), length, start,
                              matchOptions, impl_->data.get(), impl_->context.get());
   if (rc >= 0) {
@@ -402,7 +410,8 @@ bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOpti
   RegexOutcome dummy;
   RegexOutcome& result = outcome ? *outcome : dummy;
   const RegexOptions opts = options ? *options : 0;
-  RegexPattern compiled(pattern, opts);
+  // One search over an unchecked text: PCRE2 checks it itself.
+  RegexPattern compiled(pattern, opts & ~RegexOptions(regexValidSubjects));
   RegexBudget budget(text.length);
   result = compiled.match(text.c_str(), text.length, 0, opts, budget);
   return result == RegexOutcome::matched;

@@ -53,6 +53,12 @@ enum RegexOption : unsigned {
   regexSingleLine = 0x10,       // '.' also matches line breaks
   regexIgnorePatternSpace = 0x20,
   regexNotEmpty = 0x40,  // an empty match does not count
+  // For a pattern searched many times over one text: the caller checks the text for valid UTF-16
+  // once and hands each search only valid stretches, so that no search checks the whole rest of
+  // the text again (PCRE2 otherwise does, which makes one search per match quadratic).
+  regexValidSubjects = 0x80,
+  regexNotBeginningOfLine = 0x100,  // a search's option: "^" does not match at the start of the stretch
+  regexNotEndOfLine = 0x200,        // a search's option: "$" does not match at the end of the stretch
 };
 using RegexOptions = unsigned;
 enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
@@ -95,8 +101,10 @@ class RegexPattern {
   // The number of the group of that name, or -1 when the pattern has none.
   int groupNumber(std::u16string_view name) const;
 
-  // Searches text (length units) for a match starting at or after start. regexNotEmpty is the
-  // only option read here. A pattern that did not compile gives badPattern.
+  // Searches text (length units) for a match starting at or after start. regexNotEmpty,
+  // regexNotBeginningOfLine and regexNotEndOfLine are the options read here. A pattern that did not
+  // compile gives badPattern. A pattern compiled with regexValidSubjects must only be given valid
+  // UTF-16.
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;

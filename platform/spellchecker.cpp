@@ -93,12 +93,14 @@ bool CustomDictionary::SetLoaded(bool loaded) {
     if (in) {
       std::string line;
       while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (words.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        // One word a line, without the white space around it (CR of a CR LF line end included)
+        // and without a byte-order mark before it (the file's, or one met at a line's start), so
+        // that what is saved reads back the same.
         std::u16string word = utf8ToUtf16(line);
-        const size_t first = word.find_first_not_of(u" \t");
+        constexpr std::u16string_view kAround = u" \t\r\n\v\f\uFEFF";
+        const size_t first = word.find_first_not_of(kAround);
         if (first == std::u16string::npos) continue;
-        word = word.substr(first, word.find_last_not_of(u" \t") - first + 1);
+        word = word.substr(first, word.find_last_not_of(kAround) - first + 1);
         words.insert(std::move(word));
       }
       ok = !in.bad();

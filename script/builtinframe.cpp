@@ -110,6 +110,10 @@ const BuiltinInfo* builtinInfo(int32_t code) {
   return &infos[code - kFirst];
 }
 
+void BuiltinFrame::throwOutOfMemory(const BuiltinInfo& info) {
+  throw EOutOfMemoryError(std::u16string(info.name) + u"(): out of memory");
+}
+
 bool BuiltinFrame::enter() {
   // A handler whose "(" the tokenizer removed starts with its first argument.
   if (!info_.takesParen) return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "script/interpreter.h"
 
@@ -40,17 +41,26 @@ class BuiltinFrame {
   VariableStore& value() { return it_.takeValue(); }
 
   // Runs body inside a frame for the built-in of code; an Exception leaving it is re-raised
-  // under the built-in's tag after the pooled objects are back.
+  // under the built-in's tag after the pooled objects are back. A refused allocation of the
+  // standard library (std::bad_alloc) becomes the script's out-of-memory error, EOutOfMemoryError,
+  // so that it ends the script like any other instead of leaving the interpreter.
   template <class F>
   static decltype(auto) run(InterpreterW& it, QZProgramStore& program, int32_t code, F&& body) {
     const BuiltinInfo& info = *builtinInfo(code);
     return guardedCall(info.tag, [&]() -> decltype(auto) {
-      BuiltinFrame frame(it, program, info);
-      return body(frame);
+      try {
+        BuiltinFrame frame(it, program, info);
+        return body(frame);
+      } catch (const std::bad_alloc&) {
+        throwOutOfMemory(info);
+      }
     });
   }
 
+
  private:
+  [[noreturn]] static void throwOutOfMemory(const BuiltinInfo& info);
+
   InterpreterW& it_;
   QZProgramStore& p_;
   const BuiltinInfo& info_;

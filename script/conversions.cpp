@@ -13,6 +13,7 @@
 
 #include "core/datetimetext.h"
 #include "script/builtinframe.h"
+#include "script/variablearraystore.h"
 #include "script/keywords.h"
 #include "script/textconversions.h"
 
@@ -247,6 +248,10 @@ void InterpreterW::clockPictureBuiltin(VariableStore& result, QZProgramStore& p,
     }
   });
 }
+
+// The built-ins that make arrays (dissect here, json_decode, the array members) and "$a[n]" share
+// one element cap.
+static_assert(InterpreterW::kMaxArrayIndex == VariableArrayStore::kMaxIndex);
 
 void InterpreterW::process_dissect(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kDissect, [&](BuiltinFrame& frame) {

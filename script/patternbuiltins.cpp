@@ -132,8 +132,14 @@ void InterpreterW::process_replaceRegEx(VariableStore& result, QZProgramStore& p
     static const StrStoreW kEmpty(0, size_t(0));
     const StrStoreW* patternText = pattern.toText();
     const StrStoreW* replacementText = replacement.toText();
-    replaceRegExRP(*result.text, patternText ? *patternText : kEmpty, replacementText ? *replacementText : kEmpty,
-                   scriptRegexOptions(bits));
+    // A long replacement asks the job between matches whether it was aborted.
+    const bool done = replaceRegExRP(*result.text, patternText ? *patternText : kEmpty,
+                                     replacementText ? *replacementText : kEmpty, scriptRegexOptions(bits),
+                                     [this] { return owner && owner->abortRequested(); });
+    if (!done) {
+      stopIfAborted(p);
+      return;
+    }
     frame.close();
   });
 }

@@ -102,6 +102,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
   ownership |= ownsTokens;
   cursor = 0;
   tokenCount = 0;
+  errorOffset = kNoErrorOffset;
   delete errors->message;
   errors->message = nullptr;
   errors->code = 0;
@@ -132,6 +133,7 @@ void QZProgramStore::tokenize(const StrStoreW& text, uint32_t flags) {
       bool ok = scanToken(*token, nullptr, src, errors);
       token->firstChar = token->text.length ? token->text.buffer[0] : char16_t(0);
       token->classChar = (token->scanFlags & QZScriptToken::isString) ? char16_t(0) : token->firstChar;
+      if (!ok && errors->isSet && errorOffset == kNoErrorOffset) errorOffset = token->sourceOffset;
       if (!ok || errors->isSet || (token->scanFlags & QZScriptToken::lastToken)) break;
     }
     tokenCount = tokens->inarray;
@@ -317,6 +319,10 @@ void QZProgramStore::setError(ErrorStoreW* record, int32_t code, const char16_t*
 }
 
 void QZProgramStore::setErrorAt(ErrorStoreW* record, int32_t code, const char16_t* text, const QZScriptToken* token) {
+  if (errorOffset == kNoErrorOffset) {
+    const QZScriptToken* at = token ? token : tokenAt(cursor > 0 ? cursor - 1 : 0);
+    if (at) errorOffset = at->sourceOffset;
+  }
   std::u16string message = text ? text : u"";
   StrStoreW excerpt(0, size_t(0));
   getSourceContext(excerpt, token, 1);
@@ -329,7 +335,9 @@ bool QZProgramStore::reportMissingToken(int32_t code, const char16_t* context, c
   std::u16string ctx = context ? context : u"";
   std::u16string exp = expected ? expected : u"";
   StrStoreW excerpt(0, size_t(0));
-  getSourceContext(excerpt, excerptTokenAtCursor(), 1);
+  const QZScriptToken* shown = excerptTokenAtCursor();
+  getSourceContext(excerpt, shown, 1);
+  if (errorOffset == kNoErrorOffset && shown && (mode & 3)) errorOffset = shown->sourceOffset;
   std::u16string message;
   if (mode & 1) {
     QZScriptToken* found = cursor < tokenCount ? tokenAt(cursor) : nullptr;

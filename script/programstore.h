@@ -136,6 +136,10 @@ class QZProgramStore {
   // The interpreter's compiled form of the tokens, made on first use; dropped with the tokens and
   // shared with views.
   std::shared_ptr<ScriptCode> compiled;
+  // Where in the source the first error recorded since tokenize began lies (the start of the
+  // token it shows), or kNoErrorOffset; so that a loader can tell which file and line it is in.
+  static constexpr uint32_t kNoErrorOffset = UINT32_MAX;
+  uint32_t errorOffset = kNoErrorOffset;
 
   QZProgramStore() = default;
   QZProgramStore(const QZProgramStore&) = delete;

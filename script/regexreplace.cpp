@@ -1,5 +1,7 @@
 #include "script/regexreplace.h"
 
+#include <unicode/utf16.h>
+
 namespace {
 
 // The longest text a replacement may build (units). Replacements that copy the text around each
@@ -12,9 +14,10 @@ bool isNameChar(char16_t c) {
   return isDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
 }
 
-void appendGroup(std::u16string& out, const RegexPattern& pattern, std::u16string_view subject, int n) {
+void appendGroup(std::u16string& out, const RegexPattern& pattern, std::u16string_view subject, size_t base, int n) {
   size_t begin = 0, end = 0;
-  if (n >= 0 && pattern.group(static_cast<uint32_t>(n), &begin, &end)) out.append(subject.substr(begin, end - begin));
+  if (n >= 0 && pattern.group(static_cast<uint32_t>(n), &begin, &end))
+    out.append(subject.substr(base + begin, end - begin));
 }
 
 // A group named by digits or by a name: its number, or -1 when the pattern has no such group.
@@ -56,10 +59,27 @@ size_t bracketed(std::u16string_view r, size_t open, char16_t close, std::u16str
   return j + 1;
 }
 
+// The end of the stretch of valid UTF-16 that starts at from: the position of the first lone
+// surrogate at or after it, or the end of the text.
+size_t endOfValidStretch(std::u16string_view s, size_t from) {
+  size_t i = from;
+  while (i < s.size()) {
+    const char16_t c = s[i];
+    if (!U16_IS_SURROGATE(c)) {
+      ++i;
+    } else if (U16_IS_LEAD(c) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 void expandReplacement(std::u16string& out, std::u16string_view r, const RegexPattern& pattern,
-                       std::u16string_view subject) {
+                       std::u16string_view subject, size_t base) {
   const uint32_t groups = pattern.groupCount();
   size_t i = 0;
   while (i < r.size()) {
@@ -78,10 +98,10 @@ void expandReplacement(std::u16string& out, std::u16string_view r, const RegexPa
         i += 2;
       } else if (isDigit(d)) {
         ++i;
-        appendGroup(out, pattern, subject, readGroupDigits(r, i, groups));
+        appendGroup(out, pattern, subject, base, readGroupDigits(r, i, groups));
       } else if (d == u'g' && i + 2 < r.size() && r[i + 2] == u'<' &&
                  (next = bracketed(r, i + 2, u'>', &name)) != std::u16string_view::npos) {
-        appendGroup(out, pattern, subject, groupByText(pattern, name));
+        appendGroup(out, pattern, subject, base, groupByText(pattern, name));
         i = next;
       } else {
         out.push_back(c);
@@ -97,21 +117,21 @@ void expandReplacement(std::u16string& out, std::u16string_view r, const RegexPa
       i += 2;
     } else if (isDigit(d)) {
       ++i;
-      appendGroup(out, pattern, subject, readGroupDigits(r, i, groups));
+      appendGroup(out, pattern, subject, base, readGroupDigits(r, i, groups));
     } else if (d == u'{' && (next = bracketed(r, i + 1, u'}', &name)) != std::u16string_view::npos) {
-      appendGroup(out, pattern, subject, groupByText(pattern, name));
+      appendGroup(out, pattern, subject, base, groupByText(pattern, name));
       i = next;
     } else if (d == u'&') {
-      appendGroup(out, pattern, subject, 0);
+      appendGroup(out, pattern, subject, base, 0);
       i += 2;
     } else if (d == u'`') {
-      if (whole) out.append(subject.substr(0, begin));
+      if (whole) out.append(subject.substr(0, base + begin));
       i += 2;
     } else if (d == u'\'') {
-      if (whole) out.append(subject.substr(end));
+      if (whole) out.append(subject.substr(base + end));
       i += 2;
     } else if (d == u'+') {
-      appendGroup(out, pattern, subject, static_cast<int>(groups));
+      appendGroup(out, pattern, subject, base, static_cast<int>(groups));
       i += 2;
     } else {
       out.push_back(c);
@@ -120,9 +140,10 @@ void expandReplacement(std::u16string& out, std::u16string_view r, const RegexPa
   }
 }
 
-void replaceRegExRP(StrStoreW& text, const StrStoreW& pattern, const StrStoreW& replacement,
-                    const RegexOptions& options) {
-  RegexPattern compiled(pattern, options & (regexIgnoreCase | regexMultiLine | regexSingleLine));
+bool replaceRegExRP(StrStoreW& text, const StrStoreW& pattern, const StrStoreW& replacement,
+                    const RegexOptions& options, const std::function<bool()>& stopRequested) {
+  RegexPattern compiled(pattern,
+                        (options & (regexIgnoreCase | regexMultiLine | regexSingleLine)) | regexValidSubjects);
   if (!compiled.valid()) {
     std::u16string m = u"Error in regular expression at offset ";
     for (char ch : std::to_string(compiled.errorOffset())) m.push_back(static_cast<char16_t>(ch));
@@ -132,36 +153,56 @@ void replaceRegExRP(StrStoreW& text, const StrStoreW& pattern, const StrStoreW& 
   }
   const std::u16string_view subject = text.view();
   const std::u16string_view with = replacement.view();
-  RegexBudget budget(subject.size());
+  const size_t n = subject.size();
+  RegexBudget budget(n);
   std::u16string out;
   size_t copied = 0, from = 0;
   bool any = false;
-  while (from <= subject.size()) {
-    const RegexOutcome o = compiled.match(subject.data(), subject.size(), from, 0, budget);
-    if (o == RegexOutcome::noMatch) break;
+  // The stretch of valid UTF-16 being searched: [stretchBegin, stretchEnd), ended by a lone
+  // surrogate or the end of the text. Each search sees only its stretch, as PCRE2 itself treats a
+  // text with invalid units, so the text is checked once in all.
+  size_t stretchBegin = 0, stretchEnd = endOfValidStretch(subject, 0);
+  while (from <= n) {
+    while (from > stretchEnd) {
+      stretchBegin = stretchEnd + 1;
+      stretchEnd = endOfValidStretch(subject, stretchBegin);
+    }
+    RegexOptions searchOptions = 0;
+    if (stretchBegin > 0) searchOptions |= regexNotBeginningOfLine;
+    if (stretchEnd < n) searchOptions |= regexNotEndOfLine;
+    const RegexOutcome o = compiled.match(subject.data() + stretchBegin, stretchEnd - stretchBegin,
+                                          from - stretchBegin, searchOptions, budget);
+    if (o == RegexOutcome::noMatch) {
+      // Nothing more in this stretch: go on after the lone surrogate that ends it.
+      if (stretchEnd >= n) break;
+      from = stretchEnd + 1;
+      continue;
+    }
     if (o != RegexOutcome::matched) throw ERegularExpressionError(u"Error in regular expression: match limit reached");
     size_t begin = 0, end = 0;
     compiled.group(0, &begin, &end);
+    begin += stretchBegin;
+    end += stretchBegin;
     if (end < begin || begin < copied) break;  // a match that reaches back (\K in a lookahead) ends the work
     any = true;
     out.append(subject.substr(copied, begin - copied));
-    expandReplacement(out, with, compiled, subject);
+    expandReplacement(out, with, compiled, subject, stretchBegin);
     if (out.size() > kMaxResultUnits)
       throw ERegularExpressionError(u"Error in regular expression: replacement result too long");
     copied = end;
+    if (stopRequested && stopRequested()) return false;
     if (end > begin) {
       from = end;
     } else {
       // After an empty match, the next search starts one character on (a surrogate pair as one).
-      if (end >= subject.size()) break;
+      if (end >= n) break;
       size_t step = 1;
-      if (subject[end] >= 0xD800 && subject[end] <= 0xDBFF && end + 1 < subject.size() && subject[end + 1] >= 0xDC00 &&
-          subject[end + 1] <= 0xDFFF)
-        step = 2;
+      if (U16_IS_LEAD(subject[end]) && end + 1 < n && U16_IS_TRAIL(subject[end + 1])) step = 2;
       from = end + step;
     }
   }
-  if (!any) return;
+  if (!any) return true;
   out.append(subject.substr(copied));
   text.setStringAndStringLength(out.data(), static_cast<int>(out.size()));
+  return true;
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -27,7 +29,11 @@ bool nativeTextPath(std::u16string_view path, bool unquote, std::string* out) {
   return true;
 }
 
-// Reads a regular file whole into text; a FIFO or a device is refused without blocking.
+// The largest file readFile takes, as the store's loader.
+constexpr size_t kMaxReadBytes = 0x3FFFFFFD;
+
+// Reads a regular file whole into text; a FIFO or a device is refused without blocking. The file
+// is read to its end whatever size it reports (files under /proc report 0).
 bool readTextFile(const StrStoreW& path, StrStoreW& text) {
   std::string native;
   if (!nativeTextPath(path.view(), true, &native)) return false;
@@ -38,14 +44,31 @@ bool readTextFile(const StrStoreW& path, StrStoreW& text) {
     ::close(fd);
     return false;
   }
-  FILE* file = ::fdopen(fd, "rb");
-  if (!file) {
-    ::close(fd);
-    return false;
+  std::string bytes;
+  bytes.reserve(std::min<size_t>(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), kMaxReadBytes) + 2);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || bytes.size() + size_t(got) > kMaxReadBytes) {
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, size_t(got));
   }
-  // The store's loader: a byte-order mark chooses the encoding, otherwise strict UTF-8.
+  ::close(fd);
+  if (bytes.empty()) {
+    text.setStringAndStringLength(u"", 0);
+    return true;
+  }
+  // The store's decoder: a byte-order mark chooses the encoding, otherwise strict UTF-8. It takes
+  // the bytes followed by two zero bytes.
+  const size_t n = bytes.size();
+  bytes.append(2, '\0');
   FileStoreW store;
-  if (store.loadFileEx(&file, true, 65001, 0) < 0) return false;
+  if (store.setFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n + 2, 65001, 0) < 0) return false;
+  store.splitLoadedText();
   store.getText(text, 0);
   return true;
 }
@@ -121,9 +144,7 @@ int32_t InterpreterW::writeValueToFile(const StrStoreW& path, const VariableStor
   FileStoreW store;
   if (value.isArray() && value.array) {
     const VariableArrayStore& a = *value.array;
-    // Slots beyond those held are holes the array never stored: nothing to write for them.
-    const uint32_t count = a.length < a.elements.allocated ? a.length : a.elements.allocated;
-    for (uint32_t i = 0; i < count; ++i) store.lines.add(pieceText(a.elementAt(i)));
+    for (uint32_t i = 0; i < a.length; ++i) store.lines.add(pieceText(a.elementAt(i)));
   } else {
     store.lines.add(pieceText(&value));
   }

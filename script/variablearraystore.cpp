@@ -136,13 +136,98 @@ const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) cons
 
 // ---- Elements ----
 
+VariableArrayStore::~VariableArrayStore() { clearSparse(); }
+
+void VariableArrayStore::clearSparse() noexcept {
+  if (!sparse_) return;
+  for (auto& entry : *sparse_) delete entry.second;
+  sparse_.reset();
+}
+
+VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
+  if (!sparse_) return nullptr;
+  auto it = sparse_->find(index);
+  return it == sparse_->end() ? nullptr : it->second;
+}
+
+void VariableArrayStore::moveSparseIntoSlots() {
+  if (!sparse_) return;
+  for (auto it = sparse_->begin(); it != sparse_->end();) {
+    if (it->first < elements.allocated) {
+      elements.items[it->first] = it->second;
+      it = sparse_->erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (sparse_->empty()) sparse_.reset();
+}
+
 bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags) {
-  return elements.setAt(value, index, allowGrow, flags);
+  if (index > kMaxIndex) {
+    // Worded as the slot table's own refusal of a block that large.
+    std::u16string m = u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: ";
+    const std::string digits = std::to_string((uint64_t(index) + 1 + 10) * 3 / 2);
+    m.append(digits.begin(), digits.end());
+    throw EOutOfMemoryError(m);
+  }
+  if (index < elements.allocated) {
+    const bool had = elements.items[index] != nullptr;
+    elements.setAt(value, index, false, flags);
+    if (had && !value) --held_;
+    if (!had && value) ++held_;
+    return true;
+  }
+  if (sparse_) {
+    auto it = sparse_->find(index);
+    if (it != sparse_->end()) {
+      if (it->second != value) delete it->second;
+      if (value) {
+        it->second = value;
+      } else {
+        sparse_->erase(it);
+        --held_;
+      }
+      return true;
+    }
+  }
+  if (!allowGrow) return false;
+  if (!value) return true;
+  // Slots while the index stays within twice the number of elements (plus a few): appending and
+  // filling from the front use the slot table, a far index does not make slots for the holes.
+  if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
+    elements.setAt(value, index, true, flags);
+    ++held_;
+    moveSparseIntoSlots();
+  } else {
+    if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+    sparse_->emplace(index, value);
+    ++held_;
+  }
+  return true;
 }
 
 void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   if (&source == this) return;
   elements.copyFrom(source.elements, cloneElement);
+  clearSparse();
+  held_ = 0;
+  for (uint32_t i = 0; i < elements.allocated; ++i) held_ += elements.items[i] != nullptr;
+  if (source.sparse_) {
+    auto copy = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+    copy->reserve(source.sparse_->size());
+    sparse_ = std::move(copy);
+    for (const auto& entry : *source.sparse_) {
+      VariableStore* element = cloneElement(entry.second);
+      try {
+        sparse_->emplace(entry.first, element);
+      } catch (...) {
+        delete element;
+        throw;
+      }
+      ++held_;
+    }
+  }
   length = source.length;
   keyIndex_.reset();
   keys.reset();

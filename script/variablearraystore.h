@@ -3,6 +3,11 @@
 // keep the order in which they were added and their element indexes for the life of the array.
 // Past a few keys a hash index beside the ordered list finds a key in constant time; it changes
 // nothing a caller sees (the first key of a name still names its element).
+//
+// Elements live in a slot table addressed by index while they lie close together; an element
+// placed far beyond the others (more than twice as far as there are elements) is kept in a hash
+// table beside it instead, so an array's memory, and that of its copies, grows with its elements,
+// not with its highest index. No element index goes beyond kMaxIndex.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,13 @@ struct ArrayKey {
 
 class VariableArrayStore {
  public:
-  // Element i in slot i, or null for a hole; the slots are addressed by index.
+  // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
+  // built-ins that make arrays). Beyond it the request is refused with EOutOfMemoryError, as a
+  // container refuses a block it cannot get.
+  static constexpr uint32_t kMaxIndex = 16777215;
+
+  // Element i in slot i, or null for a hole; the slots are addressed by index. Elements far beyond
+  // the slots are in the sparse table (see elementAt).
   PointerArrayManagerT<VariableStore> elements;
   // The keys in the order added; null until the first key.
   std::unique_ptr<PointerArrayManagerT<ArrayKey>> keys;
@@ -35,9 +46,14 @@ class VariableArrayStore {
   VariableArrayStore() = default;
   VariableArrayStore(const VariableArrayStore&) = delete;
   VariableArrayStore& operator=(const VariableArrayStore&) = delete;
+  ~VariableArrayStore();
 
-  // The element at index, or null for a hole or an index beyond the slots.
-  VariableStore* elementAt(uint32_t index) const { return elements.at(index); }
+  // The element at index, or null for a hole.
+  VariableStore* elementAt(uint32_t index) const {
+    return index < elements.allocated ? elements.items[index] : sparseAt(index);
+  }
+  // How many elements the array holds (holes not counted).
+  uint32_t heldCount() const { return held_; }
   uint32_t keyCount() const { return keys ? keys->size() : 0; }
   const ArrayKey* keyAt(uint32_t i) const { return keys ? keys->at(i) : nullptr; }
 
@@ -53,16 +69,28 @@ class VariableArrayStore {
   const ArrayKey* findKeyOfElement(uint32_t elementIndex) const;
 
   // Stores value (owned by the array from then on) at index; the element there before is
-  // deleted. Returns false and stores nothing when the index lies beyond the slots and growing is
-  // not allowed; the caller then still owns value. The array's length is the caller's business.
+  // deleted. Returns false and stores nothing when there is no element at index and growing is
+  // not allowed; the caller then still owns value. An index beyond kMaxIndex raises
+  // EOutOfMemoryError, and so does a refused growth; the caller then still owns value too. The
+  // array's length is the caller's business.
   bool setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags = 0);
 
-  // Replaces this array's elements, keys and length with deep copies of source's.
+  // Replaces this array's elements, keys and length with deep copies of source's: the copy holds
+  // source's elements, not slots for its holes.
   void copyFrom(const VariableArrayStore& source);
 
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
+
+  VariableStore* sparseAt(uint32_t index) const;
+  // Moves the sparse elements that the slot table now reaches into their slots.
+  void moveSparseIntoSlots();
+  void clearSparse() noexcept;
+
+  // Elements at indexes beyond the slots; null until the first.
+  std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
+  uint32_t held_ = 0;
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
   uint32_t addKeyView(std::u16string_view key);

@@ -5,7 +5,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
 #include "app/settingsstore.h"
@@ -83,6 +86,21 @@ class EntryTest : public ::testing::Test {
   FakeFactory factory;
   std::vector<std::string> owned;
 };
+
+// The joined command line is read back into the very same arguments by the reader of the queued
+// commands: words with white space of any kind, quotes, and empty words are quoted.
+TEST(JoinCommandLine, TheCommandReaderTakesBackEachArgument) {
+  std::vector<std::string> args = {"orvane", "-o", "plain.html", "with blank.html", "tab\there", "line\nbreak",
+                                   "carriage\rreturn", "form\ffeed", "say \"hi\".html", "", "\"", "last"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  const std::u16string joined = joinCommandLine(int(argv.size()), argv.data());
+  EXPECT_EQ(joined.substr(0, 31), u"-o plain.html \"with blank.html\"");
+  std::u16string_view rest(joined);
+  for (size_t i = 1; i < args.size(); ++i)
+    EXPECT_EQ(takeCommandWord(rest), std::u16string(args[i].begin(), args[i].end())) << args[i];
+  EXPECT_TRUE(rest.empty());
+}
 
 TEST_F(EntryTest, AStartUpThatEndsEarlyGivesItsResultAndNoMainWindow) {
   startup.goOn = false;

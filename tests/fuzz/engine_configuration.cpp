@@ -10,38 +10,10 @@
 #include <string>
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "configuration.h"
 #include "enginefuzz.h"
 #include "files.h"
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-}
-
-// Points the XDG folders at a temporary folder once; the user's configuration folder is in it.
-const QString& configFolder() {
-  static const QString folder = [] {
-    static QTemporaryDir dir;  // removed with its files when the process ends
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-      const QString sub = dir.path() + QLatin1Char('/') + QLatin1String(v);
-      QDir().mkpath(sub);
-      qputenv(v, sub.toLocal8Bit());
-    }
-    const QString path = qelengine::userConfigDir();
-    QDir().mkpath(path);
-    return path;
-  }();
-  return folder;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qelengine;
@@ -59,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.serialize() == once);
   }
 
-  writeFile(configFolder() + QStringLiteral("/validator.conf"), config);
-  writeFile(configFolder() + QStringLiteral("/messageids.conf"), ids);
+  enginefuzz::writeUserFile("validator.conf", config);
+  enginefuzz::writeUserFile("messageids.conf", ids);
   Configuration configuration;
   configuration.load();
   check(!configuration.modes().isEmpty() && configuration.modes().first() == QLatin1String("Full"));

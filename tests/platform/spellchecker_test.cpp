@@ -213,6 +213,26 @@ TEST_F(SpellCheckerTest, CustomDictionaries) {
   EXPECT_EQ(orvane::test::readFileBytes(list), "Kestrune\nTarnwick\norvane\nzq\xC3\xA9\n");
 }
 
+// Lines of white space, stray CRs and byte-order marks at a line's start give no words and no parts
+// of words, so a list saves and reads back to the same words and the same file.
+TEST_F(SpellCheckerTest, CustomListsReadBackWhatTheySave) {
+  const fs::path list = dir / "custom.adu";
+  orvane::test::writeFileBytes(list, "first\r\n\r\t\n\r\r\nsecond\r\r\n\v\f\n\xEF\xBB\xBFthird\nx\xEF\xBC\xA1\n");
+  CustomDictionary first(list.string());
+  ASSERT_TRUE(first.SetLoaded(true));
+  EXPECT_EQ(first.wordCount(), 4u);
+  EXPECT_TRUE(first.contains(u"second"));
+  EXPECT_TRUE(first.contains(u"third"));
+  ASSERT_TRUE(first.save());
+  const std::string saved = orvane::test::readFileBytes(list);
+  EXPECT_EQ(saved, "first\nsecond\nthird\nx\xEF\xBC\xA1\n");
+  CustomDictionary again(list.string());
+  ASSERT_TRUE(again.SetLoaded(true));
+  EXPECT_EQ(again.wordCount(), 4u);
+  ASSERT_TRUE(again.save());
+  EXPECT_EQ(orvane::test::readFileBytes(list), saved);
+}
+
 TEST_F(SpellCheckerTest, SaverNoticeAndDialogHooks) {
   SpellChecker checker;
   EXPECT_FALSE(checker.saveConfiguration());

@@ -171,6 +171,23 @@ TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
   EXPECT_EQ(readBack(*this, "q"), "<undefined>");
 }
 
+// A file that reports a size of 0 (the files under /proc) is read to its end all the same.
+TEST_F(FileBuiltins, ReadFileReadsToTheEndWhateverSizeTheFileReports) {
+  job.interpreter.options = 1;
+  struct stat st {};
+  ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  const VariableStore* v = run(u"$v = readFile(\"/proc/self/status\");", u"v");
+  ASSERT_TRUE(v && v->type == VariableStore::typeString);
+  EXPECT_EQ(v->stringView().substr(0, 5), u"Name:");
+  EXPECT_NE(v->stringView().find(u"\nPid:"), std::u16string_view::npos);
+  // Longer than one read of the file.
+  std::string big;
+  for (int i = 0; big.size() < 200000; ++i) big += "line " + std::to_string(i) + "\n";
+  std::string expected = big.substr(0, big.size() - 1);
+  EXPECT_EQ(readBack(*this, big), expected);
+}
+
 TEST_F(FileBuiltins, WriteFileWritesPiecesAsUtf8Lines) {
   const fs::path out = tmp.path() / "out.txt";
   EXPECT_EQ(integer(u"writeFile(\"D/out.txt\", 5)"), 3);  // disabled: nothing touched

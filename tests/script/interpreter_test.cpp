@@ -5,9 +5,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <thread>
 
+#include "script/builtinframe.h"
 #include "script/interpreter.h"
 #include "tools/orvane-script/scriptrunner.h"
 
@@ -179,6 +181,25 @@ TEST(BuiltinFrame, APendingErrorReadsNoToken) {
   EXPECT_EQ(p.store.cursor, 1u);
   EXPECT_EQ(p.code(), 1);
   EXPECT_EQ(it.poolCounts().textsInUse, 0u);
+}
+
+// A refused allocation of the standard library inside a built-in leaves it as the script's
+// out-of-memory error under the built-in's tag, with the borrowed objects given back.
+TEST(BuiltinFrame, ARefusedAllocationBecomesTheOutOfMemoryError) {
+  InterpreterW it;
+  Program p(u"dissect(1, \"a\")");
+  try {
+    BuiltinFrame::run(it, p.store, 73, [](BuiltinFrame& frame) {
+      frame.text();
+      frame.value();
+      throw std::bad_alloc();
+    });
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.message(), u"2013020100: EOutOfMemoryError: dissect(): out of memory");
+  }
+  EXPECT_EQ(it.poolCounts().textsInUse, 0u);
+  EXPECT_EQ(it.poolCounts().valuesInUse, 0u);
 }
 
 TEST(BuiltinFrame, NestedBuiltinsBorrowInStackOrder) {

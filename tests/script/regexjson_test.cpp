@@ -103,6 +103,58 @@ TEST(ReplaceRegEx, ErrorsLeaveTheText) {
   EXPECT_EQ(wide.length, 20000u);
 }
 
+// A lone surrogate is never part of a match: the text is searched in the stretches of valid UTF-16
+// between them, each checked once, and what lies around a match ("$`", "$'") is the whole text's.
+TEST(ReplaceRegEx, LoneSurrogatesStayAndSplitTheSearch) {
+  const std::u16string lone = std::u16string(u"a") + char16_t(0xD800) + u"b" + char16_t(0xDC00) + u"a";
+  const std::u16string pair = u"a\U0001F600a";
+  struct Row {
+    std::u16string text, pattern, with, expected;
+    RegexOptions options = 0;
+  } rows[] = {
+      {lone, u"a", u"x", std::u16string(u"x") + char16_t(0xD800) + u"b" + char16_t(0xDC00) + u"x"},
+      {lone, u".", u"-", std::u16string(u"-") + char16_t(0xD800) + u"-" + char16_t(0xDC00) + u"-"},
+      {pair, u".", u"-", u"---"},
+      // "^" and "$" belong to the text's own start and end, not to a stretch's.
+      {lone, u"^", u">", u">" + lone},
+      {lone, u"$", u"<", lone + u"<"},
+      {lone, u"b", u"[$`|$']",
+       std::u16string(u"a") + char16_t(0xD800) + u"[a" + char16_t(0xD800) + u"|" + char16_t(0xDC00) + u"a]" +
+           char16_t(0xDC00) + u"a"},
+      // An empty pattern matches at each stretch's ends, never inside a lone surrogate.
+      {std::u16string(1, char16_t(0xDFFF)), u"", u"|", std::u16string(u"|") + char16_t(0xDFFF) + u"|"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(replaced(r.text, r.pattern, r.with, r.options), r.expected) << narrow(r.pattern);
+}
+
+// Asked after every match; a stop leaves the text as it was.
+TEST(ReplaceRegEx, StopsBetweenMatchesWhenAsked) {
+  StrStoreW text(0, std::u16string(1000, u'a')), each(0, std::u16string(u"a")), with(0, std::u16string(u"b"));
+  int asked = 0;
+  EXPECT_FALSE(replaceRegExRP(text, each, with, 0, [&] { return ++asked == 3; }));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(text.toU16String(), std::u16string(1000, u'a'));
+  asked = 0;
+  EXPECT_TRUE(replaceRegExRP(text, each, with, 0, [&] { return ++asked > 1000; }));
+  EXPECT_EQ(asked, 1000);
+  EXPECT_EQ(text.toU16String(), std::u16string(1000, u'b'));
+}
+
+// A script's replacement ends between matches when the batch job is aborted, with the job's abort
+// error.
+TEST(ReplaceRegEx, AJobAbortEndsTheScriptBuiltin) {
+  std::string out;
+  runScriptCommand({"--abort-after", "5", "-e",
+                    "$s = \"ab\"; $i = 0; while ($i < 3) { $s += $s; $i++; } $r = replaceRegEx($s, \"a\", \"x\"); "
+                    "$after = 1;",
+                    "--dump", "after", "--dump", "r"},
+                   out);
+  EXPECT_NE(out.find("2026121302: script stopped: the batch job was aborted"), std::string::npos) << out;
+  EXPECT_NE(out.find("$after absent"), std::string::npos) << out;
+  // The replacement stopped part way leaves the text as it was.
+  EXPECT_NE(out.find("$r = \"abababababababab\""), std::string::npos) << out;
+}
+
 TEST(RegexPatternObject, OffsetsGroupsAndNames) {
   RegexPattern p(StrStoreW(0, std::u16string(u"(?<word>[a-z]+)(\\d)?")), 0);
   ASSERT_TRUE(p.valid());

@@ -74,6 +74,33 @@ TEST(UserFunctionFiles, ASyntaxErrorInTheSecondFileQuotesTheJoinedText) {
   EXPECT_NE(l.it.program, nullptr);  // the program stays; the job does not run it
 }
 
+// A file that fails to load is named in the error, and for an error in its text so is the line.
+TEST(UserFunctionFiles, AFailingFileIsNamedWithItsLine) {
+  TempDir dir;
+  writeFileBytes(dir / "a.txt", "function first() {\n}\n");
+  writeFileBytes(dir / "b.txt", "// second file\nfunction second() {\n  $y = 1 );\n}");
+  writeFileBytes(dir / "c.txt", "function third() {\n  $s = \"open;\n}");
+  writeFileBytes(dir / "bad.txt", std::string("caf\xE9"));
+  const std::string a = (dir / "a.txt").string(), b = (dir / "b.txt").string(), c = (dir / "c.txt").string(),
+                    bad = (dir / "bad.txt").string();
+  struct Row {
+    std::string paths, named;
+  } rows[] = {
+      {a + ";" + b, " (file \"" + b + "\", line 3)"},  // a token pass finds it
+      {c, " (file \"" + c + "\", line 2)"},            // the scanner finds it
+      {a + ";" + c, " (file \"" + c + "\", line 2)"},
+      {bad, bad},                                       // the loader's own error
+  };
+  for (const Row& r : rows) {
+    Loaded l;
+    l.load(r.paths);
+    ASSERT_TRUE(l.errors.isSet) << r.paths;
+    const std::u16string text = l.errors.formatted();
+    EXPECT_NE(std::string(text.begin(), text.end()).find(r.named), std::string::npos)
+        << std::string(text.begin(), text.end());
+  }
+}
+
 TEST(UserFunctionFiles, AReloadDropsTheOldFunctions) {
   TempDir dir;
   writeFileBytes(dir / "a.txt", "function first() { }");

@@ -238,3 +238,66 @@ TEST(ArrayElements, SetElementAtReplacesAndRespectsGrowth) {
   EXPECT_FALSE(v.array->setElementAt(far, 100000, false));
   delete far;  // refused: still the caller's
 }
+
+namespace {
+
+// An element far beyond the others takes no slots for the holes before it, and neither does a copy.
+TEST(ArrayElements, FarElementsKeepNoHolesInTheArrayOrItsCopies) {
+  V v;
+  *v.getElementAt(16777215) = V::fromInt(1);
+  *v.getElementAt(3) = str(u"x");
+  *v.getElementAt(9000000) = V::fromInt(2);
+  EXPECT_EQ(v.array->length, 16777216u);
+  EXPECT_EQ(v.array->heldCount(), 3u);
+  EXPECT_LT(v.array->elements.allocated, 1000u);
+  EXPECT_EQ(v.array->elementAt(16777214), nullptr);
+  V copy;
+  copy = v;
+  EXPECT_EQ(copy.array->length, 16777216u);
+  EXPECT_EQ(copy.array->heldCount(), 3u);
+  EXPECT_LT(copy.array->elements.allocated, 1000u);
+  EXPECT_EQ(copy.array->elementAt(16777215)->intValue, 1);
+  EXPECT_EQ(copy.array->elementAt(9000000)->intValue, 2);
+  EXPECT_EQ(copy.array->elementAt(3)->stringView(), u"x");
+  copy.array->elementAt(9000000)->intValue = 5;
+  EXPECT_EQ(v.array->elementAt(9000000)->intValue, 2);
+  // Replacing and emptying a far element.
+  EXPECT_TRUE(copy.array->setElementAt(new V(V::fromInt(6)), 9000000, false));
+  EXPECT_EQ(copy.array->elementAt(9000000)->intValue, 6);
+  EXPECT_TRUE(copy.array->setElementAt(nullptr, 9000000, false));
+  EXPECT_EQ(copy.array->elementAt(9000000), nullptr);
+  EXPECT_EQ(copy.array->heldCount(), 2u);
+}
+
+// Filling an array from the front uses the slots; an element placed ahead of them joins them, the
+// same object, once the slots reach it.
+TEST(ArrayElements, SlotsGrowWithTheElementsAndTakeInFarOnes) {
+  V v;
+  V* ahead = v.getElementAt(100);
+  *ahead = V::fromInt(100);
+  for (uint32_t i = 0; i < 1000; ++i) v.getElementAt(i);
+  EXPECT_EQ(v.array->heldCount(), 1000u);
+  EXPECT_GE(v.array->elements.allocated, 1000u);
+  EXPECT_LT(v.array->elements.allocated, 4000u);
+  EXPECT_EQ(v.array->elementAt(100), ahead);
+  EXPECT_EQ(ahead->intValue, 100);
+}
+
+// No element, key or append goes past the cap that "$a[n]" has; the refusal is the out-of-memory
+// error and the array stays as it was.
+TEST(ArrayElements, NoElementBeyondTheCap) {
+  V v;
+  *v.getElementAt(VariableArrayStore::kMaxIndex) = V::fromInt(1);
+  try {
+    v.getElementAt(v.array->length);
+    FAIL() << "no exception";
+  } catch (const EOutOfMemoryError& e) {
+    EXPECT_NE(e.message().find(u"failed to allocate memory, expandto: 25165840"), std::u16string::npos);
+  }
+  EXPECT_THROW(v.array->getOrAddKey(u"k", 0), EOutOfMemoryError);
+  EXPECT_EQ(v.array->keyCount(), 0u);
+  EXPECT_EQ(v.array->length, VariableArrayStore::kMaxIndex + 1);
+  EXPECT_EQ(v.array->heldCount(), 1u);
+}
+
+}  // namespace

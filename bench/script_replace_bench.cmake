@@ -1,0 +1,1 @@
+target_link_libraries(script_replace_bench PRIVATE orvane_script)
