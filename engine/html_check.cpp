@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "html5_check.h"
 #include "tidy_alloc.h"
 
 namespace qelengine {
@@ -98,6 +99,7 @@ struct Collector {
   const ScanResult* scan = nullptr;
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
+  bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
   std::vector<Message> messages;
   int32_t leftOut = 0;
 };
@@ -179,6 +181,7 @@ void record(Collector& c, TidyMessage m) {
     default:
       return;  // configuration and dialogue texts are no messages about the document
   }
+  if (c.accessAndInfoOnly && level != TidyAccess && level != TidyInfo) return;
   const int line = tidyGetMessageLine(m);
   if (line <= 0) return;
   const SourceText& s = *c.source;
@@ -305,19 +308,40 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     return out;
   }
 
+  std::vector<Message> own;
+  for (const size_t at : source.nulOffsets()) {
+    Message msg;
+    msg.id = kIdNulCharacter;
+    msg.line = source.lineOf(at);
+    msg.character = source.columnOf(at);
+    msg.length = 1;
+    msg.text = QStringLiteral("A NUL character (U+0000) is in the text; it was read as U+FFFD.");
+    msg.groupText = msg.text;
+    own.push_back(std::move(msg));
+  }
+  const bool html5 = isHtml5Document(source.text());
+  if (html5 && !checkHtml5(source, memoryBudget, own)) {
+    out.outOfMemory = true;
+    return out;
+  }
+
   setUpTidyOnce();
   Collector collector;
   collector.source = &source;
   collector.scan = &scan;
   collector.settings = &settings;
+  collector.accessAndInfoOnly = html5;
+  collector.messages = std::move(own);
 
-  QByteArray utf8 = QStringView(source.text()).toUtf8();
-  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
-
-  TidyBudgetAllocator allocator(memoryBudget);
-  if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
-    out.outOfMemory = true;
-    return out;
+  // Documents of today's HTML need libtidy only for its accessibility checks and information reports.
+  if (!html5 || settings.accessibility || settings.tidyInfo) {
+    QByteArray utf8 = QStringView(source.text()).toUtf8();
+    if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
+    TidyBudgetAllocator allocator(memoryBudget);
+    if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
+      out.outOfMemory = true;
+      return out;
+    }
   }
 
   std::stable_sort(collector.messages.begin(), collector.messages.end(), [](const Message& a, const Message& b) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "files.h"
+#include "html5_check.h"
 #include "html_check.h"
 #include "links.h"
 #include "log.h"
@@ -200,7 +201,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
                                           "may use up to %1 MB); nothing was checked.")
                                .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
       data.messages = std::move(checked.messages);
-      if (flag(qel::kFlagsCss, qel::kCssChecks)) checkCssInHtml(source, scan, lookups, data.messages);
+      if (flag(qel::kFlagsCss, qel::kCssChecks))
+        checkCssInHtml(source, scan, lookups, data.messages, isHtml5Document(source.text()) ? 1 : 2);
       SeoMobileSettings rules;
       rules.seo = flag(qel::kFlagsSeoMessages, qel::kSeoMessagesOn);
       rules.mobile = flag(qel::kFlagsMobileMessages, qel::kMobileMessagesOn);

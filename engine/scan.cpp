@@ -102,6 +102,8 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
       if (k >= l.size()) break;
       const char16_t c = l[k];
       if (c == 0) {
+        if (nulOffsets_.size() < kMaxNulOffsets) nulOffsets_.push_back(text_.size());
+        ++nulCount_;
         text_.push_back(kReplacement);
       } else if (c == u'\r' || c == u'\n') {
         text_.push_back(u' ');

@@ -27,6 +27,10 @@ class SourceText {
   explicit SourceText(const std::vector<std::u16string>& lines);
 
   const std::u16string& text() const { return text_; }
+  // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
+  static constexpr size_t kMaxNulOffsets = 1000;
+  const std::vector<size_t>& nulOffsets() const { return nulOffsets_; }
+  size_t nulCount() const { return nulCount_; }
   bool hasPhp() const { return hasPhp_; }
   int32_t lineCount() const { return static_cast<int32_t>(lineStarts_.size()); }
   // Line (from 1) and column (from 1, UTF-16 units) of an offset.
@@ -49,6 +53,8 @@ class SourceText {
  private:
   std::u16string text_;
   std::vector<size_t> lineStarts_;
+  std::vector<size_t> nulOffsets_;
+  size_t nulCount_ = 0;
   bool hasPhp_ = false;
 };
 
