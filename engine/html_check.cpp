@@ -32,63 +32,24 @@ constexpr std::pair<std::string_view, const char*> kStyleKeys[] = {
     {"ATTR_VALUE_NOT_LCASE", "Letter case"},
 };
 
-bool isVoidElement(std::u16string_view n) {
-  static constexpr std::u16string_view kVoid[] = {u"area",  u"base",  u"br",     u"col",   u"embed",   u"hr",
-                                                  u"img",   u"input", u"link",   u"meta",  u"param",   u"source",
-                                                  u"track", u"wbr",   u"keygen", u"frame", u"basefont", u"isindex"};
-  return std::find(std::begin(kVoid), std::end(kVoid), n) != std::end(kVoid);
-}
-
-// Elements whose start tag ends an open element of the same family.
-int32_t implicitFamily(std::u16string_view n) {
-  if (n == u"p") return 1;
-  if (n == u"li") return 2;
-  if (n == u"dt" || n == u"dd") return 3;
-  if (n == u"option") return 4;
-  if (n == u"optgroup") return 5;
-  if (n == u"tr") return 6;
-  if (n == u"td" || n == u"th") return 7;
-  if (n == u"thead" || n == u"tbody" || n == u"tfoot") return 8;
-  if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
-  return 0;
-}
-
 struct Limit {
   int32_t id = 0;
   size_t tagIndex = 0;
 };
 
-// Estimates the open elements the way a forgiving parser would keep them and stops at the first
-// element beyond the limits; a scan that stopped at its element limit is beyond them at its last tag.
+// The first tag beyond the nesting estimate's limits; a scan that stopped at its element limit is
+// beyond them at its last tag.
 Limit checkLimits(const ScanResult& scan) {
-  static_assert(kMaxKeptAttributes > static_cast<size_t>(kMaxAttributesPerElement));
-  constexpr size_t kWindow = 256;  // how far an end tag or an implicit end looks for its element
-  std::vector<std::u16string_view> open;
+  NestingEstimate nesting;
   for (size_t k = 0; k < scan.tags.size(); ++k) {
-    const ScannedTag& tag = scan.tags[k];
-    if (tag.kind == ScannedTag::Kind::End) {
-      const size_t lowest = open.size() > kWindow ? open.size() - kWindow : 0;
-      for (size_t s = open.size(); s > lowest; --s) {
-        if (open[s - 1] == tag.name) {
-          open.resize(s - 1);
-          break;
-        }
-      }
-      continue;
+    switch (nesting.add(scan.tags[k])) {
+      case NestingEstimate::Verdict::TooDeep:
+        return {kIdNestingTooDeep, k};
+      case NestingEstimate::Verdict::TooManyAttributes:
+        return {kIdTooManyAttributes, k};
+      case NestingEstimate::Verdict::Within:
+        break;
     }
-    if (tag.attributes.size() > static_cast<size_t>(kMaxAttributesPerElement)) return {kIdTooManyAttributes, k};
-    if (tag.selfClosing || isVoidElement(tag.name)) continue;
-    if (const int32_t family = implicitFamily(tag.name)) {
-      const size_t lowest = open.size() > 32 ? open.size() - 32 : 0;
-      for (size_t s = open.size(); s > lowest; --s) {
-        if (implicitFamily(open[s - 1]) == family) {
-          open.erase(open.begin() + static_cast<std::ptrdiff_t>(s - 1));
-          break;
-        }
-      }
-    }
-    open.push_back(tag.name);
-    if (open.size() > static_cast<size_t>(kMaxNestingDepth)) return {kIdNestingTooDeep, k};
   }
   if (scan.stoppedAtLimit && !scan.tags.empty()) return {kIdTooManyElements, scan.tags.size() - 1};
   return {};
@@ -288,13 +249,13 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     msg.length = tagLength(source, tag);
     switch (limit.id) {
       case kIdNestingTooDeep:
-        msg.text = QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks were left out "
-                                  "for this document.")
+        msg.text = QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks and the links "
+                                  "from here on were left out for this document.")
                        .arg(kMaxNestingDepth);
         break;
       case kIdTooManyAttributes:
-        msg.text = QStringLiteral("This element has more than %1 attributes; the HTML checks were left out for "
-                                  "this document.")
+        msg.text = QStringLiteral("This element has more than %1 attributes; the HTML checks and the links from "
+                                  "here on were left out for this document.")
                        .arg(kMaxAttributesPerElement);
         break;
       default:

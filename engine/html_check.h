@@ -33,8 +33,6 @@ struct HtmlCheckSettings {
   bool tidyInfo = false;       // libtidy's information reports, as messages of the category "HTML Tidy"
 };
 
-inline constexpr int32_t kMaxNestingDepth = 1000;
-inline constexpr int32_t kMaxAttributesPerElement = 256;
 inline constexpr int32_t kMaxHtmlMessages = 10000;
 
 struct HtmlCheckOutcome {

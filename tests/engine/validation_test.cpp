@@ -446,5 +446,69 @@ TEST_F(EngineValidation, HostileDocumentsGiveMessagesNotCrashes) {
   }
 }
 
+// The page of ten deliberate faults: every one is an error on its line, CSS included, with the
+// explanation of its id appended when extended messages are on.
+TEST_F(EngineValidation, APageOfTenFaultsGivesTenErrorsOnTheirLines) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html>",
+      u"<html lang=\"en\"><head><title>Ten faults</title></head><body>",
+      u"<p>Bold <b>text without end.</p>",                  // 3: </b> missing
+      u"<p>A <span>span left open.</p>",                    // 4: </span> missing
+      u"<p>A <a href=\"x.html\">link never closed.</p>",    // 5: </a> missing
+      u"<p>Space&nbsp here</p>",                            // 6: no ";"
+      u"<p>An &foo; reference</p>",                         // 7: unknown reference
+      u"<img src=\"x.png\">",                               // 8: no alt
+      u"<p style=\"colr: red\">Styled</p>",                 // 9: unknown CSS property
+      u"<div id=\"a\"></div><div id=\"a\"></div>",           // 10: duplicate id
+      u"<center>old</center>",                              // 11: obsolete element
+      u"<pre><code><div>block in code</div></code></pre>",  // 12: div not allowed in code
+      u"</body></html>",
+  };
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 1), 0);
+  const std::vector<ReadMessage> messages = readMessages(e, runOk(e, cfg, documentJob(e, doc)));
+  std::vector<int32_t> errorLines;
+  for (const ReadMessage& m : messages) {
+    if (m.type == 1) errorLines.push_back(m.line);
+    EXPECT_GE(m.id, 100000) << narrow(m.text);  // no libtidy report, and so no repair
+  }
+  for (int32_t line = 3; line <= 12; ++line)
+    EXPECT_NE(std::find(errorLines.begin(), errorLines.end(), line), errorLines.end()) << "no error on line " << line;
+  const std::vector<ReadMessage> css = withId(messages, 101005);
+  ASSERT_EQ(css.size(), 1u);
+  EXPECT_EQ(css[0].type, 1);
+  const std::vector<ReadMessage> child = withId(messages, 108010);
+  ASSERT_EQ(child.size(), 1u);
+  EXPECT_EQ(child[0].line, 12);
+  EXPECT_EQ(child[0].text.rfind(u"Element \"div\" is not allowed as a child of element \"code\" here. The HTML standard", 0), 0u)
+      << narrow(child[0].text);
+}
+
+// The six-line case in a valid page: one error, for the div inside code, and no stray end tags.
+TEST_F(EngineValidation, TheSixLineCaseGivesOneErrorForTheDivInsideCode) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html>", u"<html lang=\"en\"><head><title>t</title></head><body>",
+      u"<pre><code><div class=\"highlight\"><pre>x = 1", u"</pre></div>", u"</code></pre>", u"</body></html>"};
+  const std::vector<ReadMessage> messages = readMessages(e, runOk(e, cfg, documentJob(e, doc)));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].id, 108010);
+  EXPECT_EQ(messages[0].line, 3);
+  EXPECT_EQ(messages[0].character, 12);
+}
+
+// A file whose text is over the limit is refused before it is decoded, and the message names the limit.
+TEST_F(EngineValidation, AFileOverTheTextLimitIsRefusedNamingTheLimit) {
+  TempDir dir;
+  std::string big(65u * 1024 * 1024, 'x');
+  writeFileBytes(dir / "big.html", big);
+  big = std::string();
+  const int32_t cfg = editorConfiguration();
+  const int32_t job = fileJob(e, u16path(dir / "big.html"));
+  EXPECT_EQ(e.RunJob(0, cfg, job, 0), -4);
+  const std::u16string why = text(e.GetStringW(job, qel::kJobFailureDetail));
+  EXPECT_NE(why.find(u"limit of 67108864 characters"), std::u16string::npos) << narrow(why);
+}
+
 }  // namespace
 }  // namespace orvane::test
