@@ -171,8 +171,8 @@ QString shown(std::u16string_view s) {
 
 class Checker {
  public:
-  Checker(const SourceText& source, const HtmlTree& tree, MessageSink& sink)
-      : source_(source), text_(source.text()), tree_(tree), sink_(sink), rules_(rules()) {}
+  Checker(const SourceText& source, const ScanResult& scan, const HtmlTree& tree, MessageSink& sink)
+      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()) {}
 
   void run() {
     if (!tree_.hasDoctype) {
@@ -182,6 +182,7 @@ class Checker {
     }
     indexTree();
     parseErrors();
+    strayFormattingEndTags();
     elements();
   }
 
@@ -199,7 +200,10 @@ class Checker {
     sink_.add(1, id, std::min(offset, text_.size()), length, text, text);
   }
   void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group) {
-    sink_.add(1, id, std::min(offset, text_.size()), length, text, group);
+    // Obsolete markup is presentation, not structure: it carries the style bit and its category.
+    const bool obsolete = id == kIdObsoleteElement || id == kIdObsoleteAttribute;
+    sink_.add(1, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
+              obsolete ? QStringLiteral("Obsolete markup") : QString());
   }
 
   void indexTree() {
@@ -292,6 +296,7 @@ class Checker {
           add(kIdTagSyntax, at, tagLength(at), QStringLiteral("The doctype is malformed; write \"<!DOCTYPE html>\"."));
           break;
         case K::UnexpectedEndTag:
+          parserEndTagErrors_.insert(at);
           endTagError(e);
           break;
         case K::UnexpectedStartTag:
@@ -317,6 +322,19 @@ class Checker {
           break;
       }
       skippedFirst = true;
+    }
+  }
+
+  // libgumbo drops an end tag of a formatting element with nothing of its name open without an error.
+  void strayFormattingEndTags() {
+    static const std::unordered_set<std::u16string_view> kFormatting = {
+        u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike", u"strong", u"tt", u"u"};
+    for (const ScannedTag& tag : scan_.tags) {
+      if (tag.kind != ScannedTag::Kind::End || !kFormatting.count(tag.name)) continue;
+      if (endTags_.count(tag.start) || closedBy_.count(tag.start) || parserEndTagErrors_.count(tag.start)) continue;
+      add(kIdNoElementForEndTag, tag.start, tagLength(tag.start),
+          QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(shown(tag.name)),
+          QStringLiteral("No element is open for an end tag."));
     }
   }
 
@@ -669,10 +687,12 @@ class Checker {
 
   const SourceText& source_;
   const std::u16string& text_;
+  const ScanResult& scan_;
   const HtmlTree& tree_;
   MessageSink& sink_;
   const Rules& rules_;
   std::unordered_set<size_t> endTags_;                 // end tags that closed their element
+  std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
   std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag
   std::unordered_multimap<size_t, int32_t> closedBy_;  // written elements closed by something else, by where
   bool reportedOpenAtEnd_ = false;  // an end of body or html, or of the text, with elements open
@@ -711,12 +731,12 @@ bool isHtml5Document(const std::u16string& text) {
   return asciiLower(doctype).find(u"about:legacy-compat") != std::u16string::npos && asciiLower(doctype).starts_with(u"system");
 }
 
-bool checkHtml5(const SourceText& source, size_t memoryBudget, std::vector<Message>& out) {
+bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out) {
   const HtmlTree tree = parseHtmlTree(source, memoryBudget);
   if (tree.outOfMemory) return false;
   std::vector<Message> found;
   MessageSink sink(source, found);
-  Checker(source, tree, sink).run();
+  Checker(source, scan, tree, sink).run();
   std::stable_sort(found.begin(), found.end(), [](const Message& a, const Message& b) {
     return a.line != b.line ? a.line < b.line : a.character < b.character;
   });

@@ -281,7 +281,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     own.push_back(std::move(msg));
   }
   const bool html5 = isHtml5Document(source.text());
-  if (html5 && !checkHtml5(source, memoryBudget, own)) {
+  if (html5 && !checkHtml5(source, scan, memoryBudget, own)) {
     out.outOfMemory = true;
     return out;
   }

@@ -31,7 +31,7 @@ struct HtmlTreeNode {
   bool closedByEndTag = false;   // its own end tag closed it ("<x/>" of a foreign element counts)
   bool fromEndTag = false;       // made by the parser out of an end tag with no start ("</p>", "</br>")
   bool selfClosingSyntax = false;  // its start tag ends with "/>"
-  bool blankText = false;        // a text of white space only
+  bool blankText = false;        // a text of white space only (the parser may leave them out)
   std::u16string name;           // lower case for HTML elements; as the standard spells foreign ones
   int32_t parent = -1;
   int32_t firstChild = -1;

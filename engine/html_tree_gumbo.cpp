@@ -51,10 +51,19 @@ enum GumboTokenKind { kTokenDoctype, kTokenStartTag, kTokenEndTag, kTokenComment
 class Utf8Text {
  public:
   explicit Utf8Text(const std::u16string& text) {
-    bytes_.reserve(text.size() + text.size() / 2 + 1);
+    bytes_.resize(text.size() * 3 + 1);  // at most three bytes per UTF-16 unit
+    char* out = bytes_.data();
+    checkpoints_.reserve(text.size() * 3 / 64 + 2);
     size_t k = 0;
     while (k < text.size()) {
+      const size_t at = static_cast<size_t>(out - bytes_.data());
+      while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
       uint32_t cp = text[k];
+      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint
+        const size_t limit = std::min(text.size(), k + (checkpoints_.size() * 64 - at));
+        while (k < limit && text[k] < 0x80 && text[k] != 0) *out++ = static_cast<char>(text[k++]);
+        continue;
+      }
       size_t units = 1;
       if (cp >= 0xD800 && cp <= 0xDBFF && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] <= 0xDFFF) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (text[k + 1] - 0xDC00);
@@ -62,11 +71,10 @@ class Utf8Text {
       }
       if (k == 0 && cp == 0xFEFF) cp = u' ';  // a byte-order mark would be text before the doctype
       if (cp == 0) cp = 0xFFFD;
-      const size_t at = bytes_.size();
-      while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
-      append(cp);
+      out = append(out, cp);
       k += units;
     }
+    bytes_.resize(static_cast<size_t>(out - bytes_.data()));
     while (checkpoints_.size() * 64 <= bytes_.size()) checkpoints_.push_back({bytes_.size(), text.size()});
   }
 
@@ -93,22 +101,23 @@ class Utf8Text {
     size_t byte;
     size_t unit;
   };
-  void append(uint32_t cp) {
+  static char* append(char* out, uint32_t cp) {
     if (cp < 0x80) {
-      bytes_.push_back(static_cast<char>(cp));
+      *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      bytes_.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      bytes_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      bytes_.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      bytes_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      bytes_.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      bytes_.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      bytes_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
   }
   std::string bytes_;
   std::vector<Checkpoint> checkpoints_;
@@ -138,9 +147,31 @@ GumboOutput* runGumbo(TidyBudgetAllocator& allocator, const std::string& utf8) {
   return out;
 }
 
+// Names and values are mostly ASCII: those are widened directly, the rest go through Qt's decoder.
 std::u16string fromUtf8(const char* data, size_t size) {
-  const QString s = QString::fromUtf8(data, static_cast<qsizetype>(size));
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+  std::u16string out(size, u'\0');
+  for (size_t k = 0; k < size; ++k) {
+    const auto c = static_cast<unsigned char>(data[k]);
+    if (c >= 0x80) {
+      const QString s = QString::fromUtf8(data, static_cast<qsizetype>(size));
+      return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+    }
+    out[k] = c;
+  }
+  return out;
+}
+
+// The names of libgumbo's tags, widened once.
+const std::u16string& tagName(GumboTag tag) {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> out;
+    for (int t = 0; t <= GUMBO_TAG_UNKNOWN; ++t) {
+      const char* name = gumbo_normalized_tagname(static_cast<GumboTag>(t));
+      out.push_back(fromUtf8(name, std::strlen(name)));
+    }
+    return out;
+  }();
+  return names[static_cast<size_t>(std::min<int>(tag, GUMBO_TAG_UNKNOWN))];
 }
 
 // The tag name written at `offset` ("<name" or "</name"), in ASCII lower case.
@@ -209,15 +240,13 @@ class TreeBuilder {
         n.selfClosingSyntax = e.original_tag.length >= 2 && e.original_tag.data[e.original_tag.length - 2] == '/' &&
                               e.original_tag.data[e.original_tag.length - 1] == '>';
         if (e.tag != GUMBO_TAG_UNKNOWN && n.space == HtmlTreeNode::Space::Html) {
-          const char* name = gumbo_normalized_tagname(e.tag);
-          n.name = fromUtf8(name, std::strlen(name));
+          n.name = tagName(e.tag);
         } else if (e.original_tag.length > 0) {
           GumboStringPiece piece = e.original_tag;
           gumbo_tag_from_original_text(&piece);
           n.name = asciiLower(fromUtf8(piece.data, piece.length));
         } else {
-          const char* name = gumbo_normalized_tagname(e.tag);
-          n.name = fromUtf8(name, std::strlen(name));
+          n.name = tagName(e.tag);
         }
         // libgumbo records no end tag for a form its "</form>" closes out of order, nor marks it as closed
         // implicitly: an element neither marked nor given an end tag was closed by its own end tag.
@@ -247,14 +276,12 @@ class TreeBuilder {
       }
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_CDATA:
-      case GUMBO_NODE_WHITESPACE:
         n.kind = HtmlTreeNode::Kind::Text;
-        n.blankText = node.type == GUMBO_NODE_WHITESPACE;
         n.written = true;
         n.start = utf8_.unitOf(node.v.text.start_pos.offset);
         break;
       default:
-        return -1;  // comments and the document itself
+        return -1;  // comments, white space between elements and the document itself
     }
     tree_.nodes.push_back(std::move(n));
     return static_cast<int32_t>(tree_.nodes.size() - 1);
@@ -333,6 +360,7 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
     tree.outOfMemory = true;
     return tree;
   }
+  tree.nodes.reserve(source.text().size() / 24);
   TreeBuilder(source.text(), utf8, tree).build(*out);
   allocator.releaseAll();  // the whole output at once
   return tree;

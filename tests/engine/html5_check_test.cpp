@@ -95,8 +95,8 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
       {"unknown element", {u"<fnord>x</fnord>"}, {{3, kIdUnknownElement}}},
       {"unclosed elements and the end tag that closes them", {u"<div><span>x", u"</div>", u"<p>a <b>bold</p>"},
        {{3, kIdUnclosedElement}, {4, kIdEndTagWithOpenElements}, {5, kIdUnclosedElement}, {5, kIdEndTagWithOpenElements}}},
-      {"end tags with no open element of their name", {u"<p>x</p>", u"</span>", u"</p>"},
-       {{4, kIdNoElementForEndTag}, {5, kIdNoElementForEndTag}}},
+      {"end tags with no open element of their name", {u"<p>x</p>", u"</span>", u"</p>", u"<i>x</i></b></i>"},
+       {{4, kIdNoElementForEndTag}, {5, kIdNoElementForEndTag}, {6, kIdNoElementForEndTag}, {6, kIdNoElementForEndTag}}},
       {"duplicate and bad ids", {u"<p id=\"a\">x</p>", u"<p id=\"a\">y</p>", u"<p id=\"a b\">z</p>"},
        {{4, kIdDuplicateId}, {5, kIdBadId}}},
       {"values outside a closed set", {u"<input type=\"txt\">", u"<input disabled=\"no\">", u"<p dir=\"up\">x</p>", u"<ol type=\"A\"><li>x</ol>"},
@@ -203,13 +203,14 @@ TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
   std::vector<std::u16string> lines = {u"<!DOCTYPE html>", kHead};
   for (int i = 0; i < 2000; ++i) lines.push_back(u"<p class=\"c\">text <span>x</span>");
   const SourceText source(lines);
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
   for (const size_t budget : {size_t{64}, size_t{64 * 1024}}) {
     std::vector<Message> out;
-    EXPECT_FALSE(checkHtml5(source, budget, out));
+    EXPECT_FALSE(checkHtml5(source, scan, budget, out));
     EXPECT_TRUE(out.empty());
   }
   std::vector<Message> out;
-  EXPECT_TRUE(checkHtml5(source, kMaxHtmlCheckBytes, out));
+  EXPECT_TRUE(checkHtml5(source, scan, kMaxHtmlCheckBytes, out));
   const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
   EXPECT_GE(tree.nodes.size(), 6000u);
 }

@@ -35,13 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const HtmlParseError& e : tree.errors) check(e.offset <= units);
 
   std::vector<Message> messages;
-  check(checkHtml5(source, 64ull * 1024 * 1024, messages));
+  const ScanResult scan = scanHtml(source.text(), 100000, true);
+  check(checkHtml5(source, scan, 64ull * 1024 * 1024, messages));
   for (const Message& m : messages) check(m.line >= 1 && m.line <= source.lineCount() && m.character >= 1 && !m.text.isEmpty());
 
   // A budget far too small for the document: no tree, no messages, nothing held.
   if (units > 4096) {
     std::vector<Message> none;
-    check(!checkHtml5(source, 4096, none) && none.empty());
+    check(!checkHtml5(source, scan, 4096, none) && none.empty());
   }
   return 0;
 }
