@@ -5,7 +5,8 @@
 // memory of each part. The one-thread parts take turns file by file and are compared by processor
 // time; the threads by the time on the clock (on a busy machine that ratio stays low).
 //
-// The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR, else under /usr/share/doc/python3.11/html
+// The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
+// postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
 // (tools/bench.sh installs the package).
 #include <benchmark/benchmark.h>
 #include <tidy/tidy.h>

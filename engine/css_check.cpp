@@ -21,8 +21,8 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 
 class CssChecker {
  public:
-  CssChecker(const SourceText& source, const LookupTables& lookups, MessageSink& sink)
-      : t_(source.text()), lookups_(lookups), sink_(sink) {}
+  CssChecker(const SourceText& source, const LookupTables& lookups, MessageSink& sink, int32_t unknownPropertyType = 2)
+      : t_(source.text()), lookups_(lookups), sink_(sink), unknownPropertyType_(unknownPropertyType) {}
 
   // Checks [from, to); `declarations` when the text is a declaration list (a style attribute).
   void check(size_t from, size_t to, bool declarations) {
@@ -190,7 +190,7 @@ class CssChecker {
     if (name.size() > 64) return;
     const QString property = qs(asciiLower(name));
     if (!lookups_.isCssProperty(property))
-      sink_.add(2, kIdCssUnknownProperty, st.start, name.size(),
+      sink_.add(unknownPropertyType_, kIdCssUnknownProperty, st.start, name.size(),
                 QStringLiteral("\"%1\" is not a known CSS property.").arg(property), QStringLiteral("%s is not a known CSS property."),
                 0x1, QStringLiteral("CSS properties"));
   }
@@ -198,6 +198,7 @@ class CssChecker {
   const std::u16string& t_;
   const LookupTables& lookups_;
   MessageSink& sink_;
+  int32_t unknownPropertyType_;
 };
 
 }  // namespace
@@ -208,9 +209,10 @@ void checkCssText(const SourceText& source, const LookupTables& lookups, std::ve
   sink.finish(QStringLiteral("CSS"));
 }
 
-void checkCssInHtml(const SourceText& source, const ScanResult& scan, const LookupTables& lookups, std::vector<Message>& out) {
+void checkCssInHtml(const SourceText& source, const ScanResult& scan, const LookupTables& lookups, std::vector<Message>& out,
+                    int32_t unknownPropertyType) {
   MessageSink sink(source, out);
-  CssChecker checker(source, lookups, sink);
+  CssChecker checker(source, lookups, sink, unknownPropertyType);
   size_t raw = 0;
   for (size_t k = 0; k < scan.tags.size(); ++k) {
     const ScannedTag& tag = scan.tags[k];

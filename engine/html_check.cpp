@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "html5_check.h"
 #include "tidy_alloc.h"
 
 namespace qelengine {
@@ -31,63 +32,24 @@ constexpr std::pair<std::string_view, const char*> kStyleKeys[] = {
     {"ATTR_VALUE_NOT_LCASE", "Letter case"},
 };
 
-bool isVoidElement(std::u16string_view n) {
-  static constexpr std::u16string_view kVoid[] = {u"area",  u"base",  u"br",     u"col",   u"embed",   u"hr",
-                                                  u"img",   u"input", u"link",   u"meta",  u"param",   u"source",
-                                                  u"track", u"wbr",   u"keygen", u"frame", u"basefont", u"isindex"};
-  return std::find(std::begin(kVoid), std::end(kVoid), n) != std::end(kVoid);
-}
-
-// Elements whose start tag ends an open element of the same family.
-int32_t implicitFamily(std::u16string_view n) {
-  if (n == u"p") return 1;
-  if (n == u"li") return 2;
-  if (n == u"dt" || n == u"dd") return 3;
-  if (n == u"option") return 4;
-  if (n == u"optgroup") return 5;
-  if (n == u"tr") return 6;
-  if (n == u"td" || n == u"th") return 7;
-  if (n == u"thead" || n == u"tbody" || n == u"tfoot") return 8;
-  if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
-  return 0;
-}
-
 struct Limit {
   int32_t id = 0;
   size_t tagIndex = 0;
 };
 
-// Estimates the open elements the way a forgiving parser would keep them and stops at the first
-// element beyond the limits; a scan that stopped at its element limit is beyond them at its last tag.
+// The first tag beyond the nesting estimate's limits; a scan that stopped at its element limit is
+// beyond them at its last tag.
 Limit checkLimits(const ScanResult& scan) {
-  static_assert(kMaxKeptAttributes > static_cast<size_t>(kMaxAttributesPerElement));
-  constexpr size_t kWindow = 256;  // how far an end tag or an implicit end looks for its element
-  std::vector<std::u16string_view> open;
+  NestingEstimate nesting;
   for (size_t k = 0; k < scan.tags.size(); ++k) {
-    const ScannedTag& tag = scan.tags[k];
-    if (tag.kind == ScannedTag::Kind::End) {
-      const size_t lowest = open.size() > kWindow ? open.size() - kWindow : 0;
-      for (size_t s = open.size(); s > lowest; --s) {
-        if (open[s - 1] == tag.name) {
-          open.resize(s - 1);
-          break;
-        }
-      }
-      continue;
+    switch (nesting.add(scan.tags[k])) {
+      case NestingEstimate::Verdict::TooDeep:
+        return {kIdNestingTooDeep, k};
+      case NestingEstimate::Verdict::TooManyAttributes:
+        return {kIdTooManyAttributes, k};
+      case NestingEstimate::Verdict::Within:
+        break;
     }
-    if (tag.attributes.size() > static_cast<size_t>(kMaxAttributesPerElement)) return {kIdTooManyAttributes, k};
-    if (tag.selfClosing || isVoidElement(tag.name)) continue;
-    if (const int32_t family = implicitFamily(tag.name)) {
-      const size_t lowest = open.size() > 32 ? open.size() - 32 : 0;
-      for (size_t s = open.size(); s > lowest; --s) {
-        if (implicitFamily(open[s - 1]) == family) {
-          open.erase(open.begin() + static_cast<std::ptrdiff_t>(s - 1));
-          break;
-        }
-      }
-    }
-    open.push_back(tag.name);
-    if (open.size() > static_cast<size_t>(kMaxNestingDepth)) return {kIdNestingTooDeep, k};
   }
   if (scan.stoppedAtLimit && !scan.tags.empty()) return {kIdTooManyElements, scan.tags.size() - 1};
   return {};
@@ -98,6 +60,7 @@ struct Collector {
   const ScanResult* scan = nullptr;
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
+  bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
   std::vector<Message> messages;
   int32_t leftOut = 0;
 };
@@ -179,6 +142,7 @@ void record(Collector& c, TidyMessage m) {
     default:
       return;  // configuration and dialogue texts are no messages about the document
   }
+  if (c.accessAndInfoOnly && level != TidyAccess && level != TidyInfo) return;
   const int line = tidyGetMessageLine(m);
   if (line <= 0) return;
   const SourceText& s = *c.source;
@@ -285,13 +249,13 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     msg.length = tagLength(source, tag);
     switch (limit.id) {
       case kIdNestingTooDeep:
-        msg.text = QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks were left out "
-                                  "for this document.")
+        msg.text = QStringLiteral("Elements are nested more than %1 levels deep here; the HTML checks and the links "
+                                  "from here on were left out for this document.")
                        .arg(kMaxNestingDepth);
         break;
       case kIdTooManyAttributes:
-        msg.text = QStringLiteral("This element has more than %1 attributes; the HTML checks were left out for "
-                                  "this document.")
+        msg.text = QStringLiteral("This element has more than %1 attributes; the HTML checks and the links from "
+                                  "here on were left out for this document.")
                        .arg(kMaxAttributesPerElement);
         break;
       default:
@@ -305,19 +269,40 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     return out;
   }
 
+  std::vector<Message> own;
+  for (const size_t at : source.nulOffsets()) {
+    Message msg;
+    msg.id = kIdNulCharacter;
+    msg.line = source.lineOf(at);
+    msg.character = source.columnOf(at);
+    msg.length = 1;
+    msg.text = QStringLiteral("A NUL character (U+0000) is in the text; it was read as U+FFFD.");
+    msg.groupText = msg.text;
+    own.push_back(std::move(msg));
+  }
+  const bool html5 = isHtml5Document(source.text());
+  if (html5 && !checkHtml5(source, scan, memoryBudget, own)) {
+    out.outOfMemory = true;
+    return out;
+  }
+
   setUpTidyOnce();
   Collector collector;
   collector.source = &source;
   collector.scan = &scan;
   collector.settings = &settings;
+  collector.accessAndInfoOnly = html5;
+  collector.messages = std::move(own);
 
-  QByteArray utf8 = QStringView(source.text()).toUtf8();
-  if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
-
-  TidyBudgetAllocator allocator(memoryBudget);
-  if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
-    out.outOfMemory = true;
-    return out;
+  // Documents of today's HTML need libtidy only for its accessibility checks and information reports.
+  if (!html5 || settings.accessibility || settings.tidyInfo) {
+    QByteArray utf8 = QStringView(source.text()).toUtf8();
+    if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
+    TidyBudgetAllocator allocator(memoryBudget);
+    if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
+      out.outOfMemory = true;
+      return out;
+    }
   }
 
   std::stable_sort(collector.messages.begin(), collector.messages.end(), [](const Message& a, const Message& b) {

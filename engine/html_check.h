@@ -1,4 +1,7 @@
-// HTML and XHTML diagnostics through libtidy: every report of libtidy's parser and diagnostics
+// The HTML checks of a document. Documents of today's HTML (the "<!DOCTYPE html>" doctype, or none)
+// are checked by the HTML standard's parser and rules (html5_check.h), with libtidy only for its
+// accessibility checks and information reports when they are asked for; NUL characters in the text are
+// reported for every document. HTML 4.01 and XHTML 1.x documents get libtidy's diagnostics: every report of libtidy's parser and diagnostics
 // becomes a message with its type, its position in UTF-16 units, libtidy's report code as the message
 // id, and the texts. libtidy gets the prepared text (PHP blanked) as UTF-8 with a tab size of 1;
 // its columns count code points and are converted back by walking the line.
@@ -30,8 +33,6 @@ struct HtmlCheckSettings {
   bool tidyInfo = false;       // libtidy's information reports, as messages of the category "HTML Tidy"
 };
 
-inline constexpr int32_t kMaxNestingDepth = 1000;
-inline constexpr int32_t kMaxAttributesPerElement = 256;
 inline constexpr int32_t kMaxHtmlMessages = 10000;
 
 struct HtmlCheckOutcome {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "files.h"
+#include "html5_check.h"
 #include "html_check.h"
 #include "links.h"
 #include "log.h"
@@ -106,6 +107,15 @@ bool isPlainTextName(const JobHandle& job) {
   return name != job.strings.end() && name->second.trimmed().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
 }
 
+// The fewest UTF-16 units the bytes of a file can decode to: one per character of UTF-8 (every byte
+// that is not a continuation byte) or of a single-byte code page (every byte), half the bytes in UTF-16.
+size_t leastTextUnits(const QByteArray& bytes, bool maybeUtf16) {
+  if (maybeUtf16) return static_cast<size_t>(bytes.size()) / 2;
+  size_t n = 0;
+  for (const char c : bytes) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 }  // namespace
 
 namespace {
@@ -163,10 +173,18 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     }
     QByteArray bytes;
     if (!readWholeFile(path, &bytes)) return failure(-4, QStringLiteral("The file %1 cannot be read.").arg(path));
+    const QString tooLarge = QStringLiteral("The file %1 is too large to validate: its text is longer than the limit of %2 "
+                                            "characters.")
+                                 .arg(path)
+                                 .arg(kMaxTextUnits);
+    const bool maybeUtf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+                            (codePage != job.integers.end() && (codePage->second == 1200 || codePage->second == 1201)) ||
+                            (charset != job.strings.end() && charset->second.contains(QLatin1String("16")));
+    if (static_cast<size_t>(bytes.size()) > kMaxTextUnits && leastTextUnits(bytes, maybeUtf16) > kMaxTextUnits)
+      return failure(-4, tooLarge);  // refused before the text is decoded whole
     DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
                                             charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
-    if (decoded.text.size() > kMaxTextUnits)
-      return failure(-4, QStringLiteral("The file %1 is too large to validate.").arg(path));
+    if (decoded.text.size() > kMaxTextUnits) return failure(-4, tooLarge);
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
@@ -180,7 +198,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
-  const ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements) : ScanResult{};
+  // A validation stops its scan at hostile nesting, which the HTML checks refuse anyway.
+  const ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements, kind == kKindValidation) : ScanResult{};
   const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
@@ -200,7 +219,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
                                           "may use up to %1 MB); nothing was checked.")
                                .arg(kMaxHtmlCheckBytes / (1024 * 1024)));
       data.messages = std::move(checked.messages);
-      if (flag(qel::kFlagsCss, qel::kCssChecks)) checkCssInHtml(source, scan, lookups, data.messages);
+      if (flag(qel::kFlagsCss, qel::kCssChecks))
+        checkCssInHtml(source, scan, lookups, data.messages, isHtml5Document(source.text()) ? 1 : 2);
       SeoMobileSettings rules;
       rules.seo = flag(qel::kFlagsSeoMessages, qel::kSeoMessagesOn);
       rules.mobile = flag(qel::kFlagsMobileMessages, qel::kMobileMessagesOn);

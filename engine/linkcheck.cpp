@@ -203,9 +203,12 @@ struct Attempt {
   qint64 contentLength = -1;
 };
 
+// One transfer, within what is left of the link's time-out at `deadline`.
 Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& check, const LinkCheckSettings& s,
-                const std::atomic<bool>& abort) {
+                const std::atomic<bool>& abort, std::chrono::steady_clock::time_point deadline) {
   Attempt a;
+  const long leftMs = static_cast<long>(std::max<std::chrono::milliseconds::rep>(
+      1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
   a.response.abort = &abort;
   static thread_local CurlHandle reusable;
   HeaderList headers;
@@ -231,8 +234,8 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
     // The test build trusts the authority its tests make, and nothing else.
     if (const char* authority = std::getenv("QEL_TEST_AUTHORITY_FILE")) curl_easy_setopt(h, CURLOPT_CAINFO, authority);
   }
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, std::min<long>(kConnectTimeoutSeconds, s.timeoutSeconds));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutSeconds));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min<long>(kConnectTimeoutSeconds * 1000, leftMs));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, leftMs);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeoutSeconds));
 #if LIBCURL_VERSION_NUM >= 0x075700
@@ -333,11 +336,15 @@ AddressResult checkHttp(const QUrl& start, const Check& check, const LinkCheckSe
   bool credentialsAllowed = hasCredentials;
   bool firstHopPermanent = false;
   QStringList chain;
+  // The time-out holds for the whole check of the link, every redirect and the GET after a refused HEAD included.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.timeoutSeconds);
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     if (origin(url) != startOrigin) credentialsAllowed = false;  // never to another origin, nor after a downgrade
-    Attempt a = request(url, true, credentialsAllowed, check, s, abort);
+    if (hop > 0 && std::chrono::steady_clock::now() >= deadline)
+      return finalResult(3, QStringLiteral("Timed out"), chain.join(QLatin1String(" -> ")));
+    Attempt a = request(url, true, credentialsAllowed, check, s, abort, deadline);
     if (a.code == CURLE_OK && (a.response.code == 405 || a.response.code == 501))
-      a = request(url, false, credentialsAllowed, check, s, abort);
+      a = request(url, false, credentialsAllowed, check, s, abort, deadline);
     if (abort.load()) return notChecked(QStringLiteral("The link check was stopped."));
     const QString prefix = chain.isEmpty() ? QString() : chain.join(QLatin1String(" -> ")) + QLatin1String(" -> ");
     if (a.response.headersTooLarge) return finalResult(3, QStringLiteral("Response headers too large"), prefix + shownAddress(url));

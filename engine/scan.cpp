@@ -102,6 +102,8 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
       if (k >= l.size()) break;
       const char16_t c = l[k];
       if (c == 0) {
+        if (nulOffsets_.size() < kMaxNulOffsets) nulOffsets_.push_back(text_.size());
+        ++nulCount_;
         text_.push_back(kReplacement);
       } else if (c == u'\r' || c == u'\n') {
         text_.push_back(u' ');
@@ -166,7 +168,7 @@ const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) con
 namespace {
 
 // The tokenizer: hands each tag (with its index) and each raw text span to the callbacks, in text
-// order; true when it stopped at the limits.
+// order; true when it stopped at the limits or when the tag callback answered false.
 template <class OnTag, class OnRawText>
 bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawText&& onRawText) {
   const size_t n = t.size();
@@ -210,7 +212,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
       const size_t end = t.find(u'>', p);
       tag.end = end == std::u16string::npos ? n : end + 1;
       i = tag.end;
-      onTag(std::move(tag), tags++);
+      if (!onTag(std::move(tag), tags++)) return true;
       continue;
     }
     if (!isAsciiAlpha(c)) {
@@ -266,7 +268,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
     const std::u16string name = raw ? tag.name : std::u16string();
     const size_t index = tags++;
-    onTag(std::move(tag), index);
+    if (!onTag(std::move(tag), index)) return true;
     ++elements;
     if (raw) {
       RawTextSpan span{name, index, i, n};
@@ -289,19 +291,88 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
 
 }  // namespace
 
-ScanResult scanHtml(const std::u16string& t, size_t maxElements) {
+namespace {
+
+bool isVoidName(std::u16string_view n) {
+  static constexpr std::u16string_view kVoid[] = {u"area",  u"base",  u"br",     u"col",   u"embed",   u"hr",
+                                                  u"img",   u"input", u"link",   u"meta",  u"param",   u"source",
+                                                  u"track", u"wbr",   u"keygen", u"frame", u"basefont", u"isindex"};
+  return std::find(std::begin(kVoid), std::end(kVoid), n) != std::end(kVoid);
+}
+
+// Elements whose start tag ends an open element of the same family.
+int32_t implicitFamily(std::u16string_view n) {
+  if (n == u"p") return 1;
+  if (n == u"li") return 2;
+  if (n == u"dt" || n == u"dd") return 3;
+  if (n == u"option") return 4;
+  if (n == u"optgroup") return 5;
+  if (n == u"tr") return 6;
+  if (n == u"td" || n == u"th") return 7;
+  if (n == u"thead" || n == u"tbody" || n == u"tfoot") return 8;
+  if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
+  return 0;
+}
+
+}  // namespace
+
+NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
+  static_assert(kMaxKeptAttributes > static_cast<size_t>(kMaxAttributesPerElement));
+  constexpr size_t kWindow = 256;  // how far an end tag or an implicit end looks for its element
+  if (tag.kind == ScannedTag::Kind::End) {
+    const size_t lowest = open_.size() > kWindow ? open_.size() - kWindow : 0;
+    for (size_t s = open_.size(); s > lowest; --s) {
+      if (open_[s - 1] == tag.name) {
+        open_.resize(s - 1);
+        break;
+      }
+    }
+    return Verdict::Within;
+  }
+  if (tag.attributes.size() > static_cast<size_t>(kMaxAttributesPerElement)) return Verdict::TooManyAttributes;
+  if (tag.selfClosing || isVoidName(tag.name)) return Verdict::Within;
+  if (const int32_t family = implicitFamily(tag.name)) {
+    const size_t lowest = open_.size() > 32 ? open_.size() - 32 : 0;
+    for (size_t s = open_.size(); s > lowest; --s) {
+      if (implicitFamily(open_[s - 1]) == family) {
+        open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(s - 1));
+        break;
+      }
+    }
+  }
+  open_.push_back(tag.name);
+  return open_.size() > static_cast<size_t>(kMaxNestingDepth) ? Verdict::TooDeep : Verdict::Within;
+}
+
+ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesting) {
   ScanResult out;
-  // Every tag starts with '<': room for them all at once spares the copies of a growing list.
+  // Every tag starts with '<': room for them at once spares the copies of a growing list, up to a
+  // bound, so that a text of unclosed tags that the nesting guard stops early costs no more.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  out.tags.reserve(std::min(static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1));
+  out.tags.reserve(std::min({static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1,
+                             guardNesting ? size_t{4096} : maxTags + 1}));
+  NestingEstimate nesting;
+  bool stop = false;
   out.stoppedAtLimit = tokenize(
-      t, maxElements, [&](ScannedTag&& tag, size_t) { out.tags.push_back(std::move(tag)); },
+      t, maxElements,
+      [&](ScannedTag&& tag, size_t) {
+        if (guardNesting && nesting.add(tag) != NestingEstimate::Verdict::Within) stop = true;
+        out.tags.push_back(std::move(tag));
+        return !stop;
+      },
       [&](RawTextSpan&& span) { out.rawTexts.push_back(std::move(span)); });
+  out.stoppedAtLimit = out.stoppedAtLimit || stop;
   return out;
 }
 
 void scanHtmlTags(const std::u16string& t, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag) {
-  tokenize(t, maxElements, [&](ScannedTag&& tag, size_t) { onTag(tag); }, [](RawTextSpan&&) {});
+  tokenize(
+      t, maxElements,
+      [&](ScannedTag&& tag, size_t) {
+        onTag(tag);
+        return true;
+      },
+      [](RawTextSpan&&) {});
 }
 
 }  // namespace qelengine

@@ -27,6 +27,10 @@ class SourceText {
   explicit SourceText(const std::vector<std::u16string>& lines);
 
   const std::u16string& text() const { return text_; }
+  // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
+  static constexpr size_t kMaxNulOffsets = 1000;
+  const std::vector<size_t>& nulOffsets() const { return nulOffsets_; }
+  size_t nulCount() const { return nulCount_; }
   bool hasPhp() const { return hasPhp_; }
   int32_t lineCount() const { return static_cast<int32_t>(lineStarts_.size()); }
   // Line (from 1) and column (from 1, UTF-16 units) of an offset.
@@ -49,6 +53,8 @@ class SourceText {
  private:
   std::u16string text_;
   std::vector<size_t> lineStarts_;
+  std::vector<size_t> nulOffsets_;
+  size_t nulCount_ = 0;
   bool hasPhp_ = false;
 };
 
@@ -84,11 +90,27 @@ struct RawTextSpan {
   size_t end = 0;
 };
 
+inline constexpr int32_t kMaxNestingDepth = 1000;
+inline constexpr int32_t kMaxAttributesPerElement = 256;
+
+// Estimates the open elements the way a forgiving parser would keep them (an end tag closes the
+// nearest open element of its name, a p, li, dt, dd, option, tr, td... closes an open one of its
+// family), tag by tag.
+class NestingEstimate {
+ public:
+  enum class Verdict { Within, TooDeep, TooManyAttributes };
+  Verdict add(const ScannedTag& tag);
+
+ private:
+  std::vector<std::u16string> open_;
+};
+
 struct ScanResult {
   std::vector<ScannedTag> tags;
   std::vector<RawTextSpan> rawTexts;
   // The scan stopped at the last tag kept: the text has more than the elements (start tags) asked for,
-  // or more than twice as many tags.
+  // or more than twice as many tags, or (with the nesting guard) its last tag is nested deeper than
+  // kMaxNestingDepth or has more than kMaxAttributesPerElement attributes.
   bool stoppedAtLimit = false;
 };
 
@@ -96,7 +118,9 @@ struct ScanResult {
 // proportional to what is kept; only the first kMaxKeptAttributes attributes of a tag are kept (a tag
 // with more is counted as having one more).
 inline constexpr size_t kMaxKeptAttributes = 257;
-ScanResult scanHtml(const std::u16string& text, size_t maxElements);
+// With `guardNesting`, the scan also stops at the first tag the nesting estimate finds beyond its
+// limits, so that hostile nesting costs no more memory than the first thousand tags.
+ScanResult scanHtml(const std::u16string& text, size_t maxElements, bool guardNesting = false);
 // The same tags handed over one by one and not kept, for a caller that needs a few of them only.
 void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag);
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "charrefs.h"
+#include "html5_check.h"
 #include "syntax_checks.h"
 
 namespace qelengine {
@@ -200,12 +201,17 @@ QString explanationOf(int32_t id) {
       {REMOVED_HTML5, "HTML5 dropped this; browsers still support it for now, but use CSS or a current element instead."},
   };
   const auto it = kExplanations.find(id);
-  return it == kExplanations.end() ? QString() : QString::fromUtf8(it->second);
+  return it == kExplanations.end() ? QString::fromUtf8(html5Explanation(id)) : QString::fromUtf8(it->second);
 }
 
 void extendMessageTexts(std::vector<Message>& messages) {
   for (Message& m : messages) {
-    const QString explanation = explanationOf(m.id);
+    // libtidy drops start tags it does not allow with the same report as stray end tags.
+    const bool droppedStartTag = m.id == DISCARDING_UNEXPECTED && !m.text.contains(QLatin1String("</"));
+    const QString explanation =
+        droppedStartTag ? QStringLiteral("The start tag is not allowed here in the document's HTML version, so HTML Tidy drops it; "
+                                         "browsers may still show the element.")
+                        : explanationOf(m.id);
     if (explanation.isEmpty()) continue;
     if (!m.matchText) m.matchText = m.text;
     m.text += QLatin1Char(' ') + explanation;

@@ -58,7 +58,10 @@ class MessageSink {
 
 // A style sheet (kind 10), or the CSS of style elements and attributes of an HTML document.
 void checkCssText(const SourceText& source, const LookupTables& lookups, std::vector<Message>& out);
-void checkCssInHtml(const SourceText& source, const ScanResult& scan, const LookupTables& lookups, std::vector<Message>& out);
+// An unknown property is reported with `unknownPropertyType` (an error in documents of today's HTML, whose
+// standard defines the style attribute's content as CSS declarations).
+void checkCssInHtml(const SourceText& source, const ScanResult& scan, const LookupTables& lookups, std::vector<Message>& out,
+                    int32_t unknownPropertyType = 2);
 
 // A script (kind 14): brackets, quotes, comments and template literals in balance; no lint.
 void checkScriptText(const SourceText& source, std::vector<Message>& out);

@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Compares the engine's messages with the Nu HTML checker's on a sample of real pages (a report,
-not a test).
+"""Compares the engine's messages with the Nu HTML checker's on whole corpora of real pages (a
+report, not a test): Debian's Python documentation (python3.11-doc) and PostgreSQL documentation
+(postgresql-doc-15), or a folder given with --pages.
 
-For each error of the Nu checker: does the engine report an error on the same line (recall)? For
-each error of the engine: is there a Nu error on that line (else it counts as a false message)?
-Warnings of the engine on lines where the Nu checker says nothing are counted too.
+Per corpus: for each error of the Nu checker, does the engine report an error on the same line
+(recall)? For each error of the engine, is there a Nu error on that line (else it counts as a false
+error; --show of them are printed with their page, line and text)? How many of the engine's messages
+only describe a repair of libtidy's ("inserting ...", "missing </x> before ...", "trimming empty ...",
+"replacing ...")? Warnings of the engine on lines where the Nu checker says nothing are counted too.
 
 The engine is the release build's library (tools/bench.sh builds it), loaded with ctypes the way
 the program loads it: by absolute path, entry points by name. The Nu checker is npm's "vnu-jar",
 run with Debian's Java; it is installed into $XDG_CACHE_HOME/orvane/vnu on first use.
 
-  tools/engine-vs-nu.py [--pages DIR] [--count 20] [--library PATH] [--vnu PATH/vnu.jar]
+  tools/engine-vs-nu.py [--corpus python|postgresql|all] [--pages DIR] [--count N (0: all)]
+                        [--show 20] [--library PATH] [--vnu PATH/vnu.jar]
 """
 import argparse
 import ctypes
+import random
 import json
 import os
 import re
@@ -119,25 +124,25 @@ def nu_messages(jar, files):
     return out
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--pages", default="/usr/share/doc/python3.11/html")
-    ap.add_argument("--count", type=int, default=20)
-    ap.add_argument("--library", default=str(HERE / "build/bench/libqelvalidatorV180.so"))
-    ap.add_argument("--vnu")
-    args = ap.parse_args()
+CORPORA = {
+    "python": ("/usr/share/doc/python3.11/html", "python3.11-doc"),
+    "postgresql": ("/usr/share/doc/postgresql-doc-15/html", "postgresql-doc-15"),
+}
+REPAIR = re.compile(r"^(inserting |missing </?[^>]*> before|trimming empty|replacing )")
 
-    pages = sorted(Path(args.pages).rglob("*.html"))
+
+def compare(engine, jar, root, count, show):
+    pages = sorted(Path(root).rglob("*.html"))
     if not pages:
-        sys.exit(f"No pages under {args.pages} (apt-get install python3.11-doc).")
-    step = max(1, len(pages) // args.count)
-    sample = [p.resolve() for p in pages[::step][:args.count]]
-    engine = Engine(args.library)
-    nu = nu_messages(vnu_jar(args.vnu), sample)
+        return None
+    step = max(1, len(pages) // count) if count else 1
+    sample = [p.resolve() for p in (pages[::step][:count] if count else pages)]
+    nu = {}
+    for k in range(0, len(sample), 400):  # the Nu checker in batches, to keep its command line short
+        nu.update(nu_messages(jar, sample[k:k + 400]))
 
-    nu_errors = found = false_errors = engine_errors = quiet_warnings = engine_warnings = 0
-    missed, unmatched = Counter(), Counter()
-    print(f"{'page':50} {'Nu errors':>9} {'found':>6} {'engine errors':>13} {'false':>6}")
+    nu_errors = found = false_errors = engine_errors = quiet_warnings = engine_warnings = repairs = 0
+    missed, unmatched, false_list = Counter(), Counter(), []
     for page in sample:
         ours = engine.messages(page)
         theirs = nu.get(str(page), [])
@@ -145,35 +150,66 @@ def main():
         nu_lines = {line for _, line, _ in theirs}
         our_error_lines = {line for t, line, _ in ours if t == 1}
         page_errors = [m for m in theirs if m[0] == "error"]
-        page_found = sum(1 for _, line, _ in page_errors if line in our_error_lines)
-        page_false = [m for m in ours if m[0] == 1 and m[1] not in nu_error_lines]
+        found += sum(1 for _, line, _ in page_errors if line in our_error_lines)
         for _, line, text in page_errors:
             if line not in our_error_lines:
                 missed[re.sub(r"“[^”]*”", "“…”", text)] += 1
-        for _, _, text in page_false:
-            unmatched[re.sub(r"\"[^\"]*\"|<[^>]*>", "…", text)] += 1
+        for _, line, text in ours:
+            if REPAIR.search(text):
+                repairs += 1
+        for t, line, text in ours:
+            if t == 1 and line not in nu_error_lines:
+                false_list.append((page, line, text))
+                unmatched[re.sub(r"\"[^\"]*\"|<[^>]*>", "…", text)] += 1
         nu_errors += len(page_errors)
-        found += page_found
         engine_errors += sum(1 for m in ours if m[0] == 1)
-        false_errors += len(page_false)
+        false_errors += sum(1 for m in ours if m[0] == 1 and m[1] not in nu_error_lines)
         engine_warnings += sum(1 for m in ours if m[0] == 2)
         quiet_warnings += sum(1 for m in ours if m[0] == 2 and m[1] not in nu_lines)
-        name = str(page.relative_to(Path(args.pages).resolve())) if str(page).startswith(str(Path(args.pages).resolve())) else page.name
-        print(f"{name[:50]:50} {len(page_errors):9} {page_found:6} {sum(1 for m in ours if m[0] == 1):13} {len(page_false):6}")
 
-    print()
+    print(f"Pages: {len(sample)}")
     print(f"Nu errors: {nu_errors}; the engine reports an error on the same line for {found}"
-          f" (recall {found / nu_errors:.0%})" if nu_errors else "Nu errors: none")
+          f" (recall {found / nu_errors:.1%})" if nu_errors else "Nu errors: none")
     print(f"Engine errors: {engine_errors}; on a line without a Nu error: {false_errors}")
     print(f"Engine warnings: {engine_warnings}; on a line where Nu says nothing: {quiet_warnings}")
+    print(f"Engine messages that only describe a repair: {repairs}")
     if missed:
         print("\nNu errors the engine misses, most frequent first:")
-        for text, n in missed.most_common(10):
-            print(f"  {n:5}  {text}")
+        for text, n in missed.most_common(12):
+            print(f"  {n:5}  {text[:160]}")
     if unmatched:
-        print("\nEngine errors without a Nu error on their line:")
-        for text, n in unmatched.most_common(10):
-            print(f"  {n:5}  {text}")
+        print("\nEngine errors without a Nu error on their line, most frequent first:")
+        for text, n in unmatched.most_common(12):
+            print(f"  {n:5}  {text[:160]}")
+    if false_list and show:
+        print(f"\n{min(show, len(false_list))} of them, drawn evenly:")
+        for page, line, text in random.Random(1).sample(false_list, min(show, len(false_list))):
+            print(f"  {page.relative_to(Path(root).resolve())}:{line}: {text[:200]}")
+    return found, nu_errors
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--corpus", choices=["python", "postgresql", "all"], default="all")
+    ap.add_argument("--pages", help="a folder of pages instead of the corpora")
+    ap.add_argument("--count", type=int, default=0, help="pages per corpus, drawn evenly (0: every page)")
+    ap.add_argument("--show", type=int, default=20, help="false errors printed per corpus")
+    ap.add_argument("--library", default=str(HERE / "build/bench/libqelvalidatorV180.so"))
+    ap.add_argument("--vnu")
+    args = ap.parse_args()
+
+    engine = Engine(args.library)
+    jar = vnu_jar(args.vnu)
+    if args.pages:
+        runs = [(args.pages, args.pages, None)]
+    else:
+        names = list(CORPORA) if args.corpus == "all" else [args.corpus]
+        runs = [(name, *CORPORA[name]) for name in names]
+    for name, root, package in runs:
+        print(f"== {name} ({root})")
+        if compare(engine, jar, root, args.count, args.show) is None:
+            print(f"No pages under {root}" + (f" (apt-get install {package})." if package else "."))
+        print()
 
 
 if __name__ == "__main__":

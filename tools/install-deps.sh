@@ -23,7 +23,7 @@ PACKAGES=(
   # cookies: public-suffix checks (with the Debian list)
   libpsl-dev publicsuffix
   # engine library and the GUI layers
-  qt6-base-dev libtidy-dev tidy libqscintilla2-qt6-dev
+  qt6-base-dev libtidy-dev tidy libgumbo-dev libqscintilla2-qt6-dev
   # the integrated web browser (preview and browsing)
   qt6-webengine-dev
   # the desktop's file associations: desktop entries, xdg-mime and the shared MIME database
@@ -37,9 +37,9 @@ PACKAGES=(
 )
 
 # Peers and data the benchmarks use: installed only for "install-deps.sh --bench" (tools/bench.sh).
-# The engine's corpus benchmark validates Debian's Python documentation (530 HTML pages).
+# The engine's corpus benchmark validates Debian's Python (530 HTML pages) and PostgreSQL (1173) documentation.
 BENCH_PACKAGES=(
-  linkchecker python3.11-doc
+  linkchecker python3.11-doc postgresql-doc-15
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -468,12 +468,13 @@ TEST_F(EngineCheckers, HostileDocumentsGiveMessagesNeverACrash) {
     if (c.id) EXPECT_GE(withId(messages, c.id).size(), 1u) << describe(messages);
     EXPECT_LE(messages.size(), 10001u);
   }
-  // Many unclosed elements: the structure stays within its indentation cap.
+  // Many unclosed elements: the scan stops at the first past the nesting limit, and the structure stays
+  // within its indentation cap.
   std::u16string divs;
   for (int k = 0; k < 3000; ++k) divs += u"<div>";
   const int32_t res = runOk(e, cfg, documentJob(e, {divs}));
   const int32_t count = e.GetIntegerEZ(res, qel::kResStructureLines);
-  ASSERT_EQ(count, 3000);
+  ASSERT_EQ(count, 1001);
   EXPECT_LE(text(e.GetString2W(res, qel::kResStructureLine, count - 1)).size(), 2u * 40 + 3);
 }
 

@@ -13,6 +13,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
   /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
   /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
+  /slowhops/<n>                after 1.2 seconds a 302 to /slowhops/<n-1>; /slowhops/0 is /ok
   /reset                       closes the connection without an answer
   /huge                        declares 5 GB and sends a byte per second
   /bigheaders                  1 MB of headers
@@ -101,6 +102,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p == "/slow":
             time.sleep(30)
             self.answer(200)
+        elif p.startswith("/slowhops/"):
+            left = int(p[10:])
+            if left <= 0:
+                self.answer(200)
+            else:
+                time.sleep(1.2)
+                self.redirect(302, f"/slowhops/{left - 1}")
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)
             self.answer(200)

@@ -190,6 +190,8 @@ TEST_F(EngineLinkCheck, EveryKindOfAnswerGivesAStatusATextAndAType) {
       {{server.url("/error")}, 3, u"500 Internal Server Error", u"text/html", -2},
       {{server.url("/nohead")}, 2, u"200 OK", u"text/html", -2},
       {{server.url("/slow")}, 3, u"Timed out", u"", -2},
+      // Each hop answers within the 3-second time-out, the four together do not.
+      {{server.url("/slowhops/4")}, 3, u"Timed out", u"", -2},
       {{server.url("/reset")}, 3, u"Connection reset", u"", -2},
       {{server.url("/loop")}, 3, u"Too many redirects", u"", -2},
       {{server.url("/huge")}, 2, u"200 OK", u"application/octet-stream", 2147483647},

@@ -11,14 +11,18 @@
 namespace orvane::test {
 namespace {
 
-constexpr int32_t kUnknownElement = 650;  // libtidy's report code for an element it does not know
+constexpr int32_t kUnknownElement = 650;         // libtidy's report code for an element it does not know
+constexpr int32_t kUnknownHtml5Element = 108023;  // the same fault in a document of today's HTML
+
+// The doctype of documents that libtidy checks.
+constexpr char16_t kHtml401[] = u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">";
 
 using EngineValidation = EngineTest;
 
 constexpr char kUtf16Page[] = "\xFF\xFE<\0p\0>\0\r\0<\0f\0n\0o\0r\0d\0>\0";
 
 const std::vector<std::u16string> kPositionsDocument = {
-    u"<!DOCTYPE html>",
+    kHtml401,
     u"<html><head><title>Positions</title></head><body>",
     u"\t<p>a\U0001F600<fnord>x</fnord></p>",
     u"<?php echo '<blink>'; ?><fnord>y</fnord>",
@@ -81,7 +85,7 @@ TEST_F(EngineValidation, CountsAgreeWithTheMessagesOfEachType) {
     EXPECT_EQ(e.GetIntegerEZ(res, qel::kResComments), byType[3]);
     EXPECT_EQ(e.GetIntegerEZ(res, qel::kResInfoMessages), byType[4]);
     EXPECT_GE(byType[1], 1);
-    EXPECT_GE(byType[2], 3);
+    EXPECT_GE(byType[1], 3);
     if (tidyInfo) {
       EXPECT_GE(byType[4], 1);
       for (const ReadMessage& m : messages) {
@@ -95,7 +99,7 @@ TEST_F(EngineValidation, CountsAgreeWithTheMessagesOfEachType) {
     // Presentational markup carries the style bit and a category; the plain structure messages have none.
     bool styled = false;
     for (const ReadMessage& m : messages) {
-      if (m.text.find(u"<center>") != std::u16string::npos && m.text.find(u"HTML5") != std::u16string::npos) {
+      if (m.id == 108015) {  // the obsolete center element
         styled = (m.flags & 0x1) != 0;
         EXPECT_EQ(m.category, u"Obsolete markup");
       }
@@ -118,28 +122,28 @@ TEST_F(EngineValidation, MessageOptionsApplyFromTheNextRun) {
                                            u"<fnord></fnord><img src=a.png>", u"</body></html>"};
   const int32_t first = runOk(e, cfg, documentJob(e, doc));
   const std::vector<ReadMessage> before = readMessages(e, first);
-  ASSERT_EQ(withId(before, kUnknownElement).size(), 1u);
+  ASSERT_EQ(withId(before, kUnknownHtml5Element).size(), 1u);
   const int32_t errorsBefore = e.GetIntegerEZ(first, qel::kResErrors);
 
   // Switched off by id: gone at the next run, and the counts follow.
-  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownElement, 0), 0);
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownHtml5Element, 0), 0);
   const int32_t second = runOk(e, cfg, documentJob(e, doc));
-  EXPECT_TRUE(withId(readMessages(e, second), kUnknownElement).empty());
+  EXPECT_TRUE(withId(readMessages(e, second), kUnknownHtml5Element).empty());
   EXPECT_EQ(e.GetIntegerEZ(second, qel::kResErrors), errorsBefore - 1);
   // The result read earlier keeps what it had.
-  EXPECT_EQ(withId(readMessages(e, first), kUnknownElement).size(), 1u);
+  EXPECT_EQ(withId(readMessages(e, first), kUnknownHtml5Element).size(), 1u);
 
   // On again, with its type overridden to a comment.
-  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownElement, 1), 0);
-  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgTypeOverride, kUnknownElement, 3), 0);
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgEnabled, kUnknownHtml5Element, 1), 0);
+  ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgTypeOverride, kUnknownHtml5Element, 3), 0);
   const int32_t third = runOk(e, cfg, documentJob(e, doc));
-  const std::vector<ReadMessage> overridden = withId(readMessages(e, third), kUnknownElement);
+  const std::vector<ReadMessage> overridden = withId(readMessages(e, third), kUnknownHtml5Element);
   ASSERT_EQ(overridden.size(), 1u);
   EXPECT_EQ(overridden[0].type, 3);
   EXPECT_EQ(e.GetIntegerEZ(third, qel::kResComments), 1);
 
   // Switched off by its exact text, compared without case.
-  const ReadMessage other = *std::find_if(before.begin(), before.end(), [](const ReadMessage& m) { return m.id != kUnknownElement; });
+  const ReadMessage other = *std::find_if(before.begin(), before.end(), [](const ReadMessage& m) { return m.id != kUnknownHtml5Element; });
   std::u16string shouted = other.text;
   for (char16_t& c : shouted) c = c >= u'a' && c <= u'z' ? c - 32 : c;
   ASSERT_EQ(e.SetInteger4W(cfg, qel::kMsgTextEnabled, shouted.c_str(), 0), 0);
@@ -148,7 +152,8 @@ TEST_F(EngineValidation, MessageOptionsApplyFromTheNextRun) {
 
 TEST_F(EngineValidation, ErrorsOnlyModeKeepsTheErrorsAndUnknownModesAreRefused) {
   const int32_t cfg = editorConfiguration();
-  const std::vector<std::u16string> doc = {u"<html><body><fnord></fnord><img src=a.png><a href=x></body></html>"};
+  // A document libtidy checks, so that the full mode has warnings.
+  const std::vector<std::u16string> doc = {kHtml401, u"<html><body><fnord></fnord><img src=a.png><a href=x></body></html>"};
   const int32_t modeNumber = e.GetInteger4EZW(cfg, 21011, u"errors only");
   const int32_t errorsOnly = modeNumber >= 0 ? modeNumber : 1;
   ASSERT_EQ(text(e.GetString2W(cfg, qel::kListModeName, errorsOnly)), u"Errors only");
@@ -278,7 +283,9 @@ TEST_F(EngineValidation, MessagesDescribeTheDocumentAsWrittenNotTheRepair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::u16string> doc = {u"<!DOCTYPE html><html><head><title>t</title></head><body>", c.body, u"</body></html>"};
+    // libtidy's repairs are a matter of the documents it still checks.
+    const std::vector<std::u16string> doc = {std::u16string(kHtml401) + u"<html><head><title>t</title></head><body>", c.body,
+                                             u"</body></html>"};
     const int32_t res = runOk(e, cfg, documentJob(e, doc));
     const std::vector<ReadMessage> messages = readMessages(e, res);
     for (const Expected& x : c.must) {
@@ -298,7 +305,7 @@ TEST_F(EngineValidation, MessagesDescribeTheDocumentAsWrittenNotTheRepair) {
   // The raised types are the message-id settings' own: a user can set them back.
   EXPECT_EQ(e.GetInteger2EZ(cfg, qel::kMsgTypeOverride, kDuplicateId), 1);
   ASSERT_EQ(e.SetInteger2(cfg, qel::kMsgTypeOverride, kDuplicateId, qel::kMsgTypeDefault), 0);
-  const int32_t res = runOk(e, cfg, documentJob(e, {u"<p id=a>1</p><p id=a>2</p>"}));
+  const int32_t res = runOk(e, cfg, documentJob(e, {kHtml401, u"<p id=a>1</p><p id=a>2</p>"}));
   ASSERT_EQ(withId(readMessages(e, res), kDuplicateId).size(), 1u);
   EXPECT_EQ(withId(readMessages(e, res), kDuplicateId)[0].type, 2);
 }
@@ -358,7 +365,7 @@ TEST_F(EngineValidation, ResultReadsFollowTheCallersConventions) {
   const int32_t job = documentJob(e, {u"<html><body>", u"", u"<fnord><fnord><fnord>", u"</body></html>"});
   ASSERT_EQ(e.SetFlag(job, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages, 1), 0);
   const int32_t res = runOk(e, cfg, job);
-  const std::vector<ReadMessage> unknown = withId(readMessages(e, res), kUnknownElement);
+  const std::vector<ReadMessage> unknown = withId(readMessages(e, res), kUnknownHtml5Element);
   // Three equal messages combined into one that counts the other two.
   ASSERT_EQ(unknown.size(), 1u);
   EXPECT_EQ(unknown[0].repeat, 2);
@@ -444,6 +451,70 @@ TEST_F(EngineValidation, HostileDocumentsGiveMessagesNotCrashes) {
       EXPECT_LE(m.text.size(), 1001u);
     }
   }
+}
+
+// The page of ten deliberate faults: every one is an error on its line, CSS included, with the
+// explanation of its id appended when extended messages are on.
+TEST_F(EngineValidation, APageOfTenFaultsGivesTenErrorsOnTheirLines) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html>",
+      u"<html lang=\"en\"><head><title>Ten faults</title></head><body>",
+      u"<p>Bold <b>text without end.</p>",                  // 3: </b> missing
+      u"<p>A <span>span left open.</p>",                    // 4: </span> missing
+      u"<p>A <a href=\"x.html\">link never closed.</p>",    // 5: </a> missing
+      u"<p>Space&nbsp here</p>",                            // 6: no ";"
+      u"<p>An &foo; reference</p>",                         // 7: unknown reference
+      u"<img src=\"x.png\">",                               // 8: no alt
+      u"<p style=\"colr: red\">Styled</p>",                 // 9: unknown CSS property
+      u"<div id=\"a\"></div><div id=\"a\"></div>",           // 10: duplicate id
+      u"<center>old</center>",                              // 11: obsolete element
+      u"<pre><code><div>block in code</div></code></pre>",  // 12: div not allowed in code
+      u"</body></html>",
+  };
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsGeneral, qel::kGeneralExtendedMessages, 1), 0);
+  const std::vector<ReadMessage> messages = readMessages(e, runOk(e, cfg, documentJob(e, doc)));
+  std::vector<int32_t> errorLines;
+  for (const ReadMessage& m : messages) {
+    if (m.type == 1) errorLines.push_back(m.line);
+    EXPECT_GE(m.id, 100000) << narrow(m.text);  // no libtidy report, and so no repair
+  }
+  for (int32_t line = 3; line <= 12; ++line)
+    EXPECT_NE(std::find(errorLines.begin(), errorLines.end(), line), errorLines.end()) << "no error on line " << line;
+  const std::vector<ReadMessage> css = withId(messages, 101005);
+  ASSERT_EQ(css.size(), 1u);
+  EXPECT_EQ(css[0].type, 1);
+  const std::vector<ReadMessage> child = withId(messages, 108010);
+  ASSERT_EQ(child.size(), 1u);
+  EXPECT_EQ(child[0].line, 12);
+  EXPECT_EQ(child[0].text.rfind(u"Element \"div\" is not allowed as a child of element \"code\" here. The HTML standard", 0), 0u)
+      << narrow(child[0].text);
+}
+
+// The six-line case in a valid page: one error, for the div inside code, and no stray end tags.
+TEST_F(EngineValidation, TheSixLineCaseGivesOneErrorForTheDivInsideCode) {
+  const int32_t cfg = editorConfiguration();
+  const std::vector<std::u16string> doc = {
+      u"<!DOCTYPE html>", u"<html lang=\"en\"><head><title>t</title></head><body>",
+      u"<pre><code><div class=\"highlight\"><pre>x = 1", u"</pre></div>", u"</code></pre>", u"</body></html>"};
+  const std::vector<ReadMessage> messages = readMessages(e, runOk(e, cfg, documentJob(e, doc)));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].id, 108010);
+  EXPECT_EQ(messages[0].line, 3);
+  EXPECT_EQ(messages[0].character, 12);
+}
+
+// A file whose text is over the limit is refused before it is decoded, and the message names the limit.
+TEST_F(EngineValidation, AFileOverTheTextLimitIsRefusedNamingTheLimit) {
+  TempDir dir;
+  std::string big(65u * 1024 * 1024, 'x');
+  writeFileBytes(dir / "big.html", big);
+  big = std::string();
+  const int32_t cfg = editorConfiguration();
+  const int32_t job = fileJob(e, u16path(dir / "big.html"));
+  EXPECT_EQ(e.RunJob(0, cfg, job, 0), -4);
+  const std::u16string why = text(e.GetStringW(job, qel::kJobFailureDetail));
+  EXPECT_NE(why.find(u"limit of 67108864 characters"), std::u16string::npos) << narrow(why);
 }
 
 }  // namespace

@@ -1,0 +1,780 @@
+#include "html5_check.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "html_check.h"
+#include "syntax_checks.h"
+
+namespace qelengine {
+
+namespace {
+
+struct ElementRow {
+  const char16_t* name;
+  const char16_t* categories;
+  const char16_t* content;
+  const char16_t* attributes;
+};
+struct ValueRow {
+  const char16_t* element;
+  const char16_t* attribute;
+  const char16_t* text;
+};
+struct AdviceRow {
+  const char16_t* name;
+  const char16_t* advice;
+};
+
+#include "html5_rules.inc"
+
+enum Category : uint32_t {
+  kFlow = 1u << 0, kPhrasing = 1u << 1, kHeading = 1u << 2, kSectioning = 1u << 3, kInteractive = 1u << 4,
+  kMetadata = 1u << 5, kEmbedded = 1u << 6, kPalpable = 1u << 7, kScriptSupporting = 1u << 8,
+};
+
+uint32_t categoryOf(std::u16string_view word) {
+  static const std::pair<std::u16string_view, uint32_t> kNames[] = {
+      {u"flow", kFlow},         {u"phrasing", kPhrasing}, {u"heading", kHeading},   {u"sectioning", kSectioning},
+      {u"interactive", kInteractive}, {u"metadata", kMetadata}, {u"embedded", kEmbedded}, {u"palpable", kPalpable},
+      {u"script", kScriptSupporting},
+  };
+  for (const auto& [name, bit] : kNames)
+    if (name == word) return bit;
+  return 0;
+}
+
+std::vector<std::u16string> words(std::u16string_view text) {
+  std::vector<std::u16string> out;
+  size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == u' ') ++p;
+    const size_t from = p;
+    while (p < text.size() && text[p] != u' ') ++p;
+    if (p > from) out.emplace_back(text.substr(from, p - from));
+  }
+  return out;
+}
+
+enum class Model : uint8_t { List, Transparent, Empty, Text, Any };
+
+struct ElementRule {
+  uint32_t categories = 0;
+  Model model = Model::List;
+  uint32_t allowedCategories = 0;               // children of these categories
+  std::unordered_set<std::u16string> allowedNames;  // and of these names
+  bool anyAttribute = false;
+  std::unordered_set<std::u16string> attributes;
+  std::vector<std::vector<std::u16string>> required;  // each: one of these names
+};
+
+struct ValueSet {
+  bool exact = false;
+  std::vector<std::u16string> values;
+};
+
+struct Rules {
+  std::unordered_map<std::u16string, ElementRule> elements;
+  std::unordered_set<std::u16string> global;
+  std::unordered_set<std::u16string> booleans;
+  std::map<std::pair<std::u16string, std::u16string>, ValueSet> values;  // (element or "*", attribute)
+  std::unordered_map<std::u16string, std::u16string> obsoleteElements;
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> obsoleteAttributes;
+};
+
+const Rules& rules() {
+  static const Rules r = [] {
+    Rules out;
+    for (const ElementRow& row : kElementRows) {
+      ElementRule rule;
+      for (const std::u16string& w : words(row.categories)) rule.categories |= categoryOf(w);
+      const std::u16string_view content = row.content;
+      if (content == u"empty") rule.model = Model::Empty;
+      else if (content == u"text") rule.model = Model::Text;
+      else if (content == u"any") rule.model = Model::Any;
+      for (const std::u16string& w : words(content)) {
+        if (w == u"transparent") rule.model = Model::Transparent;
+        else if (w == u"empty" || w == u"text" || w == u"any") continue;
+        else if (const uint32_t c = categoryOf(w)) rule.allowedCategories |= c;
+        else rule.allowedNames.insert(w);
+      }
+      for (const std::u16string& w : words(row.attributes)) {
+        if (w == u"*") {
+          rule.anyAttribute = true;
+        } else if (w.front() == u'!') {
+          std::vector<std::u16string> group;
+          size_t p = 1;
+          while (p <= w.size()) {
+            const size_t bar = std::min(w.find(u'|', p), w.size());
+            group.push_back(w.substr(p, bar - p));
+            p = bar + 1;
+          }
+          rule.required.push_back(std::move(group));
+        } else {
+          rule.attributes.insert(w);
+        }
+      }
+      out.elements.emplace(row.name, std::move(rule));
+    }
+    for (const std::u16string& w : words(kGlobalAttributes)) out.global.insert(w);
+    for (const std::u16string& w : words(kBooleanAttributes)) out.booleans.insert(w);
+    for (const ValueRow& row : kValueRows) {
+      ValueSet set;
+      for (std::u16string w : words(row.text)) {
+        if (w == u"exact") {
+          set.exact = true;
+          continue;
+        }
+        if (w == u"\"\"") w.clear();
+        set.values.push_back(std::move(w));
+      }
+      out.values.emplace(std::make_pair(std::u16string(row.element), std::u16string(row.attribute)), std::move(set));
+    }
+    for (const AdviceRow& row : kObsoleteElements) out.obsoleteElements.emplace(row.name, row.advice);
+    for (const ValueRow& row : kObsoleteAttributes)
+      out.obsoleteAttributes.emplace(std::make_pair(std::u16string(row.element), std::u16string(row.attribute)), row.text);
+    return out;
+  }();
+  return r;
+}
+
+bool isVoid(std::u16string_view n) {
+  static const std::unordered_set<std::u16string_view> kVoid = {u"area", u"base", u"br", u"col", u"embed", u"hr",
+                                                                u"img", u"input", u"link", u"meta", u"source", u"track",
+                                                                u"wbr", u"param", u"keygen", u"frame", u"basefont",
+                                                                u"isindex", u"bgsound"};
+  return kVoid.count(n) > 0;
+}
+
+// Elements whose end tag the HTML syntax lets an author leave out.
+bool endTagOptional(std::u16string_view n) {
+  static const std::unordered_set<std::u16string_view> kOptional = {
+      u"html", u"head", u"body", u"p", u"li", u"dt", u"dd", u"rt", u"rp", u"rb", u"rtc", u"optgroup", u"option",
+      u"colgroup", u"caption", u"thead", u"tbody", u"tfoot", u"tr", u"td", u"th"};
+  return kOptional.count(n) > 0;
+}
+
+bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A value shown in a message: at most 60 units.
+QString shown(std::u16string_view s) {
+  return s.size() > 60 ? qs(s.substr(0, 57)) + QStringLiteral("...") : qs(s);
+}
+
+class Checker {
+ public:
+  Checker(const SourceText& source, const ScanResult& scan, const HtmlTree& tree, MessageSink& sink)
+      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()) {}
+
+  void run() {
+    if (!tree_.hasDoctype) {
+      size_t at = 0;
+      while (at < text_.size() && isHtmlSpace(text_[at])) ++at;
+      add(kIdMissingDoctype, at, 0, QStringLiteral("The document has no document type; start it with \"<!DOCTYPE html>\"."));
+    }
+    indexTree();
+    parseErrors();
+    strayFormattingEndTags();
+    elements();
+  }
+
+ private:
+  const HtmlTreeNode& node(int32_t k) const { return tree_.nodes[static_cast<size_t>(k)]; }
+
+  // The length of a tag at an offset: to its ">" or the end of its line.
+  size_t tagLength(size_t at) const {
+    size_t p = at;
+    while (p < text_.size() && text_[p] != u'>' && text_[p] != u'\n' && p - at < 500) ++p;
+    return p < text_.size() && text_[p] == u'>' ? p - at + 1 : p - at;
+  }
+
+  void add(int32_t id, size_t offset, size_t length, const QString& text) {
+    sink_.add(1, id, std::min(offset, text_.size()), length, text, text);
+  }
+  void add(int32_t id, size_t offset, size_t length, const QString& text, const QString& group) {
+    // Obsolete markup is presentation, not structure: it carries the style bit and its category.
+    const bool obsolete = id == kIdObsoleteElement || id == kIdObsoleteAttribute;
+    sink_.add(1, id, std::min(offset, text_.size()), length, text, group, obsolete ? 0x1 : 0,
+              obsolete ? QStringLiteral("Obsolete markup") : QString());
+  }
+
+  void indexTree() {
+    for (size_t k = 0; k < tree_.nodes.size(); ++k) {
+      const HtmlTreeNode& n = tree_.nodes[k];
+      if (n.kind != HtmlTreeNode::Kind::Element) continue;
+      if (n.closedByEndTag) endTags_.insert(n.closedAt);
+      if (n.fromEndTag) fromEndTag_.emplace(n.closedAt == kNoOffset ? n.start : n.closedAt, static_cast<int32_t>(k));
+      if (n.written && !n.closedByEndTag && !isVoid(n.name)) closedBy_.emplace(n.closedAt, static_cast<int32_t>(k));
+    }
+  }
+
+  void parseErrors() {
+    using K = HtmlParseError::Kind;
+    size_t lastTextErrorLine = 0;
+    bool skippedFirst = tree_.hasDoctype;
+    for (const HtmlParseError& e : tree_.errors) {
+      const size_t at = e.offset;
+      const QString name = shown(e.name);
+      switch (e.kind) {
+        case K::NumericReferenceWithoutDigits:
+          add(kIdBadNumericReference, at, 2, QStringLiteral("\"&#\" starts no character reference: no digits follow; write \"&amp;\" for a \"&\"."),
+              QStringLiteral("A numeric character reference has no digits."));
+          break;
+        case K::NumericReferenceWithoutSemicolon:
+        case K::NamedReferenceWithoutSemicolon:
+          add(kIdReferenceWithoutSemicolon, at, referenceLength(at),
+              QStringLiteral("The character reference \"%1\" is not ended by \";\" (or the \"&\" should be written \"&amp;\").")
+                  .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
+              QStringLiteral("A character reference is not ended by \";\"."));
+          break;
+        case K::BadNumericReference:
+          add(kIdBadNumericReference, at, referenceLength(at),
+              QStringLiteral("The character reference \"%1\" stands for a character that is not allowed.")
+                  .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
+              QStringLiteral("A numeric character reference stands for a character that is not allowed."));
+          break;
+        case K::UnknownNamedReference:
+          add(kIdUnknownReference, at, referenceLength(at),
+              QStringLiteral("\"%1\" is not a known character reference (write \"&amp;\" for a \"&\").")
+                  .arg(qs(std::u16string_view(text_).substr(at, referenceLength(at)))),
+              QStringLiteral("Unknown character reference."));
+          break;
+        case K::ProcessingInstruction:
+          add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"<?\" starts an XML processing instruction, which HTML does not have."));
+          break;
+        case K::BadCharacterAfterLessThan:
+          add(kIdTagSyntax, at, 1, QStringLiteral("\"<\" starts no tag here; write \"&lt;\" for a \"<\" in text."));
+          break;
+        case K::EmptyEndTag:
+          add(kIdTagSyntax, at, 3, QStringLiteral("\"</>\" is an empty end tag; it is ignored."));
+          break;
+        case K::BadEndTag:
+          add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"</\" is not followed by a tag name; the text up to \">\" is read as a comment."));
+          break;
+        case K::EndOfFileInTag:
+          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a tag."));
+          break;
+        case K::EndOfFileInScript:
+          add(kIdTagSyntax, at, 0, QStringLiteral("The document ends inside a script."));
+          break;
+        case K::BadAttributeName:
+          add(kIdTagSyntax, at, 1, QStringLiteral("An attribute name holds a quote, \"<\" or \"=\"; a space or \"=\" is probably missing."));
+          break;
+        case K::MissingAttributeValue:
+          add(kIdTagSyntax, at, 1, QStringLiteral("An attribute has \"=\" but no value."));
+          break;
+        case K::QuoteInUnquotedValue:
+          add(kIdTagSyntax, at, 1, QStringLiteral("An unquoted attribute value holds a quote, \"<\", \"=\" or \"`\"; quote the value."));
+          break;
+        case K::NoSpaceBetweenAttributes:
+          add(kIdTagSyntax, at, 1, QStringLiteral("There is no space between two attributes."));
+          break;
+        case K::DuplicateAttribute:
+          add(kIdDuplicateAttribute, at, attributeNameLength(at),
+              QStringLiteral("The attribute \"%1\" is written twice in one tag; the second is ignored.")
+                  .arg(qs(std::u16string_view(text_).substr(at, attributeNameLength(at)))),
+              QStringLiteral("An attribute is written twice in one tag."));
+          break;
+        case K::StraySolidus:
+          add(kIdTagSyntax, at, 1, QStringLiteral("A \"/\" inside a tag that does not end it is ignored."));
+          break;
+        case K::BogusComment:
+          add(kIdTagSyntax, at, tagLength(at), QStringLiteral("\"<!\" starts neither a comment nor the doctype; write comments as \"<!-- ... -->\"."));
+          break;
+        case K::EndOfFileInComment:
+          add(kIdTagSyntax, at, 4, QStringLiteral("The comment is not closed with \"-->\"."));
+          break;
+        case K::BadDoctype:
+          add(kIdTagSyntax, at, tagLength(at), QStringLiteral("The doctype is malformed; write \"<!DOCTYPE html>\"."));
+          break;
+        case K::UnexpectedEndTag:
+          parserEndTagErrors_.insert(at);
+          endTagError(e);
+          break;
+        case K::UnexpectedStartTag:
+          if (!skippedFirst) {  // the first tag of a document without doctype; reported as the missing doctype
+            skippedFirst = true;
+            break;
+          }
+          startTagError(e);
+          break;
+        case K::UnexpectedText:
+          if (!skippedFirst) {
+            skippedFirst = true;
+            break;
+          }
+          if (static_cast<size_t>(source_.lineOf(at)) == lastTextErrorLine) break;  // one per line of a text
+          lastTextErrorLine = static_cast<size_t>(source_.lineOf(at));
+          add(kIdTextNotAllowed, at, 1, QStringLiteral("Text is not allowed here; the parser moves it out of its place (for example before a table)."),
+              QStringLiteral("Text is not allowed here."));
+          break;
+        case K::EndOfFileWithOpenElements:
+          if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
+          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
+          break;
+      }
+      skippedFirst = true;
+    }
+  }
+
+  // libgumbo drops an end tag of a formatting element with nothing of its name open without an error.
+  void strayFormattingEndTags() {
+    static const std::unordered_set<std::u16string_view> kFormatting = {
+        u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike", u"strong", u"tt", u"u"};
+    for (const ScannedTag& tag : scan_.tags) {
+      if (tag.kind != ScannedTag::Kind::End || !kFormatting.count(tag.name)) continue;
+      if (endTags_.count(tag.start) || closedBy_.count(tag.start) || parserEndTagErrors_.count(tag.start)) continue;
+      add(kIdNoElementForEndTag, tag.start, tagLength(tag.start),
+          QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(shown(tag.name)),
+          QStringLiteral("No element is open for an end tag."));
+    }
+  }
+
+  bool anyOpenAt(size_t at) const {
+    for (const auto& [offset, k] : closedBy_)
+      if (needsEndTag(node(k)) && node(k).start < at && (offset == kNoOffset || offset >= at)) return true;
+    return false;
+  }
+
+  bool anyUnclosed() const {
+    for (const auto& [offset, k] : closedBy_)
+      if (needsEndTag(node(k))) return true;
+    return false;
+  }
+
+  size_t referenceLength(size_t at) const {
+    size_t p = at + 1;
+    if (p < text_.size() && text_[p] == u'#') ++p;
+    while (p < text_.size() && p - at < 40 && isAsciiAlnum(text_[p])) ++p;
+    if (p < text_.size() && text_[p] == u';') ++p;
+    return p - at;
+  }
+  size_t attributeNameLength(size_t at) const {
+    size_t p = at;
+    while (p < text_.size() && p - at < 100 && !isHtmlSpace(text_[p]) && text_[p] != u'=' && text_[p] != u'>' && text_[p] != u'/') ++p;
+    return p - at;
+  }
+
+  bool needsEndTag(const HtmlTreeNode& n) const {
+    return n.written && !n.closedByEndTag && !isVoid(n.name) && !n.fromEndTag &&
+           !(n.space == HtmlTreeNode::Space::Html && endTagOptional(n.name));
+  }
+
+  void endTagError(const HtmlParseError& e) {
+    const size_t at = e.offset;
+    const QString name = shown(e.name);
+    if (const auto it = fromEndTag_.find(at); it != fromEndTag_.end()) {
+      if (node(it->second).name == u"p")
+        add(kIdNoElementForEndTag, at, tagLength(at), QStringLiteral("No \"p\" element is open, but a \"</p>\" end tag was seen; it makes an empty paragraph."),
+            QStringLiteral("No element is open for an end tag."));
+      else
+        add(kIdNoElementForEndTag, at, tagLength(at), QStringLiteral("\"</%1>\": the \"%1\" element has no end tag.").arg(name),
+            QStringLiteral("No element is open for an end tag."));
+      return;
+    }
+    const auto closed = closedBy_.equal_range(at);
+    bool open = false;
+    for (auto it = closed.first; it != closed.second; ++it) open = open || needsEndTag(node(it->second));
+    if (open) {
+      add(kIdEndTagWithOpenElements, at, tagLength(at),
+          QStringLiteral("The end tag \"</%1>\" closes elements that are still open inside it.").arg(name),
+          QStringLiteral("An end tag closes elements that are still open inside it."));
+      return;
+    }
+    if (e.name == u"html" || e.name == u"body") {
+      // These end tags close nothing; elements open when they come stay open to the end of the text.
+      if (!reportedOpenAtEnd_ && anyOpenAt(at)) {
+        reportedOpenAtEnd_ = true;
+        add(kIdEndTagWithOpenElements, at, tagLength(at),
+            QStringLiteral("The end tag \"</%1>\" comes while elements that need their end tags are still open.").arg(name),
+            QStringLiteral("An end tag closes elements that are still open inside it."));
+      }
+      return;
+    }
+    if (endTags_.count(at) || closed.first != closed.second) return;  // it did close its element
+    if (e.name == u"head") return;
+    add(kIdNoElementForEndTag, at, tagLength(at), QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(name),
+        QStringLiteral("No element is open for an end tag."));
+  }
+
+  void startTagError(const HtmlParseError& e) {
+    const size_t at = e.offset;
+    const QString name = shown(e.name);
+    if (e.name == u"html" || e.name == u"body" || e.name == u"head") {
+      add(kIdMisplacedStartTag, at, tagLength(at),
+          QStringLiteral("A second \"<%1>\" start tag: the document already has a \"%1\" element; its attributes go to the first.").arg(name),
+          QStringLiteral("A start tag where the document's structure does not allow it."));
+      return;
+    }
+    add(kIdMisplacedStartTag, at, tagLength(at),
+        QStringLiteral("The start tag \"<%1>\" is not allowed where it stands; the parser moves or closes elements to place it.").arg(name),
+        QStringLiteral("A start tag where the document's structure does not allow it."));
+  }
+
+  const ElementRule* ruleOf(const HtmlTreeNode& n) const {
+    if (n.space != HtmlTreeNode::Space::Html) return nullptr;
+    const auto it = rules_.elements.find(n.name);
+    return it == rules_.elements.end() ? nullptr : &it->second;
+  }
+
+  uint32_t categoriesOf(const HtmlTreeNode& n, const ElementRule& rule) const {
+    uint32_t c = rule.categories;
+    if (n.name == u"meta" && attribute(n, u"itemprop")) c |= kFlow | kPhrasing;
+    return c;
+  }
+
+  const HtmlTreeAttribute* attribute(const HtmlTreeNode& n, std::u16string_view name) const {
+    for (uint32_t a = 0; a < n.attributeCount; ++a) {
+      const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
+      if (at.name == name) return &at;
+    }
+    return nullptr;
+  }
+
+  // Whether a child element is allowed in its parent; a transparent parent passes the question up.
+  // Unknown, obsolete and foreign parents are not judged.
+  bool allowedIn(int32_t parentIndex, const HtmlTreeNode& child, const ElementRule* childRule, const HtmlTreeNode** judge) const {
+    const uint32_t categories = childRule ? categoriesOf(child, *childRule) : (kFlow | kPhrasing);
+    for (int32_t p = parentIndex; p >= 0; p = node(p).parent) {
+      const HtmlTreeNode& parent = node(p);
+      const ElementRule* rule = ruleOf(parent);
+      if (!rule || rule->model == Model::Any) return true;
+      if (rule->allowedNames.count(child.name)) return true;
+      if (rule->model == Model::Transparent) continue;
+      *judge = &parent;
+      if (rule->model == Model::Empty || rule->model == Model::Text) return false;
+      return (categories & rule->allowedCategories) != 0;
+    }
+    return true;
+  }
+
+  bool textAllowedIn(int32_t parentIndex, const HtmlTreeNode** judge) const {
+    for (int32_t p = parentIndex; p >= 0; p = node(p).parent) {
+      const HtmlTreeNode& parent = node(p);
+      const ElementRule* rule = ruleOf(parent);
+      if (!rule || rule->model == Model::Any || rule->model == Model::Text) return true;
+      if (rule->model == Model::Transparent) continue;
+      *judge = &parent;
+      return (rule->allowedCategories & (kFlow | kPhrasing)) != 0;
+    }
+    return true;
+  }
+
+  bool isInteractive(const HtmlTreeNode& n, const ElementRule& rule) const {
+    if (!(rule.categories & kInteractive)) {
+      return (n.name == u"img" && attribute(n, u"usemap"));
+    }
+    if (n.name == u"input") {
+      const HtmlTreeAttribute* type = attribute(n, u"type");
+      return !type || !equalsIgnoringAsciiCase(type->value, u"hidden");
+    }
+    if (n.name == u"video" || n.name == u"audio") return attribute(n, u"controls") != nullptr;
+    return true;
+  }
+
+  void elements() {
+    std::unordered_map<std::u16string, size_t> ids;
+    std::vector<int32_t> interactiveAncestor(tree_.nodes.size(), -1);  // the nearest a or button around a node
+    std::unordered_set<int32_t> textReported;
+    for (size_t k = 0; k < tree_.nodes.size(); ++k) {
+      const HtmlTreeNode& n = tree_.nodes[k];
+      if (n.parent >= 0) {
+        const HtmlTreeNode& parent = node(n.parent);
+        interactiveAncestor[k] = interactiveAncestor[static_cast<size_t>(n.parent)];
+        if (parent.space == HtmlTreeNode::Space::Html && (parent.name == u"a" || parent.name == u"button"))
+          interactiveAncestor[k] = n.parent;
+      }
+      if (n.kind == HtmlTreeNode::Kind::Text) {
+        if (n.blankText || n.parent < 0 || textReported.count(n.parent)) continue;
+        const HtmlTreeNode* judge = nullptr;
+        if (!textAllowedIn(n.parent, &judge) && judge && judge->written) {
+          textReported.insert(n.parent);
+          add(kIdTextNotAllowed, n.start, 1, QStringLiteral("Text is not allowed in element \"%1\" here.").arg(qs(judge->name)),
+              QStringLiteral("Text is not allowed in an element here."));
+        }
+        continue;
+      }
+      if (n.name == u"head" && n.space == HtmlTreeNode::Space::Html) headNeedsTitle(static_cast<int32_t>(k));
+      if (!n.written) continue;
+      if (n.space != HtmlTreeNode::Space::Html) {
+        if (needsEndTag(n)) unclosed(n);
+        continue;
+      }
+      const ElementRule* rule = ruleOf(n);
+      const size_t tagLen = tagLength(n.start);
+      if (!rule) {
+        if (const auto it = rules_.obsoleteElements.find(n.name); it != rules_.obsoleteElements.end())
+          add(kIdObsoleteElement, n.start, tagLen, QStringLiteral("The \"%1\" element is obsolete. %2").arg(qs(n.name), qs(it->second)),
+              QStringLiteral("An obsolete element."));
+        else if (n.name.find(u'-') == std::u16string::npos)
+          add(kIdUnknownElement, n.start, tagLen, QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(n.name)),
+              QStringLiteral("An unknown element."));
+      }
+      if (n.parent >= 0 && !n.fromEndTag) {
+        const HtmlTreeNode* judge = nullptr;
+        // a parent the parser made (a reconstructed formatting element) follows from an error reported already
+        if (!allowedIn(n.parent, n, rule, &judge) && judge && judge->written)
+          add(kIdChildNotAllowed, n.start, tagLen,
+              QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here.").arg(qs(n.name), qs(judge->name)),
+              QStringLiteral("An element is not allowed as a child of its parent."));
+      }
+      if (rule && interactiveAncestor[k] >= 0 && isInteractive(n, *rule))
+        add(kIdInteractiveInside, n.start, tagLen,
+            QStringLiteral("Element \"%1\" must not be inside an \"%2\" element: interactive content cannot nest.")
+                .arg(qs(n.name), qs(node(interactiveAncestor[k]).name)),
+            QStringLiteral("Interactive content inside a link or button."));
+      if (n.selfClosingSyntax && !isVoid(n.name))
+        add(kIdTagSyntax, n.start, tagLen,
+            QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(n.name)),
+            QStringLiteral("\"/>\" does not close a non-void element."));
+      if (needsEndTag(n)) unclosed(n);
+      if (rule) attributes(n, *rule, ids);
+      headingLevel(static_cast<int32_t>(k));
+    }
+  }
+
+  static int headingRank(const HtmlTreeNode& n) {
+    if (n.kind != HtmlTreeNode::Kind::Element || n.space != HtmlTreeNode::Space::Html || n.name.size() != 2 || n.name[0] != u'h')
+      return 0;
+    return n.name[1] >= u'1' && n.name[1] <= u'6' ? n.name[1] - u'0' : 0;
+  }
+
+  // Each heading after another may go at most one level deeper; an hgroup counts as its highest-ranked
+  // heading, and the headings inside it are not judged apart.
+  void headingLevel(int32_t k) {
+    const HtmlTreeNode& n = node(k);
+    int level = headingRank(n);
+    if (n.name == u"hgroup") {
+      level = 7;
+      for (int32_t c = n.firstChild; c >= 0; c = node(c).nextSibling)
+        if (const int r = headingRank(node(c))) level = std::min(level, r);
+      if (level == 7) return;
+    } else if (level == 0 || (n.parent >= 0 && node(n.parent).name == u"hgroup")) {
+      return;
+    }
+    if (leadLevel_ > 0 && level > leadLevel_ + 1) {
+      const int skipped = level - leadLevel_ - 1;
+      add(kIdSkippedHeadingLevel, n.start, tagLength(n.start),
+          QStringLiteral("The heading \"%1\" (level %2) follows the heading \"%3\" (level %4), skipping %5 heading level%6.")
+              .arg(qs(n.name)).arg(level).arg(qs(leadName_)).arg(leadLevel_).arg(skipped).arg(skipped == 1 ? QString() : QStringLiteral("s")),
+          QStringLiteral("A heading skips heading levels."));
+    }
+    leadLevel_ = level;
+    leadName_ = n.name;
+  }
+
+  void unclosed(const HtmlTreeNode& n) {
+    add(kIdUnclosedElement, n.start, tagLength(n.start), QStringLiteral("Element \"%1\" is not closed.").arg(qs(n.name)),
+        QStringLiteral("An element is not closed."));
+  }
+
+  void headNeedsTitle(int32_t head) {
+    for (int32_t c = node(head).firstChild; c >= 0; c = node(c).nextSibling)
+      if (node(c).kind == HtmlTreeNode::Kind::Element && node(c).name == u"title") return;
+    add(kIdMissingTitle, node(head).start, tagLength(node(head).start), QStringLiteral("The document has no \"title\" element in its head."));
+  }
+
+  const ValueSet* valuesOf(std::u16string_view element, std::u16string_view name) const {
+    auto it = rules_.values.find({std::u16string(element), std::u16string(name)});
+    if (it == rules_.values.end()) it = rules_.values.find({u"*", std::u16string(name)});
+    return it == rules_.values.end() ? nullptr : &it->second;
+  }
+
+  void attributes(const HtmlTreeNode& n, const ElementRule& rule, std::unordered_map<std::u16string, size_t>& ids) {
+    const QString element = qs(n.name);
+    for (uint32_t a = 0; a < n.attributeCount; ++a) {
+      const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
+      const std::u16string& name = at.name;
+      const bool allowed = rule.anyAttribute || rule.attributes.count(name) || rules_.global.count(name) ||
+                           name.starts_with(u"data-") || name.starts_with(u"aria-") ||
+                           (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
+      if (!allowed) {
+        auto obsolete = rules_.obsoleteAttributes.find({n.name, name});
+        if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", name});
+        if (obsolete != rules_.obsoleteAttributes.end())
+          add(kIdObsoleteAttribute, at.nameStart, name.size(),
+              QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element, qs(obsolete->second)),
+              QStringLiteral("An obsolete attribute."));
+        else
+          add(kIdAttributeNotAllowed, at.nameStart, name.size(),
+              QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element),
+              QStringLiteral("An attribute is not allowed on an element."));
+        continue;
+      }
+      if (name == u"id") {
+        if (at.value.empty() || std::any_of(at.value.begin(), at.value.end(), isHtmlSpace)) {
+          add(kIdBadId, at.nameStart, name.size(),
+              at.value.empty() ? QStringLiteral("An id must not be empty.")
+                               : QStringLiteral("The id \"%1\" holds white space, which an id must not.").arg(shown(at.value)),
+              QStringLiteral("A bad id."));
+        } else if (!ids.emplace(at.value, at.nameStart).second) {
+          add(kIdDuplicateId, at.nameStart, name.size(),
+              QStringLiteral("Duplicate id \"%1\": the id was already used on line %2.").arg(shown(at.value)).arg(source_.lineOf(ids[at.value])),
+              QStringLiteral("Duplicate id."));
+        }
+        continue;
+      }
+      if (rules_.booleans.count(name)) {
+        if (!at.value.empty() && !equalsIgnoringAsciiCase(at.value, name))
+          add(kIdBadAttributeValue, at.nameStart, name.size(),
+              QStringLiteral("Bad value \"%1\" for the boolean attribute \"%2\" on element \"%3\": write the attribute alone.")
+                  .arg(shown(at.value), shown(name), element),
+              QStringLiteral("A bad attribute value."));
+        continue;
+      }
+      if (const ValueSet* set = valuesOf(n.name, name)) {
+        const bool ok = std::any_of(set->values.begin(), set->values.end(), [&](const std::u16string& v) {
+          return set->exact ? v == at.value : equalsIgnoringAsciiCase(v, at.value);
+        });
+        if (!ok) {
+          QString expected;
+          for (const std::u16string& v : set->values) {
+            if (!expected.isEmpty()) expected += QStringLiteral(", ");
+            expected += QLatin1Char('"') + qs(v) + QLatin1Char('"');
+          }
+          add(kIdBadAttributeValue, at.nameStart, name.size(),
+              QStringLiteral("Bad value \"%1\" for attribute \"%2\" on element \"%3\"; the values are %4.")
+                  .arg(shown(at.value), shown(name), element, expected),
+              QStringLiteral("A bad attribute value."));
+        }
+      }
+    }
+    for (const std::vector<std::u16string>& group : rule.required) {
+      if (std::any_of(group.begin(), group.end(), [&](const std::u16string& a) { return attribute(n, a) != nullptr; })) continue;
+      if (group.size() == 1) {
+        add(kIdRequiredAttribute, n.start, tagLength(n.start),
+            QStringLiteral("Element \"%1\" is missing the required attribute \"%2\".").arg(element, qs(group.front())),
+            QStringLiteral("A required attribute is missing."));
+      } else {
+        QString names;
+        for (const std::u16string& a : group) {
+          if (!names.isEmpty()) names += QStringLiteral(", ");
+          names += QLatin1Char('"') + qs(a) + QLatin1Char('"');
+        }
+        add(kIdOneOfAttributes, n.start, tagLength(n.start),
+            QStringLiteral("Element \"%1\" needs one of the attributes %2.").arg(element, names),
+            QStringLiteral("An element needs one of several attributes."));
+      }
+    }
+    const bool needsAlt = n.name == u"img" || (n.name == u"area" && attribute(n, u"href"));
+    if (needsAlt && !attribute(n, u"alt"))
+      add(kIdRequiredAttribute, n.start, tagLength(n.start),
+          QStringLiteral("Element \"%1\" is missing the required attribute \"alt\" (a text in place of the image; empty for decoration).").arg(element),
+          QStringLiteral("A required attribute is missing."));
+    if (const HtmlTreeAttribute* role = attribute(n, u"role");
+        role && equalsIgnoringAsciiCase(trimHtmlSpace(role->value), u"heading") && !attribute(n, u"aria-level"))
+      add(kIdRequiredAttribute, n.start, tagLength(n.start),
+          QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element),
+          QStringLiteral("A required attribute is missing."));
+    if (n.name == u"form")
+      if (const HtmlTreeAttribute* action = attribute(n, u"action"); action && trimHtmlSpace(action->value).empty())
+        add(kIdBadAttributeValue, action->nameStart, 6,
+            QStringLiteral("The \"action\" attribute of a form must not be empty; leave it out to send the form to the page itself."),
+            QStringLiteral("A bad attribute value."));
+    if (n.name == u"meta" && (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop")) &&
+        !attribute(n, u"content"))
+      add(kIdRequiredAttribute, n.start, tagLength(n.start), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
+          QStringLiteral("A required attribute is missing."));
+  }
+
+  const SourceText& source_;
+  const std::u16string& text_;
+  const ScanResult& scan_;
+  const HtmlTree& tree_;
+  MessageSink& sink_;
+  const Rules& rules_;
+  std::unordered_set<size_t> endTags_;                 // end tags that closed their element
+  std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
+  std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag
+  std::unordered_multimap<size_t, int32_t> closedBy_;  // written elements closed by something else, by where
+  bool reportedOpenAtEnd_ = false;  // an end of body or html, or of the text, with elements open
+  int leadLevel_ = 0;  // the level of the heading before
+  std::u16string leadName_;
+};
+
+}  // namespace
+
+bool isHtml5Document(const std::u16string& text) {
+  size_t p = 0;
+  bool xmlDeclaration = false;
+  while (p < text.size()) {
+    if (text[p] == 0xFEFF || isHtmlSpace(text[p])) {
+      ++p;
+    } else if (text.compare(p, 4, u"<!--") == 0) {
+      const size_t end = text.find(u"-->", p + 4);
+      if (end == std::u16string::npos) return true;
+      p = end + 3;
+    } else if (text.compare(p, 2, u"<?") == 0) {
+      xmlDeclaration = xmlDeclaration || text.compare(p, 5, u"<?xml") == 0;
+      const size_t end = text.find(u'>', p);
+      if (end == std::u16string::npos) return !xmlDeclaration;
+      p = end + 1;
+    } else {
+      break;
+    }
+  }
+  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return !xmlDeclaration;
+  const size_t end = text.find(u'>', p);
+  std::u16string_view doctype = trimHtmlSpace(std::u16string_view(text).substr(p + 9, (end == std::u16string::npos ? text.size() : end) - p - 9));
+  if (doctype.size() < 4 || !equalsIgnoringAsciiCase(doctype.substr(0, 4), u"html")) return false;
+  doctype = trimHtmlSpace(doctype.substr(4));
+  if (doctype.empty()) return true;
+  // <!DOCTYPE html SYSTEM "about:legacy-compat">
+  return asciiLower(doctype).find(u"about:legacy-compat") != std::u16string::npos && asciiLower(doctype).starts_with(u"system");
+}
+
+bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out) {
+  const HtmlTree tree = parseHtmlTree(source, memoryBudget);
+  if (tree.outOfMemory) return false;
+  std::vector<Message> found;
+  MessageSink sink(source, found);
+  Checker(source, scan, tree, sink).run();
+  std::stable_sort(found.begin(), found.end(), [](const Message& a, const Message& b) {
+    return a.line != b.line ? a.line < b.line : a.character < b.character;
+  });
+  sink.finish(QStringLiteral("HTML"));
+  for (Message& m : found) out.push_back(std::move(m));
+  return true;
+}
+
+const char* html5Explanation(int32_t id) {
+  switch (id) {
+    case kIdUnknownReference: return "Browsers show such a reference as it is written; write \"&amp;\" for an ampersand.";
+    case kIdReferenceWithoutSemicolon: return "Browsers guess where the reference ends, and may read text after it as part of it.";
+    case kIdBadNumericReference: return "Browsers show a replacement character or another character instead.";
+    case kIdTagSyntax: return "Browsers read such markup by the HTML standard's recovery rules, which may not be what was meant.";
+    case kIdDuplicateAttribute: return "Browsers keep the first value and ignore the second.";
+    case kIdMissingDoctype: return "Without it browsers render the page in quirks mode.";
+    case kIdChildNotAllowed: return "The HTML standard's content model does not allow it here; browsers may show it, but its meaning is lost.";
+    case kIdTextNotAllowed: return "The HTML standard's content model allows no text here.";
+    case kIdRequiredAttribute: return "The element needs this attribute to do its job.";
+    case kIdOneOfAttributes: return "The element does nothing without one of them.";
+    case kIdAttributeNotAllowed: return "Browsers give the attribute no meaning on this element; check the spelling, or use a \"data-\" attribute.";
+    case kIdObsoleteElement: return "Browsers may still show it, but it is no longer part of HTML.";
+    case kIdObsoleteAttribute: return "Browsers may still honour it, but it is no longer part of HTML.";
+    case kIdUnclosedElement: return "Browsers guess where the element ends, and later content may land inside it.";
+    case kIdEndTagWithOpenElements: return "The elements left open are closed here by the browser.";
+    case kIdNoElementForEndTag: return "Browsers ignore an end tag with nothing open to close.";
+    case kIdDuplicateId: return "An id must be unique in the document; links and scripts find only the first.";
+    case kIdBadAttributeValue: return "Browsers ignore a value outside the allowed set and use the default.";
+    case kIdMisplacedStartTag: return "Browsers move or close elements to make room for it, so the document's structure changes.";
+    case kIdUnknownElement: return "Browsers show its content but give it no meaning; check the spelling, or give a custom element a name with a hyphen.";
+    case kIdEndOfFileOpenElements: return "Close every element that needs its end tag.";
+    case kIdNulCharacter: return "Browsers drop or replace NUL characters; remove it.";
+    case kIdMissingTitle: return "Browsers show the title in the tab and in bookmarks.";
+    case kIdBadId: return "An id is one word of at least one character.";
+    case kIdSkippedHeadingLevel: return "Readers and assistive technology take the heading levels as the document's outline.";
+    case kIdInteractiveInside: return "Nested links and controls cannot be told apart by a click or by assistive technology.";
+    default: return "";
+  }
+}
+
+}  // namespace qelengine

@@ -1,0 +1,369 @@
+// The document tree through libgumbo, which implements the HTML standard's tokenizer and tree
+// construction. libgumbo takes UTF-8 and answers byte offsets; an index of one checkpoint per 64 bytes
+// turns them back into UTF-16 offsets of the text. Its memory comes from a budget allocator (as
+// libtidy's does): when the budget runs out, the run leaves libgumbo through longjmp and every block
+// is freed at once. The tree is freed the same way, never by libgumbo's own recursive release.
+//
+// libgumbo keeps its error records in a structure its installed header does not declare; their first
+// members (kind, position, and for tree-builder errors the token's type and tag) are read through
+// the small mirror below, which the engine's tests pin down on the package's version.
+#include <gumbo.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+#include "html_tree.h"
+#include "tidy_alloc.h"
+
+namespace qelengine {
+
+namespace {
+
+// The leading members of libgumbo's error record.
+struct GumboErrorHead {
+  int type;
+  GumboSourcePosition position;
+  const char* originalText;
+  int tokenType;  // tree-builder errors: the token's type
+  int tokenTag;   // and its tag
+};
+
+// libgumbo's error kinds (its error.h), in its order.
+enum GumboErrorKind {
+  kUtf8Invalid, kUtf8Truncated, kUtf8Null, kNumericNoDigits, kNumericWithoutSemicolon, kNumericInvalid,
+  kNamedWithoutSemicolon, kNamedInvalid, kTagStartsWithQuestion, kTagEof, kTagInvalid, kCloseTagEmpty,
+  kCloseTagEof, kCloseTagInvalid, kScriptEof, kAttrNameEof, kAttrNameInvalid, kAttrDoubleQuoteEof,
+  kAttrSingleQuoteEof, kAttrUnquotedEof, kAttrUnquotedRightBracket, kAttrUnquotedEquals, kAttrAfterEof,
+  kAttrAfterInvalid, kDuplicateAttr, kSolidusEof, kSolidusInvalid, kDashesOrDoctype, kCommentEof,
+  kCommentInvalid, kCommentBangAfterDoubleDash, kCommentDashAfterDoubleDash, kCommentSpaceAfterDoubleDash,
+  kCommentEndBangEof, kDoctypeEof, kDoctypeInvalid, kDoctypeSpace, kDoctypeRightBracket,
+  kDoctypeSpaceOrRightBracket, kDoctypeEnd, kParser, kUnacknowledgedSelfClosingTag,
+};
+// libgumbo's token types (its token_type.h).
+enum GumboTokenKind { kTokenDoctype, kTokenStartTag, kTokenEndTag, kTokenComment, kTokenWhitespace, kTokenCharacter,
+                      kTokenCdata, kTokenNull, kTokenEof };
+
+// The UTF-8 text handed to libgumbo, with a checkpoint every 64 bytes: the byte and UTF-16 offsets of
+// the first character that starts in that block.
+class Utf8Text {
+ public:
+  explicit Utf8Text(const std::u16string& text) {
+    bytes_.resize(text.size() * 3 + 1);  // at most three bytes per UTF-16 unit
+    char* out = bytes_.data();
+    checkpoints_.reserve(text.size() * 3 / 64 + 2);
+    size_t k = 0;
+    while (k < text.size()) {
+      const size_t at = static_cast<size_t>(out - bytes_.data());
+      while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
+      uint32_t cp = text[k];
+      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint
+        const size_t limit = std::min(text.size(), k + (checkpoints_.size() * 64 - at));
+        while (k < limit && text[k] < 0x80 && text[k] != 0) *out++ = static_cast<char>(text[k++]);
+        continue;
+      }
+      size_t units = 1;
+      if (cp >= 0xD800 && cp <= 0xDBFF && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[k + 1] - 0xDC00);
+        units = 2;
+      }
+      if (k == 0 && cp == 0xFEFF) cp = u' ';  // a byte-order mark would be text before the doctype
+      if (cp == 0) cp = 0xFFFD;
+      out = append(out, cp);
+      k += units;
+    }
+    bytes_.resize(static_cast<size_t>(out - bytes_.data()));
+    while (checkpoints_.size() * 64 <= bytes_.size()) checkpoints_.push_back({bytes_.size(), text.size()});
+  }
+
+  const std::string& bytes() const { return bytes_; }
+
+  // The UTF-16 offset of a byte offset at the start of a character (or the end of the text).
+  size_t unitOf(size_t byte) const {
+    if (byte >= bytes_.size()) return checkpoints_.back().unit;
+    size_t block = std::min(byte / 64, checkpoints_.size() - 1);
+    while (block > 0 && checkpoints_[block].byte > byte) --block;
+    size_t b = checkpoints_[block].byte;
+    size_t unit = checkpoints_[block].unit;
+    while (b < byte) {
+      const auto lead = static_cast<unsigned char>(bytes_[b]);
+      const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      unit += n == 4 ? 2 : 1;
+      b += n;
+    }
+    return unit;
+  }
+
+ private:
+  struct Checkpoint {
+    size_t byte;
+    size_t unit;
+  };
+  static char* append(char* out, uint32_t cp) {
+    if (cp < 0x80) {
+      *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+  }
+  std::string bytes_;
+  std::vector<Checkpoint> checkpoints_;
+};
+
+void* gumboAllocate(void* userdata, size_t size) { return static_cast<TidyBudgetAllocator*>(userdata)->allocate(size); }
+void gumboRelease(void* userdata, void* block) { static_cast<TidyBudgetAllocator*>(userdata)->release(block); }
+
+// Runs libgumbo; null when its memory ran out, and then every block it held has been freed. Nothing
+// here has a destructor to skip when the allocator leaves through longjmp.
+GumboOutput* runGumbo(TidyBudgetAllocator& allocator, const std::string& utf8) {
+  std::jmp_buf escape;
+  allocator.escape = &escape;
+  if (setjmp(escape) != 0) {
+    allocator.escape = nullptr;
+    allocator.releaseAll();
+    return nullptr;
+  }
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = gumboAllocate;
+  options.deallocator = gumboRelease;
+  options.userdata = &allocator;
+  options.tab_stop = 1;
+  options.max_errors = 100000;
+  GumboOutput* out = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+  allocator.escape = nullptr;
+  return out;
+}
+
+// Names and values are mostly ASCII: those are widened directly, the rest go through Qt's decoder.
+std::u16string fromUtf8(const char* data, size_t size) {
+  std::u16string out(size, u'\0');
+  for (size_t k = 0; k < size; ++k) {
+    const auto c = static_cast<unsigned char>(data[k]);
+    if (c >= 0x80) {
+      const QString s = QString::fromUtf8(data, static_cast<qsizetype>(size));
+      return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+    }
+    out[k] = c;
+  }
+  return out;
+}
+
+// The names of libgumbo's tags, widened once.
+const std::u16string& tagName(GumboTag tag) {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> out;
+    for (int t = 0; t <= GUMBO_TAG_UNKNOWN; ++t) {
+      const char* name = gumbo_normalized_tagname(static_cast<GumboTag>(t));
+      out.push_back(fromUtf8(name, std::strlen(name)));
+    }
+    return out;
+  }();
+  return names[static_cast<size_t>(std::min<int>(tag, GUMBO_TAG_UNKNOWN))];
+}
+
+// The tag name written at `offset` ("<name" or "</name"), in ASCII lower case.
+std::u16string tagNameAt(const std::u16string& text, size_t offset) {
+  size_t p = offset;
+  if (p < text.size() && text[p] == u'<') ++p;
+  if (p < text.size() && text[p] == u'/') ++p;
+  const size_t from = p;
+  while (p < text.size() && p - from < 64 && !isHtmlSpace(text[p]) && text[p] != u'/' && text[p] != u'>') ++p;
+  return asciiLower(std::u16string_view(text).substr(from, p - from));
+}
+
+bool endTagNamed(const GumboStringPiece& endTag, const GumboStringPiece& startTag) {
+  GumboStringPiece a = endTag;
+  GumboStringPiece b = startTag;
+  gumbo_tag_from_original_text(&a);
+  gumbo_tag_from_original_text(&b);
+  return a.length == b.length && a.length > 0 && gumbo_string_equals_ignore_case(&a, &b);
+}
+
+class TreeBuilder {
+ public:
+  TreeBuilder(const std::u16string& text, const Utf8Text& utf8, HtmlTree& tree) : text_(text), utf8_(utf8), tree_(tree) {}
+
+  void build(const GumboOutput& out) {
+    const GumboDocument& doc = out.document->v.document;
+    tree_.hasDoctype = doc.has_doctype;
+    if (doc.name) tree_.doctypeName = fromUtf8(doc.name, std::strlen(doc.name));
+    std::vector<std::pair<const GumboNode*, int32_t>> stack;  // node and its parent's index
+    for (unsigned k = doc.children.length; k > 0; --k) stack.emplace_back(static_cast<const GumboNode*>(doc.children.data[k - 1]), -1);
+    std::vector<int32_t> lastChild;
+    while (!stack.empty()) {
+      const auto [node, parent] = stack.back();
+      stack.pop_back();
+      const int32_t index = add(*node, parent);
+      if (index < 0) continue;
+      if (parent >= 0) {
+        if (lastChild[static_cast<size_t>(parent)] < 0) tree_.nodes[static_cast<size_t>(parent)].firstChild = index;
+        else tree_.nodes[static_cast<size_t>(lastChild[static_cast<size_t>(parent)])].nextSibling = index;
+        lastChild[static_cast<size_t>(parent)] = index;
+      }
+      lastChild.push_back(-1);
+      if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+        const GumboVector& children = node->v.element.children;
+        for (unsigned k = children.length; k > 0; --k)
+          stack.emplace_back(static_cast<const GumboNode*>(children.data[k - 1]), index);
+      }
+    }
+    readErrors(out);
+  }
+
+ private:
+  int32_t add(const GumboNode& node, int32_t parent) {
+    HtmlTreeNode n;
+    n.parent = parent;
+    switch (node.type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& e = node.v.element;
+        n.kind = HtmlTreeNode::Kind::Element;
+        n.space = e.tag_namespace == GUMBO_NAMESPACE_SVG      ? HtmlTreeNode::Space::Svg
+                  : e.tag_namespace == GUMBO_NAMESPACE_MATHML ? HtmlTreeNode::Space::MathMl
+                                                              : HtmlTreeNode::Space::Html;
+        n.written = e.original_tag.length > 0 && !(node.parse_flags & GUMBO_INSERTION_BY_PARSER);
+        n.fromEndTag = node.parse_flags & GUMBO_INSERTION_CONVERTED_FROM_END_TAG;
+        n.selfClosingSyntax = e.original_tag.length >= 2 && e.original_tag.data[e.original_tag.length - 2] == '/' &&
+                              e.original_tag.data[e.original_tag.length - 1] == '>';
+        if (e.tag != GUMBO_TAG_UNKNOWN && n.space == HtmlTreeNode::Space::Html) {
+          n.name = tagName(e.tag);
+        } else if (e.original_tag.length > 0) {
+          GumboStringPiece piece = e.original_tag;
+          gumbo_tag_from_original_text(&piece);
+          n.name = asciiLower(fromUtf8(piece.data, piece.length));
+        } else {
+          n.name = tagName(e.tag);
+        }
+        // libgumbo records no end tag for a form its "</form>" closes out of order, nor marks it as closed
+        // implicitly: an element neither marked nor given an end tag was closed by its own end tag.
+        const bool unmarked = !(node.parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) && e.original_end_tag.length == 0;
+        n.closedByEndTag = (e.original_end_tag.length > 0 && endTagNamed(e.original_end_tag, e.original_tag)) ||
+                           (n.space != HtmlTreeNode::Space::Html && n.selfClosingSyntax) || (n.written && unmarked);
+        n.start = utf8_.unitOf(e.start_pos.offset);
+        n.closedAt = e.end_pos.offset > 0 || e.original_end_tag.length > 0 ? utf8_.unitOf(e.end_pos.offset) : kNoOffset;
+        // An element the end of the text closed keeps a stale position of libgumbo's; one a tag closed
+        // has that tag's position.
+        if (!n.closedByEndTag && n.closedAt != kNoOffset && (n.closedAt >= text_.size() || text_[n.closedAt] != u'<'))
+          n.closedAt = text_.size();
+        if (n.written) {
+          n.firstAttribute = static_cast<uint32_t>(tree_.attributes.size());
+          n.attributeCount = e.attributes.length;
+          for (unsigned k = 0; k < e.attributes.length; ++k) {
+            const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
+            HtmlTreeAttribute attribute;
+            attribute.name = fromUtf8(a->name, std::strlen(a->name));
+            attribute.value = fromUtf8(a->value, std::strlen(a->value));
+            attribute.nameStart = utf8_.unitOf(a->name_start.offset);
+            attribute.valueStart = a->original_value.length > 0 ? utf8_.unitOf(a->value_start.offset) : attribute.nameStart;
+            tree_.attributes.push_back(std::move(attribute));
+          }
+        }
+        break;
+      }
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+        n.kind = HtmlTreeNode::Kind::Text;
+        n.written = true;
+        n.start = utf8_.unitOf(node.v.text.start_pos.offset);
+        break;
+      default:
+        return -1;  // comments, white space between elements and the document itself
+    }
+    tree_.nodes.push_back(std::move(n));
+    return static_cast<int32_t>(tree_.nodes.size() - 1);
+  }
+
+  void readErrors(const GumboOutput& out) {
+    using K = HtmlParseError::Kind;
+    for (unsigned k = 0; k < out.errors.length; ++k) {
+      const auto* e = static_cast<const GumboErrorHead*>(out.errors.data[k]);
+      HtmlParseError error;
+      error.offset = utf8_.unitOf(e->position.offset);
+      switch (e->type) {
+        case kNumericNoDigits: error.kind = K::NumericReferenceWithoutDigits; break;
+        case kNumericWithoutSemicolon: error.kind = K::NumericReferenceWithoutSemicolon; break;
+        case kNumericInvalid: error.kind = K::BadNumericReference; break;
+        case kNamedWithoutSemicolon: error.kind = K::NamedReferenceWithoutSemicolon; break;
+        case kNamedInvalid: error.kind = K::UnknownNamedReference; break;
+        case kTagStartsWithQuestion: error.kind = K::ProcessingInstruction; break;
+        case kTagInvalid: error.kind = K::BadCharacterAfterLessThan; break;
+        case kCloseTagEmpty: error.kind = K::EmptyEndTag; break;
+        case kCloseTagInvalid: error.kind = K::BadEndTag; break;
+        case kTagEof: case kCloseTagEof: case kAttrNameEof: case kAttrDoubleQuoteEof: case kAttrSingleQuoteEof:
+        case kAttrUnquotedEof: case kAttrAfterEof: case kSolidusEof:
+          error.kind = K::EndOfFileInTag;
+          break;
+        case kScriptEof: error.kind = K::EndOfFileInScript; break;
+        case kAttrNameInvalid: error.kind = K::BadAttributeName; break;
+        case kAttrUnquotedRightBracket: error.kind = K::MissingAttributeValue; break;
+        case kAttrUnquotedEquals: error.kind = K::QuoteInUnquotedValue; break;
+        case kAttrAfterInvalid: error.kind = K::NoSpaceBetweenAttributes; break;
+        case kDuplicateAttr: error.kind = K::DuplicateAttribute; break;
+        case kSolidusInvalid: error.kind = K::StraySolidus; break;
+        case kDashesOrDoctype: error.kind = K::BogusComment; break;
+        case kCommentEof: case kCommentEndBangEof: error.kind = K::EndOfFileInComment; break;
+        case kDoctypeEof: case kDoctypeInvalid: case kDoctypeSpace: case kDoctypeRightBracket:
+        case kDoctypeSpaceOrRightBracket: case kDoctypeEnd:
+          error.kind = K::BadDoctype;
+          break;
+        case kParser:
+          if (e->tokenType == kTokenEndTag) {
+            error.kind = K::UnexpectedEndTag;
+            error.name = tagNameAt(text_, error.offset);
+          } else if (e->tokenType == kTokenStartTag) {
+            error.kind = K::UnexpectedStartTag;
+            error.name = tagNameAt(text_, error.offset);
+          } else if (e->tokenType == kTokenCharacter) {
+            error.kind = K::UnexpectedText;
+          } else if (e->tokenType == kTokenEof) {
+            error.kind = K::EndOfFileWithOpenElements;
+          } else {
+            continue;
+          }
+          break;
+        default:
+          // invalid UTF-8 cannot occur (the text is encoded here); "--" inside a comment is no longer an
+          // error; libgumbo's reports of "/>" are left to the checks, which know the element
+          continue;
+      }
+      tree_.errors.push_back(std::move(error));
+    }
+  }
+
+  const std::u16string& text_;
+  const Utf8Text& utf8_;
+  HtmlTree& tree_;
+};
+
+}  // namespace
+
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
+  HtmlTree tree;
+  const Utf8Text utf8(source.text());
+  TidyBudgetAllocator allocator(memoryBudget);
+  GumboOutput* out = runGumbo(allocator, utf8.bytes());
+  if (!out) {
+    tree.outOfMemory = true;
+    return tree;
+  }
+  tree.nodes.reserve(source.text().size() / 24);
+  TreeBuilder(source.text(), utf8, tree).build(*out);
+  allocator.releaseAll();  // the whole output at once
+  return tree;
+}
+
+}  // namespace qelengine

@@ -1,0 +1,233 @@
+// The HTML checks of today's HTML on the engine's inner units: which documents they take, one small
+// document per rule family with the messages it must give (and a valid page that gives none), the
+// parse errors at their line and column, no repair-only messages, NUL characters, and the parser's
+// memory budget.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "html5_check.h"
+#include "html_check.h"
+#include "html_tree.h"
+#include "job.h"
+#include "scan.h"
+
+namespace qelengine {
+namespace {
+
+const std::u16string kHead = u"<html lang=\"en\"><head><title>t</title></head><body>";
+
+// The messages of the HTML checks on a document.
+std::vector<Message> check(const std::vector<std::u16string>& lines, HtmlCheckSettings settings = {}) {
+  const SourceText source(lines);
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
+  HtmlCheckOutcome out = checkHtml(source, scan, settings, kMaxElements, kMaxHtmlCheckBytes);
+  EXPECT_FALSE(out.outOfMemory);
+  return std::move(out.messages);
+}
+
+// A body in a valid page: the doctype on line 1, the head on line 2, the body's lines from line 3.
+std::vector<std::u16string> page(const std::vector<std::u16string>& body) {
+  std::vector<std::u16string> lines = {u"<!DOCTYPE html>", kHead};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back(u"</body></html>");
+  return lines;
+}
+
+using Found = std::vector<std::pair<int32_t, int32_t>>;  // (line, id), in text order
+
+Found found(const std::vector<Message>& messages) {
+  Found out;
+  for (const Message& m : messages) out.emplace_back(m.line, m.id);
+  return out;
+}
+
+TEST(EngineHtml5, TheStandardsRulesApplyToHtml5DoctypesAndDocumentsWithout) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"<!DOCTYPE html><p>x", true},
+      {u"<!doctype HTML >\n<p>x", true},
+      {u"\xFEFF  <!-- a comment -->\n<!DOCTYPE html>", true},
+      {u"<!DOCTYPE html SYSTEM \"about:legacy-compat\">", true},
+      {u"<p>a fragment without doctype</p>", true},
+      {u"", true},
+      {u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">", false},
+      {u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\">", false},
+      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">", false},
+      {u"<!DOCTYPE svg>", false},
+  };
+  for (const auto& [text, html5] : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(text).toStdString());
+    EXPECT_EQ(isHtml5Document(text), html5);
+  }
+}
+
+TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
+  struct Case {
+    const char* rule;
+    std::vector<std::u16string> body;  // in a valid page, from line 3
+    Found expected;
+  };
+  const Case cases[] = {
+      {"a valid page", {u"<h1>Title</h1>", u"<p>Text with <a href=\"x.html\">a link</a>&nbsp;&amp; more.</p>",
+                        u"<ul><li>one<li>two</ul>", u"<table><tr><td>cell</table>", u"<img src=\"a.png\" alt=\"\">",
+                        u"<p autocapitalize=\"words\" style=\"fill: red\" data-x=\"1\" aria-label=\"l\" onclick=\"f()\">p",
+                        u"<svg viewBox=\"0 0 1 1\"><path d=\"M0 0\"/></svg>", u"<my-element foo=\"1\">custom</my-element>"},
+       {}},
+      {"the six-line case: a div inside code",
+       {u"<pre><code><div class=\"highlight\"><pre>x = 1", u"</pre></div>", u"</code></pre>"},
+       {{3, kIdChildNotAllowed}}},
+      {"element not allowed as a child", {u"<span><div>block</div></span>", u"<ul><p>x</p></ul>"},
+       {{3, kIdChildNotAllowed}, {4, kIdChildNotAllowed}}},
+      {"text not allowed", {u"<ul>text<li>x</li></ul>"}, {{3, kIdTextNotAllowed}}},
+      {"required attribute", {u"<img src=\"a.png\">", u"<img alt=\"a\">", u"<p role=\"heading\">h</p>"},
+       {{3, kIdRequiredAttribute}, {4, kIdRequiredAttribute}, {5, kIdRequiredAttribute}}},
+      {"one of several attributes", {u"<link href=\"a.css\">", u"<object></object>"},
+       {{3, kIdOneOfAttributes}, {4, kIdOneOfAttributes}}},
+      {"attribute not allowed", {u"<div href=\"x\">x</div>", u"<p xmlns:x=\"y\">x</p>"},
+       {{3, kIdAttributeNotAllowed}, {4, kIdAttributeNotAllowed}}},
+      {"obsolete element and attribute", {u"<center>x</center>", u"<table border=\"1\"><tr><td>x</td></tr></table>"},
+       {{3, kIdObsoleteElement}, {4, kIdObsoleteAttribute}}},
+      {"unknown element", {u"<fnord>x</fnord>"}, {{3, kIdUnknownElement}}},
+      {"unclosed elements and the end tag that closes them", {u"<div><span>x", u"</div>", u"<p>a <b>bold</p>"},
+       {{3, kIdUnclosedElement}, {4, kIdEndTagWithOpenElements}, {5, kIdUnclosedElement}, {5, kIdEndTagWithOpenElements}}},
+      {"end tags with no open element of their name", {u"<p>x</p>", u"</span>", u"</p>", u"<i>x</i></b></i>"},
+       {{4, kIdNoElementForEndTag}, {5, kIdNoElementForEndTag}, {6, kIdNoElementForEndTag}, {6, kIdNoElementForEndTag}}},
+      {"duplicate and bad ids", {u"<p id=\"a\">x</p>", u"<p id=\"a\">y</p>", u"<p id=\"a b\">z</p>"},
+       {{4, kIdDuplicateId}, {5, kIdBadId}}},
+      {"values outside a closed set", {u"<input type=\"txt\">", u"<input disabled=\"no\">", u"<p dir=\"up\">x</p>", u"<ol type=\"A\"><li>x</ol>"},
+       {{3, kIdBadAttributeValue}, {4, kIdBadAttributeValue}, {5, kIdBadAttributeValue}}},
+      {"character references", {u"<p>&nbsp x</p>", u"<p>&foo; y</p>", u"<p>&#0; z</p>", u"<p>a & b &T x</p>"},
+       {{3, kIdReferenceWithoutSemicolon}, {4, kIdUnknownReference}, {5, kIdBadNumericReference}}},
+      {"tag syntax", {u"<div/>x</div>", u"<p class=\"a\" class=\"b\">x</p>", u"<p>1 < 2</p>"},
+       {{3, kIdTagSyntax}, {4, kIdDuplicateAttribute}, {5, kIdTagSyntax}}},
+      {"heading levels", {u"<h1>a</h1>", u"<h3>b</h3>", u"<h2>c</h2>", u"<hgroup><h3>d</h3><p>e</p></hgroup>"},
+       {{4, kIdSkippedHeadingLevel}}},
+      {"interactive content nested", {u"<a href=\"x\"><button>b</button></a>", u"<button><input type=\"hidden\">b</button>"},
+       {{3, kIdInteractiveInside}}},
+      {"misplaced start tag", {u"<p>x</p>", u"<body class=\"late\">"}, {{4, kIdMisplacedStartTag}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::vector<Message> messages = check(page(c.body));
+    EXPECT_EQ(found(messages), c.expected);
+    for (const Message& m : messages) {
+      EXPECT_EQ(m.type, 1) << m.text.toStdString();
+      EXPECT_FALSE(QString::fromUtf8(html5Explanation(m.id)).isEmpty()) << m.id;
+    }
+  }
+}
+
+TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
+  const std::vector<Message> m =
+      check(page({u"<pre><code><div class=\"highlight\"><pre>x = 1", u"  <p>&nbsp x &foo; <img src=\"a.png\"></p>"}));
+  const auto first = [&](int32_t id) {
+    const auto it = std::find_if(m.begin(), m.end(), [&](const Message& x) { return x.id == id; });
+    EXPECT_NE(it, m.end()) << id;
+    return it == m.end() ? Message{} : *it;
+  };
+  const Message child = first(kIdChildNotAllowed);
+  EXPECT_EQ(child.character, 12);
+  EXPECT_EQ(child.length, 23);  // <div class="highlight">
+  EXPECT_EQ(child.text, QStringLiteral("Element \"div\" is not allowed as a child of element \"code\" here."));
+  const Message semicolon = first(kIdReferenceWithoutSemicolon);
+  EXPECT_EQ(semicolon.line, 4);
+  EXPECT_EQ(semicolon.character, 6);
+  EXPECT_EQ(semicolon.length, 5);
+  const Message unknown = first(kIdUnknownReference);
+  EXPECT_EQ(unknown.character, 14);
+  EXPECT_EQ(unknown.text, QStringLiteral("\"&foo;\" is not a known character reference (write \"&amp;\" for a \"&\")."));
+  EXPECT_EQ(first(kIdRequiredAttribute).character, 20);
+  // The elements left open at the end: the two pre, the code and the div are not closed.
+  EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdUnclosedElement; }), 4);
+  EXPECT_EQ(first(kIdEndTagWithOpenElements).line, 5);  // "</body>" with them open
+  EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdEndOfFileOpenElements; }), 0);
+  // Without "</body></html>" the end of the text says so.
+  const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
+  EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
+}
+
+TEST(EngineHtml5, DocumentsWithoutDoctypeAreCheckedAndToldSo) {
+  const Found f = found(check({u"", u"<p>a fragment</p>"}));
+  EXPECT_EQ(f, (Found{{2, kIdMissingDoctype}, {2, kIdMissingTitle}}));
+}
+
+TEST(EngineHtml5, NoMessageDescribesARepair) {
+  // libtidy would answer these with "inserting implicit", "missing </x> before" and "trimming empty".
+  const std::vector<Message> m = check(page({u"<p>x<div>y</div>", u"<li>z", u"<b><i>w</b></i>", u"<p></p>", u"<table><td>c</table>"}));
+  for (const Message& x : m) {
+    EXPECT_GE(x.id, 100000) << x.text.toStdString();
+    EXPECT_FALSE(x.text.contains(QLatin1String("inserting"))) << x.text.toStdString();
+    EXPECT_FALSE(x.text.contains(QLatin1String("before"))) << x.text.toStdString();
+  }
+  // An HTML 4.01 document stays with libtidy.
+  const std::vector<Message> old =
+      check({u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+             u"<html><head><title>t</title></head><body>", u"<p><fnord>x</fnord></p>", u"</body></html>"});
+  ASSERT_FALSE(old.empty());
+  EXPECT_LT(old.front().id, 100000);
+}
+
+TEST(EngineHtml5, AccessibilityChecksStillComeFromLibtidyAndOnlyThey) {
+  HtmlCheckSettings settings;
+  settings.accessibility = true;
+  const std::vector<Message> m = check(page({u"<img src=\"a.png\">", u"<p>x<div>y</div>"}), settings);
+  bool access = false;
+  for (const Message& x : m) {
+    if (x.flags & 0x2) access = true;
+    else EXPECT_GE(x.id, 100000) << x.text.toStdString();
+  }
+  EXPECT_TRUE(access);
+}
+
+TEST(EngineHtml5, NulCharactersAreReportedInEveryKindOfDocument) {
+  for (const std::u16string& doctype : {std::u16string(u"<!DOCTYPE html>"),
+                                        std::u16string(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">")}) {
+    std::u16string body = u"<p>a";
+    body.push_back(u'\0');
+    body += u"b</p>";
+    const std::vector<Message> m = check({doctype, kHead, body, u"</body></html>"});
+    const auto nul = std::find_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdNulCharacter; });
+    ASSERT_NE(nul, m.end());
+    EXPECT_EQ(nul->line, 3);
+    EXPECT_EQ(nul->character, 5);
+    EXPECT_EQ(nul->type, 1);
+  }
+}
+
+TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
+  std::vector<std::u16string> lines = {u"<!DOCTYPE html>", kHead};
+  for (int i = 0; i < 2000; ++i) lines.push_back(u"<p class=\"c\">text <span>x</span>");
+  const SourceText source(lines);
+  const ScanResult scan = scanHtml(source.text(), kMaxElements);
+  for (const size_t budget : {size_t{64}, size_t{64 * 1024}}) {
+    std::vector<Message> out;
+    EXPECT_FALSE(checkHtml5(source, scan, budget, out));
+    EXPECT_TRUE(out.empty());
+  }
+  std::vector<Message> out;
+  EXPECT_TRUE(checkHtml5(source, scan, kMaxHtmlCheckBytes, out));
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  EXPECT_GE(tree.nodes.size(), 6000u);
+}
+
+TEST(EngineHtml5, TreePositionsAreUtf16OffsetsPastWideCharacters) {
+  // An emoji is four bytes of UTF-8 and two UTF-16 units; the parser's byte offsets come back as units.
+  std::u16string line = u"<p>\U0001F600\u00E9</p><span id=\"x\">y</span>";
+  for (int i = 0; i < 40; ++i) line = u"\u00E9\U0001F600" + line;  // across several 64-byte blocks
+  const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html>", line});
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](const HtmlTreeNode& n) { return n.name == u"span"; });
+  ASSERT_NE(span, tree.nodes.end());
+  EXPECT_EQ(source.text().substr(span->start, 5), u"<span");
+  EXPECT_EQ(source.text().substr(span->closedAt, 7), u"</span>");
+  ASSERT_EQ(span->attributeCount, 1u);
+  EXPECT_EQ(source.text().substr(tree.attributes[span->firstAttribute].nameStart, 2), u"id");
+}
+
+}  // namespace
+}  // namespace qelengine

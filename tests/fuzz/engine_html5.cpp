@@ -1,0 +1,48 @@
+// Fuzz target for the HTML checks of today's HTML on hostile text: the parser behind our tree
+// interface and the checks over its tree never crash or hang, every node and message stays inside the
+// text, the tree's links stay inside the node list, and the parser's memory budget ends a run cleanly.
+//
+// The input is UTF-16 lines as the job-intake target reads them (a byte from 0xF0 up takes the next
+// byte with it, 0x0A ends a line); a "<!DOCTYPE html>" line is put first unless the input starts with
+// "<!".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "enginefuzz.h"
+#include "fuzzinput.h"
+#include "html5_check.h"
+#include "html_tree.h"
+#include "scan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace qelengine;
+  using enginefuzz::check;
+  std::vector<std::u16string> lines = fuzzinput::lines(data, size);
+  if (lines.empty() || !lines.front().starts_with(u"<!")) lines.insert(lines.begin(), u"<!DOCTYPE html>");
+  const SourceText source(lines);
+  const size_t units = source.text().size();
+
+  const HtmlTree tree = parseHtmlTree(source, 64ull * 1024 * 1024);
+  check(!tree.outOfMemory);
+  for (const HtmlTreeNode& n : tree.nodes) {
+    check(n.parent < static_cast<int32_t>(tree.nodes.size()) && n.firstChild < static_cast<int32_t>(tree.nodes.size()) &&
+          n.nextSibling < static_cast<int32_t>(tree.nodes.size()));
+    check(n.start == kNoOffset || n.start <= units);
+    check(n.closedAt == kNoOffset || n.closedAt <= units);
+    check(static_cast<size_t>(n.firstAttribute) + n.attributeCount <= tree.attributes.size());
+  }
+  for (const HtmlParseError& e : tree.errors) check(e.offset <= units);
+
+  std::vector<Message> messages;
+  const ScanResult scan = scanHtml(source.text(), 100000, true);
+  check(checkHtml5(source, scan, 64ull * 1024 * 1024, messages));
+  for (const Message& m : messages) check(m.line >= 1 && m.line <= source.lineCount() && m.character >= 1 && !m.text.isEmpty());
+
+  // A budget far too small for the document: no tree, no messages, nothing held.
+  if (units > 4096) {
+    std::vector<Message> none;
+    check(!checkHtml5(source, scan, 4096, none) && none.empty());
+  }
+  return 0;
+}
