@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QSet>
 #include <QToolBar>
+#include <QWidgetAction>
 
 #include <string>
 #include <vector>
@@ -26,21 +27,49 @@
 namespace orvane::test {
 namespace {
 
-// Reads QObject's protected isSignalConnected through a member pointer named in a subclass.
+// Reads QObject's protected receivers() through a member pointer named in a subclass.
 struct SignalPeek : QObject {
-  static bool connected(const QObject* object, const QMetaMethod& signal) {
-    return object && (object->*(&SignalPeek::isSignalConnected))(signal);
+  static int receiversOf(const QObject* object, const char* signal) {
+    return object ? (object->*(&SignalPeek::receivers))(signal) : 0;
   }
 };
 
-// Menus and menu bars connect to their submenus' triggered signal themselves: only the item's own
-// signals and its group's count.
+const char* const kTriggered = SIGNAL(triggered(bool));
+
+// Menus and toolbars connect to the triggered signal of each item they show: the connections one
+// of each makes, measured on a fresh item.
+struct ContainerConnections {
+  int menu = 0;
+  int toolbar = 0;
+  ContainerConnections() {
+    QAction probe(QStringLiteral("probe"));
+    const int alone = SignalPeek::receiversOf(&probe, kTriggered);
+    {
+      QMenu menuProbe;
+      menuProbe.addAction(&probe);
+      menu = SignalPeek::receiversOf(&probe, kTriggered) - alone;
+    }
+    {
+      QToolBar barProbe;
+      barProbe.addAction(&probe);
+      toolbar = SignalPeek::receiversOf(&probe, kTriggered) - alone;
+    }
+  }
+};
+
+// Whether a handler of the program hears the item: connections beyond those of its menus and
+// toolbars, or its group's.
 bool hasHandler(QAction* action) {
-  if (SignalPeek::connected(action, QMetaMethod::fromSignal(&QAction::triggered)) ||
-      SignalPeek::connected(action, QMetaMethod::fromSignal(&QAction::toggled)))
-    return true;
+  static const ContainerConnections containers;
+  int internal = 0;
+  for (QObject* owner : action->associatedObjects()) {
+    if (qobject_cast<QMenu*>(owner)) internal += containers.menu;
+    if (qobject_cast<QToolBar*>(owner)) internal += containers.toolbar;
+  }
+  const int toggled = SignalPeek::receiversOf(action, SIGNAL(toggled(bool)));
+  if (SignalPeek::receiversOf(action, kTriggered) - internal > 0 || toggled > 0) return true;
   if (QActionGroup* group = action->actionGroup())
-    if (SignalPeek::connected(group, QMetaMethod::fromSignal(&QActionGroup::triggered))) return true;
+    if (SignalPeek::receiversOf(group, SIGNAL(triggered(QAction*))) > 0) return true;
   return false;
 }
 
@@ -50,7 +79,9 @@ std::vector<QAction*> commandItems(QWidget* window) {
   std::vector<QAction*> items;
   auto take = [&](const QList<QAction*>& actions) {
     for (QAction* action : actions) {
-      if (action->isSeparator() || action->menu() || seen.contains(action)) continue;
+      // Submenus open, and a widget on a toolbar carries its own handler.
+      if (action->isSeparator() || action->menu() || qobject_cast<QWidgetAction*>(action) || seen.contains(action))
+        continue;
       seen.insert(action);
       items.push_back(action);
     }
@@ -67,7 +98,7 @@ std::string describe(const QAction* action) {
 
 class CommandItemsTest : public StartedWindowSuite<TQELQEForm> {};
 
-TEST_F(CommandItemsTest, EveryEnabledCommandHasAHandlerAndEveryWaitingOneSaysWhy) {
+TEST_F(CommandItemsTest, EveryCommandHasAHandlerOrSaysWhatItWaitsFor) {
   const std::vector<QAction*> items = commandItems(window);
   ASSERT_GT(items.size(), 100u);
   std::string dead, silent;
@@ -77,7 +108,9 @@ TEST_F(CommandItemsTest, EveryEnabledCommandHasAHandlerAndEveryWaitingOneSaysWhy
       if (action->isEnabled() || action->toolTip() != reason) silent += "\n  " + describe(action);
       continue;
     }
-    if (action->isEnabled() && !hasHandler(action)) dead += "\n  " + describe(action);
+    // The interface refresh enables items by the document's state: a disabled item without a
+    // handler is dead all the same.
+    if (!hasHandler(action)) dead += "\n  " + describe(action);
   }
   EXPECT_TRUE(dead.empty()) << "enabled without a handler:" << dead;
   EXPECT_TRUE(silent.empty()) << "waiting but enabled or without its reason:" << silent;
@@ -131,7 +164,8 @@ TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {
   document->editDocument->setText(u"");
 }
 
-TEST_F(CommandItemsTest, FilesDroppedOnTheTextOpenAndTextDropsStayText) {
+TEST_F(CommandItemsTest, FilesDroppedOnTheTextOpenAsDocuments) {
+  RecordingPresenter boxes;
   const TempDir folder;
   const std::filesystem::path file = folder.path() / "dropped.html";
   writeFileBytes(file, "<p>dropped</p>");
