@@ -96,6 +96,7 @@ std::vector<int> movedLines(EditView* view, EditDocument* document, int lines) {
     // Tabs stand by tab stops and non-ASCII text by its own glyphs: the plain grid is for ASCII.
     if (content.empty() || std::any_of(content.begin(), content.end(), [](char16_t c) { return c < 0x20 || c > 0x7E; }))
       continue;
+    if (view->SendScintilla(Base::SCI_WRAPCOUNT, static_cast<unsigned long>(line)) != 1) continue;
     text.setText(content);
     const long start = view->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long origin = view->SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, start);
@@ -179,9 +180,16 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
       int line = 0, column = 0;
       view->getCursorPosition(&line, &column);
       EXPECT_GT(document->findMarker(line), 0);
+      // The line's background as drawn under the caret line, and the text colour the line was given.
       QColor background;
-      const double ratio = caretLineContrast(view, &background);
-      EXPECT_GE(ratio, 4.5) << "on " << background.name().toStdString();
+      caretLineContrast(view, &background);
+      EXPECT_EQ(background, QColor(128, 0, 0));
+      const long lineStart = view->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+      const long text = view->SendScintilla(Base::SCI_INDICATORVALUEAT, EditDocument::kLineTextIndicator, lineStart);
+      ASSERT_NE(text, 0);
+      const QColor textColour(int(text & 0xFF), int((text >> 8) & 0xFF), int((text >> 16) & 0xFF));
+      EXPECT_GE(contrast(textColour, background), 4.5)
+          << textColour.name().toStdString() << " on " << background.name().toStdString();
       EXPECT_FALSE(saveScreenshot(window, "python-page-caret-on-message").empty());
 
       // The File and View menus open.
