@@ -58,6 +58,8 @@ void EditView::setEditDocument(EditDocument* document) {
   for (int i = 8; i < EditDocument::kLineTextIndicator; ++i)
     SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
   SendScintilla(SCI_INDICSETALPHA, indicator_, 90);
+  // Under the text: drawn over it, the translucent box would dim a coloured line's text.
+  SendScintilla(SCI_INDICSETUNDER, indicator_, 1L);
   // The text colour of coloured lines is the indicator's value (1: SC_INDICFLAG_VALUEFORE).
   SendScintilla(SCI_INDICSETSTYLE, EditDocument::kLineTextIndicator, INDIC_TEXTFORE);
   SendScintilla(SCI_INDICSETFLAGS, EditDocument::kLineTextIndicator, 1UL);

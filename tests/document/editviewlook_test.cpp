@@ -203,8 +203,13 @@ TEST_F(EditViewLookTest, TheCaretLineOverAMessageLineKeepsItsTextReadable) {
       a.handled = true;
     });
     view.setCursorPosition(2, 12);
+    // The message's own highlight lies on the line as well.
+    const std::u16string page(kPage);
+    const int lineTwo = int(page.find(u'\n', page.find(u'\n') + 1) + 1);
+    view.addHighlight(lineTwo, 40);
     refreshLineAttributes(&view);
     const Band band = caretLineBand(view);
+    view.clearHighlight();
     EXPECT_GE(contrast(band.text, band.background), 4.5)
         << "text " << band.text.name().toStdString() << " on " << band.background.name().toStdString();
     EXPECT_EQ(band.background, kind.background);

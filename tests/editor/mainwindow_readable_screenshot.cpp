@@ -182,7 +182,7 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
       EXPECT_GT(document->findMarker(line), 0);
       // The line's background as drawn under the caret line, and the text colour the line was given.
       QColor background;
-      caretLineContrast(view, &background);
+      EXPECT_GE(caretLineContrast(view, &background), 4.5) << "as drawn";
       EXPECT_EQ(background, QColor(128, 0, 0));
       const long lineStart = view->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
       const long text = view->SendScintilla(Base::SCI_INDICATORVALUEAT, EditDocument::kLineTextIndicator, lineStart);
