@@ -105,7 +105,8 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
 
   guarded(
       [&] {
-        QGuiApplication::setApplicationDisplayName(QString::fromUtf16(product::kName));
+        // No application display name: the window system would add it to every caption, which
+        // names the program already.
         gHelpFile = editorApplication->programFolder.toU16String() + product::kHelpFile;
         buildValidCharTable();
         startup->readEarlyInterfaceFlags();

@@ -127,8 +127,8 @@ const AssociationGroup kGroups[] = {
 
 constexpr char16_t kValidateVerb[] = u"ValidateQEL";
 constexpr char16_t kEditVerb[] = u"EditQEL";
-constexpr char16_t kValidateCaption[] = u"&Validate with Tarnwick Ruv";
-constexpr char16_t kEditCaption[] = u"&Edit with Tarnwick Ruv";
+constexpr char16_t kValidateCaption[] = u"&Validate with Orvane";
+constexpr char16_t kEditCaption[] = u"&Edit with Orvane";
 constexpr char16_t kValidateSuffix[] = u" -v \"%1\"";
 constexpr char16_t kEditSuffix[] = u" -o \"%1\"";
 constexpr char16_t kAdminFooter[] =
@@ -432,8 +432,8 @@ void addEditFileAssociations(intptr_t owner, bool mentionLater, bool showSummary
       u"document and edit it or validate it with Orvane Professional?\n\n";
   if (mentionLater)
     question +=
-        u"If you decide not to do this now, you can do it later by selecting 'Add File ssociations to the Registry' "
-        u"in the 'Options->File Associations' menu.\n\n";
+        u"If you decide not to do this now, you can do it later by starting the program with the option \"-6\" "
+        u"(orvane -6).\n\n";
   question += u"Answering 'Yes' is recommended.";
   if (showBox(owner, question.c_str(), u"Orvane: Add Associations To The Registry?", mb::kQuestionBox,
               u"Add file associations?",

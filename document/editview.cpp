@@ -3,7 +3,10 @@
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -56,6 +59,8 @@ void EditView::setEditDocument(EditDocument* document) {
   for (int i = 8; i < EditDocument::kLineTextIndicator; ++i)
     SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
   SendScintilla(SCI_INDICSETALPHA, indicator_, 90);
+  // Under the text: drawn over it, the translucent box would dim a coloured line's text.
+  SendScintilla(SCI_INDICSETUNDER, indicator_, 1L);
   // The text colour of coloured lines is the indicator's value (1: SC_INDICFLAG_VALUEFORE).
   SendScintilla(SCI_INDICSETSTYLE, EditDocument::kLineTextIndicator, INDIC_TEXTFORE);
   SendScintilla(SCI_INDICSETFLAGS, EditDocument::kLineTextIndicator, 1UL);
@@ -77,10 +82,43 @@ void EditView::applySchemes() {
     }
     if (lexer) {
       lexer->setParent(this);
+      applyEditorFontToLexer(lexer);
       setLexer(lexer);
     }
   }
+  // Without a lexer the styles went back to the control's defaults: the editor font again.
+  if (!lexer() && hasEditorFont_) QsciScintilla::setFont(editorFont_);
   if (old && old->parent() == this) delete old;
+}
+
+void EditView::applyEditorFontToLexer(QsciLexer* lexer) const {
+  if (!lexer || !hasEditorFont_) return;
+  QFont base = editorFont_;
+  base.setBold(false);
+  base.setItalic(false);
+  lexer->setDefaultFont(base);
+  // Every style the lexer names, and those below it without a name (a lexer may leave gaps).
+  for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
+    if (style >= QsciScintillaBase::STYLE_DEFAULT && style <= QsciScintillaBase::STYLE_LASTPREDEFINED) continue;
+    if (lexer->description(style).isEmpty() && style > 127) continue;
+    const QFont own = lexer->font(style);
+    QFont font = base;
+    font.setBold(own.bold());
+    font.setItalic(own.italic());
+    lexer->setFont(font, style);
+  }
+}
+
+void EditView::setFont(const QFont& font) {
+  editorFont_ = font;
+  hasEditorFont_ = true;
+  if (QsciLexer* current = lexer()) {
+    applyEditorFontToLexer(current);
+    // The lexer's changed fonts reach the control's styles when it is set again.
+    setLexer(current);
+  } else {
+    QsciScintilla::setFont(font);
+  }
 }
 
 int EditView::cursorOffset() const {
@@ -195,7 +233,42 @@ void EditView::inputMethodEvent(QInputMethodEvent* event) {
   QsciScintilla::inputMethodEvent(event);
 }
 
+namespace {
+
+// The local files a drag carries; empty for text and for web addresses.
+QStringList droppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.append(url.toLocalFile());
+  return files;
+}
+
+}  // namespace
+
+void EditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragEnterEvent(event);
+}
+
+void EditView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!droppedFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QsciScintilla::dragMoveEvent(event);
+}
+
 void EditView::dropEvent(QDropEvent* event) {
+  const QStringList files = droppedFiles(event->mimeData());
+  if (!files.isEmpty()) {
+    event->acceptProposedAction();
+    emit filesDropped(files);
+    return;
+  }
   UserEditGuard guard(this);
   QsciScintilla::dropEvent(event);
 }

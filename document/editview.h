@@ -5,7 +5,9 @@
 // commands new line, tab and backspace-or-unindent with its own indentation rules.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
+#include <QStringList>
 #include <Qsci/qsciscintilla.h>
 
 #include <string>
@@ -69,6 +71,13 @@ class EditView : public QsciScintilla {
   bool searchNext();
   const SearchArguments& lastSearchArguments() const { return lastSearch_; }
   SearchState searchState() const { return searchState_; }
+  // The editor font: without a lexer the text's font; with one, every style of the lexer takes its
+  // family and size and keeps only its own bold and italic, so that the document keeps the
+  // editor's font when its scheme changes (a reload, a new file type) and no style draws wider
+  // than the text is laid out.
+  void setFont(const QFont& font);
+  const QFont& editorFont() const { return editorFont_; }
+  bool hasEditorFont() const { return hasEditorFont_; }
 
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
@@ -77,11 +86,20 @@ class EditView : public QsciScintilla {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+
+ signals:
+  // Local files were dropped on the view: they are opened, not inserted as text.
+  void filesDropped(const QStringList& files);
+
+ protected:
 
  private:
   class UserEditGuard;
   void applySchemes();
+  void applyEditorFontToLexer(QsciLexer* lexer) const;
 
   QPointer<EditDocument> document_;
   bool viewReadOnly_ = false;
@@ -94,4 +112,6 @@ class EditView : public QsciScintilla {
   SearchState searchState_ = SearchState::Idle;
   int matchStart_ = -1;
   int matchEnd_ = -1;
+  QFont editorFont_;
+  bool hasEditorFont_ = false;
 };

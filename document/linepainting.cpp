@@ -17,6 +17,8 @@ using Base = QsciScintillaBase;
 constexpr int kMarkerCount = 8;  // markers kFirstLineColourMarker .. + 7
 // Past this many remembered colourings off screen, those farthest away are taken back.
 constexpr size_t kMaxApplied = 400;
+// The caret line's frame on a coloured line, in pixels.
+constexpr long kCaretFrameWidth = 2;
 
 unsigned long colorRef(const QColor& c) {
   return static_cast<unsigned long>(c.red() | (c.green() << 8) | (c.blue() << 16));
@@ -182,6 +184,21 @@ class LinePainter : public QObject {
                                                                 static_cast<unsigned long>(firstVisible + onScreen))));
     for (int line = std::max(0, from); line <= to; ++line) applyLine(document, line);
     trim(from, to);
+    keepCaretLineReadable(document);
+  }
+
+  // The caret line's background would cover a coloured line's background and leave its text colour
+  // on the pale caret colour: on a coloured line the caret line is drawn as a frame instead, so the
+  // line keeps the background and text colours that were chosen together.
+  void keepCaretLineReadable(EditDocument* document) {
+    const long caret = view_->SendScintilla(Base::SCI_GETCURRENTPOS);
+    const int caretLine = int(document->send(Base::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
+    const bool coloured = std::any_of(applied_.begin(), applied_.end(), [caretLine](const Applied& a) {
+      return a.line == caretLine;
+    });
+    const long frame = coloured ? kCaretFrameWidth : 0;
+    if (view_->SendScintilla(Base::SCI_GETCARETLINEFRAME) != frame)
+      view_->SendScintilla(Base::SCI_SETCARETLINEFRAME, static_cast<unsigned long>(frame));
   }
 
   void applyLine(EditDocument* document, int line) {
@@ -256,6 +273,7 @@ void setLineAttributesHandler(EditView* view, LineAttributesHandler handler) {
   if (!view) return;
   LinePainter* painter = painterOf(view);
   if (!handler) {
+    if (painter) view->SendScintilla(Base::SCI_SETCARETLINEFRAME, 0UL);
     delete painter;
     return;
   }

@@ -282,6 +282,9 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     if (state) state->clearStateFlags(volatileclass::kStartingUp);
     // Step 37.
     loadEngineAtStart();
+    // Every command is built: those without a handler yet say so.
+    disablePendingCommands();
+    applyDesktopLook();
   } catch (...) {
     // The engine state outlives this window: its records must not point at the strips that go now.
     if (volatileclass* state = appEngineState(); state && state->tabSets) {
@@ -455,6 +458,8 @@ void TQELQEForm::buildEditorArea() {
     panelLayout->setContentsMargins(0, 0, 0, 0);
     *set.view = named(new EditView(*set.panel), set.viewName);
     panelLayout->addWidget(*set.view);
+    // Files dropped on the text open as those dropped on the tab strip or the window.
+    connect(*set.view, &EditView::filesDropped, this, [this](const QStringList& files) { handleDropFiles(files); });
   }
   MasterEditDocument = new EditDocument(this);
   MasterEditDocument->setObjectName(QStringLiteral("MasterEditDocument"));

@@ -1077,6 +1077,10 @@ class TQELQEForm : public QMainWindow,
   void setUpDocking();
   void buildShellPanes();
   void buildEditorPopupMenu();
+  // Disables, each with its reason as tooltip, the commands the window cannot carry out yet.
+  void disablePendingCommands();
+  // Theme icons on the toolbars' buttons, one button per command per toolbar.
+  void applyDesktopLook();
   void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
   QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
 
@@ -1320,6 +1324,12 @@ bool programMayAct();
 
 // The main window, once it exists; null before and after.
 TQELQEForm* mainForm();
+
+// Toolbar icons come from the desktop's icon theme; Breeze stands in when the desktop names none.
+void useDesktopIconTheme();
+
+// Why a command item is disabled until a later version; empty for every other item.
+QString pendingCommandReason(const QAction* action);
 
 // The factory the program's entry calls: builds TQELQEForm and wires it.
 class MainWindowFactoryImpl : public MainWindowFactory {

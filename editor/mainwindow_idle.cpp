@@ -438,8 +438,11 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   const bool hasText = hasNonBlankText(text);
   const bool writable = writableDocument(view);
   auto enable = [this](std::initializer_list<const char*> names, bool on) {
-    for (const char* name : names)
-      if (QAction* item = commandItem(name)) item->setEnabled(on);
+    for (const char* name : names) {
+      QAction* item = commandItem(name);
+      // A command that waits for a later version stays off without being switched on each pass.
+      if (item && pendingCommandReason(item).isEmpty()) item->setEnabled(on);
+    }
   };
   volatileclass* state = appEngineState();
   const Qt::KeyboardModifiers modifiers =

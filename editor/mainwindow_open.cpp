@@ -297,6 +297,9 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     document->documentType = 13;
   else if (request->documentType)
     document->documentType = request->documentType;
+  // The assigned type is what the opener asked for: deciding the type keeps it for a document
+  // without a name.
+  if (document->documentType) document->secondaryType = document->documentType;
   auto addToArray = [&] {
     if (documents && documents->add(document) >= 0) return true;
     deleteFileInfo(document);
@@ -312,6 +315,8 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     }
     if (!document->documentType) document->documentType = 1;
     if (!addToArray()) return reportFunctionError(-2, u"AddNewFileTab", u"addPointerEx() failed");
+    // Deciding the type gives the text its scheme and the document its row in the open list.
+    document->updateDocumentType();
     setFileSaved(document);
   } else {
     if (!(request->flags & 0x1)) {
@@ -344,6 +349,8 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
           document->getQuotedTitle(title, 1);
           status = u"Opened " + title.toU16String();
         }
+        // The text is coloured by its scheme from the start, and the open list shows its parser.
+        document->updateDocumentType();
         status += encodingNote(document).toU16String();
         break;
       }

@@ -1,9 +1,15 @@
-// The main window's members that wait for commands still to be built. Each body is one line that
-// writes a debug-log line naming its command; the commands' menu items stay disabled with the
-// reason as their hint, so the user never meets a command that silently does nothing.
+// The window's commands and members that wait for work still to be done.
+//
+// Commands the window shows but cannot carry out yet: each is disabled with a tooltip that says
+// why, and stays disabled when the interface refresh would enable it, so that no menu item,
+// toolbar button or pop-up item is enabled without a handler.
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+#include <QString>
+#include <QToolBar>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -11,27 +17,84 @@
 #include "app/editorapplication.h"
 #include "editor/mainwindow.h"
 
+namespace {
+
+constexpr const char* kPendingProperty = "orvanePendingReason";
+
+struct PendingGroup {
+  const char* reason;
+  std::initializer_list<const char*> names;
+};
+
+// What each group of commands waits for, and the object names of its items.
+const PendingGroup kPendingCommands[] = {
+    {"undo, redo and the clipboard commands come in a later version.",
+     {"EditUndo", "EditUndoBtn", "EditRedo", "EditRedoBtn", "EditCut", "EditCutBtn", "EditCopy", "EditCopyBtn",
+      "EditPaste", "EditPasteBtn", "EditorPopupCut", "EditorPopupCopy", "EditorPopupPaste"}},
+    {"find, replace and go to line come in a later version.",
+     {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
+    {"finding the matching tag comes in a later version.", {"SearchFindMatchingTag"}},
+    {"printing comes in a later version.", {"FilePrint", "FilePrintBtn"}},
+    {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
+    {"the Tidy tool comes in a later version.", {"TidyBtn"}},
+    {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
+    {"indenting and unindenting lines come in a later version.", {"IndentBtn", "UnindentBtn"}},
+    {"the view toggles come in a later version.",
+     {"ViewSplitViewBtn", "ViewHorzSplitBtn", "ViewGutterBtn", "ViewLineNumbersBtn", "OptionsWordWrapBtn",
+      "ViewSymbolsBtn", "ViewSplitView", "ViewHorzSplit", "ViewLineNumbers",
+      "ViewBookmarkGutter", "ViewFoldBar", "ViewRightMargin", "ViewSpecialSymbols", "ViewWordWrap",
+      "ViewWordWrapAtMargin", "ViewMultiLineTabs"}},
+    {"folding comes in a later version.", {"EditorPopupFoldSubmenu"}},
+    {"the selection tools come in a later version.",
+     {"EditorPopupCapitalize", "EditorPopupLowercase", "EditorPopupUppercase", "EditorPopupInvertCase",
+      "EditorPopupEncloseInLI", "EditorPopupEncloseInCustomElement",
+      "EditorPopupRemoveAllBlankLines", "EditorPopupRemoveEveryOtherLineBreak", "EditorPopupRemoveDuplicateLines",
+      "EditorPopupRemoveExtraBlankLines", "EditorPopupRemoveLineBreaks", "EditorPopupRemoveTags",
+      "EditorPopupWhitespaceAtLineEnds", "EditorPopupWhitespaceAtLineStarts", "EditorPopupWhitespaceAtLineBoth",
+      "EditorPopupWhitespaceChars", "EditorPopupConvertNonASCIIToReferences", "EditorPopupConvertAllToReferences",
+      "EditorPopupChangeReferencesToChars", "NormalizeUnicodeFormC", "EditorPopupURLDecode", "EditorPopupURLEncode",
+      "EditorPopupEndInBR", "EditorPopupConvertToEntities"}},
+    {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
+    {"help on the tag at the caret comes in a later version.", {"EditorPopupHelp"}},
+    {"the Tags menu's text insertion comes in a later version.",
+     {"TagsBold", "TagsItalic", "TagsTextSTRONG", "TagsTextEM"}},
+    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
+    {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
+};
+
+void disableWithReason(QAction* action, const QString& reason) {
+  if (!action || action->property(kPendingProperty).isValid()) return;
+  action->setProperty(kPendingProperty, reason);
+  action->setEnabled(false);
+  action->setToolTip(reason);
+  action->setStatusTip(reason);
+  // The interface refresh enables items by the state of the document: these stay off.
+  QObject::connect(action, &QAction::enabledChanged, action, [action](bool enabled) {
+    if (enabled) action->setEnabled(false);
+  });
+}
+
+}  // namespace
+
+QString pendingCommandReason(const QAction* action) {
+  return action ? action->property(kPendingProperty).toString() : QString();
+}
+
+void TQELQEForm::disablePendingCommands() {
+  for (const PendingGroup& group : kPendingCommands) {
+    const QString reason = tr("Not available yet: %1").arg(tr(group.reason));
+    for (const char* name : group.names) {
+      for (QAction* action : findChildren<QAction*>(QString::fromLatin1(name))) disableWithReason(action, reason);
+    }
+  }
+}
+
 // ==== The seams' members waiting for later commands ====
 // The Batch Wizard, bookmarks, the quick update check and the update check from the menu, the
 // first pass's hints, the Welcome dialog, the editing commands' key handlers, Open From Web's
 // stored passwords and the menu bar's item widths. Each later piece of work replaces its bodies
-// here and takes its items out of kPendingSeamItems.
+// here and takes its items out of kPendingCommands above.
 
-namespace {
-
-struct PendingSeamItem {
-  const char* name;    // the command item or menu
-  const char* reason;  // shown as its hint
-};
-
-constexpr PendingSeamItem kPendingSeamItems[] = {
-    {"ToolsBatchWizard", "The Batch Wizard is not available yet."},
-    {"FileOpenFromTheWeb", "Open From Web is not available yet."},
-};
-
-constexpr char kBookmarksReason[] = "Bookmarks are not available yet.";
-
-}  // namespace
 
 void TQELQEForm::notAvailableYet(const char16_t* command) {
   static std::set<std::u16string> written;
@@ -41,23 +104,13 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
 }
 
 void TQELQEForm::disablePendingSeamCommands() {
-  for (const PendingSeamItem& row : kPendingSeamItems) {
-    QAction* item = findChild<QAction*>(QString::fromLatin1(row.name));
-    if (!item) continue;
-    item->setEnabled(false);
-    item->setStatusTip(QString::fromLatin1(row.reason));
-    item->setToolTip(QString::fromLatin1(row.reason));
-  }
   // The bookmark items are made at the first idle pass; each showing of the submenus keeps them off.
+  const QString reason = tr("Not available yet: %1").arg(tr("bookmarks come in a later version."));
   for (QMenu* menu : {EditToggleBookmark, EditGotoBookmark}) {
     if (!menu) continue;
     menu->setToolTipsVisible(true);
-    connect(menu, &QMenu::aboutToShow, menu, [menu] {
-      for (QAction* item : menu->actions()) {
-        item->setEnabled(false);
-        item->setToolTip(QString::fromLatin1(kBookmarksReason));
-        item->setStatusTip(QString::fromLatin1(kBookmarksReason));
-      }
+    connect(menu, &QMenu::aboutToShow, menu, [menu, reason] {
+      for (QAction* item : menu->actions()) disableWithReason(item, reason);
     });
   }
 }

@@ -16,6 +16,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/sortlines.h"
 #include "editor/mainwindow.h"
 
 void TQELQEForm::buildEditorPopupMenu() {
@@ -106,10 +107,14 @@ void TQELQEForm::buildEditorPopupMenu() {
   item(remove, "EditorPopupWhitespaceAtLineBoth", tr("White Space at &Both"));
   item(remove, "EditorPopupWhitespaceChars", tr("All &White-Space Characters"));
   QMenu* sort = group("EditPopupSortLines", tr("Sort Lines"));
-  item(sort, "EditPopupSortLinesCaseAscending", tr("Case-Sensitive A-Z"));
-  item(sort, "EditPopupSortLinesCaseDescending", tr("Case-Sensitive Z-A"));
-  item(sort, "EditPopupSortLinesNoCaseAscending", tr("Case-Insensitive A-Z"));
-  item(sort, "EditPopupSortLinesNoCaseDescending", tr("Case-Insensitive Z-A"));
+  auto sortItem = [this, &item, sort](const char* name, const QString& caption, int flags) {
+    QAction* action = item(sort, name, caption);
+    connect(action, &QAction::triggered, this, [this, flags] { sortSelectedLines(activeEditView_, flags); });
+  };
+  sortItem("EditPopupSortLinesCaseAscending", tr("Case-Sensitive A-Z"), kSortWithCase);
+  sortItem("EditPopupSortLinesCaseDescending", tr("Case-Sensitive Z-A"), kSortWithCase | kSortDescending);
+  sortItem("EditPopupSortLinesNoCaseAscending", tr("Case-Insensitive A-Z"), 0);
+  sortItem("EditPopupSortLinesNoCaseDescending", tr("Case-Insensitive Z-A"), kSortDescending);
   QMenu* other = group("EditorPopupOther", tr("Other"));
   item(other, "EditorPopupConvertNonASCIIToReferences", tr("Change All &Non-ASCII Characters to References"));
   item(other, "EditorPopupConvertAllToReferences", tr("Change &All to References"));

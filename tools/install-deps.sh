@@ -26,6 +26,9 @@ PACKAGES=(
   qt6-base-dev libtidy-dev tidy libgumbo-dev libqscintilla2-qt6-dev
   # the integrated web browser (preview and browsing)
   qt6-webengine-dev
+  # toolbar icons when the desktop names no icon theme (Qt looks them up by freedesktop names;
+  # the theme's icons are SVG, drawn by Qt's SVG icon engine)
+  breeze-icon-theme libqt6svg6
   # the desktop's file associations: desktop entries, xdg-mime and the shared MIME database
   desktop-file-utils xdg-utils shared-mime-info
   # screenshots of windows in the tests (a virtual X server and its fonts)

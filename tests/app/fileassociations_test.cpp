@@ -165,7 +165,7 @@ TEST_F(Associations, KnownTypesAreUsedAndTheExecLinesRunTheValidatorProgram) {
   EXPECT_EQ(desktop.value("Desktop Entry", "NoDisplay"), "true");
   EXPECT_EQ(desktop.value("Desktop Entry", "Actions"), "ValidateQEL;EditQEL;");
   EXPECT_EQ(desktop.value("Desktop Action ValidateQEL", "Exec"), "\"/opt/o/orvane-validate\" -v %f");
-  EXPECT_EQ(desktop.value("Desktop Action ValidateQEL", "Name"), "Validate with Tarnwick Ruv");
+  EXPECT_EQ(desktop.value("Desktop Action ValidateQEL", "Name"), "Validate with Orvane");
   EXPECT_EQ(desktop.value("Desktop Action EditQEL", "Exec"), "\"/opt/o/orvane-validate\" -o %f");
   const std::string types = desktop.value("Desktop Entry", "MimeType");
   EXPECT_NE(types.find("text/x-knownhtm;"), std::string::npos);
@@ -235,7 +235,7 @@ TEST_F(Associations, TheDeferredCommandMentionsLaterAndAnUnreadableLocationShows
   setInstallValues(nullptr, nullptr, nullptr);
   addEditFileAssociations(0, true, false);  // null owner, no summary: only the look-up's message
   ASSERT_EQ(presenter.boxes.size(), 2u);
-  EXPECT_NE(presenter.boxes[0].content.find(u"'Add File ssociations to the Registry'"), std::u16string::npos);
+  EXPECT_NE(presenter.boxes[0].content.find(u"starting the program with the option \"-6\""), std::u16string::npos);
   EXPECT_EQ(presenter.boxes[1].caption, u"Orvane: GetPathFromRegistry() Failed");
   EXPECT_EQ(desktop.entryWrites, 0);
 

@@ -113,6 +113,8 @@ class IdleTest : public ::testing::Test {
     return first && (first->flags & fileinfoclass::kPlaceholder) ? first : nullptr;
   }
   bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
+  // Items whose commands come in a later version stay disabled, whatever the state.
+  bool waiting(const char* name) { return !pendingCommandReason(window->commandItem(name)).isEmpty(); }
   // A pass after the queued commands (activation and the start-up post some) have run.
   // Past the start-up stages, whose tasks post commands of their own.
   void pastStartUp() {
@@ -202,7 +204,7 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
   EXPECT_FALSE(enabled("FilePrint"));
   window->idlePass();
-  EXPECT_TRUE(enabled("FilePrint"));
+  EXPECT_EQ(enabled("FilePrint"), !waiting("FilePrint"));
 }
 
 TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
@@ -227,7 +229,7 @@ TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   held.unlock();
   holder.join();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 1);
-  EXPECT_TRUE(enabled("FilePrint"));
+  EXPECT_EQ(enabled("FilePrint"), !waiting("FilePrint"));
 }
 
 TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
@@ -284,14 +286,14 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
       window->LMDEdit1->setFocus();
     ASSERT_EQ(window->focusWidget() == window->LMDEdit1, !row.elsewhere);
     passAfterCommands();
-    EXPECT_EQ(enabled("EditPaste"), row.paste);
-    EXPECT_EQ(enabled("EditCut"), row.cut);
-    EXPECT_EQ(enabled("EditCopy"), row.copy);
-    EXPECT_EQ(enabled("EditorPopupCut"), row.popupCut);
-    EXPECT_EQ(enabled("EditSelectAll"), row.selectAll);
-    EXPECT_EQ(enabled("SearchReplace"), row.replace);
-    EXPECT_EQ(enabled("FilePrint"), row.print);
-    EXPECT_EQ(enabled("HiddenUnindent2Item"), !row.elsewhere);
+    EXPECT_EQ(enabled("EditPaste"), row.paste && !waiting("EditPaste"));
+    EXPECT_EQ(enabled("EditCut"), row.cut && !waiting("EditCut"));
+    EXPECT_EQ(enabled("EditCopy"), row.copy && !waiting("EditCopy"));
+    EXPECT_EQ(enabled("EditorPopupCut"), row.popupCut && !waiting("EditorPopupCut"));
+    EXPECT_EQ(enabled("EditSelectAll"), row.selectAll && !waiting("EditSelectAll"));
+    EXPECT_EQ(enabled("SearchReplace"), row.replace && !waiting("SearchReplace"));
+    EXPECT_EQ(enabled("FilePrint"), row.print && !waiting("FilePrint"));
+    EXPECT_EQ(enabled("HiddenUnindent2Item"), !row.elsewhere && !waiting("HiddenUnindent2Item"));
   }
 }
 
@@ -305,23 +307,23 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_FALSE(enabled("FileSaveAll"));
   modifiers = Qt::ShiftModifier;
   passAfterCommands();
-  EXPECT_TRUE(enabled("FileSaveAllBtn"));
+  EXPECT_EQ(enabled("FileSaveAllBtn"), !waiting("FileSaveAllBtn"));
   modifiers = Qt::NoModifier;
   document->editDocument->setModified(true);
   passAfterCommands();
-  EXPECT_TRUE(enabled("FileSaveAll"));
+  EXPECT_EQ(enabled("FileSaveAll"), !waiting("FileSaveAll"));
 
   // Paste stays for three empty attempts, then follows the clipboard.
   QGuiApplication::clipboard()->clear();
   window->emptyPasteAttempts = 2;
   passAfterCommands();
-  EXPECT_TRUE(enabled("EditPaste"));
+  EXPECT_EQ(enabled("EditPaste"), !waiting("EditPaste"));
   window->emptyPasteAttempts = 3;
   passAfterCommands();
   EXPECT_FALSE(enabled("EditPasteBtn"));
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
   passAfterCommands();
-  EXPECT_TRUE(enabled("EditPaste"));
+  EXPECT_EQ(enabled("EditPaste"), !waiting("EditPaste"));
 
   // Another edit view: the guard finds the writable one, quietly when there is none.
   window->LMDScratchPad1EditDoc->setText(u"pad");
@@ -329,7 +331,7 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
   window->LMDScratchPad1Edit->setFocus();
   passAfterCommands();
-  EXPECT_TRUE(enabled("EditUndo"));
+  EXPECT_EQ(enabled("EditUndo"), !waiting("EditUndo"));
   window->LMDScratchPad1EditDoc->setReadOnly(true);
   document->editDocument->setReadOnly(true);
   TQELQEForm::resetStatusHoldForTesting();

@@ -1,6 +1,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,6 +17,15 @@ std::filesystem::path saveScreenshot(QWidget* widget, const std::string& name) {
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path file = folder / (name + ".png");
   if (!widget->grab().save(QString::fromStdString(file.string()), "PNG")) return {};
+  return file;
+}
+
+std::filesystem::path saveScreenshotImage(const QImage& image, const std::string& name) {
+  const std::filesystem::path folder = ORVANE_SCREENSHOT_DIR;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path file = folder / (name + ".png");
+  if (!image.save(QString::fromStdString(file.string()), "PNG")) return {};
   return file;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace orvane::test {
@@ -12,5 +13,7 @@ namespace orvane::test {
 // Grabs widget (shown and laid out first) to screenshots/<name>.png; returns the file's path, or an
 // empty path when the picture could not be written.
 std::filesystem::path saveScreenshot(QWidget* widget, const std::string& name);
+// Saves a picture made by the test (a window with its open menu drawn over it) the same way.
+std::filesystem::path saveScreenshotImage(const QImage& image, const std::string& name);
 
 }  // namespace orvane::test

@@ -1,0 +1,224 @@
+// How an edit view draws a coloured document: the program's own HTML scheme keeps the editor font
+// in every style (the characters of a line stand where they stand without colouring, so that no
+// tag is drawn over the text before it), a scheme change or plain text keeps that font, and the
+// caret line over a coloured message line stays readable.
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QImage>
+#include <Qsci/qscilexer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/linepainting.h"
+#include "platform/schemes/schemedocument.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+using Base = QsciScintillaBase;
+
+// Lines of a real page where a tag follows text directly.
+const char16_t* const kPage =
+    u"<!DOCTYPE html>\n"
+    u"<html><head><title>3.11.2 Documentation</title></head>\n"
+    u"<body><p>Read it wit<a href=\"x.html\">the <b>index</b></a>, or <em>search</em> it.</p>\n"
+    u"<!-- a comment --><p class=\"note\">&amp; more &lt;text&gt; here</p></body></html>\n";
+
+double luminance(QColor c) {
+  auto channel = [](double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+class EditViewLookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path schemes = sourceDir() / "app/ParserSchemes";
+    SchemeItem* syntax = schemeDocument.SyntaxSchemes.Add();
+    syntax->Name = u"HTML";
+    syntax->loadFromFile((schemes / "syntax/HTML.xml").u16string());
+    SchemeItem* colours = schemeDocument.ColorSchemes.Add();
+    colours->Name = u"default";
+    colours->loadFromFile((schemes / "color/default.xml").u16string());
+    setSchemeLexerFactory([this](const QString& syntax, const QString& colour) -> QsciLexer* {
+      if (syntax.isEmpty()) return nullptr;
+      return createSchemeLexer(schemeDocument, syntax.toStdU16String(), colour.toStdU16String());
+    });
+    document.setText(kPage);
+    view.resize(900, 300);
+    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view.setEditDocument(&document);
+    view.show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    clearAllLineAttributesHandlers();
+    view.setEditDocument(nullptr);
+    setSchemeLexerFactory(nullptr);
+  }
+
+  // The x position of every character of every line, relative to its line's start.
+  std::vector<std::vector<long>> positions() {
+    view.SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+    std::vector<std::vector<long>> out;
+    for (int line = 0; line < document.linesCount(); ++line) {
+      const long start = view.SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+      const long end = view.SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+      const long origin = view.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, start);
+      std::vector<long> xs;
+      for (long pos = start; pos <= end; ++pos)
+        xs.push_back(view.SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, pos) - origin);
+      out.push_back(xs);
+    }
+    return out;
+  }
+
+  QString styleFont(int style) {
+    char name[128] = {};
+    view.SendScintilla(Base::SCI_STYLEGETFONT, static_cast<unsigned long>(style), name);
+    return QString::fromLatin1(name);
+  }
+
+  QApplication* app = qtApp();
+  SchemeDocument schemeDocument;
+  EditDocument document;
+  EditView view;
+};
+
+TEST_F(EditViewLookTest, ColouringMovesNoCharacterOfALine) {
+  const auto plain = positions();
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  ASSERT_NE(view.lexer(), nullptr);
+  // Tags are bold in the scheme: the style is bold, in the editor's family.
+  const long html = view.SendScintilla(Base::SCI_POSITIONFROMLINE, 1UL);
+  const int tagStyle = int(view.SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(html + 1)));
+  EXPECT_NE(tagStyle, 0);
+  EXPECT_TRUE(view.lexer()->font(tagStyle).bold());
+  EXPECT_EQ(styleFont(tagStyle), view.editorFont().family());
+  // Message lines coloured as well: their text colour is an indicator over the line.
+  std::map<int, QColor> backgrounds{{1, QColor(128, 0, 0)}, {2, QColor(0, 0, 128)}};
+  setLineAttributesHandler(&view, [&backgrounds](EditView*, int line, LineAttributes& a) {
+    auto it = backgrounds.find(line);
+    if (it == backgrounds.end()) return;
+    a.background = it->second;
+    a.text = Qt::white;
+    a.handled = true;
+  });
+  refreshLineAttributes(&view);
+  const auto coloured = positions();
+  ASSERT_EQ(plain.size(), coloured.size());
+  for (size_t line = 0; line < plain.size(); ++line) EXPECT_EQ(plain[line], coloured[line]) << "line " << line;
+}
+
+TEST_F(EditViewLookTest, TheEditorFontOutlivesSchemeChangesAndPlainText) {
+  const QString family = view.editorFont().family();
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  // A reload or a new file type sets the schemes again.
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  for (int style : {0, 1, 3, 6, 9, 10}) EXPECT_EQ(styleFont(style), family) << "style " << style;
+  document.setSchemes(QString(), QStringLiteral("default"));
+  EXPECT_EQ(view.lexer(), nullptr);
+  EXPECT_EQ(styleFont(0), family);
+  EXPECT_EQ(styleFont(Base::STYLE_DEFAULT), family);
+  // A new editor font reaches the styles of the lexer in place.
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  QFont larger = view.editorFont();
+  larger.setPointSize(larger.pointSize() + 4);
+  view.setFont(larger);
+  EXPECT_EQ(view.SendScintilla(Base::SCI_STYLEGETSIZE, 1UL), larger.pointSize());
+  EXPECT_EQ(view.SendScintilla(Base::SCI_STYLEGETSIZE, 0UL), larger.pointSize());
+}
+
+// The caret line's band as drawn: its most frequent colour is the background, and the text is the
+// colour inside the band (the frame's edges left out) that stands out most from it.
+struct Band {
+  QColor background;
+  QColor text;
+};
+
+Band caretLineBand(EditView& view) {
+  view.SendScintilla(Base::SCI_SETCARETSTYLE, Base::CARETSTYLE_INVISIBLE);
+  QApplication::processEvents();
+  view.viewport()->repaint();
+  const QImage image = view.viewport()->grab().toImage();
+  const long pos = view.SendScintilla(Base::SCI_GETCURRENTPOS);
+  const int top = int(view.SendScintilla(Base::SCI_POINTYFROMPOSITION, 0UL, pos));
+  const int height = int(view.SendScintilla(Base::SCI_TEXTHEIGHT, 0UL));
+  int left = 0;
+  for (int margin = 0; margin < 5; ++margin) left += view.marginWidth(margin);
+  const double ratio = image.devicePixelRatio();
+  std::map<QRgb, int> counts;
+  std::vector<QRgb> pixels;
+  for (int y = top + 3; y < top + height - 3; ++y) {
+    for (int x = left + 3; x < view.viewport()->width() - 3; ++x) {
+      const QRgb rgb = image.pixel(int(x * ratio), int(y * ratio)) & 0xFFFFFF;
+      ++counts[rgb];
+      pixels.push_back(rgb);
+    }
+  }
+  Band band;
+  band.background = QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                      return a.second < b.second;
+                                    })->first);
+  double best = 0;
+  for (QRgb rgb : pixels) {
+    const double c = contrast(QColor::fromRgb(rgb), band.background);
+    if (c > best) {
+      best = c;
+      band.text = QColor::fromRgb(rgb);
+    }
+  }
+  return band;
+}
+
+TEST_F(EditViewLookTest, TheCaretLineOverAMessageLineKeepsItsTextReadable) {
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  view.setCaretLineVisible(true);
+  view.setCaretLineBackgroundColor(QColor(0xf2, 0xf6, 0xff));
+  // Errors maroon, warnings yellow, other messages navy: each with the text colour chosen for it.
+  const struct {
+    QColor background, text;
+  } kinds[] = {{QColor(128, 0, 0), Qt::white}, {QColor(255, 255, 0), Qt::black}, {QColor(0, 0, 128), Qt::white}};
+  for (const auto& kind : kinds) {
+    setLineAttributesHandler(&view, [&kind](EditView*, int line, LineAttributes& a) {
+      if (line != 2) return;
+      a.background = kind.background;
+      a.text = kind.text;
+      a.handled = true;
+    });
+    view.setCursorPosition(2, 12);
+    // The message's own highlight lies on the line as well.
+    const std::u16string page(kPage);
+    const int lineTwo = int(page.find(u'\n', page.find(u'\n') + 1) + 1);
+    view.addHighlight(lineTwo, 40);
+    refreshLineAttributes(&view);
+    const Band band = caretLineBand(view);
+    view.clearHighlight();
+    EXPECT_GE(contrast(band.text, band.background), 4.5)
+        << "text " << band.text.name().toStdString() << " on " << band.background.name().toStdString();
+    EXPECT_EQ(band.background, kind.background);
+    // On an ordinary line the caret line is the pale background again.
+    view.setCursorPosition(0, 3);
+    refreshLineAttributes(&view);
+    EXPECT_EQ(caretLineBand(view).background, QColor(0xf2, 0xf6, 0xff));
+  }
+}
+
+}  // namespace
+}  // namespace orvane::test

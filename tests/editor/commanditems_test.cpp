@@ -1,0 +1,189 @@
+// Every command item of the started main window (menu bar, toolbars, pop-up menus) either has a
+// handler or is disabled with the reason it waits for; the refresh of the interface does not
+// enable a waiting one again; the editor pop-up's Sort Lines sorts the active view's selection.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
+#include <QSet>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <string>
+#include <vector>
+
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+// Reads QObject's protected receivers() through a member pointer named in a subclass.
+struct SignalPeek : QObject {
+  static int receiversOf(const QObject* object, const char* signal) {
+    return object ? (object->*(&SignalPeek::receivers))(signal) : 0;
+  }
+};
+
+const char* const kTriggered = SIGNAL(triggered(bool));
+
+// Menus and toolbars connect to the triggered signal of each item they show: the connections one
+// of each makes, measured on a fresh item.
+struct ContainerConnections {
+  int menu = 0;
+  int toolbar = 0;
+  ContainerConnections() {
+    QAction probe(QStringLiteral("probe"));
+    const int alone = SignalPeek::receiversOf(&probe, kTriggered);
+    {
+      QMenu menuProbe;
+      menuProbe.addAction(&probe);
+      menu = SignalPeek::receiversOf(&probe, kTriggered) - alone;
+    }
+    {
+      QToolBar barProbe;
+      barProbe.addAction(&probe);
+      toolbar = SignalPeek::receiversOf(&probe, kTriggered) - alone;
+    }
+  }
+};
+
+// Whether a handler of the program hears the item: connections beyond those of its menus and
+// toolbars, or its group's.
+bool hasHandler(QAction* action) {
+  static const ContainerConnections containers;
+  int internal = 0;
+  for (QObject* owner : action->associatedObjects()) {
+    if (qobject_cast<QMenu*>(owner)) internal += containers.menu;
+    if (qobject_cast<QToolBar*>(owner)) internal += containers.toolbar;
+  }
+  const int toggled = SignalPeek::receiversOf(action, SIGNAL(toggled(bool)));
+  if (SignalPeek::receiversOf(action, kTriggered) - internal > 0 || toggled > 0) return true;
+  if (QActionGroup* group = action->actionGroup())
+    if (SignalPeek::receiversOf(group, SIGNAL(triggered(QAction*))) > 0) return true;
+  return false;
+}
+
+// The command items a user reaches: those of every menu, menu bar and toolbar of the window.
+std::vector<QAction*> commandItems(QWidget* window) {
+  QSet<QAction*> seen;
+  std::vector<QAction*> items;
+  auto take = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      // Submenus open, and a widget on a toolbar carries its own handler.
+      if (action->isSeparator() || action->menu() || qobject_cast<QWidgetAction*>(action) || seen.contains(action))
+        continue;
+      seen.insert(action);
+      items.push_back(action);
+    }
+  };
+  for (QMenuBar* bar : window->findChildren<QMenuBar*>()) take(bar->actions());
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) take(bar->actions());
+  for (QMenu* menu : window->findChildren<QMenu*>()) take(menu->actions());
+  return items;
+}
+
+std::string describe(const QAction* action) {
+  return action->objectName().toStdString() + " \"" + action->text().toStdString() + "\"";
+}
+
+class CommandItemsTest : public StartedWindowSuite<TQELQEForm> {};
+
+TEST_F(CommandItemsTest, EveryCommandHasAHandlerOrSaysWhatItWaitsFor) {
+  const std::vector<QAction*> items = commandItems(window);
+  ASSERT_GT(items.size(), 100u);
+  std::string dead, silent;
+  for (QAction* action : items) {
+    const QString reason = pendingCommandReason(action);
+    if (!reason.isEmpty()) {
+      if (action->isEnabled() || action->toolTip() != reason) silent += "\n  " + describe(action);
+      continue;
+    }
+    // The interface refresh enables items by the document's state: a disabled item without a
+    // handler is dead all the same.
+    if (!hasHandler(action)) dead += "\n  " + describe(action);
+  }
+  EXPECT_TRUE(dead.empty()) << "enabled without a handler:" << dead;
+  EXPECT_TRUE(silent.empty()) << "waiting but enabled or without its reason:" << silent;
+}
+
+TEST_F(CommandItemsTest, WaitingCommandsStayDisabledThroughTheInterfaceRefreshAndThePopup) {
+  window->updateInterface(-1);
+  window->EditorPopupMenu->aboutToShow();
+  int waiting = 0;
+  for (QAction* action : commandItems(window)) {
+    if (pendingCommandReason(action).isEmpty()) continue;
+    ++waiting;
+    EXPECT_FALSE(action->isEnabled()) << describe(action);
+  }
+  EXPECT_GT(waiting, 0);
+}
+
+TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"x";
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  fileinfoclass* document = request.newDocument;
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(document->editDocument, nullptr);
+  EditView* view = window->LMDEdit1;
+  ASSERT_EQ(view->editDocument(), document->editDocument);
+  // Without case only the folded order is fixed: equal lines may come in any order.
+  const struct {
+    const char* item;
+    const char* sorted;
+    bool folded;
+  } cases[] = {
+      {"EditPopupSortLinesCaseAscending", "B\nB\na\nb\n", false},
+      {"EditPopupSortLinesCaseDescending", "b\na\nB\nB\n", false},
+      {"EditPopupSortLinesNoCaseAscending", "a\nb\nb\nb\n", true},
+      {"EditPopupSortLinesNoCaseDescending", "b\nb\nb\na\n", true},
+  };
+  for (const auto& c : cases) {
+    document->editDocument->setText(u"b\nB\na\nB\n");
+    view->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_LF);
+    view->selectAll();
+    auto* action = window->findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(action, nullptr) << c.item;
+    ASSERT_TRUE(action->isEnabled()) << c.item;
+    action->trigger();
+    QString text = QString::fromStdU16String(document->editDocument->text());
+    if (c.folded) text = text.toLower();
+    EXPECT_EQ(text, QString::fromLatin1(c.sorted)) << c.item;
+  }
+  document->editDocument->setText(u"");
+}
+
+TEST_F(CommandItemsTest, FilesDroppedOnTheTextOpenAsDocuments) {
+  RecordingPresenter boxes;
+  const TempDir folder;
+  const std::filesystem::path file = folder.path() / "dropped.html";
+  writeFileBytes(file, "<p>dropped</p>");
+  const uint32_t before = app->engineState->openDocuments->inarray;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  QWidget* target = window->LMDEdit1->viewport();
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  ASSERT_EQ(app->engineState->openDocuments->inarray, before + 1);
+  fileinfoclass* opened = window->getCurrentFileInfo();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->editDocument->lineText(0), u"<p>dropped</p>");
+  EXPECT_EQ(opened->filePath.toU16String(), file.u16string());
+}
+
+}  // namespace
+}  // namespace orvane::test
