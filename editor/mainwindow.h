@@ -219,13 +219,12 @@ class TQELQEForm : public QMainWindow,
   void useSystemSmallIcons() override;
   // BatchWizardState.
   void restoreFormWindow(bool restoreIfMinimized) override;
-  // MainFormServices: pages in front, the structure views, the Links page's labels, the documents
+  // MainFormServices: pages in front, the structure views, the documents
   // the window owns, and the edit views' and documents' events.
   MainPage mainPageShown() override;
   ResultsPage resultsPageShown() override;
   bool resultsPageTabVisible(ResultsPage page) override;
   void showEditorPage() override;
-  QLabel* linkInfoLabel(LinkInfoLabel which) override;
   EditView* structureView(int which) override;
   QSplitter* structureSplitter() override { return StructureSplitter; }
   bool encodingDescription(int codePage, std::u16string* description) override;
@@ -237,9 +236,6 @@ class TQELQEForm : public QMainWindow,
   EditDocument* resultsMessageDocument() override;
   void EditEnter(EditView* view) override;
   void RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) override;
-  // The Links page's link information panel: the labels beside "Link:" and "Abs:".
-  QLabel* LinkLabel = nullptr;
-  QLabel* AbsoluteLabel = nullptr;
   // The Message Window's document (made on first use).
   EditDocument* ResultsMessageEditDoc = nullptr;
 

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileIconProvider>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -52,21 +51,6 @@ class MessageWindowCloseQuery : public QObject {
 }  // namespace
 
 void TQELQEForm::setUpSeams() {
-  // The link information panel: the link under the Links list's selection and its absolute form.
-  auto* info = new QHBoxLayout(LinksPanel);
-  info->setContentsMargins(4, 2, 4, 2);
-  auto pair = [this, info](const QString& caption, const char* name) {
-    auto* title = new QLabel(caption, LinksPanel);
-    auto* value = new QLabel(QStringLiteral("NA"), LinksPanel);
-    value->setObjectName(QString::fromLatin1(name));
-    value->setTextFormat(Qt::PlainText);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    info->addWidget(title);
-    info->addWidget(value, 1);
-    return value;
-  };
-  LinkLabel = pair(tr("Link:"), "LinkLabel");
-  AbsoluteLabel = pair(tr("Abs:"), "AbsoluteLabel");
   // The editor page last shown is the one a jump to a message brings back.
   connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
     QWidget* page = MainPageControl->currentWidget();
@@ -216,10 +200,6 @@ void TQELQEForm::showEditorPage() {
   if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) return;
   QWidget* target = lastEditorPage && MainPageControl->indexOf(lastEditorPage) >= 0 ? lastEditorPage : LMDEditorsSheet;
   MainPageControl->setCurrentWidget(target);
-}
-
-QLabel* TQELQEForm::linkInfoLabel(LinkInfoLabel which) {
-  return which == LinkInfoLabel::Link ? LinkLabel : AbsoluteLabel;
 }
 
 EditView* TQELQEForm::structureView(int which) {
