@@ -8,6 +8,7 @@
 // are clamped to it (a negative start reads as 0, one beyond the end finds nothing).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,13 @@ enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
 inline constexpr uint32_t kRegexMatchLimit = 2'000'000;
 inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
 inline constexpr uint32_t kRegexHeapLimitKiB = 64 * 1024;
+// Besides the work budget, a search has a time limit of half a second, for the searches that do
+// much work between two steps the budget counts: "a+b" over a long run of "a" scans the whole run
+// from every start. The limit holds once a search has scanned more than kRegexScanPerUnit
+// characters for each character of its text; an ordinary pattern, however slow per character,
+// scans far fewer, and gets its real answer however long the text.
+inline constexpr std::chrono::milliseconds kRegexTimeLimit{500};
+inline constexpr uint64_t kRegexScanPerUnit = 64;
 
 // Whether the pattern (PCRE syntax, Unicode-aware \w \d \s and case) matches anywhere in the text.
 // Matching runs under fixed work and memory limits: a pattern that does not compile, or that
@@ -96,7 +104,8 @@ class RegexPattern {
   int groupNumber(std::u16string_view name) const;
 
   // Searches text (length units) for a match starting at or after start. regexNotEmpty is the
-  // only option read here. A pattern that did not compile gives badPattern.
+  // only option read here. A pattern that did not compile gives badPattern; a search that runs
+  // out of the budget or past its time limit gives limitReached.
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;
