@@ -620,9 +620,11 @@ class StoreFile {
       bytes.append(buf, static_cast<size_t>(n));
     }
     tree_ = parseStore(bytes, &damage_);
-    if (!damage_.empty())
+    if (!damage_.empty()) {
       damagedBytes_ = std::move(bytes);
-    else std::string().swap(damagedBytes_);
+    } else {
+      std::string().swap(damagedBytes_);
+    }
     identity_ = identityOf(st);
     loaded_ = true;
   }
