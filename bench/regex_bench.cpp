@@ -1,7 +1,7 @@
 // regexMatch on long texts: an ordinary pattern whose match comes after millions of characters
 // (it must be found), the patterns that backtrack without end on 1 MB, and a repeat whose every
-// start scans a long run (they must stop, each within a second). The work budget and the time
-// limit grow with the text; these rows show what that costs.
+// start scans a long run (they must stop, each within a second). The work budget grows with the
+// text; these rows show what that costs.
 #include <benchmark/benchmark.h>
 
 #include <string>
