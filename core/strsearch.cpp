@@ -322,6 +322,11 @@ struct CalloutState {
 // run of "a"), so the characters scanned are counted as the distance the position moved. The
 // clock is read once per kScanPerClockRead of them.
 constexpr uint64_t kScanPerClockRead = 4096;
+// Whatever the length of the text, a search scans this much before its time limit holds: every
+// start of an ordinary pattern over a long word scans the rest of the word, which for a word of
+// 10,000 letters comes to some 10^8 characters, and that word gets its real answer however busy
+// the machine (the time limit alone would make the answer depend on the load).
+constexpr uint64_t kScanBeforeClock = uint64_t(1) << 28;
 
 int countCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<CalloutState*>(data);
@@ -401,7 +406,7 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   if (!valid()) return RegexOutcome::badPattern;
   if (start > length) return RegexOutcome::noMatch;
   CalloutState state{&budget.left, std::chrono::steady_clock::now() + kRegexTimeLimit,
-                     kRegexScanPerUnit * (length - start), start};
+                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start};
   pcre2_set_callout(impl_->context.get(), countCallout, &state);
   static const char16_t empty[1] = {0};
   const uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
