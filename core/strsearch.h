@@ -64,9 +64,9 @@ inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
 inline constexpr uint32_t kRegexHeapLimitKiB = 64 * 1024;
 // Besides the work budget, a search has a time limit of half a second, for the searches that do
 // much work between two steps the budget counts: "a+b" over a long run of "a" scans the whole run
-// from every start. The limit holds once a search has scanned more than kRegexScanPerUnit
-// characters for each character of its text; an ordinary pattern, however slow per character,
-// scans far fewer, and gets its real answer however long the text.
+// from every start. The limit holds once a search has scanned 2^28 characters and more than
+// kRegexScanPerUnit for each character of its text; an ordinary pattern, however slow, scans
+// fewer, and gets its real answer however long the text (a 10,000-letter word included).
 inline constexpr std::chrono::milliseconds kRegexTimeLimit{500};
 inline constexpr uint64_t kRegexScanPerUnit = 64;
 
