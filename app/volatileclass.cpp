@@ -13,6 +13,7 @@
 #include "app/filetypes.h"
 #include "app/messagebox.h"
 #include "app/sslcontext.h"
+#include "core/filestorew.h"
 #include "platform/schemes/schemedocument.h"
 #include "platform/utf8text.h"
 
@@ -83,6 +84,8 @@ void volatileclass::setUpTempFolder() {
       const std::u16string path = toUtf16(templ);
       instanceFolder_.setString(path.c_str());
       tempFolder.setString(path.c_str());
+      // A save that writes a file in place keeps the old bytes here while it writes.
+      setSaveBackupFolder(templ);
       return;
     }
   }
@@ -122,6 +125,7 @@ void volatileclass::release() noexcept {
     const auto bytes = orvane::platform::utf16ToUtf8(instanceFolder_.view());
     std::error_code ec;
     if (bytes) std::filesystem::remove_all(*bytes, ec);
+    if (bytes && saveBackupFolder() == *bytes) setSaveBackupFolder(std::string());
     instanceFolder_.setString(nullptr);
   }
 }

@@ -1,6 +1,7 @@
 // regexMatch on long texts: an ordinary pattern whose match comes after millions of characters
-// (it must be found), and the patterns that backtrack without end on 1 MB (they must stop, each
-// within a second). The work budget grows with the text; these rows show what that costs.
+// (it must be found), the patterns that backtrack without end on 1 MB, and a repeat whose every
+// start scans a long run (they must stop, each within a second). The work budget grows with the
+// text; these rows show what that costs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -45,5 +46,20 @@ void BM_Regex_CatastrophicStops(benchmark::State& state) {
   if (outcome == RegexOutcome::matched) state.SkipWithError("matched");
 }
 BENCHMARK(BM_Regex_CatastrophicStops)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "a+b" over a run of "a" ended by "cb": each start scans the whole run in one step of the work
+// budget, so only the time limit stops it (without it 300,000 units take minutes).
+void BM_Regex_LongRunStopsOnTheClock(benchmark::State& state) {
+  const StrStoreW text(std::u16string(static_cast<size_t>(state.range(0)), u'a') + u"cb");
+  const StrStoreW pattern(u"a+b");
+  RegexOutcome outcome = RegexOutcome::matched;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
+  if (outcome != RegexOutcome::limitReached) state.SkipWithError("did not stop at the limit");
+}
+BENCHMARK(BM_Regex_LongRunStopsOnTheClock)
+    ->Arg(300000)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -219,7 +219,9 @@ std::string codePageConverterName(int codePage) {
   return std::string();
 }
 
-bool decodeCodePage(int codePage, std::string_view bytes, std::u16string& out) {
+namespace {
+
+bool decodeWithIcu(int codePage, std::string_view bytes, std::u16string& out) {
   out.clear();
   UConverter* c = converterFor(codePage);
   if (!c) return false;
@@ -263,7 +265,7 @@ bool decodeCodePage(int codePage, std::string_view bytes, std::u16string& out) {
   return true;
 }
 
-bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bool* lossy) {
+bool encodeWithIcu(int codePage, std::u16string_view text, std::string& out, bool* lossy) {
   out.clear();
   if (lossy) *lossy = false;
   UConverter* c = converterFor(codePage);
@@ -324,6 +326,110 @@ bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bo
   }
   out.resize(used);
   if (lossy) *lossy = watch.substituted;
+  return true;
+}
+
+// Where ICU's table of a single-byte code page reads a byte otherwise than the code page's
+// published table (the vendor's mapping table, which Windows follows), or reads it as nothing at
+// all, the published mapping holds in both directions: the byte decodes to its character, the
+// character encodes to the byte, and the character ICU gave the byte has no byte of its own any
+// more (it would not read back as itself). ICU knows these characters at most as fallbacks, which
+// a save never takes. The ASCII bytes keep their ASCII meaning (the published table of 864 gives
+// 0x25 the Arabic percent sign, which would turn every "%" of a document).
+struct PublishedMapping {
+  const char* icuName;
+  unsigned char byte;
+  char16_t character;
+};
+const PublishedMapping kPublishedMappings[] = {
+    {"ibm-437", 0xE6, 0x00B5},  {"ibm-852", 0xAA, 0x00AC}, {"ibm-860", 0xE6, 0x00B5},
+    {"ibm-861", 0xE6, 0x00B5},  {"ibm-862", 0xE6, 0x00B5}, {"ibm-863", 0xE6, 0x00B5},
+    {"ibm-864", 0xD7, 0xFEC1},  {"ibm-864", 0xD8, 0xFEC5}, {"ibm-864", 0xF1, 0x0651},
+    {"ibm-865", 0xE6, 0x00B5},  {"ibm-869", 0x88, 0x00B7}, {"ibm-869", 0xEF, 0x0384},
+    {"ibm-1026", 0x9A, 0x00AA},
+};
+
+// Both directions of such a code page as tables, made from ICU's single-byte results and the
+// published mappings.
+struct SingleByteTable {
+  static constexpr uint16_t kNoByte = 0x100;
+  char16_t toUnicode[256];            // U+FFFD: the byte is not defined
+  std::vector<uint16_t> fromUnicode;  // by UTF-16 unit; kNoByte: no exact byte
+};
+
+std::unique_ptr<SingleByteTable> buildSingleByteTable(int codePage, const std::string& name) {
+  auto table = std::make_unique<SingleByteTable>();
+  bool published[256] = {};
+  for (int b = 0; b < 256; ++b) {
+    std::u16string unit;
+    if (!decodeWithIcu(codePage, std::string(1, static_cast<char>(b)), unit) || unit.size() != 1)
+      return nullptr;
+    table->toUnicode[b] = unit[0];
+  }
+  for (const PublishedMapping& m : kPublishedMappings) {
+    if (name != m.icuName) continue;
+    table->toUnicode[m.byte] = m.character;
+    published[m.byte] = true;
+  }
+  table->fromUnicode.assign(0x10000, SingleByteTable::kNoByte);
+  for (int b = 0; b < 256; ++b) {
+    const char16_t c = table->toUnicode[b];
+    if (c == 0xFFFD) continue;
+    std::string bytes;
+    bool lossy = false;
+    if (published[b] || (encodeWithIcu(codePage, std::u16string_view(&c, 1), bytes, &lossy) && !lossy &&
+                         bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) == b))
+      table->fromUnicode[c] = static_cast<uint16_t>(b);
+  }
+  return table;
+}
+
+// The tables of the code page when ICU's converter for it needs published mappings, else null.
+// Made once per converter and kept for the life of the process.
+const SingleByteTable* publishedTableFor(int codePage) {
+  const std::string name = codePageConverterName(codePage);
+  const bool needed = std::any_of(std::begin(kPublishedMappings), std::end(kPublishedMappings),
+                                  [&](const PublishedMapping& m) { return name == m.icuName; });
+  if (!needed) return nullptr;
+  // (The ANSI code page may name one of these converters, without moving the control bytes.)
+  const std::string key = name + (swapsControlBytes(codePage) ? " controls moved" : "");
+  static std::mutex lock;
+  static std::vector<std::pair<std::string, std::unique_ptr<SingleByteTable>>> tables;
+  std::lock_guard<std::mutex> guard(lock);
+  for (const auto& [tableKey, table] : tables)
+    if (tableKey == key) return table.get();
+  tables.emplace_back(key, buildSingleByteTable(codePage, name));
+  return tables.back().second.get();
+}
+
+}  // namespace
+
+bool decodeCodePage(int codePage, std::string_view bytes, std::u16string& out) {
+  const SingleByteTable* table = publishedTableFor(codePage);
+  if (!table) return decodeWithIcu(codePage, bytes, out);
+  out.resize(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = table->toUnicode[static_cast<unsigned char>(bytes[i])];
+  return true;
+}
+
+bool encodeCodePage(int codePage, std::u16string_view text, std::string& out, bool* lossy) {
+  const SingleByteTable* table = publishedTableFor(codePage);
+  if (!table) return encodeWithIcu(codePage, text, out, lossy);
+  out.clear();
+  out.reserve(text.size());
+  bool substituted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint16_t b = table->fromUnicode[text[i]];
+    if (b != SingleByteTable::kNoByte) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    // One '?' for a character, a surrogate pair being one.
+    if (U16_IS_LEAD(text[i]) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) ++i;
+    out += '?';
+    substituted = true;
+  }
+  if (lossy) *lossy = substituted;
   return true;
 }
 

@@ -213,6 +213,74 @@ void ErrorStoreW::setError(int32_t newCode, const char16_t* newText) {
 
 void ErrorStoreW::setError(int32_t newCode, std::u16string_view newText) { chain(newCode, newText, 0); }
 
+void ErrorStoreW::setErrors(const std::vector<std::pair<int32_t, std::u16string>>& errors) {
+  size_t i = 0;
+  // A record that keeps its first coded error, one not set yet and one set without a message are
+  // not the case below: their first errors go one by one.
+  if (mode == 1) {
+    for (const auto& [c, t] : errors) setError(c, std::u16string_view(t));
+    return;
+  }
+  for (; i < errors.size() && (!isSet || !message); ++i)
+    setError(errors[i].first, std::u16string_view(errors[i].second));
+  if (i == errors.size()) return;
+  if (leftOut > 0) {
+    // The text is full: only the count changes.
+    const uint32_t shownLength = static_cast<uint32_t>(shownMessage().size());
+    message->buffer[shownLength] = 0;
+    message->length = shownLength;
+    leftOut += static_cast<uint32_t>(errors.size() - i);
+    appendLeftOutLine(*message, leftOut);
+    code = errors.back().first;
+    return;
+  }
+  // What setError would do, with the codes that go in front gathered, and the text built once.
+  std::vector<int32_t> inFront;  // in the order they are put in front
+  std::u16string behind;         // what follows the present text
+  size_t length = message->length;
+  int32_t current = code;
+  uint32_t left = 0;
+  for (; i < errors.size(); ++i) {
+    const int32_t next = errors[i].first;
+    if (left > 0) {
+      ++left;
+      current = next;
+      continue;
+    }
+    std::u16string_view t = errors[i].second;
+    if (t.empty()) t = u"(no error text)";
+    const size_t prefixLength = current != 0 ? std::to_string(current).size() + 2 : 0;
+    const bool fits = prefixLength + length + 2 + t.size() <= kMaxChainedUnits;
+    if (current != 0) {
+      inFront.push_back(current);
+      length += prefixLength;
+    }
+    if (fits) {
+      if (length) {
+        behind += u"; ";
+        length += 2;
+      }
+      behind += t;
+      length += t.size();
+    } else {
+      left = 1;
+    }
+    current = next;
+  }
+  std::u16string all;
+  all.reserve(length);
+  for (auto it = inFront.rbegin(); it != inFront.rend(); ++it) {
+    appendDecimal(all, *it);
+    all += u": ";
+  }
+  all += message->view();
+  all += behind;
+  message->setStringAndStringLength(all.data(), static_cast<int>(all.size()));
+  leftOut = left;
+  if (leftOut > 0) appendLeftOutLine(*message, leftOut);
+  code = current;
+}
+
 ErrorStoreW& ErrorStoreW::copyErrorFrom(const ErrorStoreW& other) {
   if (!other.isSet) return *this;
   // Take a copy first: other may be this very record. Messages the other left out still count.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/strstorew.h"
 
@@ -47,6 +49,10 @@ class ErrorStoreW {
   void setErrorEx(int32_t code, const char16_t* format, const char16_t* text1 = nullptr,
                   const char16_t* text2 = nullptr, int32_t number1 = 0, int32_t number2 = 0);
   ErrorStoreW& copyErrorFrom(const ErrorStoreW& other);
+  // Adds the errors in order, just as one setError for each would, in time linear in the texts
+  // (each setError puts the code before it in front of the whole text, so a long chain of them
+  // would copy the text again and again).
+  void setErrors(const std::vector<std::pair<int32_t, std::u16string>>& errors);
 
   // The text form as a standard string (convenience for callers and tests).
   std::u16string formatted() const;

@@ -198,6 +198,8 @@ class FileStoreW {
   int saveAtomically(const StrStoreW& path, bool append, const char16_t* modeText, int openErrorCode,
                      int tries, int codePage, int byteOrderMark, const char16_t* lineBreak, unsigned flags,
                      bool chooseFromFlags);
+  int saveInPlace(const StrStoreW& path, const std::string& target, int codePage, int byteOrderMark,
+                  const char16_t* lineBreak, unsigned flags, bool chooseFromFlags);
 };
 
 // Global list of the file extensions that count as HTML (read only).
@@ -264,3 +266,8 @@ void setFileRetryWaitHook(FileRetryWaitHook hook);
 // Whether saving may create a new file's content unnamed (O_TMPFILE) before it gets its name (on
 // by default; off, or where the file system cannot, it is written under a hidden temporary name).
 void setUnnamedTempFilesAllowed(bool allowed);
+
+// The folder in which a save that writes a file in place keeps the copy of the old bytes while it
+// writes (the running instance's temporary folder; empty: $TMPDIR, else /tmp).
+void setSaveBackupFolder(const std::string& folder);
+std::string saveBackupFolder();  // as set ("" when not)

@@ -11,7 +11,17 @@
 // files whose process is gone (left by a save that was killed). A file the user may not write is
 // not replaced, as a plain write would not be. Appending writes to the file itself and, when
 // anything fails, cuts it back to its old length. A path that names a symbolic link saves to the
-// file the link points at, and a replaced file keeps its permission bits.
+// file the link points at (created when it does not exist yet), and a replaced file keeps its
+// permission bits, its owner and its group.
+//
+// Two kinds of file are written in place instead (the same file, so nothing about it changes but
+// its bytes): a file with more than one name (hard links), so that every name shows the saved
+// text, and a file whose owner or group the new file could not be given (another user's file
+// that this user may write, a group this user is not in). The new bytes are made in memory first
+// (a line the code page cannot hold fails there), the old ones are kept in a file of the backup
+// folder (setSaveBackupFolder) and flushed, then the new ones are written over the old and the
+// file is cut to their length. When that fails the old bytes are written back; the copy is
+// removed once the file holds whole bytes again, and kept (the error names it) when it does not.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -22,16 +32,19 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 
 #include "core/codepages.h"
 #include "core/filestorew.h"
 #include "core/filestorew_internal.h"
+#include "platform/utf8text.h"
 
 using filestore_detail::decimal;
 using filestore_detail::errorText;
@@ -199,6 +212,88 @@ bool nameUnnamedFile(int fd, const std::string& target, std::string& tempPath) {
 // Whether the user may write target (an existing file), as opening it for writing would judge.
 bool mayWrite(const std::string& target) { return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0; }
 
+// The file a path names with its symbolic links followed, also a link to a file that does not
+// exist yet (which the save then creates); the path itself when it is no link, or when its links
+// go round in a circle.
+std::string followLinks(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    std::string target = resolved;
+    ::free(resolved);
+    return target;
+  }
+  std::string at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return path;
+    const std::string to(link, static_cast<size_t>(n));
+    at = to[0] == '/' ? to : parentFolder(at) + "/" + to;
+  }
+  return path;
+}
+
+// Gives a new file (fd, as fstat sees it in now) the owner and group of the file it replaces;
+// false when that is not allowed (only a privileged user gives a file to another user, and a
+// group only its members).
+bool takeOverOwner(int fd, const struct stat& now, const struct stat& old) {
+  const uid_t uid = old.st_uid != now.st_uid ? old.st_uid : static_cast<uid_t>(-1);
+  const gid_t gid = old.st_gid != now.st_gid ? old.st_gid : static_cast<gid_t>(-1);
+  if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return true;
+  return ::fchown(fd, uid, gid) == 0;
+}
+
+std::mutex g_backupFolderLock;
+std::string g_backupFolder;
+
+std::string backupFolder() {
+  {
+    std::lock_guard<std::mutex> guard(g_backupFolderLock);
+    if (!g_backupFolder.empty()) return g_backupFolder;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+bool writeAllAt(int fd, const char* bytes, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, count, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+bool readAll(int fd, std::string& out) {
+  out.clear();
+  char chunk[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(chunk, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
+// The bytes of fd made those of `bytes` (written from the start, the file cut to their length)
+// and flushed to the disk.
+bool replaceContent(int fd, const std::string& bytes) {
+  if (!writeAllAt(fd, bytes.data(), bytes.size(), 0)) return false;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return false;
+  return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
 }  // namespace
 
 int FileStoreW::writeFileEx(FILE* file, int cp, int byteOrderMark, const char16_t* lineBreak, unsigned flags) {
@@ -304,22 +399,18 @@ int FileStoreW::writeFileWithMode(const StrStoreW& path, int cp, int byteOrderMa
                         flags, false);
 }
 
-int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_t* modeText, int openErrorCode,
-                               int tries, int cp, int byteOrderMark, const char16_t* lineBreak, unsigned flags,
-                               bool chooseFromFlags) {
-  std::string target = nativePath(path.c_str());
+int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_t* modeText,
+                               int openErrorCode, int tries, int cp, int byteOrderMark,
+                               const char16_t* lineBreak, unsigned flags, bool chooseFromFlags) {
   // Saving through a symbolic link writes the file it points at.
-  struct stat linkInfo {};
-  if (!target.empty() && ::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-      target = resolved;
-      ::free(resolved);
-    }
-  }
+  const std::string target = followLinks(nativePath(path.c_str()));
 
   struct stat old {};
   const bool existed = !target.empty() && ::stat(target.c_str(), &old) == 0;
   if (!append && !target.empty()) removeAbandonedTempFiles(parentFolder(target));
+  // A file with more than one name keeps them all: it is written in place.
+  if (!append && existed && S_ISREG(old.st_mode) && old.st_nlink > 1 && mayWrite(target))
+    return saveInPlace(path, target, cp, byteOrderMark, lineBreak, flags, chooseFromFlags);
 
   // Open (with the caller's number of tries).
   std::string tempPath;
@@ -366,6 +457,15 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
     struct stat st {};
     if (::fstat(fd, &st) == 0) originalSize = st.st_size;
   } else {
+    // The new file takes over the old one's owner and group; where it may not, the old file is
+    // written in place, so that they stay. (The mode is set after: a change of owner clears the
+    // set-user and set-group bits.)
+    struct stat now {};
+    if (existed && S_ISREG(old.st_mode) && ::fstat(fd, &now) == 0 && !takeOverOwner(fd, now, old)) {
+      ::close(fd);
+      if (!tempPath.empty()) ::unlink(tempPath.c_str());
+      return saveInPlace(path, target, cp, byteOrderMark, lineBreak, flags, chooseFromFlags);
+    }
     mode_t mode = existed ? (old.st_mode & 07777) : (0666 & ~currentUmask());
     ::fchmod(fd, mode);
   }
@@ -447,4 +547,85 @@ int FileStoreW::saveAtomically(const StrStoreW& path, bool append, const char16_
   return 0;
 }
 
+int FileStoreW::saveInPlace(const StrStoreW& path, const std::string& target, int cp, int byteOrderMark,
+                            const char16_t* lineBreak, unsigned flags, bool chooseFromFlags) {
+  auto fail = [&](const char16_t* what, int e, const std::u16string& more = std::u16string()) {
+    std::u16string message = u"can't ";
+    message += what;
+    message += u" \"";
+    message += path.view();
+    message += u"\"; " + errnoText(e) + more;
+    recordError(kErrSaveWrite, message);
+    return -1;
+  };
+
+  // The new bytes, made in memory: nothing is touched when a line cannot be written.
+  char* made = nullptr;
+  size_t madeSize = 0;
+  FILE* memory = ::open_memstream(&made, &madeSize);
+  if (!memory) throw EOutOfMemoryError(u"FileStoreW::saveInPlace()");
+  int result;
+  try {
+    result = chooseFromFlags ? writeFile(memory, lineBreak, flags)
+                             : writeFileEx(memory, cp, byteOrderMark, lineBreak, flags);
+  } catch (...) {
+    std::fclose(memory);
+    std::free(made);
+    throw;
+  }
+  const bool closed = std::fclose(memory) == 0;
+  const std::unique_ptr<char, decltype(&std::free)> own(made, &std::free);
+  if (result != 0) return -1;
+  if (!closed || !made) throw EOutOfMemoryError(u"FileStoreW::saveInPlace()");
+  const std::string bytes(made, madeSize);
+
+  int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail(u"write", errno);
+  // The old bytes, kept in a file of the backup folder until the new ones are on the disk.
+  std::string oldBytes;
+  if (!readAll(fd, oldBytes)) {
+    const int e = errno;
+    ::close(fd);
+    return fail(u"read the old text of", e, u" (to keep a copy while it is written in place)");
+  }
+  std::string backup = backupFolder() + "/saved-" + baseName(target).substr(0, kTempBaseBytes) + ".XXXXXX";
+  const int backupFd = ::mkostemp(backup.data(), O_CLOEXEC);
+  if (backupFd < 0 || !writeAllAt(backupFd, oldBytes.data(), oldBytes.size(), 0) || ::fsync(backupFd) != 0) {
+    const int e = errno;
+    if (backupFd >= 0) {
+      ::close(backupFd);
+      ::unlink(backup.c_str());
+    }
+    ::close(fd);
+    return fail(u"keep a copy of the old text of", e,
+                u" (the copy goes to \"" + orvane::platform::utf8ToUtf16(backupFolder()) + u"\")");
+  }
+  ::close(backupFd);
+
+  if (!replaceContent(fd, bytes)) {
+    const int e = errno;
+    const bool restored = replaceContent(fd, oldBytes);
+    ::close(fd);
+    if (restored) ::unlink(backup.c_str());
+    return fail(u"write", e,
+                restored ? std::u16string()
+                         : u"; its old text is kept in \"" + orvane::platform::utf8ToUtf16(backup) + u"\"");
+  }
+  const int closedFile = ::close(fd);
+  const int e = errno;
+  ::unlink(backup.c_str());
+  if (closedFile != 0 && e != EINTR) return fail(u"write", e);
+  return 0;
+}
+
 void setUnnamedTempFilesAllowed(bool allowed) { g_unnamedTempFiles.store(allowed); }
+
+void setSaveBackupFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(g_backupFolderLock);
+  g_backupFolder = folder;
+}
+
+std::string saveBackupFolder() {
+  std::lock_guard<std::mutex> guard(g_backupFolderLock);
+  return g_backupFolder;
+}

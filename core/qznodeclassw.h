@@ -108,11 +108,14 @@ class QZNodeClassW {
   static constexpr int32_t kErrTooDeep = 2004120706;
   static constexpr int32_t kErrCommentOpen = 2004120900;
   static constexpr int32_t kErrCDataOpen = 2004120901;
+  // saveNodeTreeToFile: a name or text of the tree holds U+0000, which the file cannot hold.
+  static constexpr int32_t kErrNulCharacter = 2026121400;
 
   // Elements nested deeper than this are refused by the reader.
   static constexpr int kMaxNestingDepth = 512;
 
-  // saveNodeTreeToFile result when the file cannot be written.
+  // saveNodeTreeToFile result when the file cannot be written, or the tree cannot be written
+  // whole (then the node's errors say why and the file is left as it was).
   static constexpr int kWriteFailed = -100;
 
   bool isElement = false;  // kind == kElement

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/filestorew.h"
 #include "core/markup.h"
@@ -19,6 +21,11 @@ struct QZReaderScratch {
   // line are freed as the read moves on, since no read goes back to them.
   bool releaseReadLines = false;
   uint32_t releasedLines = 0;  // lines freed so far, from the first
+  // A failure on its way up through the open elements: the record of the level where it arose
+  // and the message each level above adds. They are chained once, where the failure stops, instead
+  // of each level copying the whole text so far into a record of its own.
+  std::unique_ptr<ErrorStoreW> failure;
+  std::vector<std::pair<int32_t, std::u16string>> failureLevels;
 };
 
 namespace {
@@ -292,7 +299,9 @@ int QZNodeClassW::loadElement(FileStoreW& source, int loadFlags, int depth, QZRe
       appendChild(child.release());
       continue;
     }
-    if (child->errors) errorRecord().copyErrorFrom(*child->errors);
+    if (r == 1 || r == 2) {
+      if (child->errors) errorRecord().copyErrorFrom(*child->errors);
+    }
     if (r == 2) {
       std::u16string m = readerMessage(u"ran into end of file before end tag for \"");
       m += tagName.view();
@@ -304,8 +313,33 @@ int QZNodeClassW::loadElement(FileStoreW& source, int loadFlags, int depth, QZRe
       child.reset();
       return readEndTag(source, scratch);
     }
+    // The child's record (when it settled one) travels up with the failure: taken over from a
+    // child that goes, copied from one that stays attached with what it holds. (A child that
+    // carried a failure up has no record of its own: it would have settled it.)
+    if (child->errors) {
+      if (child->childCount() > 0) {
+        scratch.failure = std::make_unique<ErrorStoreW>();
+        scratch.failure->copyErrorFrom(*child->errors);
+      } else {
+        scratch.failure.reset(child->errors);
+        child->errors = nullptr;
+      }
+    }
     if (child->childCount() > 0) appendChild(child.release());
-    errorRecord().setError(kErrChildFailed, readerMessage(u"failed for a child node").c_str());
+    scratch.failureLevels.emplace_back(kErrChildFailed, readerMessage(u"failed for a child node"));
+    // The failure is carried further up while an element is open around this one. It settles
+    // here, in this node's record, at the outermost level, on a record this node already has, and
+    // on a node that stays in the tree with its children (it keeps its own record).
+    if (depth == 0 || errors || childCount() > 0) {
+      if (!errors && scratch.failure) {
+        errors = scratch.failure.release();
+      } else if (scratch.failure) {
+        errorRecord().copyErrorFrom(*scratch.failure);
+        scratch.failure.reset();
+      }
+      errorRecord().setErrors(scratch.failureLevels);
+      scratch.failureLevels.clear();
+    }
     return kReadChildFailed;
   }
 }

@@ -3,11 +3,15 @@
 // their start tags unless the element holds text only. What it writes reads back: attribute
 // values keep their line breaks and tabs as numeric references, an attribute without a value is
 // written with an empty one, a comment's "--" is written apart and a CDATA text holding "]]>" is
-// split over two sections.
+// split over two sections. A tree that holds U+0000 anywhere is not written at all (a line would
+// end there): the save fails and says where.
 #include "core/qznodewriter.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,57 @@ void appendEscapedText(StrStoreW& out, std::u16string_view text) {
 }
 
 std::u16string_view textOf(const StrStoreW* s) { return s ? s->view() : std::u16string_view(); }
+
+bool holdsNul(std::u16string_view text) {
+  return text.find(u'\0') != std::u16string_view::npos;
+}
+
+// Where the tree holds U+0000, which a line of the file cannot hold (written, the text would end
+// there): a description of the place, or empty when there is none. The walk keeps its own stack,
+// so a deep tree costs no recursion.
+std::u16string findNulCharacter(QZNodeClassW& root) {
+  std::vector<std::pair<QZNodeClassW*, const StrStoreExW*>> pending{{&root, nullptr}};  // node, its element
+  while (!pending.empty()) {
+    QZNodeClassW* node = pending.back().first;
+    const StrStoreExW* element = pending.back().second;
+    pending.pop_back();
+    auto inElement = [](const StrStoreExW* name, const char16_t* relation = u" of") {
+      return name ? relation + (u" the element \"" + std::u16string(name->text.view()) + u"\"")
+                  : std::u16string(u" at the top");
+    };
+    switch (node->kind) {
+      case QZNodeClassW::kElement: {
+        const StrStoreExW* name = node->name();
+        if (name && holdsNul(name->text.view()))
+          return u"the name of an element" + inElement(element, u" in");
+        element = name;
+        for (uint32_t i = 1; i < node->attributeCount(); ++i) {
+          QZNodeAttribute* record = node->element->attributes->items[i];
+          if (!record) continue;
+          if (holdsNul(record->name.text.view())) return u"the name of an attribute" + inElement(element);
+          if (holdsNul(textOf(record->value())))
+            return u"the value of the attribute \"" + std::u16string(record->name.text.view()) + u"\"" +
+                   inElement(element);
+        }
+        break;
+      }
+      case QZNodeClassW::kText:
+        if (node->text && holdsNul(node->text->text.view())) return u"a text" + inElement(element, u" in");
+        break;
+      case QZNodeClassW::kTextBlock:
+        if (node->textBlock)
+          for (uint32_t i = 0; i < node->textBlock->lines.inarray; ++i)
+            if (holdsNul(textOf(node->textBlock->lines.items[i])))
+              return u"a text" + inElement(element, u" in");
+        break;
+      default:
+        break;
+    }
+    for (uint32_t i = node->childCount(); i > 0; --i)
+      if (QZNodeClassW* child = node->childAt(i - 1)) pending.emplace_back(child, element);
+  }
+  return std::u16string();
+}
 
 }  // namespace
 
@@ -285,6 +340,15 @@ int QZNodeClassW::saveNodeTreeToFile(const StrStoreW& path, int codePage, int pr
     header.setString(codePage == 65001 ? kUtf8Declaration : kPlainDeclaration);
     ctx.header = &header;
     ctx.flags = (saveFlags & ~(QZNodeWriter::kDeclaration | QZNodeWriter::kHeader)) | QZNodeWriter::kHeader;
+  }
+  const std::u16string nulAt = findNulCharacter(*this);
+  if (!nulAt.empty()) {
+    std::u16string message = u"QZNodeClassW::saveNodeTreeToFile(): " + nulAt +
+                             u" holds the character U+0000, which the file cannot hold; \"";
+    message += path.view();
+    message += u"\" was not written";
+    errorRecord().setError(kErrNulCharacter, message);
+    return kWriteFailed;
   }
   writeNodeTree(ctx);
   if (store.writeFileWithMode(path, codePage, preamble, nullptr, 0) < 0) return kWriteFailed;

@@ -307,10 +307,41 @@ struct MatchContextDeleter {
   void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
 };
 
-int countCallout(pcre2_callout_block*, void* data) {
-  auto* left = static_cast<uint64_t*>(data);
-  if (*left == 0) return PCRE2_ERROR_CALLOUT;
-  --*left;
+// What the callout of one search keeps: the budget it draws on, how far the search has scanned
+// and when its time is up.
+struct CalloutState {
+  uint64_t* left;
+  std::chrono::steady_clock::time_point deadline;
+  uint64_t scanAllowance;  // characters scanned before the time limit holds
+  size_t lastPosition;
+  uint64_t scanned = 0;
+  uint64_t sinceClock = 0;
+};
+
+// Between two callouts a search may scan a run of characters in one step (a repeat over a long
+// run of "a"), so the characters scanned are counted as the distance the position moved. The
+// clock is read once per kScanPerClockRead of them.
+constexpr uint64_t kScanPerClockRead = 4096;
+// Whatever the length of the text, a search scans this much before its time limit holds: every
+// start of an ordinary pattern over a long word scans the rest of the word, which for a word of
+// 10,000 letters comes to some 10^8 characters, and that word gets its real answer however busy
+// the machine (the time limit alone would make the answer depend on the load).
+constexpr uint64_t kScanBeforeClock = uint64_t(1) << 28;
+
+int countCallout(pcre2_callout_block* block, void* data) {
+  auto* state = static_cast<CalloutState*>(data);
+  if (*state->left == 0) return PCRE2_ERROR_CALLOUT;
+  --*state->left;
+  const size_t position = block->current_position;
+  const uint64_t moved =
+      1 + (position > state->lastPosition ? position - state->lastPosition : state->lastPosition - position);
+  state->lastPosition = position;
+  state->scanned += moved;
+  state->sinceClock += moved;
+  if (state->scanned > state->scanAllowance && state->sinceClock >= kScanPerClockRead) {
+    state->sinceClock = 0;
+    if (std::chrono::steady_clock::now() >= state->deadline) return PCRE2_ERROR_CALLOUT;
+  }
   return 0;
 }
 
@@ -379,7 +410,9 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   impl_->matched = false;
   if (!valid()) return RegexOutcome::badPattern;
   if (start > length) return RegexOutcome::noMatch;
-  pcre2_set_callout(impl_->context.get(), countCallout, &budget.left);
+  CalloutState state{&budget.left, std::chrono::steady_clock::now() + kRegexTimeLimit,
+                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start};
+  pcre2_set_callout(impl_->context.get(), countCallout, &state);
   static const char16_t empty[1] = {0};
   uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
   if (options & regexNotBeginningOfLine) matchOptions |= PCRE2_NOTBOL;

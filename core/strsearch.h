@@ -8,6 +8,7 @@
 // are clamped to it (a negative start reads as 0, one beyond the end finds nothing).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,13 @@ enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
 inline constexpr uint32_t kRegexMatchLimit = 2'000'000;
 inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
 inline constexpr uint32_t kRegexHeapLimitKiB = 64 * 1024;
+// Besides the work budget, a search has a time limit of half a second, for the searches that do
+// much work between two steps the budget counts: "a+b" over a long run of "a" scans the whole run
+// from every start. The limit holds once a search has scanned 2^28 characters and more than
+// kRegexScanPerUnit for each character of its text; an ordinary pattern, however slow, scans
+// fewer, and gets its real answer however long the text (a 10,000-letter word included).
+inline constexpr std::chrono::milliseconds kRegexTimeLimit{500};
+inline constexpr uint64_t kRegexScanPerUnit = 64;
 
 // Whether the pattern (PCRE syntax, Unicode-aware \w \d \s and case) matches anywhere in the text.
 // Matching runs under fixed work and memory limits: a pattern that does not compile, or that
@@ -103,8 +111,8 @@ class RegexPattern {
 
   // Searches text (length units) for a match starting at or after start. regexNotEmpty,
   // regexNotBeginningOfLine and regexNotEndOfLine are the options read here. A pattern that did not
-  // compile gives badPattern. A pattern compiled with regexValidSubjects must only be given valid
-  // UTF-16.
+  // compile gives badPattern; a search that runs out of the budget or past its time limit gives
+  // limitReached. A pattern compiled with regexValidSubjects must only be given valid UTF-16.
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;

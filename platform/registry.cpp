@@ -281,25 +281,69 @@ bool decodeStoreText(std::string_view bytes, std::u16string& text) {
   return false;
 }
 
-// Reads a store file's text; lines that do not parse are skipped, and `damaged` tells whether
-// there were any (or bytes that are not text), so that the file can be kept before a write
-// replaces it.
-Tree parseStore(std::string_view bytes, bool* damaged = nullptr) {
+constexpr size_t kMaxCommentBytes = 4096;
+constexpr size_t kMaxBytesWithoutContent = 64;
+constexpr std::string_view kHeaderStart = "# Orvane registry store: ";
+constexpr std::string_view kHeaderFormat =
+    "# [key path], then one value a line: \"name\" = string \"text\" | dword 15 | binary 0a1b | "
+    "secret \"reference\"";
+
+// Bytes of a line in the store's UTF-8.
+size_t utf8Length(std::u16string_view line) {
+  size_t n = 0;
+  for (char16_t c : line) n += c < 0x80 ? 1 : (c < 0x800 || U16_IS_SURROGATE(c)) ? 2 : 3;
+  return n;
+}
+
+bool equalsAscii(std::u16string_view line, std::string_view ascii) {
+  if (line.size() != ascii.size()) return false;
+  for (size_t i = 0; i < ascii.size(); ++i)
+    if (line[i] != static_cast<unsigned char>(ascii[i])) return false;
+  return true;
+}
+
+// Whether the line is one of the two comment lines the store's writer puts first.
+bool isWritersHeaderLine(std::u16string_view line) {
+  if (equalsAscii(line, kHeaderFormat)) return true;
+  if (line.size() <= kHeaderStart.size() || !equalsAscii(line.substr(0, kHeaderStart.size()), kHeaderStart))
+    return false;
+  for (char16_t c : line.substr(kHeaderStart.size()))
+    if (!((c >= u'A' && c <= u'Z') || c == u'_')) return false;
+  return true;
+}
+
+// Reads a store file's text; lines that do not parse are skipped. A line ends at LF, CR LF or a
+// lone CR. `damage` (when given) tells why the store should be kept before a write replaces it,
+// empty when nothing was lost: lines that did not parse (or bytes that are not text), a comment
+// line too long to be one (the rest of the store read as part of it), or a store that yields no
+// key and no value from more than a few bytes besides the writer's own header.
+Tree parseStore(std::string_view bytes, std::string* damage = nullptr) {
   Tree tree;
   std::u16string text;
   bool lost = !decodeStoreText(bytes, text);
+  bool longComment = false;
+  size_t contentBytes = 0;  // bytes of lines other than blank ones and the writer's header
   std::u16string_view all(text);
   Key* current = nullptr;
   size_t lineStart = 0;
   while (lineStart <= all.size()) {
-    size_t nl = all.find(u'\n', lineStart);
-    size_t lineEnd = nl == std::u16string_view::npos ? all.size() : nl;
+    const size_t brk = all.find_first_of(u"\r\n", lineStart);
+    const size_t lineEnd = brk == std::u16string_view::npos ? all.size() : brk;
     std::u16string_view line = all.substr(lineStart, lineEnd - lineStart);
-    lineStart = lineEnd + 1;
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    if (brk == std::u16string_view::npos)
+      lineStart = all.size() + 1;
+    else
+      lineStart = brk + (all[brk] == u'\r' && brk + 1 < all.size() && all[brk + 1] == u'\n' ? 2 : 1);
     size_t pos = 0;
     skipBlanks(line, pos);
-    if (pos >= line.size() || line[pos] == u'#' || line[pos] == u';') continue;
+    if (pos >= line.size()) continue;
+    if (line[pos] == u'#' || line[pos] == u';') {
+      const size_t n = utf8Length(line);
+      if (n > kMaxCommentBytes) longComment = true;
+      if (!isWritersHeaderLine(line)) contentBytes += n;
+      continue;
+    }
+    contentBytes += utf8Length(line);
 
     if (line[pos] == u'[') {
       current = nullptr;
@@ -375,16 +419,24 @@ Tree parseStore(std::string_view bytes, bool* damaged = nullptr) {
     }
     current->values[fold(v.name)] = std::move(v);
   }
-  if (damaged) *damaged = lost;
+  if (damage) {
+    damage->clear();
+    if (lost)
+      *damage = "held lines that could not be read";
+    else if (longComment)
+      *damage = "held a comment line longer than " + std::to_string(kMaxCommentBytes) + " bytes";
+    else if (tree.empty() && contentBytes > kMaxBytesWithoutContent)
+      *damage = "yielded no key and no value from " + std::to_string(bytes.size()) + " bytes";
+  }
   return tree;
 }
 
 std::string serializeStore(const Tree& tree, const char* rootName) {
-  std::string out = "# Orvane registry store: ";
+  std::string out(kHeaderStart);
   out += rootName;
-  out +=
-      "\n# [key path], then one value a line: \"name\" = string \"text\" | dword 15 | binary 0a1b | "
-      "secret \"reference\"\n";
+  out += '\n';
+  out += kHeaderFormat;
+  out += '\n';
   for (auto it = tree.begin(); it != tree.end(); ++it) {
     const Key& key = it->second;
     if (key.values.empty()) {
@@ -525,7 +577,7 @@ class StoreFile {
       if (!op(work)) return;
       collectSecretReferences(tree_, before);
       collectSecretReferences(work, after);
-      if (damaged_) keepDamagedFile();
+      if (!damage_.empty()) keepDamagedFile();
       commit(work);
       tree_ = std::move(work);
     }
@@ -567,23 +619,24 @@ class StoreFile {
       if (n == 0) break;
       bytes.append(buf, static_cast<size_t>(n));
     }
-    bool damaged = false;
-    tree_ = parseStore(bytes, &damaged);
-    damaged_ = damaged;
-    if (damaged) damagedBytes_ = std::move(bytes);
-    else std::string().swap(damagedBytes_);
+    tree_ = parseStore(bytes, &damage_);
+    if (!damage_.empty()) {
+      damagedBytes_ = std::move(bytes);
+    } else {
+      std::string().swap(damagedBytes_);
+    }
     identity_ = identityOf(st);
     loaded_ = true;
   }
 
-  // The file on disk held lines that did not parse; the write about to replace it would lose
-  // them, so its text is kept as "<file>.damaged" first (replacing an older copy).
+  // The file on disk did not read whole; the write about to replace it would lose what did not
+  // read, so its text is kept as "<file>.damaged" first (replacing an older copy).
   void keepDamagedFile() {
     const std::string keep = path_ + ".damaged";
     writeAtomically(keep, damagedBytes_, false);
     if (logSink)
-      logSink("StoreFile::modify(): the registry store " + path_ +
-              " held lines that could not be read; its text is kept as " + keep);
+      logSink("StoreFile::modify(): the registry store " + path_ + " " + damage_ + "; its text is kept as " +
+              keep);
   }
 
   // A temporary file exists only while its writer holds the lock: any found under the lock was
@@ -619,7 +672,7 @@ class StoreFile {
   std::string path_, dir_, base_, rootName_;
   bool readOnly_;
   bool loaded_ = false;
-  bool damaged_ = false;      // the file on disk held lines that did not parse
+  std::string damage_;        // why the file on disk did not read whole; empty when it did
   std::string damagedBytes_;  // its bytes then, kept until the next write
   Identity identity_;
   Tree tree_;
@@ -987,7 +1040,10 @@ void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath)) 
 void setRegistryLogSink(void (*sink)(const std::string& line)) { logSink = sink; }
 
 std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged) {
-  return serializeStore(parseStore(bytes, damaged), "HKEY_CURRENT_USER");
+  std::string damage;
+  std::string text = serializeStore(parseStore(bytes, &damage), "HKEY_CURRENT_USER");
+  if (damaged) *damaged = !damage.empty();
+  return text;
 }
 
 }  // namespace orvane::platform

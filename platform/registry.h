@@ -20,11 +20,13 @@
 //       "Count" = dword 15                          unsigned 32-bit, decimal
 //       "Data" = binary 0a1bff                      hexadecimal bytes
 //       "Password" = secret "reference"             the value lives in the Secret Service
-//   The empty name "" is the key's default value. A leading byte-order mark is skipped (a file
-//   saved as UTF-16 with its mark reads as UTF-16). Lines that do not parse are skipped; the
-//   first write to such a store first keeps its text as "<file>.damaged" beside it (replacing an
-//   older copy) and says so through the log sink, so that a damaged store is never emptied
-//   silently.
+//   The empty name "" is the key's default value. A line ends at LF, CR LF or a lone CR. A
+//   leading byte-order mark is skipped (a file saved as UTF-16 with its mark reads as UTF-16).
+//   Lines that do not parse are skipped. Such a store, one with a comment line longer than 4096
+//   bytes (the rest of the file swallowed by a comment), and one that yields no key and no value
+//   from more than 64 bytes besides the writer's own two header lines count as damaged: the first
+//   write to it first keeps its text as "<file>.damaged" beside it (replacing an older copy) and
+//   says why through the log sink, so that a store is never emptied silently.
 // - Every change is made under an advisory lock (flock on ".<file>.lock" beside the store): the
 //   file is read again, the one change is applied to what is on disk, and the result is written
 //   to a temporary file in the same folder, flushed to disk and renamed over the store. Two

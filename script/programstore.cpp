@@ -1,5 +1,6 @@
 #include "script/programstore.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -245,13 +246,25 @@ bool isPairAt(std::u16string_view text, size_t i) {
   return U16_IS_LEAD(text[i]) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]);
 }
 
-// Context beside the mark: line breaks become blanks, other characters that do not print are left
-// out; characters beyond the Basic Multilingual Plane stay whole.
+// Whether a character shows as itself in an excerpt: it prints, and it is neither a blank other
+// than the plain space (a no-break space looks like one), nor a line or paragraph separator, nor a
+// character that is drawn as nothing (zero-width and direction marks, variation selectors, ...).
+bool showsInExcerpt(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return true;
+  if (!isPrintableChar(c)) return false;
+  const UChar32 u = static_cast<UChar32>(c);
+  if (U_GET_GC_MASK(u) & (U_GC_ZS_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK)) return false;
+  return !u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Context beside the mark: line breaks (the Unicode line and paragraph separators too) become
+// blanks, other characters that do not print are left out; characters beyond the Basic
+// Multilingual Plane stay whole.
 void appendContext(std::u16string& out, std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF gives one blank
-    if (c == u'\r' || c == u'\n') {
+    if (c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029) {
       out += u' ';
     } else if (isPairAt(text, i)) {
       if (isPrintableChar(U16_GET_SUPPLEMENTARY(c, text[i + 1]))) out.append(text.substr(i, 2));
@@ -262,7 +275,8 @@ void appendContext(std::u16string& out, std::u16string_view text) {
   }
 }
 
-// The marked characters: whatever does not print is written as an escape.
+// The marked characters: whatever would not show as itself (see showsInExcerpt) is written as an
+// escape, so that the excerpt names the character and stays on one line.
 void appendMarked(std::u16string& out, std::u16string_view text) {
   static const char16_t kHex[] = u"0123456789ABCDEF";
   auto escapeUnit = [&](char16_t c) {
@@ -272,7 +286,7 @@ void appendMarked(std::u16string& out, std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (isPairAt(text, i)) {
-      if (isPrintableChar(U16_GET_SUPPLEMENTARY(c, text[i + 1]))) {
+      if (showsInExcerpt(U16_GET_SUPPLEMENTARY(c, text[i + 1]))) {
         out.append(text.substr(i, 2));
       } else {
         escapeUnit(c);
@@ -281,7 +295,7 @@ void appendMarked(std::u16string& out, std::u16string_view text) {
       ++i;
       continue;
     }
-    if (!U16_IS_SURROGATE(c) && isPrintableChar(c)) {
+    if (!U16_IS_SURROGATE(c) && showsInExcerpt(c)) {
       out += c;
       continue;
     }

@@ -54,11 +54,14 @@ void appendJsonLiteral(StrStoreW& out, std::u16string_view text) {
   out.append(s.data(), static_cast<int>(s.size()));
 }
 
-// The shortest text that reads back as the same double ("0.1", "5e+09", "1e-07"). An integral
-// value is written without a fraction and reads back as an integer when it fits one; negative
-// zero, which no integer holds, keeps its fraction.
+// The shortest text that reads back as the same double ("0.1", "1e-07", "1e+300"). An integral
+// value up to 2^53 in magnitude, where every integer is exact, is written in plain integer
+// notation (a time in milliseconds stays 1700000000000, not 1.7e+12) and reads back as an integer
+// when it fits one; negative zero, which no integer holds, keeps its fraction.
 std::string shortestText(double v) {
   if (v == 0 && std::signbit(v)) return "-0.0";
+  constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+  if (std::fabs(v) <= kExactIntegers && v == std::trunc(v)) return std::to_string(static_cast<int64_t>(v));
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   if (ec != std::errc()) return generalText(v, 17);

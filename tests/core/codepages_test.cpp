@@ -360,6 +360,67 @@ TEST(CodePages, ControlBytesOfThePcCodePagesAreThemselves) {
   EXPECT_EQ(bytes, bytesOf({0x86, 0x1A, 0x7F}));
 }
 
+TEST(CodePages, PublishedMappingsHoldBothWays) {
+  // ICU reads these bytes as other characters (or not at all) and knows the published ones at
+  // most as fallbacks; the code pages' own tables map them both ways.
+  struct Case {
+    int codePage;
+    unsigned char byte;
+    char16_t published;
+    char16_t icuReading;  // what ICU read the byte as, which now has no byte (0: none)
+  };
+  const Case cases[] = {
+      {437, 0xE6, 0x00B5, 0x03BC},  {852, 0xAA, 0x00AC, 0},      {860, 0xE6, 0x00B5, 0x03BC},
+      {861, 0xE6, 0x00B5, 0x03BC},  {862, 0xE6, 0x00B5, 0x03BC}, {863, 0xE6, 0x00B5, 0x03BC},
+      {865, 0xE6, 0x00B5, 0x03BC},  {864, 0xD7, 0xFEC1, 0xFEC3}, {864, 0xD8, 0xFEC5, 0xFEC7},
+      {864, 0xF1, 0x0651, 0xFE7C},  {869, 0x88, 0x00B7, 0x0387}, {869, 0xEF, 0x0384, 0x00B4},
+      {1026, 0x9A, 0x00AA, 0x20BA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " byte " + std::to_string(c.byte));
+    std::u16string text;
+    ASSERT_TRUE(decodeCodePage(c.codePage, bytesOf({c.byte, c.byte}), text));
+    EXPECT_EQ(text, std::u16string(2, c.published));
+    std::string bytes;
+    bool lossy = true;
+    ASSERT_TRUE(encodeCodePage(c.codePage, text, bytes, &lossy));
+    EXPECT_EQ(bytes, bytesOf({c.byte, c.byte}));
+    EXPECT_FALSE(lossy);
+    if (c.icuReading) {
+      ASSERT_TRUE(encodeCodePage(c.codePage, std::u16string(1, c.icuReading), bytes, &lossy));
+      EXPECT_EQ(bytes, "?");
+      EXPECT_TRUE(lossy);
+    }
+  }
+  // Every byte of these code pages that reads as a character writes back as itself, characters
+  // outside them are still refused, and the fully defined tables of 437 and 852 read no byte as
+  // U+FFFD.
+  for (int cp : {437, 852, 860, 861, 862, 863, 864, 865, 869, 1026}) {
+    SCOPED_TRACE(cp);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::u16string text;
+    ASSERT_TRUE(decodeCodePage(cp, all, text));
+    ASSERT_EQ(text.size(), 256u);
+    if (cp == 437 || cp == 852) {
+      EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos);
+    }
+    for (int b = 0; b < 256; ++b) {
+      if (text[b] == 0xFFFD) continue;
+      std::string back;
+      bool lossy = true;
+      ASSERT_TRUE(encodeCodePage(cp, text.substr(b, 1), back, &lossy));
+      EXPECT_EQ(back, std::string(1, static_cast<char>(b))) << "byte " << b;
+      EXPECT_FALSE(lossy);
+    }
+    std::string out;
+    bool lossy = false;
+    ASSERT_TRUE(encodeCodePage(cp, u"\u4E00\U0001F600", out, &lossy));
+    EXPECT_EQ(out, "??");
+    EXPECT_TRUE(lossy);
+  }
+}
+
 TEST(CodePages, BadSequencesDecodeAsTheReplacementCharacter) {
   struct Case {
     int codePage;

@@ -202,4 +202,69 @@ TEST(ErrorStoreW, ChainedTextIsBoundedAndCountsWhatIsLeftOut) {
   EXPECT_EQ(small.formatted(), u"5: new; next");
 }
 
+// setErrors gives what one setError per message gives, also where the text fills up, for records
+// that start empty, set, full or keeping their first error.
+TEST(ErrorStoreW, SetErrorsIsSetErrorInOrder) {
+  using List = std::vector<std::pair<int32_t, std::u16string>>;
+  constexpr size_t kBound = ErrorStoreW::kMaxChainedUnits;
+  auto start = [](int kind) {
+    ErrorStoreW r;
+    switch (kind) {
+      case 1:
+        r.setError(2002071604, u"first");
+        break;
+      case 2:
+        r.setError(0, u"uncoded");
+        break;
+      case 3:
+        r.setError(7, std::u16string(kBound + 5, u'x').c_str());
+        break;  // full already
+      case 4:
+        r.mode = 1;
+        r.setError(9, u"kept");
+        break;
+      case 5:
+        r.code = 42;
+        r.isSet = true;
+        break;  // set without a message
+      default:
+        break;
+    }
+    return r;
+  };
+  std::vector<List> lists = {
+      {},
+      {{2002071604, u"QZNodeClassW::loadNodeTree(): failed for a child node"}},
+      {{0, u"a"}, {0, u""}, {5, u"b"}, {0, u"c"}},
+      {{1, std::u16string(kBound - 30, u'a')}, {2, u"b"}, {3, u"does not fit any more"}, {4, u"nor this"}},
+      {{0, std::u16string(kBound - 3, u'a')}, {0, u"b"}, {0, u"c"}},
+  };
+  List deep;  // a failure carried up through 600 open elements
+  deep.emplace_back(2004120706, u"tag \"d\" is nested too deep");
+  for (int i = 0; i < 600; ++i)
+    deep.emplace_back(2002071604, u"QZNodeClassW::loadNodeTree(): failed for a child node");
+  lists.push_back(deep);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int n = 0; n < 40; ++n) {
+    List random;
+    for (int k = int(next() % 30); k > 0; --k)
+      random.emplace_back(int32_t(next() % 3 == 0 ? 0 : 2000000000 + next() % 100),
+                          std::u16string(next() % 4000, u'r'));
+    lists.push_back(random);
+  }
+  for (int kind = 0; kind <= 5; ++kind) {
+    for (size_t l = 0; l < lists.size(); ++l) {
+      SCOPED_TRACE("start " + std::to_string(kind) + ", list " + std::to_string(l));
+      ErrorStoreW one = start(kind), all = start(kind);
+      for (const auto& [code, text] : lists[l]) one.setError(code, std::u16string_view(text));
+      all.setErrors(lists[l]);
+      EXPECT_TRUE(all.formatted() == one.formatted());
+      EXPECT_EQ(all.code, one.code);
+      EXPECT_EQ(all.leftOut, one.leftOut);
+      EXPECT_EQ(all.isSet, one.isSet);
+    }
+  }
+}
+
 }  // namespace

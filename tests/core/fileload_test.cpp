@@ -1,15 +1,17 @@
 // Loading, decoding, charset detection, text-kind sniffing and writing of FileStoreW, with byte
 // fixtures in tests/core/fixtures/filestore/.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <random>
-
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -620,10 +622,19 @@ TEST(FileWrite, CharactersWithoutAnExactMappingFailTheSave) {
     EXPECT_EQ(s.errors->code, FileStoreW::kErrUnrepresentable);
     EXPECT_EQ(readFileBytes(file), "old");
   }
-  // What the code page holds exactly still saves.
+  // What the code page holds exactly still saves, also what only its published table holds.
   FileStoreW ok = storeOf({u"\u0104\u0142 \u00A7"});
   ASSERT_EQ(ok.writeFileWithMode(path, 28592, 0, u"\n", 0), 0);
   EXPECT_EQ(readFileBytes(file), "\xA1\xB3 \xA7\n");
+  FileStoreW micro = storeOf({u"5 \u00B5m"});
+  ASSERT_EQ(micro.writeFileWithMode(path, 437, 0, u"\n", 0), 0);
+  EXPECT_EQ(readFileBytes(file), "5 \xE6m\n");
+  FileStoreW notSign = storeOf({u"\u00AC a"});
+  ASSERT_EQ(notSign.writeFileWithMode(path, 852, 0, u"\n", 0), 0);
+  EXPECT_EQ(readFileBytes(file), "\xAA a\n");
+  FileStoreW back;
+  ASSERT_EQ(load(back, file, 852), FileStoreW::kSuccess);
+  EXPECT_EQ(linesOf(back), Lines{u"\u00AC a"});
 }
 
 namespace {
@@ -676,6 +687,204 @@ TEST(FileWrite, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(st.st_mode & 0777, 0444u);
   EXPECT_EQ(readFileBytes(file), "old");
   EXPECT_TRUE(othersIn(dir.path(), {"ro.txt"}).empty());
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+constexpr gid_t kSharedGroup = 4242;  // a group only some of the test's users are in
+
+// Runs save in a child process as the user uid with the given groups (the first the primary
+// one); the child's exit code: 0 when save gave 0, 1 when it gave -1, 3 when the identity could
+// not be taken.
+int saveAs(uid_t uid, const std::vector<gid_t>& groups, const std::function<int()>& save) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 || ::setuid(uid) != 0)
+      std::_Exit(3);
+    std::_Exit(save() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+struct FileFacts {
+  ino_t inode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0;
+  nlink_t links = 0;
+};
+FileFacts factsOf(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return {st.st_ino, st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), st.st_nlink};
+}
+}  // namespace
+
+// Saving keeps who owns the file. Root gives the new file the old one's owner and group; a user
+// who may write a file but not give a new one its owner or group writes it in place, as does
+// anyone saving a file with several names; a link is followed.
+TEST(FileWrite, SavingKeepsOwnerGroupLinksAndNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "changing owners and acting as other users needs root";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t saver;                // who saves: 0 root, else a child as that user
+    std::vector<gid_t> groups;  // the saver's groups
+    bool secondName;            // the file has a second hard link
+    bool sameFile;              // written in place (same inode)
+  };
+  const Case cases[] = {
+      {"root saves a nobody-owned 0640 file", kNobody, kNoGroup, 0640, 0, {0}, false, false},
+      {"root saves a file of nobody's in another group", kNobody, kSharedGroup, 0600, 0, {0}, false, false},
+      {"a user saves another user's file that its group may write",
+       0,
+       kSharedGroup,
+       0664,
+       kNobody,
+       {kNoGroup, kSharedGroup},
+       false,
+       true},
+      {"a user saves an own file of a group it is not in",
+       kNobody,
+       0,
+       0644,
+       kNobody,
+       {kNoGroup},
+       false,
+       true},
+      {"a user saves an own file of another group of its own",
+       kNobody,
+       kSharedGroup,
+       0640,
+       kNobody,
+       {kNoGroup, kSharedGroup},
+       false,
+       false},
+      {"a user saves an own file of its own group",
+       kNobody,
+       kNoGroup,
+       0600,
+       kNobody,
+       {kNoGroup},
+       false,
+       false},
+      {"a file with two names, saved by its owner", kNobody, kNoGroup, 0644, kNobody, {kNoGroup}, true, true},
+      {"a file with two names, saved by root", kNobody, kNoGroup, 0644, 0, {0}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const auto backups = dir / "backups";
+    std::filesystem::create_directories(backups);
+    ::chmod(backups.c_str(), 0777);
+    const auto file = dir / "page.html";
+    writeFileBytes(file, "old text\n");
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const auto other = dir / "other-name.html";
+    if (c.secondName) std::filesystem::create_hard_link(file, other);
+    const FileFacts before = factsOf(file);
+
+    const std::string target = file.string();
+    const std::string backupFolder = backups.string();
+    auto save = [&] {
+      setSaveBackupFolder(backupFolder);
+      FileStoreW s = storeOf({u"new text"});
+      const int r = s.writeFileWithMode(StrStoreW(wide(target).c_str()), 65001, 0, u"\n", 0);
+      setSaveBackupFolder(std::string());
+      return r;
+    };
+    if (c.saver == 0)
+      EXPECT_EQ(save(), 0);
+    else
+      ASSERT_EQ(saveAs(c.saver, c.groups, save), 0);
+
+    EXPECT_EQ(readFileBytes(file), "new text\n");
+    const FileFacts after = factsOf(file);
+    EXPECT_EQ(after.owner, c.owner);
+    EXPECT_EQ(after.group, c.group);
+    EXPECT_EQ(after.mode, c.mode);
+    EXPECT_EQ(after.inode == before.inode, c.sameFile);
+    if (c.secondName) {
+      EXPECT_EQ(readFileBytes(other), "new text\n");
+      EXPECT_EQ(after.links, 2u);
+    }
+    // No temporary file beside it, no copy left in the backup folder.
+    EXPECT_TRUE(othersIn(dir.path(), {"page.html", "other-name.html", "backups"}).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(backups));
+  }
+}
+
+TEST(FileWrite, InPlaceSavesThatFailLeaveTheOldText) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  const auto backups = dir / "backups";
+  std::filesystem::create_directories(backups);
+  ::chmod(backups.c_str(), 0777);
+  const auto file = dir / "shared.txt";
+  const std::string oldText(100, 'o');
+  writeFileBytes(file, oldText);
+  ASSERT_EQ(::chown(file.c_str(), 0, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+  const std::string target = file.string();
+  const std::string backupFolder = backups.string();
+  const std::vector<gid_t> groups{kNoGroup, kSharedGroup};
+
+  // A character the code page cannot hold: nothing is written.
+  EXPECT_EQ(saveAs(kNobody, groups,
+                   [&] {
+                     FileStoreW s = storeOf({u"\u4E00"});
+                     return s.writeFileWithMode(StrStoreW(wide(target).c_str()), 1252, 0, u"\n", 0) == -1 &&
+                                    s.errors && s.errors->code == FileStoreW::kErrUnrepresentable
+                                ? 1
+                                : 0;
+                   }),
+            1);
+  EXPECT_EQ(readFileBytes(file), oldText);
+
+  // A write that fails half-way (the file may not grow past 4 KB): the old bytes are written back.
+  EXPECT_EQ(saveAs(kNobody, groups,
+                   [&] {
+                     ::signal(SIGXFSZ, SIG_IGN);
+                     struct rlimit limit {
+                       4096, 4096
+                     };
+                     ::setrlimit(RLIMIT_FSIZE, &limit);
+                     setSaveBackupFolder(backupFolder);
+                     FileStoreW s;
+                     for (int i = 0; i < 200; ++i) s.addText(std::u16string(99, u'n').c_str());
+                     const bool failed =
+                         s.writeFileWithMode(StrStoreW(wide(target).c_str()), 65001, 0, u"\n", 0) == -1 &&
+                         s.errors && s.errors->code == FileStoreW::kErrSaveWrite &&
+                         s.errors->formatted().find(u"error 27: File too large") != std::u16string::npos;
+                     return failed ? 1 : 0;
+                   }),
+            1);
+  EXPECT_EQ(readFileBytes(file), oldText);
+  const FileFacts facts = factsOf(file);
+  EXPECT_EQ(facts.owner, 0u);
+  EXPECT_EQ(facts.group, kSharedGroup);
+  EXPECT_TRUE(std::filesystem::is_empty(backups));
+  EXPECT_TRUE(othersIn(dir.path(), {"shared.txt", "backups"}).empty());
+}
+
+TEST(FileWrite, ALinkToAFileNotYetThereCreatesTheFile) {
+  TempDir dir;
+  const auto link = dir / "link.html";
+  std::filesystem::create_symlink("sub/new.html", link);
+  std::filesystem::create_directories(dir / "sub");
+  FileStoreW s = storeOf({u"made"});
+  ASSERT_EQ(s.writeFileWithMode(StrStoreW(wide(link.string()).c_str()), 65001, 0, u"\n", 0), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readFileBytes(dir / "sub" / "new.html"), "made\n");
 }
 
 TEST(FileWrite, ASaveKilledHalfWayLeavesTheOldOrTheNewFileAndNoLitter) {

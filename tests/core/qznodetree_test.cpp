@@ -690,6 +690,17 @@ TEST(QZNodeReader, NestingLimit) {
                          u"near/on line 1; QZNodeClassW::loadNodeTree(): failed for a child node"),
             std::u16string::npos);
   EXPECT_EQ(deep.root->childCount(), 0u);
+  // The text, built once where the failure stops, is what each level adding its message to a
+  // copy of the one below would give.
+  ErrorStoreW levels;
+  levels.setError(QZNodeClassW::kErrTooDeep,
+                  u"QZNodeClassW::loadNodeTree(): tag \"d\" is nested more than 512 levels deep near/on line 1");
+  for (int i = 0; i < QZNodeClassW::kMaxNestingDepth; ++i)
+    levels.setError(QZNodeClassW::kErrChildFailed, u"QZNodeClassW::loadNodeTree(): failed for a child node");
+  ErrorStoreW container;
+  container.copyErrorFrom(levels);
+  container.setError(QZNodeClassW::kErrLoadingChild, u"loadNodeTreeAsChildren(): error loading child");
+  EXPECT_TRUE(message == container.formatted());
 
   // Far deeper input ends the same way, without exhausting the stack.
   std::u16string opening;
@@ -706,9 +717,9 @@ bool countRequest(size_t bytes) {
 }
 
 TEST(QZNodeReader, AFailingChainOfNestedElementsStaysSmall) {
-  // 511 open elements, then one whose long name ends in an error: every open element chains the
-  // message (with the name in it) into its own record as the reading unwinds. The records are
-  // bounded, so the memory they take does not grow with the name or the depth.
+  // 511 open elements, then one whose long name ends in an error: every open element adds its
+  // message as the reading unwinds. The text is bounded and built once, so the memory it takes
+  // grows neither with the name nor with the depth.
   std::u16string text;
   for (int i = 0; i < 511; ++i) text += u"<aa>";
   const std::u16string name = u"b" + std::u16string(200000, u'c');
@@ -726,8 +737,9 @@ TEST(QZNodeReader, AFailingChainOfNestedElementsStaysSmall) {
             0u);
   EXPECT_NE(message.find(u" more message(s) left out)"), std::u16string::npos);
   // All the heap the strings asked for while reading: the text itself, its lines, the nodes, and
-  // the error records (each of 512 levels once held a copy of the name, 400 KB each).
-  EXPECT_LT(g_requestedBytes.load(), uint64_t(100) << 20);
+  // the error text, built once where the failure stops (each of 512 levels once copied the whole
+  // text so far into a record of its own: some 80 MB).
+  EXPECT_LT(g_requestedBytes.load(), uint64_t(8) << 20);
 }
 
 TEST(QZNodeReader, Files) {
@@ -1009,6 +1021,90 @@ std::unique_ptr<QZNodeClassW> trickyTree() {
 constexpr const char* kTrickyReadBack =
     "list(version=2){item(v=a\r\nb\tc,q=say \"hi\" & <go> 'now',bare=,intl=caf\\u00E9 \\u20AC \\uD83D\\uDE00,"
     "ref=&amp;);note{T\"x < y & z \\u00E9\"};!T\"- -a- ->b- \";#T\"x]]\";#T\">y\";empty;deep{deeper(n=1)}}";
+
+TEST(QZNodeWriter, ANulCharacterFailsTheSaveAndSaysWhere) {
+  // Written, a text would end at its U+0000 and the rest would be lost without a word.
+  const std::u16string withNul(u"a\0b", 3);
+  auto nulStore = [&] {
+    auto* s = new StrStoreW(0, size_t(0));
+    s->setStringAndStringLength(withNul.data(), static_cast<int>(withNul.size()));
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(QZNodeClassW&)> spoil;  // puts a U+0000 into the tree under the root "list"
+    const char16_t* where;
+  };
+  const Case cases[] = {
+      {"a text",
+       [&](QZNodeClassW& list) {
+         auto* t = new StrStoreExW();
+         t->text.setStringAndStringLength(withNul.data(), static_cast<int>(withNul.size()));
+         list.addChildElement(u"note", 0)->addChildElement(nullptr, 0)->becomeText(t);
+       },
+       u"a text in the element \"note\""},
+      {"a comment",
+       [&](QZNodeClassW& list) {
+         QZNodeClassW* c = list.addChildElement(nullptr, 0);
+         auto* t = new StrStoreExW();
+         t->text.setStringAndStringLength(withNul.data(), static_cast<int>(withNul.size()));
+         c->becomeText(t);
+         c->flags = QZNodeClassW::kComment;
+       },
+       u"a text in the element \"list\""},
+      {"a line of a text block",
+       [&](QZNodeClassW& list) {
+         auto* lines = new FileStoreW();
+         lines->addText(u"first", 0);
+         StrStoreW* line = nulStore();
+         lines->lines.add(line);
+         list.addChildElement(u"deep", 0)
+             ->addChildElement(u"deeper", 0)
+             ->addChildElement(nullptr, 0)
+             ->becomeTextBlock(lines);
+       },
+       u"a text in the element \"deeper\""},
+      {"an attribute value",
+       [&](QZNodeClassW& list) {
+         std::unique_ptr<StrStoreW> v(nulStore());
+         list.addChildElement(u"item", 0)
+             ->setAttribute(u"v", QZNodeClassW::kNameWide, v.get(),
+                            QZNodeClassW::kAttrValueStrStore | QZNodeClassW::kAttrFinalValue);
+       },
+       u"the value of the attribute \"v\" of the element \"item\""},
+      {"an attribute name",
+       [&](QZNodeClassW& list) {
+         std::unique_ptr<StrStoreW> n(nulStore());
+         list.addChildElement(u"item", 0)
+             ->setAttribute(n.get(), QZNodeClassW::kNameStrStore, nullptr, QZNodeClassW::kAttrNoValue);
+       },
+       u"the name of an attribute of the element \"item\""},
+      {"an element name",
+       [&](QZNodeClassW& list) {
+         std::unique_ptr<StrStoreW> n(nulStore());
+         list.addChildElement(u"x", 0)
+             ->addChildElement(nullptr, 0)
+             ->setAttribute(n.get(), QZNodeClassW::kNameStrStore, nullptr, QZNodeClassW::kAttrNoValue);
+       },
+       u"the name of an element in the element \"x\""},
+  };
+  TempDir dir;
+  const std::filesystem::path file = dir / "list.xml";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto tree = trickyTree();
+    c.spoil(*tree);
+    writeFileBytes(file, "old");
+    EXPECT_EQ(tree->saveNodeTreeToFile(StrStoreW(path16(file)), 65001, 0, 0, 1), QZNodeClassW::kWriteFailed);
+    EXPECT_EQ(readFileBytes(file), "old");
+    ASSERT_NE(tree->errors, nullptr);
+    EXPECT_EQ(tree->errors->code, QZNodeClassW::kErrNulCharacter);
+    EXPECT_EQ(tree->errors->formatted(), u"2026121400: QZNodeClassW::saveNodeTreeToFile(): " +
+                                             std::u16string(c.where) +
+                                             u" holds the character U+0000, which the file cannot hold; \"" +
+                                             path16(file) + u"\" was not written");
+  }
+}
 
 TEST(QZNodeWriter, ProgramBuiltTreesReadBack) {
   auto tree = trickyTree();

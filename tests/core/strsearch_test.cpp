@@ -237,6 +237,46 @@ TEST(StrSearchRegex, TheWorkBudgetGrowsWithTheText) {
   EXPECT_EQ(outcome, RegexOutcome::limitReached);
 }
 
+TEST(StrSearchRegex, LongRunsStopOnTheClockAndOrdinaryWordsGetTheirAnswer) {
+  // Each start of "a+b" scans the whole run of "a" in one step of the work budget; the "b" at the
+  // end keeps PCRE2 from ruling the match out before searching. Without a time limit the 300,000
+  // units below take minutes.
+  struct Case {
+    const char16_t* pattern;
+    size_t run;            // units of "a"
+    const char16_t* tail;  // after the run
+    RegexOutcome expected;
+  };
+  const Case cases[] = {
+      {u"a+b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"a++b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"(?>a+)b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"[a-z]+b", 300000, u"!b", RegexOutcome::limitReached},
+      // An ordinary pattern over a 10,000-letter word: no match is an answer, not a limit.
+      {u"a+b", 10000, u"cb", RegexOutcome::noMatch},
+      {u"a+b", 10000, u"", RegexOutcome::noMatch},
+      {u"a+b", 10000, u"b", RegexOutcome::matched},
+      {u"[a-z]+@", 10000, u"!@", RegexOutcome::noMatch},
+      {u"^\\w+$", 10000, u"", RegexOutcome::matched},
+      {u"\\b\\w+ing\\b", 10000, u"ing", RegexOutcome::matched},
+      {u"(\\w+)@example\\.com", 10000, u"@example.org", RegexOutcome::noMatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) +
+                 " over " + std::to_string(c.run));
+    const StrStoreW text(std::u16string(c.run, u'a') + c.tail);
+    RegexOutcome outcome = RegexOutcome::badPattern;
+    EXPECT_EQ(regexMatch(text, StrStoreW(c.pattern), nullptr, &outcome), c.expected == RegexOutcome::matched);
+    EXPECT_EQ(outcome, c.expected);
+    // A compiled pattern searched from a later start obeys the same limit.
+    RegexPattern compiled(StrStoreW(c.pattern), 0);
+    RegexBudget budget(text.length);
+    if (c.expected == RegexOutcome::limitReached) {
+      EXPECT_EQ(compiled.match(text.c_str(), text.length, 5, 0, budget), c.expected);
+    }
+  }
+}
+
 // ---- Numbers ------------------------------------------------------------------------------
 
 TEST(StrSearchNumbers, ParseIntEx) {

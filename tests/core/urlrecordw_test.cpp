@@ -66,6 +66,10 @@ const ParseCase kParseCases[] = {
     {u"https://user:pw@bank.example%00.attacker.example/", false, nullptr, u"host contains invalid character"},
     {u"http://a%00/", false, nullptr, u"host contains invalid character"},
     {u"http://%61b/", true, u"http://ab/", u""},
+    {u"http://a%1Bb/", false, nullptr, u"host contains invalid character"},
+    {u"http://a%7Cb/", false, nullptr, u"host contains invalid character"},
+    // Written back, "a|" would read as the drive path "file:///a:/x".
+    {u"file://%61|/x", false, nullptr, u"host contains invalid character"},
     {u"http://h:8\t0/", true, u"http://h/", u"invalid TAB, LF, or CR character in port"},
     {u"https://h:443/", true, u"https://h/", u""},
     {u"ftp://h:80/", true, u"ftp://h:80/", u""},
@@ -273,6 +277,18 @@ const HostCase kHostCases[] = {
      u"domain contains a label greater than 63 characters"},
     {u"a%2Fb", nullptr, u"host contains invalid character"},
     {u"a%40b", nullptr, u"host contains invalid character"},
+    // The C0 controls and DEL, raw or percent-encoded, and '|' are forbidden host code points.
+    {u"a%1Bb", nullptr, u"host contains invalid character"},
+    {u"a\x1B" u"b", nullptr, u"host contains invalid character"},
+    {u"a%01b", nullptr, u"host contains invalid character"},
+    {u"a%1Fb", nullptr, u"host contains invalid character"},
+    {u"a\x1F" u"b", nullptr, u"host contains invalid character"},
+    {u"a%7Fb", nullptr, u"host contains invalid character"},
+    {u"a\x7F" u"b", nullptr, u"host contains invalid character"},
+    {u"a%7Cb", nullptr, u"host contains invalid character"},
+    {u"a|b", nullptr, u"host contains invalid character"},
+    {u"a%20b", nullptr, u"host contains invalid character"},
+    {u"a%7Eb", u"a~b", u""},
 };
 
 TEST(UrlHost, ParseHostTable) {

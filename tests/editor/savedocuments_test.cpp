@@ -262,6 +262,45 @@ TEST_F(SaveDocumentsTest, UntitledDocumentIsSavedAsInTheLastSaveFolder) {
   EXPECT_EQ(readFileBytes(target), "<p>three</p>");
 }
 
+TEST_F(SaveDocumentsTest, SaveKeepsTheOwnerAndEveryNameOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+  // Another user's page, with a second name: File > Save writes it in place, so the owner, the
+  // group, the mode and both names stay, and both names show the saved text.
+  const fs::path page = dir.path() / "shared.html";
+  const fs::path other = dir.path() / "also-shared.html";
+  fileinfoclass* document = openFile(page, "<p>old</p>");
+  ASSERT_EQ(::chown(page.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
+  fs::create_hard_link(page, other);
+  struct stat before {};
+  ASSERT_EQ(::stat(page.c_str(), &before), 0);
+  type(document, u"<p>new</p>");
+  window->statusTexts.clear();
+  window->FileSaveClick(window->FileSave);
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_EQ(readFileBytes(page), "<p>new</p>");
+  EXPECT_EQ(readFileBytes(other), "<p>new</p>");
+  struct stat after {};
+  ASSERT_EQ(::stat(page.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_FALSE(document->editDocument->modified());
+
+  // With the second name gone, Save replaces the file and gives the new one the same owner.
+  fs::remove(other);
+  type(document, u"<p>newer</p>");
+  window->FileSaveClick(window->FileSave);
+  EXPECT_EQ(readFileBytes(page), "<p>newer</p>");
+  ASSERT_EQ(::stat(page.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  ASSERT_FALSE(window->statusTexts.empty());
+  EXPECT_EQ(window->statusTexts.back().substr(0, 19), u"Saved \"shared.html\"");
+}
+
 TEST_F(SaveDocumentsTest, NamesOfOpenDocumentsAndOfTheDocumentItself) {
   const fs::path a = dir.path() / "a.html", b = dir.path() / "b.html";
   openFile(a, "<p>a</p>");

@@ -180,6 +180,73 @@ TEST_F(RegistryStore, ADamagedStoreIsKeptBeforeTheFirstWrite) {
   orvane::platform::setRegistryLogSink(nullptr);
 }
 
+// Stores as other programs leave them: every line end reads as one, and a store whose text would
+// vanish into a comment or yield nothing at all is kept aside before the first write replaces it.
+TEST_F(RegistryStore, LineEndsAndStoresThatWouldBeEmptiedSilently) {
+  auto valuesLines = [](int count, const std::string& lineEnd) {
+    std::string text = "# Orvane registry store: HKEY_CURRENT_USER" + lineEnd + "[Software\\Test]" + lineEnd;
+    for (int i = 0; i < count; ++i)
+      text += "\"V" + std::to_string(i) + "\" = dword " + std::to_string(i) + lineEnd;
+    return text;
+  };
+  const std::string header =
+      "# Orvane registry store: HKEY_CURRENT_USER\n# [key path], then one value a line: \"name\" = string "
+      "\"text\" | dword 15 | binary 0a1b | secret \"reference\"\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t values;       // values read from Software\Test
+    const char* damage;  // what the log line says, or null when the store read whole
+  };
+  const Case cases[] = {
+      {"3000 values, lone CR line ends", valuesLines(3000, "\r"), 3000, nullptr},
+      {"LF line ends", valuesLines(5, "\n"), 5, nullptr},
+      {"CR LF line ends", valuesLines(5, "\r\n"), 5, nullptr},
+      {"mixed line ends",
+       "[Software\\Test]\r\"A\" = dword 1\n\"B\" = dword 2\r\n\"C\" = dword 3\r\r\"D\" = dword 4", 4,
+       nullptr},
+      {"a comment that swallows the store", "# " + std::string(4100, 'x') + "\x0b" + valuesLines(3, "\x0b"),
+       0, "held a comment line longer than 4096 bytes"},
+      {"a long comment beside values", "# " + std::string(5000, 'x') + "\n" + valuesLines(2, "\n"), 2,
+       "held a comment line longer than 4096 bytes"},
+      {"comments only", "# settings\n# written by hand\n# " + std::string(80, '-') + "\n", 0,
+       "yielded no key and no value from"},
+      {"a short comment only", "# nothing here yet\n", 0, nullptr},
+      {"the writer's own empty store", header, 0, nullptr},
+      {"keys without values",
+       header + "[Software\\Test]\n[Software\\Other\\Deeper]\n[Software\\More\\Keys]\n", 0, nullptr},
+  };
+  orvane::platform::setRegistryLogSink(&collectLogLine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedXdgHome fresh;
+    const fs::path file = fresh.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg";
+    fs::create_directories(file.parent_path());
+    writeFileBytes(file, c.bytes);
+    g_logLines.clear();
+    TRegistry r;
+    if (r.openKey(u"Software\\Test", true)) {
+      EXPECT_EQ(r.getValueNames().size(), c.values);
+      r.writeString(u"Written", u"yes");
+    }
+    const std::string kept = file.string() + ".damaged";
+    if (c.damage) {
+      ASSERT_TRUE(fs::exists(kept));
+      EXPECT_EQ(readFileBytes(kept), c.bytes);
+      ASSERT_EQ(g_logLines.size(), 1u);
+      EXPECT_NE(g_logLines[0].find(c.damage), std::string::npos) << g_logLines[0];
+    } else {
+      EXPECT_FALSE(fs::exists(kept));
+      EXPECT_TRUE(g_logLines.empty());
+    }
+    // What was read is written back whole, in the store's own line ends.
+    TRegistry again;
+    ASSERT_TRUE(again.openKeyReadOnly(u"Software\\Test"));
+    EXPECT_EQ(again.getValueNames().size(), c.values + 1);
+  }
+  orvane::platform::setRegistryLogSink(nullptr);
+}
+
 TEST_F(RegistryStore, KeysAndPaths) {
   TRegistry r;
   EXPECT_FALSE(r.openKey(u"Software\\Missing", false));

@@ -191,6 +191,19 @@ TEST(ScriptScanner, LexicalErrors) {
       {std::u16string(u"a ") + char16_t(0xD800) + u" b",
        "98012905: cannot determine token type in source \"a  [[[ \\uD800 ]]]  b\"", {"a"}},
       {u"price \u20ac", "98012905: cannot determine token type in source \"price  [[[ \u20ac ]]] \"", {"price"}},
+      // Blanks other than the space, line and paragraph separators and characters drawn as nothing
+      // are escaped too: the message names them and stays on one line.
+      {u"a\u2028b", "98012905: cannot determine token type in source \"a [[[ \\u2028 ]]] b\"", {"a"}},
+      {u"a\u2029b", "98012905: cannot determine token type in source \"a [[[ \\u2029 ]]] b\"", {"a"}},
+      {u"a\u00A0b", "98012905: cannot determine token type in source \"a [[[ \\u00A0 ]]] b\"", {"a"}},
+      {u"a\u3000b", "98012905: cannot determine token type in source \"a [[[ \\u3000 ]]] b\"", {"a"}},
+      {u"a\u200Bb", "98012905: cannot determine token type in source \"a [[[ \\u200B ]]] b\"", {"a"}},
+      {u"a\u202Eb", "98012905: cannot determine token type in source \"a [[[ \\u202E ]]] b\"", {"a"}},
+      {u"a\u00ADb", "98012905: cannot determine token type in source \"a [[[ \\u00AD ]]] b\"", {"a"}},
+      {u"a\u0085b", "98012905: cannot determine token type in source \"a [[[ \\u0085 ]]] b\"", {"a"}},
+      {u"a\U000E0041b", "98012905: cannot determine token type in source \"a [[[ \\uDB40\\uDC41 ]]] b\"", {"a"}},
+      // In the context beside the mark a line or paragraph separator becomes a blank.
+      {u"x?\u2029y", "98012905: cannot determine token type in source \"x [[[ ? ]]]  y\"", {"x"}},
       // A character outside the basic plane stays whole in the excerpt.
       {u"'\U0001F600' ?", "98012905: cannot determine token type in source \"'\U0001F600'  [[[ ? ]]] \"", {"\"\U0001F600\""}},
       // Line breaks in the excerpt become spaces; a "%" is shown as it is.

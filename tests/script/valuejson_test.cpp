@@ -282,8 +282,8 @@ TEST(ValueJsonRoundTrip, NestedValuesComeBackEqual) {
 }
 
 // Numbers keep their value through json_decode, json_encode and json_decode again: integers
-// beyond 32 bits read as floats (exact up to 2^53), and floats are written with the shortest
-// text that reads back as the same double.
+// beyond 32 bits read as floats (exact up to 2^53) and are written back as they were, and other
+// floats are written with the shortest text that reads back as the same double.
 TEST(ValueJsonRoundTrip, NumbersSurvive) {
   struct Case {
     const char16_t* text;
@@ -296,9 +296,14 @@ TEST(ValueJsonRoundTrip, NumbersSurvive) {
       {u"-2147483649", VariableStore::typeFloat, -2147483649.0, u"-2147483649"},
       {u"9007199254740992", VariableStore::typeFloat, 9007199254740992.0, u"9007199254740992"},
       {u"9007199254740993", VariableStore::typeFloat, 9007199254740992.0, u"9007199254740992"},  // past 2^53
-      {u"1700000000000", VariableStore::typeFloat, 1700000000000.0, u"1.7e+12"},
-      {u"5e9", VariableStore::typeFloat, 5e9, u"5e+09"},
-      {u"5000000000", VariableStore::typeFloat, 5e9, u"5e+09"},
+      // Integral values up to 2^53 in magnitude are written in plain integer notation.
+      {u"1700000000000", VariableStore::typeFloat, 1700000000000.0, u"1700000000000"},
+      {u"-1700000000000", VariableStore::typeFloat, -1700000000000.0, u"-1700000000000"},
+      {u"5e9", VariableStore::typeFloat, 5e9, u"5000000000"},
+      {u"5000000000", VariableStore::typeFloat, 5e9, u"5000000000"},
+      {u"-9007199254740992", VariableStore::typeFloat, -9007199254740992.0, u"-9007199254740992"},
+      {u"1e16", VariableStore::typeFloat, 1e16, u"1e+16"},  // beyond 2^53: the shortest text
+      {u"1e300", VariableStore::typeFloat, 1e300, u"1e+300"},
       {u"0.1", VariableStore::typeFloat, 0.1, u"0.1"},
       {u"0.30000000000000004", VariableStore::typeFloat, 0.1 + 0.2, u"0.30000000000000004"},
       {u"1e-7", VariableStore::typeFloat, 1e-7, u"1e-07"},
