@@ -25,7 +25,7 @@ QPointer<TSplashForm> gSplash;
 
 QString qs(const char16_t* text) { return QString::fromUtf16(text); }
 
-// A font of the given height in pixels (a negative height, as the designs give it, is the same).
+// A font of the given height in pixels (a negative height, as font records give it, is the same).
 void setPixelHeight(QLabel* label, int height, bool bold) {
   QFont font = label->font();
   font.setPixelSize(std::abs(height));

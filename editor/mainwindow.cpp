@@ -79,7 +79,7 @@ QTreeWidget* treeView(QWidget* parent, const char* name) {
   return view;
 }
 
-// A round mark of one colour, the images of the designed lists.
+// A round mark of one colour, the images of the window's lists.
 QIcon dotIcon(QColor color, int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
@@ -154,7 +154,7 @@ void widenNarrowColumn(QTreeWidget* view, int column) {
 }
 
 TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
-  // Steps 1 and 2: the designed controls and the private state; the global pointer before anything
+  // Steps 1 and 2: the window's controls and the private state; the global pointer before anything
   // that could need it.
   setObjectName(QStringLiteral("QELQEForm"));
   setWindowTitle(QString::fromUtf16(u"Orvane"));
@@ -806,7 +806,7 @@ TQELQEForm::~TQELQEForm() {
   clearSubmenuItems(FileSaveAsToRecentFolder);
   // Steps 5 to 8.
   freeOwnedState();
-  // Step 9: the designed components go with the QMainWindow.
+  // Step 9: the window's components go with the QMainWindow.
 }
 
 QWidget* MainWindowFactoryImpl::createMainWindow() { return new TQELQEForm(nullptr); }

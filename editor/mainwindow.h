@@ -8,12 +8,12 @@
 // (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
 // (mainwindow_messages.cpp), and the seams' members that later work fills in (mainwindow_host.cpp).
 //
-// How the designed controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
+// How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
 // window's toolbar areas (the top area stands for the menu-bar dock, the editor toolbar starts a
 // second row of it, which stands for the editor toolbar's dock); page controls are QTabWidgets,
 // the document tab strips DocumentTabBars, splitters QSplitters, the dockable panels QDockWidgets,
 // list and tree views QTreeWidgets, and the edit views and scratch pads EditViews. Every control
-// carries its designed name as its objectName. Image lists are ImageList objects (a name, an image
+// carries its own name as its objectName. Image lists are ImageList objects (a name, an image
 // size and the images); a view's small images are named by its "smallImages" property.
 #pragma once
 
@@ -71,7 +71,7 @@ class WebBrowserControl;
 struct ControlPairRecord;
 struct MessageBoxRequest;
 
-// A list of images of one size (the designed image lists of the window).
+// A list of images of one size (the image lists of the window).
 class ImageList : public QObject {
   Q_OBJECT
 
@@ -131,7 +131,7 @@ class TQELQEForm : public QMainWindow,
   uint32_t messageWindowId() const;
   // Deletes every item of a submenu, last first, with the heap text each item's data holds.
   static void clearSubmenuItems(QMenu* submenu);
-  // The panes' and toolbars' set-up over the designed controls (their roles and looks); does the
+  // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
   // least here: the document tab strips' look.
   void setUpPanes();
 
@@ -878,7 +878,7 @@ class TQELQEForm : public QMainWindow,
   std::u16string lastSearchedLinkText;
 
   // ---- The results pop-up menu and the message options (mainwindow_resultspopup.cpp) ----
-  // Places the designed items of the results pop-up menu and of the tabs' pop-up menu, and gives
+  // Places the standard items of the results pop-up menu and of the tabs' pop-up menu, and gives
   // the message lists, the Links list, the message trees and the page tabs their menus.
   void buildResultsPopupMenu();
   void ResultsPopupMenuPopup();

@@ -1,5 +1,5 @@
 // The main window's side of the seams the lower layers call: the parts that exist now answer from
-// the designed controls; the others answer as if that part of the window did not exist yet.
+// the window's controls; the members whose commands are still to come are in mainwindow_pending.cpp.
 #include <QApplication>
 #include <QMenuBar>
 #include <QSplitter>

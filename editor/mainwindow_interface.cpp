@@ -41,7 +41,7 @@ bool programEnding() {
 
 EditorOptionsRecord* editorOptions() { return appEditorOptions(); }
 
-// The Links list's columns: the setting bit of each (0: always shown) and its designed width.
+// The Links list's columns: the setting bit of each (0: always shown) and its standard width.
 struct LinksColumn {
   uint32_t flags4Bit;
   uint32_t flags3Bit;

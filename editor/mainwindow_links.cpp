@@ -102,7 +102,7 @@ std::u16string textOf(const QString& text) {
 // ---- Building the page ----
 
 void TQELQEForm::buildLinksPage() {
-  // The list's designed columns, whose widths the interface refresh shows and hides.
+  // The list's standard columns, whose widths the interface refresh shows and hides.
   LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"),
                                   tr("Bytes"), tr("Content-Type"), tr("Comment")});
   const int widths[] = {50, 150, 200, 150, 100, 60, 150, 600};

@@ -21,7 +21,7 @@
 
 void TQELQEForm::buildEditorPopupMenu() {
   QMenu* menu = EditorPopupMenu;
-  // The designed order; the command items made with the window's commands are put in their places.
+  // The standard order; the command items made with the window's commands are put in their places.
   for (QAction* action : menu->actions()) menu->removeAction(action);
   auto item = [this](QMenu* parent, const char* name, const QString& caption, const QString& hint = QString()) {
     QAction* action = findChild<QAction*>(QString::fromLatin1(name));

@@ -1,5 +1,5 @@
 // The results window's pop-up menu (ResultsPopupMenu, the menu of the message lists and trees and
-// of the Links list) and the tabs' pop-up menu (ResultsTabsPopup): their designed items in order,
+// of the Links list) and the tabs' pop-up menu (ResultsTabsPopup): their standard items in order,
 // what each opening adapts to the current document, the page in front and the selection, the three
 // items of the Links page's selected link with Copy Link and Open Link in Editor, the Other Options
 // check marks and switches, and the Message Options submenu with its program-flag items and the

@@ -126,7 +126,7 @@ void TQELQEForm::showPreviewSheet(int dock) {
 
 void TQELQEForm::correctSplitters() {
   // The separators between docked panels are Qt's own and keep their width; the bar between the
-  // editors and the results window gets its designed thickness.
+  // editors and the results window gets its standard thickness.
   if (EditorResultsSplitter) EditorResultsSplitter->setHandleWidth(scaleForDpi(6));
 }
 

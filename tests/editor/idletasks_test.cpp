@@ -184,7 +184,7 @@ TEST_F(IdleTasksTest, FirstPassBuildsItemsStartsTimerAndMarksStarted) {
     EXPECT_EQ(set->data().toInt(), n);
     EXPECT_EQ(go->data().toInt(), n);
   }
-  // The bar: designed menus, separator, Dynamic Help (hidden with the option off), separator, Ask.
+  // The bar: standard menus, separator, Dynamic Help (hidden with the option off), separator, Ask.
   QList<QAction*> items = host.bar->actions();
   ASSERT_EQ(items.size(), 7);
   EXPECT_TRUE(items[3]->isSeparator());

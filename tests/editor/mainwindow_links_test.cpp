@@ -420,7 +420,7 @@ TEST_F(LinksTest, ColumnChooserDefaultAllAndHiddenColumns) {
   window->LinksColumnsDefaultClick();
   EXPECT_EQ(list->columnWidth(6), 0);
   for (int column : {0, 1, 2, 3, 4, 5, 7}) EXPECT_GT(list->columnWidth(column), 0) << column;
-  // Hidden and shown again: its designed width.
+  // Hidden and shown again: its standard width.
   window->LinksColumnsItemClick(4);  // Bytes
   EXPECT_EQ(list->columnWidth(5), 0);
   window->LinksColumnsItemClick(4);

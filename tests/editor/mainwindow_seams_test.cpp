@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,7 +212,7 @@ TEST_F(WindowSeamsTest, StartupPassStepsOnTheWindow) {
   EXPECT_EQ(smallImagesOf(window->OpenedListView), window->SystemImageList);
   EXPECT_FALSE(window->SystemImageList->images.isEmpty());
   EXPECT_EQ(window->OpenedListView->iconSize(), QSize(16, 16));
-  // The browser panel is designed into the right dock; floating it is in no dock.
+  // The browser panel starts in the right dock; floating it is in no dock.
   EXPECT_EQ(window->browserPanelDock(), 1);
   window->WebBrowserPanelSPX->setFloating(true);
   EXPECT_EQ(window->browserPanelDock(), 0);
@@ -289,24 +290,6 @@ TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
   appSettings()->TipFlags |= 0x4000;
   post(u"-IFACETIPFLAGPHPSYNTAXCHECK");
   EXPECT_NE(tipForm(), nullptr);
-}
-
-TEST_F(WindowSeamsTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {
-  // The update installer posts "-FileExit" once the package is handed over.
-  volatileclass::postCommand(app->engineState, u"-FileExit", 0);
-  bool timedOut = false;
-  QTimer::singleShot(0, [] { processDeferredCommands(); });
-  QTimer watchdog;
-  watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [&] {
-    timedOut = true;
-    QApplication::exit(1);
-  });
-  watchdog.start(10000);
-  const int code = QApplication::exec();
-  EXPECT_FALSE(timedOut);
-  EXPECT_EQ(code, 0);
-  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowSeamsTest, LinkCheckCompletionRefreshesTheLinksPage) {
@@ -410,6 +393,39 @@ TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
   window->EditToggleBookmark->addAction(QStringLiteral("Bookmark 0"));
   emit window->EditToggleBookmark->aboutToShow();
   for (QAction* item : window->EditToggleBookmark->actions()) EXPECT_FALSE(item->isEnabled());
+}
+
+// The exit ends the window for good, so it runs on a window of its own, after the shared one is gone.
+class WindowExitSeamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started = std::make_unique<StartedWindow<SeamsForm>>();
+    app = started->app.get();
+    window = started->window;
+    window->show();
+  }
+  void TearDown() override { started.reset(); }
+  std::unique_ptr<StartedWindow<SeamsForm>> started;
+  EditorApplication* app = nullptr;
+  SeamsForm* window = nullptr;
+};
+
+TEST_F(WindowExitSeamTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {
+  // The update installer posts "-FileExit" once the package is handed over.
+  volatileclass::postCommand(app->engineState, u"-FileExit", 0);
+  bool timedOut = false;
+  QTimer::singleShot(0, [] { processDeferredCommands(); });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    timedOut = true;
+    QApplication::exit(1);
+  });
+  watchdog.start(10000);
+  const int code = QApplication::exec();
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

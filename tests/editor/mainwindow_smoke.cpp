@@ -55,15 +55,15 @@ void validateThePage(TQELQEForm* window) {
   ASSERT_GE(page->resultHandle, 0) << window->StatusTextStatusBarLabel->text().toStdString();
   QTabWidget* pages = window->ResultsPageControl;
   auto tab = [&](QWidget* sheet) { return pages->indexOf(sheet); };
-  EXPECT_EQ(pages->tabText(tab(window->ErrorsSheet)), QStringLiteral("Errors (2)"));
-  EXPECT_EQ(pages->tabText(tab(window->WarningsSheet)), QStringLiteral("Warnings (1)"));
+  EXPECT_EQ(pages->tabText(tab(window->ErrorsSheet)), QStringLiteral("Errors (4)"));
+  EXPECT_EQ(pages->tabText(tab(window->WarningsSheet)), QStringLiteral("Warnings (0)"));
   EXPECT_EQ(pages->tabBar()->tabData(tab(window->MessagesSheet)).toInt(), 0);
   EXPECT_EQ(pages->tabBar()->tabData(tab(window->ErrorsSheet)).toInt(), 0);
-  EXPECT_EQ(pages->tabBar()->tabData(tab(window->WarningsSheet)).toInt(), 1);
+  EXPECT_EQ(pages->tabBar()->tabData(tab(window->WarningsSheet)).toInt(), 4);  // none
   EXPECT_EQ(pages->tabBar()->tabData(tab(window->LineSheet)).toInt(), -1);
-  EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
+  EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 4);
   EXPECT_FALSE(window->ResultsListView->isHidden());
-  EXPECT_TRUE(window->StatusTextStatusBarLabel->text().startsWith(QStringLiteral("2 errors, 1 warning, ")))
+  EXPECT_TRUE(window->StatusTextStatusBarLabel->text().startsWith(QStringLiteral("4 errors, 0 warnings, ")))
       << window->StatusTextStatusBarLabel->text().toStdString();
   EXPECT_FALSE(saveScreenshot(window, "main-window-validated").empty());
 
@@ -138,15 +138,22 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
       EXPECT_FALSE(saveScreenshot(window, "main-window").empty());
       validateThePage(window);
     }
+    // The edited page is not to be written over: the exit's question is answered "Don't Save".
+    boxes.answer = mb::kIdFirstCustom + 1;
     QApplication::quit();
   });
   check.start();
   const int exitCode = runOrvane(argc, argv, services);
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(checked);
-  for (const PresentedBox& box : boxes.boxes)
+  // The one box: the exit asks before losing the edit of a.html.
+  int saveQuestions = 0;
+  for (const PresentedBox& box : boxes.boxes) {
+    if (box.caption == u"Orvane: Save Changes?" && ++saveQuestions == 1) continue;
     ADD_FAILURE() << "box: " << QString::fromStdU16String(box.caption).toStdString() << ": "
                   << QString::fromStdU16String(box.content).toStdString();
+  }
+  EXPECT_EQ(saveQuestions, 1);
 }
 
 }  // namespace

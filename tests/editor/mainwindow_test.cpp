@@ -1,6 +1,6 @@
 // The main window's construction offscreen over the recording fake engine: the engine at the end of
 // construction (missing library, a loader that reports success without one, a normal load), the
-// designed controls, sizes at 143 and 144 pixels per inch, the full-screen tip, the stored toolbar
+// window's controls, sizes at 143 and 144 pixels per inch, the full-screen tip, the stored toolbar
 // layout, and destruction of the application's members first.
 #include "editor/mainwindow.h"
 
@@ -236,7 +236,7 @@ TEST_F(MainWindowTest, WithoutFullScreenNoTip) {
 }
 
 TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
-  // Without a stored layout the designed one stays.
+  // Without a stored layout the default one stays.
   build();
   EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::TopToolBarArea);
   window->addToolBar(Qt::LeftToolBarArea, window->EditorToolbarSPX);
