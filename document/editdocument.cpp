@@ -175,9 +175,6 @@ void EditDocument::noteModifiedState() {
   const bool now = modified();
   if (now == shownModified_) return;
   shownModified_ = now;
-  // A flip is a change of the document too (first, so the window's change handler sees the new
-  // state before the marks follow it); inside update brackets their end tells.
-  if (updateDepth_ == 0) emit changed();
   emit modifiedChanged();
 }
 

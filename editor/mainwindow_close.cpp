@@ -184,6 +184,9 @@ void TQELQEForm::setFileChanged(fileinfoclass* document) {
 void TQELQEForm::documentModifiedChanged(EditDocument* text) {
   markDocumentModifiedState(text);
   if (!programReady() || !text) return;
+  // A placeholder document that gets modified is kept when another one opens beside it.
+  if (auto* owner = reinterpret_cast<fileinfoclass*>(text->tag); owner && text->modified())
+    owner->flags &= ~fileinfoclass::kPlaceholder;
   volatileclass* state = appEngineState();
   const bool allSaved = areAllDocumentsSaved(state->openDocuments);
   for (QAction* item : {FileSaveAll, FileSaveAllBtn})
