@@ -30,6 +30,7 @@
 #include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/realprogram.h"
 #include "tests/engine/fixture_server.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -180,43 +181,9 @@ TEST(MainWindowLinks, CheckLinksOnAValidatedPageAndThePopupOnARow) {
       << "<p><a href=\"" << moved << "\">moved</a></p>\n"
       << "<p>A paragraph with <foo>an unknown element</foo>.</p>\n<p "
          "unknownattr=\"yes\">x</p>\n</body>\n</html>\n";
-  const std::string program = std::filesystem::canonical("/proc/self/exe").string();
-  std::string file = page.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};
-  int argc = 2;
-  OrvaneApplication application(argc, argv);
-  installDocumentLayer();
-  RecordingPresenter boxes;
-
-  EntryServices services;
-  addSettingsFactories(services.factories);
-  StartupRoutine startup;
-  services.startup = &startup;
-  MainWindowFactoryImpl factory;
-  services.mainWindow = &factory;
-
-  bool checked = false;
-  int ticks = 0;
-  QTimer check;
-  check.setInterval(200);
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    TQELQEForm* window = mainForm();
-    if (QThread::currentThread()->loopLevel() == 0) return;
-    if ((!window || !window->isVisible()) && ++ticks < 100) return;
-    check.stop();
-    if (window) {
-      checked = true;
-      exercise(window, server, ok, missing, moved);
-    }
-    QApplication::quit();
+  runRealProgram({page.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+    exercise(window, server, ok, missing, moved);
   });
-  check.start();
-  const int exitCode = runOrvane(argc, argv, services);
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(checked);
-  for (const PresentedBox& box : boxes.boxes)
-    ADD_FAILURE() << "box: " << QString::fromStdU16String(box.caption).toStdString() << ": "
-                  << QString::fromStdU16String(box.content).toStdString();
 }
 
 }  // namespace

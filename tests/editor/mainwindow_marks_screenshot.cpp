@@ -10,7 +10,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <filesystem>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -34,68 +34,35 @@ TEST(MainWindowMarks, ValidatedFixtureShowsColouredLinesTheLinePageAndTheMessage
   ScopedXdgHome home;
   const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/marks.html";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  const std::string program = (std::filesystem::canonical("/proc/self/exe")).string();
-  std::string file = fixture.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};
-  int argc = 2;
-  OrvaneApplication application(argc, argv);
-  installDocumentLayer();
-  RecordingPresenter boxes;
-
-  EntryServices services;
-  addSettingsFactories(services.factories);
-  StartupRoutine startup;
-  services.startup = &startup;
-  MainWindowFactoryImpl factory;
-  services.mainWindow = &factory;
-
-  bool checked = false;
-  int ticks = 0;
-  QTimer check;
-  check.setInterval(200);
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    TQELQEForm* window = mainForm();
-    if (QThread::currentThread()->loopLevel() == 0) return;
-    if ((!window || !window->isVisible()) && ++ticks < 100) return;
-    check.stop();
-    if (window) {
-      checked = true;
-      processDeferredCommands();
-      window->resize(1100, 760);
-      fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
-      ASSERT_NE(document, nullptr);
-      // What the views' set-up gives them: the line colours and the Message Window's document.
-      window->attachLineAttributes(window->LMDEdit1, 1);
-      window->ResultsMessageEdit->setEditDocument(new EditDocument(window));
-      window->updateInterface(0x80);
-      EXPECT_TRUE(window->messageLineColouring);
-      window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-      EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
-      // The engine's default configuration reports this fixture's faults as errors.
-      int errors = 0;
-      for (int line = 0; line < document->editDocument->linesCount(); ++line) errors += document->findMarker(line) == 1;
-      EXPECT_GT(errors, 0);
-      EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
-      // Next Message chooses the first message; the Line page then lists its line.
-      window->stepMessage(nullptr, 1);
-      EXPECT_NE(document->currentMessage, nullptr);
-      window->ResultsPageControl->setCurrentWidget(window->LineSheet);
-      EXPECT_GT(window->ResultsLineListView->topLevelItemCount(), 0);
-      appSettings()->Flags3 |= EditorSettings::kMessageWindow;
-      window->applyViewSettings(0);
-      QApplication::processEvents();
-      EXPECT_FALSE(window->ResultsMessageEdit->editDocument()->lineText(0).empty());
-      EXPECT_FALSE(saveScreenshot(window, "marked-lines").empty());
-    }
-    QApplication::quit();
+  runRealProgram({fixture.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+    processDeferredCommands();
+    window->resize(1100, 760);
+    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    ASSERT_NE(document, nullptr);
+    // What the views' set-up gives them: the line colours and the Message Window's document.
+    window->attachLineAttributes(window->LMDEdit1, 1);
+    window->ResultsMessageEdit->setEditDocument(new EditDocument(window));
+    window->updateInterface(0x80);
+    EXPECT_TRUE(window->messageLineColouring);
+    window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+    // The engine's default configuration reports this fixture's faults as errors.
+    int errors = 0;
+    for (int line = 0; line < document->editDocument->linesCount(); ++line)
+      errors += document->findMarker(line) == 1;
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
+    // Next Message chooses the first message; the Line page then lists its line.
+    window->stepMessage(nullptr, 1);
+    EXPECT_NE(document->currentMessage, nullptr);
+    window->ResultsPageControl->setCurrentWidget(window->LineSheet);
+    EXPECT_GT(window->ResultsLineListView->topLevelItemCount(), 0);
+    appSettings()->Flags3 |= EditorSettings::kMessageWindow;
+    window->applyViewSettings(0);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->ResultsMessageEdit->editDocument()->lineText(0).empty());
+    EXPECT_FALSE(saveScreenshot(window, "marked-lines").empty());
   });
-  check.start();
-  const int exitCode = runOrvane(argc, argv, services);
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(checked);
-  for (const PresentedBox& box : boxes.boxes)
-    ADD_FAILURE() << "box: " << QString::fromStdU16String(box.caption).toStdString() << ": "
-                  << QString::fromStdU16String(box.content).toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the Open Documents pane names its parser; colouring moves no character of a line; after
 // Validate the caret on a message line keeps its text readable; the File and View menus open.
 // Screenshots of each step are saved. No message box may appear on the way.
+#include <Qsci/qscilexer.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-#include <Qsci/qscilexer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +31,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -73,8 +73,9 @@ double caretLineContrast(EditView* view, QColor* background) {
     for (int x = left + 3; x < view->viewport()->width() - 3; ++x)
       ++counts[image.pixel(int(x * ratio), int(y * ratio)) & 0xFFFFFF];
   if (counts.empty()) return 0;
-  const QColor back = QColor::fromRgb(
-      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+  const QColor back = QColor::fromRgb(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                        return a.second < b.second;
+                                      })->first);
   double best = 1;
   for (const auto& [rgb, n] : counts) best = std::max(best, contrast(QColor::fromRgb(rgb), back));
   if (background) *background = back;
@@ -94,7 +95,8 @@ std::vector<int> movedLines(EditView* view, EditDocument* document, int lines) {
   for (int line = 0; line < std::min(lines, document->linesCount()); ++line) {
     const std::u16string content = document->lineText(line);
     // Tabs stand by tab stops and non-ASCII text by its own glyphs: the plain grid is for ASCII.
-    if (content.empty() || std::any_of(content.begin(), content.end(), [](char16_t c) { return c < 0x20 || c > 0x7E; }))
+    if (content.empty() ||
+        std::any_of(content.begin(), content.end(), [](char16_t c) { return c < 0x20 || c > 0x7E; }))
       continue;
     if (view->SendScintilla(Base::SCI_WRAPCOUNT, static_cast<unsigned long>(line)) != 1) continue;
     text.setText(content);
@@ -126,92 +128,60 @@ QImage windowWithMenu(QWidget* window, QMenu* menu) {
 TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMessageLine) {
   if (!std::filesystem::exists(kPage)) GTEST_SKIP() << "Debian's python3.11-doc is not installed";
   ScopedXdgHome home;
-  const std::string program = (std::filesystem::canonical("/proc/self/exe")).string();
-  std::string file = kPage;
-  char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};
-  int argc = 2;
-  OrvaneApplication application(argc, argv);
-  installDocumentLayer();
-  RecordingPresenter boxes;
+  runRealProgram({kPage}, [&](TQELQEForm* window, RecordingPresenter&) {
+    processDeferredCommands();
+    window->resize(1200, 800);
+    QApplication::processEvents();
+    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    ASSERT_NE(document, nullptr);
+    EditView* view = window->LMDEdit1;
+    ASSERT_EQ(view->editDocument(), document->editDocument);
+    // Coloured from the start, before any validation; the Open Documents pane names the parser.
+    EXPECT_NE(view->lexer(), nullptr);
+    bool parserShown = false;
+    for (int i = 0; i < window->OpenedListView->topLevelItemCount(); ++i)
+      parserShown = parserShown || window->OpenedListView->topLevelItem(i)->text(2) == QLatin1String("HTML");
+    EXPECT_TRUE(parserShown);
+    const std::vector<int> moved = movedLines(view, document->editDocument, 400);
+    EXPECT_TRUE(moved.empty()) << moved.size() << " lines drawn elsewhere than uncoloured, the first "
+                               << moved[0];
+    EXPECT_FALSE(saveScreenshot(window, "python-page-opened").empty());
 
-  EntryServices services;
-  addSettingsFactories(services.factories);
-  StartupRoutine startup;
-  services.startup = &startup;
-  MainWindowFactoryImpl factory;
-  services.mainWindow = &factory;
+    // Validated, the message lines coloured, the caret on the first message's line.
+    window->attachLineAttributes(view, 1);
+    window->updateInterface(0x80);
+    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+    window->stepMessage(nullptr, 1);
+    ASSERT_NE(document->currentMessage, nullptr);
+    view->setCaretLineVisible(true);
+    QApplication::processEvents();
+    int line = 0, column = 0;
+    view->getCursorPosition(&line, &column);
+    EXPECT_GT(document->findMarker(line), 0);
+    // The line's background as drawn under the caret line, and the text colour the line was given.
+    QColor background;
+    EXPECT_GE(caretLineContrast(view, &background), 4.5) << "as drawn";
+    EXPECT_EQ(background, QColor(128, 0, 0));
+    const long lineStart = view->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long text =
+        view->SendScintilla(Base::SCI_INDICATORVALUEAT, EditDocument::kLineTextIndicator, lineStart);
+    ASSERT_NE(text, 0);
+    const QColor textColour(int(text & 0xFF), int((text >> 8) & 0xFF), int((text >> 16) & 0xFF));
+    EXPECT_GE(contrast(textColour, background), 4.5)
+        << textColour.name().toStdString() << " on " << background.name().toStdString();
+    EXPECT_FALSE(saveScreenshot(window, "python-page-caret-on-message").empty());
 
-  bool checked = false;
-  int ticks = 0;
-  QTimer check;
-  check.setInterval(200);
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    TQELQEForm* window = mainForm();
-    if (QThread::currentThread()->loopLevel() == 0) return;
-    if ((!window || !window->isVisible()) && ++ticks < 100) return;
-    check.stop();
-    if (window) {
-      checked = true;
-      processDeferredCommands();
-      window->resize(1200, 800);
+    // The File and View menus open.
+    for (QMenu* menu : {window->FileMenu, window->ViewMenu}) {
+      const QRect item = window->menuBar()->actionGeometry(menu->menuAction());
+      menu->popup(window->menuBar()->mapToGlobal(item.bottomLeft()));
       QApplication::processEvents();
-      fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
-      ASSERT_NE(document, nullptr);
-      EditView* view = window->LMDEdit1;
-      ASSERT_EQ(view->editDocument(), document->editDocument);
-      // Coloured from the start, before any validation; the Open Documents pane names the parser.
-      EXPECT_NE(view->lexer(), nullptr);
-      bool parserShown = false;
-      for (int i = 0; i < window->OpenedListView->topLevelItemCount(); ++i)
-        parserShown = parserShown || window->OpenedListView->topLevelItem(i)->text(2) == QLatin1String("HTML");
-      EXPECT_TRUE(parserShown);
-      const std::vector<int> moved = movedLines(view, document->editDocument, 400);
-      EXPECT_TRUE(moved.empty()) << moved.size() << " lines drawn elsewhere than uncoloured, the first " << moved[0];
-      EXPECT_FALSE(saveScreenshot(window, "python-page-opened").empty());
-
-      // Validated, the message lines coloured, the caret on the first message's line.
-      window->attachLineAttributes(view, 1);
-      window->updateInterface(0x80);
-      EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
-      window->stepMessage(nullptr, 1);
-      ASSERT_NE(document->currentMessage, nullptr);
-      view->setCaretLineVisible(true);
+      const std::string name = menu == window->FileMenu ? "python-page-file-menu" : "python-page-view-menu";
+      EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, menu), name).empty());
+      menu->hide();
       QApplication::processEvents();
-      int line = 0, column = 0;
-      view->getCursorPosition(&line, &column);
-      EXPECT_GT(document->findMarker(line), 0);
-      // The line's background as drawn under the caret line, and the text colour the line was given.
-      QColor background;
-      EXPECT_GE(caretLineContrast(view, &background), 4.5) << "as drawn";
-      EXPECT_EQ(background, QColor(128, 0, 0));
-      const long lineStart = view->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-      const long text = view->SendScintilla(Base::SCI_INDICATORVALUEAT, EditDocument::kLineTextIndicator, lineStart);
-      ASSERT_NE(text, 0);
-      const QColor textColour(int(text & 0xFF), int((text >> 8) & 0xFF), int((text >> 16) & 0xFF));
-      EXPECT_GE(contrast(textColour, background), 4.5)
-          << textColour.name().toStdString() << " on " << background.name().toStdString();
-      EXPECT_FALSE(saveScreenshot(window, "python-page-caret-on-message").empty());
-
-      // The File and View menus open.
-      for (QMenu* menu : {window->FileMenu, window->ViewMenu}) {
-        const QRect item = window->menuBar()->actionGeometry(menu->menuAction());
-        menu->popup(window->menuBar()->mapToGlobal(item.bottomLeft()));
-        QApplication::processEvents();
-        const std::string name = menu == window->FileMenu ? "python-page-file-menu" : "python-page-view-menu";
-        EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, menu), name).empty());
-        menu->hide();
-        QApplication::processEvents();
-      }
     }
-    QApplication::quit();
   });
-  check.start();
-  const int exitCode = runOrvane(argc, argv, services);
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(checked);
-  for (const PresentedBox& box : boxes.boxes)
-    ADD_FAILURE() << "box: " << QString::fromStdU16String(box.caption).toStdString() << ": "
-                  << QString::fromStdU16String(box.content).toStdString();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <filesystem>
 #include <string>
 
@@ -26,6 +25,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -36,66 +36,32 @@ TEST(MainWindowStructure, F6LeavesTheCaretOnTheFirstErrorAndTheStructurePageShow
   ScopedXdgHome home;
   const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/structure.html";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  const std::string program = (std::filesystem::canonical("/proc/self/exe")).string();
-  std::string file = fixture.string();
-  char* argv[] = {const_cast<char*>(program.c_str()), file.data(), nullptr};
-  int argc = 2;
-  OrvaneApplication application(argc, argv);
-  installDocumentLayer();
-  RecordingPresenter boxes;
-
-  EntryServices services;
-  addSettingsFactories(services.factories);
-  StartupRoutine startup;
-  services.startup = &startup;
-  MainWindowFactoryImpl factory;
-  services.mainWindow = &factory;
-
-  bool checked = false;
-  int ticks = 0;
-  QTimer check;
-  check.setInterval(200);
-  QObject::connect(&check, &QTimer::timeout, [&] {
-    TQELQEForm* window = mainForm();
-    if (QThread::currentThread()->loopLevel() == 0) return;
-    if ((!window || !window->isVisible()) && ++ticks < 100) return;
-    check.stop();
-    if (window) {
-      checked = true;
-      processDeferredCommands();
-      window->resize(1100, 760);
-      fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
-      ASSERT_NE(document, nullptr);
-      appSettings()->Flags3 |= EditorSettings::kStructurePage | EditorSettings::kStructureView;
-      window->updateResultsTabVisibility();
-      window->applyViewSettings(0);
-      window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
-      window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
-      EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);  // what F6 runs
-      EXPECT_GE(document->resultHandle, 0);
-      EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
-      EXPECT_EQ(editGetCursorLine(window->LMDEdit1) + 1, 7);
-      // The Structure page in front shows the engine's structure of the page, as does the panel.
-      window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
-      QApplication::processEvents();
-      for (EditView* view : {window->LMDStructureEdit, window->LMDStructureEdit2}) {
-        EXPECT_EQ(view->editDocument(), document->structureDocument);
-        if (view->editDocument()) EXPECT_GT(view->editDocument()->linesCount(), 3);
-      }
-      EXPECT_GT(window->TagCountListView->topLevelItemCount(), 0);
-      window->LMDEdit1->setFocus();
-      QApplication::processEvents();
-      EXPECT_FALSE(saveScreenshot(window, "validated-structure-page").empty());
+  runRealProgram({fixture.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+    processDeferredCommands();
+    window->resize(1100, 760);
+    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    ASSERT_NE(document, nullptr);
+    appSettings()->Flags3 |= EditorSettings::kStructurePage | EditorSettings::kStructureView;
+    window->updateResultsTabVisibility();
+    window->applyViewSettings(0);
+    window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+    window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);  // what F6 runs
+    EXPECT_GE(document->resultHandle, 0);
+    EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
+    EXPECT_EQ(editGetCursorLine(window->LMDEdit1) + 1, 7);
+    // The Structure page in front shows the engine's structure of the page, as does the panel.
+    window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
+    QApplication::processEvents();
+    for (EditView* view : {window->LMDStructureEdit, window->LMDStructureEdit2}) {
+      EXPECT_EQ(view->editDocument(), document->structureDocument);
+      if (view->editDocument()) EXPECT_GT(view->editDocument()->linesCount(), 3);
     }
-    QApplication::quit();
+    EXPECT_GT(window->TagCountListView->topLevelItemCount(), 0);
+    window->LMDEdit1->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(saveScreenshot(window, "validated-structure-page").empty());
   });
-  check.start();
-  const int exitCode = runOrvane(argc, argv, services);
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(checked);
-  for (const PresentedBox& box : boxes.boxes)
-    ADD_FAILURE() << "box: " << QString::fromStdU16String(box.caption).toStdString() << ": "
-                  << QString::fromStdU16String(box.content).toStdString();
 }
 
 }  // namespace
