@@ -19,6 +19,18 @@ int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 constexpr int32_t kDo = 74, kFor = 83, kIf = 95, kWhile = 157;
 
+// The chained literal comparison: the operator's own literal against the result, as text.
+void compareWithChainedLiteral(const QZScriptToken& op, VariableStore& result) {
+  std::u16string_view literal = op.chained ? op.chained->text.view() : std::u16string_view();
+  if (op.code == qzcode::equal) {
+    result.equalsText(literal);
+  } else if (op.code == qzcode::notEqual) {
+    result.notEqualsText(literal);
+  } else {
+    throw Exception(u"2013012901");
+  }
+}
+
 // Applies a binary operator to left (the result) and right.
 void applyOperator(int32_t code, VariableStore& left, const VariableStore& right, ErrorStoreW* errors) {
   switch (code) {
@@ -228,14 +240,7 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
   if (scriptErrorPending(program)) return;
   guardedCall(u"2012051805: ", [&] {
     if (op->attributes & QZScriptToken::chainedOperand) {
-      std::u16string_view literal = op->chained ? op->chained->text.view() : std::u16string_view();
-      if (op->code == qzcode::equal) {
-        result.equalsText(literal);
-      } else if (op->code == qzcode::notEqual) {
-        result.notEqualsText(literal);
-      } else {
-        throw Exception(u"2013012901");
-      }
+      compareWithChainedLiteral(*op, result);
       return;
     }
     VariableStore right;
@@ -440,14 +445,7 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
   if (scriptErrorPending(program)) return;
   try {
     if (op->attributes & QZScriptToken::chainedOperand) {
-      std::u16string_view literal = op->chained ? op->chained->text.view() : std::u16string_view();
-      if (op->code == qzcode::equal) {
-        result.equalsText(literal);
-      } else if (op->code == qzcode::notEqual) {
-        result.notEqualsText(literal);
-      } else {
-        throw Exception(u"2013012901");
-      }
+      compareWithChainedLiteral(*op, result);
       return;
     }
     VariableStore right;

@@ -19,6 +19,7 @@
 #include "document/linepainting.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/app/appfakes.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -32,19 +33,6 @@ const char16_t* const kPage =
     u"<html><head><title>3.11.2 Documentation</title></head>\n"
     u"<body><p>Read it wit<a href=\"x.html\">the <b>index</b></a>, or <em>search</em> it.</p>\n"
     u"<!-- a comment --><p class=\"note\">&amp; more &lt;text&gt; here</p></body></html>\n";
-
-double luminance(QColor c) {
-  auto channel = [](double v) {
-    v /= 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double contrast(QColor a, QColor b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 class EditViewLookTest : public ::testing::Test {
  protected:
@@ -178,7 +166,7 @@ Band caretLineBand(EditView& view) {
                                     })->first);
   double best = 0;
   for (QRgb rgb : pixels) {
-    const double c = contrast(QColor::fromRgb(rgb), band.background);
+    const double c = contrastRatio(QColor::fromRgb(rgb), band.background);
     if (c > best) {
       best = c;
       band.text = QColor::fromRgb(rgb);
@@ -210,7 +198,7 @@ TEST_F(EditViewLookTest, TheCaretLineOverAMessageLineKeepsItsTextReadable) {
     refreshLineAttributes(&view);
     const Band band = caretLineBand(view);
     view.clearHighlight();
-    EXPECT_GE(contrast(band.text, band.background), 4.5)
+    EXPECT_GE(contrastRatio(band.text, band.background), 4.5)
         << "text " << band.text.name().toStdString() << " on " << band.background.name().toStdString();
     EXPECT_EQ(band.background, kind.background);
     // On an ordinary line the caret line is the pale background again.

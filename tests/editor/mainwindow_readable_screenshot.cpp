@@ -42,19 +42,6 @@ using Base = QsciScintillaBase;
 
 const char* const kPage = "/usr/share/doc/python3.11/html/library/functions.html";
 
-double luminance(QColor c) {
-  auto channel = [](double v) {
-    v /= 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double contrast(QColor a, QColor b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The contrast of the caret line as drawn: its most frequent colour against the colour inside the
 // band (the frame's edges left out) that stands out most from it.
 double caretLineContrast(EditView* view, QColor* background) {
@@ -77,7 +64,7 @@ double caretLineContrast(EditView* view, QColor* background) {
                                         return a.second < b.second;
                                       })->first);
   double best = 1;
-  for (const auto& [rgb, n] : counts) best = std::max(best, contrast(QColor::fromRgb(rgb), back));
+  for (const auto& [rgb, n] : counts) best = std::max(best, contrastRatio(QColor::fromRgb(rgb), back));
   if (background) *background = back;
   return best;
 }
@@ -167,7 +154,7 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
         view->SendScintilla(Base::SCI_INDICATORVALUEAT, EditDocument::kLineTextIndicator, lineStart);
     ASSERT_NE(text, 0);
     const QColor textColour(int(text & 0xFF), int((text >> 8) & 0xFF), int((text >> 16) & 0xFF));
-    EXPECT_GE(contrast(textColour, background), 4.5)
+    EXPECT_GE(contrastRatio(textColour, background), 4.5)
         << textColour.name().toStdString() << " on " << background.name().toStdString();
     EXPECT_FALSE(saveScreenshot(window, "python-page-caret-on-message").empty());
 

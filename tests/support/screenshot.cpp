@@ -1,9 +1,13 @@
 #include "tests/support/screenshot.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvane::test {
 
@@ -27,6 +31,18 @@ std::filesystem::path saveScreenshotImage(const QImage& image, const std::string
   const std::filesystem::path file = folder / (name + ".png");
   if (!image.save(QString::fromStdString(file.string()), "PNG")) return {};
   return file;
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) {
+      v /= 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace orvane::test
