@@ -1,11 +1,13 @@
 # Helpers shared by the layer, test, fuzz and benchmark folders.
 
-# orvane_add_layer(<target> DEPS <libs...>): a static library of every .cpp in the current folder.
+# orvane_add_layer(<target> DEPS <libs...>): a library of every .cpp in the current folder; static,
+# or shared with ORVANE_SHARED_LAYERS (the test build), so that each of the many test programs links
+# the layers by reference instead of carrying its own copy of them.
 function(orvane_add_layer target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)
-    add_library(${target} STATIC ${_srcs})
+    add_library(${target} ${ORVANE_LAYER_KIND} ${_srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()
