@@ -2,6 +2,8 @@
 // whole-store edits, and the free document-type helpers.
 #include "core/filestorew.h"
 
+#include <unordered_set>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -278,21 +280,24 @@ bool FileStoreW::deleteLine(unsigned index) {
 }
 
 unsigned FileStoreW::removeDuplicateLines() {
-  unsigned removed = 0;
+  // One pass with a set of the non-empty lines kept so far; the kept lines close up in order.
+  std::unordered_set<std::u16string_view> seen;
+  seen.reserve(lines.inarray);
+  uint32_t kept = 0;
   for (uint32_t i = 0; i < lines.inarray; ++i) {
-    const StrStoreW* line = lines.items[i];
-    if (!line || line->length == 0) continue;
-    for (uint32_t j = i + 1; j < lines.inarray;) {
-      const StrStoreW* other = lines.items[j];
-      if (other && other->length == line->length &&
-          std::memcmp(other->buffer, line->buffer, line->length * sizeof(char16_t)) == 0) {
-        deleteLine(j);
-        ++removed;
-      } else {
-        ++j;
-      }
+    StrStoreW* line = lines.items[i];
+    const bool empty = !line || line->length == 0;
+    if (!empty && !seen.insert(line->view()).second) {
+      if (currentLineText && currentLineText == line->buffer) currentLineText = nullptr;
+      if (lines.ownsItems) PointerArrayElementTraits<StrStoreW>::destroy(line);
+      lines.items[i] = nullptr;
+      continue;
     }
+    lines.items[kept++] = line;
   }
+  const unsigned removed = lines.inarray - kept;
+  for (uint32_t i = kept; i < lines.inarray; ++i) lines.items[i] = nullptr;
+  lines.inarray = kept;
   return removed;
 }
 

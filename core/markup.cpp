@@ -198,23 +198,37 @@ int StrStoreW::decodeCharacterReferences(int options) {
   const char16_t* segment = text;
   const char16_t* end = text + length;
   const char16_t* p = firstRef;
+  // A reference runs to the first ';' after its '&' and holds no further '&' (no name in the table
+  // and no number does): a candidate with an '&' before its ';' fails without being read, so every
+  // unit is read a bounded number of times however many candidates share one ';'.
+  const char16_t* nextSemi = p;
+  const char16_t* nextAmp = p;
   while (p < end) {
     if (*p != u'&' || isBareAmpersand(p, nullptr)) {
       ++p;
       continue;
     }
+    if (nextSemi <= p) {
+      nextSemi = p + 1;
+      while (nextSemi < end && *nextSemi != u';') ++nextSemi;
+    }
+    if (nextAmp <= p) {
+      nextAmp = p + 1;
+      while (nextAmp < end && *nextAmp != u'&') ++nextAmp;
+    }
     StrStoreW piece(0, 4);
     int consumed = 0;
-    if (decodeCharacterReference(piece, p + 1, &consumed, referenceOptions)) {
+    if (nextSemi < end && nextSemi < nextAmp &&
+        decodeCharacterReference(piece, p + 1, &consumed, referenceOptions)) {
       result.append(segment, static_cast<int>(p - segment));
       result += piece;
       ++decoded;
       p += 1 + consumed;
       segment = p;
     } else {
+      // Not a reference: it stays as written and the search goes on right after its '&'.
       ++failed;
-      while (p < end && *p != u';') ++p;
-      if (p < end) ++p;
+      ++p;
     }
   }
   if (decoded > 0) {
@@ -434,6 +448,18 @@ bool StrStoreW::normalizeUnicode(const StrStoreW& source, int form) {
   // Read the source before this store is emptied: it may be this store.
   icu::UnicodeString in(false, source.c_str(), static_cast<int32_t>(source.length));
   icu::UnicodeString result;
+  // A text with an unpaired surrogate is no Unicode text to normalise: refused, as the system's
+  // normalisation refuses it, rather than passed through.
+  bool wellFormed = true;
+  for (uint32_t i = 0; i < source.length && wellFormed; ++i) {
+    const char16_t c = source.buffer[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < source.length && source.buffer[i + 1] >= 0xDC00 &&
+        source.buffer[i + 1] <= 0xDFFF)
+      ++i;
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      wellFormed = false;
+  }
+  if (!wellFormed) normalizer = nullptr;
   if (normalizer && U_SUCCESS(err)) result = normalizer->normalize(icu::UnicodeString(in), err);
   if (!normalizer || U_FAILURE(err)) {
     emptyStore(*this);

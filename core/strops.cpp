@@ -431,13 +431,12 @@ StrStoreW& StrStoreW::capitalizeWords() {
     uint32_t wordStart = i;
     uint32_t wordEnd = i;
     while (wordEnd < length && !isSystemWhiteSpace(buffer[wordEnd])) ++wordEnd;
-    if (wordStart < wordEnd) {
-      size_t units;
-      char32_t firstChar = codePointAt(buffer, length, wordStart, &units);
-      if (isLetterChar(firstChar)) {
-        upperCaseText(buffer + wordStart, units);
-        lowerCaseText(buffer + wordStart + units, wordEnd - wordStart - units);
-      }
+    // Unit by unit, as the system's character calls see a text: a word that starts with a
+    // surrogate unit starts with no letter and stays as it is.
+    if (wordStart < wordEnd && isLetterChar(buffer[wordStart])) {
+      buffer[wordStart] = toUpperCaseUnit(buffer[wordStart]);
+      for (uint32_t k = wordStart + 1; k < wordEnd; ++k)
+        if (isLetterChar(buffer[k])) buffer[k] = toLowerCaseUnit(buffer[k]);
     }
     i = wordEnd;
   }

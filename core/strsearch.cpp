@@ -652,32 +652,34 @@ char16_t StrStoreW::lastNonSpaceChar() const {
 // ---- Case conversion -----------------------------------------------------------------------
 
 namespace {
-int countCodePoints(const StrStoreW& s, bool (*test)(char32_t)) {
+// The case tools work on single UTF-16 units, as the system's character calls do: a surrogate unit
+// has no case and stays as it is, and a mapping never changes the length.
+template <class Test, class Map>
+int mapUnits(StrStoreW& s, Test counted, Map map) {
   int n = 0;
-  for (size_t i = 0; i < s.length;) {
-    size_t units;
-    if (test(codePointAt(s.buffer, s.length, i, &units))) ++n;
-    i += units;
+  for (uint32_t i = 0; i < s.length; ++i) {
+    const char16_t c = s.buffer[i];
+    if (counted(c)) ++n;
+    s.buffer[i] = map(c);
   }
   return n;
 }
+bool isUpperUnit(char16_t c) { return isUpperCaseChar(c); }
+bool isLowerUnit(char16_t c) { return isLowerCaseChar(c); }
 }  // namespace
 
 int StrStoreW::toLowerCounted() {
   if (length == 0) return 0;
-  int n = countCodePoints(*this, isUpperCaseChar);
-  lowerCaseText(buffer, length);
-  return n;
+  return mapUnits(*this, isUpperUnit, toLowerCaseUnit);
 }
 
 int StrStoreW::toUpperCounted() {
   if (length == 0) return 0;
-  int n = countCodePoints(*this, isLowerCaseChar);
-  upperCaseText(buffer, length);
-  return n;
+  return mapUnits(*this, isLowerUnit, toUpperCaseUnit);
 }
 
 int StrStoreW::swapCase() {
   if (length == 0) return 0;
-  return static_cast<int>(swapCaseText(buffer, length));
+  return mapUnits(*this, [](char16_t c) { return isUpperUnit(c) || isLowerUnit(c); },
+                  [](char16_t c) { return isUpperUnit(c) ? toLowerCaseUnit(c) : isLowerUnit(c) ? toUpperCaseUnit(c) : c; });
 }

@@ -119,6 +119,9 @@ int StrStoreW::urlDecode(int flags) {
       }
       int extra = 0;
       unsigned char b = decodePercentEscape(buffer + i, &extra);
+      // Outside the strict form (where an address's host reads it as a forbidden NUL), "%00" is
+      // no escape: the decoded text never gains a NUL.
+      if (c == u'%' && b == 0 && !strict) extra = 0;
       if (c == u'%' && extra == 0) {
         if (strict) return 0;
         bytes.push_back('%');
@@ -130,7 +133,10 @@ int StrStoreW::urlDecode(int flags) {
       ++decoded;
       i += 1 + static_cast<uint32_t>(extra);
     }
-    if (decoded > 0) setStringFromCodePage(bytes.data(), static_cast<int64_t>(bytes.size()), 65001, 2);
+    // Read as UTF-8, a byte-order mark at the very start is no text.
+    const size_t skip = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (decoded > 0)
+      setStringFromCodePage(bytes.data() + skip, static_cast<int64_t>(bytes.size() - skip), 65001, 2);
   }
   if (flags & 2) return decoded;
   if (strict) return 1;

@@ -5,6 +5,7 @@
 #include "core/filestorew.h"
 #include "core/strcut.h"
 #include "document/editview.h"
+#include "document/selectedtext.h"
 #include "document/fileinfoclass.h"
 
 std::u16string sortTextLines(std::u16string_view text, int flags, std::u16string_view lineBreak,
@@ -61,9 +62,7 @@ void sortSelectedLines(EditView* view, int flags) {
   }
   unsigned n = 0;
   const std::u16string sorted = sortTextLines(selected, flags, lineBreak, &n);
-  view->beginUndoAction();
-  view->replaceSelectedText(QString::fromUtf16(sorted.data(), static_cast<qsizetype>(sorted.size())));
-  view->endUndoAction();
+  setSelectedText(view, sorted);
   StrStoreW status(static_cast<uint32_t>(n));
   status += u" ";
   status += pluralizeWord(u"line", n == 1 ? 1 : 2);

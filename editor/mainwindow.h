@@ -39,6 +39,8 @@
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/idletasks.h"
+#include "editor/selectiontools.h"
+#include "script/variablestore.h"
 
 class CursorStateGuard;
 class DocumentTabBar;
@@ -825,8 +827,10 @@ class TQELQEForm : public QMainWindow,
   void ToolsToolsOptionsClick();
   void OptionsEnableJSLintClick();
   void EditorPopupEncloseInPClick(QObject* sender);
-  // The Line page's command above enclosing lines in a paragraph (the editing commands fill it in).
-  virtual int processLineBlock(EditView* view, const char16_t* element, int flags) { return 0; }
+  // Rewrites each selected line of view (null: the active edit view) by flags (LineBlock*,
+  // editor/selectiontools.h) with element as the element or prefix, and shows the count; 1 when
+  // the selection was replaced. A read-only document's refusal is reported in an error box.
+  virtual int processLineBlock(EditView* view, const char16_t* element, int flags);
   // How often the Links page became the active page in this run, and whether the F4 tip was offered.
   int linksPageActivations = 0;
   static inline bool f4TipOffered = false;
@@ -839,6 +843,47 @@ class TQELQEForm : public QMainWindow,
   QToolButton* ResultsCloseButton = nullptr;
 
  public:
+
+  // ---- The selection tools and line tools (mainwindow_selectiontools.cpp) ----
+ public:
+  // Connects the items of the editor pop-up's Selection submenu, the indent keys and the Edit
+  // menu's Selection submenu (once, after the pop-up menu is built).
+  void connectSelectionTools();
+  // The frame of the selection tools: the active view's selection, Repeat Last, the transform,
+  // the write (one undo step) and the status text.
+  void selectionToolFrame(QObject* sender, SelectionTool tool);
+  // Records a command for Repeat Last (F4): nothing for no sender or a document view; the F4 tip
+  // the first time the same command is chosen twice in a row.
+  void rememberForRepeatLast(QObject* sender);
+  void EditorPopupCapitalizeClick(QObject* sender);
+  void EditorPopupLowercaseClick(QObject* sender);
+  void EditorPopupUppercaseClick(QObject* sender);
+  void EditorPopupInvertCaseClick(QObject* sender);
+  void EditorPopupConvertToEntitiesClick(QObject* sender);
+  void ConvertToReferencesClick(QObject* sender);
+  void EditorPopupChangeReferencesToCharsClick(QObject* sender);
+  void EditorPopupURLEncodeClick(QObject* sender);
+  void EditorPopupURLDecodeClick(QObject* sender);
+  void NormalizeUnicodeFormCClick(QObject* sender);
+  void EditorPopupRemoveLineBreaksClick(QObject* sender);
+  void EditorPopupRemoveEveryOtherLineBreakClick(QObject* sender);
+  void EditorPopupRemoveAllBlankLinesClick(QObject* sender);
+  void EditorPopupRemoveExtraBlankLinesClick(QObject* sender);
+  void EditorPopupWhitespaceAtLineEndsClick(QObject* sender);
+  void EditorPopupWhitespaceCharsClick(QObject* sender);
+  void EditorPopupRemoveDuplicateLinesClick(QObject* sender);
+  void EditorPopupRemoveTagsClick(QObject* sender);
+  void EditPopupSortLinesCaseAscendingClick(QObject* sender);
+  void EditPopupSortLinesCaseDescendingClick(QObject* sender);
+  void EditPopupSortLinesNoCaseAscendingClick(QObject* sender);
+  void EditPopupSortLinesNoCaseDescendingClick(QObject* sender);
+  void EditorPopupEncloseInLIClick(QObject* sender);
+  void EditorPopupEncloseInCustomElementClick(QObject* sender);
+  void EditorPopupEndInBRClick(QObject* sender);
+  void IndentBtnClick();
+  void UnindentBtnClick();
+  // The element text last confirmed for Enclose Lines in a Custom Element (undefined at first).
+  VariableStore customElementText;
 
   // ---- The Links page's commands and the link check (mainwindow_links.cpp) ----
  public:

@@ -16,7 +16,6 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/sortlines.h"
 #include "editor/mainwindow.h"
 
 void TQELQEForm::buildEditorPopupMenu() {
@@ -86,45 +85,70 @@ void TQELQEForm::buildEditorPopupMenu() {
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
   };
-  QMenu* changeCase = group("EditorPopupChangeCase", tr("Ch&ange Case"));
-  item(changeCase, "EditorPopupCapitalize", tr("&Capitalize Words"));
-  item(changeCase, "EditorPopupLowercase", tr("Change to &Lowercase"));
-  item(changeCase, "EditorPopupUppercase", tr("Change to &Uppercase"));
-  item(changeCase, "EditorPopupInvertCase", tr("&Invert Case"));
-  QMenu* enclose = group("EditorPopupEncloseLines", tr("&Enclose Lines"));
-  item(enclose, "EditorPopupEncloseInLI", tr("In <&li>"));
-  item(enclose, "EditorPopupEncloseInP", tr("In <&p>"));
-  item(enclose, "EditorPopupEncloseInCustomElement", tr("In &Custom Element..."));
-  QMenu* remove = group("EditorPopupRemove", tr("&Remove"));
-  item(remove, "EditorPopupRemoveAllBlankLines", tr("All &Blank Lines"));
-  item(remove, "EditorPopupRemoveEveryOtherLineBreak", tr("&Double Line Breaks"));
-  item(remove, "EditorPopupRemoveDuplicateLines", tr("D&uplicate Non-Empty Lines"));
-  item(remove, "EditorPopupRemoveExtraBlankLines", tr("&Extra Blank Lines"));
-  item(remove, "EditorPopupRemoveLineBreaks", tr("&Line Breaks"));
-  item(remove, "EditorPopupRemoveTags", tr("&Tags"));
-  item(remove, "EditorPopupWhitespaceAtLineEnds", tr("White Space at Line &Ends"));
-  item(remove, "EditorPopupWhitespaceAtLineStarts", tr("White Space at Line &Starts"));
-  item(remove, "EditorPopupWhitespaceAtLineBoth", tr("White Space at &Both"));
-  item(remove, "EditorPopupWhitespaceChars", tr("All &White-Space Characters"));
-  QMenu* sort = group("EditPopupSortLines", tr("Sort Lines"));
-  auto sortItem = [this, &item, sort](const char* name, const QString& caption, int flags) {
-    QAction* action = item(sort, name, caption);
-    connect(action, &QAction::triggered, this, [this, flags] { sortSelectedLines(activeEditView_, flags); });
+  auto hinted = [](QMenu* menu, const QString& hint) {
+    menu->menuAction()->setStatusTip(hint);
+    return menu;
   };
-  sortItem("EditPopupSortLinesCaseAscending", tr("Case-Sensitive A-Z"), kSortWithCase);
-  sortItem("EditPopupSortLinesCaseDescending", tr("Case-Sensitive Z-A"), kSortWithCase | kSortDescending);
-  sortItem("EditPopupSortLinesNoCaseAscending", tr("Case-Insensitive A-Z"), 0);
-  sortItem("EditPopupSortLinesNoCaseDescending", tr("Case-Insensitive Z-A"), kSortDescending);
+  QMenu* changeCase = hinted(group("EditorPopupChangeCase", tr("Ch&ange Case")),
+                             tr("Change the case of the selected characters."));
+  item(changeCase, "EditorPopupCapitalize", tr("Capitalize Words"),
+       tr("Capitalize first letter and lower other letters of each selected word."));
+  item(changeCase, "EditorPopupLowercase", tr("Change to &Lowercase"),
+       tr("Convert selected uppercase characters to lowercase."));
+  item(changeCase, "EditorPopupUppercase", tr("Change to &Uppercase"),
+       tr("Convert selected lowercase characters to uppercase."));
+  item(changeCase, "EditorPopupInvertCase", tr("&Invert Case"),
+       tr("Invert the case of the selected uppercase and lowercase characters."));
+  QMenu* enclose = hinted(group("EditorPopupEncloseLines", tr("&Enclose Lines")),
+                          tr("Enclose the selected lines in an element's start and end tags."));
+  item(enclose, "EditorPopupEncloseInLI", tr("in <&li> ... </li>"), tr("Enclose each selected line in <li>...</li>."));
+  item(enclose, "EditorPopupEncloseInP", tr("in <&p> ... </p>"));
+  item(enclose, "EditorPopupEncloseInCustomElement", tr("in a &Custom Element..."),
+       tr("Enclose each selected line in a custom element's start and end tags."));
+  QMenu* remove = hinted(group("EditorPopupRemove", tr("&Remove")), tr("Remove items from the selection."));
+  item(remove, "EditorPopupRemoveLineBreaks", tr("&Line Breaks (Join Lines)"),
+       tr("Join lines by removing line breaks and replacing them with spaces."));
+  item(remove, "EditorPopupRemoveEveryOtherLineBreak", tr("&Double Line Breaks"),
+       tr("Remove double line breaks (change to single line breaks)."));
+  item(remove, "EditorPopupRemoveAllBlankLines", tr("&All Blank Lines"), tr("Remove all blank lines from the selected text."));
+  item(remove, "EditorPopupRemoveExtraBlankLines", tr("E&xtra Blank Lines"),
+       tr("Combine multiple adjacent blank lines into a single blank line."));
+  item(remove, "EditorPopupWhitespaceAtLineEnds", tr("&Whitespace at Line Ends"),
+       tr("Remove (trim) whitespace (tabs and spaces) from the end of each selected line."));
+  item(remove, "EditorPopupWhitespaceAtLineStarts", tr("Whitespace at Line Starts"),
+       tr("Remove (trim) whitespace (tabs and spaces) from the start of each selected line."));
+  item(remove, "EditorPopupWhitespaceAtLineStartAndEnds", tr("Whitespace at Line Start and Ends"),
+       tr("Remove (trim) whitespace (tabs and spaces) from the start and end of each selected line."));
+  item(remove, "EditorPopupWhitespaceChars", tr("W&hitespace Characters (All)"),
+       tr("Remove all whitespace characters in the selected text."));
+  remove->addSeparator();
+  item(remove, "EditorPopupRemoveDuplicateLines", tr("D&uplicate Nonempty Lines"),
+       tr("Removes all duplicate lines (case sensitive). Empty lines are all preserved."));
+  item(remove, "EditorPopupRemoveTags", tr("&Tags"), tr("Remove tags from the selected text."));
+  QMenu* sort = hinted(group("EditPopupSortLines", tr("Sort Lines")), tr("Sort the selected lines."));
+  item(sort, "EditPopupSortLinesCaseAscending", tr("Case-Sensitive (A-Z)"));
+  item(sort, "EditPopupSortLinesCaseDescending", tr("Case-Sensitive (Z-A)"));
+  sort->addSeparator();
+  item(sort, "EditPopupSortLinesNoCaseAscending", tr("Case-Insensitive (A-Z)"));
+  item(sort, "EditPopupSortLinesNoCaseDescending", tr("Case-Insensitive (Z-A)"));
   QMenu* other = group("EditorPopupOther", tr("Other"));
-  item(other, "EditorPopupConvertNonASCIIToReferences", tr("Change All &Non-ASCII Characters to References"));
-  item(other, "EditorPopupConvertAllToReferences", tr("Change &All to References"));
-  item(other, "EditorPopupChangeReferencesToChars", tr("Change References to &Characters"));
-  item(other, "NormalizeUnicodeFormC", tr("Normalize to Unicode Form &C"));
-  item(other, "EditorPopupURLDecode", tr("URL &Decode"));
-  item(other, "EditorPopupURLEncode", tr("URL &Encode"));
-  item(other, "EditorPopupEndInBR", tr("End Lines in <&br>"));
+  item(other, "EditorPopupEndInBR", tr("End Lines in <&br>"), tr("End each selected line in <br> or <br />."));
+  other->addSeparator();
+  item(other, "ConvertNonASCIIToReferences", tr("Change All Non-ASCII to References"),
+       tr("Change all selected non-ASCII characters to character references."));
+  item(other, "ConvertToReferences", tr("Change All to References"),
+       tr("Change all selected characters to character references."));
+  item(other, "EditorPopupChangeReferencesToChars", tr("Change References to Chars"),
+       tr("Convert character references to the characters they represent."));
+  other->addSeparator();
+  item(other, "NormalizeUnicodeFormC", tr("Normalize (Unicode Form C)"),
+       tr("Normalize text using Unicode Normalization Form C (NFC), the form recommended by the W3C."));
+  other->addSeparator();
+  item(other, "EditorPopupURLDecode", tr("URL Decode"), tr("URL decode the selection (from an encoded UTF-8 stream)."));
+  item(other, "EditorPopupURLEncode", tr("URL Encode"), tr("URL encode the selection (from a UTF-8 stream)."));
   sub->addSeparator();
-  item(sub, "EditorPopupConvertToEntities", tr("&Change <>&& to Entities"));
+  item(sub, "EditorPopupConvertToEntities", tr("&Change <>&& to Entities"),
+       tr("Change <, >, and & characters to entities. Good for displaying HTML or XHTML."));
   sub->addSeparator();
   item(sub, "EditorPopupSpellCheck", tr("S&pell Check"));
   sub->addSeparator();
@@ -134,6 +158,7 @@ void TQELQEForm::buildEditorPopupMenu() {
   item(sub, "EditorPopupHelp", tr("&Help"));
 
   connect(menu, &QMenu::aboutToShow, this, &TQELQEForm::EditorPopupMenuPopup);
+  connectSelectionTools();
 }
 
 void TQELQEForm::EditorPopupMenuPopup() {

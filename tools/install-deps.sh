@@ -14,6 +14,8 @@ PACKAGES=(
   lua5.4 liblua5.4-dev
   # text
   libicu-dev libpcre2-dev libxml2-dev libxml2-utils
+  # the Unicode data files the normalisation tests check against (NormalizationTest.txt.bz2, read with bzcat)
+  unicode-data
   # spell checking (Hunspell and the American English dictionary the tests use)
   libhunspell-dev hunspell-en-us
   # secrets (Secret Service, optional at run time)
