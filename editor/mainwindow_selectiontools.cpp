@@ -240,12 +240,12 @@ void TQELQEForm::EditorPopupEncloseInCustomElementClick(QObject* sender) {
   const std::u16string remembered = customElementText.type == VariableStore::typeString && customElementText.text
                                         ? customElementText.text->toU16String()
                                         : std::u16string();
-  StrStoreW input(remembered);
-  StrStoreW footer(u"Attributes are allowed; example: span class=\"myclass\"");
+  // The request owns its texts.
   MessageBoxRequest request;
   request.inputType = MessageBoxRequest::kInputEdit;
-  request.inputText = &input;
-  request.footerText = &footer;
+  request.inputText = new StrStoreW(remembered);
+  request.footerText = new StrStoreW(u"Attributes are allowed; example: span class=\"myclass\"");
+  StrStoreW& input = *request.inputText;
   request.footerIcon = MessageBoxRequest::kFooterInformation;
   const bool reuse = (currentKeyboardModifiers() & Qt::ShiftModifier) && !remembered.empty();
   if (!reuse) {

@@ -1,0 +1,382 @@
+// The selection tools and line tools in the real main window: each item of the editor pop-up's
+// Selection submenu changes the current document as one undo step, the frame's unchanged,
+// right-to-left, read-only and empty-selection paths, Repeat Last's record and tip, Indent and
+// Unindent with and without Use Tab Character, and the custom element's question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMap>
+#include <QSet>
+#include <QTreeWidget>
+
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "document/selectedtext.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+class ToolsForm : public TQELQEForm {
+ public:
+  std::vector<std::pair<std::u16string, int>> statusTexts;
+  int setStatusBarText(const char16_t* text, int flags) override {
+    if (text) statusTexts.emplace_back(text, flags);
+    return TQELQEForm::setStatusBarText(text, flags);
+  }
+};
+
+// Answers the custom element's question with a text (or cancels) and records the boxes.
+class AnsweringPresenter : public MessageBoxPresenter {
+ public:
+  std::vector<std::u16string> contents;
+  std::vector<std::u16string> captions;
+  std::u16string input;
+  int answer = mb::kIdOk;
+  std::u16string shownInput;
+  AnsweringPresenter() { setMessageBoxPresenter(this); }
+  ~AnsweringPresenter() override { setMessageBoxPresenter(nullptr); }
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned, const char16_t*,
+              MessageBoxRequest* request) override {
+    contents.emplace_back(content ? content : u"");
+    captions.emplace_back(caption ? caption : u"");
+    if (request && request->inputText) {
+      shownInput = request->inputText->toU16String();
+      request->inputText->setString(input.c_str());
+    }
+    return answer;
+  }
+};
+
+class SelectionToolsTest : public StartedWindowSuite<ToolsForm> {
+ protected:
+  void SetUp() override {
+    window->CloseALLFiles(0x2 | 0x8);
+    window->statusTexts.clear();
+    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t) {
+      tips.emplace_back(text);
+      return true;
+    });
+    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
+    appSettings()->Flags40 &= ~0x20000000u;  // Use Tab Character off
+  }
+  void TearDown() override {
+    TQELQEForm::setTipPresenterForTesting({});
+    TQELQEForm::setKeyboardModifiersForTesting({});
+  }
+  EditView* open(const char16_t* text) {
+    NewFileTabRequest request;
+    request.text = text;
+    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+    window->activeEditView_ = window->LMDEdit1;
+    EditView* view = window->LMDEdit1;
+    view->editDocument()->clearUndo();
+    view->editDocument()->setModified(false);
+    return view;
+  }
+  std::u16string text() { return window->LMDEdit1->editDocument()->text(); }
+  QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+  std::u16string lastStatus() { return window->statusTexts.empty() ? u"" : window->statusTexts.back().first; }
+  std::vector<std::u16string> tips;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  RecordingPresenter boxes;
+};
+
+// Every tool from the pop-up's Selection submenu changes the current document; one undo gives
+// the text back.
+TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
+  struct Row {
+    const char* item;
+    const char16_t* before;
+    const char16_t* after;
+    const char16_t* status;
+  };
+  const Row rows[] = {
+      {"EditorPopupCapitalize", u"hELLO wORLD", u"Hello World", u"Each word of the selected text was capitalized."},
+      {"EditorPopupLowercase", u"Hello World", u"hello world", u"2 characters changed to lowercase."},
+      {"EditorPopupUppercase", u"abc", u"ABC", u"3 characters changed to uppercase."},
+      {"EditorPopupInvertCase", u"aB3", u"Ab3", u"2 characters inverted."},
+      {"EditorPopupConvertToEntities", u"a<b", u"a&lt;b", u"1 character changed to entities."},
+      {"ConvertNonASCIIToReferences", u"a\u00E9", u"a&#233;", u"1 character was changed to a character reference."},
+      {"ConvertToReferences", u"ab", u"&#97;&#98;", u"2 characters were changed to character references."},
+      {"EditorPopupChangeReferencesToChars", u"&lt;p&gt;", u"<p>", u"2 character references were changed to characters."},
+      {"NormalizeUnicodeFormC", u"e\u0301", u"\u00E9", u"Normalization successful."},
+      {"EditorPopupURLDecode", u"a%20b", u"a b", u"URL decode complete."},
+      {"EditorPopupURLEncode", u"a b", u"a%20b", u"URL encode complete."},
+      {"EditorPopupRemoveLineBreaks", u"a\r\nb", u"a b", u"1 line break removed (changed to spaces)."},
+      {"EditorPopupRemoveEveryOtherLineBreak", u"a\r\n\r\nb", u"a\r\nb", u"1 blank line removed."},
+      {"EditorPopupRemoveAllBlankLines", u"a\r\n\r\n\r\nb", u"a\r\nb", u"2 blank lines removed."},
+      {"EditorPopupRemoveExtraBlankLines", u"a\r\n\r\n\r\nb", u"a\r\n\r\nb", u"1 blank line removed."},
+      {"EditorPopupWhitespaceAtLineEnds", u"a \r\nb\t", u"a\r\nb", u"2 out of 2 lines affected."},
+      {"EditorPopupWhitespaceAtLineStarts", u" a\r\nb", u"a\r\nb", u"1 out of 2 lines affected."},
+      {"EditorPopupWhitespaceAtLineStartAndEnds", u" a \r\n b ", u"a\r\nb", u"2 out of 2 lines affected."},
+      {"EditorPopupWhitespaceChars", u"a b\r\nc", u"abc", u"Whitespace characters removed."},
+      {"EditorPopupRemoveDuplicateLines", u"a\r\nb\r\na", u"a\r\nb", u"1 duplicate line removed."},
+      {"EditorPopupRemoveTags", u"<b>x</b>", u"x", u"2 tags removed."},
+      // Sorting joins the lines with the document's own line break (a new document's is LF).
+      {"EditPopupSortLinesCaseAscending", u"b\na\nB", u"B\na\nb", u"3 lines sorted."},
+      {"EditPopupSortLinesCaseDescending", u"b\na\nB", u"b\na\nB", u"3 lines sorted."},
+      {"EditorPopupEncloseInLI", u"a\r\nb", u"<li>a</li>\r\n<li>b</li>", u"2 out of 2 lines enclosed."},
+      {"EditorPopupEncloseInP", u"a", u"<p>a</p>", u"1 out of 1 line enclosed."},
+      {"EditorPopupEndInBR", u"a\r\nb", u"a<br>\r\nb<br>", u"2 out of 2 lines affected."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    EditView* view = open(row.before);
+    view->selectAll();
+    QAction* action = item(row.item);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(pendingCommandReason(action).isEmpty());
+    action->trigger();
+    EXPECT_EQ(text(), row.after);
+    EXPECT_EQ(lastStatus(), row.status);
+    EXPECT_EQ(view->selectedText16(), row.after);  // the new text stays selected
+    if (std::u16string(row.before) != row.after) {
+      EXPECT_TRUE(view->editDocument()->modified());
+      view->editDocument()->undo();
+      EXPECT_EQ(text(), row.before);
+      EXPECT_FALSE(view->editDocument()->canUndo());
+    }
+    // Remembered for F4 (End Lines in <br> alone is not).
+    if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->lastInsertCommandSender, action);
+  }
+}
+
+TEST_F(SelectionToolsTest, AnUnchangedSelectionLeavesNoUndoStepAndNoModifiedMark) {
+  EditView* view = open(u"hello");
+  view->selectAll();
+  window->EditorPopupLowercaseClick(item("EditorPopupLowercase"));
+  EXPECT_EQ(lastStatus(), u"No characters were changed to lowercase.");
+  EXPECT_FALSE(view->editDocument()->canUndo());
+  EXPECT_FALSE(view->editDocument()->modified());
+}
+
+TEST_F(SelectionToolsTest, ARightToLeftSelectionKeepsItsCaretAtTheStart) {
+  EditView* view = open(u"xx Hello yy");
+  view->setSelectionRange(8, 3);  // anchor after "Hello", caret before it
+  window->EditorPopupUppercaseClick(item("EditorPopupUppercase"));
+  EXPECT_EQ(text(), u"xx HELLO yy");
+  EXPECT_EQ(view->selectedText16(), u"HELLO");
+  EXPECT_EQ(view->cursorOffset(), 3);
+  // A further tool applies at once to the result.
+  window->EditorPopupInvertCaseClick(item("EditorPopupInvertCase"));
+  EXPECT_EQ(text(), u"xx hello yy");
+  EXPECT_EQ(view->cursorOffset(), 3);
+}
+
+TEST_F(SelectionToolsTest, ABlockSelectionGoesBackAsABlock) {
+  EditView* view = open(u"ab cd\r\nef gh\r\n");
+  using Base = QsciScintillaBase;
+  view->SendScintilla(Base::SCI_SETRECTANGULARSELECTIONANCHOR, 0UL);
+  view->SendScintilla(Base::SCI_SETRECTANGULARSELECTIONCARET, 9UL);  // line 2, column 2
+  ASSERT_TRUE(view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE));
+  window->EditorPopupUppercaseClick(item("EditorPopupUppercase"));
+  EXPECT_EQ(text(), u"AB cd\r\nEF gh\r\n");
+  EXPECT_TRUE(view->SendScintilla(Base::SCI_SELECTIONISRECTANGLE));
+  view->editDocument()->undo();
+  EXPECT_EQ(text(), u"ab cd\r\nef gh\r\n");
+}
+
+TEST_F(SelectionToolsTest, AReadOnlyDocumentGivesOneReportAndNoStatus) {
+  EditView* view = open(u"ABC");
+  view->selectAll();
+  view->editDocument()->setReadOnly(true);
+  QAction* action = item("EditorPopupLowercase");
+  window->lastInsertCommandSender = nullptr;
+  action->trigger();
+  view->editDocument()->setReadOnly(false);
+  EXPECT_EQ(text(), u"ABC");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].content, kSelectionReadOnlyError);
+  EXPECT_TRUE(window->statusTexts.empty());
+  EXPECT_EQ(window->lastInsertCommandSender, action);  // F4 repeats it all the same
+  // The line tools report it the same way, once.
+  view->editDocument()->setReadOnly(true);
+  item("EditorPopupEncloseInLI")->trigger();
+  view->editDocument()->setReadOnly(false);
+  EXPECT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(text(), u"ABC");
+}
+
+TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCommand) {
+  EditView* view = open(u"Abc");
+  view->cancelSelection();
+  QAction* remembered = item("EditorPopupRemoveTags");
+  window->lastInsertCommandSender = remembered;
+  // The repeat clicks a remembered item again; each tool finds nothing selected.
+  for (const char* name : {"EditorPopupLowercase", "EditorPopupCapitalize", "NormalizeUnicodeFormC",
+                           "EditorPopupRemoveLineBreaks", "EditorPopupWhitespaceChars", "EditorPopupRemoveTags",
+                           "EditorPopupRemoveDuplicateLines", "EditorPopupEncloseInLI"}) {
+    if (std::string(name) != "EditorPopupEncloseInLI") {
+      item(name)->trigger();
+      EXPECT_EQ(window->lastInsertCommandSender, remembered) << name;
+    }
+  }
+  EXPECT_TRUE(window->statusTexts.empty());
+  EXPECT_EQ(text(), u"Abc");
+  item("EditorPopupURLEncode")->trigger();
+  EXPECT_EQ(lastStatus(), u"Nothing to URL encode.");
+  item("EditorPopupURLDecode")->trigger();
+  EXPECT_EQ(lastStatus(), u"Nothing to URL decode.");
+  EXPECT_EQ(window->lastInsertCommandSender, remembered);
+  // The sort commands and the white-space trims are remembered even then, and change nothing.
+  item("EditPopupSortLinesNoCaseDescending")->trigger();
+  EXPECT_EQ(window->lastInsertCommandSender, item("EditPopupSortLinesNoCaseDescending"));
+  item("EditorPopupWhitespaceAtLineStarts")->trigger();
+  EXPECT_EQ(window->lastInsertCommandSender, item("EditorPopupWhitespaceAtLineStarts"));
+  EXPECT_EQ(text(), u"Abc");
+  EXPECT_FALSE(view->editDocument()->canUndo());
+}
+
+TEST_F(SelectionToolsTest, TheF4TipComesBeforeTheSecondRunOfTheSameTool) {
+  EditView* view = open(u"Abc");
+  view->selectAll();
+  window->lastInsertCommandSender = nullptr;
+  QAction* action = item("EditorPopupUppercase");
+  action->trigger();
+  EXPECT_TRUE(tips.empty());
+  action->trigger();
+  ASSERT_EQ(tips.size(), 1u);
+  EXPECT_NE(tips[0].find(u"Did you know? You could have used F4."), std::u16string::npos);
+  EXPECT_EQ(lastStatus(), u"No characters were changed to uppercase.");  // the second run went on
+  action->trigger();
+  EXPECT_EQ(tips.size(), 1u);  // once per run of the program
+}
+
+TEST_F(SelectionToolsTest, IndentAndUnindentWithAndWithoutTabCharacters) {
+  EditView* view = open(u"a\r\n\r\nb\r\n");
+  view->setFocus();
+  appSettings()->Flags40 |= 0x20000000u;
+  view->selectAll();
+  window->IndentBtnClick();
+  EXPECT_EQ(text(), u"\ta\r\n\r\n\tb\r\n");
+  EXPECT_EQ(lastStatus(), u"2 out of 3 lines affected.");
+  view->selectAll();
+  window->UnindentBtnClick();
+  EXPECT_EQ(text(), u"a\r\n\r\nb\r\n");
+  // Without a selection the view's own indent runs on the caret line.
+  view->cancelSelection();
+  view->setCursorOffset(0);
+  window->IndentBtnClick();
+  EXPECT_NE(text(), u"a\r\n\r\nb\r\n");
+  EXPECT_EQ(text().substr(text().size() - 5), u"\r\nb\r\n");
+  // Without Use Tab Character: the view's own indent over the selected lines, and back.
+  appSettings()->Flags40 &= ~0x20000000u;
+  open(u"x\r\ny\r\n");
+  view->setFocus();
+  view->selectAll();
+  window->IndentBtnClick();
+  const std::u16string indented = text();
+  EXPECT_NE(indented, u"x\r\ny\r\n");
+  EXPECT_EQ(indented.find(u"x"), indented.find(u"\r\n") - 1);
+  view->selectAll();
+  window->UnindentBtnClick();
+  EXPECT_EQ(text(), u"x\r\ny\r\n");
+  // Unindent only acts in a document view.
+  window->OpenedListView->setFocus();
+  view->selectAll();
+  window->IndentBtnClick();
+  const std::u16string before = text();
+  window->UnindentBtnClick();
+  EXPECT_EQ(text(), before);
+}
+
+TEST_F(SelectionToolsTest, UnindentWithTabCharactersRemovesOneLevelPerLine) {
+  appSettings()->Flags40 |= 0x20000000u;
+  appEditorOptions()->TabWidth = 4;
+  EditView* view = open(u"\t\tx\r\n      y\r\n  z\r\nw\r\n");
+  view->setFocus();
+  view->selectAll();
+  window->UnindentBtnClick();
+  EXPECT_EQ(text(), u"\tx\r\n  y\r\nz\r\nw\r\n");
+  EXPECT_EQ(lastStatus(), u"3 out of 4 lines affected.");
+}
+
+TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
+  EditView* view = open(u"a\r\nb");
+  window->lastInsertCommandSender = nullptr;
+  QAction* action = item("EditorPopupEncloseInCustomElement");
+  {
+    AnsweringPresenter presenter;
+    presenter.answer = mb::kIdCancel;
+    presenter.input = u"em";
+    view->selectAll();
+    action->trigger();
+    EXPECT_EQ(lastStatus(), u"Canceled.");
+    EXPECT_EQ(text(), u"a\r\nb");
+    EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+    EXPECT_NE(window->customElementText.type, VariableStore::typeString);
+    ASSERT_EQ(presenter.captions.size(), 1u);
+    EXPECT_EQ(presenter.captions[0], u"Orvane: Specify Element Name");
+    EXPECT_NE(presenter.contents[0].find(u"Do not enter the '<' and '>' characters."), std::u16string::npos);
+  }
+  {
+    AnsweringPresenter presenter;
+    presenter.input = u" span class=\"c\" ";
+    view->selectAll();
+    action->trigger();
+    EXPECT_EQ(text(), u"<span class=\"c\">a</span>\r\n<span class=\"c\">b</span>");
+    EXPECT_EQ(window->lastInsertCommandSender, action);
+  }
+  {
+    // Shift held with a remembered text: no question.
+    AnsweringPresenter presenter;
+    modifiers = Qt::ShiftModifier;
+    open(u"z");
+    view->selectAll();
+    action->trigger();
+    modifiers = Qt::NoModifier;
+    EXPECT_TRUE(presenter.contents.empty());
+    EXPECT_EQ(text(), u"<span class=\"c\">z</span>");
+    // Without Shift it asks again, showing the remembered text.
+    presenter.input = u"em";
+    open(u"q");
+    view->selectAll();
+    action->trigger();
+    EXPECT_EQ(presenter.shownInput, u" span class=\"c\" ");
+    EXPECT_EQ(text(), u"<em>q</em>");
+  }
+}
+
+TEST_F(SelectionToolsTest, TheXhtmlDoctypeOnTheSecondLineEndsLinesInAClosedBr) {
+  const char16_t* doctype = u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">";
+  EditView* view = open((std::u16string(u"<?xml version=\"1.0\"?>\r\n") + doctype + u"\r\na\r\nb").c_str());
+  view->setSelectionRange(static_cast<int>(text().size()) - 4, static_cast<int>(text().size()));
+  item("EditorPopupEndInBR")->trigger();
+  EXPECT_EQ(text().substr(text().size() - 16), u"a<br />\r\nb<br />");
+  view = open((std::u16string(u"x\r\ny\r\n") + doctype + u"\r\na").c_str());
+  view->setSelectionRange(static_cast<int>(text().size()) - 1, static_cast<int>(text().size()));
+  item("EditorPopupEndInBR")->trigger();
+  EXPECT_EQ(text().substr(text().size() - 5), u"a<br>");
+}
+
+TEST_F(SelectionToolsTest, NoItemOrShortcutTwice) {
+  QSet<QString> names;
+  QMap<QString, int> keys;
+  for (QAction* action : window->findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name.startsWith(QLatin1String("EditorPopup")) || name.startsWith(QLatin1String("EditPopupSort")) ||
+        name.startsWith(QLatin1String("Convert")) || name == QLatin1String("NormalizeUnicodeFormC")) {
+      EXPECT_FALSE(names.contains(name)) << name.toStdString();
+      names.insert(name);
+    }
+    for (const QKeySequence& key : action->shortcuts()) ++keys[key.toString()];
+  }
+  for (const char* key : {"Ctrl+Shift+I", "Ctrl+Shift+U", "Shift+Backtab"})
+    EXPECT_EQ(keys.value(QString::fromLatin1(key)), 1) << key;
+  // The Edit menu's Selection submenu shows the same items.
+  QMenu* editSelection = window->findChild<QMenu*>(QStringLiteral("EditSelection"));
+  ASSERT_NE(editSelection, nullptr);
+  emit editSelection->aboutToShow();
+  EXPECT_TRUE(editSelection->actions().contains(item("EditorPopupConvertToEntities")));
+}
+
+}  // namespace
+}  // namespace orvane::test
