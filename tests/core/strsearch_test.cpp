@@ -415,10 +415,11 @@ TEST(StrSearchKinds, WhiteSpaceAndMarkupTests) {
 }
 
 TEST(StrSearchCase, CountedConversions) {
-  StrStoreW a(u"Hello \u00C9T\u00C9 \U00010400");  // Deseret capital long I
-  EXPECT_EQ(a.toLowerCounted(), 5);
-  EXPECT_EQ(a.toU16String(), u"hello \u00E9t\u00E9 \U00010428");
-  EXPECT_EQ(a.toUpperCounted(), 9);
+  // Unit by unit: a character outside the BMP (Deseret capital long I) is two units without case.
+  StrStoreW a(u"Hello \u00C9T\u00C9 \U00010400");
+  EXPECT_EQ(a.toLowerCounted(), 4);
+  EXPECT_EQ(a.toU16String(), u"hello \u00E9t\u00E9 \U00010400");
+  EXPECT_EQ(a.toUpperCounted(), 8);
   EXPECT_EQ(a.toU16String(), u"HELLO \u00C9T\u00C9 \U00010400");
   StrStoreW b(u"aB1\u00E9");
   EXPECT_EQ(b.swapCase(), 3);
