@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -123,6 +124,8 @@ TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
       // Sorting joins the lines with the document's own line break (a new document's is LF).
       {"EditPopupSortLinesCaseAscending", u"b\na\nB", u"B\na\nb", u"3 lines sorted."},
       {"EditPopupSortLinesCaseDescending", u"b\na\nB", u"b\na\nB", u"3 lines sorted."},
+      {"EditPopupSortLinesNoCaseAscending", u"b\nA\nc", u"A\nb\nc", u"3 lines sorted."},
+      {"EditPopupSortLinesNoCaseDescending", u"b\nA\nc", u"c\nb\nA", u"3 lines sorted."},
       {"EditorPopupEncloseInLI", u"a\r\nb", u"<li>a</li>\r\n<li>b</li>", u"2 out of 2 lines enclosed."},
       {"EditorPopupEncloseInP", u"a", u"<p>a</p>", u"1 out of 1 line enclosed."},
       {"EditorPopupEndInBR", u"a\r\nb", u"a<br>\r\nb<br>", u"2 out of 2 lines affected."},
@@ -355,6 +358,34 @@ TEST_F(SelectionToolsTest, TheXhtmlDoctypeOnTheSecondLineEndsLinesInAClosedBr) {
   view->setSelectionRange(static_cast<int>(text().size()) - 1, static_cast<int>(text().size()));
   item("EditorPopupEndInBR")->trigger();
   EXPECT_EQ(text().substr(text().size() - 5), u"a<br>");
+}
+
+// The keys of Indent and Unindent, pressed in a document view of the shown window.
+TEST_F(SelectionToolsTest, TheIndentKeysRunTheLineBlockWithTabCharacters) {
+  appSettings()->Flags40 |= 0x20000000u;
+  appSettings()->TipFlags = 0;
+  window->show();
+  QApplication::setActiveWindow(window);
+  EditView* view = open(u"a\r\nb\r\n");
+  view->setFocus();
+  QApplication::processEvents();
+  window->idlePass();  // enables the unindent key while a document view has the focus
+  view->selectAll();
+  QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(text(), u"\ta\r\n\tb\r\n");
+  view->selectAll();
+  QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(text(), u"a\r\nb\r\n");
+  EXPECT_EQ(lastStatus(), u"2 out of 2 lines affected.");
+  view->selectAll();
+  QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  view->selectAll();
+  QTest::keyClick(view, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(text(), u"a\r\nb\r\n");
+  window->hide();
 }
 
 TEST_F(SelectionToolsTest, NoItemOrShortcutTwice) {
