@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,7 +13,9 @@
 #include <QTabBar>
 
 #include <exception>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -72,6 +76,27 @@ constexpr const char16_t* kPasteTip =
     u"example, Webroot SecureAnywhere has been known to break copy & paste in some applications.\n\n"
     u"For more information, visit https://orvane.example/help/v18/clipboard_problems.htm";
 
+// The document views claim the standard editing keys and Ctrl with a digit for themselves; Undo,
+// Redo and the bookmarks are the window's commands there (Undo and Redo reach the tools' major
+// changes), so their keys go to the window.
+class WindowEditKeys : public QObject {
+ public:
+  WindowEditKeys(QObject* parent, std::function<QList<QAction*>()> items) : QObject(parent), items_(std::move(items)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* item : items_()) {
+      if (!item->isEnabled() || item->shortcut() != pressed) continue;
+      event->ignore();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::function<QList<QAction*>()> items_;
+};
+
 }  // namespace
 
 // ---- Wiring ----
@@ -116,6 +141,10 @@ void TQELQEForm::setUpEditingCommands() {
   EditMenu->insertSeparator(afterRedo);
   onClick(EditUndoLastMajorChange, &TQELQEForm::EditUndoLastMajorChangeClick);
   onClick(EditRedoLastMajorChange, &TQELQEForm::EditRedoLastMajorChangeClick);
+  auto* keys = new WindowEditKeys(this, [this, undo, redo, redoHidden] {
+    return QList<QAction*>{undo, redo, redoHidden} + EditToggleBookmark->actions() + EditGotoBookmark->actions();
+  });
+  for (EditView* view : {LMDEdit1, LMDEdit2}) view->installEventFilter(keys);
 
   // The clipboard. The Edit menu names the keys; the keys themselves belong to the controls.
   struct ClipboardItems {
@@ -157,6 +186,12 @@ void TQELQEForm::setUpEditingCommands() {
   // Bookmarks: the submenus' items are made by the first idle pass.
   connect(EditToggleBookmark, &QMenu::aboutToShow, this, [this] { EditToggleBookmarkPopup(EditToggleBookmark); });
   connect(EditGotoBookmark, &QMenu::aboutToShow, this, [this] { EditGotoBookmarkPopup(EditGotoBookmark); });
+  // The Goto items show which bookmarks are set while their menu is open; their keys stay with
+  // the command, which does nothing for a bookmark that is not set.
+  for (QMenu* menu : {EditGotoBookmark, EditorPopupMenu})
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      for (QAction* item : EditGotoBookmark->actions()) item->setEnabled(true);
+    });
   for (EditView* view : {LMDEdit1, LMDEdit2}) defineBookmarkMarkers(view);
 
   // The Edit menu's state and the selection tools' help.

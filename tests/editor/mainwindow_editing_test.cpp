@@ -26,9 +26,11 @@
 #include "app/messagebox.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "editor/tabinfoclass.h"
@@ -84,7 +86,9 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
  protected:
   void SetUp() override {
     settings = appSettings();
-    settings->TipFlags = 0x3FFFFFFF;
+    // Only the paste tip's bit: no other tip window takes the focus while keys are pressed.
+    settings->TipFlags = 0x10000000;
+    window->destroyTipWindow();
     TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t* flags, uint32_t bit) {
       tips.emplace_back(text);
       tipBits.push_back(bit);
@@ -98,7 +102,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     // The first idle pass makes the bookmark items.
-    if (window->toggleBookmarkMenu()->actions().isEmpty()) window->idlePass();
+    if (window->toggleBookmarkMenu()->actions().isEmpty()) window->idleTasks->buildBookmarkItems();
     app->engineState->startupFinished = 1;
     window->statusTexts.clear();
     boxes.reset();
@@ -168,6 +172,10 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
   EditDocument* text = page->editDocument;
   DerivedCombo derived(window);
   derived.setEditable(true);
+  derived.show();
+  QComboBox plain(window);
+  plain.setEditable(true);
+  plain.show();
   QTreeWidget* list = window->OpenedListView;
   struct Row {
     const char* what;
@@ -191,19 +199,19 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
        [&] { return text->text() == u"<p>one</p>"; }, false},
       {"editable combo box",
        [&] {
-         window->WBOpenCombo->lineEdit()->clear();
-         window->WBOpenCombo->lineEdit()->insert(QStringLiteral("typed"));
-         return window->WBOpenCombo->lineEdit();
+         plain.lineEdit()->insert(QStringLiteral("typed"));
+         return &plain;
        },
-       [&] { return window->WBOpenCombo->currentText().isEmpty(); }, true},
+       [&] { return plain.currentText().isEmpty(); }, true},
       {"combo box subclass",
        [&] {
          derived.lineEdit()->insert(QStringLiteral("typed"));
-         return derived.lineEdit();
+         return &derived;
        },
        [&] { return derived.currentText().isEmpty(); }, false},
       {"list", [&] { return list; }, [&] { return false; }, false},
   };
+  // The browser's address box is such a plain editable combo box.
   ASSERT_STREQ(window->WBOpenCombo->metaObject()->className(), "QComboBox");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -218,17 +226,18 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
   }
   window->LMDEdit1->setViewReadOnly(false);
   // Before start-up nothing is undone.
+  const std::u16string before = text->text();
   text->insert(0, u"z");
   window->LMDEdit1->setFocus();
   app->engineState->startupFinished = 0;
   window->EditUndoClick();
-  EXPECT_EQ(text->text(), u"z<p>one</p>");
+  EXPECT_EQ(text->text(), u"z" + before);
   app->engineState->startupFinished = 1;
   window->EditUndoClick();
-  EXPECT_EQ(text->text(), u"<p>one</p>");
+  EXPECT_EQ(text->text(), before);
   // Redo brings the edit back.
   window->EditRedoClick();
-  EXPECT_EQ(text->text(), u"z<p>one</p>");
+  EXPECT_EQ(text->text(), u"z" + before);
 }
 
 // A memo has its own history too.
@@ -258,6 +267,10 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   EXPECT_EQ(window->EditRedoLastMajorChange->text(), QStringLiteral("Redo Major Change Or Tool"));
   EXPECT_FALSE(window->EditRedoLastMajorChange->isEnabled());
 
+  ASSERT_FALSE(editCanUndo(window->LMDEdit1));
+  window->LMDEdit1->setFocus();
+  window->idlePass();
+  ASSERT_TRUE(item("EditUndo")->isEnabled());
   press(window->LMDEdit1, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to undo \"Lowercase\"?");
@@ -458,6 +471,8 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
     EXPECT_EQ(bookmarkItem(toggle, n)->isChecked(), set);
     EXPECT_EQ(bookmarkItem(go, n)->isEnabled(), set);
   }
+  emit toggle->aboutToHide();
+  emit go->aboutToHide();
   // Ctrl+5 without bookmark 5 leaves the caret; Ctrl+1 goes to bookmark 1.
   view->setCursorOffset(30);
   press(view, Qt::Key_5, Qt::ControlModifier);
@@ -484,11 +499,13 @@ TEST_F(MainWindowEditingTest, FoldFollowsTheFocus) {
   window->LMDScratchPad1Edit->setFocus();
   window->Edit1Popup();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
-  window->ResultsListView->setFocus();
+  QLineEdit elsewhere(window);  // a control that is no edit view, as the results list
+  elsewhere.show();
+  elsewhere.setFocus();
   window->Edit1Popup();
   EXPECT_TRUE(window->FoldSubmenu->isEnabled());
   openText(u"   \n  ");
-  window->ResultsListView->setFocus();
+  elsewhere.setFocus();
   window->Edit1Popup();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
 }
@@ -499,6 +516,8 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   settings->Flags40 |= 0x8000;
   window->applyViewSettings(0);
   fileinfoclass* one = openText(u"one");
+  one->filePath.setString(u"/tmp/first-one.html");
+  one->hasFilePath = true;
   window->selectTabWithIndex(window->LMDTabControl2, 0, 0);
   openText(u"two");
   window->LMDTabControl2->setCurrentIndex(0);
@@ -512,7 +531,7 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   EXPECT_EQ(window->activeEditView(), window->LMDEdit2);
   EXPECT_TRUE(window->typedCharacters.empty());
   EXPECT_EQ(window->getCurrentFileInfo(), one);
-  EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("one")), -1) << window->windowTitle().toStdString();
+  EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("first-one")), -1) << window->windowTitle().toStdString();
   one->editDocument->insert(0, u"x");
   window->EditUndoClick();
   EXPECT_EQ(one->editDocument->text(), u"one");

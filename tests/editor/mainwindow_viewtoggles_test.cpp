@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintillabase.h>
 
 #include "app/editorapplication.h"
@@ -169,6 +170,9 @@ TEST_F(MainWindowViewTogglesTest, FoldingAnHtmlPage) {
       u"</div>\n");
   EditView* view = window->LMDEdit1;
   view->setFocus();
+  // The HTML lexer the program's schemes give a page (this window has no scheme library).
+  auto* lexer = new QsciLexerHTML(view);
+  view->setLexer(lexer);
   // Line 11 is outside every fold.
   view->setCursorPosition(11, 0);
   ASSERT_EQ(foldAtCaret(view), -1);
@@ -194,6 +198,8 @@ TEST_F(MainWindowViewTogglesTest, FoldingAnHtmlPage) {
   EXPECT_FALSE(folded(1));
   EXPECT_TRUE(folded(2));
   item("EditFoldUnfoldAll")->trigger();
+  view->setLexer(nullptr);
+  delete lexer;
 }
 
 // INS flips the active view's overwrite mode, twice back; the position field opens Go to Line
