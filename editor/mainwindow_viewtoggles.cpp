@@ -122,9 +122,11 @@ void TQELQEForm::setUpViewToggles() {
   connect(menus, &QMenu::aboutToShow, this, &TQELQEForm::ViewMenusPopup);
 
   // The Fold submenu of the Edit menu (the editor's pop-up menu shows it too).
+  // Below the clipboard items: the Fold submenu, Clear Highlights and the bookmark submenus.
   FoldSubmenu = new QMenu(tr("Fol&d"), EditMenu);
   FoldSubmenu->setObjectName(QStringLiteral("FoldSubmenu"));
-  EditMenu->insertMenu(EditToggleBookmark->menuAction(), FoldSubmenu);
+  EditMenu->addSeparator();
+  EditMenu->addMenu(FoldSubmenu);
   struct FoldItem {
     const char* name;
     const char* caption;
@@ -161,7 +163,11 @@ void TQELQEForm::setUpViewToggles() {
   clear->setObjectName(QStringLiteral("EditClearHighlights"));
   clear->setToolTip(tr("Clear any text highlights in the active editor."));
   clear->setStatusTip(clear->toolTip());
-  EditMenu->insertAction(EditToggleBookmark->menuAction(), clear);
+  EditMenu->addAction(clear);
+  for (QMenu* bookmarks : {EditToggleBookmark, EditGotoBookmark}) {
+    EditMenu->removeAction(bookmarks->menuAction());
+    EditMenu->addAction(bookmarks->menuAction());
+  }
   connect(clear, &QAction::triggered, this, &TQELQEForm::EditClearHighlightsClick);
 
   // The status bar's fields, the splitters, the main toolbar and the second scratch pad.

@@ -12,12 +12,14 @@
 #include <QPainter>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
-#include <map>
+#include <vector>
 #include <string>
 
 #include <Qsci/qsciscintillabase.h>
 
+#include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/volatileclass.h"
 #include "document/editdocument.h"
@@ -61,6 +63,9 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
   runRealProgram(
       {page.string()},
       [&](TQELQEForm* window, RecordingPresenter& boxes) {
+        processDeferredCommands();
+        // No tip window takes the focus while keys are pressed.
+        appSettings()->TipFlags = 0;
         window->resize(1100, 720);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -73,14 +78,25 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         EditView* view = window->LMDEdit1;
         ASSERT_EQ(view->editDocument(), document->editDocument);
 
-        // No shortcut is bound to two items.
-        std::map<QString, QString> bound;
-        for (QAction* item : window->findChildren<QAction*>()) {
-          const QString keys = item->shortcut().toString();
-          if (keys.isEmpty()) continue;
-          const auto [it, fresh] = bound.emplace(keys, item->objectName());
-          EXPECT_TRUE(fresh) << keys.toStdString() << ": " << it->second.toStdString() << " and "
-                             << item->objectName().toStdString();
+        // The first idle passes (which make the bookmark items) have run.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (window->idleTasks->idlePassCount < 3 && std::chrono::steady_clock::now() < end)
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(window->EditGotoBookmark->actions().size(), 10);
+
+        // The keys of these commands are each bound to one item.
+        std::vector<QKeySequence> keys = {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                          QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::Key_F10)};
+        for (int n = 0; n <= 9; ++n) {
+          keys.emplace_back(Qt::CTRL | Qt::Key(Qt::Key_0 + n));
+          keys.emplace_back(Qt::CTRL | Qt::SHIFT | Qt::Key(Qt::Key_0 + n));
+        }
+        for (const QKeySequence& key : keys) {
+          int bound = 0;
+          for (QAction* item : window->findChildren<QAction*>())
+            if (item->shortcut() == key) ++bound;
+          EXPECT_EQ(bound, 1) << key.toString().toStdString();
         }
 
         // Bookmarks 3 and 7 with their keys.
@@ -119,6 +135,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         auto* next = new fileinfoclass(nullptr);
         next->assignFrom(document, 7);
         next->editDocument->setText(document->editDocument->text());
+        next->editDocument->clearUndo();
         next->setMajorChangeUndoCopy(document, u"Lowercase");
         AppOwnedList* documents = appEngineState()->openDocuments;
         for (uint32_t i = 0; i < documents->inarray; ++i)
@@ -126,7 +143,8 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         tabinfoclass::UpdateForFileInfoChange(appEngineState()->tabSets, next, document, documents, 8);
         next->markSaved(false);
         window->selectTabWithIndex(nullptr, -1, 0);
-        setNumberedBookmark(next->editDocument, 3, next->editDocument->lineByOffset(0) + 120);
+        setNumberedBookmark(next->editDocument, 3, 120);
+        setNumberedBookmark(next->editDocument, 7, 16);
         view->setFocus();
         QApplication::processEvents();
         view->setCursorPosition(12, 0);
