@@ -112,6 +112,7 @@ void editEndUpdate(QObject* control) {
 // Undo and redo answer only for the edit view's own class, not for classes derived from it.
 bool editCanRedo(QObject* control) {
   if (!control) return false;
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->document()->isRedoAvailable();
   if (control->metaObject() != &EditView::staticMetaObject) fail(u"2017010902");
   EditDocument* document = static_cast<EditView*>(control)->editDocument();
   return document && document->canRedo();
@@ -119,18 +120,27 @@ bool editCanRedo(QObject* control) {
 
 bool editCanUndo(QObject* control) {
   if (!control) return false;
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->document()->isUndoAvailable();
   if (control->metaObject() != &EditView::staticMetaObject) fail(u"2017010903");
   EditDocument* document = static_cast<EditView*>(control)->editDocument();
   return document && document->canUndo();
 }
 
 void editRedo(QObject* control) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    if (!memo->isReadOnly()) memo->redo();
+    return;
+  }
   EditView* view = asView(control);
   if (!view) fail(u"2017010911");
   if (view->editDocument() && !view->viewReadOnly()) view->editDocument()->redo();
 }
 
 void editUndo(QObject* control) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    if (!memo->isReadOnly()) memo->undo();
+    return;
+  }
   EditView* view = asView(control);
   if (!view) fail(u"2017010913");
   if (view->editDocument() && !view->viewReadOnly()) view->editDocument()->undo();
@@ -178,6 +188,7 @@ bool editIsBlank(QObject* control) {
 
 bool editIsReadOnly(QObject* control) {
   if (EditView* view = asView(control)) return view->viewReadOnly();
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->isReadOnly();
   if (EditDocument* document = asDocument(control)) return document->readOnly();
   fail(u"2017010909");
 }

@@ -29,8 +29,6 @@ constexpr int kToolTidyDialog = 12;
 constexpr int kToolTidy = 13;
 // The flag word bit of a document that HTML Tidy produced.
 constexpr uint32_t kTidyOutput = 0x10;
-// Major-change undo copies kept in one document's chain.
-constexpr int kMaxUndoCopies = 4;
 
 TextToolDocumentSwap& documentSwap() {
   static TextToolDocumentSwap swap;
@@ -69,20 +67,6 @@ void swapDocuments(fileinfoclass* replacement, fileinfoclass* old) {
   }
   EditView* view = mainFormServices()->activeEditView();
   if (view && view->editDocument() == old->editDocument) view->setEditDocument(replacement->editDocument);
-}
-
-// The old object becomes the new one's major-change undo copy under the label; the chain keeps
-// the newest copies only.
-void setMajorChangeUndoCopy(fileinfoclass* document, fileinfoclass* old, const std::u16string& label) {
-  delete document->undoCopy;
-  document->undoCopy = old;
-  document->majorChangeName.setString(label.c_str());
-  fileinfoclass* last = old;
-  for (int kept = 1; last && kept < kMaxUndoCopies; ++kept) last = last->undoCopy;
-  if (last) {
-    delete last->undoCopy;
-    last->undoCopy = nullptr;
-  }
 }
 
 // The caret and top line of the view that shows a document, kept across the replacement.
@@ -139,7 +123,8 @@ bool applyToolOutput(fileinfoclass* current, int32_t result, int tool, const std
     restorePosition(position, false);
     return false;
   }
-  setMajorChangeUndoCopy(replacement, current, toolName);
+  // The old object becomes the new one's undo copy under the tool's name.
+  replacement->setMajorChangeUndoCopy(current, toolName.c_str());
   replacement->markSaved(false);
   if (tool == kToolTidyDialog || tool == kToolTidy) replacement->flags |= kTidyOutput;
   const TextToolDocumentSwap& swap = documentSwap();

@@ -145,6 +145,8 @@ class TQELQEForm : public QMainWindow,
   // The millisecond tick and the beep (tests replace them; empty: the application's).
   static void setTickSourceForTesting(std::function<uint64_t()> source);
   static void setBeepForTesting(std::function<void()> beep);
+  // The system beep (through the tests' hook when set).
+  static void systemBeep();
   static void resetStatusHoldForTesting();
 
   // ---- Message boxes ----
@@ -243,7 +245,7 @@ class TQELQEForm : public QMainWindow,
 
   // ---- Members waiting for the commands of later work (mainwindow_pending.cpp) ----
   // Each writes a debug-log line naming its command (once per run); the command's items stay
-  // disabled with the reason as their hint until then (disablePendingSeamCommands).
+  // disabled with the reason as their hint until then (kPendingCommands).
   void searchFindAgain() override;
   void checkForUpdatesNow(int flags) override;
   bool batchWizardExists() override;
@@ -256,8 +258,6 @@ class TQELQEForm : public QMainWindow,
   int openTargetList(const StrStoreW& path) override;
   void startBatchProcessing() override;
   void setMenuBarItemMinWidth(QAction* item, int width) override;
-  void BookmarkSetItemClick(int tag) override;
-  void BookmarkGotoItemClick(int tag) override;
   bool batchWizardWindowExists() const override;
   void setFirstPassHints() override;
   void goQuickUpdateCheck(int flags) override;
@@ -279,10 +279,85 @@ class TQELQEForm : public QMainWindow,
   void deleteOpenFromWebCredentials(int which, int flags) override;
   // Writes the debug-log line of a member waiting for its command (the first call only).
   static void notAvailableYet(const char16_t* command);
-  // Disables the commands whose members wait, with the reason as their hint.
-  void disablePendingSeamCommands();
   // Wires what the seams' members need once the controls exist (from the constructor).
   void setUpSeams();
+
+  // ---- Undo and redo, the clipboard, bookmarks, the Edit menu's state and the document views'
+  //      focus (mainwindow_editing.cpp) ----
+  // Wires the commands' items (from the constructor, once the controls exist).
+  void setUpEditingCommands();
+  void EditUndoClick(QObject* sender = nullptr);
+  void EditRedoClick(QObject* sender = nullptr);
+  void EditUndoLastMajorChangeClick(QObject* sender = nullptr);
+  void EditRedoLastMajorChangeClick(QObject* sender = nullptr);
+  // Runs one undo or redo step of a control; a failure is told in the status bar as what
+  // ("Undo", "Redo") followed by " failed: " and the message, or " failed.". False when it failed.
+  bool runGuardedEditStep(const char16_t* what, const std::function<void()>& step);
+  // Puts the current document's undo (or redo) copy in its place: 0 swapped, 1 nothing to swap,
+  // 2 declined, -1 the document is not in its list.
+  int swapMajorChange(bool undo);
+  // The current document of the editing commands (the current tab set's; reported when there is
+  // no tab set).
+  fileinfoclass* currentDocumentForEditing();
+  void EditCutClick(QObject* sender = nullptr);
+  void EditCopyClick(QObject* sender = nullptr);
+  void EditPasteClick(QObject* sender = nullptr);
+  // The bodies with their attempt number (0 the command, 1 to 10 the retries of a busy clipboard).
+  void doEditCut(QObject* sender, int attempt);
+  void doEditCopy(QObject* sender, int attempt);
+  void doEditPaste(QObject* sender, int attempt);
+  // The control a clipboard command acts on: the generic pop-up's control, else the focused one.
+  QObject* clipboardTarget(QObject* sender);
+  void runClipboardStep(QObject* sender, int attempt, void (TQELQEForm::*body)(QObject*, int),
+                        void (*step)(QObject*), QObject* target);
+  void BookmarkSetItemClick(int tag) override;
+  void BookmarkGotoItemClick(int tag) override;
+  void EditToggleBookmarkPopup(QMenu* sender);
+  void EditGotoBookmarkPopup(QMenu* sender);
+  void updateBookmarkItems(QMenu* menu, bool toggle);
+  // The editor document shown in the active view's tab set, or null.
+  EditDocument* bookmarkDocument();
+  void Edit1Popup();
+  void EditorPopupHelpClick();
+  // The modified state of the document in the active view: status panel, tab mark, caption.
+  void editDocumentChanged(EditDocument* document);
+  // Pastes that looked at the clipboard for text in this run (at most three do).
+  int pasteCheckCount = 0;
+  // The characters typed since the last other editor command.
+  std::u16string typedCharacters;
+  QAction* EditUndoLastMajorChange = nullptr;
+  QAction* EditRedoLastMajorChange = nullptr;
+  QMenu* FoldSubmenu = nullptr;
+
+  // ---- View toggles, folding, the status bar's fields and the splitters
+  //      (mainwindow_viewtoggles.cpp) ----
+  void setUpViewToggles();
+  bool flipViewBit(uint32_t EditorSettings::*word, uint32_t bit);
+  void ViewLineNumbersClick();
+  void ViewGutterClick();
+  void ViewRightMarginClick();
+  void ViewSplitViewClick();
+  void ViewHorzSplitBtnClick();
+  void ViewFoldBarClick();
+  void ViewBookmarkGutterClick();
+  void ViewMenusTagClick();
+  void ViewMenusDynamicHelpClick();
+  void ViewMultiLineTabsClick();
+  void ViewMenusPopup();
+  void MainToolbarSPXClose();
+  void updateBrowserViewChecks();
+  void LMDEditsSplitterChange();
+  void StructureSplitterChange();
+  void LMDScratchPad2EditResize();
+  void EditorStatusBarLabelClick(QObject* sender);
+  void EditClearHighlightsClick();
+  void EditFoldFoldAllTopFoldsClick(QObject* sender);
+  void EditFoldFoldAllClick(QObject* sender);
+  void EditFoldUnfoldAllTopFoldsClick(QObject* sender);
+  void EditFoldUnfoldAllClick(QObject* sender);
+  void EditFoldFoldCurrentTopClick(QObject* sender);
+  // Fold All Here, Fold Tops Here, Unfold All Here and Unfold Tops Here, told apart by their sender.
+  void EditFoldFoldTopsHereClick(QObject* sender);
 
   // ---- BatchWizardState, ExitSequenceHost (members that later work fills in) ----
   bool windowExists() const override { return false; }
@@ -609,7 +684,6 @@ class TQELQEForm : public QMainWindow,
   uint32_t mainWindowFlags = 0;
   bool caretStatusPending = false;
   uint64_t caretStatusTick = 0;
-  int emptyPasteAttempts = 0;
   bool messageLineColouring = false;
   bool inClipboardChain = false;
   QTimer* dynamicHelpTimer = nullptr;

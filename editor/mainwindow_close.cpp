@@ -191,12 +191,8 @@ void TQELQEForm::documentModifiedChanged(EditDocument* text) {
   const bool allSaved = areAllDocumentsSaved(state->openDocuments);
   for (QAction* item : {FileSaveAll, FileSaveAllBtn})
     if (item) item->setEnabled(!allSaved);
-  // The status and caption are the document's that the active view shows.
-  if (!activeEditView_ || activeEditView_->editDocument() != text) return;
-  updateDocumentStatusPanels(0x4, !text->modified(), text->readOnly());
-  if (!tabsReady || tabSelectionDepth > 0) return;  // the selection under way sets the caption
-  std::u16string caption;
-  if (updateMainCaption(&caption)) setCaption(caption.c_str());
+  // The status, the tab mark and the caption of the document that the active view shows.
+  editDocumentChanged(text);
 }
 
 void TQELQEForm::FileCloseClick() {

@@ -449,7 +449,7 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
   enable({"FileSaveAll", "FileSaveAllBtn"},
          !areAllDocumentsSaved(state ? state->openDocuments : nullptr) || (modifiers & Qt::ShiftModifier));
-  bool paste = elsewhere || emptyPasteAttempts < 3;
+  bool paste = elsewhere || pasteCheckCount < 3;
   if (!paste && writable) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     paste = data && data->hasText();

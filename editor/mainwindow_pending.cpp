@@ -28,9 +28,6 @@ struct PendingGroup {
 
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
-    {"undo, redo and the clipboard commands come in a later version.",
-     {"EditUndo", "EditUndoBtn", "EditRedo", "EditRedoBtn", "EditCut", "EditCutBtn", "EditCopy", "EditCopyBtn",
-      "EditPaste", "EditPasteBtn", "EditorPopupCut", "EditorPopupCopy", "EditorPopupPaste"}},
     {"find, replace and go to line come in a later version.",
      {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
     {"finding the matching tag comes in a later version.", {"SearchFindMatchingTag"}},
@@ -39,13 +36,8 @@ const PendingGroup kPendingCommands[] = {
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
-     {"ViewSplitViewBtn", "ViewHorzSplitBtn", "ViewGutterBtn", "ViewLineNumbersBtn", "OptionsWordWrapBtn",
-      "ViewSymbolsBtn", "ViewSplitView", "ViewHorzSplit", "ViewLineNumbers",
-      "ViewBookmarkGutter", "ViewFoldBar", "ViewRightMargin", "ViewSpecialSymbols", "ViewWordWrap",
-      "ViewWordWrapAtMargin", "ViewMultiLineTabs"}},
-    {"folding comes in a later version.", {"EditorPopupFoldSubmenu"}},
+     {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
     {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
-    {"help on the tag at the caret comes in a later version.", {"EditorPopupHelp"}},
     {"the Tags menu's text insertion comes in a later version.",
      {"TagsBold", "TagsItalic", "TagsTextSTRONG", "TagsTextEM"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
@@ -93,18 +85,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-void TQELQEForm::disablePendingSeamCommands() {
-  // The bookmark items are made at the first idle pass; each showing of the submenus keeps them off.
-  const QString reason = tr("Not available yet: %1").arg(tr("bookmarks come in a later version."));
-  for (QMenu* menu : {EditToggleBookmark, EditGotoBookmark}) {
-    if (!menu) continue;
-    menu->setToolTipsVisible(true);
-    connect(menu, &QMenu::aboutToShow, menu, [menu, reason] {
-      for (QAction* item : menu->actions()) disableWithReason(item, reason);
-    });
-  }
-}
-
 void TQELQEForm::searchFindAgain() { notAvailableYet(u"SearchFindAgain"); }
 void TQELQEForm::checkForUpdatesNow(int) { notAvailableYet(u"CheckForUpdates"); }
 bool TQELQEForm::batchWizardExists() { return false; }  // no Batch Wizard window yet
@@ -126,8 +106,6 @@ void TQELQEForm::showBatchWizard() { notAvailableYet(u"ToolsBatchWizard"); }
 void TQELQEForm::batchWizardFileExitClick() { notAvailableYet(u"BatchWizardFileExit"); }
 void TQELQEForm::setBatchWizardEnabled(bool) { notAvailableYet(u"BatchWizardEnabled"); }
 void TQELQEForm::destroyBatchWizard() { notAvailableYet(u"BatchWizardDestroy"); }
-void TQELQEForm::BookmarkSetItemClick(int) { notAvailableYet(u"EditToggleBookmark"); }
-void TQELQEForm::BookmarkGotoItemClick(int) { notAvailableYet(u"EditGotoBookmark"); }
 void TQELQEForm::goQuickUpdateCheck(int) { notAvailableYet(u"QuickUpdateCheck"); }
 void TQELQEForm::releaseIdleQuickUpdateCheckClient() { notAvailableYet(u"QuickUpdateCheckRelease"); }
 void TQELQEForm::freeUpdateCheckClients() { notAvailableYet(u"UpdateCheckClients"); }

@@ -57,7 +57,7 @@ void TQELQEForm::setUpSeams() {
     if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
   });
   MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
-  disablePendingSeamCommands();
+  setUpEditingCommands();
 }
 
 // ---- Deferred commands ----
@@ -263,17 +263,6 @@ EditDocument* TQELQEForm::resultsMessageDocument() {
     ResultsMessageEditDoc->setObjectName(QStringLiteral("ResultsMessageEditDoc"));
   }
   return ResultsMessageEditDoc;
-}
-
-void TQELQEForm::EditEnter(EditView* view) {
-  if (!windowMayAct() || !view || (view != LMDEdit1 && view != LMDEdit2)) return;
-  if (view != activeEditView_) {
-    activeEditView_ = view;
-    showResultCounts();
-    updateWindowCaption(0);
-  }
-  if (!tabSwitchInProgress) selectTabWithIndex(nullptr, -1, 0);
-  updateDocumentStatusPanels(0x50, true, false);
 }
 
 void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) {

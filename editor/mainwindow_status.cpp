@@ -59,6 +59,7 @@ uint64_t TQELQEForm::currentTickCount() { return currentTick(); }
 
 void TQELQEForm::setTickSourceForTesting(std::function<uint64_t()> source) { tickSource = std::move(source); }
 void TQELQEForm::setBeepForTesting(std::function<void()> hook) { beepHook = std::move(hook); }
+void TQELQEForm::systemBeep() { beep(); }
 void TQELQEForm::resetStatusHoldForTesting() {
   statusTextHeld = false;
   lastStatusFlags = 0;

@@ -244,7 +244,9 @@ TEST_F(TextToolsTest, TheNewDocumentReplacesTheOldOneWhichBecomesItsUndoCopy) {
   EXPECT_EQ(now->editDocument->lines(), (std::vector<std::u16string>{u"<p>one</p>", u"<p>two</p>", u"<p>three</p>"}));
   EXPECT_TRUE(now->editDocument->modified());
   EXPECT_EQ(now->undoCopy, old);
-  EXPECT_EQ(now->majorChangeName.toU16String(), u"Lowercase");
+  // The name travels with the copy whose restoration undoes the change.
+  EXPECT_EQ(old->majorChangeName.toU16String(), u"Lowercase");
+  EXPECT_TRUE(now->majorChangeName.isEmpty());
   EXPECT_EQ(old->editDocument->text(), u"<P>one</P>\n<P>two</P>\n<P>three</P>");
   EXPECT_EQ(form.view.editDocument(), now->editDocument);
   EXPECT_EQ(form.view.cursorOffset(), 16);
@@ -262,7 +264,7 @@ TEST_F(TextToolsTest, TheNewDocumentReplacesTheOldOneWhichBecomesItsUndoCopy) {
   EXPECT_NE(form.view.cursorOffset(), 16 - 3);
 }
 
-TEST_F(TextToolsTest, TheUndoChainKeepsFourCopies) {
+TEST_F(TextToolsTest, TheUndoChainKeepsThreeCopies) {
   open(u"x");
   for (int i = 0; i < 6; ++i) {
     scriptResult(0, 0, 0, {u"y"});
@@ -272,7 +274,7 @@ TEST_F(TextToolsTest, TheUndoChainKeepsFourCopies) {
   }
   int copies = 0;
   for (fileinfoclass* copy = document->undoCopy; copy; copy = copy->undoCopy) ++copies;
-  EXPECT_EQ(copies, 4);
+  EXPECT_EQ(copies, 3);
 }
 
 TEST_F(TextToolsTest, AMissingLineCountLeavesTheTextAlone) {

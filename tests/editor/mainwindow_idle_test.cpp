@@ -258,7 +258,7 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
   fileinfoclass* document = openDocument(u"first line\nsecond");
   EditDocument* text = document->editDocument;
   window->LMDEdit1->setEditDocument(text);
-  window->emptyPasteAttempts = 3;
+  window->pasteCheckCount = 3;
   QGuiApplication::clipboard()->clear();
   struct Row {
     bool selection, hasText, writable, elsewhere;
@@ -315,10 +315,10 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
 
   // Paste stays for three empty attempts, then follows the clipboard.
   QGuiApplication::clipboard()->clear();
-  window->emptyPasteAttempts = 2;
+  window->pasteCheckCount = 2;
   passAfterCommands();
   EXPECT_EQ(enabled("EditPaste"), !waiting("EditPaste"));
-  window->emptyPasteAttempts = 3;
+  window->pasteCheckCount = 3;
   passAfterCommands();
   EXPECT_FALSE(enabled("EditPasteBtn"));
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));

@@ -389,10 +389,6 @@ TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
   }
   EXPECT_FALSE(window->batchWizardExists());
   EXPECT_EQ(window->openTargetList(StrStoreW(u"list.lst")), -1);
-  // The bookmark items stay off whenever their submenu opens.
-  window->EditToggleBookmark->addAction(QStringLiteral("Bookmark 0"));
-  emit window->EditToggleBookmark->aboutToShow();
-  for (QAction* item : window->EditToggleBookmark->actions()) EXPECT_FALSE(item->isEnabled());
 }
 
 // The exit ends the window for good, so it runs on a window of its own, after the shared one is gone.

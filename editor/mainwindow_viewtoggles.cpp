@@ -1,0 +1,343 @@
+// The View menu's display toggles, the Edit menu's Fold submenu, the clicks on the status bar's
+// position and INS fields, the splitters' remembered positions and the Clear Highlights command.
+// A toggle flips one bit of a settings word and has the window apply the settings again; the bit
+// is what the settings keep between runs and what the menus show as a check mark.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/formplacement.h"
+#include "app/volatileclass.h"
+#include "document/editview.h"
+#include "editor/editingcommands.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+bool startedUp() {
+  volatileclass* state = appEngineState();
+  return state && state->startupFinished.load();
+}
+
+// A splitter's first pane as a percentage of the whole (the form the settings keep).
+int firstPanePercent(const QSplitter* splitter) {
+  const QList<int> sizes = splitter->sizes();
+  if (sizes.size() < 2) return -1;
+  const int total = sizes.at(0) + sizes.at(1);
+  if (total <= 0) return -1;
+  return (sizes.at(0) * 100 + total / 2) / total;
+}
+
+// The status bar's fields are labels: their clicks come through an event filter.
+class StatusFieldClicks : public QObject {
+ public:
+  StatusFieldClicks(TQELQEForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) form_->EditorStatusBarLabelClick(watched);
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+// The second scratch pad keeps a least width.
+class ScratchPadWidth : public QObject {
+ public:
+  ScratchPadWidth(TQELQEForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) form_->LMDScratchPad2EditResize();
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+}  // namespace
+
+void TQELQEForm::setUpViewToggles() {
+  struct Toggle {
+    const char* name;
+    void (TQELQEForm::*handler)();
+    const char* hint;
+  };
+  const Toggle toggles[] = {
+      {"ViewLineNumbers", &TQELQEForm::ViewLineNumbersClick, "Toggle whether line numbers are shown."},
+      {"ViewLineNumbersBtn", &TQELQEForm::ViewLineNumbersClick, "Show/Hide Line Numbers"},
+      {"ViewGutterBtn", &TQELQEForm::ViewGutterClick, "Show/Hide Gutter"},
+      {"ViewRightMargin", &TQELQEForm::ViewRightMarginClick,
+       "Toggle whether the vertical line that shows the right margin is visible."},
+      {"ViewSplitView", &TQELQEForm::ViewSplitViewClick, "Toggle split view mode. (F10)"},
+      {"ViewSplitViewBtn", &TQELQEForm::ViewSplitViewClick, "Toggle Split View (F10)"},
+      {"ViewHorzSplit", &TQELQEForm::ViewHorzSplitBtnClick, "Toggle horizontal or vertical split when in split view."},
+      {"ViewHorzSplitBtn", &TQELQEForm::ViewHorzSplitBtnClick, "Toggle Horizontal or Vertical Split for Split View"},
+      {"ViewFoldBar", &TQELQEForm::ViewFoldBarClick, "Toggle whether the code folding bar is shown."},
+      {"ViewBookmarkGutter", &TQELQEForm::ViewBookmarkGutterClick,
+       "Toggle whether the editor's bookmark gutter is visible. This gutter is useful when using bookmarks."},
+      {"ViewMultiLineTabs", &TQELQEForm::ViewMultiLineTabsClick,
+       "Toggle between single-line or multiple-line document selection tabs."},
+  };
+  for (const Toggle& toggle : toggles) {
+    QAction* item = commandItem(toggle.name);
+    if (!item) item = findChild<QAction*>(QString::fromLatin1(toggle.name));
+    if (!item) continue;
+    item->setToolTip(tr(toggle.hint));
+    item->setStatusTip(tr(toggle.hint));
+    connect(item, &QAction::triggered, this, toggle.handler);
+  }
+  // The gutter's own switch is kept for the settings; the bookmark and fold gutters replace it.
+  if (QAction* gutter = commandItem("ViewGutterBtn")) gutter->setVisible(false);
+
+  // The View menu's Menus submenu.
+  auto* menus = new QMenu(tr("&Menus"), ViewMenu);
+  menus->setObjectName(QStringLiteral("ViewMenus"));
+  ViewMenu->insertMenu(findChild<QMenu*>(QStringLiteral("ViewToolbars"))
+                           ? findChild<QMenu*>(QStringLiteral("ViewToolbars"))->menuAction()
+                           : nullptr,
+                       menus);
+  auto menuItem = [this, menus](const char* name, const QString& caption, const QString& hint,
+                                void (TQELQEForm::*handler)()) {
+    auto* item = new QAction(caption, menus);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setCheckable(true);
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
+    menus->addAction(item);
+    connect(item, &QAction::triggered, this, handler);
+  };
+  menuItem("ViewMenusTag", tr("&Tags"), tr("Toggle whether the Tags Menu is visible."), &TQELQEForm::ViewMenusTagClick);
+  menuItem("ViewMenusDynamicHelp", tr("Dynamic &Help"), tr("Toggle whether the dynamic help option is available."),
+           &TQELQEForm::ViewMenusDynamicHelpClick);
+  connect(menus, &QMenu::aboutToShow, this, &TQELQEForm::ViewMenusPopup);
+
+  // The Fold submenu of the Edit menu (the editor's pop-up menu shows it too).
+  // Below the clipboard items: the Fold submenu, Clear Highlights and the bookmark submenus.
+  FoldSubmenu = new QMenu(tr("Fol&d"), EditMenu);
+  FoldSubmenu->setObjectName(QStringLiteral("FoldSubmenu"));
+  EditMenu->addSeparator();
+  EditMenu->addMenu(FoldSubmenu);
+  struct FoldItem {
+    const char* name;
+    const char* caption;
+    void (TQELQEForm::*handler)(QObject*);
+  };
+  const FoldItem folds[] = {
+      {"EditFoldFoldAllTopFolds", "Fold All Top Folds", &TQELQEForm::EditFoldFoldAllTopFoldsClick},
+      {"EditFoldFoldAll", "Fold All", &TQELQEForm::EditFoldFoldAllClick},
+      {"EditFoldUnfoldAllTopFolds", "Unfold All Top Folds", &TQELQEForm::EditFoldUnfoldAllTopFoldsClick},
+      {"EditFoldUnfoldAll", "Unfold All", &TQELQEForm::EditFoldUnfoldAllClick},
+      {nullptr, nullptr, nullptr},
+      {"EditFoldFoldCurrentTop", "Fold Current Top", &TQELQEForm::EditFoldFoldCurrentTopClick},
+      {"EditFoldFoldAllHere", "Fold All Here", &TQELQEForm::EditFoldFoldTopsHereClick},
+      {"EditFoldFoldTopsHere", "Fold Tops Here", &TQELQEForm::EditFoldFoldTopsHereClick},
+      {"EditFoldUnfoldAllHere", "Unfold All Here", &TQELQEForm::EditFoldFoldTopsHereClick},
+      {"EditFoldUnfoldTopsHere", "Unfold Tops Here", &TQELQEForm::EditFoldFoldTopsHereClick},
+  };
+  for (const FoldItem& fold : folds) {
+    if (!fold.name) {
+      FoldSubmenu->addSeparator();
+      continue;
+    }
+    auto* item = new QAction(tr(fold.caption), FoldSubmenu);
+    item->setObjectName(QString::fromLatin1(fold.name));
+    FoldSubmenu->addAction(item);
+    const auto handler = fold.handler;
+    connect(item, &QAction::triggered, this, [this, item, handler] { (this->*handler)(item); });
+  }
+  if (QAction* popupFold = findChild<QAction*>(QStringLiteral("EditorPopupFoldSubmenu")))
+    popupFold->setMenu(mirrorMenu(FoldSubmenu, EditorPopupMenu));
+
+  // Clear Highlights.
+  auto* clear = new QAction(tr("Clear Highlights"), EditMenu);
+  clear->setObjectName(QStringLiteral("EditClearHighlights"));
+  clear->setToolTip(tr("Clear any text highlights in the active editor."));
+  clear->setStatusTip(clear->toolTip());
+  EditMenu->addAction(clear);
+  for (QMenu* bookmarks : {EditToggleBookmark, EditGotoBookmark}) {
+    EditMenu->removeAction(bookmarks->menuAction());
+    EditMenu->addAction(bookmarks->menuAction());
+  }
+  connect(clear, &QAction::triggered, this, &TQELQEForm::EditClearHighlightsClick);
+
+  // The status bar's fields, the splitters, the main toolbar and the second scratch pad.
+  auto* clicks = new StatusFieldClicks(this);
+  for (QLabel* field : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel}) field->installEventFilter(clicks);
+  connect(LMDEditsSplitter, &QSplitter::splitterMoved, this, &TQELQEForm::LMDEditsSplitterChange);
+  connect(StructureSplitter, &QSplitter::splitterMoved, this, &TQELQEForm::StructureSplitterChange);
+  connect(MainToolbarSPX->toggleViewAction(), &QAction::triggered, this, &TQELQEForm::MainToolbarSPXClose);
+  LMDScratchPad2Edit->installEventFilter(new ScratchPadWidth(this));
+  connect(MainPageControl, &QTabWidget::currentChanged, this, &TQELQEForm::updateBrowserViewChecks);
+}
+
+// ---- Display toggles ----
+
+bool TQELQEForm::flipViewBit(uint32_t EditorSettings::*word, uint32_t bit) {
+  EditorSettings* settings = appSettings();
+  if (!settings) return false;
+  settings->*word ^= bit;
+  return true;
+}
+
+void TQELQEForm::ViewLineNumbersClick() {
+  if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kLineNumbers)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewGutterClick() {
+  if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kGutter)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewRightMarginClick() {
+  if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kRightMargin)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewSplitViewClick() {
+  if (flipViewBit(&EditorSettings::Flags40, 0x8000)) applyViewSettings(0);
+  updateBrowserViewChecks();
+}
+
+void TQELQEForm::ViewHorzSplitBtnClick() {
+  if (!flipViewBit(&EditorSettings::Flags40, 0x400000)) return;
+  if (QAction* button = commandItem("ViewHorzSplitBtn")) button->setChecked(appSettings()->Flags40 & 0x400000);
+  applySplitViewSetting();
+}
+
+void TQELQEForm::ViewFoldBarClick() {
+  if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kFoldBar)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewBookmarkGutterClick() {
+  if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kBookmarkGutter)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewMenusTagClick() {
+  if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kTagMenu)) updateInterface(0x80000);
+}
+
+void TQELQEForm::ViewMenusDynamicHelpClick() {
+  if (flipViewBit(&EditorSettings::Flags5, EditorSettings::kDynamicHelp)) setupDynamicHelpTimer();
+}
+
+void TQELQEForm::ViewMultiLineTabsClick() {
+  if (flipViewBit(&EditorSettings::Flags5, EditorSettings::kMultiLineTabs)) updateInterface(0x100000);
+}
+
+void TQELQEForm::ViewMenusPopup() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  auto check = [this](const char* name, bool on) {
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
+  };
+  check("ViewMenusDragAndDrop", settings->Flags4 & 0x1);
+  check("ViewMenusTag", settings->Flags4 & EditorSettings::kTagMenu);
+  check("ViewMenusDynamicHelp", settings->Flags5 & EditorSettings::kDynamicHelp);
+}
+
+void TQELQEForm::MainToolbarSPXClose() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags40 = MainToolbarSPX->isHidden() ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
+                                                  : (settings->Flags40 | EditorSettings::kMainToolbar);
+  applyViewSettings(0);
+}
+
+void TQELQEForm::updateBrowserViewChecks() {
+  EditorSettings* settings = appSettings();
+  if (!settings || !WebBrowserPanelSPX) return;
+  bool shown = settings->Flags40 & 0x100000;
+  if (shown) {
+    const bool inBrowserSheet = BrowserDock && BrowserDock->isAncestorOf(WebBrowserPanelSPX);
+    const bool inPreviewSheet = PreviewDock && PreviewDock->isAncestorOf(WebBrowserPanelSPX);
+    QWidget* page = MainPageControl->currentWidget();
+    if (inBrowserSheet) shown = page == BrowserSheet;
+    else if (inPreviewSheet) shown = page == PreviewSheet;
+  }
+  for (const char* name : {"ViewWebBrowser", "ViewBrowserBtn"})
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) {
+      item->setCheckable(true);
+      item->setChecked(shown);
+    }
+}
+
+// ---- Splitters, the scratch pad and the status bar's fields ----
+
+void TQELQEForm::LMDEditsSplitterChange() {
+  EditorSettings* settings = appSettings();
+  const int percent = firstPanePercent(LMDEditsSplitter);
+  if (startedUp() && settings && percent >= 0) settings->EditorSplitPositionV16 = percent;
+}
+
+void TQELQEForm::StructureSplitterChange() {
+  EditorSettings* settings = appSettings();
+  const int percent = firstPanePercent(StructureSplitter);
+  if (startedUp() && settings && percent >= 0) settings->StructureSplitPositionV16 = percent;
+}
+
+void TQELQEForm::LMDScratchPad2EditResize() {
+  const int least = scaleForDpi(50);
+  if (!LMDScratchPad2Edit || LMDScratchPad2Edit->width() >= least || !ScratchSplitter) return;
+  QList<int> sizes = ScratchSplitter->sizes();
+  if (sizes.size() < 2) return;
+  const int missing = least - sizes.at(1);
+  if (missing <= 0) return;
+  sizes[0] = std::max(0, sizes.at(0) - missing);
+  sizes[1] = least;
+  ScratchSplitter->setSizes(sizes);
+}
+
+void TQELQEForm::EditorStatusBarLabelClick(QObject* sender) {
+  if (sender == DocLocationStatusBarLabel) {
+    if (QAction* goToLine = findChild<QAction*>(QStringLiteral("TBXItem5")); goToLine && goToLine->isEnabled())
+      goToLine->trigger();
+    return;
+  }
+  if (sender == EditorStatusBarInsOvrLabel && activeEditView_) {
+    activeEditView_->setOverwriteMode(!activeEditView_->overwriteMode());
+    updateDocumentStatusPanels(0x8, true, false);
+  }
+}
+
+void TQELQEForm::EditClearHighlightsClick() {
+  if (activeEditView_) activeEditView_->clearHighlight();
+}
+
+// ---- Folding ----
+
+void TQELQEForm::EditFoldFoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, true); }
+void TQELQEForm::EditFoldFoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, true); }
+void TQELQEForm::EditFoldUnfoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, false); }
+void TQELQEForm::EditFoldUnfoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, false); }
+
+void TQELQEForm::EditFoldFoldCurrentTopClick(QObject*) {
+  if (!activeEditView_) return;
+  const int fold = foldAtCaret(activeEditView_);
+  if (fold < 0) {
+    systemBeep();
+    return;
+  }
+  foldOne(activeEditView_, fold);
+}
+
+void TQELQEForm::EditFoldFoldTopsHereClick(QObject* sender) {
+  if (!activeEditView_ || !sender) return;
+  const int fold = foldAtCaret(activeEditView_);
+  const QString name = sender->objectName();
+  if (name == QLatin1String("EditFoldFoldAllHere"))
+    foldAllIn(activeEditView_, fold, false, true);
+  else if (name == QLatin1String("EditFoldFoldTopsHere"))
+    foldAllIn(activeEditView_, fold, true, true);
+  else if (name == QLatin1String("EditFoldUnfoldAllHere"))
+    foldAllIn(activeEditView_, fold, false, false);
+  else if (name == QLatin1String("EditFoldUnfoldTopsHere"))
+    foldAllIn(activeEditView_, fold, true, false);
+}
