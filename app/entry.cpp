@@ -110,11 +110,16 @@ int runOrvane(int argc, char** argv, const EntryServices& services) {
         gHelpFile = editorApplication->programFolder.toU16String() + product::kHelpFile;
         buildValidCharTable();
         startup->readEarlyInterfaceFlags();
-        exitCode = startup->runStartup(&quit);
-        if (!quit && services.mainWindow) {
-          mainWindow = services.mainWindow->createMainWindow();
-          services.mainWindow->setUpMainWindowAtStart(mainWindow);
-          startup->setSplashStatus(u"Running...", 0);
+        {
+          // The settings and the window write their missing values (all of them at a first start)
+          // in one write of the store.
+          orvane::platform::RegistryWriteBatch batch;
+          exitCode = startup->runStartup(&quit);
+          if (!quit && services.mainWindow) {
+            mainWindow = services.mainWindow->createMainWindow();
+            services.mainWindow->setUpMainWindowAtStart(mainWindow);
+            startup->setSplashStatus(u"Running...", 0);
+          }
         }
         if (!quit && mainWindow) {
           loopRan = true;

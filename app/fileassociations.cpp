@@ -132,8 +132,8 @@ constexpr char16_t kEditCaption[] = u"&Edit with Orvane";
 constexpr char16_t kValidateSuffix[] = u" -v \"%1\"";
 constexpr char16_t kEditSuffix[] = u" -o \"%1\"";
 constexpr char16_t kAdminFooter[] =
-    u"This program may need to have higher privileges or be run with administrator privileges so that the registry "
-    u"changes can be made.";
+    u"The menus and file types are kept in your own data folder (applications and mime below ~/.local/share): check "
+    u"that it can be written.";
 
 struct RemovalRow {
   const char16_t* extension;
@@ -428,16 +428,17 @@ bool registerShellVerb(const char16_t* extension, const char16_t* menuText, cons
 
 void addEditFileAssociations(intptr_t owner, bool mentionLater, bool showSummary) {
   std::u16string question =
-      u"Would you like to add associations and actions to the registry so that you can right-click on an HTML "
-      u"document and edit it or validate it with Orvane Professional?\n\n";
+      u"Would you like to add \"Edit with Orvane\" and \"Validate with Orvane\" to your file manager's menus so that "
+      u"you can right-click on an HTML document and edit it or validate it with Orvane Professional?\n\n";
   if (mentionLater)
     question +=
         u"If you decide not to do this now, you can do it later by starting the program with the option \"-6\" "
         u"(orvane -6).\n\n";
   question += u"Answering 'Yes' is recommended.";
-  if (showBox(owner, question.c_str(), u"Orvane: Add Associations To The Registry?", mb::kQuestionBox,
+  if (showBox(owner, question.c_str(), u"Orvane: Add File Associations?", mb::kQuestionBox,
               u"Add file associations?",
-              u"This will also let you edit or validate the document from your file manager's menus.") == mb::kIdNo)
+              u"They are added for your user account only, in your own data folder; no administrator rights are "
+              u"needed.") == mb::kIdNo)
     return;
 
   unsigned errors = 0, groups = 0;
@@ -470,12 +471,11 @@ void addEditFileAssociations(intptr_t owner, bool mentionLater, bool showSummary
   if (!showSummary && !(owner && !located)) return;
   if (errors >= groups) {
     showBox(owner,
-            u"The Orvane file associations could not be added successfully to the registry.\n\nIn some cases, "
-            u"reinstalling Orvane with the setup program may correct the problem.",
+            u"The Orvane file associations could not be added to your desktop's file types and menus.",
             u"Orvane: Error", mb::kErrorBox, u"Error adding file associations.", kAdminFooter);
     return;
   }
-  std::u16string content = u"The Orvane file associations were successfully added to the registry.";
+  std::u16string content = u"The Orvane file associations were successfully added to your desktop's file types and menus.";
   if (errors) {
     content += u"\n\nNOTE: " + QString::number(errors).toStdU16String() + u" " +
                pluralizeWord(u"error", int(errors)).toU16String() +
@@ -518,13 +518,13 @@ bool removeFileAssociations(intptr_t owner, bool showResult) {
   if (!rest.commit(false)) result = false;
   if (showResult) {
     if (result)
-      showBox(owner, u"The Orvane file associations were successfully removed from the registry.", u"Orvane: Success",
+      showBox(owner, u"The Orvane file associations were successfully removed from your desktop's file types and menus.", u"Orvane: Success",
               mb::kInformationBox, u"Success!", nullptr);
     else
       showBox(owner,
-              u"Not all Orvane file associations were successfully removed from the registry.\n\nSome or all file "
-              u"associations may have already been removed or this program may need to have higher privileges or be "
-              u"run with administrator privileges so that the registry changes can be made.",
+              u"Not all Orvane file associations were successfully removed from your desktop's file types and "
+              u"menus.\n\nSome or all of them may have already been removed, or your data folder (applications and "
+              u"mime below ~/.local/share) cannot be written.",
               u"Orvane: Status", mb::kInformationBox, u"Not all associations removed.", nullptr);
   }
   return result;

@@ -457,6 +457,8 @@ void setOpenFromWebCredentialsQuery(std::function<int()> query) { openFromWebCre
 bool loadEditorSettings() {
   Records r = currentRecords(false);
   if (!r.app || !r.app->registry) return false;
+  // Every value found missing is written back: in one write of the store, not one each.
+  orvane::platform::RegistryWriteBatch batch;
   RegistryKeyChain& chain = *r.app->registry;
   chain.reset(true);
   chain.registry->setRootKey(HKEY_CURRENT_USER);
@@ -538,7 +540,8 @@ bool loadEditorSettings() {
     else
       ok = false;
   }
-  return chain.closeKey() && ok;
+  ok = chain.closeKey() && ok;
+  return batch.commit() && ok;
 }
 
 bool saveEditorSettings() {

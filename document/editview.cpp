@@ -27,7 +27,29 @@ class EditView::UserEditGuard {
   bool lift_;
 };
 
+// Word wrap is off while a document is attached or a lexer set: under word wrap the control wraps
+// every line of the text at once for either; switched on again afterwards, it wraps the shown lines
+// now and the rest in idle-time slices.
+class EditView::WrapPause {
+ public:
+  explicit WrapPause(EditView* view) : view_(view), wrap_(view->wrapMode()) {
+    if (wrap_ != WrapNone) view_->setWrapMode(WrapNone);
+  }
+  ~WrapPause() {
+    if (wrap_ != WrapNone) view_->setWrapMode(wrap_);
+  }
+  WrapPause(const WrapPause&) = delete;
+  WrapPause& operator=(const WrapPause&) = delete;
+
+ private:
+  EditView* view_;
+  WrapMode wrap_;
+};
+
 EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
+  // What is not drawn is styled in slices while the program is idle (after and before the shown
+  // lines), so that scrolling later finds it coloured.
+  SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_ALL));
   setEditDocument(nullptr);
 }
 
@@ -52,6 +74,7 @@ void EditView::setEditDocument(EditDocument* document) {
     SendScintilla(SCI_SETREADONLY, 1);
     return;
   }
+  WrapPause pause(this);
   setDocument(document->qsciDocument());
   setUtf8(true);
   indicator_ = document->attachView(this);
@@ -69,7 +92,18 @@ void EditView::setEditDocument(EditDocument* document) {
   applySchemes();
 }
 
+void EditView::recolor(int start, int end) {
+  if (start > 0 || end >= 0) {
+    QsciScintilla::recolor(start, end);
+    return;
+  }
+  // The whole text: styled again from its start as it is drawn, and in idle time.
+  SendScintilla(SCI_STARTSTYLING, 0UL, 0L);
+  viewport()->update();
+}
+
 void EditView::applySchemes() {
+  WrapPause pause(this);
   QsciLexer* old = lexer();
   setLexer(nullptr);
   if (document_) {
@@ -115,6 +149,7 @@ void EditView::setFont(const QFont& font) {
   if (QsciLexer* current = lexer()) {
     applyEditorFontToLexer(current);
     // The lexer's changed fonts reach the control's styles when it is set again.
+    WrapPause pause(this);
     setLexer(current);
   } else {
     QsciScintilla::setFont(font);

@@ -82,6 +82,10 @@ class EditView : public QsciScintilla {
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
   void paste() override;
+  // Colouring is lazy: a request for the whole text (a new lexer, a new font) only marks the text
+  // unstyled; what is shown is styled as it is drawn and the rest in idle-time slices, so that
+  // opening a large document does not lex all of it at once. A range is styled at once.
+  void recolor(int start = 0, int end = -1) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -98,6 +102,7 @@ class EditView : public QsciScintilla {
 
  private:
   class UserEditGuard;
+  class WrapPause;
   void applySchemes();
   void applyEditorFontToLexer(QsciLexer* lexer) const;
 

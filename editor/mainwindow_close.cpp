@@ -7,6 +7,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -224,6 +227,55 @@ void TQELQEForm::closeEvent(QCloseEvent* event) {
   answerCloseQuery(event);
 }
 
+namespace {
+
+// The File menu in the usual order: making and opening, saving and reloading, closing, the rest,
+// printing, and Exit last, each group after a separator. Items not named here keep their order in
+// the group of the rest.
+void arrangeFileMenu(QMenu* menu) {
+  static const std::vector<std::vector<const char*>> kGroups = {
+      {"FileNew", "FileNewFromTemplate", "FileOpen", "FileOpenWithEncoding", "FileOpenFromTheWeb", "FileRecentFiles",
+       "FileOpenFromRecentFolder", "FileOpenFileLocation"},
+      {"FileSave", "FileSaveAs", "FileSaveAsToRecentFolder", "FileSaveAll", "FileReload", "FileReloadAll"},
+      {"FileClose", "FileCloseAll", "FileCloseComplete"},
+      {},  // the rest
+      {"FilePrintOptionsSubmenu", "FilePrint"},
+      {"FileExit"}};
+  constexpr size_t kRest = 3;
+  auto nameOf = [](QAction* item) { return item->menu() ? item->menu()->objectName() : item->objectName(); };
+  std::vector<std::vector<QAction*>> grouped(kGroups.size());
+  const QList<QAction*> items = menu->actions();
+  for (QAction* item : items) {
+    menu->removeAction(item);
+    if (item->isSeparator()) {
+      if (item->parent() == menu) item->deleteLater();
+      continue;
+    }
+    size_t group = kRest;
+    for (size_t g = 0; g < kGroups.size(); ++g)
+      for (const char* name : kGroups[g])
+        if (nameOf(item) == QLatin1String(name)) group = g;
+    grouped[group].push_back(item);
+  }
+  for (size_t g = 0; g < kGroups.size(); ++g) {
+    std::vector<QAction*>& group = grouped[g];
+    if (g != kRest) {
+      const std::vector<const char*>& order = kGroups[g];
+      auto rank = [&](QAction* item) {
+        for (size_t i = 0; i < order.size(); ++i)
+          if (nameOf(item) == QLatin1String(order[i])) return i;
+        return order.size();
+      };
+      std::stable_sort(group.begin(), group.end(), [&](QAction* a, QAction* b) { return rank(a) < rank(b); });
+    }
+    if (group.empty()) continue;
+    if (!menu->actions().isEmpty()) menu->addSeparator();
+    for (QAction* item : group) menu->addAction(item);
+  }
+}
+
+}  // namespace
+
 void TQELQEForm::buildExitItem() {
   commandItem("FileExit");  // the command items are built first, so the hash is not taken as empty
   FileMenu->addSeparator();
@@ -234,4 +286,5 @@ void TQELQEForm::buildExitItem() {
   FileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   commandItems_.insert(FileExit->objectName(), FileExit);
   connect(FileExit, &QAction::triggered, this, [this] { FileExitClick(); });
+  arrangeFileMenu(FileMenu);
 }

@@ -320,6 +320,8 @@ QAction* TQELQEForm::viewItem(QMenu* menu, const char* name, const QString& capt
 
 void TQELQEForm::buildViewMenuItems() {
   auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+    // One submenu of a name: another part of the window may have made it already.
+    if (auto* made = parent->findChild<QMenu*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return made;
     QMenu* menu = parent->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;

@@ -13,11 +13,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/atomicfile.h"
 #include "platform/secretstore.h"
@@ -496,6 +498,7 @@ class Fd {
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -560,29 +563,51 @@ class StoreFile {
   }
 
   // Applies op to the store as it is on disk, under the lock; op returns whether it changed
-  // anything. Secrets whose references left the store are cleared afterwards.
-  void modify(const std::function<bool(Tree&)>& op) {
-    if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
+  // anything. Secrets whose references left the store are cleared afterwards. While the calling
+  // thread holds a write batch, the change is made to the store as read and kept for the batch's
+  // one write instead.
+  void modify(const std::function<bool(Tree&)>& op);
+
+  // Writes the changes kept for a batch (with any changes made on disk since, under the lock).
+  void flushPending() {
     std::set<std::string> before, after;
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      makeFolders(dir_);
-      Fd lock(::open((dir_ + "/." + base_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-      if (lock.get() < 0) fail("cannot open the lock file of " + path_, errno);
-      while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR) fail("cannot lock " + path_, errno);
-      removeStaleTemporaries();
+      if (pending_.empty()) return;
+      Fd lock = lockStore();
       refresh(true);
-      Tree work = tree_;
-      if (!op(work)) return;
-      collectSecretReferences(tree_, before);
-      collectSecretReferences(work, after);
+      collectSecretReferences(onDisk_, before);
+      collectSecretReferences(tree_, after);
       if (!damage_.empty()) keepDamagedFile();
-      commit(work);
-      tree_ = std::move(work);
+      commit(tree_);
+      onDisk_ = tree_;
+      pending_.clear();
     }
     for (const std::string& ref : before)
       if (!after.count(ref)) clearSecret(ref);
+  }
+
+ private:
+  // Opens and takes the store's advisory lock, and removes what dead writers left.
+  Fd lockStore() {
+    makeFolders(dir_);
+    Fd lock(::open((dir_ + "/." + base_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock.get() < 0) fail("cannot open the lock file of " + path_, errno);
+    while (::flock(lock.get(), LOCK_EX) != 0)
+      if (errno != EINTR) fail("cannot lock " + path_, errno);
+    removeStaleTemporaries();
+    return lock;
+  }
+
+  // The changes kept for a batch, made again on a tree read from disk. One that no longer applies
+  // (its key deleted meanwhile by another program) is dropped.
+  void replayPending(Tree& tree) {
+    for (auto& op : pending_) {
+      try {
+        op(tree);
+      } catch (const ERegistryException&) {
+      }
+    }
   }
 
  private:
@@ -591,7 +616,9 @@ class StoreFile {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
       if (errno != ENOENT) fail("cannot read " + path_, errno);
+      onDisk_.clear();
       tree_.clear();
+      replayPending(tree_);
       identity_ = Identity{};
       loaded_ = true;
       return;
@@ -600,7 +627,9 @@ class StoreFile {
     Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
       if (errno == ENOENT) {
+        onDisk_.clear();
         tree_.clear();
+        replayPending(tree_);
         identity_ = Identity{};
         loaded_ = true;
         return;
@@ -619,7 +648,9 @@ class StoreFile {
       if (n == 0) break;
       bytes.append(buf, static_cast<size_t>(n));
     }
-    tree_ = parseStore(bytes, &damage_);
+    onDisk_ = parseStore(bytes, &damage_);
+    tree_ = onDisk_;
+    replayPending(tree_);
     if (!damage_.empty()) {
       damagedBytes_ = std::move(bytes);
     } else {
@@ -675,8 +706,46 @@ class StoreFile {
   std::string damage_;        // why the file on disk did not read whole; empty when it did
   std::string damagedBytes_;  // its bytes then, kept until the next write
   Identity identity_;
-  Tree tree_;
+  Tree onDisk_;  // the store as last read or written
+  Tree tree_;    // the same with the changes kept for a batch
+  std::vector<std::function<bool(Tree&)>> pending_;
 };
+
+// The write batches of this thread: how many are open, and the stores with changes kept for them.
+thread_local int batchDepth = 0;
+thread_local std::vector<StoreFile*> batchStores;
+
+void StoreFile::modify(const std::function<bool(Tree&)>& op) {
+  if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
+  if (batchDepth > 0) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    refresh(false);
+    Tree work = tree_;
+    if (!op(work)) return;
+    tree_ = std::move(work);
+    pending_.push_back(op);
+    if (std::find(batchStores.begin(), batchStores.end(), this) == batchStores.end()) batchStores.push_back(this);
+    return;
+  }
+  std::set<std::string> before, after;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    Fd lock = lockStore();
+    refresh(true);
+    Tree work = tree_;
+    // Changes kept for another thread's batch are written with this one.
+    if (!op(work) && pending_.empty()) return;
+    collectSecretReferences(onDisk_, before);
+    collectSecretReferences(work, after);
+    if (!damage_.empty()) keepDamagedFile();
+    commit(work);
+    tree_ = std::move(work);
+    onDisk_ = tree_;
+    pending_.clear();
+  }
+  for (const std::string& ref : before)
+    if (!after.count(ref)) clearSecret(ref);
+}
 
 std::string configHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -1044,6 +1113,36 @@ std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged) {
   std::string text = serializeStore(parseStore(bytes, &damage), "HKEY_CURRENT_USER");
   if (damaged) *damaged = !damage.empty();
   return text;
+}
+
+}  // namespace orvane::platform
+
+namespace orvane::platform {
+
+RegistryWriteBatch::RegistryWriteBatch() { ++batchDepth; }
+
+RegistryWriteBatch::~RegistryWriteBatch() {
+  std::string error;
+  if (!commit(&error) && logSink) logSink("RegistryWriteBatch: " + error);
+}
+
+bool RegistryWriteBatch::commit(std::string* error) {
+  if (!open_) return true;
+  open_ = false;
+  // An inner batch leaves the writing to the outermost one.
+  if (--batchDepth > 0) return true;
+  bool ok = true;
+  std::vector<StoreFile*> stores;
+  stores.swap(batchStores);
+  for (StoreFile* store : stores) {
+    try {
+      store->flushPending();
+    } catch (const ERegistryException& e) {
+      if (ok && error) *error = e.what();
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace orvane::platform

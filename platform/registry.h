@@ -158,6 +158,26 @@ void setRegistryCommitHookForTesting(void (*hook)(const std::string& tempPath));
 // its debug log. Null: the lines go nowhere.
 void setRegistryLogSink(void (*sink)(const std::string& line));
 
+// Gathers the registry changes this thread makes while it is open into one write per store file
+// (one temporary file, one flush to disk, one rename) when it ends, as the first start's many
+// default values are written. Until then the changes are seen by every reader in this program but
+// not on disk; another thread's change to the same store writes them with its own. Batches nest:
+// the outermost one writes.
+class RegistryWriteBatch {
+ public:
+  RegistryWriteBatch();
+  // Writes what is left unwritten; a failure goes to the log sink.
+  ~RegistryWriteBatch();
+  RegistryWriteBatch(const RegistryWriteBatch&) = delete;
+  RegistryWriteBatch& operator=(const RegistryWriteBatch&) = delete;
+  // Ends the batch and writes its changes now; false (with the reason in *error) when a store
+  // could not be written.
+  bool commit(std::string* error = nullptr);
+
+ private:
+  bool open_ = true;
+};
+
 // The text a store file holding `bytes` is written back as after a change that alters nothing in
 // it; *damaged (when given) tells whether lines were dropped. For the store's fuzz target.
 std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged = nullptr);

@@ -158,7 +158,7 @@ TEST_F(Associations, KnownTypesAreUsedAndTheExecLinesRunTheValidatorProgram) {
   setInstallValues(u"/opt/o/", u"orvane-validate", u"orvane-edit");
   addEditFileAssociations(0, false, true);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{u"Add file associations?", u"Success!"}));
-  EXPECT_EQ(presenter.boxes[1].content, u"The Orvane file associations were successfully added to the registry.");
+  EXPECT_EQ(presenter.boxes[1].content, u"The Orvane file associations were successfully added to your desktop's file types and menus.");
   EXPECT_EQ(presenter.boxes[1].footer, u"You may need to restart your file manager to see the new commands.");
   EXPECT_TRUE(desktop.package.empty());
   EXPECT_EQ(desktop.value("Desktop Entry", "Exec"), "\"/opt/o/orvane-validate\" -o %f");
@@ -226,8 +226,7 @@ TEST_F(Associations, FailingGroupsAreReportedAtOnceAndCounted) {
   ASSERT_EQ(presenter.boxes.size(), 13u);  // the question, 11 groups, the failure summary
   EXPECT_EQ(presenter.boxes[11].content, u"An error occurred attempting to add the associations for shtm files.");
   EXPECT_EQ(presenter.boxes[12].content,
-            u"The Orvane file associations could not be added successfully to the registry.\n\nIn some cases, "
-            u"reinstalling Orvane with the setup program may correct the problem.");
+            u"The Orvane file associations could not be added to your desktop's file types and menus.");
 }
 
 TEST_F(Associations, TheDeferredCommandMentionsLaterAndAnUnreadableLocationShowsItsOwnMessage) {

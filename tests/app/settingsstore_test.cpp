@@ -145,7 +145,14 @@ const std::map<std::u16string, std::vector<std::u16string>> kWrittenBack = {
 TEST_F(SettingsStore, FirstRunOnAnEmptyStore) {
   start();
   const std::u16string programFolder = app->programFolder.toU16String();
-  ASSERT_TRUE(loadEditorSettings());
+  // Every default written back reaches the disk in one write of the store.
+  static std::vector<std::string> commits;
+  commits.clear();
+  orvane::platform::setRegistryCommitHookForTesting([](const std::string& temp) { commits.push_back(temp); });
+  const bool loaded = loadEditorSettings();
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(commits.size(), 1u);
   for (const auto& [below, names] : kWrittenBack) {
     TRegistry r;
     ASSERT_TRUE(r.openKeyReadOnly(key(below)));

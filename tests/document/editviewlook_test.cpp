@@ -93,6 +93,8 @@ TEST_F(EditViewLookTest, ColouringMovesNoCharacterOfALine) {
   const auto plain = positions();
   document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
   ASSERT_NE(view.lexer(), nullptr);
+  // The text is styled as it is drawn.
+  view.repaint();
   // Tags are bold in the scheme: the style is bold, in the editor's family.
   const long html = view.SendScintilla(Base::SCI_POSITIONFROMLINE, 1UL);
   const int tagStyle = int(view.SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(html + 1)));
@@ -206,6 +208,35 @@ TEST_F(EditViewLookTest, TheCaretLineOverAMessageLineKeepsItsTextReadable) {
     refreshLineAttributes(&view);
     EXPECT_EQ(caretLineBand(view).background, QColor(0xf2, 0xf6, 0xff));
   }
+}
+
+// A large document is coloured as it is drawn, not all at once when it is shown or its scheme
+// changes: the text past the shown lines is still unstyled right after, word wrap is back on, and
+// the shown lines are coloured once drawn.
+TEST_F(EditViewLookTest, ALargeDocumentIsColouredAsItIsDrawn) {
+  std::u16string page;
+  while (page.size() < 2'000'000) page += kPage;
+  EditDocument large;
+  large.setText(page);
+  large.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  view.setWrapMode(QsciScintilla::WrapWord);
+  view.setEditDocument(&large);
+  const long length = view.SendScintilla(Base::SCI_GETLENGTH);
+  EXPECT_EQ(view.wrapMode(), QsciScintilla::WrapWord);
+  EXPECT_LT(view.SendScintilla(Base::SCI_GETENDSTYLED), length / 2);
+  // A scheme change (a new file type) marks the text unstyled again instead of styling it whole.
+  large.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  EXPECT_LT(view.SendScintilla(Base::SCI_GETENDSTYLED), length / 2);
+  EXPECT_EQ(view.wrapMode(), QsciScintilla::WrapWord);
+  // Drawn, the first line's tag has the tag colour of the scheme, not the default text's.
+  view.repaint();
+  EXPECT_GT(view.SendScintilla(Base::SCI_GETENDSTYLED), 0);
+  EXPECT_NE(view.SendScintilla(Base::SCI_GETSTYLEAT, 1UL), 0);
+  // A range asked for is styled at once.
+  view.recolor(0, 5000);
+  EXPECT_GE(view.SendScintilla(Base::SCI_GETENDSTYLED), 5000);
+  view.setWrapMode(QsciScintilla::WrapNone);
+  view.setEditDocument(&document);
 }
 
 }  // namespace

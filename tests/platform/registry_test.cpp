@@ -346,6 +346,63 @@ TEST_F(RegistryStore, AWriteThatChangesNothingLeavesTheFileAlone) {
   EXPECT_EQ(r.getValueNames(), (std::vector<std::u16string>{u"V"}));  // the name keeps its case
 }
 
+// A write batch gathers this thread's changes: readers see them at once, the store on disk only
+// at the batch's end, in one write; nested batches leave the writing to the outermost one; a
+// change made meanwhile by another program is kept beside them.
+TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
+  static int commits = 0;
+  commits = 0;
+  orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ++commits; });
+  {
+    orvane::platform::RegistryWriteBatch batch;
+    {
+      orvane::platform::RegistryWriteBatch inner;
+      TRegistry r;
+      ASSERT_TRUE(r.openKey(u"Editor\\Interface", true));
+      for (int i = 0; i < 50; ++i) r.writeInteger(u"N" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'0' + i / 26), i);
+      r.writeString(u"Text", u"kept");
+      ASSERT_TRUE(inner.commit());
+    }
+    EXPECT_EQ(commits, 0);
+    EXPECT_FALSE(fs::exists(storeFile()));
+    TRegistry reader;
+    ASSERT_TRUE(reader.openKeyReadOnly(u"Editor\\Interface"));
+    EXPECT_EQ(reader.readString(u"Text"), u"kept");
+    // Another program writes the store meanwhile.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      orvane::platform::setRegistryCommitHookForTesting(nullptr);
+      try {
+        TRegistry other;
+        if (!other.openKey(u"Other", true)) ::_exit(2);
+        other.writeString(u"From", u"elsewhere");
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(reader.readString(u"Text"), u"kept");
+    ASSERT_TRUE(batch.commit());
+  }
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  EXPECT_EQ(commits, 1);
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"Editor\\Interface"));
+  EXPECT_EQ(r.getValueNames().size(), 51u);
+  EXPECT_EQ(r.readInteger(u"NX1"), 49);
+  ASSERT_TRUE(r.openKeyReadOnly(u"\\Other"));
+  EXPECT_EQ(r.readString(u"From"), u"elsewhere");
+  // Without a batch each change is written at once.
+  ASSERT_TRUE(r.openKey(u"\\Editor", false));
+  r.writeInteger(u"After", 1);
+  EXPECT_EQ(commits, 1);  // the hook is gone; the value is on disk
+  EXPECT_NE(readFileBytes(storeFile()).find("\"After\" = dword 1"), std::string::npos);
+}
+
 // Two programs write different values of one key at the same time; each write re-reads the
 // store under the lock, so every value of both survives.
 TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
