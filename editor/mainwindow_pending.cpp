@@ -56,8 +56,8 @@ const PendingGroup kPendingCommands[] = {
       "EditorPopupEndInBR", "EditorPopupConvertToEntities"}},
     {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
     {"help on the tag at the caret comes in a later version.", {"EditorPopupHelp"}},
-    {"the Tags menu's text insertion comes in a later version.",
-     {"TagsBold", "TagsItalic", "TagsTextSTRONG", "TagsTextEM"}},
+    {"inserting end tags, colors and dates comes in a later version.",
+     {"TagsInsertAutoEndTag", "TagsColor", "TagsInsertTimeDateSubmenu"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };

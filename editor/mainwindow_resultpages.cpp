@@ -400,16 +400,6 @@ void TQELQEForm::OptionsEnableJSLintClick() {
 }
 
 void TQELQEForm::EditorPopupEncloseInPClick(QObject* sender) {
-  if (sender && sender != LMDEdit1 && sender != LMDEdit2) {
-    if (sender == lastInsertCommandSender && !f4TipOffered) {
-      f4TipOffered = true;
-      if (EditorSettings* settings = appSettings())
-        showTip(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text selection, "
-                u"or text sort command.",
-                &settings->TipFlags, 0x4000000);
-    }
-    lastInsertCommandKind = 1;
-    lastInsertCommandSender = sender;
-  }
+  rememberForRepeatLast(sender);
   processLineBlock(nullptr, u"p", 0);
 }
