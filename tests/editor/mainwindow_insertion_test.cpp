@@ -25,6 +25,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
@@ -531,6 +532,17 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   window->FirstTabBtn->trigger();
   EXPECT_EQ(tabs->currentIndex(), 0);
   window->CloseALLFiles(0x2 | 0x8);
+}
+
+TEST_F(InsertionTest, WhatTheEditLayerRaisesIsReportedNotUnwound) {
+  RecordingPresenter boxes;
+  bool after = false;
+  window->runCommandGuarded([] { throw Exception(u"2017010906"); });
+  after = true;
+  EXPECT_TRUE(after);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].content, u"2017010906");
+  EXPECT_EQ(boxes.boxes[0].type, unsigned(mb::kErrorBox));
 }
 
 TEST_F(InsertionTest, NoItemOrShortcutTwice) {
