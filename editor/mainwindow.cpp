@@ -230,6 +230,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     for (EditView* view : {LMDEdit1, LMDEdit2}) applyEditViewSettings(view, kViewDocument);
     for (EditView* view : {LMDStructureEdit, LMDStructureEdit2}) applyEditViewSettings(view, kViewResults);
     applyEditViewSettings(ResultsMessageEdit, kViewLog);
+    setUpLineCommands();
     activeEditView_ = LMDEdit1;
     // Steps 23 and 24: the document tab sets.
     buildTabSets();
@@ -383,7 +384,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   LastTabBtn = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(QStyle::SP_MediaSkipForward),
                                            tr("Last Document"));
   LastTabBtn->setObjectName(QStringLiteral("LastTabBtn"));
-  connect(FirstTabBtn, &QAction::triggered, this, [this] { selectTabWithIndex(nullptr, 0, 0x2); });
+  connect(FirstTabBtn, &QAction::triggered, this, [this] { ViewFirstDocumentClick(FirstTabBtn); });
   connect(LastTabBtn, &QAction::triggered, this, [this] { LastTabBtnClick(); });
   buildHelpMenuItems();
   buildOptionsMenuItems();

@@ -48,6 +48,7 @@ class EditDocument;
 class EditView;
 class EditorSettings;
 class EditorOptionsRecord;
+class InserterItem;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -408,11 +409,17 @@ class TQELQEForm : public QMainWindow,
   // Makes a document current (flags and results as the selection's table); state: the
   // changed-on-disk check's state word, or null.
   int selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state = nullptr);
-  // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000).
-  int selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags);
+  // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000);
+  // otherwise selectTabWork's result. state: its flag word, or null.
+  int selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state = nullptr);
+  // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
+  // beyond the last means the last, a negative one the selected tab (the first when none is).
+  int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
   void updateFirstLastTabButtons(QTabBar* tabs);
   void ViewPreviousDocumentClick(QObject* sender = nullptr);
   void ViewNextDocumentClick(QObject* sender = nullptr);
+  // The first visible tab (the last when every other is hidden); selectTabWithIndex's result.
+  int ViewFirstDocumentClick(QObject* sender = nullptr);
   // A middle click closes the document of the tab under the mouse.
   void RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position);
   int CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags);
@@ -693,8 +700,6 @@ class TQELQEForm : public QMainWindow,
   int dynamicHelpCaretLine = -1;
   int dynamicHelpCaretColumn = -1;
   StrStoreW lastReplaceAllResults{0, size_t(0)};
-  int lastInsertCommandKind = -1;
-  QObject* lastInsertCommandSender = nullptr;
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
@@ -905,9 +910,8 @@ class TQELQEForm : public QMainWindow,
   // editor/selectiontools.h) with element as the element or prefix, and shows the count; 1 when
   // the selection was replaced. A read-only document's refusal is reported in an error box.
   virtual int processLineBlock(EditView* view, const char16_t* element, int flags);
-  // How often the Links page became the active page in this run, and whether the F4 tip was offered.
+  // How often the Links page became the active page in this run.
   int linksPageActivations = 0;
-  static inline bool f4TipOffered = false;
   QMenu* ViewWindowsResultsWindowTabs = nullptr;
   QAction* ViewMessage = nullptr;
   QAction* ResultsListClear = nullptr;
@@ -926,9 +930,6 @@ class TQELQEForm : public QMainWindow,
   // The frame of the selection tools: the active view's selection, Repeat Last, the transform,
   // the write (one undo step) and the status text.
   void selectionToolFrame(QObject* sender, SelectionTool tool);
-  // Records a command for Repeat Last (F4): nothing for no sender or a document view; the F4 tip
-  // the first time the same command is chosen twice in a row.
-  void rememberForRepeatLast(QObject* sender);
   void EditorPopupCapitalizeClick(QObject* sender);
   void EditorPopupLowercaseClick(QObject* sender);
   void EditorPopupUppercaseClick(QObject* sender);
@@ -1335,13 +1336,8 @@ class TQELQEForm : public QMainWindow,
   void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
   void destroyEditorOptionsDialog() override;
   // Services of command families still to come, in the form their callers use: the pop-up of the
-  // "Default Validation Mode" submenu (empty until then), and the insertion of a start and an end
-  // text around the selection of the active edit view (inserts nothing until then).
+  // "Default Validation Mode" submenu (empty until then).
   virtual void defaultValidationModePopup() {}
-  virtual int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord* options,
-                             int flags) {
-    return 0;
-  }
   QMenu* OptionsLogging = nullptr;
   QAction* OptionsLoggingEnable = nullptr;
   QMenu* OptionsHTMLConfigurationEditor = nullptr;
@@ -1373,8 +1369,6 @@ class TQELQEForm : public QMainWindow,
   void LinksWCAG10Click();
   void WBHelpBtnClick();
   QMenu* FilePrintOptionsSubmenu = nullptr;
-  // The F4 tip of the declaration commands is offered once per run.
-  bool insertRepeatTipOffered = false;
 
  protected:
   // Adds a named item with its hint (also shown in the status bar) to a menu.
@@ -1384,6 +1378,44 @@ class TQELQEForm : public QMainWindow,
   // Wires what needs the built controls: the information panels' clicks, the Open Documents list's
   // pop-up, the Search and Tags menus' items.
   void connectCommandControls();
+
+ public:
+  // ---- Text insertion, Repeat Last, the Tags menu and the line commands (mainwindow_insertion.cpp) ----
+  // Puts start before and end after the selection of the focused edit view (both at the caret
+  // without one) as one undo step; options as insert_options (textinsertion.h); item: the inserter
+  // item whose line texts apply, or null. Nothing when the focus is not on an edit view showing a
+  // document; a read-only document gets a message box. 0.
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options);
+  // Whether the document of the current tab declares XHTML in one of its first two lines.
+  bool isCurrentDocumentXhtml();
+  // Remembers a repeatable command's item for F4, offering the F4 tip when the same item is chosen
+  // again by hand. The edit views as sender (and null) change nothing.
+  void rememberForRepeatLast(QObject* sender);
+  // F4 and Shift+F4: runs the remembered item again.
+  void TagsRepeatLastClick(QObject* sender = nullptr);
+  // The command of every text item of the Tags menu (the sender is the item).
+  void tagsItemClick(QObject* sender);
+  // The Edit menu's Advanced line commands; each acts on the focused edit view only.
+  void EditDeleteLineClick();
+  void EditDeleteToEndOfLineClick();
+  void EditDeleteWordToLeftClick();
+  void EditDeleteWordToRightClick();
+  void EditDuplicateLineClick();
+  void EditHiddenShiftPlusEnterClick();
+  // Runs a command; what the edit layer raises is reported in the error box of the program's
+  // guarded blocks instead of unwinding through Qt.
+  void runCommandGuarded(const std::function<void()>& command);
+  // -1 nothing remembered, 0 an inserter item, 1 a menu item.
+  int repeatLastKind = -1;
+  QPointer<QObject> repeatLastItem;
+  // The F4 tip is offered at most once per run.
+  static inline bool repeatLastTipOffered = false;
+
+ protected:
+  // The Tags menu's items from its table (from buildCommandItems), the Advanced submenu's items and
+  // the document views' key bindings (once the edit views are set up).
+  void buildTagsMenu(QMenu* tags);
+  void setUpLineCommands();
 
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).

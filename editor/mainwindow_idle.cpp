@@ -113,10 +113,6 @@ constexpr ItemRow kItems[] = {
     {"ViewOpenDocuments", "Open Documents", kView, true},
     {"ViewStatusBar", "Status &Bar", kView, true},
     {"ViewToolbarsMain", "&Main", kView, true},
-    {"TagsBold", "&Bold", kTags, false},
-    {"TagsItalic", "&Italic", kTags, false},
-    {"TagsTextSTRONG", "&Strong", kTags, false},
-    {"TagsTextEM", "&Emphasis", kTags, false},
     {"FileSaveBtn", "Save", kMainBar, false},
     {"FileSaveAllBtn", "Save All", kMainBar, false},
     {"FilePrintBtn", "Print", kMainBar, false},
@@ -317,6 +313,7 @@ void TQELQEForm::buildCommandItems() {
     return m;
   };
   QMenu* tags = menu(nullptr, "TagsMenu", "T&ags");
+  buildTagsMenu(tags);
   menu(nullptr, "DragAndDropMenu", "&Drag and Drop");
   QMenu* statusPopup = menu(nullptr, "StatusBarPopupMenu", "Status Bar");
   statusPopup->menuAction()->setVisible(false);

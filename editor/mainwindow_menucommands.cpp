@@ -136,8 +136,11 @@ void TQELQEForm::connectCommandControls() {
     });
   }
   if (QMenu* tags = commandMenu("TagsMenu")) {
-    QMenu* declarations = tags->addMenu(tr("&Declarations"));
-    declarations->setObjectName(QStringLiteral("TagsDeclarations"));
+    QMenu* declarations = findChild<QMenu*>(QStringLiteral("TagsDeclarations"));
+    if (!declarations) {
+      declarations = tags->addMenu(tr("&Declarations"));
+      declarations->setObjectName(QStringLiteral("TagsDeclarations"));
+    }
     QAction* basic = addCommandItem(declarations, "TagsXHTMLBasic10", tr("XHTML Basic 1.0 Declaration"));
     connect(basic, &QAction::triggered, this, [this, basic] { TagsXHTMLBasic10Click(basic); });
   }
@@ -252,19 +255,7 @@ void TQELQEForm::ToolsQuoteClick() {
 
 void TQELQEForm::TagsXHTMLBasic10Click(QObject* sender) {
   insertTextPair(kXhtmlBasic10Declaration, u"", nullptr, 3);
-  // The repeat key (F4) sends the edit view; only a choice from the menu counts.
-  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
-  if (sender == lastInsertCommandSender && !insertRepeatTipOffered) {
-    insertRepeatTipOffered = true;
-    if (EditorSettings* settings = appSettings())
-      showTip(
-          u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
-          u"selection, or "
-          u"text sort command.",
-          &settings->TipFlags, 0x4000000);
-  }
-  lastInsertCommandKind = 1;
-  lastInsertCommandSender = sender;
+  rememberForRepeatLast(sender);
 }
 
 // ---- Help pages ----

@@ -38,8 +38,8 @@ const PendingGroup kPendingCommands[] = {
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
     {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
-    {"the Tags menu's text insertion comes in a later version.",
-     {"TagsBold", "TagsItalic", "TagsTextSTRONG", "TagsTextEM"}},
+    {"inserting end tags, colors and dates comes in a later version.",
+     {"TagsInsertAutoEndTag", "TagsColor", "TagsInsertTimeDateSubmenu"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };

@@ -89,21 +89,6 @@ void shiftLines(EditView* view, bool indent, bool smart) {
 
 }  // namespace
 
-// ==== Repeat Last bookkeeping ====
-
-void TQELQEForm::rememberForRepeatLast(QObject* sender) {
-  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
-  if (sender == lastInsertCommandSender && !f4TipOffered) {
-    f4TipOffered = true;
-    if (EditorSettings* settings = appSettings())
-      showTip(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text selection, "
-              u"or text sort command.",
-              &settings->TipFlags, 0x4000000);
-  }
-  lastInsertCommandKind = 1;
-  lastInsertCommandSender = sender;
-}
-
 // ==== The selection tool frame ====
 
 void TQELQEForm::selectionToolFrame(QObject* sender, SelectionTool tool) {

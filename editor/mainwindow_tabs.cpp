@@ -39,13 +39,13 @@ int TQELQEForm::updateTabCaption(fileinfoclass* document, QTabBar*, int flags) {
   return tabinfoclass::updateTabCaption(state->tabSets, document, state->openDocuments, unsigned(flags));
 }
 
-int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags) {
+int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state) {
   if (!tabsReady) return 6;
   if (tabSelectionDepth > 0 && !(flags & 0x8000)) return 5;
   ++tabSelectionDepth;
   int rc;
   try {
-    rc = selectTabWork(tabs, document, flags);
+    rc = selectTabWork(tabs, document, flags, state);
   } catch (...) {
     --tabSelectionDepth;
     throw;
@@ -55,10 +55,23 @@ int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags
 }
 
 int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags) {
+  return selectTabWithIndex(tabControl, index, flags, nullptr);
+}
+
+int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state) {
+  if (!tabsReady) return 6;
   auto* tabs = qobject_cast<QTabBar*>(tabControl ? tabControl : getCurrentTabControl());
-  if (!tabs || tabs->count() == 0) return 4;
-  index = std::clamp(index, 0, tabs->count() - 1);
-  return selectTab(tabs, getFileInfoOfTab(tabs, index), unsigned(flags));
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return QELError(-5, u"selectTabWithIndex", 1);
+  }
+  const int count = tabs->count();
+  if (count == 0) return 4;
+  if (index >= count)
+    index = count - 1;
+  else if (index < 0)
+    index = std::max(tabs->currentIndex(), 0);
+  return selectTab(tabs, getFileInfoOfTab(tabs, index), unsigned(flags), state);
 }
 
 int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state) {
@@ -195,10 +208,26 @@ void TQELQEForm::ViewNextDocumentClick(QObject* sender) {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs || tabs->count() == 0) return;
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return;
+  }
+  // Hidden tabs are not skipped; past the last tab comes the first.
   int index = tabs->currentIndex() + 1;
   if (index >= tabs->count()) index = 0;
-  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBForwardBtn") ? 0x40 : 0x2);
+  selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBForwardBtn") ? 0x40 : 0x2, nullptr);
+}
+
+int TQELQEForm::ViewFirstDocumentClick(QObject*) {
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  if (!tabs) {
+    reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
+    return 0;
+  }
+  const int last = tabs->count() - 1;
+  int index = 0;
+  while (index < last && !tabs->isTabVisible(index)) ++index;
+  return selectTabWithIndex(tabs, index, 0, nullptr);
 }
 
 void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position) {

@@ -329,7 +329,9 @@ void TQELQEForm::buildViewMenuItems() {
   auto on = [this](QAction* item, void (TQELQEForm::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
-  QAction* first = viewItem(ViewMenu, "ViewFirstDocument", tr("&First Document"), false);
+  QAction* first = viewItem(ViewMenu, "ViewFirstDocument", tr("Fi&rst Document"), false);
+  first->setToolTip(tr("Go to the first document tab."));
+  first->setStatusTip(first->toolTip());
   QAction* last = viewItem(ViewMenu, "ViewLastDocument", tr("&Last Document"), false);
   connect(first, &QAction::triggered, FirstTabBtn, &QAction::trigger);
   connect(last, &QAction::triggered, LastTabBtn, &QAction::trigger);

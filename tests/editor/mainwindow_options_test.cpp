@@ -58,7 +58,7 @@ class TestForm : public TQELQEForm {
     log.push_back("saveFileTab");
     return saveAnswer;
   }
-  int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*,
+  int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem*,
                      int flags) override {
     log.push_back("insertTextPair " + QString::fromUtf16(start).toStdString() + "|" +
                   QString::fromUtf16(end).toStdString() + "|" + std::to_string(flags));
@@ -579,16 +579,16 @@ TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   });
   QAction* menuItem = item("TagsXHTMLBasic10");
   ASSERT_NE(menuItem, nullptr);
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   menuItem->trigger();
   EXPECT_TRUE(tips.empty());
   window->TagsXHTMLBasic10Click(window->LMDEdit1);  // the repeat key: no tip, sender kept
-  EXPECT_EQ(window->lastInsertCommandSender, menuItem);
+  EXPECT_EQ(window->repeatLastItem.data(), menuItem);
   menuItem->trigger();
   menuItem->trigger();
   TQELQEForm::setTipPresenterForTesting({});
   EXPECT_EQ(tips, std::vector<uint32_t>{0x4000000});
-  EXPECT_EQ(window->lastInsertCommandKind, 1);
+  EXPECT_EQ(window->repeatLastKind, 1);
   ASSERT_EQ(window->log.size(), 4u);
   EXPECT_EQ(window->log[0],
             "insertTextPair <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML Basic 1.0//EN\" "
