@@ -33,18 +33,18 @@ std::u16string timePart(const char16_t* picture, const LocalClock& clock) {
 const DateTimeStampItem kDateTimeStampItems[8] = {
     {"TagsDateTimeDate", "Date Only", "(&Date Only)", DateTimeStampItem::kDate, true, nullptr, nullptr},
     {"TagsDateTimeTime", "Time Only", "(&Time Only)", DateTimeStampItem::kTime, true, nullptr, nullptr},
-    {"TagsDateTimeDateTime", "Date then Time", "(D&ate then Time)", DateTimeStampItem::kDateThenTime, true, nullptr,
-     nullptr},
-    {"TagsDateTimeTimeDate", "Time then Date", "(Ti&me then Date)", DateTimeStampItem::kTimeThenDate, true, nullptr,
-     nullptr},
-    {"TagsDateTimeDate2", "Month/Day/Year", "(Month/Day/Year)", DateTimeStampItem::kDate, false, kMonthDayYear,
-     nullptr},
+    {"TagsDateTimeDateTime", "Date then Time", "(D&ate then Time)", DateTimeStampItem::kDateThenTime, true,
+     nullptr, nullptr},
+    {"TagsDateTimeTimeDate", "Time then Date", "(Ti&me then Date)", DateTimeStampItem::kTimeThenDate, true,
+     nullptr, nullptr},
+    {"TagsDateTimeDate2", "Month/Day/Year", "(Month/Day/Year)", DateTimeStampItem::kDate, false,
+     kMonthDayYear, nullptr},
     {"TagsDateTimeDate3", "Date with Full Names", "(Date with Full Names)", DateTimeStampItem::kDate, false,
      kFullNames, nullptr},
-    {"TagsDateTimeDateTime2", "Month/Day/Year Time", "(Month/Day/Year Time)", DateTimeStampItem::kDateThenTime, false,
-     kMonthDayYear, kClock12},
-    {"TagsDateTimeDateTime3", "Date (full names) Time", nullptr, DateTimeStampItem::kDateThenTime, false, kFullNames,
-     kClock12},
+    {"TagsDateTimeDateTime2", "Month/Day/Year Time", "(Month/Day/Year Time)",
+     DateTimeStampItem::kDateThenTime, false, kMonthDayYear, kClock12},
+    {"TagsDateTimeDateTime3", "Date (full names) Time", nullptr, DateTimeStampItem::kDateThenTime, false,
+     kFullNames, kClock12},
 };
 
 StrStoreW& formatDateThenTime(StrStoreW& out, const char16_t* datePicture, const char16_t* timePicture,
@@ -61,16 +61,22 @@ StrStoreW& formatTimeThenDate(StrStoreW& out, const char16_t* timePicture, const
   return out;
 }
 
-std::u16string dateTimeStampText(const DateTimeStampItem& item, const char16_t* engineDate, const char16_t* engineTime,
-                                 const LocalClock& clock) {
+std::u16string dateTimeStampText(const DateTimeStampItem& item, const char16_t* engineDate,
+                                 const char16_t* engineTime, const LocalClock& clock) {
   const char16_t* date = item.enginePictures ? engineDate : item.datePicture;
   const char16_t* time = item.enginePictures ? engineTime : item.timePicture;
   StrStoreW out;
   switch (item.order) {
-    case DateTimeStampItem::kDate: return datePart(date, clock);
-    case DateTimeStampItem::kTime: return timePart(time, clock);
-    case DateTimeStampItem::kDateThenTime: formatDateThenTime(out, date, time, clock); break;
-    case DateTimeStampItem::kTimeThenDate: formatTimeThenDate(out, time, date, clock); break;
+    case DateTimeStampItem::kDate:
+      return datePart(date, clock);
+    case DateTimeStampItem::kTime:
+      return timePart(time, clock);
+    case DateTimeStampItem::kDateThenTime:
+      formatDateThenTime(out, date, time, clock);
+      break;
+    case DateTimeStampItem::kTimeThenDate:
+      formatTimeThenDate(out, time, date, clock);
+      break;
   }
   return std::u16string(out.view());
 }

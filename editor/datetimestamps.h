@@ -23,12 +23,12 @@ StrStoreW& formatTimeThenDate(StrStoreW& out, const char16_t* timePicture, const
 // One insertion item of the submenu.
 struct DateTimeStampItem {
   enum Order { kDate, kTime, kDateThenTime, kTimeThenDate };
-  const char* name;              // the item's object name
-  const char* designCaption;     // shown until the submenu first opens
-  const char* label;             // after the quoted sample; null: the sample alone
+  const char* name;           // the item's object name
+  const char* designCaption;  // shown until the submenu first opens
+  const char* label;          // after the quoted sample; null: the sample alone
   Order order;
-  bool enginePictures;           // the engine's pictures (fetched at each use), else the fixed ones
-  const char16_t* datePicture;   // fixed pictures
+  bool enginePictures;          // the engine's pictures (fetched at each use), else the fixed ones
+  const char16_t* datePicture;  // fixed pictures
   const char16_t* timePicture;
 };
 
@@ -37,7 +37,7 @@ extern const DateTimeStampItem kDateTimeStampItems[8];
 
 // The text an item inserts now; engineDate and engineTime are the engine's pictures (null: the
 // default forms) and are used only by the items that take them.
-std::u16string dateTimeStampText(const DateTimeStampItem& item, const char16_t* engineDate, const char16_t* engineTime,
-                                 const LocalClock& clock = {});
+std::u16string dateTimeStampText(const DateTimeStampItem& item, const char16_t* engineDate,
+                                 const char16_t* engineTime, const LocalClock& clock = {});
 // The caption that shows the sample: the sample between double quotes, then " \t" and the label.
 std::u16string dateTimeStampCaption(const DateTimeStampItem& item, const std::u16string& sample);

@@ -1,15 +1,15 @@
 // The main window's Find Matching Tag (Ctrl+M), the end-tag completions (Insert Auto End Tag,
 // Ctrl+., and the completion while typing), the Insert Time/Date submenu, and the text insertion
 // and Repeat Last bookkeeping they go through.
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QString>
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
-
 #include <optional>
 
 #include "app/editorapplication.h"
@@ -25,6 +25,7 @@
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/matchingtags.h"
+#include "engine/include/qelvalidator.h"
 
 namespace {
 
@@ -32,19 +33,18 @@ namespace {
 constexpr uint32_t kAutoCompleteEndTags = 0x10000000;  // Flags4: on typing "</"
 constexpr uint32_t kAutoTypeEndTags = 0x00000400;      // Flags3: on typing a start tag's '>'
 
-// Engine keys: whether an element takes an end tag (editor handle), the template tool's pictures.
-constexpr int32_t kElementTakesEndTag = 21003;
-constexpr int32_t kTimePicture = 7013;
-constexpr int32_t kDatePicture = 7014;
-
 LocalClock& localClock() {
   static LocalClock clock;
   return clock;
 }
 
-EditView* focusedEditView(QWidget* window) { return dynamic_cast<EditView*>(window->focusWidget()); }
+EditView* focusedEditView(QWidget* window) {
+  return dynamic_cast<EditView*>(window->focusWidget());
+}
 
-int offsetOf(EditDocument* document, int line, int column) { return editGetLineStart(document, line) + column; }
+int offsetOf(EditDocument* document, int line, int column) {
+  return editGetLineStart(document, line) + column;
+}
 
 // An engine picture copied at once (the engine owns its text); empty when the engine answers null.
 std::optional<std::u16string> enginePicture(int32_t key) {
@@ -59,10 +59,11 @@ std::u16string stampText(const DateTimeStampItem& item) {
   std::optional<std::u16string> date;
   std::optional<std::u16string> time;
   if (item.enginePictures) {
-    if (item.order != DateTimeStampItem::kTime) date = enginePicture(kDatePicture);
-    if (item.order != DateTimeStampItem::kDate) time = enginePicture(kTimePicture);
+    if (item.order != DateTimeStampItem::kTime) date = enginePicture(qel::kStrDatePicture);
+    if (item.order != DateTimeStampItem::kDate) time = enginePicture(qel::kStrTimePicture);
   }
-  return dateTimeStampText(item, date ? date->c_str() : nullptr, time ? time->c_str() : nullptr, localClock());
+  return dateTimeStampText(item, date ? date->c_str() : nullptr, time ? time->c_str() : nullptr,
+                           localClock());
 }
 
 // Watches the document views' keys and clicks for the typing record: Backspace drops the last
@@ -109,11 +110,14 @@ class TypingWatch : public QObject {
 
 }  // namespace
 
-void TQELQEForm::setLocalClockForTesting(LocalClock clock) { localClock() = std::move(clock); }
+void TQELQEForm::setLocalClockForTesting(LocalClock clock) {
+  localClock() = std::move(clock);
+}
 
 // ---- Text insertion and Repeat Last ----
 
-int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*, int flags) {
+int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*,
+                               int flags) {
   QString startText = QString::fromUtf16(start ? start : u"");
   QString endText = QString::fromUtf16(end ? end : u"");
   const EditorOptionsRecord* options = appEditorOptions();
@@ -136,7 +140,8 @@ int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const
     std::u16string taken;
     bool caretAtEnd = true;
     if (view->selectionAvailable()) {
-      const int from = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+      const int from =
+          document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
       const int to = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
       caretAtEnd = from < view->cursorOffset();
       if (!e.empty()) taken = view->selectedText16();
@@ -174,9 +179,11 @@ void TQELQEForm::rememberForRepeatLast(QObject* sender) {
   if (sender == lastInsertCommandSender && !insertRepeatTipOffered) {
     insertRepeatTipOffered = true;
     if (EditorSettings* settings = appSettings())
-      showTip(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text selection, or "
-              u"text sort command.",
-              &settings->TipFlags, 0x4000000);
+      showTip(
+          u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
+          u"selection, or "
+          u"text sort command.",
+          &settings->TipFlags, 0x4000000);
   }
   lastInsertCommandKind = 1;
   lastInsertCommandSender = sender;
@@ -221,15 +228,19 @@ void TQELQEForm::setUpMatchingCommands() {
       {{}, "Insert time only."},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), "Insert date then time. (Shift+Ctrl+D)"},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), "Insert time then date. (Shift+Ctrl+T)"},
-      {}, {}, {}, {},
+      {},
+      {},
+      {},
+      {},
   };
   for (int i = 0; i < 8; ++i) {
     const DateTimeStampItem& row = kDateTimeStampItems[i];
     if (i == 2 || i == 4 || i == 6) TagsInsertTimeDateSubmenu->addSeparator();
     if (i == 4) {
-      TagsDateTimeSetFormat = addCommandItem(TagsInsertTimeDateSubmenu, "TagsDateTimeSetFormat",
-                                             tr("Cu&stomize Time/Date Formats for Above Formats..."),
-                                             tr("Customize time and date output formats for above menu options."));
+      TagsDateTimeSetFormat =
+          addCommandItem(TagsInsertTimeDateSubmenu, "TagsDateTimeSetFormat",
+                         tr("Cu&stomize Time/Date Formats for Above Formats..."),
+                         tr("Customize time and date output formats for above menu options."));
       connect(TagsDateTimeSetFormat, &QAction::triggered, this, [this] { TagsDateTimeSetFormatClick(); });
       TagsInsertTimeDateSubmenu->addSeparator();
     }
@@ -285,9 +296,9 @@ void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   const EditPosition caret = editGetCursorPos(view);
-  const AutoEndTagOutcome outcome =
-      findAutoEndTag(document, caret.line, caret.column, runFlags,
-                     [](const std::u16string& name) { return engineKnowsName(kElementTakesEndTag, name.c_str()); });
+  const AutoEndTagOutcome outcome = findAutoEndTag(
+      document, caret.line, caret.column, runFlags,
+      [](const std::u16string& name) { return engineKnowsName(qel::kLookupTakesEndTag, name.c_str()); });
   switch (outcome.kind) {
     case AutoEndTagOutcome::kCaretInTag:
       setStatusBarText(u"The caret cannot be in a tag when auto-inserting end tags.", 0x12);
@@ -302,7 +313,9 @@ void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   }
 }
 
-void TQELQEForm::TagsInsertAutoEndTagClick(QObject* sender) { insertAutoEndTag(sender, 0); }
+void TQELQEForm::TagsInsertAutoEndTagClick(QObject* sender) {
+  insertAutoEndTag(sender, 0);
+}
 
 void TQELQEForm::autoTypeEndTag(EditView* view) {
   EditDocument* document = view->editDocument();
@@ -310,7 +323,8 @@ void TQELQEForm::autoTypeEndTag(EditView* view) {
   if (!document || !state) return;
   const int caretOffset = view->cursorOffset();
   const EditPosition caret = editGetCursorPos(view);
-  const std::u16string endTag = autoTypedEndTag(document->lineText(caret.line), caret.column, state->endTagElements);
+  const std::u16string endTag =
+      autoTypedEndTag(document->lineText(caret.line), caret.column, state->endTagElements);
   if (endTag.empty()) return;
   // Its own undo step: one undo takes the end tag away and leaves the typed '>'.
   document->beginCompoundEdit();
@@ -334,9 +348,9 @@ void TQELQEForm::LMDEdit1AfterCommand(EditView* view, int character) {
   const int units = character > 0xFFFF ? 2 : 1;
   // What happened since the last typed character: only that character added in the same view
   // keeps the record (after a Backspace, whatever it removed).
-  const bool inRow = view == typingView &&
-                     (typingResync || (view->cursorOffset() == typingCaret + units &&
-                                       view->editDocument()->charsCount() == typingLength + units));
+  const bool inRow =
+      view == typingView && (typingResync || (view->cursorOffset() == typingCaret + units &&
+                                              view->editDocument()->charsCount() == typingLength + units));
   if (!inRow) typedCharacters.clear();
   if (typed < 0x20) {
     // A line break or another control character is a command of its own.
@@ -375,12 +389,13 @@ void TQELQEForm::TagsDateTimeSetFormatClick() {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished) return;
   if (EditorSettings* settings = appSettings())
-    showDidYouKnowTip(nullptr,
-                      u"Some of the time and date formats can be changed by changing the default time and date "
-                      u"format strings for the template tool. The appropriate options page will open after this tip "
-                      u"is closed. See the help for more information about how to change these format picture "
-                      u"strings.\n\nSome time and date formats are fixed and cannot be changed, like the formats "
-                      u"below the \"Customize\" option.",
-                      &settings->TipFlags, 8, 2);
+    showDidYouKnowTip(
+        nullptr,
+        u"Some of the time and date formats can be changed by changing the default time and date "
+        u"format strings for the template tool. The appropriate options page will open after this tip "
+        u"is closed. See the help for more information about how to change these format picture "
+        u"strings.\n\nSome time and date formats are fixed and cannot be changed, like the formats "
+        u"below the \"Customize\" option.",
+        &settings->TipFlags, 8, 2);
   ::openZarerizuzEngineOptions(ownerWindow(), 8);
 }

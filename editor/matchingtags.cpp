@@ -17,7 +17,9 @@ std::u16string_view nameOf(const DocumentTextCursor& cursor) {
   return std::u16string_view(cursor.tagName.c_str(), cursor.tagName.length());
 }
 
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t foldAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 std::u16string folded(std::u16string_view name) {
   std::u16string out(name);
@@ -107,7 +109,8 @@ bool sameTagName(std::u16string_view a, std::u16string_view b) {
 }
 
 MatchOutcome findMatchingTagAt(DocumentLineSource* document, int caretLine, int caretColumn) {
-  static const char16_t* const kNothingHere = u"Can't find tag (or character) to search for. Check cursor location.";
+  static const char16_t* const kNothingHere =
+      u"Can't find tag (or character) to search for. Check cursor location.";
   DocumentTextCursor caret(document, caretLine, caretColumn);
   if (!caret.findMatchBackward(0)) return failure(kNothingHere);
   if (caret.flags & DocumentTextCursor::bracketMode) return findMatchingCharacter(document, caret);
@@ -121,7 +124,8 @@ MatchOutcome findMatchingTagAt(DocumentLineSource* document, int caretLine, int 
 
   if (!(caret.flags & DocumentTextCursor::endTag)) {
     caret.startColumn = caret.nameEndColumn;
-    if (!caret.findTagEnd()) return failure(u"Can't find end of tag to search for - reached end of document.");
+    if (!caret.findTagEnd())
+      return failure(u"Can't find end of tag to search for - reached end of document.");
     if (caret.flags & DocumentTextCursor::selfClosing)
       return failure(u"This tag has no end tag. It is in the form <" + name + u" ... />");
     DocumentTextCursor forward(document, caret.lineIndex, caret.rightColumn + 1);
@@ -145,7 +149,8 @@ MatchOutcome findMatchingTagAt(DocumentLineSource* document, int caretLine, int 
     const std::u16string found(nameOf(forward));
     outcome.status = u"Found possible matching end tag - </" + found + u">" + skippedPart(deepest, found);
     outcome.highlights.push_back(caretName);
-    outcome.highlights.push_back({forward.lineIndex, forward.nameStart - 1, static_cast<int>(found.size()) + 1});
+    outcome.highlights.push_back(
+        {forward.lineIndex, forward.nameStart - 1, static_cast<int>(found.size()) + 1});
     outcome.caret = {forward.lineIndex, forward.nameStart, 0};
   } else {
     DocumentTextCursor backward(document, caret.lineIndex, caret.leftColumn - 1);
@@ -163,7 +168,8 @@ MatchOutcome findMatchingTagAt(DocumentLineSource* document, int caretLine, int 
     }
     outcome.status = u"Found possible matching start tag - <" + name + u">" + skippedPart(deepest, name);
     outcome.highlights.push_back({caretName.line, caretName.column - 1, caretName.count + 1});
-    outcome.highlights.push_back({backward.lineIndex, backward.nameStart, static_cast<int>(backward.tagName.length())});
+    outcome.highlights.push_back(
+        {backward.lineIndex, backward.nameStart, static_cast<int>(backward.tagName.length())});
     outcome.caret = {backward.lineIndex, backward.nameStart, 0};
   }
   outcome.statusFlags = kResultFlags;
@@ -171,7 +177,8 @@ MatchOutcome findMatchingTagAt(DocumentLineSource* document, int caretLine, int 
   return outcome;
 }
 
-AutoEndTagOutcome findAutoEndTag(DocumentLineSource* document, int caretLine, int caretColumn, unsigned runFlags,
+AutoEndTagOutcome findAutoEndTag(DocumentLineSource* document, int caretLine, int caretColumn,
+                                 unsigned runFlags,
                                  const std::function<int32_t(const std::u16string&)>& takesEndTag) {
   AutoEndTagOutcome outcome;
   DocumentTextCursor cursor(document, caretLine, std::max(caretColumn - 1, 0));
@@ -216,7 +223,8 @@ AutoEndTagOutcome findAutoEndTag(DocumentLineSource* document, int caretLine, in
   }
 }
 
-std::u16string autoTypedEndTag(std::u16string_view line, int caretColumn, const PointerArrayManagerT<SmallStrW>* set) {
+std::u16string autoTypedEndTag(std::u16string_view line, int caretColumn,
+                               const PointerArrayManagerT<SmallStrW>* set) {
   if (caretColumn <= 1) return {};
   const std::u16string_view text = line.substr(0, std::min<size_t>(line.size(), size_t(caretColumn - 1)));
   if (text.empty()) return {};

@@ -55,9 +55,11 @@ constexpr unsigned kEndTagOpenerTyped = 1;
 // Scans backward from the character left of the caret for the nearest element still open. Closed
 // elements, "/>" forms, comments and script contents are passed over; takesEndTag answers whether
 // an element of that name (as written) has an end tag, zero for a void element.
-AutoEndTagOutcome findAutoEndTag(DocumentLineSource* document, int caretLine, int caretColumn, unsigned runFlags,
+AutoEndTagOutcome findAutoEndTag(DocumentLineSource* document, int caretLine, int caretColumn,
+                                 unsigned runFlags,
                                  const std::function<int32_t(const std::u16string&)>& takesEndTag);
 
 // The end tag to type after a '>' just typed at caretColumn (the caret after the '>') on a line:
 // "</name>" for a start tag of that line whose name is in the set, else empty.
-std::u16string autoTypedEndTag(std::u16string_view line, int caretColumn, const PointerArrayManagerT<SmallStrW>* set);
+std::u16string autoTypedEndTag(std::u16string_view line, int caretColumn,
+                               const PointerArrayManagerT<SmallStrW>* set);

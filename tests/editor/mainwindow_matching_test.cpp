@@ -8,10 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QLineEdit>
-
 #include <map>
 #include <set>
 #include <string>
@@ -293,6 +292,17 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   window->TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
   EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+
+  // With no edit view focused nothing happens and nothing is shown.
+  window->statusTexts.clear();
+  QLineEdit other(window);
+  other.show();
+  other.setFocus();
+  QApplication::processEvents();
+  window->TagsInsertAutoEndTag->trigger();
+  EXPECT_EQ(lastStatus(), u"");
+  EXPECT_EQ(other.text(), QString());
+  EXPECT_EQ(window->lastInsertCommandSender, nullptr);
 }
 
 TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
@@ -303,7 +313,8 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   key(view, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(view), u"Monday, December 14, 2026 6:30:09 AM");
   QAction* timeDate = window->findChild<QAction*>(QStringLiteral("TagsDateTimeTimeDate"));
-  EXPECT_EQ(window->lastInsertCommandSender, window->findChild<QAction*>(QStringLiteral("TagsDateTimeDateTime")));
+  EXPECT_EQ(window->lastInsertCommandSender,
+            window->findChild<QAction*>(QStringLiteral("TagsDateTimeDateTime")));
 
   // The engine's pictures, fetched at each use; a refused one gives the error text.
   view->setText(QString());
@@ -329,7 +340,8 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   EXPECT_EQ(captions["TagsDateTimeTime"], QStringLiteral("\"6:30:09 AM\" \t(&Time Only)"));
   EXPECT_EQ(captions["TagsDateTimeDate2"], QStringLiteral("\"12/14/2026\" \t(Month/Day/Year)"));
   EXPECT_EQ(captions["TagsDateTimeDateTime3"], QStringLiteral("\"Monday, December 14, 2026 6:30:09 AM\""));
-  EXPECT_EQ(captions["TagsDateTimeSetFormat"], QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
+  EXPECT_EQ(captions["TagsDateTimeSetFormat"],
+            QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
   TQELQEForm::setLocalClockForTesting([] { return clockAt(41); });
   emit window->TagsInsertTimeDateSubmenu->aboutToShow();
   EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("TagsDateTimeTime"))->text(),
@@ -378,13 +390,15 @@ TEST_F(MainWindowMatchingTest, EveryItemAndShortcutOnce) {
        {QKeySequence(Qt::CTRL | Qt::Key_M), QKeySequence(Qt::CTRL | Qt::Key_Period),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)})
     EXPECT_EQ(shortcutCounts[sequence.toString()], 1) << sequence.toString().toStdString();
-  for (const char* name : {"SearchFindMatchingTag", "TagsInsertAutoEndTag", "TagsDateTimeDate", "TagsDateTimeTime",
-                           "TagsDateTimeDateTime", "TagsDateTimeTimeDate", "TagsDateTimeSetFormat",
-                           "TagsDateTimeDate2", "TagsDateTimeDate3", "TagsDateTimeDateTime2", "TagsDateTimeDateTime3"})
+  for (const char* name :
+       {"SearchFindMatchingTag", "TagsInsertAutoEndTag", "TagsDateTimeDate", "TagsDateTimeTime",
+        "TagsDateTimeDateTime", "TagsDateTimeTimeDate", "TagsDateTimeSetFormat", "TagsDateTimeDate2",
+        "TagsDateTimeDate3", "TagsDateTimeDateTime2", "TagsDateTimeDateTime3"})
     EXPECT_EQ(names[name], 1) << name;
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_M).toString()], "SearchFindMatchingTag");
   EXPECT_EQ(shortcuts[QKeySequence(Qt::CTRL | Qt::Key_Period).toString()], "TagsInsertAutoEndTag");
-  EXPECT_TRUE(window->commandItem("SearchFindMatchingTag")->toolTip().startsWith(QStringLiteral("Try to find")));
+  EXPECT_TRUE(
+      window->commandItem("SearchFindMatchingTag")->toolTip().startsWith(QStringLiteral("Try to find")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the caret): the bracket table, the tag table, the auto end tag scan with an engine stand-in that
 // answers 0 for br, the auto-typed end tag of a line; the date and time texts and captions with a
 // fixed clock. Also a long nested document, where each search stays one pass.
+#include "editor/matchingtags.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "document/documenttextcursor.h"
 #include "document/endtagelements.h"
 #include "editor/datetimestamps.h"
-#include "editor/matchingtags.h"
 
 namespace {
 
@@ -114,11 +115,14 @@ TEST(FindMatchingTag, TagCases) {
       {u"<p>x</|p>", "Found possible matching start tag - <p> | 0:5+2 0:1+1 | caret 0:1"},
       // Same-named nesting: the deepest level, not the number passed over.
       {u"|<div>\n<div><div></div></div>\n</div>",
-       "Found possible matching end tag - </div> - skipped 2 contained \"div\" elements. | 0:1+3 2:1+4 | caret 2:2"},
+       "Found possible matching end tag - </div> - skipped 2 contained \"div\" elements. | 0:1+3 2:1+4 | "
+       "caret 2:2"},
       {u"|<ul><li><ul></ul><ul></ul></li></ul>",
-       "Found possible matching end tag - </ul> - skipped 1 contained \"ul\" element. | 0:1+2 0:32+3 | caret 0:33"},
+       "Found possible matching end tag - </ul> - skipped 1 contained \"ul\" element. | 0:1+2 0:32+3 | caret "
+       "0:33"},
       {u"<div>\n<div><div></div></div>\n</d|iv>",
-       "Found possible matching start tag - <div> - skipped 2 contained \"div\" elements. | 2:1+4 0:1+3 | caret 0:1"},
+       "Found possible matching start tag - <div> - skipped 2 contained \"div\" elements. | 2:1+4 0:1+3 | "
+       "caret 0:1"},
       // Case does not matter; the found texts spell the end tag's name.
       {u"|<DIV>x</div>", "Found possible matching end tag - </div> | 0:1+3 0:7+4 | caret 0:8"},
       {u"<DIV>x</d|iv>", "Found possible matching start tag - <div> | 0:7+4 0:1+3 | caret 0:1"},
@@ -156,22 +160,29 @@ TEST(FindMatchingTag, LongNestedDocumentIsReadInOnePass) {
   for (int i = 0; i < kDepth; ++i) text += u"</div>\n";
   CaretText document(text);
   const MatchOutcome outcome = findMatchingTagAt(&document, 0, 0);
-  EXPECT_EQ(narrow(outcome.status), "Found possible matching end tag - </div> - skipped 19999 contained \"div\" "
-                                    "elements.");
+  EXPECT_EQ(narrow(outcome.status),
+            "Found possible matching end tag - </div> - skipped 19999 contained \"div\" "
+            "elements.");
   EXPECT_EQ(outcome.caret.line, 2 * kDepth - 1);
   EXPECT_LT(document.reads, 4L * document.linesCount());
 }
 
 // The engine stand-in: br takes no end tag.
-int32_t takesEndTag(const std::u16string& name) { return name == u"br" ? 0 : 1; }
+int32_t takesEndTag(const std::u16string& name) {
+  return name == u"br" ? 0 : 1;
+}
 
 std::string autoEndTag(const std::u16string& text, unsigned flags) {
   CaretText document(text);
-  const AutoEndTagOutcome o = findAutoEndTag(&document, document.caretLine, document.caretColumn, flags, takesEndTag);
+  const AutoEndTagOutcome o =
+      findAutoEndTag(&document, document.caretLine, document.caretColumn, flags, takesEndTag);
   switch (o.kind) {
-    case AutoEndTagOutcome::kInsert: return narrow(o.text);
-    case AutoEndTagOutcome::kCaretInTag: return "in tag";
-    case AutoEndTagOutcome::kNoOpenElement: return "no open element";
+    case AutoEndTagOutcome::kInsert:
+      return narrow(o.text);
+    case AutoEndTagOutcome::kCaretInTag:
+      return "in tag";
+    case AutoEndTagOutcome::kNoOpenElement:
+      return "no open element";
   }
   return {};
 }
@@ -266,14 +277,22 @@ TEST(DateTimeStamps, EveryItemWithNullValidAndRefusedPictures) {
       "Saturday, March 7, 2026 7:05:09 PM",
   };
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(narrow(dateTimeStampText(kDateTimeStampItems[i], nullptr, nullptr, clock)), withoutPictures[i]) << i;
+    EXPECT_EQ(narrow(dateTimeStampText(kDateTimeStampItems[i], nullptr, nullptr, clock)), withoutPictures[i])
+        << i;
   // The engine's pictures change only the four items that take them.
   const char* const withPictures[8] = {
-      "2026-03-07", "19:05", "2026-03-07 19:05", "19:05 2026-03-07",
-      "3/7/2026",   "Saturday, March 7, 2026", "3/7/2026 7:05:09 PM", "Saturday, March 7, 2026 7:05:09 PM",
+      "2026-03-07",
+      "19:05",
+      "2026-03-07 19:05",
+      "19:05 2026-03-07",
+      "3/7/2026",
+      "Saturday, March 7, 2026",
+      "3/7/2026 7:05:09 PM",
+      "Saturday, March 7, 2026 7:05:09 PM",
   };
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(narrow(dateTimeStampText(kDateTimeStampItems[i], u"yyyy'-'MM'-'dd", u"HH':'mm", clock)), withPictures[i])
+    EXPECT_EQ(narrow(dateTimeStampText(kDateTimeStampItems[i], u"yyyy'-'MM'-'dd", u"HH':'mm", clock)),
+              withPictures[i])
         << i;
   // A picture the formatter refuses gives its error text in place of that part.
   EXPECT_EQ(narrow(dateTimeStampText(kDateTimeStampItems[2], u"'open", u"'open", clock)),
