@@ -168,6 +168,8 @@ bool DocumentTextCursor::findOpeningBracket() {
     const bool inLine = position >= 0 && position < length();
     const char16_t c = at(position);
     if (inLine && (c == openBracket || c == closeBracket)) {
+      foundLine = lineIndex;
+      foundColumn = position;
       // Past the bracket. At the start of the document the cursor goes before it (-1), so that
       // a further scan ends there instead of finding the same bracket again.
       if (position > 0)
@@ -193,6 +195,8 @@ bool DocumentTextCursor::findClosingBracket() {
     if (position >= 0 && position < length()) {
       const char16_t c = at(position);
       if (c == openBracket || c == closeBracket) {
+        foundLine = lineIndex;
+        foundColumn = position;
         ++position;
         flags |= c == openBracket ? openingFound : closingFound;
         return true;
@@ -331,8 +335,8 @@ bool DocumentTextCursor::findMatchBackward(int findFlags) {
   const int startLine = lineIndex;
   const int startPosition = position;
 
-  char16_t c = at(position);
-  if (!isOpeningBracket(c) && !isClosingBracket(c) && position > 0) {
+  char16_t c = (findFlags & 2) ? char16_t(0) : at(position);
+  if (!(findFlags & 2) && !isOpeningBracket(c) && !isClosingBracket(c) && position > 0) {
     const char16_t before = at(position - 1);
     if (isOpeningBracket(before) || isClosingBracket(before)) {
       c = before;

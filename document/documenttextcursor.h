@@ -46,6 +46,8 @@ class DocumentTextCursor {
   int rightColumn = 0;
   int nameEndColumn = 0;
   char16_t openBracket = 0, closeBracket = 0;
+  // Where the last bracket operation found its bracket (the scan has already moved past it).
+  int foundLine = -1, foundColumn = -1;
 
   DocumentTextCursor(DocumentLineSource* document, int line, int column);
   DocumentTextCursor(const DocumentTextCursor&) = delete;
@@ -56,7 +58,8 @@ class DocumentTextCursor {
   void setCloseBracket(char16_t c);
   bool findOpeningBracket();
   bool findClosingBracket();
-  // Bit 0x01 of findFlags: the caret must be inside a tag.
+  // Bit 0x01 of findFlags: the caret must be inside a tag; bit 0x02: tags only, a bracket at or
+  // before the start is not taken.
   bool findMatchBackward(int findFlags);
   bool findTagStartBackward();
   bool findTagForward();

@@ -188,9 +188,7 @@ std::u16string EditView::selectedText16() const {
 }
 
 void EditView::addHighlight(int offset, int count) {
-  if (!document_ || indicator_ < 0) return;
-  clearHighlight();
-  if (count <= 0) return;
+  if (!document_ || indicator_ < 0 || count <= 0) return;
   const int64_t from = document_->bytePosFromOffset(offset);
   const int64_t to = document_->bytePosFromOffset(offset + count);
   SendScintilla(SCI_SETINDICATORCURRENT, indicator_);
@@ -211,6 +209,21 @@ std::pair<int, int> EditView::highlightRange() const {
   if (pos >= length || !SendScintilla(SCI_INDICATORVALUEAT, indicator_, pos)) return {0, 0};
   const long end = SendScintilla(SCI_INDICATOREND, indicator_, pos);
   return {document_->offsetFromBytePos(pos), document_->offsetFromBytePos(end)};
+}
+
+std::vector<std::pair<int, int>> EditView::highlightRanges() const {
+  std::vector<std::pair<int, int>> ranges;
+  if (!document_ || indicator_ < 0) return ranges;
+  const long length = SendScintilla(SCI_GETLENGTH);
+  long pos = 0;
+  while (pos < length) {
+    const long end = SendScintilla(SCI_INDICATOREND, indicator_, pos);
+    if (SendScintilla(SCI_INDICATORVALUEAT, indicator_, pos))
+      ranges.emplace_back(document_->offsetFromBytePos(pos), document_->offsetFromBytePos(end));
+    if (end <= pos) break;
+    pos = end;
+  }
+  return ranges;
 }
 
 void EditView::ensureOffsetVisible(int offset) {

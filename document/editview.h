@@ -11,6 +11,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/editdocument.h"
 
@@ -40,11 +42,14 @@ class EditView : public QsciScintilla {
   void cancelSelection();
   bool selectionAvailable() const { return hasSelectedText(); }
   std::u16string selectedText16() const;
-  // Highlights count characters from offset; the previous highlight of this view goes.
+  // Highlights count characters from offset, beside the view's earlier highlights (clearHighlight
+  // removes them all).
   void addHighlight(int offset, int count);
   void clearHighlight();
-  // The view's highlighted range in offsets (empty when none), for tests and painting.
+  // The view's first highlighted range in offsets (empty when none), for tests and painting.
   std::pair<int, int> highlightRange() const;
+  // All highlighted ranges of the view, in document order.
+  std::vector<std::pair<int, int>> highlightRanges() const;
   int highlightIndicator() const { return indicator_; }
 
   void ensureOffsetVisible(int offset);

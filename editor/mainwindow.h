@@ -36,6 +36,7 @@
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "document/linepainting.h"
+#include "editor/datetimestamps.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/idletasks.h"
@@ -1347,6 +1348,38 @@ class TQELQEForm : public QMainWindow,
   QMenu* OptionsZarerizuzEngineOptions = nullptr;
   QAction* OptionsOfflineMode = nullptr;
   QAction* OptionsSyntaxHighlighting = nullptr;
+
+  // ---- Matching bracket and tag, end-tag completion, date and time stamps (mainwindow_matching.cpp) ----
+  // Inserts start before and end after the selection of the focused edit view as one undo step
+  // (flags 1 a line break after start, 2 keep the case, 4 a backspace-or-unindent after, 0x80 a
+  // separating space); a read-only document gets a box. 0.
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord* options,
+                             int flags);
+  // A command item remembered for Repeat Last (null or a document view: nothing).
+  void rememberForRepeatLast(QObject* sender);
+  void setUpMatchingCommands();
+  void SearchFindMatchingTagClick();
+  // The end tag of the nearest open element before the caret (run flags 1: the "</" is typed).
+  void insertAutoEndTag(QObject* sender, unsigned runFlags);
+  void TagsInsertAutoEndTagClick(QObject* sender);
+  void TagsInsertTimeDateSubmenuPopup();
+  void TagsDateTimeSetFormatClick();
+  // The date and time item at index (menu order of kDateTimeStampItems).
+  void insertDateTimeStamp(int index, QObject* sender);
+  // The local time the date and time items read (empty: the system's).
+  static void setLocalClockForTesting(LocalClock clock);
+  // The characters typed in a row into a document view since its last other command.
+  std::u16string typedCharacters;
+  QAction* TagsInsertAutoEndTag = nullptr;
+  QMenu* TagsInsertTimeDateSubmenu = nullptr;
+  QAction* TagsDateTimeSetFormat = nullptr;
+  // Where typing left the view: a change that is not the next typed character empties the record.
+  EditView* typingView = nullptr;
+  int typingCaret = -1;
+  int typingLength = -1;
+  bool typingResync = false;
+  void noteTypingState(EditView* view);
+  void autoTypeEndTag(EditView* view);
 
   // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
   // menu's "Open File Location" and "Copy File Path to Clipboard".

@@ -30,7 +30,6 @@ struct PendingGroup {
 const PendingGroup kPendingCommands[] = {
     {"find, replace and go to line come in a later version.",
      {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
-    {"finding the matching tag comes in a later version.", {"SearchFindMatchingTag"}},
     {"printing comes in a later version.", {"FilePrint", "FilePrintBtn"}},
     {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
@@ -114,7 +113,6 @@ void TQELQEForm::setFirstPassHints() { notAvailableYet(u"FirstPassHints"); }
 void TQELQEForm::startWelcomeTimer() { notAvailableYet(u"WelcomeDialog"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 bool TQELQEForm::LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return notAvailableYet(u"EditorKeyCommands"), false; }
-void TQELQEForm::LMDEdit1AfterCommand(EditView*, int) { notAvailableYet(u"EditorTypedCommands"); }
 void TQELQEForm::deleteOpenFromWebCredentials(int, int) { notAvailableYet(u"OpenFromWebCredentials"); }
 
 // ==== End of the seams' members waiting for later commands ====

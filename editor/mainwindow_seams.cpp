@@ -246,6 +246,8 @@ void TQELQEForm::documentChanged(EditDocument* document) {
 }
 
 void TQELQEForm::clearTypingRecord() {
+  typedCharacters.clear();
+  typingView = nullptr;
   // The Dynamic Help pane refreshes at its next tick.
   dynamicHelpCaretLine = -1;
   dynamicHelpCaretColumn = -1;

@@ -1,0 +1,401 @@
+// The main window's Find Matching Tag (Ctrl+M), the end-tag completions (Insert Auto End Tag,
+// Ctrl+., and the completion while typing), the Insert Time/Date submenu, and the text insertion
+// and Repeat Last bookkeeping they go through.
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QString>
+#include <optional>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/enginedialogs.h"
+#include "app/tips.h"
+#include "app/volatileclass.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/datetimestamps.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+#include "editor/matchingtags.h"
+#include "engine/include/qelvalidator.h"
+
+namespace {
+
+// Editor settings of the end-tag completions.
+constexpr uint32_t kAutoCompleteEndTags = 0x10000000;  // Flags4: on typing "</"
+constexpr uint32_t kAutoTypeEndTags = 0x00000400;      // Flags3: on typing a start tag's '>'
+
+LocalClock& localClock() {
+  static LocalClock clock;
+  return clock;
+}
+
+EditView* focusedEditView(QWidget* window) {
+  return dynamic_cast<EditView*>(window->focusWidget());
+}
+
+int offsetOf(EditDocument* document, int line, int column) {
+  return editGetLineStart(document, line) + column;
+}
+
+// An engine picture copied at once (the engine owns its text); empty when the engine answers null.
+std::optional<std::u16string> enginePicture(int32_t key) {
+  const char16_t* text = engineConfigurationText(key);
+  if (!text) return std::nullopt;
+  return std::u16string(text);
+}
+
+// The text a date and time item inserts now, with the engine's pictures fetched afresh (each with
+// its own call) when the item takes them.
+std::u16string stampText(const DateTimeStampItem& item) {
+  std::optional<std::u16string> date;
+  std::optional<std::u16string> time;
+  if (item.enginePictures) {
+    if (item.order != DateTimeStampItem::kTime) date = enginePicture(qel::kStrDatePicture);
+    if (item.order != DateTimeStampItem::kDate) time = enginePicture(qel::kStrTimePicture);
+  }
+  return dateTimeStampText(item, date ? date->c_str() : nullptr, time ? time->c_str() : nullptr,
+                           localClock());
+}
+
+// Watches the document views' keys and clicks for the typing record: Backspace drops the last
+// typed character; any other command key or a click empties the record.
+class TypingWatch : public QObject {
+ public:
+  explicit TypingWatch(TQELQEForm* form) : QObject(form), form_(form) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      form_->typedCharacters.clear();
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+          break;
+        case Qt::Key_Backspace:
+          if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
+            form_->typedCharacters.clear();
+          } else {
+            if (!form_->typedCharacters.empty()) form_->typedCharacters.pop_back();
+            form_->typingResync = true;
+          }
+          break;
+        default: {
+          const QString text = key->text();
+          const bool typing = !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
+                              !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+          if (!typing) form_->typedCharacters.clear();
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  TQELQEForm* form_;
+};
+
+}  // namespace
+
+void TQELQEForm::setLocalClockForTesting(LocalClock clock) {
+  localClock() = std::move(clock);
+}
+
+// ---- Text insertion and Repeat Last ----
+
+int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*,
+                               int flags) {
+  QString startText = QString::fromUtf16(start ? start : u"");
+  QString endText = QString::fromUtf16(end ? end : u"");
+  const EditorOptionsRecord* options = appEditorOptions();
+  if (!(flags & 2) && options && (options->Flags40 & EditorOptionsRecord::kUppercaseTags)) {
+    startText = startText.toUpper();
+    endText = endText.toUpper();
+  }
+  EditView* view = focusedEditView(this);
+  EditDocument* document = view ? view->editDocument() : nullptr;
+  if (!document) return 0;
+  if (document->readOnly()) {
+    showMessage(u"Document is read only. Cannot insert text.", u"Orvane: Read Only", 1, u"Can't insert text.",
+                nullptr);
+    return 0;
+  }
+  const std::u16string s = startText.toStdU16String();
+  const std::u16string e = endText.toStdU16String();
+  document->beginCompoundEdit();
+  try {
+    std::u16string taken;
+    bool caretAtEnd = true;
+    if (view->selectionAvailable()) {
+      const int from =
+          document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+      const int to = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+      caretAtEnd = from < view->cursorOffset();
+      if (!e.empty()) taken = view->selectedText16();
+      document->deleteRange(from, to - from);
+      view->setCursorOffset(from);
+    }
+    editInsertText(view, s.c_str(), flags & 0x80);
+    const int afterStart = view->cursorOffset();
+    int finalCaret = -1;
+    if (!taken.empty()) {
+      const int a = afterStart;
+      document->insert(a, taken);
+      const int b = a + static_cast<int>(taken.size());
+      finalCaret = caretAtEnd ? b : a;
+      view->setCursorOffset(b);
+      editInsertText(view, e.c_str(), 0);
+      view->setSelectionRange(a, b);
+    } else {
+      editInsertText(view, e.c_str(), 0);
+    }
+    editGoToOffset(view, afterStart, 0);
+    if (flags & 1) view->invokeCommand(EditView::Command::NewLine);
+    if (flags & 4) view->invokeCommand(EditView::Command::BackspaceOrUnindent);
+    if (finalCaret >= 0) editGoToOffset(view, finalCaret, 0);
+  } catch (...) {
+    document->endCompoundEdit();
+    throw;
+  }
+  document->endCompoundEdit();
+  return 0;
+}
+
+void TQELQEForm::rememberForRepeatLast(QObject* sender) {
+  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
+  if (sender == lastInsertCommandSender && !insertRepeatTipOffered) {
+    insertRepeatTipOffered = true;
+    if (EditorSettings* settings = appSettings())
+      showTip(
+          u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
+          u"selection, or "
+          u"text sort command.",
+          &settings->TipFlags, 0x4000000);
+  }
+  lastInsertCommandKind = 1;
+  lastInsertCommandSender = sender;
+}
+
+// ---- The items ----
+
+void TQELQEForm::setUpMatchingCommands() {
+  if (QAction* matching = commandItem("SearchFindMatchingTag")) {
+    const QString hint = tr("Try to find the matching start or end tag and move the cursor to it.");
+    matching->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    matching->setToolTip(hint);
+    matching->setStatusTip(hint);
+    connect(matching, &QAction::triggered, this, [this] { SearchFindMatchingTagClick(); });
+  }
+
+  QMenu* tags = commandMenu("TagsMenu");
+  if (!tags) return;
+  QAction* first = tags->actions().isEmpty() ? nullptr : tags->actions().first();
+  TagsInsertAutoEndTag = new QAction(tr("Insert Aut&o End Tag"), tags);
+  TagsInsertAutoEndTag->setObjectName(QStringLiteral("TagsInsertAutoEndTag"));
+  TagsInsertAutoEndTag->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+  tags->insertAction(first, TagsInsertAutoEndTag);
+  connect(TagsInsertAutoEndTag, &QAction::triggered, this,
+          [this] { TagsInsertAutoEndTagClick(TagsInsertAutoEndTag); });
+
+  TagsInsertTimeDateSubmenu = new QMenu(tr("Insert Time&/Date"), tags);
+  TagsInsertTimeDateSubmenu->setObjectName(QStringLiteral("TagsInsertTimeDateSubmenu"));
+  const QString submenuHint = tr("Insert current time and date stamps.");
+  TagsInsertTimeDateSubmenu->menuAction()->setToolTip(submenuHint);
+  TagsInsertTimeDateSubmenu->menuAction()->setStatusTip(submenuHint);
+  tags->insertMenu(first, TagsInsertTimeDateSubmenu);
+  if (first) tags->insertSeparator(first);
+  connect(TagsInsertTimeDateSubmenu, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
+
+  struct Extra {
+    QKeySequence shortcut;
+    const char* hint;
+  };
+  const Extra extras[8] = {
+      {{}, "Insert date only."},
+      {{}, "Insert time only."},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), "Insert date then time. (Shift+Ctrl+D)"},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), "Insert time then date. (Shift+Ctrl+T)"},
+      {},
+      {},
+      {},
+      {},
+  };
+  for (int i = 0; i < 8; ++i) {
+    const DateTimeStampItem& row = kDateTimeStampItems[i];
+    if (i == 2 || i == 4 || i == 6) TagsInsertTimeDateSubmenu->addSeparator();
+    if (i == 4) {
+      TagsDateTimeSetFormat =
+          addCommandItem(TagsInsertTimeDateSubmenu, "TagsDateTimeSetFormat",
+                         tr("Cu&stomize Time/Date Formats for Above Formats..."),
+                         tr("Customize time and date output formats for above menu options."));
+      connect(TagsDateTimeSetFormat, &QAction::triggered, this, [this] { TagsDateTimeSetFormatClick(); });
+      TagsInsertTimeDateSubmenu->addSeparator();
+    }
+    QAction* item = addCommandItem(TagsInsertTimeDateSubmenu, row.name, tr(row.designCaption),
+                                   extras[i].hint ? tr(extras[i].hint) : QString());
+    if (!extras[i].shortcut.isEmpty()) item->setShortcut(extras[i].shortcut);
+    connect(item, &QAction::triggered, this, [this, i, item] { insertDateTimeStamp(i, item); });
+  }
+  // The window's shortcuts work from any of its controls, the submenus not yet opened included.
+  for (QAction* item : TagsInsertTimeDateSubmenu->actions()) addAction(item);
+  addAction(TagsInsertAutoEndTag);
+
+  // The document views give up their own bindings of these keys (Ctrl+Shift+T copies a line in
+  // the editor control), so that the keys reach the items.
+  QList<QKeySequence> keys;
+  for (QAction* item : TagsInsertTimeDateSubmenu->actions()) keys += item->shortcuts();
+  keys += TagsInsertAutoEndTag->shortcuts();
+  if (QAction* matching = commandItem("SearchFindMatchingTag")) keys += matching->shortcuts();
+  auto* watch = new TypingWatch(this);
+  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+    if (!view) continue;
+    for (QsciCommand* command : view->standardCommands()->commands()) {
+      for (const QKeySequence& key : keys) {
+        if (command->key() == key[0].toCombined()) command->setKey(0);
+        if (command->alternateKey() == key[0].toCombined()) command->setAlternateKey(0);
+      }
+    }
+    view->installEventFilter(watch);
+    view->viewport()->installEventFilter(watch);
+  }
+}
+
+// ---- Find Matching Tag ----
+
+void TQELQEForm::SearchFindMatchingTagClick() {
+  EditView* view = focusedEditView(this);
+  EditDocument* document = view ? view->editDocument() : nullptr;
+  if (!document) return;
+  const EditPosition caret = editGetCursorPos(view);
+  const MatchOutcome outcome = findMatchingTagAt(document, caret.line, caret.column);
+  for (const TextSpan& span : outcome.highlights)
+    editSelectAndHighlight(view, offsetOf(document, span.line, span.column), span.count);
+  setStatusBarText(outcome.status.c_str(), outcome.statusFlags);
+  if (!outcome.found) return;
+  editGoToOffset(view, offsetOf(document, outcome.caret.line, outcome.caret.column), 1);
+  view->scrollToCursor();
+}
+
+// ---- End tags ----
+
+void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
+  EditView* view = focusedEditView(this);
+  EditDocument* document = view ? view->editDocument() : nullptr;
+  if (!document) return;
+  const EditPosition caret = editGetCursorPos(view);
+  const AutoEndTagOutcome outcome = findAutoEndTag(
+      document, caret.line, caret.column, runFlags,
+      [](const std::u16string& name) { return engineKnowsName(qel::kLookupTakesEndTag, name.c_str()); });
+  switch (outcome.kind) {
+    case AutoEndTagOutcome::kCaretInTag:
+      setStatusBarText(u"The caret cannot be in a tag when auto-inserting end tags.", 0x12);
+      return;
+    case AutoEndTagOutcome::kNoOpenElement:
+      setStatusBarText(u"Unable to auto-insert end tag. Can a valid end tag be here?", 0x12);
+      return;
+    case AutoEndTagOutcome::kInsert:
+      insertTextPair(outcome.text.c_str(), u"", nullptr, 0);
+      rememberForRepeatLast(sender);
+      return;
+  }
+}
+
+void TQELQEForm::TagsInsertAutoEndTagClick(QObject* sender) {
+  insertAutoEndTag(sender, 0);
+}
+
+void TQELQEForm::autoTypeEndTag(EditView* view) {
+  EditDocument* document = view->editDocument();
+  volatileclass* state = appEngineState();
+  if (!document || !state) return;
+  const int caretOffset = view->cursorOffset();
+  const EditPosition caret = editGetCursorPos(view);
+  const std::u16string endTag =
+      autoTypedEndTag(document->lineText(caret.line), caret.column, state->endTagElements);
+  if (endTag.empty()) return;
+  // Its own undo step: one undo takes the end tag away and leaves the typed '>'.
+  document->beginCompoundEdit();
+  document->insert(caretOffset, endTag);
+  document->endCompoundEdit();
+  editGoToOffset(view, caretOffset, 0);
+  view->cancelSelection();
+}
+
+void TQELQEForm::noteTypingState(EditView* view) {
+  typingView = view;
+  typingCaret = view ? view->cursorOffset() : -1;
+  typingLength = view && view->editDocument() ? view->editDocument()->charsCount() : -1;
+  typingResync = false;
+}
+
+void TQELQEForm::LMDEdit1AfterCommand(EditView* view, int character) {
+  if (!view || !view->editDocument()) return;
+  const char16_t typed = character > 0xFFFF ? char16_t(0xD800 + ((character - 0x10000) >> 10))
+                                            : static_cast<char16_t>(character);
+  const int units = character > 0xFFFF ? 2 : 1;
+  // What happened since the last typed character: only that character added in the same view
+  // keeps the record (after a Backspace, whatever it removed).
+  const bool inRow =
+      view == typingView && (typingResync || (view->cursorOffset() == typingCaret + units &&
+                                              view->editDocument()->charsCount() == typingLength + units));
+  if (!inRow) typedCharacters.clear();
+  if (typed < 0x20) {
+    // A line break or another control character is a command of its own.
+    typedCharacters.clear();
+    noteTypingState(view);
+    return;
+  }
+  EditorSettings* settings = appSettings();
+  if (typed == u'/' && settings && (settings->Flags4 & kAutoCompleteEndTags) && focusedEditView(this) &&
+      !typedCharacters.empty() && typedCharacters.back() == u'<') {
+    insertAutoEndTag(view, kEndTagOpenerTyped);
+  } else if (typed == u'>' && settings && (settings->Flags3 & kAutoTypeEndTags)) {
+    autoTypeEndTag(view);
+  }
+  typedCharacters += typed;
+  noteTypingState(view);
+}
+
+// ---- Insert Time/Date ----
+
+void TQELQEForm::insertDateTimeStamp(int index, QObject* sender) {
+  if (index < 0 || index >= 8) return;
+  const std::u16string text = stampText(kDateTimeStampItems[index]);
+  insertTextPair(text.c_str(), u"", nullptr, 2);
+  rememberForRepeatLast(sender);
+}
+
+void TQELQEForm::TagsInsertTimeDateSubmenuPopup() {
+  for (const DateTimeStampItem& item : kDateTimeStampItems) {
+    QAction* action = findChild<QAction*>(QString::fromLatin1(item.name));
+    if (action) action->setText(QString::fromStdU16String(dateTimeStampCaption(item, stampText(item))));
+  }
+}
+
+void TQELQEForm::TagsDateTimeSetFormatClick() {
+  volatileclass* state = appEngineState();
+  if (!state || !state->startupFinished) return;
+  if (EditorSettings* settings = appSettings())
+    showDidYouKnowTip(
+        nullptr,
+        u"Some of the time and date formats can be changed by changing the default time and date "
+        u"format strings for the template tool. The appropriate options page will open after this tip "
+        u"is closed. See the help for more information about how to change these format picture "
+        u"strings.\n\nSome time and date formats are fixed and cannot be changed, like the formats "
+        u"below the \"Customize\" option.",
+        &settings->TipFlags, 8, 2);
+  ::openZarerizuzEngineOptions(ownerWindow(), 8);
+}
