@@ -39,6 +39,11 @@ struct CodeNode {
   VariableOp variableOp = opNone;
   // Whether the tokens after the primary are known: no member call follows it.
   bool staticTail = false;
+  // Non-zero when the expression is integer arithmetic on literals and plain variable reads
+  // (operators whose integer forms raise nothing): the length of its operator chain, which the
+  // interpreter may evaluate without values or nodes of its own when every variable holds an
+  // integer. Reads change nothing, so a variable of another type simply takes the node's way.
+  uint8_t intDepth = 0;
   uint32_t start = 0;
   // Where the cursor stands after the primary when it ends normally, and after the whole
   // expression; kDynamic where that depends on tokens read at run time.
