@@ -274,8 +274,9 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
   });
 }
 
-void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
-                                 bool valueWanted) {
+// Inlined where it is called, so that a block costs its statements no stack frame of its own.
+[[gnu::always_inline]] inline void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
+                                                               const QZScriptToken& brace, bool valueWanted) {
   if (!(brace.attributes & QZScriptToken::linked)) return;
   const auto close = static_cast<uint32_t>(brace.value);
   while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
@@ -404,7 +405,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::read: {
       program.cursor = s + 2;
-      SymbolEntry* entry = globalAt(program, s + 1, false);
+      SymbolEntry* entry = globalOf(node, program, false);
       if (entry) {
         copyValue(result, entry->value);
       } else {
@@ -421,10 +422,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
     case CodeNode::assign: {
       program.cursor = s + 2;
       const uint64_t removalsBefore = removals_;
-      SymbolEntry* entry = globalAt(program, s + 1, true);
+      SymbolEntry* entry = globalOf(node, program, true);
       runChild(node.child, s + 3, result, program, true);
       // The right-hand side may have removed the variable; it is then made again.
-      if (removals_ != removalsBefore) entry = globalAt(program, s + 1, true);
+      if (removals_ != removalsBefore) entry = globalOf(node, program, true);
       entry->value = result;
       return true;
     }
@@ -456,7 +457,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     case CodeNode::intLiteral: a = node.token->value; break;
     case CodeNode::read:
     case CodeNode::variable: {
-      const SymbolEntry* entry = globalAt(program, node.start + 1, false);
+      const SymbolEntry* entry = globalOf(node, program, false);
       if (!entry || entry->value.type != VariableStore::typeInteger) return false;
       a = entry->value.intValue;
       break;
@@ -528,7 +529,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
   if (node.kind != CodeNode::variable || program.returned || scriptErrorPending(program)) return false;
   const int32_t code = node.varOp ? node.varOp->code : 0;
   if (node.variableOp == CodeNode::opStep) {
-    SymbolEntry* entry = globalAt(program, node.start + 1, false);
+    SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     const int32_t v = wrap(uint32_t(entry->value.intValue) + (code == qzcode::increment ? 1u : uint32_t(-1)));
     entry->value.intValue = v;
@@ -538,7 +539,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
   }
   if (node.variableOp == CodeNode::opCompound && (code == qzcode::addAssign || code == qzcode::subAssign) &&
       node.child && node.child->intDepth) {
-    SymbolEntry* entry = globalAt(program, node.start + 1, false);
+    SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     int32_t right;
     if (!tryInt(*node.child, right, program)) return false;
@@ -579,18 +580,23 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
   }
 }
 
-int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
-  if (program.returned) return 0;
-  if (node && node->intDepth && !scriptErrorPending(program)) {
-    // runNode's integer way, without a value.
-    NestingGuard guard(*this, program);
-    if (!guard.ok()) return 0;
-    int32_t value;
-    if (tryInt(*node, value, program)) {
-      program.cursor = node->end;
-      return value;
-    }
+bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_t& value) {
+  if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
+  // runNode's integer way, without a value.
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) {
+    value = 0;
+    return true;
   }
+  if (!tryInt(*node, value, program)) return false;
+  program.cursor = node->end;
+  return true;
+}
+
+int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
+  int32_t value;
+  if (intFast(node, program, value)) return value;
+  if (program.returned) return 0;
   VariableStore temp;
   if (node) {
     runNode(*node, temp, program, true);
@@ -609,7 +615,7 @@ bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgra
   if (node.kind == CodeNode::intLiteral) {
     value = node.token->value;
   } else if (node.kind == CodeNode::read) {
-    SymbolEntry* entry = globalAt(program, s + 1, false);
+    SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     value = entry->value.intValue;
   } else {
@@ -665,7 +671,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     try {
       try {
         program.cursor = s + 2;
-        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
+        if (!scriptErrorPending(program)) var = &globalOf(node, program, true)->value;
       } catch (const Exception& e) {
         throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
       }
@@ -680,7 +686,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     // After script that may have removed the variable, it is looked up (and made) again.
     auto revalidate = [&]() -> bool {
       if (removals_ == removalsBefore) return true;
-      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
+      var = scriptErrorPending(program) ? nullptr : &globalOf(node, program, true)->value;
       removalsBefore = removals_;
       return var != nullptr;
     };

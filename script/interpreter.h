@@ -432,6 +432,12 @@ class InterpreterW {
     return lookUpGlobal(program, tokenIndex, create, slot);
   }
   SymbolEntry* lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot);
+  // globalAt for the name token of a read, assign or variable node, through the node's slot.
+  SymbolEntry* globalOf(const CodeNode& node, QZProgramStore& program, bool create) {
+    GlobalSlot* slot = node.slot;
+    if (slot->generation == removals_ && slot->entry) return slot->entry;
+    return lookUpGlobal(program, node.start + 1, create, slot);
+  }
   // The node of the expression at the cursor, if compiled.
   const CodeNode* nodeAtCursor(QZProgramStore& program) {
     if (!useCompiledCode) return nullptr;
@@ -468,6 +474,10 @@ class InterpreterW {
   // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
   // from an integer variable) without its general steps; false, with nothing done, for others.
   bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The value of an integer expression (node with intDepth) from the nodes, the cursor after it;
+  // false, with nothing done, where the general steps must evaluate it. Past the nesting limit
+  // true, with 0 and the error recorded.
+  bool intFast(const CodeNode* node, QZProgramStore& program, int32_t& value);
   // getIntArgument for the expression at the cursor, whose node (null: none) is given.
   int32_t intAt(const CodeNode* node, QZProgramStore& program);
   // statementStep and runStatement for the statement at the cursor, whose node (null: none) is

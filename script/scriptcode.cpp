@@ -174,6 +174,8 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
       }
     }
   }
+  if (node.kind == CodeNode::read || node.kind == CodeNode::assign || node.kind == CodeNode::variable)
+    node.slot = &slots_[s + 1];
   if (node.staticTail) {
     // Integer arithmetic on literals, reads and parentheses around them.
     unsigned own = 0;

@@ -31,7 +31,12 @@ void InterpreterW::skipBody(QZProgramStore& p) {
 void InterpreterW::process_if(QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
-    evaluateExpression(scratch, p, true);
+    int32_t condition;
+    if (intFast(p.returned ? nullptr : nodeAtCursor(p), p, condition)) {
+      scratch.setInteger(condition);
+    } else {
+      evaluateExpression(scratch, p, true);
+    }
     if (scriptErrorPending(p)) return;
     const bool taken = scratch.integerForm() != 0;
     if (taken) {
