@@ -218,7 +218,13 @@ class InterpreterW {
   int executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
                       uint32_t flags);
   void callFunction(VariableStore& result, QZProgramStore& program, const QZScriptToken& nameToken);
-  void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+    try {
+      statementStep(result, program, valueWanted);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051810: ", e);
+    }
+  }
   void runStatement(QZProgramStore& program);
   void runStatements(VariableStore& result, QZProgramStore& program, uint32_t flags);
   void process_while(QZProgramStore& program);

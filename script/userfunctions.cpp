@@ -16,13 +16,10 @@ int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name
   return it == list->end() ? -1 : *it;
 }
 
-int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
-                                  int32_t functionIndex, uint32_t flags) {
-  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
-}
-
-int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
-                               int32_t functionIndex, uint32_t flags, const std::vector<int32_t>* bound) {
+// Inlined into its two callers, so that a user call costs one stack frame less.
+[[gnu::always_inline]] inline int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors,
+                                                             const StrStoreW& name, int32_t functionIndex,
+                                                             uint32_t flags, const std::vector<int32_t>* bound) {
   try {
     QZProgramStore* p = program.get();
     if (!p) return 2;
@@ -101,6 +98,11 @@ void InterpreterW::reportUndefinedFunction(QZProgramStore& p, const StrStoreW& n
   p.setError(p.errors, errUndefinedFunction, text.c_str());
 }
 
+int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
+                                  int32_t functionIndex, uint32_t flags) {
+  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
+}
+
 void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingProgram, const QZScriptToken& nameToken) {
   guardedCall(u"2011041239: ", [&] {
     if (scriptErrorPending(callingProgram)) return;
@@ -142,13 +144,6 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
   }
 }
 
-void InterpreterW::executeBlock(VariableStore& result, QZProgramStore& p, bool valueWanted) {
-  try {
-    statementStep(result, p, valueWanted);
-  } catch (const Exception& e) {
-    rethrowTagged(u"2012051810: ", e);
-  }
-}
 
 void InterpreterW::runStatement(QZProgramStore& p) { runStatementAt(nodeAtCursor(p), p); }
 
