@@ -3,7 +3,8 @@
 // written and read back, a recursive user function (a million calls, 200 deep) and a million calls
 // by name spread over 500 small functions. The Lua programs use globals where the script does.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
-// running thread's processor time, so that other work on the machine counts for neither side.
+// running thread's processor time, so that other work on the machine counts for neither side, and
+// the shortest of a few runs.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -93,11 +94,22 @@ double runLua(const Program& p) {
   return ok ? seconds : -1;
 }
 
+// Each side runs kRounds times, in turn with the other, and keeps its shortest time: on a machine
+// shared with other work a pause lengthens single runs, never the shortest of several.
+constexpr int kRounds = 3;
+
 void compare(benchmark::State& state, const Program& p) {
   double script = 0, lua = 0;
   for (auto _ : state) {
-    script += runScript(p);
-    lua += runLua(p);
+    double bestScript = -1, bestLua = -1;
+    for (int round = 0; round < kRounds; ++round) {
+      const double s = runScript(p);
+      const double l = runLua(p);
+      if (bestScript < 0 || s < bestScript) bestScript = s;
+      if (bestLua < 0 || l < bestLua) bestLua = l;
+    }
+    script += bestScript;
+    lua += bestLua;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["script_s"] = script / n;

@@ -102,10 +102,13 @@ std::array<BuiltinInfo, kLast - kFirst + 1> buildInfos() {
   return t;
 }
 
+// Made when the library loads, so that the statements that look their row up on every pass do
+// not ask whether it is made yet.
+const auto infos = buildInfos();
+
 }  // namespace
 
 const BuiltinInfo* builtinInfo(int32_t code) {
-  static const auto infos = buildInfos();
   if (code < kFirst || code > kLast || infos[code - kFirst].code == 0) return nullptr;
   return &infos[code - kFirst];
 }

@@ -47,14 +47,16 @@ class BuiltinFrame {
   template <class F>
   static decltype(auto) run(InterpreterW& it, QZProgramStore& program, int32_t code, F&& body) {
     const BuiltinInfo& info = *builtinInfo(code);
-    return guardedCall(info.tag, [&]() -> decltype(auto) {
+    try {
       try {
         BuiltinFrame frame(it, program, info);
         return body(frame);
       } catch (const std::bad_alloc&) {
         throwOutOfMemory(info);
       }
-    });
+    } catch (const Exception& e) {
+      rethrowTagged(info.tag, e);
+    }
   }
 
 

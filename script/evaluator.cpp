@@ -84,8 +84,33 @@ inline void storeInteger(VariableStore& v, int32_t x) {
   }
 }
 
+// The integer forms of the operators isIntOperator admits.
+inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
+  switch (code) {
+    case qzcode::plus: return wrap(uint32_t(a) + uint32_t(b));
+    case qzcode::minus: return wrap(uint32_t(a) - uint32_t(b));
+    case qzcode::mul: return wrap(uint32_t(a) * uint32_t(b));
+    case qzcode::less: return a < b;
+    case qzcode::lessEqual: return a <= b;
+    case qzcode::greater: return a > b;
+    case qzcode::greaterEqual: return a >= b;
+    case qzcode::equal: return a == b;
+    case qzcode::notEqual: return a != b;
+    case qzcode::bitAnd: return a & b;
+    case qzcode::bitOr: return a | b;
+    case qzcode::bitXor: return a ^ b;
+    case qzcode::shl: return wrap(uint32_t(a) << (uint32_t(b) & 31u));
+    case qzcode::shr: return a >> (uint32_t(b) & 31u);
+    case qzcode::logicalAnd: return a != 0 && b != 0;
+    case qzcode::logicalOr: return a != 0 || b != 0;
+    default: return 0;  // not admitted by the compiler
+  }
+}
+
+}  // namespace
+
 // Re-raises an exception under a level's tag, as guardedCall does.
-[[noreturn]] void rethrowTagged(const char16_t* tag, const Exception& e) {
+void rethrowTagged(const char16_t* tag, const Exception& e) {
   std::u16string m(tag);
   m += e.className();
   m += u": ";
@@ -93,7 +118,6 @@ inline void storeInteger(VariableStore& v, int32_t x) {
   throw Exception(std::move(m));
 }
 
-}  // namespace
 
 void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted) {
   if (program.returned) return;
@@ -250,8 +274,9 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
   });
 }
 
-void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
-                                 bool valueWanted) {
+// Inlined where it is called, so that a block costs its statements no stack frame of its own.
+[[gnu::always_inline]] inline void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
+                                                               const QZScriptToken& brace, bool valueWanted) {
   if (!(brace.attributes & QZScriptToken::linked)) return;
   const auto close = static_cast<uint32_t>(brace.value);
   while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
@@ -310,6 +335,16 @@ void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
 void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted) {
   NestingGuard guard(*this, program);
   if (!guard.ok()) return;
+  // Integer arithmetic straight from the nodes (a lone operand that is not wanted is not read,
+  // so that it does not become the statement's value).
+  if (node.intDepth && !scriptErrorPending(program) && (valueWanted || node.op || node.kind != CodeNode::variable)) {
+    int32_t value;
+    if (tryInt(node, value, program)) {
+      program.cursor = node.end;
+      storeInteger(result, value);
+      return;
+    }
+  }
   try {
     if (!runPrimary(node, result, program, valueWanted)) return;
     if (node.staticTail && program.cursor == node.afterPrimary) {
@@ -370,7 +405,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       return true;
     case CodeNode::read: {
       program.cursor = s + 2;
-      SymbolEntry* entry = globalAt(program, s + 1, false);
+      SymbolEntry* entry = globalOf(node, program, false);
       if (entry) {
         copyValue(result, entry->value);
       } else {
@@ -387,10 +422,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
     case CodeNode::assign: {
       program.cursor = s + 2;
       const uint64_t removalsBefore = removals_;
-      SymbolEntry* entry = globalAt(program, s + 1, true);
+      SymbolEntry* entry = globalOf(node, program, true);
       runChild(node.child, s + 3, result, program, true);
       // The right-hand side may have removed the variable; it is then made again.
-      if (removals_ != removalsBefore) entry = globalAt(program, s + 1, true);
+      if (removals_ != removalsBefore) entry = globalOf(node, program, true);
       entry->value = result;
       return true;
     }
@@ -416,6 +451,161 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
   return true;
 }
 
+bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program) {
+  int32_t a;
+  switch (node.kind) {
+    case CodeNode::intLiteral: a = node.token->value; break;
+    case CodeNode::read:
+    case CodeNode::variable: {
+      const SymbolEntry* entry = globalOf(node, program, false);
+      if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+      a = entry->value.intValue;
+      break;
+    }
+    case CodeNode::paren:
+      if (!tryInt(*node.child, a, program)) return false;
+      break;
+    default: return false;
+  }
+  if (node.op) {
+    int32_t b;
+    if (!tryInt(*node.right, b, program)) return false;
+    a = intOperation(node.op->code, a, b);
+  }
+  out = a;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                                 bool valueWanted) {
+  if (node.kind == CodeNode::builtin) {
+    // The statement keywords, which read their own tokens.
+    const int32_t keyword = node.token->code;
+    if (keyword != kIf && keyword != kFor && keyword != kWhile && keyword != kDo) return false;
+    NestingGuard guard(*this, program);
+    if (!guard.ok()) return true;
+    try {
+      program.cursor = node.start + 1;
+      switch (keyword) {
+        case kIf: process_if(program); break;
+        case kFor: process_for(program); break;
+        case kWhile: process_while(program); break;
+        default: process_do(program); break;
+      }
+      memberStep(result, program);
+      operatorStep(result, program, valueWanted);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051807: ", e);
+    }
+    return true;
+  }
+  if (!node.staticTail || node.op) return false;
+  if (node.kind == CodeNode::call) {
+    NestingGuard guard(*this, program);
+    if (!guard.ok()) return true;
+    try {
+      program.cursor = node.start + 1;
+      runCall(node, result, program);
+      if (program.cursor != node.afterPrimary) {
+        memberStep(result, program);
+        operatorStep(result, program, valueWanted);
+      }
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051807: ", e);
+    }
+    return true;
+  }
+  if (node.kind == CodeNode::block) {
+    NestingGuard guard(*this, program);
+    if (!guard.ok()) return true;
+    try {
+      program.cursor = node.start + 1;
+      evaluateBlock(result, program, *node.token, valueWanted);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051807: ", e);
+    }
+    return true;
+  }
+  if (node.kind != CodeNode::variable || program.returned || scriptErrorPending(program)) return false;
+  const int32_t code = node.varOp ? node.varOp->code : 0;
+  if (node.variableOp == CodeNode::opStep) {
+    SymbolEntry* entry = globalOf(node, program, false);
+    if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+    const int32_t v = wrap(uint32_t(entry->value.intValue) + (code == qzcode::increment ? 1u : uint32_t(-1)));
+    entry->value.intValue = v;
+    if (valueWanted) result.setInteger(v);
+    program.cursor = node.afterPrimary;
+    return true;
+  }
+  if (node.variableOp == CodeNode::opCompound && (code == qzcode::addAssign || code == qzcode::subAssign) &&
+      node.child && node.child->intDepth) {
+    SymbolEntry* entry = globalOf(node, program, false);
+    if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+    int32_t right;
+    if (!tryInt(*node.child, right, program)) return false;
+    VariableStore& var = entry->value;
+    var.intValue = code == qzcode::addAssign ? wrap(uint32_t(var.intValue) + uint32_t(right))
+                                             : wrap(uint32_t(var.intValue) - uint32_t(right));
+    if (valueWanted) result = var;
+    program.cursor = node.child->end;
+    return true;
+  }
+  return false;
+}
+
+void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZProgramStore& p, bool valueWanted) {
+  const uint32_t start = p.cursor;
+  if (node) {
+    if (!runSimpleNode(*node, result, p, valueWanted)) runNode(*node, result, p, valueWanted);
+    if (p.cursor == node->end && p.cursor != start) {
+      // The ";" after the statement is known.
+      if (!scriptErrorPending(p)) p.cursor = node->afterStatement;
+      return;
+    }
+  } else {
+    evaluateExpression(result, p, valueWanted);
+  }
+  if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
+    // Only a "]" is left unread where an expression begins; as a statement it would be read
+    // again for ever.
+    std::u16string text = u"bad token '";
+    text.append(p.tokenAt(start)->text.view());
+    text += u"' where expression or function expected";
+    ++p.cursor;
+    p.setError(p.errors, errBadToken, text.c_str());
+    return;
+  }
+  if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
+    if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+  }
+}
+
+bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_t& value) {
+  if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
+  // runNode's integer way, without a value.
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) {
+    value = 0;
+    return true;
+  }
+  if (!tryInt(*node, value, program)) return false;
+  program.cursor = node->end;
+  return true;
+}
+
+int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
+  int32_t value;
+  if (intFast(node, program, value)) return value;
+  if (program.returned) return 0;
+  VariableStore temp;
+  if (node) {
+    runNode(*node, temp, program, true);
+  } else {
+    evaluateExpression(temp, program, true);
+  }
+  return temp.integerForm();
+}
+
 bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   // runNode for an integer literal or a read of an integer variable with nothing after it: forms
   // that raise nothing.
@@ -425,7 +615,7 @@ bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgra
   if (node.kind == CodeNode::intLiteral) {
     value = node.token->value;
   } else if (node.kind == CodeNode::read) {
-    SymbolEntry* entry = globalAt(program, s + 1, false);
+    SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     value = entry->value.intValue;
   } else {
@@ -481,7 +671,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     try {
       try {
         program.cursor = s + 2;
-        if (!scriptErrorPending(program)) var = &globalAt(program, s + 1, true)->value;
+        if (!scriptErrorPending(program)) var = &globalOf(node, program, true)->value;
       } catch (const Exception& e) {
         throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
       }
@@ -496,7 +686,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
     // After script that may have removed the variable, it is looked up (and made) again.
     auto revalidate = [&]() -> bool {
       if (removals_ == removalsBefore) return true;
-      var = scriptErrorPending(program) ? nullptr : &globalAt(program, s + 1, true)->value;
+      var = scriptErrorPending(program) ? nullptr : &globalOf(node, program, true)->value;
       removalsBefore = removals_;
       return var != nullptr;
     };
@@ -535,6 +725,18 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
         if (var->type == VariableStore::typeUndefined) {
           reportUndefinedVariable(program);
           return;
+        }
+        if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
+            node.child && node.child->intDepth && !program.returned && !scriptErrorPending(program)) {
+          // An integer added to or taken from an integer variable.
+          int32_t right;
+          if (tryInt(*node.child, right, program)) {
+            program.cursor = node.child->end;
+            var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
+                                                      : wrap(uint32_t(var->intValue) - uint32_t(right));
+            if (valueWanted) result = *var;
+            return;
+          }
         }
         VariableStore right;
         runChild(node.child, s + 3, right, program, true);

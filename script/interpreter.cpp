@@ -198,7 +198,6 @@ void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
 }
 
 int32_t InterpreterW::getIntArgument(QZProgramStore& program) {
-  VariableStore temp;
-  evaluateExpression(temp, program, true);
-  return temp.integerForm();
+  if (program.returned) return 0;
+  return intAt(nodeAtCursor(program), program);
 }

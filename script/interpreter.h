@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/exceptions.h"
 #include "core/strstorew.h"
 #include "script/programstore.h"
 #include "script/scriptcode.h"
@@ -72,6 +73,10 @@ struct TemporaryProgram {
     store.clear(0);
   }
 };
+
+// Re-raises an exception under a level's tag, as guardedCall does; out of line, so that the
+// evaluator's recursive steps keep small stack frames.
+[[noreturn, gnu::noinline]] void rethrowTagged(const char16_t* tag, const Exception& e);
 
 // Puts a string value's text into a set value (types 102 and 103) unless an equal text is there;
 // the value then loses its text and becomes undefined. Any other pair changes nothing.
@@ -213,7 +218,13 @@ class InterpreterW {
   int executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
                       uint32_t flags);
   void callFunction(VariableStore& result, QZProgramStore& program, const QZScriptToken& nameToken);
-  void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+    try {
+      statementStep(result, program, valueWanted);
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051810: ", e);
+    }
+  }
   void runStatement(QZProgramStore& program);
   void runStatements(VariableStore& result, QZProgramStore& program, uint32_t flags);
   void process_while(QZProgramStore& program);
@@ -371,7 +382,10 @@ class InterpreterW {
                    const QZScriptToken& keyword);
   VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
   // One statement and the ";" after it, without an exception tag of its own.
-  void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+    if (scriptErrorPending(program)) return;
+    statementAt(program.returned ? nullptr : nodeAtCursor(program), result, program, valueWanted);
+  }
   void trimBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
   void caseBuiltin(VariableStore& result, QZProgramStore& program, int32_t code);
   int32_t affixBuiltin(QZProgramStore& program, int32_t mode, bool prefix);
@@ -424,6 +438,12 @@ class InterpreterW {
     return lookUpGlobal(program, tokenIndex, create, slot);
   }
   SymbolEntry* lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot);
+  // globalAt for the name token of a read, assign or variable node, through the node's slot.
+  SymbolEntry* globalOf(const CodeNode& node, QZProgramStore& program, bool create) {
+    GlobalSlot* slot = node.slot;
+    if (slot->generation == removals_ && slot->entry) return slot->entry;
+    return lookUpGlobal(program, node.start + 1, create, slot);
+  }
   // The node of the expression at the cursor, if compiled.
   const CodeNode* nodeAtCursor(QZProgramStore& program) {
     if (!useCompiledCode) return nullptr;
@@ -454,6 +474,22 @@ class InterpreterW {
   static int32_t steppedValue(const VariableStore& var, int32_t code);
   // Applies a compound assignment operator other than "=".
   static void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors);
+  // Evaluates an expression whose node has intDepth set, when every variable it reads holds an
+  // integer; false, with nothing done, otherwise. The cursor is left to the caller.
+  bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
+  // from an integer variable) without its general steps; false, with nothing done, for others.
+  bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The value of an integer expression (node with intDepth) from the nodes, the cursor after it;
+  // false, with nothing done, where the general steps must evaluate it. Past the nesting limit
+  // true, with 0 and the error recorded.
+  bool intFast(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  // getIntArgument for the expression at the cursor, whose node (null: none) is given.
+  int32_t intAt(const CodeNode* node, QZProgramStore& program);
+  // statementStep and runStatement for the statement at the cursor, whose node (null: none) is
+  // given: what a loop runs on every pass without looking its parts up again.
+  void statementAt(const CodeNode* node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  void runStatementAt(const CodeNode* node, QZProgramStore& program);
   // The undefined-operand error: the reference as written, up to the cursor.
   static void reportUndefinedOperand(QZProgramStore& program);
   // Evaluates the expression at index: from its node when compiled, else from the tokens.
@@ -467,6 +503,9 @@ class InterpreterW {
       evaluateExpression(result, program, valueWanted);
     }
   }
+  // The job message of a logged call, and the error of a call that found no function.
+  void logCall(const StrStoreW& name);
+  static void reportUndefinedFunction(QZProgramStore& p, const StrStoreW& name);
   // The function to run after index (-1: the first) among those named name, or -1.
   int32_t nextFunctionNamed(QZProgramStore& program, const StrStoreW& name, int32_t index,
                             const std::vector<int32_t>* bound);

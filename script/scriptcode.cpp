@@ -12,6 +12,23 @@ std::atomic<uint64_t> lastCodeId{0};
 
 constexpr int32_t kReturn = 132;
 
+// The longest chain of integer operators (parentheses counted) evaluated without nodes: enough for
+// the common conditions and sums, and a bound on the recursion it costs.
+constexpr uint8_t kMaxIntDepth = 16;
+
+// Binary operators whose integer form is plain arithmetic, raising and recording nothing.
+bool isIntOperator(int32_t code) {
+  switch (code) {
+    case qzcode::plus: case qzcode::minus: case qzcode::mul: case qzcode::less: case qzcode::lessEqual:
+    case qzcode::greater: case qzcode::greaterEqual: case qzcode::equal: case qzcode::notEqual:
+    case qzcode::bitAnd: case qzcode::bitOr: case qzcode::bitXor: case qzcode::shl: case qzcode::shr:
+    case qzcode::logicalAnd: case qzcode::logicalOr:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
@@ -156,6 +173,26 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
         node.end = a;
       }
     }
+  }
+  if (node.kind == CodeNode::read || node.kind == CodeNode::assign || node.kind == CodeNode::variable)
+    node.slot = &slots_[s + 1];
+  if (node.staticTail) {
+    // Integer arithmetic on literals, reads and parentheses around them.
+    unsigned own = 0;
+    if (node.kind == CodeNode::intLiteral || node.kind == CodeNode::read ||
+        (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand)) {
+      own = 1;
+    } else if (node.kind == CodeNode::paren && node.child && node.child->intDepth &&
+               node.child->end + 1 == node.afterPrimary) {
+      own = node.child->intDepth + 1u;
+    }
+    if (own && node.op) {
+      const bool chained = (node.op->attributes & QZScriptToken::chainedOperand) != 0;
+      own = !chained && isIntOperator(node.op->code) && node.right && node.right->intDepth
+                ? own + node.right->intDepth
+                : 0;
+    }
+    if (own <= kMaxIntDepth) node.intDepth = static_cast<uint8_t>(own);
   }
   if (node.end != CodeNode::kDynamic) {
     const QZScriptToken* after = next(node.end);

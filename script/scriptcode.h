@@ -22,6 +22,12 @@ class QZProgramStore;
 class QZScriptToken;
 struct SymbolEntry;
 
+// A remembered global: valid while the interpreter's generation is the one recorded.
+struct GlobalSlot {
+  SymbolEntry* entry = nullptr;
+  uint64_t generation = 0;
+};
+
 struct CodeNode {
   enum Kind : uint8_t {
     intLiteral, floatLiteral, stringLiteral, paren, logicalNot, negate, block, returnValue,
@@ -39,6 +45,11 @@ struct CodeNode {
   VariableOp variableOp = opNone;
   // Whether the tokens after the primary are known: no member call follows it.
   bool staticTail = false;
+  // Non-zero when the expression is integer arithmetic on literals and plain variable reads
+  // (operators whose integer forms raise nothing): the length of its operator chain, which the
+  // interpreter may evaluate without values or nodes of its own when every variable holds an
+  // integer. Reads change nothing, so a variable of another type simply takes the node's way.
+  uint8_t intDepth = 0;
   uint32_t start = 0;
   // Where the cursor stands after the primary when it ends normally, and after the whole
   // expression; kDynamic where that depends on tokens read at run time.
@@ -51,15 +62,10 @@ struct CodeNode {
   const QZScriptToken* varOp = nullptr;   // the operator after a variable's name
   const CodeNode* child = nullptr;        // operand, inner expression or right-hand side, if compiled
   const CodeNode* right = nullptr;        // right operand of op, if compiled
+  GlobalSlot* slot = nullptr;             // read, assign, variable: the slot of the name token
   // A call node's functions, bound on first use to the program that defines them.
   mutable uint64_t boundCode = 0;
   mutable const std::vector<int32_t>* boundFunctions = nullptr;
-};
-
-// A remembered global: valid while the interpreter's generation is the one recorded.
-struct GlobalSlot {
-  SymbolEntry* entry = nullptr;
-  uint64_t generation = 0;
 };
 
 class ScriptCode {

@@ -31,7 +31,12 @@ void InterpreterW::skipBody(QZProgramStore& p) {
 void InterpreterW::process_if(QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
-    evaluateExpression(scratch, p, true);
+    int32_t condition;
+    if (intFast(p.returned ? nullptr : nodeAtCursor(p), p, condition)) {
+      scratch.setInteger(condition);
+    } else {
+      evaluateExpression(scratch, p, true);
+    }
     if (scriptErrorPending(p)) return;
     const bool taken = scratch.integerForm() != 0;
     if (taken) {
@@ -109,6 +114,30 @@ void InterpreterW::process_for(QZProgramStore& p) {
       if (scriptErrorPending(p)) return;
     }
     const uint32_t bodyStart = p.cursor;
+    if (useCompiledCode) {
+      // Every pass runs the same three places: their nodes are looked up once.
+      codeFor(p);
+      const std::shared_ptr<ScriptCode> code = p.compiled;
+      const CodeNode* body = code->nodeAt(bodyStart);
+      const CodeNode* step = hasStep ? code->nodeAt(stepStart) : nullptr;
+      const CodeNode* test = code->nodeAt(conditionStart);
+      while (condition != 0) {
+        if (stopIfAborted(p)) return;
+        runStatementAt(body, p);
+        if (scriptErrorPending(p)) return;
+        if (hasStep) {
+          moveTo(p, stepStart);
+          runStatementAt(step, p);
+          if (scriptErrorPending(p)) return;
+        }
+        moveTo(p, conditionStart);
+        condition = intAt(test, p);
+        if (scriptErrorPending(p)) return;
+        moveTo(p, bodyStart);
+      }
+      skipBody(p);
+      return;
+    }
     while (condition != 0) {
       if (stopIfAborted(p)) return;
       runStatement(p);

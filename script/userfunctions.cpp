@@ -16,14 +16,11 @@ int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name
   return it == list->end() ? -1 : *it;
 }
 
-int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
-                                  int32_t functionIndex, uint32_t flags) {
-  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
-}
-
-int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
-                               int32_t functionIndex, uint32_t flags, const std::vector<int32_t>* bound) {
-  return guardedCall(u"2011041240: ", [&]() -> int {
+// Inlined into its two callers, so that a user call costs one stack frame less.
+[[gnu::always_inline]] inline int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors,
+                                                             const StrStoreW& name, int32_t functionIndex,
+                                                             uint32_t flags, const std::vector<int32_t>* bound) {
+  try {
     QZProgramStore* p = program.get();
     if (!p) return 2;
     int32_t index = functionIndex == -1 ? nextFunctionNamed(*p, name, -1, bound) : functionIndex;
@@ -44,12 +41,7 @@ int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const
       }
     } restore{*p, savedCursor};
 
-    if ((flags & fnLogCall) && index >= 0 && owner && owner->isJobMessageLevelShown(3)) {
-      std::u16string line = u"Executing user function ";
-      line.append(name.view());
-      line += u"()...";
-      owner->addJobMessage(3, line, 1);
-    }
+    if ((flags & fnLogCall) && index >= 0 && owner && owner->isJobMessageLevelShown(3)) logCall(name);
     NestingGuard guard(*this, *p);
     if (!guard.ok()) return 0;
     int runs = 0;
@@ -62,8 +54,13 @@ int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const
         headerFailed = true;
         break;
       }
-      if (!requireOpenParen(*p, u" for function definition") ||
-          !requireCloseParen(*p, u" for function definition")) {
+      const QZScriptToken* open = p->tokenAt(p->cursor);
+      const QZScriptToken* close = p->tokenAt(p->cursor + 1);
+      if (open && open->code == qzcode::openParen && close && close->code == qzcode::closeParen) {
+        // The header "()" as it nearly always stands: nothing to report.
+        p->cursor += 2;
+      } else if (!requireOpenParen(*p, u" for function definition") ||
+                 !requireCloseParen(*p, u" for function definition")) {
         headerFailed = true;
         break;
       }
@@ -79,13 +76,31 @@ int InterpreterW::runFunctions(VariableStore& result, ErrorStoreW& errors, const
     p->returned = false;
     if (runs == 0 && !headerFailed) {
       if (flags & fnMissingIsNoError) return 1;
-      std::u16string text = u"call to undefined function '";
-      text.append(name.view());
-      text += u"()'";
-      p->setError(p->errors, errUndefinedFunction, text.c_str());
+      reportUndefinedFunction(*p, name);
     }
     return 0;
-  });
+  } catch (const Exception& e) {
+    rethrowTagged(u"2011041240: ", e);
+  }
+}
+
+void InterpreterW::logCall(const StrStoreW& name) {
+  std::u16string line = u"Executing user function ";
+  line.append(name.view());
+  line += u"()...";
+  owner->addJobMessage(3, line, 1);
+}
+
+void InterpreterW::reportUndefinedFunction(QZProgramStore& p, const StrStoreW& name) {
+  std::u16string text = u"call to undefined function '";
+  text.append(name.view());
+  text += u"()'";
+  p.setError(p.errors, errUndefinedFunction, text.c_str());
+}
+
+int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
+                                  int32_t functionIndex, uint32_t flags) {
+  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
 }
 
 void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingProgram, const QZScriptToken& nameToken) {
@@ -125,48 +140,20 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
       requireCloseParen(callingProgram, u" for function call");
     }
   } catch (const Exception& e) {
-    throw Exception(u"2011041239: " + std::u16string(e.className()) + u": " + e.message());
+    rethrowTagged(u"2011041239: ", e);
   }
 }
 
-void InterpreterW::executeBlock(VariableStore& result, QZProgramStore& p, bool valueWanted) {
-  guardedCall(u"2012051810: ", [&] { statementStep(result, p, valueWanted); });
-}
 
-void InterpreterW::runStatement(QZProgramStore& p) {
-  guardedCall(u"2011041180: ", [&] {
+void InterpreterW::runStatement(QZProgramStore& p) { runStatementAt(nodeAtCursor(p), p); }
+
+void InterpreterW::runStatementAt(const CodeNode* node, QZProgramStore& p) {
+  try {
     if (scriptErrorPending(p)) return;
     auto scratch = borrowValue();
-    statementStep(*scratch, p, false);
-  });
-}
-
-void InterpreterW::statementStep(VariableStore& result, QZProgramStore& p, bool valueWanted) {
-  if (scriptErrorPending(p)) return;
-  const uint32_t start = p.cursor;
-  const CodeNode* node = p.returned ? nullptr : nodeAtCursor(p);
-  if (node) {
-    runNode(*node, result, p, valueWanted);
-    if (p.cursor == node->end && p.cursor != start) {
-      // The ";" after the statement is known.
-      if (!scriptErrorPending(p)) p.cursor = node->afterStatement;
-      return;
-    }
-  } else {
-    evaluateExpression(result, p, valueWanted);
-  }
-  if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
-    // Only a "]" is left unread where an expression begins; as a statement it would be read
-    // again for ever.
-    std::u16string text = u"bad token '";
-    text.append(p.tokenAt(start)->text.view());
-    text += u"' where expression or function expected";
-    ++p.cursor;
-    p.setError(p.errors, errBadToken, text.c_str());
-    return;
-  }
-  if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {
-    if (p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+    statementAt(p.returned ? nullptr : node, *scratch, p, false);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2011041180: ", e);
   }
 }
 

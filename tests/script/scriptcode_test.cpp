@@ -112,4 +112,122 @@ TEST(ScriptCode, CompiledCodeAndTokensAgreeOnProgramsThatStressThem) {
   }
 }
 
+// The token an error marks in its excerpt ("[[[ token ]]]"), or "" without one.
+std::u16string markedToken(const std::u16string& message) {
+  const size_t open = message.find(u" [[[ ");
+  const size_t close = message.find(u" ]]]", open == std::u16string::npos ? 0 : open);
+  if (open == std::u16string::npos || close == std::u16string::npos) return u"";
+  return message.substr(open + 5, close - open - 5);
+}
+
+TEST(ScriptCode, EachErrorMarksTheSameTokenBothWays) {
+  struct Case {
+    const char16_t* text;
+    int32_t code;
+    const char16_t* marked;
+    int64_t abortAfterAsks = -1;
+    bool asEvent = false;  // text is a program whose "main" is run
+  };
+  // Errors raised by the interpreter itself, several where the compiled code has ways of its own
+  // (integer arithmetic, loop parts, compound assignments, statements in loops and calls).
+  const Case cases[] = {
+      {u"$r = isDefined", InterpreterW::errMissingLeftParen, u"isDefined"},
+      {u"$x = (1 + 2 3);", InterpreterW::errMissingRightParen, u"3"},
+      {u"$a = 1; $x = ($a < 2 3);", InterpreterW::errMissingRightParen, u"3"},
+      {u"$r = 1 + ];", InterpreterW::errBadToken, u"]"},
+      {u"$r = 1 + $nope;", InterpreterW::errUndefinedRead, u"nope"},
+      {u"$r = $nope < 3;", InterpreterW::errUndefinedOperand, u"nope"},
+      {u"$i = 0; while ($i < $nope) { $i++; }", InterpreterW::errUndefinedRead, u"nope"},
+      {u"$nope += 1;", InterpreterW::errUndefinedCompound, u"+="},
+      {u"$r = 0; for ($i = 0; $i < 5; $i++) { $r += $i; $nope -= 1; }", InterpreterW::errUndefinedCompound, u"-="},
+      {u"$r = 0; for ($i = 0; $i < 5; $i += $u) { $r++; }", InterpreterW::errUndefinedRead, u"u"},
+      {u"$r = 0; for ($i = 0; $i < $u; $i++) { $r++; }", InterpreterW::errUndefinedRead, u"u"},
+      {u"$r = 0; for ($i = 0; $i < 9; $i++) { $r += $i; if ($r > 5) { $r = $i $q; } }",
+       InterpreterW::errUndefinedRead, u"q"},
+      {u"function main() { $x = 2 + missing(); }", InterpreterW::errUndefinedFunction, u"missing", -1, true},
+      {u"$v = 3; $w = $v();", InterpreterW::errNotAFunction, u")"},
+      {u"$(\"\") = 1;", InterpreterW::errEmptyVariableName, u"\"\""},
+      {u"$a[1.5] = 1;", InterpreterW::errBadIndexType, u"1.5"},
+      {u"$a[-1] = 1;", InterpreterW::errBadIndex, u"]"},
+      {u"$a[1 = 2;", InterpreterW::errMissingBracket, u"="},
+      {u"addTarget(1);", InterpreterW::errAddTargetNoVariable, u"("},
+      {u"addTarget($never);", InterpreterW::errAddTargetNotArray, u"never"},
+      {u"$a[] = \"x\"; $r = $a.hasValue(unDefine(\"a\"));", InterpreterW::errReferenceLost, u")"},
+      {u"for ($i = 0; $i < 3 $i++) { }", 98081401, u"$"},
+      {u"$s = \"1\"; for ($i = 0; $i < 5000; $i++) { $s += \" + 1\"; } $r = eval($s);",
+       2014052102, u"+"},
+      {u"$n = 0; for ($i = 0; $i < 1000000; $i++) { $n += 2; }", InterpreterW::errAborted, u"", 50},
+  };
+  for (const Case& c : cases) {
+    const std::string label(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    std::u16string marked[2];
+    for (int walker = 0; walker < 2; ++walker) {
+      FakeScriptJob job;
+      job.interpreter.useCompiledCode = walker == 0;
+      job.abortAfterAsks = c.abortAfterAsks;
+      if (c.asEvent) {
+        ASSERT_TRUE(job.loadText(c.text)) << label;
+        job.fireEvent(u"main");
+      } else {
+        job.runText(c.text);
+      }
+      EXPECT_EQ(job.scriptErrors.code, c.code) << label << (walker ? " (token walker)" : "");
+      marked[walker] = markedToken(job.scriptErrors.getMessage()->toU16String());
+      EXPECT_EQ(job.interpreter.nestingDepth(), 0u) << label;
+    }
+    if (c.abortAfterAsks < 0) {
+      EXPECT_EQ(marked[0], c.marked) << label;
+    }
+    EXPECT_EQ(marked[0], marked[1]) << label;
+  }
+}
+
+TEST(ScriptCode, RecursionStopsAtTheSameDepthBothWays) {
+  // The nesting limit counts the same levels for a call on either way, so that a recursive
+  // function gets exactly as deep.
+  int32_t depth[2];
+  for (int walker = 0; walker < 2; ++walker) {
+    FakeScriptJob job;
+    job.interpreter.useCompiledCode = walker == 0;
+    ASSERT_TRUE(job.loadText(u"function down() { $d++; if ($d > 0) { down(); } } function main() { $d = 0; down(); }"));
+    job.fireEvent(u"main");
+    EXPECT_EQ(job.scriptErrors.code, InterpreterW::errNestingTooDeep);
+    depth[walker] = globalInt(job, u"d");
+  }
+  EXPECT_GT(depth[0], 100);
+  EXPECT_EQ(depth[0], depth[1]);
+}
+
+TEST(ScriptCode, IntegerWaysKeepTheValuesOfOtherTypes) {
+  // Integer arithmetic from the nodes applies only while every operand holds an integer; other
+  // types, wrapping and a return inside a loop give what the general steps give.
+  const char16_t* programs[] = {
+      u"$a = 2147483647; $r = 0; for ($i = 0; $i < 3; $i++) { $a += 1; $r = $a - 1 < $a; }",
+      u"$a = \"5\"; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a; $a -= 1; }",
+      u"$a = 1.5; $r = 1; for ($i = 0; $i < 3; $i++) { $r += $a * 2; $a++; }",
+      u"$r = 0; $f = function() { for ($i = 0; $i < 10; $i++) { $r += $i; if ($i == 4) { return $r; } } }; $r = $f();",
+      u"$r = 3; $r = ($r << 2) | 1 ^ ($r >> 1) & 7 && $r || 0;",
+      u"$r = 0; $i = 0; do { $r += $i * $i; $i++; } while ($i < 5);",
+      u"$a[0] = 1; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a[0]; }",
+  };
+  for (const char16_t* text : programs) {
+    std::u16string outcome[2];
+    for (int walker = 0; walker < 2; ++walker) {
+      FakeScriptJob job;
+      job.interpreter.useCompiledCode = walker == 0;
+      std::u16string thrown;
+      try {
+        job.runText(text);
+      } catch (const Exception& e) {
+        thrown = e.message();
+      }
+      StrStoreW json(0, size_t(0));
+      if (SymbolEntry* e = job.interpreter.globals.findValue(u"r", 0)) e->value.toJson(json, false);
+      outcome[walker] = json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " +
+                        thrown;
+    }
+    EXPECT_EQ(outcome[0], outcome[1]) << std::string(text, text + std::char_traits<char16_t>::length(text));
+  }
+}
+
 }  // namespace
