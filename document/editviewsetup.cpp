@@ -205,7 +205,10 @@ void setPopupMenu(QWidget* control, QMenu* menu) {
     // Lists and trees report the point in their viewport's coordinates.
     const auto* area = qobject_cast<QAbstractScrollArea*>(control);
     const QWidget* origin = area && area->viewport() ? area->viewport() : control;
-    if (target) target->popup(origin->mapToGlobal(at));
+    if (!target) return;
+    // The menu's handlers act on the control it was opened on.
+    target->setProperty("popupControl", QVariant::fromValue<QObject*>(control));
+    target->popup(origin->mapToGlobal(at));
   });
 }
 

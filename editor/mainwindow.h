@@ -46,6 +46,8 @@ class EditDocument;
 class EditView;
 class EditorSettings;
 class EditorOptionsRecord;
+class InserterItem;
+class QPrinter;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -618,7 +620,7 @@ class TQELQEForm : public QMainWindow,
   int dynamicHelpCaretColumn = -1;
   StrStoreW lastReplaceAllResults{0, size_t(0)};
   int lastInsertCommandKind = -1;
-  QObject* lastInsertCommandSender = nullptr;
+  QPointer<QObject> lastInsertCommandSender;
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
@@ -1064,9 +1066,8 @@ class TQELQEForm : public QMainWindow,
   // ---- The editor pop-up menu ----
   void EditorPopupMenuPopup();
   void EditorPopupOpenFileClick();
-  // Whether the caret of an edit control stands on a web link (false until the editing commands
-  // answer it).
-  virtual bool hasLinkAtCaret(QObject* unused, QObject* control) { return false; }
+  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
+  virtual bool hasLinkAtCaret(QObject* unused, QObject* control);
 
  protected:
   void buildViewMenuItems();
@@ -1219,7 +1220,7 @@ class TQELQEForm : public QMainWindow,
   // "Default Validation Mode" submenu (empty until then), and the insertion of a start and an end
   // text around the selection of the active edit view (inserts nothing until then).
   virtual void defaultValidationModePopup() {}
-  virtual int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord* options,
+  virtual int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* options,
                              int flags) {
     return 0;
   }
@@ -1269,6 +1270,54 @@ class TQELQEForm : public QMainWindow,
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
+
+  // ---- Printing, the engine text tools, the link at the caret, small Help, File and browser
+  // commands (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
+ public:
+  void FilePrintClick(QObject* sender = nullptr);
+  void preparePrintTask(EditView* view);
+  void FilePrintPreviewClick();
+  void LMDPrintPreviewDialog1Show(QObject* sender);
+  void LMDPrintPreviewDialog1Close(QObject* sender);
+  // The print dialog: true when the user chose to print (the printer then holds the choice).
+  using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
+  static void setPrintDialogRunner(PrintDialogRunner runner);
+  void ToolsLowercaseClick();
+  void ToolsUppercaseClick();
+  void ToolsStripClick();
+  void ToolsTemplateClick();
+  void EditorPopupOpenLinkClick();
+  void EditorPopupCopyLinkClick();
+  void GenericEditPopupOpenLinkClick();
+  void GenericEditPopupCopyLinkClick();
+  void GenericEditPopupPopup();
+  void HelpAboutQELClick(QObject* sender = nullptr);
+  void HelpCheckVersionClick(QObject* sender = nullptr);
+  void HelpStartupTipsClick();
+  void LinksWorldWideWebConsortiumClick();
+  void LinksRecommendedResourcesClick();
+  void LinksSpecsHTML51Click();
+  void LinksSpecsHTML5WHATWGClick();
+  void LinksSpecsAMPHTMLClick();
+  void FileSaveCopyClick();
+  void OpenDocsPopupPopup();
+  void OpenedCloseClick();
+  void DragAndDropMenuPopup();
+  void WBOptionsPathMappingEnableClick();
+  void WBOptionsPathMappingInternalLinksClick();
+  void WBOptionsPathMappingNavUrlClick();
+  void WBOptionsPathMappingOptionsClick();
+  void WBOptionsPathMappingSubmenuPopup();
+  // An inserter item chosen from its toolbar (or again by Repeat Last).
+  void runInserterItem(QAction* item, InserterItem* record);
+  void runInserterProgram(InserterItem* record);
+  // Starts an inserter's program; 0 started, else 2 (no such file) or 5 (not executable) or -1.
+  using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
+  static void setInserterProgramStarter(InserterProgramStarter starter);
+  QMenu* WBOptionsPathMappingSubmenu = nullptr;
+
+ protected:
+  void buildEditingCommandItems();
 
  private:
   void buildMenusAndToolbars();

@@ -34,7 +34,7 @@ const PendingGroup kPendingCommands[] = {
     {"find, replace and go to line come in a later version.",
      {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
     {"finding the matching tag comes in a later version.", {"SearchFindMatchingTag"}},
-    {"printing comes in a later version.", {"FilePrint", "FilePrintBtn"}},
+    {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
     {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},

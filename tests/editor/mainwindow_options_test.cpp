@@ -58,8 +58,7 @@ class TestForm : public TQELQEForm {
     log.push_back("saveFileTab");
     return saveAnswer;
   }
-  int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*,
-                     int flags) override {
+  int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem*, int flags) override {
     log.push_back("insertTextPair " + QString::fromUtf16(start).toStdString() + "|" +
                   QString::fromUtf16(end).toStdString() + "|" + std::to_string(flags));
     return 0;
