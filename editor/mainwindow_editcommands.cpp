@@ -102,7 +102,13 @@ void TQELQEForm::buildEditingCommandItems() {
   preview->setObjectName(QStringLiteral("FilePrintPreview"));
   preview->setStatusTip(tr("Show how the current document will look when printed."));
   preview->setToolTip(preview->statusTip());
-  FileMenu->insertAction(FilePrintOptionsSubmenu ? FilePrintOptionsSubmenu->menuAction() : nullptr, preview);
+  // After Print; Save Copy after Save As.
+  const auto insertAfter = [this](QAction* anchor, QAction* action) {
+    const QList<QAction*> items = FileMenu->actions();
+    const qsizetype at = items.indexOf(anchor);
+    FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
+  };
+  insertAfter(print, preview);
   connect(preview, &QAction::triggered, this, &TQELQEForm::FilePrintPreviewClick);
 
   // ---- The generic pop-up menu: the link items first, Print after Select All ----
@@ -207,7 +213,7 @@ void TQELQEForm::buildEditingCommandItems() {
   saveCopy->setObjectName(QStringLiteral("FileSaveCopy"));
   saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
   saveCopy->setToolTip(saveCopy->statusTip());
-  FileMenu->insertAction(FileSaveAsToRecentFolder ? FileSaveAsToRecentFolder->menuAction() : nullptr, saveCopy);
+  insertAfter(FileSaveAs, saveCopy);
   connect(saveCopy, &QAction::triggered, this, &TQELQEForm::FileSaveCopyClick);
   if (OpenDocsPopup) {
     auto* close = new QAction(tr("&Close"), OpenDocsPopup);
