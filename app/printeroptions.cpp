@@ -240,6 +240,12 @@ void EditViewPrintTask::formatPage(QPainter& painter, bool drawing, QRect& area,
 
 int EditViewPrintTask::print(QsciScintilla* view) {
   if (!Printer || !view) return -1;
+  applyPrinterSettings();
+  return printView(view);
+}
+
+void EditViewPrintTask::applyPrinterSettings() {
+  if (!Printer) return;
   QPrinter& source = Printer->printer();
   setPrinterName(source.printerName());
   setOutputFormat(source.outputFormat());
@@ -249,7 +255,65 @@ int EditViewPrintTask::print(QsciScintilla* view) {
   setCopyCount(source.copyCount());
   setFromTo(source.fromPage(), source.toPage());
   Printer->applyPageLayout(*this);
+}
 
+namespace {
+
+// The view's display as the print options want it while printing, put back afterwards.
+class PrintDisplay {
+ public:
+  PrintDisplay(QsciScintilla* view, unsigned options) : view_(view) {
+    using S = QsciScintillaBase;
+    for (unsigned long margin = 0; margin < kMargins; ++margin) {
+      types_[margin] = view->SendScintilla(S::SCI_GETMARGINTYPEN, margin);
+      widths_[margin] = view->SendScintilla(S::SCI_GETMARGINWIDTHN, margin);
+    }
+    whiteSpace_ = view->SendScintilla(S::SCI_GETVIEWWS);
+    lineEnds_ = view->SendScintilla(S::SCI_GETVIEWEOL);
+    // Printing keeps only a line-number margin that has a width.
+    if (options & EditViewPrintTask::poPrintLineNumbers) {
+      const long width = view->SendScintilla(S::SCI_TEXTWIDTH, uintptr_t(S::STYLE_LINENUMBER), "_99999");
+      view->SendScintilla(S::SCI_SETMARGINTYPEN, 0UL, long(S::SC_MARGIN_NUMBER));
+      if (widths_[0] < width || types_[0] != S::SC_MARGIN_NUMBER)
+        view->SendScintilla(S::SCI_SETMARGINWIDTHN, 0UL, width);
+    } else {
+      for (unsigned long margin = 0; margin < kMargins; ++margin)
+        if (types_[margin] == S::SC_MARGIN_NUMBER) view->SendScintilla(S::SCI_SETMARGINWIDTHN, margin, 0L);
+    }
+    if (options & EditViewPrintTask::poPrintSpecialChars) {
+      view->SendScintilla(S::SCI_SETVIEWWS, 1UL * S::SCWS_VISIBLEALWAYS);
+      view->SendScintilla(S::SCI_SETVIEWEOL, 1UL);
+    } else {
+      view->SendScintilla(S::SCI_SETVIEWWS, 1UL * S::SCWS_INVISIBLE);
+      view->SendScintilla(S::SCI_SETVIEWEOL, 0UL);
+    }
+  }
+  ~PrintDisplay() {
+    using S = QsciScintillaBase;
+    for (unsigned long margin = 0; margin < kMargins; ++margin) {
+      view_->SendScintilla(S::SCI_SETMARGINTYPEN, margin, types_[margin]);
+      view_->SendScintilla(S::SCI_SETMARGINWIDTHN, margin, widths_[margin]);
+    }
+    view_->SendScintilla(S::SCI_SETVIEWWS, static_cast<unsigned long>(whiteSpace_));
+    view_->SendScintilla(S::SCI_SETVIEWEOL, static_cast<unsigned long>(lineEnds_));
+  }
+  PrintDisplay(const PrintDisplay&) = delete;
+  PrintDisplay& operator=(const PrintDisplay&) = delete;
+
+ private:
+  static constexpr unsigned long kMargins = 5;
+  QsciScintilla* view_;
+  long types_[kMargins] = {};
+  long widths_[kMargins] = {};
+  long whiteSpace_ = 0;
+  long lineEnds_ = 0;
+};
+
+}  // namespace
+
+int EditViewPrintTask::printView(QsciScintilla* view) {
+  if (!Printer || !view) return -1;
+  PrintDisplay display(view, Options);
   QPainter painter;
   if (!painter.begin(this)) return -1;
   // Lay the pages out once without drawing, so that [PagesCount] is known on the first page.

@@ -64,12 +64,21 @@ class EditViewPrintTask : public QsciPrinter {
  public:
   explicit EditViewPrintTask(PrinterComponent* printer);
 
+  // The print options: the line numbers, the text of folded (hidden) lines, and the white space
+  // and line ends made visible.
+  enum Option : unsigned { poPrintLineNumbers = 0x1, poPrintHiddenText = 0x2, poPrintSpecialChars = 0x4 };
+
   PrinterComponent* Printer;
-  QString Title;  // the [Title] field
+  QString Title;        // the [Title] field
+  unsigned Options = 0;  // Option bits
 
   // Prints the whole document with the printer's settings; the number of pages printed, or -1
   // when printing failed (no printer, or the output could not be started).
   int print(QsciScintilla* view);
+  // The two halves of print: takes the printer's settings (printer, output, page, copies), and
+  // prints on this task as it is set up (a preview sets it up itself).
+  void applyPrinterSettings();
+  int printView(QsciScintilla* view);
   // Pages counted for the last print (the [PagesCount] field).
   int pagesCount() const { return pagesCount_; }
 

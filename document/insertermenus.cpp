@@ -166,7 +166,7 @@ void runInserterItem(QAction* action) {
   if (!item) return;
   if (QToolBar* toolbar = toolbarAbove(action); toolbar && toolbar->isVisible())
     toolbar->setWindowTitle(qs(inserterOfToolbar(toolbar)->caption.view()));
-  if (runnerSlot()) runnerSlot()(item);
+  if (runnerSlot()) runnerSlot()(action, item);
 }
 
 void inserterItemSelect(QAction* action, bool selected) {

@@ -42,9 +42,9 @@ InserterItem* inserterItemOf(const QAction* action);
 // The inserter a toolbar belongs to; null for another toolbar.
 inserterclass* inserterOfToolbar(const QToolBar* toolbar);
 
-// What choosing an item does (the inserter click handling); until one is installed nothing is
-// done beyond putting the toolbar's caption back.
-using InserterItemRunner = std::function<void(InserterItem* item)>;
+// What choosing an item does (the main window's inserter item handling), given the chosen action
+// and its item; until one is installed nothing is done beyond putting the toolbar's caption back.
+using InserterItemRunner = std::function<void(QAction* action, InserterItem* item)>;
 void setInserterItemRunner(InserterItemRunner runner);
 // A chosen item's action: the caption of the visible toolbar that holds it goes back to its
 // inserter's caption, then the item goes to the runner.

@@ -56,7 +56,21 @@ std::u16string findLinkAtColumn(std::u16string_view line, int column, bool decod
   return link;
 }
 
+bool isLinkAtColumn(std::u16string_view line, int column) {
+  // The character after the caret must itself be a link character for a link to reach the caret.
+  if (column < 0 || size_t(column) >= line.size() || !isLinkUnit(line[column])) return false;
+  size_t start = 0;
+  for (size_t i = size_t(column) + 1; i-- > 0;) {
+    if (!isLinkUnit(line[i])) {
+      start = i + 1;
+      break;
+    }
+  }
+  const std::u16string_view run = line.substr(start);
+  if (startsWithNoCase(run, u"http:") || startsWithNoCase(run, u"https:")) return true;
+  return run.starts_with(u"//") && start > 0 && (line[start - 1] == u'"' || line[start - 1] == u'\'');
+}
+
 bool isOpenableLink(std::u16string_view link) {
-  return startsWithNoCase(link, u"http://") || startsWithNoCase(link, u"https://") ||
-         startsWithNoCase(link, u"mailto:");
+  return startsWithNoCase(link, u"http:") || startsWithNoCase(link, u"https:");
 }

@@ -10,5 +10,10 @@
 // the like in an http or https address.
 std::u16string findLinkAtColumn(std::u16string_view line, int column, bool decodeReferences);
 
-// Whether a link found in a document may be opened: an http, https or mailto address.
+// Whether the caret at column stands on a web link: the run of link characters reaching back from
+// the character after the caret begins with "http:" or "https:" (any case), or with "//" right
+// after a quote (a protocol-relative address in an attribute value).
+bool isLinkAtColumn(std::u16string_view line, int column);
+
+// Whether a link found in a document may be handed on to be opened: an http or https address.
 bool isOpenableLink(std::u16string_view link);

@@ -173,6 +173,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     connectCommandControls();
     buildFileAndBrowserItems();
     buildExitItem();
+    buildEditingCommandItems();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");

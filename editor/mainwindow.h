@@ -50,6 +50,7 @@ class EditView;
 class EditorSettings;
 class EditorOptionsRecord;
 class InserterItem;
+class QPrinter;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -1185,9 +1186,8 @@ class TQELQEForm : public QMainWindow,
   // ---- The editor pop-up menu ----
   void EditorPopupMenuPopup();
   void EditorPopupOpenFileClick();
-  // Whether the caret of an edit control stands on a web link (false until the editing commands
-  // answer it).
-  virtual bool hasLinkAtCaret(QObject* unused, QObject* control) { return false; }
+  // Whether the caret of an edit control stands on a web link (mainwindow_editcommands.cpp).
+  virtual bool hasLinkAtCaret(QObject* unused, QObject* control);
 
  protected:
   void buildViewMenuItems();
@@ -1350,13 +1350,6 @@ class TQELQEForm : public QMainWindow,
   QAction* OptionsSyntaxHighlighting = nullptr;
 
   // ---- Matching bracket and tag, end-tag completion, date and time stamps (mainwindow_matching.cpp) ----
-  // Inserts start before and end after the selection of the focused edit view as one undo step
-  // (flags 1 a line break after start, 2 keep the case, 4 a backspace-or-unindent after, 0x80 a
-  // separating space); a read-only document gets a box. 0.
-  virtual int insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord* options,
-                             int flags);
-  // A command item remembered for Repeat Last (null or a document view: nothing).
-  void rememberForRepeatLast(QObject* sender);
   void setUpMatchingCommands();
   void SearchFindMatchingTagClick();
   // The end tag of the nearest open element before the caret (run flags 1: the "</" is typed).
@@ -1423,7 +1416,8 @@ class TQELQEForm : public QMainWindow,
   bool isCurrentDocumentXhtml();
   // Remembers a repeatable command's item for F4, offering the F4 tip when the same item is chosen
   // again by hand. The edit views as sender (and null) change nothing.
-  void rememberForRepeatLast(QObject* sender);
+  // kind: 1 a menu command, 0 an inserter item (run again through runInserterItem).
+  void rememberForRepeatLast(QObject* sender, int kind = 1);
   // F4 and Shift+F4: runs the remembered item again.
   void TagsRepeatLastClick(QObject* sender = nullptr);
   // The command of every text item of the Tags menu (the sender is the item).
@@ -1453,6 +1447,54 @@ class TQELQEForm : public QMainWindow,
  public:
   // The idle-time tasks (the five-minute timer, the pending documents, the search histories).
   std::unique_ptr<IdleTasks> idleTasks;
+
+  // ---- Printing, the engine text tools, the link at the caret, small Help, File and browser
+  // commands (mainwindow_editcommands.cpp) and the inserter items (mainwindow_inserteritems.cpp) ----
+ public:
+  void FilePrintClick(QObject* sender = nullptr);
+  void preparePrintTask(EditView* view);
+  void FilePrintPreviewClick();
+  void LMDPrintPreviewDialog1Show(QObject* sender);
+  void LMDPrintPreviewDialog1Close(QObject* sender);
+  // The print dialog: true when the user chose to print (the printer then holds the choice).
+  using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
+  static void setPrintDialogRunner(PrintDialogRunner runner);
+  void ToolsLowercaseClick();
+  void ToolsUppercaseClick();
+  void ToolsStripClick();
+  void ToolsTemplateClick();
+  void EditorPopupOpenLinkClick();
+  void EditorPopupCopyLinkClick();
+  void GenericEditPopupOpenLinkClick();
+  void GenericEditPopupCopyLinkClick();
+  void GenericEditPopupPopup();
+  void HelpAboutQELClick(QObject* sender = nullptr);
+  void HelpCheckVersionClick(QObject* sender = nullptr);
+  void HelpStartupTipsClick();
+  void LinksWorldWideWebConsortiumClick();
+  void LinksRecommendedResourcesClick();
+  void LinksSpecsHTML51Click();
+  void LinksSpecsHTML5WHATWGClick();
+  void LinksSpecsAMPHTMLClick();
+  void FileSaveCopyClick();
+  void OpenDocsPopupPopup();
+  void OpenedCloseClick();
+  void DragAndDropMenuPopup();
+  void WBOptionsPathMappingEnableClick();
+  void WBOptionsPathMappingInternalLinksClick();
+  void WBOptionsPathMappingNavUrlClick();
+  void WBOptionsPathMappingOptionsClick();
+  void WBOptionsPathMappingSubmenuPopup();
+  // An inserter item chosen from its toolbar (or again by Repeat Last).
+  void runInserterItem(QAction* item, InserterItem* record);
+  void runInserterProgram(InserterItem* record);
+  // Starts an inserter's program; 0 started, else 2 (no such file) or 5 (not executable) or -1.
+  using InserterProgramStarter = std::function<int(const QString& program, const QStringList& arguments)>;
+  static void setInserterProgramStarter(InserterProgramStarter starter);
+  QMenu* WBOptionsPathMappingSubmenu = nullptr;
+
+ protected:
+  void buildEditingCommandItems();
 
  private:
   void buildMenusAndToolbars();

@@ -76,13 +76,13 @@ bool TQELQEForm::isCurrentDocumentXhtml() {
 
 // ---- Repeat Last ----
 
-void TQELQEForm::rememberForRepeatLast(QObject* sender) {
+void TQELQEForm::rememberForRepeatLast(QObject* sender, int kind) {
   if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
   if (sender == repeatLastItem.data() && !repeatLastTipOffered) {
     repeatLastTipOffered = true;
     if (EditorSettings* settings = appSettings()) showTip(kRepeatLastTip, &settings->TipFlags, kRepeatLastTipBit);
   }
-  repeatLastKind = 1;
+  repeatLastKind = kind;
   repeatLastItem = sender;
 }
 

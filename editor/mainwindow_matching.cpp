@@ -114,81 +114,6 @@ void TQELQEForm::setLocalClockForTesting(LocalClock clock) {
   localClock() = std::move(clock);
 }
 
-// ---- Text insertion and Repeat Last ----
-
-int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const EditorOptionsRecord*,
-                               int flags) {
-  QString startText = QString::fromUtf16(start ? start : u"");
-  QString endText = QString::fromUtf16(end ? end : u"");
-  const EditorOptionsRecord* options = appEditorOptions();
-  if (!(flags & 2) && options && (options->Flags40 & EditorOptionsRecord::kUppercaseTags)) {
-    startText = startText.toUpper();
-    endText = endText.toUpper();
-  }
-  EditView* view = focusedEditView(this);
-  EditDocument* document = view ? view->editDocument() : nullptr;
-  if (!document) return 0;
-  if (document->readOnly()) {
-    showMessage(u"Document is read only. Cannot insert text.", u"Orvane: Read Only", 1, u"Can't insert text.",
-                nullptr);
-    return 0;
-  }
-  const std::u16string s = startText.toStdU16String();
-  const std::u16string e = endText.toStdU16String();
-  document->beginCompoundEdit();
-  try {
-    std::u16string taken;
-    bool caretAtEnd = true;
-    if (view->selectionAvailable()) {
-      const int from =
-          document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
-      const int to = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
-      caretAtEnd = from < view->cursorOffset();
-      if (!e.empty()) taken = view->selectedText16();
-      document->deleteRange(from, to - from);
-      view->setCursorOffset(from);
-    }
-    editInsertText(view, s.c_str(), flags & 0x80);
-    const int afterStart = view->cursorOffset();
-    int finalCaret = -1;
-    if (!taken.empty()) {
-      const int a = afterStart;
-      document->insert(a, taken);
-      const int b = a + static_cast<int>(taken.size());
-      finalCaret = caretAtEnd ? b : a;
-      view->setCursorOffset(b);
-      editInsertText(view, e.c_str(), 0);
-      view->setSelectionRange(a, b);
-    } else {
-      editInsertText(view, e.c_str(), 0);
-    }
-    editGoToOffset(view, afterStart, 0);
-    if (flags & 1) view->invokeCommand(EditView::Command::NewLine);
-    if (flags & 4) view->invokeCommand(EditView::Command::BackspaceOrUnindent);
-    if (finalCaret >= 0) editGoToOffset(view, finalCaret, 0);
-  } catch (...) {
-    document->endCompoundEdit();
-    throw;
-  }
-  document->endCompoundEdit();
-  return 0;
-}
-
-void TQELQEForm::rememberForRepeatLast(QObject* sender) {
-  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
-  if (sender == lastInsertCommandSender && !insertRepeatTipOffered) {
-    insertRepeatTipOffered = true;
-    if (EditorSettings* settings = appSettings())
-      showTip(
-          u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
-          u"selection, or "
-          u"text sort command.",
-          &settings->TipFlags, 0x4000000);
-  }
-  lastInsertCommandKind = 1;
-  lastInsertCommandSender = sender;
-}
-
 // ---- The items ----
 
 void TQELQEForm::setUpMatchingCommands() {
@@ -203,20 +128,27 @@ void TQELQEForm::setUpMatchingCommands() {
   QMenu* tags = commandMenu("TagsMenu");
   if (!tags) return;
   QAction* first = tags->actions().isEmpty() ? nullptr : tags->actions().first();
-  TagsInsertAutoEndTag = new QAction(tr("Insert Aut&o End Tag"), tags);
-  TagsInsertAutoEndTag->setObjectName(QStringLiteral("TagsInsertAutoEndTag"));
+  // The Tags menu's table places these items; they are made here only when it has not.
+  TagsInsertAutoEndTag = commandItem("TagsInsertAutoEndTag");
+  if (!TagsInsertAutoEndTag) {
+    TagsInsertAutoEndTag = new QAction(tr("Insert Aut&o End Tag"), tags);
+    TagsInsertAutoEndTag->setObjectName(QStringLiteral("TagsInsertAutoEndTag"));
+    tags->insertAction(first, TagsInsertAutoEndTag);
+  }
   TagsInsertAutoEndTag->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
-  tags->insertAction(first, TagsInsertAutoEndTag);
   connect(TagsInsertAutoEndTag, &QAction::triggered, this,
           [this] { TagsInsertAutoEndTagClick(TagsInsertAutoEndTag); });
 
-  TagsInsertTimeDateSubmenu = new QMenu(tr("Insert Time&/Date"), tags);
-  TagsInsertTimeDateSubmenu->setObjectName(QStringLiteral("TagsInsertTimeDateSubmenu"));
+  TagsInsertTimeDateSubmenu = commandMenu("TagsInsertTimeDateSubmenu");
+  if (!TagsInsertTimeDateSubmenu) {
+    TagsInsertTimeDateSubmenu = new QMenu(tr("Insert Time&/Date"), tags);
+    TagsInsertTimeDateSubmenu->setObjectName(QStringLiteral("TagsInsertTimeDateSubmenu"));
+    tags->insertMenu(first, TagsInsertTimeDateSubmenu);
+    if (first) tags->insertSeparator(first);
+  }
   const QString submenuHint = tr("Insert current time and date stamps.");
   TagsInsertTimeDateSubmenu->menuAction()->setToolTip(submenuHint);
   TagsInsertTimeDateSubmenu->menuAction()->setStatusTip(submenuHint);
-  tags->insertMenu(first, TagsInsertTimeDateSubmenu);
-  if (first) tags->insertSeparator(first);
   connect(TagsInsertTimeDateSubmenu, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
 
   struct Extra {

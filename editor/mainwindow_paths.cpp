@@ -37,7 +37,7 @@ bool showsStyleSheet(QObject* control) {
   if (!state || state->shuttingDown.load() || !QCoreApplication::instance()) return false;
   auto* view = qobject_cast<EditView*>(control);
   if (!view || !view->editDocument()) return false;
-  fileinfoclass* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 0);
+  fileinfoclass* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 1);
   return info && info->getDocumentType() == 11;
 }
 
@@ -183,10 +183,7 @@ void TQELQEForm::openLinkAtCaret(QObject* control, int flags) {
   StrStoreW link{0, size_t(0)};
   getLinkAtCaret(&link, control, flags);
   const std::u16string text = link.toU16String();
+  // Only web addresses are handed on: document text must not start anything else.
   if (!isOpenableLink(text)) return;
-  // The engine shows web addresses; mail addresses go to the desktop's mail program.
-  if (text.size() >= 7 && (text[0] == u'm' || text[0] == u'M'))
-    openDocumentWithShell(0, text.c_str(), 0);
-  else
-    engineDisplayHelp(this, main_engine::kHelpWebAddress, text.c_str());
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, text.c_str());
 }

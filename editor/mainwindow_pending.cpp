@@ -30,15 +30,14 @@ struct PendingGroup {
 const PendingGroup kPendingCommands[] = {
     {"find, replace and go to line come in a later version.",
      {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
-    {"printing comes in a later version.", {"FilePrint", "FilePrintBtn"}},
+    {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
     {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
     {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
-    {"inserting end tags, colors and dates comes in a later version.",
-     {"TagsInsertAutoEndTag", "TagsColor", "TagsInsertTimeDateSubmenu"}},
+    {"inserting colors comes in a later version.", {"TagsColor"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };

@@ -35,6 +35,8 @@ PACKAGES=(
   desktop-file-utils xdg-utils shared-mime-info
   # screenshots of windows in the tests (a virtual X server and its fonts)
   xvfb xauth fonts-dejavu-core
+  # the text of printed PDF files in the printing tests
+  poppler-utils
   # the link checker's test server (https with certificates it makes)
   python3-cryptography
   # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)

@@ -293,7 +293,7 @@ TEST_F(InserterToolbarTest, CloseButtonToggleActionAndChosenItems) {
 
   toolbar->show();
   std::vector<InserterItem*> chosen;
-  setInserterItemRunner([&](InserterItem* item) { chosen.push_back(item); });
+  setInserterItemRunner([&](QAction*, InserterItem* item) { chosen.push_back(item); });
   QAction* plain = findAction(toolbar, "plain");
   inserterItemSelect(plain, true);
   EXPECT_EQ(toolbar->windowTitle(), "a & b");

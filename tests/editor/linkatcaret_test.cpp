@@ -44,11 +44,38 @@ TEST(LinkAtCaret, Table) {
 TEST(LinkAtCaret, OpenableLinks) {
   EXPECT_TRUE(isOpenableLink(u"https://a.example/"));
   EXPECT_TRUE(isOpenableLink(u"HTTP://a.example/"));
-  EXPECT_TRUE(isOpenableLink(u"mailto:someone@a.example"));
+  EXPECT_TRUE(isOpenableLink(u"http:abc"));
+  EXPECT_FALSE(isOpenableLink(u"mailto:someone@a.example"));  // only web addresses are handed on
   EXPECT_FALSE(isOpenableLink(u"file:///etc/passwd"));
   EXPECT_FALSE(isOpenableLink(u"javascript:alert(1)"));
   EXPECT_FALSE(isOpenableLink(u"relative/page.html"));
   EXPECT_FALSE(isOpenableLink(u""));
+}
+
+// Where the pop-up menus offer the link items: the run reaching back from the character after the
+// caret must begin with http: or https:, or with // right after a quote.
+TEST(LinkAtCaret, LinkAtColumnTable) {
+  const std::u16string a = u"<a href='http:abc'>";  // h at 9, c at 16, closing apostrophe at 17
+  const std::u16string src = u"<img src='//abc/d.png'>";
+  const struct {
+    std::u16string line;
+    int column;
+    bool link;
+  } cases[] = {
+      {a, 9, true},   {a, 12, true}, {a, 16, true},  // from just before the h to just before the c
+      {a, 17, false},                                 // the character after the caret is the apostrophe
+      {a, 8, false},                                  // just before the opening apostrophe
+      {u"x HTTPS:ABC y", 5, true},   {u"x ftp:abc y", 5, false},
+      {src, 12, true},               {u"see //abc/d.png", 8, false}, {u"//abc/d.png", 3, false},
+      {u"<a href=\"//abc\">", 11, true},
+      {u"http:abc", 8, false},                        // the caret at the end of the line
+      {u"(http:abc)", 4, false},                      // the run begins with "("
+      {u"http:a'b", 7, false},                        // after the apostrophe the run is "b"
+      {u"http:a<b", 7, false},  {u"http:a b", 7, false}, {u"http:a b", 3, true},
+      {u"", 0, false},          {u"http:abc", -1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(isLinkAtColumn(c.line, c.column), c.link) << std::string(c.line.begin(), c.line.end()) << " @" << c.column;
 }
 
 }  // namespace

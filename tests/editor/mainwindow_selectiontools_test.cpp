@@ -148,7 +148,7 @@ TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
       EXPECT_FALSE(view->editDocument()->canUndo());
     }
     // Remembered for F4 (End Lines in <br> alone is not).
-    if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->lastInsertCommandSender, action);
+    if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->repeatLastItem.data(), action);
   }
 }
 
@@ -192,14 +192,14 @@ TEST_F(SelectionToolsTest, AReadOnlyDocumentGivesOneReportAndNoStatus) {
   view->selectAll();
   view->editDocument()->setReadOnly(true);
   QAction* action = item("EditorPopupLowercase");
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   action->trigger();
   view->editDocument()->setReadOnly(false);
   EXPECT_EQ(text(), u"ABC");
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, kSelectionReadOnlyError);
   EXPECT_TRUE(window->statusTexts.empty());
-  EXPECT_EQ(window->lastInsertCommandSender, action);  // F4 repeats it all the same
+  EXPECT_EQ(window->repeatLastItem.data(), action);  // F4 repeats it all the same
   // The line tools report it the same way, once.
   view->editDocument()->setReadOnly(true);
   item("EditorPopupEncloseInLI")->trigger();
@@ -212,14 +212,14 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
   EditView* view = open(u"Abc");
   view->cancelSelection();
   QAction* remembered = item("EditorPopupRemoveTags");
-  window->lastInsertCommandSender = remembered;
+  window->repeatLastItem = remembered;
   // The repeat clicks a remembered item again; each tool finds nothing selected.
   for (const char* name : {"EditorPopupLowercase", "EditorPopupCapitalize", "NormalizeUnicodeFormC",
                            "EditorPopupRemoveLineBreaks", "EditorPopupWhitespaceChars", "EditorPopupRemoveTags",
                            "EditorPopupRemoveDuplicateLines", "EditorPopupEncloseInLI"}) {
     if (std::string(name) != "EditorPopupEncloseInLI") {
       item(name)->trigger();
-      EXPECT_EQ(window->lastInsertCommandSender, remembered) << name;
+      EXPECT_EQ(window->repeatLastItem.data(), remembered) << name;
     }
   }
   EXPECT_TRUE(window->statusTexts.empty());
@@ -228,12 +228,12 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
   EXPECT_EQ(lastStatus(), u"Nothing to URL encode.");
   item("EditorPopupURLDecode")->trigger();
   EXPECT_EQ(lastStatus(), u"Nothing to URL decode.");
-  EXPECT_EQ(window->lastInsertCommandSender, remembered);
+  EXPECT_EQ(window->repeatLastItem.data(), remembered);
   // The sort commands and the white-space trims are remembered even then, and change nothing.
   item("EditPopupSortLinesNoCaseDescending")->trigger();
-  EXPECT_EQ(window->lastInsertCommandSender, item("EditPopupSortLinesNoCaseDescending"));
+  EXPECT_EQ(window->repeatLastItem.data(), item("EditPopupSortLinesNoCaseDescending"));
   item("EditorPopupWhitespaceAtLineStarts")->trigger();
-  EXPECT_EQ(window->lastInsertCommandSender, item("EditorPopupWhitespaceAtLineStarts"));
+  EXPECT_EQ(window->repeatLastItem.data(), item("EditorPopupWhitespaceAtLineStarts"));
   EXPECT_EQ(text(), u"Abc");
   EXPECT_FALSE(view->editDocument()->canUndo());
 }
@@ -241,7 +241,7 @@ TEST_F(SelectionToolsTest, RepeatWithNothingSelectedChangesNothingAndKeepsTheCom
 TEST_F(SelectionToolsTest, TheF4TipComesBeforeTheSecondRunOfTheSameTool) {
   EditView* view = open(u"Abc");
   view->selectAll();
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   QAction* action = item("EditorPopupUppercase");
   action->trigger();
   EXPECT_TRUE(tips.empty());
@@ -304,7 +304,7 @@ TEST_F(SelectionToolsTest, UnindentWithTabCharactersRemovesOneLevelPerLine) {
 
 TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
   EditView* view = open(u"a\r\nb");
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   QAction* action = item("EditorPopupEncloseInCustomElement");
   {
     AnsweringPresenter presenter;
@@ -314,7 +314,7 @@ TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
     action->trigger();
     EXPECT_EQ(lastStatus(), u"Canceled.");
     EXPECT_EQ(text(), u"a\r\nb");
-    EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+    EXPECT_EQ(window->repeatLastItem.data(), nullptr);
     EXPECT_NE(window->customElementText.type, VariableStore::typeString);
     ASSERT_EQ(presenter.captions.size(), 1u);
     EXPECT_EQ(presenter.captions[0], u"Orvane: Specify Element Name");
@@ -326,7 +326,7 @@ TEST_F(SelectionToolsTest, TheCustomElementIsAskedCancelledAndReused) {
     view->selectAll();
     action->trigger();
     EXPECT_EQ(text(), u"<span class=\"c\">a</span>\r\n<span class=\"c\">b</span>");
-    EXPECT_EQ(window->lastInsertCommandSender, action);
+    EXPECT_EQ(window->repeatLastItem.data(), action);
   }
   {
     // Shift held with a remembered text: no question.

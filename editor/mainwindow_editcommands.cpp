@@ -1,0 +1,514 @@
+// The main window's printing (Print, Print Preview and the preview window's placement), the engine
+// text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
+// menus, and the small Help, File, open-documents, Drag and Drop and path-mapping commands.
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/enginedialogs.h"
+#include "app/errorreporters.h"
+#include "app/filedialogs.h"
+#include "app/formplacement.h"
+#include "app/messagebox.h"
+#include "app/printeroptions.h"
+#include "app/tips.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editadapter.h"
+#include "document/editview.h"
+#include "document/insertermenus.h"
+#include "document/texttools.h"
+#include "editor/linkatcaret.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+#include "engine/include/qelvalidator.h"
+
+namespace {
+
+constexpr char16_t kMissingPrinter[] = u"Invalid (or not set) default system printer";
+
+// The addresses of the Help menu's web links.
+constexpr char16_t kW3cHomePage[] = u"https://www.w3.org/";
+constexpr char16_t kRecommendedResourcesPage[] = u"https://orvane.example/resources";
+constexpr char16_t kHtml51SpecPage[] = u"https://www.w3.org/TR/html51/";
+constexpr char16_t kWhatwgHtmlPage[] = u"https://html.spec.whatwg.org/multipage/";
+constexpr char16_t kAmpHtmlSpecPage[] = u"https://amp.dev/documentation/guides-and-tutorials/learn/spec/amphtml/";
+
+constexpr uint32_t kPathMapping = 0x400;       // Flags5: path mapping on
+constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5: map only the navigated address
+
+TQELQEForm::PrintDialogRunner& printDialogRunner() {
+  static TQELQEForm::PrintDialogRunner runner;
+  return runner;
+}
+
+bool runPrintDialog(QPrinter& printer, QWidget* owner) {
+  if (printDialogRunner()) return printDialogRunner()(printer, owner);
+  QPrintDialog dialog(&printer, owner);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool started() {
+  volatileclass* state = appEngineState();
+  return programMayAct() && state->startupFinished.load();
+}
+
+// The modal operation counter of the window, taken back however the operation ends.
+class ModalCount {
+ public:
+  explicit ModalCount(int& count) : count_(count) { ++count_; }
+  ~ModalCount() { --count_; }
+  ModalCount(const ModalCount&) = delete;
+  ModalCount& operator=(const ModalCount&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace
+
+void TQELQEForm::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
+
+void TQELQEForm::buildEditingCommandItems() {
+  // The inserters' items run through the window while it exists.
+  QPointer<TQELQEForm> self(this);
+  setInserterItemRunner([self](QAction* action, InserterItem* item) {
+    if (self) self->runInserterItem(action, item);
+  });
+
+  // ---- Printing ----
+  QAction* print = commandItem("FilePrint");
+  print->setStatusTip(tr("Print only the current document. (Ctrl+P)"));
+  print->setToolTip(print->statusTip());
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(print, &QAction::triggered, this, [this, print] { FilePrintClick(print); });
+  if (QAction* button = commandItem("FilePrintBtn")) {
+    button->setStatusTip(tr("Print only the current document (Ctrl+P)."));
+    button->setToolTip(button->statusTip());
+    connect(button, &QAction::triggered, this, [this, button] { FilePrintClick(button); });
+  }
+  QAction* preview = new QAction(tr("Print Pre&view..."), FileMenu);
+  preview->setObjectName(QStringLiteral("FilePrintPreview"));
+  preview->setStatusTip(tr("Show how the current document will look when printed."));
+  preview->setToolTip(preview->statusTip());
+  // After Print; Save Copy after Save As.
+  const auto insertAfter = [this](QAction* anchor, QAction* action) {
+    const QList<QAction*> items = FileMenu->actions();
+    const qsizetype at = items.indexOf(anchor);
+    FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
+  };
+  insertAfter(print, preview);
+  connect(preview, &QAction::triggered, this, &TQELQEForm::FilePrintPreviewClick);
+
+  // ---- The generic pop-up menu: the link items first, Print after Select All ----
+  QAction* first = GenericEditPopup->actions().value(0);
+  const auto popupItem = [this](const char* name, const QString& caption, const QString& hint) {
+    auto* item = new QAction(caption, GenericEditPopup);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(hint);
+    return item;
+  };
+  QAction* copyLink = popupItem("GenericEditPopupCopyLink", tr("Copy Link"), tr("Copy the link under the cursor to the clipboard."));
+  QAction* openLink = popupItem("GenericEditPopupOpenLink", tr("Open Link"), tr("Open the link under the cursor."));
+  auto* linkSeparator = new QAction(GenericEditPopup);
+  linkSeparator->setSeparator(true);
+  linkSeparator->setObjectName(QStringLiteral("GenericEditPopupOpenLinkSep"));
+  GenericEditPopup->insertActions(first, {copyLink, openLink, linkSeparator});
+  connect(copyLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupCopyLinkClick);
+  connect(openLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupOpenLinkClick);
+  GenericEditPopup->addSeparator();
+  QAction* popupPrint = popupItem("GenericMemoPopupPrint", tr("Print"), QString());
+  GenericEditPopup->addAction(popupPrint);
+  connect(popupPrint, &QAction::triggered, this, [this, popupPrint] { FilePrintClick(popupPrint); });
+  connect(GenericEditPopup, &QMenu::aboutToShow, this, &TQELQEForm::GenericEditPopupPopup);
+
+  // ---- The engine text tools, around Quick Quote Attribute Values ----
+  QAction* quote = commandItem("ToolsQuote") ? commandItem("ToolsQuote")
+                                             : findChild<QAction*>(QStringLiteral("ToolsQuote"));
+  const auto tool = [this](const char* name, const QString& caption, const QString& hint, QKeySequence key,
+                           void (TQELQEForm::*handler)()) {
+    auto* item = new QAction(caption, ToolsMenu);
+    item->setObjectName(QString::fromLatin1(name));
+    item->setStatusTip(hint);
+    item->setToolTip(hint);
+    if (!key.isEmpty()) item->setShortcut(key);
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+  };
+  QAction* lower = tool("ToolsLowercase", tr("Quick &Lowercase Tags"),
+                        tr("Change tag names, attributes, and attribute values to lowercase. May not work properly "
+                           "with documents containing scripts! (Ctrl+F6)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_F6), &TQELQEForm::ToolsLowercaseClick);
+  QAction* strip = tool("ToolsStrip", tr("Quick &Remove Tags/Extract Text"),
+                        tr("Removes tags and their attributes from the current document. (Ctrl+F8)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_F8), &TQELQEForm::ToolsStripClick);
+  QAction* upper = tool("ToolsUppercase", tr("Quick &Uppercase Tags"),
+                        tr("Change tag names, attributes, and attribute values to uppercase. May not work properly "
+                           "with documents containing scripts!"),
+                        QKeySequence(), &TQELQEForm::ToolsUppercaseClick);
+  QAction* templ = tool("ToolsTemplate", tr("&Template"),
+                        tr("Process the current document with the template tool. (Ctrl+F7)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_F7), &TQELQEForm::ToolsTemplateClick);
+  const QList<QAction*> toolsItems = ToolsMenu->actions();
+  const qsizetype at = quote ? toolsItems.indexOf(quote) : -1;
+  QAction* afterQuote = at >= 0 ? toolsItems.value(at + 1) : nullptr;
+  ToolsMenu->insertAction(quote, lower);
+  ToolsMenu->insertActions(afterQuote, {strip, upper, templ});
+
+  // ---- Help ----
+  const auto helpItem = [this](QMenu* menu, QAction* before, const char* name, const QString& caption,
+                               const QString& hint) {
+    auto* item = new QAction(caption, menu);
+    item->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+      item->setStatusTip(hint);
+      item->setToolTip(hint);
+    }
+    menu->insertAction(before, item);
+    return item;
+  };
+  QAction* about = helpItem(HelpMenu, nullptr, "HelpAboutQEL", tr("&About Orvane"),
+                            tr("Shows the version and copyright information of this product."));
+  connect(about, &QAction::triggered, this, [this, about] { HelpAboutQELClick(about); });
+  QAction* check = helpItem(HelpMenu, about, "HelpCheckVersion", tr("Check for &Updates"),
+                            tr("Use to check to see if you are using the latest version of this product."));
+  connect(check, &QAction::triggered, this, [this, check] { HelpCheckVersionClick(check); });
+  QAction* tips = helpItem(HelpMenu, check, "HelpStartupTips", tr("Startup &Tips"),
+                           tr("Show the startup tips dialog box."));
+  connect(tips, &QAction::triggered, this, &TQELQEForm::HelpStartupTipsClick);
+  if (QMenu* links = HelpMenu->findChild<QMenu*>(QStringLiteral("Links"))) {
+    links->menuAction()->setStatusTip(tr("Helpful web links."));
+    QAction* firstLink = links->actions().value(0);
+    connect(helpItem(links, firstLink, "LinksWorldWideWebConsortium", tr("&World Wide Web Consortium"),
+                     tr("Information about web related formats (HTML, CSS, XML, etc.).")),
+            &QAction::triggered, this, &TQELQEForm::LinksWorldWideWebConsortiumClick);
+    connect(helpItem(links, firstLink, "LinksRecommendedResources", tr("&Recommended Resources"),
+                     tr("Recommended software and other resources for web developers.")),
+            &QAction::triggered, this, &TQELQEForm::LinksRecommendedResourcesClick);
+    if (QMenu* specs = links->findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
+      connect(helpItem(specs, nullptr, "LinksSpecsHTML51", tr("HTML 5.1"), QString::fromUtf16(kHtml51SpecPage)),
+              &QAction::triggered, this, &TQELQEForm::LinksSpecsHTML51Click);
+      connect(helpItem(specs, nullptr, "LinksSpecsHTML5WHATWG", tr("HTML5 (whatwg.org)"),
+                       QString::fromUtf16(kWhatwgHtmlPage)),
+              &QAction::triggered, this, &TQELQEForm::LinksSpecsHTML5WHATWGClick);
+      connect(helpItem(specs, nullptr, "LinksSpecsAMPHTML", tr("AMP HTML Specification"),
+                       QString::fromUtf16(kAmpHtmlSpecPage)),
+              &QAction::triggered, this, &TQELQEForm::LinksSpecsAMPHTMLClick);
+    }
+  }
+
+  // ---- File: Save Copy; the open-documents pop-up's Save and Close ----
+  QAction* saveCopy = new QAction(tr("Save Cop&y/Backup..."), FileMenu);
+  saveCopy->setObjectName(QStringLiteral("FileSaveCopy"));
+  saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
+  saveCopy->setToolTip(saveCopy->statusTip());
+  insertAfter(FileSaveAs, saveCopy);
+  connect(saveCopy, &QAction::triggered, this, &TQELQEForm::FileSaveCopyClick);
+  if (OpenDocsPopup) {
+    auto* close = new QAction(tr("&Close"), OpenDocsPopup);
+    close->setObjectName(QStringLiteral("OpenedClose"));
+    close->setStatusTip(tr("Close this document."));
+    close->setToolTip(close->statusTip());
+    QAction* head = OpenDocsPopup->actions().value(0);
+    if (OpenedSave) OpenDocsPopup->insertAction(head, OpenedSave);
+    OpenDocsPopup->insertAction(head, close);
+    connect(close, &QAction::triggered, this, &TQELQEForm::OpenedCloseClick);
+    connect(OpenDocsPopup, &QMenu::aboutToShow, this, &TQELQEForm::OpenDocsPopupPopup);
+  }
+  if (QMenu* dragDrop = commandMenu("DragAndDropMenu"))
+    connect(dragDrop, &QMenu::aboutToShow, this, &TQELQEForm::DragAndDropMenuPopup);
+
+  // ---- The browser's path mapping ----
+  if (QToolBar* bar = WBMainPanel ? WBMainPanel->findChild<QToolBar*>() : nullptr) {
+    WBOptionsPathMappingSubmenu = new QMenu(tr("Path &Mapping"), bar);
+    WBOptionsPathMappingSubmenu->setObjectName(QStringLiteral("WBOptionsPathMappingSubmenu"));
+    QMenu* menu = WBOptionsPathMappingSubmenu;
+    const auto mapItem = [this, menu](const char* name, const QString& caption, const QString& hint,
+                                      void (TQELQEForm::*handler)(), bool checkable) {
+      QAction* item = menu->addAction(caption);
+      item->setObjectName(QString::fromLatin1(name));
+      item->setStatusTip(hint);
+      item->setToolTip(hint);
+      item->setCheckable(checkable);
+      connect(item, &QAction::triggered, this, handler);
+      return item;
+    };
+    mapItem("WBOptionsPathMappingEnable", tr("Enable Path &Mapping"), tr("Enable path mapping when previewing."),
+            &TQELQEForm::WBOptionsPathMappingEnableClick, true);
+    menu->addSeparator();
+    auto* group = new QActionGroup(menu);
+    group->addAction(mapItem("WBOptionsPathMappingInternalLinks", tr("Map Internal Links"),
+                             tr("Map the href and src links of the previewed document."),
+                             &TQELQEForm::WBOptionsPathMappingInternalLinksClick, true));
+    group->addAction(mapItem("WBOptionsPathMappingNavUrl", tr("Map Navigated URL Only"),
+                             tr("Map only the URL used for navigation to the preview page."),
+                             &TQELQEForm::WBOptionsPathMappingNavUrlClick, true));
+    menu->addSeparator();
+    mapItem("WBOptionsPathMappingOptions", tr("Path Mapping &Options..."), tr("Setup path mappings."),
+            &TQELQEForm::WBOptionsPathMappingOptionsClick, false);
+    connect(menu, &QMenu::aboutToShow, this, &TQELQEForm::WBOptionsPathMappingSubmenuPopup);
+    QAction* button = bar->addAction(tr("Path Mapping"));
+    button->setObjectName(QStringLiteral("WBOptionsPathMappingBtn"));
+    button->setMenu(menu);
+  }
+}
+
+// ==== Printing ====
+
+void TQELQEForm::FilePrintClick(QObject* sender) {
+  if (!started()) return;
+  EditView* view = nullptr;
+  if (sender && sender->objectName() == QLatin1String("GenericMemoPopupPrint") && GenericEditPopup)
+    view = qobject_cast<EditView*>(GenericEditPopup->property("popupControl").value<QObject*>());
+  if (!view) {
+    QWidget* focused = getActiveFormControl();
+    if (!focused || focused->metaObject() != &EditView::staticMetaObject) return;
+    view = static_cast<EditView*>(focused);
+  }
+  ModalCount modal(engineDialogCount_);
+  std::u16string failure;
+  try {
+    preparePrintTask(view);
+    EditViewPrintTask* task = volatileclass::GetPrintTask(appEngineState());
+    QPrinter& printer = task->Printer->printer();
+    if (!runPrintDialog(printer, this)) return;
+    // Printing to a device needs a printer; a file needs none.
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty() &&
+        QPrinterInfo::defaultPrinterName().isEmpty())
+      throw Exception(kMissingPrinter);
+    if (task->print(view) < 0) throw Exception(u"The printer could not start the document.");
+    return;
+  } catch (const Exception& error) {
+    failure = error.message();
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what()).toStdU16String();
+  }
+  // One report: the box, with advice in its footer when no printer is set up.
+  StrStoreW content(u"An error occurred while trying to print the document.");
+  MessageBoxRequest request;
+  reportPrinterError(failure, &content, &request);
+  QZTaskDialogMBW(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox, u"A printing error occurred.",
+                  &request);
+}
+
+void TQELQEForm::preparePrintTask(EditView* view) {
+  if (!view) return;
+  volatileclass* state = appEngineState();
+  volatileclass::GetPrinter(state);
+  EditViewPrintTask* task = volatileclass::GetPrintTask(state);
+  StrStoreW title(0, size_t(0));
+  getViewTitle(view, title, 0);
+  if (!task) return;
+  task->Title = QString::fromStdU16String(title.toU16String());
+  const EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t flags = options ? options->PrintFlags : 0;
+  unsigned printOptions = 0;
+  if (flags & EditorOptionsRecord::kPrintLineNumbers) printOptions |= EditViewPrintTask::poPrintLineNumbers;
+  if (flags & EditorOptionsRecord::kPrintHiddenText) printOptions |= EditViewPrintTask::poPrintHiddenText;
+  if (flags & EditorOptionsRecord::kPrintSpecialSymbols) printOptions |= EditViewPrintTask::poPrintSpecialChars;
+  task->Options = printOptions;
+}
+
+void TQELQEForm::FilePrintPreviewClick() {
+  if (!started()) return;
+  QWidget* focused = getActiveFormControl();
+  EditView* view = qobject_cast<EditView*>(focused);
+  if (!view) view = activeEditView_;
+  if (!view) return;
+  ModalCount modal(engineDialogCount_);
+  try {
+    preparePrintTask(view);
+    EditViewPrintTask* task = volatileclass::GetPrintTask(appEngineState());
+    task->applyPrinterSettings();
+    QPrintPreviewDialog dialog(task, this);
+    dialog.setObjectName(QStringLiteral("LMDPrintPreviewDialog1"));
+    QPointer<EditView> shown(view);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [task, shown](QPrinter*) {
+      if (shown) task->printView(shown);
+    });
+    LMDPrintPreviewDialog1Show(&dialog);
+    dialog.exec();
+    LMDPrintPreviewDialog1Close(&dialog);
+  } catch (const Exception& error) {
+    StrStoreW content(u"An error occurred while trying to print the document.");
+    MessageBoxRequest request;
+    reportPrinterError(error.message(), &content, &request);
+    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox, u"A printing error occurred.",
+                    &request);
+  }
+}
+
+void TQELQEForm::LMDPrintPreviewDialog1Show(QObject* sender) {
+  auto* form = qobject_cast<QWidget*>(sender);
+  EditorSettings* settings = appSettings();
+  if (!form || !settings) return;
+  centerFormOnOwner(settings->PrintPreviewFormPosition, form);
+}
+
+void TQELQEForm::LMDPrintPreviewDialog1Close(QObject* sender) {
+  auto* form = qobject_cast<QWidget*>(sender);
+  EditorSettings* settings = appSettings();
+  if (!form || !settings) return;
+  saveFormPlacement(settings->PrintPreviewFormPosition, form);
+}
+
+// ==== The engine text tools ====
+
+namespace {
+
+void runToolAndRefreshCaption(TQELQEForm* form, int tool) {
+  runTextTool(form->ownerWindow(), tool, text_tool_flags::kApply);
+  std::u16string caption;
+  if (form->updateMainCaption(&caption)) form->setCaption(caption.c_str());
+}
+
+}  // namespace
+
+void TQELQEForm::ToolsLowercaseClick() { runToolAndRefreshCaption(this, 1); }
+void TQELQEForm::ToolsUppercaseClick() { runToolAndRefreshCaption(this, 2); }
+void TQELQEForm::ToolsStripClick() { runToolAndRefreshCaption(this, 3); }
+void TQELQEForm::ToolsTemplateClick() { runToolAndRefreshCaption(this, 4); }
+
+// ==== The link at the caret ====
+
+bool TQELQEForm::hasLinkAtCaret(QObject*, QObject* control) {
+  if (!control) return false;
+  const EditPosition caret = editGetCaretPos(control);
+  return isLinkAtColumn(editGetLineText(control, caret.line), caret.column);
+}
+
+void TQELQEForm::EditorPopupOpenLinkClick() { openLinkAtCaret(activeEditView_, 0); }
+void TQELQEForm::EditorPopupCopyLinkClick() { copyToClipboardWithStatus(activeEditView_, 0); }
+
+namespace {
+
+// The control the generic pop-up menu was opened on, when it is an edit view or a memo.
+QObject* genericPopupControl(QMenu* menu) {
+  QObject* control = menu ? menu->property("popupControl").value<QObject*>() : nullptr;
+  if (qobject_cast<EditView*>(control) || qobject_cast<QPlainTextEdit*>(control)) return control;
+  return nullptr;
+}
+
+}  // namespace
+
+void TQELQEForm::GenericEditPopupOpenLinkClick() { openLinkAtCaret(genericPopupControl(GenericEditPopup), 1); }
+void TQELQEForm::GenericEditPopupCopyLinkClick() {
+  copyToClipboardWithStatus(genericPopupControl(GenericEditPopup), 1);
+}
+
+void TQELQEForm::GenericEditPopupPopup() {
+  QObject* control = genericPopupControl(GenericEditPopup);
+  // The menu works on the control it was opened on.
+  if (auto* widget = qobject_cast<QWidget*>(control)) trySetActiveControl(this, widget);
+  const bool link = hasLinkAtCaret(nullptr, control);
+  for (const char* name : {"GenericEditPopupCopyLink", "GenericEditPopupOpenLink", "GenericEditPopupOpenLinkSep"})
+    if (auto* item = GenericEditPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(link);
+}
+
+// ==== Help ====
+
+void TQELQEForm::HelpAboutQELClick(QObject* sender) {
+  QWidget* owner = this;
+  if (sender && sender == batchWizardHelpAbout() && batchWizardExists()) owner = windowWidget();
+  if (!QEL.QELDisplayMessage) return;
+  if (QEL.QELDisplayMessage(reinterpret_cast<intptr_t>(owner), qel::kMessageAbout, 1) == 1) checkForUpdatesNow(0);
+}
+
+void TQELQEForm::HelpCheckVersionClick(QObject*) { checkForUpdatesNow(0); }
+void TQELQEForm::HelpStartupTipsClick() { showStartupTip(3); }
+
+void TQELQEForm::LinksWorldWideWebConsortiumClick() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, kW3cHomePage);
+}
+void TQELQEForm::LinksRecommendedResourcesClick() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, kRecommendedResourcesPage);
+}
+void TQELQEForm::LinksSpecsHTML51Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kHtml51SpecPage); }
+void TQELQEForm::LinksSpecsHTML5WHATWGClick() {
+  engineDisplayHelp(this, main_engine::kHelpWebAddress, kWhatwgHtmlPage);
+}
+void TQELQEForm::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kAmpHtmlSpecPage); }
+
+// ==== Documents ====
+
+void TQELQEForm::FileSaveCopyClick() {
+  if (!started()) return;
+  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
+  fileinfoclass* document = tabs && tabs->currentIndex() >= 0 ? getCurrentFileInfo() : nullptr;
+  saveFileTab(tabs, document, nullptr, 0x10);
+}
+
+void TQELQEForm::OpenDocsPopupPopup() {
+  QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
+  fileinfoclass* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
+  if (OpenedSave) OpenedSave->setEnabled(document && document->isEditable());
+  for (const char* name : {"OpenedClose", "OpenedCopyPath"})
+    if (auto* item = OpenDocsPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(document);
+}
+
+void TQELQEForm::OpenedCloseClick() {
+  QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
+  fileinfoclass* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
+  if (document) CloseFileTab(nullptr, document, 0);
+}
+
+void TQELQEForm::DragAndDropMenuPopup() {
+  const EditorOptionsRecord* options = appEditorOptions();
+  const EditorSettings* settings = appSettings();
+  const auto check = [this](const char* name, bool on) {
+    if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
+  };
+  check("DragDropUseZarerizuz", options && (options->Flags40 & 0x1));
+  check("DragDropUseTool", options && (options->Flags40 & 0x2));
+  check("DragDropViewDragDropWindow", settings && (settings->Flags40 & 0x1000));
+}
+
+// ==== The browser's path mapping ====
+
+void TQELQEForm::WBOptionsPathMappingEnableClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 ^= kPathMapping;
+  WBRefreshBtnClick(nullptr);
+}
+
+void TQELQEForm::WBOptionsPathMappingInternalLinksClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 &= ~kMapNavigatedOnly;
+  if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
+}
+
+void TQELQEForm::WBOptionsPathMappingNavUrlClick() {
+  EditorSettings* settings = appSettings();
+  if (!settings) return;
+  settings->Flags5 |= kMapNavigatedOnly;
+  if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
+}
+
+void TQELQEForm::WBOptionsPathMappingOptionsClick() {
+  if (!started()) return;
+  ::openZarerizuzEngineOptions(ownerWindow(), 128);
+}
+
+void TQELQEForm::WBOptionsPathMappingSubmenuPopup() {
+  const EditorSettings* settings = appSettings();
+  const uint32_t flags = settings ? settings->Flags5 : 0;
+  const auto check = [this](const char* name, bool on) {
+    if (auto* item = WBOptionsPathMappingSubmenu->findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
+  };
+  check("WBOptionsPathMappingEnable", flags & kPathMapping);
+  check("WBOptionsPathMappingInternalLinks", !(flags & kMapNavigatedOnly));
+  check("WBOptionsPathMappingNavUrl", flags & kMapNavigatedOnly);
+}
