@@ -31,8 +31,6 @@ const PendingGroup kPendingCommands[] = {
     {"undo, redo and the clipboard commands come in a later version.",
      {"EditUndo", "EditUndoBtn", "EditRedo", "EditRedoBtn", "EditCut", "EditCutBtn", "EditCopy", "EditCopyBtn",
       "EditPaste", "EditPasteBtn", "EditorPopupCut", "EditorPopupCopy", "EditorPopupPaste"}},
-    {"find, replace and go to line come in a later version.",
-     {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
     {"finding the matching tag comes in a later version.", {"SearchFindMatchingTag"}},
     {"printing comes in a later version.", {"FilePrint", "FilePrintBtn"}},
     {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
@@ -115,7 +113,6 @@ void TQELQEForm::disablePendingSeamCommands() {
   }
 }
 
-void TQELQEForm::searchFindAgain() { notAvailableYet(u"SearchFindAgain"); }
 void TQELQEForm::checkForUpdatesNow(int) { notAvailableYet(u"CheckForUpdates"); }
 bool TQELQEForm::batchWizardExists() { return false; }  // no Batch Wizard window yet
 bool TQELQEForm::batchWizardRunning() { return false; }
