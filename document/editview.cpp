@@ -324,45 +324,166 @@ void EditView::dropEvent(QDropEvent* event) {
 // ---- Search ----
 
 bool EditView::searchFirst(std::u16string_view text, bool caseSensitive, bool backward, bool fromCaret) {
-  lastSearch_.text.assign(text);
-  lastSearch_.caseSensitive = caseSensitive;
-  lastSearch_.backward = backward;
-  lastSearch_.fromCaret = fromCaret;
-  searchState_ = SearchState::Idle;
-  if (!document_ || text.empty()) return false;
+  SearchArguments arguments;
+  arguments.text.assign(text);
+  arguments.options = caseSensitive ? search_options::kCaseSensitive : 0;
+  arguments.backward = backward;
+  arguments.fromCaret = fromCaret;
+  return searchFirst(arguments);
+}
+
+bool EditView::searchFirst(const SearchArguments& arguments) {
+  lastSearch_ = arguments;
+  searchError_.clear();
+  searchState_ = arguments.text.empty() ? SearchState::Idle : SearchState::InSearch;
+  if (!document_ || arguments.text.empty()) return false;
   int from;
-  if (fromCaret)
-    from = cursorOffset();
-  else
-    from = backward ? document_->charsCount() : 0;
+  if (arguments.fromCaret) {
+    // From the caret; with a selection, from its end forward and from its start backward, so that
+    // the selected text is not found again.
+    const int anchor = document_->offsetFromBytePos(SendScintilla(SCI_GETANCHOR));
+    const int caret = cursorOffset();
+    from = arguments.backward ? std::min(anchor, caret) : std::max(anchor, caret);
+  } else
+    from = arguments.backward ? document_->charsCount() : 0;
   return searchFrom(from);
 }
 
 bool EditView::searchNext() {
   if (!document_ || lastSearch_.text.empty()) return false;
-  if (searchState_ != SearchState::InSearch) return searchFirst(std::u16string(lastSearch_.text), lastSearch_.caseSensitive,
-                                                               lastSearch_.backward, true);
-  return searchFrom(lastSearch_.backward ? matchStart_ : matchEnd_);
+  if (searchState_ == SearchState::Idle) {
+    SearchArguments arguments = lastSearch_;
+    arguments.fromCaret = true;
+    return searchFirst(arguments);
+  }
+  const int anchor = document_->offsetFromBytePos(SendScintilla(SCI_GETANCHOR));
+  const int caret = cursorOffset();
+  return searchFrom(lastSearch_.backward ? std::min(anchor, caret) : std::max(anchor, caret));
 }
 
 bool EditView::searchFrom(int from) {
-  searchState_ = SearchState::Idle;
-  const QString all = QString::fromStdU16String(document_->text());
-  const QString needle = QString::fromStdU16String(lastSearch_.text);
-  const Qt::CaseSensitivity cs = lastSearch_.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  qsizetype at = -1;
-  if (!lastSearch_.backward) {
-    if (from >= 0 && from <= all.size()) at = all.indexOf(needle, from, cs);
-  } else {
-    const qsizetype start = qsizetype(from) - needle.size();
-    if (start >= 0) at = all.lastIndexOf(needle, std::min<qsizetype>(start, all.size()), cs);
+  TextMatcher matcher(lastSearch_.text, lastSearch_.options);
+  if (!matcher.valid()) {
+    searchError_ = matcher.error();
+    return false;
   }
-  if (at < 0) return false;
-  matchStart_ = int(at);
-  matchEnd_ = int(at + needle.size());
-  setSelectionRange(matchStart_, matchEnd_);
-  ensureOffsetVisible(matchStart_);
+  const std::u16string all = document_->text();
+  matcher.setSubject(all);
+  int start = 0;
+  int end = 0;
+  const bool found = lastSearch_.backward ? matcher.findBackward(from, &start, &end)
+                                          : matcher.findForward(from, &start, &end);
+  if (!found) return false;
+  setSelectionRange(start, end);
+  ensureOffsetVisible(start);
   scrollToCursor();
-  searchState_ = SearchState::InSearch;
   return true;
+}
+
+void EditView::throwIfReadOnly() const {
+  if (viewReadOnly_ || !document_ || document_->readOnly()) throw EEditReadOnlyError();
+}
+
+bool EditView::replaceNext() {
+  if (!document_ || lastSearch_.text.empty()) return false;
+  throwIfReadOnly();
+  TextMatcher matcher(lastSearch_.text, lastSearch_.options);
+  searchState_ = SearchState::InReplace;
+  if (!matcher.valid()) {
+    searchError_ = matcher.error();
+    return false;
+  }
+  const std::u16string all = document_->text();
+  matcher.setSubject(all);
+  const int anchor = document_->offsetFromBytePos(SendScintilla(SCI_GETANCHOR));
+  const int caret = cursorOffset();
+  int start = 0;
+  int end = 0;
+  // The selected match counts: forward from the selection's start, backward to its end.
+  const bool found = lastSearch_.backward ? matcher.findBackward(std::max(anchor, caret), &start, &end)
+                                          : matcher.findForward(std::min(anchor, caret), &start, &end);
+  if (!found) return false;
+  const std::u16string replacement = matcher.replacementFor(lastSearch_.replace, start, end);
+  document_->beginCompoundEdit();
+  document_->deleteRange(start, end - start);
+  document_->insert(start, replacement);
+  document_->endCompoundEdit();
+  if (lastSearch_.backward)
+    setSelectionRange(start + int(replacement.size()), start);
+  else
+    setSelectionRange(start, start + int(replacement.size()));
+  ensureOffsetVisible(start);
+  scrollToCursor();
+  return true;
+}
+
+int EditView::replaceAll(const SearchArguments& arguments, bool selectionOnly, const ConfirmReplace& confirm) {
+  lastSearch_ = arguments;
+  searchError_.clear();
+  searchNumOfReplacements_ = 0;
+  searchState_ = SearchState::InReplace;
+  throwIfReadOnly();
+  if (arguments.text.empty()) return 0;
+  TextMatcher matcher(arguments.text, arguments.options);
+  if (!matcher.valid()) {
+    searchError_ = matcher.error();
+    return 0;
+  }
+  const std::u16string all = document_->text();
+  matcher.setSubject(all);
+  int from = 0;
+  int to = int(all.size());
+  if (selectionOnly && hasSelectedText()) {
+    const int anchor = document_->offsetFromBytePos(SendScintilla(SCI_GETANCHOR));
+    const int caret = cursorOffset();
+    from = std::min(anchor, caret);
+    to = std::max(anchor, caret);
+  }
+  // The replaced stretch is rebuilt once and put in with one edit, so that the time stays linear
+  // in the text and one undo step takes the whole replace back.
+  const bool ask = (arguments.options & search_options::kConfirmReplace) && confirm;
+  bool askEach = ask;
+  std::u16string middle;
+  int first = -1;
+  int last = -1;
+  int count = 0;
+  int pos = from;
+  int start = 0;
+  int end = 0;
+  while (pos <= to && matcher.findForward(pos, &start, &end) && end <= to) {
+    int answer = 0;
+    if (askEach) {
+      setSelectionRange(start, end);
+      ensureOffsetVisible(start);
+      answer = confirm(start, end);
+      if (answer == 3) break;
+      if (answer == 2) askEach = false;
+    }
+    if (answer != 1) {
+      const std::u16string replacement = matcher.replacementFor(arguments.replace, start, end);
+      if (first < 0) first = start;
+      else middle.append(all, size_t(last), size_t(start - last));
+      middle += replacement;
+      last = end;
+      ++count;
+    }
+    pos = std::max(end, start + 1);
+  }
+  if (count > 0) {
+    document_->beginCompoundEdit();
+    document_->deleteRange(first, last - first);
+    document_->insert(first, middle);
+    document_->endCompoundEdit();
+    cancelSelection();
+    setCursorOffset(first + int(middle.size()));
+  } else if (ask) {
+    cancelSelection();
+  }
+  searchNumOfReplacements_ = count;
+  return count;
+}
+
+void EditView::assignSearchReplaceArgs(const SearchArguments& arguments, SearchState state) {
+  lastSearch_ = arguments;
+  searchState_ = state;
 }

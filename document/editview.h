@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "document/editdocument.h"
+#include "document/viewsearch.h"
 
 class EditView : public QsciScintilla {
   Q_OBJECT
@@ -58,24 +60,42 @@ class EditView : public QsciScintilla {
   void setTopLine(int line);
   void invokeCommand(Command command);
 
-  // The search core: the arguments of the last search and whether a search is under way (its last
-  // match is selected and the next one may follow).
+  // The search core: the arguments of the last search or replace and whether one is under way
+  // (its next step follows from the selection: forward after it, backward before it).
   struct SearchArguments {
-    std::u16string text;
-    bool caseSensitive = true;
+    std::u16string text;     // sought text or pattern
+    std::u16string replace;  // replacement
+    uint8_t options = search_options::kCaseSensitive;  // search_options bits
     bool backward = false;
-    bool fromCaret = true;
+    bool fromCaret = true;  // else from the text's start (its end backward)
   };
-  enum class SearchState { Idle, InSearch };
+  enum class SearchState { Idle, InSearch, InReplace };
   // Finds text from the caret (fromCaret) or else from the start of the text (its end when
-  // backward) and selects the match; true when found. Keeps the arguments for searchNext; an empty
-  // text or no match ends the search.
+  // backward) and selects the match; true when found. Keeps the arguments for searchNext; the
+  // search stays under way whether or not it found (an empty text ends it).
   bool searchFirst(std::u16string_view text, bool caseSensitive, bool backward, bool fromCaret);
-  // The next match of the last search after the last match (before it, backward); without a search
+  bool searchFirst(const SearchArguments& arguments);
+  // The next match of the last search after the selection (before it, backward); without a search
   // under way the last arguments start one from the caret. True when found.
   bool searchNext();
+  // Replaces the next match of the last arguments (the selected one included) and selects the new
+  // text; the state becomes InReplace. True when one was replaced. EEditReadOnlyError on a
+  // read-only view or document.
+  bool replaceNext();
+  // Asked before each match of a confirmed replace-all (the match is selected): 0 replace it,
+  // 1 leave it, 2 replace it and all the rest, 3 stop.
+  using ConfirmReplace = std::function<int(int start, int end)>;
+  // Replaces every match in the text (or in the selection) as one undo step; the count goes to
+  // searchNumOfReplacements and the state becomes InReplace. EEditReadOnlyError on a read-only view
+  // or document. With kConfirmReplace in the options each match is asked about through confirm.
+  int replaceAll(const SearchArguments& arguments, bool selectionOnly, const ConfirmReplace& confirm = {});
+  // Takes another view's arguments and state (the two document views share a search).
+  void assignSearchReplaceArgs(const SearchArguments& arguments, SearchState state);
   const SearchArguments& lastSearchArguments() const { return lastSearch_; }
   SearchState searchState() const { return searchState_; }
+  int searchNumOfReplacements() const { return searchNumOfReplacements_; }
+  // PCRE2's message when the last search's pattern did not compile; empty otherwise.
+  const std::u16string& searchError() const { return searchError_; }
   // The editor font: without a lexer the text's font; with one, every style of the lexer takes its
   // family and size and keeps only its own bold and italic, so that the document keeps the
   // editor's font when its scheme changes (a reload, a new file type) and no style draws wider
@@ -118,10 +138,11 @@ class EditView : public QsciScintilla {
   // Searches from offset `from` (forward: matches starting there or later; backward: matches ending
   // there or earlier) and selects the match.
   bool searchFrom(int from);
+  void throwIfReadOnly() const;
   SearchArguments lastSearch_;
   SearchState searchState_ = SearchState::Idle;
-  int matchStart_ = -1;
-  int matchEnd_ = -1;
+  int searchNumOfReplacements_ = 0;
+  std::u16string searchError_;
   QFont editorFont_;
   bool hasEditorFont_ = false;
 };

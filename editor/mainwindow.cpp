@@ -178,6 +178,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
     idleTasks = std::make_unique<IdleTasks>(this, this);
+    buildSearchCommands();
     setMainFormServices(this);
     setExitSequenceHost(this);
     // The update check's boxes are owned by the main window.

@@ -39,6 +39,8 @@
 #include "editor/datetimestamps.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
+#include "editor/findreplacedialog.h"
+#include "editor/gotolineform.h"
 #include "editor/idletasks.h"
 #include "editor/selectiontools.h"
 #include "script/variablestore.h"
@@ -249,7 +251,6 @@ class TQELQEForm : public QMainWindow,
   // ---- Members waiting for the commands of later work (mainwindow_pending.cpp) ----
   // Each writes a debug-log line naming its command (once per run); the command's items stay
   // disabled with the reason as their hint until then (kPendingCommands).
-  void searchFindAgain() override;
   void checkForUpdatesNow(int flags) override;
   bool batchWizardExists() override;
   bool batchWizardRunning() override;
@@ -705,6 +706,46 @@ class TQELQEForm : public QMainWindow,
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
   std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
+  // ---- Find, replace, histories, go to line and position markers (mainwindow_search.cpp) ----
+ public:
+  void SearchFindClick(QObject* sender = nullptr);
+  void SearchFindAgainClick(QObject* sender = nullptr);
+  void continueFindInAllDocuments(QObject* sender);
+  // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
+  void showSearchNotFound(EditView* view, int kind);
+  void Search1Popup();
+  void SearchSearchContinuesClick();
+  void SearchReplaceClick(QObject* sender = nullptr);
+  void SearchReplaceAllOpenClick(QObject* sender = nullptr);
+  void ClearFindReplaceHistoryClick();
+  void SearchPanelCloseSpeedButtonClick();
+  void SearchTextComboBoxChange();
+  void SearchNextSpeedButtonClick();
+  void SearchPreviousSpeedButtonClick();
+  void EditGoToLineClick();
+  int ViewFirstDocumentClick(QObject* sender = nullptr);
+  // DeferredCommandHandler: the queue's "-SearchNext".
+  void searchFindAgain() override;
+  // The one find and replace dialog record (its histories included).
+  TLMDEditSearchDlgOptions& searchDlgOptions();
+  // The dialogs (tests script them).
+  std::unique_ptr<FindDialogUi> findDialogUi;
+  std::unique_ptr<TGoToLineForm> goToLineForm;
+  QAction* SearchFindAllOpen = nullptr;
+  QAction* SearchFindPrevious = nullptr;
+  QAction* SearchSearchContinues = nullptr;
+  QAction* EditGoToLine = nullptr;
+  // The document current when Find in All Open Documents started (null while none runs), and
+  // the matches it found so far.
+  fileinfoclass* findAllStartDocument = nullptr;
+  int32_t findAllMatchCount = 0;
+
+ protected:
+  void buildSearchCommands();
+  EditView* focusedEditView();
+  int openFindDialog(const QString& caption, int mode, EditView* view);
+  void shareSearchWithOtherView(EditView* view);
+
   // ---- Help commands, the troubleshooting report and dynamic help (mainwindow_help.cpp) ----
  public:
   void CopyProgramInfoToClipboardClick();

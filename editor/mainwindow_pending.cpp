@@ -28,8 +28,6 @@ struct PendingGroup {
 
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
-    {"find, replace and go to line come in a later version.",
-     {"SearchFind", "SearchFindBtn", "SearchFindAgain", "SearchReplace", "SearchReplaceBtn", "TBXItem5"}},
     {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
     {"spell checking comes in a later version.", {"SpellCheckBtnItem", "SpellCheckSmallBtn", "EditorPopupSpellCheck"}},
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
@@ -83,7 +81,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-void TQELQEForm::searchFindAgain() { notAvailableYet(u"SearchFindAgain"); }
 void TQELQEForm::checkForUpdatesNow(int) { notAvailableYet(u"CheckForUpdates"); }
 bool TQELQEForm::batchWizardExists() { return false; }  // no Batch Wizard window yet
 bool TQELQEForm::batchWizardRunning() { return false; }

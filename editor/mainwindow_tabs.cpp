@@ -17,6 +17,7 @@
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/markerstore.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/tabinfoclass.h"
 
@@ -109,6 +110,7 @@ int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned f
   auto* view = qobject_cast<EditView*>(set->editView);
   if (!hide && view && !isSameEditDocument(set, document)) {
     view->clearHighlight();
+    dropPositionMarkers(view);
     view->setEditDocument(document->editDocument ? document->editDocument : MasterEditDocument);
   }
   // Steps 7 and 8.

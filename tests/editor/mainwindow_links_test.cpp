@@ -398,7 +398,8 @@ TEST_F(LinksTest, SearchCoreDirectionsCaseAndCaret) {
   EXPECT_TRUE(view->searchFirst(u"abc", true, false, false));
   EXPECT_EQ(view->cursorOffset(), 7);
   EXPECT_FALSE(view->searchNext());
-  EXPECT_EQ(view->searchState(), EditView::SearchState::Idle);
+  // A miss leaves the search under way, so that it can go on in another document.
+  EXPECT_EQ(view->searchState(), EditView::SearchState::InSearch);
   EXPECT_TRUE(view->searchFirst(u"abc", false, false, false));
   EXPECT_EQ(view->cursorOffset(), 3);
   EXPECT_TRUE(view->searchNext());

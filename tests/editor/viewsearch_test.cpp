@@ -1,0 +1,222 @@
+// The edit views' search and replace core: literal texts with and without case and as whole words,
+// patterns (lookahead, \w over accented letters, a bad pattern, a catastrophic pattern that must
+// end as "not found"), both directions and both starts; replace-next and replace-all with "$1"
+// substitution, confirmation, read-only refusal and one undo step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/viewsearch.h"
+#include "script/regexreplace.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+// A tab and an emoji (a surrogate pair) among the words: offsets count UTF-16 units.
+//                               0123 4 5678 9 0123 4 56 7 890123 4 56789
+const char16_t* const kText = u"caf\u00e9 Cafe\tCAFE \U0001F600 cafe_x caf\u00e9!";
+
+class ViewSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtApp();
+    setReplacementExpander([](std::u16string& out, std::u16string_view replacement, const RegexPattern& pattern,
+                              std::u16string_view subject) { expandReplacement(out, replacement, pattern, subject); });
+    document = std::make_unique<EditDocument>();
+    view = std::make_unique<EditView>();
+    document->setText(kText);
+    view->setEditDocument(document.get());
+  }
+  void TearDown() override {
+    view.reset();
+    document.reset();
+  }
+  std::pair<int, int> selection() {
+    const int from = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+    const int to = document->offsetFromBytePos(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+    return {from, to};
+  }
+
+  std::unique_ptr<EditDocument> document;
+  std::unique_ptr<EditView> view;
+};
+
+TEST_F(ViewSearchTest, FindsByOptionsDirectionAndStart) {
+  using namespace search_options;
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    uint8_t options;
+    bool backward;
+    int caret;  // -1: from the text's start (its end backward)
+    int start, end;  // -1: not found
+  } cases[] = {
+      {"with case", u"cafe", kCaseSensitive, false, -1, 18, 22},
+      {"without case", u"cafe", 0, false, -1, 5, 9},
+      {"whole word, no case", u"cafe", kWholeWords, false, -1, 5, 9},
+      {"whole word with case: cafe_x is one word", u"cafe", kCaseSensitive | kWholeWords, false, -1, -1, -1},
+      {"whole word after the emoji", u"cafe_x", kWholeWords, false, -1, 18, 24},
+      {"lookahead", u"caf(?=\u00e9)", kRegexp | kCaseSensitive, false, -1, 0, 3},
+      {"\\w over an accented letter", u"\\w+(?=!)", kRegexp, false, -1, 25, 29},
+      {"whole-word pattern", u"c\\w+", kRegexp | kWholeWords | kCaseSensitive, false, -1, 0, 4},
+      {"the emoji", u"\U0001F600", kCaseSensitive, false, -1, 15, 17},
+      {"tab in a pattern", u"e\\tC", kRegexp, false, -1, 8, 11},
+      {"backward from the end", u"caf", 0, true, -1, 25, 28},
+      {"backward pattern from the end", u"C\\w+", kRegexp | kCaseSensitive, true, -1, 10, 14},
+      {"forward from the caret", u"caf", 0, false, 6, 10, 13},
+      {"backward from the caret", u"cafe", 0, true, 14, 10, 14},
+      {"backward from the caret, nothing before", u"cafe", 0, true, 3, -1, -1},
+      {"absent", u"tea", 0, false, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->cancelSelection();
+    view->setCursorOffset(c.caret < 0 ? 0 : c.caret);
+    EditView::SearchArguments a;
+    a.text = c.text;
+    a.options = c.options;
+    a.backward = c.backward;
+    a.fromCaret = c.caret >= 0;
+    const bool found = view->searchFirst(a);
+    EXPECT_EQ(found, c.start >= 0);
+    if (found) {
+      EXPECT_EQ(selection(), std::make_pair(c.start, c.end));
+    }
+    EXPECT_EQ(view->searchState(), EditView::SearchState::InSearch);
+    EXPECT_TRUE(view->searchError().empty());
+  }
+}
+
+TEST_F(ViewSearchTest, NextGoesOnAfterTheSelectionAndKeepsTheSearchAfterAMiss) {
+  EditView::SearchArguments a;
+  a.text = u"cafe";
+  a.options = search_options::kWholeWords;
+  a.fromCaret = false;
+  ASSERT_TRUE(view->searchFirst(a));
+  EXPECT_TRUE(view->searchNext());
+  EXPECT_EQ(selection(), std::make_pair(10, 14));
+  EXPECT_FALSE(view->searchNext());
+  EXPECT_EQ(view->searchState(), EditView::SearchState::InSearch);
+  // Backward from the selection.
+  a.backward = true;
+  view->assignSearchReplaceArgs(a, EditView::SearchState::InSearch);
+  EXPECT_TRUE(view->searchNext());
+  EXPECT_EQ(selection(), std::make_pair(5, 9));
+}
+
+TEST_F(ViewSearchTest, BadAndCatastrophicPatternsFindNothing) {
+  EditView::SearchArguments a;
+  a.text = u"caf(";
+  a.options = search_options::kRegexp;
+  EXPECT_FALSE(view->searchFirst(a));
+  EXPECT_NE(view->searchError().find(u"missing closing parenthesis"), std::u16string::npos)
+      << QString::fromStdU16String(view->searchError()).toStdString();
+
+  // A 100,000-character line that makes the pattern backtrack without end.
+  document->setText(std::u16string(100000, u'a') + u"!");
+  a.text = u"(a+)+$";
+  a.fromCaret = false;
+  EXPECT_FALSE(view->searchFirst(a));
+  TextMatcher matcher(a.text, a.options);
+  const std::u16string text = document->text();
+  matcher.setSubject(text);
+  int s = 0, e = 0;
+  EXPECT_FALSE(matcher.findForward(0, &s, &e));
+  EXPECT_TRUE(matcher.limitReached());
+}
+
+TEST_F(ViewSearchTest, ReplaceNextAndReplaceAllWithSubstitution) {
+  document->setText(u"a1 b22 c333 d");
+  EditView::SearchArguments a;
+  a.text = u"([a-z])(\\d+)";
+  a.replace = u"$2$1";
+  a.options = search_options::kRegexp | search_options::kRegexpSubstitute;
+  a.fromCaret = false;
+  view->setCursorOffset(0);
+  view->assignSearchReplaceArgs(a, EditView::SearchState::InReplace);
+  EXPECT_TRUE(view->replaceNext());
+  EXPECT_EQ(document->text(), u"1a b22 c333 d");
+  EXPECT_EQ(view->selectedText16(), u"1a");
+  EXPECT_TRUE(view->replaceNext());
+  EXPECT_EQ(document->text(), u"1a 22b c333 d");
+  EXPECT_EQ(view->searchState(), EditView::SearchState::InReplace);
+
+  document->setText(u"a1 b22 c333 d");
+  document->clearUndo();
+  EXPECT_EQ(view->replaceAll(a, false), 3);
+  EXPECT_EQ(view->searchNumOfReplacements(), 3);
+  EXPECT_EQ(document->text(), u"1a 22b 333c d");
+  // One undo takes the whole replace back.
+  document->undo();
+  EXPECT_EQ(document->text(), u"a1 b22 c333 d");
+  EXPECT_FALSE(document->canUndo());
+
+  // Without substitute the replacement stands as written; in the selection only.
+  a.options = search_options::kRegexp;
+  view->setSelectionRange(3, 11);
+  EXPECT_EQ(view->replaceAll(a, true), 2);
+  EXPECT_EQ(document->text(), u"a1 $2$1 $2$1 d");
+  // No match: 0, text unchanged.
+  a.text = u"zz";
+  EXPECT_EQ(view->replaceAll(a, false), 0);
+  EXPECT_EQ(document->text(), u"a1 $2$1 $2$1 d");
+}
+
+TEST_F(ViewSearchTest, ConfirmedReplaceAskEachMatchUntilAllOrCancel) {
+  struct Case {
+    std::vector<int> answers;  // 0 yes, 1 no, 2 all, 3 cancel
+    const char16_t* result;
+    int count;
+    int asked;
+  } cases[] = {
+      {{1, 0, 2}, u"x Y Y Y", 3, 3},
+      {{0, 3}, u"Y x x x", 1, 2},
+      {{1, 1, 1, 1}, u"x x x x", 0, 4},
+  };
+  for (const Case& c : cases) {
+    document->setText(u"x x x x");
+    EditView::SearchArguments a;
+    a.text = u"x";
+    a.replace = u"Y";
+    a.options = search_options::kConfirmReplace | search_options::kCaseSensitive;
+    size_t asked = 0;
+    const int count = view->replaceAll(a, false, [&](int start, int end) {
+      EXPECT_EQ(selection(), std::make_pair(start, end));
+      return c.answers[asked++];
+    });
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(document->text(), c.result);
+    EXPECT_EQ(int(asked), c.asked);
+  }
+}
+
+TEST_F(ViewSearchTest, ReadOnlyViewOrDocumentRefusesReplacing) {
+  EditView::SearchArguments a;
+  a.text = u"cafe";
+  a.replace = u"tea";
+  a.options = 0;
+  for (int which = 0; which < 2; ++which) {
+    if (which == 0) document->setReadOnly(true);
+    else view->setViewReadOnly(true);
+    try {
+      view->replaceAll(a, false);
+      ADD_FAILURE() << "no error";
+    } catch (const EEditReadOnlyError& e) {
+      EXPECT_EQ(e.message(), u"This View or its Document is read-only.");
+    }
+    view->assignSearchReplaceArgs(a, EditView::SearchState::InReplace);
+    EXPECT_THROW(view->replaceNext(), EEditReadOnlyError);
+    EXPECT_EQ(document->text(), kText);
+    document->setReadOnly(false);
+    view->setViewReadOnly(false);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::test
