@@ -723,7 +723,6 @@ class TQELQEForm : public QMainWindow,
   void SearchNextSpeedButtonClick();
   void SearchPreviousSpeedButtonClick();
   void EditGoToLineClick();
-  int ViewFirstDocumentClick(QObject* sender = nullptr);
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
@@ -1402,8 +1401,6 @@ class TQELQEForm : public QMainWindow,
   void insertDateTimeStamp(int index, QObject* sender);
   // The local time the date and time items read (empty: the system's).
   static void setLocalClockForTesting(LocalClock clock);
-  // The characters typed in a row into a document view since its last other command.
-  std::u16string typedCharacters;
   QAction* TagsInsertAutoEndTag = nullptr;
   QMenu* TagsInsertTimeDateSubmenu = nullptr;
   QAction* TagsDateTimeSetFormat = nullptr;

@@ -475,12 +475,6 @@ void TQELQEForm::SearchSearchContinuesClick() {
 
 void TQELQEForm::searchFindAgain() { SearchFindAgainClick(nullptr); }
 
-int TQELQEForm::ViewFirstDocumentClick(QObject*) {
-  auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  if (!tabs || tabs->count() == 0) return 0;
-  return selectTabWithIndex(tabs, firstVisibleTab(tabs), 0);
-}
-
 // ---- Replace ----
 
 void TQELQEForm::SearchReplaceClick(QObject*) {
