@@ -1,5 +1,6 @@
 #include "editor/markerstore.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include "document/editdocument.h"
@@ -9,7 +10,8 @@
 TimedEditorMarkerStore::TimedEditorMarkerStore(std::function<int()> interval) : interval_(std::move(interval)) {}
 
 TimedEditorMarkerStore::~TimedEditorMarkerStore() {
-  while (!markers_.empty()) remove(markers_.size() - 1);
+  // No tick runs while the store goes: the timers go at once.
+  for (auto& marker : markers_) delete marker->timer;
 }
 
 void TimedEditorMarkerStore::remove(size_t index) {
@@ -78,7 +80,13 @@ void TimedEditorMarkerStore::startTimer(EditorPositionMarker* marker) {
   auto* timer = new QTimer;
   timer->setSingleShot(true);
   timer->setInterval(interval_ ? interval_() : 500);
-  QObject::connect(timer, &QTimer::timeout, [this, marker] { onMarkerTimer(marker); });
+  // A view that went meanwhile (the window closed) is not repainted.
+  QObject::connect(timer, &QTimer::timeout, [this, marker, alive = QPointer<EditView>(marker->view)] {
+    if (alive)
+      onMarkerTimer(marker);
+    else
+      marker->finished = 1;
+  });
   marker->timer = timer;
   timer->start();
 }

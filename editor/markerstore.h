@@ -30,7 +30,7 @@ class TimedEditorMarkerStore : public EditorMarkerStore {
   const std::vector<std::unique_ptr<EditorPositionMarker>>& markers() const { return markers_; }
 
  private:
-  void remove(size_t index);
+  void remove(size_t index);  // the marker and, after the running tick, its timer
   std::function<int()> interval_;
   std::vector<std::unique_ptr<EditorPositionMarker>> markers_;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -141,7 +142,10 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
     window->stepMessage(nullptr, 1);
     ASSERT_NE(document->currentMessage, nullptr);
     view->setCaretLineVisible(true);
-    QApplication::processEvents();
+    // The step lights the target line for the focus time; then the message line's own colours show.
+    QElapsedTimer focusTime;
+    focusTime.start();
+    while (focusTime.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
     int line = 0, column = 0;
     view->getCursorPosition(&line, &column);
     EXPECT_GT(document->findMarker(line), 0);

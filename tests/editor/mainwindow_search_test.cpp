@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <deque>
@@ -196,6 +197,39 @@ TEST_F(MainWindowSearchTest, FindNextPreviousFromTheKeysAndTheQueue) {
   EXPECT_EQ(window->LMDEdit2->searchState(), EditView::SearchState::InSearch);
 }
 
+// Each key of these commands belongs to one item of the window, and each item is in one place.
+TEST_F(MainWindowSearchTest, EachKeyAndItemOnce) {
+  const std::pair<QKeySequence, const char*> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_F), "SearchFind"},
+      {QKeySequence(Qt::Key_F3), "SearchFindAgain"},
+      {QKeySequence(Qt::SHIFT | Qt::Key_F3), "SearchFindPrevious"},
+      {QKeySequence(Qt::CTRL | Qt::Key_H), "SearchReplace"},
+      {QKeySequence(Qt::CTRL | Qt::Key_R), "SpTBXItem11"},
+      {QKeySequence(Qt::CTRL | Qt::Key_G), "EditGoToLine"},
+  };
+  for (const auto& [key, name] : keys) {
+    QStringList owners;
+    for (QAction* item : window->findChildren<QAction*>())
+      if (item->shortcutContext() != Qt::WidgetShortcut && item->shortcuts().contains(key))
+        owners << item->objectName();
+    EXPECT_EQ(owners, QStringList{QString::fromLatin1(name)}) << key.toString().toStdString();
+  }
+  for (const char* name : {"SearchFind", "SearchFindAllOpen", "SearchFindAgain", "SearchFindPrevious", "SearchReplace",
+                           "SearchReplaceAllOpen", "SearchSearchContinues", "ClearFindReplaceHistory", "EditGoToLine"})
+    EXPECT_EQ(window->findChildren<QAction*>(QString::fromLatin1(name)).size(), 1) << name;
+  QMenu* search = window->commandMenu("SearchMenu");
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->actions().count(window->SearchFindAllOpen), 1);
+  EXPECT_TRUE(window->SearchPanelMain->isHidden());
+  // The Options submenu shows the continue setting.
+  appEditorOptions()->Flags40 |= EditorOptionsRecord::kSearchContinuesInNextDocument;
+  window->Search1Popup();
+  EXPECT_TRUE(window->SearchSearchContinues->isChecked());
+  window->SearchSearchContinuesClick();
+  EXPECT_FALSE(appEditorOptions()->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument);
+  EXPECT_FALSE(window->SearchSearchContinues->isChecked());
+}
+
 TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
   openText(u"abc");
   focusEditor();
@@ -296,6 +330,12 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
   }
   // The explanation once per run; never with its tip bit clear.
   EXPECT_EQ(tips, 1);
+  window->mainWindowFlags &= ~TQELQEForm::kFindAllExplained;
+  appSettings()->TipFlags2 &= ~2u;
+  window->SearchFindClick(all);  // the dialog is cancelled: the search over all documents ends
+  EXPECT_EQ(tips, 1);
+  EXPECT_EQ(window->findAllStartDocument, nullptr);
+  appSettings()->TipFlags2 |= 2u;
   (void)d1;
   TQELQEForm::setTipPresenterForTesting({});
 }
