@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
@@ -322,6 +324,12 @@ void TQELQEForm::connectSelectionTools() {
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, slot] { guardedCommand([this, slot] { (this->*slot)(); }); });
   };
+  // The document views' own Ctrl+Shift+U (upper case) would take the key before the window's
+  // Unindent: the views leave it to the window.
+  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+    if (!view) continue;
+    if (QsciCommand* upper = view->standardCommands()->boundTo(Qt::CTRL | Qt::SHIFT | Qt::Key_U)) upper->setKey(0);
+  }
   hiddenKey("SpTBXItem2", tr("Hiddent Indent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TQELQEForm::IndentBtnClick);
   hiddenKey("SpTBXItem1", tr("Hiddent Unindent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), &TQELQEForm::UnindentBtnClick);
   hiddenKey("HiddenUnindent2Item", tr("Hiddent Unindent 2"), QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
