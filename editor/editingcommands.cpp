@@ -16,6 +16,10 @@
 
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "document/linepainting.h"
+
+static_assert(kBookmarkFirstMarker + kBookmarkCount <= kFirstLineColourMarker,
+              "the bookmark markers must not take the line colours' markers");
 
 namespace {
 

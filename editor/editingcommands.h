@@ -39,8 +39,8 @@ constexpr int kClipboardRetries = 10;
 
 // ---- Numbered bookmarks ----
 constexpr int kBookmarkCount = 10;
-// The first of the ten gutter markers that show bookmarks 0 to 9.
-constexpr int kBookmarkFirstMarker = 10;
+// The first of the ten gutter markers that show bookmarks 0 to 9 (below the line colours' markers).
+constexpr int kBookmarkFirstMarker = 6;
 // The document's collection of numbered bookmarks; created (and then drawn in the gutter) when
 // create is set, else null when the document has none yet.
 EditMarks* numberedBookmarks(EditDocument* document, bool create);

@@ -13,6 +13,7 @@
 #include <Qsci/qscilexerhtml.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -111,10 +112,15 @@ TEST(EditAdapter, EachMemberOnEachKindOfControl) {
        },
        {"0,0", "0,0", "2017010500", "2017010500", "2017010500"}},
   };
+  // A memo (kind 5) has an undo history and a read-only flag of its own.
+  const std::map<std::string, std::string> memoAnswers = {
+      {"editCanRedo", "false"}, {"editCanUndo", "false"}, {"editRedo", ""}, {"editUndo", ""}, {"editIsReadOnly", "false"}};
   for (const auto& row : rows) {
     for (int kind = 0; kind < 8; ++kind) {
       const int column = kind < 3 ? kind : kind < 7 ? 3 : 4;
-      EXPECT_EQ(run(row.member, kind), row.expected[column]) << row.name << " on kind " << kind;
+      const auto memo = memoAnswers.find(row.name);
+      const std::string expected = kind == 5 && memo != memoAnswers.end() ? memo->second : row.expected[column];
+      EXPECT_EQ(run(row.member, kind), expected) << row.name << " on kind " << kind;
     }
   }
 }

@@ -293,7 +293,7 @@ TEST_F(MainWindowViewTest, DocksAndToolbarAreas) {
   std::unique_ptr<QMenu> popup(window->createPopupMenu());
   QStringList titles;
   for (QAction* item : popup->actions()) titles << item->menu()->objectName();
-  EXPECT_EQ(titles, (QStringList{"ViewEditorSubmenu", "ViewInserters", "ViewWindows", "ViewToolbars"}));
+  EXPECT_EQ(titles, (QStringList{"ViewEditorSubmenu", "ViewInserters", "ViewMenus", "ViewWindows", "ViewToolbars"}));
 }
 
 TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
