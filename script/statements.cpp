@@ -1,6 +1,7 @@
 // The statements if / elseif / else, do ... while, for, the function expression, eval and
-// getSourceLine. Statements move the program's cursor: loops re-read their condition, step and
-// body from the tokens on every pass.
+// getSourceLine. Statements move the program's cursor: a for loop looks the compiled nodes of its
+// condition, step and body up once and runs them on every pass; the other loops, and the for loop
+// without compiled code, re-read their parts from the tokens.
 #include <string>
 
 #include "script/builtinframe.h"
