@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -175,6 +177,65 @@ TEST_F(EditCommandsTest, PrintsTheFocusedViewToPdfWithLineNumbersByTheOption) {
   }
   // The view's own margins are put back.
   EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETVIEWWS), 0);
+  window->hide();
+}
+
+TEST_F(EditCommandsTest, TheSystemPrintDialogAcceptedPrintsToItsFile) {
+  open("d.html", "<p>through the dialog</p>\n");
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
+  window->preparePrintTask(view);
+  const auto pdf = dir.path() / "dialog.pdf";
+  QPrinter& printer = volatileclass::GetPrintTask(state)->Printer->printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  // The user presses Print as soon as the dialog shows.
+  QTimer accept;
+  bool accepted = false;
+  QObject::connect(&accept, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      accepted = true;
+      dialog->accept();
+    }
+  });
+  accept.start(50);
+  window->FilePrintClick(item("FilePrint"));
+  accept.stop();
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(window->engineDialogCount(), 0);
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  window->hide();
+}
+
+TEST_F(EditCommandsTest, PrintPreviewShowsThePagesAndKeepsItsPlace) {
+  std::string text;
+  for (int i = 1; i <= 90; ++i) text += "<p>preview row</p>\n";
+  open("p.html", text);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
+  appSettings()->PrintPreviewFormPosition.clear(true);
+  int countWhileOpen = -1;
+  QString shownName;
+  QTimer close;
+  QObject::connect(&close, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      countWhileOpen = window->engineDialogCount();
+      shownName = dialog->objectName();
+      dialog->reject();
+    }
+  });
+  close.start(100);
+  item("FilePrintPreview")->trigger();
+  close.stop();
+  EXPECT_EQ(shownName, QStringLiteral("LMDPrintPreviewDialog1"));
+  EXPECT_EQ(countWhileOpen, 1);
+  EXPECT_EQ(window->engineDialogCount(), 0);
+  EXPECT_NE(appSettings()->PrintPreviewFormPosition.text.length, 0u);  // its place is kept
+  for (const auto& box : boxes.boxes) EXPECT_NE(box.caption, u"Orvane: Printing Error") << utf8(box.content.c_str());
+  appSettings()->PrintPreviewFormPosition.clear(true);
   window->hide();
 }
 
