@@ -345,8 +345,8 @@ TEST_F(EditCommandsTest, TextToolsRunTheirToolAndRefreshTheCaption) {
               {"ToolsTemplate", 4, QKeySequence(Qt::CTRL | Qt::Key_F7)}};
   open("t.html", "<P>x</P>");
   QAction* remembered = item("FileExit");
-  window->lastInsertCommandKind = 1;
-  window->lastInsertCommandSender = remembered;
+  window->repeatLastKind = 1;
+  window->repeatLastItem = remembered;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     engine->clearCalls();
@@ -359,8 +359,8 @@ TEST_F(EditCommandsTest, TextToolsRunTheirToolAndRefreshTheCaption) {
     ASSERT_FALSE(jobs.empty());
     EXPECT_NE(jobs[0].find("5001, " + std::to_string(row.tool) + ")"), std::string::npos) << jobs[0];
     // F4 still repeats what it did before.
-    EXPECT_EQ(window->lastInsertCommandKind, 1);
-    EXPECT_EQ(window->lastInsertCommandSender, remembered);
+    EXPECT_EQ(window->repeatLastKind, 1);
+    EXPECT_EQ(window->repeatLastItem.data(), remembered);
   }
   // In the Tools menu around Quick Quote Attribute Values.
   QStringList names;
@@ -541,8 +541,8 @@ class InserterItemsTest : public EditCommandsTest {
     appSettings()->TextInserterFlags = 1;
     inserter->Update2(1);
     ASSERT_TRUE(inserter->toolbar);
-    window->lastInsertCommandKind = -1;
-    window->lastInsertCommandSender = nullptr;
+    window->repeatLastKind = -1;
+    window->repeatLastItem = nullptr;
   }
   // The toolbar's entry with that caption, from its buttons' menus.
   QAction* entry(const QString& caption) {
@@ -567,8 +567,8 @@ TEST_F(InserterItemsTest, AToolbarItemInsertsItsTextsAndBecomesRepeatLast) {
   QAction* bold = entry(QStringLiteral("Bold"));
   bold->trigger();
   EXPECT_EQ(window->inserted, std::vector<std::string>{"<b>|</b>|0 record"});
-  EXPECT_EQ(window->lastInsertCommandKind, 0);
-  EXPECT_EQ(window->lastInsertCommandSender, bold);
+  EXPECT_EQ(window->repeatLastKind, 0);
+  EXPECT_EQ(window->repeatLastItem.data(), bold);
   // The toolbar's caption shows the hint while highlighted and the inserter's caption after a run.
   inserterItemSelect(bold, true);
   EXPECT_EQ(inserter->toolbar->windowTitle(), QStringLiteral("Bold text"));
@@ -620,8 +620,8 @@ TEST_F(InserterItemsTest, ReloadLeavesNothingToRepeat) {
   QPointer<QAction> reload = entry(QStringLiteral("Reload"));
   reload->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(window->lastInsertCommandKind, -1);
-  EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+  EXPECT_EQ(window->repeatLastKind, -1);
+  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
   EXPECT_TRUE(inserter->toolbar);
   EXPECT_NE(entry(QStringLiteral("Bold")), nullptr);  // built again
 }

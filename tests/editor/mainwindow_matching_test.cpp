@@ -222,7 +222,7 @@ TEST_F(MainWindowMatchingTest, TypingEndTagOpenerCompletesTheOpenElement) {
   EXPECT_EQ(text(view), u"<p></p></");
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
   // The run from typing is never remembered for Repeat Last.
-  EXPECT_NE(window->lastInsertCommandSender, view);
+  EXPECT_NE(window->repeatLastItem.data(), view);
 }
 
 TEST_F(MainWindowMatchingTest, AutoCompleteOffLeavesTheOpenerToTheMenuCommand) {
@@ -271,17 +271,17 @@ TEST_F(MainWindowMatchingTest, AutoTypeAddsTheEndTagAsItsOwnUndoStep) {
 
 TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   EditView* view = open(u"<div><p>text", 12);
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   key(view, Qt::Key_Period, Qt::ControlModifier);
   EXPECT_EQ(text(view), u"<div><p>text</p>");
-  EXPECT_EQ(window->lastInsertCommandSender, window->TagsInsertAutoEndTag);
-  EXPECT_EQ(window->lastInsertCommandKind, 1);
+  EXPECT_EQ(window->repeatLastItem.data(), window->TagsInsertAutoEndTag);
+  EXPECT_EQ(window->repeatLastKind, 1);
   // Repeat Last runs the remembered item again: the next open element.
-  qobject_cast<QAction*>(window->lastInsertCommandSender)->trigger();
+  qobject_cast<QAction*>(window->repeatLastItem.data())->trigger();
   EXPECT_EQ(text(view), u"<div><p>text</p></div>");
 
   // Inside a tag, and with nothing open: texts, nothing inserted, nothing remembered.
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   view->setText(QStringLiteral("<a href=\"x\""));
   view->setCursorOffset(11);
   window->TagsInsertAutoEndTag->trigger();
@@ -291,7 +291,7 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   view->setCursorOffset(7);
   window->TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"Unable to auto-insert end tag. Can a valid end tag be here?");
-  EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
 
   // With no edit view focused nothing happens and nothing is shown.
   window->statusTexts.clear();
@@ -302,7 +302,7 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
   window->TagsInsertAutoEndTag->trigger();
   EXPECT_EQ(lastStatus(), u"");
   EXPECT_EQ(other.text(), QString());
-  EXPECT_EQ(window->lastInsertCommandSender, nullptr);
+  EXPECT_EQ(window->repeatLastItem.data(), nullptr);
 }
 
 TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
@@ -313,7 +313,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   key(view, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(view), u"Monday, December 14, 2026 6:30:09 AM");
   QAction* timeDate = window->findChild<QAction*>(QStringLiteral("TagsDateTimeTimeDate"));
-  EXPECT_EQ(window->lastInsertCommandSender,
+  EXPECT_EQ(window->repeatLastItem.data(),
             window->findChild<QAction*>(QStringLiteral("TagsDateTimeDateTime")));
 
   // The engine's pictures, fetched at each use; a refused one gives the error text.
@@ -322,7 +322,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   picture(7014, u"'open");
   key(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text(view), u"06:30 error getting date or in date format");
-  EXPECT_EQ(window->lastInsertCommandSender, timeDate);
+  EXPECT_EQ(window->repeatLastItem.data(), timeDate);
   // Repeat Last inserts a fresh time.
   picture(7013, u"ss");
   view->setText(QString());
@@ -350,7 +350,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   // A read-only document gets the box and keeps its text; the item is still remembered.
   view->setText(QStringLiteral("x"));
   view->editDocument()->setReadOnly(true);
-  window->lastInsertCommandSender = nullptr;
+  window->repeatLastItem = nullptr;
   QAction* date2 = window->findChild<QAction*>(QStringLiteral("TagsDateTimeDate2"));
   date2->trigger();
   view->editDocument()->setReadOnly(false);
@@ -358,7 +358,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Document is read only. Cannot insert text.");
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Read Only");
-  EXPECT_EQ(window->lastInsertCommandSender, date2);
+  EXPECT_EQ(window->repeatLastItem.data(), date2);
 }
 
 TEST_F(MainWindowMatchingTest, CustomizeOpensTheEnginePageOnlyAfterStartUp) {
