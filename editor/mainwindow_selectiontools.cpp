@@ -27,17 +27,6 @@ namespace {
 
 using Base = QsciScintillaBase;
 
-// Runs a command; an Exception it raises (the view's read-only refusal among them) is reported once
-// in the application's error box and ends the command.
-template <class Body>
-void guardedCommand(Body&& body) {
-  try {
-    body();
-  } catch (const Exception& e) {
-    showEntryException(e.message());
-  }
-}
-
 constexpr uint32_t kUseTabCharacter = 0x20000000;  // EditorSettings::Flags40
 constexpr uint32_t kSmartIndent = 0x4000000;       // EditorSettings::Flags4
 
@@ -185,7 +174,7 @@ int TQELQEForm::processLineBlock(EditView* view, const char16_t* element, int fl
                                                       static_cast<uint32_t>(flags), xhtml, options ? options->TabWidth : 4);
   if (!result.write) return 0;
   bool written = false;
-  guardedCommand([&] {
+  runCommandGuarded([&] {
     setSelectedText(view, result.text);
     written = true;
   });
@@ -298,7 +287,7 @@ void TQELQEForm::connectSelectionTools() {
     QAction* action = findChild<QAction*>(QString::fromLatin1(row.name));
     if (!action) continue;
     const Handler handler = row.handler;
-    connect(action, &QAction::triggered, this, [this, action, handler] { guardedCommand([&] { (this->*handler)(action); }); });
+    connect(action, &QAction::triggered, this, [this, action, handler] { runCommandGuarded([&] { (this->*handler)(action); }); });
   }
 
   // Indent and Unindent: the editor toolbar's buttons (the pop-up's items trigger them) and the
@@ -306,12 +295,12 @@ void TQELQEForm::connectSelectionTools() {
   if (QAction* indent = commandItem("IndentBtn")) {
     indent->setText(tr("Indent Block"));
     indent->setStatusTip(tr("Indent selected block. (Shift+Ctrl+I)"));
-    connect(indent, &QAction::triggered, this, [this] { guardedCommand([this] { IndentBtnClick(); }); });
+    connect(indent, &QAction::triggered, this, [this] { runCommandGuarded([this] { IndentBtnClick(); }); });
   }
   if (QAction* unindent = commandItem("UnindentBtn")) {
     unindent->setText(tr("Unindent Block"));
     unindent->setStatusTip(tr("Unindent selected block. (Shift+Ctrl+U)"));
-    connect(unindent, &QAction::triggered, this, [this] { guardedCommand([this] { UnindentBtnClick(); }); });
+    connect(unindent, &QAction::triggered, this, [this] { runCommandGuarded([this] { UnindentBtnClick(); }); });
   }
   auto hiddenKey = [this](const char* name, const QString& caption, const QKeySequence& key, void (TQELQEForm::*slot)()) {
     QAction* action = commandItem(name);
@@ -322,7 +311,7 @@ void TQELQEForm::connectSelectionTools() {
     }
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, slot] { guardedCommand([this, slot] { (this->*slot)(); }); });
+    connect(action, &QAction::triggered, this, [this, slot] { runCommandGuarded([this, slot] { (this->*slot)(); }); });
   };
   // The document views' own Ctrl+Shift+U (upper case) would take the key before the window's
   // Unindent: the views leave it to the window.
