@@ -876,9 +876,9 @@ bool TRegistry::openKey(std::u16string_view path, bool canCreate) {
         loc.usersTop || loc.store->read([&](const Tree& t) { return keyExistsIn(t, loc.path); });
     if (!exists) {
       if (!canCreate || !writable || (access_ & KEY_CREATE_SUB_KEY) == 0) return false;
-      loc.store->modify([&](Tree& t) {
-        if (keyExistsIn(t, loc.path)) return false;
-        ensureKey(t, loc.path);
+      loc.store->modify([path = loc.path](Tree& t) {
+        if (keyExistsIn(t, path)) return false;
+        ensureKey(t, path);
         return true;
       });
     }
@@ -919,17 +919,18 @@ bool TRegistry::deleteKey(std::u16string_view path) {
     Location loc;
     if (!resolve(path, full) || !locate(root_, full, loc)) return false;
     if (loc.usersTop || loc.store->readOnly() || loc.path.empty()) return false;
-    bool deleted = false;
-    loc.store->modify([&](Tree& t) {
-      auto it = t.find(fold(loc.path));
+    // A change is kept by value: a write batch makes it again after reading the store anew.
+    auto deleted = std::make_shared<bool>(false);
+    loc.store->modify([path = loc.path, deleted](Tree& t) {
+      auto it = t.find(fold(path));
       if (it == t.end()) return false;
-      auto [first, last] = childRange(t, loc.path);
+      auto [first, last] = childRange(t, path);
       t.erase(first, last);
-      t.erase(fold(loc.path));
-      deleted = true;
+      t.erase(fold(path));
+      *deleted = true;
       return true;
     });
-    return deleted;
+    return *deleted;
   } catch (const ERegistryException&) {
     return false;
   }
@@ -1026,13 +1027,14 @@ void TRegistry::writeValue(RegistryValue value) {
   if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
   Location loc;
   if (!locate(root_, current_, loc) || loc.usersTop) throw ERegistryException("registry store: the key is read-only");
-  loc.store->modify([&](Tree& t) {
-    if (!keyExistsIn(t, loc.path)) throw ERegistryException("registry store: the key has been deleted");
-    Key& key = ensureKey(t, loc.path);
-    auto [it, inserted] = key.values.try_emplace(fold(value.name));
-    if (!inserted) value.name = it->second.name;  // an existing value keeps the case of its name
-    if (!inserted && it->second == value) return false;
-    it->second = std::move(value);
+  loc.store->modify([path = loc.path, value = std::move(value)](Tree& t) {
+    if (!keyExistsIn(t, path)) throw ERegistryException("registry store: the key has been deleted");
+    Key& key = ensureKey(t, path);
+    RegistryValue v = value;
+    auto [it, inserted] = key.values.try_emplace(fold(v.name));
+    if (!inserted) v.name = it->second.name;  // an existing value keeps the case of its name
+    if (!inserted && it->second == v) return false;
+    it->second = std::move(v);
     return true;
   });
 }
@@ -1072,13 +1074,14 @@ void TRegistry::writeSecretReference(std::u16string_view name, std::string_view 
 bool TRegistry::deleteValue(std::u16string_view name) {
   Location loc;
   if (!open_ || readOnly_ || !locate(root_, current_, loc) || loc.usersTop) return false;
-  bool deleted = false;
-  loc.store->modify([&](Tree& t) {
-    Key* key = findKey(t, loc.path);
-    deleted = key && key->values.erase(fold(name)) != 0;
-    return deleted;
+  auto deleted = std::make_shared<bool>(false);
+  loc.store->modify([path = loc.path, name = std::u16string(name), deleted](Tree& t) {
+    Key* key = findKey(t, path);
+    const bool erased = key && key->values.erase(fold(name)) != 0;
+    if (erased) *deleted = true;
+    return erased;
   });
-  return deleted;
+  return *deleted;
 }
 
 void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view newName) {
@@ -1086,8 +1089,8 @@ void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view new
   if (readOnly_) throw ERegistryException("registry store: the key is open for reading only");
   Location loc;
   if (!locate(root_, current_, loc) || loc.usersTop) throw ERegistryException("registry store: the key is read-only");
-  loc.store->modify([&](Tree& t) {
-    Key* key = findKey(t, loc.path);
+  loc.store->modify([path = loc.path, oldName = std::u16string(oldName), newName = std::u16string(newName)](Tree& t) {
+    Key* key = findKey(t, path);
     if (!key) return false;
     auto from = key->values.find(fold(oldName));
     std::u16string to = fold(newName);

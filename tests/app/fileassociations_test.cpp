@@ -148,7 +148,8 @@ TEST_F(Associations, AnsweringNoWritesNothing) {
   presenter.answer = mb::kIdNo;
   addEditFileAssociations(0, false, true);
   EXPECT_EQ(presenter.boxes.size(), 1u);
-  EXPECT_EQ(presenter.boxes[0].footer, u"This will also let you edit or validate the document from your file manager's menus.");
+  EXPECT_EQ(presenter.boxes[0].footer, u"They are added for your user account only, in your own data folder; no administrator rights are "
+            u"needed.");
   EXPECT_EQ(desktop.entryWrites + desktop.packageWrites, 0);
 }
 

@@ -352,6 +352,27 @@ TEST_F(RegistryStore, AWriteThatChangesNothingLeavesTheFileAlone) {
 TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
   static int commits = 0;
   commits = 0;
+  // The other program is forked before the batch opens (a child forked inside it would inherit
+  // the open batch) and writes when told to.
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(3);
+    int rc = 0;
+    try {
+      TRegistry other;
+      if (!other.openKey(u"Other", true)) rc = 2;
+      else other.writeString(u"From", u"elsewhere");
+    } catch (...) {
+      rc = 1;
+    }
+    if (::write(done[1], &byte, 1) != 1) rc = 4;
+    ::_exit(rc);
+  }
   orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ++commits; });
   {
     orvane::platform::RegistryWriteBatch batch;
@@ -369,19 +390,9 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
     ASSERT_TRUE(reader.openKeyReadOnly(u"Editor\\Interface"));
     EXPECT_EQ(reader.readString(u"Text"), u"kept");
     // Another program writes the store meanwhile.
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      orvane::platform::setRegistryCommitHookForTesting(nullptr);
-      try {
-        TRegistry other;
-        if (!other.openKey(u"Other", true)) ::_exit(2);
-        other.writeString(u"From", u"elsewhere");
-      } catch (...) {
-        ::_exit(1);
-      }
-      ::_exit(0);
-    }
+    char byte = 1;
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    ASSERT_EQ(::read(done[0], &byte, 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -401,6 +412,7 @@ TEST_F(RegistryStore, AWriteBatchWritesItsChangesOnce) {
   r.writeInteger(u"After", 1);
   EXPECT_EQ(commits, 1);  // the hook is gone; the value is on disk
   EXPECT_NE(readFileBytes(storeFile()).find("\"After\" = dword 1"), std::string::npos);
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
 }
 
 // Two programs write different values of one key at the same time; each write re-reads the
