@@ -98,7 +98,7 @@ void TQELQEForm::TagsRepeatLastClick(QObject*) {
     // Only a plain menu item runs again: not a submenu's item nor a widget placed in a menu.
     if (action && !action->menu() && !qobject_cast<QWidgetAction*>(action)) action->trigger();
   } else if (repeatLastKind == 0) {
-    if (action) runInserterItem(action);
+    if (action) ::runInserterItem(action);
   }
 }
 
@@ -177,13 +177,13 @@ void TQELQEForm::buildTagsMenu(QMenu* tags) {
 namespace {
 
 // The focused control when it is an edit view showing a document.
-EditView* focusedEditView(QWidget* window) {
+EditView* focusedDocumentView(QWidget* window) {
   auto* view = qobject_cast<EditView*>(window->focusWidget());
   return view && view->editDocument() ? view : nullptr;
 }
 
 void runViewCommand(QWidget* window, int message) {
-  if (EditView* view = focusedEditView(window)) view->SendScintilla(static_cast<unsigned>(message));
+  if (EditView* view = focusedDocumentView(window)) view->SendScintilla(static_cast<unsigned>(message));
 }
 
 // The document views' own key bindings: a command's key (0 clears it), and keys the menus use,
@@ -210,11 +210,11 @@ void TQELQEForm::EditDeleteWordToLeftClick() { runViewCommand(this, QsciScintill
 void TQELQEForm::EditDeleteWordToRightClick() { runViewCommand(this, QsciScintillaBase::SCI_DELWORDRIGHT); }
 
 void TQELQEForm::EditHiddenShiftPlusEnterClick() {
-  if (EditView* view = focusedEditView(this)) view->invokeCommand(EditView::Command::NewLine);
+  if (EditView* view = focusedDocumentView(this)) view->invokeCommand(EditView::Command::NewLine);
 }
 
 void TQELQEForm::EditDuplicateLineClick() {
-  EditView* view = focusedEditView(this);
+  EditView* view = focusedDocumentView(this);
   if (!view) return;
   EditDocument* document = view->editDocument();
   // The document's insert writes even to a read-only document; the editor refuses there.

@@ -38,7 +38,7 @@ LocalClock& localClock() {
   return clock;
 }
 
-EditView* focusedEditView(QWidget* window) {
+EditView* focusedViewOf(QWidget* window) {
   return dynamic_cast<EditView*>(window->focusWidget());
 }
 
@@ -208,7 +208,7 @@ void TQELQEForm::setUpMatchingCommands() {
 // ---- Find Matching Tag ----
 
 void TQELQEForm::SearchFindMatchingTagClick() {
-  EditView* view = focusedEditView(this);
+  EditView* view = focusedViewOf(this);
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   const EditPosition caret = editGetCursorPos(view);
@@ -224,7 +224,7 @@ void TQELQEForm::SearchFindMatchingTagClick() {
 // ---- End tags ----
 
 void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
-  EditView* view = focusedEditView(this);
+  EditView* view = focusedViewOf(this);
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
   const EditPosition caret = editGetCursorPos(view);
@@ -291,7 +291,7 @@ void TQELQEForm::LMDEdit1AfterCommand(EditView* view, int character) {
     return;
   }
   EditorSettings* settings = appSettings();
-  if (typed == u'/' && settings && (settings->Flags4 & kAutoCompleteEndTags) && focusedEditView(this) &&
+  if (typed == u'/' && settings && (settings->Flags4 & kAutoCompleteEndTags) && focusedViewOf(this) &&
       !typedCharacters.empty() && typedCharacters.back() == u'<') {
     insertAutoEndTag(view, kEndTagOpenerTyped);
   } else if (typed == u'>' && settings && (settings->Flags3 & kAutoTypeEndTags)) {
