@@ -47,9 +47,9 @@ class EditView::WrapPause {
 };
 
 EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
-  // What is not drawn is styled in slices while the program is idle (after and before the shown
-  // lines), so that scrolling later finds it coloured.
-  SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_ALL));
+  // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time
+  // styling of the rest stays off: its zero-interval timer never rests while a view is not shown
+  // in full, and every tick would wake the window's idle pass.
   setEditDocument(nullptr);
 }
 

@@ -566,7 +566,8 @@ class StoreFile {
   // anything. Secrets whose references left the store are cleared afterwards. While the calling
   // thread holds a write batch, the change is made to the store as read and kept for the batch's
   // one write instead.
-  void modify(const std::function<bool(Tree&)>& op);
+  // Applies op (kept for replay while a write batch is open); whether it changed the store.
+  bool modify(const std::function<bool(Tree&)>& op);
 
   // Writes the changes kept for a batch (with any changes made on disk since, under the lock).
   void flushPending() {
@@ -715,26 +716,28 @@ class StoreFile {
 thread_local int batchDepth = 0;
 thread_local std::vector<StoreFile*> batchStores;
 
-void StoreFile::modify(const std::function<bool(Tree&)>& op) {
+bool StoreFile::modify(const std::function<bool(Tree&)>& op) {
   if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
   if (batchDepth > 0) {
     std::lock_guard<std::mutex> guard(mutex_);
     refresh(false);
     Tree work = tree_;
-    if (!op(work)) return;
+    if (!op(work)) return false;
     tree_ = std::move(work);
     pending_.push_back(op);
     if (std::find(batchStores.begin(), batchStores.end(), this) == batchStores.end()) batchStores.push_back(this);
-    return;
+    return true;
   }
   std::set<std::string> before, after;
+  bool changed = false;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     Fd lock = lockStore();
     refresh(true);
     Tree work = tree_;
     // Changes kept for another thread's batch are written with this one.
-    if (!op(work) && pending_.empty()) return;
+    changed = op(work);
+    if (!changed && pending_.empty()) return false;
     collectSecretReferences(onDisk_, before);
     collectSecretReferences(work, after);
     if (!damage_.empty()) keepDamagedFile();
@@ -745,6 +748,7 @@ void StoreFile::modify(const std::function<bool(Tree&)>& op) {
   }
   for (const std::string& ref : before)
     if (!after.count(ref)) clearSecret(ref);
+  return changed;
 }
 
 std::string configHome() {
@@ -920,17 +924,14 @@ bool TRegistry::deleteKey(std::u16string_view path) {
     if (!resolve(path, full) || !locate(root_, full, loc)) return false;
     if (loc.usersTop || loc.store->readOnly() || loc.path.empty()) return false;
     // A change is kept by value: a write batch makes it again after reading the store anew.
-    auto deleted = std::make_shared<bool>(false);
-    loc.store->modify([path = loc.path, deleted](Tree& t) {
+    return loc.store->modify([path = loc.path](Tree& t) {
       auto it = t.find(fold(path));
       if (it == t.end()) return false;
       auto [first, last] = childRange(t, path);
       t.erase(first, last);
       t.erase(fold(path));
-      *deleted = true;
       return true;
     });
-    return *deleted;
   } catch (const ERegistryException&) {
     return false;
   }
@@ -1074,14 +1075,10 @@ void TRegistry::writeSecretReference(std::u16string_view name, std::string_view 
 bool TRegistry::deleteValue(std::u16string_view name) {
   Location loc;
   if (!open_ || readOnly_ || !locate(root_, current_, loc) || loc.usersTop) return false;
-  auto deleted = std::make_shared<bool>(false);
-  loc.store->modify([path = loc.path, name = std::u16string(name), deleted](Tree& t) {
+  return loc.store->modify([path = loc.path, name = std::u16string(name)](Tree& t) {
     Key* key = findKey(t, path);
-    const bool erased = key && key->values.erase(fold(name)) != 0;
-    if (erased) *deleted = true;
-    return erased;
+    return key && key->values.erase(fold(name)) != 0;
   });
-  return *deleted;
 }
 
 void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view newName) {
