@@ -146,6 +146,8 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
     QElapsedTimer focusTime;
     focusTime.start();
     while (focusTime.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Lines wrapped meanwhile can have moved the caret's line off the shown part: bring it back.
+    view->ensureCursorVisible();
     int line = 0, column = 0;
     view->getCursorPosition(&line, &column);
     EXPECT_GT(document->findMarker(line), 0);
