@@ -568,6 +568,7 @@ void TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
       applyViewSettings(0);
     }
   }
+  updateViewToggleChecks();
 }
 
 // ---- Message Options ----

@@ -437,6 +437,26 @@ TEST_F(LinksTest, ColumnChooserDefaultAllAndHiddenColumns) {
 
 // ---- The pop-up menu ----
 
+// The lock of the Message Window refreshes the view toggle buttons whichever way it goes.
+TEST_F(LinksTest, MessageWindowLockRefreshesTheViewToggles) {
+  EditorSettings* settings = appSettings();
+  ASSERT_NE(settings, nullptr);
+  const uint32_t flags3 = settings->Flags3, flags40 = settings->Flags40;
+  QAction* split = window->commandItem("ViewSplitViewBtn");
+  settings->Flags3 |= 0x20;  // the Message Window shown: nothing to show or ask
+  for (bool splitOn : {true, false}) {
+    if (splitOn)
+      settings->Flags40 |= 0x8000;
+    else
+      settings->Flags40 &= ~0x8000u;
+    window->ResultsPopupOptionsAlwaysShowMsgWindowClick();
+    EXPECT_EQ(split->isChecked(), splitOn);
+  }
+  settings->Flags3 = flags3;
+  settings->Flags40 = flags40;
+  window->updateViewToggleChecks();
+}
+
 TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   setLinks(document, {u"https://example.com/a"});
   fillRows({{u"a", u"https://example.com/a", u""}});
