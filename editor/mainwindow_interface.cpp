@@ -190,6 +190,7 @@ void TQELQEForm::updateViewToggleChecks() {
   commandItem("ViewHorzSplitBtn")->setChecked(f40 & 0x400000);
   // The browser items follow once the browser exists.
   commandItem("ViewGutterBtn")->setChecked(f40 & EditorSettings::kGutter);
+  if (QAction* gutter = findChild<QAction*>(QStringLiteral("ViewGutter"))) gutter->setChecked(f40 & EditorSettings::kGutter);
   commandItem("ViewLineNumbersBtn")->setChecked(f40 & EditorSettings::kLineNumbers);
   commandItem("ViewShell1Btn")->setChecked(!Shell1DockablePanelSPX->isHidden());
   commandItem("ViewFullScreenBtn")->setChecked(f40 & EditorSettings::kFullScreen);

@@ -96,8 +96,20 @@ void TQELQEForm::setUpViewToggles() {
     item->setStatusTip(tr(toggle.hint));
     connect(item, &QAction::triggered, this, toggle.handler);
   }
-  // The gutter's own switch is kept for the settings; the bookmark and fold gutters replace it.
+  // The gutter's own switch is kept for the settings; the bookmark and fold gutters replace it, so
+  // its button and its View menu item stay hidden (the item also disabled).
   if (QAction* gutter = commandItem("ViewGutterBtn")) gutter->setVisible(false);
+  auto* viewGutter = new QAction(tr("&Gutter"), ViewMenu);
+  viewGutter->setObjectName(QStringLiteral("ViewGutter"));
+  const QString gutterHint =
+      tr("Toggle whether the editor's gutter is visible. The gutter is most useful when using bookmarks.");
+  viewGutter->setToolTip(gutterHint);
+  viewGutter->setStatusTip(gutterHint);
+  viewGutter->setCheckable(true);
+  viewGutter->setVisible(false);
+  viewGutter->setEnabled(false);
+  ViewMenu->addAction(viewGutter);
+  connect(viewGutter, &QAction::triggered, this, &TQELQEForm::ViewGutterClick);
 
   // The View menu's Menus submenu.
   auto* menus = new QMenu(tr("&Menus"), ViewMenu);

@@ -116,6 +116,21 @@ TEST_F(MainWindowViewTogglesTest, EachToggleFlipsItsBitAndRefreshes) {
   }
 }
 
+// The View menu's gutter item stays hidden and disabled; its check follows the gutter's bit.
+TEST_F(MainWindowViewTogglesTest, GutterMenuItemHiddenAndChecked) {
+  auto* gutter = window->findChild<QAction*>(QStringLiteral("ViewGutter"));
+  ASSERT_NE(gutter, nullptr);
+  EXPECT_FALSE(gutter->isVisible());
+  EXPECT_FALSE(gutter->isEnabled());
+  const uint32_t flags = settings->Flags40;
+  for (bool on : {true, false}) {
+    settings->Flags40 = on ? (flags | 0x100) : (flags & ~0x100u);
+    window->updateViewToggleChecks();
+    EXPECT_EQ(gutter->isChecked(), on);
+  }
+  settings->Flags40 = flags;
+}
+
 // The Menus submenu shows the bits; F10 twice gives back the first layout.
 TEST_F(MainWindowViewTogglesTest, MenusChecksAndSplitView) {
   settings->Flags4 |= EditorSettings::kTagMenu;
