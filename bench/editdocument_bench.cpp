@@ -17,20 +17,12 @@
 #include <random>
 #include <string>
 
+#include "bench/qtbench_support.h"
 #include "document/editdocument.h"
 
 namespace {
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "orvane-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  (void)app;
-}
+void ensureApplication() { orvane::bench::ensureBenchApplication(); }
 
 const std::string& sampleFile() {
   static std::string path = [] {
@@ -119,18 +111,8 @@ BENCHMARK(BM_QsciSetText_LoadAndResolveBytePositions)->Unit(benchmark::kMillisec
 
 void BM_EditDocumentVersusSetText(benchmark::State& state) {
   ensureApplication();
-  double ours = 0, theirs = 0;
-  for (auto _ : state) {
-    ours += withEditDocument();
-    theirs += withSetText();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["EditDocument_ms"] = ours / n * 1000.0;
-  state.counters["setText_ms"] = theirs / n * 1000.0;
-  const double ratio = theirs > 0 ? ours / theirs : 0;
-  state.counters["ratio"] = ratio;
-  std::printf("EditDocument / QsciScintilla::setText: %.2f (%.1f ms / %.1f ms)\n", ratio, ours / n * 1000.0,
-              theirs / n * 1000.0);
+  orvane::bench::runVersus(state, "EditDocument", "setText", "EditDocument / QsciScintilla::setText",
+                           withEditDocument, withSetText);
 }
 BENCHMARK(BM_EditDocumentVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -22,22 +22,15 @@
 #include <iterator>
 #include <string>
 
+#include "bench/qtbench_support.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 
 namespace {
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "orvane-bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new QApplication(argc, argv);
-    setSchemeLexerFactory([](const QString&, const QString&) -> QsciLexer* { return new QsciLexerHTML; });
-    return made;
-  }();
-  (void)app;
+  orvane::bench::ensureBenchApplication(
+      [] { setSchemeLexerFactory([](const QString&, const QString&) -> QsciLexer* { return new QsciLexerHTML; }); });
 }
 
 constexpr size_t kPageBytes = 20u * 1024 * 1024;
@@ -124,18 +117,9 @@ BENCHMARK(BM_QsciSetText_ShowAndAnswer)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_EditorOpenVersusSetText(benchmark::State& state) {
   ensureApplication();
-  double ours = 0, theirs = 0;
-  for (auto _ : state) {
-    ours += withEditView();
-    theirs += withSetText();
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["EditView_ms"] = ours / n * 1000.0;
-  state.counters["setText_ms"] = theirs / n * 1000.0;
-  const double ratio = theirs > 0 ? ours / theirs : 0;
-  state.counters["ratio"] = ratio;
-  std::printf("20 MB page open to first answered input, EditView / QsciScintilla::setText: %.2f (%.1f ms / %.1f ms)\n",
-              ratio, ours / n * 1000.0, theirs / n * 1000.0);
+  orvane::bench::runVersus(state, "EditView", "setText",
+                           "20 MB page open to first answered input, EditView / QsciScintilla::setText", withEditView,
+                           withSetText);
 }
 BENCHMARK(BM_EditorOpenVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(2);
 

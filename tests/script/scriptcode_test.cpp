@@ -17,6 +17,29 @@ int32_t globalInt(FakeScriptJob& job, const char16_t* name) {
   return e && e->value.type == VariableStore::typeInteger ? e->value.intValue : -999;
 }
 
+// What a program leaves: $r as JSON, the script error and what escaped, on one path.
+std::u16string outcomeOf(const char16_t* text, bool compiled) {
+  FakeScriptJob job;
+  job.interpreter.useCompiledCode = compiled;
+  std::u16string thrown;
+  try {
+    job.runText(text);
+  } catch (const Exception& e) {
+    thrown = e.message();
+  }
+  StrStoreW json(0, size_t(0));
+  if (SymbolEntry* e = job.interpreter.globals.findValue(u"r", 0)) e->value.toJson(json, false);
+  return json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " + thrown;
+}
+
+// Each program leaves the same outcome on the compiled path and on the token walker.
+template <size_t N>
+void expectBothPathsAgree(const char16_t* const (&programs)[N]) {
+  for (const char16_t* text : programs)
+    EXPECT_EQ(outcomeOf(text, true), outcomeOf(text, false))
+        << std::string(text, text + std::char_traits<char16_t>::length(text));
+}
+
 TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   // Tokens: $ a = 1 + $ b ; g ( )  ;  $  c  [  1  ]  =  strlen ( "x" ) ;
   //         0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18     19 20  21 22
@@ -92,24 +115,7 @@ TEST(ScriptCode, CompiledCodeAndTokensAgreeOnProgramsThatStressThem) {
       u"$r = 1 + $undefined;",
       u"$r = eval(\"$q = 4; $q * $q\") + eval(\"$q * $q\");",
   };
-  for (const char16_t* text : programs) {
-    std::u16string outcome[2];
-    for (int walker = 0; walker < 2; ++walker) {
-      FakeScriptJob job;
-      job.interpreter.useCompiledCode = walker == 0;
-      std::u16string thrown;
-      try {
-        job.runText(text);
-      } catch (const Exception& e) {
-        thrown = e.message();
-      }
-      StrStoreW json(0, size_t(0));
-      if (SymbolEntry* e = job.interpreter.globals.findValue(u"r", 0)) e->value.toJson(json, false);
-      outcome[walker] = json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " +
-                        thrown;
-    }
-    EXPECT_EQ(outcome[0], outcome[1]) << std::string(text, text + std::char_traits<char16_t>::length(text));
-  }
+  expectBothPathsAgree(programs);
 }
 
 // The token an error marks in its excerpt ("[[[ token ]]]"), or "" without one.
@@ -210,24 +216,7 @@ TEST(ScriptCode, IntegerWaysKeepTheValuesOfOtherTypes) {
       u"$r = 0; $i = 0; do { $r += $i * $i; $i++; } while ($i < 5);",
       u"$a[0] = 1; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a[0]; }",
   };
-  for (const char16_t* text : programs) {
-    std::u16string outcome[2];
-    for (int walker = 0; walker < 2; ++walker) {
-      FakeScriptJob job;
-      job.interpreter.useCompiledCode = walker == 0;
-      std::u16string thrown;
-      try {
-        job.runText(text);
-      } catch (const Exception& e) {
-        thrown = e.message();
-      }
-      StrStoreW json(0, size_t(0));
-      if (SymbolEntry* e = job.interpreter.globals.findValue(u"r", 0)) e->value.toJson(json, false);
-      outcome[walker] = json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " +
-                        thrown;
-    }
-    EXPECT_EQ(outcome[0], outcome[1]) << std::string(text, text + std::char_traits<char16_t>::length(text));
-  }
+  expectBothPathsAgree(programs);
 }
 
 }  // namespace
