@@ -34,7 +34,8 @@ const PendingGroup kPendingCommands[] = {
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
-    {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
+    {"validating with the Batch Wizard comes in a later version.",
+     {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
     {"inserting colors comes in a later version.", {"TagsColor"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
@@ -96,6 +97,9 @@ QWidget* TQELQEForm::windowWidget() { return nullptr; }
 QWidget* TQELQEForm::createWindow(QWidget*) { return notAvailableYet(u"ToolsBatchWizard"), nullptr; }
 void TQELQEForm::setWindowFlagBits(uint32_t) { notAvailableYet(u"BatchWizardFlags"); }
 int TQELQEForm::openTargetList(QObject*, const StrStoreW*, int) { return notAvailableYet(u"BatchWizardOpenTargetList"), -1; }
+void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
+  notAvailableYet(u"BatchWizardGoProcess");
+}
 QObject* TQELQEForm::batchWizardHelpAbout() { return nullptr; }
 void TQELQEForm::showBatchWizard() { notAvailableYet(u"ToolsBatchWizard"); }
 void TQELQEForm::batchWizardFileExitClick() { notAvailableYet(u"BatchWizardFileExit"); }
