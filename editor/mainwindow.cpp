@@ -286,6 +286,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     if (state) state->clearStateFlags(volatileclass::kStartingUp);
     // Step 37.
     loadEngineAtStart();
+    setUpSpellingCommands();
     // Every command is built: those without a handler yet say so.
     disablePendingCommands();
     applyDesktopLook();
