@@ -288,6 +288,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
     setUpValidationMenus();
     setUpTemplateCommands();
+    setUpSpellingCommands();
     // Every command is built: those without a handler yet say so.
     disablePendingCommands();
     applyDesktopLook();
