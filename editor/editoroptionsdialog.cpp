@@ -37,7 +37,6 @@
 namespace {
 
 QString qtext(const StrStoreW& text) { return QString::fromUtf16(text.c_str(), qsizetype(text.length)); }
-StrStoreW storeText(const QString& text) { return StrStoreW(text.toStdU16String()); }
 
 // The tree's nodes in order, with their parent's caption and the page each shows.
 struct PageNode {
@@ -180,8 +179,6 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : TEditorOptionsForm(ow
   for (QWidget* page : pages_) widest = std::max(widest, static_cast<QScrollArea*>(page)->widget()->sizeHint().width());
   resize(std::max(734, EditorOptionsTreeView->width() + widest + 40), 461);
 
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
   wireActions();
 
   // The tree: its nodes, all expanded; the Internet Explorer page only where a source viewer can be set.
@@ -299,6 +296,8 @@ void EditorOptionsDialog::buildPages() {
   FileTypesListView->setMinimumHeight(160);
   pageLayout("FileTypesSheet")->insertWidget(0, FileTypesListView, 1);
   addPageButton("FileTypesSheet", "EditRowBtn", "&Edit Selected Row", 1);
+
+  buildFontsAndColorsPage();
 }
 
 void EditorOptionsDialog::addRowControl(const OptionRow& row) {
@@ -426,6 +425,8 @@ void EditorOptionsDialog::checkBoxClick(const OptionRow& row) {
   const char* name = row.name;
   if (!std::strcmp(name, "ClipboardWatchCheckBox") || !std::strcmp(name, "ClipboardLimitToQelclip"))
     applyClipboardEnabling();
+  else if (!std::strcmp(name, "LiveSpellingCheckBox"))
+    LiveSpellingCheckBoxClick();
 }
 
 void EditorOptionsDialog::applyClipboardEnabling() {
@@ -446,6 +447,11 @@ void EditorOptionsDialog::setRadio(const OptionRow& row, int item) {
   group->setExclusive(false);
   for (QAbstractButton* button : group->buttons()) button->setChecked(false);
   group->setExclusive(true);
+}
+
+int EditorOptionsDialog::radioItem(const OptionRow& row) const {
+  QButtonGroup* group = radioGroups_.value(QString::fromLatin1(row.name));
+  return group ? group->checkedId() : -1;
 }
 
 void EditorOptionsDialog::showRow(const OptionRow& row) {
@@ -557,6 +563,8 @@ void EditorOptionsDialog::EditorOptionsPageControlChange() {
   QWidget* page = activePage();
   if (!page) return;
   if (page->objectName() == QLatin1String("FileTypesSheet") && !(initFlags & kFileTypesFilled)) fillFileTypesPage();
+  if (page->objectName() == QLatin1String("EditorFontsAndColorsSheet") && !(initFlags & kFontsAndColorsSetUp))
+    setUpFontsAndColorsPage();
 }
 
 void EditorOptionsDialog::fillFileTypesPage() {

@@ -3,10 +3,14 @@
 // live records; check boxes change the copies at once; OK writes them back.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "app/editoroptionsform.h"
 #include "app/editoroptionsrecord.h"
@@ -25,7 +29,33 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class EditDocument;
+class EditView;
 struct FileTypeEntry;
+
+// What a sample line of the Fonts and Colors page is coloured as: a line that holds " line" (so, in
+// lower case, after a space) and, reduced to its letters, "errorline", "warningline" or
+// "messageline" in any case.
+enum class SampleLineKind { kNone, kError, kWarning, kMessage };
+SampleLineKind sampleLineKind(std::u16string_view text);
+
+// The facilities outside the dialog that its actions use; the program's are set when the dialog is
+// made, tests replace them.
+struct EditorOptionsServices {
+  // The spell checker's live spelling (its options' live-spelling member).
+  std::function<bool()> liveSpelling;
+  std::function<void(bool on)> setLiveSpelling;
+  // The engine's options window at a page, and its spelling options.
+  std::function<void(QWidget* owner, int page)> openEngineOptions;
+  std::function<void()> openSpellingOptions;
+  // Deletes the stored Open From Web passwords without a message.
+  std::function<void()> deleteStoredPasswords;
+  // The once-only tip of the live tip word's bit.
+  std::function<void(const char16_t* text, uint32_t* tipFlags, uint32_t bit)> showTip;
+  // The font and colour dialogs: true with the choice made, false when canceled.
+  std::function<bool(QWidget* owner, QFont& font)> chooseFont;
+  std::function<bool(QWidget* owner, QColor& color)> chooseColor;
+};
 
 class EditorOptionsDialog : public TEditorOptionsForm {
  public:
@@ -60,6 +90,31 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   // The clipboard page's enabling rule.
   void applyClipboardEnabling();
 
+  // OK: applies the dialog's values to the live records; false, with a box and the focus on the
+  // field, when a numeric box does not hold a whole number (then nothing is applied).
+  bool applyToSettings();
+  void OKBtnClick();
+  void CancelBtnClick();
+  void HelpBtnClick();
+  // The help topic of the active page.
+  const char16_t* helpTopic() const;
+  void VEOButtonClick();
+  void MoreLinkCheckingOptionsBtnClick();
+  void VEOSpellingOptionsButtonClick();
+  void MoreSpellingOptionsButtonClick();
+  void LiveSpellingCheckBoxClick();
+  void ChangeFontBtnClick();
+  void ChangeColorBtnClick();
+  void BackgroundColorBtnClick();
+  void LineNumberColorBtnClick();
+  void HighlightColorBtnClick();
+  void FocusColorBtnClick();
+  void FAAddBtnClick();
+  void FARemoveBtnClick();
+  void updateFontPreview();
+
+  EditorOptionsServices services;
+
   // The word a check box row edits (null for none).
   uint32_t* wordOf(OptionWord word);
   // The control of a row by its object name (null when none).
@@ -77,6 +132,9 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
   QPushButton* VEOButton = nullptr;
+  EditView* LMDEditView1 = nullptr;
+  EditDocument* LMDEditDocument1 = nullptr;
+  QLabel* FontLabel = nullptr;
 
   // The page shown (null for none).
   QWidget* activePage() const;
@@ -91,6 +149,8 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   void showEvent(QShowEvent* event) override;
   // The close box: result 2, without Cancel's own step.
   void closeEvent(QCloseEvent* event) override;
+  // A click on the font label chooses the font.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildPages();
@@ -99,6 +159,8 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   void addRowControl(const OptionRow& row);
   void showRow(const OptionRow& row);
   void setRadio(const OptionRow& row, int item);
+  // The selected item of a radio row; -1 for none.
+  int radioItem(const OptionRow& row) const;
   // A button on a page, placed at the layout's position at (-1: below what is there).
   QPushButton* addPageButton(const char* sheetName, const char* name, const char* caption, int at = -1);
   // Connects the bottom strip's and the pages' buttons to their actions.
@@ -108,6 +170,14 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   void showFileTypeRow(QTreeWidgetItem* item);
   // Selects the no-extension box's item of the working record's file type, once the box is filled.
   void selectNoExtensionFileType();
+  void buildFontsAndColorsPage();
+  void setUpFontsAndColorsPage();
+  // Live-spelling synchronisation around an engine dialog (null: none).
+  void synchronizeLiveSpelling(const std::function<void()>& engineDialog);
+  // Reads back the checker's live spelling into the copy, the live word and the box.
+  void readBackLiveSpelling();
+  // Asks to enable a highlighting option the chosen colour needs.
+  void offerHighlighting(uint32_t bit, const char* boxName, const char16_t* content, const char16_t* caption);
 
   QWidget* noPage_ = nullptr;
   QHash<QString, QWidget*> pages_;     // sheet object name -> page

@@ -1,5 +1,6 @@
 // Screenshots of the Editor Options dialog opened from the started main window: the blank Editor
-// page, the Line Highlighting page and the Results Window page.
+// page, the Line Highlighting page, the Results Window page and the Fonts and Colors page with its
+// three coloured sample lines.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,7 +31,8 @@ TEST(EditorOptionsScreenshot, PagesOfTheDialog) {
       const char* picture;
     } pages[] = {{u"Editor", "editor-options-editor"},
                  {u"Line Highlighting", "editor-options-line-highlighting"},
-                 {u"Results Window", "editor-options-results-window"}};
+                 {u"Results Window", "editor-options-results-window"},
+                 {u"Fonts and Colors", "editor-options-fonts-and-colors"}};
     for (const auto& page : pages) {
       ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, page.node), nullptr);
       QApplication::processEvents();
