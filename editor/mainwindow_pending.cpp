@@ -112,6 +112,5 @@ void TQELQEForm::setFirstPassHints() { notAvailableYet(u"FirstPassHints"); }
 void TQELQEForm::startWelcomeTimer() { notAvailableYet(u"WelcomeDialog"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 bool TQELQEForm::LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return notAvailableYet(u"EditorKeyCommands"), false; }
-void TQELQEForm::deleteOpenFromWebCredentials(int, int) { notAvailableYet(u"OpenFromWebCredentials"); }
 
 // ==== End of the seams' members waiting for later commands ====
