@@ -1,15 +1,59 @@
 #include "app/batchjoboptions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "app/editorapplication.h"
+#include "app/enginebinding.h"
+#include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "core/filestorew.h"
 #include "platform/utf8text.h"
 
-const char16_t* const kStandardOptionsScriptAddress = u"https://www.kestrune.example/wizard/js/standardoptions.js";
+namespace {
 
-BatchWizardJobOptions::BatchWizardJobOptions() : defaultReportScripts(kStandardOptionsScriptAddress) {
-  recentLists.maxCount = 20;
+// Engine keys of the validation modes: their count on a configuration, and one mode's name.
+constexpr int32_t kValidationModeCount = 4005;
+constexpr int32_t kValidationModeName = 11000;
+
+}  // namespace
+
+BatchWizardJobOptions::BatchWizardJobOptions() { recentLists.maxCount = 20; }
+
+BatchWizardJobOptions::~BatchWizardJobOptions() = default;
+
+BatchWizardJobOptions& BatchWizardJobOptions::copyFrom(const BatchWizardJobOptions& from) {
+  if (&from == this) return *this;
+  tool = from.tool;
+  sortWord = from.sortWord;
+  reportsPerPage = from.reportsPerPage;
+  Flags40 = from.Flags40.load();
+  Flags2 = from.Flags2.load();
+  stateFlags = from.stateFlags;
+  maxConcurrentHttpRequests = from.maxConcurrentHttpRequests;
+  currentListFile = from.currentListFile;
+  listToReopen = from.listToReopen;
+  lastOpenedList = from.lastOpenedList;
+  workingFolder = from.workingFolder;
+  lastAddFilesFolder = from.lastAddFilesFolder;
+  lastAddFolderFolder = from.lastAddFolderFolder;
+  targetListLimit = from.targetListLimit;
+  urlDownloadTimeout = from.urlDownloadTimeout;
+  preRequestWaitMs = from.preRequestWaitMs;
+  validationModeName = from.validationModeName;
+  validationModeIndex = from.validationModeIndex;
+  targetListLimitMaximum = from.targetListLimitMaximum;
+  reportNavSpread = from.reportNavSpread;
+  reportSourceSpread = from.reportSourceSpread;
+  reportFile_ = from.reportFile_;
+  styleSheetFile_ = from.styleSheetFile_;
+  footerFile_ = from.footerFile_;
+  caseInsensitiveStrings_ = from.caseInsensitiveStrings_;
+  followLinksExtensions = from.followLinksExtensions;
+  noFollowExtensions = from.noFollowExtensions;
+  followLinksMimeTypes = from.followLinksMimeTypes;
+  return *this;
 }
 
 StrStoreW* BatchWizardJobOptions::getString(int which) {
@@ -50,4 +94,64 @@ void BatchWizardJobOptions::setLastReportFile(const StrStoreW& path) {
     stateFlags |= kLastReportExists;
   else
     stateFlags &= ~kLastReportExists;
+}
+
+void BatchWizardJobOptions::setVerbosity(int level) {
+  if (level == kVerbosityMinimum) {
+    Flags2 |= kFlags2VerbosityMinimum;
+    Flags40 &= ~kFlags40VerbosityMaximum;
+  } else if (level == kVerbosityMaximum) {
+    Flags40 |= kFlags40VerbosityMaximum;
+    Flags2 &= ~kFlags2VerbosityMinimum;
+  } else {
+    Flags40 &= ~kFlags40VerbosityMaximum;
+    Flags2 &= ~kFlags2VerbosityMinimum;
+  }
+}
+
+int BatchWizardJobOptions::verbosity() const {
+  if (Flags40.load() & kFlags40VerbosityMaximum) return kVerbosityMaximum;
+  if (Flags2.load() & kFlags2VerbosityMinimum) return kVerbosityMinimum;
+  return kVerbosityModerate;
+}
+
+void BatchWizardJobOptions::resetCachedText(int which) {
+  if (which & kResetReportText) reportText = std::make_unique<FileStoreW>();
+  if (!(which & kResolveValidationMode)) return;
+  validationModeIndex = -1;
+  volatileclass* state = appEngineState();
+  const int32_t handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+  const int32_t count = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, kValidationModeCount) : -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const char16_t* name = QEL.QELGetString2W ? QEL.QELGetString2W(handle, kValidationModeName, i) : nullptr;
+    if (validationModeName.equalsNoCase(name ? name : u"")) {
+      validationModeIndex = i;
+      return;
+    }
+  }
+}
+
+StrStoreW& BatchWizardJobOptions::getToolName(StrStoreW& out, int flags) const {
+  static const char16_t* const kNames[] = {u"Validate",   u"Uppercase",    u"Lowercase",  u"Remove tags",
+                                           u"Convert file", u"Template",   u"Link check", u"Spell check",
+                                           u"Quote",      u"HTML Tidy",    u"HTML Tidy"};
+  if (tool < 1 || tool > 11) {
+    out.setString(u"Error");
+    return out;
+  }
+  std::u16string name = kNames[tool - 1];
+  if (tool == 1 && (flags & kToolNameWithMode) && validationModeName.length != 0)
+    name += u" (" + validationModeName.toU16String() + u")";
+  out.setString(name.c_str());
+  return out;
+}
+
+void BatchWizardJobOptions::clampDialogNumbers() {
+  reportsPerPage = std::max(reportsPerPage, 1);
+  if (reportNavSpread < 0) reportNavSpread = 0;
+  if (reportSourceSpread < 0) reportSourceSpread = 10;
+  targetListLimit = std::clamp(targetListLimit, 1, std::max(targetListLimitMaximum, 1));
+  maxConcurrentHttpRequests = std::clamp(maxConcurrentHttpRequests, 1, 100);
+  urlDownloadTimeout = std::clamp(urlDownloadTimeout, 1, 1000);
+  preRequestWaitMs = std::clamp(preRequestWaitMs, 0, 1000000);
 }
