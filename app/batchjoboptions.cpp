@@ -56,28 +56,49 @@ BatchWizardJobOptions& BatchWizardJobOptions::copyFrom(const BatchWizardJobOptio
   return *this;
 }
 
-StrStoreW* BatchWizardJobOptions::getString(int which) {
-  // Each text of the job's own; the target-list texts (0x4, 0x10, 0x20, 0x200 to 0x2000) need the
-  // current target list, which the Batch Wizard owns, and there is none here.
-  if (which & kGetReportFile) return &reportFile_;
-  if (which & 0x4) throw Exception(u"2011092700: retval is NULL");
-  if (which & kGetStyleSheetFile) return &styleSheetFile_;
-  if (which & (0x10 | 0x20)) throw Exception(u"2011092700: retval is NULL");
-  if (which & kGetFooterFile) return &footerFile_;
+StrStoreW* BatchWizardJobOptions::getString(int which, batchwizclass2* list) {
+  const bool preferList = (which & kGetPreferList) && list;
+  // The job's own text, or the list's when asked for and not empty.
+  const auto own = [&](StrStoreW& field, int option) -> StrStoreW* {
+    if (preferList && list->c_str(option)->length != 0) return list->c_str(option);
+    return &field;
+  };
+  const auto listText = [&](int option) -> StrStoreW* {
+    if (!list) throw Exception(u"2011092700: retval is NULL");
+    return list->c_str(option);
+  };
+  if (which & kGetReportFile) return own(reportFile_, batchwizclass2::kReportFile);
+  if (which & kGetListReportFile) return listText(batchwizclass2::kReportFile);
+  if (which & kGetStyleSheetFile) return own(styleSheetFile_, batchwizclass2::kStyleSheetFile);
+  if (which & kGetListStyleSheetFile) return listText(batchwizclass2::kStyleSheetFile);
+  if (which & kGetListExcludeStrings) return listText(batchwizclass2::kExcludeStrings);
+  if (which & kGetFooterFile) return own(footerFile_, batchwizclass2::kFooterFile);
   if (which & kGetLastReportFile) return &lastReportFile_;
-  if (which & kGetCaseInsensitiveStrings) return &caseInsensitiveStrings_;
-  if (which & (0x200 | 0x400 | 0x800 | 0x1000 | 0x2000)) throw Exception(u"2011092700: retval is NULL");
+  if (which & kGetCaseInsensitiveStrings) return own(caseInsensitiveStrings_, batchwizclass2::kCaseInsensitiveStrings);
+  if (which & kGetListCaseInsensitiveStrings) return listText(batchwizclass2::kCaseInsensitiveStrings);
+  if (which & kGetListFooterFile) return listText(batchwizclass2::kFooterFile);
+  if (which & kGetListExcludeLinkStrings) return listText(batchwizclass2::kExcludeLinkStrings);
+  if (which & kGetListCheckOnlyLinkStrings) return listText(batchwizclass2::kCheckOnlyLinkStrings);
+  if (which & kGetListProcessOnlyStrings) return listText(batchwizclass2::kProcessOnlyStrings);
   if (which & kGetXsltFile) return &xsltFile_;
   throw Exception(u"2011092700: retval is NULL");
 }
 
-void BatchWizardJobOptions::setString(const char16_t* text, int which) {
-  auto store = [text](StrStoreW& field) { field.setString(text); };
+void BatchWizardJobOptions::setString(const char16_t* text, int which, batchwizclass2* list) {
+  auto store = [text](StrStoreW& field) { field.setString(text ? text : u""); };
+  auto storeInList = [text, list](int option) {
+    if (list) list->setString(option, text);
+  };
   if (which & kSetReportFile) store(reportFile_);
+  if (which & kSetListReportFile) storeInList(batchwizclass2::kReportFile);
   if (which & kSetStyleSheetFile) store(styleSheetFile_);
+  if (which & kSetListStyleSheetFile) storeInList(batchwizclass2::kStyleSheetFile);
+  if (which & kSetListExcludeStrings) storeInList(batchwizclass2::kExcludeStrings);
   if (which & kSetFooterFile) store(footerFile_);
   if (which & kSetLastReportFile) setLastReportFile(StrStoreW(text ? text : u""));
+  if (which & kSetListCaseInsensitiveStrings) storeInList(batchwizclass2::kCaseInsensitiveStrings);
   if (which & kSetCaseInsensitiveStrings) store(caseInsensitiveStrings_);
+  if (which & kSetListFooterFile) storeInList(batchwizclass2::kFooterFile);
   if (which & kSetXsltFile) store(xsltFile_);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/appservices.h"
+#include "app/targetlistoptions.h"
 #include "core/stringarraystorew.h"
 #include "core/strstorew.h"
 
@@ -17,19 +18,34 @@ class FileStoreW;
 
 class BatchWizardJobOptions : public AppOwned {
  public:
-  // Selectors of getString (0x2 prefers the current target list's own text; no target list yet).
+  // Selectors of getString, the first listed bit counting; 0x2 makes 0x1, 0x8, 0x40 and 0x100
+  // prefer the target list's own text when it is not empty.
   static constexpr int kGetReportFile = 0x1;
+  static constexpr int kGetPreferList = 0x2;
+  static constexpr int kGetListReportFile = 0x4;
   static constexpr int kGetStyleSheetFile = 0x8;
+  static constexpr int kGetListStyleSheetFile = 0x10;
+  static constexpr int kGetListExcludeStrings = 0x20;
   static constexpr int kGetFooterFile = 0x40;
   static constexpr int kGetLastReportFile = 0x80;
   static constexpr int kGetCaseInsensitiveStrings = 0x100;
+  static constexpr int kGetListCaseInsensitiveStrings = 0x200;
+  static constexpr int kGetListFooterFile = 0x400;
+  static constexpr int kGetListExcludeLinkStrings = 0x800;
+  static constexpr int kGetListCheckOnlyLinkStrings = 0x1000;
+  static constexpr int kGetListProcessOnlyStrings = 0x2000;
   static constexpr int kGetXsltFile = 0x4000;
-  // Bits of setString (independent; several at once).
+  // Bits of setString (independent; several at once). The numbers differ from getString's.
   static constexpr int kSetReportFile = 0x1;
+  static constexpr int kSetListReportFile = 0x2;
   static constexpr int kSetStyleSheetFile = 0x4;
+  static constexpr int kSetListStyleSheetFile = 0x8;
+  static constexpr int kSetListExcludeStrings = 0x20;
   static constexpr int kSetFooterFile = 0x40;
   static constexpr int kSetLastReportFile = 0x80;
+  static constexpr int kSetListCaseInsensitiveStrings = 0x100;
   static constexpr int kSetCaseInsensitiveStrings = 0x200;
+  static constexpr int kSetListFooterFile = 0x400;
   static constexpr int kSetXsltFile = 0x4000;
   // Bit of stateFlags.
   static constexpr uint32_t kLastReportExists = 0x1;
@@ -88,11 +104,13 @@ class BatchWizardJobOptions : public AppOwned {
   // their values here (the options dialog copies in both directions).
   BatchWizardJobOptions& copyFrom(const BatchWizardJobOptions& from);
 
-  // The text the first listed selector bit names. Raises "2011092700: retval is NULL" when which
-  // names none of them, or names a target list's text while there is none.
-  StrStoreW* getString(int which);
-  // Stores text (null: empty) into every field that a set bit names.
-  void setString(const char16_t* text, int which);
+  // The text the first listed selector bit names, the target list's texts taken from list (a job
+  // passes its own copy). Raises "2011092700: retval is NULL" when which names none of them, or
+  // names a target list's text while there is no list.
+  StrStoreW* getString(int which, batchwizclass2* list = currentTargetListOptions);
+  // Stores text into every field that a set bit names; null empties this record's texts and
+  // leaves the list's. A changed text of the list marks the target list unsaved.
+  void setString(const char16_t* text, int which, batchwizclass2* list = currentTargetListOptions);
   // Stores the last report file and notes whether that file exists.
   void setLastReportFile(const StrStoreW& path);
 
