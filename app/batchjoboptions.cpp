@@ -1,39 +1,104 @@
 #include "app/batchjoboptions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "app/editorapplication.h"
+#include "app/enginebinding.h"
+#include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "core/filestorew.h"
 #include "platform/utf8text.h"
 
-const char16_t* const kStandardOptionsScriptAddress = u"https://www.kestrune.example/wizard/js/standardoptions.js";
+namespace {
 
-BatchWizardJobOptions::BatchWizardJobOptions() : defaultReportScripts(kStandardOptionsScriptAddress) {
-  recentLists.maxCount = 20;
+// Engine keys of the validation modes: their count on a configuration, and one mode's name.
+constexpr int32_t kValidationModeCount = 4005;
+constexpr int32_t kValidationModeName = 11000;
+
+}  // namespace
+
+BatchWizardJobOptions::BatchWizardJobOptions() { recentLists.maxCount = 20; }
+
+BatchWizardJobOptions::~BatchWizardJobOptions() = default;
+
+BatchWizardJobOptions& BatchWizardJobOptions::copyFrom(const BatchWizardJobOptions& from) {
+  if (&from == this) return *this;
+  tool = from.tool;
+  sortWord = from.sortWord;
+  reportsPerPage = from.reportsPerPage;
+  Flags40 = from.Flags40.load();
+  Flags2 = from.Flags2.load();
+  stateFlags = from.stateFlags;
+  maxConcurrentHttpRequests = from.maxConcurrentHttpRequests;
+  currentListFile = from.currentListFile;
+  listToReopen = from.listToReopen;
+  lastOpenedList = from.lastOpenedList;
+  workingFolder = from.workingFolder;
+  lastAddFilesFolder = from.lastAddFilesFolder;
+  lastAddFolderFolder = from.lastAddFolderFolder;
+  targetListLimit = from.targetListLimit;
+  urlDownloadTimeout = from.urlDownloadTimeout;
+  preRequestWaitMs = from.preRequestWaitMs;
+  validationModeName = from.validationModeName;
+  validationModeIndex = from.validationModeIndex;
+  targetListLimitMaximum = from.targetListLimitMaximum;
+  reportNavSpread = from.reportNavSpread;
+  reportSourceSpread = from.reportSourceSpread;
+  reportFile_ = from.reportFile_;
+  styleSheetFile_ = from.styleSheetFile_;
+  footerFile_ = from.footerFile_;
+  caseInsensitiveStrings_ = from.caseInsensitiveStrings_;
+  followLinksExtensions = from.followLinksExtensions;
+  noFollowExtensions = from.noFollowExtensions;
+  followLinksMimeTypes = from.followLinksMimeTypes;
+  return *this;
 }
 
-StrStoreW* BatchWizardJobOptions::getString(int which) {
-  // Each text of the job's own; the target-list texts (0x4, 0x10, 0x20, 0x200 to 0x2000) need the
-  // current target list, which the Batch Wizard owns, and there is none here.
-  if (which & kGetReportFile) return &reportFile_;
-  if (which & 0x4) throw Exception(u"2011092700: retval is NULL");
-  if (which & kGetStyleSheetFile) return &styleSheetFile_;
-  if (which & (0x10 | 0x20)) throw Exception(u"2011092700: retval is NULL");
-  if (which & kGetFooterFile) return &footerFile_;
+StrStoreW* BatchWizardJobOptions::getString(int which, batchwizclass2* list) {
+  const bool preferList = (which & kGetPreferList) && list;
+  // The job's own text, or the list's when asked for and not empty.
+  const auto own = [&](StrStoreW& field, int option) -> StrStoreW* {
+    if (preferList && list->c_str(option)->length != 0) return list->c_str(option);
+    return &field;
+  };
+  const auto listText = [&](int option) -> StrStoreW* {
+    if (!list) throw Exception(u"2011092700: retval is NULL");
+    return list->c_str(option);
+  };
+  if (which & kGetReportFile) return own(reportFile_, batchwizclass2::kReportFile);
+  if (which & kGetListReportFile) return listText(batchwizclass2::kReportFile);
+  if (which & kGetStyleSheetFile) return own(styleSheetFile_, batchwizclass2::kStyleSheetFile);
+  if (which & kGetListStyleSheetFile) return listText(batchwizclass2::kStyleSheetFile);
+  if (which & kGetListExcludeStrings) return listText(batchwizclass2::kExcludeStrings);
+  if (which & kGetFooterFile) return own(footerFile_, batchwizclass2::kFooterFile);
   if (which & kGetLastReportFile) return &lastReportFile_;
-  if (which & kGetCaseInsensitiveStrings) return &caseInsensitiveStrings_;
-  if (which & (0x200 | 0x400 | 0x800 | 0x1000 | 0x2000)) throw Exception(u"2011092700: retval is NULL");
+  if (which & kGetCaseInsensitiveStrings) return own(caseInsensitiveStrings_, batchwizclass2::kCaseInsensitiveStrings);
+  if (which & kGetListCaseInsensitiveStrings) return listText(batchwizclass2::kCaseInsensitiveStrings);
+  if (which & kGetListFooterFile) return listText(batchwizclass2::kFooterFile);
+  if (which & kGetListExcludeLinkStrings) return listText(batchwizclass2::kExcludeLinkStrings);
+  if (which & kGetListCheckOnlyLinkStrings) return listText(batchwizclass2::kCheckOnlyLinkStrings);
+  if (which & kGetListProcessOnlyStrings) return listText(batchwizclass2::kProcessOnlyStrings);
   if (which & kGetXsltFile) return &xsltFile_;
   throw Exception(u"2011092700: retval is NULL");
 }
 
-void BatchWizardJobOptions::setString(const char16_t* text, int which) {
-  auto store = [text](StrStoreW& field) { field.setString(text); };
+void BatchWizardJobOptions::setString(const char16_t* text, int which, batchwizclass2* list) {
+  auto store = [text](StrStoreW& field) { field.setString(text ? text : u""); };
+  auto storeInList = [text, list](int option) {
+    if (list) list->setString(option, text);
+  };
   if (which & kSetReportFile) store(reportFile_);
+  if (which & kSetListReportFile) storeInList(batchwizclass2::kReportFile);
   if (which & kSetStyleSheetFile) store(styleSheetFile_);
+  if (which & kSetListStyleSheetFile) storeInList(batchwizclass2::kStyleSheetFile);
+  if (which & kSetListExcludeStrings) storeInList(batchwizclass2::kExcludeStrings);
   if (which & kSetFooterFile) store(footerFile_);
   if (which & kSetLastReportFile) setLastReportFile(StrStoreW(text ? text : u""));
+  if (which & kSetListCaseInsensitiveStrings) storeInList(batchwizclass2::kCaseInsensitiveStrings);
   if (which & kSetCaseInsensitiveStrings) store(caseInsensitiveStrings_);
+  if (which & kSetListFooterFile) storeInList(batchwizclass2::kFooterFile);
   if (which & kSetXsltFile) store(xsltFile_);
 }
 
@@ -50,4 +115,64 @@ void BatchWizardJobOptions::setLastReportFile(const StrStoreW& path) {
     stateFlags |= kLastReportExists;
   else
     stateFlags &= ~kLastReportExists;
+}
+
+void BatchWizardJobOptions::setVerbosity(int level) {
+  if (level == kVerbosityMinimum) {
+    Flags2 |= kFlags2VerbosityMinimum;
+    Flags40 &= ~kFlags40VerbosityMaximum;
+  } else if (level == kVerbosityMaximum) {
+    Flags40 |= kFlags40VerbosityMaximum;
+    Flags2 &= ~kFlags2VerbosityMinimum;
+  } else {
+    Flags40 &= ~kFlags40VerbosityMaximum;
+    Flags2 &= ~kFlags2VerbosityMinimum;
+  }
+}
+
+int BatchWizardJobOptions::verbosity() const {
+  if (Flags40.load() & kFlags40VerbosityMaximum) return kVerbosityMaximum;
+  if (Flags2.load() & kFlags2VerbosityMinimum) return kVerbosityMinimum;
+  return kVerbosityModerate;
+}
+
+void BatchWizardJobOptions::resetCachedText(int which) {
+  if (which & kResetReportText) reportText = std::make_unique<FileStoreW>();
+  if (!(which & kResolveValidationMode)) return;
+  validationModeIndex = -1;
+  volatileclass* state = appEngineState();
+  const int32_t handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+  const int32_t count = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, kValidationModeCount) : -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const char16_t* name = QEL.QELGetString2W ? QEL.QELGetString2W(handle, kValidationModeName, i) : nullptr;
+    if (validationModeName.equalsNoCase(name ? name : u"")) {
+      validationModeIndex = i;
+      return;
+    }
+  }
+}
+
+StrStoreW& BatchWizardJobOptions::getToolName(StrStoreW& out, int flags) const {
+  static const char16_t* const kNames[] = {u"Validate",   u"Uppercase",    u"Lowercase",  u"Remove tags",
+                                           u"Convert file", u"Template",   u"Link check", u"Spell check",
+                                           u"Quote",      u"HTML Tidy",    u"HTML Tidy"};
+  if (tool < 1 || tool > 11) {
+    out.setString(u"Error");
+    return out;
+  }
+  std::u16string name = kNames[tool - 1];
+  if (tool == 1 && (flags & kToolNameWithMode) && validationModeName.length != 0)
+    name += u" (" + validationModeName.toU16String() + u")";
+  out.setString(name.c_str());
+  return out;
+}
+
+void BatchWizardJobOptions::clampDialogNumbers() {
+  reportsPerPage = std::max(reportsPerPage, 1);
+  if (reportNavSpread < 0) reportNavSpread = 0;
+  if (reportSourceSpread < 0) reportSourceSpread = 10;
+  targetListLimit = std::clamp(targetListLimit, 1, std::max(targetListLimitMaximum, 1));
+  maxConcurrentHttpRequests = std::clamp(maxConcurrentHttpRequests, 1, 100);
+  urlDownloadTimeout = std::clamp(urlDownloadTimeout, 1, 1000);
+  preRequestWaitMs = std::clamp(preRequestWaitMs, 0, 1000000);
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -47,7 +48,8 @@ struct Records {
   bool saving = false;
 };
 
-enum class Kind { Number, Text };
+// AtomicNumber: a flag word that other threads read while it is set; its value is copied in and out.
+enum class Kind { Number, Text, AtomicNumber };
 enum class WriteBack { No, Yes, IfNotEmpty };
 // Marks of a row.
 constexpr unsigned kLoaderOnly = 1;  // read (and written back) by the loader; the saver skips it
@@ -119,6 +121,7 @@ using EO = EditorOptionsRecord;
 using BJ = BatchWizardJobOptions;
 
 constexpr auto N = Kind::Number;
+constexpr auto AN = Kind::AtomicNumber;
 constexpr auto T = Kind::Text;
 constexpr auto Yes = WriteBack::Yes;
 constexpr auto No = WriteBack::No;
@@ -214,8 +217,8 @@ const std::vector<KeyGroup>& settingsTable() {
        }},
       {u"Editor\\BatchWizard",
        {
-           {u"Flags40", N, &batchField<&BJ::Flags40>, Yes},
-           {u"Flags2", N, &batchField<&BJ::Flags2>, Yes},
+           {u"Flags40", AN, &batchField<&BJ::Flags40>, Yes},
+           {u"Flags2", AN, &batchField<&BJ::Flags2>, Yes},
            {u"Tool", N, &batchField<&BJ::tool>, Yes},
            {u"JobSubtype", T, &batchField<&BJ::validationModeName>, Yes},
            {u"DefaultCITargetStrings", T, &batchText<BJ::kGetCaseInsensitiveStrings>, Yes},
@@ -433,7 +436,14 @@ void readGroup(RegistryKeyChain& chain, const KeyGroup& group, Records& r) {
       *static_cast<int32_t*>(field) = seconds * 1000;
       continue;
     }
-    if (row.kind == Kind::Number)
+    if (row.kind == Kind::AtomicNumber) {
+      auto* word = static_cast<std::atomic<uint32_t>*>(field);
+      ValueRow number = row;
+      number.kind = Kind::Number;
+      int32_t value = static_cast<int32_t>(word->load());
+      readNumberRow(chain, number, &value);
+      word->store(static_cast<uint32_t>(value));
+    } else if (row.kind == Kind::Number)
       readNumberRow(chain, row, static_cast<int32_t*>(field));
     else
       readTextRow(chain, row, static_cast<StrStoreW*>(field), r);
@@ -618,6 +628,10 @@ bool saveEditorSettings() {
       if (!field) continue;
       if (row.kind == Kind::Number) {
         writeNumber(row.name, *static_cast<int32_t*>(field));
+        continue;
+      }
+      if (row.kind == Kind::AtomicNumber) {
+        writeNumber(row.name, static_cast<int32_t>(static_cast<std::atomic<uint32_t>*>(field)->load()));
         continue;
       }
       const StrStoreW& text = *static_cast<StrStoreW*>(field);

@@ -117,10 +117,27 @@ QStringList localPathsOfDrop(const QList<QUrl>& urls) {
   return paths;
 }
 
+namespace {
+
+// Destroys the drag-and-drop window with the main window that owns it.
+class OwnedWindow : public QObject {
+ public:
+  OwnedWindow(QObject* owner, QWidget* window) : QObject(owner), window_(window) {}
+  ~OwnedWindow() override { delete window_.data(); }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+// A window of its own, not a child of the main window: a tool window's keys would otherwise also
+// count in its parent and the parent's in it, which makes the keys they share ambiguous in both.
 TDragDropForm::TDragDropForm(TQELQEForm* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       steps(standardDroppedFileSteps()),
       main_(owner) {
+  new OwnedWindow(owner, this);
   setObjectName(QStringLiteral("DragDropForm"));
   setWindowTitle(tr("Orvane Drag and Drop Window"));
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -191,6 +208,16 @@ void TDragDropForm::buildPopupMenu() {
   DragDropBatchWizard =
       item("DragDropBatchWizard", tr("&Batch Wizard"), Qt::Key_F2, 0, &TDragDropForm::DragDropBatchWizardClick);
   connect(DragDropPopupMenu, &QMenu::aboutToShow, this, &TDragDropForm::DragPopupMenuPopup);
+  // The Batch Wizard item is available exactly when the main window's is, with its reason.
+  if (QAction* wizard = main_->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))) {
+    const auto follow = [this, wizard] {
+      DragDropBatchWizard->setEnabled(wizard->isEnabled());
+      DragDropBatchWizard->setToolTip(wizard->toolTip());
+      DragDropBatchWizard->setStatusTip(wizard->statusTip());
+    };
+    follow();
+    connect(wizard, &QAction::changed, this, follow);
+  }
 }
 
 // ---- The pop-up menu ----

@@ -36,7 +36,7 @@ const PendingGroup kPendingCommands[] = {
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
     {"inserting colors comes in a later version.", {"TagsColor"}},
-    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard", "DragDropBatchWizard"}},
+    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };
 

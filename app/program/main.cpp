@@ -8,11 +8,22 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "app/updatestate.h"
+#include "batch/settingpools.h"
 #include "document/fileinfoclass.h"
 #include "document/inserters.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/dragdropwindow.h"
 #include "editor/mainwindow.h"
+
+namespace {
+
+// The start-up routine of the program, which also empties the Batch Wizard's setting pools at the end.
+class ProgramStartup : public StartupRoutine {
+ public:
+  void releaseTargetTextPools() override { releaseTargetSettingPools(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   try {
@@ -21,7 +32,7 @@ int main(int argc, char** argv) {
     addUpdateCheckFactory(services.factories);
     // The five text inserters, and their configuration loader as the settings' hook.
     installInserters(services.factories);
-    StartupRoutine startup;
+    ProgramStartup startup;
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;
     // The integrated browser is Qt WebEngine's.

@@ -311,6 +311,8 @@ TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecords) {
   b().currentListFile.setString(u"/lists/site.qbw");
   b().workingFolder.setString(u"/work/folder");
   b().preRequestWaitMs = 250;
+  b().Flags40 = 0x80000203;
+  b().Flags2 = 0x10000;
   app->toolSettings->LastToolFile.setString(u"/tools/t.txt");
   app->engineState->programRuns = 12;
   ASSERT_TRUE(saveEditorSettings());
@@ -336,6 +338,8 @@ TEST_F(SettingsStore, SaveThenLoadGivesTheSameRecords) {
   EXPECT_TRUE(b().currentListFile.isEmpty());
   EXPECT_EQ(b().workingFolder.toU16String(), u"/work/folder");
   EXPECT_EQ(b().preRequestWaitMs, 250);
+  EXPECT_EQ(b().Flags40.load(), 0x80000203u);
+  EXPECT_EQ(b().Flags2.load(), 0x10000u);
   EXPECT_EQ(app->toolSettings->LastToolFile.toU16String(), u"/tools/t.txt");
   EXPECT_EQ(app->engineState->programRuns, 12);
 }

@@ -80,8 +80,11 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
       keys.insert(action->shortcut());
     }
     EXPECT_EQ(names.size(), 8);
-    EXPECT_FALSE(pendingCommandReason(form->DragDropBatchWizard).isEmpty());
+    QAction* wizard = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_FALSE(pendingCommandReason(wizard).isEmpty());
     EXPECT_FALSE(form->DragDropBatchWizard->isEnabled());
+    EXPECT_EQ(form->DragDropBatchWizard->toolTip(), pendingCommandReason(wizard));
 
     // A file dropped on it is validated by its path.
     for (const char* setter : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELFreeHandle"})

@@ -13,6 +13,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -25,6 +27,7 @@
 #include "app/editorapplication.h"
 #include "app/enginedialogs.h"
 #include "app/volatileclass.h"
+#include "document/editview.h"
 #include "editor/dragdroptoolform.h"
 #include "editor/dragdropwindow.h"
 #include "editor/mainwindow.h"
@@ -198,7 +201,9 @@ TEST_F(DragDropWindowTest, DropsRunTheChosenStepsPerItemWithTheirBoxesPausesAndF
     for (const auto& box : boxes.boxes) instructions.push_back(box.instruction);
     EXPECT_EQ(instructions, c.instructions);
     EXPECT_EQ(dialogs.made, c.dialogsShown);
-    if (c.dialogsShown) EXPECT_EQ(dialogs.lastOwner, form.get());
+    if (c.dialogsShown) {
+      EXPECT_EQ(dialogs.lastOwner, form.get());
+    }
     EXPECT_EQ(window->diskChecks, c.checked ? 1 : 0);
     // The title and the status text are back as they were.
     EXPECT_EQ(window->windowTitle(), QStringLiteral("before - Orvane"));
@@ -398,6 +403,41 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
   for (const std::string& call : engine.callsOf("QELSetStringW(5, ")) named |= call.find("\"/d/checked.html\"") != std::string::npos;
   EXPECT_TRUE(named);
   tools()->LastValidateToolFile.setString(u"");
+}
+
+// The window's keys work while it is the active window; the main window's same keys stay the main
+// window's alone.
+TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
+  QAction* mainRevalidate = window->RevalidateLastDocument1;
+  ASSERT_NE(mainRevalidate, nullptr);
+  tools()->LastValidateToolFile.setString(u"");
+  form->show();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QSignalSpy mainFired(mainRevalidate, &QAction::triggered);
+  QSignalSpy formFired(form->RevalidateLastDocumentPopup, &QAction::triggered);
+  form->RevalidateLastDocumentPopup->setEnabled(true);
+  window->LMDEdit1->setFocus();
+  QTest::keyClick(window->LMDEdit1, Qt::Key_F12);
+  QApplication::processEvents();
+  EXPECT_EQ(mainFired.count(), 1);
+  EXPECT_EQ(formFired.count(), 0);
+
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QSignalSpy useTool(form->DragDropUseToolPopup, &QAction::triggered);
+  const uint32_t before = options()->Flags40 & 3u;
+  QTest::keyClick(form.get(), Qt::Key_F1, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(useTool.count(), 1);
+  EXPECT_EQ(options()->Flags40 & 3u, before ^ 2u);
+  QTest::keyClick(form.get(), Qt::Key_F12);
+  QApplication::processEvents();
+  EXPECT_EQ(formFired.count(), 1);
+  EXPECT_EQ(mainFired.count(), 1);
+  boxes.reset();
+  form->hide();
 }
 
 TEST_F(DragDropWindowTest, ThePopupsDialogItemsOpenOverThisWindow) {
