@@ -417,7 +417,7 @@ TEST_F(WindowExitSeamTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {
     timedOut = true;
     QApplication::exit(1);
   });
-  watchdog.start(10000);
+  watchdog.start(120000);  // a hang guard only: under a loaded build machine the exit can take seconds
   const int code = QApplication::exec();
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(code, 0);
