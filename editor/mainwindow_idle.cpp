@@ -466,6 +466,8 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
          hasText);
   enable({"SearchReplace", "SearchReplaceBtn"}, hasText && writable);
   enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
+  if (validateCurrentDocumentItem)
+    validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
   // The edit-view state query stands for the active view holding text to check.
   enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"},
          activeEditView_ && hasNonBlankText(activeEditView_->editDocument()));
