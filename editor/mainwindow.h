@@ -75,6 +75,10 @@ class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
 class SpellCheckComponent;
+class DialogSpellChecker;
+namespace orvane::platform {
+class CustomDictionary;
+}
 class volatileclass;
 class WebBrowserControl;
 struct ControlPairRecord;
@@ -467,6 +471,41 @@ class TQELQEForm : public QMainWindow,
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
 
+  // ---- Spell checking commands (mainwindow_spelling.cpp) ----
+  // Builds the Tools and Options items, the main toolbar's split button and wires the toolbar and
+  // pop-up items (from the constructor, once every menu exists).
+  void setUpSpellingCommands();
+  void ToolsSpellCheckClick(QObject* sender);
+  void ToolsSpellCheckAllClick(QObject* sender);
+  void EditorPopupSpellCheckClick(QObject* sender);
+  void OptionsSpellCheckerClick(QObject* sender);
+  void OptionsLiveSpellClick(QObject* sender);
+  // Flags: 1 the target view, 2 every document of the current tab strip, 4 more documents follow
+  // (no end message), 8 the selection only. Lets no exception out (failures are status texts).
+  void runSpellCheck(QObject* sender, int flags);
+  // 0; -3 no tab strip, -1 a strip without its tab list (flag 2).
+  int QZSpellCheckInForm(QObject* sender, int flags);
+  // The first active custom dictionary whose file name contains name (case counted), or null.
+  std::shared_ptr<orvane::platform::CustomDictionary> findCustomDictionary(const char16_t* name);
+  // Flag 1: view has a document that is neither read-only nor blank; flag 2: the same of the
+  // spell-check target view. *state: the given view's bits (2 read-only, 1 blank), 0 for none.
+  bool queryEditViewState(EditView* view, int flags, int* state);
+  // The focused edit view showing a document (unless it is another view's read-only one), else
+  // the current document's view.
+  EditView* spellCheckTargetView();
+  // The spell checker the commands use: the test's when set, else AddictSpell.
+  DialogSpellChecker* dialogSpellChecker();
+  DialogSpellChecker* spellCheckerForTesting = nullptr;
+  // The draw from 0 to 4 that offers the spelling tip on 3 (tests replace it; empty: random).
+  static void setSpellingTipDrawForTesting(std::function<int()> draw);
+  // The spelling tip was offered in this run.
+  static inline bool spellingTipShown = false;
+  QAction* ToolsSpellCheck = nullptr;
+  QAction* ToolsSpellCheckAll = nullptr;
+  QAction* OptionsLiveSpell = nullptr;
+  QAction* OptionsSpellChecker = nullptr;
+  QAction* SpellCheckBigBtn = nullptr;
+
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command
   // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
@@ -546,7 +585,8 @@ class TQELQEForm : public QMainWindow,
   // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
   static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
-  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit);
+  // flags: showDidYouKnowTip's (2: modal).
+  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0);
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 

@@ -211,6 +211,8 @@ void TQELQEForm::showDragDropWindow() {
     dragDropForm = dragDropFactory(this);
     if (!dragDropForm) return;
     dragDropForm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Its pop-up's commands that wait for later work are disabled like the window's own.
+    disablePendingCommands();
     setFormBoundsOnScreen(dragDropForm, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
   }
   if (wanted) {
