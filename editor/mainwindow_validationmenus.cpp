@@ -267,6 +267,7 @@ void TQELQEForm::defaultValidationModePopup() {
     menu->removeAction(item);
     item->deleteLater();
   }
+  for (QActionGroup* previous : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) previous->deleteLater();
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
   auto add = [&](const QString& caption, int tag, bool marked) {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +25,8 @@
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "core/stringarraystorew.h"
+#include "document/editdocument.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -32,10 +35,16 @@ namespace orvane::test {
 namespace {
 
 // Opens a menu below a toolbar button, as a click on its arrow does, and lets it draw.
-void openBelow(QMenu* menu, QWidget* button) {
-  QTimer::singleShot(0, menu, [menu, button] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+void openBelow(QMenu* menu, QWidget* button, QPoint at = QPoint(-1, -1)) {
+  if (at == QPoint(-1, -1)) at = QPoint(0, button->height());
+  QTimer::singleShot(0, menu, [menu, button, at] { menu->popup(button->mapToGlobal(at)); });
   QApplication::processEvents();
   QApplication::processEvents();
+}
+
+void selectTabAndFocus(TQELQEForm* window, fileinfoclass* document) {
+  window->selectTab(window->LMDTabControl1, document, 0);
+  window->activeEditView_ = window->LMDEdit1;
 }
 
 TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
@@ -96,6 +105,31 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     // The keys of the drop-down belong to the window: Alt+0 puts the document back on the default.
     QTest::keyClick(window, Qt::Key_0, Qt::AltModifier);
     EXPECT_EQ(document->getConfigNumber(), -1);
+
+    // The Pretty Print and Fix button's drop-down lists the engine's profiles; the tool without its
+    // dialog, from the Tools menu, changes the document.
+    QAction* tidy = window->commandItem("TidyBtn");
+    auto* tidyButton = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(tidy));
+    ASSERT_NE(tidyButton, nullptr);
+    openBelow(window->TidyBtnMenu, tidyButton);
+    ASSERT_TRUE(window->TidyBtnMenu->isVisible());
+    ASSERT_NE(window->tidyProfileNames, nullptr);
+    EXPECT_GE(window->tidyProfileNames->inarray, 1u);
+    QStringList tidyItems;
+    for (QAction* item : window->TidyBtnMenu->actions()) tidyItems << item->text();
+    EXPECT_TRUE(tidyItems.contains(QStringLiteral("Reload Profiles"))) << tidyItems.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->TidyBtnMenu), "tidy-drop-down").empty());
+    window->TidyBtnMenu->hide();
+    selectTabAndFocus(window, document);
+    const std::vector<std::u16string> beforeTidy = window->getCurrentFileInfo()->editDocument->lines();
+    emit window->ToolsMenu->aboutToShow();
+    ASSERT_TRUE(window->ToolsTidyNoDialog->isEnabled());
+    window->ToolsTidyNoDialog->trigger();
+    EXPECT_NE(window->getCurrentFileInfo()->editDocument->lines(), beforeTidy);
+    openBelow(window->ToolsMenu, window->EditorMainMenuSPX,
+              window->EditorMainMenuSPX->actionGeometry(window->ToolsMenu->menuAction()).bottomLeft());
+    EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->ToolsMenu), "tools-menu").empty());
+    window->ToolsMenu->hide();
 
     // New from Template: the user's templates, the shared ones, Refresh and Quick Help.
     volatileclass* state = appEngineState();
