@@ -210,6 +210,11 @@ void TQELQEForm::checkCurrentTidyProfileItem() {
   for (QMenu* menu : {ToolsTidyProfilesSubmenu, TidyBtnMenu})
     for (QAction* item : menu->actions()) {
       if (!item->property("radio").toBool()) continue;
+      // An engine that names no current profile marks none, not a profile without a name.
+      if (!current) {
+        item->setChecked(false);
+        continue;
+      }
       const int index = item->data().toInt();
       const StringArrayItemW* entry =
           tidyProfileNames && index >= 0 && uint32_t(index) < tidyProfileNames->inarray ? tidyProfileNames->items[index] : nullptr;

@@ -122,19 +122,9 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
 }
 
 TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
-  // The first popup without an editor hides its command for good.
+  // An editor found at the first popup: its command stays shown and follows the document.
   window->toolsMenuPrepared = false;
-  NewFileTabRequest request;
-  request.text = u"";
-  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
-  window->activeEditView_ = window->LMDEdit1;
-  emit window->ToolsMenu->aboutToShow();
-  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
-  EXPECT_FALSE(window->ToolsUltraEditSep->isVisible());
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
-  emit window->ToolsMenu->aboutToShow();
-  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
-
   struct Case {
     const char* what;
     const char16_t* text;
@@ -165,6 +155,18 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     }
     open.newDocument->editDocument->setReadOnly(false);
   }
+  EXPECT_TRUE(window->EditWithUltraEdit->isVisible());
+
+  // The first popup without an editor hides its command for good.
+  clearStore();
+  window->ultraEditPath.reset();
+  window->toolsMenuPrepared = false;
+  emit window->ToolsMenu->aboutToShow();
+  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
+  EXPECT_FALSE(window->ToolsUltraEditSep->isVisible());
+  put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
+  emit window->ToolsMenu->aboutToShow();
+  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
 }
 
 }  // namespace

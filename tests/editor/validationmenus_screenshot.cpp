@@ -120,12 +120,19 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     EXPECT_TRUE(tidyItems.contains(QStringLiteral("Reload Profiles"))) << tidyItems.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->TidyBtnMenu), "tidy-drop-down").empty());
     window->TidyBtnMenu->hide();
-    selectTabAndFocus(window, document);
+    NewFileTabRequest messy;
+    messy.text = u"<!DOCTYPE html>\n<title>t</title>\n<p>one<p>two\n<ul><li>a<li>b</ul>\n";
+    messy.documentType = 1;
+    static_cast<TQELQEForm*>(window)->AddNewFileTab(&messy);
+    ASSERT_NE(messy.newDocument, nullptr);
+    selectTabAndFocus(window, messy.newDocument);
     const std::vector<std::u16string> beforeTidy = window->getCurrentFileInfo()->editDocument->lines();
     emit window->ToolsMenu->aboutToShow();
     ASSERT_TRUE(window->ToolsTidyNoDialog->isEnabled());
     window->ToolsTidyNoDialog->trigger();
-    EXPECT_NE(window->getCurrentFileInfo()->editDocument->lines(), beforeTidy);
+    EXPECT_NE(window->getCurrentFileInfo()->editDocument->lines(), beforeTidy)
+        << window->StatusTextStatusBarLabel->text().toStdString();
+    window->getCurrentFileInfo()->editDocument->setModified(false);  // nothing to ask about at exit
     openBelow(window->ToolsMenu, window->EditorMainMenuSPX,
               window->EditorMainMenuSPX->actionGeometry(window->ToolsMenu->menuAction()).bottomLeft());
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->ToolsMenu), "tools-menu").empty());
