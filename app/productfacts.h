@@ -17,6 +17,8 @@ inline constexpr const char16_t* kSupportPage = u"https://orvane.example/support
 inline constexpr const char16_t* kWhatsNewPage = u"https://orvane.example/whatsnew";
 // The web site of the outside style-sheet editor the Validate menu can hand style sheets to.
 inline constexpr const char16_t* kTopStylePage = u"https://topstyle.example/";
+// The web site of the maker of the outside text editor the Tools menu can hand documents to.
+inline constexpr const char16_t* kUltraEditPage = u"https://www.ultraedit.example/";
 // The maker's support forum.
 inline constexpr const char16_t* kSupportForumPage = u"https://orvane.example/forum";
 // Public pages of the web standards and accessibility guidelines the Help menu links to.

@@ -289,6 +289,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     loadEngineAtStart();
     setUpValidationMenus();
     setUpTemplateCommands();
+    setUpTidyCommands();
+    setUpToolsMenuCommands();
     setUpSpellingCommands();
     // Every command is built: those without a handler yet say so.
     disablePendingCommands();

@@ -33,6 +33,7 @@
 #include "app/exitsequence.h"
 #include "app/waits.h"
 #include "core/pointerarray.h"
+#include "core/stringarraystorew.h"
 #include "core/strstoreexw.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
@@ -1464,6 +1465,39 @@ class TQELQEForm : public QMainWindow,
   QAction* validateStyleSheetItem = nullptr;  // null while the style-sheet editor is not found
   // Absent until the first lookup, then empty (not found) or the program's path.
   std::unique_ptr<StrStoreW> topStylePath;
+
+  // ---- The Pretty Print/Fix HTML tool and its profile menus (mainwindow_tidy.cpp) ----
+  void setUpTidyCommands();
+  // Runs the tool on the current document: without its dialog for the no-dialog items.
+  void ToolsTidyClick(QObject* sender = nullptr);
+  void OptionsEnableHTMLTidyClick();
+  void TidyHelpBtnClick();
+  // Brings both profile menus up to date with the engine (either menu's popup).
+  void ToolsTidyProfilesSubmenuPopup();
+  void checkCurrentTidyProfileItem();
+  void TidyProfileItemClick(QObject* sender);
+  void TidyReloadProfilesClick();
+  QAction* ToolsTidy = nullptr;
+  QAction* ToolsTidyNoDialog = nullptr;
+  QMenu* ToolsTidyProfilesSubmenu = nullptr;
+  QMenu* TidyBtnMenu = nullptr;
+  QAction* TidyToolbarSeparator = nullptr;
+  // The profile names the two menus show, entry i the engine's profile i (made at the first popup).
+  std::unique_ptr<StringArrayStoreW> tidyProfileNames;
+
+  // ---- The outside text editor and the Tools menu's popup (mainwindow_toolsmenu.cpp) ----
+  void setUpToolsMenuCommands();
+  // Looks the outside text editor up (the user's setting, then the machine-wide keys) unless a
+  // path is known.
+  void findUltraEdit();
+  void EditWithUltraEditClick(QObject* sender = nullptr);
+  // Enables the Tools menu's document commands by the active document; the first time hides the
+  // outside editor's command when there is none.
+  void Tools1Popup();
+  QAction* EditWithUltraEdit = nullptr;
+  QAction* ToolsUltraEditSep = nullptr;
+  std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
+  bool toolsMenuPrepared = false;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the

@@ -466,6 +466,8 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
          hasText);
   enable({"SearchReplace", "SearchReplaceBtn"}, hasText && writable);
   enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
+  if (validateCurrentDocumentItem)
+    validateCurrentDocumentItem->setEnabled(document && hasNonBlankText(document->editDocument));
   const bool checkable = queryEditViewState(nullptr, 2, nullptr);
   enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
   if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);

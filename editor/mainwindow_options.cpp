@@ -197,6 +197,8 @@ void TQELQEForm::buildOptionsMenuItems() {
       connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableCSSCheckingClick);
     } else if (name == "OptionsEnableAccessibilityChecking") {
       connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableAccessibilityCheckingClick);
+    } else if (name == "OptionsEnableHTMLTidy") {
+      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableHTMLTidyClick);
     } else if (name == "OptionsEnableJSLint") {
       // Its own handler (OptionsEnableJSLintClick) is connected with the results pages' commands.
     } else {

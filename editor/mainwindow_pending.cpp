@@ -29,7 +29,6 @@ struct PendingGroup {
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
     {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
-    {"the Tidy tool comes in a later version.", {"TidyBtn"}},
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},

@@ -141,6 +141,10 @@ void TQELQEForm::buildValidationModeMenu() {
   while (!menu->actions().isEmpty() && !menu->actions().first()->isSeparator()) {
     QAction* item = menu->actions().first();
     menu->removeAction(item);
+    // Gone at once for the keys too: the next items take the same ones.
+    removeAction(item);
+    item->setShortcut(QKeySequence());
+    item->setEnabled(false);
     item->deleteLater();
   }
   // Step 2.
@@ -203,7 +207,9 @@ void TQELQEForm::addValidateCommandItems() {
   // The Validate menu's own item carries F6; this item shows it.
   validateCurrentDocumentItem = add("validateCurrentDocumentItem", tr("Validate &Current Document") + QStringLiteral("\tF6"),
                                     tr("Validate (check syntax) current document."));
-  if (QAction* plain = commandItem("ValidateBtn")) validateCurrentDocumentItem->setIcon(plain->icon());
+  for (const char* name : {"ValidateBtn", "ValidateBigBtn"})
+    if (QAction* plain = commandItem(name); plain && validateCurrentDocumentItem->icon().isNull())
+      validateCurrentDocumentItem->setIcon(plain->icon());
   connect(validateCurrentDocumentItem, &QAction::triggered, this,
           [this] { ToolsValidateClick(validateCurrentDocumentItem); });
   QAction* all = add("ValidateAllOpenDocumentsItem", tr("Validate &All Open Documents"),
@@ -261,6 +267,7 @@ void TQELQEForm::defaultValidationModePopup() {
     menu->removeAction(item);
     item->deleteLater();
   }
+  for (QActionGroup* previous : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) previous->deleteLater();
   auto* group = new QActionGroup(menu);
   group->setExclusive(true);
   auto add = [&](const QString& caption, int tag, bool marked) {

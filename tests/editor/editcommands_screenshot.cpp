@@ -16,15 +16,6 @@
 namespace orvane::test {
 namespace {
 
-// The window with an open menu drawn where it stands.
-QImage windowWithMenu(QWidget* window, QMenu* menu) {
-  QImage image = window->grab().toImage();
-  QPainter painter(&image);
-  const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
-  painter.drawPixmap(at, menu->grab());
-  return image;
-}
-
 TEST(EditCommandsScreenshot, EditorPopupOnALinkAndTheToolsMenu) {
   StartedWindow<TQELQEForm> started;
   RecordingPresenter boxes;  // the test set-up has no colour schemes: their box is answered here

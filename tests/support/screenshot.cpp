@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -31,6 +32,14 @@ std::filesystem::path saveScreenshotImage(const QImage& image, const std::string
   const std::filesystem::path file = folder / (name + ".png");
   if (!image.save(QString::fromStdString(file.string()), "PNG")) return {};
   return file;
+}
+
+QImage windowWithMenu(QWidget* window, QWidget* menu) {
+  QImage image = window->grab().toImage();
+  QPainter painter(&image);
+  const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+  painter.drawPixmap(at, menu->grab());
+  return image;
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {

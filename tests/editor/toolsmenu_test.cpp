@@ -1,0 +1,173 @@
+// The Tools menu over the started window: the outside text editor found in the user's setting or
+// the machine-wide keys and started with the document's path as one argument, its boxes, and the
+// popup's enabling of the document commands, with the one-time hiding of the editor's command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "app/editorapplication.h"
+#include "app/volatileclass.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "platform/registry.h"
+#include "tests/editor/scriptedboxes.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr const char16_t* kOptions = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Options";
+constexpr const char16_t* kUedit64 = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\uedit64.exe";
+constexpr const char16_t* kUedit32 = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Uedit32.exe";
+
+class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
+ protected:
+  void SetUp() override {
+    app->engineState->startupFinished = 1;
+    window->CloseALLFiles(0x2 | 0x8);
+    clearStore();
+    window->ultraEditPath.reset();
+    started.clear();
+    boxes.reset();
+    TQELQEForm::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
+      started.emplace_back(program, arguments);
+      return startResult;
+    });
+  }
+  void TearDown() override { TQELQEForm::setExternalProgramStarter({}); }
+  static void clearStore() {
+    TRegistry machine;
+    machine.setRootKey(HKEY_LOCAL_MACHINE);
+    for (const char16_t* key : {kUedit64, kUedit32}) machine.deleteKey(key);
+    TRegistry user;
+    if (user.openKey(kOptions, false)) user.deleteValue(u"UltraEditPath");
+  }
+  static void put(HKEY root, const char16_t* key, const char16_t* name, const QString& value) {
+    TRegistry store;
+    store.setRootKey(root);
+    ASSERT_TRUE(store.openKey(key, true));
+    store.writeString(name, value.toStdU16String());
+  }
+  fileinfoclass* openSaved(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<p>saved</p>\n");
+    file.close();
+    NewFileTabRequest request;
+    request.hasFileName = true;
+    request.fileName = path.toStdU16String();
+    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+    window->activeEditView_ = window->LMDEdit1;
+    return window->getCurrentFileInfo();
+  }
+  std::vector<std::pair<QString, QStringList>> started;
+  bool startResult = true;
+  ScriptedPresenter boxes;
+};
+
+TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("a page \"quoted\" $HOME.html");
+  struct Case {
+    const char* what;
+    QString userSetting, uedit32;
+    bool starts;
+    QString expected;  // the program started, or empty for the not-found box
+  };
+  const Case cases[] = {
+      {"the user's setting first", "/opt/ue/uedit", "/opt/other/uedit32", true, "/opt/ue/uedit"},
+      {"a missing file is used all the same", "/nowhere/uedit", "", false, "/nowhere/uedit"},
+      {"only Uedit32 registered", "", "/opt/ue32/uedit32", true, "/opt/ue32/uedit32"},
+      {"nothing", "", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (!c.userSetting.isEmpty()) put(HKEY_CURRENT_USER, kOptions, u"UltraEditPath", c.userSetting);
+    if (!c.uedit32.isEmpty()) put(HKEY_LOCAL_MACHINE, kUedit32, u"", c.uedit32);
+    startResult = c.starts;
+    ASSERT_NE(openSaved(path), nullptr);
+    window->EditWithUltraEdit->trigger();
+    if (c.expected.isEmpty()) {
+      EXPECT_TRUE(started.empty()) << c.what;
+      ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+      EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: UltraEdit/UEStudio Not Found");
+      EXPECT_EQ(boxes.boxes[0].instruction, u"A required program was not found.");
+      EXPECT_NE(boxes.boxes[0].footer.find(u"These products are available from <a href=\"https://"), std::u16string::npos);
+      continue;
+    }
+    ASSERT_EQ(started.size(), 1u) << c.what;
+    EXPECT_EQ(started[0].first, c.expected) << c.what;
+    EXPECT_EQ(started[0].second, QStringList{path}) << c.what;
+    if (c.starts) {
+      EXPECT_TRUE(boxes.boxes.empty()) << c.what;
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+      EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Could Not Open With UltraEdit/UEStudio");
+      EXPECT_EQ(boxes.boxes[0].content, u"An error occurred opening this document with \"" + c.expected.toStdU16String() + u"\".");
+    }
+  }
+  // An unsaved document: the save question is not answered with a save, nothing starts.
+  SetUp();
+  put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
+  NewFileTabRequest request;
+  request.text = u"<p>new</p>";
+  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+  window->EditWithUltraEdit->trigger();
+  EXPECT_TRUE(started.empty());
+}
+
+TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
+  // An editor found at the first popup: its command stays shown and follows the document.
+  window->toolsMenuPrepared = false;
+  put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    bool readOnly;
+    bool anyText, writableText;
+  };
+  const Case cases[] = {
+      {"empty", u"", false, false, false},
+      {"blanks only", u"  \n\t \n", false, false, false},
+      {"read-only with text", u"<p>x</p>", true, true, false},
+      {"writable with text", u"<p>x</p>", false, true, true},
+  };
+  const char* writableItems[] = {"ToolsTidy", "ToolsTidyNoDialog", "ToolsLowercase", "ToolsUppercase", "ToolsStrip",
+                                 "ToolsTemplate", "ToolsQuote"};
+  for (const Case& c : cases) {
+    window->CloseALLFiles(0x2 | 0x8);
+    NewFileTabRequest open;
+    open.text = c.text;
+    static_cast<TQELQEForm*>(window)->AddNewFileTab(&open);
+    window->activeEditView_ = window->LMDEdit1;
+    open.newDocument->editDocument->setReadOnly(c.readOnly);
+    emit window->ToolsMenu->aboutToShow();
+    EXPECT_EQ(window->EditWithUltraEdit->isEnabled(), c.anyText) << c.what;
+    for (const char* name : writableItems) {
+      auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
+      ASSERT_NE(item, nullptr) << name;
+      EXPECT_EQ(item->isEnabled(), c.writableText) << c.what << " " << name;
+    }
+    open.newDocument->editDocument->setReadOnly(false);
+  }
+  EXPECT_TRUE(window->EditWithUltraEdit->isVisible());
+
+  // The first popup without an editor hides its command for good.
+  clearStore();
+  window->ultraEditPath.reset();
+  window->toolsMenuPrepared = false;
+  emit window->ToolsMenu->aboutToShow();
+  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
+  EXPECT_FALSE(window->ToolsUltraEditSep->isVisible());
+  put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
+  emit window->ToolsMenu->aboutToShow();
+  EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane::test
