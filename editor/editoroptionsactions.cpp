@@ -135,7 +135,10 @@ EditorOptionsServices programServices() {
   EditorOptionsServices s;
   s.liveSpelling = [] {
     TQELQEForm* form = mainForm();
-    return form && form->AddictSpell && form->AddictSpell->liveSpelling();
+    if (form && form->AddictSpell) return form->AddictSpell->liveSpelling();
+    // Without a spell checker the settings' word keeps its say.
+    EditorSettings* settings = appSettings();
+    return settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck) != 0;
   };
   s.setLiveSpelling = [](bool on) {
     if (TQELQEForm* form = mainForm(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);

@@ -313,6 +313,18 @@ TEST_F(EditorOptionsDialogTest, PageRequestsHeadingsAndThePageLeftLast) {
   });
   processDeferredCommands();
   EXPECT_TRUE(ran);
+  // So does "-4", on the page left last.
+  volatileclass::postCommand(app->engineState, u"-4", 0);
+  ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    ASSERT_NE(d, nullptr);
+    ran = true;
+    EXPECT_EQ(activeSheet(d), QStringLiteral("FileTypesSheet"));
+    d->CancelBtn->click();
+  });
+  processDeferredCommands();
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(EditorOptionsDialogTest, RadioMappingsAndTheClipboardRule) {
