@@ -331,6 +331,31 @@ std::string withEncodedBlanks(const std::string& url) {
 
 }  // namespace
 
+void THttpCli::copyRequestFrom(const THttpCli& other) {
+  URL = other.URL;
+  Proxy = other.Proxy;
+  ProxyPort = other.ProxyPort;
+  ProxyUsername = other.ProxyUsername;
+  ProxyPassword = other.ProxyPassword;
+  ContentTypePost = other.ContentTypePost;
+  Agent = other.Agent;
+  AcceptLanguage = other.AcceptLanguage;
+  Cookie = other.Cookie;
+  RequestVer = other.RequestVer;
+  keepAlive = other.keepAlive;
+  Username = other.Username;
+  Password = other.Password;
+  CredentialsOrigin = other.CredentialsOrigin;
+  sslContext = other.sslContext;
+  timeoutSeconds = other.timeoutSeconds;
+  overallTimeout = other.overallTimeout;
+  stallSeconds = other.stallSeconds;
+  maxResponseBytes = other.maxResponseBytes;
+  sinkFd = other.sinkFd;
+  if (other.hasBody_) setRequestBody(other.body_);
+  else clearRequestBody();
+}
+
 void THttpCli::useDownloadSetup(SslContext* context) {
   sslContext = context;
   overallTimeout = false;

@@ -81,6 +81,10 @@ class THttpCli {
   int sinkFd = -1;
   HttpHopEvents* events = nullptr;  // not owned
 
+  // Takes every request property of other (the body included; not the events, the state or the
+  // response): the next hop of a download starts from its request this way.
+  void copyRequestFrom(const THttpCli& other);
+
   // The one set-up of a page download (the editor's and the batch downloads'): the shared TLS
   // context, no limit on the whole request, 60 seconds without a byte fail, keep-alive.
   void useDownloadSetup(SslContext* context);
