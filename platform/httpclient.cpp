@@ -606,3 +606,32 @@ bool THttpCli::performRequest(bool isPost) {
   location_ = resolveLocation(URL, rawLocation_);
   return true;
 }
+
+namespace orvane::platform {
+
+ResponseHeadersRead readResponseHeaders(std::string_view block, const std::u16string& base, HttpHopEvents* events) {
+  ResponseHeadersRead out;
+  std::string body;
+  THttpCli::HopState hop;
+  hop.body = &body;
+  hop.events = events;
+  hop.reason = &out.reason;
+  hop.contentType = &out.contentType;
+  hop.location = &out.location;
+  while (!block.empty()) {
+    size_t end = block.find('\n');
+    std::string line(block.substr(0, end == std::string_view::npos ? block.size() : end + 1));
+    block.remove_prefix(line.size());
+    const bool empty = line == "\n" || line == "\r\n";
+    if (collectHeader(line.data(), 1, line.size(), &hop) != line.size()) break;
+    if (empty && !hop.interim) {
+      out.ended = true;
+      break;
+    }
+  }
+  out.tooLarge = hop.headersTooLarge;
+  out.resolvedLocation = THttpCli::resolveLocation(base, out.location);
+  return out;
+}
+
+}  // namespace orvane::platform

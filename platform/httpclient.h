@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class SslContext;
 
@@ -152,3 +153,18 @@ class THttpCli {
   int tlsError_ = 0;
   std::atomic<bool> aborted_{false};
 };
+
+namespace orvane::platform {
+
+// What reading a response's header block gives, as a hop reads it.
+struct ResponseHeadersRead {
+  std::u16string reason, contentType, location, resolvedLocation;
+  bool ended = false;     // the block's empty line came (and the events were told)
+  bool tooLarge = false;  // the block is past the headers' limit
+};
+// Reads block (lines ending in LF or CR LF) line by line exactly as a hop reads its response
+// headers, reporting to events (may be null), and resolves the Location against base: the outside
+// input a hop reads, for its fuzz target.
+ResponseHeadersRead readResponseHeaders(std::string_view block, const std::u16string& base, HttpHopEvents* events);
+
+}  // namespace orvane::platform
