@@ -2,6 +2,12 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 // What the worker and the GUI thread share: the worker owns nothing else, so the client lives
@@ -9,14 +15,205 @@
 struct AsyncHttpCli::Shared {
   THttpCli client;
   QPointer<AsyncHttpCli> owner;  // read and cleared on the GUI thread only
+
+  // A page download's hops.
+  std::mutex lock;
+  std::condition_variable gate;  // a location change handled, or the download aborted
+  bool aborted = false;
+  THttpCli* hop = nullptr;       // the hop running now
+  uint64_t handled = 0;          // location changes handled on the GUI thread
 };
+
+// What one hop leaves for the GUI thread.
+struct AsyncHttpCli::HopReport {
+  int status = 0;
+  QString reason, error, contentType, location;
+  qint64 contentLength = -1;
+  int locationChanges = 0;
+};
+
+namespace {
+
+using SharedPtr = std::shared_ptr<AsyncHttpCli::Shared>;
+
+// Runs fn on the GUI thread with the object, when it still exists then; events queued this way
+// from one worker arrive in the order they were sent.
+void toGuiThread(const SharedPtr& shared, std::function<void(AsyncHttpCli*)> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [shared, fn = std::move(fn)] {
+        if (AsyncHttpCli* owner = shared->owner.data()) fn(owner);
+      },
+      Qt::QueuedConnection);
+}
+
+QString qText(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+bool isHttpAddress(const std::u16string& url) {
+  auto startsWith = [&](std::u16string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char16_t c = url[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWith(u"http://") || startsWith(u"https://");
+}
+
+// Passes a hop's events on to the GUI thread; the end of the headers stops nothing by itself (the
+// handler aborts the download when it wants it stopped).
+class HopForwarder : public HttpHopEvents {
+ public:
+  HopForwarder(SharedPtr shared) : shared_(std::move(shared)) {}
+  void onCommand(const std::u16string& line) override {
+    toGuiThread(shared_, [l = qText(line)](AsyncHttpCli* o) { emit o->command(l); });
+  }
+  void onHeaderData(const std::u16string& line, const std::u16string& display) override {
+    toGuiThread(shared_, [l = qText(line), d = qText(display)](AsyncHttpCli* o) { emit o->headerData(l, d); });
+  }
+  bool onHeaderEnd() override {
+    toGuiThread(shared_, [](AsyncHttpCli* o) { emit o->headerEnd(); });
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    return !shared_->aborted;
+  }
+  void onCookie(const std::u16string& value, const std::u16string& display) override {
+    toGuiThread(shared_, [v = qText(value), d = qText(display)](AsyncHttpCli* o) { emit o->cookie(v, d); });
+  }
+  void onSslHandshakeDone(int code, const std::u16string& message) override {
+    toGuiThread(shared_, [code, m = qText(message)](AsyncHttpCli* o) { emit o->sslHandshakeDone(code, m); });
+  }
+
+ private:
+  SharedPtr shared_;
+};
+
+AsyncHttpCli::HopReport reportOf(const THttpCli& hop, int changes) {
+  AsyncHttpCli::HopReport r;
+  r.status = hop.statusCode();
+  r.reason = qText(hop.reasonPhrase());
+  r.error = qText(hop.lastError());
+  r.contentType = qText(hop.contentType());
+  r.contentLength = hop.contentLength();
+  r.location = qText(hop.location());
+  r.locationChanges = changes;
+  return r;
+}
+
+// The hops of one page download, on the worker thread.
+void runDownload(const SharedPtr& shared, bool post, int maxChanges) {
+  THttpCli request;
+  {
+    std::lock_guard<std::mutex> guard(shared->lock);
+    request.copyRequestFrom(shared->client);
+  }
+  const std::u16string firstAddress = request.URL;
+  HopForwarder forwarder(shared);
+  AsyncHttpCli::HopReport report;
+  int error = 0;
+  int changes = 0;
+  QString followed;  // the address of the last redirect followed
+  for (;;) {
+    auto hop = std::make_unique<THttpCli>();
+    hop->copyRequestFrom(request);
+    hop->CredentialsOrigin = firstAddress;
+    hop->events = &forwarder;
+    if (!post) hop->clearRequestBody();
+    bool aborted;
+    {
+      std::lock_guard<std::mutex> guard(shared->lock);
+      aborted = shared->aborted;
+      if (!aborted) shared->hop = hop.get();
+    }
+    const bool answered = !aborted && (post ? hop->post() : hop->get());
+    {
+      std::lock_guard<std::mutex> guard(shared->lock);
+      shared->hop = nullptr;
+      aborted = shared->aborted;
+    }
+    report = reportOf(*hop, changes);
+    if (report.location.isEmpty()) report.location = followed;
+    if (aborted) {
+      error = AsyncHttpCli::kRequestAborted;
+      report.error = QStringLiteral("Request aborted");
+      break;
+    }
+    if (!answered) {
+      error = hop->tlsError() ? hop->tlsError() : AsyncHttpCli::kRequestFailed;
+      break;
+    }
+    const int s = hop->statusCode();
+    const bool redirect = (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && !hop->rawLocation().empty();
+    if (!redirect || changes >= maxChanges) break;  // past the limit the last 3xx is the final response
+    const std::u16string next = hop->location();
+    if (next.empty() || !isHttpAddress(next)) {
+      error = AsyncHttpCli::kRedirectRefused;
+      report.error = QStringLiteral("Redirect to a refused address");
+      break;
+    }
+    ++changes;
+    report.locationChanges = changes;
+    if (s == 303 || ((s == 301 || s == 302) && post)) post = false;
+
+    // The GUI thread hears of the change before the next hop starts; its handler may change the
+    // Cookie header and empty the sink, so the next hop waits for it.
+    uint64_t awaited;
+    {
+      std::lock_guard<std::mutex> guard(shared->lock);
+      awaited = shared->handled + 1;
+    }
+    bool posted = false;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      posted = true;
+      QMetaObject::invokeMethod(
+          app,
+          [shared, report, next] {
+            if (AsyncHttpCli* owner = shared->owner.data()) {
+              owner->takeReportForLocationChange(report);
+              emit owner->locationChange(QString::fromStdU16String(next));
+            } else {
+              std::lock_guard<std::mutex> guard(shared->lock);
+              shared->aborted = true;
+            }
+            {
+              std::lock_guard<std::mutex> guard(shared->lock);
+              ++shared->handled;
+            }
+            shared->gate.notify_all();
+          },
+          Qt::QueuedConnection);
+    }
+    {
+      std::unique_lock<std::mutex> wait(shared->lock);
+      if (!posted) shared->aborted = true;
+      shared->gate.wait(wait, [&] { return shared->handled >= awaited || shared->aborted; });
+      if (shared->aborted) {
+        error = AsyncHttpCli::kRequestAborted;
+        report.error = QStringLiteral("Request aborted");
+        break;
+      }
+      request.Cookie = shared->client.Cookie;
+    }
+    request.URL = next;
+    followed = qText(next);
+  }
+  toGuiThread(shared, [report, error](AsyncHttpCli* o) {
+    o->takeReport(report);
+    emit o->requestDone(error);
+  });
+}
+
+}  // namespace
 
 AsyncHttpCli::AsyncHttpCli(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>()) {
   shared_->owner = this;
 }
 
 AsyncHttpCli::~AsyncHttpCli() {
-  shared_->client.abort();
+  abort();
 }
 
 THttpCli& AsyncHttpCli::client() { return shared_->client; }
@@ -41,9 +238,55 @@ bool AsyncHttpCli::getAsync() {
   return true;
 }
 
-void AsyncHttpCli::abort() { shared_->client.abort(); }
+bool AsyncHttpCli::startRequest(bool post) {
+  if (running_) return false;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->aborted = false;
+  }
+  contentType_.clear();
+  contentLength_ = -1;
+  location_.clear();
+  locationChanges_ = 0;
+  status_ = 0;
+  reason_.clear();
+  error_.clear();
+  std::shared_ptr<Shared> shared = shared_;
+  const int maxChanges = maxLocationChanges;
+  std::thread worker([shared, post, maxChanges] { runDownload(shared, post, maxChanges); });
+  worker.detach();
+  running_ = true;
+  return true;
+}
+
+void AsyncHttpCli::abort() {
+  shared_->client.abort();
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    shared_->aborted = true;
+    if (shared_->hop) shared_->hop->abort();
+  }
+  shared_->gate.notify_all();
+}
+
+bool AsyncHttpCli::emptySink() { return THttpCli::emptySink(shared_->client.sinkFd); }
 
 QByteArray AsyncHttpCli::takeBody() { return std::exchange(body_, QByteArray()); }
+
+void AsyncHttpCli::takeReportForLocationChange(const HopReport& report) {
+  status_ = report.status;
+  reason_ = report.reason;
+  contentType_ = report.contentType;
+  contentLength_ = report.contentLength;
+  location_ = report.location;
+  locationChanges_ = report.locationChanges;
+}
+
+void AsyncHttpCli::takeReport(const HopReport& report) {
+  takeReportForLocationChange(report);
+  error_ = report.error;
+  running_ = false;
+}
 
 void AsyncHttpCli::deliver() {
   THttpCli& c = shared_->client;

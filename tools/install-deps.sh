@@ -44,9 +44,10 @@ PACKAGES=(
 )
 
 # Peers and data the benchmarks use: installed only for "install-deps.sh --bench" (tools/bench.sh).
-# The engine's corpus benchmark validates Debian's Python (530 HTML pages) and PostgreSQL (1173) documentation.
+# The engine's corpus benchmark validates Debian's Python (530 HTML pages) and PostgreSQL (1173) documentation;
+# the download benchmark runs curl's command-line client beside the HTTP client.
 BENCH_PACKAGES=(
-  linkchecker python3.11-doc postgresql-doc-15
+  linkchecker python3.11-doc postgresql-doc-15 curl
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -175,7 +175,7 @@ TEST_F(CheckTest, UntrustedExpiredWrongHostAndOldServersFailWithNoReplyProcessed
 TEST_F(CheckTest, AReplyOverOneMebibyteIsAFailedRequest) {
   server().setReply(std::string(2 * 1024 * 1024, 'x'));
   EXPECT_EQ(check(UpdateServer::kGood, 0), 0);
-  EXPECT_NE(slot->lastError().indexOf(QStringLiteral("limit")), -1);
+  EXPECT_EQ(slot->lastError(), QStringLiteral("Response body too large"));
   EXPECT_TRUE(boxes.boxes.empty());
 }
 

@@ -21,6 +21,13 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /other/<path>                a 302 to the second server's <path>
   /downgrade                   a 302 to the first (plain http) server's /auth
   /links/<n>/<ms>              a page of n links to /delay/<ms>?<k>
+  /redirect/<code>?to=<addr>   a <code> redirect to the (percent-encoded) address
+  /chain/<n>                   a 302 to /chain/<n-1>; /chain/0 is /ok
+  /echo                        200 with the method and the request body (POST too)
+  /setcookie                   200 with a Set-Cookie header
+  /resetbody                   announces 1000 bytes, sends 10 and closes the connection
+  /stream                      1 MB without a Content-Length, ended by closing the connection
+Each recorded request also names its HTTP version, its Cookie header and its body.
 """
 import http.server
 import json
@@ -29,6 +36,7 @@ import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from tlscerts import make_certificates  # noqa: E402
@@ -56,7 +64,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 f.write(json.dumps({"port": self.server.server_address[1], "method": self.command, "path": self.path,
                                     "auth": self.headers.get("Authorization") is not None,
                                     "agent": self.headers.get("User-Agent"),
-                                    "language": self.headers.get("Accept-Language")}) + "\n")
+                                    "language": self.headers.get("Accept-Language"),
+                                    "version": self.request_version, "cookie": self.headers.get("Cookie"),
+                                    "body": getattr(self, "body", b"").decode("latin-1")}) + "\n")
         return not over
 
     def answer(self, code, content_type="text/html", body=b"hello\n", headers=()):
@@ -143,15 +153,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
             count_, delay = (int(x) for x in p[7:].split("/"))
             body = "".join(f'<a href="/delay/{delay}?{k}">{k}</a>\n' for k in range(count_)).encode()
             self.answer(200, body=b"<!DOCTYPE html><title>links</title>\n" + body)
+        elif p.startswith("/redirect/"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            self.redirect(int(p[10:]), query.get("to", ["/ok"])[0])
+        elif p.startswith("/chain/"):
+            left = int(p[7:])
+            if left <= 0:
+                self.answer(200)
+            else:
+                self.redirect(302, f"/chain/{left - 1}")
+        elif p == "/echo":
+            self.answer(200, "text/plain", (self.command + " ").encode() + getattr(self, "body", b""))
+        elif p == "/setcookie":
+            self.answer(200, headers=[("Set-Cookie", "session=s3cr3t-value; Path=/")])
+        elif p == "/resetbody":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"0123456789")
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(2)
+        elif p == "/stream":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for _ in range(64):
+                    self.wfile.write(b"s" * 16384)
+            except OSError:
+                pass
         elif p.startswith("/other/"):
             self.redirect(302, f"http://127.0.0.1:{ports[1]}/{p[7:]}")
         else:
             self.answer(404)
 
     def do_HEAD(self):
+        self.body = b""
         self.route()
 
     def do_GET(self):
+        self.body = b""
+        self.route()
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.body = self.rfile.read(min(length, 1 << 20))
         self.route()
 
 

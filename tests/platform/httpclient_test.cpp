@@ -1,6 +1,9 @@
 // The HTTP client against a small HTTP server on 127.0.0.1: POST bodies and their content type,
 // the proxy properties (as a proxy sees them), no proxy meaning no proxy, refused addresses and
-// properties, and the time-out; the user agent, the reason phrase and aborting a request.
+// properties, and the time-out; the user agent, the reason phrase and aborting a request. One hop
+// of a page download: its events in order with the secrets hidden, the request headers, the file
+// sink, the refused header texts, the credentials' origin, the limits, and TLS against the engine's
+// fixture server.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,7 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/httpclient.h"
+#include "platform/sslcontext.h"
+#include "tests/engine/fixture_server.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -335,7 +344,7 @@ TEST(HttpClient, ResponseBodiesHaveALimit) {
         EXPECT_EQ(client.responseBody(), std::string(c.total, 'x'));
       } else {
         EXPECT_FALSE(ok);
-        EXPECT_EQ(client.lastError(), u"the response is larger than the limit of 262144 bytes");
+        EXPECT_EQ(client.lastError(), u"Response body too large");
         EXPECT_TRUE(client.responseBody().empty());
       }
     }
@@ -353,7 +362,7 @@ TEST(HttpClient, ResponseBodiesHaveALimit) {
   client.maxResponseBytes = 0;
   ASSERT_TRUE(client.get());
   EXPECT_EQ(client.responseBody().size(), 1u << 20);
-  EXPECT_EQ(THttpCli::kDefaultMaxResponseBytes, int64_t(64) << 20);
+  EXPECT_EQ(THttpCli::kDefaultMaxResponseBytes, int64_t(128) << 20);
 }
 
 }  // namespace
@@ -388,6 +397,309 @@ TEST(HttpClient, AgentReasonPhraseAndAbort) {
   });
   EXPECT_FALSE(waiting.get());
   aborter.join();
-  EXPECT_EQ(waiting.lastError(), u"the request was aborted");
+  EXPECT_EQ(waiting.lastError(), u"Request aborted");
   EXPECT_FALSE(waiting.get());
+}
+
+namespace {
+
+std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// Records the events of a hop in order, as "kind: text" lines.
+class RecordedEvents : public HttpHopEvents {
+ public:
+  void onCommand(const std::u16string& line) override { lines.push_back("sent: " + narrow(line)); }
+  void onHeaderData(const std::u16string& line, const std::u16string& display) override {
+    lines.push_back("header: " + narrow(display));
+    received.push_back(narrow(line));
+  }
+  bool onHeaderEnd() override {
+    lines.push_back("end of headers");
+    return goOn;
+  }
+  void onCookie(const std::u16string& value, const std::u16string& display) override {
+    cookies.push_back(narrow(value));
+    lines.push_back("cookie: " + narrow(display));
+  }
+  void onSslHandshakeDone(int code, const std::u16string& message) override {
+    lines.push_back("tls: " + std::to_string(code) + " " + narrow(message));
+  }
+  std::vector<std::string> starting(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+      if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
+    return out;
+  }
+  size_t indexOf(const std::string& prefix) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].compare(0, prefix.size(), prefix) == 0) return i;
+    return lines.size();
+  }
+  std::vector<std::string> lines, cookies, received;
+  bool goOn = true;
+};
+
+LocalHttpServer::Responder answer(std::string response) {
+  return [response](int conn) { send(conn, response.data(), response.size(), MSG_NOSIGNAL); };
+}
+
+}  // namespace
+
+TEST(HttpHop, EventsInOrderWithTheSecretsHidden) {
+  LocalHttpServer server{answer(
+      "HTTP/1.1 302 Found\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 5\r\n"
+      "Set-Cookie: id=42; Path=/\r\nLocation: next page?x=1\r\nConnection: close\r\n\r\nmoved")};
+  RecordedEvents events;
+  THttpCli client;
+  client.URL = server.url("/page");
+  client.AcceptLanguage = u"de, en;q=0.5";
+  client.Cookie = u"sid=abc123; theme=dark";
+  client.RequestVer = u"1.0";
+  client.keepAlive = true;
+  client.Username = u"user";
+  client.Password = u"secret";
+  client.events = &events;
+  ASSERT_TRUE(client.get()) << narrow(client.lastError());
+
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::string request = server.requests()[0];
+  EXPECT_EQ(request.rfind("GET /page HTTP/1.0\r\n", 0), 0u) << request;
+  for (const char* line : {"\r\nAccept-Language: de, en;q=0.5\r\n", "\r\nCookie: sid=abc123; theme=dark\r\n",
+                           "\r\nConnection: Keep-Alive\r\n", "\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"})
+    EXPECT_NE(request.find(line), std::string::npos) << line;
+  EXPECT_EQ(request.find("User-Agent"), std::string::npos);  // an empty agent sends none
+
+  const auto sent = events.starting("sent: ");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0], "sent: GET /page HTTP/1.0");
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "sent: Authorization: Basic [hidden]"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "sent: Cookie: sid=[hidden]; theme=[hidden]"), sent.end());
+  for (const std::string& line : events.lines) {
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(line.find("dXNlcjpzZWNyZXQ"), std::string::npos) << line;
+    EXPECT_EQ(line.find("abc123"), std::string::npos) << line;
+    EXPECT_EQ(line.find("=42"), std::string::npos) << line;
+  }
+  // Lines sent, then the response's lines, the cookie among them, then the end of the headers.
+  EXPECT_LT(events.indexOf("sent: "), events.indexOf("header: HTTP/1.1 302 Found"));
+  EXPECT_LT(events.indexOf("cookie: id=[hidden]; Path=/"), events.indexOf("end of headers"));
+  EXPECT_EQ(events.starting("end of headers").size(), 1u);
+  EXPECT_EQ(events.lines.back(), "end of headers");
+  EXPECT_EQ(events.cookies, std::vector<std::string>{"id=42; Path=/"});
+  // The header lines kept for the engine are the real ones; the log shows the cookie hidden.
+  EXPECT_NE(std::find(events.received.begin(), events.received.end(), "Set-Cookie: id=42; Path=/"),
+            events.received.end());
+  EXPECT_NE(events.indexOf("header: Set-Cookie: id=[hidden]; Path=/"), events.lines.size());
+
+  EXPECT_EQ(client.statusCode(), 302);
+  EXPECT_EQ(client.reasonPhrase(), u"Found");
+  EXPECT_EQ(client.contentType(), u"text/html; charset=utf-8");
+  EXPECT_EQ(client.contentLength(), 5);
+  EXPECT_EQ(client.rawLocation(), u"next page?x=1");
+  EXPECT_EQ(client.location(), server.url("/next%20page?x=1"));
+  EXPECT_EQ(client.responseBody(), "moved");
+}
+
+TEST(HttpHop, LocationsResolvedAgainstTheRequest) {
+  const std::u16string base = u"http://127.0.0.1:8080/dir/page.html?q=1";
+  struct Case {
+    std::u16string location, resolved;
+  };
+  const Case cases[] = {
+      {u"other.html", u"http://127.0.0.1:8080/dir/other.html"},
+      {u"/top", u"http://127.0.0.1:8080/top"},
+      {u"//example.org/x", u"http://example.org/x"},
+      {u"https://example.org/a b", u"https://example.org/a%20b"},
+      {u"file:///etc/passwd", u"file:///etc/passwd"},  // parsed; the redirect's follower refuses it
+      {u"ftp://example.org/f", u"ftp://example.org/f"},
+      {u"", u""},
+      {u"http://[::1", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(THttpCli::resolveLocation(base, c.location), c.resolved) << narrow(c.location);
+}
+
+TEST(HttpHop, FileSinkAndStoppingAtTheHeaders) {
+  orvane::test::TempDir dir;
+  const std::string path = (dir.path() / "download.txt").string();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  LocalHttpServer server{
+      answer("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 12\r\nConnection: close\r\n\r\n<p>body</p>\n")};
+  THttpCli client;
+  client.URL = server.url("/page");
+  client.sinkFd = fd;
+  ASSERT_TRUE(client.get()) << narrow(client.lastError());
+  EXPECT_TRUE(client.responseBody().empty());
+  EXPECT_EQ(orvane::test::readFileBytes(path), "<p>body</p>\n");
+
+  // Emptied between hops; a hop stopped at the end of its headers writes nothing.
+  ASSERT_TRUE(THttpCli::emptySink(fd));
+  RecordedEvents events;
+  events.goOn = false;
+  client.events = &events;
+  ASSERT_TRUE(client.get());
+  EXPECT_TRUE(client.stoppedAtHeaders());
+  EXPECT_EQ(client.statusCode(), 200);
+  EXPECT_EQ(orvane::test::readFileBytes(path), "");
+  ::close(fd);
+
+  // Only a regular file takes a body.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  THttpCli piped;
+  piped.URL = server.url("/page");
+  piped.sinkFd = pipeEnds[1];
+  EXPECT_FALSE(piped.get());
+  EXPECT_EQ(piped.lastError(), u"the download file is not a regular file");
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+}
+
+TEST(HttpHop, HeaderTextsThatWouldBreakALineAreRefusedBeforeConnecting) {
+  LocalHttpServer server;
+  const std::u16string bad[] = {u"x\r\nX-Injected: 1", u"x\nX-Injected: 1", std::u16string(u"x\0y", 3)};
+  for (int field = 0; field < 3; ++field) {
+    for (const std::u16string& text : bad) {
+      THttpCli client;
+      client.URL = server.url("/ok");
+      (field == 0 ? client.Agent : field == 1 ? client.AcceptLanguage : client.Cookie) = text;
+      EXPECT_FALSE(client.get());
+      EXPECT_EQ(client.lastError(), u"invalid header value");
+    }
+  }
+  EXPECT_TRUE(server.requests().empty());
+
+  // Blanks in the address go as "%20".
+  THttpCli blanks;
+  blanks.URL = server.url("/a page.html");
+  ASSERT_TRUE(blanks.get());
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].rfind("GET /a%20page.html HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST(HttpHop, CredentialsGoOnlyToTheirOrigin) {
+  LocalHttpServer server;
+  const std::string port = std::to_string(server.port());
+  const std::string other = std::to_string(server.port() == 65535 ? 1 : server.port() + 1);
+  struct Case {
+    std::string origin;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"", true},                                            // the address's own origin
+      {"http://127.0.0.1:" + port + "/first", true},         // a hop back to the first origin
+      {"HTTP://127.0.0.1:" + port, true},
+      {"http://127.0.0.1:" + other + "/", false},            // another port
+      {"http://localhost:" + port + "/", false},             // another host name
+      {"https://127.0.0.1:" + port + "/", false},            // from https down to http
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    const size_t before = server.requests().size();
+    THttpCli client;
+    client.URL = server.url("/auth");
+    client.Username = u"user";
+    client.Password = u"secret";
+    client.CredentialsOrigin.assign(c.origin.begin(), c.origin.end());
+    ASSERT_TRUE(client.get());
+    ASSERT_EQ(server.requests().size(), before + 1);
+    EXPECT_EQ(server.requests().back().find("Authorization:") != std::string::npos, c.sent);
+  }
+}
+
+TEST(HttpHop, LimitsAndStalls) {
+  // Headers past 64 KiB.
+  std::string big = "HTTP/1.1 200 OK\r\n";
+  for (int k = 0; k < 80; ++k) big += "X-Filler-" + std::to_string(k) + ": " + std::string(1000, 'y') + "\r\n";
+  big += "Content-Length: 0\r\nConnection: close\r\n\r\n";
+  {
+    LocalHttpServer server{answer(big)};
+    THttpCli client;
+    client.URL = server.url("/bigheaders");
+    EXPECT_FALSE(client.get());
+    EXPECT_EQ(client.lastError(), u"Response headers too large");
+  }
+  // A reason phrase is cut to 200 units.
+  {
+    LocalHttpServer server{answer("HTTP/1.1 200 " + std::string(500, 'r') + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")};
+    THttpCli client;
+    client.URL = server.url("/long");
+    ASSERT_TRUE(client.get());
+    EXPECT_EQ(client.reasonPhrase(), std::u16string(200, u'r'));
+  }
+  // A body into the file past the limit, announced or not.
+  for (bool announced : {true, false}) {
+    orvane::test::TempDir dir;
+    const std::string path = (dir.path() / "big.bin").string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    LocalHttpServer server{LocalHttpServer::Responder(BodySender{4u << 20, announced})};
+    THttpCli client;
+    client.URL = server.url("/huge");
+    client.sinkFd = fd;
+    client.maxResponseBytes = 64 * 1024;
+    EXPECT_FALSE(client.get());
+    EXPECT_EQ(client.lastError(), u"Response body too large");
+    EXPECT_LE(orvane::test::readFileBytes(path).size(), 64u * 1024);
+    ::close(fd);
+  }
+  // A server that sends its headers and then nothing: the download's set-up has no limit on the
+  // whole request, but a stall ends it.
+  {
+    LocalHttpServer server{LocalHttpServer::Responder([](int conn) {
+      static const char kHead[] = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc";
+      send(conn, kHead, sizeof kHead - 1, MSG_NOSIGNAL);
+      // Silent until the client hangs up (or half a minute).
+      for (int i = 0; i < 300; ++i) {
+        pollfd p{conn, POLLIN, 0};
+        char byte;
+        if (poll(&p, 1, 100) > 0 && recv(conn, &byte, 1, 0) <= 0) break;
+      }
+    })};
+    THttpCli client;
+    client.useDownloadSetup(nullptr);
+    EXPECT_FALSE(client.overallTimeout);
+    EXPECT_EQ(client.stallSeconds, 60);
+    client.stallSeconds = 1;
+    client.URL = server.url("/trickle");
+    EXPECT_FALSE(client.get());
+    EXPECT_EQ(client.lastError(), u"Operation timed out");
+    EXPECT_EQ(client.statusCode(), 0);
+  }
+}
+
+TEST(HttpHop, TlsHandshakes) {
+  orvane::test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "tls");
+  orvane::test::FixtureServer server(dir.path() / "requests.log", dir.path() / "tls");
+  ASSERT_TRUE(server.running());
+  sslTrustTestAuthority((dir.path() / "tls" / "ca.pem").string());
+  SslContext context;
+  for (int certificate = 0; certificate < 4; ++certificate) {
+    SCOPED_TRACE(certificate);
+    RecordedEvents events;
+    THttpCli client;
+    client.useDownloadSetup(&context);
+    client.URL = server.secureUrl(certificate, "/ok");
+    client.events = &events;
+    const auto handshakes = [&] { return events.starting("tls: "); };
+    if (certificate == 0) {
+      ASSERT_TRUE(client.get()) << narrow(client.lastError());
+      EXPECT_EQ(client.statusCode(), 200);
+      EXPECT_EQ(client.tlsError(), 0);
+      ASSERT_EQ(handshakes().size(), 1u);
+      EXPECT_EQ(handshakes()[0].rfind("tls: 0 TLSv1.", 0), 0u) << handshakes()[0];
+      EXPECT_LT(events.indexOf("tls: "), events.indexOf("sent: "));
+    } else {
+      // Self-signed, expired, another host's: a failed request with no status.
+      EXPECT_FALSE(client.get());
+      EXPECT_EQ(client.statusCode(), 0);
+      EXPECT_NE(client.tlsError(), 0);
+      EXPECT_EQ(client.lastError().rfind(u"SSL handshake failed: ", 0), 0u) << narrow(client.lastError());
+      EXPECT_GT(client.lastError().size(), 22u);
+      ASSERT_EQ(handshakes().size(), 1u);
+      EXPECT_NE(handshakes()[0].rfind("tls: 0 ", 0), 0u);
+      EXPECT_TRUE(events.starting("sent: ").empty());
+    }
+  }
+  sslTrustTestAuthority("");
 }
