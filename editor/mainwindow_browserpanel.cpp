@@ -92,6 +92,8 @@ void TQELQEForm::setUpBrowserPanel() {
     if (mainForm() == this) MainPageControlChange(index);
   });
 
+  // The theme's icons are looked up below.
+  useDesktopIconTheme();
   // F8: View > Windows and the editor toolbar.
   QMenu* windows = findChild<QMenu*>(QStringLiteral("ViewWindows"));
   ViewWebBrowser = item(windows ? windows : ViewMenu, "ViewWebBrowser", tr("&Web Browser"),
@@ -221,6 +223,15 @@ void TQELQEForm::setUpBrowserPanel() {
   });
   connect(WebBrowserPanelSPX, &QDockWidget::dockLocationChanged, this, [this] {
     if (mainForm() == this && !redockingBrowser) updateInterface(0x100);
+  });
+  // A floating panel hides while the program is not the active application, when so chosen.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    const EditorSettings* settings = appSettings();
+    if (mainForm() != this || !settings || !browserShownSetting() || !WebBrowserPanelSPX->isFloating()) return;
+    if (!(settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive)) return;
+    redockingBrowser = true;  // not the user's closing: the setting stays
+    WebBrowserPanelSPX->setVisible(state == Qt::ApplicationActive);
+    redockingBrowser = false;
   });
   connect(WebBrowserPanelSPX, &QDockWidget::topLevelChanged, this, [this] {
     if (mainForm() == this && !redockingBrowser) updateInterface(0x100);

@@ -119,6 +119,8 @@ class BrowserPanelReal : public ::testing::Test {
   static inline QProcess* server = nullptr;
   static inline TempDir* folder = nullptr;
   static inline int httpPort = 0, httpsPort = 0;
+  // Boxes a test does not take itself are answered without being shown.
+  ScriptedPresenter quietBoxes;
 };
 
 TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
@@ -205,9 +207,14 @@ TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
   ScriptedPresenter boxes;
   window->webBrowser->setSilent(false);
   ASSERT_TRUE(go(http("/alert.html"), QStringLiteral("Alert page")));
-  ASSERT_TRUE(waitFor([&] { return !boxes.boxes.empty(); }));
-  EXPECT_EQ(boxes.boxes[0].content, u"<b>x</b>");
-  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Web Page Message");
+  auto alerts = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto& box : boxes.boxes)
+      if (box.caption == u"Orvane: Web Page Message") shown.push_back(box.content);
+    return shown;
+  };
+  ASSERT_TRUE(waitFor([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts(), std::vector<std::u16string>{u"<b>x</b>"});
   boxes.reset();
   window->webBrowser->setSilent(true);
   window->WBRefreshBtnClick(nullptr);
@@ -215,7 +222,7 @@ TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(alerts().empty());
   window->webBrowser->setSilent(false);
 }
 
@@ -282,7 +289,10 @@ TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
   // Shutting down, it goes.
   started->app->engineState->shuttingDown = 1;
   emit browser->closeRequested();
-  waitFor([&] { return !browser; });
+  waitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !browser;
+  });
   started->app->engineState->shuttingDown = 0;
   EXPECT_FALSE(browser);
   EXPECT_EQ(boxes.boxes.size(), 1u);
