@@ -86,6 +86,18 @@ class WebBrowserControl : public QObject {
   // Silent mode: the page's script dialogs (alerts, questions, prompts) are not shown.
   virtual void setSilent(bool silent) {}
   virtual bool silent() const { return false; }
+  // Looks for text on the page (after the selection, without regard to case, marking what it
+  // finds); false when this control cannot search.
+  virtual bool findText(const QString& text) { return false; }
+  // Prints the page after the print dialog (owned by owner); false when the page cannot be printed.
+  virtual bool printPage(QWidget* owner) { return false; }
+  // Writes the page's main resource as it was received (from the cache, no new request) over the
+  // file path, waiting for it up to limitMs while processing events; false when the page has no
+  // source to give, the writing failed or did not finish in time (the file is then left as it was
+  // or incomplete).
+  virtual bool saveSource(const QString& path, uint32_t limitMs) { return false; }
+  // What the about box says of the control: its engine and versions (empty: no box).
+  virtual QString aboutText() const { return {}; }
 
  signals:
   // The status text, the availability of back, forward and stop, the title, and a finished page.
@@ -93,6 +105,8 @@ class WebBrowserControl : public QObject {
   void commandStateChanged();
   void titleChanged(const QString& title);
   void documentComplete(bool ok);
+  // The page asked to close its window (a script's window.close()).
+  void closeRequested();
 };
 
 // Flags of stopWebBrowserAndWait.

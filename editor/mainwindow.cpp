@@ -244,6 +244,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildResultsPopupMenu();
     setUpSeams();
     setUpMatchingCommands();
+    setUpBrowserPanel();
     // Steps 25 and 26: the end-tag elements; the file types.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);

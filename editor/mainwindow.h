@@ -1143,7 +1143,10 @@ class TQELQEForm : public QMainWindow,
   virtual fileinfoclass* webBrowserDocument();
   virtual WebBrowserControl* webBrowserControl();
   virtual void refreshWebBrowser();
-  virtual void QZWBDocumentComplete(QObject* sender, int flags) {}
+  // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
+  // 2: forced); 4 not running normally, 3 the browser hidden, 2 busy, 1 not complete, 0 done or
+  // nothing to do, -2 no WB Source document, -3 no address, -4 no page source.
+  virtual int QZWBDocumentComplete(QObject* sender, int flags);
   QAction* FileSave = nullptr;
   QAction* FileSaveWithEncoding = nullptr;
   QAction* FileSaveAs = nullptr;
@@ -1351,11 +1354,69 @@ class TQELQEForm : public QMainWindow,
   // is in use, negative when it cannot be written.
   virtual int writePreviewCopy(fileinfoclass* document);
   // Seams for the browser's page-source document (its issue fills it in).
-  virtual fileinfoclass* getWBSourceDocument(int* index, int flags) { return nullptr; }
+  // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
+  virtual fileinfoclass* getWBSourceDocument(int* index, int flags);
   virtual void onWebBrowserRefreshTick();
   void onBrowserCommandStateChange();
   void onBrowserStatusTextChange(const QString& text);
-  void onBrowserTitleChange(const QString& title) {}
+  void onBrowserTitleChange(const QString& title);
+  // ---- The browser panel and its commands (mainwindow_browserpanel.cpp), the page source
+  //      (mainwindow_wbsource.cpp) ----
+  enum class BrowserSite { Floating, Left, Right, Top, Bottom, Preview, Browser };
+  void setUpBrowserPanel();
+  BrowserSite browserPanelSite() const;
+  bool browserTabDocked() const;
+  // Docks the panel at a site (size across the dock, 0: as it is), keeping whether it is shown.
+  void dockBrowserPanel(BrowserSite site, int size);
+  void quickDock(BrowserSite site);
+  void moveEditorsTo(QWidget* page);
+  void ViewWebBrowserClick();
+  void WebBrowserPanelSPXVisibleChanged();
+  bool showBrowserIfHidden(int flags);
+  void MainPageControlChange(int index);
+  void WBOptionsPopup();
+  void WBOptionsPreviewClick();
+  void WBOptionsBrowseClick();
+  void WBOptionsAutoRefreshClick();
+  void WBOptionsAutoValidateClick();
+  void WBOptionsHideWhenInactiveClick();
+  void WBOptionsStatusBarClick();
+  void WBOptionsQuickDockSubmenuPopup();
+  void WBOptionsQuickDockBottomClick();
+  void WBOptionsQuickDockLeftClick();
+  void WBOptionsQuickDockRightClick();
+  void WBOptionsQuickDockTabClick();
+  void WBOptionsQuickDockUndockClick();
+  void WBOptionsFindClick();
+  void WBOptionsPrintClick();
+  void WBOptionsClearHistoryClick();
+  void WBOptionsQuickHelpClick();
+  void WBOptionsAboutClick();
+  void WBStopButtonClick();
+  // Adds an address at the front of the browser's history (a duplicate in other letter case moves
+  // up); false when the list refused it.
+  virtual bool addBrowserHistoryEntry(const std::u16string& address);
+  void onBrowserDocumentComplete();
+  void onBrowserCloseRequested();
+  // Whether the program is the active application (the automatic refresh waits otherwise).
+  virtual bool programIsActiveApplication() const;
+  bool autoRefreshPreview(QObject* sender, int flags);
+  // Writes the browser's page source into a new file of this instance's temporary folder (path out,
+  // the caller removes it): 0, or 0x8000FFFF when there is none within 4999 ms.
+  int WBSaveHtmlToStream(WebBrowserControl* browser, QString& path);
+  void ViewWBSourceBtnClick();
+  QAction* ViewWebBrowser = nullptr;
+  QAction* ViewBrowserBtn = nullptr;
+  QAction* WBGoButton = nullptr;
+  QAction* TBItem9 = nullptr;
+  QMenu* WBOptions = nullptr;
+  QWidget* pageTitleBar = nullptr;
+  bool redockingBrowser = false;
+  int previousPageIndex = -1;
+  uint64_t lastAutoRefreshTick = 0;
+  bool lastAutoRefreshValid = false;
+  std::u16string lastSourceUrl;
+  std::u16string lastBrowserFind;
   fileinfoclass* previewedDocument = nullptr;  // WBMainPanel's Tag
   QAction* WBBackBtn = nullptr;
   QAction* WBForwardBtn = nullptr;

@@ -98,7 +98,8 @@ bool TQELQEForm::createWebBrowser() {
     connect(control, &WebBrowserControl::statusTextChanged, this, &TQELQEForm::onBrowserStatusTextChange);
     connect(control, &WebBrowserControl::commandStateChanged, this, &TQELQEForm::onBrowserCommandStateChange);
     connect(control, &WebBrowserControl::titleChanged, this, &TQELQEForm::onBrowserTitleChange);
-    connect(control, &WebBrowserControl::documentComplete, this, [this] { QZWBDocumentComplete(webBrowser, 0); });
+    connect(control, &WebBrowserControl::documentComplete, this, &TQELQEForm::onBrowserDocumentComplete);
+    connect(control, &WebBrowserControl::closeRequested, this, &TQELQEForm::onBrowserCloseRequested);
     for (QAction* button : {WBBackBtn, WBForwardBtn, WBStopBtn})
       if (button) button->setEnabled(false);
     EditorSettings* settings = appSettings();
@@ -283,11 +284,13 @@ void TQELQEForm::updateBrowserNavCaptions() {
     WBForwardBtn->setText(preview ? tr("Preview Next Document") : tr("Forward"));
     WBForwardBtn->setToolTip(WBForwardBtn->text());
   }
-}
-
-void TQELQEForm::WBGoClick() {
-  const std::u16string typed = WBOpenCombo->currentText().trimmed().toStdU16String();
-  if (!typed.empty()) updatePreview(typed.c_str(), 0);
+  // Preview mode steps through the documents: both ways are open.
+  if (preview) {
+    if (WBBackBtn) WBBackBtn->setEnabled(true);
+    if (WBForwardBtn) WBForwardBtn->setEnabled(true);
+  } else if (webBrowser) {
+    onBrowserCommandStateChange();
+  }
 }
 
 int TQELQEForm::writePreviewCopy(fileinfoclass* document) {
@@ -300,26 +303,4 @@ WebBrowserControl* TQELQEForm::webBrowserControl() { return webBrowser; }
 
 void TQELQEForm::refreshWebBrowser() {
   if (webBrowser) webBrowser->refresh();
-}
-
-void TQELQEForm::onWebBrowserRefreshTick() {
-  if (!programMayAct() || !previewMode() || !webBrowser) return;
-  // A dialog of the engine is open: the page stays as it is until it closes.
-  if (MainWindowServices* services = mainWindowServices(); services && services->engineDialogCount() != 0) return;
-  EditorSettings* settings = appSettings();
-  if (!settings || !(settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh)) return;
-  WBRefreshBtnClick(nullptr);
-}
-
-void TQELQEForm::onBrowserCommandStateChange() {
-  if (!webBrowser) return;
-  if (!previewMode()) {
-    if (WBBackBtn) WBBackBtn->setEnabled(webBrowser->canGoBack());
-    if (WBForwardBtn) WBForwardBtn->setEnabled(webBrowser->canGoForward());
-  }
-  if (WBStopBtn) WBStopBtn->setEnabled(webBrowser->isBusy());
-}
-
-void TQELQEForm::onBrowserStatusTextChange(const QString& text) {
-  if (WBStatusBar) WBStatusBar->showMessage(text);
 }

@@ -382,10 +382,8 @@ void TQELQEForm::ResultsPopupMenuPopup() {
       QAction* browserButton = findChild<QAction*>(QStringLiteral("ViewBrowserBtn"));
       QAction* browser =
           runtimeItem("ResultsPopupOpenLinkInBrowser", tr("Open Link in &Browser"),
-                      tr("Open the selected link in the integrated web browser. (The integrated web "
-                         "browser cannot open links yet.)"),
+                      tr("Open the selected link in the integrated web browser."),
                       browserButton ? browserButton->icon() : QIcon());
-      browser->setEnabled(false);
       connect(browser, &QAction::triggered, this, [this, browser] { openLinkInWebBrowserClick(browser); });
       QAction* editor = runtimeItem("ResultsPopupOpenLinkInEditor", tr("Open Link in &Editor"),
                                     tr("Open the selected link in the editor."),
@@ -532,11 +530,6 @@ void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
   request.flags |= 0x20;
   request.webOptions = options.release();  // the call takes the options over
   AddNewFileTab(&request);
-}
-
-void TQELQEForm::openLinkInWebBrowserClick(QObject*) {
-  // The item stays disabled until the integrated browser opens links.
-  setStatusBarText(u"The integrated web browser cannot open links yet.", 8);
 }
 
 // ---- Other Options ----

@@ -66,19 +66,6 @@ void TQELQEForm::bringMainWindowToFront(int flags) { bringFormToFront(static_cas
 
 void TQELQEForm::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
 
-void TQELQEForm::maximizeWebBrowserPanel() {
-  if (!WebBrowserPanelSPX) return;
-  if (WebBrowserPanelSPX->isFloating()) {
-    WebBrowserPanelSPX->showMaximized();
-    return;
-  }
-  // Docked: the panel takes the whole depth of its dock area.
-  const Qt::DockWidgetArea area = dockWidgetArea(WebBrowserPanelSPX);
-  if (area == Qt::NoDockWidgetArea) return;
-  const bool sides = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-  resizeDocks({WebBrowserPanelSPX}, {sides ? width() : height()}, sides ? Qt::Horizontal : Qt::Vertical);
-}
-
 void TQELQEForm::fileExit() { FileExitClick(); }
 
 void TQELQEForm::updateCurrentStatusIcon(int flags) {

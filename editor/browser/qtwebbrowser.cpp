@@ -1,38 +1,186 @@
 // The integrated browser's control on Qt WebEngine.
 #include "editor/browser/qtwebbrowser.h"
 
+#include <QChildEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
-// The page: in silent mode its script dialogs answer at once (an alert is dropped, a question and a
-// prompt answer "no") instead of being shown.
+#include <memory>
+
+#include "app/messagebox.h"
+
+namespace {
+
+bool isWebScheme(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Page texts go into the boxes as they are: the boxes' own line-break escape is escaped.
+std::u16string boxText(const QString& text) {
+  QString shown = text;
+  shown.replace(QLatin1String("\\n"), QLatin1String("\\\\n"));
+  return shown.toStdU16String();
+}
+
+std::u16string originText(const QUrl& origin) {
+  const QString text = origin.isLocalFile() ? QStringLiteral("A local page") : origin.toDisplayString();
+  return (text.isEmpty() ? QStringLiteral("The page") : text + QStringLiteral(" says:")).toStdU16String();
+}
+
+// Applies the file: rule to every request of the control's profile.
+class FileRequestRule : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if (!fileRequestAllowed(info.requestUrl(), info.firstPartyUrl(), info.initiator(), mainFrame)) info.block(true);
+  }
+};
+
+}  // namespace
+
+bool fileRequestAllowed(const QUrl& request, const QUrl& pageShown, const QUrl& initiator, bool mainFrame) {
+  if (!request.isLocalFile()) return true;
+  if (isWebScheme(initiator) || (!mainFrame && isWebScheme(pageShown))) return false;
+  if (mainFrame) return true;
+  if (!pageShown.isLocalFile()) return false;
+  const QString folder = QFileInfo(QFileInfo(pageShown.toLocalFile()).absolutePath()).canonicalFilePath();
+  const QString target = QFileInfo(request.toLocalFile()).canonicalFilePath();
+  if (folder.isEmpty() || target.isEmpty()) return false;
+  const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+  return target.startsWith(prefix);
+}
+
+// The page: its script dialogs through the program's plain-text boxes (none in silent mode), no new
+// windows, and every permission, full-screen, file-system and protocol request refused.
 class QtWebBrowserControl::Page : public QWebEnginePage {
  public:
-  Page(const bool& silent, QObject* parent) : QWebEnginePage(parent), silent_(silent) {}
+  Page(const bool& silent, QWebEngineProfile* profile, QObject* parent)
+      : QWebEnginePage(profile, parent), silent_(silent) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+              setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    // A certificate that does not verify is never accepted.
+    connect(this, &QWebEnginePage::certificateError, this,
+            [](const QWebEngineCertificateError& error) { const_cast<QWebEngineCertificateError&>(error).rejectCertificate(); });
+  }
 
  protected:
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
   void javaScriptAlert(const QUrl& origin, const QString& message) override {
-    if (!silent_) QWebEnginePage::javaScriptAlert(origin, message);
+    if (silent_) return;
+    QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Message", mb::kInformationBox,
+                    originText(origin).c_str(), nullptr);
   }
   bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
-    return silent_ ? false : QWebEnginePage::javaScriptConfirm(origin, message);
+    if (silent_) return false;
+    return QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
+                           mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(), nullptr) == mb::kIdOk;
   }
   bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value, QString* result) override {
-    return silent_ ? false : QWebEnginePage::javaScriptPrompt(origin, message, value, result);
+    if (silent_) return false;
+    MessageBoxRequest request;
+    request.inputType = MessageBoxRequest::kInputEdit;
+    request.inputText = new StrStoreW(value.toStdU16String().c_str());
+    const int answer = QZTaskDialogMBW(ownerWindow(), boxText(message).c_str(), u"Orvane: Web Page Question",
+                                       mb::kOkCancel | mb::kIconQuestion, originText(origin).c_str(), &request);
+    if (answer != mb::kIdOk) return false;
+    if (result && request.inputText) *result = QString::fromStdU16String(request.inputText->toU16String());
+    return true;
   }
 
  private:
+  QWidget* ownerWindow() const {
+    auto* view = qobject_cast<QWidget*>(parent());
+    return view ? view->window() : nullptr;
+  }
   const bool& silent_;
 };
+
+// Keys of the focused page: the page takes every key before the window's shortcuts see it, except
+// F1 to F12.
+class QtWebBrowserControl::KeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+    } else if (event->type() == QEvent::ShortcutOverride) {
+      if (pageTakesKey(static_cast<QKeyEvent*>(event)->key())) {
+        event->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+bool QtWebBrowserControl::pageTakesKey(int key) { return key < Qt::Key_F1 || key > Qt::Key_F12; }
 
 QtWebBrowserControl::QtWebBrowserControl(QWidget* parent) {
   view_ = new QWebEngineView(parent);
   view_->setObjectName(QStringLiteral("WebBrowserView"));
   // The control goes with its view.
   setParent(view_);
-  view_->setPage(new Page(silent_, view_));
+  // An off-the-record profile of its own: nothing is written to disk or shared with other programs.
+  profile_ = new QWebEngineProfile(static_cast<QObject*>(nullptr));
+  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile_->setUrlRequestInterceptor(new FileRequestRule(profile_));
+  QWebEngineSettings* settings = profile_->settings();
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+  settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+  settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+  // Downloads are refused; the one that runs is this control's own save of the page source.
+  connect(profile_, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* download) {
+    const QString target = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    if (!download->isSavePageDownload() || savePath_.isEmpty() || target != savePath_) {
+      download->cancel();
+      return;
+    }
+    saveDownload_ = download;
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+      if (!download->isFinished()) return;
+      saveDone_ = true;
+      saveOk_ = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+    });
+  });
+  auto* page = new Page(silent_, profile_, view_);
+  // The profile goes after the page (the view's children go in the order they came).
+  profile_->setParent(view_);
+  view_->setPage(page);
+  view_->installEventFilter(new KeyFilter(this));
   connect(view_, &QWebEngineView::loadStarted, this, [this] {
     loading_ = true;
     emit commandStateChanged();
@@ -44,8 +192,11 @@ QtWebBrowserControl::QtWebBrowserControl(QWidget* parent) {
   });
   connect(view_, &QWebEngineView::urlChanged, this, [this] { emit commandStateChanged(); });
   connect(view_, &QWebEngineView::titleChanged, this, [this](const QString& text) { emit titleChanged(text); });
-  connect(view_->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) { emit statusTextChanged(url); });
+  connect(page, &QWebEnginePage::linkHovered, this, [this](const QString& url) { emit statusTextChanged(url); });
+  connect(page, &QWebEnginePage::windowCloseRequested, this, [this] { emit closeRequested(); });
 }
+
+QtWebBrowserControl::~QtWebBrowserControl() = default;
 
 void QtWebBrowserControl::stop() {
   // A load stopped before it started reports no end: the control is idle once it is stopped.
@@ -82,5 +233,51 @@ QUrl QtWebBrowserControl::location() const { return view_->url(); }
 QString QtWebBrowserControl::title() const { return view_->title(); }
 
 void QtWebBrowserControl::setSilent(bool silent) { silent_ = silent; }
+
+bool QtWebBrowserControl::findText(const QString& text) {
+  view_->page()->findText(text);
+  return true;
+}
+
+bool QtWebBrowserControl::printPage(QWidget* owner) {
+  if (loading_ || view_->url().isEmpty()) return false;
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), owner);
+  if (dialog.exec() != QDialog::Accepted) return true;
+  // The printer lives until the page has been printed.
+  QObject* context = new QObject(this);
+  connect(view_, &QWebEngineView::printFinished, context, [printer, context](bool) { context->deleteLater(); });
+  view_->print(printer.get());
+  return true;
+}
+
+bool QtWebBrowserControl::saveSource(const QString& path, uint32_t limitMs) {
+  if (!savePath_.isEmpty() || path.isEmpty()) return false;
+  QPointer<QtWebBrowserControl> self(this);
+  QElapsedTimer clock;
+  clock.start();
+  // A page still without a document is waited for within the same limit.
+  while (self && view_->url().isEmpty() && uint64_t(clock.elapsed()) < limitMs) waitForInputThenProcessEvents(50);
+  if (!self || view_->url().isEmpty()) return false;
+  savePath_ = QFileInfo(path).absoluteFilePath();
+  saveDone_ = false;
+  saveOk_ = false;
+  view_->page()->save(savePath_, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+  while (self && !saveDone_ && uint64_t(clock.elapsed()) < limitMs) waitForInputThenProcessEvents(50);
+  if (!self) return false;
+  const bool ok = saveDone_ && saveOk_;
+  if (!saveDone_) {
+    // Not finished in time: the download still running is stopped.
+    if (auto* download = qobject_cast<QWebEngineDownloadRequest*>(saveDownload_.data())) download->cancel();
+  }
+  savePath_.clear();
+  saveDownload_ = nullptr;
+  return ok;
+}
+
+QString QtWebBrowserControl::aboutText() const {
+  return QStringLiteral("Qt WebEngine %1 (Chromium %2)")
+      .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
+}
 
 WebBrowserControl* createQtWebBrowser(QWidget* parent) { return new QtWebBrowserControl(parent); }

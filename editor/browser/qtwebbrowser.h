@@ -1,18 +1,30 @@
 // The integrated browser's control on Qt WebEngine: a QWebEngineView behind WebBrowserControl,
-// with silent mode (the page's script dialogs are not shown) and the busy and complete states the
-// preview waits for.
+// with silent mode (the page's script dialogs are not shown), the busy and complete states the
+// preview waits for, find, print, the page source as served, and the browser's own off-the-record
+// profile with its request rules (what a page may load, open and ask for).
 #pragma once
+
+#include <QPointer>
+#include <QUrl>
 
 #include "app/waits.h"
 
+class QWebEngineProfile;
 class QWebEngineView;
 class QWidget;
+
+// Whether a page may load a file: address. Main-frame navigations of file: pages are the user's
+// (typed, previewed, followed); everything else a page loads from file: must lie inside the folder
+// of the file: page shown (canonical paths, so neither ".." nor a link leads out), and an http(s)
+// page loads nothing from file:. Addresses of other schemes are not this rule's concern.
+bool fileRequestAllowed(const QUrl& request, const QUrl& pageShown, const QUrl& initiator, bool mainFrame);
 
 class QtWebBrowserControl : public WebBrowserControl {
   Q_OBJECT
  public:
   // The view is made as a child of parent; the control lives and dies with it.
   explicit QtWebBrowserControl(QWidget* parent);
+  ~QtWebBrowserControl() override;
 
   bool isBusy() const override { return loading_; }
   void stop() override;
@@ -28,12 +40,27 @@ class QtWebBrowserControl : public WebBrowserControl {
   QString title() const override;
   void setSilent(bool silent) override;
   bool silent() const override { return silent_; }
+  bool findText(const QString& text) override;
+  bool printPage(QWidget* owner) override;
+  bool saveSource(const QString& path, uint32_t limitMs) override;
+  QString aboutText() const override;
+
+  // Whether the focused page takes a key before the main window's shortcuts: every key but F1 to
+  // F12, which stay the window's commands.
+  static bool pageTakesKey(int key);
 
  private:
   class Page;
+  class KeyFilter;
+  QWebEngineProfile* profile_ = nullptr;
   QWebEngineView* view_ = nullptr;
   bool loading_ = false;
   bool silent_ = false;
+  // The page-source save under way: its file and how it ended.
+  QString savePath_;
+  bool saveDone_ = false;
+  bool saveOk_ = false;
+  QPointer<QObject> saveDownload_;
 };
 
 // The factory the program installs (TQELQEForm::setWebBrowserFactory).

@@ -18,6 +18,7 @@
 #include "document/fileinfoclass.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
+#include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -70,6 +71,8 @@ class BrowserSmoke : public ::testing::Test {
   TQELQEForm* window() { return started->window; }
   static inline StartedWindow<TQELQEForm>* started = nullptr;
   TempDir dir;
+  // Boxes a test does not take itself are answered without being shown.
+  ScriptedPresenter quietBoxes;
 };
 
 TEST_F(BrowserSmoke, PreviewsAFixturePage) {

@@ -58,6 +58,7 @@ class TestForm : public TQELQEForm {
   std::vector<std::u16string> saves;
   int copyAnswer = 0;            // what the preview copy's writer answers
   std::filesystem::path copyFolder;
+  bool programIsActiveApplication() const override { return true; }
   int ValidateIt(QObject*, fileinfoclass*, int, int flags) override {
     validations.push_back(flags);
     return 0;

@@ -140,8 +140,9 @@ class TestForm : public TQELQEForm {
     return previewAnswer;
   }
   void refreshWebBrowser() override { browserSteps.push_back("refresh"); }
-  void QZWBDocumentComplete(QObject* sender, int flags) override {
+  int QZWBDocumentComplete(QObject* sender, int flags) override {
     browserSteps.push_back(std::string("complete ") + (sender == this ? "window " : "other ") + std::to_string(flags));
+    return 0;
   }
   int setStatusBarText(const char16_t* text, int flags) override {
     statusTexts.push_back(text ? text : u"");

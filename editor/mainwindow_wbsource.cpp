@@ -1,0 +1,171 @@
+// The browser's page source and the "WB Source" document: after a page has loaded in browse mode
+// its source, as the server sent it, becomes the text of the WB Source document (found or made
+// here), which is then validated when automatic validation is on; a WB Source document the user
+// has edited stays as an ordinary untitled one. Also the browser toolbar's command that makes the
+// WB Source document current.
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
+#include "core/exceptions.h"
+#include "document/editdocument.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+bool browseModeAutoValidate() {
+  const EditorSettings* settings = appSettings();
+  return settings && (settings->Flags2V45 & EditorSettings::kBrowserAutoValidate) &&
+         !(settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
+}
+
+}  // namespace
+
+fileinfoclass* TQELQEForm::getWBSourceDocument(int* index, int flags) {
+  if (!(flags & 0x3)) return nullptr;
+  volatileclass* state = appEngineState();
+  AppOwnedList* documents = state ? state->openDocuments : nullptr;
+  for (uint32_t i = 0; documents && i < documents->inarray; ++i) {
+    auto* document = dynamic_cast<fileinfoclass*>(documents->items[i]);
+    if (document && (document->flags & fileinfoclass::kBrowserSource)) {
+      if (index) *index = int(i);
+      return document;
+    }
+  }
+  if (flags & 0x2) return nullptr;
+  // Opened as the browser's documents are (no validation on opening, the editor page not brought
+  // forward, the focus left where it is), but its text stays editable.
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.flags = 0x80;
+  if (const EditorSettings* settings = appSettings(); settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode))
+    request.flags |= 0x200;
+  if (AddNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
+  fileinfoclass* document = request.newDocument;
+  if (document->editDocument) document->editDocument->setReadOnly(false);
+  document->setWBSourceMark(true);
+  if (index) {
+    *index = -1;
+    for (uint32_t i = 0; documents && i < documents->inarray; ++i)
+      if (documents->items[i] == document) *index = int(i);
+  }
+  return document;
+}
+
+int TQELQEForm::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
+  constexpr int kUnexpected = int(0x8000FFFFu);
+  path.clear();
+  volatileclass* state = appEngineState();
+  if (!browser || !state) return kUnexpected;
+  try {
+    // A file of our own in this instance's temporary folder, made anew, that the browser writes over.
+    QTemporaryFile file(QString::fromStdU16String(state->tempFolder.toU16String() + u"/orv_wbsource-XXXXXX.html"));
+    file.setAutoRemove(false);
+    if (!file.open()) return kUnexpected;
+    path = file.fileName();
+    file.close();
+    if (!browser->saveSource(path, 4999)) {
+      QFile::remove(path);
+      path.clear();
+      return kUnexpected;
+    }
+    return 0;
+  } catch (const std::exception&) {
+    if (!path.isEmpty()) QFile::remove(path);
+    path.clear();
+    return kUnexpected;
+  }
+}
+
+int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
+  volatileclass* state = appEngineState();
+  if (!state || !programMayAct()) return 4;
+  if (!webBrowser) throw Exception(u"TQELQEForm::QZWBDocumentComplete(): WB is NULL");
+  const EditorSettings* settings = appSettings();
+  if (!settings || !(settings->Flags40 & 0x100000) || WebBrowserPanelSPX->isHidden()) return 3;
+  if (flags & 0x1) {
+    if (webBrowser->isBusy()) return 2;
+    if (!webBrowser->isPageComplete()) return 1;
+  } else if (flags & 0x2) {
+    QPointer<WebBrowserControl> browser(webBrowser);
+    do {
+      stopWebBrowserAndWait(browser, kBrowserWaitIdle);
+    } while (browser && browser->isBusy() && programMayAct());
+    if (!browser) return 0;
+  } else {
+    return 1;
+  }
+  const QUrl location = webBrowser->location();
+  const std::u16string address = location.toString().toStdU16String();
+  if (address.empty()) return -3;
+  WBOpenCombo->setEditText(QString::fromStdU16String(address));
+  fileinfoclass* source = getWBSourceDocument(nullptr, 0x1);
+  if (!source) {
+    showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL", nullptr);
+    return -2;
+  }
+  QString saved;
+  if (WBSaveHtmlToStream(webBrowser, saved) != 0) {
+    setStatusBarText(u"Error loading browser source. More: WBSaveHtmlToStream() failed.", 2);
+    pumpMessages();
+    return -4;
+  }
+  struct RemoveFile {
+    QString path;
+    ~RemoveFile() { QFile::remove(path); }
+  } removeSaved{saved};
+  if (address == lastSourceUrl && !(flags & 0x2)) return 0;  // reloaded without navigating
+  lastSourceUrl = address;
+  if (source->editDocument && source->editDocument->modified()) {
+    // The user's edits stay, as an ordinary untitled document; a new WB Source takes the page.
+    source->setWebBrowserSource(source->fileName.toU16String().c_str());
+    source->setFileName(u"", false);
+    source->hasFilePath = false;
+    source->flags |= fileinfoclass::kFormerBrowserSource;
+    source->setWBSourceMark(false);
+    source = getWBSourceDocument(nullptr, 0x1);
+    if (!source) {
+      showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL", nullptr);
+      pumpMessages();
+      return -2;
+    }
+  }
+  source->flags |= fileinfoclass::kDetectCodePage;
+  DocumentLoadRequest load;
+  load.fileName = saved.toStdU16String();
+  load.owner = source;
+  if (source->loadFromFile(load) < 0) {
+    std::u16string text = u"Error loading browser source.";
+    if (!source->fileErrorText.isEmpty()) text += u" More: " + source->fileErrorText.toU16String() + u".";
+    setStatusBarText(text.c_str(), 2);
+  }
+  source->fileTimeValid = false;
+  source->setFileName(address.c_str(), false);
+  source->hasFilePath = false;
+  setFileSaved(source);
+  source->updateDocumentType();
+  source->updateDocumentListEntry(0xc);
+  updateWindowCaption(0);
+  pumpMessages();
+  if (browseModeAutoValidate()) {
+    selectWBSourceTab(0x41);
+    pumpMessages();
+    ValidateIt(sender, nullptr, -1, 0x41);
+  }
+  return 0;
+}
+
+void TQELQEForm::ViewWBSourceBtnClick() {
+  volatileclass* state = appEngineState();
+  if (!state || !state->startupFinished.load()) return;
+  static int running = 0;
+  fileinfoclass* source = getWBSourceDocument(nullptr, 0x1);
+  if (!source || !tabsReady || running != 0) return;
+  ++running;
+  selectTabWork(nullptr, source, 0);
+  --running;
+}

@@ -1,0 +1,302 @@
+// The integrated browser for real (Qt WebEngine under a virtual X server) in the started main
+// window, against a fixture server on 127.0.0.1: browse mode copies a page's source, as served and
+// served once, into the WB Source document; a windows-1252 page is decoded; the title reaches the
+// panel; what file: addresses a page may load; a self-signed https server is refused; script
+// dialogs show as plain text and not at all in silent mode; the page keeps every key but F1 to F12;
+// a page's window.close() is refused with the box and allowed while shutting down. Screenshots of
+// the Preview page and of browse mode beside the WB Source tab.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTabWidget>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/editdocument.h"
+#include "document/fileinfoclass.h"
+#include "editor/browser/qtwebbrowser.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/scriptedboxes.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/screenshot.h"
+
+// Qt WebEngine's own code (Chromium inside libQt6WebEngineCore) frees some objects through a pointer
+// of another static size when a page goes; AddressSanitizer's new/delete size check is off for this
+// one program, which runs the browser. Every other check stays on.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
+namespace orvane::test {
+namespace {
+
+const bool kBrowserEnvironment = [] {
+  if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return true;
+}();
+
+constexpr uint32_t kShown = 0x100000;
+
+// Waits, processing events, until the condition holds or 30 seconds have passed.
+bool waitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+class BrowserPanelReal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(kBrowserEnvironment);
+    TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+    started = new StartedWindow<TQELQEForm>;
+    window = started->window;
+    window->resize(1200, 800);
+    window->show();
+    server = new QProcess;
+    folder = new TempDir;
+    server->start(QStringLiteral("python3"),
+                  {QString::fromLatin1(ORVANE_BROWSER_SERVER_SCRIPT), QString::fromStdString(folder->path().string()),
+                   QStringLiteral("300")});
+    ASSERT_TRUE(server->waitForReadyRead(30000));
+    const QStringList words = QString::fromLatin1(server->readLine()).split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 3);
+    httpPort = words[1].toInt();
+    httpsPort = words[2].trimmed().toInt();
+  }
+  static void TearDownTestSuite() {
+    server->kill();
+    server->waitForFinished();
+    delete server;
+    delete folder;
+    TQELQEForm::setWebBrowserFactory({});
+    delete started;
+    started = nullptr;
+  }
+  static EditorSettings* settings() { return appSettings(); }
+  static QString http(const char* path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(QLatin1String(path)); }
+  static int served(const std::string& path) {
+    std::ifstream in(folder->path() / "requests.log");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line == path;
+    return count;
+  }
+  // The browser in browse mode, shown docked at the right of the editors.
+  void browseMode() {
+    settings()->Flags2V45 &= ~EditorSettings::kBrowserPreviewMode;
+    settings()->Flags2V45 |= EditorSettings::kBrowserAutoValidate;
+    settings()->Flags40 |= kShown;
+    window->updateWebBrowserPanel(0x8);
+    ASSERT_NE(window->webBrowser, nullptr);
+  }
+  // Goes to an address as the user does (address box and Go) and waits for the page.
+  bool go(const QString& address, const QString& title) {
+    window->WBOpenCombo->setEditText(address);
+    window->WBGoButton->trigger();
+    QPointer<WebBrowserControl> browser(window->webBrowser);
+    return waitFor([&] { return !browser || (!browser->isBusy() && browser->title() == title); });
+  }
+  fileinfoclass* source() { return window->getWBSourceDocument(nullptr, 0x2); }
+
+  static inline StartedWindow<TQELQEForm>* started = nullptr;
+  static inline TQELQEForm* window = nullptr;
+  static inline QProcess* server = nullptr;
+  static inline TempDir* folder = nullptr;
+  static inline int httpPort = 0, httpsPort = 0;
+  // Boxes a test does not take itself are answered without being shown.
+  ScriptedPresenter quietBoxes;
+};
+
+TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
+  browseMode();
+  ASSERT_TRUE(go(http("/rewritten.html"), QStringLiteral("Rewritten Page")));
+  ASSERT_TRUE(waitFor([&] { return source() && !source()->editDocument->text().empty(); }));
+  // The bytes the server sent, not the page the script made of them; no second request for them.
+  const std::u16string text = source()->editDocument->text();
+  EXPECT_NE(text.find(u"<p id=\"open\">This paragraph is never closed\n<script>"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"Rewritten by the script.</p>\n</body>"), std::u16string::npos);
+  EXPECT_EQ(source()->fileName.toU16String(), http("/rewritten.html").toStdU16String());
+  EXPECT_EQ(served("/rewritten.html"), 1);
+  // The WB Source tab is current, the title reached the panel.
+  EXPECT_EQ(window->getCurrentFileInfo(), source());
+  EXPECT_EQ(window->WebBrowserPanelSPX->windowTitle(), QStringLiteral("Rewritten Page - Orvane Ruv"));
+  // A windows-1252 page is decoded.
+  ASSERT_TRUE(go(http("/cp1252.html"), QStringLiteral("Windows page")));
+  ASSERT_TRUE(waitFor([&] { return source() && source()->fileName.toU16String() == http("/cp1252.html").toStdU16String(); }));
+  EXPECT_NE(source()->editDocument->text().find(u"caf\u00e9 \u201cquoted\u201d"), std::u16string::npos);
+  EXPECT_FALSE(saveScreenshot(window, "browser-browse-mode-wb-source").empty());
+}
+
+TEST_F(BrowserPanelReal, FileAddressesStayInsideThePagesFolder) {
+  TempDir files;
+  std::filesystem::create_directories(files.path() / "site");
+  QImage pixel(1, 1, QImage::Format_RGB32);
+  pixel.fill(Qt::red);
+  ASSERT_TRUE(pixel.save(QString::fromStdString((files.path() / "site" / "beside.png").string())));
+  ASSERT_TRUE(pixel.save(QString::fromStdString((files.path() / "outside.png").string())));
+  writeFileBytes(files.path() / "site" / "page.html",
+                 "<!DOCTYPE html><html><head><title>waiting</title></head><body>"
+                 "<img id=\"a\" src=\"beside.png\"><img id=\"b\" src=\"../outside.png\">"
+                 "<script>window.onload = function () { document.title = document.getElementById('a').naturalWidth + '-' +"
+                 " document.getElementById('b').naturalWidth; };</script></body></html>");
+  browseMode();
+  ASSERT_TRUE(go(QString::fromStdString((files.path() / "site" / "page.html").string()), QStringLiteral("1-0")));
+  EXPECT_EQ(window->webBrowser->title(), QStringLiteral("1-0"));
+  // An http page gets nothing from file:.
+  const QString image = QUrl::fromLocalFile(QString::fromStdString((files.path() / "site" / "beside.png").string())).toString();
+  ASSERT_TRUE(go(http("/fileimage.html?") + QString::fromLatin1(QUrl::toPercentEncoding(image)), QStringLiteral("blocked")));
+  // The rule itself, for what a page cannot easily be made to ask.
+  const QUrl page = QUrl::fromLocalFile(QString::fromStdString((files.path() / "site" / "page.html").string()));
+  const QUrl outside = QUrl::fromLocalFile(QString::fromStdString((files.path() / "outside.png").string()));
+  const QUrl beside = QUrl::fromLocalFile(QString::fromStdString((files.path() / "site" / "beside.png").string()));
+  std::filesystem::create_symlink(files.path() / "outside.png", files.path() / "site" / "link.png");
+  const QUrl link = QUrl::fromLocalFile(QString::fromStdString((files.path() / "site" / "link.png").string()));
+  const QUrl web(QStringLiteral("http://127.0.0.1/"));
+  struct Case {
+    const char* name;
+    QUrl request, shown, initiator;
+    bool mainFrame, allowed;
+  };
+  const Case cases[] = {
+      {"beside", beside, page, page, false, true},
+      {"outside", outside, page, page, false, false},
+      {"symlink out", link, page, page, false, false},
+      {"from an http page", beside, web, web, false, false},
+      {"an http page's navigation", page, page, web, true, false},
+      {"a typed file page", outside, outside, QUrl(), true, true},
+      {"web request", web, page, page, false, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileRequestAllowed(c.request, c.shown, c.initiator, c.mainFrame), c.allowed) << c.name;
+}
+
+TEST_F(BrowserPanelReal, SelfSignedServerIsRefused) {
+  browseMode();
+  QPointer<WebBrowserControl> browser(window->webBrowser);
+  bool finished = false, ok = true;
+  auto connection = QObject::connect(browser, &WebBrowserControl::documentComplete, [&](bool loaded) {
+    finished = true;
+    ok = loaded;
+  });
+  window->WBOpenCombo->setEditText(QStringLiteral("https://127.0.0.1:%1/tls.html").arg(httpsPort));
+  window->WBGoButton->trigger();
+  ASSERT_TRUE(waitFor([&] { return finished; }));
+  QObject::disconnect(connection);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(browser->title(), QStringLiteral("TLS page"));
+  EXPECT_EQ(served("/tls.html"), 0);
+}
+
+TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
+  browseMode();
+  ScriptedPresenter boxes;
+  window->webBrowser->setSilent(false);
+  ASSERT_TRUE(go(http("/alert.html"), QStringLiteral("Alert page")));
+  auto alerts = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto& box : boxes.boxes)
+      if (box.caption == u"Orvane: Web Page Message") shown.push_back(box.content);
+    return shown;
+  };
+  ASSERT_TRUE(waitFor([&] { return !alerts().empty(); }));
+  EXPECT_EQ(alerts(), std::vector<std::u16string>{u"<b>x</b>"});
+  boxes.reset();
+  window->webBrowser->setSilent(true);
+  window->WBRefreshBtnClick(nullptr);
+  waitFor([&] { return !window->webBrowser->isBusy(); });
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_TRUE(alerts().empty());
+  window->webBrowser->setSilent(false);
+}
+
+TEST_F(BrowserPanelReal, ThePageTakesEveryKeyButTheFunctionKeys) {
+  for (int key : {Qt::Key_C, Qt::Key_A, Qt::Key_O, Qt::Key_Left, Qt::Key_Return, Qt::Key_Escape})
+    EXPECT_TRUE(QtWebBrowserControl::pageTakesKey(key)) << key;
+  for (int key : {Qt::Key_F1, Qt::Key_F6, Qt::Key_F8, Qt::Key_F12}) EXPECT_FALSE(QtWebBrowserControl::pageTakesKey(key)) << key;
+  // Delivered as the desktop does: the page's widget claims Ctrl+C before the window's shortcuts.
+  browseMode();
+  ASSERT_TRUE(go(http("/rewritten.html"), QStringLiteral("Rewritten Page")));
+  QWidget* pageWidget = window->webBrowser->view()->focusProxy();
+  ASSERT_NE(pageWidget, nullptr);
+  QKeyEvent copy(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier);
+  QCoreApplication::sendEvent(pageWidget, &copy);
+  EXPECT_TRUE(copy.isAccepted());
+  QKeyEvent validate(QEvent::ShortcutOverride, Qt::Key_F6, Qt::NoModifier);
+  validate.ignore();
+  QCoreApplication::sendEvent(pageWidget, &validate);
+  EXPECT_FALSE(validate.isAccepted());
+}
+
+TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
+  settings()->Flags5 &= ~0xC00u;
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text =
+      u"<!DOCTYPE html>\n<html><head><title>Previewed Document</title></head>\n<body><h1>Preview page</h1>\n"
+      u"<p>The document being edited, shown by the integrated browser on the Preview page.</p></body></html>\n";
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  settings()->Flags40 &= ~kShown;
+  window->updateWebBrowserPanel(0);
+  window->MainPageControl->setCurrentWidget(window->PreviewSheet);
+  EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->WebBrowserPanelSPX));
+  QPointer<WebBrowserControl> browser(window->webBrowser);
+  ASSERT_TRUE(waitFor([&] { return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document"); }));
+  EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
+  EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
+  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 500);
+}
+
+TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
+  // A page's window.close() reaches the control.
+  QWidget holder;
+  auto* control = new QtWebBrowserControl(&holder);
+  bool asked = false;
+  QObject::connect(control, &WebBrowserControl::closeRequested, [&] { asked = true; });
+  control->view()->resize(200, 200);
+  control->navigate(http("/rewritten.html").replace(QLatin1String("rewritten"), QLatin1String("closing")));
+  QPointer<QtWebBrowserControl> kept(control);
+  waitFor([&] { return !kept->isBusy(); });
+  static_cast<QWebEngineView*>(control->view())->page()->runJavaScript(QStringLiteral("window.close();"));
+  ASSERT_TRUE(waitFor([&] { return asked; }));
+  // The window refuses it with the box; the browser stays.
+  browseMode();
+  ScriptedPresenter boxes;
+  QPointer<WebBrowserControl> browser(window->webBrowser);
+  emit browser->closeRequested();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Trying To Close Browser");
+  EXPECT_EQ(boxes.boxes[0].instruction, u"Browser is not allowed to close.");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(browser);
+  // Shutting down, it goes.
+  started->app->engineState->shuttingDown = 1;
+  emit browser->closeRequested();
+  waitFor([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !browser;
+  });
+  started->app->engineState->shuttingDown = 0;
+  EXPECT_FALSE(browser);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvane::test
