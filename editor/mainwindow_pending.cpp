@@ -30,12 +30,10 @@ struct PendingGroup {
 const PendingGroup kPendingCommands[] = {
     {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
     {"the Tidy tool comes in a later version.", {"TidyBtn"}},
-    {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
-    {"inserting colors comes in a later version.", {"TagsColor"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard", "DragDropBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };
