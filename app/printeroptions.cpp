@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/appservices.h"
 #include "app/editorapplication.h"
@@ -311,29 +313,132 @@ class PrintDisplay {
 
 }  // namespace
 
+namespace {
+
+using S = QsciScintillaBase;
+
+// A stretch of whole lines that is printed: from start, the editor laying out up to cpMax (a
+// position on its last line), done when it reaches stop (the start of the line after it).
+struct PrintRun {
+  long start, cpMax, stop;
+};
+
+// The stretches of the document that are printed: the whole text, or, when the text of folded
+// lines is left out, each run of lines that are not hidden.
+std::vector<PrintRun> printedRuns(QsciScintilla* view, bool withHiddenLines) {
+  const long length = view->SendScintilla(S::SCI_GETLENGTH);
+  std::vector<PrintRun> runs;
+  if (length <= 0) return runs;
+  if (withHiddenLines || view->SendScintilla(S::SCI_GETALLLINESVISIBLE)) {
+    runs.push_back({0, length, length});
+    return runs;
+  }
+  const long lines = view->SendScintilla(S::SCI_GETLINECOUNT);
+  long first = -1;  // first line of the run being gathered
+  const auto close = [&](long endLine) {
+    const auto line = [](long number) { return static_cast<unsigned long>(number); };
+    const long start = view->SendScintilla(S::SCI_POSITIONFROMLINE, line(first));
+    const long cpMax = view->SendScintilla(S::SCI_GETLINEENDPOSITION, line(endLine - 1));
+    const long stop = endLine < lines ? view->SendScintilla(S::SCI_POSITIONFROMLINE, line(endLine)) : length;
+    if (stop > start) runs.push_back({start, cpMax, stop});  // not just the empty line at the end
+    first = -1;
+  };
+  for (long line = 0; line < lines; ++line) {
+    const bool visible = view->SendScintilla(S::SCI_GETLINEVISIBLE, static_cast<unsigned long>(line)) != 0;
+    if (visible && first < 0) first = line;
+    if (!visible && first >= 0) close(line);
+  }
+  if (first >= 0) close(lines);
+  return runs;
+}
+
+// Where a page begins: the run and the position within it.
+struct PrintPoint {
+  size_t run = 0;
+  long pos = 0;
+  bool operator==(const PrintPoint&) const = default;
+};
+
+// The height that the rest of a run takes from the top of area, which holds all of it: the least
+// height in which the editor lays out the whole stretch.
+int usedHeight(QsciScintilla* view, QPainter& painter, const QRect& area, long pos, const PrintRun& run) {
+  int low = 1, high = area.height();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const QRect tried(area.left(), area.top(), area.width(), middle);
+    if (view->SendScintilla(S::SCI_FORMATRANGE, 0UL, &painter, tried, pos, run.cpMax) >= run.stop)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+// Lays out (and, when drawing, draws) one page's text area from the point at, run after run,
+// each run beginning below the one before; answers where the next page begins.
+PrintPoint layPage(QsciScintilla* view, QPainter& painter, bool drawing, const QRect& area,
+                   const std::vector<PrintRun>& runs, PrintPoint at) {
+  int top = area.top();
+  while (at.run < runs.size() && top <= area.bottom()) {
+    const PrintRun& run = runs[at.run];
+    const QRect rest(area.left(), top, area.width(), area.bottom() + 1 - top);
+    const long next =
+        view->SendScintilla(S::SCI_FORMATRANGE, static_cast<unsigned long>(drawing), &painter, rest, at.pos, run.cpMax);
+    if (next < run.stop) {
+      at.pos = std::max(next, at.pos);
+      return at;  // the page is full
+    }
+    if (at.run + 1 < runs.size()) top += usedHeight(view, painter, rest, at.pos, run);
+    ++at.run;
+    if (at.run < runs.size()) at.pos = runs[at.run].start;
+  }
+  return at;
+}
+
+}  // namespace
+
 int EditViewPrintTask::printView(QsciScintilla* view) {
   if (!Printer || !view) return -1;
   PrintDisplay display(view, Options);
   QPainter painter;
   if (!painter.begin(this)) return -1;
-  // Lay the pages out once without drawing, so that [PagesCount] is known on the first page.
-  view->SendScintilla(QsciScintillaBase::SCI_SETPRINTMAGNIFICATION, magnification());
-  view->SendScintilla(QsciScintillaBase::SCI_SETPRINTWRAPMODE, long(wrapMode()));
-  const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  view->SendScintilla(S::SCI_SETPRINTMAGNIFICATION, magnification());
+  view->SendScintilla(S::SCI_SETPRINTWRAPMODE, long(wrapMode()));
+  const std::vector<PrintRun> runs = printedRuns(view, Options & poPrintHiddenText);
   const QRect page(0, 0, width(), height());
-  int pages = 0;
-  for (long pos = 0; pos < end;) {
+  // Lay the pages out once without drawing, so that [PagesCount] is known on the first page.
+  std::vector<PrintPoint> starts;
+  for (PrintPoint at{0, runs.empty() ? 0 : runs[0].start}; at.run < runs.size();) {
     QRect area = page;
-    formatPage(painter, false, area, pages + 1);
-    const long next = view->SendScintilla(QsciScintillaBase::SCI_FORMATRANGE, 0UL, &painter, area, pos, end);
-    ++pages;
-    if (next <= pos) break;  // nothing fits on a page: stop rather than loop
-    pos = next;
+    formatPage(painter, false, area, int(starts.size()) + 1);
+    starts.push_back(at);
+    const PrintPoint next = layPage(view, painter, false, area, runs, at);
+    if (next == at) break;  // nothing fits on a page: stop rather than loop
+    at = next;
   }
-  pagesCount_ = pages > 0 ? pages : 1;
-  const bool printed = printRange(view, painter);
+  if (starts.empty()) starts.emplace_back();  // an empty document prints one empty page
+  pagesCount_ = int(starts.size());
+  // The pages asked for, in the order asked for, as many times as the printer does not copy itself.
+  const int from = fromPage() > 0 ? std::min(fromPage(), pagesCount_) : 1;
+  const int to = toPage() > 0 ? std::clamp(toPage(), from, pagesCount_) : pagesCount_;
+  const bool reverse = pageOrder() == QPrinter::LastPageFirst;
+  const int copies = supportsMultipleCopies() ? 1 : std::max(1, copyCount());
+  bool first = true;
+  for (int copy = 0; copy < copies; ++copy) {
+    for (int i = 0; i <= to - from; ++i) {
+      const int number = reverse ? to - i : from + i;
+      if (!first && !newPage()) {
+        painter.end();
+        return -1;
+      }
+      first = false;
+      QRect area = page;
+      formatPage(painter, true, area, number);
+      layPage(view, painter, true, area, runs, starts[size_t(number - 1)]);
+    }
+  }
   painter.end();
-  return printed ? pagesCount_ : -1;
+  return pagesCount_;
 }
 
 PrinterComponent* volatileclass::GetPrinter(volatileclass*) {

@@ -76,7 +76,9 @@ class EditViewPrintTask : public QsciPrinter {
   // when printing failed (no printer, or the output could not be started).
   int print(QsciScintilla* view);
   // The two halves of print: takes the printer's settings (printer, output, page, copies), and
-  // prints on this task as it is set up (a preview sets it up itself).
+  // prints on this task as it is set up (a preview sets it up itself). Without poPrintHiddenText
+  // the lines hidden in the view (folded) are left out, the lines around them printed one run
+  // below the other under their own line numbers.
   void applyPrinterSettings();
   int printView(QsciScintilla* view);
   // Pages counted for the last print (the [PagesCount] field).

@@ -25,6 +25,11 @@ inline constexpr const char16_t* kSupportForumPage = u"https://orvane.example/fo
 inline constexpr const char16_t* kHtml5SpecPage = u"https://www.w3.org/TR/html5/";
 inline constexpr const char16_t* kCssHomePage = u"https://www.w3.org/Style/CSS/";
 inline constexpr const char16_t* kXhtml11SpecPage = u"https://www.w3.org/TR/xhtml11/";
+// The W3C's specifications of HTML 4.01, XHTML 1.0, CSS 2.1 and CSS level 1.
+inline constexpr const char16_t* kHtml401SpecPage = u"https://www.w3.org/TR/html401/";
+inline constexpr const char16_t* kXhtml10SpecPage = u"https://www.w3.org/TR/xhtml1/";
+inline constexpr const char16_t* kCss21SpecPage = u"https://www.w3.org/TR/CSS21/";
+inline constexpr const char16_t* kCss1SpecPage = u"https://www.w3.org/TR/CSS1/";
 inline constexpr const char16_t* kWcag20Page = u"https://www.w3.org/TR/WCAG20/";
 inline constexpr const char16_t* kWcag10Page = u"https://www.w3.org/TR/WCAG10/";
 inline constexpr const char16_t* kSection508Page = u"https://www.section508.gov/?source=Tarnwick";

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QWidget>
 
 #include "app/editorapplication.h"
@@ -156,6 +158,11 @@ void editClear(QObject* control) {
 }
 
 std::u16string editGetLineText(QObject* control, int line) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    const QTextBlock block = memo->document()->findBlockByNumber(line);
+    if (!block.isValid()) throw Exception(u"line index out of range (" + decimalText(line) + u")");
+    return block.text().toStdU16String();
+  }
   EditView* view = asView(control);
   if (!view) fail(u"2017010905");
   EditDocument* document = view->editDocument();
@@ -181,6 +188,7 @@ EditDocument* editGetDocument(QObject* control) {
 
 bool editIsBlank(QObject* control) {
   if (!control) return true;
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return isBlankText(memo->toPlainText().toStdU16String());
   EditView* view = asView(control);
   if (!view) fail(u"2017010908");
   return !view->editDocument() || allDocumentLinesBlank(*view->editDocument());
@@ -194,12 +202,17 @@ bool editIsReadOnly(QObject* control) {
 }
 
 bool editIsSelectionAvailable(QObject* control) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->textCursor().hasSelection();
   EditView* view = asView(control);
   if (!view) fail(u"2017010910");
   return view->editDocument() && view->selectionAvailable();
 }
 
 EditPosition editGetCaretPos(QObject* control) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    const QTextCursor cursor = memo->textCursor();
+    return EditPosition{int32_t(cursor.positionInBlock()), int32_t(cursor.blockNumber())};
+  }
   EditView* view = asView(control);
   if (!view) fail(u"2017010500");
   return editGetCursorPos(view);

@@ -37,7 +37,8 @@ struct EditPosition {
 };
 
 // ---- Dispatching members (failure codes in the comments) ----
-// Undo, redo and the read-only test also serve memos (QPlainTextEdit) with their own history.
+// Undo, redo, the read-only, blank and selection tests, the caret and the line text also serve
+// memos (QPlainTextEdit), with their own history.
 void editAppendLine(QObject* control, const char16_t* text);  // "2017010900"
 void editBeginUpdate(QObject* control);                       // "2017010901"
 void editEndUpdate(QObject* control);                         // "2017010904"

@@ -14,7 +14,8 @@ bool runDialog(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnsw
   const QFileDialog::FileMode mode = dialog->fileMode();
   const QFileDialog::AcceptMode acceptMode = dialog->acceptMode();
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog->setFileMode(save ? QFileDialog::AnyFile : (setup.multiple ? QFileDialog::ExistingFiles : QFileDialog::AnyFile));
+  dialog->setFileMode(save ? QFileDialog::AnyFile
+                            : (setup.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
   dialog->setWindowTitle(qstr(setup.title));
   dialog->setDefaultSuffix(qstr(setup.defaultSuffix));
   dialog->setNameFilters(setup.nameFilters);

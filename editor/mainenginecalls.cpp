@@ -52,6 +52,10 @@ void engineDisplayHelp(QWidget* owner, int32_t kind, const char16_t* target) {
   if (QEL.QELDisplayHelpW) QEL.QELDisplayHelpW(ownerHandle(owner), kind, target, 0);
 }
 
+void engineViewFile(QWidget* owner, const char16_t* path) {
+  if (QEL.QELDisplayHelpW) QEL.QELDisplayHelpW(ownerHandle(owner), main_engine::kHelpWebAddress, path, qel::kShowInAssociatedProgram);
+}
+
 const char16_t* engineVersionText() { return QEL.QELGetString3W ? QEL.QELGetString3W(qel::kEngVersionText) : nullptr; }
 
 const char16_t* engineConfigurationText(int32_t key) {

@@ -65,6 +65,9 @@ const char16_t* engineHelpText(int32_t key, const char16_t* name);
 int32_t engineKnowsName(int32_t key, const char16_t* name);
 // Shows a web page (kHelpWebAddress) or a help topic (kHelpTopic); the result is not used.
 void engineDisplayHelp(QWidget* owner, int32_t kind, const char16_t* target);
+// Opens a local file in the desktop's program for its type (35001 with the option 16); the result
+// is not used.
+void engineViewFile(QWidget* owner, const char16_t* path);
 // The engine's version text, or null.
 const char16_t* engineVersionText();
 // A configuration text of the editor handle (main_engine::kConfigurationVersion ...), or null.

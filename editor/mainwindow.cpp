@@ -175,6 +175,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     buildFileAndBrowserItems();
     buildExitItem();
     buildEditingCommandItems();
+    buildToolCommandItems();
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
@@ -597,10 +598,13 @@ void TQELQEForm::buildDockablePanels() {
   auto* layout = new QVBoxLayout(WBMainPanel);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar(WBMainPanel);
-  WBOpenCombo = named(new QComboBox(bar), "WBOpenCombo");
+  // The address field fills its panel, which takes the bar's free width (WBAddressBarPanelResize).
+  WBAddressBarPanel = named(new QWidget(bar), "WBAddressBarPanel");
+  WBAddressBarPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  WBOpenCombo = named(new QComboBox(WBAddressBarPanel), "WBOpenCombo");
   WBOpenCombo->setEditable(true);
-  WBOpenCombo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  bar->addWidget(WBOpenCombo);
+  WBAddressBarPanel->setMinimumHeight(WBOpenCombo->sizeHint().height());
+  bar->addWidget(WBAddressBarPanel);
   WBStopBtn = bar->addAction(QApplication::style()->standardIcon(QStyle::SP_BrowserStop), tr("Stop"));
   WBStopBtn->setObjectName(QStringLiteral("WBStopBtn"));
   layout->addWidget(bar);

@@ -57,6 +57,8 @@ class EditorOptionsRecord;
 class InserterItem;
 class QPrinter;
 class QAction;
+class QColor;
+class QColorDialog;
 class QComboBox;
 class QDockWidget;
 class QFileDialog;
@@ -1717,8 +1719,31 @@ class TQELQEForm : public QMainWindow,
   static void setInserterProgramStarter(InserterProgramStarter starter);
   QMenu* WBOptionsPathMappingSubmenu = nullptr;
 
+  // ---- Print set-up, small commands, file conversion and the external viewer
+  // (mainwindow_toolcommands.cpp) ----
+  void FilePrinterSetupClick();
+  void FilePageSetupClick();
+  void TagsColorClick(QObject* sender = nullptr);
+  // The colour dialog of Insert Color, made on its first use and kept for the run.
+  QColorDialog* insertColorDialog = nullptr;
+  // Shows the colour dialog; true and the colour when the user chose one (tests script it).
+  using ColorDialogRunner = std::function<bool(QColorDialog* dialog, QColor& chosen)>;
+  static void setColorDialogRunner(ColorDialogRunner runner);
+  void LinksSpecsHTML401Click();
+  void LinksSpecsXHTML10Click();
+  void LinksSpecsCSS21Click();
+  void LinksSpecsCSS1Click();
+  void ViewNextResultsPageClick();
+  void ViewPreviousResultsPageClick();
+  void ViewRefreshMainWindowClick();
+  void WBAddressBarPanelResize();
+  QWidget* WBAddressBarPanel = nullptr;
+  void ToolsConvertClick();
+  void ViewExternalBtnClick(QObject* sender = nullptr);
+
  protected:
   void buildEditingCommandItems();
+  void buildToolCommandItems();
 
  private:
   void buildMenusAndToolbars();

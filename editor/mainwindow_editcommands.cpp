@@ -1,9 +1,11 @@
-// The main window's printing (Print, Print Preview and the preview window's placement), the engine
+// The main window's printing (Print and the preview window's placement), the engine
 // text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
 // menus, and the small Help, File, open-documents, Drag and Drop and path-mapping commands.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPrintDialog>
@@ -127,9 +129,14 @@ void TQELQEForm::buildEditingCommandItems() {
   GenericEditPopup->insertActions(first, {copyLink, openLink, linkSeparator});
   connect(copyLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupCopyLinkClick);
   connect(openLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupOpenLinkClick);
-  GenericEditPopup->addSeparator();
+  // Print between the clipboard items and Select All, each group after a separator.
   QAction* popupPrint = popupItem("GenericMemoPopupPrint", tr("Print"), QString());
-  GenericEditPopup->addAction(popupPrint);
+  auto* printSeparator = new QAction(GenericEditPopup);
+  printSeparator->setSeparator(true);
+  printSeparator->setObjectName(QStringLiteral("GenericMemoPopupPrintSep"));
+  QAction* selectAll = commandItem("GenericMemoPopupSelectAll");
+  GenericEditPopup->insertActions(selectAll && GenericEditPopup->actions().contains(selectAll) ? selectAll : nullptr,
+                                  {popupPrint, printSeparator});
   connect(popupPrint, &QAction::triggered, this, [this, popupPrint] { FilePrintClick(popupPrint); });
   connect(GenericEditPopup, &QMenu::aboutToShow, this, &TQELQEForm::GenericEditPopupPopup);
 
@@ -320,35 +327,6 @@ void TQELQEForm::preparePrintTask(EditView* view) {
   task->Options = printOptions;
 }
 
-void TQELQEForm::FilePrintPreviewClick() {
-  if (!started()) return;
-  QWidget* focused = getActiveFormControl();
-  EditView* view = qobject_cast<EditView*>(focused);
-  if (!view) view = activeEditView_;
-  if (!view) return;
-  ModalCount modal(engineDialogCount_);
-  try {
-    preparePrintTask(view);
-    EditViewPrintTask* task = volatileclass::GetPrintTask(appEngineState());
-    task->applyPrinterSettings();
-    QPrintPreviewDialog dialog(task, this);
-    dialog.setObjectName(QStringLiteral("LMDPrintPreviewDialog1"));
-    QPointer<EditView> shown(view);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [task, shown](QPrinter*) {
-      if (shown) task->printView(shown);
-    });
-    LMDPrintPreviewDialog1Show(&dialog);
-    dialog.exec();
-    LMDPrintPreviewDialog1Close(&dialog);
-  } catch (const Exception& error) {
-    StrStoreW content(u"An error occurred while trying to print the document.");
-    MessageBoxRequest request;
-    reportPrinterError(error.message(), &content, &request);
-    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Printing Error", mb::kErrorBox, u"A printing error occurred.",
-                    &request);
-  }
-}
-
 void TQELQEForm::LMDPrintPreviewDialog1Show(QObject* sender) {
   auto* form = qobject_cast<QWidget*>(sender);
   EditorSettings* settings = appSettings();
@@ -409,11 +387,36 @@ void TQELQEForm::GenericEditPopupCopyLinkClick() {
 
 void TQELQEForm::GenericEditPopupPopup() {
   QObject* control = genericPopupControl(GenericEditPopup);
+  if (!control) return;
   // The menu works on the control it was opened on.
   if (auto* widget = qobject_cast<QWidget*>(control)) trySetActiveControl(this, widget);
+  const QList<QAction*> items = GenericEditPopup->actions();
+  const auto item = [&items](const char* name) -> QAction* {
+    for (QAction* action : items)
+      if (action->objectName() == QLatin1String(name)) return action;
+    return nullptr;
+  };
+  const auto set = [&](const char* name, bool visible, bool enabled) {
+    if (QAction* action = item(name)) {
+      action->setVisible(visible);
+      action->setEnabled(enabled);
+    }
+  };
   const bool link = hasLinkAtCaret(nullptr, control);
   for (const char* name : {"GenericEditPopupCopyLink", "GenericEditPopupOpenLink", "GenericEditPopupOpenLinkSep"})
-    if (auto* item = GenericEditPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setVisible(link);
+    set(name, link, true);
+  const bool readOnly = editIsReadOnly(control);
+  const bool selection = editIsSelectionAvailable(control);
+  const bool blank = editIsBlank(control);
+  const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+  set("GenericMemoPopupPaste", true, !readOnly && clipboard && clipboard->hasText());
+  set("GenericMemoPopupCut", true, !readOnly && selection);
+  set("GenericMemoPopupCopy", true, selection);
+  set("GenericMemoPopupSelectAll", true, !blank);
+  // A plain text box (the memo) is not printed.
+  const bool printable = qobject_cast<EditView*>(control) != nullptr;
+  set("GenericMemoPopupPrint", printable, printable && !blank);
+  set("GenericMemoPopupPrintSep", printable, true);
 }
 
 // ==== Help ====

@@ -174,14 +174,17 @@ void TQELQEForm::setUpEditingCommands() {
   addAction(hiddenCut);
   onClick(hiddenCut, &TQELQEForm::EditCutClick);
   // The generic pop-up menu of the other text controls.
+  // Before the Print item where it is placed, else before Select All.
   QAction* selectAll = commandItem("GenericMemoPopupSelectAll");
+  QAction* print = GenericEditPopup->findChild<QAction*>(QStringLiteral("GenericMemoPopupPrint"));
+  QAction* anchor = print && GenericEditPopup->actions().contains(print) ? print : selectAll;
   for (const ClipboardItems& row : clipboardItems) {
     auto* item = new QAction(QString::fromLatin1(row.name).mid(4), GenericEditPopup);
     item->setObjectName(QStringLiteral("GenericMemoPopup") + QString::fromLatin1(row.name).mid(4));
-    GenericEditPopup->insertAction(selectAll, item);
+    GenericEditPopup->insertAction(anchor, item);
     onClick(item, row.handler);
   }
-  GenericEditPopup->insertSeparator(selectAll);
+  GenericEditPopup->insertSeparator(anchor);
 
   // Bookmarks: the submenus' items are made by the first idle pass.
   connect(EditToggleBookmark, &QMenu::aboutToShow, this, [this] { EditToggleBookmarkPopup(EditToggleBookmark); });

@@ -29,12 +29,10 @@ struct PendingGroup {
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
     {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
-    {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
-    {"inserting colors comes in a later version.", {"TagsColor"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };

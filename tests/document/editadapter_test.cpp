@@ -112,9 +112,13 @@ TEST(EditAdapter, EachMemberOnEachKindOfControl) {
        },
        {"0,0", "0,0", "2017010500", "2017010500", "2017010500"}},
   };
-  // A memo (kind 5) has an undo history and a read-only flag of its own.
+  // A memo (kind 5) has an undo history, a read-only flag, a blank test, a selection, a caret and
+  // lines of its own (the empty memo has only line 0).
   const std::map<std::string, std::string> memoAnswers = {
-      {"editCanRedo", "false"}, {"editCanUndo", "false"}, {"editRedo", ""}, {"editUndo", ""}, {"editIsReadOnly", "false"}};
+      {"editCanRedo", "false"}, {"editCanUndo", "false"},   {"editRedo", ""},
+      {"editUndo", ""},         {"editIsReadOnly", "false"}, {"editIsBlank", "true"},
+      {"editIsSelectionAvailable", "false"}, {"editGetCaretPos", "0,0"},
+      {"editGetLineText", "line index out of range (1)"}};
   for (const auto& row : rows) {
     for (int kind = 0; kind < 8; ++kind) {
       const int column = kind < 3 ? kind : kind < 7 ? 3 : 4;

@@ -180,6 +180,80 @@ TEST_F(EditCommandsTest, PrintsTheFocusedViewToPdfWithLineNumbersByTheOption) {
   window->hide();
 }
 
+// The numbers of the "row N" lines in printed text, in the order printed.
+std::vector<int> printedRows(const QString& printed) {
+  std::vector<int> rows;
+  static const QRegularExpression row(QStringLiteral("<p>(shown|folded) row (\\d+)</p>"));
+  for (auto it = row.globalMatch(printed); it.hasNext();) rows.push_back(it.next().captured(2).toInt());
+  return rows;
+}
+
+TEST_F(EditCommandsTest, FoldedLinesArePrintedOnlyByTheOption) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+  // Two folded blocks, so that three runs of lines are printed one below the other.
+  std::string text;
+  std::vector<int> shown;
+  for (int line = 1; line <= 150; ++line) {
+    const bool folded = (line > 20 && line < 40) || (line > 60 && line < 110);
+    if (line == 20 || line == 60)
+      text += "<div>\n";
+    else if (line == 40 || line == 110)
+      text += "</div>\n";
+    else
+      text += "<p>" + std::string(folded ? "folded" : "shown") + " row " + std::to_string(line) + "</p>\n";
+    if (!folded && line != 20 && line != 60 && line != 40 && line != 110) shown.push_back(line);
+  }
+  open("folds.html", text);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
+  view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+  for (int header : {59, 19}) {  // the <div> lines, counted from 0
+    if (view->SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, static_cast<unsigned long>(header)) &
+        QsciScintillaBase::SC_FOLDLEVELHEADERFLAG)
+      view->foldLine(header);
+    else  // folding is off in these settings: hide the block's lines as a fold does
+      view->SendScintilla(QsciScintillaBase::SCI_HIDELINES, static_cast<unsigned long>(header + 1),
+                          long(header == 19 ? 38 : 108));
+  }
+  ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 30UL), 0);
+  ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 100UL), 0);
+  const auto pdf = dir.path() / "folds.pdf";
+  TQELQEForm::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    return true;
+  });
+  std::vector<int> all;
+  for (int line = 1; line <= 150; ++line)
+    if (line != 20 && line != 60 && line != 40 && line != 110) all.push_back(line);
+  const struct {
+    uint32_t flags;
+    bool hiddenPrinted;
+  } rows[] = {{0xFFFFu, true}, {0xFFFDu, false}, {0x0u, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flags);
+    std::filesystem::remove(pdf);
+    boxes.reset();
+    appEditorOptions()->PrintFlags = row.flags;
+    item("FilePrint")->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    const QString printed = QString::fromStdString(pdfText(pdf));
+    // Every printed row once, in order, none drawn over another.
+    EXPECT_EQ(printedRows(printed), row.hiddenPrinted ? all : shown) << printed.toStdString();
+    EXPECT_EQ(printed.contains(QStringLiteral("folded row")), row.hiddenPrinted);
+    if (row.flags & 1) {  // the line numbers stay those of the document
+      static const QRegularExpression numbered(QStringLiteral("(^|\\n)\\s*111\\s+<p>shown row 111"));
+      EXPECT_TRUE(printed.contains(numbered)) << printed.toStdString();
+    }
+    const int pages = volatileclass::GetPrintTask(state)->pagesCount();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Page %1 of %1").arg(pages))) << "the last page's footer";
+  }
+  // The folds are left as they were.
+  EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 30UL), 0);
+  window->hide();
+}
+
 TEST_F(EditCommandsTest, TheSystemPrintDialogAcceptedPrintsToItsFile) {
   open("d.html", "<p>through the dialog</p>\n");
   EditView* view = window->activeEditView();
