@@ -32,6 +32,8 @@
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
 #include "app/waits.h"
+#include "core/pointerarray.h"
+#include "core/strstoreexw.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -73,6 +75,10 @@ class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
 class SpellCheckComponent;
+class DialogSpellChecker;
+namespace orvane::platform {
+class CustomDictionary;
+}
 class volatileclass;
 class WebBrowserControl;
 struct ControlPairRecord;
@@ -271,6 +277,8 @@ class TQELQEForm : public QMainWindow,
   QWidget* createWindow(QWidget* owner) override;
   void setWindowFlagBits(uint32_t bits) override;
   int openTargetList(QObject* sender, const StrStoreW* path, int flags) override;
+  void goProcess(QObject* sender, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>& handOff,
+                 int flags) override;
   QObject* batchWizardHelpAbout() override;
   bool LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) override;
   void LMDEdit1AfterCommand(EditView* view, int character) override;
@@ -463,6 +471,41 @@ class TQELQEForm : public QMainWindow,
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
 
+  // ---- Spell checking commands (mainwindow_spelling.cpp) ----
+  // Builds the Tools and Options items, the main toolbar's split button and wires the toolbar and
+  // pop-up items (from the constructor, once every menu exists).
+  void setUpSpellingCommands();
+  void ToolsSpellCheckClick(QObject* sender);
+  void ToolsSpellCheckAllClick(QObject* sender);
+  void EditorPopupSpellCheckClick(QObject* sender);
+  void OptionsSpellCheckerClick(QObject* sender);
+  void OptionsLiveSpellClick(QObject* sender);
+  // Flags: 1 the target view, 2 every document of the current tab strip, 4 more documents follow
+  // (no end message), 8 the selection only. Lets no exception out (failures are status texts).
+  void runSpellCheck(QObject* sender, int flags);
+  // 0; -3 no tab strip, -1 a strip without its tab list (flag 2).
+  int QZSpellCheckInForm(QObject* sender, int flags);
+  // The first active custom dictionary whose file name contains name (case counted), or null.
+  std::shared_ptr<orvane::platform::CustomDictionary> findCustomDictionary(const char16_t* name);
+  // Flag 1: view has a document that is neither read-only nor blank; flag 2: the same of the
+  // spell-check target view. *state: the given view's bits (2 read-only, 1 blank), 0 for none.
+  bool queryEditViewState(EditView* view, int flags, int* state);
+  // The focused edit view showing a document (unless it is another view's read-only one), else
+  // the current document's view.
+  EditView* spellCheckTargetView();
+  // The spell checker the commands use: the test's when set, else AddictSpell.
+  DialogSpellChecker* dialogSpellChecker();
+  DialogSpellChecker* spellCheckerForTesting = nullptr;
+  // The draw from 0 to 4 that offers the spelling tip on 3 (tests replace it; empty: random).
+  static void setSpellingTipDrawForTesting(std::function<int()> draw);
+  // The spelling tip was offered in this run.
+  static inline bool spellingTipShown = false;
+  QAction* ToolsSpellCheck = nullptr;
+  QAction* ToolsSpellCheckAll = nullptr;
+  QAction* OptionsLiveSpell = nullptr;
+  QAction* OptionsSpellChecker = nullptr;
+  QAction* SpellCheckBigBtn = nullptr;
+
   // ---- Idle pass and window events (mainwindow_idle.cpp) ----
   // One idle pass: closing on request, the start-up stages, the deferred commands, command
   // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
@@ -542,7 +585,8 @@ class TQELQEForm : public QMainWindow,
   // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
   static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
-  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit);
+  // flags: showDidYouKnowTip's (2: modal).
+  void showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags = 0);
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
@@ -1376,9 +1420,8 @@ class TQELQEForm : public QMainWindow,
   void openEditorOptions() override { OptionsEditorOptionsClick(); }
   void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
   void destroyEditorOptionsDialog() override;
-  // Services of command families still to come, in the form their callers use: the pop-up of the
-  // "Default Validation Mode" submenu (empty until then).
-  virtual void defaultValidationModePopup() {}
+  // The pop-up of the "Default Validation Mode" submenu (mainwindow_validationmenus.cpp).
+  virtual void defaultValidationModePopup();
   QMenu* OptionsLogging = nullptr;
   QAction* OptionsLoggingEnable = nullptr;
   QMenu* OptionsHTMLConfigurationEditor = nullptr;
@@ -1388,6 +1431,54 @@ class TQELQEForm : public QMainWindow,
   QMenu* OptionsZarerizuzEngineOptions = nullptr;
   QAction* OptionsOfflineMode = nullptr;
   QAction* OptionsSyntaxHighlighting = nullptr;
+
+  // ---- The validation-mode and Validate menus, the hand-off to the Batch Wizard and to the
+  //      outside style-sheet editor (mainwindow_validationmenus.cpp) ----
+  // One drop-down for the Validate button, the Validate menu and the pop-up menus' Validate items,
+  // and the main toolbar's Options button (from the constructor).
+  void setUpValidationMenus();
+  // Rebuilds the mode items from the engine configuration and the current document; the first
+  // time also adds the Validate commands below them (updateInterface 0x20).
+  void buildValidationModeMenu();
+  void addValidateCommandItems();
+  void validationModeItemClick(QObject* sender);
+  void defaultValidationModeItemClick(QObject* sender);
+  void ToolsValidateWithBatchWizardClick(QObject* sender = nullptr);
+  void ToolsValidateAllWithBatchWizardClick(QObject* sender = nullptr);
+  // Hands the current document (which 1) or every checkable open document (2) to the Batch Wizard.
+  void validateWithBatchWizard(QObject* sender, int which);
+  // Looks the style-sheet editor up in the store's machine-wide keys unless a path is known.
+  void findTopStyle();
+  void ValidateStyleSheetwithTopStyle1Click(QObject* sender = nullptr);
+  // Starts an outside program with an argument list, no shell; true when it started (tests
+  // replace it).
+  using ExternalProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+  static void setExternalProgramStarter(ExternalProgramStarter starter);
+  static bool startExternalProgram(const QString& program, const QStringList& arguments);
+  // The drop-down the Validate items share, and the main toolbar's Options button.
+  QMenu* ValidateBigBtnMenu = nullptr;
+  QAction* OptionsBtn = nullptr;
+  QAction* validateCurrentDocumentItem = nullptr;
+  QAction* validateWithBatchWizardItem = nullptr;
+  QAction* validateAllWithBatchWizardItem = nullptr;
+  QAction* validateStyleSheetItem = nullptr;  // null while the style-sheet editor is not found
+  // Absent until the first lookup, then empty (not found) or the program's path.
+  std::unique_ptr<StrStoreW> topStylePath;
+
+  // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
+  // File > New, the File toolbar's New button and the template submenu's wiring (from the
+  // constructor).
+  void setUpTemplateCommands();
+  // Builds "New from Template" unless it is built (updateInterface 0x2000).
+  void buildTemplateMenu();
+  // The items of one folder's names; kind 1 the user's folder, 0 the shared one, 2 its "More".
+  void addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrStoreExW>& names, int kind);
+  void newFromTemplateItemClick(QObject* sender);
+  void FileNewClick(QObject* sender = nullptr);
+  void refreshTemplatesClick();
+  void templatesQuickHelpClick();
+  QAction* FileNew = nullptr;
+  QAction* FileNewBtn = nullptr;
 
   // ---- Matching bracket and tag, end-tag completion, date and time stamps (mainwindow_matching.cpp) ----
   void setUpMatchingCommands();

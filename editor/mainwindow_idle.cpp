@@ -240,11 +240,11 @@ Qt::KeyboardModifiers TQELQEForm::currentKeyboardModifiers() {
   return modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
 }
 
-void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
+void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags) {
   if (tipPresenter)
     tipPresenter(text, tipFlags, bit);
   else
-    showDidYouKnowTip(nullptr, text, tipFlags, bit, 0);
+    showDidYouKnowTip(nullptr, text, tipFlags, bit, flags);
 }
 
 // Creates the idle timer and its event filter, the command items, and connects the tab strips,
@@ -466,9 +466,9 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
          hasText);
   enable({"SearchReplace", "SearchReplaceBtn"}, hasText && writable);
   enable({"ValidateBtn", "ValidateBigBtn", "TidyBtn"}, document && hasNonBlankText(document->editDocument));
-  // The edit-view state query stands for the active view holding text to check.
-  enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"},
-         activeEditView_ && hasNonBlankText(activeEditView_->editDocument()));
+  const bool checkable = queryEditViewState(nullptr, 2, nullptr);
+  enable({"SpellCheckBtnItem", "SpellCheckSmallBtn"}, checkable);
+  if (ToolsSpellCheck) ToolsSpellCheck->setEnabled(checkable);
   bool canRedo = false;
   bool canUndo = false;
   if (view == activeEditView_) {

@@ -5,10 +5,15 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
+#include "app/messagebox.h"
 #include "app/spellcheck.h"
+#include "editor/spellcheckdialog.h"
 #include "platform/spellwordparser.h"
 
 using orvane::platform::CustomDictionary;
@@ -91,6 +96,66 @@ bool isMarkupView(QsciScintilla* view) {
   return qobject_cast<QsciLexerHTML*>(lexer) && !qobject_cast<QsciLexerXML*>(lexer);
 }
 
+// Whether text at pos holds name, letters compared without case (name in lower-case ASCII).
+bool namedAt(std::u16string_view text, size_t pos, std::u16string_view name) {
+  if (pos + name.size() > text.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char16_t c = text[pos + i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != name[i]) return false;
+  }
+  return true;
+}
+
+// The units of a script or style block (its start tag, content and end tag) starting at pos; 0
+// when none starts there. A block without its end tag runs to the end of the text.
+size_t scriptOrStyleBlock(std::u16string_view text, size_t pos) {
+  if (pos >= text.size() || text[pos] != u'<') return 0;
+  for (std::u16string_view name : {std::u16string_view(u"script"), std::u16string_view(u"style")}) {
+    if (!namedAt(text, pos + 1, name)) continue;
+    const size_t after = pos + 1 + name.size();
+    if (after < text.size() && text[after] != u'>' && text[after] != u'/' && text[after] != u' ' &&
+        text[after] != u'\t' && text[after] != u'\n' && text[after] != u'\r')
+      continue;  // another element ("<scripts>")
+    for (size_t at = text.find(u"</", after); at != std::u16string_view::npos; at = text.find(u"</", at + 2)) {
+      if (!namedAt(text, at + 2, name)) continue;
+      const size_t close = text.find(u'>', at);
+      return (close == std::u16string_view::npos ? text.size() : close + 1) - pos;
+    }
+    return text.size() - pos;
+  }
+  return 0;
+}
+
+// The parser over a view's text as both checks read it: in HTML and PHP views tags, character
+// references, scripts and style blocks are skipped; the checker's other pre-check rules apply.
+void configureParser(SpellWordParser& parser, const orvane::platform::SpellChecker& checker, QsciScintilla* view) {
+  uint32_t rules = checker.preCheckRules();
+  const bool markup = isMarkupView(view) && (rules & orvane::platform::kPreCheckMarkup);
+  if (!isMarkupView(view)) rules &= ~orvane::platform::kPreCheckMarkup;
+  if (!rules) return;
+  parser.setPreCheckIgnore([rules, markup](std::u16string_view text, size_t pos) {
+    if (markup)
+      if (const size_t block = scriptOrStyleBlock(text, pos)) return block;
+    return orvane::platform::spellPreCheckIgnore(text, pos, rules);
+  });
+}
+
+// The UTF-16 text of a view between two byte positions, with the byte position of every unit.
+Utf16Span readSpan(QsciScintilla* view, long from, long to) {
+  Utf16Span span;
+  QByteArray bytes = view->bytes(int(from), int(to));
+  bytes.truncate(int(to - from));
+  span.appendLine(bytes, from, to, std::numeric_limits<size_t>::max());
+  span.byteAt.push_back(to);
+  return span;
+}
+
+// A text's UTF-8 bytes.
+QByteArray utf8(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), qsizetype(text.size())).toUtf8();
+}
+
 }  // namespace
 
 SpellCheckComponent::SpellCheckComponent(const std::string& userFolder, const std::string& programFolder,
@@ -105,6 +170,7 @@ SpellCheckComponent::SpellCheckComponent(const std::string& userFolder, const st
   config.customDictionaries = {first + "/" + kUserDictionaryName};
   loadSpellConfiguration(config);
   checker_.setConfiguration(std::move(config));
+  userListPath_ = first + "/" + kUserDictionaryName;
   checker_.setConfigurationSaver(&saveSpellConfiguration);
   checker_.setStringHook([this](int id, std::u16string& text) { AddictSpellGetString(id, text); });
   checker_.setCompletionHook([this] { AddictSpellCompleteCheck(); });
@@ -180,7 +246,7 @@ void SpellCheckComponent::setLiveSpelling(bool on) {
 }
 
 void SpellCheckComponent::AddictSpellGetString(int id, std::u16string& text) {
-  if (id == 61) text = canceled ? u"The spell check was canceled." : u"The spell check is complete.";
+  if (id == 61) text = canceled_ ? u"The spell check was canceled." : u"The spell check is complete.";
 }
 
 void SpellCheckComponent::AddictSpellCompleteCheck() {
@@ -235,17 +301,174 @@ void SpellCheckComponent::checkView(QsciScintilla* view) {
   }
   span.byteAt.push_back(span.byteAt.empty() ? 0 : span.byteAt.back());
 
-  uint32_t rules = checker_.preCheckRules();
-  if (!isMarkupView(view)) rules &= ~orvane::platform::kPreCheckMarkup;
   SpellWordParser parser;
-  if (rules)
-    parser.setPreCheckIgnore([rules](std::u16string_view text, size_t pos) {
-      return orvane::platform::spellPreCheckIgnore(text, pos, rules);
-    });
+  configureParser(parser, checker_, view);
   parser.start(span.text, {});
   for (std::u16string_view word = parser.nextWord(); !word.empty(); word = parser.nextWord()) {
     if (checker_.checkWord(word) || checker_.postCheckIgnore(word)) continue;
     const size_t from = parser.wordStart(), to = from + word.size();
     view->SendScintilla(Base::SCI_INDICATORFILLRANGE, span.byteAt[from], span.byteAt[to] - span.byteAt[from]);
   }
+}
+
+// ---- The dialog check ----
+
+void SpellCheckComponent::setSpellOptions(uint32_t options) {
+  if (checker_.options() == options) return;
+  checker_.setOptions(options);
+  scheduleCheck();
+}
+
+std::shared_ptr<CustomDictionary> SpellCheckComponent::userDictionary() {
+  for (const auto& dictionary : checker_.customDictionaries())
+    if (dictionary->fileName() == userListPath_) userDictionary_ = dictionary;
+  std::shared_ptr<CustomDictionary> held = userDictionary_.lock();
+  if (!held) {
+    // Not made yet (a configuration without it): the list file of the user's all the same.
+    held = std::make_shared<CustomDictionary>(userListPath_);
+    held->SetLoaded(true);
+    userDictionary_ = held;
+  }
+  return held;
+}
+
+void SpellCheckComponent::StopCheck(bool canceled) {
+  canceled_ = canceled;
+  if (!checking_) return;
+  stopRequested_ = true;
+  if (dialog_) dialog_->reject();
+}
+
+void SpellCheckComponent::CheckWinControl(QsciScintilla* view, CheckType type) {
+  using Base = QsciScintillaBase;
+  if (!view || checking_) return;
+  checking_ = true;
+  canceled_ = false;
+  stopRequested_ = false;
+  wordsChecked_ = 0;
+  struct Running {
+    SpellCheckComponent* component;
+    ~Running() {
+      component->checking_ = false;
+      component->dialog_ = nullptr;
+    }
+  } running{this};
+  userDictionary();  // found while it is still listed
+
+  long from = 0, to = long(view->SendScintilla(Base::SCI_GETLENGTH));
+  if (type == ctSelected) {
+    from = long(view->SendScintilla(Base::SCI_GETSELECTIONSTART));
+    to = long(view->SendScintilla(Base::SCI_GETSELECTIONEND));
+  }
+  SpellCheckDialog dialog(view->window());
+  dialog.setWindowModality(DialogShowModal ? Qt::ApplicationModal : Qt::WindowModal);
+  std::map<std::u16string, std::u16string> changeAll;
+  std::set<std::u16string> added;
+  long delta = 0;  // bytes the changes so far moved the text after them
+  Utf16Span span = readSpan(view, from, to);
+  SpellWordParser parser;
+  configureParser(parser, checker_, view);
+  parser.start(span.text, {});
+  auto replace = [&](long start, long end, std::u16string_view text) {
+    if (view->SendScintilla(Base::SCI_GETREADONLY)) return 0L;
+    const QByteArray bytes = utf8(text);
+    view->SendScintilla(Base::SCI_BEGINUNDOACTION);
+    view->SendScintilla(Base::SCI_SETTARGETRANGE, start, end);
+    view->SendScintilla(Base::SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    view->SendScintilla(Base::SCI_ENDUNDOACTION);
+    return long(bytes.size()) - (end - start);
+  };
+  while (from < to && !stopRequested_) {
+    const std::u16string_view found = parser.nextWord();
+    if (found.empty()) break;
+    ++wordsChecked_;
+    const std::u16string word(found);
+    if (checker_.checkWord(word) || checker_.postCheckIgnore(word) || added.count(word)) continue;
+    const long start = span.byteAt[parser.wordStart()] + delta;
+    const long end = span.byteAt[parser.wordStart() + word.size()] + delta;
+    if (auto known = changeAll.find(word); known != changeAll.end()) {
+      delta += replace(start, end, known->second);
+      continue;
+    }
+    // The word in its line, read around it only (a line may be long).
+    const long line = long(view->SendScintilla(Base::SCI_LINEFROMPOSITION, start));
+    const long reach = 4L * SpellCheckDialog::kContextUnits + 4;
+    const long lineStart = long(view->SendScintilla(Base::SCI_POSITIONFROMLINE, line));
+    const long lineEnd = long(view->SendScintilla(Base::SCI_GETLINEENDPOSITION, line));
+    long lineFrom = lineStart, lineTo = lineEnd;
+    if (start - reach > lineStart) {  // cut at a character's start
+      lineFrom = long(view->SendScintilla(Base::SCI_POSITIONAFTER, long(view->SendScintilla(Base::SCI_POSITIONBEFORE, start - reach))));
+      lineFrom = std::min(lineFrom, start);
+    }
+    if (end + reach < lineEnd) {
+      lineTo = long(view->SendScintilla(Base::SCI_POSITIONBEFORE, long(view->SendScintilla(Base::SCI_POSITIONAFTER, end + reach))));
+      lineTo = std::max(lineTo, end);
+    }
+    const Utf16Span context = readSpan(view, lineFrom, lineTo);
+    const size_t wordAt = size_t(std::lower_bound(context.byteAt.begin(), context.byteAt.end(), start) - context.byteAt.begin());
+    std::u16string lineText = context.text;
+    lineText.pop_back();  // the span's closing line feed
+
+    view->SendScintilla(Base::SCI_SETSEL, start, end);
+    view->SendScintilla(Base::SCI_SCROLLCARET);
+    dialog.showWord(lineText, int(wordAt), int(word.size()), checker_.suggest(word));
+    dialog_ = &dialog;
+    if (dialogRunner)
+      dialogRunner(dialog);
+    else
+      dialog.exec();
+    dialog_ = nullptr;
+    if (stopRequested_) break;
+    switch (dialog.action()) {
+      case SpellCheckDialog::Change:
+      case SpellCheckDialog::ChangeAll: {
+        const std::u16string replacement = dialog.replacement();
+        if (!dialog.replacesContext()) {
+          delta += replace(start, end, replacement);
+          if (dialog.action() == SpellCheckDialog::ChangeAll) changeAll[word] = replacement;
+          break;
+        }
+        // The user edited the line around the word: the shown part of the line is replaced, and
+        // the check goes on after it over the text as it is now.
+        const long contextFrom = context.byteAt[wordAt - size_t(dialog.contextBefore())];
+        const long contextTo = context.byteAt[wordAt + word.size() + size_t(dialog.contextAfter())];
+        const long moved = replace(contextFrom, contextTo, replacement);
+        const long resume = contextTo + moved;
+        const long rest = span.byteAt.back() + delta + moved;
+        delta = 0;
+        span = readSpan(view, resume, rest);
+        parser.start(span.text, {});
+        break;
+      }
+      case SpellCheckDialog::Ignore:
+        break;
+      case SpellCheckDialog::IgnoreAll:
+        checker_.addIgnoredWord(word);
+        break;
+      case SpellCheckDialog::Add:
+        if (auto list = userDictionary()) {
+          list->addWord(word);
+          list->save();
+        }
+        added.insert(word);
+        break;
+      case SpellCheckDialog::Cancel:
+        canceled_ = true;
+        stopRequested_ = true;
+        break;
+    }
+  }
+  checking_ = false;
+  checker_.completeCheck();
+  scheduleCheck();
+  if (EndMessage == emAlways) showEndMessage(view->window());
+}
+
+void SpellCheckComponent::showEndMessage(QWidget* owner) {
+  const std::u16string text = checker_.getString(61, u"The spell check is complete.");
+  std::u16string content;
+  if (EndMessageWordCount)
+    content = (wordsChecked_ == 1 ? u"1 word checked." : QString::number(wordsChecked_).toStdU16String() + u" words checked.");
+  QZTaskDialogMBW(owner, content.empty() ? nullptr : content.c_str(), u"Orvane: Spell Check", mb::kInformationBox,
+                  text.c_str(), nullptr);
 }

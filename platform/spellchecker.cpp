@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <hunspell/hunspell.hxx>
@@ -180,6 +181,19 @@ struct SpellChecker::Dictionary {
     return out;
   }
 
+  // A word of this dictionary's encoding in UTF-16; nothing when it does not convert.
+  std::optional<std::u16string> decode(const std::string& bytes) const {
+    if (!converter) return utf8ToUtf16Strict(bytes);
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string out(bytes.size() * 2 + 1, u'\0');
+    ucnv_resetToUnicode(converter);
+    const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), bytes.data(),
+                                    int32_t(bytes.size()), &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(size_t(n));
+    return out;
+  }
+
   static std::unique_ptr<Dictionary> load(const std::u16string& name, const std::vector<std::string>& folders) {
     if (!safeDictionaryName(name)) return nullptr;
     const std::optional<std::string> base = utf16ToUtf8(name);
@@ -339,6 +353,24 @@ bool SpellChecker::checkWord(std::u16string_view input) const {
     if (wc.firstUpper && wc.secondUpper && wc.lower > 0 && wc.letters > 2) return checkWordLocked(capitalised(word));
   }
   return false;
+}
+
+std::vector<std::u16string> SpellChecker::suggest(std::u16string_view word, size_t maxCount) const {
+  std::vector<std::u16string> out;
+  if (word.empty() || word.size() > kMaxSuggestLength || maxCount == 0) return out;
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const auto& dictionary : loaded_) {
+    const std::optional<std::string> encoded = dictionary->encode(word);
+    if (!encoded || encoded->empty()) continue;
+    for (const std::string& bytes : dictionary->hunspell->suggest(*encoded)) {
+      std::optional<std::u16string> suggestion = dictionary->decode(bytes);
+      if (!suggestion || suggestion->empty()) continue;
+      if (std::find(out.begin(), out.end(), *suggestion) != out.end()) continue;
+      out.push_back(std::move(*suggestion));
+      if (out.size() == maxCount) return out;
+    }
+  }
+  return out;
 }
 
 uint32_t SpellChecker::preCheckRules() const {

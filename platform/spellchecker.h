@@ -111,6 +111,11 @@ class SpellChecker {
 
   // The word test: true when a loaded main dictionary or a custom dictionary knows the word.
   bool checkWord(std::u16string_view word) const;
+  // Replacements the main dictionaries offer for a word, best first, without repeats; at most
+  // maxCount. A word longer than kMaxSuggestLength units gets none (the search grows fast with the
+  // length).
+  static constexpr size_t kMaxSuggestLength = 64;
+  std::vector<std::u16string> suggest(std::u16string_view word, size_t maxCount = 16) const;
   // Units to skip at pos by the pre-check rules the options switch on (0: none).
   size_t RunPreCheckIgnore(std::u16string_view text, size_t pos) const;
   // Pre-check rules the options switch on (SpellPreCheckRules).

@@ -165,7 +165,7 @@ TEST_F(SpellComponentTest, RegistrationEventsAndConfiguration) {
     EXPECT_EQ(checker.configuration().dictionaryFolders,
               (std::vector<std::string>{userFolder() + "/Dictionary", programFolder() + "/Dictionary"}));
     EXPECT_EQ(checker.getString(61, u"x"), u"The spell check is complete.");
-    component.canceled = true;
+    component.StopCheck(true);  // as a cancelled check leaves it
     EXPECT_EQ(checker.getString(61, u"x"), u"The spell check was canceled.");
     EXPECT_EQ(checker.getString(60, u"x"), u"x");
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -146,6 +149,24 @@ TEST_F(SpellCheckerTest, SystemDictionaryAndDualCapitals) {
   EXPECT_FALSE(checker.checkWord(u"THe"));  // soDUalCaps is on by default
   checker.setOptions(checker.options() & ~SpellCheckerConfig::soDUalCaps);
   EXPECT_TRUE(checker.checkWord(u"THe"));
+}
+
+// Suggestions come back from each dictionary's own encoding, best first and once each; an
+// overlong word gets none.
+TEST_F(SpellCheckerTest, SuggestionsInTheDictionarysOwnEncoding) {
+  SpellChecker checker;
+  checker.setConfiguration(config({u"xx_TEST", u"en_US"}));
+  checker.setup();
+  ASSERT_EQ(checker.loadedMainDictionaryCount(), 2);
+  const std::vector<std::u16string> cafe = checker.suggest(u"cafx");
+  ASSERT_FALSE(cafe.empty());
+  EXPECT_EQ(cafe.front(), u"caf\u00e9");  // from the ISO 8859-1 list
+  const std::vector<std::u16string> test = checker.suggest(u"tset");
+  EXPECT_NE(std::find(test.begin(), test.end(), u"test"), test.end());
+  EXPECT_EQ(std::set<std::u16string>(test.begin(), test.end()).size(), test.size());
+  EXPECT_LE(checker.suggest(u"tset", 2).size(), 2u);
+  EXPECT_TRUE(checker.suggest(std::u16string(SpellChecker::kMaxSuggestLength + 1, u'x')).empty());
+  EXPECT_TRUE(checker.suggest(u"").empty());
 }
 
 TEST_F(SpellCheckerTest, MainListOperations) {
