@@ -580,7 +580,7 @@ TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButton) {
   addFileTypeEntry(state->fileTypes, u"Scheme Only", u"SCHEMEONLY", 98, u"sch", nullptr, nullptr,
                    FileTypeEntry::kColorScheme);
   freshDialog();
-  openDialog(1, [](EditorOptionsDialog* d) {
+  openDialog(1, [&](EditorOptionsDialog* d) {
     QTreeWidget* list = d->FileTypesListView;
     EXPECT_TRUE(list->findItems(QStringLiteral("Kept Out Of The List"), Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(list->findItems(QStringLiteral("Scheme Only"), Qt::MatchExactly).isEmpty());
