@@ -275,7 +275,19 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
 
   int cp = -1;
   bool decided = false;
-  if (dataLength >= 3 && startsWithBytes(bytes, dataLength, {0xEF, 0xBB, 0xBF})) {
+  // UTF-32 asked for by name: its own mark (whose first two bytes would read as UTF-16's) is
+  // skipped, and the bytes are never taken for UTF-16.
+  const bool utf32 = requestedCodePage == 12000 || requestedCodePage == 12001;
+  size_t utf32Skip = 0;
+  if (utf32 && dataLength >= 4 &&
+      (requestedCodePage == 12000 ? startsWithBytes(bytes, dataLength, {0xFF, 0xFE, 0x00, 0x00})
+                                  : startsWithBytes(bytes, dataLength, {0x00, 0x00, 0xFE, 0xFF}))) {
+    cp = requestedCodePage;
+    decided = true;
+    utf32Skip = 4;
+  } else if (utf32) {
+    cp = requestedCodePage;
+  } else if (dataLength >= 3 && startsWithBytes(bytes, dataLength, {0xEF, 0xBB, 0xBF})) {
     cp = 65001;
     decided = true;
   } else if (dataLength >= 2 && startsWithBytes(bytes, dataLength, {0xFE, 0xFF})) {
@@ -288,7 +300,7 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
   // The flag tells what the file holds: a text without a mark is written back without one.
   hasByteOrderMark = decided;
 
-  if (!decided) {
+  if (!decided && !utf32) {
     cp = requestedCodePage;
     bool declared = false;
     if (cp < 0) {
@@ -362,10 +374,11 @@ int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int r
     text.setStringAndStringLength(reinterpret_cast<const char*>(bytes), -1);
     settings[0] = static_cast<int32_t>(dataLength);
   } else {
-    int64_t decodedLength = dataLength == 0 ? 0
-                                            : text.setStringFromCodePage(reinterpret_cast<const char*>(bytes),
-                                                                    static_cast<int64_t>(dataLength),
-                                                                    static_cast<unsigned>(cp), 0);
+    const size_t skip = cp == requestedCodePage ? utf32Skip : 0;
+    int64_t decodedLength = dataLength == skip ? 0
+                                               : text.setStringFromCodePage(reinterpret_cast<const char*>(bytes + skip),
+                                                                            static_cast<int64_t>(dataLength - skip),
+                                                                            static_cast<unsigned>(cp), 0);
     codePage = cp;
     if (decodedLength < 0) {
       std::u16string message = u"setStringFromCodePage() failed in loadWholeFile(), document encoding error or "

@@ -350,6 +350,8 @@ int FileStoreW::writeLines(FILE* file, int cp, bool mark, const char16_t* lineBr
     if (cp == 1200) bytes = "\xFF\xFE";
     else if (cp == 1201) bytes = "\xFE\xFF";
     else if (cp == 65001) bytes = "\xEF\xBB\xBF";
+    else if (cp == 12000) bytes = std::string("\xFF\xFE\x00\x00", 4);
+    else if (cp == 12001) bytes = std::string("\x00\x00\xFE\xFF", 4);
     if (!writeBytes(bytes)) return -1;
   }
   for (uint32_t i = 0; i < lines.inarray; ++i) {

@@ -1,5 +1,8 @@
 #include "document/editadapter.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
@@ -492,15 +495,97 @@ std::vector<EncodingDescription>& encodingDescriptions() {
   return list;
 }
 
+namespace {
+
+// What the user reads for each code page of the converter table.
+struct CodePageGroup {
+  int codePage;
+  const char16_t* group;
+};
+constexpr CodePageGroup kCodePageGroups[] = {
+    {37, u"IBM EBCDIC (US-Canada)"},       {437, u"OEM United States"},
+    {500, u"IBM EBCDIC (International)"},  {737, u"Greek (DOS)"},
+    {775, u"Baltic (DOS)"},                {850, u"Western European (DOS)"},
+    {852, u"Central European (DOS)"},      {855, u"Cyrillic (OEM)"},
+    {857, u"Turkish (DOS)"},               {858, u"Western European (DOS, with euro)"},
+    {860, u"Portuguese (DOS)"},            {861, u"Icelandic (DOS)"},
+    {862, u"Hebrew (DOS)"},                {863, u"French Canadian (DOS)"},
+    {864, u"Arabic (DOS)"},                {865, u"Nordic (DOS)"},
+    {866, u"Cyrillic (DOS)"},              {869, u"Greek, Modern (DOS)"},
+    {874, u"Thai (Windows)"},              {932, u"Japanese (Shift-JIS)"},
+    {936, u"Chinese Simplified (GBK)"},    {949, u"Korean (Windows)"},
+    {950, u"Chinese Traditional (Big5)"},  {1026, u"IBM EBCDIC (Turkish Latin-5)"},
+    {1047, u"IBM EBCDIC (Latin-1)"},       {1200, u"Unicode (UTF-16)"},
+    {1201, u"Unicode (UTF-16 Big-Endian)"}, {1250, u"Central European (Windows)"},
+    {1251, u"Cyrillic (Windows)"},         {1252, u"Western European (Windows)"},
+    {1253, u"Greek (Windows)"},            {1254, u"Turkish (Windows)"},
+    {1255, u"Hebrew (Windows)"},           {1256, u"Arabic (Windows)"},
+    {1257, u"Baltic (Windows)"},           {1258, u"Vietnamese (Windows)"},
+    {10000, u"Western European (Mac)"},    {10007, u"Cyrillic (Mac)"},
+    {12000, u"Unicode (UTF-32)"},          {12001, u"Unicode (UTF-32 Big-Endian)"},
+    {20127, u"US-ASCII"},                  {20866, u"Cyrillic (KOI8-R)"},
+    {21866, u"Cyrillic (KOI8-U)"},         {28591, u"Western European (ISO)"},
+    {28592, u"Central European (ISO)"},    {28593, u"Latin 3 (ISO)"},
+    {28594, u"Baltic (ISO)"},              {28595, u"Cyrillic (ISO)"},
+    {28596, u"Arabic (ISO)"},              {28597, u"Greek (ISO)"},
+    {28598, u"Hebrew (ISO-Visual)"},       {28599, u"Turkish (ISO)"},
+    {28600, u"Nordic (ISO)"},              {28601, u"Thai (ISO)"},
+    {28603, u"Estonian (ISO)"},            {28604, u"Celtic (ISO)"},
+    {28605, u"Latin 9 (ISO)"},             {38598, u"Hebrew (ISO-Logical)"},
+    {50220, u"Japanese (JIS)"},            {51932, u"Japanese (EUC)"},
+    {51949, u"Korean (EUC)"},              {52936, u"Chinese Simplified (HZ)"},
+    {54936, u"Chinese Simplified (GB18030)"}, {65000, u"Unicode (UTF-7)"},
+    {65001, u"Unicode (UTF-8)"},
+};
+
+// The Unicode encodings, in the order they head the list.
+constexpr int kUnicodeCodePages[] = {CP_UTF8, CP_UTF16LE, CP_UTF16BE, CP_UTF32LE, CP_UTF32BE};
+
+// Whether the converter table both reads and writes the code page.
+bool convertsBothWays(int codePage) {
+  std::u16string text;
+  std::string bytes;
+  return decodeCodePage(codePage, "a", text) && encodeCodePage(codePage, u"a", bytes);
+}
+
+}  // namespace
+
 void fillEncodingDescriptions() {
   auto& list = encodingDescriptions();
   list.clear();
+  std::vector<EncodingDescription> others;
   for (int codePage : knownCodePages()) {
-    const std::string name = codePageConverterName(codePage);
-    std::u16string description(name.begin(), name.end());
-    description += u" (" + decimalText(codePage) + u")";
-    list.push_back({codePage, std::move(description)});
+    if (!convertsBothWays(codePage)) continue;
+    std::u16string description;
+    for (const CodePageGroup& row : kCodePageGroups)
+      if (row.codePage == codePage) description = row.group;
+    if (description.empty()) {
+      const std::string name = codePageConverterName(codePage);
+      description.assign(name.begin(), name.end());
+    }
+    description += u" - " + decimalText(codePage);
+    const bool unicode = std::find(std::begin(kUnicodeCodePages), std::end(kUnicodeCodePages), codePage) !=
+                         std::end(kUnicodeCodePages);
+    (unicode ? list : others).push_back({codePage, std::move(description), unicode});
   }
+  std::sort(list.begin(), list.end(), [](const EncodingDescription& a, const EncodingDescription& b) {
+    auto rank = [](int codePage) {
+      return std::find(std::begin(kUnicodeCodePages), std::end(kUnicodeCodePages), codePage) -
+             std::begin(kUnicodeCodePages);
+    };
+    return rank(a.codePage) < rank(b.codePage);
+  });
+  std::stable_sort(others.begin(), others.end(), [](const EncodingDescription& a, const EncodingDescription& b) {
+    return a.description < b.description;
+  });
+  list.insert(list.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+}
+
+bool isUnicodeEncoding(int codePage) {
+  if (encodingDescriptions().empty()) fillEncodingDescriptions();
+  for (const EncodingDescription& entry : encodingDescriptions())
+    if (entry.codePage == codePage) return entry.unicode;
+  return false;
 }
 
 void clearEncodingDescriptions() { encodingDescriptions().clear(); }

@@ -136,11 +136,15 @@ void setFocusLineSource(FocusLineSource source);
 struct EncodingDescription {
   int codePage = 0;
   std::u16string description;
+  bool unicode = false;  // UTF-8, UTF-16 or UTF-32: the encodings written with a signature
 };
 // The text encodings the editor offers: empty until filled after the main window is made.
 std::vector<EncodingDescription>& encodingDescriptions();
-// Fills the list with one description for each code page the program converts.
+// Fills the list with one description for each code page the program reads and writes: the
+// Unicode ones first (UTF-8, UTF-16 LE and BE, UTF-32 LE and BE), the rest by description.
 void fillEncodingDescriptions();
+// Whether the list marks the code page as a Unicode encoding (filling the list when empty).
+bool isUnicodeEncoding(int codePage);
 void clearEncodingDescriptions();
 // The text the engine's dictionary callback hands out; valid until the callback's next call.
 StrStoreW& dictionaryCallbackText();

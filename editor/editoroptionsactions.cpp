@@ -33,6 +33,7 @@
 #include "document/editviewsetup.h"
 #include "document/linepainting.h"
 #include "editor/editoroptionsdialog.h"
+#include "editor/editparserform.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
@@ -197,9 +198,9 @@ void EditorOptionsDialog::wireActions() {
   wire("MoreSpellingOptionsButton", &EditorOptionsDialog::MoreSpellingOptionsButtonClick);
   wire("FAAddBtn", &EditorOptionsDialog::FAAddBtnClick);
   wire("FARemoveBtn", &EditorOptionsDialog::FARemoveBtnClick);
-  // The file type dialog and the source viewer's registration are not part of the program yet.
-  disableButtonWithReason(qobject_cast<QPushButton*>(control("EditRowBtn")),
-                          tr("Not available yet: the file type dialog comes in a later version."));
+  wire("EditRowBtn", &EditorOptionsDialog::EditRowBtnClick);
+  connect(FileTypesListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditRowBtnClick(); });
+  // The source viewer's registration is not part of the program.
   for (const char* name : {"IEMakeSourceViewerBtn", "IERestoreSourceViewerBtn"})
     disableButtonWithReason(qobject_cast<QPushButton*>(control(name)),
                             tr("Not available yet: no browser on this desktop reads a source viewer."));
@@ -351,6 +352,21 @@ void EditorOptionsDialog::VEOSpellingOptionsButtonClick() { services.openEngineO
 
 void EditorOptionsDialog::MoreSpellingOptionsButtonClick() {
   synchronizeLiveSpelling([this] { services.openSpellingOptions(); });
+}
+
+// ---- File types ----
+
+void EditorOptionsDialog::EditRowBtnClick() {
+  QTreeWidgetItem* row = FileTypesListView->currentItem();
+  FileTypeEntry* entry = row && row->isSelected() ? fileTypeOf(row) : nullptr;
+  if (!entry) {
+    QZTaskDialogMBW(this, u"Please select a row to edit.", u"Orvane: Select Row", 0x10040, nullptr, nullptr);
+    return;
+  }
+  TEditParserForm dialog(this);
+  dialog.setFileTypeEntry(entry);
+  if (dialog.exec() != QDialog::Accepted) return;
+  showFileTypeRow(row);
 }
 
 // ---- File associations ----

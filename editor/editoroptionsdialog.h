@@ -109,6 +109,8 @@ class EditorOptionsDialog : public TEditorOptionsForm {
   void LineNumberColorBtnClick();
   void HighlightColorBtnClick();
   void FocusColorBtnClick();
+  // Edits the selected row of the File Types list in the file type dialog (none: asks for one).
+  void EditRowBtnClick();
   void FAAddBtnClick();
   void FARemoveBtnClick();
   void updateFontPreview();

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QString>
 
+#include "editor/fileencodingdialog.h"
+
 namespace {
 
 QString qstr(const std::u16string& text) { return QString::fromStdU16String(text); }
@@ -46,4 +48,7 @@ bool FileChooser::chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, 
   return runDialog(dialog, setup, answer, true);
 }
 
-std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget*) { return nullptr; }
+std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget* owner, std::function<FileChooser*()> chooser,
+                                                       QFileDialog* openDialog, QFileDialog* saveDialog) {
+  return std::make_unique<FileEncodingChooser>(owner, std::move(chooser), openDialog, saveDialog);
+}

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +42,10 @@ class EncodingChooser {
   // path holds the edit's text and codePage and signature the chosen encoding. False when
   // canceled (the arguments then keep what they held).
   virtual bool executeForSave(const std::u16string& caption, const FileDialogSetup& browse, std::u16string& path,
-                              int& codePage, bool& signature) {
-    return false;
-  }
+                              int& codePage, bool& signature) = 0;
 };
 
-// Creates the file-encoding dialog with its owner; null when it cannot be created, which is so
-// until the dialog exists (the commands that need it then do nothing).
-std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget* owner);
+// Creates the file-encoding dialog's chooser with its owner window; its browse button runs the
+// file chooser that chooser answers at that moment, over openDialog or saveDialog.
+std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget* owner, std::function<FileChooser*()> chooser,
+                                                       QFileDialog* openDialog, QFileDialog* saveDialog);

@@ -1,21 +1,38 @@
-// The go-to-line dialog as the Go to Line/Char command uses it: a label in, the line and character
-// texts and OK out. The form here is a plain one (two edits that take digits as typed); the tests
-// script it.
+// The go-to-line dialog of the Go to Line/Char command: a line number and a character position,
+// each in a box that takes digits only (typed or pasted). The command sets the label's line range
+// and reads, checks and applies the numbers; it asks through GoToLineAsker, which tests script.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
 #include <memory>
 #include <string>
 
-class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-class TGoToLineForm {
+class TGoToLineForm : public QDialog {
  public:
-  virtual ~TGoToLineForm() = default;
-  // Shows the dialog modally with the label's caption; true for OK, with the two texts as entered
-  // (pasted text may hold anything).
+  explicit TGoToLineForm(QWidget* owner);
+
+  QLabel* GoToLineLabel = nullptr;  // "Go to &line (1-1000):" until the caller sets its range
+  QLineEdit* GoToLineEdit = nullptr;
+  QLabel* GoToCharLabel = nullptr;
+  QLineEdit* GoToCharEdit = nullptr;
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+};
+
+// How the command asks for the two numbers.
+class GoToLineAsker {
+ public:
+  virtual ~GoToLineAsker() = default;
+  // Shows a new dialog owned by owner, modally, with the line label's caption; true for OK, with
+  // the two boxes' texts (empty: not given).
   virtual bool ask(QWidget* owner, const QString& label, std::u16string* lineText, std::u16string* charText) = 0;
 };
 
-std::unique_ptr<TGoToLineForm> makeGoToLineForm();
+// The asker over a new TGoToLineForm for every use.
+std::unique_ptr<GoToLineAsker> makeGoToLineForm();

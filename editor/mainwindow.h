@@ -776,7 +776,7 @@ class TQELQEForm : public QMainWindow,
   TLMDEditSearchDlgOptions& searchDlgOptions();
   // The dialogs (tests script them).
   std::unique_ptr<FindDialogUi> findDialogUi;
-  std::unique_ptr<TGoToLineForm> goToLineForm;
+  std::unique_ptr<GoToLineAsker> goToLineForm;
   QAction* SearchFindAllOpen = nullptr;
   QAction* SearchFindPrevious = nullptr;
   QAction* SearchSearchContinues = nullptr;

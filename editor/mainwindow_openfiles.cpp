@@ -94,10 +94,11 @@ void TQELQEForm::openFiles(QObject* sender, const char16_t* initialFolder, const
   answer.filterIndex = openFilterIndex;
   int chosenCodePage = codePage;
   if (withEncoding) {
-    if (!encodingChooser) encodingChooser = createEncodingChooser(this);
+    if (!encodingChooser)
+      encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
     if (!encodingChooser) return;
+    // Several files chosen there all open with the chosen encoding.
     if (!encodingChooser->executeForOpen(setup, codePage, answer, chosenCodePage)) return;
-    if (answer.files.size() > 1) answer.files.resize(1);
   } else {
     if (!fileChooser || !fileChooser->chooseOpen(openDialog, setup, answer)) return;
   }

@@ -124,7 +124,8 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
   std::u16string encodingCaption = copy ? u"Save Copy/Backup with Encoding" : u"Save File with Encoding";
   if (askEncoding) {
     flags |= kSaveAs;
-    if (!encodingChooser) encodingChooser = createEncodingChooser(this);
+    if (!encodingChooser)
+      encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
     if (!encodingChooser) askEncoding = false;
   }
   // Step 5.

@@ -501,6 +501,33 @@ TEST(FileWrite, EncodingsAndMarksByteForByte) {
   EXPECT_EQ(cleared.lines.inarray, 0u);
 }
 
+// UTF-32 asked for by name: written with its own mark, and read back with or without it, never
+// taken for UTF-16 (whose mark starts UTF-32 LE's, and whose zero-byte test its ASCII passes).
+TEST(FileDecode, Utf32AskedForByName) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+    bool mark;
+  };
+  const Case cases[] = {
+      {12000, std::string("\xFF\xFE\0\0" "G\0\0\0\xFC\0\0\0", 12), true},
+      {12000, std::string("G\0\0\0\xFC\0\0\0", 8), false},
+      {12001, std::string("\0\0\xFE\xFF" "\0\0\0G\0\0\0\xFC", 12), true},
+      {12001, std::string("\0\0\0G\0\0\0\xFC", 8), false},
+  };
+  for (const Case& c : cases) {
+    FileStoreW s;
+    ASSERT_EQ(decode(s, c.bytes, c.codePage), FileStoreW::kSuccess) << c.codePage;
+    EXPECT_EQ(s.decodedText.text.toU16String(), u"G\u00fc") << c.codePage << " " << c.mark;
+    EXPECT_EQ(s.codePage, c.codePage);
+    EXPECT_EQ(s.hasByteOrderMark, c.mark);
+    FileStoreW written = storeOf({u"G\u00fc"});
+    written.codePage = c.codePage;
+    written.hasByteOrderMark = c.mark;
+    EXPECT_EQ(saved(written, 0, u""), c.bytes) << c.codePage << " " << c.mark;
+  }
+}
+
 TEST(FileWrite, UnrepresentableTextFailsAndKeepsTheOldFile) {
   TempDir dir;
   writeFileBytes(dir / "old.txt", "old");

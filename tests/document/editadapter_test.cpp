@@ -454,7 +454,7 @@ TEST(EditAdapterModule, EncodingDescriptionsCoverTheCodePageTable) {
   const auto& list = encodingDescriptions();
   ASSERT_EQ(list.size(), knownCodePages().size());
   bool found = false;
-  for (const auto& e : list) found = found || (e.codePage == 1252 && e.description == u"windows-1252 (1252)");
+  for (const auto& e : list) found = found || (e.codePage == 1252 && e.description == u"Western European (Windows) - 1252");
   EXPECT_TRUE(found);
   clearEncodingDescriptions();
   EXPECT_TRUE(encodingDescriptions().empty());

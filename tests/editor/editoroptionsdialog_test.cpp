@@ -28,12 +28,14 @@
 #include "app/volatileclass.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/editoroptionsrows.h"
+#include "editor/editparserform.h"
 #include "editor/mainwindow.h"
 #include "app/filetypes.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
+#include "tests/support/modaldialogs.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -582,14 +584,15 @@ TEST_F(EditorOptionsDialogTest, LiveSpellingFollowsTheBoxAndTheEngineDialogs) {
   EXPECT_EQ(fakes->enginePages, (std::vector<int>{4, 32, 1024}));
 }
 
-TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButtonWaiting) {
+TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButton) {
+  ScriptedPresenter boxes;
   volatileclass* state = app->engineState;
   addFileTypeEntry(state->fileTypes, u"Kept Out Of The List", u"KEPTOUT", 97, u"kout", nullptr, nullptr,
                    FileTypeEntry::kHidden | FileTypeEntry::kHighlighting);
   addFileTypeEntry(state->fileTypes, u"Scheme Only", u"SCHEMEONLY", 98, u"sch", nullptr, nullptr,
                    FileTypeEntry::kColorScheme);
   freshDialog();
-  openDialog(1, [](EditorOptionsDialog* d) {
+  openDialog(1, [&](EditorOptionsDialog* d) {
     QTreeWidget* list = d->FileTypesListView;
     EXPECT_TRUE(list->findItems(QStringLiteral("Kept Out Of The List"), Qt::MatchExactly).isEmpty());
     EXPECT_TRUE(list->findItems(QStringLiteral("Scheme Only"), Qt::MatchExactly).isEmpty());
@@ -597,10 +600,44 @@ TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButtonWaiting) {
     EXPECT_EQ(d->NoExtensionFileTypeComboBox->findText(QStringLiteral("Scheme Only")), -1);
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("File Type"));
     EXPECT_EQ(list->columnWidth(0), 75);
-    // The file type dialog is not part of the program yet: its button says so.
+    // Edit Selected Row: without a row it asks for one; with one the file type dialog edits its
+    // entry, and the row shows the entry afterwards.
     auto* edit = qobject_cast<QPushButton*>(d->control("EditRowBtn"));
-    EXPECT_FALSE(edit->isEnabled());
-    EXPECT_FALSE(edit->toolTip().isEmpty());
+    ASSERT_TRUE(edit->isEnabled());
+    list->clearSelection();
+    edit->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].content, u"Please select a row to edit.");
+    EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Select Row");
+    const QList<QTreeWidgetItem*> rows = list->findItems(QStringLiteral("CSS"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    list->setCurrentItem(rows[0]);
+    FileTypeEntry* css = findFileTypeEntry(state->fileTypes, 1, 0, u"CSS");
+    ASSERT_NE(css, nullptr);
+    const std::u16string extensions = css->fileExtensions.toU16String();
+    const uint32_t flags = css->parserFlags;
+    QString caption;
+    whenDialogOpens(QStringLiteral("EditParserForm"), [&](QDialog* dialog) {
+      auto* form = static_cast<TEditParserForm*>(dialog);
+      caption = form->windowTitle();
+      form->FileExtEdit->setText(QStringLiteral("css, .less"));
+      form->EnableParserCheckBox->setChecked(false);
+      form->OKBtn->click();
+    });
+    edit->click();
+    EXPECT_EQ(caption, QStringLiteral("Edit Options for CSS Documents"));
+    EXPECT_EQ(rows[0]->text(1), QStringLiteral("Off"));
+    EXPECT_EQ(rows[0]->text(2), QStringLiteral("css, .less"));
+    EXPECT_EQ(css->fileExtensions.toU16String(), u"css, .less");
+    // A double click on a row edits it too; Cancel leaves it.
+    whenDialogOpens(QStringLiteral("EditParserForm"), [&](QDialog* dialog) {
+      static_cast<TEditParserForm*>(dialog)->FileExtEdit->setText(QStringLiteral("x"));
+      dialog->reject();
+    });
+    emit list->itemDoubleClicked(rows[0], 0);
+    EXPECT_EQ(rows[0]->text(2), QStringLiteral("css, .less"));
+    css->fileExtensions.setString(extensions.c_str());
+    css->parserFlags = flags;
   });
 }
 

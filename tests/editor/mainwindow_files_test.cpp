@@ -492,6 +492,9 @@ TEST_F(FilesTest, RecentFilesList) {
       codePage = page;
       return false;
     }
+    bool executeForSave(const std::u16string&, const FileDialogSetup&, std::u16string&, int&, bool&) override {
+      return false;
+    }
   };
   auto* encodings = new RecordingEncodings;
   window->encodingChooser.reset(encodings);

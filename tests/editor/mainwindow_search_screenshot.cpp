@@ -20,34 +20,12 @@
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
-
-// Runs act on the modal dialog once it is up (polling, so that a slow start does not miss it).
-void whenDialogOpens(const QString& name, std::function<void(QDialog*)> act, int tries = 100) {
-  QTimer::singleShot(50, [name, act, tries] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog && dialog->objectName() == name && dialog->isVisible()) {
-      act(dialog);
-    } else if (tries > 0) {
-      whenDialogOpens(name, act, tries - 1);
-    } else if (dialog) {
-      ADD_FAILURE() << "dialog " << dialog->objectName().toStdString() << " instead of " << name.toStdString();
-      dialog->reject();
-    }
-  });
-}
-
-// The window with the dialog drawn where it stands over it.
-QImage windowWithDialog(QWidget* window, QDialog* dialog) {
-  QImage image = window->grab().toImage();
-  QPainter painter(&image);
-  painter.drawPixmap(window->mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
-  return image;
-}
 
 TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   StartedWindow<TQELQEForm> started;

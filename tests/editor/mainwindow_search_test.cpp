@@ -48,7 +48,7 @@ class ScriptedFindDialog : public FindDialogUi {
   }
 };
 
-class ScriptedGoToLine : public TGoToLineForm {
+class ScriptedGoToLine : public GoToLineAsker {
  public:
   QString label;
   bool ok = true;
