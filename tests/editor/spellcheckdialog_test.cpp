@@ -142,8 +142,10 @@ TEST_F(SpellDialogTest, TheWordEditedInPlaceAndItsLine) {
   QsciScintilla view;
   view.setText(QStringLiteral("one Thiss two\nthree tset four"));
   const auto typeOver = [](SpellCheckDialog& dialog) {
-    // The user types over the red word.
+    // The user selects the red word and types over it.
     QTextCursor cursor = dialog.lineEdit()->textCursor();
+    cursor.setPosition(dialog.contextBefore());
+    cursor.setPosition(dialog.contextBefore() + 5, QTextCursor::KeepAnchor);
     cursor.insertText(QStringLiteral("Thus"));
     EXPECT_FALSE(dialog.replacesContext());
     EXPECT_EQ(dialog.replacement(), u"Thus");
