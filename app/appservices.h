@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/pointerarray.h"
 
@@ -20,6 +21,7 @@ class EditViewPrintTask;
 class RegistryKeyChain;
 class volatileclass;
 struct MessageBoxRequest;
+struct DocumentJobSnapshot;
 
 // An object of a higher subsystem that the application object or the engine state owns (settings,
 // options, documents, inserters, the Batch Wizard's target list, HTTP requests in flight, editor
@@ -68,6 +70,14 @@ class MainWindowServices {
 int showOwnerlessMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                          MessageBoxRequest* request);
 
+// One open document handed to the Batch Wizard's job: the id that names the document while the job
+// runs (its address may be freed meanwhile) and the copy of what the job reads of it, taken on the
+// GUI thread when it was handed over.
+struct BatchWizardHandOff {
+  uint64_t documentId = 0;
+  std::shared_ptr<const DocumentJobSnapshot> snapshot;
+};
+
 // The Batch Wizard window, as the application layer sees it. heldCommands is the window's list of
 // commands held while it is busy; it is changed only under the application's commandQueueLock.
 class BatchWizardState {
@@ -95,6 +105,12 @@ class BatchWizardState {
   // Asks to save the current list when needed, then opens the target list (no path with flags 2:
   // the remembered list, once in the window's life); 0 when a list was opened.
   virtual int openTargetList(QObject* sender, const StrStoreW* path, int flags) = 0;
+  // With flags 1 and documents: starts a job at once on exactly those documents (no confirmation
+  // box) with the window's current options; nothing while a job is present or running, or without
+  // documents. The job reads only the hand-off's snapshots; at its end each result goes back on the
+  // GUI thread to the open document of its id, a closed document's result being dropped.
+  virtual void goProcess(QObject* sender, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>& handOff,
+                         int flags) = 0;
 };
 
 // Restores a minimized window (restoreFormWindow's common part); nothing for null.

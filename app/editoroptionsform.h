@@ -10,8 +10,9 @@
 class TEditorOptionsForm : public QDialog {
  public:
   explicit TEditorOptionsForm(QWidget* owner) : QDialog(owner) {}
-  // The page shown first: 0 the one the dialog chooses, 1 File Types, 2 Results Window.
-  int startPage = 0;
+  // The page asked for by the opener: 1 File Types, 2 Results Window; the dialog sets -1 once it
+  // has shown it (0 when none was ever asked for).
+  int pageRequest = 0;
 };
 
 using EditorOptionsFormFactory = std::function<TEditorOptionsForm*(QWidget* owner)>;

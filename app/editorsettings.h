@@ -36,13 +36,20 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kDragDropWindow = 0x00001000;
   static constexpr uint32_t kResourcePaneAtTop = 0x00002000;
   static constexpr uint32_t kMainFormMaximized = 0x00004000;
+  static constexpr uint32_t kCursorBoundToChars = 0x00020000;
   static constexpr uint32_t kOpenFromWebUseCredentials = 0x00080000;
+  static constexpr uint32_t kWrapAtMargin = 0x00200000;
+  static constexpr uint32_t kAutoIndent = 0x00800000;
+  static constexpr uint32_t kBackUnindents = 0x04000000;
+  static constexpr uint32_t kUseTabCharacter = 0x20000000;
   // Bits of Flags2V45.
   static constexpr uint32_t kLinkCredentialsWholeSite = 0x00000001;
+  static constexpr uint32_t kValidateWhenOpened = 0x00000002;
   static constexpr uint32_t kSymbolsButton = 0x00000008;
   static constexpr uint32_t kListOtherCategorisedMessages = 0x00000010;
   static constexpr uint32_t kMessagesSortedBy7 = 0x00000020;
   static constexpr uint32_t kListStyleMessages = 0x00000040;
+  static constexpr uint32_t kDynamicRefresh = 0x00000100;
   static constexpr uint32_t kResultsToolTips = 0x00000400;
   static constexpr uint32_t kListAccessibilityMessages = 0x00001000;
   static constexpr uint32_t kResultsSelect = 0x00002000;
@@ -50,11 +57,14 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kBrowserPreviewMode = 0x00040000;
   static constexpr uint32_t kBrowserAutoRefresh = 0x00080000;
   static constexpr uint32_t kBrowserAutoValidate = 0x00100000;
-  static constexpr uint32_t kOfflineMode = 0x00800000;
+  static constexpr uint32_t kBrowserRefreshWhenSaved = 0x00200000;
+  static constexpr uint32_t kAutoLinkCheck = 0x00800000;
   static constexpr uint32_t kJumpToFirstMessage = 0x02000000;
   static constexpr uint32_t kEditorToolbar = 0x08000000;
   static constexpr uint32_t kAskRunAnotherInstance = 0x10000000;
+  static constexpr uint32_t kRevalidateOnReload = 0x20000000;
   // Bits of Flags3.
+  static constexpr uint32_t kLeaveTrailingSpaces = 0x00000001;
   static constexpr uint32_t kHorzRuler = 0x00000002;
   static constexpr uint32_t kVertRuler = 0x00000004;
   static constexpr uint32_t kLinksContentTypeColumn = 0x00000008;
@@ -62,6 +72,7 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kPasswordSecurity = 0x00000040;
   static constexpr uint32_t kLiveSpellCheck = 0x00000080;
   static constexpr uint32_t kWrapBookmarks = 0x00000100;
+  static constexpr uint32_t kAutoTypeEndTags = 0x00000400;
   static constexpr uint32_t kLargeToolbarIcons = 0x00002000;
   static constexpr uint32_t kFileToolbar = 0x00004000;
   static constexpr uint32_t kSearchContinueMessage = 0x00008000;
@@ -72,13 +83,16 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kAccessibilityPage = 0x00100000;
   static constexpr uint32_t kGroupedPage = 0x00200000;
   static constexpr uint32_t kStructureView = 0x02000000;
+  static constexpr uint32_t kStrongAndEm = 0x04000000;
   static constexpr uint32_t kOpenDocumentsPane = 0x08000000;
   static constexpr uint32_t kBrowserStatusBar = 0x10000000;
   static constexpr uint32_t kBrowserHiddenWhileInactive = 0x20000000;
   // Bits of Flags4.
   static constexpr uint32_t kToolbarsLocked = 0x00000004;
   static constexpr uint32_t kSecondShellPane = 0x00000010;
+  static constexpr uint32_t kHideBrowserSourceTab = 0x00000020;
   static constexpr uint32_t kLargerResultsFont = 0x00000040;
+  static constexpr uint32_t kAutoCorrect = 0x00000080;
   static constexpr uint32_t kSearchExcludesBrowserSource = 0x00000100;
   static constexpr uint32_t kLinePage = 0x00000200;
   static constexpr uint32_t kFoldBar = 0x00000400;
@@ -90,20 +104,29 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kLinksBytesColumn = 0x00010000;
   static constexpr uint32_t kLinksCommentColumn = 0x00020000;
   static constexpr uint32_t kQuickUpdateCheck = 0x00080000;
+  static constexpr uint32_t kHighlightCurrentLine = 0x00100000;
+  static constexpr uint32_t kHighlightFocusLine = 0x00400000;
   static constexpr uint32_t kValidateAllMessage = 0x00800000;
   static constexpr uint32_t kFirstShellPane = 0x01000000;
   static constexpr uint32_t kEditorMainTabs = 0x02000000;
+  static constexpr uint32_t kSmartIndent = 0x04000000;
   static constexpr uint32_t kTagMenu = 0x08000000;
+  static constexpr uint32_t kAutoCompleteEndTags = 0x10000000;
   // Bits of Flags5.
   static constexpr uint32_t kOutOfDate = 0x00000010;
   static constexpr uint32_t kShowSplash = 0x00000100;
+  static constexpr uint32_t kOneClickStructure = 0x00000200;
   static constexpr uint32_t kDynamicHelp = 0x00001000;
   static constexpr uint32_t kMessageWindowShowsAll = 0x00002000;
   static constexpr uint32_t kMultiLineTabs = 0x00004000;
+  static constexpr uint32_t kCheckAllOnFocus = 0x00008000;
+  static constexpr uint32_t kLinesOnlyWithResults = 0x00010000;
   static constexpr uint32_t kColouredTabs = 0x00020000;
   static constexpr uint32_t kStartupTipsShown = 0x00040000;
   static constexpr uint32_t kWarningsPage = 0x00200000;
   static constexpr uint32_t kAutoUpdate = 0x00400000;
+  // Bits of TipFlags.
+  static constexpr uint32_t kStartupTips = 0x00000002;
   // Bits of TextInserterFlags (the inserters' ids).
   static constexpr uint32_t kHtmlInserter = 0x00000001;
   static constexpr uint32_t kCssInserter = 0x00000002;

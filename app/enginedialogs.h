@@ -57,10 +57,10 @@ class WidgetFormActions : public FormActions {
 class DragDropWindows {
  public:
   virtual ~DragDropWindows() = default;
-  virtual QWidget* dragDropWindow() { return nullptr; }
+  virtual QWidget* dragDropWindow() = 0;
   // Makes a TDragDropToolForm owned by owner (null: the application); null when none results.
   // Its exec() gives the modal result.
-  virtual QDialog* createDragDropToolForm(QWidget* owner) { return nullptr; }
+  virtual QDialog* createDragDropToolForm(QWidget* owner) = 0;
 };
 // Installs them (null removes them); the caller keeps them alive while installed.
 void setDragDropWindows(DragDropWindows* windows);

@@ -15,6 +15,8 @@ inline constexpr const char16_t* kAskQuestionPage = u"https://orvane.example/con
 inline constexpr const char16_t* kOnlineHelpPage = u"https://orvane.example/help/v18/";
 inline constexpr const char16_t* kSupportPage = u"https://orvane.example/support";
 inline constexpr const char16_t* kWhatsNewPage = u"https://orvane.example/whatsnew";
+// The web site of the outside style-sheet editor the Validate menu can hand style sheets to.
+inline constexpr const char16_t* kTopStylePage = u"https://topstyle.example/";
 // The maker's support forum.
 inline constexpr const char16_t* kSupportForumPage = u"https://orvane.example/forum";
 // Public pages of the web standards and accessibility guidelines the Help menu links to.

@@ -60,7 +60,7 @@ volatileclass::volatileclass(const std::function<AppOwned*(const InserterEntry&)
   tabSets = new ControlPairList(true);
   inserters = new AppOwnedList(true);
   fileTypes = new FileTypeList(true);
-  batchDocuments = new AppOwnedList(false);
+  batchWizardDocuments = new AppOwnedList(false);
   endTagElements = new PointerArrayManagerT<SmallStrW>(true);
   httpRequests = new AppOwnedList(true);
   try {
@@ -109,7 +109,7 @@ void volatileclass::release() noexcept {
   dispose(tabSets);
   dispose(openDocuments);
   dispose(fileTypes);
-  dispose(batchDocuments);
+  dispose(batchWizardDocuments);
   dispose(inserters);
   dispose(batchTargetList);
   forgetSslContext();

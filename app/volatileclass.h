@@ -81,7 +81,8 @@ class volatileclass {
   FileTypeList* fileTypes = nullptr;
   StrStoreW engineLibraryName{u"libqelvalidatorV180.so"};
   StrStoreW engineLibraryFallbackName{u"libqelvalidator.so"};
-  AppOwnedList* batchDocuments = nullptr;
+  // The documents last handed to the Batch Wizard (not owned; refilled by each hand-over).
+  AppOwnedList* batchWizardDocuments = nullptr;
   AppOwned* batchTargetList = nullptr;
   PointerArrayManagerT<SmallStrW>* endTagElements = nullptr;
   int32_t programRuns = 0;

@@ -156,7 +156,10 @@ bool RegistryKeyChain::valueExists(std::u16string_view name) { return registry->
 
 bool RegistryKeyChain::deleteKey(std::u16string_view path) {
   try {
-    return registry->deleteKey(path);
+    // The store clears the Secret Service items of the values it drops (the keys below included);
+    // one left on the keyring makes the deletion a failure, so that no caller reports a password
+    // deleted that the desktop still keeps.
+    return registry->deleteKey(path) && registry->secretsClearedByLastDeletion();
   } catch (const ERegistryException&) {
     return false;
   }
@@ -180,7 +183,7 @@ void RegistryKeyChain::deleteKeyIfEmpty(const char16_t* path) {
 
 bool RegistryKeyChain::deleteValue(std::u16string_view name) {
   try {
-    return registry->deleteValue(name);
+    return registry->deleteValue(name) && registry->secretsClearedByLastDeletion();
   } catch (const ERegistryException&) {
     return false;
   }

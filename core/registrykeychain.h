@@ -48,10 +48,13 @@ class RegistryKeyChain {
   bool openKeyReadOnly(std::u16string_view path);
   bool keyExists(std::u16string_view path);     // raises what the store raises
   bool valueExists(std::u16string_view name);   // the main key only; raises what the store raises
-  bool deleteKey(std::u16string_view path);     // false when missing or refused
+  // False when missing or refused, and when a Secret Service item that a deleted value (of the
+  // key or a key below it) referred to could not be cleared.
+  bool deleteKey(std::u16string_view path);
   // Deletes the key when it holds no value and no key (a key with keys below it is kept).
   void deleteKeyIfEmpty(const char16_t* path);
-  bool deleteValue(std::u16string_view name);   // false when missing or refused
+  // False when missing or refused, and when its Secret Service item could not be cleared.
+  bool deleteValue(std::u16string_view name);
   void renameValue(std::u16string_view oldName, std::u16string_view newName);
   // Unless flags has bit 1, out is emptied first; then part is appended.
   StrStoreW& appendKeyPath(StrStoreW& out, const StrStoreW& part, unsigned flags);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "app/editorapplication.h"
@@ -268,7 +269,11 @@ fileinfoclass* findFileInfoByDocument(const AppOwnedList* documents, EditDocumen
 
 // ---- Lifetime ----
 
-fileinfoclass::fileinfoclass(QTabBar* tabs) : tabControl(tabs) {
+namespace {
+std::atomic<uint64_t> lastDocumentId{0};
+}  // namespace
+
+fileinfoclass::fileinfoclass(QTabBar* tabs) : tabControl(tabs), documentId(++lastDocumentId) {
   messageStore = std::make_unique<EditorMessageStore>();
   messageGroups = std::make_unique<EditorMessageGroupList>(true);
   try {
@@ -300,6 +305,12 @@ void fileinfoclass::releaseEditDocument(EditDocument*& document) {
 }
 
 fileinfoclass::~fileinfoclass() {
+  // A document handed to the Batch Wizard leaves that list: it never names a freed document.
+  if (volatileclass* state = appEngineState(); state && state->batchWizardDocuments) {
+    AppOwnedList* handed = state->batchWizardDocuments;
+    for (uint32_t i = handed->inarray; i-- > 0;)
+      if (handed->items[i] == static_cast<AppOwned*>(this)) handed->removeAt(i);
+  }
   updateDocumentListEntry(2);
   fileinfoclass* current = mainFormServices()->currentFileInfo();
   delete undoCopy;

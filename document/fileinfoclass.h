@@ -470,6 +470,9 @@ class fileinfoclass : public AppOwned {
   EditDocument* editDocument = nullptr;  // owned; released through the main window's waiting list
   uint64_t lastDiskCheck = 0;
   StrStoreW baseAddress{0, size_t(0)};
+  // Names the document to work on other threads, whose results come back after the document may
+  // have been closed; unique in the run, never 0.
+  const uint64_t documentId;
 
   explicit fileinfoclass(QTabBar* tabs);
   ~fileinfoclass() override;

@@ -34,6 +34,7 @@
 #include "document/endtagelements.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/editoroptionsdialog.h"
 #include "editor/mainenginecalls.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
@@ -286,6 +287,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     if (state) state->clearStateFlags(volatileclass::kStartingUp);
     // Step 37.
     loadEngineAtStart();
+    setUpValidationMenus();
+    setUpTemplateCommands();
     setUpSpellingCommands();
     // Every command is built: those without a handler yet say so.
     disablePendingCommands();
@@ -814,7 +817,11 @@ TQELQEForm::~TQELQEForm() {
   // Step 9: the window's components go with the QMainWindow.
 }
 
-QWidget* MainWindowFactoryImpl::createMainWindow() { return new TQELQEForm(nullptr); }
+QWidget* MainWindowFactoryImpl::createMainWindow() {
+  // The program's Editor Options dialog, made by the window on first use.
+  installEditorOptionsDialog();
+  return new TQELQEForm(nullptr);
+}
 
 void MainWindowFactoryImpl::setUpMainWindowAtStart(QWidget* window) {
   if (auto* form = qobject_cast<TQELQEForm*>(window)) form->setUpMainWindowAtStart();

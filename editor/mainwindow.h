@@ -32,6 +32,8 @@
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
 #include "app/waits.h"
+#include "core/pointerarray.h"
+#include "core/strstoreexw.h"
 #include "core/strstorew.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -275,6 +277,8 @@ class TQELQEForm : public QMainWindow,
   QWidget* createWindow(QWidget* owner) override;
   void setWindowFlagBits(uint32_t bits) override;
   int openTargetList(QObject* sender, const StrStoreW* path, int flags) override;
+  void goProcess(QObject* sender, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>& handOff,
+                 int flags) override;
   QObject* batchWizardHelpAbout() override;
   bool LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) override;
   void LMDEdit1AfterCommand(EditView* view, int character) override;
@@ -1416,9 +1420,8 @@ class TQELQEForm : public QMainWindow,
   void openEditorOptions() override { OptionsEditorOptionsClick(); }
   void showEditorOptions(int flags) override { showEditorOptions(nullptr, flags); }
   void destroyEditorOptionsDialog() override;
-  // Services of command families still to come, in the form their callers use: the pop-up of the
-  // "Default Validation Mode" submenu (empty until then).
-  virtual void defaultValidationModePopup() {}
+  // The pop-up of the "Default Validation Mode" submenu (mainwindow_validationmenus.cpp).
+  virtual void defaultValidationModePopup();
   QMenu* OptionsLogging = nullptr;
   QAction* OptionsLoggingEnable = nullptr;
   QMenu* OptionsHTMLConfigurationEditor = nullptr;
@@ -1428,6 +1431,54 @@ class TQELQEForm : public QMainWindow,
   QMenu* OptionsZarerizuzEngineOptions = nullptr;
   QAction* OptionsOfflineMode = nullptr;
   QAction* OptionsSyntaxHighlighting = nullptr;
+
+  // ---- The validation-mode and Validate menus, the hand-off to the Batch Wizard and to the
+  //      outside style-sheet editor (mainwindow_validationmenus.cpp) ----
+  // One drop-down for the Validate button, the Validate menu and the pop-up menus' Validate items,
+  // and the main toolbar's Options button (from the constructor).
+  void setUpValidationMenus();
+  // Rebuilds the mode items from the engine configuration and the current document; the first
+  // time also adds the Validate commands below them (updateInterface 0x20).
+  void buildValidationModeMenu();
+  void addValidateCommandItems();
+  void validationModeItemClick(QObject* sender);
+  void defaultValidationModeItemClick(QObject* sender);
+  void ToolsValidateWithBatchWizardClick(QObject* sender = nullptr);
+  void ToolsValidateAllWithBatchWizardClick(QObject* sender = nullptr);
+  // Hands the current document (which 1) or every checkable open document (2) to the Batch Wizard.
+  void validateWithBatchWizard(QObject* sender, int which);
+  // Looks the style-sheet editor up in the store's machine-wide keys unless a path is known.
+  void findTopStyle();
+  void ValidateStyleSheetwithTopStyle1Click(QObject* sender = nullptr);
+  // Starts an outside program with an argument list, no shell; true when it started (tests
+  // replace it).
+  using ExternalProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+  static void setExternalProgramStarter(ExternalProgramStarter starter);
+  static bool startExternalProgram(const QString& program, const QStringList& arguments);
+  // The drop-down the Validate items share, and the main toolbar's Options button.
+  QMenu* ValidateBigBtnMenu = nullptr;
+  QAction* OptionsBtn = nullptr;
+  QAction* validateCurrentDocumentItem = nullptr;
+  QAction* validateWithBatchWizardItem = nullptr;
+  QAction* validateAllWithBatchWizardItem = nullptr;
+  QAction* validateStyleSheetItem = nullptr;  // null while the style-sheet editor is not found
+  // Absent until the first lookup, then empty (not found) or the program's path.
+  std::unique_ptr<StrStoreW> topStylePath;
+
+  // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
+  // File > New, the File toolbar's New button and the template submenu's wiring (from the
+  // constructor).
+  void setUpTemplateCommands();
+  // Builds "New from Template" unless it is built (updateInterface 0x2000).
+  void buildTemplateMenu();
+  // The items of one folder's names; kind 1 the user's folder, 0 the shared one, 2 its "More".
+  void addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrStoreExW>& names, int kind);
+  void newFromTemplateItemClick(QObject* sender);
+  void FileNewClick(QObject* sender = nullptr);
+  void refreshTemplatesClick();
+  void templatesQuickHelpClick();
+  QAction* FileNew = nullptr;
+  QAction* FileNewBtn = nullptr;
 
   // ---- Matching bracket and tag, end-tag completion, date and time stamps (mainwindow_matching.cpp) ----
   void setUpMatchingCommands();

@@ -70,7 +70,9 @@ int TQELQEForm::updateInterface(int maskWord) {
   if (!settings) return 2;
   // 0x1: everything (a dock widget has no minimize button to offer here).
   if (mask & 0x1) mask |= kFullMask;
-  // 0x20 and 0x2000: the validation-mode and template menus are rebuilt by their own units.
+  // 0x20 and 0x2000: the validation-mode and template menus.
+  if (mask & 0x20) buildValidationModeMenu();
+  if (mask & 0x2000) buildTemplateMenu();
   if (mask & 0x10) {
     volatileclass* state = appEngineState();
     const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
@@ -209,6 +211,8 @@ void TQELQEForm::showDragDropWindow() {
     dragDropForm = dragDropFactory(this);
     if (!dragDropForm) return;
     dragDropForm->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Its pop-up's commands that wait for later work are disabled like the window's own.
+    disablePendingCommands();
     setFormBoundsOnScreen(dragDropForm, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
   }
   if (wanted) {

@@ -414,7 +414,7 @@ void TQELQEForm::OptionsOfflineModeClick(QObject* sender) {
   engineSetOptionFlag(kOfflineSet, kOfflineMask, was != 1);
   if (OptionsOfflineMode) OptionsOfflineMode->setChecked(was != 1);
   EditorSettings* settings = appSettings();
-  if (was == 1 && settings && (settings->Flags2V45 & EditorSettings::kOfflineMode))
+  if (was == 1 && settings && (settings->Flags2V45 & EditorSettings::kAutoLinkCheck))
     runLinkCheck(sender, 0x16);
 }
 
@@ -433,7 +433,10 @@ int TQELQEForm::showEditorOptions(QObject* sender, int flags) {
     return 0;
   }
   moveFormOntoScreen(dialog);
-  dialog->startPage = (flags & 1) ? 1 : (flags & 2) ? 2 : 0;
+  if (flags & 1)
+    dialog->pageRequest = 1;
+  else if (flags & 2)
+    dialog->pageRequest = 2;
   if (dialog->exec() != QDialog::Accepted) return 0;
   {
     CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);

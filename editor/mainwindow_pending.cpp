@@ -33,9 +33,10 @@ const PendingGroup kPendingCommands[] = {
     {"viewing in an external viewer comes in a later version.", {"ViewExternalBtn", "ViewExternalViewer"}},
     {"the view toggles come in a later version.",
      {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
-    {"validating with the Batch Wizard comes in a later version.", {"EditorPopupValidateWithWizard"}},
+    {"validating with the Batch Wizard comes in a later version.",
+     {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
     {"inserting colors comes in a later version.", {"TagsColor"}},
-    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
+    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard", "DragDropBatchWizard"}},
     {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };
 
@@ -95,6 +96,9 @@ QWidget* TQELQEForm::windowWidget() { return nullptr; }
 QWidget* TQELQEForm::createWindow(QWidget*) { return notAvailableYet(u"ToolsBatchWizard"), nullptr; }
 void TQELQEForm::setWindowFlagBits(uint32_t) { notAvailableYet(u"BatchWizardFlags"); }
 int TQELQEForm::openTargetList(QObject*, const StrStoreW*, int) { return notAvailableYet(u"BatchWizardOpenTargetList"), -1; }
+void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
+  notAvailableYet(u"BatchWizardGoProcess");
+}
 QObject* TQELQEForm::batchWizardHelpAbout() { return nullptr; }
 void TQELQEForm::showBatchWizard() { notAvailableYet(u"ToolsBatchWizard"); }
 void TQELQEForm::batchWizardFileExitClick() { notAvailableYet(u"BatchWizardFileExit"); }
@@ -108,6 +112,5 @@ void TQELQEForm::setFirstPassHints() { notAvailableYet(u"FirstPassHints"); }
 void TQELQEForm::startWelcomeTimer() { notAvailableYet(u"WelcomeDialog"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 bool TQELQEForm::LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return notAvailableYet(u"EditorKeyCommands"), false; }
-void TQELQEForm::deleteOpenFromWebCredentials(int, int) { notAvailableYet(u"OpenFromWebCredentials"); }
 
 // ==== End of the seams' members waiting for later commands ====

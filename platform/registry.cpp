@@ -567,7 +567,9 @@ class StoreFile {
   // thread holds a write batch, the change is made to the store as read and kept for the batch's
   // one write instead.
   // Applies op (kept for replay while a write batch is open); whether it changed the store.
-  bool modify(const std::function<bool(Tree&)>& op);
+  // *secretsCleared (when given) turns false when a secret whose reference left the store could
+  // not be cleared from the Secret Service (while a batch is open they are cleared at its write).
+  bool modify(const std::function<bool(Tree&)>& op, bool* secretsCleared = nullptr);
 
   // Writes the changes kept for a batch (with any changes made on disk since, under the lock).
   void flushPending() {
@@ -716,7 +718,7 @@ class StoreFile {
 thread_local int batchDepth = 0;
 thread_local std::vector<StoreFile*> batchStores;
 
-bool StoreFile::modify(const std::function<bool(Tree&)>& op) {
+bool StoreFile::modify(const std::function<bool(Tree&)>& op, bool* secretsCleared) {
   if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
   if (batchDepth > 0) {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -747,7 +749,7 @@ bool StoreFile::modify(const std::function<bool(Tree&)>& op) {
     pending_.clear();
   }
   for (const std::string& ref : before)
-    if (!after.count(ref)) clearSecret(ref);
+    if (!after.count(ref) && !clearSecret(ref) && secretsCleared) *secretsCleared = false;
   return changed;
 }
 
@@ -918,20 +920,23 @@ bool TRegistry::keyExists(std::u16string_view path) {
 }
 
 bool TRegistry::deleteKey(std::u16string_view path) {
+  secretsCleared_ = true;
   try {
     std::u16string full;
     Location loc;
     if (!resolve(path, full) || !locate(root_, full, loc)) return false;
     if (loc.usersTop || loc.store->readOnly() || loc.path.empty()) return false;
     // A change is kept by value: a write batch makes it again after reading the store anew.
-    return loc.store->modify([path = loc.path](Tree& t) {
-      auto it = t.find(fold(path));
-      if (it == t.end()) return false;
-      auto [first, last] = childRange(t, path);
-      t.erase(first, last);
-      t.erase(fold(path));
-      return true;
-    });
+    return loc.store->modify(
+        [path = loc.path](Tree& t) {
+          auto it = t.find(fold(path));
+          if (it == t.end()) return false;
+          auto [first, last] = childRange(t, path);
+          t.erase(first, last);
+          t.erase(fold(path));
+          return true;
+        },
+        &secretsCleared_);
   } catch (const ERegistryException&) {
     return false;
   }
@@ -1073,12 +1078,15 @@ void TRegistry::writeSecretReference(std::u16string_view name, std::string_view 
 }
 
 bool TRegistry::deleteValue(std::u16string_view name) {
+  secretsCleared_ = true;
   Location loc;
   if (!open_ || readOnly_ || !locate(root_, current_, loc) || loc.usersTop) return false;
-  return loc.store->modify([path = loc.path, name = std::u16string(name)](Tree& t) {
-    Key* key = findKey(t, path);
-    return key && key->values.erase(fold(name)) != 0;
-  });
+  return loc.store->modify(
+      [path = loc.path, name = std::u16string(name)](Tree& t) {
+        Key* key = findKey(t, path);
+        return key && key->values.erase(fold(name)) != 0;
+      },
+      &secretsCleared_);
 }
 
 void TRegistry::renameValue(std::u16string_view oldName, std::u16string_view newName) {

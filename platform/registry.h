@@ -105,7 +105,7 @@ class TRegistry {
 
   bool keyExists(std::u16string_view path);
   // Deletes the key with its values and every key below it; false when it does not exist or the
-  // store refused.
+  // store refused. The Secret Service items its values referred to are cleared with it.
   bool deleteKey(std::u16string_view path);
   bool hasSubKeys();
   std::vector<std::u16string> getKeyNames();
@@ -128,8 +128,11 @@ class TRegistry {
   void writeBool(std::u16string_view name, bool value) { writeInteger(name, value ? 1 : 0); }
   void writeBinaryData(std::u16string_view name, std::string_view bytes);
   void writeSecretReference(std::u16string_view name, std::string_view reference);
-  // False when the value does not exist.
+  // False when the value does not exist. The Secret Service item it referred to is cleared with it.
   bool deleteValue(std::u16string_view name);
+  // Whether every Secret Service item that the last deleteKey or deleteValue of this object took
+  // out of the store was cleared (true when it took none).
+  bool secretsClearedByLastDeletion() const { return secretsCleared_; }
   // Moves the data of oldName to newName when oldName exists and newName does not.
   void renameValue(std::u16string_view oldName, std::u16string_view newName);
 
@@ -142,6 +145,7 @@ class TRegistry {
   bool open_ = false;
   bool readOnly_ = false;
   std::u16string current_;
+  bool secretsCleared_ = true;
 };
 
 namespace orvane::platform {

@@ -89,9 +89,11 @@ class SecretServiceBackend final : public SecretBackend {
 #ifdef ORVANE_HAVE_LIBSECRET
     if (!available()) return false;
     GError* error = nullptr;
-    gboolean ok = secret_password_clear_sync(schema(), nullptr, &error, "reference", reference.c_str(), nullptr);
+    // FALSE without an error means that no item was filed under the reference: it is gone already.
+    gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "reference", reference.c_str(), nullptr);
+    const bool failed = error != nullptr;
     if (error) g_error_free(error);
-    return ok;
+    return removed || !failed;
 #else
     return false;
 #endif

@@ -25,6 +25,8 @@ bool secretServiceAvailable();
 // Stores (or replaces) the secret under reference; false when no service took it.
 bool storeSecret(const std::string& reference, std::u16string_view label, std::u16string_view secret);
 std::optional<std::u16string> lookupSecret(const std::string& reference);
+// Removes the secret; true also when none was filed under reference, false when the service
+// could not be asked or refused.
 bool clearSecret(const std::string& reference);
 // A new random reference (32 hexadecimal digits).
 std::string newSecretReference();

@@ -11,6 +11,7 @@
 #include "document/fileinfoclass.h"
 #include "document/inserters.h"
 #include "editor/browser/qtwebbrowser.h"
+#include "editor/dragdropwindow.h"
 #include "editor/mainwindow.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     MainWindowFactoryImpl mainWindow;
     // The integrated browser is Qt WebEngine's.
     TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+    // The drag-and-drop window and its default tool dialog.
+    installDragDropWindows();
     services.mainWindow = &mainWindow;
     // The integrated browser shares the application's OpenGL contexts (set before the application).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

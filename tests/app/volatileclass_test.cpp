@@ -38,7 +38,7 @@ TEST_F(EngineStateTest, ANewEngineStateHasItsStartValuesAndTheFiveInserters) {
   EXPECT_EQ(state.engineLibraryName.toU16String(), u"libqelvalidatorV180.so");
   EXPECT_EQ(state.engineLibraryFallbackName.toU16String(), u"libqelvalidator.so");
   EXPECT_EQ(state.optionsFileName.toU16String(), u"qeloptions.ini");
-  EXPECT_EQ(state.batchDocuments->ownsItems, false);
+  EXPECT_EQ(state.batchWizardDocuments->ownsItems, false);
   EXPECT_EQ(state.openDocuments->ownsItems, true);
   EXPECT_TRUE(presenter.boxes.empty());
 
@@ -142,7 +142,7 @@ TEST_F(EngineStateTest, ADocumentInBothListsIsDestroyedOnce) {
     volatileclass state;
     auto* doc = new RecordingOwned(&log, "doc");
     state.openDocuments->add(doc);
-    state.batchDocuments->add(doc);
+    state.batchWizardDocuments->add(doc);
     state.batchTargetList = new RecordingOwned(&log, "targets");
     state.editorMarkers = new RecordingOwned(&log, "markers");
     state.httpRequests->add(new RecordingOwned(&log, "request"));

@@ -399,6 +399,45 @@ TEST_F(KeyChain, WithASecretServiceTheStoreHoldsOnlyAReference) {
   EXPECT_EQ(lost.toU16String(), u"default");
 }
 
+TEST_F(KeyChain, DeletionsTakeTheirSecretsOffTheKeyring) {
+  FakeSecrets service(true);
+  RegistryKeyChain chain(false);
+  auto fill = [&] {
+    ASSERT_TRUE(chain.openKey(u"\\Web\\Sub", true));
+    EXPECT_TRUE(chain.writeStringW(u"Inner", u"inner-pw", RegistryKeyChain::SCRAMBLED));
+    ASSERT_TRUE(chain.openKey(u"\\Web", true));
+    EXPECT_TRUE(chain.writeStringW(u"One", u"pw1", RegistryKeyChain::SCRAMBLED));
+    EXPECT_TRUE(chain.writeStringW(u"Two", u"pw2", RegistryKeyChain::SCRAMBLED));
+    chain.closeKey();
+  };
+  fill();
+  ASSERT_EQ(service.secrets.size(), 3u);
+  ASSERT_TRUE(chain.openKey(u"\\Web", false));
+  EXPECT_TRUE(chain.deleteValue(u"One"));
+  EXPECT_EQ(service.secrets.size(), 2u);
+  chain.closeKey();
+  // A key takes the secrets of the keys below it along.
+  EXPECT_TRUE(chain.deleteKey(u"\\Web"));
+  EXPECT_TRUE(service.secrets.empty());
+
+  // A keyring that refuses to let go: the store loses the values, the deletion reports failure.
+  fill();
+  service.refuseClear = true;
+  ASSERT_TRUE(chain.openKey(u"\\Web", false));
+  EXPECT_FALSE(chain.deleteValue(u"One"));
+  EXPECT_FALSE(chain.valueExists(u"One"));
+  chain.closeKey();
+  EXPECT_FALSE(chain.deleteKey(u"\\Web"));
+  EXPECT_FALSE(chain.keyExists(u"\\Web"));
+  EXPECT_EQ(service.secrets.size(), 3u);
+  // Deletions that drop no secret are not held against the keyring.
+  ASSERT_TRUE(chain.openKey(u"\\Plain", true));
+  EXPECT_TRUE(chain.writeStringW(u"Text", u"t", 0));
+  EXPECT_TRUE(chain.deleteValue(u"Text"));
+  chain.closeKey();
+  EXPECT_TRUE(chain.deleteKey(u"\\Plain"));
+}
+
 TEST_F(KeyChain, APasswordWrittenBackIsNeverInTheClear) {
   setSystemDefaults("");
   StrStoreW clear(u"from the system"), scrambled;

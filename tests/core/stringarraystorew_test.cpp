@@ -125,10 +125,18 @@ TEST(StringArrayStoreW, FailedGrowthKeepsTakenText) {
 TEST(StringArrayStoreW, Truncate) {
   StringArrayStoreW list = listOf({u"a", u"b", u"c", u"d"});
   EXPECT_EQ(list.truncate(10), 0);
+  EXPECT_EQ(list.truncate(4), 0);
+  EXPECT_EQ(list.truncate(static_cast<unsigned>(-1)), 0);  // an unsigned count: -1 keeps everything
+  EXPECT_EQ(texts(list), (Texts{u"a", u"b", u"c", u"d"}));
   EXPECT_EQ(list.truncate(2), 2);
   EXPECT_EQ(texts(list), (Texts{u"a", u"b"}));
   EXPECT_EQ(list.truncate(0), 2);
   EXPECT_EQ(list.inarray, 0u);
+
+  // In indexed mode every slot counts: a slot past the items cannot be removed, and the cut says so.
+  StringArrayStoreW indexed;
+  ASSERT_TRUE(indexed.setAt(new StringArrayItemW, 3, true));
+  EXPECT_EQ(indexed.truncate(1), -1);
 }
 
 TEST(StringArrayStoreW, Searches) {

@@ -68,6 +68,7 @@ const std::vector<SeamMember>& seamMembers() {
     SEAM_MEMBER(BatchWizardState, restoreFormWindow),
     SEAM_MEMBER(BatchWizardState, setWindowFlagBits),
     SEAM_MEMBER(BatchWizardState, openTargetList),
+    SEAM_MEMBER(BatchWizardState, goProcess),
     // DeferredCommandHandler
     SEAM_MEMBER(DeferredCommandHandler, mainWindowExists),
     SEAM_MEMBER(DeferredCommandHandler, bringMainWindowToFront),

@@ -77,7 +77,7 @@ class FakeOptionsForm : public TEditorOptionsForm {
   std::function<int(FakeOptionsForm*)> onExec;
   std::vector<int> pages;
   int exec() override {
-    pages.push_back(startPage);
+    pages.push_back(pageRequest);
     return onExec ? onExec(this) : QDialog::Rejected;
   }
 };
@@ -348,7 +348,7 @@ TEST_F(OptionsTest, OfflineSwitch) {
   // The reads in turn: four clicks, then two pop-ups.
   for (int32_t answer : {1, 0, 1, -1, -1, 1}) engine->answer("QELGetFlag", 1004, answer);
   // On, with re-checking: switched off, and the links checked again.
-  settings->Flags2V45 |= EditorSettings::kOfflineMode;
+  settings->Flags2V45 |= EditorSettings::kAutoLinkCheck;
   window->OptionsOfflineModeClick(window->OptionsOfflineMode);
   EXPECT_NE(engine->callsOf("QELSetFlag").back().find(", 1004, 131072, 0)"), std::string::npos);
   EXPECT_EQ(window->log, std::vector<std::string>{"runLinkCheck 22"});
@@ -358,7 +358,7 @@ TEST_F(OptionsTest, OfflineSwitch) {
   EXPECT_NE(engine->callsOf("QELSetFlag").back().find(", 1004, 131072, 1)"), std::string::npos);
   EXPECT_TRUE(window->log.empty());
   // On, without re-checking.
-  settings->Flags2V45 &= ~EditorSettings::kOfflineMode;
+  settings->Flags2V45 &= ~EditorSettings::kAutoLinkCheck;
   window->OptionsOfflineModeClick(window->OptionsOfflineMode);
   EXPECT_TRUE(window->log.empty());
   // A failing read changes nothing and says so; the menu shows the item unchecked and disabled.

@@ -17,6 +17,7 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "document/fileinfoclass.h"
+#include "editor/dragdropwindow.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 
@@ -35,6 +36,7 @@ inline void runRealProgram(const std::vector<std::string>& words,
   int argc = int(texts.size());
   OrvaneApplication application(argc, argv.data());
   installDocumentLayer();
+  installDragDropWindows();
   RecordingPresenter boxes;
 
   EntryServices services;

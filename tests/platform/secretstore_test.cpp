@@ -50,6 +50,7 @@ TEST(SecretStore, StoresLooksUpReplacesAndClears) {
   EXPECT_FALSE(orvane::platform::lookupSecret(orvane::platform::newSecretReference()).has_value());
   EXPECT_TRUE(orvane::platform::clearSecret(ref));
   EXPECT_FALSE(orvane::platform::lookupSecret(ref).has_value());
+  EXPECT_TRUE(orvane::platform::clearSecret(ref));  // gone already: nothing left to clear
   // A text without a UTF-8 form is refused rather than changed.
   EXPECT_FALSE(orvane::platform::storeSecret(ref, u"Orvane test", std::u16string(1, char16_t(0xD800))));
 }

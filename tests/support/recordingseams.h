@@ -87,6 +87,9 @@ class RecordingBatchWizardT : public Base {
     this->noteCall("openTargetList");
     return -1;
   }
+  void goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) override {
+    this->noteCall("goProcess");
+  }
 
  private:
   StringArrayStoreW held_;

@@ -38,7 +38,7 @@ class ScopedConfigDirs {
 };
 
 // Stands in for the Secret Service while it lives (then whatever stood before is back). up = false plays a session without one;
-// refuse = true, a service that turns every store down.
+// refuse = true, a service that turns every store down; refuseClear = true, every removal.
 class FakeSecrets : public orvane::platform::SecretBackend {
  public:
   explicit FakeSecrets(bool up = true) : up(up), previous_(orvane::platform::setSecretBackendForTesting(this)) {}
@@ -58,13 +58,17 @@ class FakeSecrets : public orvane::platform::SecretBackend {
     if (!up || it == secrets.end()) return std::nullopt;
     return it->second;
   }
+  // As the service answers: true also when nothing was filed under ref.
   bool clear(const std::string& ref) override {
     cleared.push_back(ref);
-    return secrets.erase(ref) != 0;
+    if (!up || refuseClear) return false;
+    secrets.erase(ref);
+    return true;
   }
 
   bool up;
   bool refuse = false;
+  bool refuseClear = false;  // a service that turns every removal down
   std::map<std::string, std::u16string> secrets, labels;
   std::vector<std::string> cleared;
 
