@@ -362,7 +362,8 @@ TEST(EditorOptions, AssignKeepsFontsApartAndTheSplitListWhenTagsAreEqual) {
   target.assign(source);
   EXPECT_EQ(target.ClipboardWatchTagList.inarray, 0u);
   EXPECT_TRUE(target.isClipboardWatchTag(StrStoreW(u"pre")));
-  EXPECT_FALSE(target.isClipboardWatchTag(StrStoreW(u"body")));
+  EXPECT_TRUE(target.isClipboardWatchTag(StrStoreW(u"body")));  // "BODY", letter case ignored
+  EXPECT_FALSE(target.isClipboardWatchTag(StrStoreW(u"html")));  // no longer listed
 }
 
 TEST(BatchJobOptions, TextAccess) {
