@@ -1,5 +1,7 @@
 #include "app/editoroptionsrecord.h"
 
+#include "core/charclass.h"
+
 EditorOptionsRecord& EditorOptionsRecord::assign(const EditorOptionsRecord& other) {
   if (this == &other) return *this;
   EditorBackgroundColor = other.EditorBackgroundColor;
@@ -37,6 +39,8 @@ bool EditorOptionsRecord::isClipboardWatchTag(const StrStoreW& name) {
                                 StringArrayStoreW::kSplitRunsAsOne | StringArrayStoreW::kSplitTrimPieces |
                                     StringArrayStoreW::kSplitSkipEmpty);
   for (uint32_t i = 0; i < ClipboardWatchTagList.inarray; ++i)
-    if (ClipboardWatchTagList.items[i]->text.view() == name.view()) return true;
+    if (ClipboardWatchTagList.items[i]->text.length == name.length &&
+        compareNoCase(ClipboardWatchTagList.items[i]->text.c_str(), name.c_str()) == 0)
+      return true;
   return false;
 }

@@ -79,6 +79,6 @@ class EditorOptionsRecord : public AppOwned {
   // Copies every stored option of other; the split tag list is emptied only when the tag text
   // changes, and each record keeps its own font.
   EditorOptionsRecord& assign(const EditorOptionsRecord& other);
-  // Whether name is one of the clipboard-watch tags (exact, case-sensitive).
+  // Whether name is one of the clipboard-watch tags (the same length and letters, case ignored).
   bool isClipboardWatchTag(const StrStoreW& name);
 };

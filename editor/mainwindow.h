@@ -275,7 +275,6 @@ class TQELQEForm : public QMainWindow,
   void setFirstPassHints() override;
   void goQuickUpdateCheck(int flags) override;
   void releaseIdleQuickUpdateCheckClient() override;
-  void startWelcomeTimer() override;
   QWidget* windowWidget() override;
   QWidget* createWindow(QWidget* owner) override;
   void setWindowFlagBits(uint32_t bits) override;
@@ -474,6 +473,18 @@ class TQELQEForm : public QMainWindow,
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
 
+  // ---- The Welcome dialog (mainwindow_welcome.cpp) ----
+  // Creates the Welcome timer (100 ms) once; the third idle pass calls it.
+  void startWelcomeTimer() override;
+  // The timer's event: waits (10 s between tests) until start-up has finished and the focus is in a
+  // document view, then stops the timer for good and shows the dialog.
+  void welcomeTimerTimer(QObject* sender);
+  void showWelcomeDialog(QObject* sender);
+  void showF6Reminder();
+  // The timer's focus test (tests replace it; empty: the focus in LMDEdit1 or LMDEdit2).
+  static void setWelcomeFocusForTesting(std::function<bool(TQELQEForm*)> source);
+  QTimer* welcomeTimer = nullptr;
+
   // ---- Spell checking commands (mainwindow_spelling.cpp) ----
   // Builds the Tools and Options items, the main toolbar's split button and wires the toolbar and
   // pop-up items (from the constructor, once every menu exists).
@@ -546,7 +557,11 @@ class TQELQEForm : public QMainWindow,
   // Links page first. -1 shutting down; 0 no document, started, already running or an engine call
   // failed; 2 automatic on stale results; 3 automatic with nothing to check.
   virtual int runLinkCheck(QObject* sender, int flags);
-  virtual void onClipboardChange() {}
+  // The clipboard monitor (mainwindow_clipboard.cpp): examines a changed clipboard while watching is
+  // on and the program is not in front, and opens a checkable document it holds.
+  virtual void onClipboardChange();
+  // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
+  static void setApplicationActiveForTesting(std::function<bool()> source);
   virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags);
   QTimer* idleTimer = nullptr;
   // Passes run so far by the idle timer (also those that ended early).

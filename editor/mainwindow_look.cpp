@@ -31,6 +31,7 @@ const ThemeIcon kToolbarIcons[] = {
     {"SearchReplaceBtn", "edit-find-replace"},
     {"ValidateBigBtn", "checkmark"},
     {"TidyBtn", "format-text-code"},
+    {"SpellCheckBigBtn", "tools-check-spelling"},
     {"SpellCheckBtnItem", "tools-check-spelling"},
     {"SpellCheckSmallBtn", "tools-check-spelling"},
     {"ViewExternalBtn", "internet-web-browser"},

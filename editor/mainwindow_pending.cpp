@@ -66,7 +66,7 @@ void TQELQEForm::disablePendingCommands() {
 
 // ==== The seams' members waiting for later commands ====
 // The Batch Wizard, bookmarks, the quick update check and the update check from the menu, the
-// first pass's hints, the Welcome dialog, the editing commands' key handlers, Open From Web's
+// first pass's hints, the editing commands' key handlers, Open From Web's
 // stored passwords and the menu bar's item widths. Each later piece of work replaces its bodies
 // here and takes its items out of kPendingCommands above.
 
@@ -106,7 +106,6 @@ void TQELQEForm::releaseIdleQuickUpdateCheckClient() { notAvailableYet(u"QuickUp
 void TQELQEForm::freeUpdateCheckClients() { notAvailableYet(u"UpdateCheckClients"); }
 void TQELQEForm::freeUpdateCheckTimeoutTimer() { notAvailableYet(u"UpdateCheckTimeoutTimer"); }
 void TQELQEForm::setFirstPassHints() { notAvailableYet(u"FirstPassHints"); }
-void TQELQEForm::startWelcomeTimer() { notAvailableYet(u"WelcomeDialog"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 bool TQELQEForm::LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return notAvailableYet(u"EditorKeyCommands"), false; }
 

@@ -412,13 +412,26 @@ void SpellCheckComponent::CheckWinControl(QsciScintilla* view, CheckType type) {
     view->SendScintilla(Base::SCI_SETSEL, start, end);
     view->SendScintilla(Base::SCI_SCROLLCARET);
     dialog.showWord(lineText, int(wordAt), int(word.size()), checker_.suggest(word));
+    const long length = long(view->SendScintilla(Base::SCI_GETLENGTH));
+    const QPointer<QsciScintilla> watched(view);
     dialog_ = &dialog;
     if (dialogRunner)
       dialogRunner(dialog);
     else
       dialog.exec();
     dialog_ = nullptr;
+    if (!watched) {  // the view went while the word was shown
+      canceled_ = true;
+      checker_.completeCheck();
+      return;
+    }
     if (stopRequested_) break;
+    // Something else changed the text while the word was shown (a reload): the positions no longer
+    // hold, so the check ends there rather than change the wrong text.
+    if (long(view->SendScintilla(Base::SCI_GETLENGTH)) != length || view->bytes(int(start), int(end)).left(int(end - start)) != utf8(word)) {
+      stopRequested_ = true;
+      break;
+    }
     switch (dialog.action()) {
       case SpellCheckDialog::Change:
       case SpellCheckDialog::ChangeAll: {

@@ -129,8 +129,8 @@ void SpellCheckDialog::showWord(const std::u16string& line, int wordStart, int w
     red.setFontWeight(QFont::Bold);
     cursor.insertText(qs(word_), red);
     cursor.insertText(suffix_, plain);
-    cursor.setPosition(int(prefix_.size()));
-    cursor.setPosition(int(prefix_.size() + word_.size()), QTextCursor::KeepAnchor);
+    // The caret after the word, which stays red to be seen (double-click selects it to type over).
+    cursor.setPosition(int(prefix_.size() + word_.size()));
     line_->setTextCursor(cursor);
   }
   {

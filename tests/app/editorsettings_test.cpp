@@ -320,7 +320,7 @@ TEST(EditorOptions, ClipboardWatchTags) {
     bool expected;
     uint32_t listSize;
   } cases[] = {
-      {u"body,head,html", u"head", true, 3}, {u"body,head,html", u"HEAD", false, 3},
+      {u"body,head,html", u"head", true, 3}, {u"body,head,html", u"HEAD", true, 3},
       {u"body,head,html", u"hea", false, 3}, {u"body,head,html", u"", false, 3},
       {u" body , ,p ", u"body", true, 2},    {u" body , ,p ", u"p", true, 2},
       {u" body , ,p ", u" body", false, 2},  {u",,,", u"", false, 0},
@@ -362,7 +362,8 @@ TEST(EditorOptions, AssignKeepsFontsApartAndTheSplitListWhenTagsAreEqual) {
   target.assign(source);
   EXPECT_EQ(target.ClipboardWatchTagList.inarray, 0u);
   EXPECT_TRUE(target.isClipboardWatchTag(StrStoreW(u"pre")));
-  EXPECT_FALSE(target.isClipboardWatchTag(StrStoreW(u"body")));
+  EXPECT_TRUE(target.isClipboardWatchTag(StrStoreW(u"body")));  // "BODY", letter case ignored
+  EXPECT_FALSE(target.isClipboardWatchTag(StrStoreW(u"html")));  // no longer listed
 }
 
 TEST(BatchJobOptions, TextAccess) {

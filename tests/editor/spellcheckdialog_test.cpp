@@ -142,8 +142,10 @@ TEST_F(SpellDialogTest, TheWordEditedInPlaceAndItsLine) {
   QsciScintilla view;
   view.setText(QStringLiteral("one Thiss two\nthree tset four"));
   const auto typeOver = [](SpellCheckDialog& dialog) {
-    // The user types over the red word.
+    // The user selects the red word and types over it.
     QTextCursor cursor = dialog.lineEdit()->textCursor();
+    cursor.setPosition(dialog.contextBefore());
+    cursor.setPosition(dialog.contextBefore() + 5, QTextCursor::KeepAnchor);
     cursor.insertText(QStringLiteral("Thus"));
     EXPECT_FALSE(dialog.replacesContext());
     EXPECT_EQ(dialog.replacement(), u"Thus");
@@ -178,6 +180,14 @@ TEST_F(SpellDialogTest, CancelAndStopEndTheCheck) {
   EXPECT_FALSE(component.Canceled());
   EXPECT_FALSE(component.Checking());
   EXPECT_TRUE(boxes.boxes.empty());
+  // The text replaced meanwhile (a reload): the answer is not applied to it and the check ends.
+  const auto reload = [&](SpellCheckDialog& dialog) {
+    view.setText(QStringLiteral("Other tset text"));
+    dialog.suggestionList()->setCurrentRow(0);
+    dialog.button(SpellCheckDialog::Change)->click();
+  };
+  EXPECT_EQ(check(component, view, {reload}).size(), 1u);
+  EXPECT_EQ(text(view), u"Other tset text");
 }
 
 TEST_F(SpellDialogTest, MarkupScriptsAndStylesAreSkippedAndTheSelectionAlone) {

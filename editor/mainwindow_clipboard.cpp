@@ -1,0 +1,56 @@
+// The clipboard monitor of the main window: while clipboard watching is on, a text copied in
+// another application that is a checkable document opens in a new document tab, validated
+// afterwards and the window raised when the user asked for that. The judgement is
+// clipboardmonitor.h's; joining and leaving the clipboard's notices is syncClipboardViewerChain's.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "editor/clipboardmonitor.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+std::function<bool()> applicationActiveSource;
+
+// One of the program's own windows is in the foreground.
+bool programActive() {
+  if (applicationActiveSource) return applicationActiveSource();
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+}  // namespace
+
+void TQELQEForm::setApplicationActiveForTesting(std::function<bool()> source) {
+  applicationActiveSource = std::move(source);
+}
+
+void TQELQEForm::onClipboardChange() {
+  EditorOptionsRecord* options = appEditorOptions();
+  if (!options || !(options->Flags40 & kClipboardWatch)) return;
+  // Changes made while the program is in front (its own copies among them) are not examined.
+  if (programActive()) return;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return;
+  const std::u16string text = data->text().toStdU16String();
+  const ClipboardJudgement judgement = judgeClipboardText(
+      text, options->Flags40, [options](const StrStoreW& tag) { return options->isClipboardWatchTag(tag); });
+  for (const std::u16string& status : judgement.statusTexts) setStatusBarText(status.c_str(), 0);
+  if (!judgement.open) return;
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.flags = 0;
+  request.text = judgement.text;
+  request.documentType = 1;
+  request.path = judgement.address;
+  if (options->Flags40 & kClipboardValidate) request.afterOpening |= 0x1;
+  AddNewFileTab(&request);
+  if (options->Flags40 & kClipboardForeground) {
+    // The desktop may refuse to hand the focus over; the window is raised all the same.
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+  }
+}

@@ -1,0 +1,129 @@
+// The Welcome dialog: started by the third idle pass through the Welcome timer, which waits until
+// start-up is under way and the user works in one of the document views, then offers five
+// choices (go on, the Getting Started topic, validate a URL, a local document, or a website with
+// the Batch Wizard) and a check box that keeps it coming at start-up.
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/filedialogs.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "app/waits.h"
+#include "document/editview.h"
+#include "editor/mainenginecalls.h"
+#include "editor/mainwindow.h"
+
+namespace {
+
+constexpr uint32_t kWelcomeAtStartup = 0x40000;  // EditorSettings::Flags5
+constexpr uint32_t kWelcomeRequestFlags = MessageBoxRequest::kLinks | MessageBoxRequest::kCommandLinks |
+                                          MessageBoxRequest::kAddCancel | MessageBoxRequest::kRemoveOk;  // 0x1d
+
+std::function<bool(TQELQEForm*)> welcomeFocusSource;
+
+}  // namespace
+
+void TQELQEForm::setWelcomeFocusForTesting(std::function<bool(TQELQEForm*)> source) {
+  welcomeFocusSource = std::move(source);
+}
+
+void TQELQEForm::startWelcomeTimer() {
+  if (welcomeTimer) return;
+  welcomeTimer = new QTimer(this);
+  welcomeTimer->setObjectName(QStringLiteral("WelcomeTimer"));
+  welcomeTimer->setInterval(100);
+  connect(welcomeTimer, &QTimer::timeout, this, [this] { welcomeTimerTimer(welcomeTimer); });
+  welcomeTimer->start();
+}
+
+void TQELQEForm::welcomeTimerTimer(QObject* sender) {
+  volatileclass* state = appEngineState();
+  if (!state || state->shuttingDown.load() || isApplicationTerminating()) return;
+  auto* timer = qobject_cast<QTimer*>(sender);
+  if (!timer) return;
+  bool ready = state->startupFinished.load();
+  if (ready) {
+    if (welcomeFocusSource) {
+      ready = welcomeFocusSource(this);
+    } else {
+      QWidget* focused = focusWidget();
+      ready = isFocusInside(this) && (focused == LMDEdit1 || focused == LMDEdit2);
+    }
+  }
+  if (!ready) {
+    timer->setInterval(10000);
+    timer->start();
+    return;
+  }
+  // Off for good before the dialog opens: its loop cannot fire the timer again.
+  timer->stop();
+  showWelcomeDialog(sender);
+}
+
+void TQELQEForm::showF6Reminder() {
+  QZTaskDialogMBW(this, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
+                  u"Don't forget, after the document is opened, just press F6 to validate it.", nullptr);
+}
+
+void TQELQEForm::showWelcomeDialog(QObject* sender) {
+  EditorSettings* settings = appSettings();
+  MessageBoxRequest request;
+  request.flags = kWelcomeRequestFlags;
+  for (const char16_t* button :
+       {u"&Continue using Orvane", u"View &Getting Started Documentation", u"Validate a &URL",
+        u"Validate a &local document", u"Validate a &website with the Batch Wizard"})
+    request.addButton(button);
+  request.verificationText = new StrStoreW(u"&Show this at startup");
+  if (settings && (settings->Flags5 & kWelcomeAtStartup)) request.flags |= MessageBoxRequest::kVerifyTicked;
+  const int choice =
+      QZTaskDialogMBW(this, nullptr, u"Orvane: Welcome!", mb::kIconQuestion, u"What would you like to do?", &request);
+  // However the dialog closed, the check box decides the next start-ups.
+  if (settings) {
+    if (request.verifyState & 1)
+      settings->Flags5 |= kWelcomeAtStartup;
+    else
+      settings->Flags5 &= ~kWelcomeAtStartup;
+  }
+  destroyMessageBoxRequest(&request);
+  switch (choice) {
+    case 101:
+      engineDisplayHelp(this, main_engine::kHelpTopic, u"getting_started.htm");
+      break;
+    case 102: {
+      MessageBoxRequest url;
+      url.flags = kWelcomeRequestFlags;
+      url.addButton(u"Use the integrated &web browser");
+      url.addButton(u"Use 'File->Open from the We&b'");
+      url.setFooterInfo(
+          u"The integrated web browser allows you to browse a website manually while checking the source of each "
+          u"visited page.",
+          0);
+      const int how = QZTaskDialogMBW(this, nullptr, u"Orvane: Validate a URL", mb::kIconQuestion,
+                                      u"How would you like to validate the URL?", &url);
+      destroyMessageBoxRequest(&url);
+      if (how == 101) {
+        showF6Reminder();
+        FileOpenFromTheWebClick(sender);
+      } else if (how == 100) {
+        QZTaskDialogMBW(this,
+                        u"The integrated web browser, when in browse mode instead of preview mode, lets you browse a "
+                        u"website manually (page by page) while the source is checked.",
+                        u"Orvane: Switching to Browser Tab", mb::kIconInformation,
+                        u"The program will now switch to the 'Browser' tab to use the integrated web browser.", nullptr);
+        if (MainPageControl && BrowserSheet) MainPageControl->setCurrentWidget(BrowserSheet);
+      }
+      break;
+    }
+    case 103:
+      showF6Reminder();
+      openFiles(sender, nullptr, nullptr, -1, 0);
+      break;
+    case 104:
+      if (volatileclass* state = appEngineState(); state && state->startupFinished.load()) showBatchWizard(0);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,69 @@
+// The spelling dialog over the document it checks, in the program run for real: a page opened from
+// the command line, coloured by its scheme, F7 pressed in it, the misspelled word red in its line
+// with the checker's suggestions; tags and the document type declaration are not asked about.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+#include "editor/spellcheckcomponent.h"
+#include "editor/spellcheckdialog.h"
+#include "tests/editor/realprogram.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
+  ScopedXdgHome home;
+  const TempDir folder;
+  const std::filesystem::path page = folder.path() / "spelling.html";
+  writeFileBytes(page, "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>Spelling</title></head>\n<body>\n"
+                       "<p>Thiss is a tset of the spell checker.</p>\n</body>\n</html>\n");
+  TQELQEForm::setSpellingTipDrawForTesting([] { return 0; });
+  std::vector<std::u16string> words;
+  runRealProgram(
+      {page.string()},
+      [&](TQELQEForm* window, RecordingPresenter&) {
+        processDeferredCommands();
+        window->resize(1100, 700);
+        QApplication::processEvents();
+        ASSERT_NE(window->AddictSpell, nullptr);
+        ASSERT_NE(window->LMDEdit1->lexer(), nullptr);
+        window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
+          words.push_back(dialog.word());
+          if (words.size() == 1) {
+            dialog.show();
+            for (int i = 0; i < 20; ++i) QApplication::processEvents();
+            QImage image = window->grab().toImage();
+            QPainter painter(&image);
+            painter.drawPixmap(dialog.mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), dialog.grab());
+            painter.end();
+            EXPECT_FALSE(saveScreenshotImage(image, "spelling_dialog_over_document").empty());
+            dialog.button(SpellCheckDialog::Ignore)->click();
+            return;
+          }
+          dialog.button(SpellCheckDialog::Cancel)->click();
+        };
+        window->LMDEdit1->setFocus();
+        window->idlePass();
+        QTest::keyClick(window->LMDEdit1, Qt::Key_F7);
+        QApplication::processEvents();
+        window->AddictSpell->dialogRunner = nullptr;
+      },
+      [](const PresentedBox& box) { return box.instruction == u"The spell check was canceled."; });
+  TQELQEForm::setSpellingTipDrawForTesting({});
+  EXPECT_EQ(words, (std::vector<std::u16string>{u"Thiss", u"tset"}));
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,1 @@
+orvane_add_fuzz_target(clipboardjudgement SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/clipboardjudgement.cpp LIBS orvane_editor)
