@@ -469,8 +469,8 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
             QStringList({"Open Link in &Editor", "Open Link in &Browser", "Copy Li&nk to Clipboard", "-"}));
   EXPECT_EQ(captions.count(QStringLiteral("Open Link in &Editor")), 1);
   EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
-  // The browser item says why it cannot run.
-  EXPECT_FALSE(runtimeItem("ResultsPopupOpenLinkInBrowser")->isEnabled());
+  // The browser item opens the link in the integrated browser.
+  EXPECT_TRUE(runtimeItem("ResultsPopupOpenLinkInBrowser")->isEnabled());
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   const QStringList messages = openPopup();
   EXPECT_FALSE(messages.contains(QStringLiteral("Open Link in &Editor")));

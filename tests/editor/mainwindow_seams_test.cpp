@@ -118,6 +118,13 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
 }
 
 TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
+  // The Preview page shows the browser: an idle one stands in.
+  struct IdleBrowser : WebBrowserControl {
+    bool isBusy() const override { return false; }
+    void stop() override {}
+    bool isPageComplete() const override { return true; }
+  };
+  TQELQEForm::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   openText(tenLines());
   window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
@@ -132,6 +139,13 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   window->showEditorPage();
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
   document->resultHandle = -1;
+  // The browser goes back to its dock at the right, hidden.
+  appSettings()->Flags40 &= ~0x100000u;
+  window->updateWebBrowserPanel(0);
+  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 0);
+  delete window->webBrowser;
+  window->webBrowser = nullptr;
+  TQELQEForm::setWebBrowserFactory({});
 }
 
 TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
