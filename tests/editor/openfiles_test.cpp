@@ -1,8 +1,10 @@
 // The Open command offscreen over a scripted file chooser and scripted boxes: several files open
 // with only the last selected, a typed name gets the default extension, a missing file is offered
-// for creation and opens unvalidated, the encoding dialog that cannot be created opens nothing.
+// for creation and opens unvalidated, the encoding dialog opens the files browsed there.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QTabBar>
 
 #include <filesystem>
@@ -16,10 +18,12 @@
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
+#include "editor/fileencodingdialog.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
+#include "tests/support/modaldialogs.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -143,7 +147,7 @@ TEST_F(OpenFilesTest, MissingFileOfferedForCreation) {
   EXPECT_EQ(window->validated, std::vector<std::u16string>{existing});
 }
 
-TEST_F(OpenFilesTest, RecentFileNameProposedAndEncodingDialogUnavailable) {
+TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   const std::u16string a = fixture("a.html");
   chooser->files = {a};
   window->openFiles(nullptr, nullptr, a.c_str(), 0, 0);
@@ -151,12 +155,28 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndEncodingDialogUnavailable) {
   EXPECT_EQ(chooser->asked[0].fileName, a);
   EXPECT_EQ(chooser->asked[0].folder, dir.path().u16string() + u"/");
 
-  // The file-encoding dialog cannot be created yet: the encoding commands open nothing.
+  // The file-encoding dialog: canceled, it opens nothing; two files browsed there both open, in
+  // the code page chosen.
   window->CloseALLFiles(0x2 | 0x8);
+  whenDialogOpens(QStringLiteral("FileEncodingDlg"), [](QDialog* dialog) { dialog->reject(); });
   window->FileOpenClick(window->FileOpenWithEncoding);
-  window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
   EXPECT_EQ(chooser->asked.size(), 1u);
   EXPECT_TRUE(openPaths().empty());
+  const std::u16string b = fixture("b.html");
+  chooser->files = {a, b};
+  whenDialogOpens(QStringLiteral("FileEncodingDlg"), [](QDialog* dialog) {
+    auto* form = static_cast<TFileEncodingDlg*>(dialog);
+    form->btnBrowse->click();
+    for (size_t i = 0; i < form->codePages.size(); ++i)
+      if (form->codePages[i] == 28591) form->cbEncodings->setCurrentIndex(int(i));
+    form->OKBtn->click();
+  });
+  window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
+  EXPECT_EQ(chooser->asked.size(), 2u);
+  EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b}));
+  fileinfoclass* document = window->getCurrentFileInfo();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->codePage, 28591);
 }
 
 }  // namespace
