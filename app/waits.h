@@ -86,6 +86,8 @@ class WebBrowserControl : public QObject {
   // Silent mode: the page's script dialogs (alerts, questions, prompts) are not shown.
   virtual void setSilent(bool silent) {}
   virtual bool silent() const { return false; }
+  // The members below with bodies are what a control offers beyond the waits; a control without
+  // them (the waits' fakes) answers "cannot", and every caller reports that answer to the user.
   // Looks for text on the page (after the selection, without regard to case, marking what it
   // finds); false when this control cannot search.
   virtual bool findText(const QString& text) { return false; }

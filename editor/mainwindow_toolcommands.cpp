@@ -1,6 +1,6 @@
 // The main window's printer set-up, page set-up and print preview; the small commands that belong
 // to no larger family (Insert Color, stepping through
-// the results window's tabs, the specification links, the repaint, the browser's address width);
+// the results window's tabs, the web-standards links, the repaint, the browser's address width);
 // and the file-format conversion and the external viewer.
 #include <QAction>
 #include <QApplication>
@@ -180,7 +180,7 @@ void TQELQEForm::buildToolCommandItems() {
   if (QAction* color = commandItem("TagsColor"))
     connect(color, &QAction::triggered, this, [this, color] { TagsColorClick(color); });
 
-  // ---- Help: the specification links, their addresses as their hints ----
+  // ---- Help: the web-standards links, their addresses as their hints ----
   if (QMenu* specs = findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
     QAction* first = specs->actions().value(0);
     const struct {

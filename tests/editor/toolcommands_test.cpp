@@ -1,5 +1,5 @@
 // The main window's printer set-up, page set-up and print preview, the save question before an
-// outside program, Insert Color, the results tabs, the specification links, the generic pop-up's
+// outside program, Insert Color, the results tabs, the web-standards links, the generic pop-up's
 // item states, the address field's width, the file conversion and the external viewer: offscreen
 // on the started window over the recording fake engine, with scripted boxes and file dialogs.
 #include <gtest/gtest.h>
