@@ -1429,6 +1429,8 @@ class TQELQEForm : public QMainWindow,
   QMenu* WBOptions = nullptr;
   QWidget* pageTitleBar = nullptr;
   bool redockingBrowser = false;
+  // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
+  bool pageComing = false;
   int previousPageIndex = -1;
   uint64_t lastAutoRefreshTick = 0;
   bool lastAutoRefreshValid = false;
