@@ -1597,6 +1597,10 @@ class TQELQEForm : public QMainWindow,
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
   void Tools1Popup();
+  // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
+  void ViewMenusDragAndDropClick();
+  // "Crash" in the hidden developer submenu: does nothing.
+  void CrashItemClick();
   QAction* EditWithUltraEdit = nullptr;
   QAction* ToolsUltraEditSep = nullptr;
   std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
