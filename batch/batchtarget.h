@@ -162,7 +162,7 @@ class BatchWizTargetClass {
   explicit BatchWizTargetClass(BatchTargetOwner* owner);
   // Frees, in this order: the row, the report section, the links, the request options (deleting
   // the downloaded copy they name), the normalised path, the error, the result and job handles.
-  ~BatchWizTargetClass();
+  virtual ~BatchWizTargetClass();
   BatchWizTargetClass(const BatchWizTargetClass&) = delete;
   BatchWizTargetClass& operator=(const BatchWizTargetClass&) = delete;
 
