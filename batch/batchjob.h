@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "batch/batchtarget.h"
 #include "core/errorstorew.h"
@@ -28,6 +29,8 @@
 #include "script/variablestore.h"
 
 class BatchWizardJobClass;
+class QWidget;
+class fileinfoclass;
 
 // The file-name suffixes of the separate report files.
 inline constexpr const char16_t* kMasterLinkReportSuffix = u"_MLR";
@@ -57,6 +60,20 @@ class BatchJobWindow {
   // Sorts and refills the window's target list view.
   virtual void sortTargetList() = 0;
   virtual void refillTargetList() = 0;
+  // The window that owns the boxes the targets' admission shows (null: no owner).
+  virtual QWidget* ownerWidget() = 0;
+};
+// The Batch Wizard window while it exists (GUI thread; null: none).
+void setBatchJobWindow(BatchJobWindow* window);
+BatchJobWindow* batchJobWindow();
+
+// An open editor document handed to a job, described on the GUI thread: the job holds its copy,
+// never the document, which may be closed while the job runs.
+struct EditorDocumentTarget {
+  uint64_t documentId = 0;
+  std::shared_ptr<const DocumentJobSnapshot> snapshot;
+  std::u16string sourceAddress;  // the final address, its web address or its file path
+  std::u16string title;          // what messages call it
 };
 
 // Bits of the control word.
@@ -330,6 +347,58 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   StrStoreW& getReportPageFileName(StrStoreW& out, int page, int kind, int flags) override;
   // Compiles the report pages; the report compiler fills it in.
   void compileReports();
+
+  // ---- Making and admitting targets (targetmakers.cpp, targetadmission.cpp) ----
+  // Flags of addTargetChecked (0x02 to 0x40 are passed to addTargetFromText as its how bits).
+  static constexpr unsigned kAddNoSort = 0x01;
+  static constexpr unsigned kAddFileOrFolder = 0x02;
+  static constexpr unsigned kAddRequest = 0x04;
+  static constexpr unsigned kAddFile = 0x08;
+  static constexpr unsigned kAddFolder = 0x10;
+  static constexpr unsigned kAddUrl = 0x20;
+  static constexpr unsigned kAddSubfolders = 0x40;
+  static constexpr unsigned kAddReturnTarget = 0x80;
+  static constexpr unsigned kAddNoRow = 0x100;
+  static constexpr unsigned kAddAutoIFlag = 0x200;
+  static constexpr unsigned kAddTellDuplicate = 0x400;
+  static constexpr unsigned kAddEditProperties = 0x800;
+  static constexpr unsigned kAddNoDuplicateCheck = 0x1000;
+  static constexpr int kNotFound = PointerArrayManagerT<BatchWizTargetClass>::kNotFound;
+
+  // A new target from a text (how: 0x100 no row; 0x80 a link found in parent's document; 0x2 file
+  // or folder by what exists; 0x8 file; 0x10 folder (0x40 with subfolders); 0x20 URL). Null for a
+  // null text or a link without parent.
+  static BatchWizTargetClass* addTargetFromText(BatchWizardJobClass* owner, const char16_t* text,
+                                                BatchWizTargetClass* parent, int how);
+  // A new URL target that takes over the request options; their URL is its text.
+  static BatchWizTargetClass* addTargetFromRequest(BatchWizardJobClass* owner,
+                                                   std::unique_ptr<fileinfoextraclass> request, int how);
+  // Copies the listed targets the job's tool works on into the temporary list.
+  static void addActiveTargetsToTemporaryList(BatchWizardJobClass* job, const BatchWizardTargetList* targets);
+  // One temporary target for each editor document handed to the job.
+  static void addEditorDocumentsAsTargets(BatchWizardJobClass* job, const std::vector<EditorDocumentTarget>& documents);
+  // Describes an open document for addEditorDocumentsAsTargets (GUI thread).
+  static EditorDocumentTarget describeEditorDocument(fileinfoclass& document);
+
+  // Builds a target from text and admits it to the list unless an equal one is there: -1 no list,
+  // -2 no text, -3 no target, 0 added, 1 duplicate, 2 cancelled in the properties dialog; with
+  // 0x80 the target or null.
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list, const char16_t* text,
+                                   unsigned flags);
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchTargetArray* list, const char16_t* text,
+                                   unsigned flags);
+  // The same for a URL target given as request options (flag 0x04).
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list,
+                                   std::unique_ptr<fileinfoextraclass> request, unsigned flags);
+  // Sorted insert (an equal target does not stop it); the list becomes unsaved.
+  static bool addTargetToList(BatchWizardTargetList* list, BatchWizTargetClass* target);
+  static bool addTargetToList(BatchTargetArray* list, BatchWizTargetClass* target);
+  // Index of a target equal to key, or kNotFound.
+  static int findSorted(const PointerArrayManagerT<BatchWizTargetClass>& list, const BatchWizTargetClass& key);
+  // The job's admission event for a target about to be copied into the temporary list.
+  bool admitTemporaryTarget(BatchWizTargetClass* target);
+  // Gives the target its report page when it has none.
+  void assignReportPage(BatchWizTargetClass* target);
 
   // Control-word bits, changed atomically.
   uint32_t control() const { return controlWord ? controlWord->load() : 0; }

@@ -132,7 +132,9 @@ class BatchWizTargetClass {
   std::unique_ptr<BatchWizTargetRow> row;
   std::unique_ptr<fileinfoextraclass> requestOptions;
   std::unique_ptr<ErrorStoreW> error;
-  std::unique_ptr<StrStoreW> normalizedPath;
+  // Caches made on first use by getNormalizedPath and getTargetFolder.
+  mutable std::unique_ptr<StrStoreW> normalizedPath;
+  mutable std::unique_ptr<StrStoreW> folderPart;
   // A target made from an open editor document holds a copy of what the job reads of it (never the
   // document, which may close during a job), the document's id and its title; it has no kind.
   std::shared_ptr<const DocumentJobSnapshot> document;
@@ -199,6 +201,23 @@ class BatchWizTargetClass {
   // The row record, made when missing (with no item and no view).
   BatchWizTargetRow& ensureRow();
 
+  // ---- Order (targetorder.cpp) ----
+  // Negative, 0 or positive as this target orders before, equal to or after other: kind (other,
+  // URL, folder, file), then the folder part and text of files and folders (by UTF-16 unit: two
+  // paths that differ in case are two files here), the text of URLs (options 0x1: ignoring case)
+  // and, for equal URLs that both have request options, agent, credentials and POST data.
+  int compareTargets(const BatchWizTargetClass& other, int options) const;
+  // The normalised path without one trailing "/", cut before its last "/"; made once.
+  const StrStoreW& getTargetFolder() const;
+  // The letters of the list's "Flags" column: F, D[I] or U[O][P], then L and N.
+  StrStoreW& formatFlags(StrStoreW& out, int mode) const;
+  // Sets (on) or clears flag bits; turning on follow links (0x80) with options bit 1 gives a target
+  // without a limit-to text its base folder as one.
+  void applyDefaultFollowSettings(uint32_t bits, bool on, int options);
+  // The copy a job works on: settings, counts and text of source (a URL's text written again from
+  // its parsed form), its own request options, no row; rootTarget is source.
+  static BatchWizTargetClass* makeTemporaryCopy(const BatchWizTargetClass& source);
+
   // ---- Texts (targettexts.cpp) ----
   // The name in messages, reports and the properties dialog.
   StrStoreW& getDisplayName(StrStoreW& out) const;
@@ -210,7 +229,7 @@ class BatchWizTargetClass {
   // 0x200 password, 0x800 own limit-to text, 0x4000 accept-languages; 0x400 changes nothing.
   StrStoreW& getStringAux(StrStoreW& out, int selector) const;
   // The trimmed target text with doubled separators collapsed, made once and kept.
-  StrStoreW& getNormalizedPath(StrStoreW& out);
+  StrStoreW& getNormalizedPath(StrStoreW& out) const;
   // out = the link to the target's report section from report page currentPage.
   StrStoreW& appendReportLink(StrStoreW& out, int currentPage) const;
 
@@ -240,6 +259,13 @@ class BatchWizardTargetList : public BatchTargetListState {
   // Deletes the targets' rows from their view and forgets them (the view is going away).
   void detachTargetListItems();
 };
+
+// The order of the sorted target arrays: compareTargets with options 0.
+int compareTargetEntries(const BatchWizTargetClass* a, const BatchWizTargetClass* b);
+
+// The Batch Wizard window's target list view, where new targets get their rows (null: none).
+void setBatchTargetListView(TargetRowView* view);
+TargetRowView* batchTargetListView();
 
 // The engine state's target list (null without an engine state or before one is made), and the
 // same made when missing.

@@ -133,7 +133,7 @@ StrStoreW& BatchWizTargetClass::buildStringAux(StrStoreW& out, int selector) con
   return out;
 }
 
-StrStoreW& BatchWizTargetClass::getNormalizedPath(StrStoreW& out) {
+StrStoreW& BatchWizTargetClass::getNormalizedPath(StrStoreW& out) const {
   if (hasDocument()) {
     out.setString(u"");
     return out;

@@ -77,6 +77,7 @@ class FakeJobWindow : public BatchJobWindow {
   bool editTargetProperties(BatchWizTargetClass&) override { return false; }
   void sortTargetList() override {}
   void refillTargetList() override {}
+  QWidget* ownerWidget() override { return nullptr; }
   // Runs work on the GUI thread (as the window's own code would).
   void onGui(const std::function<void()>& work) { runOnMainThread(work); }
 
