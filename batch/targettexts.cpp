@@ -26,7 +26,9 @@ StrStoreW& tagged(const char16_t* tag, F&& body) {
   }
 }
 
-int capAt99(int value) { return value > 99 ? 99 : value; }
+// A count in its two-digit field: above 99 shows as 99, a count not taken (negative) as 0, so the
+// column keeps its fixed width and sorts by its text.
+int capAt99(int value) { return value > 99 ? 99 : value < 0 ? 0 : value; }
 
 }  // namespace
 
@@ -117,7 +119,7 @@ StrStoreW& BatchWizTargetClass::buildStringAux(StrStoreW& out, int selector) con
     if (hasDocument() || errors < 0) return out;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%02de,%02dw,%02db,%02dm", capAt99(errors), capAt99(warnings),
-                  capAt99(badLinks), misspellings < 0 ? 0 : capAt99(misspellings));
+                  capAt99(badLinks), capAt99(misspellings));
     out.setStringAndStringLength(buffer);
   } else if (selector & 0x80) {
     if (requestOptions && requestOptions->userAgent) out = requestOptions->userAgent->text;
