@@ -52,6 +52,8 @@ class fileinfoextraclass {
   static constexpr uint32_t kQuietWhenEmpty = 0x10;
   uint32_t optionFlags = 0;
   QWidget* ownerWindow = nullptr;  // the owner of the download's messages; null: the main window
+  // The body a POST request sends; present (even empty): the request is a POST, none: a GET.
+  std::unique_ptr<StrStoreW> sendStream;
 
   fileinfoextraclass() = default;
   fileinfoextraclass(const fileinfoextraclass&) = delete;
