@@ -122,10 +122,7 @@ uint64_t InterpreterW::firstGeneration() {
   return (++next) << 32;
 }
 
-ScriptCode& InterpreterW::codeFor(QZProgramStore& program) {
-  if (!program.compiled) program.compiled = ScriptCode::compile(program);
-  return *program.compiled;
-}
+void InterpreterW::compileProgram(QZProgramStore& program) { program.compiled = ScriptCode::compile(program); }
 
 std::shared_ptr<QZProgramStore> InterpreterW::evalProgram(const StrStoreW& text) {
   if (text.length > kMaxEvalTextChars) return nullptr;

@@ -230,7 +230,11 @@ class InterpreterW {
   void process_while(QZProgramStore& program);
   void reportUndefinedVariable(QZProgramStore& program);
   // The program's compiled code, made on first use.
-  ScriptCode& codeFor(QZProgramStore& program);
+  ScriptCode& codeFor(QZProgramStore& program) {
+    if (!program.compiled) compileProgram(program);
+    return *program.compiled;
+  }
+  void compileProgram(QZProgramStore& program);
   // The compiled program of an eval text, kept for the next eval of the same text; null when the
   // text does not tokenize cleanly or is too long to keep.
   std::shared_ptr<QZProgramStore> evalProgram(const StrStoreW& text);
@@ -241,6 +245,9 @@ class InterpreterW {
 
   // ---- Statements, eval ----
   void process_if(QZProgramStore& program);
+  // process_if with the "if" keyword's compiled node (null: none), whose condition and body it
+  // runs without looking them up.
+  void ifStatement(QZProgramStore& program, const CodeNode* node);
   void process_do(QZProgramStore& program);
   void process_for(QZProgramStore& program);
   void process_function(VariableStore& result, QZProgramStore& program);
@@ -373,6 +380,8 @@ class InterpreterW {
  private:
   bool evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void memberStep(VariableStore& result, QZProgramStore& program);
+  // memberStep and operatorStep, called only when the token at the cursor can begin either.
+  void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace, bool valueWanted);
   void readVariable(VariableStore& result, QZProgramStore& program);
@@ -477,6 +486,7 @@ class InterpreterW {
   // Evaluates an expression whose node has intDepth set, when every variable it reads holds an
   // integer; false, with nothing done, otherwise. The cursor is left to the caller.
   bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program);
   // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
   // from an integer variable) without its general steps; false, with nothing done, for others.
   bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);

@@ -29,19 +29,36 @@ void InterpreterW::skipBody(QZProgramStore& p) {
   }
 }
 
-void InterpreterW::process_if(QZProgramStore& p) {
+void InterpreterW::process_if(QZProgramStore& p) { ifStatement(p, nullptr); }
+
+void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
     int32_t condition;
-    if (intFast(p.returned ? nullptr : nodeAtCursor(p), p, condition)) {
+    const CodeNode* test = p.returned ? nullptr : node ? node->child : nodeAtCursor(p);
+    if (intFast(test, p, condition)) {
       scratch.setInteger(condition);
     } else {
       evaluateExpression(scratch, p, true);
     }
     if (scriptErrorPending(p)) return;
     const bool taken = scratch.integerForm() != 0;
+    // The compiled body, when the condition ended where it begins.
+    const CodeNode* body = node && node->right && p.cursor == node->right->start ? node->right : nullptr;
     if (taken) {
-      executeBlock(scratch, p, false);
+      if (body) {
+        // executeBlock, with the body's node known.
+        try {
+          if (!scriptErrorPending(p)) statementAt(p.returned ? nullptr : body, scratch, p, false);
+        } catch (const Exception& e) {
+          rethrowTagged(u"2012051810: ", e);
+        }
+      } else {
+        executeBlock(scratch, p, false);
+      }
+    } else if (body) {
+      // skipBody over the braced body.
+      moveTo(p, body->afterPrimary);
     } else {
       skipBody(p);
     }
@@ -122,13 +139,22 @@ void InterpreterW::process_for(QZProgramStore& p) {
       const CodeNode* body = code->nodeAt(bodyStart);
       const CodeNode* step = hasStep ? code->nodeAt(stepStart) : nullptr;
       const CodeNode* test = code->nodeAt(conditionStart);
+      // runStatementAt for the body and the step, with one scratch value for the whole loop.
+      auto scratch = borrowValue();
+      const auto runPart = [&](const CodeNode* node) {
+        try {
+          if (!scriptErrorPending(p)) statementAt(p.returned ? nullptr : node, *scratch, p, false);
+        } catch (const Exception& e) {
+          rethrowTagged(u"2011041180: ", e);
+        }
+      };
       while (condition != 0) {
         if (stopIfAborted(p)) return;
-        runStatementAt(body, p);
+        runPart(body);
         if (scriptErrorPending(p)) return;
         if (hasStep) {
           moveTo(p, stepStart);
-          runStatementAt(step, p);
+          runPart(step);
           if (scriptErrorPending(p)) return;
         }
         moveTo(p, conditionStart);

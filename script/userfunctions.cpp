@@ -7,8 +7,14 @@
 #include "script/keywords.h"
 #include "script/scriptcode.h"
 
-int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name, int32_t index,
-                                        const std::vector<int32_t>* bound) {
+[[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name,
+                                                                      int32_t index,
+                                                                      const std::vector<int32_t>* bound) {
+  if (bound && useCompiledCode && bound->size() == 1) {
+    // A name defined once, as nearly all are.
+    const int32_t only = bound->front();
+    return only > index ? only : -1;
+  }
   if (!useCompiledCode) return p.findFunction(name, static_cast<uint32_t>(index + 1));
   const std::vector<int32_t>* list = bound ? bound : codeFor(p).functionsNamed(name.view());
   if (!list) return -1;
