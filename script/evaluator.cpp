@@ -284,22 +284,6 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
   });
 }
 
-// Inlined where it is called, so that a block costs its statements no stack frame of its own.
-[[gnu::always_inline]] inline void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
-                                                               const QZScriptToken& brace, bool valueWanted) {
-  if (!(brace.attributes & QZScriptToken::linked)) return;
-  const auto close = static_cast<uint32_t>(brace.value);
-  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
-    // executeBlock, without its call.
-    try {
-      statementStep(result, program, false);
-    } catch (const Exception& e) {
-      rethrowTagged(u"2012051810: ", e);
-    }
-  }
-  if (valueWanted) result.setUndefined();
-  if (close + 1 <= program.tokenCount) program.cursor = close + 1;
-}
 
 void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* name = program.nextToken();
@@ -578,6 +562,10 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
   } else {
     evaluateExpression(result, p, valueWanted);
   }
+  statementTail(start, p);
+}
+
+void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
   if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
     // Only a "]" is left unread where an expression begins; as a statement it would be read
     // again for ever.
@@ -617,6 +605,42 @@ int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
     evaluateExpression(temp, program, true);
   }
   return temp.integerForm();
+}
+
+bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProgramStore& p) {
+  // Moves the cursor to a remembered position when it lies within the program.
+  const auto moveTo = [&p](uint32_t position) {
+    if (position <= p.tokenCount) p.cursor = position;
+  };
+  // runStatementAt for the body and the step, with one scratch value for the whole loop.
+  auto scratch = borrowValue();
+  const auto runPart = [&](const CodeNode* node) {
+    try {
+      if (scriptErrorPending(p)) return;
+      if (!p.returned && isPlainBlock(node)) {
+        blockStatement(*node, *scratch, p, false);
+      } else {
+        statementAt(p.returned ? nullptr : node, *scratch, p, false);
+      }
+    } catch (const Exception& e) {
+      rethrowTagged(u"2011041180: ", e);
+    }
+  };
+  while (condition != 0) {
+    if (stopIfAborted(p)) return false;
+    runPart(parts.body);
+    if (scriptErrorPending(p)) return false;
+    if (parts.hasStep) {
+      moveTo(parts.stepStart);
+      runPart(parts.step);
+      if (scriptErrorPending(p)) return false;
+    }
+    moveTo(parts.conditionStart);
+    condition = intAt(parts.test, p);
+    if (scriptErrorPending(p)) return false;
+    moveTo(parts.bodyStart);
+  }
+  return true;
 }
 
 bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {

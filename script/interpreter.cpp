@@ -107,8 +107,7 @@ void InterpreterW::NestingGuard::refuse(QZProgramStore& program) {
     program.setError(program.errors, errNestingTooDeep, u"script nesting too deep");
 }
 
-bool InterpreterW::stopIfAborted(QZProgramStore& program) {
-  if (!owner || !owner->abortRequested()) return false;
+bool InterpreterW::reportAborted(QZProgramStore& program) {
   if (!(program.errors && program.errors->isSet))
     program.setError(program.errors, errAborted, u"script stopped: the batch job was aborted");
   return true;

@@ -47,12 +47,7 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
     const CodeNode* body = node && node->right && p.cursor == node->right->start ? node->right : nullptr;
     if (taken) {
       if (body) {
-        // executeBlock, with the body's node known.
-        try {
-          if (!scriptErrorPending(p)) statementAt(p.returned ? nullptr : body, scratch, p, false);
-        } catch (const Exception& e) {
-          rethrowTagged(u"2012051810: ", e);
-        }
+        executeBlockAt(body, scratch, p);
       } else {
         executeBlock(scratch, p, false);
       }
@@ -136,33 +131,9 @@ void InterpreterW::process_for(QZProgramStore& p) {
       // Every pass runs the same three places: their nodes are looked up once.
       codeFor(p);
       const std::shared_ptr<ScriptCode> code = p.compiled;
-      const CodeNode* body = code->nodeAt(bodyStart);
-      const CodeNode* step = hasStep ? code->nodeAt(stepStart) : nullptr;
-      const CodeNode* test = code->nodeAt(conditionStart);
-      // runStatementAt for the body and the step, with one scratch value for the whole loop.
-      auto scratch = borrowValue();
-      const auto runPart = [&](const CodeNode* node) {
-        try {
-          if (!scriptErrorPending(p)) statementAt(p.returned ? nullptr : node, *scratch, p, false);
-        } catch (const Exception& e) {
-          rethrowTagged(u"2011041180: ", e);
-        }
-      };
-      while (condition != 0) {
-        if (stopIfAborted(p)) return;
-        runPart(body);
-        if (scriptErrorPending(p)) return;
-        if (hasStep) {
-          moveTo(p, stepStart);
-          runPart(step);
-          if (scriptErrorPending(p)) return;
-        }
-        moveTo(p, conditionStart);
-        condition = intAt(test, p);
-        if (scriptErrorPending(p)) return;
-        moveTo(p, bodyStart);
-      }
-      skipBody(p);
+      const ForParts parts{code->nodeAt(bodyStart), hasStep ? code->nodeAt(stepStart) : nullptr,
+                           code->nodeAt(conditionStart), bodyStart, stepStart, conditionStart, hasStep};
+      if (runForPasses(parts, condition, p)) skipBody(p);
       return;
     }
     while (condition != 0) {

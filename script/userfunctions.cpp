@@ -72,7 +72,7 @@
       }
       result.setUndefined();
       returnValueSet_ = false;
-      executeBlock(result, *p, false);
+      executeBlockAt(nodeAtCursor(*p), result, *p);
       takeReturnValue(result, *p);
       ++runs;
       if (scriptErrorPending(*p)) break;
