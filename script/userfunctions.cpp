@@ -157,7 +157,11 @@ void InterpreterW::runStatementAt(const CodeNode* node, QZProgramStore& p) {
   try {
     if (scriptErrorPending(p)) return;
     auto scratch = borrowValue();
-    statementAt(p.returned ? nullptr : node, *scratch, p, false);
+    if (!p.returned && isPlainBlock(node)) {
+      blockStatement(*node, *scratch, p, false);
+    } else {
+      statementAt(p.returned ? nullptr : node, *scratch, p, false);
+    }
   } catch (const Exception& e) {
     rethrowTagged(u"2011041180: ", e);
   }
@@ -179,8 +183,14 @@ void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint3
 void InterpreterW::process_while(QZProgramStore& p) {
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
+    // The compiled condition is looked up once, the body's node whenever the condition ended
+    // somewhere else than the pass before (null: read from the tokens).
+    const CodeNode* test = nodeAtCursor(p);
+    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
+    const CodeNode* body = nullptr;
+    uint32_t bodyStart = UINT32_MAX;
     for (;;) {
-      const int32_t condition = getIntArgument(p);
+      const int32_t condition = p.returned ? 0 : intAt(test, p);
       if (scriptErrorPending(p)) return;
       if (condition == 0) {
         QZScriptToken* t = p.nextToken();
@@ -196,7 +206,11 @@ void InterpreterW::process_while(QZProgramStore& p) {
         return;
       }
       if (stopIfAborted(p)) return;
-      runStatement(p);
+      if (p.cursor != bodyStart) {
+        bodyStart = p.cursor;
+        body = nodeAtCursor(p);
+      }
+      runStatementAt(body, p);
       if (conditionStart <= p.tokenCount) p.cursor = conditionStart;
     }
   });

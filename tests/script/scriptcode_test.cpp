@@ -225,8 +225,8 @@ TEST(ScriptCode, IfStatementsOfEveryShapeAgreeBothWays) {
       u"$r = 0; if ($r == 0) { $r = 1; } .toString(); $r += 1;",
       u"$r = 0; if (1) $r = 5; if (0) $r = 6; else $r += 1;",
       u"$r = 0; if (1 < 2) { if (2 < 1) { $r = 1; } else { $r = 2; } }",
-      u"$r = 0; $f = function() { if (1) { return 4; } return 5; }; $r = $f();",
-      u"$r = 0; $f = function() { if (0) { return 4; } return 5; }; $r = $f();",
+      u"$r = 0; $fn = function() { if (1) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
+      u"$r = 0; $fn = function() { if (0) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
       u"$r = 0; if (($r + 1) * 2) { $r = 9; }",
       u"$r = 0; if (1) { } $r = 3;",
       u"$r = 0; if (1) { $r = 1; } elseif (1) { $r = 2; } else { $r = 3; } $r += 10;",
@@ -235,6 +235,25 @@ TEST(ScriptCode, IfStatementsOfEveryShapeAgreeBothWays) {
       u"$r = 0; if (1) { $r = 1; } else",
       u"$r = 0; if (1) { $r = 1; }",
       u"$r = 0; if (0) { $r = 1; }",
+  };
+  expectBothPathsAgree(programs);
+}
+
+TEST(ScriptCode, WhileLoopsOfEveryShapeAgreeBothWays) {
+  // A while loop looks its condition up once and its body wherever the condition ended: bodies
+  // that are blocks, single statements, blocks followed by ";" or an operator, conditions of other
+  // types and bodies that change what the condition reads.
+  const char16_t* programs[] = {
+      u"$i = 0; $r = 0; while ($i < 5) { $r += $i; $i++; }",
+      u"$i = 0; $r = 0; while ($i < 5) $i++; $r = $i;",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; }; $r = $i + 10;",
+      u"$i = \"3\"; $r = 0; while ($i) { $r++; $i = $i - 1; }",
+      u"$i = 0; $r = 0; while ((($i + 1) * 2) < 9) { $i++; $r = $i; } $r += 100;",
+      u"$i = 0; $r = 0; while ($i < 4) { $i++; if ($i == 2) { $r = $i; } }",
+      u"$r = 0; $fn = function() { $i = 0; while (1) { $i++; if ($i == 7) { return $i; } } }; $fn(); $r = $i * 10 + $r;",
+      u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
   };
   expectBothPathsAgree(programs);
 }
