@@ -1,6 +1,7 @@
 // The statements if / elseif / else, do ... while, for, the function expression, eval and
-// getSourceLine. Statements move the program's cursor: a for loop looks the compiled nodes of its
-// condition, step and body up once and runs them on every pass; the other loops, and the for loop
+// getSourceLine. Statements move the program's cursor: an if whose condition is integer arithmetic
+// runs its compiled condition and braced body, a for loop looks the compiled nodes of its
+// condition, step and body up once and runs them on every pass; do ... while, and the loops
 // without compiled code, re-read their parts from the tokens.
 #include <string>
 
