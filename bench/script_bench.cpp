@@ -96,7 +96,7 @@ double runLua(const Program& p) {
 
 // Each side runs kRounds times, in turn with the other, and keeps its shortest time: on a machine
 // shared with other work a pause lengthens single runs, never the shortest of several.
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void compare(benchmark::State& state, const Program& p) {
   double script = 0, lua = 0;

@@ -109,6 +109,16 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
 
 }  // namespace
 
+[[gnu::always_inline]] inline void InterpreterW::tailSteps(VariableStore& result, QZProgramStore& program,
+                                                          bool valueWanted) {
+  const QZScriptToken* t = program.tokenAt(program.cursor);
+  if (!t || (t->code != qzcode::memberPoint && t->code != qzcode::openParen &&
+             !(t->attributes & QZScriptToken::isOperator)))
+    return;
+  memberStep(result, program);
+  operatorStep(result, program, valueWanted);
+}
+
 // Re-raises an exception under a level's tag, as guardedCall does.
 void rethrowTagged(const char16_t* tag, const Exception& e) {
   std::u16string m(tag);
@@ -274,22 +284,6 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
   });
 }
 
-// Inlined where it is called, so that a block costs its statements no stack frame of its own.
-[[gnu::always_inline]] inline void InterpreterW::evaluateBlock(VariableStore& result, QZProgramStore& program,
-                                                               const QZScriptToken& brace, bool valueWanted) {
-  if (!(brace.attributes & QZScriptToken::linked)) return;
-  const auto close = static_cast<uint32_t>(brace.value);
-  while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
-    // executeBlock, without its call.
-    try {
-      statementStep(result, program, false);
-    } catch (const Exception& e) {
-      rethrowTagged(u"2012051810: ", e);
-    }
-  }
-  if (valueWanted) result.setUndefined();
-  if (close + 1 <= program.tokenCount) program.cursor = close + 1;
-}
 
 void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* name = program.nextToken();
@@ -350,8 +344,7 @@ void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgra
     if (node.staticTail && program.cursor == node.afterPrimary) {
       if (node.op) runOperator(node, result, program, valueWanted);
     } else {
-      memberStep(result, program);
-      operatorStep(result, program, valueWanted);
+      tailSteps(result, program, valueWanted);
     }
   } catch (const Exception& e) {
     rethrowTagged(u"2012051807: ", e);
@@ -441,7 +434,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 1;
       // The statement keywords straight to their handlers, as their table rows would call them.
       switch (token.code) {
-        case kIf: process_if(program); return true;
+        case kIf: ifStatement(program, &node); return true;
         case kFor: process_for(program); return true;
         case kWhile: process_while(program); return true;
         case kDo: process_do(program); return true;
@@ -451,25 +444,33 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
   return true;
 }
 
-bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program) {
-  int32_t a;
+// One operand of tryInt: a literal, a read of an integer variable, or parentheses around an
+// integer expression.
+[[gnu::always_inline]] inline bool InterpreterW::intOperand(const CodeNode& node, int32_t& out,
+                                                           QZProgramStore& program) {
   switch (node.kind) {
-    case CodeNode::intLiteral: a = node.token->value; break;
+    case CodeNode::intLiteral: out = node.token->value; return true;
     case CodeNode::read:
     case CodeNode::variable: {
       const SymbolEntry* entry = globalOf(node, program, false);
       if (!entry || entry->value.type != VariableStore::typeInteger) return false;
-      a = entry->value.intValue;
-      break;
+      out = entry->value.intValue;
+      return true;
     }
-    case CodeNode::paren:
-      if (!tryInt(*node.child, a, program)) return false;
-      break;
+    case CodeNode::paren: return tryInt(*node.child, out, program);
     default: return false;
   }
+}
+
+bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program) {
+  if (!node.op) return intOperand(node, out, program);
+  int32_t a;
+  if (!intOperand(node, a, program)) return false;
   if (node.op) {
+    // The right operand is the rest of the chain; a lone operand there costs no call.
+    const CodeNode& right = *node.right;
     int32_t b;
-    if (!tryInt(*node.right, b, program)) return false;
+    if (right.op ? !tryInt(right, b, program) : !intOperand(right, b, program)) return false;
     a = intOperation(node.op->code, a, b);
   }
   out = a;
@@ -487,13 +488,12 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     try {
       program.cursor = node.start + 1;
       switch (keyword) {
-        case kIf: process_if(program); break;
+        case kIf: ifStatement(program, &node); break;
         case kFor: process_for(program); break;
         case kWhile: process_while(program); break;
         default: process_do(program); break;
       }
-      memberStep(result, program);
-      operatorStep(result, program, valueWanted);
+      tailSteps(result, program, valueWanted);
     } catch (const Exception& e) {
       rethrowTagged(u"2012051807: ", e);
     }
@@ -506,10 +506,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     try {
       program.cursor = node.start + 1;
       runCall(node, result, program);
-      if (program.cursor != node.afterPrimary) {
-        memberStep(result, program);
-        operatorStep(result, program, valueWanted);
-      }
+      if (program.cursor != node.afterPrimary) tailSteps(result, program, valueWanted);
     } catch (const Exception& e) {
       rethrowTagged(u"2012051807: ", e);
     }
@@ -542,7 +539,7 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
     SymbolEntry* entry = globalOf(node, program, false);
     if (!entry || entry->value.type != VariableStore::typeInteger) return false;
     int32_t right;
-    if (!tryInt(*node.child, right, program)) return false;
+    if (!(node.child->op ? tryInt(*node.child, right, program) : intOperand(*node.child, right, program))) return false;
     VariableStore& var = entry->value;
     var.intValue = code == qzcode::addAssign ? wrap(uint32_t(var.intValue) + uint32_t(right))
                                              : wrap(uint32_t(var.intValue) - uint32_t(right));
@@ -565,6 +562,10 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
   } else {
     evaluateExpression(result, p, valueWanted);
   }
+  statementTail(start, p);
+}
+
+void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
   if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
     // Only a "]" is left unread where an expression begins; as a statement it would be read
     // again for ever.
@@ -606,11 +607,46 @@ int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
   return temp.integerForm();
 }
 
+bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProgramStore& p) {
+  // Moves the cursor to a remembered position when it lies within the program.
+  const auto moveTo = [&p](uint32_t position) {
+    if (position <= p.tokenCount) p.cursor = position;
+  };
+  // runStatementAt for the body and the step, with one scratch value for the whole loop.
+  auto scratch = borrowValue();
+  const auto runPart = [&](const CodeNode* node) {
+    try {
+      if (scriptErrorPending(p)) return;
+      if (!p.returned && isPlainBlock(node)) {
+        blockStatement(*node, *scratch, p, false);
+      } else {
+        statementAt(p.returned ? nullptr : node, *scratch, p, false);
+      }
+    } catch (const Exception& e) {
+      rethrowTagged(u"2011041180: ", e);
+    }
+  };
+  while (condition != 0) {
+    if (stopIfAborted(p)) return false;
+    runPart(parts.body);
+    if (scriptErrorPending(p)) return false;
+    if (parts.hasStep) {
+      moveTo(parts.stepStart);
+      runPart(parts.step);
+      if (scriptErrorPending(p)) return false;
+    }
+    moveTo(parts.conditionStart);
+    condition = intAt(parts.test, p);
+    if (scriptErrorPending(p)) return false;
+    moveTo(parts.bodyStart);
+  }
+  return true;
+}
+
 bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
   // runNode for an integer literal or a read of an integer variable with nothing after it: forms
   // that raise nothing.
   if (!node.staticTail || node.op) return false;
-  const uint32_t s = node.start;
   int32_t value;
   if (node.kind == CodeNode::intLiteral) {
     value = node.token->value;
@@ -730,7 +766,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
             node.child && node.child->intDepth && !program.returned && !scriptErrorPending(program)) {
           // An integer added to or taken from an integer variable.
           int32_t right;
-          if (tryInt(*node.child, right, program)) {
+          if (node.child->op ? tryInt(*node.child, right, program) : intOperand(*node.child, right, program)) {
             program.cursor = node.child->end;
             var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
                                                       : wrap(uint32_t(var->intValue) - uint32_t(right));

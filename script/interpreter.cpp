@@ -107,8 +107,7 @@ void InterpreterW::NestingGuard::refuse(QZProgramStore& program) {
     program.setError(program.errors, errNestingTooDeep, u"script nesting too deep");
 }
 
-bool InterpreterW::stopIfAborted(QZProgramStore& program) {
-  if (!owner || !owner->abortRequested()) return false;
+bool InterpreterW::reportAborted(QZProgramStore& program) {
   if (!(program.errors && program.errors->isSet))
     program.setError(program.errors, errAborted, u"script stopped: the batch job was aborted");
   return true;
@@ -122,10 +121,7 @@ uint64_t InterpreterW::firstGeneration() {
   return (++next) << 32;
 }
 
-ScriptCode& InterpreterW::codeFor(QZProgramStore& program) {
-  if (!program.compiled) program.compiled = ScriptCode::compile(program);
-  return *program.compiled;
-}
+void InterpreterW::compileProgram(QZProgramStore& program) { program.compiled = ScriptCode::compile(program); }
 
 std::shared_ptr<QZProgramStore> InterpreterW::evalProgram(const StrStoreW& text) {
   if (text.length > kMaxEvalTextChars) return nullptr;

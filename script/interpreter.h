@@ -230,7 +230,11 @@ class InterpreterW {
   void process_while(QZProgramStore& program);
   void reportUndefinedVariable(QZProgramStore& program);
   // The program's compiled code, made on first use.
-  ScriptCode& codeFor(QZProgramStore& program);
+  ScriptCode& codeFor(QZProgramStore& program) {
+    if (!program.compiled) compileProgram(program);
+    return *program.compiled;
+  }
+  void compileProgram(QZProgramStore& program);
   // The compiled program of an eval text, kept for the next eval of the same text; null when the
   // text does not tokenize cleanly or is too long to keep.
   std::shared_ptr<QZProgramStore> evalProgram(const StrStoreW& text);
@@ -241,6 +245,9 @@ class InterpreterW {
 
   // ---- Statements, eval ----
   void process_if(QZProgramStore& program);
+  // process_if with the "if" keyword's compiled node (null: none), whose condition and body it
+  // runs without looking them up.
+  void ifStatement(QZProgramStore& program, const CodeNode* node);
   void process_do(QZProgramStore& program);
   void process_for(QZProgramStore& program);
   void process_function(VariableStore& result, QZProgramStore& program);
@@ -341,7 +348,7 @@ class InterpreterW {
 
   // ---- Limits ----
   // Records errAborted and answers true when the owning job was asked to stop.
-  bool stopIfAborted(QZProgramStore& program);
+  bool stopIfAborted(QZProgramStore& program) { return owner && owner->abortRequested() && reportAborted(program); }
   // Counts one level of nesting for its lifetime; ok() is false (with errNestingTooDeep recorded)
   // past the limit.
   class NestingGuard {
@@ -373,8 +380,26 @@ class InterpreterW {
  private:
   bool evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void memberStep(VariableStore& result, QZProgramStore& program);
+  // memberStep and operatorStep, called only when the token at the cursor can begin either.
+  void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
-  void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace, bool valueWanted);
+  // The statements of a block, the cursor after its "{"; inlined where it is called, so that a
+  // block costs its statements no stack frame of its own.
+  [[gnu::always_inline]] void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
+                                            bool valueWanted) {
+    if (!(brace.attributes & QZScriptToken::linked)) return;
+    const auto close = static_cast<uint32_t>(brace.value);
+    while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
+      // executeBlock, without its call.
+      try {
+        statementStep(result, program, false);
+      } catch (const Exception& e) {
+        rethrowTagged(u"2012051810: ", e);
+      }
+    }
+    if (valueWanted) result.setUndefined();
+    if (close + 1 <= program.tokenCount) program.cursor = close + 1;
+  }
   void readVariable(VariableStore& result, QZProgramStore& program);
   void assignVariable(VariableStore& result, QZProgramStore& program);
   void currentTargetText(VariableStore& result, bool withRedirect);
@@ -439,7 +464,7 @@ class InterpreterW {
   }
   SymbolEntry* lookUpGlobal(QZProgramStore& program, uint32_t tokenIndex, bool create, GlobalSlot* slot);
   // globalAt for the name token of a read, assign or variable node, through the node's slot.
-  SymbolEntry* globalOf(const CodeNode& node, QZProgramStore& program, bool create) {
+  [[gnu::always_inline]] SymbolEntry* globalOf(const CodeNode& node, QZProgramStore& program, bool create) {
     GlobalSlot* slot = node.slot;
     if (slot->generation == removals_ && slot->entry) return slot->entry;
     return lookUpGlobal(program, node.start + 1, create, slot);
@@ -477,9 +502,21 @@ class InterpreterW {
   // Evaluates an expression whose node has intDepth set, when every variable it reads holds an
   // integer; false, with nothing done, otherwise. The cursor is left to the caller.
   bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program);
   // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
   // from an integer variable) without its general steps; false, with nothing done, for others.
   bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The passes of a for loop whose first condition was condition, with the compiled nodes (null: none)
+  // of its body, step (when hasStep) and condition at the three places the loop returns to.
+  struct ForParts {
+    const CodeNode *body, *step, *test;
+    uint32_t bodyStart, stepStart, conditionStart;
+    bool hasStep;
+  };
+  // False when the loop ended early (an error, or the job aborted).
+  bool runForPasses(const ForParts& parts, int32_t condition, QZProgramStore& program);
+  // stopIfAborted once the job answered that it was aborted: records the error; true.
+  bool reportAborted(QZProgramStore& program);
   // The value of an integer expression (node with intDepth) from the nodes, the cursor after it;
   // false, with nothing done, where the general steps must evaluate it. Past the nesting limit
   // true, with 0 and the error recorded.
@@ -489,6 +526,48 @@ class InterpreterW {
   // statementStep and runStatement for the statement at the cursor, whose node (null: none) is
   // given: what a loop runs on every pass without looking its parts up again.
   void statementAt(const CodeNode* node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // What statementAt does after a statement whose end was not known: a "]" it could not read is
+  // an error, a ";" after it is taken.
+  void statementTail(uint32_t start, QZProgramStore& program);
+  // Whether statementAt runs node as a block of statements (a block with nothing after it).
+  static bool isPlainBlock(const CodeNode* node) {
+    return node && node->kind == CodeNode::block && node->staticTail && !node->op;
+  }
+  // statementAt for a plain block at the cursor, when no error is pending and the program has not
+  // returned: without a stack frame of its own for the block.
+  [[gnu::always_inline]] void blockStatement(const CodeNode& block, VariableStore& result, QZProgramStore& p,
+                                             bool valueWanted) {
+    const uint32_t start = p.cursor;
+    {
+      NestingGuard guard(*this, p);
+      if (guard.ok()) {
+        try {
+          p.cursor = block.start + 1;
+          evaluateBlock(result, p, *block.token, valueWanted);
+        } catch (const Exception& e) {
+          rethrowTagged(u"2012051807: ", e);
+        }
+      }
+    }
+    if (p.cursor == block.end && p.cursor != start) {
+      if (!scriptErrorPending(p)) p.cursor = block.afterStatement;
+      return;
+    }
+    statementTail(start, p);
+  }
+  // executeBlock for the statement at the cursor, whose node (null: none) is given.
+  void executeBlockAt(const CodeNode* node, VariableStore& result, QZProgramStore& p) {
+    try {
+      if (scriptErrorPending(p)) return;
+      if (!p.returned && isPlainBlock(node)) {
+        blockStatement(*node, result, p, false);
+      } else {
+        statementAt(p.returned ? nullptr : node, result, p, false);
+      }
+    } catch (const Exception& e) {
+      rethrowTagged(u"2012051810: ", e);
+    }
+  }
   void runStatementAt(const CodeNode* node, QZProgramStore& program);
   // The undefined-operand error: the reference as written, up to the cursor.
   static void reportUndefinedOperand(QZProgramStore& program);

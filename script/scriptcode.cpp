@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<uint64_t> lastCodeId{0};
 
-constexpr int32_t kReturn = 132;
+constexpr int32_t kReturn = 132, kIf = 95;
 
 // The longest chain of integer operators (parentheses counted) evaluated without nodes: enough for
 // the common conditions and sums, and a bound on the recursion it costs.
@@ -137,6 +137,15 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
     default: {
       if (builtinEntry(t->code).hasHandler()) {
         node.kind = CodeNode::builtin;
+        if (t->code == kIf) {
+          // "if" with a condition of integer arithmetic and a braced body: both known here.
+          const CodeNode* test = nodeAt(s + 1);
+          if (test && test->intDepth) {
+            node.child = test;
+            const CodeNode* body = nodeAt(test->end);
+            if (body && body->kind == CodeNode::block) node.right = body;
+          }
+        }
         break;
       }
       if (!t->isCallForm) return;

@@ -60,8 +60,11 @@ struct CodeNode {
   const QZScriptToken* token = nullptr;   // the primary's first token
   const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
   const QZScriptToken* varOp = nullptr;   // the operator after a variable's name
-  const CodeNode* child = nullptr;        // operand, inner expression or right-hand side, if compiled
-  const CodeNode* right = nullptr;        // right operand of op, if compiled
+  // Operand, inner expression or right-hand side, if compiled; an "if": its condition when that
+  // is integer arithmetic.
+  const CodeNode* child = nullptr;
+  // Right operand of op, if compiled; an "if" with a known condition: its body when a block.
+  const CodeNode* right = nullptr;
   GlobalSlot* slot = nullptr;             // read, assign, variable: the slot of the name token
   // A call node's functions, bound on first use to the program that defines them.
   mutable uint64_t boundCode = 0;

@@ -1,6 +1,7 @@
 // The statements if / elseif / else, do ... while, for, the function expression, eval and
-// getSourceLine. Statements move the program's cursor: a for loop looks the compiled nodes of its
-// condition, step and body up once and runs them on every pass; the other loops, and the for loop
+// getSourceLine. Statements move the program's cursor: an if whose condition is integer arithmetic
+// runs its compiled condition and braced body, a for loop looks the compiled nodes of its
+// condition, step and body up once and runs them on every pass; do ... while, and the loops
 // without compiled code, re-read their parts from the tokens.
 #include <string>
 
@@ -29,19 +30,31 @@ void InterpreterW::skipBody(QZProgramStore& p) {
   }
 }
 
-void InterpreterW::process_if(QZProgramStore& p) {
+void InterpreterW::process_if(QZProgramStore& p) { ifStatement(p, nullptr); }
+
+void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
     int32_t condition;
-    if (intFast(p.returned ? nullptr : nodeAtCursor(p), p, condition)) {
+    const CodeNode* test = p.returned ? nullptr : node ? node->child : nodeAtCursor(p);
+    if (intFast(test, p, condition)) {
       scratch.setInteger(condition);
     } else {
       evaluateExpression(scratch, p, true);
     }
     if (scriptErrorPending(p)) return;
     const bool taken = scratch.integerForm() != 0;
+    // The compiled body, when the condition ended where it begins.
+    const CodeNode* body = node && node->right && p.cursor == node->right->start ? node->right : nullptr;
     if (taken) {
-      executeBlock(scratch, p, false);
+      if (body) {
+        executeBlockAt(body, scratch, p);
+      } else {
+        executeBlock(scratch, p, false);
+      }
+    } else if (body) {
+      // skipBody over the braced body.
+      moveTo(p, body->afterPrimary);
     } else {
       skipBody(p);
     }
@@ -119,24 +132,9 @@ void InterpreterW::process_for(QZProgramStore& p) {
       // Every pass runs the same three places: their nodes are looked up once.
       codeFor(p);
       const std::shared_ptr<ScriptCode> code = p.compiled;
-      const CodeNode* body = code->nodeAt(bodyStart);
-      const CodeNode* step = hasStep ? code->nodeAt(stepStart) : nullptr;
-      const CodeNode* test = code->nodeAt(conditionStart);
-      while (condition != 0) {
-        if (stopIfAborted(p)) return;
-        runStatementAt(body, p);
-        if (scriptErrorPending(p)) return;
-        if (hasStep) {
-          moveTo(p, stepStart);
-          runStatementAt(step, p);
-          if (scriptErrorPending(p)) return;
-        }
-        moveTo(p, conditionStart);
-        condition = intAt(test, p);
-        if (scriptErrorPending(p)) return;
-        moveTo(p, bodyStart);
-      }
-      skipBody(p);
+      const ForParts parts{code->nodeAt(bodyStart), hasStep ? code->nodeAt(stepStart) : nullptr,
+                           code->nodeAt(conditionStart), bodyStart, stepStart, conditionStart, hasStep};
+      if (runForPasses(parts, condition, p)) skipBody(p);
       return;
     }
     while (condition != 0) {

@@ -7,8 +7,14 @@
 #include "script/keywords.h"
 #include "script/scriptcode.h"
 
-int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name, int32_t index,
-                                        const std::vector<int32_t>* bound) {
+[[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name,
+                                                                      int32_t index,
+                                                                      const std::vector<int32_t>* bound) {
+  if (bound && useCompiledCode && bound->size() == 1) {
+    // A name defined once, as nearly all are.
+    const int32_t only = bound->front();
+    return only > index ? only : -1;
+  }
   if (!useCompiledCode) return p.findFunction(name, static_cast<uint32_t>(index + 1));
   const std::vector<int32_t>* list = bound ? bound : codeFor(p).functionsNamed(name.view());
   if (!list) return -1;
@@ -66,7 +72,7 @@ int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name
       }
       result.setUndefined();
       returnValueSet_ = false;
-      executeBlock(result, *p, false);
+      executeBlockAt(nodeAtCursor(*p), result, *p);
       takeReturnValue(result, *p);
       ++runs;
       if (scriptErrorPending(*p)) break;
@@ -151,7 +157,11 @@ void InterpreterW::runStatementAt(const CodeNode* node, QZProgramStore& p) {
   try {
     if (scriptErrorPending(p)) return;
     auto scratch = borrowValue();
-    statementAt(p.returned ? nullptr : node, *scratch, p, false);
+    if (!p.returned && isPlainBlock(node)) {
+      blockStatement(*node, *scratch, p, false);
+    } else {
+      statementAt(p.returned ? nullptr : node, *scratch, p, false);
+    }
   } catch (const Exception& e) {
     rethrowTagged(u"2011041180: ", e);
   }
@@ -173,8 +183,14 @@ void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint3
 void InterpreterW::process_while(QZProgramStore& p) {
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
+    // The compiled condition is looked up once, the body's node whenever the condition ended
+    // somewhere else than the pass before (null: read from the tokens).
+    const CodeNode* test = nodeAtCursor(p);
+    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
+    const CodeNode* body = nullptr;
+    uint32_t bodyStart = UINT32_MAX;
     for (;;) {
-      const int32_t condition = getIntArgument(p);
+      const int32_t condition = p.returned ? 0 : intAt(test, p);
       if (scriptErrorPending(p)) return;
       if (condition == 0) {
         QZScriptToken* t = p.nextToken();
@@ -190,7 +206,11 @@ void InterpreterW::process_while(QZProgramStore& p) {
         return;
       }
       if (stopIfAborted(p)) return;
-      runStatement(p);
+      if (p.cursor != bodyStart) {
+        bodyStart = p.cursor;
+        body = nodeAtCursor(p);
+      }
+      runStatementAt(body, p);
       if (conditionStart <= p.tokenCount) p.cursor = conditionStart;
     }
   });

@@ -160,6 +160,11 @@ TEST(ScriptCode, EachErrorMarksTheSameTokenBothWays) {
       {u"addTarget($never);", InterpreterW::errAddTargetNotArray, u"never"},
       {u"$a[] = \"x\"; $r = $a.hasValue(unDefine(\"a\"));", InterpreterW::errReferenceLost, u")"},
       {u"for ($i = 0; $i < 3 $i++) { }", 98081401, u"$"},
+      {u"$r = 0; if ($r < 1) { $r = $q; }", InterpreterW::errUndefinedRead, u"q"},
+      {u"$r = 0; if ($nope < 1) { $r = 1; }", InterpreterW::errUndefinedOperand, u"nope"},
+      {u"$r = 1; if ($r < 1) { $r = 2; } else { $r = (3 4); }", InterpreterW::errMissingRightParen, u"4"},
+      {u"$r = 1; if ($r) { $r = 2; } elseif ($r == 2) { } else { }", 0, u""},
+      {u"function main() { if (1 < 2) { missing(); } }", InterpreterW::errUndefinedFunction, u"missing", -1, true},
       {u"$s = \"1\"; for ($i = 0; $i < 5000; $i++) { $s += \" + 1\"; } $r = eval($s);",
        2014052102, u"+"},
       {u"$n = 0; for ($i = 0; $i < 1000000; $i++) { $n += 2; }", InterpreterW::errAborted, u"", 50},
@@ -202,6 +207,55 @@ TEST(ScriptCode, RecursionStopsAtTheSameDepthBothWays) {
   }
   EXPECT_GT(depth[0], 100);
   EXPECT_EQ(depth[0], depth[1]);
+}
+
+TEST(ScriptCode, IfStatementsOfEveryShapeAgreeBothWays) {
+  // An "if" whose condition is integer arithmetic and whose body is a block runs its compiled
+  // parts; the other shapes, what follows the body (";", else, elseif, an operator or a member)
+  // and conditions of other types must come out as reading the tokens gives.
+  const char16_t* programs[] = {
+      u"$r = 0; for ($i = 0; $i < 6; $i++) { if ($i < 2) { $r += 1; } elseif ($i < 4) { $r += 10; } else { $r += 100; } }",
+      u"$r = 0; $a = 3; if ($a > 2) { $r = 1; }; $r += 5;",
+      u"$r = 0; if (0) { $r = 1; };; $r += 2;",
+      u"$r = 0; if (1) { $r = 1; };; $r += 2;",
+      u"$a = \"x\"; $r = 0; if ($a == 1) { $r = 1; } else { $r = 2; }",
+      u"$a = \"1\"; $r = 0; if ($a) { $r = 1; } else { $r = 2; }",
+      u"$r = 1; $q = 4; $q = if ($r) { $r = 7; } + 3; $r = $r * 100 + $q;",
+      u"$r = 1; $q = 4; $q = if (0) { $r = 7; } + 3; $r = $r * 100 + $q;",
+      u"$r = 0; if ($r == 0) { $r = 1; } .toString(); $r += 1;",
+      u"$r = 0; if (1) $r = 5; if (0) $r = 6; else $r += 1;",
+      u"$r = 0; if (1 < 2) { if (2 < 1) { $r = 1; } else { $r = 2; } }",
+      u"$r = 0; $fn = function() { if (1) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
+      u"$r = 0; $fn = function() { if (0) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
+      u"$r = 0; if (($r + 1) * 2) { $r = 9; }",
+      u"$r = 0; if (1) { } $r = 3;",
+      u"$r = 0; if (1) { $r = 1; } elseif (1) { $r = 2; } else { $r = 3; } $r += 10;",
+      u"$r = 0; if (0) { $r = 1; } elseif (0) { $r = 2; } else { $r = 3; } $r += 10;",
+      u"$r = 0; if (0) { $r = 1; } elseif ($r == 0) { $r = 2; } $r += 10;",
+      u"$r = 0; if (1) { $r = 1; } else",
+      u"$r = 0; if (1) { $r = 1; }",
+      u"$r = 0; if (0) { $r = 1; }",
+  };
+  expectBothPathsAgree(programs);
+}
+
+TEST(ScriptCode, WhileLoopsOfEveryShapeAgreeBothWays) {
+  // A while loop looks its condition up once and its body wherever the condition ended: bodies
+  // that are blocks, single statements, blocks followed by ";" or an operator, conditions of other
+  // types and bodies that change what the condition reads.
+  const char16_t* programs[] = {
+      u"$i = 0; $r = 0; while ($i < 5) { $r += $i; $i++; }",
+      u"$i = 0; $r = 0; while ($i < 5) $i++; $r = $i;",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; }; $r = $i + 10;",
+      u"$i = \"3\"; $r = 0; while ($i) { $r++; $i = $i - 1; }",
+      u"$i = 0; $r = 0; while ((($i + 1) * 2) < 9) { $i++; $r = $i; } $r += 100;",
+      u"$i = 0; $r = 0; while ($i < 4) { $i++; if ($i == 2) { $r = $i; } }",
+      u"$r = 0; $fn = function() { $i = 0; while (1) { $i++; if ($i == 7) { return $i; } } }; $fn(); $r = $i * 10 + $r;",
+      u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
+      u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
+  };
+  expectBothPathsAgree(programs);
 }
 
 TEST(ScriptCode, IntegerWaysKeepTheValuesOfOtherTypes) {
