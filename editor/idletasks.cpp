@@ -28,6 +28,7 @@
 #include "core/strstoreexw.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/mainwindow.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ void IdleTasks::goThirdTimeIdleStuff() {
     settings->Flags5 |= EditorSettings::kStartupTipsShown;
   if (!state->hasStateFlags(volatileclass::kQuietRun)) {
     bool welcome = settings && (settings->Flags5 & EditorSettings::kStartupTipsShown);
-    bool shiftHeld = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    bool shiftHeld = TQELQEForm::currentKeyboardModifiers() & Qt::ShiftModifier;
     if (welcome || shiftHeld) host_->startWelcomeTimer();
   }
   host_->clampMessagePanelWidth();

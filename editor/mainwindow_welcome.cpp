@@ -29,10 +29,15 @@ void TQELQEForm::setWelcomeFocusForTesting(std::function<bool(TQELQEForm*)> sour
   welcomeFocusSource = std::move(source);
 }
 
-// The third idle pass asks for the Welcome timer; it is not created yet: the windows of the test
-// harnesses (the started window, the program run for real) start with the setting on and would
-// show the dialog at every start. welcomeTimerTimer and showWelcomeDialog are ready for it.
-void TQELQEForm::startWelcomeTimer() { notAvailableYet(u"WelcomeDialog"); }
+// The third idle pass creates the Welcome timer once: its first test comes 100 ms later.
+void TQELQEForm::startWelcomeTimer() {
+  if (welcomeTimer) return;
+  welcomeTimer = new QTimer(this);
+  welcomeTimer->setObjectName(QStringLiteral("WelcomeTimer"));
+  welcomeTimer->setInterval(100);
+  connect(welcomeTimer, &QTimer::timeout, this, [this] { welcomeTimerTimer(welcomeTimer); });
+  welcomeTimer->start();
+}
 
 void TQELQEForm::welcomeTimerTimer(QObject* sender) {
   volatileclass* state = appEngineState();

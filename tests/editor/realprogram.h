@@ -63,7 +63,11 @@ inline void runRealProgram(const std::vector<std::string>& words,
     QApplication::quit();
   });
   timer.start();
+  // A fresh home is a first start after installation, which turns the Welcome dialog on: its timer
+  // keeps waiting here instead of opening the dialog in the middle of the check.
+  TQELQEForm::setWelcomeFocusForTesting([](TQELQEForm*) { return false; });
   EXPECT_EQ(runOrvane(argc, argv.data(), services), 0);
+  TQELQEForm::setWelcomeFocusForTesting({});
   EXPECT_TRUE(checked);
   for (const PresentedBox& box : boxes.boxes) {
     if (expectedBox && expectedBox(box)) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/splashform.h"
 #include "app/volatileclass.h"
@@ -42,6 +43,8 @@ class StartedWindow {
     engine = std::make_unique<FakeEngine>();
     auto startBoxes = std::make_unique<RecordingPresenter>();
     app = makeSettingsApplication(std::move(inserter));
+    // The Welcome dialog is not wanted at start-up: its timer would open it in the middle of tests.
+    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
     useFakeEngineModule();
     window = new Form;
     window->resize(900, 600);

@@ -1,0 +1,91 @@
+// The Welcome timer of the started window: the third idle pass creates it (setting on, or Shift
+// held; never in a quiet start), it fires after 100 ms and waits 10 s between tests until the focus
+// is in a document view, and it stops for good before the dialog opens, once per run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "app/editorsettings.h"
+#include "app/messagebox.h"
+#include "app/volatileclass.h"
+#include "editor/idletasks.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+class WelcomeTimerTest : public StartedWindowSuite<TQELQEForm> {
+ protected:
+  void SetUp() override {
+    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
+    TQELQEForm::setWelcomeFocusForTesting([this](TQELQEForm*) { return focusReady; });
+  }
+  void TearDown() override {
+    TQELQEForm::setKeyboardModifiersForTesting({});
+    TQELQEForm::setWelcomeFocusForTesting({});
+    app->engineState->clearStateFlags(volatileclass::kQuietRun);
+  }
+  // Lets the event loop run for a while (the timer's ticks come through it).
+  static void runFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  bool focusReady = false;
+};
+
+TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensTheDialogOnce) {
+  EditorSettings* settings = appSettings();
+  // The harness starts with the setting off: its passes made no timer.
+  EXPECT_FALSE(settings->Flags5 & EditorSettings::kStartupTipsShown);
+  QElapsedTimer waited;
+  waited.start();
+  while (window->idleTasks->idlePassCount < 3 && waited.elapsed() < 5000) runFor(20);
+  EXPECT_GE(window->idleTasks->idlePassCount, 3u);
+  EXPECT_EQ(window->welcomeTimer, nullptr);
+  // A quiet start makes none, Shift or not; without Shift and with the setting off, none either.
+  modifiers = Qt::ShiftModifier;
+  app->engineState->setStateFlags(volatileclass::kQuietRun);
+  window->idleTasks->goThirdTimeIdleStuff();
+  EXPECT_EQ(window->welcomeTimer, nullptr);
+  app->engineState->clearStateFlags(volatileclass::kQuietRun);
+  modifiers = Qt::NoModifier;
+  window->idleTasks->goThirdTimeIdleStuff();
+  EXPECT_EQ(window->welcomeTimer, nullptr);
+  // Shift held at the third pass: the timer, 100 ms, running.
+  modifiers = Qt::ShiftModifier;
+  window->idleTasks->goThirdTimeIdleStuff();
+  QTimer* timer = window->welcomeTimer;
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 100);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->parent(), window);
+  // Its first test fails (the focus is elsewhere): a test every ten seconds.
+  ScriptedPresenter boxes{mb::kIdCancel};
+  runFor(300);
+  EXPECT_EQ(timer->interval(), 10000);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_TRUE(boxes.boxes.empty());
+  // Once the focus is in a document view the next tick opens the dialog, the timer off for good.
+  focusReady = true;
+  timer->setInterval(50);
+  runFor(300);
+  EXPECT_FALSE(timer->isActive());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Welcome!");
+  // Shift pressed again later creates no second timer, and nothing opens the dialog again.
+  window->idleTasks->goThirdTimeIdleStuff();
+  EXPECT_EQ(window->welcomeTimer, timer);
+  runFor(200);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  // The check box was left unticked: the setting stays off.
+  EXPECT_FALSE(settings->Flags5 & EditorSettings::kStartupTipsShown);
+}
+
+}  // namespace
+}  // namespace orvane::test
