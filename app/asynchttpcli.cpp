@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -10,10 +13,53 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+// Notes the length a GET's response announces, for the GUI thread to read while the body arrives;
+// a new status line (an interim or another response) forgets the last one.
+class LengthWatch : public HttpHopEvents {
+ public:
+  std::atomic<qint64> announced{-1};
+
+  void onCommand(const std::u16string&) override {}
+  void onHeaderData(const std::u16string& line, const std::u16string&) override {
+    static constexpr std::u16string_view kName = u"content-length:";
+    if (line.rfind(u"HTTP/", 0) == 0) {
+      announced.store(-1);
+      return;
+    }
+    if (line.size() <= kName.size()) return;
+    for (size_t i = 0; i < kName.size(); ++i) {
+      char16_t c = line[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      if (c != kName[i]) return;
+    }
+    qint64 value = 0;
+    bool digits = false;
+    for (size_t i = kName.size(); i < line.size(); ++i) {
+      const char16_t c = line[i];
+      if (c == u' ' || c == u'\t') {
+        if (digits) break;
+        continue;
+      }
+      if (c < u'0' || c > u'9' || value > (INT64_MAX - 9) / 10) return;
+      value = value * 10 + (c - u'0');
+      digits = true;
+    }
+    if (digits) announced.store(value);
+  }
+  bool onHeaderEnd() override { return true; }
+  void onCookie(const std::u16string&, const std::u16string&) override {}
+  void onSslHandshakeDone(int, const std::u16string&) override {}
+};
+
+}  // namespace
+
 // What the worker and the GUI thread share: the worker owns nothing else, so the client lives
 // until the worker is done even when the object that started it is gone.
 struct AsyncHttpCli::Shared {
   THttpCli client;
+  LengthWatch lengthWatch;  // a GET's announced length
   QPointer<AsyncHttpCli> owner;  // read and cleared on the GUI thread only
 
   // A page download's hops.
@@ -221,6 +267,8 @@ THttpCli& AsyncHttpCli::client() { return shared_->client; }
 bool AsyncHttpCli::getAsync() {
   if (running_) return false;
   std::shared_ptr<Shared> shared = shared_;
+  shared->lengthWatch.announced.store(-1);
+  if (!shared->client.events) shared->client.events = &shared->lengthWatch;
   std::thread worker([shared] {
     shared->client.get();
     // The result goes to the GUI thread; the object may have gone in the meantime.
@@ -269,6 +317,15 @@ void AsyncHttpCli::abort() {
   shared_->gate.notify_all();
 }
 
+qint64 AsyncHttpCli::bytesReceived() const {
+  const int fd = shared_->client.sinkFd;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+  return qint64(st.st_size);
+}
+
+qint64 AsyncHttpCli::announcedLength() const { return shared_->lengthWatch.announced.load(); }
+
 bool AsyncHttpCli::emptySink() { return THttpCli::emptySink(shared_->client.sinkFd); }
 
 QByteArray AsyncHttpCli::takeBody() { return std::exchange(body_, QByteArray()); }
@@ -294,6 +351,8 @@ void AsyncHttpCli::deliver() {
   status_ = c.statusCode();
   reason_ = QString::fromStdU16String(c.reasonPhrase());
   error_ = QString::fromStdU16String(c.lastError());
+  contentType_ = QString::fromStdU16String(c.contentType());
+  contentLength_ = c.contentLength();
   const std::string body = c.takeResponseBody();
   body_ = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
   emit finished(status_, reason_, body_);

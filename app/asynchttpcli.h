@@ -49,7 +49,7 @@ class AsyncHttpCli : public QObject {
   static constexpr int kRedirectRefused = 3;
   int maxLocationChanges = 5;
 
-  // The last response of a page download (also while locationChange is handled).
+  // The last response of a page download (also while locationChange is handled), or of a GET.
   const QString& contentType() const { return contentType_; }
   qint64 contentLength() const { return contentLength_; }
   // The address of the last redirect, resolved against the hop's address.
@@ -57,6 +57,11 @@ class AsyncHttpCli : public QObject {
   int locationChanges() const { return locationChanges_; }
   // Empties the file sink of client() (between hops, from locationChange); false when it cannot.
   bool emptySink();
+
+  // A GET's progress, readable at any time: the size the file sink of client() has reached (-1
+  // without a sink), and the length the response announced (-1 until its headers tell one).
+  qint64 bytesReceived() const;
+  qint64 announcedLength() const;
 
   // The last finished request.
   int statusCode() const { return status_; }

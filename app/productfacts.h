@@ -36,6 +36,8 @@ inline constexpr const char16_t* kWcag20Page = u"https://www.w3.org/TR/WCAG20/";
 inline constexpr const char16_t* kWcag10Page = u"https://www.w3.org/TR/WCAG10/";
 inline constexpr const char16_t* kSection508Page = u"https://www.section508.gov/?source=Tarnwick";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
+// The edition the program is (the quick update check names it, in lower case).
+inline constexpr const char16_t* kEditionWord = u"Professional";
 // The title the splash screen shows, and the maker's rights notice under it.
 inline constexpr const char16_t* kSplashTitle = u"Orvane Professional 2018 (v18.0400)";
 inline constexpr const char16_t* kRightsNotice = u"Copyright \u00A9 Kestrune. All rights reserved.";

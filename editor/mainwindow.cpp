@@ -792,6 +792,7 @@ void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
 
 void TQELQEForm::freeOwnedState() noexcept {
   tearDownIdleHandling();
+  releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   saveAllEncoding.reset();
@@ -813,6 +814,7 @@ void TQELQEForm::freeOwnedState() noexcept {
 TQELQEForm::~TQELQEForm() {
   // Step 1: no handler runs on a half-destroyed window.
   tearDownIdleHandling();
+  releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
   // Step 2: the application's members first (the engine state clears the tab controls' tags).

@@ -53,6 +53,9 @@ class DocumentTabBar;
 class EditDocument;
 class EditView;
 class EditorSettings;
+class AsyncHttpCli;
+class UpdateCheckState;
+struct AutoUpdateRecord;
 class EditorOptionsRecord;
 class InserterItem;
 class QPrinter;
@@ -261,7 +264,6 @@ class TQELQEForm : public QMainWindow,
   // ---- Members waiting for the commands of later work (mainwindow_pending.cpp) ----
   // Each writes a debug-log line naming its command (once per run); the command's items stay
   // disabled with the reason as their hint until then (kPendingCommands).
-  void checkForUpdatesNow(int flags) override;
   bool batchWizardExists() override;
   bool batchWizardRunning() override;
   void bringBatchWizardToFront(int flags) override;
@@ -274,8 +276,6 @@ class TQELQEForm : public QMainWindow,
   void setMenuBarItemMinWidth(QAction* item, int width) override;
   bool batchWizardWindowExists() const override;
   void setFirstPassHints() override;
-  void goQuickUpdateCheck(int flags) override;
-  void releaseIdleQuickUpdateCheckClient() override;
   QWidget* windowWidget() override;
   QWidget* createWindow(QWidget* owner) override;
   void setWindowFlagBits(uint32_t bits) override;
@@ -285,8 +285,6 @@ class TQELQEForm : public QMainWindow,
   QObject* batchWizardHelpAbout() override;
   bool LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) override;
   void LMDEdit1AfterCommand(EditView* view, int character) override;
-  void freeUpdateCheckClients() override;
-  void freeUpdateCheckTimeoutTimer() override;
   void showBatchWizard() override;
   void batchWizardFileExitClick() override;
   void setBatchWizardEnabled(bool enabled) override;
@@ -1605,6 +1603,43 @@ class TQELQEForm : public QMainWindow,
   QAction* ToolsUltraEditSep = nullptr;
   std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found
   bool toolsMenuPrepared = false;
+
+  // ---- The full update check and the update download (mainwindow_updates.cpp) ----
+  // From the deferred commands: a check without a sender.
+  void checkForUpdatesNow(int flags) override;
+  // Starts a full check unless one or a download runs; flags 0x8000: quiet (no status texts, no
+  // question about an earlier download). The Help item and the About item add their own bits.
+  void checkForUpdatesNow(QObject* sender, uint32_t flags);
+  void onUpdateCheckDone(QObject* sender);
+  void onUpdateCheckTimeout(QObject* sender);
+  void offerUpdateDownload(UpdateCheckState* state, EditorSettings* settings);
+  void startUpdateDownload(AutoUpdateRecord* record);
+  void onUpdateDownloadProgress();
+  // "Downloading software update (<kB received> / <kB announced> kB)." (no total while none is known).
+  static std::u16string updateDownloadProgressText(int64_t received, int64_t length);
+  void downloadUpdate(QObject* sender);
+  void closeUpdateDownloadFile(AsyncHttpCli* client);
+  // The window goes: a download client of its own is stopped and released.
+  void releaseUpdateDownloadClient();
+  void freeUpdateCheckClients() override;
+  void freeUpdateCheckTimeoutTimer() override;
+  // The quick update check (mainwindow_quickupdate.cpp): once per run from the tenth idle pass.
+  void goQuickUpdateCheck(int flags) override;
+  // Frees the quick check's client once it is idle (every hundredth idle pass).
+  void releaseIdleQuickUpdateCheckClient() override;
+  void onQuickUpdateCheckDone(QObject* sender);
+  // Carries out the service's reply: the update marks, the day of the check, the notice, and the
+  // quiet full check when a free update waits to be fetched.
+  void parseUpdateReply(const std::u16string& text);
+  // The quick check's address on the update service's host; empty without a service.
+  static std::u16string quickUpdateCheckAddress();
+  static void setQuickUpdateCheckTimeoutForTesting(int seconds);
+  AsyncHttpCli* quickUpdateCheckClient = nullptr;
+  bool updateCheckRunning = false;
+  AsyncHttpCli* updateCheckClient = nullptr;  // the latest check's; freed by the next check or the time-out
+  QTimer* updateCheckTimer = nullptr;
+  int updateDownloadFd_ = -1;              // the download's open file while it arrives
+  bool updateDownloadSignature_ = false;   // the running request fetches the signature
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the

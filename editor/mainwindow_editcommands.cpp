@@ -425,10 +425,11 @@ void TQELQEForm::HelpAboutQELClick(QObject* sender) {
   QWidget* owner = this;
   if (sender && sender == batchWizardHelpAbout() && batchWizardExists()) owner = windowWidget();
   if (!QEL.QELDisplayMessage) return;
-  if (QEL.QELDisplayMessage(reinterpret_cast<intptr_t>(owner), qel::kMessageAbout, 1) == 1) checkForUpdatesNow(0);
+  if (QEL.QELDisplayMessage(reinterpret_cast<intptr_t>(owner), qel::kMessageAbout, 1) == 1)
+    checkForUpdatesNow(sender, 0);
 }
 
-void TQELQEForm::HelpCheckVersionClick(QObject*) { checkForUpdatesNow(0); }
+void TQELQEForm::HelpCheckVersionClick(QObject* sender) { checkForUpdatesNow(sender, 0); }
 void TQELQEForm::HelpStartupTipsClick() { showStartupTip(3); }
 
 void TQELQEForm::LinksWorldWideWebConsortiumClick() {

@@ -28,7 +28,6 @@ struct PendingGroup {
 
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
-    {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
     {"the view toggles come in a later version.", {"ViewSymbolsBtn", "ViewSpecialSymbols"}},
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
@@ -76,7 +75,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-void TQELQEForm::checkForUpdatesNow(int) { notAvailableYet(u"CheckForUpdates"); }
 bool TQELQEForm::batchWizardExists() { return false; }  // no Batch Wizard window yet
 bool TQELQEForm::batchWizardRunning() { return false; }
 void TQELQEForm::bringBatchWizardToFront(int) { notAvailableYet(u"BatchWizardBringToFront"); }
@@ -99,10 +97,6 @@ void TQELQEForm::showBatchWizard() { notAvailableYet(u"ToolsBatchWizard"); }
 void TQELQEForm::batchWizardFileExitClick() { notAvailableYet(u"BatchWizardFileExit"); }
 void TQELQEForm::setBatchWizardEnabled(bool) { notAvailableYet(u"BatchWizardEnabled"); }
 void TQELQEForm::destroyBatchWizard() { notAvailableYet(u"BatchWizardDestroy"); }
-void TQELQEForm::goQuickUpdateCheck(int) { notAvailableYet(u"QuickUpdateCheck"); }
-void TQELQEForm::releaseIdleQuickUpdateCheckClient() { notAvailableYet(u"QuickUpdateCheckRelease"); }
-void TQELQEForm::freeUpdateCheckClients() { notAvailableYet(u"UpdateCheckClients"); }
-void TQELQEForm::freeUpdateCheckTimeoutTimer() { notAvailableYet(u"UpdateCheckTimeoutTimer"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 
 // ==== End of the seams' members waiting for later commands ====

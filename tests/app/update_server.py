@@ -9,6 +9,9 @@ for another host name, and the good one again on a server that speaks only TLS 1
 "TLS <good> <self-signed> <expired> <wrong host> <TLS 1.1 only>" once all listen. Records every
 request as a JSON line (port, path with query, User-Agent) in FOLDER/requests.log. Paths:
   /php/updatecheck.php3   200 with the bytes of FOLDER/reply.txt (empty when missing)
+  /php/quickupdatecheck.php  the status in FOLDER/quickstatus.txt (200 when missing; "hang": no
+                          answer at all) with the bytes of FOLDER/quick.bin
+  /files/NAME             200 with the bytes of FOLDER/files/NAME (404 when missing)
   /big                    200 with 2 MiB of text
   anything else           404
 Ends after its lifetime or when its standard input closes.
@@ -56,6 +59,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     body = f.read()
             except OSError:
                 body = b""
+            self.answer(200, body)
+        elif path == "/php/quickupdatecheck.php":
+            try:
+                with open(os.path.join(FOLDER, "quickstatus.txt")) as f:
+                    status = f.read().strip()
+            except OSError:
+                status = "200"
+            if status == "hang":
+                time.sleep(LIFETIME)
+                return
+            try:
+                with open(os.path.join(FOLDER, "quick.bin"), "rb") as f:
+                    body = f.read()
+            except OSError:
+                body = b""
+            self.answer(int(status), body)
+        elif path.startswith("/files/") and "/" not in path[len("/files/"):]:
+            try:
+                with open(os.path.join(FOLDER, "files", path[len("/files/"):]), "rb") as f:
+                    body = f.read()
+            except OSError:
+                self.answer(404, b"not here\n")
+                return
             self.answer(200, body)
         elif path == "/big":
             self.answer(200, b"x" * (2 * 1024 * 1024))

@@ -17,33 +17,11 @@
 #include "core/registrykeychain.h"
 #include "core/shellopen.h"
 #include "tests/app/appfakes.h"
+#include "tests/app/updatekit.h"
 #include "tests/support/registrytestsupport.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
-
-// An Ed25519 key pair made for the test.
-class TestKey {
- public:
-  TestKey() : key_(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"), &EVP_PKEY_free) {}
-  std::string publicBase64() const {
-    unsigned char raw[32];
-    size_t n = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key_.get(), raw, &n);
-    return QByteArray(reinterpret_cast<const char*>(raw), qsizetype(n)).toBase64().toStdString();
-  }
-  std::string sign(const std::string& data) const {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> c(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    unsigned char sig[64];
-    size_t n = sizeof sig;
-    EVP_DigestSignInit(c.get(), nullptr, nullptr, nullptr, key_.get());
-    EVP_DigestSign(c.get(), sig, &n, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    return std::string(reinterpret_cast<const char*>(sig), n);
-  }
-
- private:
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
-};
 
 struct ScriptedBox {
   std::u16string content, caption, instruction, footer, expanded;
@@ -120,29 +98,9 @@ class UpdateEnvironment {
   UpdateCheckState* state() const { return updateCheckState(); }
   EditorSettings* settings() const { return appSettings(); }
 
-  static void setRootValue(const char16_t* name, const std::string& value) {
-    RegistryKeyChain chain(false);
-    chain.registry->setRootKey(HKEY_CURRENT_USER);
-    chain.openKey(kSettingsRootKey, true);
-    const std::u16string text(value.begin(), value.end());
-    chain.writeStringW(name, text.c_str(), 0);
-    chain.closeKey();
-  }
-  static void setRootInteger(const char16_t* name, int value) {
-    RegistryKeyChain chain(false);
-    chain.registry->setRootKey(HKEY_CURRENT_USER);
-    chain.openKey(kSettingsRootKey, true);
-    chain.writeInteger(name, value);
-    chain.closeKey();
-  }
-  static bool rootValueExists(const char16_t* name) {
-    RegistryKeyChain chain(false);
-    chain.registry->setRootKey(HKEY_CURRENT_USER);
-    chain.openKey(kSettingsRootKey, true);
-    const bool exists = chain.valueExists(name);
-    chain.closeKey();
-    return exists;
-  }
+  static void setRootValue(const char16_t* name, const std::string& value) { setSettingsRootValue(name, value); }
+  static void setRootInteger(const char16_t* name, int value) { setSettingsRootInteger(name, value); }
+  static bool rootValueExists(const char16_t* name) { return settingsRootValueExists(name); }
 
   // The update folder (made) as a path.
   std::filesystem::path updateFolder() const {

@@ -27,6 +27,7 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/printeroptions.h"
+#include "app/updatestate.h"
 #include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
@@ -45,13 +46,11 @@ std::string utf8(const char16_t* text) { return QString::fromUtf16(text ? text :
 class EditForm : public TQELQEForm {
  public:
   std::vector<std::string> inserted;
-  std::vector<int> updateChecks;
   std::vector<int> savedFlags;
   int insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* record, int flags) override {
     inserted.push_back(utf8(start) + "|" + utf8(end) + "|" + std::to_string(flags) + (record ? " record" : ""));
     return 0;
   }
-  void checkForUpdatesNow(int flags) override { updateChecks.push_back(flags); }
   int saveFileTab(QTabBar*, fileinfoclass* document, const char16_t*, int flags) override {
     savedFlags.push_back(document ? flags : -flags);
     return 0;
@@ -93,7 +92,6 @@ class EditCommandsTest : public ::testing::Test {
     engine = started->engine.get();
     state->startupFinished = 1;
     window->inserted.clear();
-    window->updateChecks.clear();
     window->savedFlags.clear();
     boxes.reset();
     TQELQEForm::resetStatusHoldForTesting();
@@ -512,12 +510,15 @@ TEST_F(EditCommandsTest, GenericPopupWorksOnTheControlItWasOpenedOn) {
 // ==== Help, documents, Drag and Drop, path mapping ====
 
 TEST_F(EditCommandsTest, AboutAndTheWebLinks) {
+  // The About box's answer 1 starts the update check, which says that no update service is set.
+  constexpr char kNoService[] = "Update checks are off: no update service address is set.";
+  if (!started->app->updateCheck) started->app->updateCheck = new UpdateCheckState;
   engine->answerOnly("QELDisplayMessage", FakeEngine::kAny, 0);
   item("HelpAboutQEL")->trigger();
-  EXPECT_TRUE(window->updateChecks.empty());
+  EXPECT_NE(status(), kNoService);
   engine->answerOnly("QELDisplayMessage", FakeEngine::kAny, 1);
   item("HelpAboutQEL")->trigger();
-  EXPECT_EQ(window->updateChecks, std::vector<int>{0});
+  EXPECT_EQ(status(), kNoService);
   EXPECT_NE(engine->callsOf("QELDisplayMessage(").at(0).find("34001, 1"), std::string::npos);
 
   const struct {
@@ -535,9 +536,12 @@ TEST_F(EditCommandsTest, AboutAndTheWebLinks) {
     ASSERT_EQ(calls.size(), 1u) << link.name;
     EXPECT_NE(calls[0].find(std::string("35001, ") + '"' + link.address), std::string::npos) << calls[0];
   }
-  // Check for Updates waits for the update check.
-  EXPECT_FALSE(item("HelpCheckVersion")->isEnabled());
-  EXPECT_FALSE(pendingCommandReason(item("HelpCheckVersion")).isEmpty());
+  // So does Check for Updates.
+  TQELQEForm::resetStatusHoldForTesting();
+  window->setStatusBarText(u"start", 0);
+  ASSERT_TRUE(item("HelpCheckVersion")->isEnabled());
+  item("HelpCheckVersion")->trigger();
+  EXPECT_EQ(status(), kNoService);
 }
 
 TEST_F(EditCommandsTest, SaveCopyOpenDocumentsPopupAndDragAndDropChecks) {
