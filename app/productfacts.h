@@ -14,6 +14,8 @@ inline constexpr const char16_t* kAskQuestionPage = u"https://orvane.example/con
 // The online documentation of this version, the support page and the page of what is new.
 inline constexpr const char16_t* kOnlineHelpPage = u"https://orvane.example/help/v18/";
 inline constexpr const char16_t* kSupportPage = u"https://orvane.example/support";
+// The address internal-error messages ask the user to write to.
+inline constexpr const char16_t* kSupportEmail = u"support@orvane.example";
 inline constexpr const char16_t* kWhatsNewPage = u"https://orvane.example/whatsnew";
 // The web site of the outside style-sheet editor the Validate menu can hand style sheets to.
 inline constexpr const char16_t* kTopStylePage = u"https://topstyle.example/";

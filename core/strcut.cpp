@@ -60,6 +60,46 @@ bool isLanguageSuffix(const std::u16string& ext) {
 
 // ---- Cutting ---------------------------------------------------------------------------------------------
 
+bool StrStoreW::collapseSeparators(int which) {
+  char16_t sep;
+  if (which == 1)
+    sep = u'\\';
+  else if (which == 2)
+    sep = u'/';
+  else
+    return false;
+  uint32_t before = length;
+  trim(0);
+  bool changed = length != before;
+  if (length < 2) return changed;
+  // A scheme (a letter, then letters, digits, '+', '-' or '.') and ':' directly before "//": that
+  // pair names an authority and is kept.
+  uint32_t keepUpTo = 0;
+  if (sep == u'/') {
+    uint32_t i = 0;
+    auto isAsciiLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (isAsciiLetter(buffer[0])) {
+      i = 1;
+      while (i < length && (isAsciiLetter(buffer[i]) || (buffer[i] >= u'0' && buffer[i] <= u'9') ||
+                            buffer[i] == u'+' || buffer[i] == u'-' || buffer[i] == u'.'))
+        ++i;
+      if (i + 2 < length && buffer[i] == u':' && buffer[i + 1] == u'/' && buffer[i + 2] == u'/')
+        keepUpTo = i + 3;
+    }
+  }
+  uint32_t w = keepUpTo;
+  for (uint32_t r = keepUpTo; r < length; ++r) {
+    if (buffer[r] == sep && w > keepUpTo && buffer[w - 1] == sep) continue;
+    buffer[w++] = buffer[r];
+  }
+  if (w != length) {
+    length = w;
+    buffer[w] = 0;
+    changed = true;
+  }
+  return changed;
+}
+
 int StrStoreW::removeTrailingChar(char16_t ch) {
   if (!buffer || length == 0 || buffer[length - 1] != ch) return 0;
   cutAt(*this, length - 1);

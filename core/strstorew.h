@@ -175,6 +175,9 @@ class StrStoreW {
 
   // Cutting, words and extensions (strcut.cpp).
   int removeTrailingChar(char16_t ch);
+  // Trims the text, then makes every run of the separator (which 1: '\\', 2: '/') a single one; with
+  // '/' the "//" right after a leading scheme ("http://", "file://") stays. True when it changed.
+  bool collapseSeparators(int which);
   int removeSuffixNoCase(const char16_t* suffix);
   int removeSuffixNoCase(const StrStoreW& suffix);
   int removeSuffixNoCase(const char16_t* suffix, int length);

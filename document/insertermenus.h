@@ -22,15 +22,15 @@ class InserterHost {
   virtual QMainWindow* inserterWindow() = 0;
   // The action whose icon an item's "image" number names (1 File > Exit, 2 File > New from
   // Template, 3 File > Reload, 21 View > Editor, 41 Tags > Comment); null for none.
-  virtual QAction* inserterIconSource(int image) { return nullptr; }
+  virtual QAction* inserterIconSource(int image) = 0;
   // Applies, and saves, the toolbar and dock layout (called after a build and before a toolbar
   // is destroyed).
-  virtual void loadInterfaceSettings(int flags) {}
-  virtual void saveInterfaceSettings(int flags) {}
+  virtual void loadInterfaceSettings(int flags) = 0;
+  virtual void saveInterfaceSettings(int flags) = 0;
   // Refreshes the View menu's check marks.
-  virtual void updateViewToggleChecks() {}
+  virtual void updateViewToggleChecks() = 0;
   // The main window's openOrReloadInserter (flags 16: the toolbar was closed by the user).
-  virtual int openOrReloadInserter(int id, int flags) { return 0; }
+  virtual int openOrReloadInserter(int id, int flags) = 0;
 };
 
 // Installs the host (null removes it); the caller keeps it alive while installed.

@@ -294,6 +294,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     setUpTidyCommands();
     setUpToolsMenuCommands();
     setUpSpellingCommands();
+    setUpSmallHandlers();
     // Every command is built: those without a handler yet say so.
     disablePendingCommands();
     applyDesktopLook();

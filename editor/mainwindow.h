@@ -78,6 +78,7 @@ class QTreeWidgetItem;
 class QTreeView;
 class QModelIndex;
 class SpellCheckComponent;
+enum class IndentCommand : uint8_t;
 class DialogSpellChecker;
 namespace orvane::platform {
 class CustomDictionary;
@@ -473,6 +474,24 @@ class TQELQEForm : public QMainWindow,
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
   virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
 
+  // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
+  // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
+  void setUpSmallHandlers();
+  // Word wrap (Flags40 0x2) and wrap at the right margin line (0x200000, which switches word wrap
+  // on too) once started; all gutter bars (code folding, bookmarks, line numbers) at any time.
+  void OptionsWordWrapClick();
+  void OptionsWrapAtMarginClick();
+  void ViewAllGutterBarsClick();
+  // The developer-only submenu's item: nothing.
+  void OstrelProcessSomethingClick();
+  // Tab, Shift+Tab and the indent commands of a document view, routed by the selection, Use Tab
+  // Character, Smart Indent and the Shift key (indentcommands.h). True when the window carried the
+  // command out, false when it is the view's own.
+  bool runIndentCommand(EditView* view, IndentCommand command, bool shift);
+  // The selection tools' indent and unindent of the selected lines (one undo step); smart: to the
+  // indentation of the nearest non-blank line above.
+  void shiftSelectedLines(EditView* view, bool indent, bool smart);
+
   // ---- The Welcome dialog (mainwindow_welcome.cpp) ----
   // Creates the Welcome timer (100 ms) once; the third idle pass calls it.
   void startWelcomeTimer() override;
@@ -525,10 +544,14 @@ class TQELQEForm : public QMainWindow,
   // enabling, the long-line tip and the periodic tasks. Runs from the program's one idle timer.
   void idlePass();
   void ApplicationEvents1Idle() { idlePass(); }
-  // The read-only guard: 1 when *view (else activeEditView_, focused unless flags has 0x1) is
-  // writable, *view then being the view found; 0 otherwise, with the refusal text unless flags has
-  // kRefuseQuietly.
+  // The read-only guard before a command changes text in *control (an edit view or a memo): 1 when
+  // it may go on with the control *control then holds. A writable control is left as it is; a
+  // read-only one other than the active edit view is replaced by the active edit view (focused
+  // unless flags has 0x1), which is tested in turn; a read-only active edit view is refused with
+  // "Cannot do this with a read-only document or view." and a beep, unless flags has
+  // kRefuseQuietly. 0 also when *control is none, or its replacement is neither view nor memo.
   static constexpr int kRefuseQuietly = 0x100;
+  int refuseIfReadOnly(QWidget** control, int flags);
   int refuseIfReadOnly(EditView** view, int flags);
   int updateWindowCaption(int flags);
   void FormActivate();
@@ -1429,6 +1452,8 @@ class TQELQEForm : public QMainWindow,
   QMenu* WBOptions = nullptr;
   QWidget* pageTitleBar = nullptr;
   bool redockingBrowser = false;
+  // Set while a page of the main page control comes forward: the panel it docks is shown only at the end.
+  bool pageComing = false;
   int previousPageIndex = -1;
   uint64_t lastAutoRefreshTick = 0;
   bool lastAutoRefreshValid = false;
@@ -1572,6 +1597,10 @@ class TQELQEForm : public QMainWindow,
   // Enables the Tools menu's document commands by the active document; the first time hides the
   // outside editor's command when there is none.
   void Tools1Popup();
+  // View > Menus > "&Drag and Drop": shows or hides the Drag and Drop menu.
+  void ViewMenusDragAndDropClick();
+  // "Crash" in the hidden developer submenu: does nothing.
+  void CrashItemClick();
   QAction* EditWithUltraEdit = nullptr;
   QAction* ToolsUltraEditSep = nullptr;
   std::unique_ptr<StrStoreW> ultraEditPath;  // absent until the first lookup; empty: not found

@@ -11,6 +11,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -391,7 +392,9 @@ void TQELQEForm::MainPageControlChange(int index) {
     updateBrowserViewChecks();
     return;
   }
-  // The Preview and Browser pages take the panel as they come forward.
+  // The Preview and Browser pages take the panel as they come forward; the interface refresh the
+  // docking starts must not send the page back before the panel is marked shown below.
+  QScopedValueRollback<bool> coming(pageComing, true);
   if (page == PreviewSheet) dockBrowserPanel(BrowserSite::Preview, 0);
   if (page == BrowserSheet) dockBrowserPanel(BrowserSite::Browser, 0);
   const bool shown = settings->Flags40 & kBrowserShown;
@@ -448,6 +451,9 @@ void TQELQEForm::MainPageControlChange(int index) {
     if (!showed && previewMode()) autoRefreshPreview(nullptr, 1);
   }
   updateBrowserViewChecks();
+  // A Browser page whose panel could not be shown goes back to the editors now.
+  pageComing = false;
+  if (page == BrowserSheet) updateInterface(0x100);
 }
 
 // ---- The Options menu ----

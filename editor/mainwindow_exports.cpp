@@ -127,8 +127,14 @@ bool TQELQEForm::ResultsListViewKeyDown(QTreeWidget*, QKeyEvent* event) {
   return true;
 }
 
-bool TQELQEForm::ResultsTreeViewKeyPress(QTreeWidget*, QKeyEvent* event) {
-  if (!event || !(isCtrlC(event) || event->text() == QString(QChar(3)))) return false;
+bool TQELQEForm::ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event) {
+  if (!event) return false;
+  // Enter goes to the message's place and gives the editor the focus; the key goes on to the tree.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    jumpToMessageFromView(view, 2);
+    return false;
+  }
+  if (!(isCtrlC(event) || event->text() == QString(QChar(3)))) return false;
   exportMessages(0x08);
   return true;
 }

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -498,20 +499,33 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   // The browser's Stop button follows the browser once it exists.
 }
 
-int TQELQEForm::refuseIfReadOnly(EditView** view, int flags) {
-  auto writable = [](EditView* v) { return writableDocument(v) && !v->viewReadOnly(); };
-  EditView* found = nullptr;
-  if (view && writable(*view))
-    found = *view;
-  else if (writable(activeEditView_))
-    found = activeEditView_;
-  if (found) {
-    if (view) *view = found;
-    if (!(flags & 0x1)) setFocusIfAllowed(found);
-    return 1;
+int TQELQEForm::refuseIfReadOnly(QWidget** control, int flags) {
+  if (!control || !*control) return 0;
+  // A view is read-only when it, or the document it shows, is; a view without a document too.
+  auto readOnly = [](QWidget* candidate) {
+    if (auto* view = qobject_cast<EditView*>(candidate))
+      return editIsReadOnly(view) || !view->editDocument() || view->editDocument()->readOnly();
+    return editIsReadOnly(candidate);
+  };
+  // At most twice: the second control is the active edit view.
+  while (readOnly(*control)) {
+    if (*control == activeEditView_) {
+      if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
+      return 0;
+    }
+    *control = activeEditView_;
+    if (!(flags & 0x1)) setFocusIfAllowed(activeEditView_);
+    if (!*control || !(qobject_cast<EditView*>(*control) || qobject_cast<QPlainTextEdit*>(*control))) return 0;
   }
-  if (!(flags & kRefuseQuietly)) setStatusBarText(u"Cannot do this with a read-only document or view.", 0x12);
-  return 0;
+  return 1;
+}
+
+int TQELQEForm::refuseIfReadOnly(EditView** view, int flags) {
+  if (!view) return 0;
+  QWidget* control = *view;
+  const int allowed = refuseIfReadOnly(&control, flags);
+  *view = qobject_cast<EditView*>(control);
+  return allowed && *view ? 1 : 0;
 }
 
 int TQELQEForm::updateWindowCaption(int flags) {

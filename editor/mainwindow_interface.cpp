@@ -109,7 +109,7 @@ int TQELQEForm::updateInterface(int maskWord) {
     const bool browserHere = (settings->Flags40 & 0x100000) && webBrowser &&
                              (BrowserDock->isAncestorOf(WebBrowserPanelSPX) ||
                               PreviewDock->isAncestorOf(WebBrowserPanelSPX));
-    if (MainPageControl->currentWidget() == BrowserSheet && !browserHere)
+    if (!pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
   }
   if (mask & 0x800) saveWindowPlacement();

@@ -52,6 +52,11 @@ const ThemeIcon kToolbarIcons[] = {
     {"FileNewBtn", "document-new"},
     {"FileOpenBtn", "document-open"},
     {"FileOpenFromTheWeb", "document-open-remote"},
+    {"FileOpenFromTheWebBtn", "document-open-remote"},
+    {"FileCloseBtn", "document-close"},
+    {"FileCloseSmallBtn", "document-close"},
+    {"FileReloadBtn", "view-refresh"},
+    {"FilePrintSubmenuBtn", "document-print"},
 };
 
 QString plainText(const QAction* action) {

@@ -29,8 +29,7 @@ struct PendingGroup {
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
     {"checking for updates comes in a later version.", {"HelpCheckVersion"}},
-    {"the view toggles come in a later version.",
-     {"OptionsWordWrapBtn", "ViewSymbolsBtn", "ViewSpecialSymbols", "ViewWordWrap", "ViewWordWrapAtMargin"}},
+    {"the view toggles come in a later version.", {"ViewSymbolsBtn", "ViewSpecialSymbols"}},
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
@@ -64,9 +63,8 @@ void TQELQEForm::disablePendingCommands() {
 }
 
 // ==== The seams' members waiting for later commands ====
-// The Batch Wizard, bookmarks, the quick update check and the update check from the menu, the
-// first pass's hints, the editing commands' key handlers, Open From Web's
-// stored passwords and the menu bar's item widths. Each later piece of work replaces its bodies
+// The Batch Wizard, bookmarks, the quick update check and the update check from the menu, Open
+// From Web's stored passwords and the menu bar's item widths. Each later piece of work replaces its bodies
 // here and takes its items out of kPendingCommands above.
 
 
@@ -104,8 +102,6 @@ void TQELQEForm::goQuickUpdateCheck(int) { notAvailableYet(u"QuickUpdateCheck");
 void TQELQEForm::releaseIdleQuickUpdateCheckClient() { notAvailableYet(u"QuickUpdateCheckRelease"); }
 void TQELQEForm::freeUpdateCheckClients() { notAvailableYet(u"UpdateCheckClients"); }
 void TQELQEForm::freeUpdateCheckTimeoutTimer() { notAvailableYet(u"UpdateCheckTimeoutTimer"); }
-void TQELQEForm::setFirstPassHints() { notAvailableYet(u"FirstPassHints"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
-bool TQELQEForm::LMDEdit1BeforeCommand(EditView*, QKeyEvent*) { return notAvailableYet(u"EditorKeyCommands"), false; }
 
 // ==== End of the seams' members waiting for later commands ====

@@ -183,6 +183,8 @@ int TQELQEForm::processLineBlock(EditView* view, const char16_t* element, int fl
   return 1;
 }
 
+void TQELQEForm::shiftSelectedLines(EditView* view, bool indent, bool smart) { shiftLines(view, indent, smart); }
+
 void TQELQEForm::IndentBtnClick() {
   EditView* view = activeEditView_;
   if (!view) return;

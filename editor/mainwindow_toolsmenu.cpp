@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "app/volatileclass.h"
@@ -44,7 +45,30 @@ void TQELQEForm::setUpToolsMenuCommands() {
   ToolsUltraEditSep->setObjectName(QStringLiteral("ToolsUltraEditSep"));
   connect(EditWithUltraEdit, &QAction::triggered, this, [this] { EditWithUltraEditClick(EditWithUltraEdit); });
   connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { Tools1Popup(); });
+
+  // View > Menus: the Drag and Drop menu's switch, first in the submenu.
+  if (auto* menus = findChild<QMenu*>(QStringLiteral("ViewMenus"))) {
+    const QString dragHint = tr("Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu.");
+    auto* dragAndDrop = new QAction(tr("&Drag and Drop"), menus);
+    dragAndDrop->setObjectName(QStringLiteral("ViewMenusDragAndDrop"));
+    dragAndDrop->setCheckable(true);
+    dragAndDrop->setToolTip(dragHint);
+    dragAndDrop->setStatusTip(dragHint);
+    menus->insertAction(menus->actions().value(0), dragAndDrop);
+    connect(dragAndDrop, &QAction::triggered, this, [this] { ViewMenusDragAndDropClick(); });
+  }
+  // The developer submenu (hidden for good) holds "Crash", which does nothing.
+  auto* crash = new QAction(tr("Crash"), OstrelSubmenu);
+  crash->setObjectName(QStringLiteral("CrashItem"));
+  OstrelSubmenu->addAction(crash);
+  connect(crash, &QAction::triggered, this, [this] { CrashItemClick(); });
 }
+
+void TQELQEForm::ViewMenusDragAndDropClick() {
+  if (flipViewBit(&EditorSettings::Flags4, 0x1)) updateInterface(0x80000);
+}
+
+void TQELQEForm::CrashItemClick() {}
 
 void TQELQEForm::findUltraEdit() {
   if (ultraEditPath && ultraEditPath->length > 0) return;

@@ -29,6 +29,7 @@
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "editor/externalsave.h"
+#include "editor/firstpasshints.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 
@@ -206,14 +207,14 @@ void TQELQEForm::addValidateCommandItems() {
   menu->addSeparator();
   // The Validate menu's own item carries F6; this item shows it.
   validateCurrentDocumentItem = add("validateCurrentDocumentItem", tr("Validate &Current Document") + QStringLiteral("\tF6"),
-                                    tr("Validate (check syntax) current document."));
+                                    tr(ValidateCurrentDocumentHint));
   for (const char* name : {"ValidateBtn", "ValidateBigBtn"})
     if (QAction* plain = commandItem(name); plain && validateCurrentDocumentItem->icon().isNull())
       validateCurrentDocumentItem->setIcon(plain->icon());
   connect(validateCurrentDocumentItem, &QAction::triggered, this,
           [this] { ToolsValidateClick(validateCurrentDocumentItem); });
   QAction* all = add("ValidateAllOpenDocumentsItem", tr("Validate &All Open Documents"),
-                     tr("Validate (check syntax) all open documents."));
+                     tr(ValidateAllOpenDocumentsHint));
   all->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F6));
   addAction(all);
   connect(all, &QAction::triggered, this, [this, all] { ToolsValidateAllClick(all); });

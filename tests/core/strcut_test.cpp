@@ -43,6 +43,38 @@ TEST(Cutting, TrailingCharsAndSuffixes) {
   EXPECT_EQ(self.removeSuffixNoCase(self), 3);
 }
 
+TEST(Cutting, CollapseSeparatorsKeepsTheSchemesPair) {
+  struct Case {
+    const char16_t* text;
+    int which;
+    const char16_t* after;
+    bool changed;
+  } cases[] = {
+      {u"/home//ann///site/", 2, u"/home/ann/site/", true},
+      {u"  /a/b  ", 2, u"/a/b", true},  // trimming alone is a change
+      {u"/a/b", 2, u"/a/b", false},
+      {u"http://site.example//docs//", 2, u"http://site.example/docs/", true},
+      {u"HTTPS://site.example/a", 2, u"HTTPS://site.example/a", false},
+      {u"file:///home//x", 2, u"file:///home/x", true},
+      {u"file:////home", 2, u"file:///home", true},
+      {u"svn+ssh://h//r", 2, u"svn+ssh://h/r", true},
+      {u"//server/share", 2, u"/server/share", true},  // no scheme in front: a doubled separator
+      {u"a:b//c", 2, u"a:b/c", true},
+      {u"1http://x", 2, u"1http:/x", true},  // a scheme starts with a letter
+      {u"C:\\\\dir\\\\x//y", 1, u"C:\\dir\\x//y", true},
+      {u"", 2, u"", false},
+      {u"/", 2, u"/", false},
+      {u"a//b", 3, u"a//b", false},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(row++);
+    StrStoreW s(c.text);
+    EXPECT_EQ(s.collapseSeparators(c.which), c.changed);
+    EXPECT_EQ(str(s), c.after);
+  }
+}
+
 TEST(Cutting, AtCharactersFragmentsAndQueries) {
   StrStoreW s(u"a=b=c");
   EXPECT_EQ(s.truncateAtChar(u'='), 1);

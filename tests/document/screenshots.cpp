@@ -88,6 +88,12 @@ class ScreenshotInserterHost : public InserterHost {
  public:
   QMainWindow window;
   QMainWindow* inserterWindow() override { return &window; }
+  // The shots need no icons, layout or view checks; a reload is not asked for.
+  QAction* inserterIconSource(int) override { return nullptr; }
+  void loadInterfaceSettings(int) override {}
+  void saveInterfaceSettings(int) override {}
+  void updateViewToggleChecks() override {}
+  int openOrReloadInserter(int, int) override { return 0; }
 };
 
 // The HTML and CSS inserter toolbars built from the shipped files, and the HTML inserter's "Text"

@@ -117,8 +117,7 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   document->resultHandle = -1;
 }
 
-// Disabled while the Preview page refuses to come forward in the merged window (next mend).
-TEST_F(WindowSeamsTest, DISABLED_AnotherPageInFrontKeepsTheJumpForLater) {
+TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   // The Preview page shows the browser: an idle one stands in.
   struct IdleBrowser : WebBrowserControl {
     bool isBusy() const override { return false; }

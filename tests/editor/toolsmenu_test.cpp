@@ -6,9 +6,11 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "app/editorapplication.h"
+#include "app/editorsettings.h"
 #include "app/volatileclass.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -17,6 +19,7 @@
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/registrytestsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -24,6 +27,10 @@ namespace {
 constexpr const char16_t* kOptions = u"Software\\Kestrune\\Tarnwick v4\\Editor\\Options";
 constexpr const char16_t* kUedit64 = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\uedit64.exe";
 constexpr const char16_t* kUedit32 = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Uedit32.exe";
+
+// The system defaults file naming an editor for every user.
+constexpr const char* kDefaultsWithEditor =
+    "[Software\\Kestrune\\Tarnwick v4\\Editor\\Options]\n\"UltraEditPath\" = string \"/opt/shared/uedit\"\n";
 
 class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
  protected:
@@ -76,17 +83,24 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
   struct Case {
     const char* what;
     QString userSetting, uedit32;
+    const char* defaults;  // the system defaults file's text, or null for none
     bool starts;
     QString expected;  // the program started, or empty for the not-found box
   };
   const Case cases[] = {
-      {"the user's setting first", "/opt/ue/uedit", "/opt/other/uedit32", true, "/opt/ue/uedit"},
-      {"a missing file is used all the same", "/nowhere/uedit", "", false, "/nowhere/uedit"},
-      {"only Uedit32 registered", "", "/opt/ue32/uedit32", true, "/opt/ue32/uedit32"},
-      {"nothing", "", "", true, ""},
+      {"the user's setting first", "/opt/ue/uedit", "/opt/other/uedit32", nullptr, true, "/opt/ue/uedit"},
+      {"a missing file is used all the same", "/nowhere/uedit", "", nullptr, false, "/nowhere/uedit"},
+      {"only Uedit32 registered", "", "/opt/ue32/uedit32", nullptr, true, "/opt/ue32/uedit32"},
+      {"the value only in the defaults file", "", "/opt/ue32/uedit32", kDefaultsWithEditor, true, "/opt/shared/uedit"},
+      {"the user's own value before the defaults file", "/opt/ue/uedit", "", kDefaultsWithEditor, true,
+       "/opt/ue/uedit"},
+      {"nothing", "", "", nullptr, true, ""},
   };
+  ScopedConfigDirs configDirs;
   for (const Case& c : cases) {
     SetUp();
+    std::filesystem::remove(configDirs.defaultsFile());
+    if (c.defaults) writeFileBytes(configDirs.defaultsFile(), c.defaults);
     if (!c.userSetting.isEmpty()) put(HKEY_CURRENT_USER, kOptions, u"UltraEditPath", c.userSetting);
     if (!c.uedit32.isEmpty()) put(HKEY_LOCAL_MACHINE, kUedit32, u"", c.uedit32);
     startResult = c.starts;
@@ -167,6 +181,60 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   emit window->ToolsMenu->aboutToShow();
   EXPECT_FALSE(window->EditWithUltraEdit->isVisible());
+}
+
+TEST_F(ToolsMenuTest, SmallMenuHandlersThroughTheirItems) {
+  EditorSettings* settings = appSettings();
+  ASSERT_NE(settings, nullptr);
+  // View > Menus > Drag and Drop: first in the submenu, shows and hides the Drag and Drop menu.
+  auto* menus = window->findChild<QMenu*>(QStringLiteral("ViewMenus"));
+  ASSERT_NE(menus, nullptr);
+  QAction* dragAndDrop = menus->actions().value(0);
+  ASSERT_NE(dragAndDrop, nullptr);
+  EXPECT_EQ(dragAndDrop->objectName(), "ViewMenusDragAndDrop");
+  EXPECT_EQ(dragAndDrop->text(), "&Drag and Drop");
+  EXPECT_EQ(dragAndDrop->statusTip(),
+            "Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu.");
+  QAction* dragMenu = window->commandMenu("DragAndDropMenu")->menuAction();
+  const uint32_t before = settings->Flags4;
+  for (bool shown : {!(before & 0x1), bool(before & 0x1)}) {
+    dragAndDrop->trigger();
+    EXPECT_EQ(bool(settings->Flags4 & 0x1), shown);
+    EXPECT_EQ(dragMenu->isVisible(), shown);
+    emit menus->aboutToShow();
+    EXPECT_EQ(dragAndDrop->isChecked(), shown);
+    EXPECT_EQ(settings->Flags4 & ~0x1u, before & ~0x1u);
+  }
+
+  // The results window's Line tab: twice leaves it as it was; once while active shows Messages.
+  auto* line = window->findChild<QAction*>(QStringLiteral("ViewResultsPagesLine"));
+  ASSERT_NE(line, nullptr);
+  QTabWidget* pages = window->ResultsPageControl;
+  auto lineShown = [&] { return pages->isTabVisible(pages->indexOf(window->LineSheet)); };
+  settings->Flags4 |= 0x200;
+  window->updateInterface(0x10000);
+  ASSERT_TRUE(lineShown());
+  line->trigger();
+  EXPECT_FALSE(lineShown());
+  line->trigger();
+  EXPECT_TRUE(lineShown());
+  EXPECT_TRUE(settings->Flags4 & 0x200);
+  pages->setCurrentWidget(window->LineSheet);
+  line->trigger();
+  EXPECT_FALSE(lineShown());
+  EXPECT_FALSE(settings->Flags4 & 0x200);
+  EXPECT_EQ(pages->currentWidget(), window->MessagesSheet);
+  line->trigger();
+  EXPECT_TRUE(lineShown());
+
+  // "Crash" sits in the developer submenu, which the user never sees; it changes nothing.
+  auto* crash = window->findChild<QAction*>(QStringLiteral("CrashItem"));
+  ASSERT_NE(crash, nullptr);
+  EXPECT_TRUE(window->OstrelSubmenu->actions().contains(crash));
+  EXPECT_FALSE(window->OstrelSubmenu->menuAction()->isVisible());
+  const uint32_t flags = settings->Flags4;
+  crash->trigger();
+  EXPECT_EQ(settings->Flags4, flags);
 }
 
 }  // namespace

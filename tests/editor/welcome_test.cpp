@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -59,6 +60,7 @@ class WelcomeTest : public StartedWindowSuite<WelcomeForm> {
   void TearDown() override {
     TQELQEForm::setOpenFromWebDialog({});
     TQELQEForm::setWelcomeFocusForTesting({});
+    TQELQEForm::setWebBrowserFactory({});
     app->engineState->startupFinished = 1;
   }
   std::vector<std::u16string> instructions() const {
@@ -129,8 +131,7 @@ TEST_F(WelcomeTest, TheCheckBoxDecidesTheNextStartUps) {
   EXPECT_TRUE(settings->Flags5 & kWelcomeAtStartup);
 }
 
-// Disabled while the Preview and Browser pages refuse to come forward in the merged window (next mend).
-TEST_F(WelcomeTest, DISABLED_EachChoice) {
+TEST_F(WelcomeTest, EachChoice) {
   const std::u16string reminder = u"Don't forget, after the document is opened, just press F6 to validate it.";
   const std::u16string welcome = u"What would you like to do?";
   const std::u16string how = u"How would you like to validate the URL?";
@@ -157,12 +158,33 @@ TEST_F(WelcomeTest, DISABLED_EachChoice) {
   window->showWelcomeDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, reminder}));
   EXPECT_EQ(webDialogs, 1);
-  // 102 and the browser: its message, then the Browser page.
+  // 102 and the browser with no browser to make: its error, and the editors stay in front.
+  const std::u16string cannot = u"Can't create browser object.";
+  boxes.reset({102, 100, mb::kIdOk, mb::kIdOk});
+  window->showWelcomeDialog(nullptr);
+  EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching, cannot}));
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  // 102 and the browser: its message, then the Browser page (an idle browser stands in).
+  struct IdleBrowser : WebBrowserControl {
+    bool isBusy() const override { return false; }
+    void stop() override {}
+    bool isPageComplete() const override { return true; }
+  };
+  TQELQEForm::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   boxes.reset({102, 100, mb::kIdOk});
   window->showWelcomeDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching}));
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->BrowserSheet);
+  EXPECT_TRUE(window->BrowserDock->isAncestorOf(window->WebBrowserPanelSPX));
+  EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
+  // The browser goes back to its dock at the right, hidden, for the tests after.
   window->MainPageControl->setCurrentIndex(0);
+  appSettings()->Flags40 &= ~0x100000u;
+  window->updateWebBrowserPanel(0);
+  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 0);
+  delete window->webBrowser;
+  window->webBrowser = nullptr;
+  TQELQEForm::setWebBrowserFactory({});
   // 103: the reminder, then the open dialog.
   boxes.reset({103, mb::kIdOk});
   const int before = opens->opens;

@@ -1,0 +1,420 @@
+// BatchWizardJobClass: one run of the Batch Wizard as an object: the copies of its settings, its
+// target lists, its counters and progress state, its message log handed to the Batch Wizard
+// window, its locks, the embedded interpreter with the job's script variable _JOB and the
+// user-function events, the pause, and the records the report writers fill. The phases of a run
+// are members added by the units that build them. Also BatchJobWindow, what a job asks of the
+// Batch Wizard window, and BatchHttpRequest's timer.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "batch/batchtarget.h"
+#include "core/errorstorew.h"
+#include "core/filestorew.h"
+#include "core/intstorew.h"
+#include "core/pointerarray.h"
+#include "core/stringarraystorew.h"
+#include "core/strstorew.h"
+#include "document/linkcheckwalk.h"
+#include "document/linkrecords.h"
+#include "script/interpreter.h"
+#include "script/scripthost.h"
+#include "script/variablestore.h"
+
+class BatchWizardJobClass;
+class QWidget;
+class fileinfoclass;
+
+// The file-name suffixes of the separate report files.
+inline constexpr const char16_t* kMasterLinkReportSuffix = u"_MLR";
+inline constexpr const char16_t* kImportantMessagesSuffix = u"_imsgs";
+inline constexpr const char16_t* kDuplicatePageTitlesSuffix = u"_DPT";
+inline constexpr const char16_t* kDuplicateMetaDescriptionsSuffix = u"_DMD";
+inline constexpr const char16_t* kByMessageSuffix = u"_bymsg";
+
+// What a job asks of the Batch Wizard window. The window fills it in; the job holds it for its life.
+class BatchJobWindow {
+ public:
+  virtual ~BatchJobWindow() = default;
+  // The control word the window shares with its job: 0x01 abort request, 0x02 write no reports,
+  // 0x04 results merged, 0x08 paused, 0x10 link-checking phase.
+  virtual std::atomic<uint32_t>& controlWord() = 0;
+  // The window's current job (GUI thread only); null clears it.
+  virtual void setCurrentJob(BatchWizardJobClass* job) = 0;
+  virtual BatchWizardJobClass* currentJob() const = 0;
+  // Runs work on the GUI thread and returns when it has run (directly when called there).
+  virtual void runOnMainThread(const std::function<void()>& work) = 0;
+  // Takes the job's pending log lines and status (GUI thread, inside runOnMainThread).
+  virtual void updateFromJob(BatchWizardJobClass& job) = 0;
+  // Hands the results of a run on the editor's documents back to them.
+  virtual void returnResultsToEditor(BatchWizardJobClass& job) = 0;
+  // Shows a target's properties dialog; true when the user accepted it.
+  virtual bool editTargetProperties(BatchWizTargetClass& target) = 0;
+  // Sorts and refills the window's target list view.
+  virtual void sortTargetList() = 0;
+  virtual void refillTargetList() = 0;
+  // The window that owns the boxes the targets' admission shows (null: no owner).
+  virtual QWidget* ownerWidget() = 0;
+};
+// The Batch Wizard window while it exists (GUI thread; null: none).
+void setBatchJobWindow(BatchJobWindow* window);
+BatchJobWindow* batchJobWindow();
+
+// An open editor document handed to a job, described on the GUI thread: the job holds its copy,
+// never the document, which may be closed while the job runs.
+struct EditorDocumentTarget {
+  uint64_t documentId = 0;
+  std::shared_ptr<const DocumentJobSnapshot> snapshot;
+  std::u16string sourceAddress;  // the final address, its web address or its file path
+  std::u16string title;          // what messages call it
+};
+
+// Bits of the control word.
+namespace job_control {
+inline constexpr uint32_t kAbort = 0x01;
+inline constexpr uint32_t kNoReports = 0x02;
+inline constexpr uint32_t kResultsMerged = 0x04;
+inline constexpr uint32_t kPaused = 0x08;
+inline constexpr uint32_t kLinkChecking = 0x10;
+}  // namespace job_control
+
+// A job's own list of targets, with what the job keeps beside it.
+class BatchTargetArray : public PointerArrayManagerT<BatchWizTargetClass> {
+ public:
+  int32_t value = 0;
+  bool saved = true;
+  std::unique_ptr<IntStoreW> integers;
+  BatchTargetArray() : PointerArrayManagerT<BatchWizTargetClass>(true) {}
+  ~BatchTargetArray() {
+    integers.reset();
+    clear();
+  }
+};
+
+// One pending log line.
+struct JobLogLine {
+  StrStoreW text{0, size_t(0)};
+  uint8_t level = 0;
+  uint32_t flags = 0;
+};
+
+// The report page the report compiler builds.
+struct JobFileRecord {
+  FileStoreW page;
+  int32_t pageValue = 0;
+  BatchWizardJobClass* owner = nullptr;
+  StrStoreW texts[5] = {StrStoreW(0, size_t(32)), StrStoreW(0, size_t(512)), StrStoreW(0, size_t(32)),
+                        StrStoreW(0, size_t(256)), StrStoreW(0, size_t(256))};
+  explicit JobFileRecord(BatchWizardJobClass* job) : owner(job) {}
+};
+
+// One message of the By Message report and the targets that produced it.
+struct ByMessageEntry {
+  int32_t kind = 0;
+  int32_t messageId = -1;
+  StrStoreW text{0, size_t(0)};
+  PointerArrayManagerT<BatchWizTargetClass> targets{false};
+  BatchWizardJobClass* owner = nullptr;
+  BatchWizTargetClass* overflowTarget = nullptr;
+  uint32_t overflowCount = 0;
+};
+struct ByMessageEntryList {
+  PointerArrayManagerT<ByMessageEntry> entries{true};
+  BatchWizardJobClass* owner = nullptr;
+};
+
+// The two link lists of the Master Link Report.
+struct MasterLinkLists {
+  FileStoreW badLinks;
+  FileStoreW warningLinks;
+  uint32_t badLinkCount = 0;
+  uint32_t warningLinkCount = 0;
+};
+
+// What one target contributes to the duplicate title and description reports.
+struct PageTextRecord {
+  std::unique_ptr<StrStoreW> metaDescription;
+  std::unique_ptr<StrStoreW> title;
+  BatchWizTargetClass* target = nullptr;
+};
+
+// One HTTP download of a job, as its timer sees it. The download code fills in the rest.
+class BatchHttpClient;
+struct BatchHttpRequest {
+  static constexpr uint32_t kTimerNotStarted = 0x01;
+  static constexpr uint32_t kTimedOut = 0x04;
+  static constexpr uint32_t kFinished = 0x10;
+
+  BatchHttpClient* client = nullptr;
+  // The client's reference to the download it runs; cleared when the request is finished.
+  void** clientDownloadReference = nullptr;
+  int64_t startTick = 0;
+  uint32_t stateFlags = kTimerNotStarted;
+  // The millisecond tick; null: the application's tick.
+  uint64_t (*tick)() = nullptr;
+
+  void startTimer();
+  float elapsedSeconds() const;
+  void markTimedOut() { stateFlags |= kTimedOut; }
+  void markFinished();
+};
+
+// The cached events' slots of eventFunctionIndex.
+enum JobEventSlot : int {
+  kEventCookieReceived = 0,
+  kEventCookieSending = 1,
+  kEventLinkReportAdding = 2,
+  kEventTargetCanAdd = 3,
+  kEventLinkCanLinkCheck = 4,
+  kEventTargetExpandFolder = 5,
+  kEventUnused = 6,
+  kEventTargetProcessed = 7,
+};
+
+class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public LinkCheckJob {
+ public:
+  // Bits of jobFlags.
+  static constexpr uint32_t kLinksHandedToChecker = 0x01;
+  static constexpr uint32_t kDownloadsHeld = 0x02;
+  static constexpr uint32_t kPassesRunning = 0x04;
+  static constexpr uint32_t kAborting = 0x08;
+  static constexpr uint32_t kQueueEmpty = 0x10;
+  static constexpr uint32_t kWorkThreadPaused = 0x20;
+  static constexpr uint32_t kCompilingReports = 0x40;
+  // Bits of jobFlags2.
+  static constexpr uint32_t kStyleSheetInUse = 0x01;
+  static constexpr uint32_t kAllCaseInsensitive = 0x02;
+  static constexpr uint32_t kNoneCaseInsensitive = 0x04;
+  static constexpr uint32_t kAbortLineLogged = 0x10;
+  static constexpr uint32_t kStartedLinkChecker = 0x40;
+  static constexpr uint32_t kDuplicatesPrepared = 0x100;
+  // The hand-over of pending lines to the window happens at this many.
+  static constexpr int32_t kHandOverLines = 30;
+  static constexpr const char16_t* kAbortLine = u"*** Processing aborted due to problem or by user request. ***";
+
+  // ---- Fields, in the order of a run's use ----
+  std::unique_ptr<BatchTargetArray> pendingTargets;
+  int32_t tool = 1;
+  std::atomic<uint32_t> reportPageCounter{0};
+  std::atomic<uint32_t> optionFlags{0};
+  std::atomic<uint32_t> optionFlags2{0};
+  std::atomic<uint32_t> startFlags{0};
+  std::atomic<bool> passPending{true};
+  std::atomic<bool> targetLimitReached{false};
+  std::atomic<uint32_t> jobFlags{0};
+  std::unique_ptr<BatchTargetArray> temporaryTargets;
+  BatchWizardTargetList* originalTargets = nullptr;
+  int32_t validationMode = -1;
+  StrStoreW cssFileName{0, size_t(32)};
+  std::atomic<uint32_t> jobFlags2{0};
+  StringArrayStoreW targetExcludeStrings;
+  PointerArrayManagerT<StrStoreW> caseInsensitiveTargetStrings{true};
+  StringArrayStoreW linkExcludeStrings;
+  StringArrayStoreW linkLimitStrings;
+  StringArrayStoreW targetLimitStrings;
+  std::atomic<uint64_t> startTick{0};
+  std::atomic<uint64_t> endTick{0};
+  std::array<std::atomic<int32_t>, 8> eventFunctionIndex;
+  int32_t duplicateTitleGroups = -1;
+  int32_t duplicateDescriptionGroups = -1;
+  std::atomic<uint32_t> processedTargetCount{0};
+  std::atomic<uint32_t> validatedTargetCount{0}, cleanDocumentCount{0}, totalErrorCount{0}, errorDocumentCount{0},
+      totalWarningCount{0}, warningDocumentCount{0}, totalBadLinkCount{0}, badLinkDocumentCount{0};
+  StringArrayStoreW importantMessages;
+  std::recursive_timed_mutex importantMessagesLock;
+  uint32_t importantErrorCount = 0;
+  int32_t currentReportPage = 0;
+  int32_t reportPageCount = 0;
+  std::unique_ptr<EditorLinkRecordList> linkPool;
+  std::unique_ptr<LinkListsRecord> linkLists;
+  std::atomic<uint32_t>* controlWord = nullptr;
+  std::atomic<uint64_t> downloadedBytes{0};
+  std::atomic<uint64_t> downloadByteLimit{1000000};
+  std::atomic<uint64_t> queuedBytes{0};
+  std::atomic<int32_t> pendingLineCount{0};
+  PointerArrayManagerT<JobLogLine> pendingLines{true};
+  // Whether the job runs on a thread of its own (the window is then woken through runOnMainThread).
+  std::atomic<bool> jobThread{false};
+  std::atomic<bool> workThread{false};
+  std::atomic<bool> stageChanged{false};
+  std::atomic<int32_t> stage{0};
+  std::atomic<int32_t> stagePercent{0};
+  std::atomic<bool> statusTextChanged{false};
+  std::atomic<int32_t> statusText{0};
+  std::atomic<bool> progressChanged{false};
+  std::array<std::atomic<int32_t>, 4> progressValues{};
+  int32_t sourceContextChars = 150;
+  StrStoreW reportBase{0, size_t(0)};
+  StrStoreW reportBaseName{0, size_t(32)};
+  uint32_t targetLimit = 0;
+  StrStoreW reportNavigationTexts[3] = {StrStoreW(0, size_t(32)), StrStoreW(0, size_t(32)), StrStoreW(0, size_t(32))};
+  StrStoreW scratchText{0, size_t(512)};
+  StrStoreW workScratchText{0, size_t(512)};
+  std::recursive_mutex queueLock;
+  PointerArrayManagerT<BatchWizTargetClass> workQueue{false};
+  std::atomic<int32_t> readyforDLL_q_count{0};
+  StrStoreW targetListName{0, size_t(32)};
+  StrStoreW targetListNameHtml{0, size_t(32)};
+  std::atomic<uint64_t> linkCheckerStartTick{0};
+  JobFileRecord reportPage{this};
+  bool reportPageFlags[2] = {false, false};
+  int32_t reportFilesWritten = 0;
+  uint64_t compileStartTick = 0;
+  std::atomic<int32_t> engineHandle{-1};
+  InterpreterW interpreter;
+  std::atomic<bool> userFunctionsActive{false};
+  ErrorStoreW scriptError;
+  std::unique_ptr<PointerArrayManagerT<LinkCredentialEntry>> credentials;
+  bool reportsEnabled = true;
+  std::unique_ptr<StrStoreW> reportScriptTag;
+  BatchWizTargetClass* scriptCurrentTarget = nullptr;
+  std::recursive_timed_mutex statusLock;
+  std::recursive_mutex pendingTargetsLock;
+  std::recursive_mutex scriptLock;
+  float processingPercentRange = 80.0f;
+  std::atomic<int32_t> activeHttpRequests{0};
+  std::unique_ptr<PointerArrayManagerT<PageTextRecord>> titleDescriptionRecords;
+  std::unique_ptr<MasterLinkLists> masterLinkLists;
+  std::unique_ptr<ByMessageEntryList> messageEntries;
+  VariableStore eventResult;
+
+  // window: the Batch Wizard window (its control word and current job); it outlives the job.
+  explicit BatchWizardJobClass(BatchJobWindow* window);
+  ~BatchWizardJobClass() override;
+  BatchWizardJobClass(const BatchWizardJobClass&) = delete;
+  BatchWizardJobClass& operator=(const BatchWizardJobClass&) = delete;
+
+  BatchJobWindow* window() const { return window_; }
+  // Makes this job the window's current job, on the GUI thread (the job thread calls it once).
+  void attachToWindow();
+
+  // ---- The message log (joblog.cpp) ----
+  void addJobMessage(int level, const char16_t* text, unsigned flags) override;
+  bool isJobMessageLevelShown(int level) const override;
+  void reportUserFunctionError(const char16_t* functionName, const ErrorStoreW* error);
+  // Writes the recap of the important messages to the log.
+  void repeatImportantMessages();
+  // Hands the pending lines to the window now (on the GUI thread), without taking statusLock.
+  void syncJobMessagesToUI();
+  // What the window's update does with the pending lines: each line's text and flags (with 0x200
+  // added) in order, then none pending. The caller holds statusLock, or runs inside a hand-over.
+  void takePendingLines(const std::function<void(const StrStoreW&, uint32_t)>& each);
+  // The window's collection of one line it shows: errors and important lines (without 0x40) join
+  // the recap's list. Tries the lock for at most 250 ms.
+  void collectImportantLine(const StrStoreW& text, uint32_t flags);
+
+  // ---- Events (jobevents.cpp) ----
+  bool runEventFunction(const char16_t* eventName, int functionIndex, BatchWizTargetClass* currentTarget,
+                        unsigned flags);
+  bool fireUserEventLocked(const char16_t* eventName, int functionIndex, BatchWizTargetClass* currentTarget,
+                           unsigned flags);
+  bool fireTargetCanAdd(const StrStoreW& target);
+  bool fireLinkCanLinkCheck(EditorLinkStore* link) override;
+  const LinkCredentialEntry* findCredentialEntry(const EditorLinkStore* link) override;
+  // The index of a cached event's function, looked up once per job (-1: none).
+  int32_t cachedEventIndex(JobEventSlot slot, const char16_t* name);
+  // _JOB and its members by name (under scriptLock); a script that unDefined _JOB gets it back in
+  // its first shape.
+  VariableStore& jobVariable();
+  VariableStore& jobReportMember();
+  VariableStore& jobReportFileNames();
+  VariableStore* jobLinkCheckMember();
+  VariableStore& jobVeoFileMember();
+  StrStoreW& reportFileNameExt();
+  // _JOB["linkcheck"] as a number (string: its leading decimal, float: truncated, else 0).
+  int32_t linkCheckSwitch();
+
+  // ---- ScriptJob ----
+  void addJobMessage(int level, const std::u16string& text, uint32_t flags) override {
+    addJobMessage(level, text.c_str(), flags);
+  }
+  bool currentTarget(ScriptTargetInfo& out) const override;
+  bool abortRequested() const override;
+
+  // ---- Pause (jobpause.cpp) ----
+  void waitWhilePaused();
+  // The sleep of the pause (null: a real sleep).
+  void (*pauseSleep)(unsigned milliseconds) = nullptr;
+
+  // ---- Reports ----
+  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int kind, int flags) override;
+  // Compiles the report pages; the report compiler fills it in.
+  void compileReports();
+
+  // ---- Making and admitting targets (targetmakers.cpp, targetadmission.cpp) ----
+  // Flags of addTargetChecked (0x02 to 0x40 are passed to addTargetFromText as its how bits).
+  static constexpr unsigned kAddNoSort = 0x01;
+  static constexpr unsigned kAddFileOrFolder = 0x02;
+  static constexpr unsigned kAddRequest = 0x04;
+  static constexpr unsigned kAddFile = 0x08;
+  static constexpr unsigned kAddFolder = 0x10;
+  static constexpr unsigned kAddUrl = 0x20;
+  static constexpr unsigned kAddSubfolders = 0x40;
+  static constexpr unsigned kAddReturnTarget = 0x80;
+  static constexpr unsigned kAddNoRow = 0x100;
+  static constexpr unsigned kAddAutoIFlag = 0x200;
+  static constexpr unsigned kAddTellDuplicate = 0x400;
+  static constexpr unsigned kAddEditProperties = 0x800;
+  static constexpr unsigned kAddNoDuplicateCheck = 0x1000;
+  static constexpr int kNotFound = PointerArrayManagerT<BatchWizTargetClass>::kNotFound;
+
+  // A new target from a text (how: 0x100 no row; 0x80 a link found in parent's document; 0x2 file
+  // or folder by what exists; 0x8 file; 0x10 folder (0x40 with subfolders); 0x20 URL). Null for a
+  // null text or a link without parent.
+  static BatchWizTargetClass* addTargetFromText(BatchWizardJobClass* owner, const char16_t* text,
+                                                BatchWizTargetClass* parent, int how);
+  // A new URL target that takes over the request options; their URL is its text.
+  static BatchWizTargetClass* addTargetFromRequest(BatchWizardJobClass* owner,
+                                                   std::unique_ptr<fileinfoextraclass> request, int how);
+  // Copies the listed targets the job's tool works on into the temporary list.
+  static void addActiveTargetsToTemporaryList(BatchWizardJobClass* job, const BatchWizardTargetList* targets);
+  // One temporary target for each editor document handed to the job.
+  static void addEditorDocumentsAsTargets(BatchWizardJobClass* job, const std::vector<EditorDocumentTarget>& documents);
+  // Describes an open document for addEditorDocumentsAsTargets (GUI thread).
+  static EditorDocumentTarget describeEditorDocument(fileinfoclass& document);
+
+  // Builds a target from text and admits it to the list unless an equal one is there: -1 no list,
+  // -2 no text, -3 no target, 0 added, 1 duplicate, 2 cancelled in the properties dialog; with
+  // 0x80 the target or null.
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list, const char16_t* text,
+                                   unsigned flags);
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchTargetArray* list, const char16_t* text,
+                                   unsigned flags);
+  // The same for a URL target given as request options (flag 0x04).
+  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list,
+                                   std::unique_ptr<fileinfoextraclass> request, unsigned flags);
+  // Sorted insert (an equal target does not stop it); the list becomes unsaved.
+  static bool addTargetToList(BatchWizardTargetList* list, BatchWizTargetClass* target);
+  static bool addTargetToList(BatchTargetArray* list, BatchWizTargetClass* target);
+  // Index of a target equal to key, or kNotFound.
+  static int findSorted(const PointerArrayManagerT<BatchWizTargetClass>& list, const BatchWizTargetClass& key);
+  // The job's admission event for a target about to be copied into the temporary list.
+  bool admitTemporaryTarget(BatchWizTargetClass* target);
+  // Gives the target its report page when it has none.
+  void assignReportPage(BatchWizTargetClass* target);
+
+  // Control-word bits, changed atomically.
+  uint32_t control() const { return controlWord ? controlWord->load() : 0; }
+  void setControlBits(uint32_t bits) {
+    if (controlWord) controlWord->fetch_or(bits);
+  }
+  void clearControlBits(uint32_t bits) {
+    if (controlWord) controlWord->fetch_and(~bits);
+  }
+
+ private:
+  void buildJobVariable();
+  BatchJobWindow* window_ = nullptr;
+  std::atomic<uint32_t> ownControlWord_{0};  // used when there is no window
+};
+
+// Reads an answer variable of a user function: a string's leading decimal (white space and a sign
+// allowed, clamped to 32 bits), a float truncated toward zero (clamped), an integer; else 0.
+int32_t readAnswerNumber(const VariableStore& value);

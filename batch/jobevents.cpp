@@ -1,0 +1,122 @@
+// The job's user-function events: the dispatcher that runs an event's functions under the script
+// lock, the per-job cache of the events' function indexes, and the two filter events that may
+// veto a target ("onTargetCanAdd") or a link ("onLinkCanLinkCheck"); and the credential lookup of
+// the link walk.
+#include "batch/batchjob.h"
+#include "batch/linkoptions.h"
+#include "script/programstore.h"
+#include "script/symboltable.h"
+
+namespace {
+
+bool matchesList(const StringArrayStoreW& list, const StrStoreW& text) {
+  return list.findMatchingPattern(&text, nullptr);
+}
+
+// The default answer of a filter event: allowed by the limiting list (when it has items) and not
+// excluded.
+bool defaultAnswer(const StringArrayStoreW& limit, const StringArrayStoreW& exclude, const StrStoreW& text) {
+  return (limit.inarray == 0 || matchesList(limit, text)) && !matchesList(exclude, text);
+}
+
+void setStringVariable(InterpreterW& interpreter, const char16_t* name, std::u16string_view text) {
+  VariableStore& value = interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value;
+  if (value.type != VariableStore::typeString) value.setType(VariableStore::typeString);
+  value.setUnicodeStringValue(text);
+}
+
+void setIntVariable(InterpreterW& interpreter, const char16_t* name, int32_t number) {
+  interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value.setInteger(number);
+}
+
+// The answer variable of a filter event: missing counts as yes.
+bool readAnswer(InterpreterW& interpreter, const char16_t* name) {
+  SymbolEntry* entry = interpreter.globals.findValue(name, static_cast<uint32_t>(qzStrLen(name)));
+  return !entry || readAnswerNumber(entry->value) != 0;
+}
+
+}  // namespace
+
+int32_t BatchWizardJobClass::cachedEventIndex(JobEventSlot slot, const char16_t* name) {
+  std::atomic<int32_t>& cached = eventFunctionIndex[slot];
+  int32_t index = cached.load();
+  if (index != -2) return index;
+  std::lock_guard<std::recursive_mutex> hold(scriptLock);
+  index = cached.load();
+  if (index == -2) {
+    index = interpreter.program ? interpreter.program->findFunction(name, 0) : -1;
+    if (index < 0) index = -1;
+    cached.store(index);
+  }
+  return index;
+}
+
+bool BatchWizardJobClass::runEventFunction(const char16_t* eventName, int functionIndex,
+                                           BatchWizTargetClass* currentTarget, unsigned flags) {
+  if (!userFunctionsActive.load()) return false;
+  std::lock_guard<std::recursive_mutex> hold(scriptLock);
+  clearErrorRecord(scriptError);
+  if (!(flags & 0x01)) scriptCurrentTarget = currentTarget;
+  StrStoreW name(eventName ? eventName : u"");
+  interpreter.executeFunction(eventResult, scriptError, name, functionIndex,
+                              (flags & InterpreterW::fnLogCall) | InterpreterW::fnMissingIsNoError |
+                                  InterpreterW::fnKeepErrors);
+  if (scriptError.isSet) {
+    reportUserFunctionError(eventName, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool BatchWizardJobClass::fireUserEventLocked(const char16_t* eventName, int functionIndex,
+                                              BatchWizTargetClass* currentTarget, unsigned flags) {
+  if (!userFunctionsActive.load()) return false;
+  std::lock_guard<std::recursive_mutex> hold(scriptLock);
+  return runEventFunction(eventName, functionIndex, currentTarget, flags);
+}
+
+bool BatchWizardJobClass::fireTargetCanAdd(const StrStoreW& target) {
+  const bool add = defaultAnswer(targetLimitStrings, targetExcludeStrings, target);
+  const int32_t index = cachedEventIndex(kEventTargetCanAdd, u"onTargetCanAdd");
+  if (index < 0) return add;
+  std::lock_guard<std::recursive_mutex> hold(scriptLock);
+  setStringVariable(interpreter, u"otca_target", target.view());
+  setIntVariable(interpreter, u"otca_add", add ? 1 : 0);
+  if (!userFunctionsActive.load()) return add;
+  if (!runEventFunction(u"onTargetCanAdd", index, nullptr, 0)) return add;
+  return readAnswer(interpreter, u"otca_add");
+}
+
+bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
+  if (!link) return false;
+  bool check = defaultAnswer(linkLimitStrings, linkExcludeStrings, link->text);
+  const int32_t index = cachedEventIndex(kEventLinkCanLinkCheck, u"onLinkCanLinkCheck");
+  if (index >= 0) {
+    std::lock_guard<std::recursive_mutex> hold(scriptLock);
+    if (SymbolEntry* options = interpreter.globals.findValue(u"olclc", 5)) options->value.setUndefined();
+    setStringVariable(interpreter, u"olclc_link", link->text.view());
+    setIntVariable(interpreter, u"olclc_check", check ? 1 : 0);
+    if (userFunctionsActive.load() && runEventFunction(u"onLinkCanLinkCheck", index, nullptr, 0)) {
+      check = readAnswer(interpreter, u"olclc_check");
+      if (check) {
+        SymbolEntry* options = interpreter.globals.findValue(u"olclc", 5);
+        if (options && options->value.isArray())
+          link->setOptions(std::make_unique<VariableLinkOptions>(options->value));
+        else
+          link->setOptions(nullptr);
+      }
+    }
+  }
+  if (!check) return false;
+  link->flags |= EditorLinkStore::kVetoed;  // chosen for checking
+  return true;
+}
+
+const LinkCredentialEntry* BatchWizardJobClass::findCredentialEntry(const EditorLinkStore* link) {
+  if (!link || !credentials) return nullptr;
+  for (uint32_t i = 0; i < credentials->inarray; ++i) {
+    const LinkCredentialEntry* entry = credentials->items[i];
+    if (entry && credentialAddressCovers(entry->address.view(), link->text.view())) return entry;
+  }
+  return nullptr;
+}

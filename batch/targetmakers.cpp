@@ -1,0 +1,165 @@
+// The makers of targets: one target from a text (typed, dropped, read, found in a folder or a link
+// in a processed document), the temporary copies a job works on, and the targets of editor
+// documents handed to a job.
+#include <sys/stat.h>
+
+#include "app/targetlistoptions.h"
+#include "batch/batchjob.h"
+#include "batch/targetrequest.h"
+#include "core/codepages.h"
+#include "core/pathprocessorw.h"
+#include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
+
+namespace {
+
+bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool isWebAddress(std::u16string_view text) {
+  return startsWithNoCase(text, u"http:") || startsWithNoCase(text, u"https:");
+}
+
+// Whether a folder of that name exists (symbolic links followed).
+bool folderExists(std::u16string_view path) {
+  struct stat st;
+  return ::stat(utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void giveRow(BatchWizTargetClass& target, int how) {
+  if (how & 0x100) return;
+  target.ensureRow().view = batchTargetListView();
+}
+
+// The text of a link as its target keeps it: without its query (and what follows) when queries
+// are ignored, else only without its fragment.
+std::u16string cutLinkText(std::u16string text) {
+  const batchwizclass2* options = currentTargetListOptions;
+  const bool ignoreQuery = !options || (options->optionFlags & batchwizclass2::kIgnoreQueryStrings);
+  if (ignoreQuery) {
+    size_t query = text.find(u'?');
+    if (query != std::u16string::npos) return text.substr(0, query);
+  }
+  size_t fragment = text.rfind(u'#');
+  if (fragment != std::u16string::npos) text.resize(fragment);
+  return text;
+}
+
+std::unique_ptr<fileinfoextraclass> requestFor(std::u16string_view url) {
+  auto request = std::make_unique<fileinfoextraclass>();
+  request->setUrl(url);
+  return request;
+}
+
+}  // namespace
+
+BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass* owner, const char16_t* text,
+                                                            BatchWizTargetClass* parent, int how) {
+  if (!text) return nullptr;
+  if ((how & 0x80) && !parent) return nullptr;
+  auto target = std::make_unique<BatchWizTargetClass>(owner);
+  giveRow(*target, how);
+  const std::u16string given(text);
+  if (how & 0x80) {
+    const std::u16string kept = cutLinkText(given);
+    target->text.setString(kept.c_str());
+    target->rootTarget = parent;
+    target->copySettingsFrom(*parent, 2 | 4);
+    if (isWebAddress(given)) {
+      auto request = requestFor(kept);
+      if (const fileinfoextraclass* from = parent->requestOptions.get()) {
+        request->agent = from->agent;
+        request->acceptLanguage = from->acceptLanguage;
+        request->flags |= from->flags & ~(fileinfoextraclass::kRedirected | fileinfoextraclass::kHttps |
+                                          fileinfoextraclass::kHasCredentials);
+      }
+      target->requestOptions = std::move(request);
+      target->flags |= BatchWizTargetClass::kUrl;
+    } else if (!(parent->flags & BatchWizTargetClass::kUrl) && given.rfind(u"//", 0) != 0 &&
+               isDrivePath(given.c_str(), kPathSeparatorFile)) {
+      // A local path is followed only from a local target: a path written in a downloaded page
+      // must not make the job read a file of this machine.
+      std::u16string beforeQuery = given.substr(0, given.find(u'?'));
+      const bool folder = (!beforeQuery.empty() && beforeQuery.back() == u'/') || folderExists(given);
+      target->flags |= folder ? BatchWizTargetClass::kFolder : BatchWizTargetClass::kFile;
+    }
+    return target.release();
+  }
+  target->text.setString(text);
+  if (how & 0x2) {
+    target->flags |= folderExists(given) ? BatchWizTargetClass::kFolder : BatchWizTargetClass::kFile;
+  } else if (how & 0x8) {
+    target->flags |= BatchWizTargetClass::kFile;
+  } else if (how & 0x10) {
+    target->flags |= BatchWizTargetClass::kFolder;
+    if (how & 0x40) target->flags |= BatchWizTargetClass::kIncludeSubfolders;
+  } else if (how & 0x20) {
+    target->flags |= BatchWizTargetClass::kUrl;
+    target->requestOptions = requestFor(given);
+  } else {
+    target->text.setString(u"");  // no kind asked for: an empty target
+  }
+  return target.release();
+}
+
+BatchWizTargetClass* BatchWizardJobClass::addTargetFromRequest(BatchWizardJobClass* owner,
+                                                               std::unique_ptr<fileinfoextraclass> request, int how) {
+  if (!request) return nullptr;
+  auto target = std::make_unique<BatchWizTargetClass>(owner);
+  giveRow(*target, how);
+  target->text = request->url;
+  target->requestOptions = std::move(request);
+  target->flags |= BatchWizTargetClass::kUrl;
+  return target.release();
+}
+
+void BatchWizardJobClass::addActiveTargetsToTemporaryList(BatchWizardJobClass* job,
+                                                          const BatchWizardTargetList* targets) {
+  if (!job || !targets || !job->temporaryTargets) return;
+  const PointerArrayManagerT<BatchWizTargetClass>& list = targets->targets;
+  const uint32_t slots = list.indexedMode ? list.allocated : list.inarray;
+  for (uint32_t i = 0; i < slots; ++i) {
+    const BatchWizTargetClass* source = list.items[i];
+    if (!source || !(source->flags & BatchWizTargetClass::kProcess)) continue;
+    const bool validating = job->tool == 1;
+    if ((source->flags & BatchWizTargetClass::kUrl) && !(validating || job->tool == 7 || job->tool == 8)) continue;
+    if ((source->flags & BatchWizTargetClass::kNeverValidate) && validating) continue;
+    std::unique_ptr<BatchWizTargetClass> copy(BatchWizTargetClass::makeTemporaryCopy(*source));
+    copy->owner = job;
+    if (job->temporaryTargets->add(copy.get()) < 0) continue;
+    copy.release();
+    job->temporaryTargets->saved = false;
+  }
+}
+
+EditorDocumentTarget BatchWizardJobClass::describeEditorDocument(fileinfoclass& document) {
+  EditorDocumentTarget out;
+  out.documentId = document.documentId;
+  out.snapshot = std::make_shared<const DocumentJobSnapshot>(document.takeJobSnapshot(1));
+  if (const StrStoreW* address = document.getSourceAddress()) out.sourceAddress = address->toU16String();
+  StrStoreW title(0, size_t(0));
+  out.title = document.getDocumentTitle(title, 2 | 8).toU16String();
+  return out;
+}
+
+void BatchWizardJobClass::addEditorDocumentsAsTargets(BatchWizardJobClass* job,
+                                                      const std::vector<EditorDocumentTarget>& documents) {
+  if (!job || !job->temporaryTargets) return;
+  for (const EditorDocumentTarget& document : documents) {
+    if (!document.snapshot) continue;
+    auto target = std::make_unique<BatchWizTargetClass>(job);
+    target->document = document.snapshot;
+    target->documentId = document.documentId;
+    target->documentTitle.setString(document.title.c_str());
+    target->text.setString(document.sourceAddress.c_str());
+    job->temporaryTargets->saved = false;
+    job->temporaryTargets->add(target.release());
+  }
+}

@@ -1,0 +1,20 @@
+#include "batch/targetrequest.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "core/codepages.h"
+
+bool requestSendsData(const fileinfoextraclass& options) { return options.sendStream != nullptr; }
+
+const StrStoreW* redirectLocation(const fileinfoextraclass& options) {
+  if (!(options.flags & fileinfoextraclass::kRedirected)) return nullptr;
+  return &options.location;
+}
+
+void deleteResponseFile(const fileinfoextraclass& options) {
+  if (options.downloadFile.isEmpty()) return;
+  // unlink removes a symbolic link itself, never what it names.
+  ::unlink(utf16ToUtf8(options.downloadFile.view()).c_str());
+}
