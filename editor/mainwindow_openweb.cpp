@@ -36,12 +36,13 @@ void removeFile(const StrStoreW& path) {
 
 }  // namespace
 
-void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) { openFromWebDialog() = std::move(dialog); }
+void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) {
+  openFromWebDialog() = dialog ? std::move(dialog) : OpenFromWebDialog(showOpenFromWebDialog);
+}
 
 void TQELQEForm::FileOpenFromTheWebClick(QObject*) {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  if (!openFromWebDialog()) return;
   if (fileinfoextraclass* request = openFromWebDialog()(this)) startOpenFromWeb(request, u"QELOpenFromWeb", 1);
 }
 
