@@ -66,7 +66,8 @@ int BatchWizTargetClass::compareTargets(const BatchWizTargetClass& other, int op
   // arrays find every target again.
   const fileinfoextraclass* ra = requestOptions.get();
   const fileinfoextraclass* rb = other.requestOptions.get();
-  auto agent = [](const fileinfoextraclass* o) { return o ? agentOf(*o) : std::u16string_view(); };
+  // A target without request options sends the default agent, as new options do.
+  auto agent = [](const fileinfoextraclass* o) { return o ? agentOf(*o) : defaultAgentItem()->text.view(); };
   auto usesPassword = [](const fileinfoextraclass* o) {
     return o && o->credentials && (o->flags & fileinfoextraclass::kHasCredentials);
   };
