@@ -75,9 +75,9 @@ BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass*
     if (isWebAddress(given)) {
       auto request = requestFor(kept);
       if (const fileinfoextraclass* from = parent->requestOptions.get()) {
-        request->userAgent = from->userAgent;
+        request->agent = from->agent;
         request->acceptLanguage = from->acceptLanguage;
-        request->flags |= from->flags & ~(fileinfoextraclass::kFinalUrlKnown | fileinfoextraclass::kHttps |
+        request->flags |= from->flags & ~(fileinfoextraclass::kRedirected | fileinfoextraclass::kHttps |
                                           fileinfoextraclass::kHasCredentials);
       }
       target->requestOptions = std::move(request);

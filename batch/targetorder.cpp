@@ -24,7 +24,7 @@ int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 int compareUnits(std::u16string_view a, std::u16string_view b) { return sign(a.compare(b)); }
 
 std::u16string_view agentOf(const fileinfoextraclass& o) {
-  return o.userAgent ? o.userAgent->text.view() : std::u16string_view();
+  return o.agent ? o.agent->text.view() : std::u16string_view();
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ int BatchWizTargetClass::compareTargets(const BatchWizTargetClass& other, int op
   // arrays find every target again.
   const fileinfoextraclass* ra = requestOptions.get();
   const fileinfoextraclass* rb = other.requestOptions.get();
-  auto agent = [](const fileinfoextraclass* o) { return o ? agentOf(*o) : std::u16string_view(); };
+  // A target without request options sends the default agent, as new options do.
+  auto agent = [](const fileinfoextraclass* o) { return o ? agentOf(*o) : defaultAgentItem()->text.view(); };
   auto usesPassword = [](const fileinfoextraclass* o) {
     return o && o->credentials && (o->flags & fileinfoextraclass::kHasCredentials);
   };

@@ -9,12 +9,12 @@
 bool requestSendsData(const fileinfoextraclass& options) { return options.sendStream != nullptr; }
 
 const StrStoreW* redirectLocation(const fileinfoextraclass& options) {
-  if (!(options.flags & fileinfoextraclass::kFinalUrlKnown)) return nullptr;
-  return &options.finalUrl;
+  if (!(options.flags & fileinfoextraclass::kRedirected)) return nullptr;
+  return &options.location;
 }
 
 void deleteResponseFile(const fileinfoextraclass& options) {
-  if (options.downloadTarget.isEmpty()) return;
+  if (options.downloadFile.isEmpty()) return;
   // unlink removes a symbolic link itself, never what it names.
-  ::unlink(utf16ToUtf8(options.downloadTarget.view()).c_str());
+  ::unlink(utf16ToUtf8(options.downloadFile.view()).c_str());
 }

@@ -122,7 +122,7 @@ StrStoreW& BatchWizTargetClass::buildStringAux(StrStoreW& out, int selector) con
                   capAt99(badLinks), capAt99(misspellings));
     out.setStringAndStringLength(buffer);
   } else if (selector & 0x80) {
-    if (requestOptions && requestOptions->userAgent) out = requestOptions->userAgent->text;
+    if (requestOptions && requestOptions->agent) out = requestOptions->agent->text;
   } else if (selector & 0x100) {
     if (credentials) out = credentials->userName;
   } else if (selector & 0x200) {

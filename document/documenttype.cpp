@@ -141,7 +141,7 @@ int getEngineTextFormatCode(fileinfoclass*) {
 }
 
 int fileinfoextraclass::getDocumentType() const {
-  if (responseMediaType && startsWithNoCase(responseMediaType->view(), u"text/html")) return 1;
+  if (mediaType && startsWithNoCase(mediaType->text.view(), u"text/html")) return 1;
   return getDocumentTypeFromFileName(url, nullptr, 2);
 }
 
@@ -150,7 +150,7 @@ void fileinfoclass::updateDocumentType() {
   const int parseLimit = documentSettings().EditorMaxLineLengthToParse;
   editDocument->setMaxLineLengthToParse(parseLimit);
   FileTypeEntry* entry = nullptr;
-  const StrStoreW* mediaType = webOptions ? webOptions->responseMediaType.get() : nullptr;
+  const StrStoreW* mediaType = webOptions && webOptions->mediaType ? &webOptions->mediaType->text : nullptr;
 
   auto orRequested = [this](int type) { return secondaryType != 0 ? secondaryType : type; };
   StrStoreW name(0, size_t(0));

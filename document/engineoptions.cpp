@@ -54,10 +54,11 @@ DocumentJobSnapshot fileinfoclass::takeJobSnapshot(int snapshotFlags) {
   if (webOptions) {
     snapshot.hasWebOptions = true;
     snapshot.responseCharset = webOptions->responseCharset.toU16String();
-    if (webOptions->responseMediaType) snapshot.responseMediaType = webOptions->responseMediaType->toU16String();
-    for (uint32_t i = 0; i < webOptions->responseHeaders.size(); ++i)
-      if (const StringArrayItemW* item = webOptions->responseHeaders.items[i])
-        snapshot.responseHeaders.push_back(item->text.toU16String());
+    snapshot.responseMediaType = webOptions->contentType.toU16String();
+    for (uint32_t i = 0; i < webOptions->responseHeaders.lines.inarray; ++i) {
+      const StrStoreW* line = webOptions->responseHeaders.lines.items[i];
+      snapshot.responseHeaders.push_back(line ? line->toU16String() : std::u16string());
+    }
   }
   StrStoreW name(0, size_t(0));
   snapshot.name = getDocumentTitle(name, 0x12a).toU16String();

@@ -574,9 +574,9 @@ StrStoreW& fileinfoclass::getDocumentTitle(StrStoreW& out, int titleFlags) {
     if (flags & kBrowserSource) {
       out = baseAddress;
     } else if (webOptions) {
-      if ((titleFlags & 0x20) && (webOptions->flags & fileinfoextraclass::kFinalUrlKnown) &&
-          !webOptions->finalUrl.isEmpty())
-        out = webOptions->finalUrl;
+      if ((titleFlags & 0x20) && (webOptions->flags & fileinfoextraclass::kRedirected) &&
+          !webOptions->location.isEmpty())
+        out = webOptions->location;
       else if (!webOptions->url.isEmpty())
         out = webOptions->url;
     }
@@ -626,7 +626,7 @@ const StrStoreW* fileinfoclass::getPathOrUrl() const {
 }
 
 const StrStoreW* fileinfoclass::getSourceAddress() const {
-  if (webOptions && !webOptions->finalUrl.isEmpty()) return &webOptions->finalUrl;
+  if (webOptions && !webOptions->location.isEmpty()) return &webOptions->location;
   if (webOptions && !webOptions->url.isEmpty()) return &webOptions->url;
   return &filePath;
 }
@@ -646,7 +646,7 @@ const char16_t* fileinfoclass::getCountsCaption(int captionFlags) {
       answer = returnText.c_str();
     }
   }
-  const WebCredentials* credentials = webOptions ? webOptions->credentials.get() : nullptr;
+  const RequestCredentials* credentials = webOptions ? webOptions->credentials.get() : nullptr;
   if ((captionFlags & 4) && webOptions) answer = credentials ? credentials->userName.c_str() : u"";
   if ((captionFlags & 8) && webOptions) answer = credentials ? credentials->password.c_str() : u"";
   if ((captionFlags & 0x10) && webOptions) answer = webOptions->url.c_str();
@@ -670,8 +670,8 @@ const StrStoreW* fileinfoclass::getLinkBaseAddress() {
   }
   if (flags & kBrowserSource) return &baseAddress;
   if (webOptions) {
-    if ((webOptions->flags & fileinfoextraclass::kFinalUrlKnown) && !webOptions->finalUrl.isEmpty())
-      return &webOptions->finalUrl;
+    if ((webOptions->flags & fileinfoextraclass::kRedirected) && !webOptions->location.isEmpty())
+      return &webOptions->location;
     if (!webOptions->url.isEmpty()) return &webOptions->url;
   }
   if (hasFilePath) return &filePath;
@@ -935,8 +935,8 @@ int fileinfoclass::reloadFromFile() {
     ::close(fd);
     std::u16string path = toU16(name.data());
     try {
-      webOptions->downloadTarget.setString(path.c_str());
-      webOptions->requestMode = fileinfoextraclass::kRequestWaitUntilDone;
+      webOptions->downloadFile.setString(path.c_str());
+      webOptions->downloadFlags = fileinfoextraclass::kRequestWaitUntilDone;
       if (downloadDocumentFromWeb(webOptions.get()) < 0) {
         result = -2;
       } else {

@@ -303,7 +303,7 @@ DocumentResultViews* documentResultViews();
 
 // ---- Downloads and the clock ----
 
-// Downloads options->url into options->downloadTarget: 0 on success, negative on failure; the
+// Downloads options->url into options->downloadFile: 0 on success, negative on failure; the
 // Open From Web subsystem registers it. Unregistered it answers -1 (nothing started).
 using WebDocumentDownloader = std::function<int(fileinfoextraclass* options)>;
 void setWebDocumentDownloader(WebDocumentDownloader downloader);

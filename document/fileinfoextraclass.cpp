@@ -3,12 +3,18 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+
 #include "core/codepages.h"
+#include "core/exceptions.h"
+#include "core/httpdefaults.h"
 #include "document/linkrecords.h"
+
+const StrStoreW emptyStaticText(0, size_t(0));
 
 namespace {
 
-// The pool of user agents of all option objects; it lives as long as the program.
+// The agent and media-type pools of all records; they live until the program's last step.
 LinkListsRecord& optionTextPools() {
   static LinkListsRecord* pools = new LinkListsRecord;
   return *pools;
@@ -20,19 +26,101 @@ void setText(StrStoreW& out, std::u16string_view text) {
 
 }  // namespace
 
+const StringArrayItemW* internAgentText(std::u16string_view text) {
+  return optionTextPools().pooledText(LinkListsRecord::userAgentPool, text);
+}
+
+const StringArrayItemW* internMediaType(std::u16string_view text) {
+  return optionTextPools().pooledText(LinkListsRecord::mediaTypePool, text);
+}
+
+const StringArrayItemW* defaultAgentItem() {
+  StrStoreW text(0, size_t(0));
+  getUserAgentText(text, 1);
+  return internAgentText(text.view());
+}
+
+void releaseRequestOptionPools() { LinkListsRecord::destroyLists(&optionTextPools()); }
+
+fileinfoextraclass::fileinfoextraclass() : agent(defaultAgentItem()) {}
+
+fileinfoextraclass::~fileinfoextraclass() {
+  if (progressWindow) progressWindow->forgetRequest();
+  // The client goes first: it may still hold the streams of its last request.
+  httpClient.reset();
+}
+
 void fileinfoextraclass::assign(const fileinfoextraclass& source) {
   if (&source == this) return;
-  url = source.url;
-  finalUrl = source.finalUrl;
-  flags = source.flags;
   acceptLanguage = source.acceptLanguage;
-  if (source.credentials)
-    setCredentials(source.credentials->userName.view(), source.credentials->password.view());
-  else
-    clearCredentials();
-  userAgent = source.userAgent;
-  optionFlags = source.optionFlags;
-  ownerWindow = source.ownerWindow;
+  agent = source.agent;
+  contentType = source.contentType;
+  downloadFile = source.downloadFile;
+  flags = source.flags;
+  httpClient.reset();
+  downloadFlags = source.downloadFlags;
+  result = source.result;
+  mediaType = source.mediaType;
+  receivedStream.reset();
+  if (source.receivedStream) {
+    receivedStream = std::make_unique<TMemoryStream>();
+    if (source.receivedStream->size() != 0)
+      receivedStream->write(source.receivedStream->memory(), source.receivedStream->size());
+    receivedStream->position = 0;
+  }
+  copyCredentials(&source);
+  location = source.location;
+  referer = source.referer;
+  currentUrl = source.currentUrl;
+  if (source.sendStream) {
+    if (!sendStream) sendStream = std::make_unique<StrStoreW>(0, size_t(0));
+    *sendStream = *source.sendStream;
+  } else {
+    sendStream.reset();
+  }
+  progressWindow = nullptr;
+  url = source.url;
+}
+
+void fileinfoextraclass::copyCredentials(const fileinfoextraclass* source) {
+  if (!source) {
+    credentials.reset();
+    return;
+  }
+  if (!credentials) credentials = std::make_unique<RequestCredentials>();
+  credentials->password = source->password();
+  credentials->userName = source->userName();
+}
+
+void fileinfoextraclass::copySelected(const fileinfoextraclass* source, unsigned selection) {
+  if (selection & 1) {
+    mediaType = nullptr;
+    if (source) {
+      agent = source->agent;
+      acceptLanguage = source->acceptLanguage;
+      flags = (flags & ~(kNoCookies | kHttp10)) | (source->flags & (kNoCookies | kHttp10));
+    } else {
+      agent = defaultAgentItem();
+      acceptLanguage.setString(u"");
+    }
+  }
+  if (selection & 2) {
+    if (source) {
+      copyCredentials(source);
+      flags |= kHasCredentials;
+    } else {
+      credentials.reset();
+      flags &= ~kHasCredentials;
+    }
+  }
+  if (selection & 4) {
+    if (!source)
+      referer.setString(u"");
+    else if ((source->flags & kRedirected) && !source->location.isEmpty())
+      referer = source->location;
+    else
+      referer = source->url;
+  }
 }
 
 void fileinfoextraclass::setUrl(std::u16string_view address) {
@@ -42,7 +130,7 @@ void fileinfoextraclass::setUrl(std::u16string_view address) {
 }
 
 void fileinfoextraclass::setCredentials(std::u16string_view userName, std::u16string_view password) {
-  auto fresh = std::make_unique<WebCredentials>();
+  auto fresh = std::make_unique<RequestCredentials>();
   setText(fresh->userName, userName);
   setText(fresh->password, password);
   credentials = std::move(fresh);
@@ -54,18 +142,77 @@ void fileinfoextraclass::clearCredentials() {
   flags &= ~kHasCredentials;
 }
 
-void fileinfoextraclass::setUserAgent(std::u16string_view text) {
-  userAgent = text.empty() ? nullptr : optionTextPools().pooledText(LinkListsRecord::userAgentPool, text);
+void fileinfoextraclass::setUserName(std::u16string_view text) {
+  if (userName().view() == text) return;
+  if (!credentials) credentials = std::make_unique<RequestCredentials>();
+  setText(credentials->userName, text);
+}
+
+void fileinfoextraclass::setPassword(std::u16string_view text) {
+  if (password().view() == text) return;
+  if (!credentials) credentials = std::make_unique<RequestCredentials>();
+  setText(credentials->password, text);
+}
+
+void fileinfoextraclass::setUserAgent(std::u16string_view text) { agent = internAgentText(text); }
+
+void fileinfoextraclass::setSendStream(std::u16string_view text) {
+  if (text == u"(none)") {
+    sendStream.reset();
+    return;
+  }
+  if (!sendStream) sendStream = std::make_unique<StrStoreW>(0, size_t(0));
+  setText(*sendStream, text);
+}
+
+void listTextOrNone(fileinfoextraclass* request, const StrStoreW* text) {
+  if (!request) return;
+  if (!text) {
+    request->sendStream.reset();
+    return;
+  }
+  request->setSendStream(text->view());
+}
+
+void fileinfoextraclass::clear() {
+  flags &= ~kRedirected;
+  location.setString(u"");
+  currentUrl.setString(u"");
+  contentType.setString(u"");
+  responseCharset.setString(u"");
+  mediaType = nullptr;
+}
+
+void fileinfoextraclass::abortRequest() {
+  if (!httpClient) return;
+  downloadFlags |= kDownloadAborted;
+  httpClient->abort();
+}
+
+void fileinfoextraclass::takeClientLocation(HttpEventSource* client) {
+  if (!client) throw Exception(u"2012120759");
+  flags |= kRedirected;
+  const std::u16string next = client->location();
+  setText(location, next);
+  client->emptyReceivedBody();
+  responseHeaders.clear();
+}
+
+void fileinfoextraclass::setContentType(std::u16string_view text) {
+  setText(contentType, text);
+  StrStoreW bare(text.substr(0, std::min(text.find(u';'), text.size())));
+  bare.trim(0);
+  mediaType = internMediaType(bare.view());
 }
 
 void fileinfoextraclass::applyToEngineJob(int32_t handle, qel::SetStringWFn setString) const {
   if (!setString) return;
   if (!responseCharset.isEmpty()) setString(handle, qel::kJobCharset, responseCharset.c_str());
-  if (responseMediaType && !responseMediaType->isEmpty())
-    setString(handle, qel::kJobContentType, responseMediaType->c_str());
-  for (uint32_t i = 0; i < responseHeaders.size(); ++i)
-    if (const StringArrayItemW* item = responseHeaders.items[i])
-      setString(handle, qel::kJobResponseHeader, item->text.c_str());
+  if (!contentType.isEmpty()) setString(handle, qel::kJobContentType, contentType.c_str());
+  for (uint32_t i = 0; i < responseHeaders.lines.inarray; ++i) {
+    const StrStoreW* line = responseHeaders.lines.items[i];
+    setString(handle, qel::kJobResponseHeader, line ? line->c_str() : u"");
+  }
 }
 
 int fileinfoextraclass::getCodePage(int defaultCodePage) const {

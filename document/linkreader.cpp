@@ -167,8 +167,8 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
     }
     link.asWritten = std::make_unique<StrStoreW>(written.view());
     if (options) {
-      if (options->userAgent && !options->userAgent->text.isEmpty())
-        link.userAgent = pools->pooledText(LinkListsRecord::userAgentPool, options->userAgent->text.view());
+      if (options->agent && !options->agent->text.isEmpty())
+        link.userAgent = pools->pooledText(LinkListsRecord::userAgentPool, options->agent->text.view());
       link.acceptLanguage = std::make_unique<StrStoreW>(options->acceptLanguage.view());
     }
 
@@ -194,7 +194,7 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
     } else {
       if (sameSiteActive && isSameSite(base, link.text)) {
         link.flags |= EditorLinkStore::kSameSite;
-        const WebCredentials* credentials = options->credentials.get();
+        const RequestCredentials* credentials = options->credentials.get();
         link.userName = std::make_unique<StrStoreW>(credentials ? credentials->userName.view() : std::u16string_view());
         link.password = std::make_unique<StrStoreW>(credentials ? credentials->password.view() : std::u16string_view());
       }

@@ -1468,8 +1468,8 @@ class TQELQEForm : public QMainWindow,
   void FileOpenFromTheWebClick(QObject* sender = nullptr);
   void startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags);
   void openDownloadedDocument(fileinfoextraclass* request);
-  // The Open From Web dialog: shows it and answers the request it built (null: canceled or no
-  // dialog). Until its unit exists there is none, and the command opens nothing.
+  // The Open From Web dialog: shows it and answers the request it built (null: canceled). The
+  // program's own dialog unless a test puts another in its place.
   using OpenFromWebDialog = std::function<fileinfoextraclass*(QWidget* owner)>;
   static void setOpenFromWebDialog(OpenFromWebDialog dialog);
 

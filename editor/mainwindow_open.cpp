@@ -184,8 +184,8 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
       options = own.get();
       options->setUrl(address);
     }
-    options->downloadTarget.setString(localName.c_str());
-    options->requestMode = 2;  // open the result in a new tab
+    options->downloadFile.setString(localName.c_str());
+    options->downloadFlags = 2;  // open the result in a new tab
     const int rc = downloadDocumentFromWeb(options);
     if (rc < 0) {
       ::unlink(local.fileName().toLocal8Bit().constData());

@@ -14,12 +14,20 @@
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "editor/mainwindow.h"
+#include "web/openfromwebform.h"
 
 namespace {
 
+// The Open From the Web dialog in its editor use; tests may put another in its place.
 TQELQEForm::OpenFromWebDialog& openFromWebDialog() {
-  static TQELQEForm::OpenFromWebDialog dialog;
+  static TQELQEForm::OpenFromWebDialog dialog = showOpenFromWebDialog;
   return dialog;
+}
+
+// Boxes about a download belong to its progress window while that lives, else to the main window.
+QWidget* progressOwner(const fileinfoextraclass* request, QWidget* mainWindow) {
+  if (auto* window = dynamic_cast<QWidget*>(request->progressWindow)) return window;
+  return mainWindow;
 }
 
 void removeFile(const StrStoreW& path) {
@@ -28,13 +36,13 @@ void removeFile(const StrStoreW& path) {
 
 }  // namespace
 
-void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) { openFromWebDialog() = std::move(dialog); }
+void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) {
+  openFromWebDialog() = dialog ? std::move(dialog) : OpenFromWebDialog(showOpenFromWebDialog);
+}
 
 void TQELQEForm::FileOpenFromTheWebClick(QObject*) {
   volatileclass* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  // The dialog comes with the web documents' unit; without it the command opens nothing.
-  if (!openFromWebDialog()) return;
   if (fileinfoextraclass* request = openFromWebDialog()(this)) startOpenFromWeb(request, u"QELOpenFromWeb", 1);
 }
 
@@ -56,10 +64,10 @@ void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* f
   local.setAutoRemove(false);
   if (!local.open()) return;
   local.close();
-  owned->downloadTarget.setString(local.fileName().toStdU16String().c_str());
-  owned->requestMode = fileinfoextraclass::kOpenAsNewDocument;
+  owned->downloadFile.setString(local.fileName().toStdU16String().c_str());
+  owned->downloadFlags = fileinfoextraclass::kOpenAsNewDocument;
   if (downloadDocumentFromWeb(owned.get()) < 0) {
-    removeFile(owned->downloadTarget);
+    removeFile(owned->downloadFile);
     return;
   }
   // The download owns the request until its completion hands it to openDownloadedDocument.
@@ -77,13 +85,13 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
     }
   }
   if (!request || !programMayAct()) return;
-  const QString local = QString::fromStdU16String(request->downloadTarget.toU16String());
+  const QString local = QString::fromStdU16String(request->downloadFile.toU16String());
   const QFileInfo file(local);
   if (local.isEmpty() || !file.exists()) return;
   if (file.size() == 0) {
-    if (!(request->optionFlags & fileinfoextraclass::kQuietWhenEmpty)) {
+    if (!(request->flags & fileinfoextraclass::kQuietWhenEmpty)) {
       setStatusBarText(u"Document is empty.", 0x18);
-      QZTaskDialogMBW(request->ownerWindow ? request->ownerWindow : this, u"", u"Orvane: Document Empty",
+      QZTaskDialogMBW(progressOwner(request, this), u"", u"Orvane: Document Empty",
                       mb::kInformationBox, u"Document is empty.", nullptr);
     }
     // An empty download opens nothing; its file is left in the folder.
@@ -92,11 +100,12 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
   // Flag 1: the file's content as a new, unnamed, unchanged HTML document with the request's
   // options, quiet and without focus change, made writable. Flag 2: the opening that started the
   // download, the same document without the quiet and writable steps. The file goes either way.
-  const bool asNewDocument = request->requestMode & fileinfoextraclass::kOpenAsNewDocument;
-  if (!asNewDocument && !(request->requestMode & fileinfoextraclass::kOpenIntoNewTab)) return;
-  if (!(request->requestMode & fileinfoextraclass::kDownloadNoOpen)) {
+  const bool asNewDocument = request->downloadFlags & fileinfoextraclass::kOpenAsNewDocument;
+  if (!asNewDocument && !(request->downloadFlags & fileinfoextraclass::kOpenIntoNewTab)) return;
+  if (!(request->downloadFlags & fileinfoextraclass::kDownloadNoOpen)) {
     NewFileTabRequest open;
-    open.codePage = -1;
+    // The charset the server named decides how the bytes read; without one they are detected.
+    open.codePage = request->getCodePage(-1);
     open.hasFileName = true;
     open.fileName = local.toStdU16String();
     open.webOptions = owned ? owned.release() : nullptr;

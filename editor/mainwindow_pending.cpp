@@ -32,7 +32,6 @@ const PendingGroup kPendingCommands[] = {
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
     {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
-    {"Open From the Web comes in a later version.", {"FileOpenFromTheWeb"}},
 };
 
 void disableWithReason(QAction* action, const QString& reason) {

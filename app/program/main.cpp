@@ -10,16 +10,20 @@
 #include "app/updatestate.h"
 #include "batch/settingpools.h"
 #include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
 #include "document/inserters.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/dragdropwindow.h"
 #include "editor/mainwindow.h"
+#include "editor/webdownloads.h"
 
 namespace {
 
-// The start-up routine of the program, which also empties the Batch Wizard's setting pools at the end.
+// The start-up routine of the program, which also empties the request options' text pools and the
+// Batch Wizard's setting pools at the end.
 class ProgramStartup : public StartupRoutine {
  public:
+  void releaseRequestTextPools() override { releaseRequestOptionPools(); }
   void releaseTargetTextPools() override { releaseTargetSettingPools(); }
 };
 
@@ -37,6 +41,8 @@ int main(int argc, char** argv) {
     MainWindowFactoryImpl mainWindow;
     // The integrated browser is Qt WebEngine's.
     TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+    // Web addresses download into documents; File > Open from the Web asks for the request.
+    installWebDownloads();
     // The drag-and-drop window and its default tool dialog.
     installDragDropWindows();
     services.mainWindow = &mainWindow;

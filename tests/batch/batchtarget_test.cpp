@@ -310,7 +310,7 @@ TEST(BatchTarget, TheDownloadedCopyGoesWithTheTargetAndALinkIsNotFollowed) {
   {
     BatchWizTargetClass t(nullptr);
     t.requestOptions = std::make_unique<fileinfoextraclass>();
-    t.requestOptions->downloadTarget.setStringAndStringLength(link.c_str());
+    t.requestOptions->downloadFile.setStringAndStringLength(link.c_str());
   }
   struct stat st;
   EXPECT_NE(::lstat(link.c_str(), &st), 0);  // the link is gone
@@ -463,8 +463,8 @@ TEST(BatchTarget, BaseFoldersSettingsCopiesAndRedirects) {
   EXPECT_EQ(url.getTargetOrRedirect(), &url.text);
   url.requestOptions = std::make_unique<fileinfoextraclass>();
   EXPECT_EQ(url.getTargetOrRedirect(), &url.text);
-  url.requestOptions->finalUrl.setString(u"https://site.example/moved/");
-  url.requestOptions->flags |= fileinfoextraclass::kFinalUrlKnown;
+  url.requestOptions->location.setString(u"https://site.example/moved/");
+  url.requestOptions->flags |= fileinfoextraclass::kRedirected;
   EXPECT_EQ(url.getTargetOrRedirect()->toU16String(), u"https://site.example/moved/");
 }
 

@@ -120,12 +120,12 @@ TEST_F(DocumentStateTest, StateSetters) {
   ASSERT_NE(document.webOptions, nullptr);
   EXPECT_EQ(document.webOptions->url.toU16String(), u"https://one.example/");
   EXPECT_TRUE(document.webOptions->flags & fileinfoextraclass::kHttps);
-  document.webOptions->finalUrl.setString(u"https://one.example/moved");
-  document.webOptions->flags |= fileinfoextraclass::kFinalUrlKnown;
+  document.webOptions->location.setString(u"https://one.example/moved");
+  document.webOptions->flags |= fileinfoextraclass::kRedirected;
   document.webOptions->setCredentials(u"user", u"secret");
   document.setWebBrowserSource(u"http://two.example/");
   EXPECT_EQ(document.webOptions->url.toU16String(), u"http://two.example/");
-  EXPECT_TRUE(document.webOptions->finalUrl.isEmpty());
+  EXPECT_TRUE(document.webOptions->location.isEmpty());
   EXPECT_EQ(document.webOptions->credentials, nullptr);
   EXPECT_EQ(document.webOptions->flags, 0u);
 

@@ -450,8 +450,8 @@ TEST_F(FileInfoTest, TitlesForEachKindOfDocument) {
     d.webOptions = std::make_unique<fileinfoextraclass>();
     d.webOptions->setUrl(url);
     if (final) {
-      d.webOptions->finalUrl.setString(final);
-      d.webOptions->flags |= fileinfoextraclass::kFinalUrlKnown;
+      d.webOptions->location.setString(final);
+      d.webOptions->flags |= fileinfoextraclass::kRedirected;
     }
   };
   fileinfoclass untitled(nullptr), modified(nullptr), file(nullptr), shop(nullptr), longName(nullptr),
@@ -735,8 +735,8 @@ TEST_F(FileInfoTest, ReloadingKeepsTheViewPositionAndAFailedWebReloadKeepsTheTex
   EXPECT_EQ(web.reloadFromFile(), -2);  // no downloader registered
   std::u16string target;
   setWebDocumentDownloader([&](fileinfoextraclass* options) {
-    target = options->downloadTarget.toU16String();
-    EXPECT_EQ(options->requestMode, fileinfoextraclass::kRequestWaitUntilDone);
+    target = options->downloadFile.toU16String();
+    EXPECT_EQ(options->downloadFlags, fileinfoextraclass::kRequestWaitUntilDone);
     return -1;
   });
   EXPECT_EQ(web.reloadFromFile(), -2);
@@ -746,7 +746,7 @@ TEST_F(FileInfoTest, ReloadingKeepsTheViewPositionAndAFailedWebReloadKeepsTheTex
   EXPECT_FALSE(std::filesystem::exists(QString::fromStdU16String(target).toStdString()));
 
   setWebDocumentDownloader([&](fileinfoextraclass* options) {
-    orvane::test::writeFileBytes(QString::fromStdU16String(options->downloadTarget.toU16String()).toStdString(),
+    orvane::test::writeFileBytes(QString::fromStdU16String(options->downloadFile.toU16String()).toStdString(),
                                  "fresh\n");
     return 0;
   });

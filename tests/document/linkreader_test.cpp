@@ -94,8 +94,8 @@ TEST_F(LinkReader, RecordFieldsFromTheArrays) {
   EXPECT_EQ(css.comments, nullptr);
   EXPECT_EQ(str(css.expectedMediaType), "text/css");
   EXPECT_EQ(str(css.userAgent), "Agent/1.0");
-  EXPECT_EQ(css.userAgent->text.view(), options.userAgent->text.view());
-  EXPECT_NE(css.userAgent, options.userAgent);  // pooled in the list's own pools
+  EXPECT_EQ(css.userAgent->text.view(), options.agent->text.view());
+  EXPECT_NE(css.userAgent, options.agent);  // pooled in the list's own pools
   EXPECT_EQ(str(css.acceptLanguage.get()), "en-GB");
   EXPECT_EQ(css.status, EditorLinkStore::kNotChecked);
   EXPECT_EQ(str(css.statusText), "[not checked]");
@@ -319,9 +319,9 @@ TEST(WebRequestOptions, EngineJobAndCodePage) {
   options.applyToEngineJob(7, record);
   EXPECT_TRUE(sent.empty());
   options.responseCharset.setString(u"iso-8859-1");
-  options.responseMediaType = std::make_unique<StrStoreW>(u"text/html; charset=iso-8859-1");
-  options.responseHeaders.addStringEx2(u"Server: x", StringArrayStoreW::kPtrText, nullptr, StringArrayStoreW::kAddAtEnd);
-  options.responseHeaders.addStringEx2(u"Date: y", StringArrayStoreW::kPtrText, nullptr, StringArrayStoreW::kAddAtEnd);
+  options.setContentType(u"text/html; charset=iso-8859-1");
+  options.responseHeaders.addText(u"Server: x", FileStoreW::kAddStartNewLine);
+  options.responseHeaders.addText(u"Date: y", FileStoreW::kAddStartNewLine);
   options.applyToEngineJob(7, record);
   const std::vector<std::pair<int32_t, std::u16string>> expected = {{qel::kJobCharset, u"iso-8859-1"},
                                                                      {qel::kJobContentType, u"text/html; charset=iso-8859-1"},
@@ -337,9 +337,9 @@ TEST(WebRequestOptions, EngineJobAndCodePage) {
   fileinfoextraclass other;
   other.setUserAgent(u"Same/1");
   options.setUserAgent(u"Same/1");
-  EXPECT_EQ(other.userAgent, options.userAgent);
+  EXPECT_EQ(other.agent, options.agent);
   options.setUserAgent(u"");
-  EXPECT_EQ(options.userAgent, nullptr);
+  EXPECT_EQ(options.agentText(), u"");  // the pool's empty item: no agent is sent
 }
 
 }  // namespace

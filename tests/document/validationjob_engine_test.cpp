@@ -140,7 +140,7 @@ TEST_F(ValidationOverEngine, AJsonResponseIsJson) {
   document.editDocument->appendLine(u"{\"a\": 1}");
   auto web = std::make_unique<fileinfoextraclass>();
   web->setUrl(u"https://site.example/data");
-  web->responseMediaType = std::make_unique<StrStoreW>(u"application/json");
+  web->setContentType(u"application/json");
   document.setWebOptions(std::move(web), 1);
   document.updateDocumentType();
   EXPECT_EQ(document.getDocumentType(), 38);

@@ -137,7 +137,7 @@ TEST_F(ValidationJobTest, TheTypeComesFromTheSourceTheNameTheOptionOrTheText) {
       if (!name.empty()) {
         auto web = std::make_unique<fileinfoextraclass>();
         web->setUrl(QString::fromStdString(name.substr(4)).toStdU16String());
-        web->responseMediaType = std::make_unique<StrStoreW>(QString(row.mediaType).toStdU16String().c_str());
+        web->setContentType(QString(row.mediaType).toStdU16String().c_str());
         document->setWebOptions(std::move(web), 1);
       }
     } else {
@@ -180,7 +180,7 @@ TEST_F(ValidationJobTest, TypeReadersAndTheTextFormatCode) {
   fileinfoextraclass web;
   web.setUrl(u"https://site.example/style.css?v=1#x");
   EXPECT_EQ(web.getDocumentType(), 11);
-  web.responseMediaType = std::make_unique<StrStoreW>(u"Text/HTML;charset=utf-8");
+  web.setContentType(u"Text/HTML;charset=utf-8");
   EXPECT_EQ(web.getDocumentType(), 1);
   FileTypeEntry* entry = nullptr;
   EXPECT_EQ(getDocumentTypeFromFileName(StrStoreW(u"/a/makefile"), &entry, 1), -1);
@@ -246,9 +246,8 @@ TEST_F(ValidationJobTest, TheDocumentsOwnOptionsOnAJob) {
       auto web = std::make_unique<fileinfoextraclass>();
       web->setUrl(row.address);
       web->responseCharset.setString(row.charset);
-      web->responseMediaType = std::make_unique<StrStoreW>(u"text/html");
-      web->responseHeaders.addStringEx2(u"X-A: 1", StringArrayStoreW::kPtrText, nullptr,
-                                        StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddNoMaxCount);
+      web->setContentType(u"text/html");
+      web->responseHeaders.addText(u"X-A: 1");
       document.setWebOptions(std::move(web), 1);
       EXPECT_EQ(document.baseAddress.toU16String(), row.address);
     }
@@ -460,8 +459,8 @@ TEST_F(ValidationJobTest, EmptyDocumentsUntitledNamesAndQuietRuns) {
   auto web = untitled({u"x"});
   auto options = std::make_unique<fileinfoextraclass>();
   options->setUrl(u"http://a.example/");
-  options->finalUrl.setString(u"https://b.example/");
-  options->flags |= fileinfoextraclass::kFinalUrlKnown;
+  options->location.setString(u"https://b.example/");
+  options->flags |= fileinfoextraclass::kRedirected;
   web->setWebOptions(std::move(options), 1);
   fake.clearCalls();
   validateDocument(web.get(), 0, 8);

@@ -716,7 +716,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   std::string body;
   setWebDocumentDownloader([&](fileinfoextraclass* options) {
     downloads.push_back(options);
-    writeFileBytes(std::filesystem::path(options->downloadTarget.toU16String()), body);
+    writeFileBytes(std::filesystem::path(options->downloadFile.toU16String()), body);
     return 0;
   });
   auto request = [](const char16_t* url) {
@@ -730,7 +730,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   body = "<p>from the web</p>";
   window->startOpenFromWeb(request(u"https://example.org/a.html"), u"QELOpenFromWeb", 1);
   ASSERT_EQ(downloads.size(), 1u);
-  const std::u16string firstFile = downloads[0]->downloadTarget.toU16String();
+  const std::u16string firstFile = downloads[0]->downloadFile.toU16String();
   window->openDownloadedDocument(downloads[0]);
   fileinfoclass* opened = current();
   ASSERT_NE(opened, nullptr);
@@ -747,7 +747,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   for (bool quiet : {false, true}) {
     boxes.reset();
     fileinfoextraclass* options = request(u"https://example.org/empty");
-    if (quiet) options->optionFlags |= fileinfoextraclass::kQuietWhenEmpty;
+    if (quiet) options->flags |= fileinfoextraclass::kQuietWhenEmpty;
     window->startOpenFromWeb(options, u"QELOpenFromWeb", 1);
     window->openDownloadedDocument(downloads.back());
     EXPECT_EQ(boxes.boxes.size(), quiet ? 0u : 1u);
@@ -758,8 +758,8 @@ TEST_F(FilesTest, OpenFromWeb) {
   // Aborted: nothing opens, and the file is deleted.
   body = "<p>partial</p>";
   window->startOpenFromWeb(request(u"https://example.org/b.html"), u"QELOpenFromWeb", 1);
-  downloads.back()->requestMode |= fileinfoextraclass::kDownloadAborted;
-  const std::u16string abortedFile = downloads.back()->downloadTarget.toU16String();
+  downloads.back()->downloadFlags |= fileinfoextraclass::kDownloadAborted;
+  const std::u16string abortedFile = downloads.back()->downloadFile.toU16String();
   window->openDownloadedDocument(downloads.back());
   EXPECT_FALSE(std::filesystem::exists(abortedFile));
   EXPECT_EQ(FilesTest::started->app->engineState->openDocuments->inarray, documents + 1);
@@ -773,10 +773,10 @@ TEST_F(FilesTest, OpenFromWeb) {
   ASSERT_EQ(downloads.size(), 6u);
   EXPECT_NE(downloads[4], &target);
   EXPECT_EQ(downloads[4]->url.toU16String(), u"https://example.org/target.html");
-  EXPECT_TRUE(target.downloadTarget.isEmpty());
-  EXPECT_EQ(target.requestMode, 0u);
-  EXPECT_NE(downloads[4]->downloadTarget.toU16String(), downloads[5]->downloadTarget.toU16String());
-  EXPECT_NE(downloads[4]->downloadTarget.toU16String().find(u"QELBatchWizardOpenURL"), std::u16string::npos);
+  EXPECT_TRUE(target.downloadFile.isEmpty());
+  EXPECT_EQ(target.downloadFlags, 0u);
+  EXPECT_NE(downloads[4]->downloadFile.toU16String(), downloads[5]->downloadFile.toU16String());
+  EXPECT_NE(downloads[4]->downloadFile.toU16String().find(u"QELBatchWizardOpenURL"), std::u16string::npos);
 
   // A download that cannot start keeps nothing.
   setWebDocumentDownloader([](fileinfoextraclass*) { return -1; });

@@ -395,7 +395,7 @@ TEST_F(WindowSeamsTest, TheSecondViewBecomesActiveWhenItTakesTheFocus) {
 }
 
 TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
-  for (const char* name : {"ToolsBatchWizard", "FileOpenFromTheWeb"}) {
+  for (const char* name : {"ToolsBatchWizard"}) {
     auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(item, nullptr) << name;
     EXPECT_FALSE(item->isEnabled()) << name;

@@ -91,6 +91,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         p = self.path.split("?")[0]
         if p in ("/ok", "/page"):
             self.answer(200)
+        elif p == "/utf8page":
+            self.answer(200, "text/html; charset=utf-8", "<!DOCTYPE html><title>caf\u00e9</title>\n".encode("utf-8"))
+        elif p == "/png":
+            self.answer(200, "image/png", b"\x89PNG\r\n")
+        elif p.startswith("/status/"):
+            self.answer(int(p[8:]), body=b"status page\n")
+        elif p == "/empty":
+            self.answer(200, body=b"")
         elif p == "/css":
             self.answer(200, "text/css")
         elif p == "/manifest":
