@@ -329,7 +329,7 @@ void TQELQEForm::TagsColorClick(QObject* sender) {
   rememberForRepeatLast(sender);
 }
 
-// ==== The specification links ====
+// ==== The web-standards links ====
 
 void TQELQEForm::LinksSpecsHTML401Click() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kHtml401SpecPage);

@@ -471,7 +471,7 @@ TEST_F(ToolCommandsTest, ResultsTabsStepOverHiddenTabsAndWrap) {
   for (int i = 0; i <= last; ++i) tabs->setTabVisible(i, visible[size_t(i)]);
 }
 
-// ==== The specification links ====
+// ==== The web-standards links ====
 
 TEST_F(ToolCommandsTest, SpecificationLinksOpenTheirAddresses) {
   const struct {
