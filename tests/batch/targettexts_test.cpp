@@ -34,13 +34,13 @@ class RecordingOwner : public BatchTargetOwner {
   }
 };
 
-struct TargetSpec {
+struct TargetFixture {
   const char16_t* text;
   uint32_t kind;  // flag bits added to the defaults
   int errors = -1, warnings = -1, badLinks = 0, misspellings = -1;
 };
 
-std::unique_ptr<BatchWizTargetClass> make(const TargetSpec& s) {
+std::unique_ptr<BatchWizTargetClass> make(const TargetFixture& s) {
   auto t = std::make_unique<BatchWizTargetClass>(nullptr);
   t->text.setString(s.text);
   t->flags |= s.kind;
@@ -55,7 +55,7 @@ TEST(TargetTexts, ListColumnsOverTheEdgeCases) {
   const std::u16string longSegment(81, u'a');
   const std::u16string longUrl = u"https://site.example/" + longSegment;
   struct Case {
-    TargetSpec spec;
+    TargetFixture fixture;
     const char16_t* target;   // selector 1
     const char16_t* flagsText;
     const char16_t* results;  // selector 8
@@ -76,7 +76,7 @@ TEST(TargetTexts, ListColumnsOverTheEdgeCases) {
   int row = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(row++);
-    auto t = make(c.spec);
+    auto t = make(c.fixture);
     StrStoreW out(u"old");
     t->getStringAux(out, 1);
     if (c.target)

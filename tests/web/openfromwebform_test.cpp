@@ -23,7 +23,7 @@
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
 #include "tests/editor/startedwindow.h"
-#include "tests/engine/fixture_server.h"
+#include "tests/web/webserversuite.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "web/openfromwebform.h"
@@ -42,19 +42,8 @@ bool holds(const StringArrayStoreW& history, std::u16string_view text) {
   return false;
 }
 
-class OpenFromWebDialog : public StartedWindowSuite<TQELQEForm> {
+class OpenFromWebDialog : public WebServerWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
-    installWebDownloads();
-    folder = new TempDir;
-    server = new FixtureServer(folder->path() / "requests.log");
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    delete folder;
-    StartedWindowSuite<TQELQEForm>::TearDownTestSuite();
-  }
   void SetUp() override {
     boxes.reset();
     settings = appSettings();
@@ -73,8 +62,6 @@ class OpenFromWebDialog : public StartedWindowSuite<TQELQEForm> {
     return form;
   }
 
-  static inline TempDir* folder = nullptr;
-  static inline FixtureServer* server = nullptr;
   EditorSettings* settings = nullptr;
   ScriptedPresenter boxes;
 };

@@ -20,7 +20,7 @@
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
 #include "tests/editor/startedwindow.h"
-#include "tests/engine/fixture_server.h"
+#include "tests/web/webserversuite.h"
 #include "tests/support/screenshot.h"
 #include "web/updatecheckform.h"
 #include "web/webdownload.h"
@@ -50,19 +50,8 @@ void closeProgressWindows() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class WebDownload : public StartedWindowSuite<TQELQEForm> {
+class WebDownload : public WebServerWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
-    installWebDownloads();
-    folder = new TempDir;
-    server = new FixtureServer(folder->path() / "requests.log");
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    delete folder;
-    StartedWindowSuite<TQELQEForm>::TearDownTestSuite();
-  }
   void SetUp() override {
     ASSERT_TRUE(server->running());
     boxes.reset();
@@ -89,8 +78,6 @@ class WebDownload : public StartedWindowSuite<TQELQEForm> {
     return r->result;
   }
 
-  static inline TempDir* folder = nullptr;
-  static inline FixtureServer* server = nullptr;
   static inline int files = 0;
   ScriptedPresenter boxes;
 };
