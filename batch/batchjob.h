@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appservices.h"
 #include "batch/batchtarget.h"
 #include "core/errorstorew.h"
 #include "core/filestorew.h"
@@ -29,6 +30,7 @@
 #include "script/scripthost.h"
 #include "script/variablestore.h"
 
+class BatchDownloads;
 class BatchWizardJobClass;
 class BatchWizardJobOptions;
 class QWidget;
@@ -173,9 +175,10 @@ struct PageTextRecord {
   BatchWizTargetClass* target = nullptr;
 };
 
-// One HTTP download of a job, as its timer sees it. The download code fills in the rest.
+// One HTTP download of a job, as its timer sees it. The download code (batchdownloads.h) fills in
+// the rest; the records are kept in the engine state's request list.
 class BatchHttpClient;
-struct BatchHttpRequest {
+struct BatchHttpRequest : public AppOwned {
   static constexpr uint32_t kTimerNotStarted = 0x01;
   static constexpr uint32_t kTimedOut = 0x04;
   static constexpr uint32_t kFinished = 0x10;
@@ -534,6 +537,28 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void clearControlBits(uint32_t bits) {
     if (controlWord) controlWord->fetch_and(~bits);
   }
+
+  // ---- HTTP downloads, folder expansion and the main start (batchdownloads.cpp,
+  // folderexpansion.cpp, mainstart.cpp) ----
+  // The job's downloads, made on first use; they go first when the job ends.
+  std::unique_ptr<BatchDownloads> downloads;
+  std::atomic<uint32_t> mediaTypeAbortedCount{0};
+  std::atomic<uint32_t> failedDownloadCount{0};
+  BatchDownloads& httpDownloads();
+  void initiateHTTPDownloads();
+  bool startHttpRequest(BatchWizTargetClass* target);
+  // 1: requests past the download time-out; 2: every request in flight.
+  void sweepHttpTimeouts(int mode);
+  // The job thread's pump: runs the downloads' transfers and their handlers without waiting.
+  void pumpJobThread();
+  // Blocks the job thread until no download is in flight (pumping, with the time-out sweep).
+  void waitForHTTPDownloads();
+  void expandFolderTargets();
+  void abortJob();
+  void reportTargetLimitReached();
+  void handleMemoryTooLow();
+  // The second phase of a run: the VEO file, the downloads, the folder expansion and the wait.
+  void runJobMainStart(uint32_t startFlags);
 
  private:
   void buildJobVariable();
