@@ -469,6 +469,14 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void finishReportPage(bool written);
   // saveReportFile's way for the page being written: into its temporary file (true: handled).
   bool writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags);
+  // ---- The section rule and opening the report (batch/report/reportopen.cpp) ----
+  // Whether a processed target gets a section of its own on its report page.
+  bool isTargetReported(const BatchWizTargetClass* target);
+  // The text of _JOB["report"]["filename"] (a number's text too), or null; the caller copies it.
+  const StrStoreW* getReportFileNameFromJob();
+  // Lets the option and onBeforeReportOpen decide, records the last report file and asks the
+  // engine to show the report (only a report file that exists).
+  void openReport();
   // ---- Grand Totals (batch/report/grandtotals.cpp) ----
   // Appends the text of a _JOB member (HTML-escaped when needed; nothing when missing).
   void appendJobVariableText(const char16_t* key, StrStoreW& out);
