@@ -52,6 +52,8 @@ BatchWizardJobClass::~BatchWizardJobClass() {
   jobFlags.fetch_or(kAborting);
   wakeWaiters();
   joinWorkThread();
+  // The downloads go next, while the work queue they hand their targets to is still there.
+  downloads.reset();
   // The window reads a job only on the GUI thread while it is its current job: clear it there.
   if (window_) {
     try {

@@ -33,6 +33,7 @@
 #include "script/variablestore.h"
 
 class BatchDownloads;
+class DownloadedTargetQueue;
 class BatchWizardJobClass;
 class BatchWizardJobOptions;
 class QWidget;
@@ -504,9 +505,12 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   bool waitFor(unsigned milliseconds, const std::function<bool()>& done);
   // A test's stand-in for waitFor (null: the real wait on the job's condition variable).
   std::function<bool(unsigned milliseconds, const std::function<bool()>& done)> waitHook;
-  // The job thread's message pump, which lets the downloads deliver their completions during the
-  // long holds of the throttle and the link-checker wait (null: nothing to pump on this thread).
+  // A test's stand-in for the job thread's pump (null: pumpJobThread, which lets the downloads
+  // deliver their completions during the long holds of the throttle and the link-checker wait).
   std::function<void()> messagePump;
+  void pumpDuringWait();
+  // The work queue as the downloads hand their finished targets to it.
+  DownloadedTargetQueue* workQueueForDownloads();
   // The job's millisecond tick (null: the application's).
   uint64_t (*tickSource)() = nullptr;
   uint64_t jobTick() const;
@@ -523,10 +527,6 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   bool handleLowMemory();
   // The probe (null: a real allocation, and at least 64 MiB available to the system).
   std::function<bool(size_t bytes)> memoryProbe;
-  // Stops the job: the aborting bit, then the queue emptied.
-  void abortJob();
-  // Memory is too low: the line once per job, the target limit reached, then abortJob.
-  void handleMemoryTooLow();
   // How many engine validations made the memory check run (tests read it).
   std::atomic<uint32_t> memoryChecks{0};
 
@@ -538,7 +538,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // After the passes: waits for the link checker with progress lines, then reads the results back
   // into the targets and the grand totals.
   void waitForLinkChecker();
-  // The job's copy of the link options its refresh of the links reads.
+  // What the refresh of the links reads of the run's target-list options.
   BatchLinkJobContext linkJobContext;
 
   // ---- One target's engine run (targetrun.cpp) ----
@@ -585,6 +585,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   std::mutex waitLock_;
   std::condition_variable wake_;
   std::thread workThread_;
+  std::unique_ptr<DownloadedTargetQueue> workQueueForDownloads_;
   std::atomic<uint32_t> ownControlWord_{0};  // used when there is no window
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/targetlistoptions.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "document/fileinfoclass.h"
@@ -71,7 +72,7 @@ void BatchWizardJobClass::waitForLinkChecker() {
     auto aborted = [this] { return (control() & job_control::kAbort) != 0; };
     while (jobEngineLinkCheckerBusy() > 0 && !aborted()) {
       waitFor(kPollMs, aborted);
-      if (messagePump) messagePump();
+      pumpDuringWait();
       const uint64_t now = jobTick();
       if (now - lastProgress < kProgressEveryMs) continue;
       lastProgress = now;
@@ -101,6 +102,8 @@ void BatchWizardJobClass::waitForLinkChecker() {
     }
   }
 
+  // The media-type check follows the target list's options as the run took them.
+  linkJobContext.targetListFlags = listOptions ? listOptions->optionFlags : 0;
   fileinfoclass::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
   const uint32_t targets = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
   for (uint32_t i = 0; i < targets; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/editorapplication.h"
+#include "batch/batchdownloads.h"
 #include "batch/batchjob.h"
 #include "core/hash.h"
 #include "document/fileinfoextraclass.h"
@@ -27,7 +28,31 @@ uint64_t targetSize(const BatchWizTargetClass* target) {
 
 std::u16string ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
+// The work queue as the downloads see it.
+class JobQueueForDownloads final : public DownloadedTargetQueue {
+ public:
+  explicit JobQueueForDownloads(BatchWizardJobClass& job) : job_(job) {}
+  bool isTargetToQueue(BatchWizTargetClass* target) override { return BatchWizardJobClass::isTargetToQueue(target); }
+  void queueDLLJob(BatchWizTargetClass* target, bool throttle) override { job_.queueDLLJob(target, throttle); }
+  void throttleJobQueue() override { job_.throttleJobQueue(); }
+
+ private:
+  BatchWizardJobClass& job_;
+};
+
 }  // namespace
+
+DownloadedTargetQueue* BatchWizardJobClass::workQueueForDownloads() {
+  if (!workQueueForDownloads_) workQueueForDownloads_ = std::make_unique<JobQueueForDownloads>(*this);
+  return workQueueForDownloads_.get();
+}
+
+void BatchWizardJobClass::pumpDuringWait() {
+  if (messagePump)
+    messagePump();
+  else
+    pumpJobThread();
+}
 
 uint64_t BatchWizardJobClass::jobTick() const {
   if (tickSource) return tickSource();
@@ -120,7 +145,7 @@ void BatchWizardJobClass::throttleJobQueue() {
     };
     while (!released()) {
       waitFor(kHoldStepMs, released);
-      if (messagePump) messagePump();
+      pumpDuringWait();
     }
     return;
   }
@@ -134,7 +159,7 @@ void BatchWizardJobClass::throttleJobQueue() {
     auto released = [&] { return readyforDLL_q_count.load() < kJobHoldUntil || mustStop(); };
     while (!released()) {
       waitFor(kHoldStepMs, released);
-      if (messagePump) messagePump();
+      pumpDuringWait();
     }
     return;
   }
