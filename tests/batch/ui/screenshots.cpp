@@ -1,5 +1,6 @@
-// A screenshot of the Batch Wizard's target list filled with one target of each kind, drawn by a
-// real X server when one can be started.
+// Screenshots of the Batch Wizard's widgets, drawn by a real X server when one can be started: the
+// target list filled with one target of each kind, the options dialog over the started main window
+// on its "Link Report" page, and the list editor in name=value mode.
 #include <gtest/gtest.h>
 
 #include "app/batchjoboptions.h"
@@ -10,6 +11,18 @@
 #include "document/fileinfoextraclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
+#include "batch/ui/listeditorform.h"
+#include "batch/ui/wizoptionsform.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include "app/treehelpers.h"
 
 namespace orvane::test {
 namespace {
@@ -51,6 +64,44 @@ TEST(TargetListScreenshots, AFilledList) {
     list.detachTargetListItems();
   }
   list.clearTargets(nullptr);
+}
+
+
+class BatchDialogScreenshots : public StartedWindowSuite<TQELQEForm> {};
+
+// The options dialog over the real main window, through the options command's function: a changed
+// box and OK reach the application's options; the picture shows the "Link Report" page.
+TEST_F(BatchDialogScreenshots, OptionsDialogOnLinkReport) {
+  started->engine->answer("QELGetIntegerEZ", 4005, 3);
+  started->engine->answerText("QELGetString2W", 11000, u"Errors only");
+  started->engine->answerText("QELGetString2W", 11000, u"Errors and warnings only");
+  window->show();
+  TWizOptForm* dialog = nullptr;
+  std::filesystem::path shot;
+  whenDialogOpens("WizOptForm", [&](QDialog* d) {
+    auto* options = static_cast<TWizOptForm*>(d);
+    selectTreeNodeByText(options->WizardOptionsTreeView, u"Link Report");
+    options->IncludeContentTypeColumnCheckBox->setChecked(true);
+    shot = saveScreenshotImage(windowWithDialog(window, options), "batch-options-link-report");
+    options->OKBtn->click();
+  });
+  EXPECT_TRUE(showWizardOptions(window, dialog, false));
+  EXPECT_FALSE(shot.empty());
+  EXPECT_TRUE(appBatchJobOptions()->Flags2 & 0x10000);
+  delete dialog;
+}
+
+TEST_F(BatchDialogScreenshots, ListEditorInNameValueMode) {
+  TQZListEditorForm* editor = nullptr;
+  StrStoreW body(u"q=caf%C3%A9+au+lait&note=line+one%0Aline+two&path=C%3A%5Ctmp&empty=");
+  std::filesystem::path shot;
+  whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
+    shot = saveScreenshot(d, "batch-list-editor-name-value");
+    static_cast<TQZListEditorForm*>(d)->CancelBtn->click();
+  });
+  EXPECT_FALSE(editList(window, editor, body));
+  EXPECT_FALSE(shot.empty());
+  delete editor;
 }
 
 }  // namespace
