@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/messagebox.h"
+#include "web/openfromwebform.h"
 
 namespace {
 
@@ -197,4 +198,14 @@ void editControlList(QWidget* owner, TQZListEditorForm*& dialog, QLineEdit* cont
   dialog->getListText(result);
   const QString edited = qtext(result);
   if (edited != control->text()) control->setText(edited);
+}
+
+void installListEditor() {
+  setPostDataListEditor([](QWidget* owner, QDialog*& slot, StrStoreW& text) {
+    auto* editor = qobject_cast<TQZListEditorForm*>(slot);
+    if (slot && !editor) return false;  // a dialog of another kind in the slot: leave it alone
+    const bool changed = editList(owner, editor, text);
+    slot = editor;
+    return changed;
+  });
 }

@@ -59,3 +59,6 @@ bool editList(QWidget* owner, TQZListEditorForm*& dialog, StrStoreW& text);
 // Edits control's text as a list joined by separator, in the dialog's current mode (a plain list
 // for a dialog made here), and writes a changed result back. A null control does nothing.
 void editControlList(QWidget* owner, TQZListEditorForm*& dialog, QLineEdit* control, char16_t separator);
+
+// Puts the list editor behind the Open From the Web dialog's POST data Edit button.
+void installListEditor();
