@@ -12,6 +12,8 @@
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
 #include "batch/ui/listeditorform.h"
+#include "batch/ui/listoptiontabs.h"
+#include "app/targetlistoptions.h"
 #include "batch/ui/wizoptionsform.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -19,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -66,6 +69,28 @@ TEST(TargetListScreenshots, AFilledList) {
   list.clearTargets(nullptr);
 }
 
+
+// The "Target List Options" tab filled from a list's options, as opening the list fills it.
+TEST(TargetListScreenshots, TargetListOptionsTab) {
+  auto app = makeSettingsApplication();
+  auto options = std::make_unique<batchwizclass2>();
+  options->setString(batchwizclass2::kReportFile, u"/home/ann/reports/site/index.html");
+  options->setString(batchwizclass2::kReportScripts, u"/home/ann/reports/menu.js;/home/ann/reports/stats.js");
+  options->setString(batchwizclass2::kStyleSheetFile, u"/home/ann/reports/look.css");
+  options->setFunctionsFilename(u"/home/ann/functions/links.cfg;/home/ann/functions/counts.cfg");
+  options->setString(batchwizclass2::kProcessOnlyStrings, u"/blog/;/news/");
+  options->setString(batchwizclass2::kExcludeStrings, u"/drafts/");
+  options->setString(batchwizclass2::kCaseInsensitiveStrings, u"*");
+  setCurrentTargetListOptions(std::move(options));
+  {
+    TargetListOptionTabs tabs;
+    tabs.resize(720, 520);
+    transferOptions(&tabs, 0);
+    EXPECT_EQ(tabs.CITargetStringsEdit->text(), "*");
+    EXPECT_FALSE(saveScreenshot(&tabs, "batch-target-list-options-tab").empty());
+  }
+  setCurrentTargetListOptions(nullptr);
+}
 
 class BatchDialogScreenshots : public StartedWindowSuite<TQELQEForm> {};
 
