@@ -13,6 +13,8 @@
 #include "tests/support/screenshot.h"
 #include "batch/ui/listeditorform.h"
 #include "batch/ui/listoptiontabs.h"
+#include "batch/ui/targetpropertiesform.h"
+#include <QTabWidget>
 #include "app/targetlistoptions.h"
 #include "batch/ui/wizoptionsform.h"
 #include "editor/mainwindow.h"
@@ -90,6 +92,31 @@ TEST(TargetListScreenshots, TargetListOptionsTab) {
     EXPECT_FALSE(saveScreenshot(&tabs, "batch-target-list-options-tab").empty());
   }
   setCurrentTargetListOptions(nullptr);
+}
+
+// The target properties dialog of a crawled URL target with credentials, on "Follow Links" and on
+// "URL Specific" (the password masked).
+TEST(TargetListScreenshots, TargetPropertiesDialog) {
+  auto app = makeSettingsApplication();
+  BatchWizTargetClass target(nullptr);
+  target.text.setString(u"https://site.example/shop/index.html");
+  target.flags |= BatchWizTargetClass::kUrl;
+  target.requestOptions = std::make_unique<fileinfoextraclass>();
+  target.requestOptions->setUserAgent(u"Mozilla/5.0 (X11; Linux x86_64) Orvane");
+  target.requestOptions->setCredentials(u"ann", u"s3cret-pass");
+  target.requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  target.requestOptions->setSendStream(u"q=shoes&lang=en");
+  target.depthLimit = 3;
+  TWizardPropertiesForm form(nullptr);
+  form.editedTarget = &target;
+  form.showRequest = TWizardPropertiesForm::kOpenFollowLinks | TWizardPropertiesForm::kFollowLinksOn;
+  form.show();
+  EXPECT_EQ(form.PageControl->currentWidget(), form.FollowLinksSheet);
+  EXPECT_FALSE(saveScreenshot(&form, "batch-target-properties-follow-links").empty());
+  form.PageControl->setCurrentWidget(form.URLSheet);
+  EXPECT_EQ(form.PasswordEdit->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(saveScreenshot(&form, "batch-target-properties-url").empty());
+  form.hide();
 }
 
 class BatchDialogScreenshots : public StartedWindowSuite<TQELQEForm> {};
