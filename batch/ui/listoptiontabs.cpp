@@ -17,6 +17,7 @@
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
 #include "app/targetlistoptions.h"
+#include "batch/targetlistfile.h"
 #include "batch/ui/listeditorform.h"
 #include "batch/ui/wizoptionsform.h"
 #include "core/exceptions.h"
@@ -168,9 +169,11 @@ TargetListOptionTabs::TargetListOptionTabs(QWidget* parent) : QTabWidget(parent)
   connect(DisableLinkMediaTypeChecking, &QCheckBox::toggled, this, [this] { DisableLinkMediaTypeCheckingClick(); });
   connect(IgnoreQueryStringsWhenFollowingLinks, &QCheckBox::toggled, this,
           [this] { IgnoreQueryStringsWhenFollowingLinksClick(); });
+  // The target-list files move the options through these tabs while they exist.
+  setTargetListOptionsTransfer([this](int mode) { transferOptions(this, mode); });
 }
 
-TargetListOptionTabs::~TargetListOptionTabs() = default;
+TargetListOptionTabs::~TargetListOptionTabs() { setTargetListOptionsTransfer({}); }
 
 void TargetListOptionTabs::browseReportFile(QLineEdit* edit, int readSelector, int storeSelector,
                                             const char16_t* title, const char16_t* filter, const char16_t* extension) {

@@ -17,6 +17,7 @@
 #include "app/batchjoboptions.h"
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
+#include "batch/targetlistfile.h"
 #include "batch/ui/listeditorform.h"
 #include "batch/ui/listoptiontabs.h"
 #include "batch/ui/wizoptionsform.h"
@@ -148,6 +149,11 @@ TEST_F(ListOptionTabsTest, TabsToRecord) {
         c.number == 9 ? record().reportScripts().toU16String() : text(c.number);
     EXPECT_EQ(stored, c.typed.toStdU16String());
   }
+
+  // The target-list files move the options through the tabs while they exist.
+  tabs->ExcludeStringsEdit->setText("from the tabs");
+  transferTargetListOptions(kTransferToRecord);
+  EXPECT_EQ(text(batchwizclass2::kExcludeStrings), u"from the tabs");
 
   // No record before: the defaults take the texts.
   setCurrentTargetListOptions(nullptr);
