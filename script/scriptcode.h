@@ -1,7 +1,9 @@
 // ScriptCode: what the interpreter compiles once from a token program, so that running it does
 // not read the tokens again: for each token that begins an expression of the common forms
 // (literals, parentheses, unary operators, blocks, return, variables and their assignments, user
-// function calls, and the operator chains after them) a node; for each token that names a global
+// function calls, and the operator chains after them) a node, and for every other token a node of
+// the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
+// that no expression is dispatched from its token at run time; for each token that names a global
 // variable a slot remembering that variable; and the user functions by name.
 //
 // A node keeps the token index of every step, so that the interpreter leaves its cursor exactly
@@ -35,7 +37,14 @@ struct CodeNode {
     assign,    // "$name = ..."
     variable,  // "$name" with "++", "--", an assignment operator or as an operand
     call,      // a user function called by name
-    builtin    // a built-in or statement keyword, which reads its own tokens
+    builtin,   // a built-in or statement keyword, which reads its own tokens
+    reference, // "$" with index steps, a member call or a computed name, read step by step
+    targetText,  // the current target's name (the token's code says which form)
+    jobCall,     // progressMessage or addTarget, which read their own arguments
+    optionsBit,  // whether destructive built-ins are enabled
+    empty,       // "}" or ";" where an expression begins: nothing
+    closer,      // "]" where an expression begins: left unread, the expression ends
+    badToken     // a token that cannot begin an expression: the error
   };
   // What follows a variable node's name.
   enum VariableOp : uint8_t { opNone, opStep, opOperand, opAssign, opCompound };
@@ -73,8 +82,7 @@ struct CodeNode {
 
 class ScriptCode {
  public:
-  // Compiles the program's tokens and function table; never fails (what it cannot compile is
-  // left to the token reader).
+  // Compiles the program's tokens and function table; never fails.
   static std::shared_ptr<ScriptCode> compile(const QZProgramStore& program);
 
   // A number no other compiled program has had.

@@ -60,14 +60,59 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->kind, CodeNode::call);
   EXPECT_EQ(call->end, 11u);
-  // An indexed variable is read from the tokens; its index expression has a node of its own.
-  EXPECT_EQ(code->nodeAt(12), nullptr);
+  // An indexed variable is a reference whose steps are read one by one: where it ends is not
+  // known beforehand; its index expression has a node of its own.
+  ASSERT_NE(code->nodeAt(12), nullptr);
+  EXPECT_EQ(code->nodeAt(12)->kind, CodeNode::reference);
+  EXPECT_EQ(code->nodeAt(12)->end, CodeNode::kDynamic);
   ASSERT_NE(code->nodeAt(15), nullptr);
   // A built-in reads its own arguments: the end of its expression is not known beforehand.
   const CodeNode* builtin = code->nodeAt(18);
   ASSERT_NE(builtin, nullptr);
   EXPECT_EQ(builtin->kind, CodeNode::builtin);
   EXPECT_EQ(builtin->end, CodeNode::kDynamic);
+}
+
+TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
+  // No expression is dispatched from its token: each token, whatever it is, has the node of the
+  // form it would begin.
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"$a[1].k = $(\"b\") + $c->x; ProgressMessage(\"p\"); $t = CurrentTarget;"
+                       u" $o = isDestructiveFunctionsEnabled; addTarget($list); $f = function() { }; $f();"
+                       u" $x = $a.hasValue(1); if ($x) { } else { $x = 2; } do { $x--; } while ($x > 0);"),
+             0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  for (uint32_t i = 0; i < p.tokenCount; ++i) EXPECT_NE(code->nodeAt(i), nullptr) << i;
+  EXPECT_EQ(code->nodeAt(p.tokenCount), nullptr);
+}
+
+TEST(ScriptCode, FormsReadStepByStepAgreeBothWays) {
+  // References with index steps, keys, computed names and member calls, the job words, stray
+  // closing tokens and bad tokens, as statements, as operands and followed by operators.
+  const char16_t* programs[] = {
+      u"$a[0] = 1; $a[1] = 2; $r = $a[0] + $a[1] * 10;",
+      u"$a.x = 5; $a.y = $a.x * 2; $r = $a.y - $a.x;",
+      u"$(\"r\") = 7; $r += $(\"r\");",
+      u"$a[] = 3; $a[] = 4; $r = $a.hasValue(4) + $a[1];",
+      u"$a[0][1] = \"x\"; $a[0][1] += \"y\"; $r = $a[0][1];",
+      u"$a[0] = 1; $a[0]++; $a[0] -= 5; $r = $a[0];",
+      u"$r = $nope[1];",
+      u"$a[0] = 1; $r = $a[0] == \"1\";",
+      u"$f = function() { return 6; }; $r = $f() + 1;",
+      u"$r = \" ab \"; $r = $r.trim() + \"|\";",
+      u"$r = isDestructiveFunctionsEnabled + 2;",
+      u"$r = CurrentTarget; $q = CurrentTargetWithRedirect;",
+      u"ProgressMessage(\"x\"); $r = 1;",
+      u"$list[] = \"a\"; addTarget($list); $r = 2;",
+      u"$r = 1;;; $r += 1;",
+      u"$r = ];",
+      u"$r = 1 + ) 2;",
+      u"$r = 1; $r = 2 +",
+      u"$r = $",
+      u"$r = 1; $a.",
+  };
+  expectBothPathsAgree(programs);
 }
 
 TEST(ScriptCode, LongOperatorChainsCompileAndStopAtTheNestingLimitBothWays) {
