@@ -89,6 +89,13 @@ class ScriptCode {
   uint64_t id() const { return id_; }
   const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? nodes_[index] : nullptr; }
   GlobalSlot* slotAt(uint32_t index) { return index < slots_.size() ? &slots_[index] : nullptr; }
+  // Where passing over the rest of a parenthesised list that begins at index ended before
+  // (QZProgramStore::skipBlock reads the tokens alone), or kDynamic when not yet known.
+  uint32_t skipEndFrom(uint32_t index) const {
+    auto it = skipEnds_.find(index);
+    return it == skipEnds_.end() ? CodeNode::kDynamic : it->second;
+  }
+  void rememberSkipEnd(uint32_t index, uint32_t end) { skipEnds_[index] = end; }
   // The indices in the function table of the functions named name, in order, or null.
   const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
 
@@ -107,5 +114,6 @@ class ScriptCode {
   std::vector<const CodeNode*> nodes_;
   std::deque<CodeNode> storage_;
   std::vector<GlobalSlot> slots_;
+  std::unordered_map<uint32_t, uint32_t> skipEnds_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

@@ -115,6 +115,25 @@ TEST(ScriptCode, FormsReadStepByStepAgreeBothWays) {
   expectBothPathsAgree(programs);
 }
 
+TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
+  // A for loop reads past its step once and then remembers where that ended: loops run again
+  // (nested, in a function called twice), steps with brackets, and the single-character string
+  // that ends the skip early as reading the tokens does.
+  const char16_t* programs[] = {
+      u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
+      u"$r = 0; $f = function() { for ($i = 0; $i < 3; $i += strlen(\"ab\") - 1) { $r++; } }; $f(); $f();",
+      u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
+      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\")\")) { $r++; } $r += 10;",
+      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\"(\")) { $r++; } $r += 10;",
+      u"$r = 0; for ($i = 0; $i < 3; $i++ { $r++; }",
+  };
+  expectBothPathsAgree(programs);
+  FakeScriptJob job;
+  job.runText(u"$r = 0; for ($k = 0; $k < 3; $k++) { for ($i = 0; $i < 4; $i += (2 - 1)) { $r++; } }");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(globalInt(job, u"r"), 12);
+}
+
 TEST(ScriptCode, LongOperatorChainsCompileAndStopAtTheNestingLimitBothWays) {
   std::u16string text = u"$r = 1";
   for (int i = 0; i < 200000; ++i) text += u" + 1";
@@ -299,6 +318,22 @@ TEST(ScriptCode, WhileLoopsOfEveryShapeAgreeBothWays) {
       u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
       u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
       u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
+  };
+  expectBothPathsAgree(programs);
+}
+
+TEST(ScriptCode, DoWhileLoopsOfEveryShapeAgreeBothWays) {
+  // A do loop looks its body up once and its condition wherever the body ended.
+  const char16_t* programs[] = {
+      u"$r = 0; do { $r += 2; } while ($r < 9); $r += 100;",
+      u"$r = 0; do $r++; while ($r < 4); $r += 100;",
+      u"$r = 0; do { $r++; }; while ($r < 3); $r += 100;",
+      u"$r = \"3\"; do { $r = $r - 1; } while ($r); $r += 100;",
+      u"$r = 0; do { $r++; } until ($r < 3);",
+      u"$r = 0; do { $r++; }",
+      u"$r = 0; $f = function() { do { $r++; if ($r == 3) { return 7; } } while (1); }; $r = $f() * 10 + $r;",
+      u"$r = 0; do { $i = 0; do { $i++; $r++; } while ($i < 3); } while ($r < 9);",
+      u"$r = 0; do { $r++; } while ($r < $u);",
   };
   expectBothPathsAgree(programs);
 }
