@@ -6,6 +6,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/volatileclass.h"
+#include "batch/batchdownloads.h"
 #include "batch/jobengine.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"

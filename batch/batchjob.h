@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appservices.h"
 #include "batch/batchtarget.h"
 #include "core/errorstorew.h"
 #include "core/filestorew.h"
@@ -28,9 +29,13 @@
 #include "script/scripthost.h"
 #include "script/variablestore.h"
 
+class BatchDownloads;
 class BatchWizardJobClass;
+class BatchWizardJobOptions;
 class QWidget;
+class batchwizclass2;
 class fileinfoclass;
+class fileinfoextraclass;
 
 // The file-name suffixes of the separate report files.
 inline constexpr const char16_t* kMasterLinkReportSuffix = u"_MLR";
@@ -74,6 +79,10 @@ struct EditorDocumentTarget {
   std::shared_ptr<const DocumentJobSnapshot> snapshot;
   std::u16string sourceAddress;  // the final address, its web address or its file path
   std::u16string title;          // what messages call it
+  // The credentials of a web document whose request sends them (kHasCredentials).
+  bool credentialsInUse = false;
+  std::u16string userName;
+  std::u16string password;
 };
 
 // Bits of the control word.
@@ -145,14 +154,19 @@ struct PageTextRecord {
   BatchWizTargetClass* target = nullptr;
 };
 
-// One HTTP download of a job, as its timer sees it. The download code fills in the rest.
+// One HTTP download of a job, as its timer sees it. The download code (batchdownloads.h) fills in
+// the rest; the records are kept in the engine state's request list.
 class BatchHttpClient;
-struct BatchHttpRequest {
+struct BatchHttpRequest : public AppOwned {
   static constexpr uint32_t kTimerNotStarted = 0x01;
   static constexpr uint32_t kTimedOut = 0x04;
   static constexpr uint32_t kFinished = 0x10;
 
   BatchHttpClient* client = nullptr;
+  // The client's address, set by the download code together with the client.
+  const StrStoreW* clientUrl = nullptr;
+  // The request's address as first asked for (getUrlText), kept for the request's life.
+  std::unique_ptr<StrStoreW> urlText;
   // The client's reference to the download it runs; cleared when the request is finished.
   void** clientDownloadReference = nullptr;
   int64_t startTick = 0;
@@ -164,6 +178,9 @@ struct BatchHttpRequest {
   float elapsedSeconds() const;
   void markTimedOut() { stateFlags |= kTimedOut; }
   void markFinished();
+  // The address of the request: the client's when it has one, taken at the first call; every
+  // later call returns the same text.
+  StrStoreW* getUrlText();
 };
 
 // The cached events' slots of eventFunctionIndex.
@@ -343,6 +360,63 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // The sleep of the pause (null: a real sleep).
   void (*pauseSleep)(unsigned milliseconds) = nullptr;
 
+  // ---- Job start (jobstart.cpp) ----
+  // The run's own copies of the Batch Wizard options and of the target list's options (null: no
+  // list), taken on the GUI thread when the job starts; every later read of the run uses them.
+  std::unique_ptr<BatchWizardJobOptions> jobOptions;
+  std::unique_ptr<batchwizclass2> listOptions;
+  // Start-flag bit of a run over documents the editor handed over.
+  static constexpr uint32_t kDocumentRun = 0x1;
+  // Copies the options (GUI thread through the window, or directly without one).
+  void takeOptionSnapshot();
+  // The first phase of a run: control word, start time, banner, report file, user functions,
+  // style sheet, footer, string lists and the temporary target list. documents: a document run's.
+  void beginJobProcessing(const std::vector<EditorDocumentTarget>* documents, uint32_t startFlags);
+  // Posts each document of _JOB["openineditor"] to the deferred-command queue as its own command.
+  void openRequestedDocuments();
+  // Level-3 lines are built only at verbosity "Maximum", the level-2 lines not at "Minimum".
+  bool verbosityMaximum() const;
+  bool verbosityMinimum() const;
+
+  // ---- Credentials (jobcredentials.cpp) ----
+  // Records a target's credentials (its request options' user name and password) for its address.
+  void addCredentialRecord(BatchWizTargetClass* target);
+  // An entry for the folder (or, with the whole-site setting, the site root) of the target's
+  // address, unless one covers the same place; only absolute http and https addresses get one.
+  void addCredentialEntry(const StrStoreW& userName, const StrStoreW& password, BatchWizTargetClass* target);
+  // The first entry that covers url (credentialAddressCovers), or null.
+  const LinkCredentialEntry* findCredentialEntry(const StrStoreW& url) const;
+  // Gives a request the credentials of the first covering entry (kHasCredentials set); without
+  // one only the bit is cleared.
+  void applyCredentialsForUrl(fileinfoextraclass* requestOptions, const StrStoreW& url);
+
+  // ---- Filter lists and records (jobfilters.cpp) ----
+  // Fills list 1 to 5 (exclude, case-insensitive, link exclude, link only, process only) from a
+  // ";"-separated text; text must not be null.
+  void setFilterStrings(int which, const char16_t* text);
+  bool isCaseInsensitiveTarget(const StrStoreW& url) const;
+  // Writes a report page to path (flags bit 0: append); a failure is logged as an error line.
+  void saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags);
+  // The entry of the By Message report for a message, found or appended.
+  static ByMessageEntry* getMessageEntry(ByMessageEntryList* list, int messageId, int kind, const char16_t* text);
+
+  // ---- Report file and footer (reportfile.cpp) ----
+  // Whether the report file can be opened for appending (made empty when missing, content kept);
+  // false: logged, abort and no-reports bits set.
+  bool checkReportFile(const StrStoreW& path);
+  // Records the report path: _JOB["report"] "filename", "filenameext" (and "folder" with user
+  // functions), reportBase and reportBaseName.
+  void setReportFilename(const StrStoreW& path);
+  // Mode 1: deletes the previous run's report pages, regular files directly in the report folder.
+  void deleteOldReportFiles(const StrStoreW& path, int mode);
+  // array[key] = text as a string value under scriptLock; the member's text, or null.
+  StrStoreW* setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key);
+  // Reads the external footer file into _JOB["report"]["footer"] and fires onReportFooterLoaded.
+  void loadReportFooter();
+  // Copies the external style sheet beside the report (or uses it where it is); the pages then
+  // link cssFileName.
+  void copyStyleSheet();
+
   // ---- Reports ----
   StrStoreW& getReportPageFileName(StrStoreW& out, int page, int kind, int flags) override;
   // Compiles the report pages; the report compiler fills it in.
@@ -408,6 +482,28 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void clearControlBits(uint32_t bits) {
     if (controlWord) controlWord->fetch_and(~bits);
   }
+
+  // ---- HTTP downloads, folder expansion and the main start (batchdownloads.cpp,
+  // folderexpansion.cpp, mainstart.cpp) ----
+  // The job's downloads, made on first use; they go first when the job ends.
+  std::unique_ptr<BatchDownloads> downloads;
+  std::atomic<uint32_t> mediaTypeAbortedCount{0};
+  std::atomic<uint32_t> failedDownloadCount{0};
+  BatchDownloads& httpDownloads();
+  void initiateHTTPDownloads();
+  bool startHttpRequest(BatchWizTargetClass* target);
+  // 1: requests past the download time-out; 2: every request in flight.
+  void sweepHttpTimeouts(int mode);
+  // The job thread's pump: runs the downloads' transfers and their handlers without waiting.
+  void pumpJobThread();
+  // Blocks the job thread until no download is in flight (pumping, with the time-out sweep).
+  void waitForHTTPDownloads();
+  void expandFolderTargets();
+  void abortJob();
+  void reportTargetLimitReached();
+  void handleMemoryTooLow();
+  // The second phase of a run: the VEO file, the downloads, the folder expansion and the wait.
+  void runJobMainStart(uint32_t startFlags);
 
  private:
   void buildJobVariable();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/targetlistoptions.h"
 #include "core/pointerarray.h"
@@ -211,12 +212,20 @@ class BatchWizTargetClass {
   const StrStoreW& getTargetFolder() const;
   // The letters of the list's "Flags" column: F, D[I] or U[O][P], then L and N.
   StrStoreW& formatFlags(StrStoreW& out, int mode) const;
-  // Sets (on) or clears flag bits; turning on follow links (0x80) with options bit 1 gives a target
-  // without a limit-to text its base folder as one.
-  void applyDefaultFollowSettings(uint32_t bits, bool on, int options);
+  // Sets (on) or clears flag bits; true when any of bits was set before. Turning on exactly follow
+  // links (0x80) with options bit 1 gives a target without a limit-to text its base folder as one.
+  bool applyDefaultFollowSettings(uint32_t bits, bool on, int options);
   // The copy a job works on: settings, counts and text of source (a URL's text written again from
   // its parsed form), its own request options, no row; rootTarget is source.
   static BatchWizTargetClass* makeTemporaryCopy(const BatchWizTargetClass& source);
+
+  // ---- Target-list files (targetlistfile.cpp) ----
+  // Appends the target's "target" element to parent, starting from the element it was read from
+  // so that what this version does not know is written back.
+  void saveToNode(QZNodeClassW* parent) const;
+  // Fills the target from its "target" element and keeps a copy of it; 0, or -6 when its "fiec"
+  // child gives no request options.
+  int loadFromNode(const QZNodeClassW* element);
 
   // ---- Texts (targettexts.cpp) ----
   // The name in messages, reports and the properties dialog.
@@ -258,6 +267,20 @@ class BatchWizardTargetList : public BatchTargetListState {
   void clearTargets(TargetRowView* view);
   // Deletes the targets' rows from their view and forgets them (the view is going away).
   void detachTargetListItems();
+
+  // ---- Target-list files (targetlistfile.cpp) ----
+  // Reads the node form into the list: 0, -1 unreadable text, -3 no root element (error says why).
+  int readTargetListNodes(FileStoreW& text, TargetRowView* view, int& version, batchwizclass2& options,
+                          ErrorStoreW* error);
+  // Writes the list in the node form: 0, or -2 when the file cannot be written (reason, when
+  // given, receives why).
+  int writeTargetListNodes(const StrStoreW& path, std::u16string* reason = nullptr);
+  // Reads a target-list file of any form: 0, or -2 to -8 (see targetlistfile.h).
+  int loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error);
+  // The open command's file step: 0 opened, 1 nothing opened, negative the load's failure.
+  int openTargetListFile(StrStoreW& path, TargetRowView* view, int flags);
+  // The save command's file step: 0 written, 1 nothing written, -1 no name, -2 write failed.
+  int saveTargetListAs(StrStoreW& fileName, int flags);
 };
 
 // The order of the sorted target arrays: compareTargets with options 0.

@@ -108,17 +108,20 @@ StrStoreW& BatchWizTargetClass::formatFlags(StrStoreW& out, int) const {
   return out;
 }
 
-void BatchWizTargetClass::applyDefaultFollowSettings(uint32_t bits, bool on, int options) {
+bool BatchWizTargetClass::applyDefaultFollowSettings(uint32_t bits, bool on, int options) {
+  const bool wasSet = (flags & bits) != 0;
   if (!on) {
     flags &= ~bits;
-    return;
+    return wasSet;
   }
   flags |= bits;
-  if ((bits & kFollowLinks) && (options & 1) && !limitTo) {
+  // Only a plain "follow links" gets a default limit; an existing one is never replaced.
+  if (bits == kFollowLinks && (options & 1) && (!limitTo || limitTo->isEmpty())) {
     StrStoreW base(0, size_t(0));
     resolveTargetText(base, nullptr);
-    setStringAttribute(base.c_str(), kSetLimitTo);
+    if (!base.isEmpty()) setStringAttribute(base.c_str(), kSetLimitTo);
   }
+  return wasSet;
 }
 
 BatchWizTargetClass* BatchWizTargetClass::makeTemporaryCopy(const BatchWizTargetClass& source) {
