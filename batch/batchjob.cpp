@@ -48,6 +48,12 @@ BatchWizardJobClass::BatchWizardJobClass(BatchJobWindow* window) : window_(windo
 }
 
 BatchWizardJobClass::~BatchWizardJobClass() {
+  // The work thread uses the job to its last step: stop it and wait for it first.
+  jobFlags.fetch_or(kAborting);
+  wakeWaiters();
+  joinWorkThread();
+  // The downloads go next, while the work queue they hand their targets to is still there.
+  downloads.reset();
   // The window reads a job only on the GUI thread while it is its current job: clear it there.
   if (window_) {
     try {
@@ -70,6 +76,11 @@ BatchWizardJobClass::~BatchWizardJobClass() {
   reportScriptTag.reset();
   int32_t handle = engineHandle.exchange(-1);
   if (handle >= 0) jobEngineFreeHandle(handle);
+}
+
+int32_t BatchWizardJobClass::runConfigurationHandle() {
+  const int32_t own = engineHandle.load();
+  return own >= 0 ? own : applicationConfigurationHandle();
 }
 
 void BatchWizardJobClass::attachToWindow() {

@@ -9,11 +9,13 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/appservices.h"
@@ -26,11 +28,13 @@
 #include "core/strstorew.h"
 #include "document/linkcheckwalk.h"
 #include "document/linkrecords.h"
+#include "document/linkrefresh.h"
 #include "script/interpreter.h"
 #include "script/scripthost.h"
 #include "script/variablestore.h"
 
 class BatchDownloads;
+class DownloadedTargetQueue;
 class BatchWizardJobClass;
 class BatchWizardJobOptions;
 class QWidget;
@@ -563,6 +567,76 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Gives the target its report page when it has none.
   void assignReportPage(BatchWizTargetClass* target);
 
+  // ---- The engine work queue and its throttle (workqueue.cpp) ----
+  // Whether the target goes to the queue; a folder or a target not to be processed is marked
+  // handled (and counted) instead. A URL whose download has not started is left alone.
+  static bool isTargetToQueue(BatchWizTargetClass* target);
+  // Puts the target into the lowest free slot; with throttle the caller then holds back while the
+  // queue is too full.
+  void queueDLLJob(BatchWizTargetClass* target, bool throttle);
+  // Takes the target in the lowest filled slot, waiting while the queue is empty; null when the
+  // work must stop (an abort request, the aborting bit, or no work thread).
+  BatchWizTargetClass* dequeueWorkItem();
+  // Holds the producer back while over 25,000,000 bytes or over 300 targets wait, and for a
+  // second or three when over 100 or 200 wait.
+  void throttleJobQueue();
+  // The number of targets waiting in the queue.
+  int32_t getWorkQueueCount();
+  // The work thread's pause: checks the queue's count, logs what waits, and holds while the
+  // window's paused bit is set.
+  void waitWhileWorkThreadPaused();
+  // Empties the queue (the targets stay in the working list): append mode again, counts 0.
+  void emptyWorkQueue();
+  // Wakes every wait of the job (a put, a take, the aborting bit, the control word, the end of
+  // the work).
+  void wakeWaiters();
+  // Waits up to milliseconds or until done() holds, woken by wakeWaiters; true when done() holds.
+  bool waitFor(unsigned milliseconds, const std::function<bool()>& done);
+  // A test's stand-in for waitFor (null: the real wait on the job's condition variable).
+  std::function<bool(unsigned milliseconds, const std::function<bool()>& done)> waitHook;
+  // A test's stand-in for the job thread's pump (null: pumpJobThread, which lets the downloads
+  // deliver their completions during the long holds of the throttle and the link-checker wait).
+  std::function<void()> messagePump;
+  void pumpDuringWait();
+  // The work queue as the downloads hand their finished targets to it.
+  DownloadedTargetQueue* workQueueForDownloads();
+  // The job's millisecond tick (null: the application's).
+  uint64_t (*tickSource)() = nullptr;
+  uint64_t jobTick() const;
+
+  // ---- The engine work thread (workthread.cpp) ----
+  // Starts the work thread, which the job owns; it is joined by joinWorkThread or the destructor.
+  void startWorkThread();
+  void joinWorkThread();
+  // The thread body: takes targets until the work stops, runs the job's tool on each and trims it;
+  // a failed target is logged and the next one taken.
+  void runWorkThread();
+  // Whether memory is too low to go on: probes a small block, logs "Memory is low." and probes once
+  // more when the first probe fails.
+  bool handleLowMemory();
+  // The probe (null: a real allocation, and at least 64 MiB available to the system).
+  std::function<bool(size_t bytes)> memoryProbe;
+  // How many engine validations made the memory check run (tests read it).
+  std::atomic<uint32_t> memoryChecks{0};
+
+  // ---- The engine's link checker (linkchecker.cpp) ----
+  // Starts or restarts the link checker through the GUI thread; an unforced restart within 60 s
+  // of this job's previous start does nothing.
+  void startLinkChecker(bool force);
+  void startLinkCheckerOnMainThread();
+  // After the passes: waits for the link checker with progress lines, then reads the results back
+  // into the targets and the grand totals.
+  void waitForLinkChecker();
+  // What the refresh of the links reads of the run's target-list options.
+  BatchLinkJobContext linkJobContext;
+
+  // ---- One target's engine run (targetrun.cpp) ----
+  // Moves each link of the target's list into the job's pool of shared link records, or points
+  // it at the equal record already there.
+  void poolLinkRecords(BatchWizTargetClass* target);
+  // The engine configuration the job's runs use: its own, else the editor's.
+  int32_t runConfigurationHandle();
+
   // Control-word bits, changed atomically.
   uint32_t control() const { return controlWord ? controlWord->load() : 0; }
   void setControlBits(uint32_t bits) {
@@ -597,6 +671,10 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
  private:
   void buildJobVariable();
   BatchJobWindow* window_ = nullptr;
+  std::mutex waitLock_;
+  std::condition_variable wake_;
+  std::thread workThread_;
+  std::unique_ptr<DownloadedTargetQueue> workQueueForDownloads_;
   std::atomic<uint32_t> ownControlWord_{0};  // used when there is no window
 };
 
