@@ -60,7 +60,12 @@ void BatchWizardJobClass::compileReports() {
       reportPage.pagePath = *name;
     else
       reportPage.pagePath.setString(u"");
-    reports_Compile2();
+    try {
+      reports_Compile2();
+    } catch (...) {
+      finishReportPage(true);  // what was written of the page replaces it, as in the other passes
+      throw;
+    }
   }
   if (reportedTargetCount != 0) {
     const uint64_t elapsed = nowTick() - compileStartTick;
