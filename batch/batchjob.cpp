@@ -200,6 +200,3 @@ bool BatchWizardJobClass::currentTarget(ScriptTargetInfo& out) const {
 
 bool BatchWizardJobClass::abortRequested() const { return (control() & job_control::kAbort) != 0; }
 
-void BatchWizardJobClass::compileReports() {
-  // The report pages come with the report compiler; until then a run writes none.
-}

@@ -481,13 +481,39 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Lets the option and onBeforeReportOpen decide, records the last report file and asks the
   // engine to show the report (only a report file that exists).
   void openReport();
+  // ---- Report compilation (batch/report/reportcompile.cpp) ----
+  // The writers of the separate reports and of a target's link report, which later parts of the
+  // report compiler fill in; until then they write nothing.
+  struct ReportWriters {
+    void (*byMessage)(BatchWizardJobClass& job, FileStoreW& page);
+    void (*importantMessages)(BatchWizardJobClass& job, FileStoreW& page);
+    // mode 1 page titles, 2 meta descriptions
+    void (*duplicates)(BatchWizardJobClass& job, FileStoreW& page, int mode);
+    void (*masterLink)(BatchWizardJobClass& job, FileStoreW& page);
+    // Adds the target's link report to its report fragment.
+    void (*linkReport)(BatchWizardJobClass& job, BatchWizTargetClass& target);
+  };
+  static const ReportWriters kEmptyReportWriters;
+  ReportWriters reportWriters = kEmptyReportWriters;
+  // Processed targets met while the pages were compiled.
+  uint32_t reportedTargetCount = 0;
+  // The whole compilation: the files the settings call for, the duration line, the opening.
+  void compileReports();
+  void prepareReportCompilation();
+  void compileDuplicateReports();
+  void compileReportPages();
+  void compileSeparateReports();
+  // Builds and writes the file of currentReportPage.
+  void reports_Compile2();
+  // ---- The summary (batch/report/summarypage.cpp) ----
+  // The Other Reports list, the Summary Report heading and the document lists, appended to the page.
+  void writeSummaryPage();
+  void writeSummaryDocumentLists(FileStoreW& summary);
   // ---- Grand Totals (batch/report/grandtotals.cpp) ----
   // Appends the text of a _JOB member (HTML-escaped when needed; nothing when missing).
   void appendJobVariableText(const char16_t* key, StrStoreW& out);
   // The Grand Totals table of the main page (0) or a one-file report (-1); empty otherwise.
   void writeGrandTotalsTable(StrStoreW& out, int page);
-  // Compiles the report pages; the report compiler fills it in.
-  void compileReports();
 
   // ---- Making and admitting targets (targetmakers.cpp, targetadmission.cpp) ----
   // Flags of addTargetChecked (0x02 to 0x40 are passed to addTargetFromText as its how bits).

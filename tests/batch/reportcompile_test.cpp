@@ -2,6 +2,8 @@
 // the user function onBeforeReportOpen and its variable, the path the engine is asked to show).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ class ReportCompile : public ::testing::Test {
   }
   FakeEngine engine;
   std::unique_ptr<EditorApplication> app;
+  const std::string notOpenedLine =
+      "1 Report file(s) successfully written. The option to automatically open the report is not enabled.";
 };
 
 TEST_F(ReportCompile, SectionRule) {
@@ -179,6 +183,196 @@ TEST_F(ReportCompile, OpeningTheReport) {
     EXPECT_TRUE(engine.callsOf("QELDisplayHelpW").empty());
     EXPECT_EQ(narrow(options().getString(O::kGetLastReportFile)->view()), path);
   }
+}
+
+
+// A job of targets with counts, as the run leaves them, and its report in a temporary folder.
+class CompiledReport : public ReportCompile {
+ protected:
+  std::unique_ptr<BatchWizardJobClass> makeJob(int targets, uint32_t flags, uint32_t flags2, int tool = 1) {
+    auto j = std::make_unique<BatchWizardJobClass>(nullptr);
+    j->takeOptionSnapshot();
+    j->jobOptions->reportsPerPage = 10;
+    j->jobOptions->Flags40 = 0;
+    j->optionFlags = flags;
+    j->optionFlags2 = flags2;
+    j->tool = tool;
+    j->setReportFilename(StrStoreW(wide((dir / "site.htm").string()).c_str()));
+    for (int i = 0; i < targets; ++i) {
+      auto* t = new T(j.get());
+      t->text.setString(wide("https://site.example/p" + std::to_string(i) + ".html").c_str());
+      t->anchorName.setString(wide("p" + std::to_string(i)).c_str());
+      t->flags |= T::kHandled | T::kUrl;
+      t->errors = i % 3 == 0 ? 2 : 0;
+      t->warnings = i % 3 == 1 ? 1 : 0;
+      t->reportFragment = std::make_unique<FileStoreW>();
+      t->reportFragment->addText(wide("<h3 class=\"target\">section " + std::to_string(i) + "</h3>").c_str(), 0);
+      j->temporaryTargets->add(t);
+      j->assignReportPage(t);
+    }
+    return j;
+  }
+  std::string page(const std::string& name) { return fs::exists(dir / name) ? readFileBytes(dir / name) : "<none>"; }
+  std::string parses(const std::string& name) {
+    const std::string command = "/usr/bin/python3 -c 'import sys, html5lib\nhtml5lib.HTMLParser(strict=True).parse("
+                                "open(sys.argv[1], \"rb\").read())\nprint(\"parsed\")' '" +
+                                (dir / name).string() + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+      ::pclose(pipe);
+    }
+    return out;
+  }
+  TempDir dir;
+};
+
+TEST_F(CompiledReport, MultiplePagesInOrderWithTheSummaryAndTotals) {
+  auto j = makeJob(25, 0x10 | 0x08000000 | 0x8000, 0);
+  j->compileReports();
+  for (const char* name : {"site.htm", "site1.htm", "site2.htm", "site3.htm"}) {
+    SCOPED_TRACE(name);
+    const std::string text = page(name);
+    ASSERT_NE(text, "<none>");
+    EXPECT_EQ(parses(name), "parsed\n");
+    EXPECT_NE(text.find("</body>\r\n</html>"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir / "site4.htm"));
+  const std::string second = page("site2.htm");
+  size_t at = 0;
+  for (int i = 10; i < 20; ++i) {
+    const size_t next = second.find("section " + std::to_string(i) + "<", at);
+    ASSERT_NE(next, std::string::npos) << i;
+    at = next;
+  }
+  EXPECT_EQ(second.find("section 9<"), std::string::npos);
+  EXPECT_EQ(second.find("section 20<"), std::string::npos);
+  EXPECT_NE(second.find("<h2><a id=\"validationreports\">Validation Reports</a></h2>"), std::string::npos);
+  EXPECT_NE(second.find("[ <a href=\"site.htm#top\">Summary</a> ] [ <a href=\"#top\">To the top</a> ]"),
+            std::string::npos);
+  EXPECT_NE(second.find("Summary Report (Partial)"), std::string::npos);
+  EXPECT_EQ(second.find("Grand Totals Report"), std::string::npos);
+  const std::string main = page("site.htm");
+  EXPECT_NE(main.find("Summary Report (Complete)"), std::string::npos);
+  EXPECT_NE(main.find("Grand Totals Report"), std::string::npos);
+  // The main page links each document into its numbered page.
+  EXPECT_NE(main.find("<li><a href=\"site2.htm#p12\">https://site.example/p12.html</a> (2), [and 0 warnings]</li>"),
+            std::string::npos);
+  EXPECT_EQ(j->reportedTargetCount, 25u);
+  const std::vector<std::string> log = lines(*j);
+  EXPECT_EQ(log.front(), "385 Creating report (this could take awhile for large jobs)...");
+  // The first progress line (25.0%, 1<>4) was replaced by the last.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("Report pages") != std::string::npos; }), 1);
+  EXPECT_NE(std::find(log.begin(), log.end(), "25 Report pages are 100.0% complete [4<>4]..."), log.end());
+  EXPECT_EQ(log.back(), notOpenedLine);
+}
+
+TEST_F(CompiledReport, RejectedPagesFailuresAndTheOneFileReport) {
+  // Page 2's targets all rejected by the section rule: no file, but counted.
+  auto j = makeJob(25, 0x10 | 0x08, 0);
+  for (uint32_t i = 0; i < j->temporaryTargets->inarray; ++i) {
+    T* t = j->temporaryTargets->items[i];
+    if (t->reportPage == 2) t->errors = t->warnings = 0;
+  }
+  j->compileReports();
+  EXPECT_TRUE(fs::exists(dir / "site1.htm"));
+  EXPECT_FALSE(fs::exists(dir / "site2.htm"));
+  EXPECT_TRUE(fs::exists(dir / "site3.htm"));
+
+  // A writer that fails on numbered page 2 of 4: pages 3 and the main page stay unwritten.
+  fs::remove_all(dir.path());
+  fs::create_directories(dir.path());
+  auto failing = makeJob(35, 0x10, 0x10);
+  {
+    std::lock_guard<std::recursive_mutex> hold(failing->scriptLock);
+    failing->jobVariable().arraySetString(u"1", u"linkcheck", 0);
+  }
+  failing->reportWriters.linkReport = [](BatchWizardJobClass&, BatchWizTargetClass& target) {
+    if (target.reportPage == 2) throw Exception(u"broken link table");
+  };
+  failing->compileReports();
+  EXPECT_TRUE(fs::exists(dir / "site1.htm"));
+  EXPECT_TRUE(fs::exists(dir / "site2.htm"));  // what was written of it
+  EXPECT_FALSE(fs::exists(dir / "site3.htm"));
+  EXPECT_FALSE(fs::exists(dir / "site.htm"));
+  EXPECT_TRUE(fs::exists(dir / "site_imsgs.htm"));  // the separate pass still runs
+  const std::vector<std::string> log = lines(*failing);
+  EXPECT_NE(std::find(log.begin(), log.end(), "3 reports_Compile2() failed, aborting further report compilation."),
+            log.end());
+
+  // One file, the summary on: start, summary, heading, targets, page end.
+  auto one = makeJob(3, 0x8000 | 0x08000000, 0);
+  one->compileReports();
+  const std::string text = page("site.htm");
+  const size_t totals = text.find("Grand Totals Report"), summary = text.find("Summary Report (Complete)"),
+               heading = text.find("Validation Reports"), target = text.find("section 2<"), end = text.find("</html>");
+  EXPECT_LT(totals, summary);
+  EXPECT_LT(summary, heading);
+  EXPECT_LT(heading, target);
+  EXPECT_LT(target, end);
+  EXPECT_EQ(parses("site.htm"), "parsed\n");
+  EXPECT_NE(text.find("<li><a href=\"#p0\">https://site.example/p0.html</a> (2), [and 0 warnings]</li>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<li>1 document not listed here because the reporting option to do so was not enabled.</li>"),
+            std::string::npos);
+
+  // An empty "filename": no file, nothing processed, still offered for opening.
+  fs::remove_all(dir.path());
+  fs::create_directories(dir.path());
+  auto empty = makeJob(0, 0, 0);
+  {
+    std::lock_guard<std::recursive_mutex> hold(empty->scriptLock);
+    empty->jobReportMember().arraySetString(u"", u"filename", 0);
+  }
+  empty->compileReports();
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  const std::vector<std::string> emptyLog = lines(*empty);
+  EXPECT_EQ(emptyLog[emptyLog.size() - 2], notOpenedLine);
+  EXPECT_EQ(emptyLog.back(), "1 No targets were processed.");
+}
+
+
+TEST_F(CompiledReport, SummaryListsByTool) {
+  auto summaryOf = [&](BatchWizardJobClass& j) {
+    j.currentReportPage = -1;
+    j.reportPage.page.clear();
+    j.writeSummaryPage();
+    StrStoreW out(0, size_t(0));
+    j.reportPage.page.getText(out, 0);
+    return narrow(out.view());
+  };
+  // Link check, one file: bad links listed, the others counted in the notice.
+  auto links = makeJob(4, 0, 0, 7);
+  {
+    std::lock_guard<std::recursive_mutex> hold(links->scriptLock);
+    links->jobVariable().arraySetString(u"1", u"linkcheck", 0);
+  }
+  links->temporaryTargets->items[1]->badLinks = 3;
+  links->temporaryTargets->items[1]->text.setString(u"https://site.example/R&D \"x\".html");
+  const std::string l = summaryOf(*links);
+  EXPECT_NE(l.find("<h3><a id=\"docswithbadlinks\">1. Documents with bad links (1 listed)</a></h3>\n<ul>\n"
+                   "<li><a href=\"#p1\">https://site.example/R&amp;D \"x\".html</a> (3)</li>\n</ul>"),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("<li>3 documents not listed here because the reporting option to do so was not enabled.</li>"),
+            std::string::npos);
+  // Spell check: the engine's answer chooses the headings; repeated words -1 leaves them out.
+  auto spelling = makeJob(2, 0, 0, 8);
+  spelling->temporaryTargets->items[0]->misspellings = 3;
+  spelling->temporaryTargets->items[1]->misspellings = 0;
+  spelling->temporaryTargets->items[1]->repeatedWords = 0;
+  engine.answer("QELGetFlag", 1035, 1);
+  const std::string s1 = summaryOf(*spelling);
+  EXPECT_NE(s1.find("1. Documents with possible misspellings or repeated words"), std::string::npos);
+  EXPECT_NE(s1.find("(3 unique misspellings)</li>"), std::string::npos) << s1;
+  EXPECT_NE(s1.find("<li><a href=\"#p1\">https://site.example/p1.html</a></li>"), std::string::npos);
+  engine.answerOnly("QELGetFlag", 1035, 0);
+  const std::string s2 = summaryOf(*spelling);
+  EXPECT_NE(s2.find("1. Documents with possible misspellings</a></h3>"), std::string::npos) << s2;
+  // Other tools: the heading alone.
+  auto tidy = makeJob(2, 0, 0, 10);
+  EXPECT_EQ(summaryOf(*tidy), "\n<h2><a id=\"summaryreport\">Summary Report (Complete)</a></h2>\n");
 }
 
 }  // namespace
