@@ -275,26 +275,17 @@ std::recursive_mutex& BatchDownloads::requestLock() {
 }
 
 void BatchDownloads::applyCredentials(THttpCli& http, BatchWizTargetClass* target) {
-  // The target's own credentials, else the job's entry that covers the address; they go only to
-  // the origin of the first request, never on after a redirect to another one.
+  // The job's credential entry that covers the address; the credentials go only to the origin of
+  // the first request, never on after a redirect to another one.
   http.Username.clear();
   http.Password.clear();
   http.CredentialsOrigin = http.URL;
-  const fileinfoextraclass* request = target->requestOptions.get();
-  if (request && (request->flags & fileinfoextraclass::kHasCredentials)) {
-    http.Username.assign(request->userName().view());
-    http.Password.assign(request->password().view());
-    return;
-  }
-  if (!job_.credentials) return;
-  for (uint32_t i = 0; i < job_.credentials->inarray; ++i) {
-    const LinkCredentialEntry* entry = job_.credentials->items[i];
-    if (entry && credentialAddressCovers(entry->address.view(), http.URL)) {
-      http.Username.assign(entry->userName.view());
-      http.Password.assign(entry->password.view());
-      return;
-    }
-  }
+  fileinfoextraclass* request = target->requestOptions.get();
+  if (!request) return;
+  job_.applyCredentialsForUrl(request, StrStoreW(std::u16string_view(http.URL)));
+  if (!(request->flags & fileinfoextraclass::kHasCredentials)) return;
+  http.Username.assign(request->userName().view());
+  http.Password.assign(request->password().view());
 }
 
 std::u16string BatchDownloads::cookiesToSend(const std::u16string& url, BatchWizTargetClass* target) {
