@@ -242,7 +242,7 @@ BatchDownloads::BatchDownloads(BatchWizardJobClass& job) : job_(job) {
 BatchDownloads::~BatchDownloads() {
   pending_.clear();
   closing_ = true;
-  // Every request in flight ends now: the group hands each back (aborted) to requestDone, which
+  // Every request in flight ends now: the group hands each back (aborted) to HttpCliRequestDone, which
   // only drops its record while closing.
   std::vector<BatchHttpDownload*> open;
   {
@@ -419,7 +419,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
   job_.activeHttpRequests.fetch_add(1);
   placed.startTimer();
   if (!startHop(placed)) {
-    requestDone(placed, false);
+    HttpCliRequestDone(placed, false);
     return false;
   }
   return true;
@@ -430,7 +430,8 @@ bool BatchDownloads::startHop(BatchHttpDownload& record) {
   client.hopStatus = 0;
   client.http.Cookie = cookiesToSend(client.http.URL, record.target);
   BatchHttpDownload* pointer = &record;
-  return group_.start(client.http, record.post, [this, pointer](THttpCli&, bool ok) { requestDone(*pointer, ok); });
+  return group_.start(client.http, record.post,
+                      [this, pointer](THttpCli&, bool ok) { HttpCliRequestDone(*pointer, ok); });
 }
 
 void BatchDownloads::finishRecord(BatchHttpDownload& record) {
@@ -471,7 +472,7 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
   job_.addJobMessage(1, line.c_str(), 0x03);
 }
 
-void BatchDownloads::requestDone(BatchHttpDownload& record, bool ok) {
+void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   BatchHttpClient& client = *record.ownedClient;
   THttpCli& http = client.http;
   BatchWizTargetClass* target = record.target;
@@ -566,7 +567,7 @@ void BatchDownloads::sweep(int mode) {
       late.push_back(record->ownedClient.get());
     }
   }
-  // Aborted outside the lock; each ends through requestDone at the next pump.
+  // Aborted outside the lock; each ends through HttpCliRequestDone at the next pump.
   for (BatchHttpClient* client : late) client->http.abort();
   if (!late.empty()) group_.wakeup();
 }
