@@ -585,7 +585,10 @@ uint64_t BatchDownloads::now() const {
 // ---- The job's side ----
 
 BatchDownloads& BatchWizardJobClass::httpDownloads() {
-  if (!downloads) downloads = std::make_unique<BatchDownloads>(*this);
+  if (!downloads) {
+    downloads = std::make_unique<BatchDownloads>(*this);
+    downloads->queue = workQueueForDownloads();
+  }
   return *downloads;
 }
 

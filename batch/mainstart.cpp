@@ -43,11 +43,8 @@ int32_t loadVeoFile(BatchWizardJobClass& job, const std::u16string& path) {
 
 void BatchWizardJobClass::abortJob() {
   jobFlags.fetch_or(kAborting);
-  std::lock_guard<std::recursive_mutex> hold(queueLock);
-  // The queue does not own its targets: the lists do.
-  workQueue.clear();
-  readyforDLL_q_count.store(0);
-  queuedBytes.store(0);
+  // The queue does not own its targets: the lists do. Its waits wake to the aborting bit.
+  emptyWorkQueue();
 }
 
 void BatchWizardJobClass::reportTargetLimitReached() {
