@@ -649,6 +649,9 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // checked clean set to process 'No'.
   void updateArrayFromArray(BatchTargetArray* source, BatchWizardTargetList* destination);
   void setProcessFlag();
+  // The last phase of a run: reports, the merge, the end banner and total time, the recap, and
+  // the documents' results back to the editor for a run on them.
+  void finishProcessing(uint32_t startFlags);
 
  private:
   void buildJobVariable();
