@@ -242,7 +242,7 @@ BatchDownloads::BatchDownloads(BatchWizardJobClass& job) : job_(job) {
 BatchDownloads::~BatchDownloads() {
   pending_.clear();
   closing_ = true;
-  // Every request in flight ends now: the group hands each back (aborted) to requestDone, which
+  // Every request in flight ends now: the group hands each back (aborted) to HttpCliRequestDone, which
   // only drops its record while closing.
   std::vector<BatchHttpDownload*> open;
   {
@@ -275,26 +275,17 @@ std::recursive_mutex& BatchDownloads::requestLock() {
 }
 
 void BatchDownloads::applyCredentials(THttpCli& http, BatchWizTargetClass* target) {
-  // The target's own credentials, else the job's entry that covers the address; they go only to
-  // the origin of the first request, never on after a redirect to another one.
+  // The job's credential entry that covers the address; the credentials go only to the origin of
+  // the first request, never on after a redirect to another one.
   http.Username.clear();
   http.Password.clear();
   http.CredentialsOrigin = http.URL;
-  const fileinfoextraclass* request = target->requestOptions.get();
-  if (request && (request->flags & fileinfoextraclass::kHasCredentials)) {
-    http.Username.assign(request->userName().view());
-    http.Password.assign(request->password().view());
-    return;
-  }
-  if (!job_.credentials) return;
-  for (uint32_t i = 0; i < job_.credentials->inarray; ++i) {
-    const LinkCredentialEntry* entry = job_.credentials->items[i];
-    if (entry && credentialAddressCovers(entry->address.view(), http.URL)) {
-      http.Username.assign(entry->userName.view());
-      http.Password.assign(entry->password.view());
-      return;
-    }
-  }
+  fileinfoextraclass* request = target->requestOptions.get();
+  if (!request) return;
+  job_.applyCredentialsForUrl(request, StrStoreW(std::u16string_view(http.URL)));
+  if (!(request->flags & fileinfoextraclass::kHasCredentials)) return;
+  http.Username.assign(request->userName().view());
+  http.Password.assign(request->password().view());
 }
 
 std::u16string BatchDownloads::cookiesToSend(const std::u16string& url, BatchWizTargetClass* target) {
@@ -428,7 +419,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
   job_.activeHttpRequests.fetch_add(1);
   placed.startTimer();
   if (!startHop(placed)) {
-    requestDone(placed, false);
+    HttpCliRequestDone(placed, false);
     return false;
   }
   return true;
@@ -439,7 +430,8 @@ bool BatchDownloads::startHop(BatchHttpDownload& record) {
   client.hopStatus = 0;
   client.http.Cookie = cookiesToSend(client.http.URL, record.target);
   BatchHttpDownload* pointer = &record;
-  return group_.start(client.http, record.post, [this, pointer](THttpCli&, bool ok) { requestDone(*pointer, ok); });
+  return group_.start(client.http, record.post,
+                      [this, pointer](THttpCli&, bool ok) { HttpCliRequestDone(*pointer, ok); });
 }
 
 void BatchDownloads::finishRecord(BatchHttpDownload& record) {
@@ -480,7 +472,7 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
   job_.addJobMessage(1, line.c_str(), 0x03);
 }
 
-void BatchDownloads::requestDone(BatchHttpDownload& record, bool ok) {
+void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   BatchHttpClient& client = *record.ownedClient;
   THttpCli& http = client.http;
   BatchWizTargetClass* target = record.target;
@@ -575,7 +567,7 @@ void BatchDownloads::sweep(int mode) {
       late.push_back(record->ownedClient.get());
     }
   }
-  // Aborted outside the lock; each ends through requestDone at the next pump.
+  // Aborted outside the lock; each ends through HttpCliRequestDone at the next pump.
   for (BatchHttpClient* client : late) client->http.abort();
   if (!late.empty()) group_.wakeup();
 }

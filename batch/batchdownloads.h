@@ -134,9 +134,9 @@ class BatchDownloads {
   bool startRequest(BatchWizTargetClass* target);
   // The end of a request: its outcome recorded in the target, the next hop of a redirect, a retry
   // or the target given up, and the next waiting target started.
-  void requestDone(BatchHttpDownload& record, bool ok);
+  void HttpCliRequestDone(BatchHttpDownload& record, bool ok);
   // Mode 1: requests past the download time-out; mode 2: every request in flight. Each ends
-  // through requestDone as timed out.
+  // through HttpCliRequestDone as timed out.
   void sweep(int mode);
   // Runs the transfers and their handlers without waiting; waitForActivity waits up to ms first.
   void pump();

@@ -667,6 +667,17 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void handleMemoryTooLow();
   // The second phase of a run: the VEO file, the downloads, the folder expansion and the wait.
   void runJobMainStart(uint32_t startFlags);
+  // Moves the targets found in followed links from pendingTargets into the working list, within
+  // the target limit (followtargets.cpp).
+  void followNewTargets();
+  // The end of a run (endofrun.cpp), on the GUI thread: the working list's results moved up their
+  // parent chains into the window's list (its targets to process reset first), and targets
+  // checked clean set to process 'No'.
+  void updateArrayFromArray(BatchTargetArray* source, BatchWizardTargetList* destination);
+  void setProcessFlag();
+  // The last phase of a run: reports, the merge, the end banner and total time, the recap, and
+  // the documents' results back to the editor for a run on them.
+  void finishProcessing(uint32_t startFlags);
 
  private:
   void buildJobVariable();

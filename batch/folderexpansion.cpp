@@ -111,6 +111,8 @@ void BatchWizardJobClass::expandFolderTargets() {
           reinterpret_cast<BatchWizTargetClass*>(addTargetChecked(this, temporaryTargets.get(), full.c_str(), how));
       if (!added) continue;  // already in the list
       added->copySettingsFrom(*folder.parent, 6);
+      // Its results go to the folder target it came from when the run ends.
+      added->rootTarget = folder.parent;
       if (isFolder) work.push_back({full, added, folder.root});
     }
   }

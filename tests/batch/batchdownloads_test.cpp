@@ -199,6 +199,7 @@ TEST_F(BatchDownloadsTest, CredentialsGoOnlyToTheirOrigin) {
     target->requestOptions = std::make_unique<fileinfoextraclass>();
     target->requestOptions->setUrl(target->text.view());
     target->requestOptions->setCredentials(u"user", u"secret");
+    job->addCredentialRecord(target);  // as the job start does
   }
   runPass();
   int withAuthFirst = 0, withAuthSecond = 0;
