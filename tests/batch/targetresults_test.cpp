@@ -364,7 +364,8 @@ TEST_F(TargetResults, AnEntryListsAHundredTargetsAndCountsTheRest) {
   EXPECT_EQ(job.messageEntries->entries.items[0]->overflowCount, 1u);
 }
 
-// Parses HTML strictly with html5lib (Debian's, under the system Python) and prints each element and its attributes, one per line.
+// Parses HTML strictly with html5lib (Debian's, under the system Python) and prints each element
+// and its attributes, one per line.
 std::string parsedElements(const std::filesystem::path& dir, const std::string& html) {
   writeFileBytes(dir / "fragment.html", "<!DOCTYPE html><html><head><title>t</title></head><body>" + html + "</body></html>");
   writeFileBytes(dir / "parse.py",
