@@ -497,7 +497,8 @@ void BatchDownloads::requestDone(BatchHttpDownload& record, bool ok) {
     } else if (!client.handlerFault.empty()) {
       failTarget(record, client.handlerFault, false);
     } else if (record.stateFlags & BatchHttpRequest::kTimedOut) {
-      failTarget(record, u"Operation timed out", true);
+      const bool stopped = (job_.control() & job_control::kAbort) || (job_.jobFlags.load() & BatchWizardJobClass::kAborting);
+      failTarget(record, stopped ? u"Request aborted" : u"Operation timed out", true);
     } else if (!ok) {
       std::u16string reason = http.lastError();
       if (reason == u"Response body too large")
@@ -641,8 +642,12 @@ void BatchWizardJobClass::waitForHTTPDownloads() {
       }
     }
     if ((control() & job_control::kAbort) && !abortNoted) {
+      // A Stop ends the requests in flight: nothing more starts, and the wait ends once each
+      // aborted request was handed back.
       abortNoted = true;
       addJobMessage(1, static_cast<const char16_t*>(nullptr), 0x04);
+      sweepHttpTimeouts(2);
+      continue;
     }
     if (activeHttpRequests.load() <= 0) break;
     loads.waitForActivity(250);

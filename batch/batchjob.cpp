@@ -200,25 +200,6 @@ bool BatchWizardJobClass::currentTarget(ScriptTargetInfo& out) const {
 
 bool BatchWizardJobClass::abortRequested() const { return (control() & job_control::kAbort) != 0; }
 
-StrStoreW& BatchWizardJobClass::getReportPageFileName(StrStoreW& out, int page, int kind, int flags) {
-  // Flag 1 names a page by its base name alone (what pages link to), otherwise by its whole base
-  // path. Kind 1 with flag 2 gives the pattern of every page name ("*" for the page number); with
-  // flag 1 the page number follows when above 0. The extension follows when there is one.
-  const std::u16string ext = reportFileNameExt().toU16String();
-  out.setString((flags & 1) ? reportBaseName.c_str() : reportBase.c_str());
-  if (kind == 1 && (flags & 2)) {
-    out += u"*";
-  } else if (kind == 1 && page > 0) {
-    std::string digits = std::to_string(page);
-    out.appendA(digits.c_str(), static_cast<int>(digits.size()));
-  }
-  if (!ext.empty()) {
-    out += u".";
-    out += ext.c_str();
-  }
-  return out;
-}
-
 void BatchWizardJobClass::compileReports() {
   // The report pages come with the report compiler; until then a run writes none.
 }

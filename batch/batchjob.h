@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -118,14 +119,34 @@ struct JobLogLine {
   uint32_t flags = 0;
 };
 
-// The report page the report compiler builds.
+// The report page being written: its buffer, path, label, title, navigation bar and page end. A
+// page is written whole: its lines go to a new temporary file beside it, which replaces the page
+// only when it is finished (finishReportPage), so a reader never sees half a page.
 struct JobFileRecord {
-  FileStoreW page;
-  int32_t pageValue = 0;
+  FileStoreW pageEnd;
+  FileStoreW page;                 // the page buffer the report writers fill
+  FileStoreW* pageBuffer = &page;  // the buffer of the page being written
   BatchWizardJobClass* owner = nullptr;
-  StrStoreW texts[5] = {StrStoreW(0, size_t(32)), StrStoreW(0, size_t(512)), StrStoreW(0, size_t(32)),
-                        StrStoreW(0, size_t(256)), StrStoreW(0, size_t(256))};
+  StrStoreW pageLabel{0, size_t(32)};
+  StrStoreW navigationBar{0, size_t(512)};
+  StrStoreW footerText{0, size_t(256)};
+  StrStoreW pageTitle{0, size_t(256)};
+  StrStoreW pagePath{0, size_t(256)};
+  bool useExternalStyleSheet = false;
+  bool pageStarted = false;
+  // The page's temporary file while it is written (null: none open), and whether a write failed.
+  FILE* tempFile = nullptr;
+  std::string tempPath;
+  bool writeFailed = false;
+  // Writes the buffer's lines to the temporary file (0, or -1 on failure); null: the buffer's own
+  // writer. Tests put a failing one here.
+  int (*writeLines)(FileStoreW& lines, FILE* file, unsigned flags) = nullptr;
   explicit JobFileRecord(BatchWizardJobClass* job) : owner(job) {}
+  ~JobFileRecord();
+  JobFileRecord(const JobFileRecord&) = delete;
+  JobFileRecord& operator=(const JobFileRecord&) = delete;
+  // Empties the label, navigation bar, title and page end, and clears pageStarted.
+  void reset();
 };
 
 // One message of the By Message report and the targets that produced it.
@@ -421,8 +442,50 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // link cssFileName.
   void copyStyleSheet();
 
-  // ---- Reports ----
-  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int kind, int flags) override;
+  // ---- Report pages (batch/report/reportpages.cpp) ----
+  // A page's file path (flags 0), its link relative to the report folder (flags 1, percent-encoded
+  // as a URL), the pattern of every page (flags 2), or in a one-file report a separate report's
+  // anchor (flags 4). withExtension 1 appends "." and the report's extension.
+  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) override;
+  // The targets on one numbered page, at least 1 (the job's copy of the options).
+  int32_t reportsPerPage() const;
+  // The page count for a number of page assignments: 1 without any, else the main page and the
+  // numbered pages.
+  int32_t reportPageCountFor(uint32_t assignments) const;
+  // The navigation paragraph of a multiple page report for a page (empty for a one-file report);
+  // sets reportPageCount.
+  void buildNavBar(StrStoreW& out, int currentPage);
+  // Appends the links at the foot of a section (flags 1 Master Link, 2 Important Messages, 4 By
+  // Message report links).
+  void addPageFootLinks(FileStoreW& page, unsigned flags);
+  // The head of a page: document type, comments, title, style sheet and top heading.
+  void writeReportPageHead(StrStoreW& out);
+  // Starts reportPage's page (once per page): label, title, head, navigation bar and Grand Totals
+  // into a new temporary file beside reportPage.pagePath.
+  void beginReportPage();
+  // Appends the page end (navigation bar, footer, second footer, scripts, end of document) to the
+  // page buffer.
+  void endReportPage();
+  // The script elements every page ends with, built once per job.
+  StrStoreW* getReportScriptElements();
+  // Ends the page's file: written, it replaces the page (unless a write failed); otherwise the
+  // temporary file is removed and the old page stays.
+  void finishReportPage(bool written);
+  // saveReportFile's way for the page being written: into its temporary file (true: handled).
+  bool writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags);
+  // ---- The section rule and opening the report (batch/report/reportopen.cpp) ----
+  // Whether a processed target gets a section of its own on its report page.
+  bool isTargetReported(const BatchWizTargetClass* target);
+  // The text of _JOB["report"]["filename"] (a number's text too), or null; the caller copies it.
+  const StrStoreW* getReportFileNameFromJob();
+  // Lets the option and onBeforeReportOpen decide, records the last report file and asks the
+  // engine to show the report (only a report file that exists).
+  void openReport();
+  // ---- Grand Totals (batch/report/grandtotals.cpp) ----
+  // Appends the text of a _JOB member (HTML-escaped when needed; nothing when missing).
+  void appendJobVariableText(const char16_t* key, StrStoreW& out);
+  // The Grand Totals table of the main page (0) or a one-file report (-1); empty otherwise.
+  void writeGrandTotalsTable(StrStoreW& out, int page);
   // Compiles the report pages; the report compiler fills it in.
   void compileReports();
 

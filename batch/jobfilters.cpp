@@ -70,6 +70,7 @@ bool BatchWizardJobClass::isCaseInsensitiveTarget(const StrStoreW& url) const {
 
 void BatchWizardJobClass::saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags) {
   if (!page || path.isEmpty()) return;
+  if (writeToPageInProgress(path, page, flags)) return;
   const bool append = (flags & 1) != 0;
   const unsigned saveFlags =
       FileStoreW::kWriteUtf8 | FileStoreW::kWriteClearAfter | (append ? FileStoreW::kWriteAppend : 0u);

@@ -29,6 +29,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /stream                      1 MB without a Content-Length, ended by closing the connection
   /flaky/<key>                 500 the first time for each key, then 200
   /busy                        429
+  /noreason                    200 with an empty reason phrase and a Content-Type without charset
 Each recorded request also names its HTTP version, its Cookie header, its body and how many requests
 were being answered at once when it came ("open").
 """
@@ -185,6 +186,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(200)
             else:
                 self.redirect(302, f"/chain/{left - 1}")
+        elif p == "/noreason":
+            self.send_response(200, "")
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "6")
+            self.end_headers()
+            self.wfile.write(b"hello\n")
         elif p == "/echo":
             self.answer(200, "text/plain", (self.command + " ").encode() + getattr(self, "body", b""))
         elif p == "/setcookie":
