@@ -59,8 +59,6 @@ class batchwizclass2 {
   // element last read); 0, or -1 when no element results.
   int writeToNode(QZNodeClassW* parent) const;
 
-  // The report scripts (option 9).
-  const StrStoreW& reportScripts() const { return reportScripts_; }
   // Store the user-function files and the engine-options files; true when the text changed.
   // Neither marks the target list unsaved.
   bool setFunctionsFilename(const std::u16string& text);
