@@ -191,8 +191,6 @@ void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
   }
 }
 
-int BatchWizTargetClass::addFLLinks() { return -1; }
-
 void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target) {
   if (!job || !target) return;
   const bool hasInput = (target->flags & kKindMask) || target->document;

@@ -7,6 +7,7 @@
 
 class BatchWizTargetClass;
 class BatchWizardJobClass;
+class EditorLinkStore;
 class StrStoreW;
 
 // The last step of a target's engine run: "onTargetProcessed", the counts, the page texts, the
@@ -27,3 +28,6 @@ void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId,
 void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t c, int32_t m, int32_t s);
 // Appends the source excerpt of a message to row (nothing when there is none).
 void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_t m, int32_t s);
+// Whether a link found in parent may become a followed target; outFlags bit 0x1: the new target
+// is followed only when its download's media type is one of parent's MIME types.
+bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32_t* outFlags);
