@@ -210,6 +210,9 @@ class BatchWizTargetClass {
   // Turns the links the target follows into new targets of the job; the number added, or -1
   // without a link list.
   int addFLLinks();
+  // Releases the per-run data: the report fragment, the link list and the request options (no
+  // file they name is deleted, no flag changes).
+  void releaseWorkData();
 
   // ---- Order (targetorder.cpp) ----
   // Negative, 0 or positive as this target orders before, equal to or after other: kind (other,

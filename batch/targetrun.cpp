@@ -5,7 +5,7 @@
 #include "app/enginebinding.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
-#include "batch/targetrequest.h"
+#include "batch/results/targetresults.h"
 #include "document/downloaddecode.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -190,27 +190,6 @@ void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
     throw;
   }
 }
-
-void processValResults(BatchWizTargetClass* target) {
-  if (!target || target->resultHandle < 0 || target->jobHandle < 0)
-    throw Exception(u"bad valresults or jobhandle");
-  auto* job = dynamic_cast<BatchWizardJobClass*>(target->owner);
-  if (!job) throw Exception(u"jobconfig is NULL");
-  target->errors = resultInteger(target->resultHandle, qel::kResErrors);
-  target->warnings = resultInteger(target->resultHandle, qel::kResWarnings);
-  target->misspellings = resultInteger(target->resultHandle, qel::kResMisspelledWords);
-  target->repeatedWords = resultInteger(target->resultHandle, qel::kResRepeatedWords);
-  // A run for the editor's open documents hands each result back to its document.
-  if (!(job->startFlags.load() & 0x1)) releaseHandle(target->resultHandle);
-  releaseHandle(target->jobHandle);
-  if (target->requestOptions && !(target->flags & BatchWizTargetClass::kRedirected)) {
-    target->flags2 |= BatchWizTargetClass::kRequestReleased;
-    deleteResponseFile(*target->requestOptions);
-    target->requestOptions.reset();
-  }
-}
-
-int BatchWizTargetClass::addFLLinks() { return -1; }
 
 void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target) {
   if (!job || !target) return;

@@ -19,6 +19,3 @@ int32_t runEngineJob(BatchWizardJobClass* job, BatchWizTargetClass* target, int3
 // The engine run of a target of the Validate, Link check or Spell check tool, with its links and
 // its results. A failure marks the target (flags2 0x400), is logged and passed on.
 void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target);
-// Stores the result counts of the target's engine run, frees its handles and releases its request
-// options (unless redirected).
-void processValResults(BatchWizTargetClass* target);

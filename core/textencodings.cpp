@@ -180,6 +180,23 @@ StrStoreW& StrStoreW::makeFileUrl() {
   return *this;
 }
 
+bool reportLinkTarget(const StrStoreW& address, StrStoreW& href) {
+  emptyStore(href);
+  if (isDrivePath(address.c_str(), 1)) {
+    href = address;
+    href.makeFileUrl();
+    return true;
+  }
+  const char16_t* t = address.c_str();
+  for (const char16_t* scheme : {u"http:", u"https:", u"ftp:", u"file:", u"mailto:"}) {
+    if (startsWithNoCase(t, scheme)) {
+      href = address;
+      return true;
+    }
+  }
+  return false;
+}
+
 StrStoreW& StrStoreW::makeLinkHtml(StrStoreW& out, bool asLink, bool append) const {
   // Copy first: out may be this store.
   StrStoreW text(*this);
@@ -188,16 +205,10 @@ StrStoreW& StrStoreW::makeLinkHtml(StrStoreW& out, bool asLink, bool append) con
     out.append(text.c_str(), static_cast<int>(text.length));
     return out;
   }
-  StrStoreW target(text);
-  if (isDrivePath(text.c_str(), 1)) {
-    target.makeFileUrl();
-    target.replaceAll(u" ", u"%20");
-  }
-  // Only web and file addresses become links; the target and the text are escaped for HTML so
-  // that an address from a document cannot break out of the attribute or the element.
-  const char16_t* t = target.c_str();
-  bool linkable = startsWithNoCase(t, u"http:") || startsWithNoCase(t, u"https:") ||
-                  startsWithNoCase(t, u"ftp:") || startsWithNoCase(t, u"file:");
+  // Only what a report may link to becomes a link; the target and the text are escaped for HTML
+  // so that an address from a document cannot break out of the attribute or the element.
+  StrStoreW target(0, size_t(0));
+  const bool linkable = reportLinkTarget(text, target);
   StrStoreW escapedText;
   escapedText.htmlEscape(text, nullptr, 0);
   if (!linkable) {

@@ -17,6 +17,12 @@ unsigned char decodePercentEscape(const char16_t* at, int* extra);
 // flags 2, a href calling linkpage('target'). Returns &out holding the target, or null.
 StrStoreW* extractScriptLinkTarget(const char16_t* href, StrStoreW* out, int flags);
 
+// The rule every report writer follows for the address of a link: an absolute path gives its
+// percent-encoded file URL; an address with the scheme http, https, ftp, file or mailto (any case)
+// stays as it is; anything else ("javascript:", "data:", a relative name, "[Untitled]") has no
+// target. href receives the target; false when there is none (href is then left empty).
+bool reportLinkTarget(const StrStoreW& address, StrStoreW& href);
+
 // Base64 of count bytes in a new C-heap buffer (release with qzFree) of exactly 4 * ceil(count/3)
 // characters, not terminated; *length receives that. Null when the heap refuses.
 char* base64EncodeA(const void* bytes, size_t count, size_t* length);

@@ -102,6 +102,34 @@ TEST(MakeLinkHtml, LinksWebAndFileAddressesOnly) {
   EXPECT_EQ(str(url), u"file:///tmp/a%20b%23c%3F.htm");
 }
 
+TEST(ReportLinkTarget, LinksAbsolutePathsAndFiveSchemesOnly) {
+  struct Case {
+    const char16_t* address;
+    bool linked;
+    const char16_t* href;
+  } cases[] = {
+      {u"/Docs/my page#1.html", true, u"file:///Docs/my%20page%231.html"},
+      {u"HTTPS://a.example/?q=\"x\"", true, u"HTTPS://a.example/?q=\"x\""},
+      {u"http://a", true, u"http://a"},
+      {u"ftp://h/f", true, u"ftp://h/f"},
+      {u"File:///x", true, u"File:///x"},
+      {u"MailTo:me@a.example", true, u"MailTo:me@a.example"},
+      {u"javascript:alert(1)", false, u""},
+      {u"data:text/html,x", false, u""},
+      {u"[Untitled]", false, u""},
+      {u"page.html", false, u""},
+      {u"", false, u""},
+  };
+  for (const Case& c : cases) {
+    StrStoreW href(u"stale");
+    EXPECT_EQ(reportLinkTarget(StrStoreW(c.address), href), c.linked) << testing::PrintToString(c.address);
+    EXPECT_EQ(str(href), c.href);
+  }
+  StrStoreW out;
+  StrStoreW(u"mailto:a@b.example?subject=<x>").makeLinkHtml(out, true, false);
+  EXPECT_EQ(str(out), u"<a href=\"mailto:a@b.example?subject=&lt;x&gt;\">mailto:a@b.example?subject=&lt;x&gt;</a>");
+}
+
 TEST(ExtractScriptLinkTarget, ReadsTheQuotedTarget) {
   const std::tuple<const char16_t*, int, const char16_t*> cases[] = {
       {u"javascript:openWindow('page.htm', 'x')", 1, u"page.htm"},

@@ -1,0 +1,33 @@
+// What a batch job keeps of each processed target: its counts, page title and meta description,
+// the result line, and its section of the report (the heading, then the table of its messages
+// with their descriptions and source excerpts), written on the engine work thread.
+#pragma once
+
+#include <cstdint>
+
+class BatchWizTargetClass;
+class BatchWizardJobClass;
+class EditorLinkStore;
+class StrStoreW;
+
+// The last step of a target's engine run: "onTargetProcessed", the counts, the page texts, the
+// result line, the section, then the handles freed and the request options released. A failure
+// marks the target (flags2 0x400), is logged and passed on.
+void processValResults(BatchWizTargetClass* target);
+// Opens the target's section once: a new fragment with its heading, and its report page.
+void report_Prepare(BatchWizTargetClass* target);
+// Appends the table of the result's messages to the target's fragment (none without messages, or
+// without errors and warnings when the report asks for those only), entering every error and
+// warning in the job's By Message list.
+void writeMessageTable(BatchWizardJobClass& job, BatchWizTargetClass& target);
+// out = the description of a message: the text escaped, its web addresses linked (new window),
+// with flag 2 the identifier suffix, invalid characters replaced.
+void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId, unsigned flags);
+// out = the escaped part of a source line behind its highlight: the a = n - (c - 1 + m) units
+// behind the marked text, cut to the first s of them and "..." when a >= s.
+void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t c, int32_t m, int32_t s);
+// Appends the source excerpt of a message to row (nothing when there is none).
+void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_t m, int32_t s);
+// Whether a link found in parent may become a followed target; outFlags bit 0x1: the new target
+// is followed only when its download's media type is one of parent's MIME types.
+bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32_t* outFlags);

@@ -1,0 +1,188 @@
+// Following a target's links: the filter (image sources, "limit to", the job's filter and
+// "onTargetCanAdd", local files, extensions, MIME types, ";jsessionid=") and the walk that makes
+// the followed targets within the depth limit and without duplicates. Jobs run without threads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/batchjoboptions.h"
+#include "app/volatileclass.h"
+#include "batch/batchjob.h"
+#include "batch/results/targetresults.h"
+#include "core/pathprocessorw.h"
+#include "script/programstore.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+
+namespace orvane::test {
+namespace {
+
+std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
+
+class FollowLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = makeSettingsApplication();
+    app->engineState->editorJobHandle = 5;
+    appBatchJobOptions()->setVerbosity(3);
+  }
+  void TearDown() override {
+    if (pools) LinkListsRecord::destroyLists(pools.get());
+  }
+  EditorLinkStore* link(const char16_t* address, const char16_t* type = u"a href") {
+    if (!pools) pools = std::make_unique<LinkListsRecord>();
+    auto* made = new EditorLinkStore(address, pools.get());
+    made->typeText = pools->pooledText(LinkListsRecord::linkTypePool, type);
+    owned.emplace_back(made);
+    return made;
+  }
+  static BatchWizTargetClass* parent(BatchWizardJobClass& job, const char16_t* text, uint32_t kind) {
+    auto* t = new BatchWizTargetClass(&job);
+    t->text.setString(text);
+    t->flags = kind | BatchWizTargetClass::kProcess | BatchWizTargetClass::kFollowLinks;
+    job.temporaryTargets->add(t);
+    return t;
+  }
+  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
+    job.takePendingLines([&](const StrStoreW& text, uint32_t) { out.push_back(narrow(text.view())); });
+    return out;
+  }
+  FakeEngine engine;
+  std::unique_ptr<EditorApplication> app;
+  RecordingPresenter boxes;
+  std::unique_ptr<LinkListsRecord> pools;
+  std::vector<std::unique_ptr<EditorLinkStore>> owned;
+};
+
+TEST_F(FollowLinks, TheFilterTable) {
+  const StrStoreW mimeTypes(u"text/html");
+  const StrStoreW limitHost(u"*://host.example");
+  const StrStoreW limitStar(u"*:");
+  const StrStoreW limitPrefix(u"https://own.example/");
+  const StrStoreW blankList(u"htm, html");
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    const StrStoreW* limit;
+    const StrStoreW* mime;
+    const StrStoreW* follow;
+    const char16_t* address;
+    const char16_t* type;
+    bool followed;
+    uint32_t out;
+  } cases[] = {
+      {"IMG SRC", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr, u"https://a.example/p.html", u"IMG SRC", false, 0},
+      {"*://host https", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"https://host.example/a.html",
+       u"a href", true, 0},
+      {"*://host http", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"http://host.example/a.html",
+       u"a href", true, 0},
+      {"*://host at index 7", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"abcdefg://host.example/a.html",
+       u"a href", false, 0},
+      {"*: alone", BatchWizTargetClass::kUrl, &limitStar, nullptr, nullptr, u"https://a.example/a.html", u"a href",
+       false, 0},
+      {"prefix", BatchWizTargetClass::kUrl, &limitPrefix, nullptr, nullptr, u"https://other.example/a.html", u"a href",
+       false, 0},
+      {"file parent, URL link", BatchWizTargetClass::kFile, nullptr, nullptr, nullptr, u"https://a.example/a.html",
+       u"a href", false, 0},
+      {"file parent, local file", BatchWizTargetClass::kFile, nullptr, nullptr, nullptr, u"/site/b.html", u"a href",
+       true, 0},
+      {"trailing / with MIME list", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/d/",
+       u"a href", true, 1},
+      {"trailing / without", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr, u"https://a.example/d/", u"a href",
+       true, 0},
+      {"\"a, b\" lists", BatchWizTargetClass::kUrl, nullptr, nullptr, &blankList, u"https://a.example/x.html",
+       u"a href", false, 0},
+      {"jsessionid", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr,
+       u"https://a.example/page.html;jsessionid=ABC123", u"a href", true, 0},
+      {"unknown extension, no MIME list", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr,
+       u"https://a.example/x.cgi", u"a href", false, 0},
+      {"unknown extension, MIME list", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr,
+       u"https://a.example/x.cgi", u"a href", true, 1},
+      {"no-follow extension", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/x.PNG",
+       u"a href", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* p = parent(job, c.kind == BatchWizTargetClass::kUrl ? u"https://a.example/" : u"/site/a.html",
+                                    c.kind);
+    p->limitTo = c.limit;
+    p->mimeTypes = c.mime;
+    p->followExtensions = c.follow;
+    uint32_t out = 77;
+    EXPECT_EQ(filterFollowLink(*p, link(c.address, c.type), &out), c.followed);
+    EXPECT_EQ(out, c.out);
+  }
+  // A prefix of the link's own text only passes; a user function's otca_add 0 refuses.
+  BatchWizardJobClass job(nullptr);
+  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  p->limitTo = &limitPrefix;
+  EditorLinkStore* own = link(u"https://own.example/a.html");
+  StrStoreW decoded(u"https://elsewhere.example/a.html");
+  own->setDecodedAddress(decoded);
+  uint32_t out = 0;
+  EXPECT_TRUE(filterFollowLink(*p, own, &out));
+  EXPECT_FALSE(filterFollowLink(*p, nullptr, &out));
+  BatchWizardJobClass scripted(nullptr);
+  BatchWizTargetClass* q = parent(scripted, u"https://a.example/", BatchWizTargetClass::kUrl);
+  {
+    std::lock_guard<std::recursive_mutex> hold(scripted.scriptLock);
+    auto program = std::make_unique<QZProgramStore>();
+    program->tokenize(StrStoreW(u"function onTargetCanAdd() { $otca_add = 0; }"), QZProgramStore::buildFunctionTable);
+    scripted.interpreter.program = std::move(program);
+    scripted.userFunctionsActive = true;
+  }
+  EXPECT_FALSE(filterFollowLink(*q, link(u"https://a.example/b.html"), &out));
+}
+
+TEST_F(FollowLinks, TheWalkAddsEachNewTargetOnceWithItsDepth) {
+  BatchWizardJobClass job(nullptr);
+  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  EXPECT_EQ(p->addFLLinks(), -1);  // no link list, no line
+  EXPECT_TRUE(lines(job).empty());
+  p->links = std::make_unique<EditorLinkList>();
+  p->depthLimit = 0;
+  EXPECT_EQ(p->addFLLinks(), 0);
+  EXPECT_EQ(lines(job), std::vector<std::string>{
+                            "Follow links depth limit reached. Not following any links in this target."});
+  p->depthLimit = 3;
+  EXPECT_EQ(p->addFLLinks(), 0);
+  EXPECT_EQ(lines(job), std::vector<std::string>{"Added 0 new link targets to follow."});
+
+  for (const char16_t* address : {u"https://a.example/b.html", u"https://a.example/b.html", u"https://a.example/",
+                                  u"/etc/passwd.html", u"https://a.example/c.html"}) {
+    auto* location = new EditorLinkLocation;
+    location->link = link(address);
+    location->ownsLink = false;
+    p->links->items.add(location);
+  }
+  EXPECT_EQ(p->addFLLinks(), 0);
+  EXPECT_EQ(lines(job), std::vector<std::string>{"Added 2 new link targets to follow."});
+  ASSERT_EQ(job.pendingTargets->inarray, 2u);
+  for (uint32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(job.pendingTargets->items[i]->depthLimit, 2);
+    EXPECT_TRUE(job.pendingTargets->items[i]->flags & BatchWizTargetClass::kUrl);
+  }
+  // Linked again from deeper and from a target without limit: the waiting targets follow deeper.
+  p->depthLimit = 6;
+  p->addFLLinks();
+  EXPECT_EQ(job.pendingTargets->items[0]->depthLimit, 5);
+  p->depthLimit = -1;
+  p->addFLLinks();
+  EXPECT_EQ(job.pendingTargets->items[0]->depthLimit, -1);
+  p->depthLimit = 9;
+  p->addFLLinks();
+  EXPECT_EQ(job.pendingTargets->items[0]->depthLimit, -1);  // no limit stays no limit
+  EXPECT_EQ(job.pendingTargets->inarray, 2u);
+  lines(job);
+  job.targetLimitReached = true;
+  EXPECT_EQ(p->addFLLinks(), 1);
+  EXPECT_TRUE(lines(job).empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,403 @@
+// A processed target's results and report section: the collection with its result line and page
+// texts, the heading, the message table with its By Message entries, the source excerpts, and
+// hostile texts read back by a strict HTML parser. Jobs run without threads over the recording
+// fake engine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/batchjoboptions.h"
+#include "app/volatileclass.h"
+#include "batch/batchjob.h"
+#include "batch/results/targetresults.h"
+#include "core/filestorew.h"
+#include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
+#include "engine/include/qelvalidator.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
+
+std::string fragmentText(const BatchWizTargetClass& target) {
+  std::string out;
+  if (!target.reportFragment) return out;
+  const auto& lines = target.reportFragment->lines;
+  for (uint32_t i = 0; i < lines.inarray; ++i) out += narrow(lines.items[i]->view()) + "\n";
+  return out;
+}
+
+class TargetResults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = makeSettingsApplication();
+    app->engineState->editorJobHandle = 5;
+    engine.answer("QELFreeHandle", FakeEngine::kAny, 0);
+    appBatchJobOptions()->setVerbosity(3);
+  }
+  void TearDown() override { EXPECT_TRUE(boxes.boxes.empty()); }
+  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
+    job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
+      out.push_back(std::to_string(flags & ~0x200u) + " " + narrow(text.view()));
+    });
+    return out;
+  }
+  static BatchWizTargetClass* target(BatchWizardJobClass& job, const char16_t* text) {
+    auto* t = new BatchWizTargetClass(&job);
+    t->text.setString(text);
+    t->flags = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+    t->anchorName.setString(u"p7");
+    t->resultHandle = 9;
+    t->jobHandle = 7;
+    job.temporaryTargets->add(t);
+    return t;
+  }
+  FakeEngine engine;
+  std::unique_ptr<EditorApplication> app;
+  RecordingPresenter boxes;
+  TempDir dir;
+};
+
+TEST_F(TargetResults, TheCollectionStoresCountsPageTextsAndDecidesTheSection) {
+  struct Case {
+    const char* name;
+    int32_t tool;
+    uint32_t options, options2, startFlags, flags;
+    int32_t errors, warnings;
+    const char16_t* title;        // null: no title array
+    const char16_t* description;  // null: no description array
+    std::vector<std::string> logged;
+    bool section, resultKept, optionsKept;
+    int records;
+    bool titleNull;
+  } cases[] = {
+      {"0/0 errors-only", 1, 0x8, 0x180, 0, 0, 0, 0, u"  My   Page ", nullptr,
+       {"1 0 errors, 0 warnings. Not generating validation report because there are no errors or warnings."},
+       false, false, false, 1, false},
+      {"0/1", 1, 0x8, 0x180, 0, 0, 0, 1, nullptr, u"About", {"1 0 errors, 1 warning. Generating validation report..."},
+       true, false, false, 1, true},
+      {"option off", 1, 0, 0x180, 0, 0, 0, 0, u" ", nullptr, {"1 0 errors, 0 warnings. Generating validation report..."},
+       true, false, false, 1, false},
+      {"-1 counts", 1, 0x8, 0, 0, 0, -1, -1, u"x", nullptr,
+       {"1 -1 errors, -1 warnings. Not generating validation report because there are no errors or warnings."},
+       false, false, false, 0, false},
+      {"Link check", 7, 0x8, 0x180, 0, 0, 0, 0, u"x", nullptr, {}, true, false, false, 0, false},
+      {"Spell check, editor documents, redirected", 8, 0x8, 0, 0x1, BatchWizTargetClass::kRedirected, 0, 0, nullptr,
+       nullptr, {}, true, true, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.clearCalls();
+    engine.answerOnly("QELGetIntegerEZ", qel::kResErrors, c.errors);
+    engine.answerOnly("QELGetIntegerEZ", qel::kResWarnings, c.warnings);
+    engine.answerOnly("QELGetIntegerEZ", qel::kResMisspelledWords, 0);
+    engine.answerOnly("QELGetIntegerEZ", qel::kResRepeatedWords, 0);
+    engine.forgetAnswers("QELGetInteger4EZW", 23000);
+    engine.forgetAnswers("QELGetString4W", 20000);
+    // Array ids in the order they are asked for: the title's, then the description's.
+    engine.answer("QELGetInteger4EZW", 23000, c.title ? 3 : -1);
+    engine.answer("QELGetInteger4EZW", 23000, c.description ? 4 : -1);
+    if (c.title) engine.answerText("QELGetString4W", 20000, c.title);
+    if (c.description) engine.answerText("QELGetString4W", 20000, c.description);
+    BatchWizardJobClass job(nullptr);
+    job.tool = c.tool;
+    job.optionFlags = c.options;
+    job.optionFlags2 = c.options2;
+    job.startFlags = c.startFlags;
+    job.titleDescriptionRecords = std::make_unique<PointerArrayManagerT<PageTextRecord>>();
+    BatchWizTargetClass* t = target(job, u"/site/page.html");
+    t->flags |= c.flags;
+    const std::filesystem::path response = dir / "response.bin";
+    writeFileBytes(response, "x");
+    t->requestOptions = std::make_unique<fileinfoextraclass>();
+    t->requestOptions->downloadFile.setString(QString::fromStdString(response.string()).toStdU16String().c_str());
+    processValResults(t);
+    EXPECT_EQ(t->errors, c.errors);
+    EXPECT_EQ(t->warnings, c.warnings);
+    EXPECT_EQ(lines(job), c.logged);
+    EXPECT_EQ(t->reportFragment != nullptr, c.section);
+    EXPECT_EQ(t->resultHandle, c.resultKept ? 9 : -1);
+    EXPECT_EQ(t->jobHandle, -1);
+    EXPECT_EQ(t->requestOptions != nullptr, c.optionsKept);
+    EXPECT_EQ(std::filesystem::exists(response), c.optionsKept);
+    ASSERT_EQ(job.titleDescriptionRecords->inarray, static_cast<uint32_t>(c.records));
+    if (c.records) {
+      const PageTextRecord* record = job.titleDescriptionRecords->items[0];
+      EXPECT_EQ(record->target, t);
+      EXPECT_EQ(record->title == nullptr, c.titleNull);
+      if (record->title) EXPECT_EQ(narrow(record->title->view()), std::u16string_view(c.title) == u"  My   Page " ? "My Page" : "");
+    }
+    if (!(c.options2 & 0x180)) EXPECT_TRUE(engine.callsOf("QELGetInteger4EZW").empty());
+    EXPECT_EQ(job.eventFunctionIndex[kEventTargetProcessed].load(), -1);  // looked up once, none
+  }
+}
+
+TEST_F(TargetResults, AFailedCollectionMarksLogsAndPassesTheExceptionOn) {
+  BatchWizardJobClass job(nullptr);
+  BatchWizTargetClass* t = target(job, u"/site/page.html");
+  t->resultHandle = -1;
+  t->requestOptions = std::make_unique<fileinfoextraclass>();
+  try {
+    processValResults(t);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(narrow(e.message()), "bad valresults or jobhandle");
+  }
+  EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+  EXPECT_EQ(t->reportFragment, nullptr);
+  EXPECT_NE(t->requestOptions, nullptr);
+  EXPECT_EQ(t->jobHandle, 7);
+  const std::vector<std::string> logged = lines(job);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].rfind("131 2011032402 in processValResults() (jobconfig: ptr:", 0), 0u);
+  EXPECT_NE(logged[0].find("): Exception: bad valresults or jobhandle"), std::string::npos);
+  EXPECT_EQ(job.eventFunctionIndex[kEventTargetProcessed].load(), -2);  // no event
+}
+
+TEST_F(TargetResults, TheHeadingLinksOnlyWhatAReportMayLinkTo) {
+  struct Case {
+    const char16_t* text;
+    const char* heading;
+  } cases[] = {
+      {u"https://a.example/?a=1&b=\"2\"",
+       "  <h3 class=\"target\"><a class=\"target\" id=\"p7\" href=\"https://a.example/?a=1&amp;b=&quot;2&quot;\">"
+       "https://a.example/?a=1&amp;b=\"2\"</a></h3>"},
+      {u"/Docs/my page#1.html",
+       "  <h3 class=\"target\"><a class=\"target\" id=\"p7\" href=\"file:///Docs/my%20page%231.html\">/Docs/my "
+       "page#1.html</a></h3>"},
+      {u"javascript:alert(1)", "  <h3 class=\"target\"><a class=\"target\" id=\"p7\">javascript:alert(1)</a></h3>"},
+  };
+  for (const Case& c : cases) {
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* t = target(job, c.text);
+    t->reportFragment = std::make_unique<FileStoreW>();
+    t->reportFragment->addText(u"made by the compiler", 0);
+    report_Prepare(t);
+    EXPECT_EQ(fragmentText(*t), std::string(c.heading) + "\n");
+    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kHeadingWritten);
+    EXPECT_EQ(t->reportPage, 0);
+    // A second call changes nothing, even after the release.
+    t->releaseWorkData();
+    t->releaseWorkData();
+    report_Prepare(t);
+    EXPECT_EQ(t->reportFragment, nullptr);
+  }
+  // An untitled editor document, and the 11th section of a report of ten per page.
+  BatchWizardJobClass job(nullptr);
+  job.optionFlags = 0x10;
+  appBatchJobOptions()->reportsPerPage = 10;
+  for (int i = 0; i < 10; ++i) report_Prepare(target(job, u"/a.html"));
+  BatchWizTargetClass* untitled = target(job, u"");
+  untitled->flags = 0;
+  untitled->document = std::make_shared<DocumentJobSnapshot>();
+  report_Prepare(untitled);
+  EXPECT_EQ(untitled->reportPage, 2);
+  EXPECT_EQ(fragmentText(*untitled), "  <h3 class=\"target\"><a class=\"target\" id=\"p7\">[Untitled]</a></h3>\n");
+}
+
+TEST_F(TargetResults, ExcerptsCutAroundTheMarkedText) {
+  const std::u16string line150(150, u'a'), line151(151, u'a');
+  const std::u16string front150 = std::u16string(150, u'b') + u"X" + std::u16string(10, u'c');
+  const std::u16string front151 = std::u16string(151, u'b') + u"X";
+  const std::u16string back150 = u"X" + std::u16string(150, u'c');
+  const std::u16string back149 = u"X" + std::u16string(149, u'c');
+  auto p = [](const std::string& inner) { return "<p class=\"docsource htmlsource\">" + inner + "<br>&nbsp;</p>"; };
+  auto hl = [](const std::string& marked) {
+    return "<span class=\"docsourcehighlight htmlsourcehighlight\">" + marked + "</span>";
+  };
+  struct Case {
+    const char* name;
+    std::u16string line;
+    int32_t c, m;
+    std::string expected;
+  } cases[] = {
+      {"150 without highlight", line150, 0, 1, p(std::string(150, 'a'))},
+      {"151 without highlight", line151, 0, 1, p("..." + std::string(150, 'a'))},
+      {"150 before", front150, 151, 1, p(std::string(150, 'b') + hl("X") + std::string(10, 'c'))},
+      {"151 before", front151, 152, 1, p("..." + std::string(150, 'b') + hl("X"))},
+      {"150 after", back150, 1, 1, p(hl("X") + std::string(150, 'c') + "...")},
+      {"149 after", back149, 1, 1, p(hl("X") + std::string(149, 'c'))},
+      {"past the end", u"abc", 4, 1, p("abc")},
+      {"length -5", u"abc", 2, -5, p("a" + hl("b") + "c")},
+      {"length 0", u"abc", 2, 0, p("a" + hl("") + "bc")},
+      {"length past the end", u"abc", 2, 9, p("a" + hl("bc"))},
+      {"an empty line", u"", 1, 1, p("")},
+      {"a tab, a control, a cut pair, markup", u"\t\u0001<&\U0001F600", 5, 1,
+       p("\t?&lt;&amp;" + hl("?") + "?")},
+  };
+  for (const Case& c : cases) {
+    StrStoreW row(0, size_t(0));
+    appendSourceExcerpt(row, c.line.c_str(), c.c, c.m, 150);
+    EXPECT_EQ(narrow(row.view()), c.expected) << c.name;
+  }
+  StrStoreW tail(u"old");
+  getSourceLineTail(tail, u"ab<cd", 5, 1, 1, 2);
+  EXPECT_EQ(narrow(tail.view()), "b&lt;...");
+}
+
+TEST_F(TargetResults, DescriptionsEscapeLinkAndNameTheIdentifier) {
+  struct Case {
+    const char16_t* text;
+    int32_t id;
+    unsigned flags;
+    const char* expected;
+  } cases[] = {
+      {u"a<b & \"c\" see https://a.example/x?y=1&z", 0, 2,
+       "a&lt;b &amp; \"c\" see <a href=\"https://a.example/x?y=1&amp;z\" title=\"Opens in new window\" "
+       "target=\"_blank\">https://a.example/x?y=1&amp;z</a> [MSGID:0]"},
+      {nullptr, -1, 2, " [MSGID:NONE]"},
+      {u"plain\u0001", 12, 0, "plain?"},
+  };
+  for (const Case& c : cases) {
+    StrStoreW out(u"stale");
+    appendMsgId(out, c.text, c.id, c.flags);
+    EXPECT_EQ(narrow(out.view()), c.expected);
+  }
+}
+
+// Answers the reads of a result of these messages (in message order).
+struct Message {
+  int32_t type, flagWord, line, character, length;
+  const char16_t* text;
+  const char16_t* category;
+  int32_t repeats, id;
+  const char16_t* label;
+  const char16_t* source;  // the source line, when it is read
+};
+void answerMessages(FakeEngine& engine, const std::vector<Message>& messages, const char16_t* note) {
+  engine.answerOnly("QELGetIntegerEZ", 6003, static_cast<int32_t>(messages.size()));
+  if (note) engine.answerText("QELGetStringW", 9005, note);
+  for (const Message& m : messages) {
+    engine.answer("QELGetInteger2EZ", 15000, m.type);
+    engine.answer("QELGetInteger2EZ", 15013, m.flagWord);
+    engine.answer("QELGetInteger2EZ", 15001, m.line);
+    engine.answer("QELGetInteger2EZ", 15002, m.character);
+    engine.answer("QELGetInteger2EZ", 15003, m.length);
+    engine.answerText("QELGetString2W", 12001, m.text);
+    engine.answerText("QELGetString2W", 12004, m.category);
+    engine.answer("QELGetInteger2EZ", 15018, m.repeats);
+    engine.answer("QELGetInteger2EZ", 15015, m.id);
+    if (m.type == 1 || m.type == 2) engine.answerText("QELGetString2W", 12008, m.text);
+    if (m.label) engine.answerText("QELGetString6W", 27003, m.label);
+    else engine.answerNullText("QELGetString6W", 27003);
+    if (m.source) engine.answerText("QELGetString2W", 10000, m.source);
+  }
+  engine.answerText("QELGetString6W", 27000, u"Error");
+}
+
+TEST_F(TargetResults, TheMessageTableOfSixMessages) {
+  const std::vector<Message> messages = {
+      {1, 0x1, 12, 5, 2, u"Bad <tag>", u"a<b \"q\"", 0, 0, u"Style", u"1234<tag>56"},
+      {2, 0x40, 12, 0, 0, u"Note me", u"", 1, -1, u"Access", u"line twelve"},
+      {3, 0x40, 3, 1, 1, u"A comment", u"", 0, 5, nullptr, nullptr},
+      {4, 0x0, 0, 5, 1, u"A message", u"", 0, 6, nullptr, nullptr},
+      {5, 0x0, 2, 2, 1, u"Odd", u"", 0, 7, nullptr, nullptr},
+      {1, 0x0, 1, 1, 1, u"Bad <tag>", u"", 0, 0, nullptr, u"x"},
+  };
+  answerMessages(engine, messages, u"The note.");
+  BatchWizardJobClass job(nullptr);
+  job.optionFlags = 0x7;
+  job.optionFlags2 = 0x20000;
+  job.messageEntries = std::make_unique<ByMessageEntryList>();
+  BatchWizTargetClass* t = target(job, u"/a.html");
+  t->errors = 2;
+  writeMessageTable(job, *t);
+  const std::string E = "<span class=\"msgtype errormsgtype\">";
+  EXPECT_EQ(fragmentText(*t),
+            "  <table class=\"validatormsgs\">\n   <thead>\n    <tr><th scope=\"col\" class=\"locationcell\">Line:Char</th>"
+            "<th scope=\"col\" class=\"msgtypecell\">Type</th><th scope=\"col\" class=\"msgdesccell\">Message "
+            "Description</th></tr>\n   </thead>\n   <tbody>\n"
+            "    <tr class=\"error\"><td class=\"locationcell\">12:5</td><td class=\"msgtypecell\">" + E +
+            "Style&nbsp;Error</span> (a&lt;b \"q\")</td><td class=\"msgdesccell\"><span class=\"msgdescription\">Bad "
+            "&lt;tag&gt; [MSGID:0]</span><p class=\"docsource htmlsource\">1234<span class=\"docsourcehighlight "
+            "htmlsourcehighlight\">&lt;t</span>ag&gt;56<br>&nbsp;</p></td></tr>\n"
+            "    <tr class=\"warning\"><td class=\"locationcell\">12</td><td class=\"msgtypecell\"><span class=\"msgtype "
+            "warningmsgtype\">Access&nbsp;Error&nbsp;(x2)</span></td><td class=\"msgdesccell\"><span "
+            "class=\"msgdescription\">Note me [MSGID:NONE]</span>\nThe note.<p class=\"docsource htmlsource\">line "
+            "twelve<br>&nbsp;</p></td></tr>\n"
+            "    <tr class=\"comment\"><td class=\"locationcell\">3:1</td><td class=\"msgtypecell\"><span class=\"msgtype "
+            "commentmsgtype\">Error</span></td><td class=\"msgdesccell\"><span class=\"msgdescription\">A comment "
+            "[MSGID:5]</span>\nThe note.</td></tr>\n"
+            "    <tr class=\"message\"><td class=\"locationcell\">&nbsp;</td><td class=\"msgtypecell\"><span "
+            "class=\"msgtype messagemsgtype\">Error</span></td><td class=\"msgdesccell\"><span "
+            "class=\"msgdescription\">A message [MSGID:6]</span></td></tr>\n"
+            "    <tr><td class=\"locationcell\">2:2</td><td class=\"msgtypecell\"><span class=\"msgtype\">Error</span></td>"
+            "<td class=\"msgdesccell\"><span class=\"msgdescription\">Odd [MSGID:7]</span></td></tr>\n"
+            "    <tr class=\"error\"><td class=\"locationcell\">1:1</td><td class=\"msgtypecell\">" + E +
+            "Error</span></td><td class=\"msgdesccell\"><span class=\"msgdescription\">Bad &lt;tag&gt; "
+            "[MSGID:0]</span><p class=\"docsource htmlsource\"><span class=\"docsourcehighlight "
+            "htmlsourcehighlight\">x</span><br>&nbsp;</p></td></tr>\n"
+            "   </tbody>\n  </table>\n");
+  // The error twice (one entry, the target once) and the warning.
+  ASSERT_EQ(job.messageEntries->entries.inarray, 2u);
+  EXPECT_EQ(job.messageEntries->entries.items[0]->targets.inarray, 1u);
+  EXPECT_EQ(job.messageEntries->entries.items[1]->kind, 2);
+
+  // No messages: nothing at all.
+  engine.answerOnly("QELGetIntegerEZ", 6003, 0);
+  BatchWizTargetClass* none = target(job, u"/b.html");
+  writeMessageTable(job, *none);
+  EXPECT_EQ(none->reportFragment, nullptr);
+}
+
+TEST_F(TargetResults, AnEntryListsAHundredTargetsAndCountsTheRest) {
+  BatchWizardJobClass job(nullptr);
+  job.messageEntries = std::make_unique<ByMessageEntryList>();
+  for (int i = 0; i < 101; ++i) {
+    answerMessages(engine, {{1, 0, 0, 0, 0, u"Same", u"", 0, 42, nullptr, nullptr}}, nullptr);
+    BatchWizTargetClass* t = target(job, u"/a.html");
+    t->errors = 1;
+    writeMessageTable(job, *t);
+  }
+  ASSERT_EQ(job.messageEntries->entries.inarray, 1u);
+  EXPECT_EQ(job.messageEntries->entries.items[0]->targets.inarray, 100u);
+  EXPECT_EQ(job.messageEntries->entries.items[0]->overflowCount, 1u);
+}
+
+// Parses HTML strictly with html5lib (Debian's, under the system Python) and prints each element
+// and its attributes, one per line.
+std::string parsedElements(const std::filesystem::path& dir, const std::string& html) {
+  writeFileBytes(dir / "fragment.html", "<!DOCTYPE html><html><head><title>t</title></head><body>" + html + "</body></html>");
+  writeFileBytes(dir / "parse.py",
+                 "import sys, html5lib\n"
+                 "doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(open(sys.argv[1], 'rb'))\n"
+                 "for e in doc.iter():\n"
+                 "    print(e.tag, ' '.join(sorted(e.attrib.keys())))\n");
+  const std::string command = "/usr/bin/python3 " + (dir / "parse.py").string() + " " + (dir / "fragment.html").string() + " 2>&1";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "no python";
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(TargetResults, HostileTextsStayText) {
+  const char16_t* hostile = u"<script>x</script>\"><img onerror=alert(1) src=x>&amp;";
+  answerMessages(engine, {{1, 0x40, 1, 1, 3, hostile, hostile, 0, 1, hostile, hostile}}, hostile);
+  BatchWizardJobClass job(nullptr);
+  job.optionFlags = 0x7;
+  BatchWizTargetClass* t = target(job, u"https://a.example/\"><img src=x onerror=alert(1)>");
+  t->errors = 1;
+  report_Prepare(t);
+  writeMessageTable(job, *t);
+  std::string html = fragmentText(*t);
+  EXPECT_EQ(parsedElements(dir.path(), html),
+            "html \nhead \ntitle \nbody \nh3 class\na class href id\ntable class\nthead \ntr \nth class scope\n"
+            "th class scope\nth class scope\ntbody \ntr class\ntd class\ntd class\nspan class\ntd class\nspan class\n"
+            "p class\nspan class\nbr \n");
+}
+
+}  // namespace
+}  // namespace orvane::test
