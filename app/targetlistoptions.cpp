@@ -115,6 +115,10 @@ void batchwizclass2::setString(int stringtoset, const char16_t* text) {
   if (storeChanged(*field, text)) markTargetListUnsaved();
 }
 
+bool batchwizclass2::setFunctionsFilename(const std::u16string& text) { return storeChanged(functionsFileName, text); }
+
+bool batchwizclass2::setVeoFilename(const std::u16string& text) { return storeChanged(engineOptionsFileName, text); }
+
 void batchwizclass2::readFromNode(const QZNodeClassW* element) {
   if (!element) return;
   storedOptions = std::make_unique<QZNodeClassW>();

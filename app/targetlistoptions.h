@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/appservices.h"
 #include "core/strstorew.h"
@@ -47,6 +48,8 @@ class batchwizclass2 {
 
   // The text of option 1 to 8; raises "batchwizclass2::c_str(): bad stringtoget" for others.
   StrStoreW* c_str(int stringtoget);
+  // The report scripts option (option 9).
+  const StrStoreW& reportScripts() const { return reportScripts_; }
   // Stores text as option 1 to 9 (null text or another number: nothing); a change marks the
   // target list unsaved.
   void setString(int stringtoset, const char16_t* text);
@@ -55,6 +58,11 @@ class batchwizclass2 {
   // Appends an "options" element to parent with this record's attributes (over a copy of the
   // element last read); 0, or -1 when no element results.
   int writeToNode(QZNodeClassW* parent) const;
+
+  // Store the user-function files and the engine-options files; true when the text changed.
+  // Neither marks the target list unsaved.
+  bool setFunctionsFilename(const std::u16string& text);
+  bool setVeoFilename(const std::u16string& text);
 
   StrStoreW functionsFileName{0, size_t(0)};  // user-function files (list)
   StrStoreW engineOptionsFileName{0, size_t(0)};  // Zarerizuz Engine Options files (list)

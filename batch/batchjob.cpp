@@ -6,6 +6,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/volatileclass.h"
+#include "batch/batchdownloads.h"
 #include "batch/jobengine.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"
@@ -47,6 +48,12 @@ BatchWizardJobClass::BatchWizardJobClass(BatchJobWindow* window) : window_(windo
 }
 
 BatchWizardJobClass::~BatchWizardJobClass() {
+  // The work thread uses the job to its last step: stop it and wait for it first.
+  jobFlags.fetch_or(kAborting);
+  wakeWaiters();
+  joinWorkThread();
+  // The downloads go next, while the work queue they hand their targets to is still there.
+  downloads.reset();
   // The window reads a job only on the GUI thread while it is its current job: clear it there.
   if (window_) {
     try {
@@ -69,6 +76,11 @@ BatchWizardJobClass::~BatchWizardJobClass() {
   reportScriptTag.reset();
   int32_t handle = engineHandle.exchange(-1);
   if (handle >= 0) jobEngineFreeHandle(handle);
+}
+
+int32_t BatchWizardJobClass::runConfigurationHandle() {
+  const int32_t own = engineHandle.load();
+  return own >= 0 ? own : applicationConfigurationHandle();
 }
 
 void BatchWizardJobClass::attachToWindow() {
@@ -187,25 +199,6 @@ bool BatchWizardJobClass::currentTarget(ScriptTargetInfo& out) const {
 }
 
 bool BatchWizardJobClass::abortRequested() const { return (control() & job_control::kAbort) != 0; }
-
-StrStoreW& BatchWizardJobClass::getReportPageFileName(StrStoreW& out, int page, int kind, int flags) {
-  // Flag 1 names a page by its base name alone (what pages link to), otherwise by its whole base
-  // path. Kind 1 with flag 2 gives the pattern of every page name ("*" for the page number); with
-  // flag 1 the page number follows when above 0. The extension follows when there is one.
-  const std::u16string ext = reportFileNameExt().toU16String();
-  out.setString((flags & 1) ? reportBaseName.c_str() : reportBase.c_str());
-  if (kind == 1 && (flags & 2)) {
-    out += u"*";
-  } else if (kind == 1 && page > 0) {
-    std::string digits = std::to_string(page);
-    out.appendA(digits.c_str(), static_cast<int>(digits.size()));
-  }
-  if (!ext.empty()) {
-    out += u".";
-    out += ext.c_str();
-  }
-  return out;
-}
 
 void BatchWizardJobClass::compileReports() {
   // The report pages come with the report compiler; until then a run writes none.

@@ -8,13 +8,17 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/appservices.h"
 #include "batch/batchtarget.h"
 #include "core/errorstorew.h"
 #include "core/filestorew.h"
@@ -24,13 +28,19 @@
 #include "core/strstorew.h"
 #include "document/linkcheckwalk.h"
 #include "document/linkrecords.h"
+#include "document/linkrefresh.h"
 #include "script/interpreter.h"
 #include "script/scripthost.h"
 #include "script/variablestore.h"
 
+class BatchDownloads;
+class DownloadedTargetQueue;
 class BatchWizardJobClass;
+class BatchWizardJobOptions;
 class QWidget;
+class batchwizclass2;
 class fileinfoclass;
+class fileinfoextraclass;
 
 // The file-name suffixes of the separate report files.
 inline constexpr const char16_t* kMasterLinkReportSuffix = u"_MLR";
@@ -74,6 +84,10 @@ struct EditorDocumentTarget {
   std::shared_ptr<const DocumentJobSnapshot> snapshot;
   std::u16string sourceAddress;  // the final address, its web address or its file path
   std::u16string title;          // what messages call it
+  // The credentials of a web document whose request sends them (kHasCredentials).
+  bool credentialsInUse = false;
+  std::u16string userName;
+  std::u16string password;
 };
 
 // Bits of the control word.
@@ -105,14 +119,34 @@ struct JobLogLine {
   uint32_t flags = 0;
 };
 
-// The report page the report compiler builds.
+// The report page being written: its buffer, path, label, title, navigation bar and page end. A
+// page is written whole: its lines go to a new temporary file beside it, which replaces the page
+// only when it is finished (finishReportPage), so a reader never sees half a page.
 struct JobFileRecord {
-  FileStoreW page;
-  int32_t pageValue = 0;
+  FileStoreW pageEnd;
+  FileStoreW page;                 // the page buffer the report writers fill
+  FileStoreW* pageBuffer = &page;  // the buffer of the page being written
   BatchWizardJobClass* owner = nullptr;
-  StrStoreW texts[5] = {StrStoreW(0, size_t(32)), StrStoreW(0, size_t(512)), StrStoreW(0, size_t(32)),
-                        StrStoreW(0, size_t(256)), StrStoreW(0, size_t(256))};
+  StrStoreW pageLabel{0, size_t(32)};
+  StrStoreW navigationBar{0, size_t(512)};
+  StrStoreW footerText{0, size_t(256)};
+  StrStoreW pageTitle{0, size_t(256)};
+  StrStoreW pagePath{0, size_t(256)};
+  bool useExternalStyleSheet = false;
+  bool pageStarted = false;
+  // The page's temporary file while it is written (null: none open), and whether a write failed.
+  FILE* tempFile = nullptr;
+  std::string tempPath;
+  bool writeFailed = false;
+  // Writes the buffer's lines to the temporary file (0, or -1 on failure); null: the buffer's own
+  // writer. Tests put a failing one here.
+  int (*writeLines)(FileStoreW& lines, FILE* file, unsigned flags) = nullptr;
   explicit JobFileRecord(BatchWizardJobClass* job) : owner(job) {}
+  ~JobFileRecord();
+  JobFileRecord(const JobFileRecord&) = delete;
+  JobFileRecord& operator=(const JobFileRecord&) = delete;
+  // Empties the label, navigation bar, title and page end, and clears pageStarted.
+  void reset();
 };
 
 // One message of the By Message report and the targets that produced it.
@@ -145,14 +179,19 @@ struct PageTextRecord {
   BatchWizTargetClass* target = nullptr;
 };
 
-// One HTTP download of a job, as its timer sees it. The download code fills in the rest.
+// One HTTP download of a job, as its timer sees it. The download code (batchdownloads.h) fills in
+// the rest; the records are kept in the engine state's request list.
 class BatchHttpClient;
-struct BatchHttpRequest {
+struct BatchHttpRequest : public AppOwned {
   static constexpr uint32_t kTimerNotStarted = 0x01;
   static constexpr uint32_t kTimedOut = 0x04;
   static constexpr uint32_t kFinished = 0x10;
 
   BatchHttpClient* client = nullptr;
+  // The client's address, set by the download code together with the client.
+  const StrStoreW* clientUrl = nullptr;
+  // The request's address as first asked for (getUrlText), kept for the request's life.
+  std::unique_ptr<StrStoreW> urlText;
   // The client's reference to the download it runs; cleared when the request is finished.
   void** clientDownloadReference = nullptr;
   int64_t startTick = 0;
@@ -164,6 +203,9 @@ struct BatchHttpRequest {
   float elapsedSeconds() const;
   void markTimedOut() { stateFlags |= kTimedOut; }
   void markFinished();
+  // The address of the request: the client's when it has one, taken at the first call; every
+  // later call returns the same text.
+  StrStoreW* getUrlText();
 };
 
 // The cached events' slots of eventFunctionIndex.
@@ -343,8 +385,107 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // The sleep of the pause (null: a real sleep).
   void (*pauseSleep)(unsigned milliseconds) = nullptr;
 
-  // ---- Reports ----
-  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int kind, int flags) override;
+  // ---- Job start (jobstart.cpp) ----
+  // The run's own copies of the Batch Wizard options and of the target list's options (null: no
+  // list), taken on the GUI thread when the job starts; every later read of the run uses them.
+  std::unique_ptr<BatchWizardJobOptions> jobOptions;
+  std::unique_ptr<batchwizclass2> listOptions;
+  // Start-flag bit of a run over documents the editor handed over.
+  static constexpr uint32_t kDocumentRun = 0x1;
+  // Copies the options (GUI thread through the window, or directly without one).
+  void takeOptionSnapshot();
+  // The first phase of a run: control word, start time, banner, report file, user functions,
+  // style sheet, footer, string lists and the temporary target list. documents: a document run's.
+  void beginJobProcessing(const std::vector<EditorDocumentTarget>* documents, uint32_t startFlags);
+  // Posts each document of _JOB["openineditor"] to the deferred-command queue as its own command.
+  void openRequestedDocuments();
+  // Level-3 lines are built only at verbosity "Maximum", the level-2 lines not at "Minimum".
+  bool verbosityMaximum() const;
+  bool verbosityMinimum() const;
+
+  // ---- Credentials (jobcredentials.cpp) ----
+  // Records a target's credentials (its request options' user name and password) for its address.
+  void addCredentialRecord(BatchWizTargetClass* target);
+  // An entry for the folder (or, with the whole-site setting, the site root) of the target's
+  // address, unless one covers the same place; only absolute http and https addresses get one.
+  void addCredentialEntry(const StrStoreW& userName, const StrStoreW& password, BatchWizTargetClass* target);
+  // The first entry that covers url (credentialAddressCovers), or null.
+  const LinkCredentialEntry* findCredentialEntry(const StrStoreW& url) const;
+  // Gives a request the credentials of the first covering entry (kHasCredentials set); without
+  // one only the bit is cleared.
+  void applyCredentialsForUrl(fileinfoextraclass* requestOptions, const StrStoreW& url);
+
+  // ---- Filter lists and records (jobfilters.cpp) ----
+  // Fills list 1 to 5 (exclude, case-insensitive, link exclude, link only, process only) from a
+  // ";"-separated text; text must not be null.
+  void setFilterStrings(int which, const char16_t* text);
+  bool isCaseInsensitiveTarget(const StrStoreW& url) const;
+  // Writes a report page to path (flags bit 0: append); a failure is logged as an error line.
+  void saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags);
+  // The entry of the By Message report for a message, found or appended.
+  static ByMessageEntry* getMessageEntry(ByMessageEntryList* list, int messageId, int kind, const char16_t* text);
+
+  // ---- Report file and footer (reportfile.cpp) ----
+  // Whether the report file can be opened for appending (made empty when missing, content kept);
+  // false: logged, abort and no-reports bits set.
+  bool checkReportFile(const StrStoreW& path);
+  // Records the report path: _JOB["report"] "filename", "filenameext" (and "folder" with user
+  // functions), reportBase and reportBaseName.
+  void setReportFilename(const StrStoreW& path);
+  // Mode 1: deletes the previous run's report pages, regular files directly in the report folder.
+  void deleteOldReportFiles(const StrStoreW& path, int mode);
+  // array[key] = text as a string value under scriptLock; the member's text, or null.
+  StrStoreW* setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key);
+  // Reads the external footer file into _JOB["report"]["footer"] and fires onReportFooterLoaded.
+  void loadReportFooter();
+  // Copies the external style sheet beside the report (or uses it where it is); the pages then
+  // link cssFileName.
+  void copyStyleSheet();
+
+  // ---- Report pages (batch/report/reportpages.cpp) ----
+  // A page's file path (flags 0), its link relative to the report folder (flags 1, percent-encoded
+  // as a URL), the pattern of every page (flags 2), or in a one-file report a separate report's
+  // anchor (flags 4). withExtension 1 appends "." and the report's extension.
+  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) override;
+  // The targets on one numbered page, at least 1 (the job's copy of the options).
+  int32_t reportsPerPage() const;
+  // The page count for a number of page assignments: 1 without any, else the main page and the
+  // numbered pages.
+  int32_t reportPageCountFor(uint32_t assignments) const;
+  // The navigation paragraph of a multiple page report for a page (empty for a one-file report);
+  // sets reportPageCount.
+  void buildNavBar(StrStoreW& out, int currentPage);
+  // Appends the links at the foot of a section (flags 1 Master Link, 2 Important Messages, 4 By
+  // Message report links).
+  void addPageFootLinks(FileStoreW& page, unsigned flags);
+  // The head of a page: document type, comments, title, style sheet and top heading.
+  void writeReportPageHead(StrStoreW& out);
+  // Starts reportPage's page (once per page): label, title, head, navigation bar and Grand Totals
+  // into a new temporary file beside reportPage.pagePath.
+  void beginReportPage();
+  // Appends the page end (navigation bar, footer, second footer, scripts, end of document) to the
+  // page buffer.
+  void endReportPage();
+  // The script elements every page ends with, built once per job.
+  StrStoreW* getReportScriptElements();
+  // Ends the page's file: written, it replaces the page (unless a write failed); otherwise the
+  // temporary file is removed and the old page stays.
+  void finishReportPage(bool written);
+  // saveReportFile's way for the page being written: into its temporary file (true: handled).
+  bool writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags);
+  // ---- The section rule and opening the report (batch/report/reportopen.cpp) ----
+  // Whether a processed target gets a section of its own on its report page.
+  bool isTargetReported(const BatchWizTargetClass* target);
+  // The text of _JOB["report"]["filename"] (a number's text too), or null; the caller copies it.
+  const StrStoreW* getReportFileNameFromJob();
+  // Lets the option and onBeforeReportOpen decide, records the last report file and asks the
+  // engine to show the report (only a report file that exists).
+  void openReport();
+  // ---- Grand Totals (batch/report/grandtotals.cpp) ----
+  // Appends the text of a _JOB member (HTML-escaped when needed; nothing when missing).
+  void appendJobVariableText(const char16_t* key, StrStoreW& out);
+  // The Grand Totals table of the main page (0) or a one-file report (-1); empty otherwise.
+  void writeGrandTotalsTable(StrStoreW& out, int page);
   // Compiles the report pages; the report compiler fills it in.
   void compileReports();
 
@@ -400,6 +541,76 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Gives the target its report page when it has none.
   void assignReportPage(BatchWizTargetClass* target);
 
+  // ---- The engine work queue and its throttle (workqueue.cpp) ----
+  // Whether the target goes to the queue; a folder or a target not to be processed is marked
+  // handled (and counted) instead. A URL whose download has not started is left alone.
+  static bool isTargetToQueue(BatchWizTargetClass* target);
+  // Puts the target into the lowest free slot; with throttle the caller then holds back while the
+  // queue is too full.
+  void queueDLLJob(BatchWizTargetClass* target, bool throttle);
+  // Takes the target in the lowest filled slot, waiting while the queue is empty; null when the
+  // work must stop (an abort request, the aborting bit, or no work thread).
+  BatchWizTargetClass* dequeueWorkItem();
+  // Holds the producer back while over 25,000,000 bytes or over 300 targets wait, and for a
+  // second or three when over 100 or 200 wait.
+  void throttleJobQueue();
+  // The number of targets waiting in the queue.
+  int32_t getWorkQueueCount();
+  // The work thread's pause: checks the queue's count, logs what waits, and holds while the
+  // window's paused bit is set.
+  void waitWhileWorkThreadPaused();
+  // Empties the queue (the targets stay in the working list): append mode again, counts 0.
+  void emptyWorkQueue();
+  // Wakes every wait of the job (a put, a take, the aborting bit, the control word, the end of
+  // the work).
+  void wakeWaiters();
+  // Waits up to milliseconds or until done() holds, woken by wakeWaiters; true when done() holds.
+  bool waitFor(unsigned milliseconds, const std::function<bool()>& done);
+  // A test's stand-in for waitFor (null: the real wait on the job's condition variable).
+  std::function<bool(unsigned milliseconds, const std::function<bool()>& done)> waitHook;
+  // A test's stand-in for the job thread's pump (null: pumpJobThread, which lets the downloads
+  // deliver their completions during the long holds of the throttle and the link-checker wait).
+  std::function<void()> messagePump;
+  void pumpDuringWait();
+  // The work queue as the downloads hand their finished targets to it.
+  DownloadedTargetQueue* workQueueForDownloads();
+  // The job's millisecond tick (null: the application's).
+  uint64_t (*tickSource)() = nullptr;
+  uint64_t jobTick() const;
+
+  // ---- The engine work thread (workthread.cpp) ----
+  // Starts the work thread, which the job owns; it is joined by joinWorkThread or the destructor.
+  void startWorkThread();
+  void joinWorkThread();
+  // The thread body: takes targets until the work stops, runs the job's tool on each and trims it;
+  // a failed target is logged and the next one taken.
+  void runWorkThread();
+  // Whether memory is too low to go on: probes a small block, logs "Memory is low." and probes once
+  // more when the first probe fails.
+  bool handleLowMemory();
+  // The probe (null: a real allocation, and at least 64 MiB available to the system).
+  std::function<bool(size_t bytes)> memoryProbe;
+  // How many engine validations made the memory check run (tests read it).
+  std::atomic<uint32_t> memoryChecks{0};
+
+  // ---- The engine's link checker (linkchecker.cpp) ----
+  // Starts or restarts the link checker through the GUI thread; an unforced restart within 60 s
+  // of this job's previous start does nothing.
+  void startLinkChecker(bool force);
+  void startLinkCheckerOnMainThread();
+  // After the passes: waits for the link checker with progress lines, then reads the results back
+  // into the targets and the grand totals.
+  void waitForLinkChecker();
+  // What the refresh of the links reads of the run's target-list options.
+  BatchLinkJobContext linkJobContext;
+
+  // ---- One target's engine run (targetrun.cpp) ----
+  // Moves each link of the target's list into the job's pool of shared link records, or points
+  // it at the equal record already there.
+  void poolLinkRecords(BatchWizTargetClass* target);
+  // The engine configuration the job's runs use: its own, else the editor's.
+  int32_t runConfigurationHandle();
+
   // Control-word bits, changed atomically.
   uint32_t control() const { return controlWord ? controlWord->load() : 0; }
   void setControlBits(uint32_t bits) {
@@ -409,9 +620,35 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
     if (controlWord) controlWord->fetch_and(~bits);
   }
 
+  // ---- HTTP downloads, folder expansion and the main start (batchdownloads.cpp,
+  // folderexpansion.cpp, mainstart.cpp) ----
+  // The job's downloads, made on first use; they go first when the job ends.
+  std::unique_ptr<BatchDownloads> downloads;
+  std::atomic<uint32_t> mediaTypeAbortedCount{0};
+  std::atomic<uint32_t> failedDownloadCount{0};
+  BatchDownloads& httpDownloads();
+  void initiateHTTPDownloads();
+  bool startHttpRequest(BatchWizTargetClass* target);
+  // 1: requests past the download time-out; 2: every request in flight.
+  void sweepHttpTimeouts(int mode);
+  // The job thread's pump: runs the downloads' transfers and their handlers without waiting.
+  void pumpJobThread();
+  // Blocks the job thread until no download is in flight (pumping, with the time-out sweep).
+  void waitForHTTPDownloads();
+  void expandFolderTargets();
+  void abortJob();
+  void reportTargetLimitReached();
+  void handleMemoryTooLow();
+  // The second phase of a run: the VEO file, the downloads, the folder expansion and the wait.
+  void runJobMainStart(uint32_t startFlags);
+
  private:
   void buildJobVariable();
   BatchJobWindow* window_ = nullptr;
+  std::mutex waitLock_;
+  std::condition_variable wake_;
+  std::thread workThread_;
+  std::unique_ptr<DownloadedTargetQueue> workQueueForDownloads_;
   std::atomic<uint32_t> ownControlWord_{0};  // used when there is no window
 };
 

@@ -16,6 +16,7 @@
 
 class BatchWizTargetClass;
 class BatchWizTargetRow;
+class BatchWizardJobClass;
 class ErrorStoreW;
 class FileStoreW;
 class QZNodeClassW;
@@ -201,6 +202,14 @@ class BatchWizTargetClass {
   void resetState(int what);
   // The row record, made when missing (with no item and no view).
   BatchWizTargetRow& ensureRow();
+
+  // ---- The engine run of a target (targetrun.cpp) ----
+  // Runs the job's tool on the target on the engine work thread and records the results; then the
+  // target is handled and counted, and every 100th validation checks the memory.
+  static void ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target);
+  // Turns the links the target follows into new targets of the job; the number added, or -1
+  // without a link list.
+  int addFLLinks();
 
   // ---- Order (targetorder.cpp) ----
   // Negative, 0 or positive as this target orders before, equal to or after other: kind (other,

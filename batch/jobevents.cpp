@@ -113,10 +113,5 @@ bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
 }
 
 const LinkCredentialEntry* BatchWizardJobClass::findCredentialEntry(const EditorLinkStore* link) {
-  if (!link || !credentials) return nullptr;
-  for (uint32_t i = 0; i < credentials->inarray; ++i) {
-    const LinkCredentialEntry* entry = credentials->items[i];
-    if (entry && credentialAddressCovers(entry->address.view(), link->text.view())) return entry;
-  }
-  return nullptr;
+  return link ? findCredentialEntry(link->text) : nullptr;
 }

@@ -132,9 +132,8 @@ bool BatchWizardJobClass::admitTemporaryTarget(BatchWizTargetClass* target) {
 void BatchWizardJobClass::assignReportPage(BatchWizTargetClass* target) {
   if (!target || target->reportPage >= 0) return;
   const uint32_t n = reportPageCounter.fetch_add(1);
-  const BatchWizardJobOptions* options = appBatchJobOptions();
-  const int32_t perPage = options ? options->reportsPerPage : 0;
-  if (perPage > 0 && (optionFlags.load() & 0x10))
+  const int32_t perPage = reportsPerPage();
+  if (optionFlags.load() & 0x10)
     target->reportPage = static_cast<int32_t>(n / static_cast<uint32_t>(perPage)) + 1;
   else
     target->reportPage = 0;

@@ -134,8 +134,10 @@ void BatchWizardJobClass::addActiveTargetsToTemporaryList(BatchWizardJobClass* j
     std::unique_ptr<BatchWizTargetClass> copy(BatchWizTargetClass::makeTemporaryCopy(*source));
     copy->owner = job;
     if (job->temporaryTargets->add(copy.get()) < 0) continue;
-    copy.release();
+    BatchWizTargetClass* added = copy.release();
     job->temporaryTargets->saved = false;
+    if (added->requestOptions && (added->requestOptions->flags & fileinfoextraclass::kHasCredentials))
+      job->addCredentialRecord(added);
   }
 }
 
@@ -146,6 +148,12 @@ EditorDocumentTarget BatchWizardJobClass::describeEditorDocument(fileinfoclass& 
   if (const StrStoreW* address = document.getSourceAddress()) out.sourceAddress = address->toU16String();
   StrStoreW title(0, size_t(0));
   out.title = document.getDocumentTitle(title, 2 | 8).toU16String();
+  if (const fileinfoextraclass* web = document.webOptions.get();
+      web && (web->flags & fileinfoextraclass::kHasCredentials)) {
+    out.credentialsInUse = true;
+    out.userName = web->userName().toU16String();
+    out.password = web->password().toU16String();
+  }
   return out;
 }
 
@@ -160,6 +168,9 @@ void BatchWizardJobClass::addEditorDocumentsAsTargets(BatchWizardJobClass* job,
     target->documentTitle.setString(document.title.c_str());
     target->text.setString(document.sourceAddress.c_str());
     job->temporaryTargets->saved = false;
-    job->temporaryTargets->add(target.release());
+    BatchWizTargetClass* added = target.release();
+    job->temporaryTargets->add(added);
+    if (document.credentialsInUse)
+      job->addCredentialEntry(StrStoreW(document.userName.c_str()), StrStoreW(document.password.c_str()), added);
   }
 }

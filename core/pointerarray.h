@@ -164,6 +164,20 @@ class PointerArrayManagerT {
     return true;
   }
 
+  // Stores item in the first free slot and answers its index: in indexed mode the lowest empty
+  // slot (or the next new one), in count mode the slot after the items.
+  uint32_t addInFirstFreeSlot(T* item) {
+    if (indexedMode) {
+      uint32_t index = 0;
+      while (index < allocated && items[index]) ++index;
+      setAt(item, index, true);
+      return index;
+    }
+    if (inarray == allocated) updateArrayLength(inarray + 10);
+    items[inarray] = item;
+    return inarray++;
+  }
+
   // Removes every item (destroying owned ones); the slots stay.
   void clear() {
     guardedCall(u"20120817121: ", [&] {

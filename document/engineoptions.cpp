@@ -64,6 +64,7 @@ DocumentJobSnapshot fileinfoclass::takeJobSnapshot(int snapshotFlags) {
   snapshot.name = getDocumentTitle(name, 0x12a).toU16String();
   if (snapshot.name.empty()) snapshot.name = u"Not Available";
   snapshot.textFormatCode = getEngineTextFormatCode(this);
+  if (snapshotFlags & 1) snapshot.documentType = getEffectiveType(3);
   return snapshot;
 }
 

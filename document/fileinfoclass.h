@@ -373,6 +373,7 @@ struct DocumentJobSnapshot {
   std::vector<std::u16string> responseHeaders;
   std::u16string name;          // the name a validation sends (key 8000)
   int32_t textFormatCode = 3;   // key 5011
+  int32_t documentType = 0;     // the effective type, which chooses the validation job's kind
 };
 
 // The snapshot forms: the same calls as fileinfoclass::setEngineOptions and

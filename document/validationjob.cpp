@@ -32,13 +32,7 @@ ToolSettings* toolSettings() {
 int jobKind(fileinfoclass* document, int configuration) {
   if (configuration == -2) return 8;
   if (!document) return 6;
-  switch (document->getEffectiveType(3)) {
-    case 11: return 10;
-    case 13: return 14;
-    case 38: return 19;
-    case 39: return 20;
-    default: return 6;
-  }
+  return validationJobKindForType(document->getEffectiveType(3));
 }
 
 int configurationNumber(fileinfoclass* document, int configuration) {
@@ -49,6 +43,16 @@ int configurationNumber(fileinfoclass* document, int configuration) {
 }
 
 }  // namespace
+
+int validationJobKindForType(int documentType) {
+  switch (documentType) {
+    case 11: return 10;
+    case 13: return 14;
+    case 38: return 19;
+    case 39: return 20;
+    default: return 6;
+  }
+}
 
 int validateDocument(fileinfoclass* document, int configuration, int flags) {
   using namespace validate_flags;

@@ -29,6 +29,7 @@
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "document/linkcheckstart.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -41,7 +42,6 @@ constexpr int32_t kLinkCheckJobKind = 7;         // the job kind (5001) of a lin
 constexpr uint32_t kStopLinkCheck = 0x1;         // engine-wide flag word 26000
 constexpr uint32_t kRequeueLinks = 0x200;        // engine-wide flag word 26000
 constexpr uint32_t kBadLinksToo = 0x20;          // configuration flag set 1033
-constexpr uint32_t kBatchJobFlag = 0x10000;      // job flag set 2000 of the Batch Wizard's start
 
 // The optional columns of the Links list: the chooser's item, the column and its setting bit.
 struct ChooserColumn {
@@ -292,20 +292,7 @@ void TQELQEForm::updateLinkCheckCommands() {
   ResultsPopupStopCheckingLinks->setEnabled(running);
 }
 
-int TQELQEForm::startLinkCheckOnMainThread(int flags) {
-  if (checkerState() > 0) return 2;
-  const int32_t job = QEL.QELGetNewHandle ? QEL.QELGetNewHandle(2) : -1;
-  if (job < 0) return -1;
-  // Until the engine took the job, the handle is ours to free.
-  auto refused = [job](int code) {
-    engineFreeHandle(job, 0);
-    return code;
-  };
-  if (engineSetInteger(job, qel::kJobKind, kLinkCheckJobKind) < 0) return refused(-2);
-  if ((flags & 0x20) && QEL.QELSetFlag) QEL.QELSetFlag(job, qel::kFlagsJob, kBatchJobFlag, 1);
-  if (engineRunJob(nullptr, editorEngineHandle(), job, (flags & 0x10) ? 0 : 1) < 0) return refused(-3);
-  return 0;
-}
+int TQELQEForm::startLinkCheckOnMainThread(int flags) { return ::startLinkCheckOnMainThread(flags); }
 
 // ---- The list ----
 

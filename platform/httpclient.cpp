@@ -331,6 +331,13 @@ std::string withEncodedBlanks(const std::string& url) {
 
 }  // namespace
 
+// What a hop in progress keeps alive for libcurl until it ends.
+struct THttpCli::Running {
+  HopState hop;
+  HeaderList headers;
+  char errorText[CURL_ERROR_SIZE] = {};
+};
+
 void THttpCli::copyRequestFrom(const THttpCli& other) {
   URL = other.URL;
   Proxy = other.Proxy;
@@ -389,6 +396,7 @@ THttpCli::THttpCli() {
 }
 
 THttpCli::~THttpCli() {
+  running_.reset();
   if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
 }
 
@@ -427,6 +435,13 @@ bool THttpCli::perform(bool isPost) {
 }
 
 bool THttpCli::performRequest(bool isPost) {
+  if (!beginTransfer(isPost)) return false;
+  const CURLcode result = curl_easy_perform(static_cast<CURL*>(handle_));
+  return endTransfer(static_cast<int>(result));
+}
+
+bool THttpCli::beginTransfer(bool isPost) {
+  running_.reset();
   status_ = 0;
   reason_.clear();
   response_.clear();
@@ -482,7 +497,8 @@ bool THttpCli::performRequest(bool isPost) {
   CURL* h = static_cast<CURL*>(handle_);
   curl_easy_reset(h);
 
-  char errorText[CURL_ERROR_SIZE] = {};
+  running_ = std::make_unique<Running>();
+  char* errorText = running_->errorText;
   const long timeout = timeoutSeconds >= 1 ? timeoutSeconds : kDefaultTimeoutSeconds;
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500
@@ -507,7 +523,7 @@ bool THttpCli::performRequest(bool isPost) {
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
                    RequestVer == u"1.0" ? long(CURL_HTTP_VERSION_1_0) : long(CURL_HTTP_VERSION_1_1));
   const int64_t limit = maxResponseBytes >= 1 ? maxResponseBytes : kDefaultMaxResponseBytes;
-  HopState hop;
+  HopState& hop = running_->hop;
   hop.body = &response_;
   hop.sinkFd = sinkFd;
   hop.limit = limit;
@@ -547,7 +563,7 @@ bool THttpCli::performRequest(bool isPost) {
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
   }
 
-  HeaderList headers;
+  HeaderList& headers = running_->headers;
   bool listed = true;
   if (!language.empty()) listed &= headers.add("Accept-Language: " + language);
   if (!cookie.empty()) listed &= headers.add("Cookie: " + cookie);
@@ -558,12 +574,29 @@ bool THttpCli::performRequest(bool isPost) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body_.data());
     if (!contentType.empty()) listed &= headers.add("Content-Type: " + contentType);
   }
-  if (!listed) return fail(u"out of memory");
+  if (!listed) {
+    running_.reset();
+    return fail(u"out of memory");
+  }
   if (headers.list) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
-
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  CURLcode result = curl_easy_perform(h);
-  // The handle keeps pointers to the locals above only until the next request resets it.
+  return true;
+}
+
+void THttpCli::dropTransfer() {
+  if (handle_) curl_easy_reset(static_cast<CURL*>(handle_));
+  running_.reset();
+}
+
+bool THttpCli::endTransfer(int resultCode) {
+  if (!running_) return fail(u"no request running");
+  // Whatever happens below, the hop's state goes with this call.
+  std::unique_ptr<Running> running = std::move(running_);
+  HopState& hop = running->hop;
+  const char* errorText = running->errorText;
+  CURL* h = static_cast<CURL*>(handle_);
+  const CURLcode result = static_cast<CURLcode>(resultCode);
+  // The handle keeps no pointer to the hop's state, which goes with this call.
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
   curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));

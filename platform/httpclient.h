@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -134,8 +135,18 @@ class THttpCli {
   struct HopState;
 
  private:
+  friend class HttpTransferGroup;
+  struct Running;
   bool perform(bool isPost);
   bool performRequest(bool isPost);
+  // A hop in two halves, for a caller that drives the transfer itself: beginTransfer sets the
+  // handle up (false with lastError() when the request cannot go out); endTransfer reads
+  // libcurl's result code of the finished transfer into the response, as get() does.
+  bool beginTransfer(bool isPost);
+  bool endTransfer(int resultCode);
+  // Forgets a hop that beginTransfer left half set up.
+  void dropTransfer();
+  void* easyHandle() const { return handle_; }
   bool fail(const std::u16string& message);
 
   void* handle_ = nullptr;  // CURL*, created on the first request
@@ -152,6 +163,7 @@ class THttpCli {
   bool stoppedAtHeaders_ = false;
   int tlsError_ = 0;
   std::atomic<bool> aborted_{false};
+  std::unique_ptr<Running> running_;
 };
 
 namespace orvane::platform {

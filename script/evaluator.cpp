@@ -440,6 +440,40 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
         case kDo: process_do(program); return true;
         default: return callBuiltin(builtinEntry(token.code), result, program, token);
       }
+    case CodeNode::reference:
+      program.cursor = s + 1;
+      switch (token.code) {
+        case qzcode::sigilRead: readVariable(result, program); break;
+        case qzcode::sigilAssign: assignVariable(result, program); break;
+        default: processVariable(result, program, valueWanted); break;
+      }
+      return true;
+    case CodeNode::targetText:
+      program.cursor = s + 1;
+      currentTargetText(result, token.code == 20002);
+      return true;
+    case CodeNode::jobCall:
+      program.cursor = s + 1;
+      if (token.code == 20003) {
+        progressMessage(program);
+      } else {
+        addTarget(program);
+      }
+      return true;
+    case CodeNode::optionsBit:
+      program.cursor = s + 1;
+      result.setInteger((options & 1) ? 1 : 0);
+      return true;
+    case CodeNode::empty: program.cursor = s + 1; return true;
+    case CodeNode::closer: program.cursor = s; return false;
+    case CodeNode::badToken: {
+      program.cursor = s + 1;
+      std::u16string text = u"bad token '";
+      text.append(token.text.view());
+      text += u"' where expression or function expected";
+      program.setError(program.errors, errBadToken, text.c_str());
+      return false;
+    }
   }
   return true;
 }

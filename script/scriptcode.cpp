@@ -61,7 +61,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
   node.start = s;
   node.token = t;
   const auto next = [&](uint32_t i) { return p.tokenAt(i); };
-  // The primary, as the evaluator reads it; forms it leaves to the token reader get no node.
+  // The primary, as the evaluator reads it.
   switch (t->code) {
     case qzcode::intLiteral: node.kind = CodeNode::intLiteral; node.afterPrimary = s + 1; break;
     case qzcode::floatLiteral: node.kind = CodeNode::floatLiteral; node.afterPrimary = s + 1; break;
@@ -82,9 +82,9 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
       node.afterPrimary = endAt(s + 1);
       break;
     case qzcode::openBrace:
-      if (!(t->attributes & QZScriptToken::linked)) return;
       node.kind = CodeNode::block;
-      node.afterPrimary = static_cast<uint32_t>(t->value) + 1;
+      // A "{" without its "}" runs nothing and ends after itself.
+      node.afterPrimary = (t->attributes & QZScriptToken::linked) ? static_cast<uint32_t>(t->value) + 1 : s + 1;
       break;
     case kReturn:
       node.kind = CodeNode::returnValue;
@@ -92,30 +92,39 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
       node.afterPrimary = endAt(s + 1);
       break;
     case qzcode::sigilRead:
-      if (!next(s + 1)) return;
+      if (!next(s + 1)) {
+        node.kind = CodeNode::reference;  // a program cut short after the "$"
+        break;
+      }
       node.kind = CodeNode::read;
       node.afterPrimary = s + 2;
       break;
     case qzcode::sigilAssign:
-      if (!next(s + 1) || !next(s + 2)) return;
+      if (!next(s + 1) || !next(s + 2)) {
+        node.kind = CodeNode::reference;
+        break;
+      }
       node.kind = CodeNode::assign;
       node.child = nodeAt(s + 3);
       node.afterPrimary = endAt(s + 3);
       break;
     case qzcode::sigil: {
-      // Only "$name" straight before its operator: names computed at run time, index steps and
-      // member calls are read from the tokens.
+      // "$name" straight before its operator is a variable node; names computed at run time,
+      // index steps and member calls make a reference, whose steps are read one by one.
       const QZScriptToken* name = next(s + 1);
-      if (!name || name->code == qzcode::openParen) return;
       const QZScriptToken* op = next(s + 2);
+      const int32_t c = op ? op->code : 0;
+      if (!name || name->code == qzcode::openParen || c == qzcode::openBracket || c == qzcode::point ||
+          c == qzcode::memberPoint || c == qzcode::openParen) {
+        node.kind = CodeNode::reference;
+        break;
+      }
       node.kind = CodeNode::variable;
       node.varOp = op;
       if (!op) {
         node.variableOp = CodeNode::opNone;
         break;
       }
-      const int32_t c = op->code;
-      if (c == qzcode::openBracket || c == qzcode::point || c == qzcode::memberPoint || c == qzcode::openParen) return;
       if (c == qzcode::increment || c == qzcode::decrement) {
         node.variableOp = CodeNode::opStep;
         node.afterPrimary = s + 3;
@@ -129,11 +138,15 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
       }
       break;
     }
-    case qzcode::closeBracket:
+    case qzcode::closeBracket: node.kind = CodeNode::closer; break;
     case qzcode::closeBrace:
     case qzcode::semicolon:
-    case 20001: case 20002: case 20003: case 20004: case 20005: case 100:
-      return;
+      node.kind = CodeNode::empty;
+      node.afterPrimary = s + 1;
+      break;
+    case 20001: case 20002: node.kind = CodeNode::targetText; node.afterPrimary = s + 1; break;
+    case 20003: case 20004: case 20005: node.kind = CodeNode::jobCall; break;
+    case 100: node.kind = CodeNode::optionsBit; node.afterPrimary = s + 1; break;
     default: {
       if (builtinEntry(t->code).hasHandler()) {
         node.kind = CodeNode::builtin;
@@ -143,12 +156,16 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
           if (test && test->intDepth) {
             node.child = test;
             const CodeNode* body = nodeAt(test->end);
-            if (body && body->kind == CodeNode::block) node.right = body;
+            if (body && body->kind == CodeNode::block && (body->token->attributes & QZScriptToken::linked))
+              node.right = body;
           }
         }
         break;
       }
-      if (!t->isCallForm) return;
+      if (!t->isCallForm) {
+        node.kind = CodeNode::badToken;
+        break;
+      }
       node.kind = CodeNode::call;
       const QZScriptToken* open = next(s + 1);
       const QZScriptToken* close = next(s + 2);

@@ -1,7 +1,9 @@
 // ScriptCode: what the interpreter compiles once from a token program, so that running it does
 // not read the tokens again: for each token that begins an expression of the common forms
 // (literals, parentheses, unary operators, blocks, return, variables and their assignments, user
-// function calls, and the operator chains after them) a node; for each token that names a global
+// function calls, and the operator chains after them) a node, and for every other token a node of
+// the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
+// that no expression is dispatched from its token at run time; for each token that names a global
 // variable a slot remembering that variable; and the user functions by name.
 //
 // A node keeps the token index of every step, so that the interpreter leaves its cursor exactly
@@ -35,7 +37,14 @@ struct CodeNode {
     assign,    // "$name = ..."
     variable,  // "$name" with "++", "--", an assignment operator or as an operand
     call,      // a user function called by name
-    builtin    // a built-in or statement keyword, which reads its own tokens
+    builtin,   // a built-in or statement keyword, which reads its own tokens
+    reference, // "$" with index steps, a member call or a computed name, read step by step
+    targetText,  // the current target's name (the token's code says which form)
+    jobCall,     // progressMessage or addTarget, which read their own arguments
+    optionsBit,  // whether destructive built-ins are enabled
+    empty,       // "}" or ";" where an expression begins: nothing
+    closer,      // "]" where an expression begins: left unread, the expression ends
+    badToken     // a token that cannot begin an expression: the error
   };
   // What follows a variable node's name.
   enum VariableOp : uint8_t { opNone, opStep, opOperand, opAssign, opCompound };
@@ -73,14 +82,20 @@ struct CodeNode {
 
 class ScriptCode {
  public:
-  // Compiles the program's tokens and function table; never fails (what it cannot compile is
-  // left to the token reader).
+  // Compiles the program's tokens and function table; never fails.
   static std::shared_ptr<ScriptCode> compile(const QZProgramStore& program);
 
   // A number no other compiled program has had.
   uint64_t id() const { return id_; }
   const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? nodes_[index] : nullptr; }
   GlobalSlot* slotAt(uint32_t index) { return index < slots_.size() ? &slots_[index] : nullptr; }
+  // Where passing over the rest of a parenthesised list that begins at index ended before
+  // (QZProgramStore::skipBlock reads the tokens alone), or kDynamic when not yet known.
+  uint32_t skipEndFrom(uint32_t index) const {
+    auto it = skipEnds_.find(index);
+    return it == skipEnds_.end() ? CodeNode::kDynamic : it->second;
+  }
+  void rememberSkipEnd(uint32_t index, uint32_t end) { skipEnds_[index] = end; }
   // The indices in the function table of the functions named name, in order, or null.
   const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
 
@@ -99,5 +114,6 @@ class ScriptCode {
   std::vector<const CodeNode*> nodes_;
   std::deque<CodeNode> storage_;
   std::vector<GlobalSlot> slots_;
+  std::unordered_map<uint32_t, uint32_t> skipEnds_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

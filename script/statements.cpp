@@ -1,8 +1,8 @@
 // The statements if / elseif / else, do ... while, for, the function expression, eval and
 // getSourceLine. Statements move the program's cursor: an if whose condition is integer arithmetic
-// runs its compiled condition and braced body, a for loop looks the compiled nodes of its
-// condition, step and body up once and runs them on every pass; do ... while, and the loops
-// without compiled code, re-read their parts from the tokens.
+// runs its compiled condition and braced body, a for loop passes over its step the first time by
+// reading it (later by where that ended) and looks the compiled nodes of its condition, step and
+// body up once to run them on every pass; do ... while looks its body and condition up once.
 #include <string>
 
 #include "script/builtinframe.h"
@@ -81,15 +81,25 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
 void InterpreterW::process_do(QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kDo, [&](BuiltinFrame&) {
     const uint32_t start = p.cursor;
+    // The body's node is looked up once, the condition's whenever the body ended somewhere else
+    // than the pass before (null: read from the tokens).
+    const CodeNode* body = nodeAtCursor(p);
+    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
+    const CodeNode* test = nullptr;
+    uint32_t testStart = UINT32_MAX;
     for (;;) {
-      runStatement(p);
+      runStatementAt(body, p);
       // After a return in the body the condition is not read: it would be taken for a call.
       if (scriptErrorPending(p) || p.returned) return;
       const QZScriptToken* t = p.nextToken();
       if (!t) return;
       int32_t condition = 0;
       if (t->code == kWhile) {
-        condition = getIntArgument(p);
+        if (p.cursor != testStart) {
+          testStart = p.cursor;
+          test = nodeAtCursor(p);
+        }
+        condition = intAt(test, p);
       } else if (p.errors) {
         p.errors->setErrorEx(98081701, u"found token '%s' where while expected in do/while loop", t->text.c_str());
       }
@@ -123,7 +133,15 @@ void InterpreterW::process_for(QZProgramStore& p) {
     if (!t || t->code != qzcode::closeParen) {
       if (t) p.putBack();
       stepStart = p.cursor;
-      p.skipBlock(u')', u'(');
+      // The skip depends on the tokens alone: once made from a place, its end is remembered.
+      ScriptCode* code = useCompiledCode ? &codeFor(p) : nullptr;
+      const uint32_t known = code ? code->skipEndFrom(stepStart) : CodeNode::kDynamic;
+      if (known != CodeNode::kDynamic) {
+        p.cursor = known;
+      } else {
+        p.skipBlock(u')', u'(');
+        if (code && !scriptErrorPending(p)) code->rememberSkipEnd(stepStart, p.cursor);
+      }
       hasStep = true;
       if (scriptErrorPending(p)) return;
     }

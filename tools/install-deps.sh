@@ -39,6 +39,8 @@ PACKAGES=(
   poppler-utils
   # the link checker's test server (https with certificates it makes)
   python3-cryptography
+  # the batch report tests: its style sheet and pages parsed by outside parsers
+  python3-tinycss2 python3-html5lib
   # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)
   node-mdn-data
 )

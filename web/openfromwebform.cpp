@@ -97,7 +97,14 @@ QToolButton* newButton(QWidget* parent, const char* name, const QString& hint, Q
   return button;
 }
 
+PostDataListEditor& postDataListEditor() {
+  static PostDataListEditor editor;
+  return editor;
+}
+
 }  // namespace
+
+void setPostDataListEditor(PostDataListEditor editor) { postDataListEditor() = std::move(editor); }
 
 TOpenFromWebForm* openFromWebForm() { return currentForm(); }
 
@@ -230,9 +237,12 @@ TOpenFromWebForm::TOpenFromWebForm(QWidget* owner) : QDialog(owner) {
   connect(HTTP11CheckBox, &QCheckBox::clicked, this, [this] { UseUPCheckBoxClick(); });
   connect(NewAgentHelpButton, &QToolButton::clicked, this, [this] { AgentHelpButtonClick(); });
   connect(LangHelpButton, &QToolButton::clicked, this, [this] { LangHelpButtonClick(); });
-  // The POST data list editor is not in the program yet.
-  PostDataEditButton->setEnabled(false);
-  PostDataEditButton->setToolTip(QStringLiteral("Edit (waits for the list editor dialog)"));
+  if (postDataListEditor()) {
+    connect(PostDataEditButton, &QToolButton::clicked, this, [this] { PostDataEditButtonClick(); });
+  } else {
+    PostDataEditButton->setEnabled(false);
+    PostDataEditButton->setToolTip(QStringLiteral("Edit (no list editor in this program)"));
+  }
 
   EditorSettings* settings = appSettings();
   if (settings) {
@@ -472,6 +482,15 @@ void TOpenFromWebForm::AgentHelpButtonClick() {
       u"\"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.0.4) Gecko/20060508 Firefox/1.5.0.4\"\n\nOpera "
       u"9.62: \"Opera/9.62 (Windows NT 5.1; U; de) Presto/2.1.1\"",
       u"Orvane: Agent Quick Help", mb::kInformationBox, u"About the 'Agent' header...", &request);
+}
+
+// The POST body as a list, one name=value a line; "(none)" shows as an empty list and an emptied
+// list comes back as "(none)".
+void TOpenFromWebForm::PostDataEditButtonClick() {
+  const PostDataListEditor& editor = postDataListEditor();
+  if (!editor) return;
+  StrStoreW text(utext(PostDataCombo->currentText()));
+  if (editor(this, postDataEditor, text)) PostDataCombo->setEditText(QString::fromStdU16String(text.toU16String()));
 }
 
 void TOpenFromWebForm::LangHelpButtonClick() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "document/fileinfoextraclass.h"
@@ -21,6 +22,7 @@ class QPushButton;
 class QToolButton;
 class QAction;
 class StringArrayStoreW;
+class StrStoreW;
 
 class TOpenFromWebForm : public QDialog {
   Q_OBJECT
@@ -80,6 +82,7 @@ class TOpenFromWebForm : public QDialog {
   void DeleteFromRegistryBtnClick();
   void AgentHelpButtonClick();
   void LangHelpButtonClick();
+  void PostDataEditButtonClick();
   void OpenFromWebOptionsSubmenuPopup();
   void OpenFromWebCloseProgressWhenDoneClick();
   void OpenFromWebDefaultToHTTP11Click();
@@ -104,3 +107,9 @@ TOpenFromWebForm* openFromWebForm();
 fileinfoextraclass* showOpenFromWebDialog(QWidget* owner);
 // The Batch Wizard's Add URL dialog (mode 1): the request, or null when canceled.
 std::unique_ptr<fileinfoextraclass> showBatchWizardOpenFromWebDialog(QWidget* owner);
+
+// The list editor behind the POST data's Edit button: edits text as a name=value list in the
+// dialog kept in slot (made on first use, owned by owner); true when OK changed the text. The
+// program installs the Batch Wizard's list editor; without one the button is disabled and says so.
+using PostDataListEditor = std::function<bool(QWidget* owner, QDialog*& slot, StrStoreW& text)>;
+void setPostDataListEditor(PostDataListEditor editor);

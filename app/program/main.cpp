@@ -10,6 +10,7 @@
 #include "app/updatestate.h"
 #include "batch/settingpools.h"
 #include "batch/ui/batchwizardform.h"
+#include "batch/ui/listeditorform.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "document/inserters.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
     // Web addresses download into documents; File > Open from the Web asks for the request.
     installWebDownloads();
+    // The Open From the Web dialog edits its POST data in the list editor.
+    installListEditor();
     // The drag-and-drop window and its default tool dialog.
     installDragDropWindows();
     // The Batch Wizard window, which the main window makes on first demand.

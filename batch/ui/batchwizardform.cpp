@@ -37,7 +37,9 @@
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
+#include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
+#include "batch/ui/wizoptionsform.h"
 #include "core/exceptions.h"
 #include "core/strcut.h"
 #include "document/editadapter.h"
@@ -161,6 +163,7 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
   getJobSummaryText(nullptr, 1);
   applyViewSettings(1);
   if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+  transferTargetListOptions(0);
   setTargetListFileHost(this);
   setBatchJobWindow(this);
   BatchWizardForm = this;
@@ -171,6 +174,7 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
 TBatchWizardForm::~TBatchWizardForm() {
   if (BatchWizardForm == this) BatchWizardForm = nullptr;
   if (targetListFileHost() == this) setTargetListFileHost(nullptr);
+  setTargetListOptionsTransfer({});
   if (batchJobWindow() == this) setBatchJobWindow(nullptr);
   if (BatchWizardTargetList* list = currentBatchTargetList()) list->detachTargetListItems();
   saveToolbarLayout();
@@ -200,24 +204,18 @@ void TBatchWizardForm::buildPages() {
   targets->setContentsMargins(0, 0, 0, 0);
   targets->addWidget(targetListView);
 
-  // The option pages' controls are the option tabs' own.
-  auto groupPage = [&](const char* name, const QString& caption, std::initializer_list<std::pair<const char*, QString>> groups) {
-    QWidget* sheet = page(name, caption);
-    auto* layout = new QVBoxLayout(sheet);
-    for (const auto& [groupName, title] : groups) {
-      auto* group = new QGroupBox(title, sheet);
-      group->setObjectName(QString::fromLatin1(groupName));
-      layout->addWidget(group, 1);
-    }
-    return sheet;
-  };
-  TargetOptionsSheet = groupPage("TargetOptionsSheet", QStringLiteral("Target List Options"),
-                                 {{"FileOptionsGroupBox", QStringLiteral("File Options")},
-                                  {"OtherOptionsGroupBox", QStringLiteral("Other Options")}});
-  ExclusionsSheet = groupPage("ExclusionsSheet", QStringLiteral("Exclusions"),
-                              {{"ExclusionsGroupBox", QStringLiteral("Exclusions")}});
-  AdvancedSheet = groupPage("AdvancedSheet", QStringLiteral("Advanced"),
-                            {{"AdvancedGroupBox", QStringLiteral("Advanced Options")}});
+  // The three option pages are the option tabs' own; their object keeps the controls that the
+  // transfer between the tabs and the list's options record works on.
+  optionTabs_ = new TargetListOptionTabs(this);
+  optionTabs_->hide();
+  QWidget** sheets[] = {&TargetOptionsSheet, &ExclusionsSheet, &AdvancedSheet};
+  for (QWidget** sheet : sheets) {
+    const QString caption = optionTabs_->tabText(0);
+    *sheet = optionTabs_->widget(0);
+    optionTabs_->removeTab(0);
+    BatchWizardPageControl->addTab(*sheet, caption);
+  }
+  setTargetListOptionsTransfer([this](int mode) { transferOptions(optionTabs_, mode); });
 
   BatchProgressSheet = page("BatchProgressSheet", QStringLiteral("Batch Progress"));
   BatchProgressEditDocument = new EditDocument(this);
@@ -258,8 +256,7 @@ void TBatchWizardForm::buildPages() {
   row->setContentsMargins(0, 0, 0, 0);
   ChangeToolButton = new QPushButton(QStringLiteral("Change..."), bottom);
   ChangeToolButton->setObjectName(QStringLiteral("ChangeToolButton"));
-  ChangeToolButton->setEnabled(false);
-  ChangeToolButton->setToolTip(QStringLiteral("Not available yet: the Batch Wizard options come in a later version."));
+  connect(ChangeToolButton, &QPushButton::clicked, this, [this] { showOptionsDialog(true); });
   ToolHTMLabel = new QLabel(bottom);
   ToolHTMLabel->setObjectName(QStringLiteral("ToolHTMLabel"));
   ToolHTMLabel->setTextFormat(Qt::RichText);
@@ -422,7 +419,7 @@ void TBatchWizardForm::buildMenus() {
           QStringLiteral("Resize the columns in the Target List tab."), [this] { autoSizeColumns(1); });
   options->addSeparator();
   addItem(options, "OptionsWizard", QStringLiteral("&Batch Wizard Options..."), QStringLiteral("F4"),
-          QStringLiteral("Change or view the Batch Wizard options. (F4)"), nullptr, kOptions);
+          QStringLiteral("Change or view the Batch Wizard options. (F4)"), [this] { showOptionsDialog(false); });
   addItem(options, "OptionsZarerizuzEngineOptions", QStringLiteral("&Zarerizuz Engine Options..."),
           QStringLiteral("Ctrl+F4"), QStringLiteral("Change the Zarerizuz Engine Options."), nullptr, kOptions);
   addItem(options, "OptionsHTMLConfigurationEditor", QStringLiteral("C&onfiguration Editor..."),
@@ -549,6 +546,10 @@ void TBatchWizardForm::buildPopups() {
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { BatchWizardDockPopupMenu->popup(mapToGlobal(at)); });
+}
+
+void TBatchWizardForm::showOptionsDialog(bool toolRequest) {
+  OptionsWizardClick(this, optionsDialog_, toolRequest, [this] { getJobSummaryText(nullptr, 1); });
 }
 
 TQELQEForm* TBatchWizardForm::mainWindow() const { return dynamic_cast<TQELQEForm*>(owner_.data()); }

@@ -33,7 +33,9 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class TQELQEForm;
+class TargetListOptionTabs;
 class TargetListView;
+class TWizOptForm;
 
 class TBatchWizardForm : public QMainWindow,
                          public BatchJobWindow,
@@ -181,6 +183,8 @@ class TBatchWizardForm : public QMainWindow,
   void saveToolbarLayout();
   void restoreToolbarLayout();
   TQELQEForm* mainWindow() const;
+  // The Batch Wizard options dialog (on "Tool to Use" for the Change button); the summary follows.
+  void showOptionsDialog(bool toolRequest);
 
   std::atomic<BatchWizardJobClass*> currentJob_{nullptr};
   StringArrayStoreW heldCommands_;
@@ -189,6 +193,8 @@ class TBatchWizardForm : public QMainWindow,
   std::map<std::string, QAction*> items_;
   int pageIndex_ = 0;
   QPointer<QWidget> owner_;
+  TargetListOptionTabs* optionTabs_ = nullptr;
+  TWizOptForm* optionsDialog_ = nullptr;
 };
 
 // The one Batch Wizard window (null until it was built whole).

@@ -420,9 +420,18 @@ TEST_F(TargetMakers, ReportPagesFollowTheOrderSectionsAreWritten) {
   EXPECT_EQ(targets[10]->reportPage, 2);
   job.assignReportPage(targets[10].get());  // keeps its page, not counted again
   EXPECT_EQ(job.reportPageCounter.load(), 12u);
-  BatchWizardJobClass single(nullptr);
+  // A number of targets per page below 1 counts as 1, as the page count reads it.
+  BatchWizardJobClass tiny(nullptr);
   appBatchJobOptions()->reportsPerPage = 0;
-  single.optionFlags = 0x10;
+  tiny.optionFlags = 0x10;
+  auto first = target(u"/b", T::kFile), second = target(u"/c", T::kFile);
+  tiny.assignReportPage(first.get());
+  tiny.assignReportPage(second.get());
+  EXPECT_EQ(first->reportPage, 1);
+  EXPECT_EQ(second->reportPage, 2);
+  EXPECT_EQ(tiny.reportPageCountFor(tiny.reportPageCounter.load()), 3);
+  // A one-file report puts every target on page 0.
+  BatchWizardJobClass single(nullptr);
   auto t = target(u"/b", T::kFile);
   single.assignReportPage(t.get());
   EXPECT_EQ(t->reportPage, 0);

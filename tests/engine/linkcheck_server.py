@@ -27,7 +27,11 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /setcookie                   200 with a Set-Cookie header
   /resetbody                   announces 1000 bytes, sends 10 and closes the connection
   /stream                      1 MB without a Content-Length, ended by closing the connection
-Each recorded request also names its HTTP version, its Cookie header and its body.
+  /flaky/<key>                 500 the first time for each key, then 200
+  /busy                        429
+  /noreason                    200 with an empty reason phrase and a Content-Type without charset
+Each recorded request also names its HTTP version, its Cookie header, its body and how many requests
+were being answered at once when it came ("open").
 """
 import http.server
 import json
@@ -47,6 +51,8 @@ CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
 TLS = sys.argv[4] if len(sys.argv) > 4 else None
 lock = threading.Lock()
 count = [0]
+open_now = [0]
+flaky_seen = set()
 ports = []
 
 
@@ -66,6 +72,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                     "agent": self.headers.get("User-Agent"),
                                     "language": self.headers.get("Accept-Language"),
                                     "version": self.request_version, "cookie": self.headers.get("Cookie"),
+                                    "open": open_now[0],
                                     "body": getattr(self, "body", b"").decode("latin-1")}) + "\n")
         return not over
 
@@ -85,6 +92,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(code, headers=[("Location", location)])
 
     def route(self):
+        with lock:
+            open_now[0] += 1
+        try:
+            self.route_counted()
+        finally:
+            with lock:
+                open_now[0] -= 1
+
+    def route_counted(self):
         if not self.record():
             self.close_connection = True
             return
@@ -170,6 +186,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(200)
             else:
                 self.redirect(302, f"/chain/{left - 1}")
+        elif p == "/noreason":
+            self.send_response(200, "")
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "6")
+            self.end_headers()
+            self.wfile.write(b"hello\n")
         elif p == "/echo":
             self.answer(200, "text/plain", (self.command + " ").encode() + getattr(self, "body", b""))
         elif p == "/setcookie":
@@ -193,6 +215,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"s" * 16384)
             except OSError:
                 pass
+        elif p.startswith("/flaky/"):
+            with lock:
+                first = p not in flaky_seen
+                flaky_seen.add(p)
+            self.answer(500 if first else 200)
+        elif p == "/busy":
+            self.answer(429)
         elif p.startswith("/other/"):
             self.redirect(302, f"http://127.0.0.1:{ports[1]}/{p[7:]}")
         else:

@@ -60,14 +60,78 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->kind, CodeNode::call);
   EXPECT_EQ(call->end, 11u);
-  // An indexed variable is read from the tokens; its index expression has a node of its own.
-  EXPECT_EQ(code->nodeAt(12), nullptr);
+  // An indexed variable is a reference whose steps are read one by one: where it ends is not
+  // known beforehand; its index expression has a node of its own.
+  ASSERT_NE(code->nodeAt(12), nullptr);
+  EXPECT_EQ(code->nodeAt(12)->kind, CodeNode::reference);
+  EXPECT_EQ(code->nodeAt(12)->end, CodeNode::kDynamic);
   ASSERT_NE(code->nodeAt(15), nullptr);
   // A built-in reads its own arguments: the end of its expression is not known beforehand.
   const CodeNode* builtin = code->nodeAt(18);
   ASSERT_NE(builtin, nullptr);
   EXPECT_EQ(builtin->kind, CodeNode::builtin);
   EXPECT_EQ(builtin->end, CodeNode::kDynamic);
+}
+
+TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
+  // No expression is dispatched from its token: each token, whatever it is, has the node of the
+  // form it would begin.
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"$a[1].k = $(\"b\") + $c->x; ProgressMessage(\"p\"); $t = CurrentTarget;"
+                       u" $o = isDestructiveFunctionsEnabled; addTarget($list); $f = function() { }; $f();"
+                       u" $x = $a.hasValue(1); if ($x) { } else { $x = 2; } do { $x--; } while ($x > 0);"),
+             0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  for (uint32_t i = 0; i < p.tokenCount; ++i) EXPECT_NE(code->nodeAt(i), nullptr) << i;
+  EXPECT_EQ(code->nodeAt(p.tokenCount), nullptr);
+}
+
+TEST(ScriptCode, FormsReadStepByStepAgreeBothWays) {
+  // References with index steps, keys, computed names and member calls, the job words, stray
+  // closing tokens and bad tokens, as statements, as operands and followed by operators.
+  const char16_t* programs[] = {
+      u"$a[0] = 1; $a[1] = 2; $r = $a[0] + $a[1] * 10;",
+      u"$a.x = 5; $a.y = $a.x * 2; $r = $a.y - $a.x;",
+      u"$(\"r\") = 7; $r += $(\"r\");",
+      u"$a[] = 3; $a[] = 4; $r = $a.hasValue(4) + $a[1];",
+      u"$a[0][1] = \"x\"; $a[0][1] += \"y\"; $r = $a[0][1];",
+      u"$a[0] = 1; $a[0]++; $a[0] -= 5; $r = $a[0];",
+      u"$r = $nope[1];",
+      u"$a[0] = 1; $r = $a[0] == \"1\";",
+      u"$f = function() { return 6; }; $r = $f() + 1;",
+      u"$r = \" ab \"; $r = $r.trim() + \"|\";",
+      u"$r = isDestructiveFunctionsEnabled + 2;",
+      u"$r = CurrentTarget; $q = CurrentTargetWithRedirect;",
+      u"ProgressMessage(\"x\"); $r = 1;",
+      u"$list[] = \"a\"; addTarget($list); $r = 2;",
+      u"$r = 1;;; $r += 1;",
+      u"$r = ];",
+      u"$r = 1 + ) 2;",
+      u"$r = 1; $r = 2 +",
+      u"$r = $",
+      u"$r = 1; $a.",
+  };
+  expectBothPathsAgree(programs);
+}
+
+TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
+  // A for loop reads past its step once and then remembers where that ended: loops run again
+  // (nested, in a function called twice), steps with brackets, and the single-character string
+  // that ends the skip early as reading the tokens does.
+  const char16_t* programs[] = {
+      u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
+      u"$r = 0; $f = function() { for ($i = 0; $i < 3; $i += strlen(\"ab\") - 1) { $r++; } }; $f(); $f();",
+      u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
+      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\")\")) { $r++; } $r += 10;",
+      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\"(\")) { $r++; } $r += 10;",
+      u"$r = 0; for ($i = 0; $i < 3; $i++ { $r++; }",
+  };
+  expectBothPathsAgree(programs);
+  FakeScriptJob job;
+  job.runText(u"$r = 0; for ($k = 0; $k < 3; $k++) { for ($i = 0; $i < 4; $i += (2 - 1)) { $r++; } }");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(globalInt(job, u"r"), 12);
 }
 
 TEST(ScriptCode, LongOperatorChainsCompileAndStopAtTheNestingLimitBothWays) {
@@ -254,6 +318,22 @@ TEST(ScriptCode, WhileLoopsOfEveryShapeAgreeBothWays) {
       u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
       u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
       u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
+  };
+  expectBothPathsAgree(programs);
+}
+
+TEST(ScriptCode, DoWhileLoopsOfEveryShapeAgreeBothWays) {
+  // A do loop looks its body up once and its condition wherever the body ended.
+  const char16_t* programs[] = {
+      u"$r = 0; do { $r += 2; } while ($r < 9); $r += 100;",
+      u"$r = 0; do $r++; while ($r < 4); $r += 100;",
+      u"$r = 0; do { $r++; }; while ($r < 3); $r += 100;",
+      u"$r = \"3\"; do { $r = $r - 1; } while ($r); $r += 100;",
+      u"$r = 0; do { $r++; } until ($r < 3);",
+      u"$r = 0; do { $r++; }",
+      u"$r = 0; $f = function() { do { $r++; if ($r == 3) { return 7; } } while (1); }; $r = $f() * 10 + $r;",
+      u"$r = 0; do { $i = 0; do { $i++; $r++; } while ($i < 3); } while ($r < 9);",
+      u"$r = 0; do { $r++; } while ($r < $u);",
   };
   expectBothPathsAgree(programs);
 }

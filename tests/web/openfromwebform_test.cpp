@@ -27,6 +27,8 @@
 #include "tests/support/modaldialogs.h"
 #include "tests/support/screenshot.h"
 #include "web/openfromwebform.h"
+#include "batch/ui/listeditorform.h"
+#include <QPlainTextEdit>
 #include "web/updatecheckform.h"
 
 namespace orvane::test {
@@ -107,6 +109,51 @@ TEST_F(OpenFromWebDialog, FileOpenFromTheWebDownloadsTheRequestIntoANewTab) {
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(address));
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* progress = qobject_cast<TUpdateCheckForm*>(w)) progress->close();
+}
+
+// The POST data's Edit button through File > Open from the Web: the program's list editor shows the
+// body one pair a line and hands the edited body back; an emptied list comes back as "(none)".
+TEST_F(OpenFromWebDialog, PostDataEditedInTheListEditor) {
+  setPostDataListEditor({});
+  {
+    auto form = dialog(TOpenFromWebForm::kEditorMode);
+    EXPECT_FALSE(form->PostDataEditButton->isEnabled());
+    EXPECT_FALSE(form->PostDataEditButton->toolTip().isEmpty());
+  }
+  installListEditor();
+  QAction* command = window->findChild<QAction*>(QStringLiteral("FileOpenFromTheWeb"));
+  ASSERT_NE(command, nullptr);
+  QStringList shown, shownAgain;
+  QString afterFirst, afterSecond;
+  whenDialogOpens(QStringLiteral("OpenFromWebForm"), [&](QDialog* opened) {
+    auto* form = qobject_cast<TOpenFromWebForm*>(opened);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->PostDataEditButton->isEnabled());
+    form->PostDataCombo->setEditText(QStringLiteral("a=1&b=2"));
+    whenDialogOpens(QStringLiteral("QZListEditorForm"), [&](QDialog* d) {
+      auto* editor = static_cast<TQZListEditorForm*>(d);
+      shown = editor->Memo1->toPlainText().split('\n');
+      editor->Memo1->setPlainText(QStringLiteral("a=1\nb=x y"));
+      editor->OKBtn->click();
+    });
+    form->PostDataEditButton->click();
+    afterFirst = form->PostDataCombo->currentText();
+    whenDialogOpens(QStringLiteral("QZListEditorForm"), [&](QDialog* d) {
+      auto* editor = static_cast<TQZListEditorForm*>(d);
+      shownAgain = editor->Memo1->toPlainText().split('\n');
+      editor->Memo1->clear();
+      editor->OKBtn->click();
+    });
+    form->PostDataEditButton->click();
+    afterSecond = form->PostDataCombo->currentText();
+    EXPECT_EQ(form->postDataEditor->parent(), form);
+    form->CancelBtn->click();
+  });
+  command->trigger();
+  EXPECT_EQ(shown, QStringList({"a=1", "b=2"}));
+  EXPECT_EQ(afterFirst, "a=1&b=x%20y");
+  EXPECT_EQ(shownAgain, QStringList({"a=1", "b=x y"}));
+  EXPECT_EQ(afterSecond, "(none)");
 }
 
 TEST_F(OpenFromWebDialog, FieldsBecomeTheRequestAndTheHistories) {

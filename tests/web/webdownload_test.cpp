@@ -289,3 +289,30 @@ TEST_F(WebDownload, AnHttpAddressOpensAsATabThroughTheMainWindow) {
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
+  auto first = request("/ok");
+  EXPECT_EQ(run(first.get()), 0);
+  TUpdateCheckForm* form = progressWindow();
+  ASSERT_NE(form, nullptr);
+  const QSize wanted = form->size() + QSize(120, 80);
+  form->resize(wanted);
+  form->move(form->pos() + QPoint(30, 20));
+  QCoreApplication::processEvents();
+  const QRect placed = form->geometry();
+  form->CloseBtnClick();
+  closeProgressWindows();
+
+  auto second = request("/ok");
+  EXPECT_EQ(run(second.get()), 0);
+  TUpdateCheckForm* next = progressWindow();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->size(), wanted);
+  EXPECT_EQ(next->geometry().topLeft(), placed.topLeft());
+}
+
+}  // namespace
+}  // namespace orvane::test

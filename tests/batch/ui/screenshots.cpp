@@ -1,5 +1,6 @@
-// A screenshot of the Batch Wizard's target list filled with one target of each kind, drawn by a
-// real X server when one can be started.
+// Screenshots of the Batch Wizard's widgets, drawn by a real X server when one can be started: the
+// target list filled with one target of each kind, the options dialog over the started main window
+// on its "Link Report" page, and the list editor in name=value mode.
 #include <gtest/gtest.h>
 
 #include "app/batchjoboptions.h"
@@ -10,6 +11,23 @@
 #include "document/fileinfoextraclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
+#include "batch/ui/listeditorform.h"
+#include "batch/ui/listoptiontabs.h"
+#include "batch/ui/targetpropertiesform.h"
+#include <QTabWidget>
+#include "app/targetlistoptions.h"
+#include "batch/ui/wizoptionsform.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include "app/treehelpers.h"
 
 namespace orvane::test {
 namespace {
@@ -51,6 +69,91 @@ TEST(TargetListScreenshots, AFilledList) {
     list.detachTargetListItems();
   }
   list.clearTargets(nullptr);
+}
+
+
+// The "Target List Options" tab filled from a list's options, as opening the list fills it.
+TEST(TargetListScreenshots, TargetListOptionsTab) {
+  auto app = makeSettingsApplication();
+  auto options = std::make_unique<batchwizclass2>();
+  options->setString(batchwizclass2::kReportFile, u"/home/ann/reports/site/index.html");
+  options->setString(batchwizclass2::kReportScripts, u"/home/ann/reports/menu.js;/home/ann/reports/stats.js");
+  options->setString(batchwizclass2::kStyleSheetFile, u"/home/ann/reports/look.css");
+  options->setFunctionsFilename(u"/home/ann/functions/links.cfg;/home/ann/functions/counts.cfg");
+  options->setString(batchwizclass2::kProcessOnlyStrings, u"/blog/;/news/");
+  options->setString(batchwizclass2::kExcludeStrings, u"/drafts/");
+  options->setString(batchwizclass2::kCaseInsensitiveStrings, u"*");
+  setCurrentTargetListOptions(std::move(options));
+  {
+    TargetListOptionTabs tabs;
+    tabs.resize(720, 520);
+    transferOptions(&tabs, 0);
+    EXPECT_EQ(tabs.CITargetStringsEdit->text(), "*");
+    EXPECT_FALSE(saveScreenshot(&tabs, "batch-target-list-options-tab").empty());
+  }
+  setCurrentTargetListOptions(nullptr);
+}
+
+// The target properties dialog of a crawled URL target with credentials, on "Follow Links" and on
+// "URL Specific" (the password masked).
+TEST(TargetListScreenshots, TargetPropertiesDialog) {
+  auto app = makeSettingsApplication();
+  BatchWizTargetClass target(nullptr);
+  target.text.setString(u"https://site.example/shop/index.html");
+  target.flags |= BatchWizTargetClass::kUrl;
+  target.requestOptions = std::make_unique<fileinfoextraclass>();
+  target.requestOptions->setUserAgent(u"Mozilla/5.0 (X11; Linux x86_64) Orvane");
+  target.requestOptions->setCredentials(u"ann", u"s3cret-pass");
+  target.requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  target.requestOptions->setSendStream(u"q=shoes&lang=en");
+  target.depthLimit = 3;
+  TWizardPropertiesForm form(nullptr);
+  form.editedTarget = &target;
+  form.showRequest = TWizardPropertiesForm::kOpenFollowLinks | TWizardPropertiesForm::kFollowLinksOn;
+  form.show();
+  EXPECT_EQ(form.PageControl->currentWidget(), form.FollowLinksSheet);
+  EXPECT_FALSE(saveScreenshot(&form, "batch-target-properties-follow-links").empty());
+  form.PageControl->setCurrentWidget(form.URLSheet);
+  EXPECT_EQ(form.PasswordEdit->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(saveScreenshot(&form, "batch-target-properties-url").empty());
+  form.hide();
+}
+
+class BatchDialogScreenshots : public StartedWindowSuite<TQELQEForm> {};
+
+// The options dialog over the real main window, through the options command's function: a changed
+// box and OK reach the application's options; the picture shows the "Link Report" page.
+TEST_F(BatchDialogScreenshots, OptionsDialogOnLinkReport) {
+  started->engine->answer("QELGetIntegerEZ", 4005, 3);
+  started->engine->answerText("QELGetString2W", 11000, u"Errors only");
+  started->engine->answerText("QELGetString2W", 11000, u"Errors and warnings only");
+  window->show();
+  TWizOptForm* dialog = nullptr;
+  std::filesystem::path shot;
+  whenDialogOpens("WizOptForm", [&](QDialog* d) {
+    auto* options = static_cast<TWizOptForm*>(d);
+    selectTreeNodeByText(options->WizardOptionsTreeView, u"Link Report");
+    options->IncludeContentTypeColumnCheckBox->setChecked(true);
+    shot = saveScreenshotImage(windowWithDialog(window, options), "batch-options-link-report");
+    options->OKBtn->click();
+  });
+  EXPECT_TRUE(showWizardOptions(window, dialog, false));
+  EXPECT_FALSE(shot.empty());
+  EXPECT_TRUE(appBatchJobOptions()->Flags2 & 0x10000);
+  delete dialog;
+}
+
+TEST_F(BatchDialogScreenshots, ListEditorInNameValueMode) {
+  TQZListEditorForm* editor = nullptr;
+  StrStoreW body(u"q=caf%C3%A9+au+lait&note=line+one%0Aline+two&path=C%3A%5Ctmp&empty=");
+  std::filesystem::path shot;
+  whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
+    shot = saveScreenshot(d, "batch-list-editor-name-value");
+    static_cast<TQZListEditorForm*>(d)->CancelBtn->click();
+  });
+  EXPECT_FALSE(editList(window, editor, body));
+  EXPECT_FALSE(shot.empty());
+  delete editor;
 }
 
 }  // namespace

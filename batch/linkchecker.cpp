@@ -1,0 +1,132 @@
+// The job's control of the engine's link checker: its start (and restart when it went idle while
+// new links arrive) through the GUI thread, the wait after the passes with its progress lines,
+// and reading the check results back into the targets and the job's grand totals.
+#include <cstdio>
+#include <string>
+
+#include "app/targetlistoptions.h"
+#include "batch/batchjob.h"
+#include "batch/jobengine.h"
+#include "document/fileinfoclass.h"
+#include "document/linkcheckstart.h"
+
+namespace {
+
+constexpr int32_t kCheckerTotal = 16001;
+constexpr int32_t kCheckerChecked = 16012;
+constexpr unsigned kPollMs = 300;
+constexpr uint64_t kProgressEveryMs = 600;
+constexpr double kRestartAfterSeconds = 60.0;
+constexpr uint32_t kShowProgressOption = 0x02000000;
+
+std::u16string ascii(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+
+// Entry `index` of a counts store; an entry the store does not have reads 0, a negative one 0.
+int32_t countEntry(const IntStoreW& counts, unsigned index) {
+  if (index >= counts.count) return 0;
+  const int32_t value = counts[index];
+  return value < 0 ? 0 : value;
+}
+
+}  // namespace
+
+void BatchWizardJobClass::startLinkChecker(bool force) {
+  const uint64_t now = jobTick();
+  uint64_t last = linkCheckerStartTick.load();
+  if (!force) {
+    if ((jobFlags2.load() & kStartedLinkChecker) && static_cast<double>(now - last) / 1000.0 < kRestartAfterSeconds)
+      return;
+    // The work thread and the job thread may both ask at once: one of them starts it.
+    if (!linkCheckerStartTick.compare_exchange_strong(last, now)) return;
+  } else {
+    linkCheckerStartTick.store(now);
+  }
+  jobFlags2.fetch_or(kStartedLinkChecker);
+  addJobMessage(3, u"Starting (or restarting) the link checker...", 0x81);
+  if (window_)
+    window_->runOnMainThread([this] { startLinkCheckerOnMainThread(); });
+  else
+    startLinkCheckerOnMainThread();
+}
+
+void BatchWizardJobClass::startLinkCheckerOnMainThread() { (void)startLinkCheckOnMainThread(0x31); }
+
+void BatchWizardJobClass::waitForLinkChecker() {
+  if (!temporaryTargets) return;
+  const uint64_t started = jobTick();
+  if (control() & job_control::kAbort) {
+    if (jobEngineLinkCheckerBusy() > 0) {
+      jobEngineAbortLinkChecker();
+      addJobMessage(1, u"Waiting for the link checker to abort...", 0x01);
+    }
+  } else {
+    addJobMessage(1, u"Waiting for the link checker to finish (this could take awhile)...", 0x01);
+    if (jobEngineLinkCheckerBusy() == 0) startLinkChecker(true);
+  }
+  setControlBits(job_control::kLinkChecking);
+
+  if (jobEngineLinkCheckerBusy() > 0) {
+    if (optionFlags.load() & kShowProgressOption) jobEngineSetLinkCheckWait(runConfigurationHandle());
+    uint64_t lastProgress = jobTick();
+    float lastPercent = -1.0f;
+    auto aborted = [this] { return (control() & job_control::kAbort) != 0; };
+    while (jobEngineLinkCheckerBusy() > 0 && !aborted()) {
+      waitFor(kPollMs, aborted);
+      pumpDuringWait();
+      const uint64_t now = jobTick();
+      if (now - lastProgress < kProgressEveryMs) continue;
+      lastProgress = now;
+      const int32_t total = jobEngineLinkCheckerCount(kCheckerTotal);
+      const int32_t checked = jobEngineLinkCheckerCount(kCheckerChecked);
+      if (total <= 0 || checked < 0) continue;
+      const float percent = static_cast<float>(checked) / static_cast<float>(total) * 100.0f;
+      if (percent == lastPercent) continue;
+      lastPercent = percent;
+      char line[128];
+      std::snprintf(line, sizeof line, "Link checking %.1f%% complete [%d<>%d]...", static_cast<double>(percent),
+                    checked, total);
+      std::unique_lock<std::recursive_timed_mutex> status(statusLock, std::try_to_lock);
+      if (status.owns_lock()) {
+        progressChanged.store(true);
+        progressValues[0].store(-1);
+        progressValues[1].store(-1);
+        progressValues[2].store(-1);
+        progressValues[3].store(0x40);
+        status.unlock();
+      }
+      addJobMessage(1, ascii(line).c_str(), 0x19);
+    }
+    if (aborted()) {
+      addJobMessage(1, nullptr, 0x04);
+      return;
+    }
+  }
+
+  // The media-type check follows the target list's options as the run took them.
+  linkJobContext.targetListFlags = listOptions ? listOptions->optionFlags : 0;
+  fileinfoclass::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
+  const uint32_t targets = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
+  for (uint32_t i = 0; i < targets; ++i) {
+    BatchWizTargetClass* target = temporaryTargets->items[i];
+    if (!target || !target->links) continue;
+    fileinfoclass::updateLinkArray(target->links.get(), 8);
+    if (!target->links->counts) {
+      target->badLinks = 0;
+      target->linkWarnings = 0;
+      continue;
+    }
+    target->badLinks = countEntry(*target->links->counts, kLinkCountBad);
+    target->linkWarnings = countEntry(*target->links->counts, kLinkCountWarnings);
+    if (target->badLinks > 0) {
+      totalBadLinkCount.fetch_add(static_cast<uint32_t>(target->badLinks));
+      badLinkDocumentCount.fetch_add(1);
+    }
+  }
+  if (!(control() & job_control::kAbort)) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Finished link checking in %.2f seconds.",
+                  static_cast<double>(jobTick() - started) / 1000.0);
+    addJobMessage(1, ascii(line).c_str(), 0x01);
+  }
+  clearControlBits(job_control::kLinkChecking);
+}

@@ -1,0 +1,16 @@
+// The page model of a batch report: the codes that name its pages, and the default style sheet
+// that every page without an external one carries inline.
+#pragma once
+
+namespace report_page {
+inline constexpr int kOneFile = -1;       // the whole report as one file
+inline constexpr int kMain = 0;           // the main summary page of a multiple page report
+inline constexpr int kMasterLink = -2;    // "_MLR"
+inline constexpr int kImportant = -3;     // "_imsgs"
+inline constexpr int kDuplicateTitles = -4;        // "_DPT"
+inline constexpr int kDuplicateDescriptions = -5;  // "_DMD"
+inline constexpr int kByMessage = -6;     // "_bymsg"
+}  // namespace report_page
+
+// The default style block of a report page, 74 lines each ended by a line feed.
+extern const char16_t* const kDefaultReportStyle;

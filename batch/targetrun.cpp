@@ -1,0 +1,255 @@
+#include "batch/targetrun.h"
+
+#include <string>
+
+#include "app/enginebinding.h"
+#include "batch/batchjob.h"
+#include "batch/jobengine.h"
+#include "batch/targetrequest.h"
+#include "document/downloaddecode.h"
+#include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
+#include "document/linkreader.h"
+#include "document/validationjob.h"
+#include "engine/include/qelvalidator.h"
+
+namespace {
+
+// The tools (the job's `tool`) and the engine's kinds of the text tools.
+constexpr int32_t kToolValidate = 1;
+constexpr int32_t kToolLinkCheck = 7;
+constexpr int32_t kToolSpellCheck = 8;
+constexpr int32_t kLinkJobKind = 8;
+constexpr int32_t kSpellJobKind = 9;
+constexpr int32_t kTextToolKinds[][2] = {{2, 2}, {3, 1}, {4, 3}, {5, 5}, {6, 4}, {9, 11}, {10, 12}, {11, 13}};
+
+// The job's options (second flag word) that choose job options of every run.
+constexpr uint32_t kOptionLineCharColumn = 0x200;
+constexpr uint32_t kOptionCombineMessages = 0x800;
+
+bool isValidationTool(int32_t tool) { return tool == kToolValidate || tool == kToolLinkCheck || tool == kToolSpellCheck; }
+
+int32_t textToolKind(int32_t tool) {
+  for (const auto& entry : kTextToolKinds)
+    if (entry[0] == tool) return entry[1];
+  return -1;
+}
+
+// Engine calls whose answers the batch run does not look at (a missing entry point does nothing).
+void setInteger(int32_t handle, int32_t key, int32_t value) {
+  if (QEL.QELSetInteger) QEL.QELSetInteger(handle, key, value);
+}
+void setFlag(int32_t handle, int32_t set, uint32_t mask) {
+  if (QEL.QELSetFlag) QEL.QELSetFlag(handle, set, mask, 1);
+}
+void setText(int32_t handle, int32_t key, const char16_t* text) {
+  if (QEL.QELSetStringW) QEL.QELSetStringW(handle, key, text ? text : u"");
+}
+int32_t freeHandle(int32_t handle) { return QEL.QELFreeHandle ? QEL.QELFreeHandle(handle, 0) : -1; }
+int32_t resultInteger(int32_t handle, int32_t key) { return QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, key) : -1; }
+
+// Frees a handle and forgets it when the engine took it back.
+void releaseHandle(int32_t& handle) {
+  if (handle >= 0 && freeHandle(handle) >= 0) handle = -1;
+}
+
+std::u16string decimal(long long value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string displayName(const BatchWizTargetClass& target) {
+  StrStoreW name(0, size_t(0));
+  target.getDisplayName(name);
+  return name.toU16String();
+}
+
+// The input of a target: a file by its path, a download by its decoded text, an open document by
+// its copy.
+void sendTargetInput(int32_t handle, BatchWizTargetClass& target, bool fileModeOnly) {
+  if (target.flags & BatchWizTargetClass::kFile) {
+    setText(handle, qel::kJobName, target.text.c_str());
+    setFlag(handle, qel::kFlagsJob, 0x10);
+    setFlag(handle, qel::kFlagsJob, 0x800);
+    setFlag(handle, qel::kFlagsJob, 0x2);
+    return;
+  }
+  if (fileModeOnly) return;
+  if (target.flags & BatchWizTargetClass::kUrl) {
+    fileinfoextraclass* options = target.requestOptions.get();
+    if (options)
+      decodeDownloadedText(options->receivedStream.get(), handle, options->responseCharset, options->getDocumentType());
+    setText(handle, qel::kJobName, target.text.c_str());
+    if (options) options->applyToEngineJob(handle, QEL.QELSetStringW);
+    return;
+  }
+  if (target.document) {
+    sendDocumentLinesToEngine(*target.document, handle);
+    setFlag(handle, qel::kFlagsJob, qel::kJobDocumentMode);
+    setText(handle, qel::kJobName, target.document->name.c_str());
+  }
+}
+
+// A run that could not be made or failed: the target is marked; the engine's own refusals (-10,
+// -20) are not reported.
+void reportFailedRun(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t result) {
+  target->flags2 |= BatchWizTargetClass::kNotProcessed;
+  if (result == -10 || result == -20) return;
+  std::u16string line = u"The validator engine could not process \"" + displayName(*target) + u"\" (result " +
+                        decimal(result) + u").";
+  if (target->jobHandle >= 0 && QEL.QELGetStringW) {
+    const char16_t* detail = QEL.QELGetStringW(target->jobHandle, qel::kJobFailureDetail);
+    if (detail && *detail) line += u" " + std::u16string(detail);
+  }
+  job->addJobMessage(1, line.c_str(), 0x03);
+}
+
+// A text tool over a file: the engine rewrites the file; a tool error gets its line.
+void runTextTool(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t kind) {
+  const int32_t result = runEngineJob(job, target, kind);
+  if (result < 0) {
+    reportFailedRun(job, target, result);
+  } else if (QEL.QELGetFlag && QEL.QELGetFlag(result, qel::kFlagsToolStatus, qel::kToolStatusError) > 0) {
+    std::u16string line = u"The text tool encountered an error processing \"" + displayName(*target) + u"\".";
+    job->addJobMessage(1, line.c_str(), 0x03);
+  }
+  releaseHandle(target->resultHandle);
+  releaseHandle(target->jobHandle);
+}
+
+}  // namespace
+
+int32_t engineJobKindOfTarget(const BatchWizardJobClass& job, const BatchWizTargetClass& target) {
+  switch (job.tool) {
+    case kToolLinkCheck:
+      return kLinkJobKind;
+    case kToolSpellCheck:
+      return kSpellJobKind;
+    case kToolValidate:
+      break;
+    default:
+      return textToolKind(job.tool);
+  }
+  if (target.flags & BatchWizTargetClass::kFile) return validationJobKindForType(getDocumentTypeFromFileName(target.text, nullptr, 1));
+  if (target.flags & BatchWizTargetClass::kUrl) {
+    if (target.flags2 & BatchWizTargetClass::kStyleSheet) return 10;
+    if (target.flags2 & BatchWizTargetClass::kScript) return 14;
+    return validationJobKindForType(target.requestOptions ? target.requestOptions->getDocumentType() : 1);
+  }
+  return validationJobKindForType(target.document ? target.document->documentType : 0);
+}
+
+int32_t runEngineJob(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t kind) {
+  const int32_t handle = QEL.QELGetNewHandle ? QEL.QELGetNewHandle(2) : -1;
+  if (handle < 0) return -1;
+  target->jobHandle = handle;
+  const bool validation = isValidationTool(job->tool);
+  if (validation && target->document && !(target->flags & BatchWizTargetClass::kKindMask))
+    setEngineOptions(*target->document, handle);
+  setInteger(handle, qel::kJobKind, kind);
+  if (job->validationMode >= 0) setInteger(handle, qel::kJobMode, job->validationMode);
+  const uint32_t options2 = job->optionFlags2.load();
+  if (options2 & kOptionLineCharColumn) setFlag(handle, qel::kFlagsJobOptions, qel::kJobOptionsLineCharColumn);
+  if (options2 & kOptionCombineMessages) setFlag(handle, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages);
+  sendTargetInput(handle, *target, !validation);
+  const int32_t result = QEL.QELRunJob ? QEL.QELRunJob(0, job->runConfigurationHandle(), handle, 0) : -1;
+  if (result >= 0) {
+    target->resultHandle = result;
+    job->validatedTargetCount.fetch_add(1);
+  }
+  return result;
+}
+
+void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
+  try {
+    const int32_t result = runEngineJob(job, target, engineJobKindOfTarget(*job, *target));
+    if (result < 0) {
+      reportFailedRun(job, target, result);
+      releaseHandle(target->jobHandle);
+      return;
+    }
+    fillLinkStoreFromEngine(target->resultHandle, target->links, job->linkLists, target->requestOptions.get(), nullptr,
+                            target->getTargetOrRedirect()->c_str(), linkEngineCallsFrom());
+    if (target->links && job->linkCheckSwitch() != 0) {
+      job->poolLinkRecords(target);
+      fileinfoclass::linkCheckWalk(target->links.get(), job);
+      job->jobFlags.fetch_or(BatchWizardJobClass::kLinksHandedToChecker);
+      if (jobEngineLinkCheckerBusy() == 0) job->startLinkChecker(false);
+    }
+    if (target->flags & BatchWizTargetClass::kFollowLinks) target->addFLLinks();
+    processValResults(target);
+  } catch (const Exception& e) {
+    target->flags2 |= BatchWizTargetClass::kNotProcessed;
+    if (job) {
+      StrStoreW line(u"2011032404 in go_Validate() (jobconfig: ");
+      pointerText(line, job);
+      line += u"): ";
+      line.appendObjectText(e);
+      job->addJobMessage(1, line.c_str(), 0x83);
+    }
+    throw;
+  }
+}
+
+void processValResults(BatchWizTargetClass* target) {
+  if (!target || target->resultHandle < 0 || target->jobHandle < 0)
+    throw Exception(u"bad valresults or jobhandle");
+  auto* job = dynamic_cast<BatchWizardJobClass*>(target->owner);
+  if (!job) throw Exception(u"jobconfig is NULL");
+  target->errors = resultInteger(target->resultHandle, qel::kResErrors);
+  target->warnings = resultInteger(target->resultHandle, qel::kResWarnings);
+  target->misspellings = resultInteger(target->resultHandle, qel::kResMisspelledWords);
+  target->repeatedWords = resultInteger(target->resultHandle, qel::kResRepeatedWords);
+  // A run for the editor's open documents hands each result back to its document.
+  if (!(job->startFlags.load() & 0x1)) releaseHandle(target->resultHandle);
+  releaseHandle(target->jobHandle);
+  if (target->requestOptions && !(target->flags & BatchWizTargetClass::kRedirected)) {
+    target->flags2 |= BatchWizTargetClass::kRequestReleased;
+    deleteResponseFile(*target->requestOptions);
+    target->requestOptions.reset();
+  }
+}
+
+int BatchWizTargetClass::addFLLinks() { return -1; }
+
+void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target) {
+  if (!job || !target) return;
+  const bool hasInput = (target->flags & kKindMask) || target->document;
+  const int32_t textKind = textToolKind(job->tool);
+  if (!hasInput || (!isValidationTool(job->tool) && (textKind < 0 || !(target->flags & kFile)))) {
+    target->flags2 |= kNotProcessed;
+    std::u16string line = u"\"" + displayName(*target) + u"\" was not processed: the tool cannot work on this kind of target.";
+    job->addJobMessage(2, line.c_str(), 0x01);
+  } else if (isValidationTool(job->tool)) {
+    go_Validate(job, target);
+  } else {
+    runTextTool(job, target, textKind);
+  }
+  target->flags |= kHandled;
+  job->processedTargetCount.fetch_add(1);
+  constexpr uint32_t kCheckMemoryOption = 0x08;
+  if (job->validatedTargetCount.load() % 100 == 0 && (job->optionFlags2.load() & kCheckMemoryOption)) {
+    job->memoryChecks.fetch_add(1);
+    if (job->handleLowMemory()) job->handleMemoryTooLow();
+  }
+}
+
+void BatchWizardJobClass::poolLinkRecords(BatchWizTargetClass* target) {
+  if (!target || !target->links) return;
+  if (!linkPool) linkPool = std::make_unique<EditorLinkRecordList>();
+  if (!linkLists) linkLists = std::make_unique<LinkListsRecord>();
+  PointerArrayManagerT<EditorLinkLocation>& locations = target->links->items;
+  const uint32_t count = locations.indexedMode ? locations.allocated : locations.inarray;
+  for (uint32_t i = 0; i < count; ++i) {
+    EditorLinkLocation* location = locations.items[i];
+    if (!location || !location->link || !location->ownsLink) continue;  // pooled already
+    const int found = linkPool->items.findSorted(location->link, EditorLinkStore::compare);
+    if (found != PointerArrayManagerT<EditorLinkStore>::kNotFound) {
+      delete location->link;
+      location->link = linkPool->items.items[found];
+    } else {
+      linkPool->items.add(location->link, EditorLinkStore::compare);
+    }
+    location->ownsLink = false;
+  }
+}

@@ -1,0 +1,688 @@
+// The engine side of a batch job: the work queue and its throttle, the work thread, one target's
+// engine run against the recording fake engine, the link checker's start and wait, and the memory
+// probe. Waits and the clock are the job's injected ones; no test sleeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/batchjoboptions.h"
+#include "app/editorsettings.h"
+#include "app/volatileclass.h"
+#include "batch/batchjob.h"
+#include "batch/targetrun.h"
+#include "document/fileinfoclass.h"
+#include "document/fileinfoextraclass.h"
+#include "engine/include/qelvalidator.h"
+#include "tests/app/appfakes.h"
+#include "tests/support/fakeengine.h"
+
+namespace orvane::test {
+namespace {
+
+std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
+
+uint64_t fakeNow = 0;
+uint64_t fakeTick() { return fakeNow; }
+
+class EngineWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = makeSettingsApplication();
+    app->engineState->editorJobHandle = 5;
+    engine.answer("QELFreeHandle", FakeEngine::kAny, 0);
+    for (const char* call : {"QELSetInteger", "QELSetFlag", "QELSetStringW"}) engine.answer(call, FakeEngine::kAny, 0);
+    appBatchJobOptions()->setVerbosity(3);
+    fakeNow = 0;
+  }
+  void TearDown() override { EXPECT_TRUE(boxes.boxes.empty()) << narrow(boxes.boxes.front().content); }
+  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
+    job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
+      out.push_back(std::to_string(flags & ~0x200u) + " " + narrow(text.view()));
+    });
+    return out;
+  }
+  // A target of the job's working list.
+  static BatchWizTargetClass* target(BatchWizardJobClass& job, const char16_t* text, uint32_t flags) {
+    auto* t = new BatchWizTargetClass(&job);
+    t->text.setString(text);
+    t->flags = flags;
+    job.temporaryTargets->add(t);
+    return t;
+  }
+  // Records each wait's limit and answers whether its condition holds.
+  void recordWaits(BatchWizardJobClass& job, std::function<void()> during = {}) {
+    job.waitHook = [this, during](unsigned ms, const std::function<bool()>& done) {
+      waits.push_back(ms);
+      if (during) during();
+      return done();
+    };
+  }
+  FakeEngine engine;
+  std::unique_ptr<EditorApplication> app;
+  RecordingPresenter boxes;
+  std::vector<unsigned> waits;
+};
+
+constexpr uint32_t kFile = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+
+TEST_F(EngineWork, WhatGoesIntoTheQueueAndWhatIsMarkedHandled) {
+  BatchWizardJobClass job(nullptr);
+  struct Case {
+    const char* name;
+    uint32_t flags, flags2;
+    bool queued, handledAfter;
+    uint32_t counted;
+  } cases[] = {
+      {"file to process", kFile, 0, true, false, 0},
+      {"folder", BatchWizTargetClass::kFolder | BatchWizTargetClass::kProcess, 0, false, true, 1},
+      {"file not to process", BatchWizTargetClass::kFile, 0, false, true, 1},
+      {"URL not requested", BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess, 0, false, false, 0},
+      {"URL requested",
+       BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess | BatchWizTargetClass::kDownloadStarted, 0, true,
+       false, 0},
+      {"queued already", kFile, BatchWizTargetClass::kQueued, false, false, 0},
+      {"handled already", kFile | BatchWizTargetClass::kHandled, 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchWizTargetClass* t = target(job, u"x", c.flags);
+    t->flags2 = c.flags2;
+    job.processedTargetCount = 0;
+    EXPECT_EQ(BatchWizardJobClass::isTargetToQueue(t), c.queued);
+    EXPECT_EQ((t->flags & BatchWizTargetClass::kHandled) != 0, c.handledAfter);
+    EXPECT_EQ(job.processedTargetCount.load(), c.counted);
+    EXPECT_FALSE(BatchWizardJobClass::isTargetToQueue(c.queued ? nullptr : t));  // a second test counts no more
+    EXPECT_EQ(job.processedTargetCount.load(), c.counted);
+  }
+  EXPECT_FALSE(BatchWizardJobClass::isTargetToQueue(nullptr));
+
+  // A file adds no bytes; a download adds its body's size.
+  BatchWizTargetClass* file = target(job, u"/a.html", kFile);
+  BatchWizTargetClass* url = target(job, u"https://a.example/", kFile);
+  url->requestOptions = std::make_unique<fileinfoextraclass>();
+  url->requestOptions->receivedStream = std::make_unique<TMemoryStream>();
+  url->requestOptions->receivedStream->setSize(1234);
+  job.queueDLLJob(file, false);
+  EXPECT_EQ(job.queuedBytes.load(), 0u);
+  EXPECT_TRUE(file->flags2 & BatchWizTargetClass::kQueued);
+  job.queueDLLJob(url, false);
+  EXPECT_EQ(job.queuedBytes.load(), 1234u);
+  EXPECT_EQ(job.getWorkQueueCount(), 2);
+}
+
+TEST_F(EngineWork, TakesFollowTheSlotsAndTheAbortEmptiesTheQueue) {
+  BatchWizardJobClass job(nullptr);
+  job.workThread = true;
+  recordWaits(job);
+  BatchWizTargetClass* a = target(job, u"A", kFile);
+  BatchWizTargetClass* b = target(job, u"B", kFile);
+  BatchWizTargetClass* c = target(job, u"C", kFile);
+  BatchWizTargetClass* d = target(job, u"D", kFile);
+  job.jobFlags |= BatchWizardJobClass::kQueueEmpty;
+  for (auto* t : {a, b, c}) job.queueDLLJob(t, false);
+  EXPECT_FALSE(job.jobFlags & BatchWizardJobClass::kQueueEmpty);
+  EXPECT_EQ(job.dequeueWorkItem(), a);
+  EXPECT_TRUE(job.workQueue.indexedMode);
+  job.queueDLLJob(d, false);
+  EXPECT_EQ(job.workQueue.items[0], d);  // A's slot
+  EXPECT_EQ(job.dequeueWorkItem(), d);
+  EXPECT_EQ(job.dequeueWorkItem(), b);
+  EXPECT_EQ(job.dequeueWorkItem(), c);
+  EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
+  EXPECT_TRUE(waits.empty());
+
+  // An empty take waits a quarter second at a time until Stop, then answers null.
+  int rounds = 0;
+  recordWaits(job, [&] {
+    if (++rounds == 3) job.setControlBits(job_control::kAbort);
+  });
+  EXPECT_EQ(job.dequeueWorkItem(), nullptr);
+  EXPECT_EQ(waits, (std::vector<unsigned>{250, 250, 250}));
+  EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kQueueEmpty);
+  // With Stop set already: one scan, no wait.
+  waits.clear();
+  EXPECT_EQ(job.dequeueWorkItem(), nullptr);
+  EXPECT_TRUE(waits.empty());
+  job.clearControlBits(job_control::kAbort);
+
+  // The abort empties the queue into count mode: the next put goes to slot 0.
+  job.queueDLLJob(a, false);
+  job.queueDLLJob(b, false);
+  EXPECT_EQ(job.workQueue.items[1], b);
+  job.abortJob();
+  EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kAborting);
+  EXPECT_FALSE(job.workQueue.indexedMode);
+  EXPECT_EQ(job.workQueue.inarray, 0u);
+  EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
+  EXPECT_EQ(job.queuedBytes.load(), 0u);
+  job.queueDLLJob(c, false);
+  EXPECT_EQ(job.workQueue.items[0], c);
+  EXPECT_EQ(job.dequeueWorkItem(), c);  // the aborting bit stops only empty takes
+}
+
+TEST_F(EngineWork, TheThrottleHoldsBackByWaitingTargetsAndBytes) {
+  struct Case {
+    const char* name;
+    int waiting;
+    uint64_t bytes;
+    std::vector<unsigned> waits;
+    std::string line;
+    int left;  // targets waiting afterwards (each 500 ms step lets the engine take 10)
+  } cases[] = {
+      {"100", 100, 0, {}, "", 100},
+      {"101", 101, 0, {1000}, "", 101},
+      {"200", 200, 0, {1000}, "", 200},
+      {"201", 201, 0, {3000}, "", 201},
+      {"300", 300, 0, {3000}, "", 300},
+      {"301", 301, 0, {500, 500, 500}, "129 Taking a break because over 300 jobs (301) to work on in the job queue.", 271},
+      {"25,000,000 bytes", 1, 25000000, {}, "", 1},
+      {"25,000,001 bytes", 1, 25000001, {500},
+       "129 Taking a break because over 25,000,000 bytes (25000001) to work on in the job queue.", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchWizardJobClass job(nullptr);
+    job.workThread = true;
+    for (int i = 0; i < c.waiting; ++i) job.queueDLLJob(target(job, u"t", kFile), false);
+    job.queuedBytes = c.bytes;  // the byte hold ends with the queue, whatever the count says
+    int pumps = 0;
+    job.messagePump = [&] { ++pumps; };
+    waits.clear();
+    recordWaits(job, [&] {
+      if (waits.back() != 500) return;
+      for (int i = 0; i < 10 && job.readyforDLL_q_count.load() > 0; ++i) job.dequeueWorkItem();
+    });
+    job.throttleJobQueue();
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_EQ(pumps, c.waits.size() && c.waits[0] == 500 ? static_cast<int>(c.waits.size()) : 0);
+    const std::vector<std::string> logged = lines(job);
+    EXPECT_EQ(logged, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    EXPECT_EQ(job.readyforDLL_q_count.load(), c.left);
+  }
+  // No work thread, or Stop: no hold at all.
+  BatchWizardJobClass job(nullptr);
+  for (int i = 0; i < 301; ++i) job.queueDLLJob(target(job, u"t", kFile), false);
+  waits.clear();
+  recordWaits(job);
+  job.throttleJobQueue();
+  job.workThread = true;
+  job.setControlBits(job_control::kAbort);
+  job.throttleJobQueue();
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(EngineWork, ThePauseChecksTheQueueAndHoldsWhileThePausedBitIsSet) {
+  BatchWizardJobClass job(nullptr);
+  job.workThread = true;
+  job.queueDLLJob(target(job, u"t", kFile), false);
+  job.queuedBytes = 77;
+  int rounds = 0;
+  recordWaits(job, [&] {
+    EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kWorkThreadPaused);
+    if (++rounds == 2) job.clearControlBits(job_control::kPaused);
+  });
+  job.setControlBits(job_control::kPaused);
+  job.jobFlags |= BatchWizardJobClass::kQueueEmpty;
+  EXPECT_NE(job.dequeueWorkItem(), nullptr);  // the pause comes before the take
+  EXPECT_EQ(waits, (std::vector<unsigned>{500, 500}));
+  EXPECT_FALSE(job.jobFlags & BatchWizardJobClass::kWorkThreadPaused);
+  EXPECT_EQ(lines(job), std::vector<std::string>{
+                            "129 DLL work thread paused with 1 job (with 77 bytes) waiting in the work queue."});
+  // A count that no longer matches the slots is an error.
+  job.readyforDLL_q_count = 3;
+  try {
+    job.waitWhileWorkThreadPaused();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(narrow(e.message()), "2011032401: readyforDLL_q_count mismatch");
+  }
+}
+
+// The engine answers of a successful run: job 7, result 9, no messages, no links.
+void answerSuccessfulRuns(FakeEngine& engine) {
+  engine.answer("QELGetNewHandle", 2, 7);
+  engine.answer("QELRunJob", 7, 9);
+  engine.answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
+  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+}
+
+TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {
+  answerSuccessfulRuns(engine);
+  appBatchJobOptions()->setVerbosity(2);
+  {
+    // Stop before the start: nothing is taken.
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* t = target(job, u"/a.html", kFile);
+    job.queueDLLJob(t, false);
+    job.setControlBits(job_control::kAbort);
+    job.startWorkThread();
+    job.joinWorkThread();
+    EXPECT_FALSE(job.workThread.load());
+    EXPECT_EQ(job.readyforDLL_q_count.load(), 1);
+    EXPECT_FALSE(t->flags & BatchWizTargetClass::kHandled);
+  }
+  {
+    // A target that fails is logged, and the next one is run; then the end of the work.
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* orphan = target(job, u"/orphan.html", kFile);
+    orphan->owner = nullptr;  // its results have no job to go to
+    BatchWizTargetClass* next = target(job, u"/next.html", kFile);
+    job.queueDLLJob(orphan, false);
+    job.queueDLLJob(next, false);
+    job.startWorkThread();
+    job.waitFor(60000, [&] { return (next->flags & BatchWizTargetClass::kHandled) != 0; });
+    job.abortJob();
+    job.joinWorkThread();
+    EXPECT_TRUE(orphan->flags2 & BatchWizTargetClass::kNotProcessed);
+    EXPECT_TRUE(next->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(next->errors, 0);
+    const std::vector<std::string> logged = lines(job);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].rfind("131 2011032404 in go_Validate() (jobconfig: ptr:", 0), 0u) << logged[0];
+    EXPECT_EQ(logged[1], "131 2011032001: Exception: jobconfig is NULL");
+    EXPECT_FALSE(job.workThread.load());
+  }
+  {
+    // Out of memory stops the job.
+    BatchWizardJobClass job(nullptr);
+    job.optionFlags2 = 0x08;
+    job.memoryProbe = [](size_t) -> bool { throw EOutOfMemoryError(u"no room"); };
+    BatchWizTargetClass* first = target(job, u"/a.html", kFile);
+    BatchWizTargetClass* second = target(job, u"/b.html", kFile);
+    job.validatedTargetCount = 99;
+    job.queueDLLJob(first, false);
+    job.queueDLLJob(second, false);
+    job.startWorkThread();
+    job.joinWorkThread();  // the memory failure ends the work
+    EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kAborting);
+    EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
+    EXPECT_FALSE(second->flags & BatchWizTargetClass::kHandled);
+    const std::vector<std::string> logged = lines(job);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].rfind("3 Memory is too low. Assuming", 0), 0u) << logged[0];
+    EXPECT_EQ(logged[1], "131 2011032000: EOutOfMemoryError: no room");
+  }
+  {
+    // Stop while a target is in hand: that target is finished, then the thread ends.
+    BatchWizardJobClass job(nullptr);
+    job.optionFlags2 = 0x08;
+    job.memoryProbe = [&job](size_t) {
+      job.setControlBits(job_control::kAbort);
+      return true;
+    };
+    BatchWizTargetClass* first = target(job, u"/a.html", kFile);
+    BatchWizTargetClass* second = target(job, u"/b.html", kFile);
+    job.validatedTargetCount = 99;
+    job.queueDLLJob(first, false);
+    job.queueDLLJob(second, false);
+    job.startWorkThread();
+    job.joinWorkThread();
+    EXPECT_TRUE(first->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(first->jobHandle, -1);
+    EXPECT_FALSE(second->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(job.processedTargetCount.load(), 1u);
+  }
+}
+
+TEST_F(EngineWork, TenThousandTargetsAndARandomStopRunEachTargetAtMostOnce) {
+  answerSuccessfulRuns(engine);
+  std::mt19937 random(20261214);
+  const int stopAt = std::uniform_int_distribution<int>(1000, 9000)(random);
+  BatchWizardJobClass job(nullptr);
+  std::vector<BatchWizTargetClass*> targets;
+  for (int i = 0; i < 10000; ++i) targets.push_back(target(job, u"/t.html", kFile));
+  job.startWorkThread();
+  for (int i = 0; i < 10000; ++i) {
+    if (i == stopAt) job.setControlBits(job_control::kAbort);
+    if (BatchWizardJobClass::isTargetToQueue(targets[size_t(i)])) job.queueDLLJob(targets[size_t(i)], true);
+  }
+  job.joinWorkThread();
+  job.abortJob();
+  uint32_t handled = 0;
+  for (BatchWizTargetClass* t : targets) handled += (t->flags & BatchWizTargetClass::kHandled) != 0;
+  EXPECT_EQ(handled, job.processedTargetCount.load());
+  EXPECT_EQ(engine.callsOf("QELRunJob").size(), handled);  // one run per handled target
+  EXPECT_EQ(job.validatedTargetCount.load(), handled);
+  EXPECT_LE(handled, static_cast<uint32_t>(stopAt));
+  EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
+  EXPECT_NO_THROW(job.waitWhileWorkThreadPaused());  // the count matches the slots
+}
+
+// The calls of one target's run up to the engine's run.
+std::vector<std::string> callsUpToTheRun(const FakeEngine& engine) {
+  std::vector<std::string> calls = engine.calls();
+  auto run = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("QELRunJob", 0) == 0; });
+  if (run != calls.end()) calls.erase(run + 1, calls.end());
+  return calls;
+}
+
+TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
+  answerSuccessfulRuns(engine);
+  auto snapshot = std::make_shared<DocumentJobSnapshot>();
+  snapshot->lines = {u"a {}", u""};
+  snapshot->documentType = 11;
+  snapshot->name = u"/site/style.css";
+  snapshot->saveCodePage = 65001;
+  struct Case {
+    const char* name;
+    int32_t tool, mode;
+    uint32_t options2;
+    const char16_t* text;
+    uint32_t flags, flags2;
+    const char* body;  // a download's body, or null
+    bool document;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"Validate a file, mode 3, both job options", 1, 3, 0xA00, u"/site/page.html", kFile, 0, nullptr, false,
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 6)", "QELSetInteger(7, 5004, 3)", "QELSetFlag(7, 2002, 64, 1)",
+        "QELSetFlag(7, 2002, 128, 1)", "QELSetStringW(7, 8000, \"/site/page.html\")", "QELSetFlag(7, 2000, 16, 1)",
+        "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)", "QELRunJob(0, 12, 7, 0)"}},
+      {"Validate a download marked as a style sheet", 1, -1, 0, u"https://a.example/s",
+       BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess, BatchWizTargetClass::kStyleSheet, "p{}", false,
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 10)", "QELSetInteger(7, 5000, 2)", "QELSetInteger(7, 5003, 0)",
+        "QELSetFlag(7, 2003, 8, 1)", "QELSetInteger(7, 5008, 65001)", "QELSetStringW(7, 8002, \"p{}\")",
+        "QELSetStringW(7, 8000, \"https://a.example/s\")", "QELSetStringW(7, 8006, \"utf-8\")",
+        "QELRunJob(0, 12, 7, 0)"}},
+      {"Validate an open document (CSS)", 1, -1, 0, u"/site/style.css", BatchWizTargetClass::kProcess, 0, nullptr,
+       true,
+       {"QELSetInteger(7, 5008, 65001)", "QELSetFlag(7, 2000, 8388608, 0)", "QELSetInteger(7, 5001, 10)",
+        "QELSetInteger(7, 5003, 0)", "QELSetInteger(7, 5011, 3)", "QELSetStringW(7, 8002, \"a {}\")",
+        "QELSetStringW(7, 8002, \"\")", "QELSetFlag(7, 2000, 8192, 1)", "QELSetStringW(7, 8000, \"/site/style.css\")",
+        "QELRunJob(0, 12, 7, 0)"}},
+      {"Link check", 7, -1, 0, u"/site/page.html", kFile, 0, nullptr, false,
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 8)", "QELSetStringW(7, 8000, \"/site/page.html\")",
+        "QELSetFlag(7, 2000, 16, 1)", "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)",
+        "QELRunJob(0, 12, 7, 0)"}},
+      {"Spell check", 8, 0, 0, u"/site/page.html", kFile, 0, nullptr, false,
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 9)", "QELSetInteger(7, 5004, 0)",
+        "QELSetStringW(7, 8000, \"/site/page.html\")", "QELSetFlag(7, 2000, 16, 1)", "QELSetFlag(7, 2000, 2048, 1)",
+        "QELSetFlag(7, 2000, 2, 1)", "QELRunJob(0, 12, 7, 0)"}},
+      {"Text tool 3 (remove tags)", 3, -1, 0, u"/site/page.html", kFile, 0, nullptr, false,
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 1)", "QELSetStringW(7, 8000, \"/site/page.html\")",
+        "QELSetFlag(7, 2000, 16, 1)", "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)",
+        "QELRunJob(0, 12, 7, 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchWizardJobClass job(nullptr);
+    job.tool = c.tool;
+    job.validationMode = c.mode;
+    job.optionFlags2 = c.options2;
+    job.engineHandle = 12;
+    BatchWizTargetClass* t = target(job, c.text, c.flags);
+    t->flags2 = c.flags2;
+    if (c.body) {
+      t->flags |= BatchWizTargetClass::kDownloadStarted;
+      t->requestOptions = std::make_unique<fileinfoextraclass>();
+      t->requestOptions->url.setString(c.text);
+      t->requestOptions->responseCharset.setString(u"utf-8");
+      t->requestOptions->receivedStream = std::make_unique<TMemoryStream>();
+      t->requestOptions->receivedStream->write(c.body, std::char_traits<char>::length(c.body));
+    }
+    if (c.document) t->document = snapshot;
+    engine.clearCalls();
+    BatchWizTargetClass::ProcessJob(&job, t);
+    std::vector<std::string> calls = callsUpToTheRun(engine);
+    if (c.document) calls.erase(calls.begin(), calls.begin() + 1);  // the handle, then the document's options
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(job.processedTargetCount.load(), 1u);
+    EXPECT_EQ(job.validatedTargetCount.load(), 1u);
+    EXPECT_EQ(t->jobHandle, -1);
+    EXPECT_EQ(t->resultHandle, -1);
+    EXPECT_FALSE(engine.callsOf("QELFreeHandle(9, 0)").empty());
+    EXPECT_FALSE(engine.callsOf("QELFreeHandle(7, 0)").empty());
+    if (c.body) {
+      EXPECT_EQ(t->requestOptions, nullptr);  // released after the run
+      EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kRequestReleased);
+    }
+  }
+}
+
+TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
+  answerSuccessfulRuns(engine);
+  engine.answerOnly("QELGetIntegerEZ", qel::kResErrors, 4);
+  engine.answerOnly("QELGetIntegerEZ", qel::kResWarnings, -1);
+  {
+    // The counts go into the target; a redirected target keeps its request options; a run for the
+    // editor's documents keeps the result for them.
+    BatchWizardJobClass job(nullptr);
+    job.startFlags = 0x1;
+    BatchWizTargetClass* t = target(job, u"/a.html", kFile | BatchWizTargetClass::kRedirected);
+    t->requestOptions = std::make_unique<fileinfoextraclass>();
+    BatchWizTargetClass::ProcessJob(&job, t);
+    EXPECT_EQ(t->errors, 4);
+    EXPECT_EQ(t->warnings, -1);
+    EXPECT_EQ(t->misspellings, 0);
+    EXPECT_EQ(t->repeatedWords, 0);
+    EXPECT_EQ(t->resultHandle, 9);
+    EXPECT_NE(t->requestOptions, nullptr);
+    EXPECT_TRUE(lines(job).empty());
+    t->resultHandle = -1;  // the editor's now
+  }
+  struct Failure {
+    int32_t result;
+    std::vector<std::string> logged;
+  } failures[] = {
+      {-10, {}},
+      {-20, {}},
+      {-3, {"3 The validator engine could not process \"/a.html\" (result -3). the file is gone"}},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.result);
+    engine.answerOnly("QELRunJob", 7, f.result);
+    engine.answerText("QELGetStringW", qel::kJobFailureDetail, u"the file is gone");
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* t = target(job, u"/a.html", kFile);
+    engine.clearCalls();
+    BatchWizTargetClass::ProcessJob(&job, t);
+    EXPECT_EQ(lines(job), f.logged);
+    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(job.validatedTargetCount.load(), 0u);
+    EXPECT_EQ(t->jobHandle, -1);  // freed
+    EXPECT_TRUE(engine.callsOf("QELGetIntegerEZ").empty());
+  }
+  engine.answerOnly("QELRunJob", 7, 9);
+  {
+    // No kind and no document: not run.
+    BatchWizardJobClass job(nullptr);
+    BatchWizTargetClass* t = target(job, u"odd", BatchWizTargetClass::kProcess);
+    engine.clearCalls();
+    BatchWizTargetClass::ProcessJob(&job, t);
+    EXPECT_TRUE(engine.calls().empty());
+    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_EQ(lines(job), std::vector<std::string>{
+                              "1 \"odd\" was not processed: the tool cannot work on this kind of target."});
+  }
+  {
+    // The memory is looked at when the validations reach a multiple of 100, with the option on.
+    struct Case {
+      uint32_t before, options2, checks;
+    } cases[] = {{99, 0x08, 1}, {100, 0x08, 0}, {199, 0x08, 1}, {99, 0, 0}};
+    for (const Case& c : cases) {
+      BatchWizardJobClass job(nullptr);
+      job.optionFlags2 = c.options2;
+      job.validatedTargetCount = c.before;
+      job.memoryProbe = [](size_t) { return true; };
+      BatchWizTargetClass::ProcessJob(&job, target(job, u"/a.html", kFile));
+      EXPECT_EQ(job.memoryChecks.load(), c.checks) << c.before;
+    }
+  }
+}
+
+TEST_F(EngineWork, TheMemoryProbeGrowsWithTheTargetsOfTheCheckingTools) {
+  struct Case {
+    int32_t tool;
+    int targets;
+    size_t probe;
+  } cases[] = {{1, 1999, 532}, {1, 2000, 788}, {7, 4999, 788}, {8, 5000, 1044}, {4, 10000, 532}};
+  for (const Case& c : cases) {
+    BatchWizardJobClass job(nullptr);
+    job.tool = c.tool;
+    for (int i = 0; i < c.targets; ++i) job.temporaryTargets->add(nullptr);
+    std::vector<size_t> probes;
+    job.memoryProbe = [&](size_t bytes) {
+      probes.push_back(bytes);
+      return true;
+    };
+    EXPECT_FALSE(job.handleLowMemory());
+    EXPECT_EQ(probes, std::vector<size_t>{c.probe}) << c.tool << " " << c.targets;
+    EXPECT_TRUE(lines(job).empty());
+  }
+  struct Outcome {
+    std::vector<bool> answers;
+    bool tooLow;
+  } outcomes[] = {{{false, true}, false}, {{false, false}, true}};
+  for (const Outcome& o : outcomes) {
+    BatchWizardJobClass job(nullptr);
+    size_t asked = 0;
+    job.memoryProbe = [&](size_t) { return bool(o.answers[asked++]); };
+    EXPECT_EQ(job.handleLowMemory(), o.tooLow);
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(lines(job), std::vector<std::string>{"3 Memory is low. Attempting to minimize memory usage. Please make "
+                                                   "sure that the system's virtual memory and pagefile settings are "
+                                                   "appropriate."});
+  }
+}
+
+TEST_F(EngineWork, TheLinkCheckerRestartsAtMostOncePerMinuteUnlessForced) {
+  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+  engine.answer("QELGetNewHandle", 2, 30);
+  engine.answer("QELSetInteger", qel::kJobKind, 0);
+  engine.answer("QELRunJob", 30, 0);
+  BatchWizardJobClass job(nullptr);
+  job.tickSource = fakeTick;
+  auto starts = [&] { return engine.callsOf("QELRunJob").size(); };
+  struct Step {
+    uint64_t now;
+    bool force;
+    size_t startsAfter;
+  } steps[] = {{1000, false, 1}, {1000 + 59900, false, 1}, {1000 + 60000, false, 2}, {61001, false, 2},
+               {61002, true, 3}};
+  for (const Step& s : steps) {
+    fakeNow = s.now;
+    job.startLinkChecker(s.force);
+    EXPECT_EQ(starts(), s.startsAfter) << s.now;
+  }
+  EXPECT_EQ(engine.callsOf("QELSetFlag(30, 2000")[0], "QELSetFlag(30, 2000, 65536, 1)");
+  EXPECT_EQ(engine.callsOf("QELRunJob")[0], "QELRunJob(0, 5, 30, 0)");
+  EXPECT_EQ(lines(job), std::vector<std::string>(3, "129 Starting (or restarting) the link checker..."));
+}
+
+// A link list of the given statuses, counted by the next refresh.
+std::unique_ptr<EditorLinkList> linksOf(const std::vector<int8_t>& statuses) {
+  auto list = std::make_unique<EditorLinkList>();
+  int n = 0;
+  for (int8_t status : statuses) {
+    auto* location = new EditorLinkLocation;
+    location->link = new EditorLinkStore(u"https://a.example/" + std::u16string(1, char16_t(u'a' + n++)), nullptr);
+    location->link->status = status;
+    list->items.add(location);
+  }
+  list->newCounts(1);
+  return list;
+}
+
+TEST_F(EngineWork, TheWaitForTheLinkCheckerShowsProgressAndReadsTheResultsBack) {
+  engine.answer("QELGetNewHandle", 2, 30);
+  engine.answer("QELSetInteger", qel::kJobKind, 0);
+  engine.answer("QELRunJob", 30, 0);
+  BatchWizardJobClass job(nullptr);
+  job.tickSource = fakeTick;
+  job.optionFlags = 0x02000000;
+  BatchWizTargetClass* bad = target(job, u"/bad.html", kFile);
+  bad->links = linksOf({EditorLinkStore::kBad, EditorLinkStore::kBad, EditorLinkStore::kBad,
+                        EditorLinkStore::kWarning, EditorLinkStore::kWarning, EditorLinkStore::kGood});
+  BatchWizTargetClass* warned = target(job, u"/warned.html", kFile);
+  warned->links = linksOf({EditorLinkStore::kWarning});
+  BatchWizTargetClass* shortList = target(job, u"/short.html", kFile);
+  shortList->links = std::make_unique<EditorLinkList>();
+  shortList->links->counts = std::make_unique<IntStoreW>(3, 0);
+  (*shortList->links->counts)[2] = 2;  // no warning entry: reads 0
+  target(job, u"/none.html", kFile);
+
+  // The checker is idle: started with force. Then busy for five polls of 300 ms.
+  struct Poll {
+    int32_t total, checked;
+  } polls[] = {{1000, 250}, {1000, 250}, {1000, 333}, {0, 0}, {1000, -1}};
+  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  size_t poll = 0;
+  int pumps = 0;
+  job.messagePump = [&] { ++pumps; };
+  fakeNow = 10000;
+  std::vector<std::string> logged;
+  recordWaits(job, [&] {
+    for (const std::string& line : lines(job)) logged.push_back(line);  // before a later one replaces it
+    fakeNow += 300;
+    if (waits.size() % 2) return;  // a progress read every 600 ms
+    engine.answerOnly("QELGetInteger3", 16001, polls[poll].total);
+    engine.answerOnly("QELGetInteger3", 16012, polls[poll].checked);
+    if (++poll == std::size(polls)) engine.answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+  });
+  job.waitForLinkChecker();
+  EXPECT_EQ(waits, std::vector<unsigned>(10, 300));
+  EXPECT_EQ(pumps, 10);
+  EXPECT_EQ(engine.callsOf("QELSetInteger(5, 4004"), std::vector<std::string>{"QELSetInteger(5, 4004, 10)"});
+  for (const std::string& line : lines(job)) logged.push_back(line);
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                            "1 Waiting for the link checker to finish (this could take awhile)...",
+                            "129 Starting (or restarting) the link checker...",
+                            "25 Link checking 25.0% complete [250<>1000]...",
+                            "25 Link checking 33.3% complete [333<>1000]...",
+                            "1 Finished link checking in 3.00 seconds.",
+                        }));
+  EXPECT_TRUE(job.progressChanged.load());
+  EXPECT_EQ(job.progressValues[3].load(), 0x40);
+  EXPECT_EQ(bad->badLinks, 3);
+  EXPECT_EQ(bad->linkWarnings, 2);
+  EXPECT_EQ(warned->badLinks, 0);
+  EXPECT_EQ(warned->linkWarnings, 1);
+  EXPECT_EQ(shortList->badLinks, 2);
+  EXPECT_EQ(shortList->linkWarnings, 0);
+  EXPECT_EQ(job.totalBadLinkCount.load(), 5u);
+  EXPECT_EQ(job.badLinkDocumentCount.load(), 2u);
+  EXPECT_FALSE(job.control() & job_control::kLinkChecking);
+}
+
+TEST_F(EngineWork, StopEndsTheWaitForTheLinkChecker) {
+  BatchWizardJobClass job(nullptr);
+  job.tickSource = fakeTick;
+  BatchWizTargetClass* t = target(job, u"/bad.html", kFile);
+  t->links = linksOf({EditorLinkStore::kBad});
+  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
+  recordWaits(job, [&] { job.setControlBits(job_control::kAbort); });
+  job.waitForLinkChecker();
+  EXPECT_EQ(waits.size(), 1u);
+  EXPECT_EQ(t->badLinks, 0);  // nothing read back
+  EXPECT_TRUE(job.control() & job_control::kLinkChecking);
+  EXPECT_EQ(lines(job), (std::vector<std::string>{
+                            "1 Waiting for the link checker to finish (this could take awhile)...",
+                            "2 *** Processing aborted due to problem or by user request. ***",
+                        }));
+  // Stop before the wait: the checker is asked to abort and not waited for.
+  BatchWizardJobClass stopped(nullptr);
+  target(stopped, u"/a.html", kFile);
+  stopped.setControlBits(job_control::kAbort);
+  engine.clearCalls();
+  waits.clear();
+  recordWaits(stopped);
+  stopped.waitForLinkChecker();
+  EXPECT_TRUE(waits.empty());
+  EXPECT_EQ(engine.callsOf("QELSetFlag2"), std::vector<std::string>{"QELSetFlag2(26000, 1, 1)"});
+  EXPECT_EQ(lines(stopped), (std::vector<std::string>{
+                                "1 Waiting for the link checker to abort...",
+                                "2 *** Processing aborted due to problem or by user request. ***",
+                            }));
+}
+
+}  // namespace
+}  // namespace orvane::test

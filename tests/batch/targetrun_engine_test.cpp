@@ -1,0 +1,87 @@
+// One target's engine run over the real engine library: pages on disk validated by the batch
+// job's own job, with their counts and links, and a text tool rewriting a file in place.
+#include <filesystem>
+#include <string>
+
+#include "app/editorapplication.h"
+#include "app/enginebinding.h"
+#include "app/filetypes.h"
+#include "app/volatileclass.h"
+#include "batch/batchjob.h"
+#include "batch/targetrun.h"
+#include "tests/app/appfakes.h"
+#include "tests/engine/engine_binder.h"
+
+namespace orvane::test {
+namespace {
+
+class TargetRunOverEngine : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    QEL = engineBinder().table();
+    app->engineState->editorJobHandle = editorConfiguration();
+    addBuiltInFileTypes(app->engineState->fileTypes);
+  }
+  void TearDown() override {
+    app->engineState->editorJobHandle = -1;
+    clearEngineEntryPoints(QEL);
+    EngineTest::TearDown();
+  }
+  BatchWizTargetClass* fileTarget(BatchWizardJobClass& job, const std::string& name, const std::string& bytes) {
+    writeFileBytes(dir / name, bytes);
+    auto* t = new BatchWizTargetClass(&job);
+    t->text.setString(u16path(dir / name).c_str());
+    t->flags = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+    job.temporaryTargets->add(t);
+    return t;
+  }
+
+  std::unique_ptr<EditorApplication> app = makeSettingsApplication();
+  RecordingPresenter boxes;
+  TempDir dir;
+};
+
+TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
+  BatchWizardJobClass job(nullptr);
+  job.tool = 1;
+  BatchWizTargetClass* clean = fileTarget(
+      job, "clean.html",
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n"
+      "<body><p><a href=\"other.html\">other</a></p></body></html>\n");
+  BatchWizTargetClass* broken = fileTarget(
+      job, "broken.html",
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n"
+      "<body><fnord>x</fnord><p>open</body></html>\n");
+  BatchWizTargetClass* sheet = fileTarget(job, "style.css", "p { colr: red; }\n");
+  for (BatchWizTargetClass* t : {clean, broken, sheet}) BatchWizTargetClass::ProcessJob(&job, t);
+  EXPECT_EQ(job.validatedTargetCount.load(), 3u);
+  EXPECT_EQ(clean->errors, 0);
+  EXPECT_GT(broken->errors, 0);
+  EXPECT_GT(sheet->errors + sheet->warnings, 0);
+  ASSERT_NE(clean->links, nullptr);
+  ASSERT_EQ(clean->links->items.inarray, 1u);
+  EXPECT_EQ(clean->links->items.items[0]->link->text.toU16String(), u"file://" + u16path(dir / "other.html"));
+  for (BatchWizTargetClass* t : {clean, broken, sheet}) {
+    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_FALSE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+    EXPECT_EQ(t->jobHandle, -1);
+    EXPECT_EQ(t->resultHandle, -1);
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(TargetRunOverEngine, TheUppercaseToolRewritesTheFile) {
+  BatchWizardJobClass job(nullptr);
+  job.tool = 2;
+  BatchWizTargetClass* t = fileTarget(job, "page.html", "<p class=\"x\">text</p>\n");
+  BatchWizTargetClass::ProcessJob(&job, t);
+  EXPECT_EQ(readFileBytes(dir / "page.html"), "<P CLASS=\"x\">text</P>\n");
+  EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+  EXPECT_EQ(t->jobHandle, -1);
+  EXPECT_EQ(t->resultHandle, -1);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+}  // namespace
+}  // namespace orvane::test

@@ -1,0 +1,92 @@
+// Many requests on one transfer group against the fixture server: each ends once through its own
+// handler with its own response, a handler may start the next request, and an abort from another
+// thread ends a request whose server never answers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/httpclient.h"
+#include "platform/httptransfergroup.h"
+#include "tests/engine/fixture_server.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
+  TempDir dir;
+  FixtureServer server(dir / "requests.log");
+  ASSERT_TRUE(server.running());
+  HttpTransferGroup group;
+  THttpCli ok, missing, chained;
+  ok.URL = server.url("/delay/300");
+  missing.URL = server.url("/missing");
+  chained.URL = server.url("/ok");
+  std::map<std::string, int> ends;
+  bool chainedStarted = false;
+  ASSERT_TRUE(group.start(ok, false, [&](THttpCli& c, bool done) {
+    ++ends["ok"];
+    EXPECT_TRUE(done);
+    EXPECT_EQ(c.statusCode(), 200);
+    EXPECT_EQ(c.responseBody(), "hello\n");
+    // A handler may start the next request on the same group.
+    chainedStarted = group.start(chained, false, [&](THttpCli& next, bool nextDone) {
+      ++ends["chained"];
+      EXPECT_TRUE(nextDone);
+      EXPECT_EQ(next.statusCode(), 200);
+    });
+  }));
+  ASSERT_TRUE(group.start(missing, false, [&](THttpCli& c, bool done) {
+    ++ends["missing"];
+    EXPECT_TRUE(done);
+    EXPECT_EQ(c.statusCode(), 404);
+  }));
+  EXPECT_EQ(group.running(), 2u);
+  while (group.poll(250) > 0) {
+  }
+  EXPECT_TRUE(chainedStarted);
+  EXPECT_EQ(ends, (std::map<std::string, int>{{"chained", 1}, {"missing", 1}, {"ok", 1}}));
+  // Both first requests were in flight at once.
+  int most = 0;
+  for (const std::string& r : server.requests()) {
+    const size_t at = r.find("\"open\": ");
+    if (at != std::string::npos) most = std::max(most, std::atoi(r.c_str() + at + 8));
+  }
+  EXPECT_EQ(most, 2);
+
+  // A request that cannot go out says why and gets no handler call.
+  THttpCli refused;
+  refused.URL = u"ftp://127.0.0.1/x";
+  EXPECT_FALSE(group.start(refused, false, [&](THttpCli&, bool) { ADD_FAILURE(); }));
+  EXPECT_EQ(refused.lastError(), u"only http and https addresses are supported");
+}
+
+TEST(HttpTransferGroup, AnAbortFromAnotherThreadEndsASilentRequest) {
+  TempDir dir;
+  FixtureServer server(dir / "requests.log");
+  ASSERT_TRUE(server.running());
+  HttpTransferGroup group;
+  THttpCli slow;
+  slow.URL = server.url("/slow");
+  bool ended = false;
+  ASSERT_TRUE(group.start(slow, false, [&](THttpCli& c, bool done) {
+    ended = true;
+    EXPECT_FALSE(done);
+    EXPECT_EQ(c.lastError(), u"Request aborted");
+  }));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    slow.abort();
+    group.wakeup();
+  });
+  // The wait's limit is far beyond the abort; the wakeup ends it early.
+  while (!ended) group.poll(60000);
+  stopper.join();
+  EXPECT_EQ(group.running(), 0u);
+}
+
+}  // namespace
+}  // namespace orvane::test
