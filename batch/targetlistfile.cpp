@@ -531,7 +531,9 @@ int BatchWizardTargetList::writeTargetListNodes(const StrStoreW& path, std::u16s
 int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error) {
   if (error) *error = ErrorStoreW();
   FileStoreW store;
-  if (store.loadFile(path.c_str(), u"rb", -1, 0) != FileStoreW::kSuccess) return target_list_load::kCannotRead;
+  // Without a mark the declaration, then valid UTF-8, decides; else windows-1252.
+  if (store.loadFile(path.c_str(), u"rb", -1, FileStoreW::kLoadDetectCharset) != FileStoreW::kSuccess)
+    return target_list_load::kCannotRead;
 
   int version = -1;
   clearTargets(view);

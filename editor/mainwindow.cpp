@@ -812,8 +812,10 @@ void TQELQEForm::freeOwnedState() noexcept {
 }
 
 TQELQEForm::~TQELQEForm() {
-  // Step 1: no handler runs on a half-destroyed window.
+  // Step 1: no handler runs on a half-destroyed window; the Batch Wizard window goes while the
+  // target list and the application's members it shows are still there.
   tearDownIdleHandling();
+  releaseBatchWizardWindow();
   releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;

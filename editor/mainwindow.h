@@ -39,6 +39,7 @@
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "document/linepainting.h"
+#include "editor/batchwizardwindow.h"
 #include "editor/datetimestamps.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
@@ -292,6 +293,12 @@ class TQELQEForm : public QMainWindow,
   void deleteOpenFromWebCredentials(int which, int flags) override;
   // Writes the debug-log line of a member waiting for its command (the first call only).
   static void notAvailableYet(const char16_t* command);
+  // The Batch Wizard window (made by the installed factory on first demand; null until then), and
+  // its release before the main window's own members go.
+  BatchWizardWindow* batchWizard_ = nullptr;
+  QPointer<QWidget> batchWizardWidget_;
+  BatchWizardWindow* batchWizardWindowObject() const;
+  void releaseBatchWizardWindow();
   // Wires what the seams' members need once the controls exist (from the constructor).
   void setUpSeams();
 
@@ -373,20 +380,21 @@ class TQELQEForm : public QMainWindow,
   void EditFoldFoldTopsHereClick(QObject* sender);
 
   // ---- BatchWizardState, ExitSequenceHost (members that later work fills in) ----
-  bool windowExists() const override { return false; }
-  bool hasJob() const override { return false; }
-  bool isRunning() const override { return false; }
-  StringArrayStoreW* heldCommands() override { return nullptr; }
-  bool targetListPresent() const override { return false; }
-  bool targetListUnsaved() const override { return false; }
+  // The Batch Wizard window's members forward to the window the factory made (mainwindow_batchwizard.cpp).
+  bool windowExists() const override;
+  bool hasJob() const override;
+  bool isRunning() const override;
+  StringArrayStoreW* heldCommands() override;
+  bool targetListPresent() const override;
+  bool targetListUnsaved() const override;
   QWidget* applicationWindow() override { return this; }
   void destroyTipWindow() override;
   bool dynamicHelpTimerExists() const override { return dynamicHelpTimer != nullptr; }
   bool dynamicHelpTimerEnabled() const override;
   void setDynamicHelpTimerEnabled(bool enabled) override;
   void freeDynamicHelpTimer() override;
-  int promptSaveTargetList() override { return 0; }
-  QWidget* batchWizardWindow() override { return nullptr; }
+  int promptSaveTargetList() override;
+  QWidget* batchWizardWindow() override;
   QWidget* wizardPropertiesDialog() override { return nullptr; }
   int CloseALLFiles(int flags) override;
   void saveLastOpenFiles(int flags) override;

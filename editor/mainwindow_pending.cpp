@@ -31,7 +31,6 @@ const PendingGroup kPendingCommands[] = {
     {"the view toggles come in a later version.", {"ViewSymbolsBtn", "ViewSpecialSymbols"}},
     {"validating with the Batch Wizard comes in a later version.",
      {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
-    {"the Batch Wizard comes in a later version.", {"ToolsBatchWizard"}},
 };
 
 void disableWithReason(QAction* action, const QString& reason) {
@@ -74,28 +73,11 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-bool TQELQEForm::batchWizardExists() { return false; }  // no Batch Wizard window yet
-bool TQELQEForm::batchWizardRunning() { return false; }
-void TQELQEForm::bringBatchWizardToFront(int) { notAvailableYet(u"BatchWizardBringToFront"); }
 void TQELQEForm::openBatchWizardOptions() { notAvailableYet(u"BatchWizardOptions"); }
-void TQELQEForm::showBatchWizardStatus(const StrStoreW&) { notAvailableYet(u"BatchWizardStatus"); }
-void TQELQEForm::refreshBatchJobSummary() { notAvailableYet(u"BatchWizardJobSummary"); }
-void TQELQEForm::setBatchJobTool(int) { notAvailableYet(u"BatchWizardTool"); }
-int TQELQEForm::openTargetList(const StrStoreW&) { return notAvailableYet(u"BatchWizardOpenTargetList"), -1; }
 void TQELQEForm::startBatchProcessing() { notAvailableYet(u"BatchWizardStart"); }
-bool TQELQEForm::batchWizardWindowExists() const { return false; }
-QWidget* TQELQEForm::windowWidget() { return nullptr; }
-QWidget* TQELQEForm::createWindow(QWidget*) { return notAvailableYet(u"ToolsBatchWizard"), nullptr; }
-void TQELQEForm::setWindowFlagBits(uint32_t) { notAvailableYet(u"BatchWizardFlags"); }
-int TQELQEForm::openTargetList(QObject*, const StrStoreW*, int) { return notAvailableYet(u"BatchWizardOpenTargetList"), -1; }
 void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
   notAvailableYet(u"BatchWizardGoProcess");
 }
-QObject* TQELQEForm::batchWizardHelpAbout() { return nullptr; }
-void TQELQEForm::showBatchWizard() { notAvailableYet(u"ToolsBatchWizard"); }
-void TQELQEForm::batchWizardFileExitClick() { notAvailableYet(u"BatchWizardFileExit"); }
-void TQELQEForm::setBatchWizardEnabled(bool) { notAvailableYet(u"BatchWizardEnabled"); }
-void TQELQEForm::destroyBatchWizard() { notAvailableYet(u"BatchWizardDestroy"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 
 // ==== End of the seams' members waiting for later commands ====

@@ -58,6 +58,8 @@ void TQELQEForm::setUpSeams() {
   });
   MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
   setUpEditingCommands();
+  // The main window answers for the Batch Wizard window it owns.
+  setBatchWizardState(this);
 }
 
 // ---- Deferred commands ----

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/updatestate.h"
 #include "batch/settingpools.h"
+#include "batch/ui/batchwizardform.h"
 #include "batch/ui/listeditorform.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     installListEditor();
     // The drag-and-drop window and its default tool dialog.
     installDragDropWindows();
+    // The Batch Wizard window, which the main window makes on first demand.
+    installBatchWizardWindow();
     services.mainWindow = &mainWindow;
     // The integrated browser shares the application's OpenGL contexts (set before the application).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

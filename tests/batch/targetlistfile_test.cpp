@@ -526,6 +526,23 @@ TEST_F(TargetListFiles, SavingWithTheDialogAndTheBoxes) {
   list.clearTargets(nullptr);
 }
 
+TEST_F(TargetListFiles, TextsOutsideAsciiSurviveAndOldListsReadAsWindows1252) {
+  BatchWizardTargetList list;
+  list.targets.add(fileTarget(u"/site/caf\u00e9 \u4e2d.html").release(), compareTargetEntries);
+  const fs::path out = dir / "utf8.lst";
+  ASSERT_EQ(list.writeTargetListNodes(StrStoreW(wide(out))), 0);
+  BatchWizardTargetList again;
+  ASSERT_EQ(again.loadTargetListFile(StrStoreW(wide(out)), nullptr, nullptr), 0);
+  ASSERT_EQ(again.targets.inarray, 1u);
+  EXPECT_EQ(again.targets.items[0]->text.toU16String(), u"/site/caf\u00e9 \u4e2d.html");
+  // An old list without a declaration, written in windows-1252.
+  ASSERT_EQ(again.loadTargetListFile(StrStoreW(write("ansi.lst", "File: /site/caf\xe9.html\r\n")), nullptr, nullptr),
+            0);
+  ASSERT_EQ(again.targets.inarray, 1u);
+  EXPECT_EQ(again.targets.items[0]->text.toU16String(), u"/site/caf\u00e9.html");
+  list.clearTargets(nullptr);
+}
+
 TEST_F(TargetListFiles, LargeSortedListLoads) {
   std::string text = "<QELBATCHWIZARDTARGETLIST>\nVERSION=8\n";
   for (int i = 0; i < 100000; ++i) text += "<TARGET>\nFLAGS=1069547537\nTARGET=/s/" + std::to_string(100000 + i) + "\n</TARGET>\n";

@@ -22,56 +22,11 @@
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "tests/editor/commanditems.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
 namespace {
-
-// Reads QObject's protected receivers() through a member pointer named in a subclass.
-struct SignalPeek : QObject {
-  static int receiversOf(const QObject* object, const char* signal) {
-    return object ? (object->*(&SignalPeek::receivers))(signal) : 0;
-  }
-};
-
-const char* const kTriggered = SIGNAL(triggered(bool));
-
-// Menus and toolbars connect to the triggered signal of each item they show: the connections one
-// of each makes, measured on a fresh item.
-struct ContainerConnections {
-  int menu = 0;
-  int toolbar = 0;
-  ContainerConnections() {
-    QAction probe(QStringLiteral("probe"));
-    const int alone = SignalPeek::receiversOf(&probe, kTriggered);
-    {
-      QMenu menuProbe;
-      menuProbe.addAction(&probe);
-      menu = SignalPeek::receiversOf(&probe, kTriggered) - alone;
-    }
-    {
-      QToolBar barProbe;
-      barProbe.addAction(&probe);
-      toolbar = SignalPeek::receiversOf(&probe, kTriggered) - alone;
-    }
-  }
-};
-
-// Whether a handler of the program hears the item: connections beyond those of its menus and
-// toolbars, or its group's.
-bool hasHandler(QAction* action) {
-  static const ContainerConnections containers;
-  int internal = 0;
-  for (QObject* owner : action->associatedObjects()) {
-    if (qobject_cast<QMenu*>(owner)) internal += containers.menu;
-    if (qobject_cast<QToolBar*>(owner)) internal += containers.toolbar;
-  }
-  const int toggled = SignalPeek::receiversOf(action, SIGNAL(toggled(bool)));
-  if (SignalPeek::receiversOf(action, kTriggered) - internal > 0 || toggled > 0) return true;
-  if (QActionGroup* group = action->actionGroup())
-    if (SignalPeek::receiversOf(group, SIGNAL(triggered(QAction*))) > 0) return true;
-  return false;
-}
 
 // The command items a user reaches: those of every menu, menu bar and toolbar of the window.
 std::vector<QAction*> commandItems(QWidget* window) {

@@ -1,0 +1,211 @@
+// TBatchWizardForm: the Batch Wizard window beside the main window: its pages (the target list,
+// the three option pages, the progress log), menus, toolbar, pop-up menus, status bar and job
+// summary; its life (made once, hidden when closed, refusing to close or change pages while busy);
+// and the display of a running job (status texts, the percent bar and caption, the progress log
+// with its coloured important lines). It is the job's BatchJobWindow, the main window's
+// BatchWizardWindow and the target-list files' host.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "batch/batchjob.h"
+#include "batch/targetlistfile.h"
+#include "core/intstorew.h"
+#include "core/stringarraystorew.h"
+#include "core/strstorew.h"
+#include "editor/batchwizardwindow.h"
+
+class EditDocument;
+class EditMarks;
+class EditView;
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TQELQEForm;
+class TargetListOptionTabs;
+class TargetListView;
+class TWizOptForm;
+
+class TBatchWizardForm : public QMainWindow,
+                         public BatchJobWindow,
+                         public BatchWizardWindow,
+                         public TargetListFileHost {
+ public:
+  // Bits of windowFlags.
+  static constexpr uint32_t kJobRunning = 0x01;
+  static constexpr uint32_t kLastListReopened = 0x04;
+  static constexpr uint32_t kAutoScroll = 0x10;
+  static constexpr uint32_t kOpenedForTask = 0x20;
+  // Bits of the job options' Flags40 that the window reads.
+  static constexpr uint32_t kLinkChecking = 0x20;
+  static constexpr uint32_t kAutoSizeColumns = 0x40000;
+  static constexpr uint32_t kToolbarVisible = 0x800000;
+  static constexpr uint32_t kWordWrap = 0x10000000;
+  static constexpr uint32_t kLargeIcons = 0x20000000;
+  // Pages of showPage.
+  static constexpr int kTargetPage = 1;
+  static constexpr int kProgressPage = 2;
+  // The log is cut back by kTrimLines lines once it holds more than kMaxLogLines.
+  static constexpr int kMaxLogLines = 11000;
+  static constexpr int kTrimLines = 1000;
+  // Marker kinds of the log's lines.
+  static constexpr int kImportantLine = 1;
+  static constexpr int kHighlightedLine = 3;
+
+  // Builds the window owned by owner (the main window), places it and fills its views.
+  explicit TBatchWizardForm(QWidget* owner);
+  ~TBatchWizardForm() override;
+
+  // ---- The window (caption, pages, status, view settings) ----
+  // Flags bit 2 leaves the list's file name out.
+  void updateCaption(int flags);
+  // The caption, after "(name) " when the program runs with its own message window name.
+  void setWindowCaption(QWidget* window, const StrStoreW& text);
+  void getJobSummaryText(const StrStoreW* text, int what) override;
+  // Null or empty shows a single blank.
+  void setStatusText(const char16_t* text);
+  void showPage(int page);
+  // 1 all; 2 word wrap; 4 large icons (nothing to change); 8 toolbar.
+  void applyViewSettings(int what);
+  // 4 remember the widths; 2 the option's choice of 1 (size to contents) or 8 (restore).
+  void autoSizeColumns(int mode);
+  bool isBusy() const { return currentJob_.load() != nullptr || (windowFlags.load() & kJobRunning); }
+
+  // ---- The job's display ----
+  void showStatusText(unsigned flags);
+  void setOverallProgress(int value, unsigned flags);
+  void showProgressCaption(int value, int count, int total, unsigned flags);
+  void appendProgressLine(const char16_t* text, unsigned flags);
+  // A null text becomes "No message."; 0x800 shows it as "User: " and the text.
+  void prepareProgressLine(const char16_t*& text, unsigned flags);
+
+  // ---- Target lists (the file commands) ----
+  int openTargetList(const StrStoreW* path, int flags) override;
+  int promptSaveTargetList() override;
+  void FileNewClick();
+  void FileOpenClick();
+  void FileSaveClick();
+  void FileSaveAsClick();
+  void FileExitClick();
+
+  // ---- BatchJobWindow ----
+  std::atomic<uint32_t>& controlWord() override { return jobControlWord; }
+  void setCurrentJob(BatchWizardJobClass* job) override { currentJob_.store(job); }
+  BatchWizardJobClass* currentJob() const override { return currentJob_.load(); }
+  void runOnMainThread(const std::function<void()>& work) override;
+  void updateFromJob(BatchWizardJobClass& job) override;
+  void returnResultsToEditor(BatchWizardJobClass& job) override;
+  bool editTargetProperties(BatchWizTargetClass& target) override;
+  void sortTargetList() override;
+  void refillTargetList() override;
+  QWidget* ownerWidget() override { return this; }
+
+  // ---- BatchWizardWindow ----
+  QWidget* widget() override { return this; }
+  bool hasJob() const override { return currentJob_.load() != nullptr; }
+  bool isRunning() const override { return (windowFlags.load() & kJobRunning) != 0; }
+  StringArrayStoreW* heldCommands() override { return &heldCommands_; }
+  bool targetListPresent() const override;
+  bool targetListUnsaved() const override;
+  void setWindowFlagBits(uint32_t bits) override { windowFlags.fetch_or(bits); }
+  void fileExitClick() override { FileExitClick(); }
+  QObject* helpAboutItem() override { return HelpAbout; }
+
+  // ---- TargetListFileHost ----
+  bool chooseTargetListFile(bool save, const TargetListDialogSetup& setup, std::u16string& name) override;
+  QWidget* boxOwner() override { return this; }
+
+  // ---- State shared with the job's threads ----
+  std::atomic<uint32_t> windowFlags{kAutoScroll};
+  std::atomic<uint32_t> jobControlWord{0};
+  int32_t linksChecked = 0;
+  int32_t linkCheckTotal = 0;
+  uint64_t lastLinkPollTick = 0;
+  // The clock of the link-checker poll (milliseconds; tests set their own).
+  std::function<uint64_t()> tickCount;
+
+  // ---- Components (named as the window's objects) ----
+  QTabWidget* BatchWizardPageControl = nullptr;
+  QWidget* TargetSheet = nullptr;
+  QWidget* TargetOptionsSheet = nullptr;
+  QWidget* ExclusionsSheet = nullptr;
+  QWidget* AdvancedSheet = nullptr;
+  QWidget* BatchProgressSheet = nullptr;
+  TargetListView* targetListView = nullptr;
+  EditDocument* BatchProgressEditDocument = nullptr;
+  EditView* LMDBatchProgressEdit = nullptr;
+  QProgressBar* BatchProgressBar = nullptr;
+  QToolBar* BatchWizardToolbar = nullptr;
+  QLabel* statusSpacer = nullptr;
+  QLabel* ToolHTMLabel = nullptr;
+  QPushButton* ChangeToolButton = nullptr;
+  QMenu* FileRecentLists = nullptr;
+  QMenu* WizardPopup = nullptr;
+  QMenu* BatchProgressPopupMenu = nullptr;
+  QMenu* BatchWizardDockPopupMenu = nullptr;
+  QAction* HelpAbout = nullptr;
+  QAction* ViewToolbar = nullptr;
+  QAction* ViewLargeIcons = nullptr;
+  QAction* PopupAutoScroll = nullptr;
+  QAction* PopupWordWrap = nullptr;
+  // Marks of the log's lines: one per marked line, its data the line's kind.
+  EditMarks* progressMarkers = nullptr;
+  IntStoreW columnWidths;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // An item: its object name, caption, shortcut and hint; a handler, or the reason it waits.
+  QAction* addItem(QWidget* menu, const char* name, const QString& caption, const QString& shortcut,
+                   const QString& hint, std::function<void()> handler, const char* waitsFor = nullptr);
+  void buildMenus();
+  void buildToolbar();
+  void buildPopups();
+  void buildPages();
+  bool FormCloseQuery();
+  void markLine(int line, int kind);
+  int lineKind(int line) const;
+  void recentListAdded(const StrStoreW& name);
+  void saveToolbarLayout();
+  void restoreToolbarLayout();
+  TQELQEForm* mainWindow() const;
+  // The Batch Wizard options dialog (on "Tool to Use" for the Change button); the summary follows.
+  void showOptionsDialog(bool toolRequest);
+
+  std::atomic<BatchWizardJobClass*> currentJob_{nullptr};
+  StringArrayStoreW heldCommands_;
+  StrStoreW progressStatusText{0, size_t(0)};
+  StrStoreW userMessageText{0, size_t(0)};
+  std::map<std::string, QAction*> items_;
+  int pageIndex_ = 0;
+  QPointer<QWidget> owner_;
+  TargetListOptionTabs* optionTabs_ = nullptr;
+  TWizOptForm* optionsDialog_ = nullptr;
+};
+
+// The one Batch Wizard window (null until it was built whole).
+extern TBatchWizardForm* BatchWizardForm;
+
+// Installs the window's factory in the main window (the program calls it at start-up).
+void installBatchWizardWindow();
+
+// The form's window state brought up to date (a no-op for Qt, whose state is always current), and
+// a minimized window restored with flags bit 0.
+void updateFormWindowState(QWidget* form);
+void restoreFormWindow(QWidget* form, int flags);
+// Frees a line-marker collection of a document and clears the reference.
+void releaseEditorMarkers(EditDocument* document, EditMarks*& marks);

@@ -1,0 +1,12 @@
+// The factory of the Batch Wizard window that the program installs.
+#include "editor/batchwizardwindow.h"
+
+namespace {
+BatchWizardWindowFactory& factorySlot() {
+  static BatchWizardWindowFactory factory;
+  return factory;
+}
+}  // namespace
+
+void setBatchWizardWindowFactory(BatchWizardWindowFactory factory) { factorySlot() = std::move(factory); }
+const BatchWizardWindowFactory& batchWizardWindowFactory() { return factorySlot(); }

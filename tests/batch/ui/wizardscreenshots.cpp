@@ -1,0 +1,112 @@
+// Screenshots of the Batch Wizard window opened from the real main window: the target list with
+// three targets, the progress log with an important (maroon) and a highlighted (navy) line, and
+// the boxes of a list that cannot be read and of a Save As onto another file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <deque>
+#include <filesystem>
+
+#include "app/batchjoboptions.h"
+#include "app/editorsettings.h"
+#include "app/taskdialog.h"
+#include "batch/ui/batchwizardform.h"
+#include "batch/ui/targetlistview.h"
+#include "document/editdocument.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
+#include "tests/support/screenshot.h"
+
+namespace orvane::test {
+namespace {
+
+std::u16string wide(const std::filesystem::path& p) { return QString::fromStdString(p.string()).toStdU16String(); }
+
+class OneAnswerChooser : public FileChooser {
+ public:
+  std::u16string file;
+  bool chooseSave(QFileDialog*, const FileDialogSetup&, FileDialogAnswer& answer) override {
+    answer.files = {file};
+    return true;
+  }
+};
+
+TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
+  installBatchWizardWindow();
+  StartedWindow<TQELQEForm> started;
+  TQELQEForm* main = started.window;
+  main->show();
+  QAction* tools = main->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+  ASSERT_NE(tools, nullptr);
+  tools->trigger();
+  TBatchWizardForm* form = BatchWizardForm;
+  ASSERT_NE(form, nullptr);
+  form->resize(760, 520);
+  form->show();
+  QApplication::processEvents();
+
+  BatchWizardTargetList* list = currentBatchTargetList();
+  // One target of each kind, added as the Add commands add them (the row made at once).
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"https://site.example/", BatchWizardJobClass::kAddUrl), 0);
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchWizardJobClass::kAddFolder), 0);
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchWizardJobClass::kAddFile), 0);
+  form->refillTargetList();
+  form->showStatusText(0x01);
+  ASSERT_EQ(form->targetListView->topLevelItemCount(), 3);
+  EXPECT_FALSE(saveScreenshot(form, "batch-wizard-target-list").empty());
+
+  // The progress log of a run.
+  {
+    BatchWizardJobClass job(form);
+    form->setCurrentJob(&job);
+    form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
+    job.addJobMessage(1, u"Batch Wizard job started.", 0);
+    job.addJobMessage(1, u"Validating /home/ann/site/index.html", 0);
+    job.addJobMessage(1, u"ERROR: Cannot read /home/ann/site/missing.html.", 0x02);
+    job.addJobMessage(1, u"Link checking 40.0% complete [4<>10]...", 0x08);
+    job.addJobMessage(1, u"Report written: /home/ann/report.html", 0x1000);
+    job.addJobMessage(1, u"Check done", 0x800);
+    form->updateFromJob(job);
+    form->setOverallProgress(40, 0x04);
+    form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+    form->setCurrentJob(nullptr);
+  }
+  form->showPage(TBatchWizardForm::kProgressPage);
+  QApplication::processEvents();
+  EXPECT_FALSE(saveScreenshot(form, "batch-wizard-progress").empty());
+  form->showPage(TBatchWizardForm::kTargetPage);
+
+  // Box B: a list that is not a target list.
+  TempDir dir;
+  const std::filesystem::path broken = dir / "broken.lst";
+  writeFileBytes(broken, "<?xml version=\"1.0\"?>\n<qelbatchwizardtargetlist>\n<target flags=\"1\"\n");
+  list->saved = true;
+  whenDialogOpens(QStringLiteral("taskDialog"), [form](QDialog* box) {
+    EXPECT_FALSE(saveScreenshotImage(windowWithDialog(form, box), "batch-wizard-box-cannot-open").empty());
+    if (QPushButton* ok = static_cast<TaskDialog*>(box)->buttonFor(mb::kIdOk)) ok->click();
+    else box->accept();
+  });
+  const StrStoreW path(wide(broken));
+  EXPECT_LT(form->openTargetList(&path, 4), 0);
+
+  // Box C: Save As onto another existing file; No keeps the old name.
+  writeFileBytes(dir / "other.lst", "other");
+  auto* chooser = new OneAnswerChooser;
+  chooser->file = wide(dir / "other.lst");
+  std::unique_ptr<FileChooser> before = std::move(main->fileChooser);
+  main->fileChooser.reset(chooser);
+  whenDialogOpens(QStringLiteral("taskDialog"), [form](QDialog* box) {
+    EXPECT_FALSE(saveScreenshotImage(windowWithDialog(form, box), "batch-wizard-box-file-exists").empty());
+    if (QPushButton* no = static_cast<TaskDialog*>(box)->buttonFor(mb::kIdNo)) no->click();
+    else box->reject();
+  });
+  form->FileSaveAsClick();
+  EXPECT_EQ(readFileBytes(dir / "other.lst"), "other");
+  main->fileChooser = std::move(before);
+}
+
+}  // namespace
+}  // namespace orvane::test
