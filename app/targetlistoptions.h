@@ -48,6 +48,8 @@ class batchwizclass2 {
 
   // The text of option 1 to 8; raises "batchwizclass2::c_str(): bad stringtoget" for others.
   StrStoreW* c_str(int stringtoget);
+  // The report scripts option (option 9).
+  const StrStoreW& reportScripts() const { return reportScripts_; }
   // Stores text as option 1 to 9 (null text or another number: nothing); a change marks the
   // target list unsaved.
   void setString(int stringtoset, const char16_t* text);
