@@ -463,7 +463,7 @@ TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
     EXPECT_EQ(t->repeatedWords, 0);
     EXPECT_EQ(t->resultHandle, 9);
     EXPECT_NE(t->requestOptions, nullptr);
-    EXPECT_TRUE(lines(job).empty());
+    EXPECT_EQ(lines(job), std::vector<std::string>{"1 4 errors, -1 warnings. Generating validation report..."});
     t->resultHandle = -1;  // the editor's now
   }
   struct Failure {
