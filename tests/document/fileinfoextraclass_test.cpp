@@ -300,10 +300,10 @@ TEST(RequestOptionsBlock, RoundTripTable) {
   std::string upperAgent = narrow(defaultAgent());
   for (char& c : upperAgent) c = char(std::toupper(static_cast<unsigned char>(c)));
   StrStoreW scrambledUser(0, size_t(0));
-  scrambleTextW(StrStoreW(u"ann"), scrambledUser);
+  scrambleTextW(StrStoreW(u"ann-user"), scrambledUser);
   const std::string user = narrow(scrambledUser.view());
   StrStoreW scrambledPassword(0, size_t(0));
-  scrambleTextW(StrStoreW(u"pw"), scrambledPassword);
+  scrambleTextW(StrStoreW(u"pw-secret"), scrambledPassword);
   const std::string password = narrow(scrambledPassword.view());
   const std::vector<Case> cases = {
       {"empty agent", [](fileinfoextraclass& r) { r.setUserAgent(u""); }, {"FLAGS=0"},
@@ -312,15 +312,15 @@ TEST(RequestOptionsBlock, RoundTripTable) {
        [](const fileinfoextraclass& r) { EXPECT_EQ(r.agentText(), defaultAgent()); }},
       {"own agent", [](fileinfoextraclass& r) { r.setUserAgent(u"Own/1"); }, {"AGENT=Own/1", "FLAGS=0"},
        [](const fileinfoextraclass& r) { EXPECT_EQ(r.agentText(), u"Own/1"); }},
-      {"password without 0x1", [](fileinfoextraclass& r) { r.setCredentials(u"ann", u"pw"); r.flags = 0; },
+      {"password without 0x1", [](fileinfoextraclass& r) { r.setCredentials(u"ann-user", u"pw-secret"); r.flags = 0; },
        {"FLAGS=0", "USERNAME=" + user},
        [](const fileinfoextraclass& r) {
-         EXPECT_EQ(r.userName().view(), u"ann");
+         EXPECT_EQ(r.userName().view(), u"ann-user");
          EXPECT_TRUE(r.password().isEmpty());
        }},
-      {"password with 0x1", [](fileinfoextraclass& r) { r.setCredentials(u"ann", u"pw"); },
+      {"password with 0x1", [](fileinfoextraclass& r) { r.setCredentials(u"ann-user", u"pw-secret"); },
        {"FLAGS=1", "PASSWORD=" + password, "USERNAME=" + user},
-       [](const fileinfoextraclass& r) { EXPECT_EQ(r.password().view(), u"pw"); }},
+       [](const fileinfoextraclass& r) { EXPECT_EQ(r.password().view(), u"pw-secret"); }},
       {"empty present body", [](fileinfoextraclass& r) { r.setSendStream(u""); }, {"SENDSTREAM=", "FLAGS=0"},
        [](const fileinfoextraclass& r) {
          ASSERT_NE(r.sendStream, nullptr);
@@ -355,14 +355,14 @@ TEST(RequestOptionsBlock, RoundTripTable) {
     auto keyed = [](std::vector<std::string> lines) {
       for (std::string& line : lines)
         if (line.rfind("USERNAME=", 0) == 0 || line.rfind("PASSWORD=", 0) == 0) {
-          EXPECT_EQ(line.find("ann"), std::string::npos);
-          EXPECT_EQ(line.find("pw"), std::string::npos);
+          EXPECT_EQ(line.find("ann-user"), std::string::npos);
+          EXPECT_EQ(line.find("pw-secret"), std::string::npos);
           line = line.substr(0, line.find('=') + 1);
         }
       return lines;
     };
     EXPECT_EQ(keyed(middle), keyed(c.written)) << c.what;
-    EXPECT_EQ(narrow(store.getLine(2) ? store.getLine(2) : u"").find("pw"), std::string::npos) << c.what;
+    EXPECT_EQ(narrow(store.getLine(2) ? store.getLine(2) : u"").find("pw-secret"), std::string::npos) << c.what;
     auto back = readFIECBlock(store, 1, nullptr);
     ASSERT_NE(back, nullptr) << c.what;
     c.check(*back);
