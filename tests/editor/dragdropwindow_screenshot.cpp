@@ -82,9 +82,10 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
     EXPECT_EQ(names.size(), 8);
     QAction* wizard = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
     ASSERT_NE(wizard, nullptr);
-    EXPECT_FALSE(pendingCommandReason(wizard).isEmpty());
-    EXPECT_FALSE(form->DragDropBatchWizard->isEnabled());
-    EXPECT_EQ(form->DragDropBatchWizard->toolTip(), pendingCommandReason(wizard));
+    // The Batch Wizard item follows the main window's: available, with its hint.
+    EXPECT_TRUE(pendingCommandReason(wizard).isEmpty());
+    EXPECT_TRUE(form->DragDropBatchWizard->isEnabled());
+    EXPECT_EQ(form->DragDropBatchWizard->toolTip(), wizard->toolTip());
 
     // A file dropped on it is validated by its path.
     for (const char* setter : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELFreeHandle"})

@@ -394,13 +394,13 @@ TEST_F(WindowSeamsTest, TheSecondViewBecomesActiveWhenItTakesTheFocus) {
   EXPECT_EQ(window->activeEditView(), window->LMDEdit1);
 }
 
-TEST_F(WindowSeamsTest, CommandsWaitingForLaterWorkAreDisabledWithTheirReason) {
-  for (const char* name : {"ToolsBatchWizard"}) {
-    auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
-    ASSERT_NE(item, nullptr) << name;
-    EXPECT_FALSE(item->isEnabled()) << name;
-    EXPECT_FALSE(item->statusTip().isEmpty()) << name;
-  }
+TEST_F(WindowSeamsTest, TheBatchWizardCommandWithoutAWindowFactory) {
+  // The command is there for the user; this window has no Batch Wizard window made yet (the
+  // program installs its factory, this test does not), so the seams answer for none.
+  auto* item = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_FALSE(item->statusTip().isEmpty());
   EXPECT_FALSE(window->batchWizardExists());
   EXPECT_EQ(window->openTargetList(StrStoreW(u"list.lst")), -1);
 }
