@@ -48,21 +48,6 @@ bool breaksHeader(std::u16string_view text) {
   return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string_view::npos;
 }
 
-void setStringVariable(InterpreterW& interpreter, const char16_t* name, std::u16string_view text) {
-  VariableStore& value = interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value;
-  if (value.type != VariableStore::typeString) value.setType(VariableStore::typeString);
-  value.setUnicodeStringValue(text);
-}
-
-void setIntVariable(InterpreterW& interpreter, const char16_t* name, int32_t number) {
-  interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value.setInteger(number);
-}
-
-bool readFlag(InterpreterW& interpreter, const char16_t* name) {
-  SymbolEntry* entry = interpreter.globals.findValue(name, static_cast<uint32_t>(qzStrLen(name)));
-  return !entry || readAnswerNumber(entry->value) != 0;
-}
-
 // A string variable's text; false when it is missing or not a string.
 bool readString(InterpreterW& interpreter, const char16_t* name, std::u16string& out) {
   SymbolEntry* entry = interpreter.globals.findValue(name, static_cast<uint32_t>(qzStrLen(name)));
@@ -106,11 +91,11 @@ std::u16string fireCookieSending(BatchWizardJobClass& job, const std::u16string&
   const int32_t index = job.cachedEventIndex(kEventCookieSending, u"onCookieSending");
   if (index >= 0 && job.userFunctionsActive.load()) {
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
-    setStringVariable(job.interpreter, u"ocs_url", url);
-    setStringVariable(job.interpreter, u"ocs_data", cookies);
-    setIntVariable(job.interpreter, u"ocs_accept", 1);
+    setEventStringVariable(job.interpreter, u"ocs_url", url);
+    setEventStringVariable(job.interpreter, u"ocs_data", cookies);
+    setEventIntVariable(job.interpreter, u"ocs_accept", 1);
     if (job.runEventFunction(u"onCookieSending", index, nullptr, 0)) {
-      accept = readFlag(job.interpreter, u"ocs_accept");
+      accept = readEventAnswer(job.interpreter, u"ocs_accept");
       if (!readString(job.interpreter, u"ocs_data", data)) data = cookies;
     }
   }
@@ -127,11 +112,11 @@ bool fireCookieReceived(BatchWizardJobClass& job, const std::u16string& url, std
   const int32_t index = job.cachedEventIndex(kEventCookieReceived, u"onCookieReceived");
   if (index < 0 || !job.userFunctionsActive.load()) return true;
   std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
-  setStringVariable(job.interpreter, u"ocr_url", url);
-  setStringVariable(job.interpreter, u"ocr_data", cookie);
-  setIntVariable(job.interpreter, u"ocr_accept", 1);
+  setEventStringVariable(job.interpreter, u"ocr_url", url);
+  setEventStringVariable(job.interpreter, u"ocr_data", cookie);
+  setEventIntVariable(job.interpreter, u"ocr_accept", 1);
   if (!job.runEventFunction(u"onCookieReceived", index, nullptr, 0)) return true;
-  if (!readFlag(job.interpreter, u"ocr_accept")) return false;
+  if (!readEventAnswer(job.interpreter, u"ocr_accept")) return false;
   std::u16string changed;
   if (readString(job.interpreter, u"ocr_data", changed)) cookie = changed;
   return true;

@@ -503,6 +503,8 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void compileDuplicateReports();
   void compileReportPages();
   void compileSeparateReports();
+  // Names and compiles one report file of its own; false when its compilation failed (logged).
+  bool compileReportFile(int page, const char16_t* nameTag, const char16_t* failed);
   // Builds and writes the file of currentReportPage.
   void reports_Compile2();
   // ---- The summary (batch/report/summarypage.cpp) ----
@@ -692,3 +694,9 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
 // Reads an answer variable of a user function: a string's leading decimal (white space and a sign
 // allowed, clamped to 32 bits), a float truncated toward zero (clamped), an integer; else 0.
 int32_t readAnswerNumber(const VariableStore& value);
+
+// The job's events hand values to user functions and read their answers through global variables:
+// a string variable, an integer variable, and an answer variable (a missing one counts as yes).
+void setEventStringVariable(InterpreterW& interpreter, const char16_t* name, std::u16string_view text);
+void setEventIntVariable(InterpreterW& interpreter, const char16_t* name, int32_t number);
+bool readEventAnswer(InterpreterW& interpreter, const char16_t* name);

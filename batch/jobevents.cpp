@@ -19,23 +19,22 @@ bool defaultAnswer(const StringArrayStoreW& limit, const StringArrayStoreW& excl
   return (limit.inarray == 0 || matchesList(limit, text)) && !matchesList(exclude, text);
 }
 
-void setStringVariable(InterpreterW& interpreter, const char16_t* name, std::u16string_view text) {
+}  // namespace
+
+void setEventStringVariable(InterpreterW& interpreter, const char16_t* name, std::u16string_view text) {
   VariableStore& value = interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value;
   if (value.type != VariableStore::typeString) value.setType(VariableStore::typeString);
   value.setUnicodeStringValue(text);
 }
 
-void setIntVariable(InterpreterW& interpreter, const char16_t* name, int32_t number) {
+void setEventIntVariable(InterpreterW& interpreter, const char16_t* name, int32_t number) {
   interpreter.globals.getOrAddValue(name, static_cast<uint32_t>(qzStrLen(name)))->value.setInteger(number);
 }
 
-// The answer variable of a filter event: missing counts as yes.
-bool readAnswer(InterpreterW& interpreter, const char16_t* name) {
+bool readEventAnswer(InterpreterW& interpreter, const char16_t* name) {
   SymbolEntry* entry = interpreter.globals.findValue(name, static_cast<uint32_t>(qzStrLen(name)));
   return !entry || readAnswerNumber(entry->value) != 0;
 }
-
-}  // namespace
 
 int32_t BatchWizardJobClass::cachedEventIndex(JobEventSlot slot, const char16_t* name) {
   std::atomic<int32_t>& cached = eventFunctionIndex[slot];
@@ -80,11 +79,11 @@ bool BatchWizardJobClass::fireTargetCanAdd(const StrStoreW& target) {
   const int32_t index = cachedEventIndex(kEventTargetCanAdd, u"onTargetCanAdd");
   if (index < 0) return add;
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
-  setStringVariable(interpreter, u"otca_target", target.view());
-  setIntVariable(interpreter, u"otca_add", add ? 1 : 0);
+  setEventStringVariable(interpreter, u"otca_target", target.view());
+  setEventIntVariable(interpreter, u"otca_add", add ? 1 : 0);
   if (!userFunctionsActive.load()) return add;
   if (!runEventFunction(u"onTargetCanAdd", index, nullptr, 0)) return add;
-  return readAnswer(interpreter, u"otca_add");
+  return readEventAnswer(interpreter, u"otca_add");
 }
 
 bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
@@ -94,10 +93,10 @@ bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
   if (index >= 0) {
     std::lock_guard<std::recursive_mutex> hold(scriptLock);
     if (SymbolEntry* options = interpreter.globals.findValue(u"olclc", 5)) options->value.setUndefined();
-    setStringVariable(interpreter, u"olclc_link", link->text.view());
-    setIntVariable(interpreter, u"olclc_check", check ? 1 : 0);
+    setEventStringVariable(interpreter, u"olclc_link", link->text.view());
+    setEventIntVariable(interpreter, u"olclc_check", check ? 1 : 0);
     if (userFunctionsActive.load() && runEventFunction(u"onLinkCanLinkCheck", index, nullptr, 0)) {
-      check = readAnswer(interpreter, u"olclc_check");
+      check = readEventAnswer(interpreter, u"olclc_check");
       if (check) {
         SymbolEntry* options = interpreter.globals.findValue(u"olclc", 5);
         if (options && options->value.isArray())

@@ -112,22 +112,7 @@ void BatchWizardJobClass::compileDuplicateReports() {
   };
   for (const File& file : files) {
     if (!(optionFlags2.load() & file.bit)) continue;
-    try {
-      currentReportPage = file.page;
-      getReportPageFileName(reportPage.pagePath, file.page, 1, 0);
-    } catch (const Exception& e) {
-      StrStoreW line(file.nameTag);
-      line.appendObjectText(e);
-      addJobMessage(1, line.c_str(), 0x83);
-      continue;
-    }
-    try {
-      reports_Compile2();
-    } catch (...) {
-      finishReportPage(true);
-      addJobMessage(1, file.failed, 0x3);
-      if (file.page == report_page::kDuplicateTitles) return;
-    }
+    if (!compileReportFile(file.page, file.nameTag, file.failed) && file.page == report_page::kDuplicateTitles) return;
   }
 }
 
@@ -208,23 +193,29 @@ void BatchWizardJobClass::compileSeparateReports() {
   };
   for (const File& file : files) {
     if (!file.wanted) continue;
-    try {
-      currentReportPage = file.page;
-      getReportPageFileName(reportPage.pagePath, file.page, 1, 0);
-    } catch (const Exception& e) {
-      StrStoreW line(file.nameTag);
-      line.appendObjectText(e);
-      addJobMessage(1, line.c_str(), 0x83);
-      continue;
-    }
-    try {
-      reports_Compile2();
-    } catch (...) {
-      finishReportPage(true);
-      addJobMessage(1, file.failed, 0x3);
-      if (file.page == report_page::kMasterLink) return;
-    }
+    if (!compileReportFile(file.page, file.nameTag, file.failed) && file.page == report_page::kMasterLink) return;
   }
+}
+
+bool BatchWizardJobClass::compileReportFile(int page, const char16_t* nameTag, const char16_t* failed) {
+  try {
+    currentReportPage = page;
+    getReportPageFileName(reportPage.pagePath, page, 1, 0);
+  } catch (const Exception& e) {
+    // No name for the file: logged, and the next report goes on.
+    StrStoreW line(nameTag);
+    line.appendObjectText(e);
+    addJobMessage(1, line.c_str(), 0x83);
+    return true;
+  }
+  try {
+    reports_Compile2();
+  } catch (...) {
+    finishReportPage(true);
+    addJobMessage(1, failed, 0x3);
+    return false;
+  }
+  return true;
 }
 
 void BatchWizardJobClass::reports_Compile2() {
