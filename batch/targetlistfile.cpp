@@ -355,6 +355,27 @@ void dropLayoutText(QZNodeClassW& node) {
   }
 }
 
+// Whether a name, value or text of the tree holds U+0000, which a file of this form cannot hold
+// (a list read from a damaged file may carry one in what this version does not know).
+bool holdsNul(const QZNodeClassW& node) {
+  const auto has = [](std::u16string_view text) { return text.find(u'\0') != std::u16string_view::npos; };
+  if (node.text && has(node.text->text.view())) return true;
+  for (uint32_t i = 0; node.textBlock && i < node.textBlock->lines.inarray; ++i)
+    if (node.textBlock->lines.items[i] && has(node.textBlock->lines.items[i]->view())) return true;
+  if (node.element && node.element->attributes) {
+    const auto& attributes = *node.element->attributes;
+    for (uint32_t i = 0; i < attributes.inarray; ++i) {
+      QZNodeAttribute* attribute = attributes.items[i];
+      if (!attribute) continue;
+      if (has(attribute->name.text.view())) return true;
+      if (const StrStoreW* value = attribute->value(); value && has(value->view())) return true;
+    }
+  }
+  for (uint32_t i = 0; i < node.childCount(); ++i)
+    if (const QZNodeClassW* child = node.childAt(i); child && holdsNul(*child)) return true;
+  return false;
+}
+
 std::u16string widen(const std::string& text) { return orvane::platform::utf8ToUtf16(text); }
 
 // A text of a file shown in a box as it stands: a backslash before "n" would break the box's
@@ -506,7 +527,7 @@ int BatchWizardTargetList::writeTargetListNodes(const StrStoreW& path, std::u16s
   }
   const std::optional<std::string> bytes = orvane::platform::utf16ToUtf8(text);
   const std::optional<std::string> target = orvane::platform::utf16ToUtf8(path.view());
-  if (!bytes || !target || target->empty() || text.find(u'\0') != std::u16string::npos) {
+  if (!bytes || !target || target->empty() || holdsNul(*root)) {
     if (reason) *reason = path.isEmpty() ? u"No file name." : u"The list holds text that a file cannot hold.";
     return -2;
   }
