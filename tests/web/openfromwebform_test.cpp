@@ -34,7 +34,6 @@
 namespace orvane::test {
 namespace {
 
-std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString(); }
 std::string first(const StringArrayStoreW& history) {
   return history.inarray && history.items[0] ? narrow(history.items[0]->text.view()) : "<empty>";
 }

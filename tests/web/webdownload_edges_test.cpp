@@ -31,29 +31,6 @@
 namespace orvane::test {
 namespace {
 
-std::string narrow(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString();
-}
-
-TUpdateCheckForm* progressWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = qobject_cast<TUpdateCheckForm*>(w); form && !form->isHidden()) return form;
-  return nullptr;
-}
-
-std::vector<std::string> logOf(TUpdateCheckForm* form) {
-  std::vector<std::string> out;
-  if (!form) return out;
-  for (const std::u16string& line : form->ProgressEditDocument->lines()) out.push_back(narrow(line));
-  return out;
-}
-
-void closeProgressWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = qobject_cast<TUpdateCheckForm*>(w)) form->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Draws each box as the program's task dialog and saves it under the name given.
 class DrawingPresenter : public MessageBoxPresenter {
  public:
