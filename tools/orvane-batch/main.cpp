@@ -44,8 +44,9 @@ const char kUsage[] =
     "  --link-check on|off  check the links of the targets (default: the options')\n"
     "  --max-requests N     the most HTTP requests at a time (MaxConcurrentHTTPRequests)\n"
     "  --target-limit N     the most targets of the job\n"
+    "  --download-timeout S seconds before a download that has not ended is given up\n"
     "  --verbosity minimum|moderate|maximum\n"
-    "  --stop-after N       stop as Ctrl+C does once N targets are done\n"
+    "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
     "  --engine PATH        the validator engine library (default: the build's)\n"
     "Exit status: 0 done, 1 stopped, 2 a usage or start-up error.\n";
 
@@ -113,6 +114,7 @@ struct Options {
   int linkCheck = -1;
   int maxRequests = -1;
   int targetLimit = -1;
+  int downloadTimeout = -1;
   int verbosity = -1;
   long stopAfter = -1;
   std::string engine;
@@ -164,6 +166,9 @@ int parse(int argc, char** argv, Options& o) {
     } else if (arg == "--target-limit") {
       if (!parseNumber(value, 1, 1000000, n)) return fail("the target limit is a number from 1 to 1000000");
       o.targetLimit = int(n);
+    } else if (arg == "--download-timeout") {
+      if (!parseNumber(value, 1, 86400, n)) return fail("the download time-out is a number of seconds from 1 to 86400");
+      o.downloadTimeout = int(n);
     } else if (arg == "--verbosity") {
       if (value == "minimum") o.verbosity = BatchWizardJobOptions::kVerbosityMinimum;
       else if (value == "moderate") o.verbosity = BatchWizardJobOptions::kVerbosityModerate;
@@ -223,6 +228,7 @@ int main(int argc, char** argv) {
   if (o.verbosity > 0) options.setVerbosity(o.verbosity);
   if (o.maxRequests > 0) options.maxConcurrentHttpRequests = o.maxRequests;
   if (o.targetLimit > 0) options.targetListLimit = o.targetLimit;
+  if (o.downloadTimeout > 0) options.urlDownloadTimeout = o.downloadTimeout;
   if (o.linkCheck >= 0) {
     if (o.linkCheck)
       options.Flags40.fetch_or(0x20);
@@ -276,7 +282,7 @@ int main(int argc, char** argv) {
       // Looked at whenever the job thread lets its downloads run, before each target of a pass
       // among them; the request then reaches the job as Ctrl+C's does.
       job.messagePump = [&job, after] {
-        if (job.processedTargetCount.load() >= after) {
+        if (job.validatedTargetCount.load() >= after) {
           job.setControlBits(job_control::kAbort);
           job.clearControlBits(job_control::kPaused);
         }
