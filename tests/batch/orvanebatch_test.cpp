@@ -128,16 +128,17 @@ TEST_F(OrvaneBatch, ACrawlOfTheFixtureSiteFollowsItsLinks) {
   FixtureServer server{dir / "requests.log"};
   ASSERT_TRUE(server.running());
   fs::create_directories(dir / "out");
-  const std::u16string address = server.url("/links/5/10");
+  const std::u16string address = server.url("/pages/5/10");
   const std::string root(address.begin(), address.end());
   const Outcome r = run("--follow 1 --link-check off --max-requests 10 --verbosity moderate --report " +
                         quoted((dir / "out" / "site.html").string()) + " " + quoted(root));
   EXPECT_EQ(r.status, 0) << r.out;
-  // The root's five links differ only in their query, which a list ignores by default: one page.
-  EXPECT_NE(r.out.find("Following 1 of 1 new target from last pass."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("2 targets validated"), std::string::npos) << r.out;
-  EXPECT_EQ(server.countOf("\"path\": \"/links/5/10"), 1);
-  EXPECT_EQ(server.countOf("\"path\": \"/delay/10"), 1);
+  EXPECT_NE(r.out.find("Following 5 of 5 new targets from last pass."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("6 targets validated"), std::string::npos) << r.out;
+  EXPECT_EQ(server.countOf("\"path\": \"/pages/5/10"), 1);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(server.countOf("\"path\": \"/page/10/" + std::to_string(k) + "\""), 1) << k;
+  // Depth 1: the pages' own links are not followed.
+  EXPECT_EQ(r.out.find("Following 0 of"), std::string::npos) << r.out;
 }
 
 TEST_F(OrvaneBatch, AServerThatNeverAnswersIsGivenUp) {
