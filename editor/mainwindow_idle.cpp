@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "app/deferredcommands.h"
+#include "editor/batchwizardwindow.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
@@ -427,7 +428,8 @@ void TQELQEForm::idlePass() {
       mainWindowFlags &= ~kLiveSpellingSuspended;
     }
   }
-  // Step 13: the Batch Wizard's idle refresh comes with its window.
+  // Step 13: the Batch Wizard's own refresh, while its window exists.
+  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->refreshIdle();
 }
 
 void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document) {

@@ -74,10 +74,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
 }
 
 void TQELQEForm::openBatchWizardOptions() { notAvailableYet(u"BatchWizardOptions"); }
-void TQELQEForm::startBatchProcessing() { notAvailableYet(u"BatchWizardStart"); }
-void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
-  notAvailableYet(u"BatchWizardGoProcess");
-}
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 
 // ==== End of the seams' members waiting for later commands ====
