@@ -672,6 +672,27 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Moves the targets found in followed links from pendingTargets into the working list, within
   // the target limit (followtargets.cpp).
   void followNewTargets();
+  // ---- The run over the targets (targetpasses.cpp) ----
+  // The third phase of a run: prepares the targets, starts the work thread, makes passes over the
+  // working list until the work is done or stopped, waits for the work thread, fires
+  // onFinishedMainProcessing, logs the count line and waits for the link checker.
+  void processTargets();
+  // Resets every target for the first pass and sets _JOB["linkcheck"] and the link checker's flags.
+  bool prepareTargetsForProcessing();
+  void startDLLWorkThread();
+  // The engine configuration the link checker's flags are set on: the job's own, else the
+  // editor's (made when missing); -1 without an engine state.
+  int32_t linkCheckFlagHandle();
+  // Whether the work is over: the work thread found the queue empty, nothing waits in
+  // pendingTargets (looked at again under its lock) and the work thread is idle.
+  bool workIsDone();
+  // Set by the work thread under queueLock when it takes a target, cleared once that target's
+  // links were handed over; finishedTakes counts the targets it finished.
+  std::atomic<bool> workThreadBusy{false};
+  std::atomic<uint32_t> finishedTakes{0};
+  // A test's hook, run when the stop decision has seen the empty queue and before it looks at the
+  // pending targets again.
+  std::function<void()> beforeStopDecision;
   // The end of a run (endofrun.cpp), on the GUI thread: the working list's results moved up their
   // parent chains into the window's list (its targets to process reset first), and targets
   // checked clean set to process 'No'.

@@ -19,7 +19,8 @@ namespace {
 
 void writeNothing(BatchWizardJobClass&, FileStoreW&) {}
 void writeNoDuplicates(BatchWizardJobClass&, FileStoreW&, int) {}
-void writeNoLinkReport(BatchWizardJobClass&, BatchWizTargetClass&) {}
+// A target's link-check table, into its report fragment.
+void writeLinkReport(BatchWizardJobClass&, BatchWizTargetClass& target) { target.ProcessLinkReport(); }
 
 uint64_t nowTick() {
   if (editorApplication) return editorApplication->tickCount();
@@ -45,7 +46,7 @@ std::u16string oneDecimal(double value) {
 }  // namespace
 
 const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kEmptyReportWriters = {
-    writeNothing, writeNothing, writeNoDuplicates, writeNothing, writeNoLinkReport};
+    writeNothing, writeNothing, writeNoDuplicates, writeNothing, writeLinkReport};
 
 void BatchWizardJobClass::compileReports() {
   prepareReportCompilation();
