@@ -29,8 +29,6 @@ struct PendingGroup {
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
     {"the view toggles come in a later version.", {"ViewSymbolsBtn", "ViewSpecialSymbols"}},
-    {"validating with the Batch Wizard comes in a later version.",
-     {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
 };
 
 void disableWithReason(QAction* action, const QString& reason) {

@@ -37,6 +37,7 @@
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
+#include "batch/jobthread.h"
 #include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
 #include "batch/ui/wizoptionsform.h"

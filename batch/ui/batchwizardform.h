@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class TQELQEForm;
 class TargetListOptionTabs;
 class TargetListView;
 class TWizOptForm;
+
+class TBatchJobThread;
 
 class TBatchWizardForm : public QMainWindow,
                          public BatchJobWindow,
@@ -111,6 +114,8 @@ class TBatchWizardForm : public QMainWindow,
   using JobThreadStarter =
       std::function<void(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents)>;
   JobThreadStarter jobThreadStarter;
+  // The program's starter: a job thread of its own for each run.
+  static void startJobThread(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents);
   // Installs the starter; the Start commands follow (off with their reason without one).
   void setJobThreadStarter(JobThreadStarter starter) {
     jobThreadStarter = std::move(starter);
@@ -259,6 +264,8 @@ class TBatchWizardForm : public QMainWindow,
   // Runs started, and whether the commands are in their running state (the job timer starts only
   // for a run that has not been reset yet).
   uint64_t runNumber_ = 0;
+  // The job threads started (a finished one is let go at the next start, the rest with the window).
+  std::vector<std::unique_ptr<TBatchJobThread>> jobThreads_;
   bool commandsRunning_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/batchjoboptions.h"
@@ -21,6 +22,7 @@
 #include "app/messagebox.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
+#include "batch/jobthread.h"
 #include "batch/ui/batchwizardform.h"
 #include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
@@ -62,7 +64,20 @@ uint64_t applicationTick() {
 
 QAction* TBatchWizardForm::item(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
+void TBatchWizardForm::startJobThread(TBatchWizardForm& window, uint32_t startFlags,
+                                      std::vector<EditorDocumentTarget> documents) {
+  // Threads whose run is over (their job gone) are let go; a run that ends clears kJobRunning.
+  auto& threads = window.jobThreads_;
+  threads.erase(std::remove_if(threads.begin(), threads.end(), [](const auto& t) { return t->finished(); }),
+                threads.end());
+  auto thread = std::make_unique<TBatchJobThread>(window, startFlags, std::move(documents));
+  thread->clearRunningFlag = [&window] { window.windowFlags.fetch_and(~kJobRunning); };
+  thread->start();
+  threads.push_back(std::move(thread));
+}
+
 void TBatchWizardForm::wireRunControl() {
+  jobThreadStarter = startJobThread;
   shiftKeyDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; };
   // Stop stays hidden in the list's pop-up; Pause and Stop wait for a run.
   for (QAction* action : {item("FilePauseProcessing"), item("FileStopProcessing"), StopBtn, WizardPopupStopProcessing})
