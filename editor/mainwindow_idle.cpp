@@ -565,6 +565,7 @@ void TQELQEForm::onApplicationHint(const QString& hint) {
   const std::u16string text = hint.toStdU16String();
   hintText.setString(text.c_str());
   // The Batch Wizard shows the hint in its own status bar once it exists.
+  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
   if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
   setStatusBarText(text.c_str(), 0);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -139,6 +140,19 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
   statusSpacer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   statusSpacer->setMinimumWidth(1);
   statusBar()->setObjectName(QStringLiteral("BatchWizardStatusBar"));
+  // A hidden "Tool" item (it opens the options on "Tool to Use") and its hidden separator.
+  auto* toolItem = new QToolButton(this);
+  toolItem->setObjectName(QStringLiteral("BatchWizardStatusBarToolLabel"));
+  toolItem->setText(QStringLiteral("Tool"));
+  toolItem->setAutoRaise(true);
+  connect(toolItem, &QToolButton::clicked, this, [this] { showOptionsDialog(true); });
+  auto* toolSeparator = new QFrame(this);
+  toolSeparator->setObjectName(QStringLiteral("BatchWizardStatusBarToolSeparator"));
+  toolSeparator->setFrameShape(QFrame::VLine);
+  statusBar()->addWidget(toolItem);
+  statusBar()->addWidget(toolSeparator);
+  toolItem->hide();
+  toolSeparator->hide();
   statusBar()->addWidget(statusSpacer, 1);
 
   BatchProgressEditDocument->setReadOnly(false);
