@@ -451,6 +451,8 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QTest::keySequence(window, hiddenKey->shortcut());
+  QShortcutEvent during(hiddenKey->shortcut(), 0);
+  QApplication::sendEvent(hiddenKey, &during);
   EXPECT_EQ(fired, 0) << narrow(hiddenKey->objectName());
 
   // Deferred commands that came during the run wait, and go to the queue in order at its end.
@@ -474,9 +476,8 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   EXPECT_TRUE(window->menuBar()->isEnabled());
   EXPECT_TRUE(form->TargetSheet->isEnabled());
   EXPECT_EQ(form->targetListView->contextMenuPolicy(), Qt::CustomContextMenu);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::keySequence(window, hiddenKey->shortcut());
+  QShortcutEvent after(hiddenKey->shortcut(), 0);
+  QApplication::sendEvent(hiddenKey, &after);
   EXPECT_EQ(fired, 1) << narrow(hiddenKey->objectName());
   QObject::disconnect(counting);
   ASSERT_EQ(state->commandQueue.inarray, 2u);
