@@ -254,6 +254,8 @@ void TBatchWizardForm::GoProcess(StartOrigin origin, const std::vector<EditorDoc
   showStatusText(0x02);
   setOverallProgress(0, 0x01);
   setRunningState(true);
+  // The end-of-run reset is due even for a run that ends before an idle refresh saw it running.
+  wasBusy = true;
   linksChecked = 0;
   linkCheckTotal = 0;
   const uint64_t now = applicationTick();

@@ -91,13 +91,13 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->BatchProgressSheet);
   EXPECT_FALSE(main->centralWidget()->isEnabled());
 
-  // The run, followed as the program follows it: events, and the idle refresh.
+  // The run, followed as the program follows it: only events; the main window's idle pass runs
+  // the window's refresh, which notices the end of the run.
   QElapsedTimer clock;
   clock.start();
   bool duringShot = false;
   while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-    form->refreshIdleState();
     if (!duringShot && form->isBusy() && form->BatchProgressEditDocument->linesCount() > 3) {
       duringShot = true;
       EXPECT_EQ(form->PlayBtn->text().toStdString(), "Pause");
