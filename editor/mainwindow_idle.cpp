@@ -366,12 +366,23 @@ void TQELQEForm::idlePass() {
     const int64_t after = queueLength(state);
     if (after >= 0 && after < before) return;
   }
+  // Step 13 runs on every pass that gets this far: the Batch Wizard's refresh notices the end of
+  // its run, which gives the editor back, also while the editor has no view to judge by.
+  auto refreshBatchWizard = [this] {
+    if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->refreshIdle();
+  };
   // Step 5: the view the enabling is judged by.
   QWidget* focused = focusWidget();
-  if (!focused) return;
+  if (!focused) {
+    refreshBatchWizard();
+    return;
+  }
   auto* focusedView = qobject_cast<EditView*>(focused);
   EditView* view = focusedView ? focusedView : activeEditView_;
-  if (!view) return;
+  if (!view) {
+    refreshBatchWizard();
+    return;
+  }
   // Step 6: the current document.
   fileinfoclass* document = getCurrentFileInfo();
   // Step 7.
@@ -429,7 +440,7 @@ void TQELQEForm::idlePass() {
     }
   }
   // Step 13: the Batch Wizard's own refresh, while its window exists.
-  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->refreshIdle();
+  refreshBatchWizard();
 }
 
 void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document) {

@@ -267,6 +267,8 @@ class TBatchWizardForm : public QMainWindow,
   // The job threads started (a finished one is let go at the next start, the rest with the window).
   std::vector<std::unique_ptr<TBatchJobThread>> jobThreads_;
   bool commandsRunning_ = false;
+  // Eats the main window's own keys while a run keeps it off (made on first use).
+  QObject* keyGuard_ = nullptr;
 };
 
 // The one Batch Wizard window (null until it was built whole).

@@ -3,6 +3,9 @@
 // the main window; the job timer; and the results of a run on the editor's documents handed back
 // to those documents.
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
@@ -59,6 +62,28 @@ uint64_t applicationTick() {
   if (EditorApplication* app = editorApplication) return app->tickCount();
   return getTickCount64();
 }
+
+// While a run keeps the main window off, the keys of its items stay off too: a shortcut of an item
+// that lives on the main window itself (not on a menu or a bar, which are disabled) is eaten.
+class MainWindowKeyGuard : public QObject {
+ public:
+  MainWindowKeyGuard(QObject* parent, QWidget* main) : QObject(parent), main_(main) {}
+  bool active = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!active || !main_ || (event->type() != QEvent::Shortcut && event->type() != QEvent::ShortcutOverride))
+      return false;
+    if (auto* action = qobject_cast<QAction*>(watched)) {
+      for (QObject* object : action->associatedObjects())
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->window() == main_) return true;
+      return false;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == main_;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> main_;
+};
 
 }  // namespace
 
@@ -229,6 +254,8 @@ void TBatchWizardForm::GoProcess(StartOrigin origin, const std::vector<EditorDoc
   showStatusText(0x02);
   setOverallProgress(0, 0x01);
   setRunningState(true);
+  // The end-of-run reset is due even for a run that ends before an idle refresh saw it running.
+  wasBusy = true;
   linksChecked = 0;
   linkCheckTotal = 0;
   const uint64_t now = applicationTick();
@@ -274,7 +301,13 @@ void TBatchWizardForm::setMainWindowEnabled(bool enabled) {
   QWidget* main = owner_.data();
   if (!main) return;
   for (QWidget* child : main->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!child->isWindow()) child->setEnabled(enabled);
+    if (child != this && (!child->isWindow() || qobject_cast<QDockWidget*>(child))) child->setEnabled(enabled);
+  if (!keyGuard_) {
+    auto* guard = new MainWindowKeyGuard(this, main);
+    qApp->installEventFilter(guard);
+    keyGuard_ = guard;
+  }
+  static_cast<MainWindowKeyGuard*>(keyGuard_)->active = !enabled;
 }
 
 void TBatchWizardForm::setRunningState(bool running) {

@@ -75,6 +75,7 @@ class BatchWizardWindowTest : public StartedWindowSuite<TQELQEForm> {
     }
     ASSERT_NE(BatchWizardForm, nullptr);
     form = BatchWizardForm;
+    form->firstUsePromptShown = true;  // the first-use chooser has tests of its own
     form->show();
   }
   std::vector<std::string> logLines() const {

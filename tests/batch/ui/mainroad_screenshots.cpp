@@ -20,6 +20,7 @@
 #include "batch/ui/batchwizardform.h"
 #include "batch/ui/targetlistview.h"
 #include "document/editdocument.h"
+#include "document/fileinfoclass.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/screenshot.h"
@@ -90,13 +91,13 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->BatchProgressSheet);
   EXPECT_FALSE(main->centralWidget()->isEnabled());
 
-  // The run, followed as the program follows it: events, and the idle refresh.
+  // The run, followed as the program follows it: only events; the main window's idle pass runs
+  // the window's refresh, which notices the end of the run.
   QElapsedTimer clock;
   clock.start();
   bool duringShot = false;
   while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
-    form->refreshIdleState();
     if (!duringShot && form->isBusy() && form->BatchProgressEditDocument->linesCount() > 3) {
       duringShot = true;
       EXPECT_EQ(form->PlayBtn->text().toStdString(), "Pause");
@@ -130,6 +131,56 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-targets-after").empty());
 
+  // Validate All with Batch Wizard from the editor: the open documents' results come back to them.
+  auto open = [main](const char16_t* text) {
+    NewFileTabRequest request;
+    request.text = text;
+    main->AddNewFileTab(&request);
+    if (request.newDocument) request.newDocument->documentType = 1;
+    return request.newDocument;
+  };
+  fileinfoclass* good = open(u"<!DOCTYPE html>\n<html lang=\"en\"><head><title>a</title></head><body><p>a</p></body></html>\n");
+  fileinfoclass* bad = open(u"<!DOCTYPE html>\n<html><head><title>b</title></head><body><p>b <b>x</p></i></body></html>\n");
+  ASSERT_TRUE(good && bad);
+  ASSERT_LT(good->resultHandle, 0);
+  QAction* validateAll = main->findChild<QAction*>(QStringLiteral("validateAllWithBatchWizardItem"));
+  ASSERT_NE(validateAll, nullptr);
+  validateAll->trigger();
+  EXPECT_TRUE(form->isBusy());
+  clock.restart();
+  while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    form->refreshIdleState();
+  }
+  ASSERT_FALSE(form->isBusy());
+  EXPECT_GE(good->resultHandle, 0);
+  EXPECT_GE(bad->resultHandle, 0);
+  EXPECT_NE(good->resultHandle, bad->resultHandle);
+  // The list of the window is not touched by a run on documents.
+  EXPECT_EQ(list->targets.inarray, 1u);
+
+  // Stop while the job is starting: the run ends without validating a target.
+  form->showPage(TBatchWizardForm::kTargetPage);
+  form->PlayBtn->trigger();
+  boxes.answer = mb::kIdYes;
+  form->FileStopProcessingClick();
+  clock.restart();
+  while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    form->refreshIdleState();
+  }
+  ASSERT_FALSE(form->isBusy());
+  bool aborted = false, validated = false;
+  for (const std::u16string& line : form->BatchProgressEditDocument->lines()) {
+    const std::string text = narrow(line);
+    aborted |= text.find("Processing aborted") != std::string::npos;
+    validated |= text.find("targets validated") != std::string::npos && text.rfind("0 targets", 0) != 0;
+  }
+  EXPECT_TRUE(aborted);
+  EXPECT_FALSE(validated);
+  EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-stopped").empty());
+
+  main->CloseALLFiles(0x2 | 0x8);
   list->clearTargets(form->targetListView);
   list->saved = true;
   state->editorJobHandle = -1;

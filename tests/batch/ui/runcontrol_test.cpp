@@ -14,9 +14,11 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -433,6 +435,25 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   EXPECT_FALSE(form->TargetSheet->isEnabled());
   EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->BatchProgressSheet);
   EXPECT_EQ(form->targetListView->contextMenuPolicy(), Qt::NoContextMenu);
+  // No key of the editor reaches it, also not one of an item of the main window itself.
+  QAction* hiddenKey = nullptr;
+  std::map<QString, int> uses;
+  for (QAction* action : window->findChildren<QAction*>())
+    if (!action->shortcut().isEmpty()) ++uses[action->shortcut().toString()];
+  for (QAction* action : window->actions())
+    if (!action->shortcut().isEmpty() && action->isEnabled() && uses[action->shortcut().toString()] == 1 &&
+        action->objectName() == QStringLiteral("EditRedoHidden"))
+      hiddenKey = action;
+  ASSERT_NE(hiddenKey, nullptr);
+  int fired = 0;
+  const QMetaObject::Connection counting = QObject::connect(hiddenKey, &QAction::triggered, [&] { ++fired; });
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keySequence(window, hiddenKey->shortcut());
+  QShortcutEvent during(hiddenKey->shortcut(), 0);
+  QApplication::sendEvent(hiddenKey, &during);
+  EXPECT_EQ(fired, 0) << narrow(hiddenKey->objectName());
 
   // Deferred commands that came during the run wait, and go to the queue in order at its end.
   volatileclass* state = appEngineState();
@@ -455,6 +476,10 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   EXPECT_TRUE(window->menuBar()->isEnabled());
   EXPECT_TRUE(form->TargetSheet->isEnabled());
   EXPECT_EQ(form->targetListView->contextMenuPolicy(), Qt::CustomContextMenu);
+  QShortcutEvent after(hiddenKey->shortcut(), 0);
+  QApplication::sendEvent(hiddenKey, &after);
+  EXPECT_EQ(fired, 1) << narrow(hiddenKey->objectName());
+  QObject::disconnect(counting);
   ASSERT_EQ(state->commandQueue.inarray, 2u);
   EXPECT_EQ(narrow(state->commandQueue.items[0]->text.view()), "-first");
   EXPECT_EQ(narrow(state->commandQueue.items[1]->text.view()), "-second");

@@ -44,6 +44,7 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   tools->trigger();
   TBatchWizardForm* form = BatchWizardForm;
   ASSERT_NE(form, nullptr);
+  form->firstUsePromptShown = true;  // the first-use chooser is not part of these pictures
   form->resize(760, 520);
   form->show();
   QApplication::processEvents();

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -94,6 +96,39 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(narrow(tool->text()), "Tool");
   EXPECT_FALSE(tool->isVisible());
+}
+
+TEST_F(WizardSeamsTest, TheToolbarsDropDownArrows) {
+  TBatchWizardForm* form = wizard();
+  ASSERT_NE(form, nullptr);
+  auto button = [form](const char* name) {
+    QAction* action = form->BatchWizardToolbar->findChild<QAction*>(QString::fromLatin1(name));
+    return action ? qobject_cast<QToolButton*>(action->parent()) : nullptr;
+  };
+  // "Open List" lists the recent lists; "Add Target" the three add commands, each its menu twin.
+  QToolButton* open = button("FileOpenBtn");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_EQ(open->menu(), form->FileRecentLists);
+  QToolButton* add = button("TargetAddBtn");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->popupMode(), QToolButton::MenuButtonPopup);
+  ASSERT_NE(add->menu(), nullptr);
+  std::vector<std::string> names, hints;
+  for (QAction* entry : add->menu()->actions()) {
+    names.push_back(narrow(entry->objectName()));
+    const QAction* twin = form->findChild<QAction*>(entry->objectName().chopped(3));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(entry->statusTip(), twin->statusTip());
+    EXPECT_EQ(entry->isEnabled(), twin->isEnabled());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"TargetAddFileBtn", "TargetAddFolderBtn", "TargetAddURLBtn"}));
+  EXPECT_EQ(narrow(form->TargetAddBtn->statusTip()), "Add a target to the target list");
+  // The button itself shows the chooser.
+  ScriptedPresenter boxes(mb::kIdCancel);
+  form->TargetAddBtn->trigger();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].instruction, u"What would you like to do?");
 }
 
 TEST_F(WizardSeamsTest, TheBCommandWordsOpenAListAndStartIt) {
