@@ -73,7 +73,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-void TQELQEForm::openBatchWizardOptions() { notAvailableYet(u"BatchWizardOptions"); }
 void TQELQEForm::startBatchProcessing() { notAvailableYet(u"BatchWizardStart"); }
 void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
   notAvailableYet(u"BatchWizardGoProcess");
