@@ -214,6 +214,18 @@ class BatchWizTargetClass {
   // file they name is deleted, no flag changes).
   void releaseWorkData();
 
+  // ---- The link-check table (batch/results/linkreport.cpp) ----
+  // While the report pages are compiled and the job's link check is on: the target's heading and
+  // link-check table, for a target with a link list and bad links (or always, by the options).
+  // Raises when the target has no job.
+  void ProcessLinkReport();
+  // Appends the link-check table to the report fragment (nothing when no row is written, unless
+  // the options ask for the table always); tallies the links for the Master Link Report first.
+  void writeLinkCheckTable();
+  // Adds the target's bad and warning links to the job's Master Link Report lists: every
+  // reference counted, one record per link not already listed.
+  void addMLRLinks();
+
   // ---- Order (targetorder.cpp) ----
   // Negative, 0 or positive as this target orders before, equal to or after other: kind (other,
   // URL, folder, file), then the folder part and text of files and folders (by UTF-16 unit: two

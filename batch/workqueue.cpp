@@ -113,6 +113,7 @@ BatchWizTargetClass* BatchWizardJobClass::dequeueWorkItem() {
         if (!target) continue;
         workQueue.indexedMode = true;
         workQueue.items[i] = nullptr;
+        workThreadBusy.store(true);
         readyforDLL_q_count.fetch_sub(1);
         queuedBytes.fetch_sub(targetSize(target));
         wakeWaiters();

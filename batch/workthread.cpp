@@ -61,6 +61,16 @@ void BatchWizardJobClass::runWorkThread() {
         try {
           BatchWizTargetClass* target = dequeueWorkItem();
           if (!target) break;
+          // The target's links are in pendingTargets when ProcessJob returns; the run over the
+          // targets may end the work only once this target is finished.
+          struct Finished {
+            BatchWizardJobClass* job;
+            ~Finished() {
+              job->workThreadBusy.store(false);
+              job->finishedTakes.fetch_add(1);
+              job->wakeWaiters();
+            }
+          } finished{this};
           BatchWizTargetClass::ProcessJob(this, target);
           target->trimTargetMemory();
         } catch (const EOutOfMemoryError& e) {

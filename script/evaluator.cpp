@@ -1,9 +1,9 @@
 // The expression evaluator: one expression is a primary, at most one member call and at most one
 // operator whose right operand is the whole rest of the expression (so operators group from the
 // right, without precedence, and both operands are always evaluated). Statements are expressions
-// too: blocks, return and the statement keywords are primaries. An expression with a compiled node
-// runs from the node, step for step as reading its tokens would; the others are read from the
-// tokens.
+// too: blocks, return and the statement keywords are primaries. Every expression runs from its
+// compiled node, which leaves the cursor where each step ends, so that errors mark their token and
+// built-ins read on from there.
 #include <cstdint>
 
 #include "script/interpreter.h"
@@ -135,80 +135,9 @@ void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& pro
     runNode(*node, result, program, valueWanted);
     return;
   }
+  // No token where an expression must begin: recorded, and the evaluation ends quietly.
   NestingGuard guard(*this, program);
-  if (!guard.ok()) return;
-  bool goOn = guardedCall(u"2012051807: ", [&] {
-    if (!evaluatePrimary(result, program, valueWanted)) return false;
-    memberStep(result, program);
-    return true;
-  });
-  if (!goOn) return;
-  guardedCall(u"2012051807: ", [&] { operatorStep(result, program, valueWanted); });
-}
-
-// Reads and evaluates the primary; false when the evaluation ends there (steps 4 and 5 skipped).
-bool InterpreterW::evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted) {
-  if (program.cursor >= program.tokenCount) {
-    // No token where an expression must begin: recorded, and the evaluation ends quietly.
-    program.noMoreTokens();
-    return false;
-  }
-  const QZScriptToken& token = *program.nextToken();
-  switch (token.code) {
-    case qzcode::intLiteral: result.setInteger(token.value); return true;
-    case qzcode::floatLiteral: result.setFloat(token.extra ? token.extra->floatValue : 0.0); return true;
-    case qzcode::stringLiteral: *result.setEmptyString() = token.text; return true;
-    case qzcode::openParen: {
-      evaluateExpression(result, program, valueWanted);
-      requireCloseParen(program, u" for expression");
-      return true;
-    }
-    case qzcode::logicalNot:
-      evaluateExpression(result, program, valueWanted);
-      result.convertToInt();
-      result.intValue = result.intValue == 0 ? 1 : 0;
-      return true;
-    case qzcode::minus:
-      evaluateExpression(result, program, valueWanted);
-      switch (result.type) {
-        case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
-        case VariableStore::typeFloat: result.floatValue = -result.floatValue; break;
-        case VariableStore::typeString: result.setInteger(wrap(0u - uint32_t(result.integerForm()))); break;
-        default: result.setInteger(0); break;
-      }
-      return true;
-    case qzcode::openBrace: evaluateBlock(result, program, token, valueWanted); return true;
-    case 132:  // return
-      result.setUndefined();
-      evaluateExpression(result, program, true);
-      program.returned = true;
-      noteReturn(result);
-      return true;
-    case qzcode::sigilRead: readVariable(result, program); return true;
-    case qzcode::sigilAssign: assignVariable(result, program); return true;
-    case qzcode::sigil: processVariable(result, program, valueWanted); return true;
-    case qzcode::closeBracket: program.putBack(); return false;
-    case qzcode::closeBrace:
-    case qzcode::semicolon: return true;
-    case 20001: currentTargetText(result, false); return true;
-    case 20002: currentTargetText(result, true); return true;
-    case 20003: progressMessage(program); return true;
-    case 20004:
-    case 20005: addTarget(program); return true;
-    case 100: result.setInteger((options & 1) ? 1 : 0); return true;
-    default: break;
-  }
-  const BuiltinEntry& entry = builtinEntry(token.code);
-  if (entry.hasHandler()) return callBuiltin(entry, result, program, token);
-  if (token.isCallForm) {
-    callFunction(result, program, token);
-    return true;
-  }
-  std::u16string text = u"bad token '";
-  text.append(token.text.view());
-  text += u"' where expression or function expected";
-  program.setError(program.errors, errBadToken, text.c_str());
-  return false;
+  if (guard.ok()) program.noMoreTokens();
 }
 
 bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
@@ -288,7 +217,7 @@ void InterpreterW::operatorStep(VariableStore& result, QZProgramStore& program, 
 void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* name = program.nextToken();
   if (!name) return;
-  SymbolEntry* entry = findGlobal(*name, false);
+  SymbolEntry* entry = globalAt(program, program.cursor - 1, false);
   if (entry) {
     result = entry->value;
   } else {
@@ -305,12 +234,13 @@ void InterpreterW::readVariable(VariableStore& result, QZProgramStore& program) 
 void InterpreterW::assignVariable(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* name = program.nextToken();
   if (!name) return;
+  const uint32_t nameIndex = program.cursor - 1;
   const uint64_t removalsBefore = removals_;
-  SymbolEntry* entry = findGlobal(*name, true);
+  SymbolEntry* entry = globalAt(program, nameIndex, true);
   if (!program.nextToken()) return;  // the "="
   evaluateExpression(result, program, true);
   // The right-hand side may have removed the variable; it is then made again.
-  if (removals_ != removalsBefore) entry = findGlobal(*name, true);
+  if (removals_ != removalsBefore) entry = globalAt(program, nameIndex, true);
   entry->value = result;
 }
 
@@ -698,6 +628,17 @@ bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgra
   return true;
 }
 
+const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramStore& program, bool valueWanted) {
+  if (!node || !node->staticTail || node->op) return nullptr;
+  // A variable operand that is not wanted gives no value at all, unlike a read.
+  if (node->kind != CodeNode::read &&
+      !(valueWanted && node->kind == CodeNode::variable && node->variableOp == CodeNode::opOperand))
+    return nullptr;
+  const SymbolEntry* entry = globalOf(*node, program, false);
+  // An undefined one takes the general way, which records its error.
+  return entry && entry->value.type != VariableStore::typeUndefined ? &entry->value : nullptr;
+}
+
 void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
   const QZScriptToken* op = node.op;
@@ -708,9 +649,18 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
       compareWithChainedLiteral(*op, result);
       return;
     }
-    VariableStore right;
-    runChild(node.right, node.afterPrimary + 1, right, program, valueWanted);
-    if (scriptErrorPending(program)) return;
+    VariableStore operand;
+    const VariableStore* held = program.returned ? nullptr : heldOperand(node.right, program, valueWanted);
+    if (held) {
+      // The right operand's own level, as evaluating it counts one.
+      NestingGuard guard(*this, program);
+      if (!guard.ok()) return;
+      program.cursor = node.right->end;
+    } else {
+      runChild(node.right, node.afterPrimary + 1, operand, program, valueWanted);
+      if (scriptErrorPending(program)) return;
+    }
+    const VariableStore& right = held ? *held : operand;
     if (result.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
       // Integers on both sides: the operators' integer branches without the dispatch on types.
       const int32_t a = result.intValue, b = right.intValue;

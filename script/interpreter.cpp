@@ -149,17 +149,6 @@ SymbolEntry* InterpreterW::lookUpGlobal(QZProgramStore& program, uint32_t tokenI
   return entry;
 }
 
-SymbolEntry* InterpreterW::findGlobal(const QZScriptToken& nameToken, bool create) {
-  if (!nameCache_) nameCache_ = std::make_unique<NameCacheSlot[]>(kNameCacheSlots);
-  NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(&nameToken) >> 4) % kNameCacheSlots];
-  // A token freed and another made at its address is told apart by the entry's name.
-  if (slot.token == &nameToken && slot.removals == removals_ && slot.entry->name.view() == nameToken.text.view())
-    return slot.entry;
-  SymbolEntry* entry = create ? globals.getOrAddValueText(nameToken.text) : globals.findValueText(nameToken.text);
-  if (entry) slot = {&nameToken, entry, removals_};
-  return entry;
-}
-
 // ---- Argument reading ----
 
 bool InterpreterW::nextTokenIsVariable(QZProgramStore& program) {

@@ -1,9 +1,10 @@
 // InterpreterW: the interpreter of the user-function language, one per batch job. It holds the
 // loaded token program, the global variables, the options word and two pools of scratch texts and
-// values that built-ins borrow; it evaluates the common forms of expression from the program's
-// compiled code (scriptcode.h, made once per token program) and everything else straight from the
-// tokens, runs user functions by name and reaches the job, the engine and the clock only through
-// the interfaces of scripthost.h.
+// values that built-ins borrow; it evaluates every expression from the program's compiled code
+// (scriptcode.h, made once per token program: a node for each token that begins an expression),
+// while built-ins and statements take their parentheses, commas and the steps of references from
+// the tokens as they go; it runs user functions by name and reaches the job, the engine and the
+// clock only through the interfaces of scripthost.h.
 //
 // The interpreter has no lock: every entry from outside (events, loading, options) must hold the
 // owning job's script lock. Script errors are recorded in the program's error record, never
@@ -130,9 +131,6 @@ class InterpreterW {
   SymbolValueStoreW globals;
   // The checker of checkStringEx kind 74, compiled on first use and kept.
   std::shared_ptr<PatternChecker> patternChecker;
-  // Whether expressions run from the programs' compiled code; false reads every one from the
-  // tokens (a test hook: both ways must give the same results, errors and marked tokens).
-  bool useCompiledCode = true;
 
   InterpreterW() = default;
   InterpreterW(const InterpreterW&) = delete;
@@ -217,7 +215,6 @@ class InterpreterW {
   // ---- User functions and statements ----
   int executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name, int32_t functionIndex,
                       uint32_t flags);
-  void callFunction(VariableStore& result, QZProgramStore& program, const QZScriptToken& nameToken);
   void executeBlock(VariableStore& result, QZProgramStore& program, bool valueWanted) {
     try {
       statementStep(result, program, valueWanted);
@@ -378,7 +375,6 @@ class InterpreterW {
   void noteRemoval() { ++removals_; }
 
  private:
-  bool evaluatePrimary(VariableStore& result, QZProgramStore& program, bool valueWanted);
   void memberStep(VariableStore& result, QZProgramStore& program);
   // memberStep and operatorStep, called only when the token at the cursor can begin either.
   void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted);
@@ -446,16 +442,6 @@ class InterpreterW {
     return *pool.objects[pool.inUse++];
   }
 
-  // The global a name token names, remembered per token: a direct-mapped cache checked against
-  // the entry's name and forgotten as a whole when any global is removed.
-  SymbolEntry* findGlobal(const QZScriptToken& nameToken, bool create);
-  struct NameCacheSlot {
-    const QZScriptToken* token = nullptr;
-    SymbolEntry* entry = nullptr;
-    uint64_t removals = 0;
-  };
-  static constexpr uint32_t kNameCacheSlots = 1024;
-  std::unique_ptr<NameCacheSlot[]> nameCache_;
   // The global a name token names, remembered in the compiled code's slot of that token.
   SymbolEntry* globalAt(QZProgramStore& program, uint32_t tokenIndex, bool create) {
     GlobalSlot* slot = program.compiled ? program.compiled->slotAt(tokenIndex) : nullptr;
@@ -469,9 +455,8 @@ class InterpreterW {
     if (slot->generation == removals_ && slot->entry) return slot->entry;
     return lookUpGlobal(program, node.start + 1, create, slot);
   }
-  // The node of the expression at the cursor, if compiled.
+  // The node of the expression at the cursor; null past the last token.
   const CodeNode* nodeAtCursor(QZProgramStore& program) {
-    if (!useCompiledCode) return nullptr;
     if (!program.compiled) codeFor(program);
     return program.compiled->nodeAt(program.cursor);
   }
@@ -490,6 +475,10 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The variable a right operand's node reads, when it is a plain read of a defined global with
+  // nothing after it: the operator reads it where it is held rather than from a copy. Null for
+  // every other operand.
+  const VariableStore* heldOperand(const CodeNode* node, QZProgramStore& program, bool valueWanted);
   // A literal or a plain read with nothing after it, evaluated without a node call; false when the
   // node is of another form.
   bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
@@ -571,7 +560,7 @@ class InterpreterW {
   void runStatementAt(const CodeNode* node, QZProgramStore& program);
   // The undefined-operand error: the reference as written, up to the cursor.
   static void reportUndefinedOperand(QZProgramStore& program);
-  // Evaluates the expression at index: from its node when compiled, else from the tokens.
+  // Evaluates the expression at index from its node (null past the last token).
   void runChild(const CodeNode* node, uint32_t index, VariableStore& result, QZProgramStore& program,
                 bool valueWanted) {
     program.cursor = index;

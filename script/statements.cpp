@@ -82,7 +82,7 @@ void InterpreterW::process_do(QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kDo, [&](BuiltinFrame&) {
     const uint32_t start = p.cursor;
     // The body's node is looked up once, the condition's whenever the body ended somewhere else
-    // than the pass before (null: read from the tokens).
+    // than the pass before (null past the last token).
     const CodeNode* body = nodeAtCursor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
     const CodeNode* test = nullptr;
@@ -134,42 +134,24 @@ void InterpreterW::process_for(QZProgramStore& p) {
       if (t) p.putBack();
       stepStart = p.cursor;
       // The skip depends on the tokens alone: once made from a place, its end is remembered.
-      ScriptCode* code = useCompiledCode ? &codeFor(p) : nullptr;
-      const uint32_t known = code ? code->skipEndFrom(stepStart) : CodeNode::kDynamic;
+      ScriptCode& code = codeFor(p);
+      const uint32_t known = code.skipEndFrom(stepStart);
       if (known != CodeNode::kDynamic) {
         p.cursor = known;
       } else {
         p.skipBlock(u')', u'(');
-        if (code && !scriptErrorPending(p)) code->rememberSkipEnd(stepStart, p.cursor);
+        if (!scriptErrorPending(p)) code.rememberSkipEnd(stepStart, p.cursor);
       }
       hasStep = true;
       if (scriptErrorPending(p)) return;
     }
     const uint32_t bodyStart = p.cursor;
-    if (useCompiledCode) {
-      // Every pass runs the same three places: their nodes are looked up once.
-      codeFor(p);
-      const std::shared_ptr<ScriptCode> code = p.compiled;
-      const ForParts parts{code->nodeAt(bodyStart), hasStep ? code->nodeAt(stepStart) : nullptr,
-                           code->nodeAt(conditionStart), bodyStart, stepStart, conditionStart, hasStep};
-      if (runForPasses(parts, condition, p)) skipBody(p);
-      return;
-    }
-    while (condition != 0) {
-      if (stopIfAborted(p)) return;
-      runStatement(p);
-      if (scriptErrorPending(p)) return;
-      if (hasStep) {
-        moveTo(p, stepStart);
-        runStatement(p);
-        if (scriptErrorPending(p)) return;
-      }
-      moveTo(p, conditionStart);
-      condition = getIntArgument(p);
-      if (scriptErrorPending(p)) return;
-      moveTo(p, bodyStart);
-    }
-    skipBody(p);
+    // Every pass runs the same three places: their nodes are looked up once.
+    codeFor(p);
+    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
+    const ForParts parts{code->nodeAt(bodyStart), hasStep ? code->nodeAt(stepStart) : nullptr,
+                         code->nodeAt(conditionStart), bodyStart, stepStart, conditionStart, hasStep};
+    if (runForPasses(parts, condition, p)) skipBody(p);
   });
 }
 
@@ -233,7 +215,7 @@ void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
     TemporaryProgram temp(p.errors);
     // A text evaluated before runs from its compiled program; the record is emptied as
     // tokenizing it would.
-    std::shared_ptr<QZProgramStore> compiled = useCompiledCode && p.errors ? evalProgram(source) : nullptr;
+    std::shared_ptr<QZProgramStore> compiled = p.errors ? evalProgram(source) : nullptr;
     if (compiled) {
       delete p.errors->message;
       p.errors->message = nullptr;

@@ -86,7 +86,7 @@ void InterpreterW::loadUserFunctions(ErrorStoreW& errors, const StrStoreW& path,
     }
   }
   // Compiled now, once, rather than at the first event.
-  if (useCompiledCode) codeFor(*loaded);
+  codeFor(*loaded);
   program = std::move(loaded);
 }
 

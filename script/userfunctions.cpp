@@ -10,12 +10,11 @@
 [[gnu::always_inline]] inline int32_t InterpreterW::nextFunctionNamed(QZProgramStore& p, const StrStoreW& name,
                                                                       int32_t index,
                                                                       const std::vector<int32_t>* bound) {
-  if (bound && useCompiledCode && bound->size() == 1) {
+  if (bound && bound->size() == 1) {
     // A name defined once, as nearly all are.
     const int32_t only = bound->front();
     return only > index ? only : -1;
   }
-  if (!useCompiledCode) return p.findFunction(name, static_cast<uint32_t>(index + 1));
   const std::vector<int32_t>* list = bound ? bound : codeFor(p).functionsNamed(name.view());
   if (!list) return -1;
   auto it = std::upper_bound(list->begin(), list->end(), index);
@@ -109,21 +108,9 @@ int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, co
   return runFunctions(result, errors, name, functionIndex, flags, nullptr);
 }
 
-void InterpreterW::callFunction(VariableStore& result, QZProgramStore& callingProgram, const QZScriptToken& nameToken) {
-  guardedCall(u"2011041239: ", [&] {
-    if (scriptErrorPending(callingProgram)) return;
-    if (callingProgram.errors) {
-      // The function's own program records into the caller's record.
-      executeFunction(result, *callingProgram.errors, nameToken.text, -1, fnKeepErrors);
-    }
-    if (scriptErrorPending(callingProgram)) return;
-    if (requireOpenParen(callingProgram, u" for function call"))
-      requireCloseParen(callingProgram, u" for function call");
-  });
-}
-
 void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgramStore& callingProgram) {
-  // callFunction with the functions bound once to the loaded program.
+  // The functions of the name are bound once to the loaded program; the function's own program
+  // records into the caller's record.
   try {
     if (scriptErrorPending(callingProgram)) return;
     if (callingProgram.errors) {
@@ -184,7 +171,7 @@ void InterpreterW::process_while(QZProgramStore& p) {
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
     // The compiled condition is looked up once, the body's node whenever the condition ended
-    // somewhere else than the pass before (null: read from the tokens).
+    // somewhere else than the pass before (null past the last token).
     const CodeNode* test = nodeAtCursor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
     const CodeNode* body = nullptr;

@@ -103,7 +103,7 @@ VariableStore* InterpreterW::processVariable_ProcessName(StrStoreW& name, QZProg
       return entry ? &entry->value : nullptr;
     }
     name = t->text;
-    SymbolEntry* entry = program.compiled ? globalAt(program, program.cursor - 1, create) : findGlobal(*t, create);
+    SymbolEntry* entry = globalAt(program, program.cursor - 1, create);
     return entry ? &entry->value : nullptr;
   });
 }
@@ -356,7 +356,7 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   // Hold the stored tokens: the block may replace the value that holds them.
   std::shared_ptr<QZProgramStore> stored = value.expression->tokens;
   // Compiled once for every call of the value.
-  if (useCompiledCode) codeFor(*stored);
+  codeFor(*stored);
   TemporaryProgram temp(program.errors);
   temp.store.shareFrom(*stored);
   evaluateExpression(result, temp.store, true);

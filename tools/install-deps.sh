@@ -41,15 +41,18 @@ PACKAGES=(
   python3-cryptography
   # the batch report tests: its style sheet and pages parsed by outside parsers
   python3-tinycss2 python3-html5lib
+  # the hostile-site report test opens the written pages in a headless browser
+  chromium
   # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)
   node-mdn-data
 )
 
 # Peers and data the benchmarks use: installed only for "install-deps.sh --bench" (tools/bench.sh).
 # The engine's corpus benchmark validates Debian's Python (530 HTML pages) and PostgreSQL (1173) documentation;
-# the download benchmark runs curl's command-line client beside the HTTP client.
+# the download benchmark runs curl's command-line client beside the HTTP client; the batch
+# validation benchmark runs the Nu HTML checker (npm's vnu-jar, tools/bench.sh) on Debian's Java.
 BENCH_PACKAGES=(
-  linkchecker python3.11-doc postgresql-doc-15 curl
+  linkchecker python3.11-doc postgresql-doc-15 curl default-jre-headless npm
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -17,9 +17,16 @@
 
 namespace {
 
-void writeNothing(BatchWizardJobClass&, FileStoreW&) {}
-void writeNoDuplicates(BatchWizardJobClass&, FileStoreW&, int) {}
-void writeNoLinkReport(BatchWizardJobClass&, BatchWizTargetClass&) {}
+void writeByMessage(BatchWizardJobClass& job, FileStoreW& page) { job.reports_CompileByMessage_HTML(page); }
+void writeImportantMessages(BatchWizardJobClass& job, FileStoreW& page) {
+  job.reports_CompileImportantMessages_HTML(page);
+}
+void writeDuplicates(BatchWizardJobClass& job, FileStoreW& page, int mode) { job.reports_CompileDup_Work(page, mode); }
+void writeMasterLinkReport(BatchWizardJobClass& job, FileStoreW& page) {
+  job.reports_CompileMasterLinkReport_HTML(page);
+}
+// A target's link-check table, into its report fragment.
+void writeLinkReport(BatchWizardJobClass&, BatchWizTargetClass& target) { target.ProcessLinkReport(); }
 
 uint64_t nowTick() {
   if (editorApplication) return editorApplication->tickCount();
@@ -44,8 +51,8 @@ std::u16string oneDecimal(double value) {
 
 }  // namespace
 
-const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kEmptyReportWriters = {
-    writeNothing, writeNothing, writeNoDuplicates, writeNothing, writeNoLinkReport};
+const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kReportWriters = {
+    writeByMessage, writeImportantMessages, writeDuplicates, writeMasterLinkReport, writeLinkReport};
 
 void BatchWizardJobClass::compileReports() {
   prepareReportCompilation();
@@ -286,9 +293,7 @@ void BatchWizardJobClass::reports_Compile2() {
           addPageFootLinks(buffer, 0);
         }
         // The target's work data goes as soon as it had its turn.
-        target->reportFragment.reset();
-        target->links.reset();
-        target->requestOptions.reset();
+        target->releaseWorkData();
       }
       if (buffer.getLineCount() >= 1001) flush();
     }

@@ -8,6 +8,7 @@
 class BatchWizTargetClass;
 class BatchWizardJobClass;
 class EditorLinkStore;
+struct EditorLinkLocation;
 class StrStoreW;
 
 // The last step of a target's engine run: "onTargetProcessed", the counts, the page texts, the
@@ -31,3 +32,20 @@ void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_
 // Whether a link found in parent may become a followed target; outFlags bit 0x1: the new target
 // is followed only when its download's media type is one of parent's MIME types.
 bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32_t* outFlags);
+
+// What every row of one link-check table uses: the optional columns, whether addresses become
+// links, and the engine's fast and slow response-time limits (milliseconds).
+struct LinkCheckRowSettings {
+  bool orderColumn = true;
+  bool lineCharColumn = true;
+  bool bytesColumn = true;
+  bool timeColumn = true;
+  bool contentTypeColumn = false;
+  bool linkAddresses = true;
+  int32_t fastLimit = 0;
+  int32_t slowLimit = 0;
+};
+// Appends the cells of one link-check row for the entry at position (its index plus 1). address is
+// the link's address as stored (it is escaped here); comment is a buffer reused between rows.
+void appendLinkCheckCells(StrStoreW& table, const EditorLinkLocation& entry, uint32_t position,
+                          const LinkCheckRowSettings& settings, const StrStoreW& address, StrStoreW& comment);

@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTabWidget>
 #include <QUrl>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/batchjoboptions.h"
@@ -129,11 +132,6 @@ std::u16string extensionPattern(int32_t fileType) {
 
 }  // namespace
 
-QAction* TBatchWizardForm::item(const char* name) const {
-  auto found = items_.find(name);
-  return found == items_.end() ? nullptr : found->second;
-}
-
 // ==== Wiring ====
 
 void TBatchWizardForm::connectTargetCommands() {
@@ -149,13 +147,19 @@ void TBatchWizardForm::connectTargetCommands() {
     if (QAction* all = findChild<QAction*>(QStringLiteral("AllTargets1"))) WizardPopup->insertAction(first, all);
     WizardPopup->insertSeparator(first);
   }
-  connect(WizardPopup, &QMenu::aboutToShow, this, [this] { WizardPopupPopup(); });
-  // The pop-up's enabled states follow the selection while it is open only; the menu bar's
-  // items get theirs back when it closes.
-  connect(WizardPopup, &QMenu::aboutToHide, this, [this] {
-    for (const char* name : {"TargetProperties", "TargetDelete", "OpeninEditorFileandURLTargets1"})
-      if (QAction* a = item(name)) a->setEnabled(true);
-    if (QAction* selection = findChild<QAction*>(QStringLiteral("TargetSelection"))) selection->setEnabled(true);
+  // The pop-up's enabled states follow the selection while it is open; the menu bar's items get
+  // their own states back when it closes.
+  auto before = std::make_shared<std::vector<std::pair<QPointer<QAction>, bool>>>();
+  connect(WizardPopup, &QMenu::aboutToShow, this, [this, before] {
+    before->clear();
+    for (const char* name : {"TargetProperties", "TargetDelete", "OpeninEditorFileandURLTargets1", "TargetSelection"})
+      if (QAction* a = item(name)) before->emplace_back(a, a->isEnabled());
+    WizardPopupPopup();
+  });
+  connect(WizardPopup, &QMenu::aboutToHide, this, [before] {
+    for (auto& [action, enabled] : *before)
+      if (action) action->setEnabled(enabled);
+    before->clear();
   });
   if (QMenu* target = findChild<QMenu*>(QStringLiteral("MainTargetSubmenu")))
     connect(target, &QMenu::aboutToShow, this, [this] { TargetPopup(); });

@@ -18,6 +18,7 @@
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "engine/include/qelvalidator.h"
+#include "script/programstore.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -140,6 +141,79 @@ TEST_F(TargetResults, TheCollectionStoresCountsPageTextsAndDecidesTheSection) {
     if (!(c.options2 & 0x180)) EXPECT_TRUE(engine.callsOf("QELGetInteger4EZW").empty());
     EXPECT_EQ(job.eventFunctionIndex[kEventTargetProcessed].load(), -1);  // looked up once, none
   }
+}
+
+// A job that notes, when the user function logs "event", the error count of the target it runs for.
+class ObservingJob : public BatchWizardJobClass {
+ public:
+  using BatchWizardJobClass::BatchWizardJobClass;
+  using BatchWizardJobClass::addJobMessage;
+  std::vector<int32_t> errorsSeen;
+  void addJobMessage(int level, const char16_t* text, unsigned flags) override {
+    if (text && std::u16string_view(text) == u"event" && scriptCurrentTarget)
+      errorsSeen.push_back(scriptCurrentTarget->errors);
+    BatchWizardJobClass::addJobMessage(level, text, flags);
+  }
+};
+
+TEST_F(TargetResults, TheEventSeesTheCountsOfBeforeTheRun) {
+  engine.answerOnly("QELGetIntegerEZ", qel::kResErrors, 5);
+  engine.answerOnly("QELGetIntegerEZ", qel::kResWarnings, 0);
+  ObservingJob job(nullptr);
+  {
+    std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
+    auto program = std::make_unique<QZProgramStore>();
+    program->tokenize(StrStoreW(u"function onTargetProcessed() { ProgressMessage(\"event\"); }"),
+                      QZProgramStore::buildFunctionTable);
+    job.interpreter.program = std::move(program);
+    job.userFunctionsActive = true;
+  }
+  BatchWizTargetClass* t = target(job, u"/site/page.html");
+  t->errors = 3;  // from an earlier run
+  processValResults(t);
+  EXPECT_EQ(job.errorsSeen, std::vector<int32_t>{3});
+  EXPECT_EQ(t->errors, 5);
+  EXPECT_GE(job.eventFunctionIndex[kEventTargetProcessed].load(), 0);
+}
+
+TEST_F(TargetResults, MessageEntriesMatchByIdentifierOrByKindAndText) {
+  struct Step {
+    const char* name;
+    int32_t id, kind;
+    const char16_t* text;
+    int entry;  // the index the call returns; the list's count when a new one is made
+  } steps[] = {
+      {"first", 7, 1, u"Bad tag", 0},
+      {"same id, other text and kind", 7, 2, u"Other", 0},
+      {"no id, same kind and text", -1, 1, u"Bad tag", 0},
+      {"no id, same text, other kind", -1, 2, u"Bad tag", 1},
+      {"no id, text in other case", -1, 1, u"BAD TAG", 2},
+      {"other id, same kind and text", 9, 1, u"BAD TAG", 2},
+      {"no id, no text", -1, 1, nullptr, 3},
+      {"no id, empty text", -1, 1, u"", 3},
+      {"equal negative ids are no match", -5, 2, u"x", 4},
+      {"", -5, 2, u"y", 5},
+  };
+  BatchWizardJobClass job(nullptr);
+  ByMessageEntryList list;
+  list.owner = &job;
+  EXPECT_EQ(BatchWizardJobClass::getMessageEntry(nullptr, 1, 1, u"x"), nullptr);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    ByMessageEntry* entry = BatchWizardJobClass::getMessageEntry(&list, s.id, s.kind, s.text);
+    ASSERT_LT(static_cast<uint32_t>(s.entry), list.entries.inarray);
+    EXPECT_EQ(entry, list.entries.items[s.entry]);
+    EXPECT_EQ(entry->owner, &job);
+  }
+  ASSERT_EQ(list.entries.inarray, 6u);
+  // Entries keep the creating message's kind, identifier and text.
+  EXPECT_EQ(list.entries.items[0]->kind, 1);
+  EXPECT_EQ(narrow(list.entries.items[0]->text.view()), "Bad tag");
+  EXPECT_EQ(list.entries.items[3]->messageId, -1);
+  EXPECT_EQ(narrow(list.entries.items[3]->text.view()), "");
+  // The list grows past its slots.
+  for (int i = 0; i < 25; ++i) BatchWizardJobClass::getMessageEntry(&list, 100 + i, 1, nullptr);
+  EXPECT_EQ(list.entries.inarray, 31u);
 }
 
 TEST_F(TargetResults, AFailedCollectionMarksLogsAndPassesTheExceptionOn) {

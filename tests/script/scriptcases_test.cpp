@@ -85,12 +85,7 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-// Each case runs twice: from the compiled code and, with "--token-walker", from the tokens alone;
-// both must print the same.
-class ScriptCases : public ::testing::TestWithParam<bool> {};
-
-TEST_P(ScriptCases, EveryCaseFilePrintsWhatItExpects) {
-  const bool walker = GetParam();
+TEST(ScriptCases, EveryCaseFilePrintsWhatItExpects) {
   const fs::path dir = fs::path(orvane::test::sourceDir()) / "tests/script/cases";
   orvane::test::TempDir tmp;
   int count = 0;
@@ -99,7 +94,6 @@ TEST_P(ScriptCases, EveryCaseFilePrintsWhatItExpects) {
     for (const Case& c : readCases(entry.path())) {
       ++count;
       std::vector<std::string> args = splitArgs(c.args);
-      if (walker) args.insert(args.begin(), "--token-walker");
       if (!c.script.empty()) {
         fs::path file = fs::path(tmp.path()) / "functions.txt";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.script;
@@ -107,16 +101,10 @@ TEST_P(ScriptCases, EveryCaseFilePrintsWhatItExpects) {
       }
       std::string out;
       runScriptCommand(args, out);
-      EXPECT_EQ(trimmed(out), trimmed(c.expected))
-          << c.file << ":" << c.line << ": case '" << c.title << "'" << (walker ? " (token walker)" : "");
+      EXPECT_EQ(trimmed(out), trimmed(c.expected)) << c.file << ":" << c.line << ": case '" << c.title << "'";
     }
   }
   EXPECT_GT(count, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(BothEvaluators, ScriptCases, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("TokenWalker") : std::string("CompiledCode");
-                         });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The compiled form of token programs: what gets a node, long operator chains compiled without deep
-// recursion, calls bound to the program loaded now (also from kept eval texts), and the same
-// outcome from the compiled code and from the tokens on programs that stress them.
+// recursion, calls bound to the program loaded now (also from kept eval texts), and the outcome
+// (value, error, marked token) of programs that stress each way the compiled code has of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,10 +17,9 @@ int32_t globalInt(FakeScriptJob& job, const char16_t* name) {
   return e && e->value.type == VariableStore::typeInteger ? e->value.intValue : -999;
 }
 
-// What a program leaves: $r as JSON, the script error and what escaped, on one path.
-std::u16string outcomeOf(const char16_t* text, bool compiled) {
+// What a program leaves: $r as JSON, the script error and what escaped.
+std::u16string outcomeOf(const char16_t* text) {
   FakeScriptJob job;
-  job.interpreter.useCompiledCode = compiled;
   std::u16string thrown;
   try {
     job.runText(text);
@@ -32,12 +31,18 @@ std::u16string outcomeOf(const char16_t* text, bool compiled) {
   return json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " + thrown;
 }
 
-// Each program leaves the same outcome on the compiled path and on the token walker.
+// A program and what it leaves ("$r | error | escaped"): what reading its tokens one by one gave
+// before every expression ran from compiled code.
+struct Expected {
+  const char16_t* program;
+  const char16_t* outcome;
+};
+
 template <size_t N>
-void expectBothPathsAgree(const char16_t* const (&programs)[N]) {
-  for (const char16_t* text : programs)
-    EXPECT_EQ(outcomeOf(text, true), outcomeOf(text, false))
-        << std::string(text, text + std::char_traits<char16_t>::length(text));
+void expectOutcomes(const Expected (&cases)[N]) {
+  for (const Expected& c : cases)
+    EXPECT_EQ(outcomeOf(c.program), c.outcome)
+        << std::string(c.program, c.program + std::char_traits<char16_t>::length(c.program));
 }
 
 TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
@@ -87,65 +92,94 @@ TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
   EXPECT_EQ(code->nodeAt(p.tokenCount), nullptr);
 }
 
-TEST(ScriptCode, FormsReadStepByStepAgreeBothWays) {
+TEST(ScriptCode, FormsReadStepByStepKeepTheirOutcome) {
   // References with index steps, keys, computed names and member calls, the job words, stray
   // closing tokens and bad tokens, as statements, as operands and followed by operators.
-  const char16_t* programs[] = {
-      u"$a[0] = 1; $a[1] = 2; $r = $a[0] + $a[1] * 10;",
-      u"$a.x = 5; $a.y = $a.x * 2; $r = $a.y - $a.x;",
-      u"$(\"r\") = 7; $r += $(\"r\");",
-      u"$a[] = 3; $a[] = 4; $r = $a.hasValue(4) + $a[1];",
-      u"$a[0][1] = \"x\"; $a[0][1] += \"y\"; $r = $a[0][1];",
-      u"$a[0] = 1; $a[0]++; $a[0] -= 5; $r = $a[0];",
-      u"$r = $nope[1];",
-      u"$a[0] = 1; $r = $a[0] == \"1\";",
-      u"$f = function() { return 6; }; $r = $f() + 1;",
-      u"$r = \" ab \"; $r = $r.trim() + \"|\";",
-      u"$r = isDestructiveFunctionsEnabled + 2;",
-      u"$r = CurrentTarget; $q = CurrentTargetWithRedirect;",
-      u"ProgressMessage(\"x\"); $r = 1;",
-      u"$list[] = \"a\"; addTarget($list); $r = 2;",
-      u"$r = 1;;; $r += 1;",
-      u"$r = ];",
-      u"$r = 1 + ) 2;",
-      u"$r = 1; $r = 2 +",
-      u"$r = $",
-      u"$r = 1; $a.",
+  const Expected cases[] = {
+      {u"$a[0] = 1; $a[1] = 2; $r = $a[0] + $a[1] * 10;",
+       u"21 | (no error text) | "},
+      {u"$a.x = 5; $a.y = $a.x * 2; $r = $a.y - $a.x;",
+       u"5 | (no error text) | "},
+      {u"$(\"r\") = 7; $r += $(\"r\");",
+       u"14 | (no error text) | "},
+      {u"$a[] = 3; $a[] = 4; $r = $a.hasValue(4) + $a[1];",
+       u"4 | (no error text) | "},
+      {u"$a[0][1] = \"x\"; $a[0][1] += \"y\"; $r = $a[0][1];",
+       u"\"xy\" | (no error text) | "},
+      {u"$a[0] = 1; $a[0]++; $a[0] -= 5; $r = $a[0];",
+       u"-3 | (no error text) | "},
+      {u"$r = $nope[1];",
+       u"null | 2012051705: undefined variable '$nope[1]' (source: ...$r = $nope[1 [[[ ] ]]] ;...) | "},
+      {u"$a[0] = 1; $r = $a[0] == \"1\";",
+       u"1 | (no error text) | "},
+      {u"$f = function() { return 6; }; $r = $f() + 1;",
+       u" | 2012051801: bad token '=' where expression or function expected (source: ...$f  [[[ = ]]]  "
+       u"function() { return 6; }; $r = $f() + 1...) | "},
+      {u"$r = \" ab \"; $r = $r.trim() + \"|\";",
+       u"\"ab|\" | (no error text) | "},
+      {u"$r = isDestructiveFunctionsEnabled + 2;",
+       u"2 | (no error text) | "},
+      {u"$r = CurrentTarget; $q = CurrentTargetWithRedirect;",
+       u"null | (no error text) | "},
+      {u"ProgressMessage(\"x\"); $r = 1;",
+       u"1 | (no error text) | "},
+      {u"$list[] = \"a\"; addTarget($list); $r = 2;",
+       u"2 | (no error text) | "},
+      {u"$r = 1;;; $r += 1;",
+       u"2 | (no error text) | "},
+      {u"$r = ];",
+       u"null | 2012051801: bad token ']' where expression or function expected (source: ...$r =  [[[ ] ]]] "
+       u";...) | "},
+      {u"$r = 1 + ) 2;",
+       u" | 2011070300: mismatched parenthesis; found right parenthesis with no matching left "
+       u"parenthesis(s) (source: ...$r = 1 +  [[[ ) ]]]  2;...) | "},
+      {u"$r = 1; $r = 2 +",
+       u"2 | 2011062800: no more program tokens | "},
+      {u"$r = $",
+       u"null | 2011062800: no more program tokens | "},
+      {u"$r = 1; $a.",
+       u"1 | 2011062800: no more program tokens | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
 TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
   // A for loop reads past its step once and then remembers where that ended: loops run again
   // (nested, in a function called twice), steps with brackets, and the single-character string
   // that ends the skip early as reading the tokens does.
-  const char16_t* programs[] = {
-      u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
-      u"$r = 0; $f = function() { for ($i = 0; $i < 3; $i += strlen(\"ab\") - 1) { $r++; } }; $f(); $f();",
-      u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
-      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\")\")) { $r++; } $r += 10;",
-      u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\"(\")) { $r++; } $r += 10;",
-      u"$r = 0; for ($i = 0; $i < 3; $i++ { $r++; }",
+  const Expected cases[] = {
+      {u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
+       u"112 | (no error text) | "},
+      {u"$r = 0; $f = function() { for ($i = 0; $i < 3; $i += strlen(\"ab\") - 1) { $r++; } }; $f(); $f();",
+       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"]]]  function() { for ($i = 0; $i < 3; $i +=...) | "},
+      {u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
+       u"10 | (no error text) | "},
+      {u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\")\")) { $r++; } $r += 10;",
+       u"0 | 2012051801: bad token ')' where expression or function expected (source: ...; for ($i = 0; $i "
+       u"< 3; $i += strlen(\")\") [[[ ) ]]]  { $r++; } $r += 10;...) | "},
+      {u"$r = 0; for ($i = 0; $i < 3; $i += strlen(\"(\")) { $r++; } $r += 10;",
+       u"0 | 98081707: ran out of tokens trying to skip a block looking for ')' | "},
+      {u"$r = 0; for ($i = 0; $i < 3; $i++ { $r++; }",
+       u" | 2011070301: mismatched parenthesis; found left parenthesis with no matching right parenthesis "
+       u"(source: ...$r = 0; for  [[[ ( ]]] $i = 0; $i < 3; $i++ { $r++; }...) | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
   FakeScriptJob job;
   job.runText(u"$r = 0; for ($k = 0; $k < 3; $k++) { for ($i = 0; $i < 4; $i += (2 - 1)) { $r++; } }");
   EXPECT_FALSE(job.scriptErrors.isSet);
   EXPECT_EQ(globalInt(job, u"r"), 12);
 }
 
-TEST(ScriptCode, LongOperatorChainsCompileAndStopAtTheNestingLimitBothWays) {
+TEST(ScriptCode, LongOperatorChainsCompileAndStopAtTheNestingLimit) {
   std::u16string text = u"$r = 1";
   for (int i = 0; i < 200000; ++i) text += u" + 1";
   text += u";";
-  for (bool compiled : {true, false}) {
-    FakeScriptJob job;
-    job.interpreter.useCompiledCode = compiled;
-    job.runText(text);
-    EXPECT_TRUE(job.scriptErrors.isSet);
-    EXPECT_EQ(job.scriptErrors.code, InterpreterW::errNestingTooDeep) << compiled;
-    EXPECT_EQ(job.interpreter.nestingDepth(), 0u);
-  }
+  FakeScriptJob job;
+  job.runText(text);
+  EXPECT_TRUE(job.scriptErrors.isSet);
+  EXPECT_EQ(job.scriptErrors.code, InterpreterW::errNestingTooDeep);
+  EXPECT_EQ(job.interpreter.nestingDepth(), 0u);
 }
 
 TEST(ScriptCode, CallsFindTheFunctionsOfTheProgramLoadedNow) {
@@ -163,23 +197,39 @@ TEST(ScriptCode, CallsFindTheFunctionsOfTheProgramLoadedNow) {
   EXPECT_NE(job.scriptErrors.getMessage()->toU16String().find(u"call to undefined function 'fx()'"), std::u16string::npos);
 }
 
-TEST(ScriptCode, CompiledCodeAndTokensAgreeOnProgramsThatStressThem) {
-  // Each program leaves $r; both ways must leave the same value and the same error.
-  const char16_t* programs[] = {
-      u"$r = 0; for ($i = 0; $i < 50; $i++) { $r += $i * 2 - ($i % 3); if ($r > 400) { $r -= 7; } }",
-      u"$r = \"\"; $n = 0; while ($n < 5) { $r += $n; $n++; } $r += -$n + !0;",
-      u"$a = 5; $r = $a-- + $a++ + ($a += 2) + ($a = 1);",
-      u"$r = 1; $r <<= 3; $r |= 5; $r ^= 2; $r >>= 1; $r &= 6; $r *= -3; $r /= 2;",
-      u"$f = function() { $r = $r + 1; return $r * 10; }; $r = 1; $r = $f() + $f();",
-      u"$r = 0; do { $r += 3; } while ($r < 10); $r = $r == \"12\";",
-      u"$s = \"ab\"; $r = $s != \"AB\"; $r += $s == 'ab';",
-      u"$r = 1; unDefine(\"r\"); $r += 1;",
-      u"$r = 2.5; $r++;",
-      u"$r = (1 + 2;",
-      u"$r = 1 + $undefined;",
-      u"$r = eval(\"$q = 4; $q * $q\") + eval(\"$q * $q\");",
+TEST(ScriptCode, ProgramsThatStressTheCompiledCodeKeepTheirOutcome) {
+  // Each program leaves $r and its error as it always has.
+  const Expected cases[] = {
+      {u"$r = 0; for ($i = 0; $i < 50; $i++) { $r += $i * 2 - ($i % 3); if ($r > 400) { $r -= 7; } }",
+       u"1087 | (no error text) | "},
+      {u"$r = \"\"; $n = 0; while ($n < 5) { $r += $n; $n++; } $r += -$n + !0;",
+       u"\"01234-6\" | (no error text) | "},
+      {u"$a = 5; $r = $a-- + $a++ + ($a += 2) + ($a = 1);",
+       u"17 | (no error text) | "},
+      {u"$r = 1; $r <<= 3; $r |= 5; $r ^= 2; $r >>= 1; $r &= 6; $r *= -3; $r /= 2;",
+       u"-9 | (no error text) | "},
+      {u"$f = function() { $r = $r + 1; return $r * 10; }; $r = 1; $r = $f() + $f();",
+       u" | 2012051801: bad token '=' where expression or function expected (source: ...$f  [[[ = ]]]  "
+       u"function() { $r = $r + 1; return $r * 1...) | "},
+      {u"$r = 0; do { $r += 3; } while ($r < 10); $r = $r == \"12\";",
+       u"1 | (no error text) | "},
+      {u"$s = \"ab\"; $r = $s != \"AB\"; $r += $s == 'ab';",
+       u"1 | (no error text) | "},
+      {u"$r = 1; unDefine(\"r\"); $r += 1;",
+       u"null | 2012070400: undefined variable '$r' (source: ...$r = 1; unDefine(\"r\"); $r  [[[ += ]]]  "
+       u"1;...) | "},
+      {u"$r = 2.5; $r++;",
+       u"2.5 | (no error text) | 2011041179: Exception: 2012051810: Exception: 2012051807: Exception: "
+       u"2012051706 in InterpreterW::processVariable(): Exception: 2012051701"},
+      {u"$r = (1 + 2;",
+       u" | 2011070301: mismatched parenthesis; found left parenthesis with no matching right parenthesis "
+       u"(source: ...$r =  [[[ ( ]]] 1 + 2;...) | "},
+      {u"$r = 1 + $undefined;",
+       u"1 | 2013101801: undefined variable '$undefined' (source: ...$r = 1 + $ [[[ undefined ]]] ;...) | "},
+      {u"$r = eval(\"$q = 4; $q * $q\") + eval(\"$q * $q\");",
+       u"4 | 2014052102: eval() execute error: no more program tokens | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
 // The token an error marks in its excerpt ("[[[ token ]]]"), or "" without one.
@@ -190,7 +240,7 @@ std::u16string markedToken(const std::u16string& message) {
   return message.substr(open + 5, close - open - 5);
 }
 
-TEST(ScriptCode, EachErrorMarksTheSameTokenBothWays) {
+TEST(ScriptCode, EachErrorMarksItsToken) {
   struct Case {
     const char16_t* text;
     int32_t code;
@@ -231,126 +281,168 @@ TEST(ScriptCode, EachErrorMarksTheSameTokenBothWays) {
       {u"function main() { if (1 < 2) { missing(); } }", InterpreterW::errUndefinedFunction, u"missing", -1, true},
       {u"$s = \"1\"; for ($i = 0; $i < 5000; $i++) { $s += \" + 1\"; } $r = eval($s);",
        2014052102, u"+"},
-      {u"$n = 0; for ($i = 0; $i < 1000000; $i++) { $n += 2; }", InterpreterW::errAborted, u"", 50},
+      {u"$n = 0; for ($i = 0; $i < 1000000; $i++) { $n += 2; }", InterpreterW::errAborted, u")", 50},
   };
   for (const Case& c : cases) {
     const std::string label(c.text, c.text + std::char_traits<char16_t>::length(c.text));
-    std::u16string marked[2];
-    for (int walker = 0; walker < 2; ++walker) {
-      FakeScriptJob job;
-      job.interpreter.useCompiledCode = walker == 0;
-      job.abortAfterAsks = c.abortAfterAsks;
-      if (c.asEvent) {
-        ASSERT_TRUE(job.loadText(c.text)) << label;
-        job.fireEvent(u"main");
-      } else {
-        job.runText(c.text);
-      }
-      EXPECT_EQ(job.scriptErrors.code, c.code) << label << (walker ? " (token walker)" : "");
-      marked[walker] = markedToken(job.scriptErrors.getMessage()->toU16String());
-      EXPECT_EQ(job.interpreter.nestingDepth(), 0u) << label;
-    }
-    if (c.abortAfterAsks < 0) {
-      EXPECT_EQ(marked[0], c.marked) << label;
-    }
-    EXPECT_EQ(marked[0], marked[1]) << label;
-  }
-}
-
-TEST(ScriptCode, RecursionStopsAtTheSameDepthBothWays) {
-  // The nesting limit counts the same levels for a call on either way, so that a recursive
-  // function gets exactly as deep.
-  int32_t depth[2];
-  for (int walker = 0; walker < 2; ++walker) {
     FakeScriptJob job;
-    job.interpreter.useCompiledCode = walker == 0;
-    ASSERT_TRUE(job.loadText(u"function down() { $d++; if ($d > 0) { down(); } } function main() { $d = 0; down(); }"));
-    job.fireEvent(u"main");
-    EXPECT_EQ(job.scriptErrors.code, InterpreterW::errNestingTooDeep);
-    depth[walker] = globalInt(job, u"d");
+    job.abortAfterAsks = c.abortAfterAsks;
+    if (c.asEvent) {
+      ASSERT_TRUE(job.loadText(c.text)) << label;
+      job.fireEvent(u"main");
+    } else {
+      job.runText(c.text);
+    }
+    EXPECT_EQ(job.scriptErrors.code, c.code) << label;
+    EXPECT_EQ(markedToken(job.scriptErrors.getMessage()->toU16String()), c.marked) << label;
+    EXPECT_EQ(job.interpreter.nestingDepth(), 0u) << label;
   }
-  EXPECT_GT(depth[0], 100);
-  EXPECT_EQ(depth[0], depth[1]);
 }
 
-TEST(ScriptCode, IfStatementsOfEveryShapeAgreeBothWays) {
+TEST(ScriptCode, RecursionStopsAtTheDepthTheNestingLimitGives) {
+  // Each level of this recursion counts five levels against the limit (the call expression, the
+  // function's run and its block, the "if" statement and its block): 4096 levels let it go 819
+  // deep, as reading the tokens one by one did.
+  FakeScriptJob job;
+  ASSERT_TRUE(job.loadText(u"function down() { $d++; if ($d > 0) { down(); } } function main() { $d = 0; down(); }"));
+  job.fireEvent(u"main");
+  EXPECT_EQ(job.scriptErrors.code, InterpreterW::errNestingTooDeep);
+  EXPECT_EQ(globalInt(job, u"d"), 819);
+  EXPECT_EQ(job.interpreter.nestingDepth(), 0u);
+}
+
+TEST(ScriptCode, IfStatementsOfEveryShapeKeepTheirOutcome) {
   // An "if" whose condition is integer arithmetic and whose body is a block runs its compiled
   // parts; the other shapes, what follows the body (";", else, elseif, an operator or a member)
-  // and conditions of other types must come out as reading the tokens gives.
-  const char16_t* programs[] = {
-      u"$r = 0; for ($i = 0; $i < 6; $i++) { if ($i < 2) { $r += 1; } elseif ($i < 4) { $r += 10; } else { $r += 100; } }",
-      u"$r = 0; $a = 3; if ($a > 2) { $r = 1; }; $r += 5;",
-      u"$r = 0; if (0) { $r = 1; };; $r += 2;",
-      u"$r = 0; if (1) { $r = 1; };; $r += 2;",
-      u"$a = \"x\"; $r = 0; if ($a == 1) { $r = 1; } else { $r = 2; }",
-      u"$a = \"1\"; $r = 0; if ($a) { $r = 1; } else { $r = 2; }",
-      u"$r = 1; $q = 4; $q = if ($r) { $r = 7; } + 3; $r = $r * 100 + $q;",
-      u"$r = 1; $q = 4; $q = if (0) { $r = 7; } + 3; $r = $r * 100 + $q;",
-      u"$r = 0; if ($r == 0) { $r = 1; } .toString(); $r += 1;",
-      u"$r = 0; if (1) $r = 5; if (0) $r = 6; else $r += 1;",
-      u"$r = 0; if (1 < 2) { if (2 < 1) { $r = 1; } else { $r = 2; } }",
-      u"$r = 0; $fn = function() { if (1) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
-      u"$r = 0; $fn = function() { if (0) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
-      u"$r = 0; if (($r + 1) * 2) { $r = 9; }",
-      u"$r = 0; if (1) { } $r = 3;",
-      u"$r = 0; if (1) { $r = 1; } elseif (1) { $r = 2; } else { $r = 3; } $r += 10;",
-      u"$r = 0; if (0) { $r = 1; } elseif (0) { $r = 2; } else { $r = 3; } $r += 10;",
-      u"$r = 0; if (0) { $r = 1; } elseif ($r == 0) { $r = 2; } $r += 10;",
-      u"$r = 0; if (1) { $r = 1; } else",
-      u"$r = 0; if (1) { $r = 1; }",
-      u"$r = 0; if (0) { $r = 1; }",
+  // and conditions of other types keep the outcome reading the tokens one by one gave.
+  const Expected cases[] = {
+      {u"$r = 0; for ($i = 0; $i < 6; $i++) { if ($i < 2) { $r += 1; } elseif ($i < 4) { $r += 10; } else { $r += 100; } }",
+       u"222 | (no error text) | "},
+      {u"$r = 0; $a = 3; if ($a > 2) { $r = 1; }; $r += 5;",
+       u"6 | (no error text) | "},
+      {u"$r = 0; if (0) { $r = 1; };; $r += 2;",
+       u"2 | (no error text) | "},
+      {u"$r = 0; if (1) { $r = 1; };; $r += 2;",
+       u"3 | (no error text) | "},
+      {u"$a = \"x\"; $r = 0; if ($a == 1) { $r = 1; } else { $r = 2; }",
+       u"2 | (no error text) | "},
+      {u"$a = \"1\"; $r = 0; if ($a) { $r = 1; } else { $r = 2; }",
+       u"1 | (no error text) | "},
+      {u"$r = 1; $q = 4; $q = if ($r) { $r = 7; } + 3; $r = $r * 100 + $q;",
+       u"728 | (no error text) | "},
+      {u"$r = 1; $q = 4; $q = if (0) { $r = 7; } + 3; $r = $r * 100 + $q;",
+       u"107 | (no error text) | "},
+      {u"$r = 0; if ($r == 0) { $r = 1; } .toString(); $r += 1;",
+       u"1 | 2012101000: found unknown function 'toString()' (source: ...$r = 0; if ($r == 0) { $r = 1; } . "
+       u"[[[ toString ]]] (); $r += 1;...) | "},
+      {u"$r = 0; if (1) $r = 5; if (0) $r = 6; else $r += 1;",
+       u"6 | (no error text) | "},
+      {u"$r = 0; if (1 < 2) { if (2 < 1) { $r = 1; } else { $r = 2; } }",
+       u"2 | (no error text) | "},
+      {u"$r = 0; $fn = function() { if (1) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
+       u"5 | (no error text) | "},
+      {u"$r = 0; $fn = function() { if (0) { $r = 4; return 4; } $r = 5; }; $fn(); $r += 1;",
+       u"6 | (no error text) | "},
+      {u"$r = 0; if (($r + 1) * 2) { $r = 9; }",
+       u"9 | (no error text) | "},
+      {u"$r = 0; if (1) { } $r = 3;",
+       u"3 | (no error text) | "},
+      {u"$r = 0; if (1) { $r = 1; } elseif (1) { $r = 2; } else { $r = 3; } $r += 10;",
+       u"11 | (no error text) | "},
+      {u"$r = 0; if (0) { $r = 1; } elseif (0) { $r = 2; } else { $r = 3; } $r += 10;",
+       u"13 | (no error text) | "},
+      {u"$r = 0; if (0) { $r = 1; } elseif ($r == 0) { $r = 2; } $r += 10;",
+       u"12 | (no error text) | "},
+      {u"$r = 0; if (1) { $r = 1; } else",
+       u"1 | 2011062800: no more program tokens | "},
+      {u"$r = 0; if (1) { $r = 1; }",
+       u"1 | (no error text) | "},
+      {u"$r = 0; if (0) { $r = 1; }",
+       u"0 | (no error text) | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
-TEST(ScriptCode, WhileLoopsOfEveryShapeAgreeBothWays) {
+TEST(ScriptCode, WhileLoopsOfEveryShapeKeepTheirOutcome) {
   // A while loop looks its condition up once and its body wherever the condition ended: bodies
   // that are blocks, single statements, blocks followed by ";" or an operator, conditions of other
   // types and bodies that change what the condition reads.
-  const char16_t* programs[] = {
-      u"$i = 0; $r = 0; while ($i < 5) { $r += $i; $i++; }",
-      u"$i = 0; $r = 0; while ($i < 5) $i++; $r = $i;",
-      u"$i = 0; $r = 0; while ($i < 3) { $i++; }; $r = $i + 10;",
-      u"$i = \"3\"; $r = 0; while ($i) { $r++; $i = $i - 1; }",
-      u"$i = 0; $r = 0; while ((($i + 1) * 2) < 9) { $i++; $r = $i; } $r += 100;",
-      u"$i = 0; $r = 0; while ($i < 4) { $i++; if ($i == 2) { $r = $i; } }",
-      u"$r = 0; $fn = function() { $i = 0; while (1) { $i++; if ($i == 7) { return $i; } } }; $fn(); $r = $i * 10 + $r;",
-      u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
-      u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
-      u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
+  const Expected cases[] = {
+      {u"$i = 0; $r = 0; while ($i < 5) { $r += $i; $i++; }",
+       u"10 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ($i < 5) $i++; $r = $i;",
+       u"5 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ($i < 3) { $i++; }; $r = $i + 10;",
+       u"13 | (no error text) | "},
+      {u"$i = \"3\"; $r = 0; while ($i) { $r++; $i = $i - 1; }",
+       u"3 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ((($i + 1) * 2) < 9) { $i++; $r = $i; } $r += 100;",
+       u"104 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ($i < 4) { $i++; if ($i == 2) { $r = $i; } }",
+       u"2 | (no error text) | "},
+      {u"$r = 0; $fn = function() { $i = 0; while (1) { $i++; if ($i == 7) { return $i; } } }; $fn(); $r = $i * 10 + $r;",
+       u"70 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ($i < 2) { $i++; $j = 0; while ($j < 3) { $j++; $r += $j; } }",
+       u"12 | (no error text) | "},
+      {u"$i = 0; $r = 0; while ($i < 3) { $i++; $r += $u; }",
+       u"0 | 2013101801: undefined variable '$u' (source: ...; $r = 0; while ($i < 3) { $i++; $r += $ [[[ u "
+       u"]]] ; }...) | "},
+      {u"$i = 0; $r = 0; while ($i < 3) { $i++; } + 4; $r = $i;",
+       u"3 | (no error text) | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
-TEST(ScriptCode, DoWhileLoopsOfEveryShapeAgreeBothWays) {
+TEST(ScriptCode, DoWhileLoopsOfEveryShapeKeepTheirOutcome) {
   // A do loop looks its body up once and its condition wherever the body ended.
-  const char16_t* programs[] = {
-      u"$r = 0; do { $r += 2; } while ($r < 9); $r += 100;",
-      u"$r = 0; do $r++; while ($r < 4); $r += 100;",
-      u"$r = 0; do { $r++; }; while ($r < 3); $r += 100;",
-      u"$r = \"3\"; do { $r = $r - 1; } while ($r); $r += 100;",
-      u"$r = 0; do { $r++; } until ($r < 3);",
-      u"$r = 0; do { $r++; }",
-      u"$r = 0; $f = function() { do { $r++; if ($r == 3) { return 7; } } while (1); }; $r = $f() * 10 + $r;",
-      u"$r = 0; do { $i = 0; do { $i++; $r++; } while ($i < 3); } while ($r < 9);",
-      u"$r = 0; do { $r++; } while ($r < $u);",
+  const Expected cases[] = {
+      {u"$r = 0; do { $r += 2; } while ($r < 9); $r += 100;",
+       u"110 | (no error text) | "},
+      {u"$r = 0; do $r++; while ($r < 4); $r += 100;",
+       u"104 | (no error text) | "},
+      {u"$r = 0; do { $r++; }; while ($r < 3); $r += 100;",
+       u"103 | (no error text) | "},
+      {u"$r = \"3\"; do { $r = $r - 1; } while ($r); $r += 100;",
+       u"100 | (no error text) | "},
+      {u"$r = 0; do { $r++; } until ($r < 3);",
+       u"1 | 98081701: found token 'until' where while expected in do/while loop | "},
+      {u"$r = 0; do { $r++; }",
+       u"1 | 2011062800: no more program tokens | "},
+      {u"$r = 0; $f = function() { do { $r++; if ($r == 3) { return 7; } } while (1); }; $r = $f() * 10 + $r;",
+       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"]]]  function() { do { $r++; if ($r == 3) { ...) | "},
+      {u"$r = 0; do { $i = 0; do { $i++; $r++; } while ($i < 3); } while ($r < 9);",
+       u"9 | (no error text) | "},
+      {u"$r = 0; do { $r++; } while ($r < $u);",
+       u"1 | 2013101801: undefined variable '$u' (source: ...$r = 0; do { $r++; } while ($r < $ [[[ u ]]] "
+       u");...) | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
 TEST(ScriptCode, IntegerWaysKeepTheValuesOfOtherTypes) {
   // Integer arithmetic from the nodes applies only while every operand holds an integer; other
   // types, wrapping and a return inside a loop give what the general steps give.
-  const char16_t* programs[] = {
-      u"$a = 2147483647; $r = 0; for ($i = 0; $i < 3; $i++) { $a += 1; $r = $a - 1 < $a; }",
-      u"$a = \"5\"; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a; $a -= 1; }",
-      u"$a = 1.5; $r = 1; for ($i = 0; $i < 3; $i++) { $r += $a * 2; $a++; }",
-      u"$r = 0; $f = function() { for ($i = 0; $i < 10; $i++) { $r += $i; if ($i == 4) { return $r; } } }; $r = $f();",
-      u"$r = 3; $r = ($r << 2) | 1 ^ ($r >> 1) & 7 && $r || 0;",
-      u"$r = 0; $i = 0; do { $r += $i * $i; $i++; } while ($i < 5);",
-      u"$a[0] = 1; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a[0]; }",
+  const Expected cases[] = {
+      {u"$a = 2147483647; $r = 0; for ($i = 0; $i < 3; $i++) { $a += 1; $r = $a - 1 < $a; }",
+       u"-2147483646 | (no error text) | "},
+      {u"$a = \"5\"; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a; $a -= 1; }",
+       u"\"0543\" | (no error text) | "},
+      {u"$a = 1.5; $r = 1; for ($i = 0; $i < 3; $i++) { $r += $a * 2; $a++; }",
+       u"4 | (no error text) | 2011041179: Exception: 2012051810: Exception: 2012051807: Exception: "
+       u"2011041237: Exception: 2011041180: Exception: 2012051807: Exception: 2012051810: Exception: "
+       u"2012051807: Exception: 2012051706 in InterpreterW::processVariable(): Exception: 2012051701"},
+      {u"$r = 0; $f = function() { for ($i = 0; $i < 10; $i++) { $r += $i; if ($i == 4) { return $r; } } }; $r = $f();",
+       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"]]]  function() { for ($i = 0; $i < 10; $i++...) | "},
+      {u"$r = 3; $r = ($r << 2) | 1 ^ ($r >> 1) & 7 && $r || 0;",
+       u"12 | (no error text) | "},
+      {u"$r = 0; $i = 0; do { $r += $i * $i; $i++; } while ($i < 5);",
+       u"30 | (no error text) | "},
+      {u"$a[0] = 1; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a[0]; }",
+       u"3 | (no error text) | "},
   };
-  expectBothPathsAgree(programs);
+  expectOutcomes(cases);
 }
 
 }  // namespace

@@ -176,8 +176,7 @@ const char* scriptRunnerUsage() {
          "  --levels N          the highest log level shown (1 to 3, default 3)\n"
          "  --abort-after N     the job reports an abort once asked N times\n"
          "  --shell-answer N    the fake shell's answer to ShellExecute (default 42: accepted)\n"
-         "  --dump NAME         print the global NAME as JSON at the end\n"
-         "  --token-walker      read every expression from the tokens (no compiled code)\n";
+         "  --dump NAME         print the global NAME as JSON at the end\n";
 }
 
 int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
@@ -223,8 +222,6 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
     } else if (a == "--engine-text") {
       if (!value(v)) return usage(a + " needs a value");
       engine.text8000 = utf8ToUtf16(v);
-    } else if (a == "--token-walker") {
-      job.interpreter.useCompiledCode = false;
     } else if (a == "--flag1039") {
       if (!value(v)) return usage(a + " needs a value");
       engine.flag1039 = static_cast<int32_t>(std::strtol(v.c_str(), nullptr, 10));

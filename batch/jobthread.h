@@ -1,0 +1,53 @@
+// TBatchJobThread: the thread that runs one Batch Wizard job: it builds the job for the window,
+// runs its four phases, reports a failure that escapes a phase in a box, and ends the run (progress
+// 100 %, onProcessingComplete, the closing line, the documents asked for, the last log lines, the
+// window's running flag) before it deletes the job. The window is reached only through its
+// BatchJobWindow.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batchjob.h"
+
+class TBatchJobThread {
+ public:
+  // startFlags bit 0x01: a run over the editor documents given.
+  TBatchJobThread(BatchJobWindow& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents = {});
+  // Waits for a started run to end.
+  ~TBatchJobThread();
+  TBatchJobThread(const TBatchJobThread&) = delete;
+  TBatchJobThread& operator=(const TBatchJobThread&) = delete;
+
+  // Run on the window's thread at the end of the run, after the last log lines were handed over and
+  // before the job is deleted: the window clears its running flag there. Set before start().
+  std::function<void()> clearRunningFlag;
+  // Run on the job thread with the job just built, before its first phase (a runner without a
+  // window sets the job's own things here, e.g. its target list). Set before start().
+  std::function<void(BatchWizardJobClass&)> prepareJob;
+
+  // Starts the run on a thread of its own (once).
+  void start();
+  // Waits for the run to end (not on the window's thread while the job may still call it).
+  void join();
+  // Whether the run is over and the job deleted.
+  bool finished() const { return finished_.load(); }
+  // The run itself, on the calling thread.
+  void Execute();
+
+  // The caption of the box for a failure that escapes a phase.
+  static std::u16string exceptionCaption();
+
+ private:
+  void showException(const std::u16string& text);
+  void completeRun(BatchWizardJobClass& job);
+  BatchJobWindow& window_;
+  const uint32_t startFlags_;
+  std::vector<EditorDocumentTarget> documents_;
+  std::thread thread_;
+  std::atomic<bool> finished_{false};
+};
