@@ -89,6 +89,7 @@ class TargetCommands : public StartedWindowSuite<TQELQEForm> {
     ASSERT_NE(BatchWizardForm, nullptr);
     form = BatchWizardForm;
     form->show();
+    form->firstUsePromptShown = true;  // the first-use chooser is a test of its own
     form->showPage(TBatchWizardForm::kTargetPage);
     options = appBatchJobOptions();
     list = currentBatchTargetList();
@@ -108,6 +109,15 @@ class TargetCommands : public StartedWindowSuite<TQELQEForm> {
     list->saved = true;
   }
   QAction* item(const char* name) { return form->findChild<QAction*>(QString::fromLatin1(name)); }
+  // The item as the user reaches it: the window's idle refresh has set its state for the
+  // selection first.
+  void fire(const char* name) {
+    form->lastIdleRefreshTick = 0;
+    form->refreshIdleState();
+    QAction* action = item(name);
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+  }
   BatchWizTargetClass* add(const char16_t* text, unsigned kind) {
     return reinterpret_cast<BatchWizTargetClass*>(
         BatchWizardJobClass::addTargetChecked(nullptr, list, text, kind | BatchWizardJobClass::kAddReturnTarget));
@@ -182,27 +192,27 @@ TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
       t->flags = c.on ? (t->flags & ~c.bit) : (t->flags | c.bit);
     list->saved = true;
     select({file, folder, url});
-    item(c.item)->trigger();
+    fire(c.item);
     const BatchWizTargetClass* targets[] = {file, folder, url};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(bool(targets[i]->flags & c.bit) == c.on, c.changed[i]) << i;
     EXPECT_FALSE(list->saved);
   }
   EXPECT_EQ(flagsCell(folder), "D");
-  item("SetIFlagIncludeSubdirectories1")->trigger();
+  fire("SetIFlagIncludeSubdirectories1");
   EXPECT_EQ(flagsCell(folder), "DI");
   EXPECT_EQ(narrow(rowOf(file)->text(TargetListView::kProc)), "Yes");
 
   // Process Yes on targets that are all Yes changes nothing, the list stays saved.
   list->saved = true;
-  item("SetProcesstoYes1")->trigger();
-  item("TargetAllProcess")->trigger();
+  fire("SetProcesstoYes1");
+  fire("TargetAllProcess");
   EXPECT_TRUE(list->saved);
   // All Targets > No reaches every target, selected or not.
   form->targetListView->clearSelection();
-  item("TargetAllNotProcess")->trigger();
+  fire("TargetAllNotProcess");
   for (BatchWizTargetClass* t : {file, folder, url}) EXPECT_FALSE(t->flags & BatchWizTargetClass::kProcess);
   EXPECT_FALSE(list->saved);
-  item("TargetAllProcess")->trigger();
+  fire("TargetAllProcess");
 
   // A re-sort only when the view is sorted by the column that changed: by "Proc" the row with
   // "No" moves in front; by "Target" it stays.
@@ -210,13 +220,13 @@ TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
   form->sortTargetList();
   const std::vector<BatchWizTargetClass*> byTarget = rowOrder();
   select({byTarget.back()});
-  item("SetProcesstoNo1")->trigger();
+  fire("SetProcesstoNo1");
   EXPECT_EQ(rowOrder(), byTarget);
-  item("SetProcesstoYes1")->trigger();
+  fire("SetProcesstoYes1");
   options->sortWord = 0x05;
   form->sortTargetList();
   select({byTarget.back()});
-  item("SetProcesstoNo1")->trigger();
+  fire("SetProcesstoNo1");
   EXPECT_EQ(rowOrder().front(), byTarget.back());
 }
 
@@ -234,7 +244,7 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   EXPECT_TRUE(item("TargetProperties")->isEnabled());
   emit form->WizardPopup->aboutToHide();
   EXPECT_TRUE(item("OpeninEditorFileandURLTargets1")->isEnabled());
-  item("OpeninEditorFileandURLTargets1")->trigger();
+  fire("OpeninEditorFileandURLTargets1");
   EXPECT_EQ(window->tabCount(window->LMDTabControl1), tabs);
 
   select({local, folder});
@@ -270,14 +280,14 @@ TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
 
   // Nothing selected.
   form->targetListView->clearSelection();
-  item("TargetDelete")->trigger();
+  form->TargetDeleteClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].content), "You must first select the targets to delete.");
 
   // One, answered "Do&n't Delete", then two answered "&Delete".
   boxes.reset({mb::kIdFirstCustom + 1});
   select({t[0]});
-  item("TargetDelete")->trigger();
+  fire("TargetDelete");
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Delete Target?");
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Delete the selected target?");
@@ -286,12 +296,12 @@ TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
   EXPECT_EQ(list->targets.inarray, 5u);
   EXPECT_TRUE(list->saved);
   boxes.reset({mb::kIdCancel});  // Escape
-  item("TargetDelete")->trigger();
+  fire("TargetDelete");
   EXPECT_EQ(list->targets.inarray, 5u);
 
   boxes.reset({mb::kIdFirstCustom});
   select({t[3], t[4]});
-  item("TargetDelete")->trigger();
+  fire("TargetDelete");
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Delete 2 Selected Targets?");
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Delete the 2 selected targets?");
   EXPECT_EQ(narrow(boxes.boxes[0].content),
@@ -310,8 +320,8 @@ TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
   form->showPage(TBatchWizardForm::kTargetPage);
 
   // Every row: 0 targets in the tab caption.
-  item("TargetSelectAll")->trigger();
-  item("TargetDelete")->trigger();
+  fire("TargetSelectAll");
+  fire("TargetDelete");
   EXPECT_EQ(list->targets.inarray, 0u);
   EXPECT_EQ(form->targetListView->topLevelItemCount(), 0);
   EXPECT_EQ(narrow(form->BatchWizardPageControl->tabText(0)), "Target List (0)");
@@ -334,7 +344,7 @@ TEST_F(TargetCommands, DeleteRemovesTheSelectedOneOfTwoEqualTargets) {
   BatchWizTargetClass* other = list->targets.items[1 - at];
   boxes.reset({mb::kIdFirstCustom});
   select({chosen});
-  item("TargetDelete")->trigger();
+  fire("TargetDelete");
   ASSERT_EQ(list->targets.inarray, 1u);
   EXPECT_EQ(list->targets.items[0], other);
   EXPECT_EQ(rowOf(other) != nullptr, true);
@@ -345,14 +355,14 @@ TEST_F(TargetCommands, SelectAllColumnsAndTheTargetMenu) {
   QMenu* targetMenu = form->findChild<QMenu*>(QStringLiteral("MainTargetSubmenu"));
   emit targetMenu->aboutToShow();
   EXPECT_EQ(narrow(item("TargetSelectAll")->text()), "&Select All Targets");
-  item("TargetSelectAll")->trigger();
+  fire("TargetSelectAll");
   EXPECT_EQ(form->targetListView->selectedItems().size(), 3);
 
   form->showPage(TBatchWizardForm::kProgressPage);
   emit targetMenu->aboutToShow();
   EXPECT_EQ(narrow(item("TargetSelectAll")->text()), "&Select All");
   EXPECT_EQ(narrow(item("TargetSelectAll")->statusTip()), "Select all text. (Ctrl+A)");
-  item("TargetSelectAll")->trigger();
+  fire("TargetSelectAll");
   EXPECT_TRUE(form->LMDBatchProgressEdit->hasSelectedText());
   form->showPage(TBatchWizardForm::kTargetPage);
 
@@ -370,7 +380,7 @@ TEST_F(TargetCommands, PropertiesAndTheSpiderQuestion) {
   addThree();
   // No selection: the box.
   form->targetListView->clearSelection();
-  item("TargetProperties")->trigger();
+  form->WizardPopupPropertiesClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Please select a target.");
 
@@ -409,7 +419,7 @@ TEST_F(TargetCommands, PropertiesAndTheSpiderQuestion) {
     dialog->OKBtnClick();
   });
   list->saved = true;
-  item("TargetProperties")->trigger();
+  fire("TargetProperties");
   EXPECT_EQ(narrow(file->text.view()), "/zzz/last.html");
   EXPECT_FALSE(list->saved);
   EXPECT_EQ(list->targets.items[list->targets.inarray - 1], file);
@@ -440,7 +450,7 @@ TEST_F(TargetCommands, AddFilesWithTheFiltersAndDuplicates) {
   options->sortWord = 0x09;  // sorted by "Flags": the add applies the sort word once at the end
   options->lastAddFilesFolder.setString(u"/start/here");
   chooser->answers.push_back(files);
-  item("TargetAddFile")->trigger();
+  fire("TargetAddFile");
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(narrow(chooser->asked[0].title), "Select File Targets to Add");
   EXPECT_EQ(narrow(chooser->asked[0].folder), "/start/here");
@@ -456,7 +466,7 @@ TEST_F(TargetCommands, AddFilesWithTheFiltersAndDuplicates) {
   // Cancel adds nothing; the next dialog starts in the folder of the files chosen.
   boxes.reset();
   chooser->answers.push_back(std::nullopt);
-  item("TargetAddFile")->trigger();
+  fire("TargetAddFile");
   EXPECT_EQ(narrow(chooser->asked[1].folder), dir.path().string());
   EXPECT_EQ(list->targets.inarray, 5u);
   EXPECT_TRUE(boxes.boxes.empty());
@@ -474,7 +484,7 @@ TEST_F(TargetCommands, AddFolderWithAndWithoutTheAutomaticIFlag) {
       options->Flags40 &= ~0x400000u;
     const std::u16string path = wide(dir / (automatic ? "one" : "two"));
     chooser->folders.push_back(path);
-    item("TargetAddFolder")->trigger();
+    fire("TargetAddFolder");
     EXPECT_EQ(narrow(chooser->asked.back().title), "Select Folder Target to Add");
     BatchWizTargetClass* added = nullptr;
     for (uint32_t i = 0; i < list->targets.inarray; ++i)
@@ -488,7 +498,7 @@ TEST_F(TargetCommands, AddFolderWithAndWithoutTheAutomaticIFlag) {
   }
   // Cancel: nothing, the folder stays.
   chooser->folders.push_back(std::nullopt);
-  item("TargetAddFolder")->trigger();
+  fire("TargetAddFolder");
   EXPECT_EQ(list->targets.inarray, 2u);
   EXPECT_EQ(narrow(chooser->asked.back().folder), (dir / "two").string());
   options->Flags40 |= 0x400000;
@@ -520,7 +530,7 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
     dialog->OKBtn->click();
   });
   boxes.reset({mb::kIdNo});
-  item("TargetAddURL")->trigger();
+  fire("TargetAddURL");
   EXPECT_EQ(narrow(caption), "Enter URL Target to Add");
   EXPECT_EQ(narrow(okText), "Continue");
   EXPECT_EQ(parent, form);
@@ -539,12 +549,12 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
     dialog->OKBtn->click();
   });
   boxes.reset({mb::kIdCancel});
-  item("TargetAddURL")->trigger();
+  fire("TargetAddURL");
   EXPECT_EQ(list->targets.inarray, 1u);
   // Cancel in the dialog itself.
   whenDialogOpens(QStringLiteral("OpenFromWebForm"), [](QDialog* d) { d->reject(); });
   boxes.reset();
-  item("TargetAddURL")->trigger();
+  fire("TargetAddURL");
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(list->targets.inarray, 1u);
   started->engine->forgetAnswers("QELGetInteger3EZ", 16011);
@@ -612,14 +622,14 @@ TEST_F(TargetCommands, NewCloseSaveAndTheSaveQuestion) {
   }
   // A saved list asks nothing.
   boxes.reset();
-  item("FileClose")->trigger();
+  fire("FileClose");
   EXPECT_TRUE(boxes.boxes.empty());
 
   // Save from the question writes the node form and goes on.
   add(u"/n/c.html", BatchWizardJobClass::kAddFile);
   chooser->answers.push_back(std::vector<std::u16string>{wide(dir / "q.lst")});
   boxes.reset({mb::kIdFirstCustom});
-  item("FileNew")->trigger();
+  fire("FileNew");
   EXPECT_TRUE(std::filesystem::exists(dir / "q.lst"));
   EXPECT_NE(readFileBytes(dir / "q.lst").find("/n/c.html"), std::string::npos);
   EXPECT_EQ(list->targets.inarray, 0u);
@@ -627,7 +637,7 @@ TEST_F(TargetCommands, NewCloseSaveAndTheSaveQuestion) {
   // Save As adds to the recent lists and says so; the main window's question at exit asks the same.
   add(u"/n/d.html", BatchWizardJobClass::kAddFile);
   chooser->answers.push_back(std::vector<std::u16string>{wide(dir / "s.lst")});
-  item("FileSaveAs")->trigger();
+  fire("FileSaveAs");
   EXPECT_EQ(status(), "Target list saved.");
   EXPECT_EQ(narrow(options->recentLists.items[0]->text.view()), (dir / "s.lst").string());
   EXPECT_EQ(narrow(form->FileRecentLists->actions().value(0)->text()), (dir / "s.lst").string());
@@ -651,7 +661,8 @@ TEST_F(TargetCommands, RecentListsMenu) {
   for (int i = 0; i < 21; ++i) {
     names.push_back(wide(dir / ("list" + std::to_string(i) + ".lst")));
     options->currentListFile.setString(names.back().c_str());
-    item("FileSave")->trigger();
+    list->saved = false;
+    fire("FileSave");
   }
   EXPECT_EQ(recent.inarray, 20u);
   EXPECT_EQ(narrow(recent.items[0]->text.view()), narrow(names[20]));
@@ -665,13 +676,15 @@ TEST_F(TargetCommands, RecentListsMenu) {
 
   // The same path again moves to the top; another letter case is another file.
   options->currentListFile.setString(names[5].c_str());
-  item("FileSave")->trigger();
+  list->saved = false;
+  fire("FileSave");
   EXPECT_EQ(narrow(recent.items[0]->text.view()), narrow(names[5]));
   EXPECT_EQ(recent.inarray, 20u);
   std::u16string upper = names[5];
   upper.replace(upper.size() - 4, 4, u".LST");
   options->currentListFile.setString(upper.c_str());
-  item("FileSave")->trigger();
+  list->saved = false;
+  fire("FileSave");
   EXPECT_EQ(narrow(recent.items[0]->text.view()), narrow(upper));
   EXPECT_EQ(narrow(recent.items[1]->text.view()), narrow(names[5]));
 
@@ -753,7 +766,7 @@ TEST_F(TargetCommands, ReopenLastReport) {
   writeFileBytes(dir / "own.html", "r");
   started->engine->clearCalls();
   options->setLastReportFile(StrStoreW(wide(dir / "last.html")));
-  item("FileReopenLastReport")->trigger();
+  fire("FileReopenLastReport");
   ASSERT_EQ(started->engine->callsOf("QELDisplayHelpW").size(), 1u);
   EXPECT_NE(started->engine->callsOf("QELDisplayHelpW")[0].find("35001"), std::string::npos);
   EXPECT_NE(started->engine->callsOf("QELDisplayHelpW")[0].find("last.html"), std::string::npos);
@@ -761,13 +774,13 @@ TEST_F(TargetCommands, ReopenLastReport) {
   // Gone: the list's own report file opens instead.
   std::filesystem::remove(dir / "last.html");
   options->setString(wide(dir / "own.html").c_str(), BatchWizardJobOptions::kSetListReportFile);
-  item("FileReopenLastReport")->trigger();
+  fire("FileReopenLastReport");
   ASSERT_EQ(started->engine->callsOf("QELDisplayHelpW").size(), 2u);
   EXPECT_NE(started->engine->callsOf("QELDisplayHelpW")[1].find("own.html"), std::string::npos);
 
   // Neither: the box names the file.
   std::filesystem::remove(dir / "own.html");
-  item("FileReopenLastReport")->trigger();
+  fire("FileReopenLastReport");
   EXPECT_EQ(started->engine->callsOf("QELDisplayHelpW").size(), 2u);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Report File Does Not Exist");
@@ -805,10 +818,10 @@ TEST_F(TargetCommands, MainWindowReachesTheOptionsAndMinimisesWithARun) {
 
 TEST_F(TargetCommands, ForwardedOptionsAndEveryItemHasAHandler) {
   started->engine->clearCalls();
-  item("OptionsZarerizuzEngineOptions")->trigger();
+  fire("OptionsZarerizuzEngineOptions");
   ASSERT_EQ(started->engine->callsOf("QELOpenZarerizuzOptions").size(), 1u);
   EXPECT_NE(started->engine->callsOf("QELOpenZarerizuzOptions")[0].find(", 4)"), std::string::npos);
-  item("OptionsHTMLConfigurationEditor")->trigger();
+  fire("OptionsHTMLConfigurationEditor");
   ASSERT_EQ(started->engine->callsOf("QELOpenConfigurationEditor").size(), 1u);
 
   // The offline item shows and switches the engine's flag.
