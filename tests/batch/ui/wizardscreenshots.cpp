@@ -151,17 +151,24 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
     auto* row = static_cast<TargetRowItem*>(form->targetListView->topLevelItem(i));
     row->setSelected(row->target && (row->target->flags & BatchWizTargetClass::kUrl));
   }
-  whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [form](QDialog* dialog) {
+  std::filesystem::path shotPath;
+  whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [form, &shotPath](QDialog* dialog) {
     auto* properties = static_cast<TWizardPropertiesForm*>(dialog);
     properties->PageControl->setCurrentWidget(properties->URLSheet);
     properties->UseUPCheckBox->setChecked(true);
     properties->UsernameEdit->setText(QStringLiteral("ann"));
     properties->PasswordEdit->setText(QStringLiteral("secret"));
     QApplication::processEvents();
-    EXPECT_FALSE(saveScreenshotImage(windowWithDialog(form, dialog), "batch-wizard-properties-url").empty());
+    shotPath = saveScreenshotImage(windowWithDialog(form, dialog), "batch-wizard-properties-url");
     dialog->reject();
   });
-  form->findChild<QAction*>(QStringLiteral("TargetProperties"))->trigger();
+  form->firstUsePromptShown = true;
+  form->lastIdleRefreshTick = 0;
+  form->refreshIdleState();  // the window's idle refresh enables the item for the selection
+  QAction* properties = form->findChild<QAction*>(QStringLiteral("TargetProperties"));
+  ASSERT_TRUE(properties->isEnabled());
+  properties->trigger();
+  EXPECT_FALSE(shotPath.empty());
   list->clearTargets(form->targetListView);
 }
 
