@@ -39,6 +39,10 @@ class BatchWizardWindow {
   virtual void getJobSummaryText(const StrStoreW* text, int what) = 0;
   // The window's About item (the sender the About box is told of).
   virtual QObject* helpAboutItem() = 0;
+  // The Batch Wizard options dialog, shown modally over the window.
+  virtual void openOptionsDialog() = 0;
+  // The target properties dialog while it is shown, else null.
+  virtual QWidget* propertiesDialogWidget() = 0;
 
   // Where a start comes from: only the window's own Start commands (menu, toolbar, pop-up) ask
   // to confirm the job.

@@ -48,6 +48,13 @@ bool FileChooser::chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, 
   return runDialog(dialog, setup, answer, true);
 }
 
+bool FileChooser::chooseFolder(QWidget* owner, const FileDialogSetup& setup, std::u16string& folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(owner, qstr(setup.title), qstr(setup.folder));
+  if (chosen.isEmpty()) return false;
+  folder = chosen.toStdU16String();
+  return true;
+}
+
 std::unique_ptr<EncodingChooser> createEncodingChooser(QWidget* owner, std::function<FileChooser*()> chooser,
                                                        QFileDialog* openDialog, QFileDialog* saveDialog) {
   return std::make_unique<FileEncodingChooser>(owner, std::move(chooser), openDialog, saveDialog);

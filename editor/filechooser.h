@@ -27,6 +27,8 @@ class FileChooser {
   // False when canceled. The dialog's options are restored afterwards.
   virtual bool chooseOpen(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer);
   virtual bool chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer);
+  // A folder: the setup's title, starting in its folder; false when canceled.
+  virtual bool chooseFolder(QWidget* owner, const FileDialogSetup& setup, std::u16string& folder);
 };
 
 // The file-encoding dialog: a file (or files) and the encoding to read or write them with.

@@ -395,7 +395,7 @@ class TQELQEForm : public QMainWindow,
   void freeDynamicHelpTimer() override;
   int promptSaveTargetList() override;
   QWidget* batchWizardWindow() override;
-  QWidget* wizardPropertiesDialog() override { return nullptr; }
+  QWidget* wizardPropertiesDialog() override;
   int CloseALLFiles(int flags) override;
   void saveLastOpenFiles(int flags) override;
   void saveSearchHistory(int flags) override;

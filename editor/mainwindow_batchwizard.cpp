@@ -44,6 +44,13 @@ int TQELQEForm::promptSaveTargetList() {
   BatchWizardWindow* window = batchWizardWindowObject();
   return window ? window->promptSaveTargetList() : 0;
 }
+void TQELQEForm::openBatchWizardOptions() {
+  if (BatchWizardWindow* window = batchWizardWindowObject()) window->openOptionsDialog();
+}
+QWidget* TQELQEForm::wizardPropertiesDialog() {
+  BatchWizardWindow* window = batchWizardWindowObject();
+  return window ? window->propertiesDialogWidget() : nullptr;
+}
 QWidget* TQELQEForm::batchWizardWindow() { return batchWizardWidget_.data(); }
 QWidget* TQELQEForm::windowWidget() { return batchWizardWidget_.data(); }
 

@@ -402,7 +402,7 @@ void TQELQEForm::OptionsPopup() {
                                         (options->Flags40 & EditorOptionsRecord::kSyntaxHighlighting));
   check("OptionsWordWrap", settings && (settings->Flags40 & EditorSettings::kWordWrap));
   check("OptionsWrapAtMargin", settings && (settings->Flags40 & kWrapAtMargin));
-  // The Batch Wizard window's own offline item follows once that window is part of the program.
+  // The Batch Wizard window checks its own offline item when its Options menu opens.
 }
 
 void TQELQEForm::OptionsOfflineModeClick(QObject* sender) {

@@ -71,7 +71,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
   writeDebugLog(editorApplication, line.c_str());
 }
 
-void TQELQEForm::openBatchWizardOptions() { notAvailableYet(u"BatchWizardOptions"); }
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 
 // ==== End of the seams' members waiting for later commands ====

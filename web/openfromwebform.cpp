@@ -108,7 +108,15 @@ void setPostDataListEditor(PostDataListEditor editor) { postDataListEditor() = s
 
 TOpenFromWebForm* openFromWebForm() { return currentForm(); }
 
-TOpenFromWebForm::TOpenFromWebForm(QWidget* owner) : QDialog(owner) {
+namespace {
+// The window the engine state names as the next dialog's parent, when one is set; else owner.
+QWidget* dialogParent(QWidget* owner) {
+  const volatileclass* state = appEngineState();
+  return state && state->nextDialogParent ? state->nextDialogParent : owner;
+}
+}  // namespace
+
+TOpenFromWebForm::TOpenFromWebForm(QWidget* owner) : QDialog(dialogParent(owner)) {
   setObjectName(QStringLiteral("OpenFromWebForm"));
   setWindowTitle(QStringLiteral("Open From the Web"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

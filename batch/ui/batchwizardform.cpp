@@ -44,6 +44,7 @@
 #include "batch/ui/wizoptionsform.h"
 #include "core/exceptions.h"
 #include "core/strcut.h"
+#include "core/strsearch.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -181,6 +182,7 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
   transferTargetListOptions(0);
   setTargetListFileHost(this);
   setBatchJobWindow(this);
+  connectTargetCommands();
   wireRunControl();
   BatchWizardForm = this;
   if (EditorApplication* app = editorApplication; app && (app->flags & EditorApplication::kDebugLogOn))
@@ -307,9 +309,6 @@ QAction* TBatchWizardForm::addItem(QWidget* menu, const char* name, const QStrin
 void TBatchWizardForm::buildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("BatchWizardMenuBar"));
-  constexpr const char* kTargets = "the target commands come in a later version.";
-  constexpr const char* kOptions = "the Batch Wizard options come in a later version.";
-  constexpr const char* kLists = "closing lists and reopening reports come in a later version.";
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MainFileSubmenu"));
@@ -322,9 +321,6 @@ void TBatchWizardForm::buildMenus() {
   FileRecentLists->setObjectName(QStringLiteral("FileRecentLists"));
   FileRecentLists->menuAction()->setObjectName(QStringLiteral("FileRecentListsItem"));
   FileRecentLists->menuAction()->setStatusTip(QStringLiteral("Open a recently opened target list."));
-  FileRecentLists->menuAction()->setEnabled(false);
-  FileRecentLists->menuAction()->setProperty(
-      kWaitingProperty, QStringLiteral("Not available yet: the recent target lists come in a later version."));
   file->addSeparator();
   addItem(file, "FileSave", QStringLiteral("&Save List"), QStringLiteral("Ctrl+S"),
           QStringLiteral("Save the current target list. (Ctrl+S)"), [this] { FileSaveClick(); });
@@ -333,7 +329,7 @@ void TBatchWizardForm::buildMenus() {
           [this] { FileSaveAsClick(); });
   file->addSeparator();
   addItem(file, "FileClose", QStringLiteral("&Close List"), QStringLiteral("Ctrl+W"),
-          QStringLiteral("Close the current target list. (Ctrl+W)"), nullptr, kLists);
+          QStringLiteral("Close the current target list. (Ctrl+W)"), [this] { FileCloseClick(); });
   file->addSeparator();
   addItem(file, "FileStartProcessing", QStringLiteral("S&tart Processing"), QStringLiteral("F6"),
           QStringLiteral("Start processing the target list. (F6)"),
@@ -344,7 +340,7 @@ void TBatchWizardForm::buildMenus() {
           QStringLiteral("Stop processing the target list. (F7)"), [this] { FileStopProcessingClick(); });
   file->addSeparator();
   addItem(file, "FileReopenLastReport", QStringLiteral("&Reopen Last Report"), QStringLiteral("Ctrl+R"),
-          QStringLiteral("Reopens the last Batch Wizard report. (Ctrl+R)"), nullptr, kLists);
+          QStringLiteral("Reopens the last Batch Wizard report. (Ctrl+R)"), [this] { FileReopenLastReportClick(); });
   file->addSeparator();
   addItem(file, "FileExit", QStringLiteral("E&xit Batch Wizard"), QStringLiteral("Alt+F4"),
           QStringLiteral("Hides the Batch Wizard. (Alt+F4)"), [this] { FileExitClick(); });
@@ -373,63 +369,59 @@ void TBatchWizardForm::buildMenus() {
   QMenu* selection = target->addMenu(QStringLiteral("Selection"));
   selection->menuAction()->setObjectName(QStringLiteral("TargetSelection"));
   addItem(selection, "SetProcesstoYes1", QStringLiteral("Set Process to &Yes"), QStringLiteral("Ctrl+P"),
-          QStringLiteral("Set the target to be processed. (Ctrl+P)"), nullptr, kTargets);
+          QStringLiteral("Set the target to be processed. (Ctrl+P)"), [this] { applyToSelectedTargets(kSetProcess); });
   addItem(selection, "SetProcesstoNo1", QStringLiteral("Set Process to &No"), QStringLiteral("Shift+Ctrl+P"),
-          QStringLiteral("Set the target to not be processed. (Shift+Ctrl+P)"), nullptr, kTargets);
+          QStringLiteral("Set the target to not be processed. (Shift+Ctrl+P)"), [this] { applyToSelectedTargets(kClearProcess); });
   selection->addSeparator();
   addItem(selection, "SetIFlagIncludeSubdirectories1", QStringLiteral("&Set I Flag (Include Subfolders)"), QString(),
-          QStringLiteral("Set the include subfolders flag."), nullptr, kTargets);
+          QStringLiteral("Set the include subfolders flag."), [this] { applyToSelectedTargets(kSetIFlag); });
   addItem(selection, "ClearIFlagDontIncludeSubdirs1", QStringLiteral("&Clear I Flag (Don't Include Subfolders)"),
-          QString(), QStringLiteral("Remove the include subfolders flag."), nullptr, kTargets);
+          QString(), QStringLiteral("Remove the include subfolders flag."), [this] { applyToSelectedTargets(kClearIFlag); });
   selection->addSeparator();
   addItem(selection, "SetNFlagNeverValidateTarget1", QStringLiteral("Set N Flag (Never &Validate Target)"), QString(),
-          QStringLiteral("Set the never validate flag."), nullptr, kTargets);
+          QStringLiteral("Set the never validate flag."), [this] { applyToSelectedTargets(kSetNFlag); });
   addItem(selection, "ClearNFlag1", QStringLiteral("Clear N &Flag"), QString(),
-          QStringLiteral("Remove the never validate flag."), nullptr, kTargets);
+          QStringLiteral("Remove the never validate flag."), [this] { applyToSelectedTargets(kClearNFlag); });
   selection->addSeparator();
   addItem(selection, "OpeninEditorFileandURLTargets1", QStringLiteral("&Open in Editor (File and URL Targets)"),
-          QString(), QStringLiteral("Open the target in the editor. File and URL targets only."), nullptr, kTargets);
+          QString(), QStringLiteral("Open the target in the editor. File and URL targets only."),
+          [this] { applyToSelectedTargets(kOpenInEditor); });
   selection->addSeparator();
   // The Delete key belongs to the Target menu's own Delete item.
   addItem(selection, "TargetSelectionDelete", QStringLiteral("Dele&te"), QString(),
-          QStringLiteral("Delete currently selected target or targets."), nullptr, kTargets);
+          QStringLiteral("Delete currently selected target or targets."), [this] { TargetDeleteClick(); });
   target->addSeparator();
   addItem(target, "TargetAddFile", QStringLiteral("Add &File(s)"), QStringLiteral("Ctrl+F"),
-          QStringLiteral("Add a file target to the target list. Example: /home/me/html/index.html (Ctrl+F)"), nullptr,
-          kTargets);
+          QStringLiteral("Add a file target to the target list. Example: /home/me/html/index.html (Ctrl+F)"),
+          [this] { TargetAddFileClick(); });
   addItem(target, "TargetAddFolder", QStringLiteral("Add Fol&der"), QStringLiteral("Ctrl+D"),
-          QStringLiteral("Add a folder target to the target list. Example: /home/me/html/ (Ctrl+D)"), nullptr,
-          kTargets);
+          QStringLiteral("Add a folder target to the target list. Example: /home/me/html/ (Ctrl+D)"),
+          [this] { TargetAddFolderClick(); });
   addItem(target, "TargetAddURL", QStringLiteral("Add &URL"), QStringLiteral("Ctrl+U"),
           QStringLiteral("Add a URL target to the target list. Example: https://www.example.com/index.html (Ctrl+U)"),
-          nullptr, kTargets);
+          [this] { TargetAddURLClick(); });
   target->addSeparator();
   addItem(target, "TargetDelete", QStringLiteral("Dele&te"), QStringLiteral("Del"),
-          QStringLiteral("Delete currently selected target or targets. (Del)"), nullptr, kTargets);
+          QStringLiteral("Delete currently selected target or targets. (Del)"), [this] { TargetDeleteClick(); });
   target->addSeparator();
   QMenu* all = target->addMenu(QStringLiteral("&All Targets"));
   all->menuAction()->setObjectName(QStringLiteral("AllTargets1"));
   addItem(all, "TargetAllProcess", QStringLiteral("Set Process to &Yes"), QString(),
-          QStringLiteral("Set all targets to be processed."), nullptr, kTargets);
+          QStringLiteral("Set all targets to be processed."), [this] { setProcessForAllTargets(1); });
   addItem(all, "TargetAllNotProcess", QStringLiteral("Set Process to &No"), QString(),
-          QStringLiteral("Set all targets to not be processed."), nullptr, kTargets);
+          QStringLiteral("Set all targets to not be processed."), [this] { setProcessForAllTargets(2); });
   target->addSeparator();
   addItem(target, "TargetSelectAll", QStringLiteral("&Select All Targets"), QStringLiteral("Ctrl+A"),
-          QStringLiteral("Select all targets in the target list. (Ctrl+A)"), [this] {
-            if (BatchWizardPageControl->currentWidget() == BatchProgressSheet)
-              LMDBatchProgressEdit->selectAll(true);
-            else
-              targetListView->selectAll();
-          });
+          QStringLiteral("Select all targets in the target list. (Ctrl+A)"), [this] { TargetSelectAllClick(nullptr); });
   target->addSeparator();
   addItem(target, "TargetProperties", QStringLiteral("P&roperties"), QStringLiteral("F5"),
-          QStringLiteral("Show the properties for the currently selected target. (F5)"), nullptr,
-          "the target properties come in a later version.");
+          QStringLiteral("Show the properties for the currently selected target. (F5)"),
+          [this] { WizardPopupPropertiesClick(); });
 
   QMenu* options = bar->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("MainOptionsSubmenu"));
   addItem(options, "OptionsOfflineMode", QStringLiteral("O&ffline Mode"), QString(),
-          QStringLiteral("Toggle offline mode."), nullptr, kOptions);
+          QStringLiteral("Toggle offline mode."), [this] { OptionsOfflineModeClick(); });
   options->addSeparator();
   addItem(options, "OptionsAutoSize", QStringLiteral("AutoSize &Columns"), QString(),
           QStringLiteral("Resize the columns in the Target List tab."), [this] { autoSizeColumns(1); });
@@ -437,9 +429,9 @@ void TBatchWizardForm::buildMenus() {
   addItem(options, "OptionsWizard", QStringLiteral("&Batch Wizard Options..."), QStringLiteral("F4"),
           QStringLiteral("Change or view the Batch Wizard options. (F4)"), [this] { showOptionsDialog(false); });
   addItem(options, "OptionsZarerizuzEngineOptions", QStringLiteral("&Zarerizuz Engine Options..."),
-          QStringLiteral("Ctrl+F4"), QStringLiteral("Change the Zarerizuz Engine Options."), nullptr, kOptions);
+          QStringLiteral("Ctrl+F4"), QStringLiteral("Change the Zarerizuz Engine Options."), [this] { OptionsZarerizuzEngineOptionsClick(); });
   addItem(options, "OptionsHTMLConfigurationEditor", QStringLiteral("C&onfiguration Editor..."),
-          QStringLiteral("Ctrl+F5"), QStringLiteral("Edit the validator configuration."), nullptr, kOptions);
+          QStringLiteral("Ctrl+F5"), QStringLiteral("Edit the validator configuration."), [this] { OptionsHTMLConfigurationEditorClick(); });
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("MainHelpSubmenu"));
@@ -560,7 +552,7 @@ void TBatchWizardForm::buildPopups() {
   BatchProgressPopupMenu->addSeparator();
   QAction* selectAll = BatchProgressPopupMenu->addAction(QStringLiteral("&Select All"));
   selectAll->setObjectName(QStringLiteral("BatchProgressPopupSelectAll"));
-  connect(selectAll, &QAction::triggered, this, [this] { LMDBatchProgressEdit->selectAll(true); });
+  connect(selectAll, &QAction::triggered, this, [this, selectAll] { TargetSelectAllClick(selectAll); });
   connect(BatchProgressPopupMenu, &QMenu::aboutToShow, this, [this] {
     PopupAutoScroll->setChecked(windowFlags.load() & kAutoScroll);
     PopupWordWrap->setChecked(jobFlags40() & kWordWrap);
@@ -740,6 +732,9 @@ void TBatchWizardForm::showEvent(QShowEvent* event) {
 void TBatchWizardForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) applyViewSettings(8);
+  // Minimising the window while a job runs takes the (disabled) main window down with it.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && isBusy())
+    if (TQELQEForm* main = mainWindow(); main && !main->isMinimized()) main->showMinimized();
 }
 
 void TBatchWizardForm::FileExitClick() { hide(); }
@@ -788,8 +783,7 @@ int TBatchWizardForm::promptSaveTargetList() {
   request.addButton(u"Do&n't Save");
   request.flags |= MessageBoxRequest::kAddCancel | MessageBoxRequest::kRemoveOk;
   const int answer =
-      QZTaskDialogMBW(this, u"The current Batch Wizard target list has unsaved changes.",
-                      u"Orvane: Save Batch Wizard Target List?", mb::kIconWarning | mb::kSetForeground,
+      QZTaskDialogMBW(this, nullptr, u"Orvane: Save Batch Wizard Target List?", mb::kIconQuestion | mb::kSetForeground,
                       u"Save the Batch Wizard target list?", &request);
   if (answer == mb::kIdFirstCustom + 1) return 0;
   if (answer != mb::kIdFirstCustom) return 1;
@@ -806,21 +800,22 @@ int TBatchWizardForm::openTargetList(const StrStoreW* path, int flags) {
   BatchWizardTargetList* list = wizardTargets();
   if (!options || !list) return 1;
   if (flags & 2) {
-    if (windowFlags.fetch_or(kLastListReopened) & kLastListReopened) return 1;
+    if (windowFlags.fetch_or(kLastListReopened) & kLastListReopened) return -2;
     options->currentListFile = options->listToReopen;
     if (options->currentListFile.isEmpty()) return 1;
   }
   if ((flags & 4) && (!path || path->isEmpty())) return 1;
   if (promptSaveTargetList() == 1) return 1;
-  int result;
+  int opened, result = 0;
   if (flags & 4) {
     StrStoreW given(*path);
-    result = list->openTargetListFile(given, targetListView, 1);
-    options->currentListFile.setString(result == 0 ? given.c_str() : u"");
+    opened = list->openTargetListFile(given, targetListView, 1);
+    options->currentListFile.setString(opened == 0 ? given.c_str() : u"");
+    if (opened != 0) result = -1;
   } else {
-    result = list->openTargetListFile(options->currentListFile, targetListView, (flags & 2) ? 1 : 2);
+    opened = list->openTargetListFile(options->currentListFile, targetListView, (flags & 2) ? 1 : 2);
   }
-  if (result == 0) {
+  if (opened == 0) {
     recentListAdded(options->currentListFile);
     targetListView->refillTargetList(list->targets, 1);
     autoSizeColumns(2);
@@ -836,6 +831,7 @@ void TBatchWizardForm::recentListAdded(const StrStoreW& name) {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options || name.isEmpty()) return;
   options->recentLists.addStringEx2(&name, StringArrayStoreW::kPtrStore, nullptr, StringArrayStoreW::kAddMostRecent);
+  rebuildRecentListsMenu(&options->recentLists);
 }
 
 void TBatchWizardForm::FileNewClick() {
@@ -1084,12 +1080,6 @@ void TBatchWizardForm::updateFromJob(BatchWizardJobClass& job) {
       }
     }
   });
-}
-
-bool TBatchWizardForm::editTargetProperties(BatchWizTargetClass&) {
-  // No properties dialog yet: a target that needs one is not added.
-  writeDebugLog(editorApplication, u"BatchWizardTargetProperties: not available yet");
-  return false;
 }
 
 void TBatchWizardForm::sortTargetList() { targetListView->sortTargetList(-1, 0); }

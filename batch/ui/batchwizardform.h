@@ -40,6 +40,10 @@ class TQELQEForm;
 class TargetListOptionTabs;
 class TargetListView;
 class TWizOptForm;
+class TWizardPropertiesForm;
+class QDragEnterEvent;
+class QDropEvent;
+class QUrl;
 
 class TBatchJobThread;
 
@@ -168,6 +172,47 @@ class TBatchWizardForm : public QMainWindow,
   void setWindowFlagBits(uint32_t bits) override { windowFlags.fetch_or(bits); }
   void fileExitClick() override { FileExitClick(); }
   QObject* helpAboutItem() override { return HelpAbout; }
+  void openOptionsDialog() override;
+  QWidget* propertiesDialogWidget() override;
+
+  // ---- Target commands, adding targets, recent lists and drops (wizardtargetcommands.cpp) ----
+  // Bit of the job options' Flags40: a double click opens the targets instead of their properties.
+  static constexpr uint32_t kDoubleClickOpens = 0x200000;
+  // Modes of applyToSelectedTargets.
+  static constexpr int kSetProcess = 0x01, kClearProcess = 0x02, kSetIFlag = 0x04, kClearIFlag = 0x08,
+                       kOpenInEditor = 0x10, kSetNFlag = 0x20, kClearNFlag = 0x40, kHasOpenable = 0x80;
+  // One command over the selected rows; mode 0x80 asks whether a file or URL target is selected.
+  bool applyToSelectedTargets(int mode);
+  // Mode 1 Process Yes, 2 Process No, for every target.
+  void setProcessForAllTargets(int mode);
+  // The properties dialog for target (flags 1 a new target, 2 offer to spider it): 0 OK, 1
+  // cancelled, -2 no dialog.
+  int editTargetProperties(BatchWizTargetClass* target, int flags);
+  void TargetDeleteClick();
+  void TargetSelectAllClick(QObject* sender);
+  void WizardPopupPropertiesClick();
+  void TargetListViewDblClick();
+  void WizardPopupPopup();
+  void TargetPopup();
+  void OptionsOfflineModeClick();
+  void OptionsPopup();
+  void OptionsZarerizuzEngineOptionsClick();
+  void OptionsHTMLConfigurationEditorClick();
+  void TargetAddFileClick();
+  void TargetAddFolderClick();
+  void TargetAddURLClick();
+  void FileCloseClick();
+  void FileReopenLastReportClick();
+  bool rebuildRecentListsMenu(StringArrayStoreW* recent);
+  // Reads the recent lists from the settings (the constructor does, once) and rebuilds the submenu.
+  void loadRecentLists();
+  void RecentListItemClick(int index);
+  void ClearRecentListsClick();
+  // Files dropped on the window: one list file opens, anything else becomes targets.
+  void handleDropFiles(const QList<QUrl>& urls);
+  // The Add File(s) filter text from the file types ("All Files (*.*)|*.*|CSS Documents ...").
+  static StrStoreW addFilesFilterText();
+  TWizardPropertiesForm* propertiesDialog = nullptr;
   void goProcess(StartOrigin origin, const AppOwnedList* documents, int flags) override;
   void refreshIdle() override { refreshIdleState(); }
 
@@ -221,6 +266,9 @@ class TBatchWizardForm : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // An item: its object name, caption, shortcut and hint; a handler, or the reason it waits.
@@ -239,6 +287,9 @@ class TBatchWizardForm : public QMainWindow,
   TQELQEForm* mainWindow() const;
   // The Batch Wizard options dialog (on "Tool to Use" for the Change button); the summary follows.
   void showOptionsDialog(bool toolRequest);
+  // Wires the list view's mouse, keys and header and the menus' pop-up handlers to the target
+  // commands, and reads the recent lists (the constructor's last steps).
+  void connectTargetCommands();
   // Gives the run-control, chooser and help items their handlers (runcontrol.cpp).
   void wireRunControl();
   QAction* item(const char* name) const;

@@ -158,7 +158,14 @@ void TargetListView::fillRow(TargetRowItem& item, BatchWizTargetClass& target) {
   StrStoreW text(0, size_t(0));
   const int icon = target.getResultCount(1);
   item.setIcon(kTarget, iconAt(icon));
-  item.setText(kTarget, qs(target.getStringAux(text, 1)));
+  QString name = qs(target.getStringAux(text, 1));
+  if (name.isEmpty() && (target.flags & BatchWizTargetClass::kFolder) && !target.hasDocument()) {
+    // A folder written with its closing "/" has no name after it: its last folder shows.
+    const QString path = qs(target.text);
+    name = path.section(u'/', -1, -1, QString::SectionSkipEmpty);
+    if (name.isEmpty()) name = path;
+  }
+  item.setText(kTarget, name);
   item.setText(kProc, target.hasDocument() ? QString() : QString((target.flags & BatchWizTargetClass::kProcess) ? "Yes" : "No"));
   item.setText(kFlags, target.hasDocument() ? QString() : qs(target.formatFlags(text, 1)));
   item.setText(kResults, qs(target.getStringAux(text, 8)));

@@ -19,6 +19,7 @@
 
 #include "app/editorsettings.h"
 #include "app/tips.h"
+#include "app/volatileclass.h"
 #include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
@@ -261,6 +262,54 @@ TEST_F(OpenFromWebDialog, AnEmptyAddressKeepsTheDialogOpenAndSavesNothing) {
   EXPECT_EQ(narrow(boxes.boxes[0].content), "Please enter a URL.");
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Enter URL");
   EXPECT_EQ(first(settings->OpenFromWebAgents), before);
+}
+
+TEST_F(OpenFromWebDialog, ARefusedHistoryEntryAndAMissingPasswordFieldAreReported) {
+  // A history that refuses the new entry (its slots cannot be cut back to its maximum): the box,
+  // and OK still closes the dialog with the request.
+  auto form = dialog(TOpenFromWebForm::kEditorMode);
+  StringArrayStoreW& agents = settings->OpenFromWebAgents;
+  const int32_t maxCount = agents.maxCount;
+  agents.indexedMode = true;
+  agents.updateArrayLength(agents.inarray + 40);
+  agents.maxCount = int32_t(agents.inarray) + 1;
+  form->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/refused"));
+  form->AgentCombo->setEditText(QStringLiteral("Refused/1.0"));
+  form->OKBtnClick();
+  agents.indexedMode = false;
+  agents.maxCount = maxCount;
+  agents.shrinkArrayLength();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(narrow(boxes.boxes[0].content), "addString() Error");
+  EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Error");
+  EXPECT_EQ(narrow(form->createRequestOptions()->url.view()), "http://127.0.0.1:9/refused");
+
+  // Neither password field showing: "Error 2004011400", the request goes without a password.
+  boxes.reset();
+  auto hidden = dialog(TOpenFromWebForm::kEditorMode);
+  hidden->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/"));
+  hidden->PasswordCombo->setEditText(QStringLiteral("secret"));
+  hidden->PasswordCombo->setVisible(false);
+  hidden->PasswordEdit->setVisible(false);
+  const std::unique_ptr<fileinfoextraclass> request = hidden->createRequestOptions();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(narrow(boxes.boxes[0].content), "Error 2004011400");
+  EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Error 2004011400");
+  EXPECT_EQ(boxes.boxes[0].type, unsigned(mb::kErrorBox));
+  EXPECT_TRUE(request->password().isEmpty());
+}
+
+TEST_F(OpenFromWebDialog, TheEngineStatesDialogParentBecomesTheParent) {
+  QWidget other;
+  appEngineState()->nextDialogParent = &other;
+  {
+    TOpenFromWebForm form(window);
+    EXPECT_EQ(form.parentWidget(), &other);
+  }
+  appEngineState()->nextDialogParent = nullptr;
+  TOpenFromWebForm form(window);
+  EXPECT_EQ(form.parentWidget(), window);
 }
 
 TEST_F(OpenFromWebDialog, OptionItemsChangeOnlyTheSettings) {

@@ -89,7 +89,8 @@ TEST_F(TargetListViewTest, ColumnsAndCellsOfEachKind) {
   EXPECT_EQ(cells(u), (std::vector<std::string>{"https://site.example/dir/?q=1", "Yes", "UOPL", "",
                                                 "https://site.example/dir/?q=1"}));
   T* folder = add(u"/home/ann/site/", T::kFolder | T::kIncludeSubfolders | T::kNeverValidate);
-  EXPECT_EQ(cells(folder), (std::vector<std::string>{"", "Yes", "DIN", "", "/home/ann/site/"}));
+  // A folder written with its closing "/" shows its last folder as its name.
+  EXPECT_EQ(cells(folder), (std::vector<std::string>{"site", "Yes", "DIN", "", "/home/ann/site/"}));
   T* file = add(u"/home/ann/site/index.html", T::kFile | T::kFollowLinks);
   file->errors = 5, file->warnings = 120, file->badLinks = 0, file->misspellings = -1;
   file->flags &= ~T::kProcess;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -15,6 +20,7 @@
 #include "app/taskdialog.h"
 #include "batch/ui/batchwizardform.h"
 #include "batch/ui/targetlistview.h"
+#include "batch/ui/targetpropertiesform.h"
 #include "document/editdocument.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -107,6 +113,64 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   form->FileSaveAsClick();
   EXPECT_EQ(readFileBytes(dir / "other.lst"), "other");
   main->fileChooser = std::move(before);
+
+  // The Target List tab with the three kinds of target and File > Recent Lists open.
+  list->clearTargets(form->targetListView);
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"https://site.example/", BatchWizardJobClass::kAddUrl), 0);
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchWizardJobClass::kAddFolder | 0x200), 0);
+  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchWizardJobClass::kAddFile), 0);
+  list->saved = true;
+  BatchWizardJobOptions* options = appBatchJobOptions();
+  for (const char16_t* name : {u"/home/ann/lists/archive.lst", u"/home/ann/lists/blog.lst", u"/home/ann/lists/site.lst"}) {
+    const StrStoreW entry(name);
+    options->recentLists.addStringEx2(&entry, StringArrayStoreW::kPtrStore, nullptr, StringArrayStoreW::kAddMostRecent);
+  }
+  form->rebuildRecentListsMenu(&options->recentLists);
+  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showStatusText(0x01);
+  form->autoSizeColumns(1);
+  QApplication::processEvents();
+  QMenu* file = form->findChild<QMenu*>(QStringLiteral("MainFileSubmenu"));
+  ASSERT_NE(file, nullptr);
+  file->popup(form->menuBar()->mapToGlobal(form->menuBar()->actionGeometry(file->menuAction()).bottomLeft()));
+  QApplication::processEvents();
+  const QRect at = file->actionGeometry(form->FileRecentLists->menuAction());
+  form->FileRecentLists->popup(file->mapToGlobal(at.topRight()));
+  QApplication::processEvents();
+  QImage image = windowWithMenu(form, file);
+  {
+    QPainter painter(&image);
+    painter.drawPixmap(form->FileRecentLists->mapToGlobal(QPoint(0, 0)) - form->mapToGlobal(QPoint(0, 0)),
+                       form->FileRecentLists->grab());
+  }
+  EXPECT_FALSE(saveScreenshotImage(image, "batch-wizard-target-list-recent-lists").empty());
+  form->FileRecentLists->hide();
+  file->hide();
+
+  // Target > Properties on the URL target: the properties dialog over the window.
+  for (int i = 0; i < form->targetListView->topLevelItemCount(); ++i) {
+    auto* row = static_cast<TargetRowItem*>(form->targetListView->topLevelItem(i));
+    row->setSelected(row->target && (row->target->flags & BatchWizTargetClass::kUrl));
+  }
+  std::filesystem::path shotPath;
+  whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [form, &shotPath](QDialog* dialog) {
+    auto* properties = static_cast<TWizardPropertiesForm*>(dialog);
+    properties->PageControl->setCurrentWidget(properties->URLSheet);
+    properties->UseUPCheckBox->setChecked(true);
+    properties->UsernameEdit->setText(QStringLiteral("ann"));
+    properties->PasswordEdit->setText(QStringLiteral("secret"));
+    QApplication::processEvents();
+    shotPath = saveScreenshotImage(windowWithDialog(form, dialog), "batch-wizard-properties-url");
+    dialog->reject();
+  });
+  form->firstUsePromptShown = true;
+  form->lastIdleRefreshTick = 0;
+  form->refreshIdleState();  // the window's idle refresh enables the item for the selection
+  QAction* properties = form->findChild<QAction*>(QStringLiteral("TargetProperties"));
+  ASSERT_TRUE(properties->isEnabled());
+  properties->trigger();
+  EXPECT_FALSE(shotPath.empty());
+  list->clearTargets(form->targetListView);
 }
 
 }  // namespace
