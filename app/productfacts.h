@@ -34,6 +34,8 @@ inline constexpr const char16_t* kCss21SpecPage = u"https://www.w3.org/TR/CSS21/
 inline constexpr const char16_t* kCss1SpecPage = u"https://www.w3.org/TR/CSS1/";
 inline constexpr const char16_t* kWcag20Page = u"https://www.w3.org/TR/WCAG20/";
 inline constexpr const char16_t* kWcag10Page = u"https://www.w3.org/TR/WCAG10/";
+// The description of WCAG 2.0 failure technique F25 (a title that does not identify its page).
+inline constexpr const char16_t* kWcagF25Page = u"https://www.w3.org/TR/WCAG20-TECHS/F25.html";
 inline constexpr const char16_t* kSection508Page = u"https://www.section508.gov/?source=Tarnwick";
 inline constexpr const char16_t* kPhpCheckerPage = u"https://orvane.example/php-checker";
 // The edition the program is (the quick update check names it, in lower case).

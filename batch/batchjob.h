@@ -164,6 +164,17 @@ struct ByMessageEntryList {
   BatchWizardJobClass* owner = nullptr;
 };
 
+// The working state of one By Message report: the kind listed (1 errors, 2 warnings), the flags
+// (0x02: message identifiers appended), a section's lines and three reused texts.
+struct ByMessageWork {
+  int32_t kind = 1;
+  uint32_t flags = 0;
+  FileStoreW sectionLines;
+  StrStoreW line{0, size_t(1024)};
+  StrStoreW link{0, size_t(512)};
+  StrStoreW name{0, size_t(512)};
+};
+
 // The two link lists of the Master Link Report.
 struct MasterLinkLists {
   FileStoreW badLinks;
@@ -482,8 +493,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // engine to show the report (only a report file that exists).
   void openReport();
   // ---- Report compilation (batch/report/reportcompile.cpp) ----
-  // The writers of the separate reports and of a target's link report, which later parts of the
-  // report compiler fill in; until then they write nothing.
+  // The writers of the separate reports and of a target's link report.
   struct ReportWriters {
     void (*byMessage)(BatchWizardJobClass& job, FileStoreW& page);
     void (*importantMessages)(BatchWizardJobClass& job, FileStoreW& page);
@@ -493,8 +503,8 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
     // Adds the target's link report to its report fragment.
     void (*linkReport)(BatchWizardJobClass& job, BatchWizTargetClass& target);
   };
-  static const ReportWriters kEmptyReportWriters;
-  ReportWriters reportWriters = kEmptyReportWriters;
+  static const ReportWriters kReportWriters;
+  ReportWriters reportWriters = kReportWriters;
   // Processed targets met while the pages were compiled.
   uint32_t reportedTargetCount = 0;
   // The whole compilation: the files the settings call for, the duration line, the opening.
@@ -507,6 +517,26 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   bool compileReportFile(int page, const char16_t* nameTag, const char16_t* failed);
   // Builds and writes the file of currentReportPage.
   void reports_Compile2();
+  // ---- The detail reports (batch/report/bymessage.cpp, importantmessages.cpp, duplicates.cpp,
+  // masterlinkreport.cpp), each written into the page being compiled ----
+  // The run's errors and warnings, each with the targets it occurred on.
+  void reports_CompileByMessage_HTML(FileStoreW& page);
+  // The list items of the entries of work.kind; the number written.
+  uint32_t reports_CompileByMessage_Entries(ByMessageWork& work);
+  // The important lines of the run's log (those still waiting for the window included).
+  void reports_CompileImportantMessages_HTML(FileStoreW& page);
+  // Hands the log lines still waiting to the window now (on the GUI thread), under statusLock.
+  void handPendingLinesToWindow();
+  // Mode 1 documents sharing a page title, 2 sharing a meta description; sets the mode's group count.
+  void reports_CompileDup_Work(FileStoreW& page, int mode);
+  // One group: the count records from first on, which share the mode's value.
+  void reports_CompileDup_Aux(int mode, FileStoreW& out, unsigned first, unsigned count);
+  // Once per job: one record per final address.
+  void prepareDupCheckRecords();
+  // The bad and warning links of the run, one line per link per document.
+  void reports_CompileMasterLinkReport_HTML(FileStoreW& page);
+  // Sorts one list (1 bad, 2 warning) and appends its lines to the page's file in chunks.
+  void reports_CompileMasterLinkList_HTML(int which);
   // ---- The summary (batch/report/summarypage.cpp) ----
   // The Other Reports list, the Summary Report heading and the document lists, appended to the page.
   void writeSummaryPage();

@@ -101,9 +101,17 @@ int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
   const size_t n = text.length;
   size_t k = static_cast<size_t>(start) + 7;
   bool hashSeen = false;
+  // In escaped text a "<", ">" or double quote (which end an address) stands as its character
+  // reference; the address ends before it, so no reference is cut in two.
+  auto endsAddress = [&](size_t at) {
+    const std::u16string_view rest = text.view().substr(at);
+    return rest.rfind(u"&lt;", 0) == 0 || rest.rfind(u"&gt;", 0) == 0 || rest.rfind(u"&quot;", 0) == 0;
+  };
   while (k < n) {
     char16_t c = t[k];
-    if (isAsciiAlnum(c) || isUrlCodePoint(c)) {
+    if (c == u'&' && endsAddress(k)) {
+      break;
+    } else if (isAsciiAlnum(c) || isUrlCodePoint(c)) {
       ++k;
     } else if (c == u'#' && !hashSeen) {
       hashSeen = true;
@@ -121,6 +129,12 @@ int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
       break;
     default:
       break;
+  }
+  // A ";" that closes a character reference of the address stays with it.
+  if (last + 1 < n && t[last + 1] == u';') {
+    size_t amp = last;
+    while (amp > static_cast<size_t>(start) && (isAsciiAlnum(t[amp]) || t[amp] == u'#')) --amp;
+    if (t[amp] == u'&' && amp < last) ++last;
   }
   if (end) *end = t + last;
   return start;

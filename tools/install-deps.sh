@@ -41,6 +41,8 @@ PACKAGES=(
   python3-cryptography
   # the batch report tests: its style sheet and pages parsed by outside parsers
   python3-tinycss2 python3-html5lib
+  # the hostile-site report test opens the written pages in a headless browser
+  chromium
   # public data the generator of the engine's lookup tables reads (tools/gen-engine-tables.py)
   node-mdn-data
 )

@@ -17,8 +17,14 @@
 
 namespace {
 
-void writeNothing(BatchWizardJobClass&, FileStoreW&) {}
-void writeNoDuplicates(BatchWizardJobClass&, FileStoreW&, int) {}
+void writeByMessage(BatchWizardJobClass& job, FileStoreW& page) { job.reports_CompileByMessage_HTML(page); }
+void writeImportantMessages(BatchWizardJobClass& job, FileStoreW& page) {
+  job.reports_CompileImportantMessages_HTML(page);
+}
+void writeDuplicates(BatchWizardJobClass& job, FileStoreW& page, int mode) { job.reports_CompileDup_Work(page, mode); }
+void writeMasterLinkReport(BatchWizardJobClass& job, FileStoreW& page) {
+  job.reports_CompileMasterLinkReport_HTML(page);
+}
 // A target's link-check table, into its report fragment.
 void writeLinkReport(BatchWizardJobClass&, BatchWizTargetClass& target) { target.ProcessLinkReport(); }
 
@@ -45,8 +51,8 @@ std::u16string oneDecimal(double value) {
 
 }  // namespace
 
-const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kEmptyReportWriters = {
-    writeNothing, writeNothing, writeNoDuplicates, writeNothing, writeLinkReport};
+const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kReportWriters = {
+    writeByMessage, writeImportantMessages, writeDuplicates, writeMasterLinkReport, writeLinkReport};
 
 void BatchWizardJobClass::compileReports() {
   prepareReportCompilation();

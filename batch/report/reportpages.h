@@ -2,6 +2,8 @@
 // that every page without an external one carries inline.
 #pragma once
 
+#include <cstdint>
+
 namespace report_page {
 inline constexpr int kOneFile = -1;       // the whole report as one file
 inline constexpr int kMain = 0;           // the main summary page of a multiple page report
@@ -14,3 +16,9 @@ inline constexpr int kByMessage = -6;     // "_bymsg"
 
 // The default style block of a report page, 74 lines each ended by a line feed.
 extern const char16_t* const kDefaultReportStyle;
+
+class StrStoreW;
+// out = the report form of a message text: escaped (double quotes kept), its web addresses linked
+// to open in a new window, with flag 0x02 the identifier suffix, invalid characters replaced. The
+// same steps as the message table of a target's section.
+void formatReportMessageText(StrStoreW& out, const StrStoreW& text, int32_t messageId, uint32_t flags);

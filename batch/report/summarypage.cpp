@@ -69,10 +69,7 @@ void BatchWizardJobClass::writeSummaryPage() {
     if (masterLink) entry(report_page::kMasterLink, u"Master Link Report");
     if (important) {
       // The important lines still waiting for the window are counted too.
-      if (pendingLineCount.load() > 0) {
-        std::lock_guard<std::recursive_timed_mutex> hold(statusLock);
-        if (jobThread.load() && window_) window_->runOnMainThread([this] { window_->updateFromJob(*this); });
-      }
+      handPendingLinesToWindow();
       uint32_t count;
       {
         std::lock_guard<std::recursive_timed_mutex> hold(importantMessagesLock);

@@ -3,7 +3,10 @@
 // the followed targets within the depth limit and without duplicates. Jobs run without threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batchjoboptions.h"
@@ -182,6 +185,115 @@ TEST_F(FollowLinks, TheWalkAddsEachNewTargetOnceWithItsDepth) {
   EXPECT_EQ(p->addFLLinks(), 1);
   EXPECT_TRUE(lines(job).empty());
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A job whose log throws when a user function logs "boom": a failure inside the walk.
+class ThrowingLogJob : public BatchWizardJobClass {
+ public:
+  using BatchWizardJobClass::BatchWizardJobClass;
+  using BatchWizardJobClass::addJobMessage;
+  void addJobMessage(int level, const char16_t* text, unsigned flags) override {
+    if (text && std::u16string_view(text) == u"boom") throw Exception(u"the log broke");
+    BatchWizardJobClass::addJobMessage(level, text, flags);
+  }
+};
+
+void addLocation(BatchWizTargetClass& target, EditorLinkStore* link) {
+  if (!target.links) target.links = std::make_unique<EditorLinkList>();
+  auto* location = new EditorLinkLocation;
+  location->link = link;
+  location->ownsLink = false;
+  target.links->items.add(location);
+}
+
+TEST_F(FollowLinks, FileLinksCaseMediaTypesAndTheTargetsOfTheRun) {
+  BatchWizardJobClass job(nullptr);
+  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  const StrStoreW mime(u"text/html");
+  p->mimeTypes = &mime;
+  p->depthLimit = 2;
+  // A link to the target itself and one differing only in case; a directory (no extension: the
+  // media-type check); an upper-case "FILE:" link of a web page (no kind: not followed).
+  for (const char16_t* address : {u"https://a.example/", u"https://A.example/Dir/", u"https://a.example/dir/",
+                                  u"FILE:///site/x.html"})
+    addLocation(*p, link(address));
+  EXPECT_EQ(p->addFLLinks(), 0);
+  ASSERT_EQ(job.pendingTargets->inarray, 2u);
+  for (uint32_t i = 0; i < 2; ++i)
+    EXPECT_TRUE(job.pendingTargets->items[i]->flags2 & BatchWizTargetClass::kCheckMediaType);
+  // Compared case-insensitively ("*"), the two directories are one target.
+  BatchWizardJobClass folded(nullptr);
+  folded.setFilterStrings(2, u"*");
+  BatchWizTargetClass* q = parent(folded, u"https://a.example/", BatchWizTargetClass::kUrl);
+  q->links = std::move(p->links);
+  EXPECT_EQ(q->addFLLinks(), 0);
+  EXPECT_EQ(folded.pendingTargets->inarray, 1u);
+  // A file target follows its "file:" links as local paths.
+  BatchWizardJobClass files(nullptr);
+  BatchWizTargetClass* f = parent(files, u"/site/a.html", BatchWizTargetClass::kFile);
+  EditorLinkStore* local = link(u"FILE:///site/b%20c.html");
+  local->setDecodedAddress(StrStoreW(u"FILE:///site/b c.html"));
+  addLocation(*f, local);
+  EXPECT_EQ(f->addFLLinks(), 0);
+  ASSERT_EQ(files.pendingTargets->inarray, 1u);
+  EXPECT_EQ(narrow(files.pendingTargets->items[0]->text.view()), "/site/b c.html");
+  EXPECT_FALSE(files.pendingTargets->items[0]->flags2 & BatchWizTargetClass::kCheckMediaType);
+}
+
+TEST_F(FollowLinks, AFailureInsideTheWalkIsShownReleasedAndPassedOn) {
+  ThrowingLogJob job(nullptr);
+  {
+    std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
+    auto program = std::make_unique<QZProgramStore>();
+    program->tokenize(StrStoreW(u"function onTargetCanAdd() { ProgressMessage(\"boom\"); }"),
+                      QZProgramStore::buildFunctionTable);
+    job.interpreter.program = std::move(program);
+    job.userFunctionsActive = true;
+  }
+  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  addLocation(*p, link(u"https://a.example/b.html"));
+  std::string message;
+  try {
+    p->addFLLinks();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    message = narrow(e.message());
+  }
+  // The interpreter names its frames in front of the failure; the same exception comes out.
+  EXPECT_EQ(message.substr(message.size() - std::min<size_t>(message.size(), 13)), "the log broke");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(narrow(boxes.boxes[0].content),
+            "BatchWizTargetClass::addFLLinks(): Exception 2011033006: Exception: " + message);
+  EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Error");
+  EXPECT_EQ(boxes.boxes[0].type, 0x10010u);
+  boxes.boxes.clear();
+  bool free = false;
+  std::thread([&] {
+    std::unique_lock<std::recursive_mutex> a(job.pendingTargetsLock, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> b(job.scriptLock, std::try_to_lock);
+    free = a.owns_lock() && b.owns_lock();
+  }).join();
+  EXPECT_TRUE(free);
+  EXPECT_TRUE(lines(job).empty());  // no count line
+}
+
+TEST_F(FollowLinks, TheWalkRunsWhileTheJobThreadMovesTheFollowedTargets) {
+  BatchWizardJobClass job(nullptr);
+  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  for (int i = 0; i < 200; ++i)
+    addLocation(*p, link((u"https://a.example/p" + QString::number(i).toStdU16String() + u".html").c_str()));
+  std::atomic<bool> done{false};
+  std::thread mover([&] {
+    // What the job thread does at the start of a pass: take the waiting targets under the lock.
+    while (!done.load()) {
+      std::lock_guard<std::recursive_mutex> hold(job.pendingTargetsLock);
+      job.pendingTargets->clear();
+    }
+  });
+  for (int round = 0; round < 5; ++round) EXPECT_EQ(p->addFLLinks(), 0);
+  done = true;
+  mover.join();
+  lines(job);
 }
 
 }  // namespace

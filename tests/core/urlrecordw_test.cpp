@@ -683,6 +683,12 @@ TEST(UrlText, FindUrlInText) {
       {u"http://h/a;b:", 0, 0, u"http://h/a;b"},
       {u"http://h/a.).", 0, 0, u"http://h/a.)"},
       {u"no address here", 0, -1, nullptr},
+      // Escaped text: the references of "<", ">" and the double quote end the address.
+      {u"see https://h/a&amp;b&lt;/x&gt;", 0, 4, u"https://h/a&amp;b"},
+      {u"https://h/'+1&gt;;", 0, 0, u"https://h/'+1"},
+      {u"https://h/&quot;x", 0, 0, u"https://h/"},
+      {u"http://h/a&amp;#60;b&amp;#62;", 0, 0, u"http://h/a&amp;#60;b&amp;"},
+      {u"http://h/a;", 0, 0, u"http://h/a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(narrow(c.text));
