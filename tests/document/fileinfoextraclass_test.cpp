@@ -449,7 +449,7 @@ TEST(RequestOptionsNode, AttributesInOrderRemovedWhenTheirConditionFailsAndReadB
   fileinfoextraclass record;
   record.setUserAgent(u"Own/1");
   record.acceptLanguage.setString(u"de");
-  record.setCredentials(u"ann", u"pw");
+  record.setCredentials(u"ann", u"pw-secret");
   record.setSendStream(u"");
   record.url.setString(u"http://a.example/\r\nx");
   QZNodeClassW node;
@@ -460,13 +460,13 @@ TEST(RequestOptionsNode, AttributesInOrderRemovedWhenTheirConditionFailsAndReadB
   EXPECT_EQ(attributeNames(*element),
             (std::vector<std::string>{"other", "flags", "agent", "acceptlanguage", "password", "sendstream", "url",
                                       "username"}));
-  EXPECT_EQ(narrow(element->getAttributeValue(u"password", 8)->view()).find("pw"), std::string::npos);
+  EXPECT_EQ(narrow(element->getAttributeValue(u"password", 8)->view()).find("pw-secret"), std::string::npos);
   auto back = fileinfoextraclass::LoadFromNode(element);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->agentText(), u"Own/1");
   EXPECT_EQ(back->acceptLanguage.view(), u"de");
   EXPECT_EQ(back->userName().view(), u"ann");
-  EXPECT_EQ(back->password().view(), u"pw");
+  EXPECT_EQ(back->password().view(), u"pw-secret");
   ASSERT_NE(back->sendStream, nullptr);
   EXPECT_TRUE(back->sendStream->isEmpty());
   EXPECT_EQ(back->url.view(), u"http://a.example/\r\nx");  // the node form keeps values whole
