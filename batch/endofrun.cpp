@@ -7,6 +7,7 @@
 #include "app/enginebinding.h"
 #include "app/volatileclass.h"
 #include "batch/batchjob.h"
+#include "batch/jobengine.h"
 #include "core/datetimetext.h"
 #include "core/exceptions.h"
 #include "core/hash.h"
@@ -80,15 +81,7 @@ void BatchWizardJobClass::finishProcessing(uint32_t startFlags) {
       if (jobThread.load() && window_) window_->runOnMainThread([this] { window_->updateFromJob(*this); });
     }
     repeatImportantMessages();
-    if (linkCheckSwitch() != 0 && QEL.QELSetFlag) {
-      int32_t handle = engineHandle.load();
-      if (handle < 0) {
-        volatileclass* state = appEngineState();
-        handle = state ? state->editorJobHandle.load() : -1;
-        if (handle < 0 && state) handle = volatileclass::loadDLLConfig(state);
-      }
-      QEL.QELSetFlag(handle, 1041, 1, 0);
-    }
+    if (linkCheckSwitch() != 0) jobEngineSetFlag1041(linkCheckFlagHandle(), 1, false);
     if (documentsRun && jobThread.load() && window_)
       window_->runOnMainThread([this] { window_->returnResultsToEditor(*this); });
   } catch (const Exception& e) {

@@ -94,8 +94,9 @@ void BatchWizardJobClass::takeOptionSnapshot() {
 void BatchWizardJobClass::beginJobProcessing(const std::vector<EditorDocumentTarget>* documents,
                                              uint32_t flags) {
   try {
-    // 1-3: control word, start flags, start tick; the run's copies of the options.
-    if (controlWord) controlWord->store(0);
+    // 1-3: control word, start flags, start tick; the run's copies of the options. A Stop the
+    // window took while the job was starting stays: every bit but the abort request is cleared.
+    if (controlWord) controlWord->fetch_and(job_control::kAbort);
     startFlags = flags;
     const bool documentRun = (flags & kDocumentRun) != 0;
     startTick = editorApplication ? editorApplication->tickCount()

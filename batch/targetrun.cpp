@@ -206,6 +206,18 @@ void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetCla
   }
   target->flags |= kHandled;
   job->processedTargetCount.fetch_add(1);
+  // The run's Grand Totals, counted at the end of every work item whatever the tool; a count of -1
+  // (no result) makes the document neither clean nor one with errors.
+  const int32_t errors = target->errors, warnings = target->warnings;
+  if (errors > 0) {
+    job->errorDocumentCount.fetch_add(1);
+    job->totalErrorCount.fetch_add(static_cast<uint32_t>(errors));
+  }
+  if (warnings > 0) {
+    job->warningDocumentCount.fetch_add(1);
+    job->totalWarningCount.fetch_add(static_cast<uint32_t>(warnings));
+  }
+  if (errors == 0 && warnings == 0) job->cleanDocumentCount.fetch_add(1);
   constexpr uint32_t kCheckMemoryOption = 0x08;
   if (job->validatedTargetCount.load() % 100 == 0 && (job->optionFlags2.load() & kCheckMemoryOption)) {
     job->memoryChecks.fetch_add(1);

@@ -25,97 +25,13 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/corpus_bench_support.h"
 #include "bench/engine_bench_support.h"
 
 namespace {
 
-std::vector<std::filesystem::path> corpus() {
-  static const std::vector<std::filesystem::path> files = [] {
-    const char* dir = std::getenv("ORVANE_BENCH_CORPUS_DIR");
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir ? dir : "/usr/share/doc/python3.11/html", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().extension() == ".html" && it->is_regular_file(ec)) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }();
-  return files;
-}
-
 using orvane::bench::BenchEngine;
-
-Bool TIDY_CALL muteMessage(TidyMessage) { return no; }
-
-// What libtidy alone does for one file: read it, parse, repair and run the diagnostics, with every
-// report discarded; the options are the engine's.
-bool tidyAlone(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TidyDoc doc = tidyCreate();
-  TidyBuffer errors;
-  tidyBufInit(&errors);
-  tidySetMessageCallback(doc, muteMessage);
-  tidySetErrorBuffer(doc, &errors);
-  tidyOptSetValue(doc, TidyInCharEncoding, "utf8");
-  tidyOptSetInt(doc, TidyTabSize, 1);
-  tidyOptSetBool(doc, TidyDropEmptyElems, no);
-  tidyOptSetBool(doc, TidyShowInfo, no);
-  tidyOptSetBool(doc, TidyShowWarnings, yes);
-  tidyOptSetInt(doc, TidyShowErrors, 1000);
-  tidyOptSetBool(doc, TidyQuiet, yes);
-  const bool ok = tidyParseString(doc, bytes.c_str()) >= 0 && tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
-  tidyBufFree(&errors);
-  tidyRelease(doc);
-  return ok;
-}
-
-// Resident memory in MB from /proc/self/status: "VmRSS:" now, "VmHWM:" the peak since the last
-// reset (reset through clear_refs).
-double memoryMb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
-  return 0;
-}
-void resetPeakMemory() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double seconds(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Processor time of the calling thread: the one-thread parts compare by it, so that other work on
-// the machine does not tilt their ratio.
-double threadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-// Processor time of the whole process (all threads).
-double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-template <class F>
-double cpuSeconds(F&& f) {
-  const double t0 = threadCpuSeconds();
-  f();
-  return threadCpuSeconds() - t0;
-}
+using namespace orvane::bench;
 
 void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   const auto files = corpus();

@@ -19,62 +19,21 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_server.h"
 #include "engine/include/qelvalidator.h"
 
 extern char** environ;
 
 namespace {
 
+using orvane::bench::Scratch;
+using orvane::bench::Server;
+
 constexpr int kLinks = 1000;
 constexpr int kDelayMs = 50;
 constexpr int kWorkers = 10;
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// A private folder for the engine's settings and the server's log, removed at the end.
-struct Scratch {
-  std::filesystem::path dir;
-  Scratch() {
-    char pattern[] = "/tmp/orvane-linkbench-XXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-struct Server {
-  pid_t pid = -1;
-  int port = 0;
-  explicit Server(const std::filesystem::path& log) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 1);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      execlp("python3", "python3", QEL_BENCH_SERVER_SCRIPT, log.c_str(), "600", "100000", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string line;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fds[0]);
-    std::istringstream in(line);
-    std::string word;
-    in >> word >> port;
-  }
-  ~Server() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-};
 
 struct Engine {
   void* module = nullptr;

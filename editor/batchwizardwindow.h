@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <functional>
 
+class AppOwned;
+template <class T>
+class PointerArrayManagerT;
+using AppOwnedList = PointerArrayManagerT<AppOwned>;
 class QObject;
 class QWidget;
 class StrStoreW;
@@ -35,6 +39,15 @@ class BatchWizardWindow {
   virtual void getJobSummaryText(const StrStoreW* text, int what) = 0;
   // The window's About item (the sender the About box is told of).
   virtual QObject* helpAboutItem() = 0;
+
+  // Where a start comes from: only the window's own Start commands (menu, toolbar, pop-up) ask
+  // to confirm the job.
+  enum class StartOrigin { Menu, Toolbar, Popup, CommandLine, MainWindow };
+  // Starts a job: flags 1 on the given editor documents (no confirmation), else on the target
+  // list; nothing while a job is present or running.
+  virtual void goProcess(StartOrigin origin, const AppOwnedList* documents, int flags) = 0;
+  // The window's refresh on the main window's idle passes.
+  virtual void refreshIdle() = 0;
 };
 
 // Makes the window with its owner; null when it cannot be made.

@@ -114,6 +114,17 @@ void TQELQEForm::setBatchWizardEnabled(bool enabled) {
   if (QWidget* window = windowWidget()) window->setEnabled(enabled);
 }
 
+void TQELQEForm::goProcess(QObject*, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>&, int flags) {
+  // The window describes the documents itself (with their addresses, titles and credentials).
+  if (BatchWizardWindow* window = batchWizardWindowObject())
+    window->goProcess(BatchWizardWindow::StartOrigin::MainWindow, documents, flags);
+}
+
+void TQELQEForm::startBatchProcessing() {
+  if (BatchWizardWindow* window = batchWizardWindowObject())
+    window->goProcess(BatchWizardWindow::StartOrigin::CommandLine, nullptr, 0);
+}
+
 void TQELQEForm::destroyBatchWizard() {
   if (QWidget* window = batchWizardWidget_.data()) delete window;
   batchWizard_ = nullptr;

@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "app/deferredcommands.h"
+#include "editor/batchwizardwindow.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
@@ -427,7 +428,8 @@ void TQELQEForm::idlePass() {
       mainWindowFlags &= ~kLiveSpellingSuspended;
     }
   }
-  // Step 13: the Batch Wizard's idle refresh comes with its window.
+  // Step 13: the Batch Wizard's own refresh, while its window exists.
+  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->refreshIdle();
 }
 
 void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document) {
@@ -563,6 +565,7 @@ void TQELQEForm::onApplicationHint(const QString& hint) {
   const std::u16string text = hint.toStdU16String();
   hintText.setString(text.c_str());
   // The Batch Wizard shows the hint in its own status bar once it exists.
+  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
   if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
   setStatusBarText(text.c_str(), 0);
 }

@@ -29,8 +29,6 @@ struct PendingGroup {
 // What each group of commands waits for, and the object names of its items.
 const PendingGroup kPendingCommands[] = {
     {"the view toggles come in a later version.", {"ViewSymbolsBtn", "ViewSpecialSymbols"}},
-    {"validating with the Batch Wizard comes in a later version.",
-     {"EditorPopupValidateWithWizard", "validateWithBatchWizardItem", "validateAllWithBatchWizardItem"}},
 };
 
 void disableWithReason(QAction* action, const QString& reason) {
@@ -74,10 +72,6 @@ void TQELQEForm::notAvailableYet(const char16_t* command) {
 }
 
 void TQELQEForm::openBatchWizardOptions() { notAvailableYet(u"BatchWizardOptions"); }
-void TQELQEForm::startBatchProcessing() { notAvailableYet(u"BatchWizardStart"); }
-void TQELQEForm::goProcess(QObject*, const AppOwnedList*, const std::vector<BatchWizardHandOff>&, int) {
-  notAvailableYet(u"BatchWizardGoProcess");
-}
 void TQELQEForm::setMenuBarItemMinWidth(QAction*, int) { notAvailableYet(u"MenuBarItemMinWidth"); }
 
 // ==== End of the seams' members waiting for later commands ====

@@ -628,6 +628,17 @@ bool InterpreterW::runLeaf(const CodeNode& node, VariableStore& result, QZProgra
   return true;
 }
 
+const VariableStore* InterpreterW::heldOperand(const CodeNode* node, QZProgramStore& program, bool valueWanted) {
+  if (!node || !node->staticTail || node->op) return nullptr;
+  // A variable operand that is not wanted gives no value at all, unlike a read.
+  if (node->kind != CodeNode::read &&
+      !(valueWanted && node->kind == CodeNode::variable && node->variableOp == CodeNode::opOperand))
+    return nullptr;
+  const SymbolEntry* entry = globalOf(*node, program, false);
+  // An undefined one takes the general way, which records its error.
+  return entry && entry->value.type != VariableStore::typeUndefined ? &entry->value : nullptr;
+}
+
 void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program,
                                bool valueWanted) {
   const QZScriptToken* op = node.op;
@@ -638,9 +649,18 @@ void InterpreterW::runOperator(const CodeNode& node, VariableStore& result, QZPr
       compareWithChainedLiteral(*op, result);
       return;
     }
-    VariableStore right;
-    runChild(node.right, node.afterPrimary + 1, right, program, valueWanted);
-    if (scriptErrorPending(program)) return;
+    VariableStore operand;
+    const VariableStore* held = program.returned ? nullptr : heldOperand(node.right, program, valueWanted);
+    if (held) {
+      // The right operand's own level, as evaluating it counts one.
+      NestingGuard guard(*this, program);
+      if (!guard.ok()) return;
+      program.cursor = node.right->end;
+    } else {
+      runChild(node.right, node.afterPrimary + 1, operand, program, valueWanted);
+      if (scriptErrorPending(program)) return;
+    }
+    const VariableStore& right = held ? *held : operand;
     if (result.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
       // Integers on both sides: the operators' integer branches without the dispatch on types.
       const int32_t a = result.intValue, b = right.intValue;

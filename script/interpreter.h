@@ -475,6 +475,10 @@ class InterpreterW {
   void runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   bool runPrimary(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
   void runOperator(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The variable a right operand's node reads, when it is a plain read of a defined global with
+  // nothing after it: the operator reads it where it is held rather than from a copy. Null for
+  // every other operand.
+  const VariableStore* heldOperand(const CodeNode* node, QZProgramStore& program, bool valueWanted);
   // A literal or a plain read with nothing after it, evaluated without a node call; false when the
   // node is of another form.
   bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);

@@ -4,6 +4,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 bash tools/install-deps.sh --bench
+# The Nu HTML checker for the batch validation benchmark, where tools/engine-vs-nu.py keeps it too.
+vnu="${XDG_CACHE_HOME:-$HOME/.cache}/orvane/vnu"
+if [ ! -f "$vnu/node_modules/vnu-jar/build/dist/vnu.jar" ]; then
+  mkdir -p "$vnu"
+  npm install --prefix "$vnu" --no-audit --no-fund --ignore-scripts vnu-jar >/dev/null
+fi
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=ON -DORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -49,9 +49,10 @@ PACKAGES=(
 
 # Peers and data the benchmarks use: installed only for "install-deps.sh --bench" (tools/bench.sh).
 # The engine's corpus benchmark validates Debian's Python (530 HTML pages) and PostgreSQL (1173) documentation;
-# the download benchmark runs curl's command-line client beside the HTTP client.
+# the download benchmark runs curl's command-line client beside the HTTP client; the batch
+# validation benchmark runs the Nu HTML checker (npm's vnu-jar, tools/bench.sh) on Debian's Java.
 BENCH_PACKAGES=(
-  linkchecker python3.11-doc postgresql-doc-15 curl
+  linkchecker python3.11-doc postgresql-doc-15 curl default-jre-headless npm
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

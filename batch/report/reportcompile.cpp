@@ -293,9 +293,7 @@ void BatchWizardJobClass::reports_Compile2() {
           addPageFootLinks(buffer, 0);
         }
         // The target's work data goes as soon as it had its turn.
-        target->reportFragment.reset();
-        target->links.reset();
-        target->requestOptions.reset();
+        target->releaseWorkData();
       }
       if (buffer.getLineCount() >= 1001) flush();
     }

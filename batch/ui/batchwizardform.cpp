@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
+#include "batch/jobthread.h"
 #include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
 #include "batch/ui/wizoptionsform.h"
@@ -138,6 +140,19 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
   statusSpacer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   statusSpacer->setMinimumWidth(1);
   statusBar()->setObjectName(QStringLiteral("BatchWizardStatusBar"));
+  // A hidden "Tool" item (it opens the options on "Tool to Use") and its hidden separator.
+  auto* toolItem = new QToolButton(this);
+  toolItem->setObjectName(QStringLiteral("BatchWizardStatusBarToolLabel"));
+  toolItem->setText(QStringLiteral("Tool"));
+  toolItem->setAutoRaise(true);
+  connect(toolItem, &QToolButton::clicked, this, [this] { showOptionsDialog(true); });
+  auto* toolSeparator = new QFrame(this);
+  toolSeparator->setObjectName(QStringLiteral("BatchWizardStatusBarToolSeparator"));
+  toolSeparator->setFrameShape(QFrame::VLine);
+  statusBar()->addWidget(toolItem);
+  statusBar()->addWidget(toolSeparator);
+  toolItem->hide();
+  toolSeparator->hide();
   statusBar()->addWidget(statusSpacer, 1);
 
   BatchProgressEditDocument->setReadOnly(false);
@@ -166,6 +181,7 @@ TBatchWizardForm::TBatchWizardForm(QWidget* owner) : QMainWindow(owner, Qt::Wind
   transferTargetListOptions(0);
   setTargetListFileHost(this);
   setBatchJobWindow(this);
+  wireRunControl();
   BatchWizardForm = this;
   if (EditorApplication* app = editorApplication; app && (app->flags & EditorApplication::kDebugLogOn))
     writeDebugLog(app, u"Batch Wizard constructor finished");
@@ -245,7 +261,8 @@ void TBatchWizardForm::buildPages() {
       return;
     }
     pageIndex_ = index;
-    if (BatchWizardPageControl->widget(index) == TargetSheet) showStatusText(0x01);
+    if (BatchWizardPageControl->widget(index) == TargetSheet) TargetSheetShow();
+    refreshIdleState();
   });
 
   // Bottom panel: the Change button and the job summary.
@@ -290,11 +307,9 @@ QAction* TBatchWizardForm::addItem(QWidget* menu, const char* name, const QStrin
 void TBatchWizardForm::buildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("BatchWizardMenuBar"));
-  constexpr const char* kRun = "running Batch Wizard jobs comes in a later version.";
   constexpr const char* kTargets = "the target commands come in a later version.";
   constexpr const char* kOptions = "the Batch Wizard options come in a later version.";
   constexpr const char* kLists = "closing lists and reopening reports come in a later version.";
-  constexpr const char* kHelp = "the Batch Wizard help comes in a later version.";
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("MainFileSubmenu"));
@@ -321,11 +336,12 @@ void TBatchWizardForm::buildMenus() {
           QStringLiteral("Close the current target list. (Ctrl+W)"), nullptr, kLists);
   file->addSeparator();
   addItem(file, "FileStartProcessing", QStringLiteral("S&tart Processing"), QStringLiteral("F6"),
-          QStringLiteral("Start processing the target list. (F6)"), nullptr, kRun);
+          QStringLiteral("Start processing the target list. (F6)"),
+          [this] { FileStartProcessingClick(StartOrigin::Menu); });
   addItem(file, "FilePauseProcessing", QStringLiteral("Pa&use Processing"), QString(),
-          QStringLiteral("Pause processing the target list."), nullptr, kRun);
+          QStringLiteral("Pause processing the target list."), [this] { FilePauseProcessingClick(); });
   addItem(file, "FileStopProcessing", QStringLiteral("Stop &Processing"), QStringLiteral("F7"),
-          QStringLiteral("Stop processing the target list. (F7)"), nullptr, kRun);
+          QStringLiteral("Stop processing the target list. (F7)"), [this] { FileStopProcessingClick(); });
   file->addSeparator();
   addItem(file, "FileReopenLastReport", QStringLiteral("&Reopen Last Report"), QStringLiteral("Ctrl+R"),
           QStringLiteral("Reopens the last Batch Wizard report. (Ctrl+R)"), nullptr, kLists);
@@ -428,10 +444,10 @@ void TBatchWizardForm::buildMenus() {
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("MainHelpSubmenu"));
   addItem(help, "HelpWizard", QStringLiteral("&Batch Wizard Help"), QStringLiteral("F1"),
-          QStringLiteral("View the main help page for the Batch Wizard. (F1)"), nullptr, kHelp);
+          QStringLiteral("View the main help page for the Batch Wizard. (F1)"), [this] { HelpWizardClick(); });
   // F1 reaches the first Help item only.
   addItem(help, "HelpWizardTips", QStringLiteral("Batch Wizard &Tips"), QString(),
-          QStringLiteral("View the Batch Wizard tips."), nullptr, kHelp);
+          QStringLiteral("View the Batch Wizard tips."), [this] { HelpWizardTipsClick(); });
   help->addSeparator();
   HelpAbout = addItem(help, "HelpAbout", QStringLiteral("&About Orvane..."), QString(),
                       QStringLiteral("Information about this program."), [this] {
@@ -451,11 +467,11 @@ void TBatchWizardForm::buildToolbar() {
   BatchWizardToolbar->setObjectName(QStringLiteral("BatchWizardToolbar"));
   BatchWizardToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   // Each button is its menu twin: the same command, caption, hint and state.
-  auto twin = [this](const char* name, const QString& caption) {
+  auto twin = [this](const char* name, const char* buttonName, const QString& caption) {
     QAction* item = items_.at(name);
     QToolButton* button = new QToolButton(BatchWizardToolbar);
     auto* proxy = new QAction(caption, button);
-    proxy->setObjectName(QString::fromLatin1(name) + QStringLiteral("Btn"));
+    proxy->setObjectName(QString::fromLatin1(buttonName));
     proxy->setToolTip(item->toolTip());
     proxy->setStatusTip(item->statusTip());
     proxy->setEnabled(item->isEnabled());
@@ -466,21 +482,59 @@ void TBatchWizardForm::buildToolbar() {
     BatchWizardToolbar->addWidget(button);
     return proxy;
   };
-  twin("FileNew", QStringLiteral("New List"));
-  twin("FileOpen", QStringLiteral("Open List"));
-  twin("FileClose", QStringLiteral("Close List"));
-  twin("FileSave", QStringLiteral("Save Current List"));
+  // A button with a command of its own, and with a drop-down arrow when it has a menu.
+  auto own = [this](const char* buttonName, const QString& caption, const QString& hint, QMenu* dropDown,
+                    std::function<void()> handler) {
+    QToolButton* button = new QToolButton(BatchWizardToolbar);
+    auto* action = new QAction(caption, button);
+    action->setObjectName(QString::fromLatin1(buttonName));
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    button->setDefaultAction(action);
+    if (dropDown) {
+      button->setMenu(dropDown);
+      button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    BatchWizardToolbar->addWidget(button);
+    return action;
+  };
+  twin("FileNew", "FileNewBtn", QStringLiteral("New List"));
+  // The open button's arrow lists the recent lists.
+  QAction* open = twin("FileOpen", "FileOpenBtn", QStringLiteral("Open List"));
+  if (auto* button = qobject_cast<QToolButton*>(open->parent())) {
+    button->setMenu(FileRecentLists);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  twin("FileClose", "FileCloseBtn", QStringLiteral("Close List"));
+  twin("FileSave", "FileSaveBtn", QStringLiteral("Save Current List"));
   BatchWizardToolbar->addSeparator();
-  twin("OptionsWizard", QStringLiteral("Options"));
-  twin("TargetProperties", QStringLiteral("Target Properties"));
+  twin("OptionsWizard", "OptionsBtn", QStringLiteral("Options"));
+  twin("TargetProperties", "TargetPropertiesBtn", QStringLiteral("Target Properties"));
   BatchWizardToolbar->addSeparator();
-  twin("TargetAddFile", QStringLiteral("Add Target"));
-  twin("TargetDelete", QStringLiteral("Delete"));
+  // "Add Target" shows the chooser; its arrow lists the three add commands.
+  auto* addMenu = new QMenu(BatchWizardToolbar);
+  addMenu->setObjectName(QStringLiteral("TargetAddBtnMenu"));
+  for (const char* name : {"TargetAddFile", "TargetAddFolder", "TargetAddURL"}) {
+    QAction* item = items_.at(name);
+    auto* entry = addMenu->addAction(item->text());
+    entry->setObjectName(QString::fromLatin1(name) + QStringLiteral("Btn"));
+    entry->setToolTip(item->toolTip());
+    entry->setStatusTip(item->statusTip());
+    entry->setEnabled(item->isEnabled());
+    if (item->property(kWaitingProperty).isValid()) entry->setProperty(kWaitingProperty, item->property(kWaitingProperty));
+    connect(item, &QAction::enabledChanged, entry, &QAction::setEnabled);
+    connect(entry, &QAction::triggered, item, &QAction::trigger);
+  }
+  TargetAddBtn = own("TargetAddBtn", QStringLiteral("Add Target"), QStringLiteral("Add a target to the target list"),
+                     addMenu, [this] { TargetAddBtnClick(); });
+  twin("TargetDelete", "TargetDeleteBtn", QStringLiteral("Delete"));
   BatchWizardToolbar->addSeparator();
-  twin("FileStartProcessing", QStringLiteral("Start"));
-  twin("FileStopProcessing", QStringLiteral("Stop"));
+  PlayBtn = own("PlayBtn", QStringLiteral("Start"), items_.at("FileStartProcessing")->statusTip(), nullptr,
+                [this] { FileStartProcessingClick(StartOrigin::Toolbar); });
+  StopBtn = twin("FileStopProcessing", "StopBtn", QStringLiteral("Stop"));
   BatchWizardToolbar->addSeparator();
-  twin("HelpWizard", QStringLiteral("Help Contents"));
+  twin("HelpWizard", "HelpContentsBtn", QStringLiteral("Help Contents"));
   // The toolbar's own close hides it until View > Toolbar shows it again.
   connect(BatchWizardToolbar, &QToolBar::visibilityChanged, this, [this](bool visible) {
     if (!visible && isVisible() && !isMinimized() && (jobFlags40() & kToolbarVisible)) {
@@ -528,7 +582,15 @@ void TBatchWizardForm::buildPopups() {
   WizardPopup->addSeparator();
   WizardPopup->addAction(items_.at("TargetDelete"));
   WizardPopup->addSeparator();
-  WizardPopup->addAction(items_.at("FileStartProcessing"));
+  // Its own Start and (hidden) Stop items: a start from here is a pop-up start.
+  WizardPopupProcessList = WizardPopup->addAction(QStringLiteral("S&tart Processing"));
+  WizardPopupProcessList->setObjectName(QStringLiteral("WizardPopupProcessList"));
+  WizardPopupProcessList->setStatusTip(items_.at("FileStartProcessing")->statusTip());
+  connect(WizardPopupProcessList, &QAction::triggered, this, [this] { FileStartProcessingClick(StartOrigin::Popup); });
+  WizardPopupStopProcessing = WizardPopup->addAction(QStringLiteral("Stop &Processing"));
+  WizardPopupStopProcessing->setObjectName(QStringLiteral("WizardPopupStopProcessing"));
+  WizardPopupStopProcessing->setVisible(false);
+  connect(WizardPopupStopProcessing, &QAction::triggered, this, [this] { FileStopProcessingClick(); });
   targetListView->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(targetListView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { WizardPopup->popup(targetListView->viewport()->mapToGlobal(at)); });
@@ -1022,12 +1084,6 @@ void TBatchWizardForm::updateFromJob(BatchWizardJobClass& job) {
       }
     }
   });
-}
-
-void TBatchWizardForm::returnResultsToEditor(BatchWizardJobClass&) {
-  // Runs on the editor's documents cannot be started from this version (their command waits), so no
-  // run ever has results to hand back here.
-  writeDebugLog(editorApplication, u"BatchWizardReturnResults: not available yet");
 }
 
 bool TBatchWizardForm::editTargetProperties(BatchWizTargetClass&) {

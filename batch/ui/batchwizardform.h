@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/batchjob.h"
 #include "batch/targetlistfile.h"
@@ -31,11 +33,15 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QToolBar;
+class QToolButton;
 class TQELQEForm;
 class TargetListOptionTabs;
 class TargetListView;
 class TWizOptForm;
+
+class TBatchJobThread;
 
 class TBatchWizardForm : public QMainWindow,
                          public BatchJobWindow,
@@ -90,6 +96,47 @@ class TBatchWizardForm : public QMainWindow,
   // A null text becomes "No message."; 0x800 shows it as "User: " and the text.
   void prepareProgressLine(const char16_t*& text, unsigned flags);
 
+  // ---- Run control: start, pause, resume, stop (runcontrol.cpp) ----
+  using StartOrigin = BatchWizardWindow::StartOrigin;
+  // Start while idle; while a job runs it pauses, while paused it resumes.
+  void FileStartProcessingClick(StartOrigin origin);
+  void FilePauseProcessingClick();
+  void FileStopProcessingClick();
+  // Confirms the job when asked for and starts its thread. documents: a run on the editor's
+  // documents (start flag 0x01).
+  void GoProcess(StartOrigin origin, const std::vector<EditorDocumentTarget>* documents, uint32_t startFlags);
+  void setRunningState(bool running);
+  void jobTimerTick();
+  // The confirmation's three lines: the job, link checking and the report format.
+  static std::u16string confirmationText(const BatchWizardJobOptions& options);
+  // Starts the job thread of a run with its start flags and documents; the thread makes the job
+  // current in this window and clears kJobRunning at its end. Null: no run can start.
+  using JobThreadStarter =
+      std::function<void(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents)>;
+  JobThreadStarter jobThreadStarter;
+  // The program's starter: a job thread of its own for each run.
+  static void startJobThread(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents);
+  // Installs the starter; the Start commands follow (off with their reason without one).
+  void setJobThreadStarter(JobThreadStarter starter) {
+    jobThreadStarter = std::move(starter);
+    setStartAvailability();
+  }
+  // Why Start is disabled while no job thread can be started.
+  static constexpr const char* kNoJobThreadReason = "Not available yet: the batch job thread comes in a later version.";
+  QTimer* jobTimer = nullptr;
+  // Whether Shift is held down now (tests hold it themselves).
+  std::function<bool()> shiftKeyDown;
+
+  // ---- Idle refresh, the chooser and help (idlerefresh.cpp) ----
+  void refreshIdleState();
+  void TargetAddBtnClick();
+  void TargetSheetShow();
+  void HelpWizardClick();
+  void HelpWizardTipsClick();
+  bool wasBusy = false;
+  bool firstUsePromptShown = false;
+  uint64_t lastIdleRefreshTick = 0;
+
   // ---- Target lists (the file commands) ----
   int openTargetList(const StrStoreW* path, int flags) override;
   int promptSaveTargetList() override;
@@ -121,6 +168,8 @@ class TBatchWizardForm : public QMainWindow,
   void setWindowFlagBits(uint32_t bits) override { windowFlags.fetch_or(bits); }
   void fileExitClick() override { FileExitClick(); }
   QObject* helpAboutItem() override { return HelpAbout; }
+  void goProcess(StartOrigin origin, const AppOwnedList* documents, int flags) override;
+  void refreshIdle() override { refreshIdleState(); }
 
   // ---- TargetListFileHost ----
   bool chooseTargetListFile(bool save, const TargetListDialogSetup& setup, std::u16string& name) override;
@@ -159,6 +208,11 @@ class TBatchWizardForm : public QMainWindow,
   QAction* ViewLargeIcons = nullptr;
   QAction* PopupAutoScroll = nullptr;
   QAction* PopupWordWrap = nullptr;
+  QAction* PlayBtn = nullptr;
+  QAction* StopBtn = nullptr;
+  QAction* TargetAddBtn = nullptr;
+  QAction* WizardPopupProcessList = nullptr;
+  QAction* WizardPopupStopProcessing = nullptr;
   // Marks of the log's lines: one per marked line, its data the line's kind.
   EditMarks* progressMarkers = nullptr;
   IntStoreW columnWidths;
@@ -185,6 +239,18 @@ class TBatchWizardForm : public QMainWindow,
   TQELQEForm* mainWindow() const;
   // The Batch Wizard options dialog (on "Tool to Use" for the Change button); the summary follows.
   void showOptionsDialog(bool toolRequest);
+  // Gives the run-control, chooser and help items their handlers (runcontrol.cpp).
+  void wireRunControl();
+  QAction* item(const char* name) const;
+  // A help topic through the engine.
+  void showHelpTopic(const char16_t* topic);
+  // The Start commands are off, with their reason, while no job thread can be started.
+  void setStartAvailability();
+  void enableStart(QAction* action, bool enabled);
+  // The main window's own parts enabled or disabled (not this window, which Qt counts as its child).
+  void setMainWindowEnabled(bool enabled);
+  // The first-use chooser and the toolbar's "Add Target" choices.
+  void showTargetChooser();
 
   std::atomic<BatchWizardJobClass*> currentJob_{nullptr};
   StringArrayStoreW heldCommands_;
@@ -195,6 +261,12 @@ class TBatchWizardForm : public QMainWindow,
   QPointer<QWidget> owner_;
   TargetListOptionTabs* optionTabs_ = nullptr;
   TWizOptForm* optionsDialog_ = nullptr;
+  // Runs started, and whether the commands are in their running state (the job timer starts only
+  // for a run that has not been reset yet).
+  uint64_t runNumber_ = 0;
+  // The job threads started (a finished one is let go at the next start, the rest with the window).
+  std::vector<std::unique_ptr<TBatchJobThread>> jobThreads_;
+  bool commandsRunning_ = false;
 };
 
 // The one Batch Wizard window (null until it was built whole).

@@ -1,10 +1,12 @@
 // The end of a run's merge into the window's list and the auto-deselect, on a window whose GUI
 // thread is a thread of its own: results climb the parent chains (a folder's files, a followed
 // page under a URL), a target the run refused ends with no result, one not to process keeps its
-// old results; clean targets are set to process 'No', one without a result is not.
+// old results; clean targets are set to process 'No', one without a result is not. The whole last
+// phase by tool, stop, option and link-check switch, with the total time of an injected clock.
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <thread>
 
 #include "app/batchjoboptions.h"
@@ -13,6 +15,7 @@
 #include "batch/batchjob.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
+#include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -146,6 +149,102 @@ TEST_F(EndOfRun, CleanTargetsAreSetToProcessNo) {
   EXPECT_FALSE(list.saved);
   EXPECT_EQ(window.sorts, 1);
   EXPECT_EQ(window.runs, 1);
+}
+
+uint64_t gNow = 0;
+uint64_t fakeNow() { return gNow; }
+
+TEST_F(EndOfRun, TheLastPhaseByCase) {
+  // The window's list: a folder whose three files had 2, 0 and 1 errors, a URL whose followed page
+  // had 4 warnings over its own 1, and a target the run refused; all to process, with old results.
+  enum Link { kUndefined, kString0, kString1, kFloat1 };
+  struct Case {
+    const char* name;
+    int tool;
+    uint32_t control;  // the control word on entry
+    uint32_t startFlags;
+    bool autoDeselect;
+    Link linkcheck;
+    bool reports, merged, deselected, flagCall;
+  } cases[] = {
+      {"Validate", 1, 0, 0, false, kUndefined, true, true, false, false},
+      {"Validate, auto-deselect", 1, 0, 0, true, kString0, true, true, true, false},
+      {"Link check, auto-deselect", 7, 0, 0, true, kString1, true, true, false, true},
+      {"Stop", 1, job_control::kAbort, 0, true, kFloat1, true, false, false, true},
+      {"Stop, no reports", 1, job_control::kAbort | job_control::kNoReports, 0, false, kUndefined, false, false, false,
+       false},
+      {"Uppercase", 2, 0, 0, true, kUndefined, false, false, false, false},
+      {"editor documents", 2, 0, BatchWizardJobClass::kDocumentRun, false, kUndefined, true, false, false, false},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchWizardTargetList list;
+    T* folder = target(nullptr, T::kFolder, "/site", nullptr, 7, 7);
+    T* url = target(nullptr, T::kUrl, "http://site.test/", nullptr, 9, 9);
+    T* refused = target(nullptr, T::kFile, "/refused.html", nullptr, 5, 5);
+    T* clean = target(nullptr, T::kFile, "/clean.html", nullptr, 3, 3);
+    for (T* t : {folder, url, refused, clean}) list.targets.add(t);
+
+    BatchWizardJobClass job(&window);
+    job.tool = c.tool;
+    job.originalTargets = &list;
+    job.setReportFilename(StrStoreW(QString::fromStdString((dir / "site.html").string()).toStdU16String().c_str()));
+    job.controlWord->store(c.control);
+    appBatchJobOptions()->Flags40 = c.autoDeselect ? 0x20000u : 0u;
+    appBatchJobOptions()->sortWord = 4;
+    BatchTargetArray& work = *job.temporaryTargets;
+    T* folderCopy = target(&job, T::kFolder, "/site", folder, -1, -1);
+    T* urlCopy = target(&job, T::kUrl, "http://site.test/", url, 0, 1);
+    T* cleanCopy = target(&job, T::kFile, "/clean.html", clean, 0, 0);
+    for (T* t : {folderCopy, urlCopy, cleanCopy}) work.add(t);
+    int errors[] = {2, 0, 1};
+    for (int k = 0; k < 3; ++k)
+      work.add(target(&job, T::kFile, ("/site/" + std::to_string(k) + ".html").c_str(), folderCopy, errors[k], 0));
+    work.add(target(&job, T::kUrl, "http://site.test/page", urlCopy, 0, 4));
+    {
+      std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
+      VariableStore* member = job.jobLinkCheckMember();
+      if (c.linkcheck == kString0) member->setUnicodeStringValue(u"0");
+      if (c.linkcheck == kString1) member->setUnicodeStringValue(u"1");
+      if (c.linkcheck == kFloat1) member->setFloat(1.0);
+    }
+    // A run of 2 hours, 3 minutes and 4.5 seconds.
+    job.startTick = 1000;
+    gNow = 1000 + 7384500;
+    job.tickSource = fakeNow;
+    window.runs = window.sorts = 0;
+    engine.clearCalls();
+    job.finishProcessing(c.startFlags);
+
+    std::vector<std::string> lines;
+    {
+      std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
+      job.takePendingLines([&](const StrStoreW& text, uint32_t) {
+        lines.push_back(QString::fromStdU16String(std::u16string(text.view())).toStdString());
+      });
+    }
+    auto logged = [&](const std::string& part) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(logged("Creating report"), c.reports) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(logged("Total processing time was 2 hours, 3 minutes, 4.50 seconds.")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(logged("End processing at "));
+    EXPECT_EQ(logged("*** Processing aborted"), (c.control & job_control::kAbort) != 0);
+    EXPECT_EQ((job.control() & job_control::kResultsMerged) != 0, c.merged);
+    if (c.merged) {
+      EXPECT_EQ(folder->errors, 3);
+      EXPECT_EQ(url->warnings, 5);
+      EXPECT_EQ(refused->errors, -1);
+    } else {
+      EXPECT_EQ(folder->errors, 7);  // the list keeps its earlier results
+      EXPECT_EQ(refused->errors, 5);
+    }
+    EXPECT_EQ((clean->flags & T::kProcess) == 0, c.deselected);
+    EXPECT_EQ(window.sorts, c.deselected ? 1 : 0);
+    EXPECT_EQ(!engine.callsOf("QELSetFlag(5, 1041, 1, 0)").empty(), c.flagCall);
+  }
+  appBatchJobOptions()->Flags40 = 0;
 }
 
 }  // namespace

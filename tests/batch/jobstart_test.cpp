@@ -578,6 +578,20 @@ TEST_F(StartPhase, ListRunReportNamesListsAndCopies) {
   EXPECT_EQ(narrow(bak.reportBase.view()), at("site.xml"));
 }
 
+TEST_F(StartPhase, AStopTakenWhileStartingSurvivesTheStart) {
+  // The window's word before the job ran: a Stop (0x01) and stale bits of the last run.
+  setTargets(1);
+  options().setString(wide(at("stop.html")).c_str(), O::kSetReportFile);
+  BatchWizardJobClass job(nullptr);
+  job.controlWord->store(job_control::kAbort | job_control::kPaused | job_control::kResultsMerged);
+  job.beginJobProcessing(nullptr, 0);
+  EXPECT_EQ(job.control(), job_control::kAbort);
+  BatchWizardJobClass calm(nullptr);
+  calm.controlWord->store(job_control::kPaused | job_control::kNoReports);
+  calm.beginJobProcessing(nullptr, 0);
+  EXPECT_EQ(calm.control(), 0u);
+}
+
 TEST_F(StartPhase, StyleSheetCopiedOrUsedWhereItIs) {
   setTargets(0);
   writeFileBytes(dir / "mine.css", "p { color: red }");

@@ -189,10 +189,11 @@ TEST_F(ReportCompile, OpeningTheReport) {
 // A job of targets with counts, as the run leaves them, and its report in a temporary folder.
 class CompiledReport : public ReportCompile {
  protected:
-  std::unique_ptr<BatchWizardJobClass> makeJob(int targets, uint32_t flags, uint32_t flags2, int tool = 1) {
-    auto j = std::make_unique<BatchWizardJobClass>(nullptr);
+  template <class Job = BatchWizardJobClass>
+  std::unique_ptr<Job> makeJob(int targets, uint32_t flags, uint32_t flags2, int tool = 1, int perPage = 10) {
+    auto j = std::make_unique<Job>(nullptr);
     j->takeOptionSnapshot();
-    j->jobOptions->reportsPerPage = 10;
+    j->jobOptions->reportsPerPage = perPage;
     j->jobOptions->Flags40 = 0;
     j->optionFlags = flags;
     j->optionFlags2 = flags2;
@@ -373,6 +374,87 @@ TEST_F(CompiledReport, SummaryListsByTool) {
   // Other tools: the heading alone.
   auto tidy = makeJob(2, 0, 0, 10);
   EXPECT_EQ(summaryOf(*tidy), "\n<h2><a id=\"summaryreport\">Summary Report (Complete)</a></h2>\n");
+}
+
+// A job that notes every line as it is logged (a progress line replaces the one before it in the
+// window's list) and can fail to name one report page.
+class RecordingJob : public BatchWizardJobClass {
+ public:
+  explicit RecordingJob(BatchJobWindow* window) : BatchWizardJobClass(window) {}
+  using BatchWizardJobClass::addJobMessage;
+  void addJobMessage(int level, const char16_t* text, unsigned flags) override {
+    if (text) every.push_back(narrow(text));
+    BatchWizardJobClass::addJobMessage(level, text, flags);
+  }
+  StrStoreW& getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) override {
+    if (page == failingName && flags == 0) throw Exception(u"no name for it");
+    return BatchWizardJobClass::getReportPageFileName(out, page, withExtension, flags);
+  }
+  std::vector<std::string> every;
+  int failingName = -1000;  // none
+};
+
+TEST_F(CompiledReport, ProgressLinesOfManyPagesAndAPageWithoutAName) {
+  // 22 targets, one a page: 22 numbered pages and the main page; a line after pages 1, 6, 11, 16,
+  // 21 and the last.
+  auto j = makeJob<RecordingJob>(22, 0x10, 0, 1, 1);
+  j->compileReports();
+  std::vector<std::string> progress;
+  for (const std::string& line : j->every)
+    if (line.rfind("Report pages are ", 0) == 0) progress.push_back(line);
+  EXPECT_EQ(progress, (std::vector<std::string>{
+                          "Report pages are 4.3% complete [1<>23]...", "Report pages are 26.1% complete [6<>23]...",
+                          "Report pages are 47.8% complete [11<>23]...", "Report pages are 69.6% complete [16<>23]...",
+                          "Report pages are 91.3% complete [21<>23]...", "Report pages are 100.0% complete [23<>23]..."}))
+      << ::testing::PrintToString(j->every);
+  EXPECT_TRUE(fs::exists(dir / "site22.htm"));
+  EXPECT_TRUE(fs::exists(dir / "site.htm"));
+
+  // The duplicate descriptions report cannot be named: its line, and the titles report is still
+  // written.
+  fs::remove_all(dir.path());
+  fs::create_directories(dir.path());
+  auto named = makeJob<RecordingJob>(3, 0x10, 0x80 | 0x100);
+  named->failingName = -5;
+  named->compileReports();
+  const std::vector<std::string> log = lines(*named);
+  EXPECT_NE(std::find(log.begin(), log.end(), "131 2011120606: Exception: no name for it"), log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_TRUE(fs::exists(dir / "site_DPT.htm"));
+  EXPECT_FALSE(fs::exists(dir / "site_DMD.htm"));
+  EXPECT_TRUE(fs::exists(dir / "site.htm"));
+}
+
+// What reaches the page's file at each write.
+std::vector<size_t> gWrites;
+int recordWrite(FileStoreW& lines, FILE* file, unsigned flags) {
+  gWrites.push_back(lines.getLineCount());
+  return lines.writeFile(file, nullptr, flags);
+}
+
+TEST_F(CompiledReport, LongSectionsReachTheFileInSeveralWritesAndInOrder) {
+  // A one-file report of five targets of 500 lines each.
+  auto j = makeJob(5, 0x08000000, 0);
+  for (uint32_t i = 0; i < j->temporaryTargets->inarray; ++i) {
+    T* t = j->temporaryTargets->items[i];
+    for (int k = 1; k < 500; ++k)
+      t->reportFragment->addText(wide("<p>target " + std::to_string(i) + " line " + std::to_string(k) + "</p>").c_str(), 0);
+  }
+  gWrites.clear();
+  j->reportPage.writeLines = recordWrite;
+  j->compileReports();
+  EXPECT_GE(gWrites.size(), 3u) << ::testing::PrintToString(gWrites);
+  for (size_t lines : gWrites) EXPECT_LE(lines, 1600u);
+  const std::string text = page("site.htm");
+  size_t at = 0;
+  for (int i = 0; i < 5; ++i)
+    for (int k : {1, 250, 499}) {
+      const size_t next = text.find("<p>target " + std::to_string(i) + " line " + std::to_string(k) + "</p>", at);
+      ASSERT_NE(next, std::string::npos) << i << " " << k;
+      at = next;
+    }
+  EXPECT_NE(text.find("</html>", at), std::string::npos);
+  EXPECT_EQ(parses("site.htm"), "parsed\n");
 }
 
 }  // namespace

@@ -548,11 +548,14 @@ TEST_F(ReportPages, JobVariableTextAndGrandTotals) {
   StrStoreW out(u"x");
   off->writeGrandTotalsTable(out, 0);
   EXPECT_TRUE(out.isEmpty());
+  // A clock that stands still, so that the run time is exactly the one set.
+  app->getTickCount64 = [] { return uint64_t{5'000'000}; };
   for (auto [ms, text] : {std::pair<uint64_t, const char*>{250, "0.25 seconds"}, {1000, "1.00 second"}}) {
     j->startTick = app->tickCount() - ms;
     j->writeGrandTotalsTable(out, 0);
     EXPECT_NE(narrow(out.view()).find(std::string(" in ") + text) , std::string::npos) << narrow(out.view());
   }
+  app->getTickCount64 = nullptr;
 }
 
 TEST_F(ReportPages, PagesAreWrittenWhole) {

@@ -250,5 +250,34 @@ TEST_F(TargetPasses, MinimumVerbosityMakesItsPassesSilently) {
   }
 }
 
+TEST_F(TargetPasses, HeldDownloadsMakeAnotherPassAndThePauseWaitsForTheWorkThread) {
+  add(u"/a.html");
+  // Downloads held back in the first pass, with nothing pending: another pass, announced.
+  bool held = false;
+  job->messagePump = [&] {
+    if (!held) job->jobFlags.fetch_or(BatchWizardJobClass::kDownloadsHeld);
+    held = true;
+  };
+  job->processTargets();
+  EXPECT_EQ(countOf(lines(), "Making another pass to validate the remaining and followed links..."), 1u);
+
+  // Paused from the start: the job thread's pause comes once the work thread paused too; the
+  // resume (here from the job thread's pause) lets both go on, and the target is still run.
+  SetUp();
+  T* target = add(u"/a.html");
+  job->setControlBits(job_control::kPaused);
+  static BatchWizardJobClass* paused;
+  paused = job.get();
+  job->pauseSleep = [](unsigned) {
+    paused->clearControlBits(job_control::kPaused);
+    paused->wakeWaiters();
+  };
+  job->processTargets();
+  EXPECT_TRUE(target->flags & T::kHandled);
+  const std::vector<std::string> log = lines();
+  EXPECT_EQ(countOf(log, "DLL work thread paused with "), 1u) << ::testing::PrintToString(log);
+  EXPECT_EQ(countOf(log, "Control thread paused."), 1u) << ::testing::PrintToString(log);
+}
+
 }  // namespace
 }  // namespace orvane::test

@@ -59,6 +59,18 @@ TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
   EXPECT_EQ(clean->errors, 0);
   EXPECT_GT(broken->errors, 0);
   EXPECT_GT(sheet->errors + sheet->warnings, 0);
+  // The Grand Totals follow the three documents' counts.
+  uint32_t withErrors = 0, errors = 0, withWarnings = 0, warnings = 0;
+  for (BatchWizTargetClass* t : {clean, broken, sheet}) {
+    if (t->errors > 0) ++withErrors, errors += uint32_t(t->errors);
+    if (t->warnings > 0) ++withWarnings, warnings += uint32_t(t->warnings);
+  }
+  EXPECT_EQ(job.errorDocumentCount.load(), withErrors);
+  EXPECT_EQ(job.totalErrorCount.load(), errors);
+  EXPECT_EQ(job.warningDocumentCount.load(), withWarnings);
+  EXPECT_EQ(job.totalWarningCount.load(), warnings);
+  EXPECT_EQ(job.cleanDocumentCount.load(), clean->warnings == 0 ? 1u : 0u);
+  EXPECT_GE(withErrors, 1u);
   ASSERT_NE(clean->links, nullptr);
   ASSERT_EQ(clean->links->items.inarray, 1u);
   EXPECT_EQ(clean->links->items.items[0]->link->text.toU16String(), u"file://" + u16path(dir / "other.html"));

@@ -21,6 +21,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /other/<path>                a 302 to the second server's <path>
   /downgrade                   a 302 to the first (plain http) server's /auth
   /links/<n>/<ms>              a page of n links to /delay/<ms>?<k>
+  /pages/<n>/<ms>              a page of n links to /page/<ms>/<k>, each a small page after <ms> ms
   /redirect/<code>?to=<addr>   a <code> redirect to the (percent-encoded) address
   /chain/<n>                   a 302 to /chain/<n-1>; /chain/0 is /ok
   /echo                        200 with the method and the request body (POST too)
@@ -173,6 +174,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(401, headers=[("WWW-Authenticate", 'Basic realm="test"')])
         elif p == "/downgrade":
             self.redirect(302, f"http://127.0.0.1:{ports[0]}/auth")
+        elif p.startswith("/pages/"):
+            count_, delay = (int(x) for x in p[7:].split("/"))
+            body = "".join(f'<a href="/page/{delay}/{k}">{k}</a>\n' for k in range(count_)).encode()
+            self.answer(200, body=b"<!DOCTYPE html><title>pages</title>\n" + body)
+        elif p.startswith("/page/"):
+            delay, k = (int(x) for x in p[6:].split("/"))
+            time.sleep(delay / 1000)
+            self.answer(200, body=f"<!DOCTYPE html><html lang=en><title>page {k}</title><p>page {k}</p>\n".encode())
         elif p.startswith("/links/"):
             count_, delay = (int(x) for x in p[7:].split("/"))
             body = "".join(f'<a href="/delay/{delay}?{k}">{k}</a>\n' for k in range(count_)).encode()

@@ -171,7 +171,8 @@ TEST_F(BatchWizardWindowTest, EveryItemHasAHandlerOrAReasonAndShortcutsStayInThe
       EXPECT_TRUE(connected) << narrow(item->objectName()) << " is enabled without a handler";
       ++handled;
     } else {
-      EXPECT_TRUE(item->property("orvanePendingReason").isValid() || !item->isVisible())
+      // Off for a later version (with its reason), hidden, or off for the window's state (Stop while idle).
+      EXPECT_TRUE(item->property("orvanePendingReason").isValid() || !item->isVisible() || connected)
           << narrow(item->objectName()) << " is disabled without a reason";
     }
     EXPECT_FALSE(item->text().isEmpty()) << narrow(item->objectName());

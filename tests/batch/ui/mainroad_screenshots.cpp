@@ -1,0 +1,141 @@
+// The Batch Wizard's main road through the real main window and the real engine library: Tools >
+// Batch Wizard, a folder of four pages (one with errors) as the target, Start on the toolbar with
+// the confirmation off, the job thread's run followed until the window is idle again; the log's
+// end, the report written and handed to the engine for display, the rows' results; screenshots of
+// the progress log during and after the run, drawn by a real X server when one starts.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+
+#include "app/batchjoboptions.h"
+#include "app/editorsettings.h"
+#include "app/filetypes.h"
+#include "app/volatileclass.h"
+#include "batch/ui/batchwizardform.h"
+#include "batch/ui/targetlistview.h"
+#include "document/editdocument.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/engine/engine_binder.h"
+#include "tests/support/screenshot.h"
+
+namespace orvane::test {
+namespace {
+
+std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())).toStdString(); }
+
+TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
+  installBatchWizardWindow();
+  StartedWindow<TQELQEForm> started;
+  TQELQEForm* main = started.window;
+  // The real engine in place of the recording one; display requests are recorded, not launched.
+  const Engine& e = engine();
+  ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
+  ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
+  ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
+  QEL = engineBinder().table();
+  volatileclass* state = appEngineState();
+  const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
+  ASSERT_GE(configuration, 1);
+  e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
+  e.ReadFromRegistry(configuration, 0);
+  e.HTMLConfiguration(0, configuration, qel::kOpLoad);
+  state->editorJobHandle = configuration;
+  if (state->fileTypes && state->fileTypes->inarray == 0) addBuiltInFileTypes(state->fileTypes);
+
+  TempDir dir;
+  const std::filesystem::path site = dir / "site";
+  std::filesystem::create_directories(site);
+  const std::string head = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  for (const char* name : {"index", "about", "contact"})
+    writeFileBytes(site / (std::string(name) + ".html"),
+                   head + name + "</title>\n</head>\n<body>\n<p>" + name + "</p>\n</body>\n</html>\n");
+  writeFileBytes(site / "broken.html", head + "broken</title>\n</head>\n<body>\n<p>open <b>bold</p>\n</i>\n</body>\n</html>\n");
+  const std::filesystem::path report = dir / "report.html";
+
+  BatchWizardJobOptions* options = appBatchJobOptions();
+  options->tool = 1;
+  options->setString(u16path(report).c_str(), BatchWizardJobOptions::kSetReportFile);
+  options->Flags40 |= 0x10000;                       // open the report when written
+  options->Flags40 &= ~TBatchWizardForm::kLinkChecking;
+  appSettings()->Flags5 &= ~0x80000u;                // no confirmation
+
+  main->show();
+  QAction* tools = main->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+  ASSERT_NE(tools, nullptr);
+  RecordingPresenter boxes;  // the first-use chooser is answered with Cancel
+  tools->trigger();
+  TBatchWizardForm* form = BatchWizardForm;
+  ASSERT_NE(form, nullptr);
+  form->resize(760, 520);
+  form->show();
+  form->refreshIdleState();
+  EXPECT_TRUE(form->firstUsePromptShown);
+
+  // The folder target, as Add Folder adds it.
+  BatchWizardTargetList* list = ensureBatchTargetList();
+  ASSERT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u16path(site).c_str(),
+                                                  BatchWizardJobClass::kAddFolder),
+            0);
+  form->refillTargetList();
+  form->showStatusText(0x01);
+  form->refreshIdleState();
+  ASSERT_TRUE(form->PlayBtn->isEnabled()) << form->PlayBtn->toolTip().toStdString();
+  form->PlayBtn->trigger();
+  EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->BatchProgressSheet);
+  EXPECT_FALSE(main->centralWidget()->isEnabled());
+
+  // The run, followed as the program follows it: events, and the idle refresh.
+  QElapsedTimer clock;
+  clock.start();
+  bool duringShot = false;
+  while ((form->isBusy() || form->wasBusy) && clock.elapsed() < 120000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    form->refreshIdleState();
+    if (!duringShot && form->isBusy() && form->BatchProgressEditDocument->linesCount() > 3) {
+      duringShot = true;
+      EXPECT_EQ(form->PlayBtn->text().toStdString(), "Pause");
+      EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-during").empty());
+    }
+  }
+  ASSERT_FALSE(form->isBusy()) << "the run did not end";
+  EXPECT_FALSE(form->wasBusy);
+  QApplication::processEvents();
+
+  std::vector<std::string> log;
+  for (const std::u16string& line : form->BatchProgressEditDocument->lines()) log.push_back(narrow(line));
+  while (!log.empty() && log.back().empty()) log.pop_back();
+  ASSERT_FALSE(log.empty());
+  bool complete = false;
+  for (const std::string& line : log) complete |= line.rfind("Processing complete.", 0) == 0;
+  EXPECT_TRUE(complete) << log.back();
+  EXPECT_TRUE(std::filesystem::exists(report));
+  const char16_t* shown = e.GetString3W(qel::kTestLastDisplayRequest);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NE(narrow(shown).find(report.string()), std::string::npos) << narrow(shown);
+
+  // Idle again: the editor and the commands are back, the rows show the results.
+  EXPECT_TRUE(main->centralWidget()->isEnabled());
+  EXPECT_TRUE(form->TargetSheet->isEnabled());
+  EXPECT_EQ(form->PlayBtn->text().toStdString(), "Start");
+  EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("FileStartProcessing"))->isEnabled());
+  EXPECT_FALSE(form->StopBtn->isEnabled());
+  EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-after").empty());
+  form->showPage(TBatchWizardForm::kTargetPage);
+  QApplication::processEvents();
+  EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-targets-after").empty());
+
+  list->clearTargets(form->targetListView);
+  list->saved = true;
+  state->editorJobHandle = -1;
+  e.FreeHandle(0, qel::kFreeAllBeforeUnload);
+  clearEngineEntryPoints(QEL);
+}
+
+}  // namespace
+}  // namespace orvane::test

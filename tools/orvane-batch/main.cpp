@@ -1,0 +1,298 @@
+// orvane-batch: runs one Batch Wizard job without a window, over a target-list file or the targets
+// given, on the validator engine library; its log lines go to standard output and Ctrl+C stops it
+// as the window's Stop does (the target in hand is finished and the report compiled from the
+// targets done). Exit status: 0 done, 1 stopped, 2 a usage or start-up error.
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/batchjoboptions.h"
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/filetypes.h"
+#include "app/messagebox.h"
+#include "app/targetlistoptions.h"
+#include "app/volatileclass.h"
+#include "batch/batchjob.h"
+#include "batch/jobthread.h"
+#include "core/errorstorew.h"
+#include "platform/utf8text.h"
+
+namespace {
+
+using orvane::platform::utf16ToUtf8;
+using orvane::platform::utf8ToUtf16;
+
+const char kUsage[] =
+    "usage: orvane-batch [options] (--list FILE | TARGET...)\n"
+    "Runs one Batch Wizard job and prints its log.\n"
+    "  --list FILE          the targets and list options of a target-list file (.lst)\n"
+    "  TARGET               a file, a folder (with its subfolders) or an http/https address\n"
+    "  --tool N             the tool: 1 Validate (default), 7 Link check, 8 Spell check, others as\n"
+    "                       the Batch Wizard numbers them\n"
+    "  --report PATH        the report file (default: the options' report file)\n"
+    "  --follow DEPTH       follow the links of the given targets to this depth (-1: no limit)\n"
+    "  --link-check on|off  check the links of the targets (default: the options')\n"
+    "  --max-requests N     the most HTTP requests at a time (MaxConcurrentHTTPRequests)\n"
+    "  --target-limit N     the most targets of the job\n"
+    "  --download-timeout S seconds before a download that has not ended is given up\n"
+    "  --verbosity minimum|moderate|maximum\n"
+    "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
+    "  --engine PATH        the validator engine library (default: the build's)\n"
+    "Exit status: 0 done, 1 stopped, 2 a usage or start-up error.\n";
+
+std::u16string wide(const std::string& text) { return utf8ToUtf16(text); }
+std::string narrow(std::u16string_view text) { return utf16ToUtf8(text).value_or(std::string()); }
+
+std::atomic<uint32_t>* gControl = nullptr;
+
+void onInterrupt(int) {
+  // Stop: the abort request, the pause let go. A second Ctrl+C ends the program at once.
+  if (gControl) {
+    gControl->fetch_or(job_control::kAbort);
+    gControl->fetch_and(~job_control::kPaused);
+  }
+  std::signal(SIGINT, SIG_DFL);
+}
+
+// The window of a console run: the log on standard output, boxes on standard error.
+class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter {
+ public:
+  std::atomic<uint32_t>& controlWord() override { return control_; }
+  void setCurrentJob(BatchWizardJobClass* job) override { job_ = job; }
+  BatchWizardJobClass* currentJob() const override { return job_; }
+  // There is no window thread: the job's requests run in turn on the thread that asks.
+  void runOnMainThread(const std::function<void()>& work) override {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    work();
+  }
+  void updateFromJob(BatchWizardJobClass& job) override {
+    job.takePendingLines([](const StrStoreW& text, uint32_t flags) {
+      if (flags & 0x04) return;  // the abort notice's own record; its text is logged with it
+      std::string line = narrow(text.view());
+      if (flags & 0x800) line = "User: " + line;
+      std::fprintf(stdout, "%s\n", line.c_str());
+    });
+    std::fflush(stdout);
+  }
+  void returnResultsToEditor(BatchWizardJobClass&) override {
+    // A console run is never a run over editor documents.
+  }
+  bool editTargetProperties(BatchWizTargetClass&) override { return false; }
+  // The console shows no target list.
+  void sortTargetList() override {}
+  void refillTargetList() override {}
+  QWidget* ownerWidget() override { return nullptr; }
+
+  int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned, const char16_t*,
+              MessageBoxRequest*) override {
+    std::fprintf(stderr, "%s: %s\n", narrow(caption ? caption : u"").c_str(), narrow(content ? content : u"").c_str());
+    return mb::kIdOk;
+  }
+
+ private:
+  std::atomic<uint32_t> control_{0};
+  BatchWizardJobClass* job_ = nullptr;
+  std::recursive_mutex lock_;
+};
+
+struct Options {
+  std::string list;
+  std::vector<std::string> targets;
+  int tool = 1;
+  std::string report;
+  int follow = -2;  // -2: not asked
+  int linkCheck = -1;
+  int maxRequests = -1;
+  int targetLimit = -1;
+  int downloadTimeout = -1;
+  int verbosity = -1;
+  long stopAfter = -1;
+  std::string engine;
+};
+
+bool parseNumber(const std::string& text, long low, long high, long& out) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+// 0 parsed; 2 a usage error (written to standard error); 3 help asked for.
+int parse(int argc, char** argv, Options& o) {
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "orvane-batch: %s\n%s", why.c_str(), kUsage);
+    return 2;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return 3;
+    if (arg.rfind("--", 0) != 0) {
+      o.targets.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc) return fail("missing value after " + arg);
+    const std::string value = argv[++i];
+    long n = 0;
+    if (arg == "--list") {
+      o.list = value;
+    } else if (arg == "--report") {
+      o.report = value;
+    } else if (arg == "--engine") {
+      o.engine = value;
+    } else if (arg == "--tool") {
+      if (!parseNumber(value, 1, 11, n)) return fail("the tool is a number from 1 to 11");
+      o.tool = int(n);
+    } else if (arg == "--follow") {
+      if (!parseNumber(value, -1, 1000, n)) return fail("the depth is a number from -1 to 1000");
+      o.follow = int(n);
+    } else if (arg == "--link-check") {
+      if (value != "on" && value != "off") return fail("--link-check takes on or off");
+      o.linkCheck = value == "on";
+    } else if (arg == "--max-requests") {
+      if (!parseNumber(value, 1, 100, n)) return fail("the requests at a time are a number from 1 to 100");
+      o.maxRequests = int(n);
+    } else if (arg == "--target-limit") {
+      if (!parseNumber(value, 1, 1000000, n)) return fail("the target limit is a number from 1 to 1000000");
+      o.targetLimit = int(n);
+    } else if (arg == "--download-timeout") {
+      if (!parseNumber(value, 1, 86400, n)) return fail("the download time-out is a number of seconds from 1 to 86400");
+      o.downloadTimeout = int(n);
+    } else if (arg == "--verbosity") {
+      if (value == "minimum") o.verbosity = BatchWizardJobOptions::kVerbosityMinimum;
+      else if (value == "moderate") o.verbosity = BatchWizardJobOptions::kVerbosityModerate;
+      else if (value == "maximum") o.verbosity = BatchWizardJobOptions::kVerbosityMaximum;
+      else return fail("--verbosity takes minimum, moderate or maximum");
+    } else if (arg == "--stop-after") {
+      if (!parseNumber(value, 0, 100000000, n)) return fail("--stop-after takes a number of targets");
+      o.stopAfter = n;
+    } else {
+      return fail("unknown option " + arg);
+    }
+  }
+  if (o.list.empty() == o.targets.empty()) return fail("give either --list FILE or targets");
+  return 0;
+}
+
+// Loads the engine library at path and hands it the program's callbacks; false with a line on
+// standard error.
+bool loadEngine(volatileclass* state, const std::string& path) {
+  const std::string absolute = std::filesystem::absolute(path).string();
+  void* module = openEngineLibrary(absolute);
+  if (!module) {
+    std::fprintf(stderr, "orvane-batch: cannot load the engine library \"%s\"\n", absolute.c_str());
+    return false;
+  }
+  state->engineModule = module;
+  if (bindEngineEntryPoints(module) < 0 || volatileclass::announceEditorToEngine(state, nullptr) != 0) {
+    std::fprintf(stderr, "orvane-batch: the engine library \"%s\" cannot be used\n", absolute.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int parsed = parse(argc, argv, o);
+  if (parsed == 3) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (parsed) return parsed;
+  if (o.engine.empty()) o.engine = ORVANE_ENGINE_LIBRARY;
+
+  AppFactories factories;
+  addSettingsFactories(factories);
+  EditorApplication application(&editorApplication, factories);
+  volatileclass* state = application.engineState;
+  if (!state || !loadEngine(state, o.engine)) return 2;
+  addBuiltInFileTypes(state->fileTypes);
+
+  ConsoleJobWindow window;
+  setMessageBoxPresenter(&window);
+  BatchWizardJobOptions& options = *appBatchJobOptions();
+  options.tool = o.tool;
+  if (o.verbosity > 0) options.setVerbosity(o.verbosity);
+  if (o.maxRequests > 0) options.maxConcurrentHttpRequests = o.maxRequests;
+  if (o.targetLimit > 0) options.targetListLimit = o.targetLimit;
+  if (o.downloadTimeout > 0) options.urlDownloadTimeout = o.downloadTimeout;
+  if (o.linkCheck >= 0) {
+    if (o.linkCheck)
+      options.Flags40.fetch_or(0x20);
+    else
+      options.Flags40.fetch_and(~0x20u);
+  }
+
+  BatchWizardTargetList* list = ensureBatchTargetList();
+  if (!o.list.empty()) {
+    ErrorStoreW error;
+    const int loaded = list->loadTargetListFile(StrStoreW(wide(o.list)), nullptr, &error);
+    if (loaded != 0) {
+      StrStoreW why(0, size_t(0));
+      if (error.isSet) ErrorStoreW::format(error, why);
+      std::fprintf(stderr, "orvane-batch: cannot read the target list \"%s\" (%d) %s\n", o.list.c_str(), loaded,
+                   narrow(why.view()).c_str());
+      return 2;
+    }
+    options.currentListFile.setString(wide(o.list).c_str());
+  } else {
+    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+    for (const std::string& text : o.targets) {
+      const bool url = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+      const unsigned how = (url ? BatchWizardJobClass::kAddUrl
+                                : BatchWizardJobClass::kAddFileOrFolder | BatchWizardJobClass::kAddSubfolders) |
+                           BatchWizardJobClass::kAddNoRow | BatchWizardJobClass::kAddReturnTarget;
+      const std::u16string target = url ? wide(text) : wide(std::filesystem::absolute(text).string());
+      auto* made = reinterpret_cast<BatchWizTargetClass*>(
+          BatchWizardJobClass::addTargetChecked(nullptr, list, target.c_str(), how));
+      if (!made) {
+        std::fprintf(stderr, "orvane-batch: the target \"%s\" cannot be added (a duplicate, or nothing there)\n",
+                     text.c_str());
+        continue;
+      }
+      if (o.follow != -2) {
+        made->flags |= BatchWizTargetClass::kFollowLinks;
+        made->depthLimit = o.follow;
+      }
+    }
+  }
+  if (!o.report.empty())
+    options.setString(wide(std::filesystem::absolute(o.report).string()).c_str(),
+                      BatchWizardJobOptions::kSetReportFile | BatchWizardJobOptions::kSetListReportFile);
+
+  gControl = &window.controlWord();
+  std::signal(SIGINT, onInterrupt);
+  TBatchJobThread thread(window, 0);
+  if (o.stopAfter >= 0) {
+    const uint32_t after = static_cast<uint32_t>(o.stopAfter);
+    thread.prepareJob = [after](BatchWizardJobClass& job) {
+      // Looked at whenever the job thread lets its downloads run, before each target of a pass
+      // among them; the request then reaches the job as Ctrl+C's does.
+      job.messagePump = [&job, after] {
+        if (job.validatedTargetCount.load() >= after) {
+          job.setControlBits(job_control::kAbort);
+          job.clearControlBits(job_control::kPaused);
+        }
+        job.pumpJobThread();
+      };
+    };
+  }
+  thread.start();
+  thread.join();
+  setMessageBoxPresenter(nullptr);
+  const bool stopped = (window.controlWord().load() & job_control::kAbort) != 0;
+  return stopped ? 1 : 0;
+}
