@@ -135,6 +135,7 @@ void BatchWizardJobClass::reports_CompileMasterLinkList_HTML(int which) {
       StrStoreW* copy = new StrStoreW(&line, StrStoreW::exactSize);
       chunk.addText(&copy, 0);
     }
-    saveReportFile(reportPage.pagePath, &chunk, 1);
+    // An empty last chunk (a multiple of 200 records) appends nothing.
+    if (chunk.getLineCount() > 0) saveReportFile(reportPage.pagePath, &chunk, 1);
   }
 }
