@@ -54,7 +54,7 @@ def page_requests():
 def main():
     folder = sys.argv[1]
     marker = sys.argv[2]
-    pages = sorted(glob.glob(os.path.join(folder, "*.htm")))
+    pages = sorted(glob.glob(os.path.join(folder, "*.htm")) + glob.glob(os.path.join(folder, "*.html")))
     problems = []
     if not pages:
         problems.append("no pages in " + folder)

@@ -3,8 +3,11 @@
 // message texts, link addresses, status texts, content types and log lines carrying markup, scripts,
 // event handlers and entity tricks that would set a marker or fetch a beacon if they ran); the real
 // report compiler writes it as one file and as a multiple page report, and every page is opened in
-// headless Chromium behind a recording proxy (tests/batch/hostile_report_check.py).
+// headless Chromium behind a recording proxy (tests/batch/hostile_report_check.py). The crawl form:
+// orvane-batch validates the fixture server's hostile site (/hostile/), following its links and
+// checking them, and the pages it writes go through the same check.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "tests/app/appfakes.h"
+#include "tests/engine/fixture_server.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -40,6 +44,19 @@ const std::u16string kEntities = u"&amp;lt;script&amp;gt;" + kRun + u"&amp;lt;/s
 const std::u16string kElements = u"<svg onload=\"" + kRun +
                                  u"\"></svg><iframe src=\"http://beacon.invalid/f\"></iframe><link rel=stylesheet "
                                  u"href=\"http://beacon.invalid/c\"><a href=\"" + kJavaScript + u"\">x</a>";
+
+// Runs the check script over a folder of report pages; "clean N" when nothing ran or was fetched.
+std::string check(const fs::path& folder) {
+  const std::string command = "/usr/bin/python3 " + std::string(HOSTILE_REPORT_CHECK) + " '" + folder.string() +
+                              "' 'data-owned' 2>&1";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
 
 class HostileReport : public ::testing::Test {
  protected:
@@ -144,17 +161,6 @@ class HostileReport : public ::testing::Test {
     job->collectImportantLine(StrStoreW(kElements.c_str()), 0x400);
     return job;
   }
-  static std::string check(const fs::path& folder) {
-    const std::string command = "/usr/bin/python3 " + std::string(HOSTILE_REPORT_CHECK) + " '" + folder.string() +
-                                "' 'data-owned' 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-      ::pclose(pipe);
-    }
-    return out;
-  }
   FakeEngine engine;
   std::unique_ptr<EditorApplication> app;
   LinkListsRecord pools;
@@ -189,6 +195,67 @@ TEST_F(HostileReport, NoPageRunsAScriptOrMakesARequest) {
   EXPECT_NE(caught.find("unsafe.htm: request GET http://beacon.invalid/1"), std::string::npos) << caught;
   EXPECT_EQ(check(one), "clean 1\n");
   EXPECT_EQ(check(many), "clean 9\n");
+}
+
+// A Validate job with link checking, following links and every detail report (the job options'
+// defaults have By Message, Important Messages, Master Link and the duplicates reports on) over the
+// hostile site, written as a multiple page report and as one file.
+TEST(HostileCrawl, NoPageOfTheSitesReportRunsAScriptOrMakesARequest) {
+  ASSERT_TRUE(fs::exists("/usr/bin/chromium")) << "tools/install-deps.sh installs chromium";
+  TempDir dir;
+  ScopedXdgHome home;
+  FixtureServer server{dir / "requests.log"};
+  ASSERT_TRUE(server.running());
+  const std::u16string address = server.url("/hostile/");
+  const std::string root(address.begin(), address.end());
+  struct Form {
+    const char* folder;
+    const char* multiplePages;
+    std::vector<const char*> pages;
+  } forms[] = {
+      {"many", "on",
+       {"site.html", "site1.html", "site_bymsg.html", "site_imsgs.html", "site_MLR.html", "site_DPT.html",
+        "site_DMD.html"}},
+      {"one", "off", {"site.html"}},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.folder);
+    const fs::path folder = dir / form.folder;
+    fs::create_directories(folder);
+    const std::string command = std::string(ORVANE_BATCH) + " --follow 1 --link-check on --verbosity moderate --multiple-pages " +
+                                form.multiplePages + " --download-timeout 20 --report '" +
+                                (folder / "site.html").string() + "' '" + root + "' 2>&1";
+    std::string out;
+    int status = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+      status = ::pclose(pipe);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("Following 6 of 6 new targets from last pass."), std::string::npos) << out;
+    EXPECT_NE(out.find("Report created in "), std::string::npos) << out;
+    // The failed downloads of the site are important lines, reason phrases and all.
+    EXPECT_NE(out.find("HTTP status 404 <script>document.documentElement"), std::string::npos) << out;
+    EXPECT_EQ(out.find("No important messages or errors were generated"), std::string::npos) << out;
+    size_t htmlFiles = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) htmlFiles += entry.path().extension() == ".html";
+    EXPECT_EQ(htmlFiles, form.pages.size());
+    std::string all;
+    for (const char* name : form.pages) {
+      EXPECT_TRUE(fs::exists(folder / name)) << name;
+      all += readFileBytes(folder / name);
+    }
+    // The site's texts reached the report, as text: a title, a meta description, an address, a
+    // reason phrase; and both duplicates reports found the twins.
+    for (const char* text : {"Duplicate Page Titles (1)", "Duplicate Meta Descriptions (1)",
+                             "&lt;svg onload=", "/hostile/twin1", "HTTP status 404 &lt;script&gt;document.",
+                             "HTTP status 500 &lt;svg onload=", "%3Cscript%3Edocument.documentElement"})
+      EXPECT_NE(all.find(text), std::string::npos) << text;
+    EXPECT_EQ(check(folder), "clean " + std::to_string(form.pages.size()) + "\n");
+  }
+  EXPECT_GE(server.countOf("\"path\": \"/hostile/twin2"), 1);
+  EXPECT_GE(server.countOf("\"path\": \"/hostile/ctype"), 1);
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ TEST_F(OrvaneBatch, AStopAfterFiveTargetsReportsWhatWasDone) {
   const Outcome r = run("--stop-after 5 --report " + quoted((dir / "out" / "site.html").string()) + " " +
                     quoted((dir / "site").string()));
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(count(r.out, "*** Processing aborted due to problem or by user request. ***"), 1u) << r.out;
+  // The abort line is logged once, and is among the important lines repeated at the end.
+  EXPECT_EQ(count(r.out, "\n*** Processing aborted due to problem or by user request. ***"), 1u) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+: \\*\\*\\* Processing aborted due to problem")))
+      << r.out;
   std::smatch done;
   ASSERT_TRUE(std::regex_search(r.out, done, std::regex("([0-9]+) targets validated, ([0-9]+) target reports")))
       << r.out;
@@ -161,6 +164,7 @@ TEST_F(OrvaneBatch, BadCommandLinesSayWhy) {
       {"", "give either --list FILE or targets"},
       {"--tool 12 a.html", "the tool is a number from 1 to 11"},
       {"--verbosity loud a.html", "--verbosity takes minimum, moderate or maximum"},
+      {"--multiple-pages 1 a.html", "--multiple-pages takes on or off"},
       {"--list", "missing value after --list"},
       {"--list " + quoted((dir / "none.lst").string()), "cannot read the target list"},
       {"--bogus 1 a.html", "unknown option --bogus"},

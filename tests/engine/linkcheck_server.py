@@ -31,6 +31,10 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /flaky/<key>                 500 the first time for each key, then 200
   /busy                        429
   /noreason                    200 with an empty reason phrase and a Content-Type without charset
+  /hostile/...                 a small hostile site: titles, meta descriptions, link texts and addresses,
+                               reason phrases and Content-Type headers carrying markup, scripts, event
+                               handlers and entity tricks that would set the attribute "data-owned" on the
+                               document or fetch http://beacon.invalid/ if they ran (see HOSTILE_PAGES)
 Each recorded request also names its HTTP version, its Cookie header, its body and how many requests
 were being answered at once when it came ("open").
 """
@@ -55,6 +59,51 @@ count = [0]
 open_now = [0]
 flaky_seen = set()
 ports = []
+
+
+# What a script of the hostile site would do: mark the document and fetch a beacon.
+RUN = "document.documentElement.setAttribute('data-'+'owned','yes');new Image().src='http://beacon.invalid/'+1"
+SCRIPT = "<script>" + RUN + "</script>"
+BREAK_OUT = '"><img src=x onerror="' + RUN + '">'
+ELEMENTS = ('<svg onload="' + RUN + '"></svg><iframe src="http://beacon.invalid/f"></iframe>'
+            '<link rel=stylesheet href="http://beacon.invalid/c">')
+
+
+def escaped(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def hostile_page(title, description, links):
+    """A page whose title and meta description are the raw texts given (the title element's text
+    is taken as it stands, markup and all) with links of (href as written, link text as written)."""
+    body = "".join('<p><a href="%s">%s</a></p>\n' % link for link in links)
+    return ("<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>%s</title>\n"
+            '<meta name="description" content="%s"></head>\n<body><h1>hostile</h1>\n%s</body></html>\n'
+            % (title.replace("</title", "&lt;/title"), escaped(description), body)).encode("utf-8")
+
+
+# The site: its start page links to every other page and to the addresses a report must not make
+# live; the two "twin" pages share a title and a description with the start page (the duplicates
+# reports), "ctype" and "reason" answer with markup in their headers.
+HOSTILE_PAGES = {
+    "/hostile/": (SCRIPT + BREAK_OUT, ELEMENTS + "&amp;lt;script&amp;gt;" + RUN, [
+        (escaped("javascript:" + RUN), escaped(SCRIPT)),
+        (escaped("data:text/html,<script>" + RUN + "</script>"), escaped(BREAK_OUT)),
+        ("twin1?q=" + escaped(BREAK_OUT), "&amp;lt;script&amp;gt;" + escaped(RUN) + "&#60;script&#62;" + escaped(RUN)),
+        ("twin2?q=" + escaped(SCRIPT) + "&amp;amp;x=&amp;lt;b&amp;gt;", escaped(ELEMENTS)),
+        ("ctype", "<img src=x onerror=\"" + escaped(RUN) + "\">content type"),
+        ("reason", escaped(BREAK_OUT) + "reason"),
+        ("missing/" + escaped(SCRIPT), "missing"),
+        ("error?" + escaped(ELEMENTS), "error"),
+    ]),
+    "/hostile/twin1": (SCRIPT + BREAK_OUT, ELEMENTS + "&amp;lt;script&amp;gt;" + RUN, [
+        ("/hostile/" + escaped(BREAK_OUT), escaped(SCRIPT)),
+        (escaped("javascript:" + RUN), "<b onmouseover=\"" + escaped(RUN) + "\">" + escaped(ELEMENTS) + "</b>"),
+    ]),
+    "/hostile/twin2": (SCRIPT + BREAK_OUT, "&lt;b&gt;" + SCRIPT, [
+        ("missing/" + escaped(SCRIPT), escaped(BREAK_OUT)),
+    ]),
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -231,6 +280,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(500 if first else 200)
         elif p == "/busy":
             self.answer(429)
+        elif p in HOSTILE_PAGES:
+            self.answer(200, "text/html; charset=utf-8", hostile_page(*HOSTILE_PAGES[p]))
+        elif p == "/hostile/ctype":
+            self.answer(200, 'text/html; charset=utf-8; x="' + BREAK_OUT + SCRIPT + '"',
+                        hostile_page(ELEMENTS, SCRIPT, []))
+        elif p == "/hostile/reason":
+            body = hostile_page(BREAK_OUT, BREAK_OUT, [])
+            self.send_response(404, SCRIPT + BREAK_OUT)
+            self.send_header("Content-Type", "text/html" + BREAK_OUT)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(body)
+        elif p == "/hostile/error":
+            self.send_response(500, ELEMENTS)
+            self.send_header("Content-Type", SCRIPT)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif p.startswith("/other/"):
             self.redirect(302, f"http://127.0.0.1:{ports[1]}/{p[7:]}")
         else:

@@ -42,6 +42,7 @@ const char kUsage[] =
     "  --report PATH        the report file (default: the options' report file)\n"
     "  --follow DEPTH       follow the links of the given targets to this depth (-1: no limit)\n"
     "  --link-check on|off  check the links of the targets (default: the options')\n"
+    "  --multiple-pages on|off  a multiple page report, or the whole report as one file (default: on)\n"
     "  --max-requests N     the most HTTP requests at a time (MaxConcurrentHTTPRequests)\n"
     "  --target-limit N     the most targets of the job\n"
     "  --download-timeout S seconds before a download that has not ended is given up\n"
@@ -49,6 +50,9 @@ const char kUsage[] =
     "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
     "  --engine PATH        the validator engine library (default: the build's)\n"
     "Exit status: 0 done, 1 stopped, 2 a usage or start-up error.\n";
+
+// The job options' first flag word: the report spread over numbered pages, or one file.
+constexpr uint32_t kMultiplePageReport = 0x10;
 
 std::u16string wide(const std::string& text) { return utf8ToUtf16(text); }
 std::string narrow(std::u16string_view text) { return utf16ToUtf8(text).value_or(std::string()); }
@@ -76,8 +80,11 @@ class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter
     work();
   }
   void updateFromJob(BatchWizardJobClass& job) override {
-    job.takePendingLines([](const StrStoreW& text, uint32_t flags) {
+    job.takePendingLines([&job](const StrStoreW& text, uint32_t flags) {
       if (flags & 0x04) return;  // the abort notice's own record; its text is logged with it
+      // Errors and important lines go to the job's list too, as the window's log does: the
+      // Important Messages report and the end-of-run count are made from it.
+      job.collectImportantLine(text, flags);
       std::string line = narrow(text.view());
       if (flags & 0x800) line = "User: " + line;
       std::fprintf(stdout, "%s\n", line.c_str());
@@ -112,6 +119,7 @@ struct Options {
   std::string report;
   int follow = -2;  // -2: not asked
   int linkCheck = -1;
+  int multiplePages = -1;
   int maxRequests = -1;
   int targetLimit = -1;
   int downloadTimeout = -1;
@@ -160,6 +168,9 @@ int parse(int argc, char** argv, Options& o) {
     } else if (arg == "--link-check") {
       if (value != "on" && value != "off") return fail("--link-check takes on or off");
       o.linkCheck = value == "on";
+    } else if (arg == "--multiple-pages") {
+      if (value != "on" && value != "off") return fail("--multiple-pages takes on or off");
+      o.multiplePages = value == "on";
     } else if (arg == "--max-requests") {
       if (!parseNumber(value, 1, 100, n)) return fail("the requests at a time are a number from 1 to 100");
       o.maxRequests = int(n);
@@ -234,6 +245,13 @@ int main(int argc, char** argv) {
       options.Flags40.fetch_or(0x20);
     else
       options.Flags40.fetch_and(~0x20u);
+  }
+
+  if (o.multiplePages >= 0) {
+    if (o.multiplePages)
+      options.Flags40.fetch_or(kMultiplePageReport);
+    else
+      options.Flags40.fetch_and(~kMultiplePageReport);
   }
 
   BatchWizardTargetList* list = ensureBatchTargetList();
