@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
 #include "batch/batchjob.h"
+#include "batch/report/reportpages.h"
 #include "core/datetimetext.h"
 #include "core/pathprocessorw.h"
 #include "core/strcut.h"
@@ -282,6 +285,36 @@ void BatchWizardJobClass::beginJobProcessing(const std::vector<EditorDocumentTar
   }
 }
 
+namespace {
+
+// The style sheet option names "batchreporttemplate.css" in the data folder unless the user chose
+// another; a new installation has no such file yet. The first run that asks for it puts the
+// report's own style there, for the user to change, instead of reporting it missing on every run.
+void placeDefaultStyleSheet(std::u16string_view source) {
+  if (!editorApplication) return;
+  const StrStoreW& folder =
+      editorApplication->userFolder.length ? editorApplication->userFolder : editorApplication->programFolder;
+  if (folder.length == 0) return;
+  const std::u16string expected = folder.toU16String() + u"/batchreporttemplate.css";
+  if (source != expected) return;
+  const std::string path = nativePath(source);
+  std::error_code error;
+  if (std::filesystem::exists(path, error) || error) return;
+  // The default style block without its <style> element lines.
+  std::u16string_view style(kDefaultReportStyle);
+  const size_t first = style.find(u'\n');
+  const size_t end = style.rfind(u"</style>");
+  const size_t last = end == std::u16string_view::npos ? end : style.rfind(u'\n', end);
+  if (first == std::u16string_view::npos || last == std::u16string_view::npos || last <= first) return;
+  const std::optional<std::string> bytes = orvane::platform::utf16ToUtf8(style.substr(first + 1, last - first));
+  if (!bytes) return;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  // A failure leaves the file missing, which the caller reports as before.
+  (void)orvane::platform::writeFileAtomically(path, *bytes, 0666);
+}
+
+}  // namespace
+
 void BatchWizardJobClass::copyStyleSheet() {
   StrStoreW destination = reportBase;
   destination += u".css";
@@ -292,6 +325,7 @@ void BatchWizardJobClass::copyStyleSheet() {
   const std::string from = nativePath(source.view());
   const std::string to = nativePath(destination.view());
   struct stat fromInfo {}, toInfo {};
+  placeDefaultStyleSheet(source.view());
   if (!fileExists(from, &fromInfo)) {
     const std::u16string line = u"External CSS file \"" + source.toU16String() +
                                 u"\" cannot be accessed. Does it exist? Falling back to using the internal default "

@@ -623,6 +623,25 @@ TEST_F(StartPhase, StyleSheetCopiedOrUsedWhereItIs) {
   EXPECT_NE(joined(m.log).find("2 External CSS file \"" + at("none.css") + "\" cannot be accessed."),
             std::string::npos);
   EXPECT_EQ(missing.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+
+  // The option's default, the template in the data folder, is placed there with the report's own
+  // style the first time a run asks for it; a template the user has there is kept.
+  app->userFolder.setString(wide(at("data")).c_str());
+  const std::string folderTemplate = at("data") + "/batchreporttemplate.css";
+  options().setString(wide(folderTemplate).c_str(), O::kSetStyleSheetFile);
+  BatchWizardJobClass placed(nullptr);
+  const PhaseResult p = run(placed);
+  EXPECT_EQ(joined(p.log).find("External CSS file"), std::string::npos) << joined(p.log);
+  const std::string css = readFileBytes(dir / "data" / "batchreporttemplate.css");
+  EXPECT_EQ(css.rfind("body {", 0), 0u) << css;
+  EXPECT_EQ(css.find("style>"), std::string::npos);
+  EXPECT_EQ(readFileBytes(dir / "site.css"), css);
+  EXPECT_NE(placed.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  writeFileBytes(dir / "data" / "batchreporttemplate.css", "p { color: green }");
+  BatchWizardJobClass kept(nullptr);
+  run(kept);
+  EXPECT_EQ(readFileBytes(dir / "data" / "batchreporttemplate.css"), "p { color: green }");
+  EXPECT_EQ(readFileBytes(dir / "site.css"), "p { color: green }");
   options().setVerbosity(O::kVerbosityModerate);
 }
 
