@@ -49,7 +49,7 @@ constexpr uint32_t kBadAndWarningRows = 0x80000 | 0x1000000;
 constexpr uint32_t kLinkAddresses = 0x100000;
 constexpr uint32_t kAllColumns = 0x400 | 0x200 | 0x2 | 0x2000 | 0x10000;
 
-struct LinkSpec {
+struct LinkFixture {
   const char16_t* address;
   int8_t status;
   const char16_t* statusText;  // null: none
@@ -76,18 +76,18 @@ class LinkReport : public ::testing::Test {
     owned.clear();
     LinkListsRecord::destroyLists(&pools);
   }
-  EditorLinkStore* makeLink(const LinkSpec& spec) {
-    auto* link = new EditorLinkStore(spec.address, &pools);
-    link->status = spec.status;
-    if (spec.statusText) link->statusText = pools.pooledText(LinkListsRecord::linkStatusPool, spec.statusText);
-    if (spec.type) link->typeText = pools.pooledText(LinkListsRecord::linkTypePool, spec.type);
-    if (spec.handedToChecker) link->flags |= EditorLinkStore::kVetoed;
-    if (spec.note) link->note = std::make_unique<StrStoreW>(spec.note);
-    if (spec.extraction) link->comments = std::make_unique<StrStoreW>(spec.extraction);
-    if (spec.contentType) link->contentType = std::make_unique<StrStoreW>(spec.contentType);
-    link->byteCount = spec.bytes;
-    link->responseTime = spec.responseTime;
-    link->isLocal = spec.local;
+  EditorLinkStore* makeLink(const LinkFixture& wanted) {
+    auto* link = new EditorLinkStore(wanted.address, &pools);
+    link->status = wanted.status;
+    if (wanted.statusText) link->statusText = pools.pooledText(LinkListsRecord::linkStatusPool, wanted.statusText);
+    if (wanted.type) link->typeText = pools.pooledText(LinkListsRecord::linkTypePool, wanted.type);
+    if (wanted.handedToChecker) link->flags |= EditorLinkStore::kVetoed;
+    if (wanted.note) link->note = std::make_unique<StrStoreW>(wanted.note);
+    if (wanted.extraction) link->comments = std::make_unique<StrStoreW>(wanted.extraction);
+    if (wanted.contentType) link->contentType = std::make_unique<StrStoreW>(wanted.contentType);
+    link->byteCount = wanted.bytes;
+    link->responseTime = wanted.responseTime;
+    link->isLocal = wanted.local;
     owned.emplace_back(link);
     return link;
   }
@@ -228,7 +228,7 @@ TEST_F(LinkReport, TheTallyCountsEveryReferenceAndListsEachLinkOncePerTarget) {
   t->requestOptions->location.setString(u"https://site.example/moved");
   EditorLinkStore* gone = makeLink({u"https://gone.example/", EditorLinkStore::kBad, u"404 Not Found"});
   EditorLinkStore* silent = makeLink({u"https://silent.example/", EditorLinkStore::kBad, nullptr});
-  LinkSpec local{u"page.html#a#b", EditorLinkStore::kWarning, u"Missing anchor"};
+  LinkFixture local{u"page.html#a#b", EditorLinkStore::kWarning, u"Missing anchor"};
   local.local = true;
   EditorLinkStore* anchor = makeLink(local);
   addEntry(*t, gone);
@@ -304,19 +304,19 @@ TEST_F(LinkReport, TheTableWithAllColumnsAndWithNone) {
     BatchWizTargetClass* t = target(*job, u"/site/a.html");
     t->badLinks = 1;
     t->linkWarnings = 1;
-    LinkSpec bad{u"https://gone.example/a?b=1&c=2", EditorLinkStore::kBad, u"404 Not Found"};
+    LinkFixture bad{u"https://gone.example/a?b=1&c=2", EditorLinkStore::kBad, u"404 Not Found"};
     bad.line = 12;
     bad.note = u"Gone";
     bad.extraction = u"\"was\" here";
     bad.contentType = u"text/html";
     addEntry(*t, makeLink(bad), 12, 0);
     addEntry(*t, makeLink({u"https://fine.example/", EditorLinkStore::kGood, u"200 OK"}));  // not reported
-    LinkSpec slow{u"/site/my page.html", EditorLinkStore::kWarning, u"Slow"};
+    LinkFixture slow{u"/site/my page.html", EditorLinkStore::kWarning, u"Slow"};
     slow.type = u"link href";
     slow.bytes = 1234;
     slow.responseTime = 100;
     addEntry(*t, makeLink(slow));
-    LinkSpec skipped{u"https://skipped.example/", EditorLinkStore::kBad, u"Excluded"};
+    LinkFixture skipped{u"https://skipped.example/", EditorLinkStore::kBad, u"Excluded"};
     skipped.handedToChecker = false;
     addEntry(*t, makeLink(skipped));
     (*t->links->counts)[kLinkCountGood] = 1;
@@ -376,7 +376,7 @@ TEST_F(LinkReport, OnLinkReportAddingVetoesRowsAndSeesTheStoredTexts) {
                             .c_str());
     BatchWizTargetClass* t = target(*job, u"/site/a.html");
     t->badLinks = 2;
-    LinkSpec first{u"https://a.example/?x=1&y=<2>", EditorLinkStore::kBad, u"404 <Not> Found"};
+    LinkFixture first{u"https://a.example/?x=1&y=<2>", EditorLinkStore::kBad, u"404 <Not> Found"};
     first.note = u"note & more";
     addEntry(*t, makeLink(first));
     t->ProcessLinkReport();
@@ -405,7 +405,7 @@ TEST_F(LinkReport, OnLinkReportAddingVetoesRowsAndSeesTheStoredTexts) {
 TEST_F(LinkReport, TheCellsOfOneRow) {
   struct Case {
     const char* name;
-    LinkSpec link;
+    LinkFixture link;
     bool linkAddresses;
     std::string expected;
   } cases[] = {
@@ -462,10 +462,10 @@ TEST_F(LinkReport, TheCellsOfOneRow) {
            {0, 500, 0, "<span class=\"rtime\">"}}) {
     settings.fastLimit = fast;
     settings.slowLimit = slow;
-    LinkSpec spec{u"https://a.example/", EditorLinkStore::kGood, u"200"};
-    spec.responseTime = time;
+    LinkFixture wanted{u"https://a.example/", EditorLinkStore::kGood, u"200"};
+    wanted.responseTime = time;
     EditorLinkLocation entry;
-    entry.link = makeLink(spec);
+    entry.link = makeLink(wanted);
     entry.ownsLink = false;
     StrStoreW table(0, size_t(0));
     appendLinkCheckCells(table, entry, 1, settings, entry.link->text, comment);
@@ -497,7 +497,7 @@ TEST_F(LinkReport, HostileLinkTextsStayText) {
   auto job = makeJob(kBadAndWarningRows | kLinkAddresses, kAllColumns);
   BatchWizTargetClass* t = target(*job, u"https://site.example/");
   t->badLinks = 3;
-  LinkSpec script{u"https://a.example/x", EditorLinkStore::kBad, u"<script>document.title='pwned'</script>"};
+  LinkFixture script{u"https://a.example/x", EditorLinkStore::kBad, u"<script>document.title='pwned'</script>"};
   script.contentType = u"text/html\"><img src=x onerror=alert(1)>";
   script.type = u"<b onclick=x>";
   script.note = u"</td><script>x</script>";
