@@ -6,10 +6,7 @@
 #include "app/productfacts.h"
 #include "core/exceptions.h"
 
-namespace {
-
-// The text of a failure of any kind, after its tag.
-std::u16string failureText(const char16_t* tag) {
+std::u16string failureInFlightText(const char16_t* tag) {
   std::u16string text(tag);
   try {
     throw;
@@ -25,8 +22,6 @@ std::u16string failureText(const char16_t* tag) {
   }
   return text;
 }
-
-}  // namespace
 
 TBatchJobThread::TBatchJobThread(BatchJobWindow& window, uint32_t startFlags,
                                  std::vector<EditorDocumentTarget> documents)
@@ -65,7 +60,7 @@ void TBatchJobThread::Execute() {
   try {
     job = std::make_unique<BatchWizardJobClass>(&window_);
   } catch (...) {
-    showException(failureText(u"2011031502: "));
+    showException(failureInFlightText(u"2011031502: "));
     if (clearRunningFlag) window_.runOnMainThread(clearRunningFlag);
     finished_ = true;
     return;
@@ -81,7 +76,7 @@ void TBatchJobThread::Execute() {
     job->finishProcessing(startFlags_);
   } catch (...) {
     // The phases logged their own lines; the box says what escaped, and the run still ends.
-    showException(failureText(u"2011031502: "));
+    showException(failureInFlightText(u"2011031502: "));
   }
   completeRun(*job);
   // The job's destructor stops its work thread and downloads and clears the window's current job
@@ -95,7 +90,7 @@ void TBatchJobThread::completeRun(BatchWizardJobClass& job) {
     try {
       work();
     } catch (...) {
-      showException(failureText(u"2011031502: "));
+      showException(failureInFlightText(u"2011031502: "));
     }
   };
   step([&] {

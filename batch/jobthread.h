@@ -14,6 +14,10 @@
 
 #include "batch/batchjob.h"
 
+// The text of the failure being handled, after its tag: the exception class and message, a
+// standard exception's text, or "unknown exception". Called inside a catch block.
+std::u16string failureInFlightText(const char16_t* tag);
+
 class TBatchJobThread {
  public:
   // startFlags bit 0x01: a run over the editor documents given.

@@ -9,6 +9,7 @@
 #include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "batch/batchjob.h"
+#include "batch/jobthread.h"
 
 namespace {
 
@@ -84,19 +85,7 @@ void BatchWizardJobClass::runWorkThread() {
     }
   } catch (...) {
     // A failure inside the handlers themselves ends the thread, after the box.
-    std::u16string text(u"2011031800: ");
-    try {
-      throw;
-    } catch (const Exception& e) {
-      text += e.className();
-      text += u": ";
-      text += e.message();
-    } catch (const std::exception& e) {
-      text += u"std::exception: ";
-      for (const char* c = e.what(); *c; ++c) text += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    } catch (...) {
-      text += u"unknown exception";
-    }
+    std::u16string text = failureInFlightText(u"2011031800: ");
     text += u"\r\n\r\nPlease report this problem to ";
     text += product::kSupportEmail;
     text += u".";

@@ -92,17 +92,6 @@ bool containsNoCase(std::u16string_view text, std::u16string_view what) {
   return false;
 }
 
-// Runs an operation of the window and raises a failure again with the operation's tag.
-template <class F>
-void tagged(const char16_t* tag, F&& body) {
-  try {
-    body();
-  } catch (const Exception& failure) {
-    StrStoreW text(tag);
-    text.appendObjectText(failure);
-    throw Exception(text.view());
-  }
-}
 
 // The percent the progress flags choose: 0x01 0, 0x02 the bar plus value, 0x04 value, 0x08 100.
 int chosenPercent(int value, unsigned flags, int current) {
@@ -1105,4 +1094,14 @@ void installBatchWizardWindow() {
       return nullptr;
     }
   });
+}
+
+void tagged(const char16_t* tag, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Exception& failure) {
+    StrStoreW text(tag);
+    text.appendObjectText(failure);
+    throw Exception(text.view());
+  }
 }

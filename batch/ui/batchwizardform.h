@@ -327,6 +327,8 @@ extern TBatchWizardForm* BatchWizardForm;
 
 // Installs the window's factory in the main window (the program calls it at start-up).
 void installBatchWizardWindow();
+// Runs an operation of the window and raises a failure again with the operation's tag in front.
+void tagged(const char16_t* tag, const std::function<void()>& body);
 
 // The form's window state brought up to date (a no-op for Qt, whose state is always current), and
 // a minimized window restored with flags bit 0.

@@ -42,16 +42,6 @@ constexpr const char* kWaitingProperty = "orvanePendingReason";
 constexpr uint32_t kConfirmJob = 0x80000;
 constexpr unsigned kQuestionIcon = 0x20;
 
-template <class F>
-void tagged(const char16_t* tag, F&& body) {
-  try {
-    body();
-  } catch (const Exception& failure) {
-    StrStoreW text(tag);
-    text.appendObjectText(failure);
-    throw Exception(text.view());
-  }
-}
 
 bool debugLogOn() {
   EditorApplication* app = editorApplication;
