@@ -1,7 +1,6 @@
 // The By Message report: every distinct error and warning of a Validate run, in the order the run
 // first met them, each with the targets it occurred on (at most 100 listed, the rest counted),
 // linked to their sections of the report.
-#include <cstdio>
 #include <string>
 
 #include "batch/batchjob.h"
@@ -9,14 +8,6 @@
 #include "batch/results/targetresults.h"
 
 namespace {
-
-std::u16string unsignedText(uint32_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%u", value);
-  std::u16string out;
-  for (const char* p = buffer; *p; ++p) out += char16_t(*p);
-  return out;
-}
 
 // Appends a copy of text to store as its lines (flags as FileStoreW::addText).
 void addLine(FileStoreW& store, const StrStoreW& text, unsigned flags) {
@@ -55,7 +46,7 @@ void BatchWizardJobClass::reports_CompileByMessage_HTML(FileStoreW& page) {
     const uint32_t written = reports_CompileByMessage_Entries(work);
     work.sectionLines.addText(u"</ol>\n", 0);
     // The heading with the count goes before the list it counts.
-    page.addText((section.heading + unsignedText(written) + u")</h2>\n\n").c_str(), 0);
+    page.addText((section.heading + reportDecimal(written) + u")</h2>\n\n").c_str(), 0);
     page.appendLinesFrom(work.sectionLines.lines);
     work.sectionLines.clear();
   }
@@ -99,8 +90,8 @@ uint32_t BatchWizardJobClass::reports_CompileByMessage_Entries(ByMessageWork& wo
     }
     if (entry->overflowCount != 0) {
       const uint32_t listed = targets.inarray;
-      work.sectionLines.addText((u"   <li>&#x26a0; NOTE: Target list limited to first " + unsignedText(listed) +
-                                 u" of " + unsignedText(entry->overflowCount + listed) + u" targets.</li>")
+      work.sectionLines.addText((u"   <li>&#x26a0; NOTE: Target list limited to first " + reportDecimal(listed) +
+                                 u" of " + reportDecimal(entry->overflowCount + listed) + u" targets.</li>")
                                     .c_str(),
                                 0);
     }

@@ -4,7 +4,6 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,14 +13,6 @@
 #include "batch/report/reportpages.h"
 
 namespace {
-
-std::u16string unsignedText(uint32_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%u", value);
-  std::u16string out;
-  for (const char* p = buffer; *p; ++p) out += char16_t(*p);
-  return out;
-}
 
 // The root collator at secondary strength: case is ignored, accents are not. The one rule both the
 // sort and the grouping use, so equal values always end up next to each other.
@@ -174,7 +165,7 @@ void BatchWizardJobClass::reports_CompileDup_Work(FileStoreW& page, int mode) {
       closeRun(extracted);
   closeRun(extracted);
   if (groups == 0)
-    body.addText((texts.none + unsignedText(extracted) + texts.noun + (extracted == 1 ? u"" : u"s") +
+    body.addText((texts.none + reportDecimal(extracted) + texts.noun + (extracted == 1 ? u"" : u"s") +
                   u" extracted)</li>")
                      .c_str(),
                  0);
@@ -188,7 +179,7 @@ void BatchWizardJobClass::reports_CompileDup_Work(FileStoreW& page, int mode) {
                  0);
   addPageFootLinks(body, 0);
   (mode == 1 ? duplicateTitleGroups : duplicateDescriptionGroups) = static_cast<int32_t>(groups);
-  page.addText((u"\n" + std::u16string(texts.heading) + unsignedText(groups) + u")</h2>\n").c_str(), 0);
+  page.addText((u"\n" + std::u16string(texts.heading) + reportDecimal(groups) + u")</h2>\n").c_str(), 0);
   page.appendLinesFrom(body.lines);
 }
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::u16string decimal(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 // "%.1f" of a share in percent, with "." whatever the locale.
 std::u16string percentText(uint32_t part, uint32_t whole) {
   const double value = static_cast<double>(part) / static_cast<double>(whole) * 100.0;
@@ -79,9 +74,9 @@ void BatchWizardJobClass::writeGrandTotalsTable(StrStoreW& out, int page) {
     table += anchor;
     table += u"\">";
     table += label;
-    table += u"</a>" + cell + decimal(with) + cell + (processed == 0 ? u"-" : percentText(with, processed));
+    table += u"</a>" + cell + reportDecimal(with) + cell + (processed == 0 ? u"-" : percentText(with, processed));
     if (total)
-      table += cell + decimal(*total) + u"</td></tr>\n";
+      table += cell + reportDecimal(*total) + u"</td></tr>\n";
     else
       table += u"</td><td class=\"grandtotaldata1\">-</td></tr>\n";
   };
@@ -101,7 +96,7 @@ void BatchWizardJobClass::writeGrandTotalsTable(StrStoreW& out, int page) {
   StrStoreW duration(0, size_t(0));
   formatDuration(duration, static_cast<int>(seconds * 1000.0f));
   table += u"<tr><td>Total documents processed</td><td class=\"grandtotaldata2\" colspan=\"3\">";
-  table += decimal(processed);
+  table += reportDecimal(processed);
   table += pluralizeWord(u" document", static_cast<int>(processed)).toU16String();
   table += u" in ";
   table += duration.view();

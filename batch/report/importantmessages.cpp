@@ -1,6 +1,5 @@
 // The Important Messages report: the lines of the run's log that were errors or marked important,
 // in the order the window stored them, written out in pieces so a long list never fills memory.
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -9,14 +8,6 @@
 #include "core/urlrecordw.h"
 
 namespace {
-
-std::u16string unsignedText(uint32_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%u", value);
-  std::u16string out;
-  for (const char* p = buffer; *p; ++p) out += char16_t(*p);
-  return out;
-}
 
 }  // namespace
 
@@ -39,7 +30,7 @@ void BatchWizardJobClass::reports_CompileImportantMessages_HTML(FileStoreW& page
     std::lock_guard<std::recursive_timed_mutex> hold(importantMessagesLock);
     const uint32_t n = importantMessages.inarray;
     page.addText(
-        (u"\n<h2 class=\"impmsgs_header\">Important Messages/Errors From Job Run (" + unsignedText(n) + u")</h2>\n")
+        (u"\n<h2 class=\"impmsgs_header\">Important Messages/Errors From Job Run (" + reportDecimal(n) + u")</h2>\n")
             .c_str(),
         0);
     if (n == 0) {

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::u16string decimal(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 // A name as a relative URL: every UTF-8 byte outside A-Z a-z 0-9 - . _ ~ as %XX.
 std::u16string percentEncoded(std::u16string_view name) {
   const std::string bytes = orvane::platform::utf16ToUtf8(name).value_or(std::string());
@@ -97,6 +92,11 @@ int writeBufferLines(FileStoreW& lines, FILE* file, unsigned flags) { return lin
 
 }  // namespace
 
+std::u16string reportDecimal(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 JobFileRecord::~JobFileRecord() {
   if (tempFile) {
     std::fclose(tempFile);
@@ -144,7 +144,7 @@ StrStoreW& BatchWizardJobClass::getReportPageFileName(StrStoreW& out, int page, 
     if (linkCheckSwitch() == 0 || !(optionFlags2.load() & 0x40)) return out;
     name += kMasterLinkReportSuffix;
   } else if (page >= 1) {
-    name += decimal(page);
+    name += reportDecimal(page);
   }
   // 5: the extension.
   if (withExtension == 1 && !ext.empty()) name += u"." + ext;
@@ -179,7 +179,7 @@ void BatchWizardJobClass::buildNavBar(StrStoreW& out, int currentPage) {
   }
   if (lo < 1) lo = 1;
 
-  std::u16string bar = u"<p class=\"navbar\">" + decimal(last) + u" page report: ";
+  std::u16string bar = u"<p class=\"navbar\">" + reportDecimal(last) + u" page report: ";
   const std::u16string separator = u"&#x2009;&bull;&#x2009;";
   StrStoreW name(0, size_t(0));
   auto link = [&](int page, const std::u16string& end) {
@@ -202,15 +202,15 @@ void BatchWizardJobClass::buildNavBar(StrStoreW& out, int currentPage) {
        u"<span class=\"navbarnolink\">First</span>");
   bar += separator;
   auto number = [&](bool linked, int k) {
-    item(linked, k, u"\"><span class=\"navbarlink\">" + decimal(k) + u"</span></a>",
-         u"<span class=\"navbarnolink\">" + decimal(k) + u"</span>");
+    item(linked, k, u"\"><span class=\"navbarlink\">" + reportDecimal(k) + u"</span></a>",
+         u"<span class=\"navbarnolink\">" + reportDecimal(k) + u"</span>");
     bar += separator;
   };
   if (lo >= 6) number(true, lo / 2);
   for (int32_t k = lo; k <= hi; ++k) number(k != currentPage, k);
   if (count - hi >= 6) number(true, hi + (count - hi) / 2);
-  item(currentPage != last, last, u"\"><span class=\"navbarlink\">Last&nbsp;(" + decimal(last) + u")</span></a>",
-       u"<span class=\"navbarnolink\">Last&nbsp;(" + decimal(last) + u")</span>");
+  item(currentPage != last, last, u"\"><span class=\"navbarlink\">Last&nbsp;(" + reportDecimal(last) + u")</span></a>",
+       u"<span class=\"navbarnolink\">Last&nbsp;(" + reportDecimal(last) + u")</span>");
   bar += separator;
   bool next = currentPage + 1 < count && currentPage != report_page::kMasterLink;
   if (next) next = !getReportPageFileName(name, currentPage + 1, 1, 1).isEmpty();
@@ -294,7 +294,7 @@ void BatchWizardJobClass::beginReportPage() {
       record.pageLabel += u"[By Message Report] ";
       break;
     default:
-      if (page >= 1) record.pageLabel += (u"[Page " + decimal(page) + u"] ").c_str();
+      if (page >= 1) record.pageLabel += (u"[Page " + reportDecimal(page) + u"] ").c_str();
   }
   record.useExternalStyleSheet = (jobFlags2.load() & kStyleSheetInUse) != 0;
   StrStoreW title(0, size_t(256));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace report_page {
 inline constexpr int kOneFile = -1;       // the whole report as one file
@@ -16,6 +17,9 @@ inline constexpr int kByMessage = -6;     // "_bymsg"
 
 // The default style block of a report page, 74 lines each ended by a line feed.
 extern const char16_t* const kDefaultReportStyle;
+
+// A number in decimal, as the report pages and the job's log lines write counts.
+std::u16string reportDecimal(int64_t value);
 
 class StrStoreW;
 // out = the report form of a message text: escaped (double quotes kept), its web addresses linked

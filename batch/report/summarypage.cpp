@@ -12,11 +12,6 @@
 
 namespace {
 
-std::u16string decimal(int64_t n) {
-  const std::string digits = std::to_string(n);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 std::u16string escaped(const StrStoreW& text, int flags) {
   StrStoreW out(0, size_t(0));
   out.htmlEscape(text, nullptr, flags);
@@ -57,15 +52,15 @@ void BatchWizardJobClass::writeSummaryPage() {
       getReportPageFileName(link, code, 1, 5);
       summary.addText((u"<li><a href=\"" + escaped(link, 0) + u"\">" + text + u"</a></li>").c_str(), 0);
     };
-    if (byMessage) entry(report_page::kByMessage, u"By Message Report (" + decimal(messageEntries->entries.inarray) + u")");
+    if (byMessage) entry(report_page::kByMessage, u"By Message Report (" + reportDecimal(messageEntries->entries.inarray) + u")");
     if (descriptions)
       entry(report_page::kDuplicateDescriptions,
             u"Duplicate Meta Descriptions Report" +
-                (duplicateDescriptionGroups >= 0 ? u" (" + decimal(duplicateDescriptionGroups) + u")" : u""));
+                (duplicateDescriptionGroups >= 0 ? u" (" + reportDecimal(duplicateDescriptionGroups) + u")" : u""));
     if (titles)
       entry(report_page::kDuplicateTitles,
             u"Duplicate Page Titles Report" +
-                (duplicateTitleGroups >= 0 ? u" (" + decimal(duplicateTitleGroups) + u")" : u""));
+                (duplicateTitleGroups >= 0 ? u" (" + reportDecimal(duplicateTitleGroups) + u")" : u""));
     if (masterLink) entry(report_page::kMasterLink, u"Master Link Report");
     if (important) {
       // The important lines still waiting for the window are counted too.
@@ -75,7 +70,7 @@ void BatchWizardJobClass::writeSummaryPage() {
         std::lock_guard<std::recursive_timed_mutex> hold(importantMessagesLock);
         count = importantMessages.inarray;
       }
-      entry(report_page::kImportant, u"Important Messages/Errors From Job Run (" + decimal(count) + u")");
+      entry(report_page::kImportant, u"Important Messages/Errors From Job Run (" + reportDecimal(count) + u")");
     }
     summary.addText(u"</ul>", 0);
   }
@@ -115,7 +110,7 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
       auto plainItem = [&](bool linked) {
         return linked ? start + u"</a></li>" : u"<li>" + escaped(name, 4) + u"</li>";
       };
-      if (target->badLinks > 0) badLinks.push_back(start + u"</a> (" + decimal(target->badLinks) + u")</li>");
+      if (target->badLinks > 0) badLinks.push_back(start + u"</a> (" + reportDecimal(target->badLinks) + u")</li>");
       if (tool == 7 && target->getResultCount(0x20) == 0) {
         if (listAll || (page >= 1 && alwaysLinks))
           noBadLinks.push_back(plainItem(alwaysLinks));
@@ -124,10 +119,10 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
       }
       if (tool == 8) {
         if (target->misspellings > 0 || target->repeatedWords > 0) {
-          std::u16string item = start + u"</a> (" + decimal(target->misspellings) + u" unique " +
+          std::u16string item = start + u"</a> (" + reportDecimal(target->misspellings) + u" unique " +
                                 plural(u"misspelling", target->misspellings);
           if (target->repeatedWords >= 0)
-            item += u", " + decimal(target->repeatedWords) + u" repeated " + plural(u"word", target->repeatedWords);
+            item += u", " + reportDecimal(target->repeatedWords) + u" repeated " + plural(u"word", target->repeatedWords);
           misspelled.push_back(item + u")</li>");
         } else {
           noMisspellings.push_back(plainItem(plainLinked));
@@ -135,10 +130,10 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
       }
       if (tool == 1) {
         if (target->errors > 0) {
-          errors.push_back(start + u"</a> (" + decimal(target->errors) + u"), [and " + decimal(target->warnings) +
+          errors.push_back(start + u"</a> (" + reportDecimal(target->errors) + u"), [and " + reportDecimal(target->warnings) +
                            u" " + plural(u"warning", target->warnings) + u"]</li>");
         } else if (target->warnings > 0) {
-          warnings.push_back(start + u"</a> (" + decimal(target->warnings) + u")</li>");
+          warnings.push_back(start + u"</a> (" + reportDecimal(target->warnings) + u")</li>");
         } else if (listAll || (page >= 1 && plainLinked)) {
           clean.push_back(plainItem(plainLinked));
         } else {
@@ -148,10 +143,10 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
     }
   }
   auto notice = [](uint32_t count) {
-    return u"<li>" + decimal(count) + plural(u" document", count) +
+    return u"<li>" + reportDecimal(count) + plural(u" document", count) +
            u" not listed here because the reporting option to do so was not enabled.</li>";
   };
-  auto count = [](const std::vector<std::u16string>& list) { return decimal(static_cast<int64_t>(list.size())); };
+  auto count = [](const std::vector<std::u16string>& list) { return reportDecimal(static_cast<int64_t>(list.size())); };
   if (tool == 1) {
     summary.addText((u"<h3><a id=\"docswitherrors\">1. Documents with errors (" + count(errors) + u" listed)</a></h3>\n")
                         .c_str(),

@@ -6,6 +6,7 @@
 
 #include "app/enginebinding.h"
 #include "batch/batchjob.h"
+#include "batch/report/reportpages.h"
 #include "batch/results/targetresults.h"
 #include "core/codepages.h"
 #include "core/filestorew.h"
@@ -48,11 +49,6 @@ StrStoreW elementText(std::u16string_view raw) {
   out.htmlEscape(source, nullptr, 4);
   replaceInvalidCharacters(out, nullptr);
   return out;
-}
-
-std::u16string decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 void registerMessage(BatchWizardJobClass& job, BatchWizTargetClass& target, int32_t result, int32_t message,
@@ -111,7 +107,7 @@ void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId,
     if (messageId < 0)
       out += u" [MSGID:NONE]";
     else
-      out += (u" [MSGID:" + decimal(messageId) + u"]").c_str();
+      out += (u" [MSGID:" + reportDecimal(messageId) + u"]").c_str();
   }
   replaceInvalidCharacters(out, nullptr);
 }
@@ -194,8 +190,8 @@ void writeMessageTable(BatchWizardJobClass& job, BatchWizTargetClass& target) {
     row += rowClass(type);
     row += u"><td class=\"locationcell\">";
     if (line >= 1) {
-      row += decimal(line).c_str();
-      if (character >= 1) row += (u":" + decimal(character)).c_str();
+      row += reportDecimal(line).c_str();
+      if (character >= 1) row += (u":" + reportDecimal(character)).c_str();
     } else {
       row += u"&nbsp;";
     }
@@ -208,7 +204,7 @@ void writeMessageTable(BatchWizardJobClass& job, BatchWizTargetClass& target) {
       row += label.size() <= 6 ? u"&nbsp;" : u" ";
     }
     row += elementText(engineText(kTypeName, type));
-    if (repeats >= 1) row += (u"&nbsp;(x" + decimal(static_cast<long long>(repeats) + 1) + u")").c_str();
+    if (repeats >= 1) row += (u"&nbsp;(x" + reportDecimal(static_cast<long long>(repeats) + 1) + u")").c_str();
     row += u"</span>";
     if (!category.empty()) {
       row += u" (";

@@ -3,6 +3,7 @@
 
 #include "app/enginebinding.h"
 #include "batch/batchjob.h"
+#include "batch/report/reportpages.h"
 #include "batch/results/targetresults.h"
 #include "batch/targetrequest.h"
 #include "core/filestorew.h"
@@ -59,11 +60,6 @@ void collectPageTexts(BatchWizardJobClass& job, BatchWizTargetClass& target) {
     recordOfTarget()->metaDescription = std::make_unique<StrStoreW>(text);
 }
 
-std::u16string decimal(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 void processValResults(BatchWizTargetClass* target) {
@@ -86,9 +82,9 @@ void processValResults(BatchWizTargetClass* target) {
       collectPageTexts(*job, *target);
       section = !((job->optionFlags.load() & kReportErrorsOrWarningsOnly) && target->getResultCount(8) == 1);
       if (job->isJobMessageLevelShown(3)) {
-        std::u16string line = decimal(target->errors) + u" " +
+        std::u16string line = reportDecimal(target->errors) + u" " +
                               pluralizeWord(u"error", target->errors).toU16String() + u", " +
-                              decimal(target->warnings) + u" " +
+                              reportDecimal(target->warnings) + u" " +
                               pluralizeWord(u"warning", target->warnings).toU16String() + u". ";
         line += section ? u"Generating validation report..."
                         : u"Not generating validation report because there are no errors or warnings.";
