@@ -22,7 +22,8 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   ASSERT_TRUE(server.running());
   HttpTransferGroup group;
   THttpCli ok, missing, chained;
-  ok.URL = server.url("/delay/300");
+  // Held long enough that the second request arrives while it is open, on a loaded machine too.
+  ok.URL = server.url("/delay/1500");
   missing.URL = server.url("/missing");
   chained.URL = server.url("/ok");
   std::map<std::string, int> ends;
