@@ -94,6 +94,16 @@ TEST_F(OrvaneBatch, AFolderOfPagesBecomesAReport) {
   EXPECT_NE(readFileBytes(pages[0]).find("Grand Totals"), std::string::npos);
 }
 
+TEST_F(OrvaneBatch, AFolderIsWalkedWithItsSubfolders) {
+  writePages(dir / "site", 2);
+  writePages(dir / "site" / "sub", 2);
+  writePages(dir / "site" / "sub" / "deeper", 1);
+  fs::create_directories(dir / "out");
+  const Outcome r = run("--report " + quoted((dir / "out" / "site.html").string()) + " " + quoted((dir / "site").string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("5 targets validated, 5 target reports generated."), std::string::npos) << r.out;
+}
+
 TEST_F(OrvaneBatch, AStopAfterFiveTargetsReportsWhatWasDone) {
   writePages(dir / "site", 12);
   fs::create_directories(dir / "out");

@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : o.targets) {
       const bool url = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
       const unsigned how = (url ? BatchWizardJobClass::kAddUrl
-                                : BatchWizardJobClass::kAddFileOrFolder | BatchWizardJobClass::kAddSubfolders) |
+                                : BatchWizardJobClass::kAddFileOrFolder) |
                            BatchWizardJobClass::kAddNoRow | BatchWizardJobClass::kAddReturnTarget;
       const std::u16string target = url ? wide(text) : wide(std::filesystem::absolute(text).string());
       auto* made = reinterpret_cast<BatchWizTargetClass*>(
@@ -281,6 +281,10 @@ int main(int argc, char** argv) {
                      text.c_str());
         continue;
       }
+      // A folder is walked with its subfolders: the file-or-folder kind carries no subfolder flag
+      // of its own, so the target is given it once it is known to be a folder.
+      if ((made->flags & BatchWizTargetClass::kKindMask) == BatchWizTargetClass::kFolder)
+        made->flags |= BatchWizTargetClass::kIncludeSubfolders;
       if (o.follow != -2) {
         made->flags |= BatchWizTargetClass::kFollowLinks;
         made->depthLimit = o.follow;
