@@ -104,6 +104,20 @@ TEST_F(OrvaneBatch, AFolderIsWalkedWithItsSubfolders) {
   EXPECT_NE(r.out.find("5 targets validated, 5 target reports generated."), std::string::npos) << r.out;
 }
 
+TEST_F(OrvaneBatch, WithoutAReportOptionTheReportAndItsStyleGoToTheDataFolder) {
+  // A first run on a new installation: neither the report nor its style sheet is named, and the
+  // data folder does not exist yet. Nothing of it is an error.
+  writePages(dir / "site", 1);
+  const Outcome r = run(quoted((dir / "site").string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("Cannot write to the report file"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("External CSS file"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("No important messages or errors were generated for this job."), std::string::npos) << r.out;
+  const fs::path data = home.root() / "XDG_DATA_HOME" / "orvane";
+  EXPECT_NE(readFileBytes(data / "batchreport.html").find("</html>"), std::string::npos);
+  EXPECT_TRUE(fs::exists(data / "batchreporttemplate.css"));
+}
+
 TEST_F(OrvaneBatch, AStopAfterFiveTargetsReportsWhatWasDone) {
   writePages(dir / "site", 12);
   fs::create_directories(dir / "out");

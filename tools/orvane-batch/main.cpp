@@ -39,7 +39,7 @@ const char kUsage[] =
     "  TARGET               a file, a folder (with its subfolders) or an http/https address\n"
     "  --tool N             the tool: 1 Validate (default), 7 Link check, 8 Spell check, others as\n"
     "                       the Batch Wizard numbers them\n"
-    "  --report PATH        the report file (default: the options' report file)\n"
+    "  --report PATH        the report file (default: batchreport.html in the data folder)\n"
     "  --follow DEPTH       follow the links of the given targets to this depth (-1: no limit)\n"
     "  --link-check on|off  check the links of the targets (default: the options')\n"
     "  --multiple-pages on|off  a multiple page report, or the whole report as one file (default: on)\n"
@@ -236,6 +236,18 @@ int main(int argc, char** argv) {
   setMessageBoxPresenter(&window);
   BatchWizardJobOptions& options = *appBatchJobOptions();
   options.tool = o.tool;
+  // A run reads no stored settings, so its report file and style sheet start as the program's
+  // settings load leaves them for a new installation: in the data folder.
+  const StrStoreW& dataFolder = application.userFolder.length ? application.userFolder : application.programFolder;
+  if (dataFolder.length) {
+    const std::u16string folder(dataFolder.view());
+    std::error_code ignored;  // a folder that cannot be made is named by the report's own message
+    std::filesystem::create_directories(narrow(folder), ignored);
+    if (options.getString(BatchWizardJobOptions::kGetReportFile)->length == 0)
+      options.setString((folder + u"/batchreport.html").c_str(), BatchWizardJobOptions::kSetReportFile);
+    if (options.getString(BatchWizardJobOptions::kGetStyleSheetFile)->length == 0)
+      options.setString((folder + u"/batchreporttemplate.css").c_str(), BatchWizardJobOptions::kSetStyleSheetFile);
+  }
   if (o.verbosity > 0) options.setVerbosity(o.verbosity);
   if (o.maxRequests > 0) options.maxConcurrentHttpRequests = o.maxRequests;
   if (o.targetLimit > 0) options.targetListLimit = o.targetLimit;
