@@ -309,8 +309,9 @@ void placeDefaultStyleSheet(std::u16string_view source) {
   const std::optional<std::string> bytes = orvane::platform::utf16ToUtf8(style.substr(first + 1, last - first));
   if (!bytes) return;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  // A failure leaves the file missing, which the caller reports as before.
-  (void)orvane::platform::writeFileAtomically(path, *bytes, 0666);
+  // A failure leaves the file missing, which the caller reports as before. The mode is set as
+  // given, without the umask: writable by its owner only.
+  (void)orvane::platform::writeFileAtomically(path, *bytes, 0644);
 }
 
 }  // namespace
@@ -345,7 +346,7 @@ void BatchWizardJobClass::copyStyleSheet() {
   } else {
     std::string bytes;
     const bool copied =
-        !to.empty() && readWholeFile(from, bytes) && !orvane::platform::writeFileAtomically(to, bytes, 0666);
+        !to.empty() && readWholeFile(from, bytes) && !orvane::platform::writeFileAtomically(to, bytes, 0644);
     if (!copied) {
       const std::u16string line = u"Failed to copy external CSS file \"" + source.toU16String() + u"\" to \"" +
                                   destination.toU16String() +

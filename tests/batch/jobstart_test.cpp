@@ -637,6 +637,16 @@ TEST_F(StartPhase, StyleSheetCopiedOrUsedWhereItIs) {
   EXPECT_EQ(css.find("style>"), std::string::npos);
   EXPECT_EQ(readFileBytes(dir / "site.css"), css);
   EXPECT_NE(placed.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  // Neither the template nor the report's copy is writable by others, whatever the umask.
+  const mode_t oldMask = ::umask(0);
+  BatchWizardJobClass unmasked(nullptr);
+  ::unlink((dir / "site.css").c_str());
+  run(unmasked);
+  ::umask(oldMask);
+  for (const fs::path& written : {dir / "data" / "batchreporttemplate.css", dir / "site.css"}) {
+    const fs::perms perms = fs::status(written).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << written;
+  }
   writeFileBytes(dir / "data" / "batchreporttemplate.css", "p { color: green }");
   BatchWizardJobClass kept(nullptr);
   run(kept);
