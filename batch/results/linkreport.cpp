@@ -107,19 +107,17 @@ void tally(std::vector<LinkTally>& tallies, EditorLinkStore* link) {
 // Adds the Master Link records of one list of tallies to store, each unless an equal line is there.
 void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const BatchWizTargetClass& target) {
   StrStoreW record(0, size_t(256));
-  StrStoreW linkedFrom(0, size_t(0));
   for (const LinkTally& t : tallies) {
     record.setString(u"");
     if (const StrStoreW* status = pooled(t.link->statusText)) record += *status;
     record += u"\r\n";
     record += t.link->text;
     record += u"\r\n";
-    if (t.link->isLocal) {
-      setWithoutFragment(linkedFrom, t.link->text.c_str());
-      record += linkedFrom;
-    } else {
-      record += target.text;
-    }
+    // The linking document is the target, for a link the validation checked itself too: such a
+    // link names a file of its own (another page, or one that is missing), and the job pools one
+    // link record for every page that has it, so the link's address would name neither the page
+    // nor tell the pages apart.
+    record += target.text;
     record += u"\r\n";
     record += unsignedText(t.count).c_str();
     if (store.containsLine(record)) continue;

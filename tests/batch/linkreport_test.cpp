@@ -247,7 +247,7 @@ TEST_F(LinkReport, TheTallyCountsEveryReferenceAndListsEachLinkOncePerTarget) {
             (std::vector<std::string>{"404 Not Found\r\nhttps://gone.example/\r\nhttps://site.example/start\r\n3",
                                       "\r\nhttps://silent.example/\r\nhttps://site.example/start\r\n1"}));
   EXPECT_EQ(storeLines(lists.warningLinks),
-            std::vector<std::string>{"Missing anchor\r\npage.html#a#b\r\npage.html#a\r\n1"});
+            std::vector<std::string>{"Missing anchor\r\npage.html#a#b\r\nhttps://site.example/start\r\n1"});
   // Text added later starts a line of its own.
   EXPECT_EQ(job->masterLinkLists->badLinks.settings[2], 0);
   // Tallied again: the references count again, no record is added.
@@ -261,6 +261,24 @@ TEST_F(LinkReport, TheTallyCountsEveryReferenceAndListsEachLinkOncePerTarget) {
   job->optionFlags2 = 0x40;
   job->masterLinkLists.reset();
   t->addMLRLinks();
+}
+
+TEST_F(LinkReport, ALocalLinkSharedByManyDocumentsIsListedOncePerDocument) {
+  // Every page of a folder links one missing file; the validation checked it (a local link) and
+  // the job pooled the pages' links into one record. Each page that links it is named.
+  auto job = makeJob(kBadAndWarningRows, 0x40);
+  LinkFixture missing{u"file:///site/missing.html", EditorLinkStore::kBad, u"File not found"};
+  missing.local = true;
+  EditorLinkStore* shared = makeLink(missing);
+  for (const char16_t* page : {u"/site/a.html", u"/site/b.html", u"/site/a.html"}) {
+    BatchWizTargetClass* t = target(*job, page);
+    addEntry(*t, shared);
+    t->addMLRLinks();
+  }
+  EXPECT_EQ(job->masterLinkLists->badLinkCount, 3u);
+  EXPECT_EQ(storeLines(job->masterLinkLists->badLinks),
+            (std::vector<std::string>{"File not found\r\nfile:///site/missing.html\r\n/site/a.html\r\n1",
+                                      "File not found\r\nfile:///site/missing.html\r\n/site/b.html\r\n1"}));
 }
 
 TEST_F(LinkReport, TheTableWithAllColumnsAndWithNone) {
