@@ -273,10 +273,10 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     }
     if (flag(qel::kFlagsGeneral, qel::kGeneralExtendedMessages)) extendMessageTexts(data.messages);
   }
-  if (html) {
-    data.outline.takeTags(source, scan, lookups);
-    if (!(jobFlags & qel::kJobDeferStructure)) data.outline.build();
-  }
+  // The outline's lines and element statistics are built from its tags when first asked for
+  // (every reader of them builds them), so a run whose structure nobody reads does not pay for
+  // them; a job that defers its structure gets the same.
+  if (html) data.outline.takeTags(source, scan, lookups);
   collectLinks(source, scan, place, lookups, data, linkSpans);
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
