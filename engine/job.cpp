@@ -194,7 +194,11 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
   }
 
-  const SourceText source(lines);
+  // A file's text that the checks' copy would keep unchanged is handed over whole: a large page's
+  // text is then held once, not twice, through the run.
+  const bool takeWhole = fileMode && SourceText::keepsUnchanged(decodedText);
+  const SourceText source = takeWhole ? SourceText(std::move(decodedText)) : SourceText(lines);
+  if (takeWhole) lines = lineViews(source.text());
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);

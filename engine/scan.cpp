@@ -123,6 +123,23 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
     if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
 }
 
+SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
+  hasPhp_ = maskPhp(text_);
+  lineStarts_.push_back(0);
+  for (size_t k = 0; k < text_.size(); ++k)
+    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+}
+
+bool SourceText::keepsUnchanged(std::u16string_view text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char16_t c = text[k];
+    if (c > u'<' && (c < 0xD800 || c > 0xDFFF)) continue;
+    if (c == 0 || c == u'\r' || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c == u'<' && k + 1 < text.size() && text[k + 1] == u'?') return false;
+  }
+  return true;
+}
+
 int32_t SourceText::lineOf(size_t offset) const {
   const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
   return static_cast<int32_t>(it - lineStarts_.begin());

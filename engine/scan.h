@@ -25,6 +25,12 @@ class SourceText {
   // become one replacement unit each, so every position stays where it was.
   explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
+  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged),
+  // so that a large document's text is not held twice.
+  explicit SourceText(std::u16string&& text);
+  // Whether the line constructor, given this text's lines, would build this very text: its lines
+  // end with LF only and it has no NUL, no surrogate and no "<?" (which may open PHP).
+  static bool keepsUnchanged(std::u16string_view text);
 
   const std::u16string& text() const { return text_; }
   // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
