@@ -188,7 +188,6 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
-    lines = lineViews(decodedText);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
@@ -197,6 +196,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // A file's text that the checks' copy would keep unchanged is handed over whole: a large page's
   // text is then held once, not twice, through the run.
   const bool takeWhole = fileMode && SourceText::keepsUnchanged(decodedText);
+  if (fileMode && !takeWhole) lines = lineViews(decodedText);
   const SourceText source = takeWhole ? SourceText(std::move(decodedText)) : SourceText(lines);
   if (takeWhole) lines = lineViews(source.text());
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;

@@ -131,13 +131,9 @@ SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  for (size_t k = 0; k < text.size(); ++k) {
-    const char16_t c = text[k];
-    if (c > u'<' && (c < 0xD800 || c > 0xDFFF)) continue;
-    if (c == 0 || c == u'\r' || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c == u'<' && k + 1 < text.size() && text[k + 1] == u'?') return false;
-  }
-  return true;
+  bool plain = true;
+  for (const char16_t c : text) plain &= c != 0 && c != u'\r' && (c & 0xF800) != 0xD800;
+  return plain && text.find(u"<?") == std::u16string_view::npos;
 }
 
 int32_t SourceText::lineOf(size_t offset) const {
