@@ -90,6 +90,10 @@ class Utf8Text {
     while (block > 0 && checkpoints_[block].byte > byte) --block;
     size_t b = checkpoints_[block].byte;
     size_t unit = checkpoints_[block].unit;
+    // Between two checkpoints as many bytes as units means ASCII only: one byte is one unit.
+    if (block + 1 < checkpoints_.size() && byte < checkpoints_[block + 1].byte &&
+        checkpoints_[block + 1].byte - b == checkpoints_[block + 1].unit - unit)
+      return unit + (byte - b);
     while (b < byte) {
       const auto lead = static_cast<unsigned char>(bytes_[b]);
       const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
