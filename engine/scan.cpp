@@ -131,9 +131,9 @@ SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  bool plain = true;
-  for (const char16_t c : text) plain &= c != 0 && c != u'\r' && (c & 0xF800) != 0xD800;
-  return plain && text.find(u"<?") == std::u16string_view::npos;
+  unsigned found = 0;  // no early exit: the loop is vectorised
+  for (const char16_t c : text) found |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
+  return !found && text.find(u"<?") == std::u16string_view::npos;
 }
 
 int32_t SourceText::lineOf(size_t offset) const {
