@@ -365,9 +365,9 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       // The statement keywords straight to their handlers, as their table rows would call them.
       switch (token.code) {
         case kIf: ifStatement(program, &node); return true;
-        case kFor: process_for(program); return true;
-        case kWhile: process_while(program); return true;
-        case kDo: process_do(program); return true;
+        case kFor: forStatement(program, &node); return true;
+        case kWhile: whileStatement(program, &node); return true;
+        case kDo: doStatement(program, &node); return true;
         default: return callBuiltin(builtinEntry(token.code), result, program, token);
       }
     case CodeNode::reference:
@@ -453,9 +453,9 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
       program.cursor = node.start + 1;
       switch (keyword) {
         case kIf: ifStatement(program, &node); break;
-        case kFor: process_for(program); break;
-        case kWhile: process_while(program); break;
-        default: process_do(program); break;
+        case kFor: forStatement(program, &node); break;
+        case kWhile: whileStatement(program, &node); break;
+        default: doStatement(program, &node); break;
       }
       tailSteps(result, program, valueWanted);
     } catch (const Exception& e) {

@@ -247,6 +247,11 @@ class InterpreterW {
   void ifStatement(QZProgramStore& program, const CodeNode* node);
   void process_do(QZProgramStore& program);
   void process_for(QZProgramStore& program);
+  // process_while, process_do and process_for with the keyword's compiled node (null: none),
+  // whose loop parts they run without looking them up.
+  void whileStatement(QZProgramStore& program, const CodeNode* node);
+  void doStatement(QZProgramStore& program, const CodeNode* node);
+  void forStatement(QZProgramStore& program, const CodeNode* node);
   void process_function(VariableStore& result, QZProgramStore& program);
   void process_eval(VariableStore& result, QZProgramStore& program);
   void process_getSourceLine(VariableStore& result, QZProgramStore& program);
