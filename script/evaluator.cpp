@@ -170,6 +170,18 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
   return true;
 }
 
+bool InterpreterW::runBuiltinCall(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  // The handler reads its arguments from this call's list; the outer call's list is back when
+  // it ends, whichever way.
+  struct Restore {
+    CallArguments& slot;
+    CallArguments outer;
+    ~Restore() { slot = outer; }
+  } restore{callArguments_, callArguments_};
+  callArguments_ = {node.args, program.compiled.get()};
+  return callBuiltin(builtinEntry(node.token->code), result, program, *node.token);
+}
+
 void InterpreterW::memberStep(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* t = program.tokenAt(program.cursor);
   if (!t) return;
@@ -368,7 +380,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
         case kFor: forStatement(program, &node); return true;
         case kWhile: whileStatement(program, &node); return true;
         case kDo: doStatement(program, &node); return true;
-        default: return callBuiltin(builtinEntry(token.code), result, program, token);
+        default: return runBuiltinCall(node, result, program);
       }
     case CodeNode::reference:
       program.cursor = s + 1;

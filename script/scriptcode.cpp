@@ -139,6 +139,32 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
   return &loops_.back();
 }
 
+const ArgumentList* ScriptCode::argumentsAt(const QZProgramStore& p, uint32_t s) {
+  const auto tokenCode = [&](uint32_t i) {
+    const QZScriptToken* t = p.tokenAt(i);
+    return t ? t->code : 0;
+  };
+  // Built-ins written in call form lost their "(" in the tokenizer; the others take their own.
+  uint32_t at = s + 1;
+  if (!qzcode::isCallFormBuiltin(tokenCode(s))) {
+    if (tokenCode(at) != qzcode::openParen) return nullptr;
+    ++at;
+  }
+  ArgumentList list;
+  for (;;) {
+    const int32_t c = tokenCode(at);
+    if (c == 0 || c == qzcode::closeParen) break;
+    const CodeNode* node = nodeAt(at);
+    list.items.push_back({at, node});
+    const uint32_t end = node->end;
+    if (end == kDynamic || tokenCode(end) != qzcode::comma) break;
+    at = end + 1;
+  }
+  if (list.items.empty()) return nullptr;
+  argumentLists_.push_back(std::move(list));
+  return &argumentLists_.back();
+}
+
 void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
   if (!t) return;
@@ -242,8 +268,10 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
             node.child = test;
             if (test->end != kDynamic) node.right = nodeAt(test->end);
           }
-        } else {
+        } else if (t->code == kFor || t->code == kWhile || t->code == kDo) {
           node.loop = loopAt(p, s, closeAfter);
+        } else {
+          node.args = argumentsAt(p, s);
         }
         break;
       }

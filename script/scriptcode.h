@@ -4,7 +4,8 @@
 // function calls, and the operator chains after them) a node, and for every other token a node of
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
 // that no expression is dispatched from its token at run time; for each token that names a global
-// variable a slot remembering that variable; and the user functions by name.
+// variable a slot remembering that variable; for each built-in call its argument nodes and for
+// each loop its parts; and the user functions by name.
 //
 // A node keeps the token index of every step, so that the interpreter leaves its cursor exactly
 // where reading the tokens would and errors mark the same token. Where a step's end cannot be
@@ -45,6 +46,17 @@ struct LoopParts {
   uint32_t stepStart = UINT32_MAX;  // for: where the step begins (after the condition's ";")
   uint32_t bodyStart = UINT32_MAX;  // where the body begins (for: after the step's ")")
   uint32_t afterBody = UINT32_MAX;  // for, while: after a braced body, where passing over it ends
+};
+
+// The arguments of a built-in call found when the program is compiled: each one's node and the
+// token it begins at, in order, as far as the end of each is known there (an argument that is
+// itself a built-in call ends where only running it tells; the handler reads on from the tokens).
+struct ArgumentList {
+  struct Argument {
+    uint32_t start;
+    const CodeNode* node;
+  };
+  std::vector<Argument> items;
 };
 
 struct CodeNode {
@@ -92,6 +104,7 @@ struct CodeNode {
   const CodeNode* right = nullptr;
   GlobalSlot* slot = nullptr;             // read, assign, variable: the slot of the name token
   const LoopParts* loop = nullptr;        // for, while, do: the loop's parts
+  const ArgumentList* args = nullptr;     // another built-in: its arguments (null: none known)
   // A call node's functions, bound on first use to the program that defines them.
   mutable uint64_t boundCode = 0;
   mutable const std::vector<int32_t>* boundFunctions = nullptr;
@@ -117,6 +130,8 @@ class ScriptCode {
   void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
   // The parts of the loop whose keyword is at index, or null when its shape is not known here.
   const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
+  // The arguments of the built-in call whose keyword is at index, or null when none is known.
+  const ArgumentList* argumentsAt(const QZProgramStore& program, uint32_t index);
   uint32_t endAt(uint32_t index) const {
     const CodeNode* n = nodeAt(index);
     return n ? n->end : CodeNode::kDynamic;
@@ -127,5 +142,6 @@ class ScriptCode {
   std::deque<CodeNode> storage_;
   std::vector<GlobalSlot> slots_;
   std::deque<LoopParts> loops_;
+  std::deque<ArgumentList> argumentLists_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

@@ -219,7 +219,7 @@ void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
     result.setUndefined();
     if (!frame.enter()) return;
     VariableStore argument;
-    evaluateExpression(argument, p, true);
+    evaluateArgument(argument, p, true);
     if (scriptErrorPending(p) || !frame.close()) return;
     NestingGuard guard(*this, p);
     if (!guard.ok()) return;

@@ -107,6 +107,35 @@ TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
   EXPECT_EQ(loop->test, code->nodeAt(30));
 }
 
+TEST(ScriptCode, BuiltinsHoldTheirArgumentsFromTheLoad) {
+  // Tokens: $ n = strpos ( "ab" , "b" ) ;  $  m  =  toUpper "a" )  +  strlen ( toLower "X" )  ,  1  )  ;
+  //         0 1 2 3      4 5    6 7   8 9  10 11 12 13      14  15 16 17     18 19      20  21 22 23 24 25
+  // (a built-in written in call form loses its "(" in the tokenizer)
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"$n = strpos(\"ab\", \"b\"); $m = toUpper(\"a\") + strlen(toLower(\"X\"), 1);"), 0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  const auto startsOf = [&](uint32_t index) {
+    std::vector<uint32_t> starts;
+    const CodeNode* node = code->nodeAt(index);
+    if (node && node->args) {
+      for (const ArgumentList::Argument& a : node->args->items) {
+        EXPECT_EQ(a.node, code->nodeAt(a.start));
+        starts.push_back(a.start);
+      }
+    }
+    return starts;
+  };
+  EXPECT_EQ(startsOf(3), (std::vector<uint32_t>{5, 7}));
+  EXPECT_EQ(startsOf(13), (std::vector<uint32_t>{14}));
+  // The second argument follows a built-in call, whose end only running it tells.
+  EXPECT_EQ(startsOf(17), (std::vector<uint32_t>{19}));
+  FakeScriptJob job;
+  job.runText(u"$r = strpos(\"ab\", \"b\") + strlen(toLower(\"XY\")) * 10;");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(globalInt(job, u"r"), 21);
+}
+
 TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
   // No expression is dispatched from its token: each token, whatever it is, has the node of the
   // form it would begin.
