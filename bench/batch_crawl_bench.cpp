@@ -3,6 +3,8 @@
 // its links followed to depth 1, Validate, link checking off, 10 HTTP requests at a time, beside
 // Debian's "linkchecker" with 10 threads and its per-host request rate raised, on the same root.
 // The lower bound for both is 1,000 x 50 ms / 10 = 5 s; the goal is orvane-batch within 1.2 of it.
+// The server's own share is shown too: curl's parallel mode fetching the same 1,000 pages, 10 at a
+// time, over kept connections (what the fixture server can give any client).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,7 +34,14 @@ void BM_CrawlSite_OrvaneBatchBesideLinkchecker(benchmark::State& state) {
   const std::filesystem::path rc = scratch.dir / "linkcheckerrc";
   std::ofstream(rc) << "[checking]\nthreads=" << kRequests << "\nmaxrequestspersecond=1000\nrecursionlevel=1\n"
                     << "[filtering]\ncheckextern=1\n[output]\nlog=none\n";
-  double batchWall = 0, linkcheckerWall = 0, batchPeak = 0;
+  const std::filesystem::path pages = scratch.dir / "pages.curl";
+  {
+    std::ofstream list(pages);
+    for (int k = 0; k < kPages; ++k)
+      list << "url = " << server.url("/page/" + std::to_string(kDelayMs) + "/" + std::to_string(k))
+           << "\noutput = /dev/null\n";
+  }
+  double batchWall = 0, linkcheckerWall = 0, batchPeak = 0, serverWall = 0;
   int64_t failures = 0;
   for (auto _ : state) {
     const ProgramRun batch = runProgram({ORVANE_BATCH, "--follow", "1", "--link-check", "off", "--max-requests",
@@ -44,6 +53,10 @@ void BM_CrawlSite_OrvaneBatchBesideLinkchecker(benchmark::State& state) {
     const ProgramRun peer = runProgram({"linkchecker", "--config", rc.string(), "--no-status", root});
     failures += peer.status < 0 || peer.status > 1;  // 1: broken links were found, still an answer
     linkcheckerWall += peer.seconds;
+    const ProgramRun plain = runProgram({"curl", "--silent", "--fail", "--parallel", "--parallel-max",
+                                         std::to_string(kRequests), "--config", pages.string()});
+    failures += plain.status != 0;
+    serverWall += plain.seconds;
   }
   const double n = static_cast<double>(state.iterations());
   const double bound = kPages * kDelayMs / 1000.0 / kRequests;
@@ -52,9 +65,10 @@ void BM_CrawlSite_OrvaneBatchBesideLinkchecker(benchmark::State& state) {
   state.counters["orvane_batch_peak_MB"] = batchPeak;
   state.counters["linkchecker_s"] = linkcheckerWall / n;
   state.counters["linkchecker_to_bound"] = linkcheckerWall / n / bound;
+  state.counters["fixture_server_s"] = serverWall / n;
   state.counters["failures"] = static_cast<double>(failures);
-  std::printf("orvane-batch %.2f s (%.2f x the 5 s bound), linkchecker %.2f s\n", batchWall / n, batchWall / n / bound,
-              linkcheckerWall / n);
+  std::printf("orvane-batch %.2f s (%.2f x the 5 s bound), linkchecker %.2f s, the server alone (curl) %.2f s\n",
+              batchWall / n, batchWall / n / bound, linkcheckerWall / n, serverWall / n);
 }
 BENCHMARK(BM_CrawlSite_OrvaneBatchBesideLinkchecker)->Unit(benchmark::kMillisecond)->Iterations(1);
 

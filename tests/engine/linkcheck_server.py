@@ -108,6 +108,9 @@ HOSTILE_PAGES = {
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The headers and the body go out in two writes: with Nagle's algorithm the body waited for the
+    # client's delayed acknowledgement of the headers (about 40 ms on every answer of a kept connection).
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
