@@ -117,6 +117,15 @@ void runTextTool(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t 
   releaseHandle(target->jobHandle);
 }
 
+// Whether anything of the run reads a target's links: the link check, following its links, a
+// user function (which may also turn the link check on later in the run), or a run over the
+// editor's documents. Otherwise reading them from the result (resolving every address) is work
+// nobody looks at, and holding them until the report is compiled is memory nobody needs.
+bool targetLinksWanted(BatchWizardJobClass& job, const BatchWizTargetClass& target) {
+  return (target.flags & BatchWizTargetClass::kFollowLinks) || job.userFunctionsActive.load() ||
+         (job.startFlags.load() & BatchWizardJobClass::kDocumentRun) || job.linkCheckSwitch() != 0;
+}
+
 }  // namespace
 
 int32_t engineJobKindOfTarget(const BatchWizardJobClass& job, const BatchWizTargetClass& target) {
@@ -168,8 +177,9 @@ void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
       releaseHandle(target->jobHandle);
       return;
     }
-    fillLinkStoreFromEngine(target->resultHandle, target->links, job->linkLists, target->requestOptions.get(), nullptr,
-                            target->getTargetOrRedirect()->c_str(), linkEngineCallsFrom());
+    if (targetLinksWanted(*job, *target))
+      fillLinkStoreFromEngine(target->resultHandle, target->links, job->linkLists, target->requestOptions.get(),
+                              nullptr, target->getTargetOrRedirect()->c_str(), linkEngineCallsFrom());
     if (target->links && job->linkCheckSwitch() != 0) {
       job->poolLinkRecords(target);
       fileinfoclass::linkCheckWalk(target->links.get(), job);

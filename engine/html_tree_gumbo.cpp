@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "html_tree.h"
 #include "tidy_alloc.h"
@@ -51,9 +53,11 @@ enum GumboTokenKind { kTokenDoctype, kTokenStartTag, kTokenEndTag, kTokenComment
 class Utf8Text {
  public:
   explicit Utf8Text(const std::u16string& text) {
-    bytes_.resize(text.size() * 3 + 1);  // at most three bytes per UTF-16 unit
+    // Sized exactly: resizing to the most it could take would write (and so make resident) three
+    // bytes per unit of a large page for the whole parse.
+    bytes_.resize(encodedSize(text));
     char* out = bytes_.data();
-    checkpoints_.reserve(text.size() * 3 / 64 + 2);
+    checkpoints_.reserve(bytes_.size() / 64 + 2);
     size_t k = 0;
     while (k < text.size()) {
       const size_t at = static_cast<size_t>(out - bytes_.data());
@@ -74,7 +78,6 @@ class Utf8Text {
       out = append(out, cp);
       k += units;
     }
-    bytes_.resize(static_cast<size_t>(out - bytes_.data()));
     while (checkpoints_.size() * 64 <= bytes_.size()) checkpoints_.push_back({bytes_.size(), text.size()});
   }
 
@@ -87,6 +90,10 @@ class Utf8Text {
     while (block > 0 && checkpoints_[block].byte > byte) --block;
     size_t b = checkpoints_[block].byte;
     size_t unit = checkpoints_[block].unit;
+    // Between two checkpoints as many bytes as units means ASCII only: one byte is one unit.
+    if (block + 1 < checkpoints_.size() && byte < checkpoints_[block + 1].byte &&
+        checkpoints_[block + 1].byte - b == checkpoints_[block + 1].unit - unit)
+      return unit + (byte - b);
     while (b < byte) {
       const auto lead = static_cast<unsigned char>(bytes_[b]);
       const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -101,6 +108,24 @@ class Utf8Text {
     size_t byte;
     size_t unit;
   };
+  // The bytes the loop above writes for the text.
+  static size_t encodedSize(const std::u16string& text) {
+    size_t bytes = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+      const char16_t c = text[k];
+      if (c < 0x80) {
+        bytes += 1 + 2 * (c == 0);  // NUL is written as U+FFFD
+      } else if (c < 0x800) {
+        bytes += 2;
+      } else if (c >= 0xD800 && c <= 0xDBFF && k + 1 < text.size() && text[k + 1] >= 0xDC00 && text[k + 1] <= 0xDFFF) {
+        bytes += 4;
+        ++k;
+      } else {
+        bytes += 3 - 2 * (k == 0 && c == 0xFEFF);  // a leading byte-order mark is written as a space
+      }
+    }
+    return bytes;
+  }
   static char* append(char* out, uint32_t cp) {
     if (cp < 0x80) {
       *out++ = static_cast<char>(cp);
@@ -349,6 +374,27 @@ class TreeBuilder {
   HtmlTree& tree_;
 };
 
+// The nodes and the attributes TreeBuilder keeps of libgumbo's output.
+std::pair<size_t, size_t> countTree(const GumboOutput& out) {
+  size_t nodes = 0, attributes = 0;
+  std::vector<const GumboNode*> stack;
+  const GumboVector& top = out.document->v.document.children;
+  for (unsigned k = 0; k < top.length; ++k) stack.push_back(static_cast<const GumboNode*>(top.data[k]));
+  while (!stack.empty()) {
+    const GumboNode* node = stack.back();
+    stack.pop_back();
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
+      ++nodes;
+    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+      ++nodes;
+      const GumboElement& e = node->v.element;
+      if (e.original_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_BY_PARSER)) attributes += e.attributes.length;
+      for (unsigned k = 0; k < e.children.length; ++k) stack.push_back(static_cast<const GumboNode*>(e.children.data[k]));
+    }
+  }
+  return {nodes, attributes};
+}
+
 }  // namespace
 
 HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
@@ -360,7 +406,11 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
     tree.outOfMemory = true;
     return tree;
   }
-  tree.nodes.reserve(source.text().size() / 24);
+  // The tree's arrays are taken at their final size: grown by doubling, a large page's would hold
+  // up to twice their room, and both copies while they move, beside libgumbo's whole output.
+  const auto [nodeCount, attributeCount] = countTree(*out);
+  tree.nodes.reserve(nodeCount);
+  tree.attributes.reserve(attributeCount);
   TreeBuilder(source.text(), utf8, tree).build(*out);
   allocator.releaseAll();  // the whole output at once
   return tree;

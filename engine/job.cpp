@@ -188,13 +188,17 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
-    lines = lineViews(decodedText);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
   }
 
-  const SourceText source(lines);
+  // A file's text that the checks' copy would keep unchanged is handed over whole: a large page's
+  // text is then held once, not twice, through the run.
+  const bool takeWhole = fileMode && SourceText::keepsUnchanged(decodedText);
+  if (fileMode && !takeWhole) lines = lineViews(decodedText);
+  const SourceText source = takeWhole ? SourceText(std::move(decodedText)) : SourceText(lines);
+  if (takeWhole) lines = lineViews(source.text());
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
@@ -273,10 +277,10 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     }
     if (flag(qel::kFlagsGeneral, qel::kGeneralExtendedMessages)) extendMessageTexts(data.messages);
   }
-  if (html) {
-    data.outline.takeTags(source, scan, lookups);
-    if (!(jobFlags & qel::kJobDeferStructure)) data.outline.build();
-  }
+  // The outline's lines and element statistics are built from its tags when first asked for
+  // (every reader of them builds them), so a run whose structure nobody reads does not pay for
+  // them; a job that defers its structure gets the same.
+  if (html) data.outline.takeTags(source, scan, lookups);
   collectLinks(source, scan, place, lookups, data, linkSpans);
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;

@@ -506,9 +506,10 @@ class LocalChecker {
     t.local = url.isValid() && url.isLocalFile();
     if (t.local) {
       t.path = url.toLocalFile();
-      const QFileInfo info(t.path);
-      t.exists = info.exists();
-      t.isFile = t.exists && info.isFile();
+      // One look at the file answers both (a link to a broken symbolic link names no file).
+      struct stat st {};
+      t.exists = ::stat(QFile::encodeName(t.path).constData(), &st) == 0;
+      t.isFile = t.exists && S_ISREG(st.st_mode);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
   }

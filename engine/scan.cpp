@@ -123,6 +123,19 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
     if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
 }
 
+SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
+  hasPhp_ = maskPhp(text_);
+  lineStarts_.push_back(0);
+  for (size_t k = 0; k < text_.size(); ++k)
+    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+}
+
+bool SourceText::keepsUnchanged(std::u16string_view text) {
+  unsigned found = 0;  // no early exit: the loop is vectorised
+  for (const char16_t c : text) found |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
+  return !found && text.find(u"<?") == std::u16string_view::npos;
+}
+
 int32_t SourceText::lineOf(size_t offset) const {
   const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
   return static_cast<int32_t>(it - lineStarts_.begin());
@@ -130,6 +143,16 @@ int32_t SourceText::lineOf(size_t offset) const {
 
 int32_t SourceText::columnOf(size_t offset) const {
   return static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(lineOf(offset) - 1)]) + 1;
+}
+
+std::pair<int32_t, int32_t> SourceText::positionAfter(size_t offset, int32_t& line) const {
+  const size_t lines = lineStarts_.size();
+  if (line < 1 || static_cast<size_t>(line) > lines || lineStarts_[static_cast<size_t>(line - 1)] > offset) {
+    line = lineOf(offset);
+  } else {
+    while (static_cast<size_t>(line) < lines && lineStarts_[static_cast<size_t>(line)] <= offset) ++line;
+  }
+  return {line, static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(line - 1)]) + 1};
 }
 
 std::u16string_view SourceText::line(int32_t number) const {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qelengine {
@@ -25,6 +26,12 @@ class SourceText {
   // become one replacement unit each, so every position stays where it was.
   explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
+  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged),
+  // so that a large document's text is not held twice.
+  explicit SourceText(std::u16string&& text);
+  // Whether the line constructor, given this text's lines, would build this very text: its lines
+  // end with LF only and it has no NUL, no surrogate and no "<?" (which may open PHP).
+  static bool keepsUnchanged(std::u16string_view text);
 
   const std::u16string& text() const { return text_; }
   // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
@@ -36,6 +43,10 @@ class SourceText {
   // Line (from 1) and column (from 1, UTF-16 units) of an offset.
   int32_t lineOf(size_t offset) const;
   int32_t columnOf(size_t offset) const;
+  // Line and column of offsets asked for in ascending order: each answer walks on from the line of
+  // the one before (`line` holds it, from 1; 0 before the first), so a walk over a text costs one
+  // pass over its lines. An offset before the line held is looked up afresh.
+  std::pair<int32_t, int32_t> positionAfter(size_t offset, int32_t& line) const;
   // Offset of a line (from 1) and column (from 1, UTF-16 units); clamped to the text.
   size_t offsetOf(int32_t line, int32_t column) const;
   // The text of a line (from 1) without its line end.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "results.h"
 
@@ -16,10 +17,10 @@ constexpr size_t kMaxLabelPart = 100;
 
 // "#id.class.class" of a start tag.
 QString labelOf(const ScannedTag& tag, const std::u16string& text) {
-  QString label;
+  std::u16string label;  // made here and copied once
   if (const ScannedAttribute* id = tag.attribute(u"id")) {
     const std::u16string_view v = trimHtmlSpace(id->value(text));
-    if (!v.empty()) label += QLatin1Char('#') + qs(v.substr(0, kMaxLabelPart));
+    if (!v.empty()) (label += u'#') += v.substr(0, kMaxLabelPart);
   }
   if (const ScannedAttribute* cls = tag.attribute(u"class")) {
     std::u16string_view v = cls->value(text).substr(0, 4 * kMaxLabelPart);
@@ -28,10 +29,10 @@ QString labelOf(const ScannedTag& tag, const std::u16string& text) {
       while (p < v.size() && isHtmlSpace(v[p])) ++p;
       const size_t start = p;
       while (p < v.size() && !isHtmlSpace(v[p])) ++p;
-      if (p > start) label += QLatin1Char('.') + qs(v.substr(start, std::min(p - start, kMaxLabelPart)));
+      if (p > start) (label += u'.') += v.substr(start, std::min(p - start, kMaxLabelPart));
     }
   }
-  return label;
+  return label.empty() ? QString() : qs(label);
 }
 
 bool closesItsOwnKind(std::u16string_view name) {
@@ -43,17 +44,25 @@ bool closesItsOwnKind(std::u16string_view name) {
 
 void Outline::takeTags(const SourceText& source, const ScanResult& scan, const LookupTables& lookups) {
   const std::u16string& t = source.text();
-  std::map<std::u16string, QString> names;  // one shared copy of each name
+  struct Name {
+    QString text;  // one shared copy of each name
+    bool takesEndTag = false;
+  };
+  std::map<std::u16string, Name> names;
   std::vector<std::u16string_view> open;
   std::map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
   tags_.reserve(scan.tags.size());
+  int32_t line = 0;
   for (const ScannedTag& tag : scan.tags) {
     auto name = names.find(tag.name);
-    if (name == names.end()) name = names.emplace(tag.name, qs(tag.name)).first;
+    if (name == names.end()) {
+      Name made{qs(tag.name), false};
+      made.takesEndTag = lookups.takesEndTag(made.text);
+      name = names.emplace(tag.name, std::move(made)).first;
+    }
     OutlineTag o;
-    o.name = name->second;
-    o.line = source.lineOf(tag.start);
-    o.character = source.columnOf(tag.start);
+    o.name = name->second.text;
+    std::tie(o.line, o.character) = source.positionAfter(tag.start, line);
     if (tag.kind == ScannedTag::Kind::Start) {
       o.label = labelOf(tag, t);
       // A p, li, dt, dd, option, tr, td or th start tag ends an open element of its own name first.
@@ -62,7 +71,7 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
         open.pop_back();
       }
       o.depth = static_cast<int32_t>(std::min<size_t>(open.size(), 0x7fffffff));
-      if (!tag.selfClosing && lookups.takesEndTag(o.name)) {
+      if (!tag.selfClosing && name->second.takesEndTag) {
         open.push_back(name->first);
         ++openCount[open.back()];
       }

@@ -37,7 +37,7 @@ int32_t InterpreterW::process_checkArray(QZProgramStore& p) {
     const int32_t kind = getIntArgument(p);
     if (frame.failed() || !frame.comma()) return 0;
     VariableStore value;
-    evaluateExpression(value, p, true);
+    evaluateArgument(value, p, true);
     if (frame.failed()) return 0;
     frame.close();  // the check runs all the same
     ErrorStoreW scratch;
@@ -59,7 +59,7 @@ int32_t InterpreterW::process_checkArrayKeys(QZProgramStore& p) {
       if (frame.failed() || !frame.comma()) return 0;
     }
     VariableStore value;
-    evaluateExpression(value, p, true);
+    evaluateArgument(value, p, true);
     if (frame.failed()) return 0;
     std::unordered_set<std::u16string> allowed;
     if (kind == 1) {
@@ -108,7 +108,7 @@ bool InterpreterW::process_checkVersion(QZProgramStore& p) {
   return BuiltinFrame::run(*this, p, kCheckVersion, [&](BuiltinFrame& frame) -> bool {
     if (!frame.enter()) return false;
     VariableStore value;
-    evaluateExpression(value, p, true);
+    evaluateArgument(value, p, true);
     if (frame.failed()) return false;
     frame.close();
     if (value.type == VariableStore::typeInteger) return kScriptLanguageVersion >= double(value.intValue);

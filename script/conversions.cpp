@@ -112,7 +112,7 @@ bool formatFloat(std::u16string_view format, double value, std::u16string& out) 
 
 void InterpreterW::process_toInt(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kToInt, [&](BuiltinFrame& frame) {
-    evaluateExpression(result, p, true);
+    evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString) {
       result.setInteger(toIntOfText(result.stringView()));
@@ -125,7 +125,7 @@ void InterpreterW::process_toInt(VariableStore& result, QZProgramStore& p) {
 
 void InterpreterW::process_toString(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kToString, [&](BuiltinFrame& frame) {
-    evaluateExpression(result, p, true);
+    evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type != VariableStore::typeString) result.makeText();
     frame.close();
@@ -136,7 +136,7 @@ void InterpreterW::process_toStringF(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kToStringF, [&](BuiltinFrame& frame) {
     VariableStore& number = frame.value();
     number.setUndefined();
-    evaluateExpression(number, p, true);
+    evaluateArgument(number, p, true);
     if (scriptErrorPending(p)) return;
     StrStoreW& format = frame.text();
     format.setString(u"%.2f");
@@ -220,7 +220,7 @@ void InterpreterW::clockPictureBuiltin(VariableStore& result, QZProgramStore& p,
       picture.setEmptyString()->setString(timeOfDay ? u"hh':'mm':'ss tt" : u"ddd',' MMM dd yyyy");
     } else {
       picture.setUndefined();
-      evaluateExpression(picture, p, true);
+      evaluateArgument(picture, p, true);
       if (scriptErrorPending(p)) return;
       frame.close();  // a missing ")" is recorded; the text is still made
     }
@@ -267,7 +267,7 @@ void InterpreterW::process_dissect(VariableStore& result, QZProgramStore& p) {
     char16_t separator = 0;
     if (kind == 7 && frame.optionalComma()) {
       VariableStore value;
-      evaluateExpression(value, p, true);
+      evaluateArgument(value, p, true);
       if (scriptErrorPending(p)) return;
       if (value.type == VariableStore::typeString && !value.stringView().empty()) separator = value.stringView()[0];
     }

@@ -170,6 +170,18 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
   return true;
 }
 
+bool InterpreterW::runBuiltinCall(const CodeNode& node, VariableStore& result, QZProgramStore& program) {
+  // The handler reads its arguments from this call's list; the outer call's list is back when
+  // it ends, whichever way.
+  struct Restore {
+    CallArguments& slot;
+    CallArguments outer;
+    ~Restore() { slot = outer; }
+  } restore{callArguments_, callArguments_};
+  callArguments_ = {node.args, program.compiled.get()};
+  return callBuiltin(builtinEntry(node.token->code), result, program, *node.token);
+}
+
 void InterpreterW::memberStep(VariableStore& result, QZProgramStore& program) {
   const QZScriptToken* t = program.tokenAt(program.cursor);
   if (!t) return;
@@ -365,10 +377,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       // The statement keywords straight to their handlers, as their table rows would call them.
       switch (token.code) {
         case kIf: ifStatement(program, &node); return true;
-        case kFor: process_for(program); return true;
-        case kWhile: process_while(program); return true;
-        case kDo: process_do(program); return true;
-        default: return callBuiltin(builtinEntry(token.code), result, program, token);
+        case kFor: forStatement(program, &node); return true;
+        case kWhile: whileStatement(program, &node); return true;
+        case kDo: doStatement(program, &node); return true;
+        default: return runBuiltinCall(node, result, program);
       }
     case CodeNode::reference:
       program.cursor = s + 1;
@@ -453,9 +465,9 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
       program.cursor = node.start + 1;
       switch (keyword) {
         case kIf: ifStatement(program, &node); break;
-        case kFor: process_for(program); break;
-        case kWhile: process_while(program); break;
-        default: process_do(program); break;
+        case kFor: forStatement(program, &node); break;
+        case kWhile: whileStatement(program, &node); break;
+        default: doStatement(program, &node); break;
       }
       tailSteps(result, program, valueWanted);
     } catch (const Exception& e) {

@@ -170,9 +170,18 @@ bool InterpreterW::requireToken(QZProgramStore& program, int32_t code, int32_t e
   return program.reportMissingToken(errorCode, forText, what, 1);
 }
 
+void InterpreterW::evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+  if (program.returned) return;
+  if (const CodeNode* node = argumentNode(program)) {
+    runNode(*node, result, program, valueWanted);
+  } else {
+    evaluateExpression(result, program, valueWanted);
+  }
+}
+
 void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
   VariableStore temp;
-  evaluateExpression(temp, program, true);
+  evaluateArgument(temp, program, true);
   StrStoreW* text = temp.type == VariableStore::typeString ? temp.text
                                                             : temp.makeText(out.length < 2048 ? out.length : 0);
   if (text) {
@@ -184,5 +193,5 @@ void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
 
 int32_t InterpreterW::getIntArgument(QZProgramStore& program) {
   if (program.returned) return 0;
-  return intAt(nodeAtCursor(program), program);
+  return intAt(argumentNode(program), program);
 }

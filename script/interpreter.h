@@ -1,10 +1,11 @@
 // InterpreterW: the interpreter of the user-function language, one per batch job. It holds the
 // loaded token program, the global variables, the options word and two pools of scratch texts and
 // values that built-ins borrow; it evaluates every expression from the program's compiled code
-// (scriptcode.h, made once per token program: a node for each token that begins an expression),
-// while built-ins and statements take their parentheses, commas and the steps of references from
-// the tokens as they go; it runs user functions by name and reaches the job, the engine and the
-// clock only through the interfaces of scripthost.h.
+// (scriptcode.h, made once per token program: a node for each token that begins an expression,
+// the arguments of each built-in call and the parts of each loop), while built-ins and statements
+// take their parentheses, commas and the steps of references from the tokens as they go, as the
+// cursor is the token an error marks; it runs user functions by name and reaches the job, the
+// engine and the clock only through the interfaces of scripthost.h.
 //
 // The interpreter has no lock: every entry from outside (events, loading, options) must hold the
 // owning job's script lock. Script errors are recorded in the program's error record, never
@@ -189,6 +190,18 @@ class InterpreterW {
   VariableStore* getVariableReference(StrStoreW& name, QZProgramStore& program, bool create);
   void getStringArgument(StrStoreW& out, QZProgramStore& program);
   int32_t getIntArgument(QZProgramStore& program);
+  // Evaluates the built-in argument at the cursor from the node the call holds for it (the node
+  // at the cursor where the call holds none there).
+  void evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The node of the built-in argument at the cursor: the running call's own where it holds one
+  // beginning there, otherwise the program's node at the cursor (null past the last token).
+  const CodeNode* argumentNode(QZProgramStore& program) {
+    if (callArguments_.list && callArguments_.code == program.compiled.get()) {
+      for (const ArgumentList::Argument& a : callArguments_.list->items)
+        if (a.start == program.cursor) return a.node;
+    }
+    return nodeAtCursor(program);
+  }
   // Takes the "(" or ")" of an argument list, a call or a header; when an error is pending or the
   // token is another one (which stays unread), false, with the missing token recorded.
   bool requireOpenParen(QZProgramStore& program, const char16_t* forText) {
@@ -247,6 +260,11 @@ class InterpreterW {
   void ifStatement(QZProgramStore& program, const CodeNode* node);
   void process_do(QZProgramStore& program);
   void process_for(QZProgramStore& program);
+  // process_while, process_do and process_for with the keyword's compiled node (null: none),
+  // whose loop parts they run without looking them up.
+  void whileStatement(QZProgramStore& program, const CodeNode* node);
+  void doStatement(QZProgramStore& program, const CodeNode* node);
+  void forStatement(QZProgramStore& program, const CodeNode* node);
   void process_function(VariableStore& result, QZProgramStore& program);
   void process_eval(VariableStore& result, QZProgramStore& program);
   void process_getSourceLine(VariableStore& result, QZProgramStore& program);
@@ -396,6 +414,14 @@ class InterpreterW {
     if (valueWanted) result.setUndefined();
     if (close + 1 <= program.tokenCount) program.cursor = close + 1;
   }
+  // A built-in call from its node: the handler reads its arguments from the node's argument list.
+  [[gnu::noinline]] bool runBuiltinCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
+  // The arguments of the built-in call running now, and the compiled code they belong to.
+  struct CallArguments {
+    const ArgumentList* list = nullptr;
+    const ScriptCode* code = nullptr;
+  };
+  CallArguments callArguments_;
   void readVariable(VariableStore& result, QZProgramStore& program);
   void assignVariable(VariableStore& result, QZProgramStore& program);
   void currentTargetText(VariableStore& result, bool withRedirect);

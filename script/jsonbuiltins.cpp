@@ -10,7 +10,7 @@ void InterpreterW::process_json_decode(VariableStore& result, QZProgramStore& p)
     }
     VariableStore& argument = frame.value();
     argument.setUndefined();
-    evaluateExpression(argument, p, true);
+    evaluateArgument(argument, p, true);
     // The text is read even when the argument recorded an error; a text that is not valid JSON
     // leaves what was read before the failure.
     const StrStoreW* text = argument.type == VariableStore::typeString ? argument.text : argument.toText();

@@ -113,16 +113,16 @@ void InterpreterW::process_replaceRegEx(VariableStore& result, QZProgramStore& p
     VariableStore& pattern = frame.value();
     VariableStore& replacement = frame.value();
     result.setUndefined();
-    evaluateExpression(result, p, true);
+    evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     // The text becomes a string holding its text form.
     if (!result.makeText()) result.setEmptyString();
     if (!frame.comma()) return;
     pattern.setUndefined();
-    evaluateExpression(pattern, p, true);
+    evaluateArgument(pattern, p, true);
     if (scriptErrorPending(p) || !frame.comma()) return;
     replacement.setUndefined();
-    evaluateExpression(replacement, p, true);
+    evaluateArgument(replacement, p, true);
     if (scriptErrorPending(p)) return;
     int32_t bits = 0;
     if (frame.optionalComma()) {

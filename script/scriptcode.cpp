@@ -1,5 +1,6 @@
 #include "script/scriptcode.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "script/interpreter.h"
@@ -10,7 +11,8 @@ namespace {
 
 std::atomic<uint64_t> lastCodeId{0};
 
-constexpr int32_t kReturn = 132, kIf = 95;
+constexpr int32_t kReturn = 132, kIf = 95, kDo = 74, kFor = 83, kWhile = 157;
+constexpr uint32_t kDynamic = CodeNode::kDynamic;
 
 // The longest chain of integer operators (parentheses counted) evaluated without nodes: enough for
 // the common conditions and sums, and a bound on the recursion it costs.
@@ -43,9 +45,25 @@ std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
       if (e) code->functions_[e->name.toU16String()].push_back(static_cast<int32_t>(i));
     }
   }
+  // Where passing over a parenthesised rest that begins at each index ends: after the ")" that
+  // closes it, counting "(" and ")" of one character as QZProgramStore::skipBlock does (a string
+  // literal of that one character too), or kDynamic when the tokens run out first.
+  std::vector<uint32_t> closeAfter(n + 1, kDynamic);
+  for (uint32_t i = n; i-- > 0;) {
+    const QZScriptToken* t = program.tokenAt(i);
+    const char16_t c = t && t->text.length == 1 ? t->text.buffer[0] : u'\0';
+    if (c == u')') {
+      closeAfter[i] = i + 1;
+    } else if (c == u'(') {
+      const uint32_t inner = closeAfter[i + 1];
+      closeAfter[i] = inner == kDynamic ? kDynamic : closeAfter[inner];
+    } else {
+      closeAfter[i] = closeAfter[i + 1];
+    }
+  }
   // Backwards, so that every operand (which begins after its expression) is compiled first and
   // a long chain of operators costs no deep recursion.
-  for (uint32_t i = n; i-- > 0;) code->compileAt(program, i);
+  for (uint32_t i = n; i-- > 0;) code->compileAt(program, i, closeAfter);
   return code;
 }
 
@@ -54,7 +72,100 @@ const std::vector<int32_t>* ScriptCode::functionsNamed(std::u16string_view name)
   return it == functions_.end() ? nullptr : &it->second;
 }
 
-void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
+const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
+  const auto tokenCode = [&](uint32_t i) {
+    const QZScriptToken* t = i == kDynamic ? nullptr : p.tokenAt(i);
+    return t ? t->code : 0;
+  };
+  const auto nodeOrNull = [&](uint32_t i) { return i == kDynamic ? nullptr : nodeAt(i); };
+  // Where the statement of a node stands after it has run and taken its ";".
+  const auto afterStatementOf = [](const CodeNode* n) { return n ? n->afterStatement : kDynamic; };
+  // Past a braced body: after its "}" (the end of the program at most).
+  const auto afterBraces = [&](uint32_t i) {
+    const QZScriptToken* t = i == kDynamic ? nullptr : p.tokenAt(i);
+    if (!t || t->firstChar != u'{' || !(t->attributes & QZScriptToken::linked)) return kDynamic;
+    const auto after = static_cast<uint32_t>(t->value) + 1;
+    return after <= p.tokenCount ? after : p.tokenCount;
+  };
+  LoopParts parts;
+  switch (tokenCode(s)) {
+    case kFor: {
+      // "for" "(" init ";" condition ";" step ")" body
+      if (tokenCode(s + 1) != qzcode::openParen) return nullptr;
+      if (tokenCode(s + 2) == qzcode::semicolon) {
+        parts.testStart = s + 3;
+      } else {
+        parts.init = nodeAt(s + 2);
+        parts.testStart = afterStatementOf(parts.init);
+      }
+      parts.test = nodeOrNull(parts.testStart);
+      const uint32_t testEnd = parts.test ? parts.test->end : kDynamic;
+      if (testEnd != kDynamic && tokenCode(testEnd) == qzcode::semicolon) {
+        parts.stepStart = testEnd + 1;
+        if (tokenCode(parts.stepStart) == qzcode::closeParen) {
+          parts.bodyStart = parts.stepStart + 1;
+        } else {
+          parts.step = nodeAt(parts.stepStart);
+          parts.bodyStart = closeAfter[std::min(parts.stepStart, static_cast<uint32_t>(closeAfter.size() - 1))];
+        }
+      }
+      parts.body = nodeOrNull(parts.bodyStart);
+      parts.afterBody = afterBraces(parts.bodyStart);
+      break;
+    }
+    case kWhile:
+      // "while" condition body
+      parts.testStart = s + 1;
+      parts.test = nodeAt(s + 1);
+      parts.bodyStart = parts.test ? parts.test->end : kDynamic;
+      parts.body = nodeOrNull(parts.bodyStart);
+      parts.afterBody = afterBraces(parts.bodyStart);
+      break;
+    case kDo: {
+      // "do" body "while" condition
+      parts.bodyStart = s + 1;
+      parts.body = nodeAt(s + 1);
+      const uint32_t after = afterStatementOf(parts.body);
+      if (after != kDynamic && tokenCode(after) == kWhile) {
+        parts.testStart = after + 1;
+        parts.test = nodeOrNull(parts.testStart);
+      }
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  loops_.push_back(parts);
+  return &loops_.back();
+}
+
+const ArgumentList* ScriptCode::argumentsAt(const QZProgramStore& p, uint32_t s) {
+  const auto tokenCode = [&](uint32_t i) {
+    const QZScriptToken* t = p.tokenAt(i);
+    return t ? t->code : 0;
+  };
+  // Built-ins written in call form lost their "(" in the tokenizer; the others take their own.
+  uint32_t at = s + 1;
+  if (!qzcode::isCallFormBuiltin(tokenCode(s))) {
+    if (tokenCode(at) != qzcode::openParen) return nullptr;
+    ++at;
+  }
+  ArgumentList list;
+  for (;;) {
+    const int32_t c = tokenCode(at);
+    if (c == 0 || c == qzcode::closeParen) break;
+    const CodeNode* node = nodeAt(at);
+    list.items.push_back({at, node});
+    const uint32_t end = node->end;
+    if (end == kDynamic || tokenCode(end) != qzcode::comma) break;
+    at = end + 1;
+  }
+  if (list.items.empty()) return nullptr;
+  argumentLists_.push_back(std::move(list));
+  return &argumentLists_.back();
+}
+
+void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
   if (!t) return;
   CodeNode node;
@@ -151,14 +262,16 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s) {
       if (builtinEntry(t->code).hasHandler()) {
         node.kind = CodeNode::builtin;
         if (t->code == kIf) {
-          // "if" with a condition of integer arithmetic and a braced body: both known here.
+          // "if" with its condition, and its body where the condition's end is known here.
           const CodeNode* test = nodeAt(s + 1);
-          if (test && test->intDepth) {
+          if (test) {
             node.child = test;
-            const CodeNode* body = nodeAt(test->end);
-            if (body && body->kind == CodeNode::block && (body->token->attributes & QZScriptToken::linked))
-              node.right = body;
+            if (test->end != kDynamic) node.right = nodeAt(test->end);
           }
+        } else if (t->code == kFor || t->code == kWhile || t->code == kDo) {
+          node.loop = loopAt(p, s, closeAfter);
+        } else {
+          node.args = argumentsAt(p, s);
         }
         break;
       }

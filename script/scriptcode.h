@@ -4,7 +4,8 @@
 // function calls, and the operator chains after them) a node, and for every other token a node of
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
 // that no expression is dispatched from its token at run time; for each token that names a global
-// variable a slot remembering that variable; and the user functions by name.
+// variable a slot remembering that variable; for each built-in call its argument nodes and for
+// each loop its parts; and the user functions by name.
 //
 // A node keeps the token index of every step, so that the interpreter leaves its cursor exactly
 // where reading the tokens would and errors mark the same token. Where a step's end cannot be
@@ -28,6 +29,34 @@ struct SymbolEntry;
 struct GlobalSlot {
   SymbolEntry* entry = nullptr;
   uint64_t generation = 0;
+};
+
+struct CodeNode;
+
+// The parts of a loop statement (for, while, do ... while) found when the program is compiled:
+// the node of each part and the token where it begins, so that every pass runs them without
+// looking them up. A part whose place depends on tokens read at run time (a statement ending in a
+// member call) is kDynamic; the loop then finds it from the tokens as it runs.
+struct LoopParts {
+  const CodeNode* init = nullptr;  // for: the first statement (null: none)
+  const CodeNode* test = nullptr;
+  const CodeNode* step = nullptr;  // for: the step (null: none)
+  const CodeNode* body = nullptr;
+  uint32_t testStart = UINT32_MAX;  // for, do: where the condition begins when the part before ends normally
+  uint32_t stepStart = UINT32_MAX;  // for: where the step begins (after the condition's ";")
+  uint32_t bodyStart = UINT32_MAX;  // where the body begins (for: after the step's ")")
+  uint32_t afterBody = UINT32_MAX;  // for, while: after a braced body, where passing over it ends
+};
+
+// The arguments of a built-in call found when the program is compiled: each one's node and the
+// token it begins at, in order, as far as the end of each is known there (an argument that is
+// itself a built-in call ends where only running it tells; the handler reads on from the tokens).
+struct ArgumentList {
+  struct Argument {
+    uint32_t start;
+    const CodeNode* node;
+  };
+  std::vector<Argument> items;
 };
 
 struct CodeNode {
@@ -69,12 +98,13 @@ struct CodeNode {
   const QZScriptToken* token = nullptr;   // the primary's first token
   const QZScriptToken* op = nullptr;      // the operator after the primary (staticTail only)
   const QZScriptToken* varOp = nullptr;   // the operator after a variable's name
-  // Operand, inner expression or right-hand side, if compiled; an "if": its condition when that
-  // is integer arithmetic.
+  // Operand, inner expression or right-hand side, if compiled; an "if": its condition.
   const CodeNode* child = nullptr;
-  // Right operand of op, if compiled; an "if" with a known condition: its body when a block.
+  // Right operand of op, if compiled; an "if" whose condition ends where it is known: its body.
   const CodeNode* right = nullptr;
   GlobalSlot* slot = nullptr;             // read, assign, variable: the slot of the name token
+  const LoopParts* loop = nullptr;        // for, while, do: the loop's parts
+  const ArgumentList* args = nullptr;     // another built-in: its arguments (null: none known)
   // A call node's functions, bound on first use to the program that defines them.
   mutable uint64_t boundCode = 0;
   mutable const std::vector<int32_t>* boundFunctions = nullptr;
@@ -89,13 +119,6 @@ class ScriptCode {
   uint64_t id() const { return id_; }
   const CodeNode* nodeAt(uint32_t index) const { return index < nodes_.size() ? nodes_[index] : nullptr; }
   GlobalSlot* slotAt(uint32_t index) { return index < slots_.size() ? &slots_[index] : nullptr; }
-  // Where passing over the rest of a parenthesised list that begins at index ended before
-  // (QZProgramStore::skipBlock reads the tokens alone), or kDynamic when not yet known.
-  uint32_t skipEndFrom(uint32_t index) const {
-    auto it = skipEnds_.find(index);
-    return it == skipEnds_.end() ? CodeNode::kDynamic : it->second;
-  }
-  void rememberSkipEnd(uint32_t index, uint32_t end) { skipEnds_[index] = end; }
   // The indices in the function table of the functions named name, in order, or null.
   const std::vector<int32_t>* functionsNamed(std::u16string_view name) const;
 
@@ -104,7 +127,11 @@ class ScriptCode {
     using is_transparent = void;
     size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
   };
-  void compileAt(const QZProgramStore& program, uint32_t index);
+  void compileAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
+  // The parts of the loop whose keyword is at index, or null when its shape is not known here.
+  const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
+  // The arguments of the built-in call whose keyword is at index, or null when none is known.
+  const ArgumentList* argumentsAt(const QZProgramStore& program, uint32_t index);
   uint32_t endAt(uint32_t index) const {
     const CodeNode* n = nodeAt(index);
     return n ? n->end : CodeNode::kDynamic;
@@ -114,6 +141,7 @@ class ScriptCode {
   std::vector<const CodeNode*> nodes_;
   std::deque<CodeNode> storage_;
   std::vector<GlobalSlot> slots_;
-  std::unordered_map<uint32_t, uint32_t> skipEnds_;
+  std::deque<LoopParts> loops_;
+  std::deque<ArgumentList> argumentLists_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

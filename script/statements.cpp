@@ -1,8 +1,8 @@
 // The statements if / elseif / else, do ... while, for, the function expression, eval and
-// getSourceLine. Statements move the program's cursor: an if whose condition is integer arithmetic
-// runs its compiled condition and braced body, a for loop passes over its step the first time by
-// reading it (later by where that ended) and looks the compiled nodes of its condition, step and
-// body up once to run them on every pass; do ... while looks its body and condition up once.
+// getSourceLine. An if runs the condition and body its node holds; a loop runs the parts its node
+// found when the program was compiled (LoopParts) on every pass, each from its own node. The cursor
+// still moves with each part, as errors mark the token it stands on; where a part ended elsewhere
+// than the load found (a statement ending in a member call), the loop reads on from the tokens.
 #include <string>
 
 #include "script/builtinframe.h"
@@ -39,6 +39,8 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
     const CodeNode* test = p.returned ? nullptr : node ? node->child : nodeAtCursor(p);
     if (intFast(test, p, condition)) {
       scratch.setInteger(condition);
+    } else if (test && !p.returned) {
+      runNode(*test, scratch, p, true);
     } else {
       evaluateExpression(scratch, p, true);
     }
@@ -47,12 +49,8 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
     // The compiled body, when the condition ended where it begins.
     const CodeNode* body = node && node->right && p.cursor == node->right->start ? node->right : nullptr;
     if (taken) {
-      if (body) {
-        executeBlockAt(body, scratch, p);
-      } else {
-        executeBlock(scratch, p, false);
-      }
-    } else if (body) {
+      executeBlockAt(body ? body : nodeAtCursor(p), scratch, p);
+    } else if (body && body->kind == CodeNode::block && (body->token->attributes & QZScriptToken::linked)) {
       // skipBody over the braced body.
       moveTo(p, body->afterPrimary);
     } else {
@@ -78,15 +76,20 @@ void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
   });
 }
 
-void InterpreterW::process_do(QZProgramStore& p) {
+void InterpreterW::process_do(QZProgramStore& p) { doStatement(p, nullptr); }
+
+void InterpreterW::doStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kDo, [&](BuiltinFrame&) {
     const uint32_t start = p.cursor;
-    // The body's node is looked up once, the condition's whenever the body ended somewhere else
-    // than the pass before (null past the last token).
-    const CodeNode* body = nodeAtCursor(p);
+    // The parts found at load, when the loop begins where its node says (null: none).
+    const LoopParts* parts = node && node->loop && start == node->start + 1 ? node->loop : nullptr;
+    codeFor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
-    const CodeNode* test = nullptr;
-    uint32_t testStart = UINT32_MAX;
+    const CodeNode* body = parts ? parts->body : nodeAtCursor(p);
+    // The condition's node, looked up from the tokens only where the body ended elsewhere than
+    // its parts say.
+    const CodeNode* test = parts ? parts->test : nullptr;
+    uint32_t testStart = parts ? parts->testStart : UINT32_MAX;
     for (;;) {
       runStatementAt(body, p);
       // After a return in the body the condition is not read: it would be taken for a call.
@@ -110,48 +113,61 @@ void InterpreterW::process_do(QZProgramStore& p) {
   });
 }
 
-void InterpreterW::process_for(QZProgramStore& p) {
+void InterpreterW::process_for(QZProgramStore& p) { forStatement(p, nullptr); }
+
+void InterpreterW::forStatement(QZProgramStore& p, const CodeNode* node) {
   BuiltinFrame::run(*this, p, kFor, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
+    const LoopParts* parts = node && node->loop && p.cursor == node->start + 2 ? node->loop : nullptr;
+    codeFor(p);
+    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
+    // A part's node: the one found at load when the part begins where the load found it,
+    // otherwise the one at the cursor.
+    const auto partAt = [&](const CodeNode* known, uint32_t knownStart) {
+      return parts && p.cursor == knownStart ? known : nodeAtCursor(p);
+    };
     // INIT
     const QZScriptToken* t = p.tokenAt(p.cursor);
     if (t && t->code == qzcode::semicolon) {
       ++p.cursor;
     } else {
-      runStatement(p);
+      runStatementAt(parts ? parts->init : nodeAtCursor(p), p);
       if (scriptErrorPending(p)) return;
     }
     // CONDITION
     const uint32_t conditionStart = p.cursor;
-    int32_t condition = getIntArgument(p);
+    const CodeNode* test = p.returned ? nullptr : partAt(parts ? parts->test : nullptr, parts ? parts->testStart : 0);
+    int32_t condition = p.returned ? 0 : intAt(test, p);
     if (scriptErrorPending(p)) return;
     if (!requireToken(p, qzcode::semicolon, 98081401, u" for for loop", u"semicolon")) return;
-    // STEP: passed over now, replayed after each pass.
+    // STEP: passed over now, run after each pass.
     bool hasStep = false;
     uint32_t stepStart = 0;
+    const CodeNode* step = nullptr;
     t = p.nextToken();
     if (!t || t->code != qzcode::closeParen) {
       if (t) p.putBack();
       stepStart = p.cursor;
-      // The skip depends on the tokens alone: once made from a place, its end is remembered.
-      ScriptCode& code = codeFor(p);
-      const uint32_t known = code.skipEndFrom(stepStart);
-      if (known != CodeNode::kDynamic) {
-        p.cursor = known;
+      if (parts && stepStart == parts->stepStart && parts->bodyStart != CodeNode::kDynamic) {
+        step = parts->step;
+        p.cursor = parts->bodyStart;
       } else {
+        step = nodeAtCursor(p);
         p.skipBlock(u')', u'(');
-        if (!scriptErrorPending(p)) code.rememberSkipEnd(stepStart, p.cursor);
       }
       hasStep = true;
       if (scriptErrorPending(p)) return;
     }
     const uint32_t bodyStart = p.cursor;
-    // Every pass runs the same three places: their nodes are looked up once.
-    codeFor(p);
-    const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
-    const ForParts parts{code->nodeAt(bodyStart), hasStep ? code->nodeAt(stepStart) : nullptr,
-                         code->nodeAt(conditionStart), bodyStart, stepStart, conditionStart, hasStep};
-    if (runForPasses(parts, condition, p)) skipBody(p);
+    const CodeNode* body = partAt(parts ? parts->body : nullptr, parts ? parts->bodyStart : 0);
+    const ForParts passes{body, step, test, bodyStart, stepStart, conditionStart, hasStep};
+    if (!runForPasses(passes, condition, p)) return;
+    if (parts && p.cursor == parts->bodyStart && parts->afterBody != CodeNode::kDynamic) {
+      // skipBody over the braced body.
+      p.cursor = parts->afterBody;
+    } else {
+      skipBody(p);
+    }
   });
 }
 
@@ -203,7 +219,7 @@ void InterpreterW::process_eval(VariableStore& result, QZProgramStore& p) {
     result.setUndefined();
     if (!frame.enter()) return;
     VariableStore argument;
-    evaluateExpression(argument, p, true);
+    evaluateArgument(argument, p, true);
     if (scriptErrorPending(p) || !frame.close()) return;
     NestingGuard guard(*this, p);
     if (!guard.ok()) return;

@@ -68,7 +68,7 @@ bool unitsEqual(std::u16string_view a, std::u16string_view b, bool noCase) {
 void InterpreterW::trimBuiltin(VariableStore& result, QZProgramStore& p, int32_t code) {
   BuiltinFrame::run(*this, p, code, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
-    evaluateExpression(result, p, true);
+    evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString && result.text) {
       if (code == 114) {
@@ -87,7 +87,7 @@ void InterpreterW::trimBuiltin(VariableStore& result, QZProgramStore& p, int32_t
 
 void InterpreterW::caseBuiltin(VariableStore& result, QZProgramStore& p, int32_t code) {
   BuiltinFrame::run(*this, p, code, [&](BuiltinFrame& frame) {
-    evaluateExpression(result, p, true);
+    evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString && result.text && result.text->buffer) {
       // One unit at a time, so the length never changes; units after a U+0000 are left alone.
@@ -104,7 +104,7 @@ int32_t InterpreterW::process_strlen(QZProgramStore& p) {
     if (!frame.enter()) return -1;
     VariableStore& v = frame.value();
     v.setUndefined();
-    evaluateExpression(v, p, true);
+    evaluateArgument(v, p, true);
     if (scriptErrorPending(p) || !frame.close()) return -1;
     return static_cast<int32_t>(textOf(v).size());
   });
@@ -121,10 +121,10 @@ int32_t InterpreterW::searchBuiltin(QZProgramStore& p, bool noCase) {
     VariableStore& find = frame.value();
     if (!frame.enter()) return -1;
     text.setUndefined();
-    evaluateExpression(text, p, true);
+    evaluateArgument(text, p, true);
     if (scriptErrorPending(p) || !frame.comma()) return -1;
     find.setUndefined();
-    evaluateExpression(find, p, true);
+    evaluateArgument(find, p, true);
     if (scriptErrorPending(p)) return -1;
     frame.close();
     return search(textOf(text), textOf(find), noCase);
@@ -138,10 +138,10 @@ int32_t InterpreterW::process_strcmp(QZProgramStore& p, int32_t mode) {
     VariableStore& a = frame.value();
     VariableStore& b = frame.value();
     a.setUndefined();
-    evaluateExpression(a, p, true);
+    evaluateArgument(a, p, true);
     if (scriptErrorPending(p) || !frame.comma()) return 0;
     b.setUndefined();
-    evaluateExpression(b, p, true);
+    evaluateArgument(b, p, true);
     if (scriptErrorPending(p)) return 0;
     int64_t limit = -1;
     if (mode >= 2) {

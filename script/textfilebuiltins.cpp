@@ -118,7 +118,7 @@ int32_t InterpreterW::process_writeFile(QZProgramStore& p) {
       value = getVariableReference(frame.text(), p, false);
     } else {
       VariableStore& local = frame.value();
-      evaluateExpression(local, p, true);
+      evaluateArgument(local, p, true);
       value = &local;
     }
     if (scriptErrorPending(p)) return 0;

@@ -167,19 +167,28 @@ void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint3
   });
 }
 
-void InterpreterW::process_while(QZProgramStore& p) {
+void InterpreterW::process_while(QZProgramStore& p) { whileStatement(p, nullptr); }
+
+void InterpreterW::whileStatement(QZProgramStore& p, const CodeNode* node) {
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
-    // The compiled condition is looked up once, the body's node whenever the condition ended
-    // somewhere else than the pass before (null past the last token).
-    const CodeNode* test = nodeAtCursor(p);
+    // The parts found at load, when the loop begins where its node says.
+    const LoopParts* parts = node && node->loop && conditionStart == node->start + 1 ? node->loop : nullptr;
+    const CodeNode* test = parts ? parts->test : nodeAtCursor(p);
     const std::shared_ptr<ScriptCode> code = p.compiled;  // keeps the nodes while the loop runs
-    const CodeNode* body = nullptr;
-    uint32_t bodyStart = UINT32_MAX;
+    // The body's node: the loop's part, or looked up whenever the condition ended somewhere else
+    // than the pass before (null past the last token).
+    const CodeNode* body = parts ? parts->body : nullptr;
+    uint32_t bodyStart = parts ? parts->bodyStart : UINT32_MAX;
     for (;;) {
       const int32_t condition = p.returned ? 0 : intAt(test, p);
       if (scriptErrorPending(p)) return;
       if (condition == 0) {
+        if (parts && p.cursor == parts->bodyStart && parts->afterBody != CodeNode::kDynamic) {
+          // Passing over the braced body.
+          p.cursor = parts->afterBody;
+          return;
+        }
         QZScriptToken* t = p.nextToken();
         if (!t) return;
         if (t->firstChar == u'{' && (t->attributes & QZScriptToken::linked)) {

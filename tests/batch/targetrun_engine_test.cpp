@@ -54,6 +54,10 @@ TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n"
       "<body><fnord>x</fnord><p>open</body></html>\n");
   BatchWizTargetClass* sheet = fileTarget(job, "style.css", "p { colr: red; }\n");
+  // The clean page's links are followed (to no depth), so they are read from the result; the
+  // broken page's are used by nothing (no link check, no user functions), so they are not.
+  clean->flags |= BatchWizTargetClass::kFollowLinks;
+  clean->depthLimit = 0;
   for (BatchWizTargetClass* t : {clean, broken, sheet}) BatchWizTargetClass::ProcessJob(&job, t);
   EXPECT_EQ(job.validatedTargetCount.load(), 3u);
   EXPECT_EQ(clean->errors, 0);
@@ -74,6 +78,7 @@ TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
   ASSERT_NE(clean->links, nullptr);
   ASSERT_EQ(clean->links->items.inarray, 1u);
   EXPECT_EQ(clean->links->items.items[0]->link->text.toU16String(), u"file://" + u16path(dir / "other.html"));
+  EXPECT_EQ(broken->links, nullptr);
   for (BatchWizTargetClass* t : {clean, broken, sheet}) {
     EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
     EXPECT_FALSE(t->flags2 & BatchWizTargetClass::kNotProcessed);

@@ -78,6 +78,64 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   EXPECT_EQ(builtin->end, CodeNode::kDynamic);
 }
 
+TEST(ScriptCode, LoopsHoldTheirPartsFromTheLoad) {
+  // Tokens: for ( $ i = 0 ; $ i < 2 ; $  i  ++ )  {  }  while ( 1 )  $  r  ++ ;  do {  }  while ( 0 )  ;
+  //         0   1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17    18 19 20 21 22 23 24 25 26 27 28    29 30 31 32
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"for ($i = 0; $i < 2; $i++) { } while (1) $r++; do { } while (0);"), 0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  const LoopParts* loop = code->nodeAt(0) ? code->nodeAt(0)->loop : nullptr;
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->init, code->nodeAt(2));
+  EXPECT_EQ(loop->testStart, 7u);
+  EXPECT_EQ(loop->test, code->nodeAt(7));
+  EXPECT_EQ(loop->stepStart, 12u);
+  EXPECT_EQ(loop->step, code->nodeAt(12));
+  EXPECT_EQ(loop->bodyStart, 16u);
+  EXPECT_EQ(loop->body, code->nodeAt(16));
+  EXPECT_EQ(loop->afterBody, 18u);
+  loop = code->nodeAt(18) ? code->nodeAt(18)->loop : nullptr;
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->test, code->nodeAt(19));
+  EXPECT_EQ(loop->bodyStart, 22u);
+  EXPECT_EQ(loop->afterBody, CodeNode::kDynamic);  // a single statement is passed over token by token
+  loop = code->nodeAt(26) ? code->nodeAt(26)->loop : nullptr;
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->body, code->nodeAt(27));
+  EXPECT_EQ(loop->testStart, 30u);
+  EXPECT_EQ(loop->test, code->nodeAt(30));
+}
+
+TEST(ScriptCode, BuiltinsHoldTheirArgumentsFromTheLoad) {
+  // Tokens: $ n = strpos ( "ab" , "b" ) ;  $  m  =  toUpper "a" )  +  strlen ( toLower "X" )  ,  1  )  ;
+  //         0 1 2 3      4 5    6 7   8 9  10 11 12 13      14  15 16 17     18 19      20  21 22 23 24 25
+  // (a built-in written in call form loses its "(" in the tokenizer)
+  QZProgramStore p;
+  p.tokenize(StrStoreW(u"$n = strpos(\"ab\", \"b\"); $m = toUpper(\"a\") + strlen(toLower(\"X\"), 1);"), 0);
+  ASSERT_FALSE(p.errors && p.errors->isSet);
+  auto code = ScriptCode::compile(p);
+  const auto startsOf = [&](uint32_t index) {
+    std::vector<uint32_t> starts;
+    const CodeNode* node = code->nodeAt(index);
+    if (node && node->args) {
+      for (const ArgumentList::Argument& a : node->args->items) {
+        EXPECT_EQ(a.node, code->nodeAt(a.start));
+        starts.push_back(a.start);
+      }
+    }
+    return starts;
+  };
+  EXPECT_EQ(startsOf(3), (std::vector<uint32_t>{5, 7}));
+  EXPECT_EQ(startsOf(13), (std::vector<uint32_t>{14}));
+  // The second argument follows a built-in call, whose end only running it tells.
+  EXPECT_EQ(startsOf(17), (std::vector<uint32_t>{19}));
+  FakeScriptJob job;
+  job.runText(u"$r = strpos(\"ab\", \"b\") + strlen(toLower(\"XY\")) * 10;");
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(globalInt(job, u"r"), 21);
+}
+
 TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
   // No expression is dispatched from its token: each token, whatever it is, has the node of the
   // form it would begin.
@@ -416,6 +474,29 @@ TEST(ScriptCode, DoWhileLoopsOfEveryShapeKeepTheirOutcome) {
       {u"$r = 0; do { $r++; } while ($r < $u);",
        u"1 | 2013101801: undefined variable '$u' (source: ...$r = 0; do { $r++; } while ($r < $ [[[ u ]]] "
        u");...) | "},
+  };
+  expectOutcomes(cases);
+}
+
+TEST(ScriptCode, LoopPartsWhoseEndIsKnownOnlyWhenTheyRun) {
+  // A loop holds the parts the load found; a part that ends in a built-in call ends where only
+  // running it tells, and the loop reads on from the tokens there: init, condition, step and
+  // bodies of that kind, nested loops as bodies, and bodies passed over without running.
+  const Expected cases[] = {
+      {u"$r = 0; for ($i = strlen(\"\"); $i < strlen(\"abc\"); $i += strlen(\"x\")) { $r += 2; } $r += 100;",
+       u"106 | (no error text) | "},
+      {u"$r = 0; for ($i = 0; $i < 3; $i++) $r += toInt(\"2\"); $r += 100;",
+       u"106 | (no error text) | "},
+      {u"$r = 0; for ($i = 0; $i < 2; $i++) for ($j = 0; $j < 3; $j++) $r++; $r += 100;",
+       u"106 | (no error text) | "},
+      {u"$r = 0; while ($r < strlen(\"abcd\")) $r++; $r += 10;",
+       u"14 | (no error text) | "},
+      {u"$r = 1; while (0) { $r = 2; } $r += 10; for ($i = 0; $i < 0; $i++) { $r = 3; } $r += 10;",
+       u"21 | (no error text) | "},
+      {u"$r = 0; do $r += toInt(\"3\"); while ($r < 7); $r += 100;",
+       u"109 | (no error text) | "},
+      {u"$r = 0; do while ($r < 3) $r++; while ($r < 0); $r += 100;",
+       u"103 | (no error text) | "},
   };
   expectOutcomes(cases);
 }
