@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -101,6 +102,16 @@ void BatchWizardJobClass::expandFolderTargets() {
       } else if (!S_ISREG(st.st_mode)) {
         continue;
       } else if (folder.root->daysLimit > 0 && std::difftime(now, st.st_mtime) > folder.root->daysLimit * 86400.0) {
+        continue;
+      }
+      // A name that is not UTF-8 has no text of its own: the file could not be opened by it.
+      const std::optional<std::u16string> strict = orvane::platform::utf8ToUtf16Strict(name);
+      if (!strict) {
+        addJobMessage(1,
+                      (u"The name of a file or folder in \"" + folder.path + u"\" (\"" +
+                       orvane::platform::utf8ToUtf16(name) + u"\") is not UTF-8 text, so it is not added.")
+                          .c_str(),
+                      0x03);
         continue;
       }
       const std::u16string full = orvane::platform::utf8ToUtf16(full8);

@@ -118,6 +118,17 @@ TEST_F(OrvaneBatch, WithoutAReportOptionTheReportAndItsStyleGoToTheDataFolder) {
   EXPECT_TRUE(fs::exists(data / "batchreporttemplate.css"));
 }
 
+TEST_F(OrvaneBatch, AFileNameThatIsNotUtf8IsNamedAndSkipped) {
+  writePages(dir / "site", 2);
+  writeFileBytes(dir / "site" / "bad\xff\xfe.html", "<!DOCTYPE html><title>x</title>");
+  fs::create_directories(dir / "out");
+  const Outcome r = run("--report " + quoted((dir / "out" / "site.html").string()) + " " + quoted((dir / "site").string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("2 targets validated"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(".html\") is not UTF-8 text, so it is not added."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("does not exist"), std::string::npos) << r.out;
+}
+
 TEST_F(OrvaneBatch, AStopAfterFiveTargetsReportsWhatWasDone) {
   writePages(dir / "site", 12);
   fs::create_directories(dir / "out");
