@@ -28,6 +28,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "tests/editor/commanditems.h"
+#include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -59,24 +60,10 @@ class ScriptedChooser : public FileChooser {
   }
 };
 
-class BatchWizardWindowTest : public StartedWindowSuite<TQELQEForm> {
+class BatchWizardWindowTest : public BatchWizardWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    installBatchWizardWindow();
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
-  }
   void SetUp() override {
-    if (!BatchWizardForm) {
-      // The user's way in: Tools > Batch Wizard.
-      QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
-      ASSERT_NE(tools, nullptr);
-      ASSERT_TRUE(tools->isEnabled()) << narrow(tools->toolTip());
-      tools->trigger();
-    }
-    ASSERT_NE(BatchWizardForm, nullptr);
-    form = BatchWizardForm;
-    form->firstUsePromptShown = true;  // the first-use chooser has tests of its own
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(openBatchWizard());
   }
   std::vector<std::string> logLines() const {
     std::vector<std::string> out;
@@ -100,7 +87,6 @@ class BatchWizardWindowTest : public StartedWindowSuite<TQELQEForm> {
       form->jobControlWord.store(0);
     }
   };
-  TBatchWizardForm* form = nullptr;
 };
 
 TEST_F(BatchWizardWindowTest, ANewWindowFromTheMainWindow) {

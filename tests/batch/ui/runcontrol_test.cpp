@@ -31,6 +31,7 @@
 #include "batch/ui/targetlistview.h"
 #include "document/editdocument.h"
 #include "document/fileinfoclass.h"
+#include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -82,23 +83,10 @@ class Boxes : public MessageBoxPresenter {
   }
 };
 
-class RunControlTest : public StartedWindowSuite<TQELQEForm> {
+class RunControlTest : public BatchWizardWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    installBatchWizardWindow();
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
-  }
   void SetUp() override {
-    if (!BatchWizardForm) {
-      QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
-      ASSERT_NE(tools, nullptr);
-      // The chooser is a test of its own.
-      tools->trigger();
-      ASSERT_NE(BatchWizardForm, nullptr);
-    }
-    form = BatchWizardForm;
-    form->firstUsePromptShown = true;
-    form->show();
+    ASSERT_NO_FATAL_FAILURE(openBatchWizard());
     form->setJobThreadStarter([this](TBatchWizardForm& w, uint32_t flags, std::vector<EditorDocumentTarget> docs) {
       EXPECT_EQ(&w, form);
       starts.push_back({flags, docs.size(), w.jobControlWord.load()});
@@ -153,7 +141,6 @@ class RunControlTest : public StartedWindowSuite<TQELQEForm> {
     size_t documents;
     uint32_t controlWord;
   };
-  TBatchWizardForm* form = nullptr;
   std::vector<Start> starts;
   std::vector<EditorDocumentTarget> documents;
   std::unique_ptr<BatchWizardJobClass> job;

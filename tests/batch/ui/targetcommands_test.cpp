@@ -32,6 +32,7 @@
 #include "editor/documenttabbar.h"
 #include "app/tips.h"
 #include "tests/editor/scriptedboxes.h"
+#include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
 #include "web/openfromwebform.h"
@@ -74,22 +75,10 @@ class ScriptedChooser : public FileChooser {
   }
 };
 
-class TargetCommands : public StartedWindowSuite<TQELQEForm> {
+class TargetCommands : public BatchWizardWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    installBatchWizardWindow();
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
-  }
   void SetUp() override {
-    if (!BatchWizardForm) {
-      QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
-      ASSERT_NE(tools, nullptr);
-      tools->trigger();
-    }
-    ASSERT_NE(BatchWizardForm, nullptr);
-    form = BatchWizardForm;
-    form->show();
-    form->firstUsePromptShown = true;  // the first-use chooser is a test of its own
+    ASSERT_NO_FATAL_FAILURE(openBatchWizard());
     form->showPage(TBatchWizardForm::kTargetPage);
     options = appBatchJobOptions();
     list = currentBatchTargetList();
@@ -158,7 +147,6 @@ class TargetCommands : public StartedWindowSuite<TQELQEForm> {
     QApplication::sendEvent(form, &event);
   }
 
-  TBatchWizardForm* form = nullptr;
   BatchWizardJobOptions* options = nullptr;
   BatchWizardTargetList* list = nullptr;
   ScriptedChooser* chooser = nullptr;

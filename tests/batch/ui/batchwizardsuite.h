@@ -1,0 +1,39 @@
+// The Batch Wizard window opened the user's way, Tools > Batch Wizard, on the shared started main
+// window: the base of the window's offscreen tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "batch/ui/batchwizardform.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+
+class BatchWizardWindowSuite : public StartedWindowSuite<TQELQEForm> {
+ protected:
+  static void SetUpTestSuite() {
+    installBatchWizardWindow();
+    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
+  }
+
+  // Opens the window once per suite through its menu command, which must be enabled, and shows
+  // it with the first-use chooser marked as seen (that chooser has tests of its own).
+  void openBatchWizard() {
+    if (!BatchWizardForm) {
+      QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
+      ASSERT_NE(tools, nullptr);
+      ASSERT_TRUE(tools->isEnabled()) << tools->toolTip().toStdString();
+      tools->trigger();
+    }
+    ASSERT_NE(BatchWizardForm, nullptr);
+    form = BatchWizardForm;
+    form->firstUsePromptShown = true;
+    form->show();
+  }
+
+  TBatchWizardForm* form = nullptr;
+};
+
+}  // namespace orvane::test
