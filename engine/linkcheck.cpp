@@ -201,6 +201,7 @@ struct Attempt {
   QString error;
   int32_t responseMs = -1;
   qint64 contentLength = -1;
+  bool hostUnresolved = false;  // the lookup of the host failed or ran out of time
 };
 
 // One transfer, within what is left of the link's time-out at `deadline`.
@@ -288,6 +289,7 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
   a.code = curl_easy_perform(h);
   long connects = 1;
   if (a.code != CURLE_OK && a.code != CURLE_ABORTED_BY_CALLBACK && a.code != CURLE_OPERATION_TIMEDOUT &&
+      a.code != CURLE_COULDNT_RESOLVE_HOST &&
       !a.response.headersTooLarge && curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0) {
     // A kept connection the server had spoiled (stray bytes after a response, a silent close): once more
     // on a new connection, as browsers do.
@@ -299,6 +301,10 @@ Attempt request(const QUrl& url, bool head, bool withCredentials, const Check& c
     a.code = curl_easy_perform(h);
   }
   if (a.code == CURLE_WRITE_ERROR && a.response.bodyBytes > 0 && !a.response.headersTooLarge) a.code = CURLE_OK;
+  // curl names a time-out that ended the lookup itself in its error text.
+  a.hostUnresolved = a.code == CURLE_COULDNT_RESOLVE_HOST ||
+                     (a.code == CURLE_OPERATION_TIMEDOUT && !abort.load() &&
+                      std::strncmp(errors, "Resolving timed out", 19) == 0);
   curl_off_t started = -1, length = -1;
   if (curl_easy_getinfo(h, CURLINFO_STARTTRANSFER_TIME_T, &started) == CURLE_OK && started > 0)
     a.responseMs = static_cast<int32_t>(std::min<curl_off_t>(started / 1000, INT32_MAX));
@@ -348,7 +354,11 @@ AddressResult checkHttp(const QUrl& start, const Check& check, const LinkCheckSe
     if (abort.load()) return notChecked(QStringLiteral("The link check was stopped."));
     const QString prefix = chain.isEmpty() ? QString() : chain.join(QLatin1String(" -> ")) + QLatin1String(" -> ");
     if (a.response.headersTooLarge) return finalResult(3, QStringLiteral("Response headers too large"), prefix + shownAddress(url));
-    if (a.code != CURLE_OK) return failedTransfer(a, prefix);
+    if (a.code != CURLE_OK) {
+      AddressResult failed = failedTransfer(a, prefix);
+      failed.hostUnresolved = hop == 0 && a.hostUnresolved;
+      return failed;
+    }
 
     const long code = a.response.code;
     const QString reason = a.response.reason.isEmpty() ? QString::fromLatin1(standardReason(code)) : a.response.reason;
@@ -450,11 +460,28 @@ AddressResult checkDns(const QString& host, const LinkCheckSettings& s, const st
                     : finalResult(3, QStringLiteral("Host not found"), tidyText(host));
 }
 
+bool isExcluded(const QString& address, const LinkCheckSettings& s) {
+  for (const QString& prefix : s.excludedPrefixes)
+    if (!prefix.isEmpty() && address.startsWith(prefix)) return true;
+  return false;
+}
+
+// The host (lower case) whose failed lookup answers an http or https check without a lookup of its
+// own; empty for every check that has to run.
+QString unresolvedHostKey(const Check& check, const LinkCheckSettings& s) {
+  if (check.dnsOnly || s.offline) return {};
+  const QString address = check.address.trimmed();
+  if (address.isEmpty() || isExcluded(address, s)) return {};
+  const QUrl url(address);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return {};
+  return url.host().toLower();
+}
+
 AddressResult perform(const Check& check, const LinkCheckSettings& s, const std::atomic<bool>& abort) {
   const QString address = check.address.trimmed();
   if (address.isEmpty()) return notChecked(QStringLiteral("There is no address to check."));
-  for (const QString& prefix : s.excludedPrefixes)
-    if (!prefix.isEmpty() && address.startsWith(prefix)) return notChecked(QStringLiteral("The address is excluded from link checking."));
+  if (isExcluded(address, s)) return notChecked(QStringLiteral("The address is excluded from link checking."));
   if (check.dnsOnly) {
     if (s.offline) return notChecked(QStringLiteral("Offline mode: nothing is fetched."));
     return checkDns(address, s, abort);
@@ -548,6 +575,9 @@ struct LinkChecker::State {
   std::deque<Check> pending;
   std::map<QString, AddressResult> results;     // by the exact address text
   std::map<QString, AddressResult> hostResults;  // DNS checks, by host in lower case
+  // Hosts whose lookup failed in an http or https check, by host in lower case: the other addresses on
+  // them get the same answer without a lookup each (a resolver that drops queries costs seconds a time).
+  std::map<QString, AddressResult> unresolvedHosts;
   std::set<QString> inFlight;
   bool tableFull = false;
   int32_t nextId = 1;
@@ -670,9 +700,21 @@ void LinkChecker::worker() {
       s.inFlight.insert(key);
       ++s.active;
       const LinkCheckSettings settings = s.settings;
-      lock.unlock();
-      const AddressResult r = perform(check, settings, s.abort);
-      lock.lock();
+      const QString host = unresolvedHostKey(check, settings);
+      const auto unresolved = host.isEmpty() ? s.unresolvedHosts.end() : s.unresolvedHosts.find(host);
+      AddressResult r;
+      if (unresolved != s.unresolvedHosts.end()) {
+        r = unresolved->second;
+      } else {
+        lock.unlock();
+        r = perform(check, settings, s.abort);
+        lock.lock();
+        if (r.hostUnresolved && !host.isEmpty()) {
+          s.unresolvedHosts[host] = r;
+          logLine(QStringLiteral("The host \"%1\" did not resolve; its other addresses get the same answer until the link-check cache is reset.")
+                      .arg(tidyText(host)));
+        }
+      }
       s.inFlight.erase(key);
       if (s.results.size() >= kMaxResults && !s.results.count(key)) {
         if (!s.tableFull) logLine(QStringLiteral("The link checker's result table is full; reset the cache to check more addresses."));
@@ -765,6 +807,7 @@ void LinkChecker::resetCache() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.results.clear();
     s.hostResults.clear();
+    s.unresolvedHosts.clear();
     s.tableFull = false;
   }
   engineState().engineFlags.fetch_or(qel::kEngineRequeueLinks);
@@ -805,6 +848,7 @@ void LinkChecker::shutdown() {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.results.clear();
   s.hostResults.clear();
+  s.unresolvedHosts.clear();
   s.inFlight.clear();
   s.windows.clear();
   s.ownedJobs.clear();

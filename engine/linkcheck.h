@@ -37,6 +37,7 @@ struct AddressResult {
   int32_t size = -1;
   int32_t responseMs = -1;
   bool final = false;  // not fetched again until the cache is reset
+  bool hostUnresolved = false;  // the address's own host name did not resolve (no lookup answered it)
 };
 
 // For the test build: trust the certificate authority in the file that QEL_TEST_AUTHORITY_FILE names

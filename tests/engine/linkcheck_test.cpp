@@ -369,6 +369,33 @@ TEST_F(EngineLinkCheck, TheProxyChoiceIsHonouredAndNoProxyMeansNone) {
   }
 }
 
+TEST_F(EngineLinkCheck, AHostThatDoesNotResolveIsLookedUpOnceForAllItsAddresses) {
+  // One worker, so the later checks come after the first lookup failed.
+  writeFileBytes(configDir() / "linkchecker.conf", "[limits]\ntimeout seconds = 3\nworkers = 1\n");
+  const int32_t cfg = editorConfiguration();
+  ASSERT_EQ(e.SetFlag(cfg, qel::kFlagsLogging, qel::kLoggingOn, 1), 0);
+  const std::vector<std::u16string> addresses = {u"http://nothing-here.invalid/a", u"http://nothing-here.invalid/b",
+                                                 u"https://NOTHING-here.invalid/c"};
+  queue({{addresses[0]}, {addresses[1]}, {addresses[2]}});
+  ASSERT_EQ(start(cfg), 0);
+  ASSERT_TRUE(waitIdle());
+  for (const std::u16string& address : addresses) EXPECT_EQ(status(address), 3) << narrow(address);
+  const std::string log = readFileBytes(narrow(text(e.GetStringW(cfg, qel::kStrLogFile))));
+  const std::string line = "The host \"nothing-here.invalid\" did not resolve";
+  const size_t first = log.find(line);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+
+  // A reset cache looks the host up again.
+  ASSERT_EQ(e.SetInteger3(qel::kEngLinksTotal, 0), 0);
+  queue({{addresses[1]}});
+  ASSERT_EQ(start(cfg), 0);
+  ASSERT_TRUE(waitIdle());
+  EXPECT_EQ(status(addresses[1]), 3);
+  const std::string after = readFileBytes(narrow(text(e.GetStringW(cfg, qel::kStrLogFile))));
+  EXPECT_NE(after.find(line, first + 1), std::string::npos) << after;
+}
+
 TEST_F(EngineLinkCheck, OfflineModeFetchesNothing) {
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());
