@@ -57,7 +57,7 @@ void applyOperator(int32_t code, VariableStore& left, const VariableStore& right
     case qzcode::shr: left.setInteger(left.integerForm() >> (uint32_t(right.integerForm()) & 31u)); return;
     case qzcode::divide: left.divide(right, errors); return;
     case qzcode::modulo: left.modulo(right, errors); return;
-    case qzcode::plus: left.add(right); return;
+    case qzcode::plus: left.add(right, errors); return;
     case qzcode::equal: left.equals(right); return;
     case qzcode::notEqual: left.notEquals(right); return;
     case qzcode::identical: left.setInteger(left.type == right.type && left.compareTypes(right) ? 1 : 0); return;
@@ -166,6 +166,15 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
     }
     case BuiltinShape::statement: entry.statement(*this, program, keyword, entry.extra); break;
     case BuiltinShape::none: break;
+  }
+  // A text built-in whose outcome is longer than a script text may be (an encoding of a long
+  // text) gives nothing and stops the script with the limit's error.
+  if (result.type == VariableStore::typeString && result.text && result.text->length > scriptvalue::kMaxTextUnits) {
+    delete result.text;
+    result.text = nullptr;
+    result.setUndefined();
+    if (!scriptErrorPending(program))
+      program.setError(program.errors, scriptvalue::kTextTooLong, scriptvalue::kTextTooLongMessage);
   }
   return true;
 }

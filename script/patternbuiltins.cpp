@@ -3,6 +3,7 @@
 #include "script/builtinframe.h"
 #include "script/keywords.h"
 #include "script/regexreplace.h"
+#include "script/valuehelpers.h"
 
 namespace {
 
@@ -13,6 +14,25 @@ RegexOptions scriptRegexOptions(int32_t bits) {
   if (bits & 2) o |= regexMultiLine;
   if (bits & 4) o |= regexSingleLine;
   return o;
+}
+
+// True when replacing every find in text by with would make a text longer than a script text may
+// be. The matches are counted as the replacement finds them: left to right, not overlapping.
+bool replacementTooLong(const StrStoreW& text, const StrStoreW& find, const StrStoreW& with, bool caseSensitive) {
+  const size_t n = text.length, f = find.length, w = with.length;
+  if (f == 0 || w <= f || !scriptvalue::textWouldBeTooLong(n, (n / f) * (w - f))) return false;
+  const std::u16string_view t = text.view(), k = find.view();
+  size_t count = 0;
+  for (size_t i = 0; i + f <= n;) {
+    const std::u16string_view piece = t.substr(i, f);
+    if (caseSensitive ? piece == k : scriptvalue::equalsNoCase(piece, k)) {
+      ++count;
+      i += f;
+    } else {
+      ++i;
+    }
+  }
+  return scriptvalue::textWouldBeTooLong(n, count * (w - f));
 }
 
 }  // namespace
@@ -103,6 +123,10 @@ void InterpreterW::process_replaceString(StrStoreW& text, QZProgramStore& p, int
     // The replacement is made even after a missing ")"; the recorded error means the value is
     // not used.
     frame.close();
+    if (replacementTooLong(text, find, with, caseSensitive != 0)) {
+      if (!scriptErrorPending(p)) p.setError(p.errors, scriptvalue::kTextTooLong, scriptvalue::kTextTooLongMessage);
+      return;
+    }
     text.replaceAllEx(find.c_str(), with.c_str(), caseSensitive != 0, 0);
   });
 }

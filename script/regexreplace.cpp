@@ -2,11 +2,13 @@
 
 #include <unicode/utf16.h>
 
+#include "script/valuehelpers.h"
+
 namespace {
 
 // The longest text a replacement may build (units). Replacements that copy the text around each
 // match ("$`", "$'") grow with the square of the text; this stops them with a message.
-constexpr size_t kMaxResultUnits = size_t(1) << 26;
+constexpr size_t kMaxResultUnits = scriptvalue::kMaxTextUnits;
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

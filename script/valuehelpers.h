@@ -37,6 +37,19 @@ std::string intText(int32_t v);                      // "%d"
 std::string fixedText(double v, int decimals);       // "%.<decimals>f"; "inf", "-inf", "nan"
 std::string generalText(double v, int precision);    // "%.<precision>g"
 
+// The longest text a script value holds, in UTF-16 units (64 Mi). Joining, replacing and the
+// built-ins that make a text longer than their arguments refuse to go beyond it with error
+// kTextTooLong, so that a script doubling a text in a loop stops with a message instead of
+// taking all memory.
+constexpr size_t kMaxTextUnits = size_t(1) << 26;
+constexpr int32_t kTextTooLong = 2026121320;
+inline constexpr char16_t kTextTooLongMessage[] =
+    u"text too long: a script text holds at most 67108864 characters";
+// True when a text of current units with more units added would be longer than kMaxTextUnits.
+inline bool textWouldBeTooLong(size_t current, size_t more) {
+  return more > kMaxTextUnits || current > kMaxTextUnits - more;
+}
+
 void appendAscii(StrStoreW& out, std::string_view ascii);
 void setAscii(StrStoreW& out, std::string_view ascii);
 void appendView(StrStoreW& out, std::u16string_view text);

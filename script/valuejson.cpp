@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "script/valuehelpers.h"
@@ -68,7 +69,7 @@ std::string shortestText(double v) {
   return std::string(buffer, end);
 }
 
-void writeJson(const VariableStore& v, StrStoreW& out) {
+void writeScalarJson(const VariableStore& v, StrStoreW& out) {
   switch (v.type) {
     case VariableStore::typeString: appendJsonLiteral(out, v.stringView()); break;
     case VariableStore::typeInteger: appendAscii(out, intText(v.intValue)); break;
@@ -78,37 +79,53 @@ void writeJson(const VariableStore& v, StrStoreW& out) {
       else
         out += u"null";
       break;
-    case VariableStore::typeArray: {
-      const VariableArrayStore& a = *v.array;
-      if (a.keys) {
-        out += u"{";
-        for (uint32_t i = 0; i < a.keyCount(); ++i) {
-          const ArrayKey* k = a.keyAt(i);
-          if (i) out += u",";
+    default: out += u"null"; break;
+  }
+}
+
+// An array with keys is written as an object of its keys, one without as a list of its elements.
+// The arrays open around the value being written are kept on a list of their own rather than on
+// the call stack, so that a value nested any number of levels deep is written.
+void writeJson(const VariableStore& root, StrStoreW& out) {
+  struct Open {
+    const VariableArrayStore* array;
+    uint32_t next;
+    bool keyed;
+  };
+  std::vector<Open> open;
+  const VariableStore* v = &root;
+  for (;;) {
+    if (!v) {
+      out += u"null";
+    } else if (v->type == VariableStore::typeArray) {
+      const bool keyed = v->array->keys != nullptr;
+      out += keyed ? u"{" : u"[";
+      open.push_back({v->array, 0, keyed});
+    } else {
+      writeScalarJson(*v, out);
+    }
+    bool more = false;
+    while (!open.empty()) {
+      Open& o = open.back();
+      const uint32_t n = o.keyed ? o.array->keyCount() : o.array->length;
+      if (o.next < n) {
+        if (o.next) out += u",";
+        if (o.keyed) {
+          const ArrayKey* k = o.array->keyAt(o.next);
           appendJsonLiteral(out, k->name.view());
           out += u":";
-          const VariableStore* e = a.elementAt(k->elementIndex);
-          if (e)
-            writeJson(*e, out);
-          else
-            out += u"null";
+          v = o.array->elementAt(k->elementIndex);
+        } else {
+          v = o.array->elementAt(o.next);
         }
-        out += u"}";
-      } else {
-        out += u"[";
-        for (uint32_t i = 0; i < a.length; ++i) {
-          if (i) out += u",";
-          const VariableStore* e = a.elementAt(i);
-          if (e)
-            writeJson(*e, out);
-          else
-            out += u"null";
-        }
-        out += u"]";
+        ++o.next;
+        more = true;
+        break;
       }
-      break;
+      out += o.keyed ? u"}" : u"]";
+      open.pop_back();
     }
-    default: out += u"null"; break;
+    if (!more) return;
   }
 }
 

@@ -2,6 +2,8 @@
 // operand's type decides how the right one is read (as text, as an integer or as a double).
 #include <string>
 
+#include "core/errorstorew.h"
+#include "core/exceptions.h"
 #include "script/valuehelpers.h"
 #include "script/valuetext.h"
 #include "script/variablestore.h"
@@ -119,7 +121,15 @@ void VariableStore::greaterOrEqual(const VariableStore& right) {
 void VariableStore::lessThan(const VariableStore& right) { setInteger(order(*this, right, Relation::less)); }
 void VariableStore::lessOrEqual(const VariableStore& right) { setInteger(order(*this, right, Relation::lessOrEqual)); }
 
-void VariableStore::add(const VariableStore& right) {
+void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
+  // A text that would grow beyond the limit is left as it was, and the error recorded (raised
+  // when there is nowhere to record it).
+  auto tooLong = [errors](size_t current, size_t more) {
+    if (!textWouldBeTooLong(current, more)) return false;
+    if (!errors) throw Exception(kTextTooLongMessage);
+    errors->setErrorEx(kTextTooLong, kTextTooLongMessage);
+    return true;
+  };
   switch (type) {
     case typeFloat:
       if (right.type == typeInteger || right.type == typeFloat) {
@@ -144,9 +154,15 @@ void VariableStore::add(const VariableStore& right) {
     case typeString:
       if (!text) text = new StrStoreW(0, size_t(0));
       if (right.type == typeString) {
+        if (tooLong(text->length, right.stringView().size())) break;
         if (!right.stringView().empty()) appendView(*text, right.stringView());
       } else {
+        const uint32_t before = text->length;
         appendValueText(*text, right);
+        if (text->length > kMaxTextUnits) {
+          text->setStringAndStringLength(text->c_str(), static_cast<int>(before));
+          tooLong(before, kMaxTextUnits + 1);
+        }
       }
       break;
     default: break;

@@ -1,30 +1,19 @@
 #include "script/valuetext.h"
 
+#include <vector>
+
 #include "script/valuehelpers.h"
 #include "script/variablearraystore.h"
 
 using namespace scriptvalue;
 
-StrStoreW& appendValueText(StrStoreW& out, const VariableStore& value) {
+namespace {
+
+void appendScalarText(StrStoreW& out, const VariableStore& value) {
   switch (value.type) {
     case VariableStore::typeString: appendView(out, value.stringView()); break;
     case VariableStore::typeInteger: appendAscii(out, intText(value.intValue)); break;
     case VariableStore::typeFloat: appendAscii(out, fixedText(value.floatValue, 2)); break;
-    case VariableStore::typeArray: {
-      const VariableArrayStore& a = *value.array;
-      out += u"array(";
-      for (uint32_t i = 0; i < a.length; ++i) {
-        if (i) out += u", ";
-        const VariableStore* e = a.elementAt(i);
-        if (!e) continue;
-        if (e->type == VariableStore::typeString)
-          out.appendJsonString(e->text ? e->text->c_str() : nullptr);
-        else
-          appendValueText(out, *e);
-      }
-      out += u")";
-      break;
-    }
     case VariableStore::typeSetCase:
     case VariableStore::typeSetNoCase:
       out += value.type == VariableStore::typeSetCase ? u"set_case(" : u"set_nocase(";
@@ -38,7 +27,45 @@ StrStoreW& appendValueText(StrStoreW& out, const VariableStore& value) {
       break;
     default: break;
   }
-  return out;
+}
+
+}  // namespace
+
+
+// An array is written as "array(" its elements ")", string elements as JSON strings. The arrays open
+// around the value being written are kept on a list of their own rather than on the call stack, so
+// that a value nested any number of levels deep is written.
+StrStoreW& appendValueText(StrStoreW& out, const VariableStore& value) {
+  struct Open {
+    const VariableArrayStore* array;
+    uint32_t next;
+  };
+  std::vector<Open> open;
+  const VariableStore* v = &value;
+  for (;;) {
+    if (v && v->type == VariableStore::typeArray) {
+      out += u"array(";
+      open.push_back({v->array, 0});
+    } else if (v && v != &value && v->type == VariableStore::typeString) {
+      out.appendJsonString(v->text ? v->text->c_str() : nullptr);
+    } else if (v) {
+      appendScalarText(out, *v);
+    }
+    bool more = false;
+    while (!open.empty()) {
+      Open& o = open.back();
+      if (o.next < o.array->length) {
+        if (o.next) out += u", ";
+        v = o.array->elementAt(o.next);
+        ++o.next;
+        more = true;
+        break;
+      }
+      out += u")";
+      open.pop_back();
+    }
+    if (!more) return out;
+  }
 }
 
 void VariableStore::setStringValue(const StrStoreW* value) {

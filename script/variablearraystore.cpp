@@ -1,6 +1,8 @@
 #include "script/variablearraystore.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "script/valuehelpers.h"
@@ -13,16 +15,7 @@ ArrayKey::ArrayKey(const char16_t* text, uint32_t length, uint32_t index) : name
 
 namespace {
 
-VariableStore* cloneElement(const VariableStore* source) {
-  auto* copy = new VariableStore();
-  try {
-    *copy = *source;
-  } catch (...) {
-    delete copy;
-    throw;
-  }
-  return copy;
-}
+VariableStore* cloneElement(const VariableStore* source);
 
 ArrayKey* cloneKey(const ArrayKey* source) {
   return new ArrayKey(source->name.c_str(), source->name.length, source->elementIndex);
@@ -136,7 +129,72 @@ const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) cons
 
 // ---- Elements ----
 
-VariableArrayStore::~VariableArrayStore() { clearSparse(); }
+namespace {
+
+// The arrays waiting to be destroyed by the outermost array destructor running on this thread;
+// null while none runs. Nested arrays are taken out of their elements onto this list and
+// destroyed one after another, so that destroying an array nested any number of levels deep uses
+// no more stack than destroying a flat one.
+thread_local std::vector<VariableArrayStore*>* pendingTeardown = nullptr;
+
+// The array copies still to be filled by the outermost copy running on this thread (destination,
+// source); null while none runs. An element that is an array is cloned as an empty array and
+// filled from this list, so that copying a value of any nesting depth uses a fixed amount of
+// stack.
+thread_local std::vector<std::pair<VariableArrayStore*, const VariableArrayStore*>>* pendingCopies = nullptr;
+
+VariableStore* cloneElement(const VariableStore* source) {
+  auto* copy = new VariableStore();
+  try {
+    if (source->type == VariableStore::typeArray && pendingCopies) {
+      copy->setType(VariableStore::typeArray);
+      pendingCopies->emplace_back(copy->array, source->array);
+    } else {
+      *copy = *source;
+    }
+  } catch (...) {
+    delete copy;
+    throw;
+  }
+  return copy;
+}
+
+}  // namespace
+
+VariableArrayStore::~VariableArrayStore() {
+  if (pendingTeardown) {
+    detachNestedArrays(*pendingTeardown);
+    clearSparse();
+    return;
+  }
+  std::vector<VariableArrayStore*> list;
+  pendingTeardown = &list;
+  try {
+    detachNestedArrays(list);
+  } catch (...) {
+    // No room for the list: the arrays not taken out are destroyed with their elements.
+  }
+  while (!list.empty()) {
+    VariableArrayStore* nested = list.back();
+    list.pop_back();
+    delete nested;  // its own nested arrays join the list
+  }
+  pendingTeardown = nullptr;
+  clearSparse();
+}
+
+void VariableArrayStore::detachNestedArrays(std::vector<VariableArrayStore*>& list) {
+  auto detach = [&list](VariableStore* e) {
+    if (!e || e->type != VariableStore::typeArray || !e->array) return;
+    list.push_back(e->array);
+    ArrayDeathWatch::notifyDestroyed(e->array);
+    e->array = nullptr;
+    e->type = VariableStore::typeUndefined;
+  };
+  for (uint32_t i = 0; i < elements.allocated; ++i) detach(elements.items[i]);
+  if (sparse_)
+    for (auto& entry : *sparse_) detach(entry.second);
+}
 
 void VariableArrayStore::clearSparse() noexcept {
   if (!sparse_) return;
@@ -209,7 +267,50 @@ bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool
 
 void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   if (&source == this) return;
-  elements.copyFrom(source.elements, cloneElement);
+  if (pendingCopies) {
+    copyLevelFrom(source);
+    return;
+  }
+  // The copy is made in a fresh array and moved in at the end: the source may hold this array
+  // (an element assigned a value that contains it), and must be read as it was before.
+  VariableArrayStore fresh;
+  std::vector<std::pair<VariableArrayStore*, const VariableArrayStore*>> list;
+  struct Reset {
+    ~Reset() { pendingCopies = nullptr; }
+  } reset;
+  pendingCopies = &list;
+  fresh.copyLevelFrom(source);
+  while (!list.empty()) {
+    auto [to, from] = list.back();
+    list.pop_back();
+    to->copyLevelFrom(*from);
+  }
+  pendingCopies = nullptr;
+  swapContents(fresh);
+}
+
+void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
+  std::swap(elements, other.elements);
+  std::swap(keys, other.keys);
+  std::swap(length, other.length);
+  std::swap(sparse_, other.sparse_);
+  std::swap(held_, other.held_);
+  std::swap(keyIndex_, other.keyIndex_);
+}
+
+void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
+  // Slots up to the highest element only: a copy's slot table is sized by what it holds, so
+  // copies of copies do not grow.
+  uint32_t used = 0;
+  for (uint32_t i = source.elements.allocated; i > 0; --i)
+    if (source.elements.items[i - 1]) {
+      used = i;
+      break;
+    }
+  if (used == 0)
+    elements.clear();
+  else
+    elements.copyFrom(source.elements, cloneElement, used);
   clearSparse();
   held_ = 0;
   for (uint32_t i = 0; i < elements.allocated; ++i) held_ += elements.items[i] != nullptr;
@@ -308,13 +409,19 @@ void VariableStore::trimElements(int mode) {
 
 void VariableStore::trimStringElements(int mode) {
   bool (*isSpace)(char16_t) = mode == 2 ? isAsciiTrimSpace : isWideSpace;
-  for (uint32_t i = 0; i < array->length; ++i) {
-    VariableStore* e = array->elementAt(i);
-    if (!e) continue;
-    if (e->type == typeString) {
-      if (e->text) trimText(*e->text, isSpace);
-    } else if (e->type == typeArray) {
-      e->trimStringElements(mode);
+  // Nested arrays wait on a list rather than on the call stack: any nesting depth is trimmed.
+  std::vector<VariableArrayStore*> waiting{array};
+  while (!waiting.empty()) {
+    VariableArrayStore* a = waiting.back();
+    waiting.pop_back();
+    for (uint32_t i = 0; i < a->length; ++i) {
+      VariableStore* e = a->elementAt(i);
+      if (!e) continue;
+      if (e->type == typeString) {
+        if (e->text) trimText(*e->text, isSpace);
+      } else if (e->type == typeArray) {
+        waiting.push_back(e->array);
+      }
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
@@ -87,6 +88,11 @@ class VariableArrayStore {
   // Moves the sparse elements that the slot table now reaches into their slots.
   void moveSparseIntoSlots();
   void clearSparse() noexcept;
+  // Takes the arrays held by this array's elements out of them onto list.
+  void detachNestedArrays(std::vector<VariableArrayStore*>& list);
+  // copyFrom for one level: elements that are arrays are left to the copy in progress.
+  void copyLevelFrom(const VariableArrayStore& source);
+  void swapContents(VariableArrayStore& other) noexcept;
 
   // Elements at indexes beyond the slots; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;

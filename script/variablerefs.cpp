@@ -67,7 +67,7 @@ void InterpreterW::applyCompound(int32_t code, VariableStore& var, const Variabl
       if (var.type == VariableStore::typeInteger && right.type == VariableStore::typeInteger) {
         var.intValue = wrap(uint32_t(var.intValue) + uint32_t(right.intValue));
       } else {
-        var.add(right);
+        var.add(right, errors);
       }
       break;
     default: break;

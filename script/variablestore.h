@@ -181,7 +181,9 @@ class VariableStore {
   void greaterOrEqual(const VariableStore& right);
   void lessThan(const VariableStore& right);
   void lessOrEqual(const VariableStore& right);
-  void add(const VariableStore& right);
+  // A text result longer than scriptvalue::kMaxTextUnits is refused: error kTextTooLong recorded
+  // in errors (raised as an Exception without them), this value left as it was.
+  void add(const VariableStore& right, ErrorStoreW* errors = nullptr);
   void setInteger(int32_t v) {
     if (type != typeInteger) setType(typeInteger);
     intValue = v;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/exceptions.h"
+#include "script/valuetext.h"
 #include "script/variablearraystore.h"
 #include "script/variablestore.h"
 
@@ -301,3 +302,57 @@ TEST(ArrayElements, NoElementBeyondTheCap) {
 }
 
 }  // namespace
+
+// Values nested far deeper than the call stack could follow one level per call: copying,
+// comparing, writing as text and as JSON, trimming and destroying them each finish.
+TEST(DeepArrays, EveryWalkFinishesAtAnyDepth) {
+  constexpr int kDepth = 200000;
+  V root;
+  V* v = &root;
+  for (int i = 0; i < kDepth; ++i) v = v->getElementAt(0);
+  *v = str(u" x ");
+
+  V copy = root;
+  const V* a = &root;
+  const V* b = &copy;
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_TRUE(b->isArray()) << i;
+    ASSERT_NE(a->array, b->array) << i;  // a copy, not a share
+    a = a->array->elementAt(0);
+    b = b->array->elementAt(0);
+  }
+  EXPECT_EQ(b->stringView(), u" x ");
+
+  StrStoreW json(0, 0);
+  root.toJson(json, false);
+  EXPECT_EQ(json.toU16String(), std::u16string(kDepth, u'[') + u"\" x \"" + std::u16string(kDepth, u']'));
+
+  StrStoreW text(0, 0);
+  appendValueText(text, root);
+  std::u16string expected;
+  for (int i = 0; i < kDepth; ++i) expected += u"array(";
+  expected += u"\" x \"" + std::u16string(kDepth, u')');
+  EXPECT_EQ(text.toU16String(), expected);
+
+  copy.trimElements(2);
+  b = &copy;
+  for (int i = 0; i < kDepth; ++i) b = b->array->elementAt(0);
+  EXPECT_EQ(b->stringView(), u"x");
+  EXPECT_EQ(v->stringView(), u" x ");  // the original keeps its text
+
+  root.setUndefined();
+  copy = V::fromInt(1);
+}
+
+// A copy's slot table is sized by the elements it holds: copies of copies of a one-element array
+// stay as small as the first.
+TEST(DeepArrays, CopiesOfCopiesDoNotGrow) {
+  V a = arrayOf({V::fromInt(1)});
+  const uint32_t slots = a.array->elements.allocated;
+  for (int i = 0; i < 50; ++i) {
+    V b = a;
+    a = b;
+  }
+  EXPECT_LE(a.array->elements.allocated, slots);
+  EXPECT_EQ(a.array->elementAt(0)->intValue, 1);
+}
