@@ -62,6 +62,13 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   BatchWizardJobOptions* options = appBatchJobOptions();
   options->tool = 1;
   options->setString(u16path(report).c_str(), BatchWizardJobOptions::kSetReportFile);
+  // The style sheet a new installation's settings name: the data folder's template, which the
+  // first run writes.
+  const StrStoreW& dataFolder =
+      editorApplication->userFolder.length ? editorApplication->userFolder : editorApplication->programFolder;
+  ASSERT_GT(dataFolder.length, 0u);
+  options->setString((dataFolder.toU16String() + u"/batchreporttemplate.css").c_str(),
+                     BatchWizardJobOptions::kSetStyleSheetFile);
   options->Flags40 |= 0x10000;                       // open the report when written
   options->Flags40 &= ~TBatchWizardForm::kLinkChecking;
   appSettings()->Flags5 &= ~0x80000u;                // no confirmation
@@ -115,6 +122,8 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   bool complete = false;
   for (const std::string& line : log) complete |= line.rfind("Processing complete.", 0) == 0;
   EXPECT_TRUE(complete) << log.back();
+  // A new installation's first run has nothing to complain of: the style sheet is written for it.
+  for (const std::string& line : log) EXPECT_EQ(line.find("External CSS file"), std::string::npos) << line;
   EXPECT_TRUE(std::filesystem::exists(report));
   const char16_t* shown = e.GetString3W(qel::kTestLastDisplayRequest);
   ASSERT_NE(shown, nullptr);
