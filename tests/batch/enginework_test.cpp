@@ -18,6 +18,7 @@
 #include "document/fileinfoextraclass.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/batchtestsupport.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
@@ -242,14 +243,6 @@ TEST_F(EngineWork, ThePauseChecksTheQueueAndHoldsWhileThePausedBitIsSet) {
   } catch (const Exception& e) {
     EXPECT_EQ(narrow(e.message()), "2011032401: readyforDLL_q_count mismatch");
   }
-}
-
-// The engine answers of a successful run: job 7, result 9, no messages, no links.
-void answerSuccessfulRuns(FakeEngine& engine) {
-  engine.answer("QELGetNewHandle", 2, 7);
-  engine.answer("QELRunJob", 7, 9);
-  engine.answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
-  engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
 }
 
 TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {

@@ -21,6 +21,7 @@
 #include "batch/jobthread.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/batchtestsupport.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -122,10 +123,7 @@ class JobThread : public ::testing::Test {
     engine.answer("QELFreeHandle", FakeEngine::kAny, 0);
     for (const char* call : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELSetInteger3"})
       engine.answer(call, FakeEngine::kAny, 0);
-    engine.answer("QELGetNewHandle", 2, 7);
-    engine.answer("QELRunJob", 7, 9);
-    engine.answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
-    engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+    answerSuccessfulRuns(engine);
     BatchWizardJobOptions& options = *appBatchJobOptions();
     options.setVerbosity(2);
     options.setString(QString::fromStdString((dir / "report.html").string()).toStdU16String().c_str(),

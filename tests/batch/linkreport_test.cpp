@@ -23,6 +23,7 @@
 #include "script/programstore.h"
 #include "script/symboltable.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/batchtestsupport.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -30,14 +31,6 @@ namespace orvane::test {
 namespace {
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-
-std::string fragmentText(const BatchWizTargetClass& target) {
-  std::string out;
-  if (!target.reportFragment) return out;
-  const auto& lines = target.reportFragment->lines;
-  for (uint32_t i = 0; i < lines.inarray; ++i) out += narrow(lines.items[i]->view()) + "\n";
-  return out;
-}
 
 std::vector<std::string> storeLines(const FileStoreW& store) {
   std::vector<std::string> out;

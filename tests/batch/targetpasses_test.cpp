@@ -17,6 +17,7 @@
 #include "engine/include/qelvalidator.h"
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/batchtestsupport.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
@@ -36,10 +37,7 @@ class TargetPasses : public ::testing::Test {
     for (const char* call : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELSetInteger3"})
       engine.answer(call, FakeEngine::kAny, 0);
     // Each target's run succeeds with no messages and no links; the link checker is idle.
-    engine.answer("QELGetNewHandle", 2, 7);
-    engine.answer("QELRunJob", 7, 9);
-    engine.answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
-    engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
+    answerSuccessfulRuns(engine);
     appBatchJobOptions()->setVerbosity(2);
     job = std::make_unique<BatchWizardJobClass>(nullptr);
     job->tool = 1;

@@ -20,6 +20,7 @@
 #include "engine/include/qelvalidator.h"
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
+#include "tests/batch/batchtestsupport.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -27,14 +28,6 @@ namespace orvane::test {
 namespace {
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
-
-std::string fragmentText(const BatchWizTargetClass& target) {
-  std::string out;
-  if (!target.reportFragment) return out;
-  const auto& lines = target.reportFragment->lines;
-  for (uint32_t i = 0; i < lines.inarray; ++i) out += narrow(lines.items[i]->view()) + "\n";
-  return out;
-}
 
 class TargetResults : public ::testing::Test {
  protected:
