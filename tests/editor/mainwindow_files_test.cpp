@@ -405,10 +405,12 @@ TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
   // A document with results is validated again after the reload.
   window->validations.clear();
   document->resultHandle = 7;
+  started->engine->answer("QELFreeHandle", FakeEngine::kAny, 0);
   boxes.reset();
   EXPECT_EQ(window->reloadDocument(document, 0x08), 0);
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(window->validations, std::vector<int>{2 | 0x08});
-  EXPECT_TRUE(status().startsWith("Reloaded \"page.html\""));
+  EXPECT_TRUE(status().startsWith("Reloaded \"page.html\"")) << status().toStdString();
 
   // A file that went away: the failure is reported and the caption still rebuilt.
   std::filesystem::remove(path);

@@ -43,8 +43,11 @@ class StartedWindow {
     engine = std::make_unique<FakeEngine>();
     auto startBoxes = std::make_unique<RecordingPresenter>();
     app = makeSettingsApplication(std::move(inserter));
-    // The Welcome dialog is not wanted at start-up: its timer would open it in the middle of tests.
+    // Neither the Welcome dialog nor the tip of the day is wanted at start-up: the idle tasks would
+    // open them in the middle of a test, and an active tip window takes the keys meant for the
+    // window under test.
     appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
+    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
     useFakeEngineModule();
     window = new Form;
     window->resize(900, 600);
