@@ -142,6 +142,17 @@ thread_local std::vector<VariableArrayStore*>* pendingTeardown = nullptr;
 // filled from this list, so that copying a value of any nesting depth uses a fixed amount of
 // stack.
 thread_local std::vector<std::pair<VariableArrayStore*, const VariableArrayStore*>>* pendingCopies = nullptr;
+// The elements of nested arrays the outermost copy running on this thread has made so far, and
+// the most it may make.
+thread_local uint64_t nestedCopied = 0;
+thread_local uint64_t nestedCopyLimit = VariableArrayStore::kMaxNestedCopyElements;
+
+// Counts a nested array's elements before they are copied: a refused copy stops before making
+// them, and the partly filled copy is freed as the refusal unwinds.
+void countNestedCopy(uint32_t elements) {
+  nestedCopied += elements;
+  if (nestedCopied > nestedCopyLimit) throw EOutOfMemoryError(VariableArrayStore::kNestedCopyTooLarge);
+}
 
 VariableStore* cloneElement(const VariableStore* source) {
   auto* copy = new VariableStore();
@@ -268,6 +279,7 @@ bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool
 void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   if (&source == this) return;
   if (pendingCopies) {
+    countNestedCopy(source.held_);
     copyLevelFrom(source);
     return;
   }
@@ -279,14 +291,20 @@ void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
     ~Reset() { pendingCopies = nullptr; }
   } reset;
   pendingCopies = &list;
+  nestedCopied = 0;
   fresh.copyLevelFrom(source);
   while (!list.empty()) {
     auto [to, from] = list.back();
     list.pop_back();
+    countNestedCopy(from->held_);
     to->copyLevelFrom(*from);
   }
   pendingCopies = nullptr;
   swapContents(fresh);
+}
+
+void VariableArrayStore::setNestedCopyLimitForTesting(uint64_t limit) {
+  nestedCopyLimit = limit ? limit : kMaxNestedCopyElements;
 }
 
 void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {

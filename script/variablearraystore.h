@@ -76,9 +76,22 @@ class VariableArrayStore {
   // array's length is the caller's business.
   bool setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags = 0);
 
+  // The most elements of nested arrays one copy makes: the elements of the arrays among source's
+  // elements, of the arrays among theirs, and so on. A value copied into two places of a new
+  // array that is then copied back doubles on every pass, and small nested arrays take a few
+  // hundred bytes an element, so without this a short loop takes all memory. A flat array is
+  // bounded by kMaxIndex alone.
+  static constexpr uint64_t kMaxNestedCopyElements = uint64_t(1) << 20;
+  static constexpr char16_t kNestedCopyTooLarge[] =
+      u"array too large: a copy of a value holds at most 1048576 elements in nested arrays";
+
   // Replaces this array's elements, keys and length with deep copies of source's: the copy holds
-  // source's elements, not slots for its holes.
+  // source's elements, not slots for its holes. Beyond the nested limit (see above) it raises
+  // EOutOfMemoryError with kNestedCopyTooLarge, and this array is left as it was.
   void copyFrom(const VariableArrayStore& source);
+  // Sets the nested limit for this thread's copies (0: kMaxNestedCopyElements again), so that a
+  // test reaches it without building millions of elements.
+  static void setNestedCopyLimitForTesting(uint64_t limit);
 
  private:
   // Keys are indexed once an array has this many.

@@ -6,6 +6,7 @@
 #include "script/valuetext.h"
 #include "script/variablearraystore.h"
 #include "script/variablestore.h"
+#include "tools/orvane-script/scriptrunner.h"
 
 namespace {
 
@@ -355,4 +356,58 @@ TEST(DeepArrays, CopiesOfCopiesDoNotGrow) {
   }
   EXPECT_LE(a.array->elements.allocated, slots);
   EXPECT_EQ(a.array->elementAt(0)->intValue, 1);
+}
+
+// One copy makes at most so many elements of nested arrays (lowered here from its 1,048,576): up to
+// the limit a copy is whole; beyond it the copy is refused before it is made and its destination
+// keeps what it held. A flat array is not limited by it.
+TEST(DeepArrays, ACopyOfNestedArraysStopsAtTheLimit) {
+  struct Limit {
+    Limit() { VariableArrayStore::setNestedCopyLimitForTesting(1000); }
+    ~Limit() { VariableArrayStore::setNestedCopyLimitForTesting(0); }
+  } limit;
+  V inner;
+  for (int i = 0; i < 500; ++i) *inner.getElementAt(i) = V::fromInt(i);
+  V two = arrayOf({inner, inner});  // two copies of 500: exactly the limit
+  V copy = two;
+  ASSERT_TRUE(copy.isArray());
+  EXPECT_EQ(copy.array->elementAt(1)->array->elementAt(499)->intValue, 499);
+
+  *inner.getElementAt(500) = V::fromInt(500);
+  V three;
+  *three.getElementAt(0) = inner;
+  *three.getElementAt(1) = inner;  // 501 + 501 nested elements
+  V kept = arrayOf({str(u"before")});
+  try {
+    kept = three;
+    FAIL() << "no exception";
+  } catch (const EOutOfMemoryError& e) {
+    EXPECT_EQ(e.message(), std::u16string(VariableArrayStore::kNestedCopyTooLarge));
+  }
+  EXPECT_EQ(kept.array->heldCount(), 1u);
+  EXPECT_EQ(kept.array->elementAt(0)->stringView(), u"before");
+
+  V flat;
+  for (int i = 0; i < 5000; ++i) *flat.getElementAt(i) = V::fromInt(i);
+  V flatCopy = flat;
+  EXPECT_EQ(flatCopy.array->heldCount(), 5000u);
+}
+
+// A script that doubles a nested value on every pass stops with the limit's message, and the job
+// goes on to the next statements.
+TEST(DeepArrays, AScriptDoublingANestedValueStops) {
+  struct Limit {
+    Limit() { VariableArrayStore::setNestedCopyLimitForTesting(100000); }
+    ~Limit() { VariableArrayStore::setNestedCopyLimitForTesting(0); }
+  } limit;
+  std::string out;
+  runScriptCommand({"-e", "$a[0] = 1; for ($i = 0; $i < 60; $i++) { $b[0] = $a; $b[1] = $a; $a = $b; }", "-e",
+                    "$ok = 1;", "--dump", "i", "--dump", "ok"},
+                   out);
+  EXPECT_NE(out.find("EOutOfMemoryError: array too large: a copy of a value holds at most 1048576 elements in "
+                     "nested arrays"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("$i = 15"), std::string::npos) << out;
+  EXPECT_NE(out.find("$ok = 1"), std::string::npos) << out;
 }
