@@ -49,13 +49,7 @@ const std::u16string kElements = u"<svg onload=\"" + kRun +
 std::string check(const fs::path& folder) {
   const std::string command = "/usr/bin/python3 " + std::string(HOSTILE_REPORT_CHECK) + " '" + folder.string() +
                               "' 'data-owned' 2>&1";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
+  return runCommand(command).out;
 }
 
 class HostileReport : public ::testing::Test {
@@ -225,14 +219,8 @@ TEST(HostileCrawl, NoPageOfTheSitesReportRunsAScriptOrMakesARequest) {
     const std::string command = std::string(ORVANE_BATCH) + " --follow 1 --link-check on --verbosity moderate --multiple-pages " +
                                 form.multiplePages + " --download-timeout 20 --report '" +
                                 (folder / "site.html").string() + "' '" + root + "' 2>&1";
-    std::string out;
-    int status = -1;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-      status = ::pclose(pipe);
-    }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const auto [out, status] = runCommand(command);
+    ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("Following 6 of 6 new targets from last pass."), std::string::npos) << out;
     EXPECT_NE(out.find("Report created in "), std::string::npos) << out;
     // The failed downloads of the site are important lines, reason phrases and all.

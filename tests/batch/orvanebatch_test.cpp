@@ -17,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
+using Outcome = CommandOutput;
 
 std::string quoted(const std::string& text) {
   std::string q = "'";
@@ -32,15 +29,7 @@ class OrvaneBatch : public ::testing::Test {
  protected:
   Outcome run(const std::string& arguments) {
     const std::string command = quoted(ORVANE_BATCH) + " " + arguments + " 2>&1";
-    Outcome result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand(command);
   }
   // A page with one error in it (an unknown element) and a link to the next page.
   void writePages(const fs::path& folder, int count) {

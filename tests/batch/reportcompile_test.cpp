@@ -218,13 +218,7 @@ class CompiledReport : public ReportCompile {
     const std::string command = "/usr/bin/python3 -c 'import sys, html5lib\nhtml5lib.HTMLParser(strict=True).parse("
                                 "open(sys.argv[1], \"rb\").read())\nprint(\"parsed\")' '" +
                                 (dir / name).string() + "' 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-      ::pclose(pipe);
-    }
-    return out;
+    return runCommand(command).out;
   }
   TempDir dir;
 };

@@ -287,13 +287,8 @@ TEST_F(ReportPages, PageFootLinks) {
 std::string runPython(const std::string& script, const fs::path& file) {
   // Debian's interpreter, where the packages of install-deps.sh are.
   const std::string command = "/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>&1";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (status != 0) out += " (exit " + std::to_string(status) + ")";
-  }
+  auto [out, status] = runCommand(command);
+  if (status != 0) out += " (exit " + std::to_string(status) + ")";
   return out;
 }
 

@@ -441,13 +441,7 @@ std::string parsedElements(const std::filesystem::path& dir, const std::string& 
                  "for e in doc.iter():\n"
                  "    print(e.tag, ' '.join(sorted(e.attrib.keys())))\n");
   const std::string command = "/usr/bin/python3 " + (dir / "parse.py").string() + " " + (dir / "fragment.html").string() + " 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "no python";
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
+  return runCommand(command).out;
 }
 
 TEST_F(TargetResults, HostileTextsStayText) {

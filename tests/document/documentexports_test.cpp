@@ -100,11 +100,7 @@ class Exports : public ::testing::Test {
     const std::string command = "python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
                                 "newline='', encoding='utf-8')))))\" '" +
                                 (dir / "links.csv").string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char chunk[512];
-    while (pipe && fgets(chunk, sizeof chunk, pipe)) out += chunk;
-    if (pipe) pclose(pipe);
+    std::string out = orvane::test::runCommand(command).out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }

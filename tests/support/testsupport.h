@@ -38,6 +38,14 @@ class ScopedXdgHome {
 std::string readFileBytes(const std::filesystem::path& p);
 void writeFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
+// What a shell command printed on its standard output, and its exit status (-1: it did not run or
+// did not exit).
+struct CommandOutput {
+  std::string out;
+  int status = -1;
+};
+CommandOutput runCommand(const std::string& command);
+
 // The repository's source folder (for fixtures), from ORVANE_TEST_SOURCE_DIR.
 std::filesystem::path sourceDir();
 
