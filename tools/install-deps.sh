@@ -60,6 +60,11 @@ fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
+  # A machine whose Node.js comes from another source has npm with it, and Debian's npm package
+  # conflicts with that Node.js.
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
