@@ -66,10 +66,6 @@ std::u16string engineCookies(const std::u16string& url) {
   return text;
 }
 
-bool isHttpsAddress(std::u16string_view url) {
-  return url.size() >= 6 && mediaTypeInList(url.substr(0, 6), u"https:");
-}
-
 bool isRetryable(const THttpCli& http, bool ok) {
   if (!ok) {
     // No response: the transport failed or the request timed out. Refusals of the request itself

@@ -46,7 +46,6 @@ void setText(int32_t handle, int32_t key, const char16_t* text) {
   if (QEL.QELSetStringW) QEL.QELSetStringW(handle, key, text ? text : u"");
 }
 int32_t freeHandle(int32_t handle) { return QEL.QELFreeHandle ? QEL.QELFreeHandle(handle, 0) : -1; }
-int32_t resultInteger(int32_t handle, int32_t key) { return QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, key) : -1; }
 
 // Frees a handle and forgets it when the engine took it back.
 void releaseHandle(int32_t& handle) {

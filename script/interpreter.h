@@ -17,6 +17,7 @@
 // every user-function call asks the job whether it was aborted (errAborted).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -194,11 +195,14 @@ class InterpreterW {
   // at the cursor where the call holds none there).
   void evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The node of the built-in argument at the cursor: the running call's own where it holds one
-  // beginning there, otherwise the program's node at the cursor (null past the last token).
+  // beginning there, otherwise the program's node at the cursor (null past the last token). The
+  // list is in token order and searched by halves: a call may have any number of arguments.
   const CodeNode* argumentNode(QZProgramStore& program) {
     if (callArguments_.list && callArguments_.code == program.compiled.get()) {
-      for (const ArgumentList::Argument& a : callArguments_.list->items)
-        if (a.start == program.cursor) return a.node;
+      const auto& items = callArguments_.list->items;
+      const auto it = std::lower_bound(items.begin(), items.end(), program.cursor,
+                                       [](const ArgumentList::Argument& a, uint32_t at) { return a.start < at; });
+      if (it != items.end() && it->start == program.cursor) return it->node;
     }
     return nodeAtCursor(program);
   }

@@ -174,7 +174,11 @@ VariableStore* cloneElement(const VariableStore* source) {
 
 VariableArrayStore::~VariableArrayStore() {
   if (pendingTeardown) {
-    detachNestedArrays(*pendingTeardown);
+    try {
+      detachNestedArrays(*pendingTeardown);
+    } catch (...) {
+      // No room on the list: the arrays not taken out are destroyed with their elements.
+    }
     clearSparse();
     return;
   }

@@ -136,6 +136,18 @@ TEST(ScriptCode, BuiltinsHoldTheirArgumentsFromTheLoad) {
   EXPECT_EQ(globalInt(job, u"r"), 21);
 }
 
+TEST(ScriptCode, ABuiltinWithAHundredThousandArgumentsFindsEach) {
+  // Each argument is found in its call's list by its token: a long list must not cost a walk over
+  // the list for every argument (10^10 steps here).
+  std::u16string text = u"$a = 1; $b = 2; $c = 3; unDefine(\"a\"";
+  for (int i = 0; i < 100000; ++i) text += u", \"n" + std::u16string(1, char16_t(u'a' + i % 26)) + u"\"";
+  text += u", \"c\"); $r = isSet($a) + isSet($b) * 10 + isSet($c) * 100;";
+  FakeScriptJob job;
+  job.runText(text);
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  EXPECT_EQ(globalInt(job, u"r"), 10);
+}
+
 TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
   // No expression is dispatched from its token: each token, whatever it is, has the node of the
   // form it would begin.
