@@ -205,16 +205,56 @@ struct Key {
   std::map<std::u16string, RegistryValue> values;  // by folded name
 };
 
-// Keys by folded path; the root "" always exists and is kept only while it has values.
+// Keys by folded path; the root "" always exists and is kept only while it has values. A key
+// exists when it has an entry or when an entry lies below it: the keys above an entry are implied
+// by it and have no entries of their own, so that a key path costs its own length once and not
+// once for every level above it. Paths of entries keep the case their keys were created with,
+// the names they share with other entries spelled alike.
 using Tree = std::map<std::u16string, Key>;
+
+// The system registry's limits: names of at most 255 units, keys at most 512 levels deep.
+constexpr size_t kMaxKeyNameUnits = 255;
+constexpr size_t kMaxKeyLevels = 512;
+
+// Whether a normalised path keeps within those limits.
+bool withinKeyLimits(std::u16string_view path) {
+  if (path.empty()) return true;
+  size_t levels = 0, start = 0;
+  while (true) {
+    const size_t sep = path.find(u'\\', start);
+    const size_t end = sep == std::u16string_view::npos ? path.size() : sep;
+    if (end - start > kMaxKeyNameUnits || ++levels > kMaxKeyLevels) return false;
+    if (sep == std::u16string_view::npos) return true;
+    start = sep + 1;
+  }
+}
 
 std::u16string parentOf(std::u16string_view path) {
   size_t sep = path.rfind(u'\\');
   return sep == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, sep));
 }
 
+bool hasPrefix(const std::u16string& text, const std::u16string& prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The first entry strictly below the folded path (end when there is none).
+template <class TreeT>
+auto firstBelow(TreeT& tree, const std::u16string& folded) {
+  if (folded.empty()) {
+    auto it = tree.begin();
+    if (it != tree.end() && it->first.empty()) ++it;  // the root is not below itself
+    return it;
+  }
+  const std::u16string prefix = folded + u'\\';
+  auto it = tree.lower_bound(prefix);
+  return it != tree.end() && hasPrefix(it->first, prefix) ? it : tree.end();
+}
+
 bool keyExistsIn(const Tree& tree, std::u16string_view path) {
-  return path.empty() || tree.count(fold(path)) != 0;
+  if (path.empty()) return true;
+  const std::u16string folded = fold(path);
+  return tree.count(folded) != 0 || firstBelow(tree, folded) != tree.end();
 }
 
 Key* findKey(Tree& tree, std::u16string_view path) {
@@ -227,30 +267,42 @@ const Key* findKey(const Tree& tree, std::u16string_view path) {
   return it == tree.end() ? nullptr : &it->second;
 }
 
-// Makes the key and its parents exist; returns the key.
-Key& ensureKey(Tree& tree, std::u16string_view path) {
-  if (!path.empty()) {
-    std::u16string parent = parentOf(path);
-    if (!parent.empty()) ensureKey(tree, parent);
-  }
-  auto [it, inserted] = tree.try_emplace(fold(path));
-  if (inserted) it->second.path.assign(path);
-  return it->second;
+// How many leading units of folded, ending at a name boundary, name keys that other (a folded
+// entry path) lies in or is.
+size_t sharedNames(const std::u16string& folded, const std::u16string& other) {
+  const size_t limit = std::min(folded.size(), other.size());
+  size_t common = 0;
+  while (common < limit && folded[common] == other[common]) ++common;
+  const bool foldedEnds = common == folded.size() || folded[common] == u'\\';
+  const bool otherEnds = common == other.size() || other[common] == u'\\';
+  if (foldedEnds && otherEnds) return common;
+  const size_t sep = common == 0 ? std::u16string::npos : folded.rfind(u'\\', common - 1);
+  return sep == std::u16string::npos ? 0 : sep;
 }
 
-// The range of keys strictly below path.
-template <class TreeT>
-auto childRange(TreeT& tree, std::u16string_view path) {
-  std::u16string prefix = path.empty() ? std::u16string() : fold(path) + u'\\';
-  auto first = prefix.empty() ? tree.begin() : tree.lower_bound(prefix);
-  auto last = first;
-  while (last != tree.end() && last->first.compare(0, prefix.size(), prefix) == 0) {
-    if (last->first.empty()) {  // the root is not below itself
-      if (first == last) ++first;
+// Gives the key an entry (its parents stay implied) and returns it. A new entry's path takes the
+// case of the existing keys it lies in: those are found beside it in the order of the entries,
+// so the cost is that of the path, whatever its depth.
+Key& ensureKey(Tree& tree, std::u16string_view path) {
+  std::u16string folded = fold(path);
+  auto next = tree.lower_bound(folded);
+  if (next != tree.end() && next->first == folded) return next->second;
+  std::u16string cased(path);
+  size_t best = 0;
+  const Key* from = nullptr;
+  auto consider = [&](Tree::const_iterator it) {
+    const size_t n = sharedNames(folded, it->first);
+    if (n > best) {
+      best = n;
+      from = &it->second;
     }
-    ++last;
-  }
-  return std::make_pair(first, last);
+  };
+  if (next != tree.end()) consider(next);
+  if (next != tree.begin()) consider(std::prev(next));
+  if (from) cased.replace(0, best, from->path, 0, best);
+  auto it = tree.emplace_hint(next, std::move(folded), Key{});
+  it->second.path = std::move(cased);
+  return it->second;
 }
 
 void collectSecretReferences(const Tree& tree, std::set<std::string>& out) {
@@ -366,7 +418,7 @@ Tree parseStore(std::string_view bytes, std::string* damage = nullptr) {
         }
       }
       std::u16string normal;
-      if ((!path.empty() && path.front() == u'\\') || !normalizePath(path, normal)) {
+      if ((!path.empty() && path.front() == u'\\') || !normalizePath(path, normal) || !withinKeyLimits(normal)) {
         lost = true;
         continue;
       }
@@ -869,7 +921,7 @@ bool TRegistry::resolve(std::u16string_view path, std::u16string& out) const {
   if (base.empty()) out = rel;
   else if (rel.empty()) out.assign(base);
   else out = std::u16string(base) + u'\\' + rel;
-  return true;
+  return withinKeyLimits(out);
 }
 
 bool TRegistry::openKey(std::u16string_view path, bool canCreate) {
@@ -929,11 +981,19 @@ bool TRegistry::deleteKey(std::u16string_view path) {
     // A change is kept by value: a write batch makes it again after reading the store anew.
     return loc.store->modify(
         [path = loc.path](Tree& t) {
-          auto it = t.find(fold(path));
-          if (it == t.end()) return false;
-          auto [first, last] = childRange(t, path);
-          t.erase(first, last);
-          t.erase(fold(path));
+          const std::u16string folded = fold(path);
+          auto own = t.find(folded);
+          auto below = firstBelow(t, folded);
+          if (own == t.end() && below == t.end()) return false;
+          // The parent stays when this key was all that implied it, with the case it has.
+          const size_t parentLength = parentOf(path).size();
+          const std::u16string parent = (own != t.end() ? own->second.path : below->second.path).substr(0, parentLength);
+          const std::u16string prefix = folded + u'\\';
+          auto last = below;
+          while (last != t.end() && hasPrefix(last->first, prefix)) ++last;
+          t.erase(below, last);
+          if (own != t.end()) t.erase(own);
+          if (!keyExistsIn(t, parent)) t.try_emplace(fold(parent)).first->second.path = parent;
           return true;
         },
         &secretsCleared_);
@@ -953,12 +1013,18 @@ std::vector<std::u16string> TRegistry::getKeyNames() {
     return names;
   }
   loc.store->read([&](const Tree& t) {
-    auto [first, last] = childRange(t, loc.path);
-    size_t skip = loc.path.empty() ? 0 : loc.path.size() + 1;
-    for (auto it = first; it != last; ++it) {
-      std::u16string_view rest = std::u16string_view(it->second.path).substr(skip);
-      if (rest.find(u'\\') == std::u16string_view::npos) names.emplace_back(rest);
+    // Each child once, in the order of its folded name: the first entry at or below it gives its
+    // name as created.
+    const std::u16string folded = fold(loc.path);
+    const std::u16string prefix = folded.empty() ? folded : folded + u'\\';
+    std::map<std::u16string, std::u16string> children;
+    for (auto it = firstBelow(t, folded); it != t.end() && hasPrefix(it->first, prefix); ++it) {
+      size_t end = it->first.find(u'\\', prefix.size());
+      if (end == std::u16string::npos) end = it->first.size();
+      children.try_emplace(it->first.substr(prefix.size(), end - prefix.size()),
+                           it->second.path.substr(prefix.size(), end - prefix.size()));
     }
+    for (auto& [f, name] : children) names.push_back(std::move(name));
     return 0;
   });
   return names;

@@ -20,8 +20,10 @@
 //       "Count" = dword 15                          unsigned 32-bit, decimal
 //       "Data" = binary 0a1bff                      hexadecimal bytes
 //       "Password" = secret "reference"             the value lives in the Secret Service
-//   The empty name "" is the key's default value. A line ends at LF, CR LF or a lone CR. A
-//   leading byte-order mark is skipped (a file saved as UTF-16 with its mark reads as UTF-16).
+//   The empty name "" is the key's default value. A key is at most 512 levels deep and its names
+//   at most 255 units long, as in the system registry: a key line past that does not parse, and
+//   the calls refuse such a path. A line ends at LF, CR LF or a lone CR. A leading byte-order
+//   mark is skipped (a file saved as UTF-16 with its mark reads as UTF-16).
 //   Lines that do not parse are skipped. Such a store, one with a comment line longer than 4096
 //   bytes (the rest of the file swallowed by a comment), and one that yields no key and no value
 //   from more than 64 bytes besides the writer's own two header lines count as damaged: the first

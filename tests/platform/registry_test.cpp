@@ -284,6 +284,107 @@ TEST_F(RegistryStore, KeysAndPaths) {
   EXPECT_FALSE(r.deleteKey(u"\\"));
 }
 
+// A key is at most 512 levels deep with names of at most 255 units, as in the system registry. A
+// deeper or longer key line in the file does not read and counts as damage; the calls refuse such
+// a path. A key line of many levels costs its length once: the keys above it are implied.
+TEST_F(RegistryStore, DeepAndLongKeys) {
+  auto levels = [](size_t count, const std::string& name) {
+    std::string path;
+    for (size_t i = 0; i < count; ++i) path += (i ? "\\" : "") + name;
+    return path;
+  };
+  auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+  const std::string longName(255, 'n');
+  struct Case {
+    const char* what;
+    std::string path;
+    bool reads;
+  } const cases[] = {
+      {"512 levels", levels(512, "a"), true},
+      {"512 levels of 255-unit names", levels(512, longName), true},
+      {"513 levels", levels(513, "a"), false},
+      {"2,000 levels", levels(1999, "a") + "\\b", false},
+      {"10,000 levels", levels(9999, "a") + "\\b", false},
+      {"a 256-unit name", "Software\\" + longName + "n", false},
+  };
+  orvane::platform::setRegistryLogSink(&collectLogLine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedXdgHome fresh;
+    const fs::path file = fresh.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg";
+    fs::create_directories(file.parent_path());
+    const std::string bytes = "[Software\\Test]\n\"Kept\" = dword 1\n[" + c.path + "]\n\"Deep\" = dword 7\n";
+    writeFileBytes(file, bytes);
+    g_logLines.clear();
+    TRegistry r;
+    const std::u16string path = wide(c.path);
+    EXPECT_EQ(r.openKeyReadOnly(path), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(r.readInteger(u"Deep"), 7);
+      // Every key above it exists and names the one below.
+      const std::u16string parent = path.substr(0, path.rfind(u'\\'));
+      ASSERT_TRUE(r.openKeyReadOnly(u"\\" + parent));
+      EXPECT_EQ(r.getKeyNames(), std::vector<std::u16string>{path.substr(parent.size() + 1)});
+      EXPECT_FALSE(r.valueExists(u"Deep"));
+    }
+    EXPECT_FALSE(r.openKey(u"\\" + path + u"\\one more", true));
+    // The first write keeps a store with the unreadable line aside, and writes back what read.
+    ASSERT_TRUE(r.openKey(u"\\Software\\Test", false));
+    EXPECT_EQ(r.readInteger(u"Kept"), 1);
+    r.writeInteger(u"Written", 2);
+    EXPECT_EQ(fs::exists(file.string() + ".damaged"), !c.reads);
+    EXPECT_EQ(g_logLines.size(), c.reads ? 0u : 1u);
+    TRegistry again;
+    EXPECT_EQ(again.openKeyReadOnly(path), c.reads);
+    if (c.reads) EXPECT_EQ(again.readInteger(u"Deep"), 7);
+  }
+  orvane::platform::setRegistryLogSink(nullptr);
+
+  // The calls refuse a path past the limits, also when it is made relative to the open key.
+  TRegistry r;
+  EXPECT_FALSE(r.openKey(wide(levels(513, "a")), true));
+  EXPECT_FALSE(r.openKey(u"Software\\" + std::u16string(256, u'n'), true));
+  EXPECT_TRUE(r.openKey(u"Software\\" + std::u16string(255, u'n'), true));
+  ASSERT_TRUE(r.openKey(u"\\" + wide(levels(511, "a")), true));
+  EXPECT_TRUE(r.openKey(u"b", true));
+  EXPECT_FALSE(r.openKey(u"c", true));
+  EXPECT_EQ(r.currentPath(), wide(levels(511, "a")) + u"\\b");
+}
+
+// Keys implied by a key below them behave as keys of their own: they keep the case they were
+// first spelled with, list their children once, and stay when the keys below them go.
+TEST_F(RegistryStore, KeysAboveAKeyKeepTheirCaseAndStay) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"\\Software\\Kestrune\\Editor\\Tabs", true));
+  ASSERT_TRUE(r.openKey(u"\\SOFTWARE\\kestrune\\Other", true));
+  ASSERT_TRUE(r.openKey(u"\\software\\KESTRUNE\\editor\\tabs\\More", true));
+  ASSERT_TRUE(r.openKey(u"\\Software\\Kestrune Two", true));
+  ASSERT_TRUE(r.openKey(u"\\", false));
+  EXPECT_EQ(r.getKeyNames(), std::vector<std::u16string>{u"Software"});
+  ASSERT_TRUE(r.openKey(u"\\software", false));
+  EXPECT_EQ(r.getKeyNames(), (std::vector<std::u16string>{u"Kestrune", u"Kestrune Two"}));
+  ASSERT_TRUE(r.openKey(u"\\software\\kestrune", false));
+  EXPECT_EQ(r.getKeyNames(), (std::vector<std::u16string>{u"Editor", u"Other"}));
+  const std::string text = readFileBytes(storeFile());
+  EXPECT_NE(text.find("[Software\\Kestrune\\Other]"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Software\\Kestrune\\Editor\\Tabs\\More]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[Software\\Kestrune]"), std::string::npos) << text;  // implied, no line of its own
+
+  // Deleting the keys below leaves the key above them, in its case.
+  EXPECT_TRUE(r.deleteKey(u"\\software\\kestrune\\editor"));
+  EXPECT_TRUE(r.deleteKey(u"\\software\\kestrune\\other"));
+  EXPECT_TRUE(r.keyExists(u"\\Software\\Kestrune"));
+  EXPECT_FALSE(r.hasSubKeys());
+  ASSERT_TRUE(r.openKey(u"\\software", false));
+  EXPECT_EQ(r.getKeyNames(), (std::vector<std::u16string>{u"Kestrune", u"Kestrune Two"}));
+  EXPECT_NE(readFileBytes(storeFile()).find("[Software\\Kestrune]\n"), std::string::npos);
+  // A key only implied (no line of its own) is deleted with the keys below it.
+  ASSERT_TRUE(r.openKey(u"\\Top\\Middle\\Bottom", true));
+  EXPECT_TRUE(r.deleteKey(u"\\top"));
+  EXPECT_FALSE(r.keyExists(u"\\Top\\Middle"));
+  EXPECT_FALSE(r.deleteKey(u"\\top"));
+}
+
 TEST_F(RegistryStore, TypesAreChecked) {
   TRegistry r;
   ASSERT_TRUE(r.openKey(u"T", true));
