@@ -44,10 +44,19 @@ bool SectionedFile::parse(const QByteArray& bytes) {
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   preamble_.clear();
   sections_.clear();
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (QString line : lines) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  // A line ends at LF, CR LF or a lone CR; the text after the last line end is a line when it is
+  // not empty.
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+    lines.append(text.mid(start, i - start));
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.append(text.mid(start));
+  for (const QString& line : lines) {
     const QString trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
       sections_.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});

@@ -73,6 +73,37 @@ TEST_F(EngineConfiguration, UserCopyGivesVersionModesProgramFlagsAndDisabledText
   EXPECT_EQ(e.GetInteger4EZW(h, qel::kMsgTextEnabled, u"another text"), 1);
 }
 
+// The user's copy as other editors leave it: every line end (LF, CR LF, a lone CR) ends a line, and
+// a save writes text that a new handle reads back the same, save after save.
+TEST_F(EngineConfiguration, EveryLineEndReadsAndSavesRoundTrip) {
+  auto withEnds = [](const std::string& end) {
+    std::string out;
+    for (char c : std::string(kUserConfiguration)) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  for (const std::string end : {"\r", "\r\n", "\n"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : end == "\n" ? "LF" : "CR LF");
+    writeUserConfiguration(withEnds(end));
+    const int32_t h = editorConfiguration();
+    EXPECT_EQ(text(e.GetStringW(h, qel::kStrConfigurationVersion)), u"custom 2");
+    EXPECT_EQ(e.GetIntegerEZ(h, qel::kIntModeCount), 4);
+    EXPECT_EQ(e.GetFlag(h, qel::kFlagsProgramFlag, 12), 0);
+    EXPECT_EQ(e.GetInteger4EZW(h, qel::kMsgTextEnabled, u"some message text"), 0);
+  }
+  // A line that ends in CR CR (a lone CR, then CR LF) keeps both line ends at every save of an
+  // unchanged section.
+  writeUserConfiguration("[version]\nversion = custom 3\r\r\n[program flags]\r\r\n12 = off | A\r\r\n");
+  for (int save = 0; save < 3; ++save) {
+    const int32_t h = editorConfiguration();
+    EXPECT_EQ(text(e.GetStringW(h, qel::kStrConfigurationVersion)), u"custom 3");
+    ASSERT_EQ(e.SetFlag(h, qel::kFlagsProgramFlag, 13, save % 2), 0);
+    ASSERT_EQ(e.HTMLConfiguration(0, h, qel::kOpSave), 0);
+    const std::string saved = readFileBytes(configDir() / "validator.conf");
+    EXPECT_NE(saved.find("[version]\nversion = custom 3\n\n[program flags]\n"), std::string::npos)
+        << saved;
+  }
+}
+
 TEST_F(EngineConfiguration, UnreadableConfigurationFailsTheLoadButTheHandleKeepsWorking) {
   writeUserConfiguration("[version]\nversion = \xff\xfe broken\n");
   const int32_t h = editorConfiguration(false);
