@@ -293,7 +293,8 @@ class BatchWizardTargetList : public BatchTargetListState {
   void detachTargetListItems();
 
   // ---- Target-list files (targetlistfile.cpp) ----
-  // Reads the node form into the list: 0, -1 unreadable text, -3 no root element (error says why).
+  // Reads the node form into the list: 0, -1 unreadable text, -2 elements nested past the reader's
+  // limit, -3 no root element (error says why).
   int readTargetListNodes(FileStoreW& text, TargetRowView* view, int& version, batchwizclass2& options,
                           ErrorStoreW* error);
   // Writes the list in the node form: 0, or -2 when the file cannot be written (reason, when

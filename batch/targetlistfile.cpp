@@ -482,9 +482,10 @@ int BatchWizardTargetList::readTargetListNodes(FileStoreW& text, TargetRowView* 
                                               batchwizclass2& options, ErrorStoreW* error) {
   if (error) *error = ErrorStoreW();
   QZNodeClassW tree;
-  if (tree.loadNodeTree(text, QZNodeClassW::kLoadSkipDeclaration | QZNodeClassW::kLoadAsChildren) < 0) {
+  const int read = tree.loadNodeTree(text, QZNodeClassW::kLoadSkipDeclaration | QZNodeClassW::kLoadAsChildren);
+  if (read < 0) {
     if (error && tree.errors && tree.errors->isSet) error->copyErrorFrom(*tree.errors);
-    return -1;
+    return read == QZNodeClassW::kReadTooDeep ? -2 : -1;
   }
   const QZNodeClassW* root = tree.findChildElement(kRootName, true);
   if (!root) {
@@ -549,6 +550,11 @@ int BatchWizardTargetList::writeTargetListNodes(const StrStoreW& path, std::u16s
 
 // ==== The loading entry ====
 
+std::u16string target_list_load::nestedTooDeepSentence(const std::u16string& name) {
+  return u"The target list " + quoted(name) + u" cannot be opened: it nests elements more than " +
+         widen(std::to_string(QZNodeClassW::kMaxNestingDepth)) + u" levels deep, which no target list does.";
+}
+
 int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error) {
   if (error) *error = ErrorStoreW();
   FileStoreW store;
@@ -561,7 +567,9 @@ int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowVi
   auto options = std::make_unique<batchwizclass2>();
   bool oldFormat = false;
   if (store.startsWithXmlDeclaration()) {
-    if (readTargetListNodes(store, view, version, *options, error) < 0) return target_list_load::kNodeFormUnreadable;
+    const int read = readTargetListNodes(store, view, version, *options, error);
+    if (read == -2) return target_list_load::kNestedTooDeep;
+    if (read < 0) return target_list_load::kNodeFormUnreadable;
     judgeVersion(version, *options);
   } else {
     Lines lines(store);
@@ -646,9 +654,12 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
     saved = true;
     return result;
   }
-  std::u16string content = u"An error occurred trying to open the target list " + quoted(name) +
-                           u".\n\nThe file may no longer exist, may not be a target list, or may be in a format "
-                           u"for a newer version.";
+  std::u16string content =
+      result == target_list_load::kNestedTooDeep
+          ? target_list_load::nestedTooDeepSentence(name)
+          : u"An error occurred trying to open the target list " + quoted(name) +
+                u".\n\nThe file may no longer exist, may not be a target list, or may be in a format for a newer "
+                u"version.";
   if (error.isSet) content += u" Error(s): " + plainText(error.formatted());
   QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
                   u"Can't open the target list.", nullptr);

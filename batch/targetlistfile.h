@@ -18,6 +18,10 @@ inline constexpr int kOpenBlock = -5;           // the lines end inside a "<TARG
 inline constexpr int kOpenRequestBlock = -6;    // a "<FIEC>" block without "</FIEC>"
 inline constexpr int kOldFormatBadLine = -7;    // an old-format line without ": "
 inline constexpr int kNodeFormUnreadable = -8;  // the node form cannot be read
+inline constexpr int kNestedTooDeep = -9;       // the node form nests elements past the reader's limit
+
+// The sentence that refuses a list of kNestedTooDeep (name: the file as the user gave it).
+std::u16string nestedTooDeepSentence(const std::u16string& name);
 }  // namespace target_list_load
 
 // The version the node form is written with.

@@ -92,7 +92,7 @@ class QZNodeClassW {
   static constexpr int kReadMissingEquals = -7;
   static constexpr int kReadCommentOpen = -8;
   static constexpr int kReadCDataOpen = -9;
-  static constexpr int kReadTooDeep = -10;
+  static constexpr int kReadTooDeep = -10;  // also the result of every element around it
   static constexpr int kReadFileFailed = -100;
 
   // Error codes recorded by the reader.

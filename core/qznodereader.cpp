@@ -313,6 +313,11 @@ int QZNodeClassW::loadElement(FileStoreW& source, int loadFlags, int depth, QZRe
       child.reset();
       return readEndTag(source, scratch);
     }
+    // Nesting past the limit fails every open element around the refused one: it is carried up
+    // as itself, with one "failed for a child node" level (that of the refused element's parent),
+    // so that the record names it once and not once for each of the hundreds of levels.
+    const bool tooDeep = r == kReadTooDeep;
+    const bool refusedHere = tooDeep && child->errors && child->errors->code == kErrTooDeep;
     // The child's record (when it settled one) travels up with the failure: taken over from a
     // child that goes, copied from one that stays attached with what it holds. (A child that
     // carried a failure up has no record of its own: it would have settled it.)
@@ -326,7 +331,8 @@ int QZNodeClassW::loadElement(FileStoreW& source, int loadFlags, int depth, QZRe
       }
     }
     if (child->childCount() > 0) appendChild(child.release());
-    scratch.failureLevels.emplace_back(kErrChildFailed, readerMessage(u"failed for a child node"));
+    if (!tooDeep || refusedHere)
+      scratch.failureLevels.emplace_back(kErrChildFailed, readerMessage(u"failed for a child node"));
     // The failure is carried further up while an element is open around this one. It settles
     // here, in this node's record, at the outermost level, on a record this node already has, and
     // on a node that stays in the tree with its children (it keeps its own record).
@@ -340,7 +346,7 @@ int QZNodeClassW::loadElement(FileStoreW& source, int loadFlags, int depth, QZRe
       errorRecord().setErrors(scratch.failureLevels);
       scratch.failureLevels.clear();
     }
-    return kReadChildFailed;
+    return tooDeep ? kReadTooDeep : kReadChildFailed;
   }
 }
 

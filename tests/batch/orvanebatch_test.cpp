@@ -181,6 +181,38 @@ TEST_F(OrvaneBatch, AServerThatNeverAnswersIsGivenUp) {
   EXPECT_NE(r.out.rfind("Processing complete."), std::string::npos) << r.out;
 }
 
+// Hostile files in the user's reach end promptly: a settings store with one key line of 10,000
+// levels (the line does not read and the run goes on with the rest), and a target list nested
+// deeper than any is refused in one sentence with the refused element named once.
+TEST_F(OrvaneBatch, HostileSettingsAndTargetListsAreRefusedPromptly) {
+  std::string path;
+  for (int i = 0; i < 9999; ++i) path += "a\\";
+  const fs::path store = home.root() / "XDG_CONFIG_HOME" / "orvane" / "current-user.reg";
+  fs::create_directories(store.parent_path());
+  writeFileBytes(store, "[" + path + "b]\n\"Value\" = dword 1\n");
+  writePages(dir / "site", 1);
+  fs::create_directories(dir / "out");
+  const Outcome r = run("--report " + quoted((dir / "out" / "site.html").string()) + " " + quoted((dir / "site").string()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("1 target validated, 1 target report generated."), std::string::npos) << r.out;
+
+  std::string nested = "<?xml version=\"1.0\"?>\n<qelbatchwizardtargetlist version=\"8\">\n";
+  for (int i = 0; i < 2000; ++i) nested += "<target>\n";
+  const fs::path list = dir / "nested.lst";
+  writeFileBytes(list, nested);
+  const Outcome refused = run("--list " + quoted(list.string()));
+  EXPECT_EQ(refused.status, 2) << refused.out;
+  EXPECT_NE(refused.out.find("orvane-batch: The target list \"" + list.string() +
+                             "\" cannot be opened: it nests elements more than 512 levels deep, which no target "
+                             "list does.\n"),
+            std::string::npos)
+      << refused.out;
+  EXPECT_EQ(count(refused.out, "2004120706: "), 1u) << refused.out;
+  EXPECT_EQ(count(refused.out, "2002071604: "), 1u) << refused.out;
+  EXPECT_EQ(count(refused.out, "is nested more than 512 levels deep near/on line 514"), 1u) << refused.out;
+  EXPECT_LT(refused.out.size(), 1000u) << refused.out;
+}
+
 TEST_F(OrvaneBatch, BadCommandLinesSayWhy) {
   struct Case {
     std::string arguments, says;

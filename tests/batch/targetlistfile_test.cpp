@@ -433,6 +433,25 @@ TEST_F(TargetListFiles, OpeningWithTheDialogAndTheBoxes) {
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_NE(presenter.boxes[0].content.find(u"newer version. Error(s): 20"), std::u16string::npos)
       << narrow(presenter.boxes[0].content);
+
+  // Elements nested past the reader's limit: one sentence says so, and the record names the
+  // refused element once.
+  presenter.boxes.clear();
+  std::string deep = "<?xml version=\"1.0\"?>\n<qelbatchwizardtargetlist version=\"8\">\n";
+  for (int i = 0; i < 1000; ++i) deep += "<target>\n";
+  StrStoreW nested(write("nested.lst", deep));
+  const std::u16string nestedName = nested.toU16String();
+  EXPECT_EQ(list.openTargetListFile(nested, nullptr, 1), target_list_load::kNestedTooDeep);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  const std::u16string& box = presenter.boxes[0].content;
+  EXPECT_EQ(box.rfind(u"The target list \"" + nestedName +
+                          u"\" cannot be opened: it nests elements more than 512 levels deep, which no target list "
+                          u"does. Error(s): 2004120702: 2002071604: 2004120706: ",
+                      0),
+            0u)
+      << narrow(box);
+  EXPECT_LT(box.size(), 600u) << narrow(box);
+  EXPECT_EQ(list.targets.inarray, 0u);
 }
 
 TEST_F(TargetListFiles, SavingWithTheDialogAndTheBoxes) {

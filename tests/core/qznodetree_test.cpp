@@ -682,32 +682,34 @@ TEST(QZNodeReader, NestingLimit) {
   for (const QZNodeClassW* n = ok.root.get(); n->childCount(); n = n->childAt(0)) ++depth;
   EXPECT_EQ(depth, QZNodeClassW::kMaxNestingDepth);
 
+  // One level more is refused: the failure reaches the container as itself, naming the refused
+  // element once with the one level of its parent, however many elements are open around it.
+  const std::u16string tooDeep =
+      u"2004120702: 2002071604: 2004120706: QZNodeClassW::loadNodeTree(): tag \"d\" is nested more than 512 "
+      u"levels deep near/on line 1; QZNodeClassW::loadNodeTree(): failed for a child node; "
+      u"loadNodeTreeAsChildren(): error loading child";
   ReadResult deep = readText(nested(QZNodeClassW::kMaxNestingDepth + 1).c_str());
-  EXPECT_EQ(deep.result, QZNodeClassW::kReadChildFailed);
+  EXPECT_EQ(deep.result, QZNodeClassW::kReadTooDeep);
   EXPECT_EQ(deep.code(), QZNodeClassW::kErrLoadingChild);
-  const std::u16string message = deep.error();
-  EXPECT_NE(message.find(u"2004120706: QZNodeClassW::loadNodeTree(): tag \"d\" is nested more than 512 levels deep "
-                         u"near/on line 1; QZNodeClassW::loadNodeTree(): failed for a child node"),
-            std::u16string::npos);
+  EXPECT_EQ(narrow(deep.error()), narrow(tooDeep));
   EXPECT_EQ(deep.root->childCount(), 0u);
-  // The text, built once where the failure stops, is what each level adding its message to a
-  // copy of the one below would give.
-  ErrorStoreW levels;
-  levels.setError(QZNodeClassW::kErrTooDeep,
-                  u"QZNodeClassW::loadNodeTree(): tag \"d\" is nested more than 512 levels deep near/on line 1");
-  for (int i = 0; i < QZNodeClassW::kMaxNestingDepth; ++i)
-    levels.setError(QZNodeClassW::kErrChildFailed, u"QZNodeClassW::loadNodeTree(): failed for a child node");
-  ErrorStoreW container;
-  container.copyErrorFrom(levels);
-  container.setError(QZNodeClassW::kErrLoadingChild, u"loadNodeTreeAsChildren(): error loading child");
-  EXPECT_TRUE(message == container.formatted());
 
-  // Far deeper input ends the same way, without exhausting the stack.
+  // Far deeper input ends the same way, without exhausting the stack; elements that keep
+  // children of their own (the line ends between the tags) name it once too.
   std::u16string opening;
   for (int i = 0; i < 100000; ++i) opening += u"<d>";
   ReadResult far = readText(opening.c_str());
-  EXPECT_EQ(far.result, QZNodeClassW::kReadChildFailed);
-  EXPECT_EQ(far.code(), QZNodeClassW::kErrLoadingChild);
+  EXPECT_EQ(far.result, QZNodeClassW::kReadTooDeep);
+  EXPECT_EQ(narrow(far.error()), narrow(tooDeep));
+  std::u16string lines;
+  for (int i = 0; i < 2000; ++i) lines += u"<d>\n";
+  ReadResult onLines = readText(lines.c_str());
+  EXPECT_EQ(onLines.result, QZNodeClassW::kReadTooDeep);
+  const std::u16string message = onLines.error();
+  EXPECT_LT(message.size(), 400u) << narrow(message);
+  EXPECT_EQ(message.find(u"2002071604: 2002071604:"), std::u16string::npos) << narrow(message);
+  EXPECT_NE(message.find(u"is nested more than 512 levels deep near/on line 513"), std::u16string::npos)
+      << narrow(message);
 }
 
 std::atomic<uint64_t> g_requestedBytes{0};

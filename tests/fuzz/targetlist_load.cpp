@@ -1,6 +1,7 @@
 // Fuzz target for hostile target-list files: the input is a ".lst" file read by the loading entry
 // (node form, line form or the old list, whichever it looks like). Nothing may crash or hang; a
-// list that loads is written in the node form and must load again with as many targets.
+// list that loads is written in the node form and must load again with as many targets. A list
+// refused for nesting too deep names the refused element once in its error record.
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +13,8 @@
 #include "app/messagebox.h"
 #include "app/targetlistoptions.h"
 #include "batch/batchtarget.h"
+#include "batch/targetlistfile.h"
+#include "core/errorstorew.h"
 #include "core/exceptions.h"
 
 namespace {
@@ -46,7 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   BatchWizardTargetList list;
   try {
-    if (list.loadTargetListFile(widePath(in), nullptr, nullptr) == 0) {
+    ErrorStoreW error;
+    const int loaded = list.loadTargetListFile(widePath(in), nullptr, &error);
+    if (loaded == target_list_load::kNestedTooDeep) {
+      // Refused for its nesting: the record names the refused element once, with one level.
+      const std::u16string text = error.formatted();
+      auto count = [&](std::u16string_view part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::u16string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+      };
+      if (count(u"2004120706: ") != 1 || count(u"2002071604: ") != 1) std::abort();
+    }
+    if (loaded == 0) {
       const uint32_t count = list.targets.inarray;
       if (list.writeTargetListNodes(widePath(out)) == 0) {
         BatchWizardTargetList again;

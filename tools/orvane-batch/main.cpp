@@ -24,6 +24,7 @@
 #include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/jobthread.h"
+#include "batch/targetlistfile.h"
 #include "core/errorstorew.h"
 #include "platform/utf8text.h"
 
@@ -273,6 +274,9 @@ int main(int argc, char** argv) {
     if (loaded != 0) {
       StrStoreW why(0, size_t(0));
       if (error.isSet) ErrorStoreW::format(error, why);
+      if (loaded == target_list_load::kNestedTooDeep)
+        std::fprintf(stderr, "orvane-batch: %s\n",
+                     narrow(target_list_load::nestedTooDeepSentence(wide(o.list))).c_str());
       std::fprintf(stderr, "orvane-batch: cannot read the target list \"%s\" (%d) %s\n", o.list.c_str(), loaded,
                    narrow(why.view()).c_str());
       return 2;
