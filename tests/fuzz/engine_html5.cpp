@@ -1,6 +1,9 @@
 // Fuzz target for the HTML checks of today's HTML on hostile text: the parser behind our tree
 // interface and the checks over its tree never crash or hang, every node and message stays inside the
 // text, the tree's links stay inside the node list, and the parser's memory budget ends a run cleanly.
+// A text the job refuses before any tree is built (elements nested past the limit, too many
+// attributes on one, too many elements) is held to the refusal alone, as the job holds it; the note
+// that further messages were left out stands on no line.
 //
 // The input is UTF-16 lines as the job-intake target reads them (a byte from 0xF0 up takes the next
 // byte with it, 0x0A ends a line); a "<!DOCTYPE html>" line is put first unless the input starts with
@@ -12,7 +15,10 @@
 #include "enginefuzz.h"
 #include "fuzzinput.h"
 #include "html5_check.h"
+#include "html_check.h"
 #include "html_tree.h"
+#include "job.h"
+#include "results.h"
 #include "scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (lines.empty() || !lines.front().starts_with(u"<!")) lines.insert(lines.begin(), u"<!DOCTYPE html>");
   const SourceText source(lines);
   const size_t units = source.text().size();
+  // The job's own scan; what it refuses never reaches the parser.
+  const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
+  if (tidyLimitExceeded(scan)) return 0;
 
   const HtmlTree tree = parseHtmlTree(source, 64ull * 1024 * 1024);
   check(!tree.outOfMemory);
@@ -35,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const HtmlParseError& e : tree.errors) check(e.offset <= units);
 
   std::vector<Message> messages;
-  const ScanResult scan = scanHtml(source.text(), 100000, true);
   check(checkHtml5(source, scan, 64ull * 1024 * 1024, messages));
-  for (const Message& m : messages) check(m.line >= 1 && m.line <= source.lineCount() && m.character >= 1 && !m.text.isEmpty());
+  for (const Message& m : messages) {
+    const bool onALine = m.line >= 1 && m.line <= source.lineCount() && m.character >= 1;
+    check((onALine || (m.id == kIdTooManyMessages && m.line == 0)) && !m.text.isEmpty());
+  }
 
   // A budget far too small for the document: no tree, no messages, nothing held.
   if (units > 4096) {
