@@ -33,20 +33,22 @@ function(orvane_add_tests prefix)
   endforeach()
 endfunction()
 
-# orvane_add_fuzz_target(<name> SOURCE <file> LIBS <libs...>)
+# orvane_add_fuzz_target(<name> SOURCE <file> [UNITS <files...>] LIBS <libs...>)
 # The source defines LLVMFuzzerTestOneInput. With ORVANE_FUZZ it becomes a libFuzzer program
 # fuzz_<name>; in the normal build it is linked with the replay driver and CTest runs it over
-# tests/fuzz/corpus/<name>/, so every seed corpus is checked on every run.
+# tests/fuzz/corpus/<name>/, so every seed corpus is checked on every run. UNITS are a layer's own
+# files that use nothing of the layer's Qt parts: the target compiles them itself and links the
+# lower layers only, so that it does not wait for the Qt layers to build.
 function(orvane_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE" "UNITS;LIBS" ${ARGN})
   set(_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   if(ORVANE_FUZZ)
-    add_executable(fuzz_${name} ${ARG_SOURCE})
+    add_executable(fuzz_${name} ${ARG_SOURCE} ${ARG_UNITS})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   else()
-    add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    add_executable(fuzzreplay_${name} ${ARG_SOURCE} ${ARG_UNITS} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     target_link_libraries(fuzzreplay_${name} PRIVATE ${ARG_LIBS})
     add_test(NAME fuzzreplay_${name} COMMAND fuzzreplay_${name} ${_corpus})
     # Targets that draw with Qt's widgets meet the system libraries' leaks that the other tests

@@ -8,6 +8,8 @@
 # cookie store its own, tests/fuzz/cookies.dict.
 # At the end of each run its coverage is printed: the instrumented points, and libFuzzer's "cov:" (edges
 # reached) and "ft:" (features) with the corpus size.
+# "all" builds every target in one build first, then runs them in turn. FUZZ_JOBS sets the build's
+# parallel jobs (default: the number of processors); FUZZ_BUILD_DIR its folder (default build/fuzz).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -19,13 +21,19 @@ if [ "$name" = list ]; then
   exit 0
 fi
 bash tools/install-deps.sh
-build=build/fuzz
+build="${FUZZ_BUILD_DIR:-build/fuzz}"
+jobs="${FUZZ_JOBS:-$(nproc)}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF >/dev/null
 
+build_targets() {
+  local names=()
+  for t in "$@"; do names+=("fuzz_$t"); done
+  cmake --build "$build" -j "$jobs" --target "${names[@]}"
+}
+
 run() {
   local t="$1" args=()
-  cmake --build "$build" -j "$(nproc)" --target "fuzz_$t"
   mkdir -p "$build/corpus/$t" "$build/logs"
   case "$t" in
     engine_cookies) args+=("-dict=tests/fuzz/cookies.dict") ;;
@@ -46,8 +54,11 @@ run() {
 }
 
 if [ "$name" = all ]; then
+  all=($(targets))
+  build_targets "${all[@]}"
   failed=0
-  for t in $(targets); do run "$t" || failed=1; done
+  for t in "${all[@]}"; do run "$t" || failed=1; done
   exit "$failed"
 fi
+build_targets "$name"
 run "$name"

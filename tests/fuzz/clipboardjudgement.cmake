@@ -1,1 +1,2 @@
-orvane_add_fuzz_target(clipboardjudgement SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/clipboardjudgement.cpp LIBS orvane_editor)
+orvane_add_fuzz_target(clipboardjudgement SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/clipboardjudgement.cpp
+  UNITS ${CMAKE_SOURCE_DIR}/editor/clipboardmonitor.cpp LIBS orvane_core)

@@ -1,0 +1,65 @@
+// Fuzz target for the redirect hops of the batch client: the input is a chain of response header
+// blocks (separated by a zero byte), each read exactly as a hop reads its response, its Location
+// resolved against the address of the hop before, which the next hop then requests. Nothing
+// crashes; every header line and its display form are free of control characters; a Set-Cookie
+// line's display form holds no cookie value; each resolved address is what resolveLocation gives,
+// holds no blank or control character, and is empty exactly when the hop's Location does not
+// parse; the chain's addresses stay within a small multiple of the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/httpclient.h"
+
+namespace {
+
+bool hasControl(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+class Checks : public HttpHopEvents {
+ public:
+  void onCommand(const std::u16string&) override {}
+  void onHeaderData(const std::u16string& line, const std::u16string& display) override {
+    if (hasControl(line) || hasControl(display)) std::abort();
+  }
+  bool onHeaderEnd() override { return true; }
+  void onCookie(const std::u16string& value, const std::u16string& display) override {
+    if (hasControl(value) || hasControl(display)) std::abort();
+    const size_t eq = value.find(u'=');
+    const size_t end = value.find(u';');
+    if (eq != std::u16string::npos && (end == std::u16string::npos || eq < end)) {
+      std::u16string secret = value.substr(eq + 1, end == std::u16string::npos ? std::u16string::npos : end - eq - 1);
+      while (!secret.empty() && (secret.back() == u' ' || secret.back() == u'\t')) secret.pop_back();
+      if (secret.size() >= 4 && display.find(secret) != std::u16string::npos) std::abort();
+    }
+  }
+  void onSslHandshakeDone(int, const std::u16string&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  Checks checks;
+  std::u16string address = u"https://start.example/dir/page.html?q=1";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string_view::npos) end = all.size();
+    const auto hop = orvane::platform::readResponseHeaders(all.substr(start, end - start), address, &checks);
+    start = end + 1;
+    if (hop.reason.size() > 200 || hasControl(hop.reason) || hasControl(hop.contentType)) std::abort();
+    if (hop.location.empty()) continue;
+    if (hop.resolvedLocation != THttpCli::resolveLocation(address, hop.location)) std::abort();
+    for (char16_t c : hop.resolvedLocation)
+      if (c <= 0x20 || c == 0x7F) std::abort();
+    if (hop.resolvedLocation.size() > 3 * (address.size() + hop.location.size()) + 64) std::abort();
+    if (!hop.resolvedLocation.empty()) address = hop.resolvedLocation;
+  }
+  return 0;
+}
