@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (hop.resolvedLocation != THttpCli::resolveLocation(address, hop.location)) std::abort();
     for (char16_t c : hop.resolvedLocation)
       if (c <= 0x20 || c == 0x7F) std::abort();
-    if (hop.resolvedLocation.size() > 3 * (address.size() + hop.location.size()) + 64) std::abort();
+    // A unit outside ASCII (a byte that is no UTF-8 reads as U+FFFD) is sent as its three UTF-8
+    // bytes, each percent-encoded: nine characters.
+    if (hop.resolvedLocation.size() > 9 * (address.size() + hop.location.size()) + 64) std::abort();
     if (!hop.resolvedLocation.empty()) address = hop.resolvedLocation;
   }
   return 0;
