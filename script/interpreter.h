@@ -520,8 +520,10 @@ class InterpreterW {
   static void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors);
   // Evaluates an expression whose node has intDepth set, when every variable it reads holds an
   // integer; false, with nothing done, otherwise. The cursor is left to the caller.
-  bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
-  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  // With valueWanted clear (a statement whose value is discarded) a variable operand gives no
+  // value, as on the general way, so a chain holding one is not evaluated here.
+  bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted = true);
+  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted = true);
   // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
   // from an integer variable) without its general steps; false, with nothing done, for others.
   bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
