@@ -137,9 +137,13 @@ int32_t InterpreterW::writeValueToFile(const StrStoreW& path, const VariableStor
   if (!(options & 1)) return 3;
   std::string native;
   if (!nativeTextPath(path.view(), false, &native)) return -1;
-  // Appending to a file that is not there yet makes it as a new file would be (mark included).
+  // Only a regular file is written: a device, FIFO or socket at the path is refused as a file
+  // that cannot be opened, so that it is neither replaced by a file nor written to.
   struct stat st {};
-  const bool append = (flags & 1) != 0 && ::stat(native.c_str(), &st) == 0;
+  const bool exists = ::stat(native.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return -1;
+  // Appending to a file that is not there yet makes it as a new file would be (mark included).
+  const bool append = (flags & 1) != 0 && exists;
   // One line of the store for each piece, whatever line breaks it holds.
   FileStoreW store;
   if (value.isArray() && value.array) {

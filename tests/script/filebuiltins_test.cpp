@@ -3,14 +3,21 @@
 // clearCookies against an engine that counts its calls.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/codepages.h"
 #include "tests/support/testsupport.h"
@@ -233,6 +240,41 @@ TEST_F(FileBuiltins, WriteFileWritesPiecesAsUtf8Lines) {
   run(u"$a = 1; $v = writeFile(\"D/out.txt\", $a + 1);", u"v");
   EXPECT_EQ(job.scriptErrors.code, 98012903);  // a "$" argument is a reference, never an expression
   EXPECT_FALSE(fs::exists(out));
+}
+
+// Only a regular file is written or made: a FIFO, a socket or a device node at the path is
+// refused as a file that cannot be opened, in both modes, and stays what it was.
+TEST_F(FileBuiltins, WriteFileRefusesWhatIsNoRegularFile) {
+  job.interpreter.options = 1;
+  const fs::path d = tmp.path();
+  std::vector<std::pair<std::string, fs::file_type>> specials = {{"fifo", fs::file_type::fifo}};
+  const std::string socketPath = (d / "socket").string();
+  sockaddr_un address{};
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  if (socketPath.size() < sizeof address.sun_path) {
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    specials.emplace_back("socket", fs::file_type::socket);
+  }
+  // A device node like /dev/null's (character device 1, 3) needs the privilege to make one.
+  if (::mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    specials.emplace_back("null", fs::file_type::character);
+  } else {
+    std::printf("no privilege to make a device node: that case is not run\n");
+  }
+  for (const auto& [name, type] : specials) {
+    for (const char16_t* flags : {u"", u", 1", u", 5"}) {
+      EXPECT_EQ(integer(u"writeFile(\"D/" + u16(name) + u"\", \"x\"" + flags + u")"), -1) << name;
+      EXPECT_EQ(fs::symlink_status(d / name).type(), type) << name;
+    }
+  }
+  ::close(sock);
+  // A link to a regular file is written through, as before.
+  EXPECT_EQ(integer(u"writeFile(\"D/linkToFile\", \"y\")"), 0);
+  EXPECT_EQ(readBytes(d / "file.txt"), "y\n");
+  EXPECT_TRUE(fs::is_symlink(d / "linkToFile"));
 }
 
 }  // namespace
