@@ -166,6 +166,11 @@ TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
       {"\xEF\xBB\xBFok", "ok"},                       // UTF-8 mark dropped
       {std::string("\xFF\xFEh\0i\0", 6), "hi"},       // UTF-16 little-endian
       {"caf\xE9", "<undefined>"},                     // not UTF-8 and no mark
+      {std::string("\0\0\0abc", 6), ""},              // the text ends at its first U+0000
+      {std::string("ab\0cd\nef", 8), "ab"},
+      {std::string("ab\0caf\xE9", 7), "<undefined>"},  // the whole file is checked all the same
+      {std::string("\xFF\xFEh\0\0\0i\0", 8), "h"},       // a zero unit ends a UTF-16 text
+      {std::string("\xFE\xFF\0h\0\0\0i", 8), "h"},
   };
   for (const Row& r : rows) EXPECT_EQ(readBack(*this, r.bytes), r.text) << r.bytes;
   EXPECT_EQ(readBack(*this, "q", u"readFile(\"\\\"D/in.txt\\\"\")"), "q");  // enclosing quotes dropped
