@@ -378,6 +378,9 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 1;
       runVariable(node, result, program, valueWanted);
       return true;
+    case CodeNode::indexed:
+      runIndexed(node, result, program, valueWanted);
+      return true;
     case CodeNode::call:
       program.cursor = s + 1;
       runCall(node, result, program);
@@ -445,6 +448,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       out = entry->value.intValue;
       return true;
     }
+    case CodeNode::indexed: return valueWanted && indexedInt(node, out, program);
     case CodeNode::paren: return tryInt(*node.child, out, program, valueWanted);
     default: return false;
   }

@@ -1,13 +1,17 @@
-// The binary operators on integers take one of several ways through the evaluator: a chain of
+// The ways through the evaluator that must agree. The binary operators on integers: a chain of
 // integer reads and literals is computed without values, operands that are built-in calls go
-// through the operator step, and a statement whose value is discarded gives its left variable
-// no value at all. Every way must give the same answer.
+// through the operator step, and a statement whose value is discarded gives its left variable no
+// value at all. Indexed variables: "$a[...]" runs from its compiled steps, while the same reference
+// with a computed name, "$("a")[...]", is read from its tokens step by step.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "script/interpreter.h"
+#include "script/scriptcode.h"
 
 namespace {
 
@@ -87,6 +91,83 @@ TEST(OperatorPaths, EveryIntegerOperatorAgreesOnEveryWay) {
       EXPECT_EQ(run.integer(u"mixed"), want) << where;
       EXPECT_EQ(run.integer(u"bare"), expected(op, 10, b)) << where;
     }
+  }
+}
+
+// The text of a global as JSON, or "absent".
+std::string jsonOf(InterpreterW& it, const char16_t* name) {
+  SymbolEntry* e = it.globals.findValue(name, static_cast<uint32_t>(std::char_traits<char16_t>::length(name)));
+  if (!e) return "absent";
+  StrStoreW text;
+  e->value.toJson(text, false);
+  const std::u16string u = text.toU16String();
+  return std::string(u.begin(), u.end()) + " type " + std::to_string(e->value.type);
+}
+
+// What a run left: the error (its code, and its text up to the source excerpt, which shows the
+// reference as written) and the globals the cases use.
+std::string outcome(const std::u16string& body) {
+  std::unique_ptr<ScriptRun> ran;
+  try {
+    ran = std::make_unique<ScriptRun>(u"function main() { " + body + u" }");
+  } catch (const Exception& e) {
+    const std::u16string m = e.message();
+    return "exception " + std::string(m.begin(), m.end());
+  }
+  ScriptRun& run = *ran;
+  std::string out;
+  if (run.errors.isSet) {
+    const std::u16string m = run.errors.message ? run.errors.message->toU16String() : std::u16string();
+    const std::u16string text = m.substr(0, m.find(u" (source:"));
+    out += "error " + std::to_string(run.errors.code) + " " + std::string(text.begin(), text.end()) + "\n";
+  }
+  for (const char16_t* name : {u"a", u"r", u"i", u"k", u"s"}) out += jsonOf(run.it, name) + "\n";
+  return out;
+}
+
+TEST(OperatorPaths, IndexedVariablesAgreeWithReferencesReadFromTheirTokens) {
+  // "A" stands for the array's name as written: "$a" or "$("a")".
+  const char16_t* cases[] = {
+      u"$i = 2; A[$i] = 5; A[$i + 1] = A[$i] * 2; $r = A[$i + 1] - A[$i];",
+      u"A[] = 1; A[] = 2; A[5] = 6; A[] = 7; $r = A[6] + A[0];",
+      u"A[\"x\"] = 1; A.y = 2; A[\"x\"] += 10; A.y++; $r = A[\"x\"] + A.y + A[0];",
+      u"$k = \"k\"; $i = 3; A[$k + $i] = \"v\"; A[$k + $i] += \"w\"; $r = A[\"k3\"];",
+      u"A[0][1][2] = 3; A[0][1][2] *= 7; A[0][\"n\"].m = 1; $r = A[0][1][2] + A[0][\"n\"].m;",
+      u"A[1] = 4; $r = A[1] == 4 && A[1] < 5; $s = A[1] - 1; A[1]--; A[1] <<= 2;",
+      u"A[2] = \"10abc\"; A[2]++; $r = A[2];",
+      u"A = 7; A[1] = 2; $r = A[1];",                         // a number becomes an array
+      u"A[0] = 1; $r = A[4] + 1;",                            // a read makes the element, and is an error
+      u"A[0] = 1; $r = A[0 - 1];",                            // a negative index
+      u"A[1.5] = 1;",                                         // an index of the wrong type
+      u"A[$missing] = 1;",                                    // an undefined index
+      u"A[0] += 1;",                                          // a compound on an undefined element
+      u"A[16777216] = 1;",                                    // beyond the largest index
+      u"A[0] = 1; $i = \"1\"; A[$i] = 2; $r = A[$i] + A[\"1\"];",  // a text index is a key
+      u"A[0] = 1; A[0] = A[0] + A[0] + A[0]; $r = A[0];",
+      u"A[0] = 5; $r = (A[0]) * 2; $s = 0 - A[0]; $i = !A[0];",
+      u"A[0] = \"x\"; $r = A[0] + 1; $s = 1 + A[0];",
+      u"A[0] = 1; A[1] = A[0] = 9; $r = A[1];",
+      u"A[0] = 1; A[0] = $nothing; $r = 1;",                  // an undefined right-hand side
+      u"$s = \"\"; for ($i = 0; $i < 5; $i++) { A[$i] = $i * $i; } for ($i = 4; $i >= 0; $i--) { $s += A[$i]; }",
+  };
+  // The two forms do take the two ways.
+  for (const auto& [text, kind] : {std::pair{u"$a[$i + 1].k = 1;", CodeNode::indexed},
+                                   std::pair{u"$(\"a\")[$i + 1].k = 1;", CodeNode::reference},
+                                   std::pair{u"$a[0].trim();", CodeNode::reference}}) {
+    QZProgramStore program;
+    program.tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
+    const auto code = ScriptCode::compile(program);
+    ASSERT_TRUE(code->nodeAt(0));
+    EXPECT_EQ(code->nodeAt(0)->kind, kind) << std::string(text, text + 3);
+  }
+  for (const char16_t* c : cases) {
+    std::u16string compiled(c), tokens(c);
+    for (size_t at = 0; (at = compiled.find(u'A', at)) != std::u16string::npos;) compiled.replace(at, 1, u"$a");
+    for (size_t at = 0; (at = tokens.find(u'A', at)) != std::u16string::npos;) tokens.replace(at, 1, u"$(\"a\")");
+    // Messages that quote the reference quote it as written.
+    std::string fromTokens = outcome(tokens);
+    for (size_t at = 0; (at = fromTokens.find("$(\"a\")", at)) != std::string::npos;) fromTokens.replace(at, 6, "$a");
+    EXPECT_EQ(outcome(compiled), fromTokens) << std::string(compiled.begin(), compiled.end());
   }
 }
 
