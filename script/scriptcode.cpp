@@ -403,9 +403,13 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     // Integer arithmetic on literals, reads and parentheses around them.
     unsigned own = 0;
     if (node.kind == CodeNode::intLiteral || node.kind == CodeNode::read ||
-        (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand) ||
-        (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps->direct)) {
+        (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand)) {
       own = 1;
+    } else if (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps->direct) {
+      // Its integer indexes are evaluated within it: they count towards the depth.
+      own = 1;
+      for (const IndexStep& step : node.steps->steps)
+        if (step.node && step.node->intDepth) own = std::max(own, step.node->intDepth + 1u);
     } else if (node.kind == CodeNode::paren && node.child && node.child->intDepth &&
                node.child->end + 1 == node.afterPrimary) {
       own = node.child->intDepth + 1u;

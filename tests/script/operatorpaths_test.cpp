@@ -5,10 +5,12 @@
 // with a computed name, "$("a")[...]", is read from its tokens step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "script/interpreter.h"
 #include "script/scriptcode.h"
@@ -160,14 +162,22 @@ TEST(OperatorPaths, IndexedVariablesAgreeWithReferencesReadFromTheirTokens) {
     ASSERT_TRUE(code->nodeAt(0));
     EXPECT_EQ(code->nodeAt(0)->kind, kind) << std::string(text, text + 3);
   }
-  for (const char16_t* c : cases) {
+  // Indexes nested deeper than any limit: the nesting limit stops both the same way.
+  std::u16string deep = u"A[0] = 0; ";
+  for (int i = 0; i < 20000; ++i) deep += u"A[";
+  deep += u"0";
+  for (int i = 0; i < 20000; ++i) deep += u"]";
+  deep += u" = 1; $r = 1;";
+  std::vector<std::u16string> all(std::begin(cases), std::end(cases));
+  all.push_back(deep);
+  for (const std::u16string& c : all) {
     std::u16string compiled(c), tokens(c);
     for (size_t at = 0; (at = compiled.find(u'A', at)) != std::u16string::npos;) compiled.replace(at, 1, u"$a");
     for (size_t at = 0; (at = tokens.find(u'A', at)) != std::u16string::npos;) tokens.replace(at, 1, u"$(\"a\")");
     // Messages that quote the reference quote it as written.
     std::string fromTokens = outcome(tokens);
     for (size_t at = 0; (at = fromTokens.find("$(\"a\")", at)) != std::string::npos;) fromTokens.replace(at, 6, "$a");
-    EXPECT_EQ(outcome(compiled), fromTokens) << std::string(compiled.begin(), compiled.end());
+    EXPECT_EQ(outcome(compiled), fromTokens) << std::string(compiled.begin(), compiled.begin() + std::min<size_t>(compiled.size(), 200));
   }
 }
 
