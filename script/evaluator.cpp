@@ -280,11 +280,12 @@ void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
 void InterpreterW::runNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted) {
   NestingGuard guard(*this, program);
   if (!guard.ok()) return;
-  // Integer arithmetic straight from the nodes (a lone operand that is not wanted is not read,
-  // so that it does not become the statement's value).
-  if (node.intDepth && !scriptErrorPending(program) && (valueWanted || node.op || node.kind != CodeNode::variable)) {
+  // Integer arithmetic straight from the nodes. A variable operand that is not wanted gives no
+  // value (the operator then works on what result held before), so such a chain takes the
+  // general steps.
+  if (node.intDepth && !scriptErrorPending(program)) {
     int32_t value;
-    if (tryInt(node, value, program)) {
+    if (tryInt(node, value, program, valueWanted)) {
       program.cursor = node.end;
       storeInteger(result, value);
       return;
@@ -377,6 +378,9 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 1;
       runVariable(node, result, program, valueWanted);
       return true;
+    case CodeNode::indexed:
+      runIndexed(node, result, program, valueWanted);
+      return true;
     case CodeNode::call:
       program.cursor = s + 1;
       runCall(node, result, program);
@@ -432,30 +436,34 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
 // One operand of tryInt: a literal, a read of an integer variable, or parentheses around an
 // integer expression.
 [[gnu::always_inline]] inline bool InterpreterW::intOperand(const CodeNode& node, int32_t& out,
-                                                           QZProgramStore& program) {
+                                                           QZProgramStore& program, bool valueWanted) {
   switch (node.kind) {
     case CodeNode::intLiteral: out = node.token->value; return true;
-    case CodeNode::read:
-    case CodeNode::variable: {
+    case CodeNode::variable:
+      if (!valueWanted) return false;
+      [[fallthrough]];
+    case CodeNode::read: {
       const SymbolEntry* entry = globalOf(node, program, false);
       if (!entry || entry->value.type != VariableStore::typeInteger) return false;
       out = entry->value.intValue;
       return true;
     }
-    case CodeNode::paren: return tryInt(*node.child, out, program);
+    case CodeNode::indexed: return valueWanted && indexedInt(node, out, program);
+    case CodeNode::paren: return tryInt(*node.child, out, program, valueWanted);
     default: return false;
   }
 }
 
-bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program) {
-  if (!node.op) return intOperand(node, out, program);
+bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted) {
+  if (!node.op) return intOperand(node, out, program, valueWanted);
   int32_t a;
-  if (!intOperand(node, a, program)) return false;
+  if (!intOperand(node, a, program, valueWanted)) return false;
   if (node.op) {
-    // The right operand is the rest of the chain; a lone operand there costs no call.
+    // The right operand is the rest of the chain, evaluated with the same flag; a lone operand
+    // there costs no call.
     const CodeNode& right = *node.right;
     int32_t b;
-    if (right.op ? !tryInt(right, b, program) : !intOperand(right, b, program)) return false;
+    if (right.op ? !tryInt(right, b, program, valueWanted) : !intOperand(right, b, program, valueWanted)) return false;
     a = intOperation(node.op->code, a, b);
   }
   out = a;

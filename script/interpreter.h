@@ -513,6 +513,16 @@ class InterpreterW {
   // node is of another form.
   bool runLeaf(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   void runVariable(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // processVariable for an indexed node (its steps compiled), with the element found or made from
+  // the steps; the reference is read from its tokens where the node does not cover the case.
+  void runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The element an indexed node names, made where missing; null with an error recorded, or with
+  // general set where the reference must be read from its tokens.
+  VariableStore* indexedElement(const CodeNode& node, QZProgramStore& program, bool& general);
+  // The integer an indexed operand holds when its variable and every element on the way are there
+  // already; false, with nothing done, otherwise.
+  bool indexedInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  bool intIndex(const CodeNode& index, int32_t& out, QZProgramStore& program);
   void runCall(const CodeNode& node, VariableStore& result, QZProgramStore& program);
   // The value "++" or "--" gives a variable.
   static int32_t steppedValue(const VariableStore& var, int32_t code);
@@ -520,8 +530,10 @@ class InterpreterW {
   static void applyCompound(int32_t code, VariableStore& var, const VariableStore& right, ErrorStoreW* errors);
   // Evaluates an expression whose node has intDepth set, when every variable it reads holds an
   // integer; false, with nothing done, otherwise. The cursor is left to the caller.
-  bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program);
-  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program);
+  // With valueWanted clear (a statement whose value is discarded) a variable operand gives no
+  // value, as on the general way, so a chain holding one is not evaluated here.
+  bool tryInt(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted = true);
+  bool intOperand(const CodeNode& node, int32_t& out, QZProgramStore& program, bool valueWanted = true);
   // runNode for the most common statements (a block, "$x++", "$x--", an integer added to or taken
   // from an integer variable) without its general steps; false, with nothing done, for others.
   bool runSimpleNode(const CodeNode& node, VariableStore& result, QZProgramStore& program, bool valueWanted);

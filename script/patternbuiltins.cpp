@@ -157,9 +157,21 @@ void InterpreterW::process_replaceRegEx(VariableStore& result, QZProgramStore& p
     const StrStoreW* patternText = pattern.toText();
     const StrStoreW* replacementText = replacement.toText();
     // A long replacement asks the job between matches whether it was aborted.
-    const bool done = replaceRegExRP(*result.text, patternText ? *patternText : kEmpty,
-                                     replacementText ? *replacementText : kEmpty, scriptRegexOptions(bits),
-                                     [this] { return owner && owner->abortRequested(); });
+    bool done = false, tooLong = false;
+    try {
+      done = replaceRegExRP(*result.text, patternText ? *patternText : kEmpty,
+                            replacementText ? *replacementText : kEmpty, scriptRegexOptions(bits),
+                            [this] { return owner && owner->abortRequested(); });
+    } catch (const ERegexResultTooLong&) {
+      tooLong = true;
+    }
+    if (tooLong) {
+      // Past the length of a script text: the call gives nothing and the script stops with the
+      // limit's error at its ")", as the other text built-ins do.
+      result.setUndefined();
+      if (frame.close()) p.setError(p.errors, scriptvalue::kTextTooLong, scriptvalue::kTextTooLongMessage);
+      return;
+    }
     if (!done) {
       stopIfAborted(p);
       return;

@@ -190,7 +190,7 @@ bool replaceRegExRP(StrStoreW& text, const StrStoreW& pattern, const StrStoreW& 
     out.append(subject.substr(copied, begin - copied));
     expandReplacement(out, with, compiled, subject, stretchBegin);
     if (out.size() > kMaxResultUnits)
-      throw ERegularExpressionError(u"Error in regular expression: replacement result too long");
+      throw ERegexResultTooLong(u"Error in regular expression: replacement result too long");
     copied = end;
     if (stopRequested && stopRequested()) return false;
     if (end > begin) {

@@ -18,6 +18,13 @@ class ERegularExpressionError : public Exception {
   const char16_t* className() const override { return u"ERegularExpressionError"; }
 };
 
+// Raised when the replaced text would be longer than a script text may be (64 Mi units).
+class ERegexResultTooLong : public ERegularExpressionError {
+ public:
+  using ERegularExpressionError::ERegularExpressionError;
+  const char16_t* className() const override { return u"ERegularExpressionError"; }
+};
+
 // Appends to out the replacement for the last match of pattern in subject, its references
 // expanded. The pattern's offsets count from subject[base] (the stretch that was searched); "$`"
 // and "$'" take the whole subject before and after the match. A reference to a group the pattern
@@ -29,8 +36,8 @@ void expandReplacement(std::u16string& out, std::u16string_view replacement, con
 // Replaces every match of pattern in text by the expanded replacement, left to right without
 // overlaps; after an empty match the search moves on by one character. Raises
 // ERegularExpressionError for a pattern that does not compile ("Error in regular expression at
-// offset N: message"), a reached limit, or a result longer than 64 Mi units; text is then
-// unchanged. Time is linear in the text and the matches: the text is checked for valid UTF-16
+// offset N: message") or a reached limit, and ERegexResultTooLong for a result longer than 64 Mi
+// units; text is then unchanged. Time is linear in the text and the matches: the text is checked for valid UTF-16
 // once, and a lone surrogate is never part of a match (matches are found in the stretches between
 // them). stopRequested, when given, is asked after every match; when it answers true the work
 // ends, text stays unchanged and the answer is false.

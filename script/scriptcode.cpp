@@ -165,6 +165,54 @@ const ArgumentList* ScriptCode::argumentsAt(const QZProgramStore& p, uint32_t s)
   return &argumentLists_.back();
 }
 
+const IndexSteps* ScriptCode::indexStepsAt(const QZProgramStore& p, uint32_t s, uint32_t* after) {
+  const auto tokenCode = [&](uint32_t i) {
+    const QZScriptToken* t = p.tokenAt(i);
+    return t ? t->code : 0;
+  };
+  IndexSteps steps;
+  uint32_t i = s + 2;  // after the name
+  for (;;) {
+    const int32_t c = tokenCode(i);
+    IndexStep step;
+    if (c == qzcode::point) {
+      const QZScriptToken* name = p.tokenAt(i + 1);
+      if (!name) return nullptr;
+      step.kind = IndexStep::key;
+      step.close = i + 1;
+      step.text = name;
+      step.direct = true;
+      i += 2;
+    } else if (c == qzcode::openBracket) {
+      if (tokenCode(i + 1) == qzcode::closeBracket) {
+        step.kind = IndexStep::append;
+        step.close = i + 1;
+        i += 2;
+      } else {
+        const CodeNode* n = nodeAt(i + 1);
+        if (!n || !n->pure || n->end == kDynamic || tokenCode(n->end) != qzcode::closeBracket) return nullptr;
+        step.start = i + 1;
+        step.close = n->end;
+        step.node = n;
+        if (n->kind == CodeNode::stringLiteral && !n->op) {
+          step.text = n->token;
+          step.direct = true;
+        } else {
+          step.direct = n->intDepth != 0;
+        }
+        i = n->end + 1;
+      }
+    } else {
+      break;
+    }
+    steps.direct = steps.direct && step.direct;
+    steps.steps.push_back(step);
+  }
+  *after = i;
+  indexSteps_.push_back(std::move(steps));
+  return &indexSteps_.back();
+}
+
 void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vector<uint32_t>& closeAfter) {
   const QZScriptToken* t = p.tokenAt(s);
   if (!t) return;
@@ -225,27 +273,42 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       const QZScriptToken* name = next(s + 1);
       const QZScriptToken* op = next(s + 2);
       const int32_t c = op ? op->code : 0;
-      if (!name || name->code == qzcode::openParen || c == qzcode::openBracket || c == qzcode::point ||
-          c == qzcode::memberPoint || c == qzcode::openParen) {
+      if (!name || name->code == qzcode::openParen || c == qzcode::memberPoint || c == qzcode::openParen) {
         node.kind = CodeNode::reference;
         break;
       }
-      node.kind = CodeNode::variable;
+      // The operator after the name, or after the index steps of an indexed variable.
+      uint32_t at = s + 2;
+      if (c == qzcode::openBracket || c == qzcode::point) {
+        node.steps = indexStepsAt(p, s, &at);
+        const QZScriptToken* after = next(at);
+        // A member call on an element, or a reference cut short, is read from the tokens.
+        if (!node.steps || !after || after->code == qzcode::memberPoint || after->code == qzcode::openParen) {
+          node.kind = CodeNode::reference;
+          node.steps = nullptr;
+          break;
+        }
+        node.kind = CodeNode::indexed;
+        op = after;
+      } else {
+        node.kind = CodeNode::variable;
+      }
+      const int32_t opCode = op ? op->code : 0;
       node.varOp = op;
       if (!op) {
         node.variableOp = CodeNode::opNone;
         break;
       }
-      if (c == qzcode::increment || c == qzcode::decrement) {
+      if (opCode == qzcode::increment || opCode == qzcode::decrement) {
         node.variableOp = CodeNode::opStep;
-        node.afterPrimary = s + 3;
-      } else if (c < qzcode::assign || c > qzcode::addAssign) {
+        node.afterPrimary = at + 1;
+      } else if (opCode < qzcode::assign || opCode > qzcode::addAssign) {
         node.variableOp = CodeNode::opOperand;
-        node.afterPrimary = s + 2;
+        node.afterPrimary = at;
       } else {
-        node.variableOp = c == qzcode::assign ? CodeNode::opAssign : CodeNode::opCompound;
-        node.child = nodeAt(s + 3);
-        node.afterPrimary = endAt(s + 3);
+        node.variableOp = opCode == qzcode::assign ? CodeNode::opAssign : CodeNode::opCompound;
+        node.child = nodeAt(at + 1);
+        node.afterPrimary = endAt(at + 1);
       }
       break;
     }
@@ -313,14 +376,40 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       }
     }
   }
-  if (node.kind == CodeNode::read || node.kind == CodeNode::assign || node.kind == CodeNode::variable)
+  if (node.kind == CodeNode::read || node.kind == CodeNode::assign || node.kind == CodeNode::variable ||
+      node.kind == CodeNode::indexed)
     node.slot = &slots_[s + 1];
   if (node.staticTail) {
+    // Expressions that run no script: literals, reads and operands, and what is made of them.
+    bool pure = false;
+    switch (node.kind) {
+      case CodeNode::intLiteral:
+      case CodeNode::floatLiteral:
+      case CodeNode::stringLiteral:
+      case CodeNode::read: pure = true; break;
+      case CodeNode::variable:
+      case CodeNode::indexed: pure = node.variableOp == CodeNode::opOperand; break;
+      case CodeNode::paren:
+      case CodeNode::logicalNot:
+      case CodeNode::negate:
+        pure = node.child && node.child->pure && node.child->end != kDynamic &&
+               node.child->end + (node.kind == CodeNode::paren ? 1u : 0u) == node.afterPrimary;
+        break;
+      default: break;
+    }
+    if (pure && node.op && !(node.op->attributes & QZScriptToken::chainedOperand))
+      pure = node.right && node.right->pure;
+    node.pure = pure;
     // Integer arithmetic on literals, reads and parentheses around them.
     unsigned own = 0;
     if (node.kind == CodeNode::intLiteral || node.kind == CodeNode::read ||
         (node.kind == CodeNode::variable && node.variableOp == CodeNode::opOperand)) {
       own = 1;
+    } else if (node.kind == CodeNode::indexed && node.variableOp == CodeNode::opOperand && node.steps->direct) {
+      // Its integer indexes are evaluated within it: they count towards the depth.
+      own = 1;
+      for (const IndexStep& step : node.steps->steps)
+        if (step.node && step.node->intDepth) own = std::max(own, step.node->intDepth + 1u);
     } else if (node.kind == CodeNode::paren && node.child && node.child->intDepth &&
                node.child->end + 1 == node.afterPrimary) {
       own = node.child->intDepth + 1u;

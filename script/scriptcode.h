@@ -1,7 +1,7 @@
 // ScriptCode: what the interpreter compiles once from a token program, so that running it does
 // not read the tokens again: for each token that begins an expression of the common forms
-// (literals, parentheses, unary operators, blocks, return, variables and their assignments, user
-// function calls, and the operator chains after them) a node, and for every other token a node of
+// (literals, parentheses, unary operators, blocks, return, variables, indexed ones included, and
+// their assignments, user function calls, and the operator chains after them) a node, and for every other token a node of
 // the form it begins (a reference with steps, a job word, a stray closing token, a bad token), so
 // that no expression is dispatched from its token at run time; for each token that names a global
 // variable a slot remembering that variable; for each built-in call its argument nodes and for
@@ -59,12 +59,38 @@ struct ArgumentList {
   std::vector<Argument> items;
 };
 
+// The steps of an indexed variable ("$name" then "[" index "]", "[]" and "." key steps) found when
+// the program is compiled, where every index is an expression that runs no script of its own
+// (literals, variable reads and the operators between them, see CodeNode::pure) and ends at its
+// "]". A reference of any other shape is read from its tokens step by step.
+struct IndexStep {
+  enum Kind : uint8_t {
+    index,   // "[" expression "]"
+    append,  // "[]": the next element
+    key      // "." name
+  };
+  Kind kind = index;
+  // An index step whose index is integer arithmetic (the node has intDepth) or a string literal can
+  // be looked up without being evaluated into a value.
+  bool direct = false;
+  uint32_t start = 0;  // index: where its expression begins
+  uint32_t close = 0;  // index, append: the "]"; key: the name token
+  const CodeNode* node = nullptr;       // index: the expression
+  const QZScriptToken* text = nullptr;  // index of a string literal: the literal; key: the name
+};
+struct IndexSteps {
+  std::vector<IndexStep> steps;
+  // Whether every step can be looked up without evaluating a value (see IndexStep::direct).
+  bool direct = true;
+};
+
 struct CodeNode {
   enum Kind : uint8_t {
     intLiteral, floatLiteral, stringLiteral, paren, logicalNot, negate, block, returnValue,
     read,      // "$name" before "," "{" ")" or ";"
     assign,    // "$name = ..."
     variable,  // "$name" with "++", "--", an assignment operator or as an operand
+    indexed,   // "$name" with index steps (IndexSteps), then as variable
     call,      // a user function called by name
     builtin,   // a built-in or statement keyword, which reads its own tokens
     reference, // "$" with index steps, a member call or a computed name, read step by step
@@ -83,6 +109,11 @@ struct CodeNode {
   VariableOp variableOp = opNone;
   // Whether the tokens after the primary are known: no member call follows it.
   bool staticTail = false;
+  // Whether evaluating the expression runs no script that could remove a variable or destroy an
+  // array: literals, reads and operands of variables (indexed ones included, with such indexes),
+  // parentheses, unary and binary operators over them. Such an expression may still record an
+  // error or create the variables and elements it reads.
+  bool pure = false;
   // Non-zero when the expression is integer arithmetic on literals and plain variable reads
   // (operators whose integer forms raise nothing): the length of its operator chain, which the
   // interpreter may evaluate without values or nodes of its own when every variable holds an
@@ -102,7 +133,8 @@ struct CodeNode {
   const CodeNode* child = nullptr;
   // Right operand of op, if compiled; an "if" whose condition ends where it is known: its body.
   const CodeNode* right = nullptr;
-  GlobalSlot* slot = nullptr;             // read, assign, variable: the slot of the name token
+  GlobalSlot* slot = nullptr;             // read, assign, variable, indexed: the slot of the name token
+  const IndexSteps* steps = nullptr;      // indexed: the steps after the name
   const LoopParts* loop = nullptr;        // for, while, do: the loop's parts
   const ArgumentList* args = nullptr;     // another built-in: its arguments (null: none known)
   // A call node's functions, bound on first use to the program that defines them.
@@ -132,6 +164,9 @@ class ScriptCode {
   const LoopParts* loopAt(const QZProgramStore& program, uint32_t index, const std::vector<uint32_t>& closeAfter);
   // The arguments of the built-in call whose keyword is at index, or null when none is known.
   const ArgumentList* argumentsAt(const QZProgramStore& program, uint32_t index);
+  // The index steps of the variable whose "$" is at index and where they end, or null when they are
+  // not all of the compiled shape.
+  const IndexSteps* indexStepsAt(const QZProgramStore& program, uint32_t index, uint32_t* after);
   uint32_t endAt(uint32_t index) const {
     const CodeNode* n = nodeAt(index);
     return n ? n->end : CodeNode::kDynamic;
@@ -143,5 +178,6 @@ class ScriptCode {
   std::vector<GlobalSlot> slots_;
   std::deque<LoopParts> loops_;
   std::deque<ArgumentList> argumentLists_;
+  std::deque<IndexSteps> indexSteps_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

@@ -1,5 +1,6 @@
-// Text-file built-ins: readFile reads a whole text file into a string, writeFile writes a value
-// (every element of an array on a line of its own) as UTF-8. Both act only while destructive
+// Text-file built-ins: readFile reads a whole text file into a string (up to its first U+0000, and
+// no longer than a script text), writeFile writes a value (every element of an array on a line of
+// its own) as UTF-8 to a regular file. Both act only while destructive
 // built-ins are enabled. Writes go through the store's checked writer: a new file replaces the old
 // one only once it is whole, and an append that fails is cut back, so a failure keeps the old text
 // and answers -1.
@@ -10,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/codepages.h"
 #include "core/filestorew.h"
 #include "script/builtinframe.h"
+#include "script/valuehelpers.h"
 #include "script/variablearraystore.h"
 
 namespace {
@@ -32,17 +35,30 @@ bool nativeTextPath(std::u16string_view path, bool unquote, std::string* out) {
 // The largest file readFile takes, as the store's loader.
 constexpr size_t kMaxReadBytes = 0x3FFFFFFD;
 
+enum class ReadOutcome { read, failed, tooLong };
+
+// The number of UTF-16 units that count well-formed UTF-8 bytes decode to: one for each byte that
+// begins a character, and one more for each four-byte form (a surrogate pair).
+size_t utf16UnitsOfUtf8(const unsigned char* bytes, size_t count) {
+  size_t units = 0;
+  for (size_t i = 0; i < count; ++i) units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+  return units;
+}
+
 // Reads a regular file whole into text; a FIFO or a device is refused without blocking. The file
-// is read to its end whatever size it reports (files under /proc report 0).
-bool readTextFile(const StrStoreW& path, StrStoreW& text) {
+// is read to its end whatever size it reports (files under /proc report 0). The text ends at its
+// first U+0000, as a loaded text does: only the bytes before it are decoded (after the whole file
+// has passed the encoding check), so a file of zero bytes costs no more than its bytes. A text
+// longer than a script text may be is not decoded at all: tooLong.
+ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   std::string native;
-  if (!nativeTextPath(path.view(), true, &native)) return false;
+  if (!nativeTextPath(path.view(), true, &native)) return ReadOutcome::failed;
   const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return ReadOutcome::failed;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return false;
+    return ReadOutcome::failed;
   }
   std::string bytes;
   bytes.reserve(std::min<size_t>(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), kMaxReadBytes) + 2);
@@ -52,7 +68,7 @@ bool readTextFile(const StrStoreW& path, StrStoreW& text) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 || bytes.size() + size_t(got) > kMaxReadBytes) {
       ::close(fd);
-      return false;
+      return ReadOutcome::failed;
     }
     if (got == 0) break;
     bytes.append(buffer, size_t(got));
@@ -60,17 +76,39 @@ bool readTextFile(const StrStoreW& path, StrStoreW& text) {
   ::close(fd);
   if (bytes.empty()) {
     text.setStringAndStringLength(u"", 0);
-    return true;
+    return ReadOutcome::read;
   }
-  // The store's decoder: a byte-order mark chooses the encoding, otherwise strict UTF-8. It takes
-  // the bytes followed by two zero bytes.
-  const size_t n = bytes.size();
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  // The encoding as the store's decoder chooses it: a byte-order mark, otherwise strict UTF-8.
+  const bool utf16 = n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+  size_t units = 0;
+  if (utf16) {
+    // The first zero unit after the mark ends the text.
+    size_t end = 2;
+    while (end + 1 < n && (data[end] | data[end + 1]) != 0) end += 2;
+    if (end + 1 < n) n = end;
+    units = (n - 1) / 2;
+  } else {
+    const size_t skip = n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    const char16_t* message = nullptr;
+    int faultByte = 0;
+    if (validateUtf8Bytes(data + skip, n - skip, &message, &faultByte) != n - skip) return ReadOutcome::failed;
+    if (const void* zero = std::memchr(data + skip, 0, n - skip)) n = static_cast<const unsigned char*>(zero) - data;
+    units = utf16UnitsOfUtf8(data + skip, n - skip);
+  }
+  if (units > scriptvalue::kMaxTextUnits) return ReadOutcome::tooLong;
+  // The store's decoder takes the bytes followed by two zero bytes.
+  bytes.resize(n);
   bytes.append(2, '\0');
+  bytes.shrink_to_fit();
   FileStoreW store;
-  if (store.setFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n + 2, 65001, 0) < 0) return false;
+  if (store.setFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n + 2, 65001, 0) < 0)
+    return ReadOutcome::failed;
+  std::string().swap(bytes);
   store.splitLoadedText();
   store.getText(text, 0);
-  return true;
+  return ReadOutcome::read;
 }
 
 // The text form of a value in a written file: strings bare, integers in decimal, floats with six
@@ -102,7 +140,15 @@ void InterpreterW::process_readFile(VariableStore& result, QZProgramStore& p) {
     if (path.length == 0 || !(options & 1)) return;
     StrStoreW& text = frame.text();
     text.setStringAndStringLength(u"", 0);
-    if (readTextFile(path, text)) result.setEmptyString()->takeFieldsFrom(text);
+    switch (readTextFile(path, text)) {
+      case ReadOutcome::read: result.setEmptyString()->takeFieldsFrom(text); break;
+      case ReadOutcome::failed: break;
+      case ReadOutcome::tooLong:
+        // Longer than a script text may be: the script stops with the limit's error, as the
+        // other text built-ins do.
+        p.setError(p.errors, scriptvalue::kTextTooLong, scriptvalue::kTextTooLongMessage);
+        break;
+    }
   });
 }
 
@@ -137,9 +183,13 @@ int32_t InterpreterW::writeValueToFile(const StrStoreW& path, const VariableStor
   if (!(options & 1)) return 3;
   std::string native;
   if (!nativeTextPath(path.view(), false, &native)) return -1;
-  // Appending to a file that is not there yet makes it as a new file would be (mark included).
+  // Only a regular file is written: a device, FIFO or socket at the path is refused as a file
+  // that cannot be opened, so that it is neither replaced by a file nor written to.
   struct stat st {};
-  const bool append = (flags & 1) != 0 && ::stat(native.c_str(), &st) == 0;
+  const bool exists = ::stat(native.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return -1;
+  // Appending to a file that is not there yet makes it as a new file would be (mark included).
+  const bool append = (flags & 1) != 0 && exists;
   // One line of the store for each piece, whatever line breaks it holds.
   FileStoreW store;
   if (value.isArray() && value.array) {

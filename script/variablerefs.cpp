@@ -346,6 +346,210 @@ void InterpreterW::processVariable(VariableStore& result, QZProgramStore& progra
   });
 }
 
+// ---- Indexed variables from their compiled steps ----
+
+// tryInt for an index, with the commonest indexes (a literal, an integer variable) read in place.
+[[gnu::always_inline]] inline bool InterpreterW::intIndex(const CodeNode& index, int32_t& out,
+                                                         QZProgramStore& program) {
+  if (!index.op) {
+    if (index.kind == CodeNode::intLiteral) {
+      out = index.token->value;
+      return true;
+    }
+    if (index.kind == CodeNode::variable || index.kind == CodeNode::read) {
+      const SymbolEntry* entry = globalOf(index, program, false);
+      if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+      out = entry->value.intValue;
+      return true;
+    }
+  }
+  return tryInt(index, out, program);
+}
+
+bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore& program) {
+  // Only what is there already: a missing variable or element is made, and reported, by the
+  // general way.
+  const SymbolEntry* entry = globalOf(node, program, false);
+  if (!entry) return false;
+  const VariableStore* current = &entry->value;
+  for (const IndexStep& step : node.steps->steps) {
+    if (!current->isArray()) return false;
+    const VariableArrayStore& array = *current->array;
+    if (step.text) {
+      uint32_t at = 0;
+      if (!array.findKeyText(&at, step.text->text)) return false;
+      current = array.elementAt(at);
+    } else if (step.kind == IndexStep::index) {
+      int32_t index;
+      if (!intIndex(*step.node, index, program) || index < 0) return false;
+      current = array.elementAt(uint32_t(index));
+    } else {
+      return false;  // "[]" makes an element
+    }
+    if (!current) return false;
+  }
+  if (current->type != VariableStore::typeInteger) return false;
+  out = current->intValue;
+  return true;
+}
+
+VariableStore* InterpreterW::indexedElement(const CodeNode& node, QZProgramStore& program, bool& general) {
+  // resolveReference with the create flag, its steps taken from the node: the same elements are
+  // made and the same errors recorded. Where a step meets what it does not handle (an index out
+  // of range, say) general is set and nothing has been done that reading the reference again from
+  // its tokens would not do the same way.
+  return guardedCall(u"2012053002: ", [&]() -> VariableStore* {
+    program.cursor = node.start + 2;
+    VariableStore* current = guardedCall(u"2012052400: ", [&] { return &globalOf(node, program, true)->value; });
+    for (const IndexStep& step : node.steps->steps) {
+      current = guardedCall(u"2012052505 in InterpreterW::processVariable_ProcessIndex(): ", [&]() -> VariableStore* {
+        const StrStoreW* key = step.text ? &step.text->text : nullptr;
+        int32_t index = 0;
+        if (!key && step.kind == IndexStep::index) {
+          if (!step.node->intDepth || !intIndex(*step.node, index, program)) {
+            // An index of another form is evaluated as the tokens would be.
+            auto value = borrowValue();
+            value->setUndefined();
+            runChild(step.node, step.start, *value, program, true);
+            if (value->type == VariableStore::typeUndefined) {
+              if (!current->isArray()) current->setType(VariableStore::typeArray);
+              value->setInteger(static_cast<int32_t>(current->array->length));
+            } else if (value->type != VariableStore::typeString && value->type != VariableStore::typeInteger) {
+              program.setError(program.errors, errBadIndexType, u"bad array index; must be an integer or a string");
+              return nullptr;
+            }
+            if (scriptErrorPending(program)) return nullptr;
+            if (program.cursor != step.close) {
+              general = true;
+              return nullptr;
+            }
+            if (value->type == VariableStore::typeString) {
+              program.cursor = step.close + 1;
+              if (!current->isArray()) current->setType(VariableStore::typeArray);
+              VariableArrayStore& array = *current->array;
+              return array.elementAt(value->text ? array.getOrAddKeyText(*value->text) : array.getOrAddKey(u"", 0));
+            }
+            index = value->intValue;
+          }
+          if (index < 0 || uint32_t(index) > kMaxArrayIndex) {
+            general = true;
+            return nullptr;
+          }
+          program.cursor = step.close + 1;
+          return current->getElementAt(index);
+        }
+        if (!current->isArray()) current->setType(VariableStore::typeArray);
+        VariableArrayStore& array = *current->array;
+        program.cursor = step.close + 1;
+        if (key) return array.elementAt(array.getOrAddKeyText(*key));
+        // "[]": the next element.
+        if (array.length > kMaxArrayIndex) {
+          general = true;
+          return nullptr;
+        }
+        return current->getElementAt(array.length);
+      });
+      if (!current) return nullptr;
+    }
+    return current;
+  });
+}
+
+void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZProgramStore& program,
+                              bool valueWanted) {
+  // processVariable for "$name" with its index steps and its operator known from the node. A
+  // right-hand side that may run script (which could destroy the array the element lies in) and
+  // every case the node does not cover are read from the tokens instead.
+  const CodeNode::VariableOp op = node.variableOp;
+  const bool rightPure = node.child && node.child->pure;
+  if (op == CodeNode::opNone || ((op == CodeNode::opAssign || op == CodeNode::opCompound) && !rightPure) ||
+      scriptErrorPending(program)) {
+    program.cursor = node.start + 1;
+    processVariable(result, program, valueWanted);
+    return;
+  }
+  bool general = false;
+  VariableStore* var = nullptr;
+  try {
+    var = indexedElement(node, program, general);
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051706 in InterpreterW::processVariable(): ", e);
+  }
+  if (general) {
+    program.cursor = node.start + 1;
+    processVariable(result, program, valueWanted);
+    return;
+  }
+  try {
+    if (!var) {
+      result.setUndefined();
+      return;
+    }
+    const uint32_t at = program.cursor;  // the operator
+    const int32_t code = node.varOp->code;
+    switch (op) {
+      case CodeNode::opStep: {
+        program.cursor = at + 1;
+        const int32_t v = steppedValue(*var, code);
+        var->setInteger(v);
+        if (valueWanted) result.setInteger(v);
+        return;
+      }
+      case CodeNode::opOperand:
+        if (valueWanted) copyValue(result, *var);
+        if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
+        return;
+      case CodeNode::opAssign:
+        if (valueWanted) {
+          result.setUndefined();
+          runChild(node.child, at + 1, result, program, true);
+          if (scriptErrorPending(program)) return;
+          copyValue(*var, result);
+        } else {
+          int32_t v;
+          if (node.child->intDepth && !program.returned && tryInt(*node.child, v, program)) {
+            // An integer expression of reads and literals: stored without a value of its own.
+            program.cursor = node.child->end;
+            var->setInteger(v);
+            return;
+          }
+          VariableStore temp;
+          runChild(node.child, at + 1, temp, program, true);
+          var->move(temp);
+        }
+        return;
+      case CodeNode::opCompound: {
+        program.cursor = at + 1;
+        if (var->type == VariableStore::typeUndefined) {
+          reportUndefinedVariable(program);
+          return;
+        }
+        if ((code == qzcode::addAssign || code == qzcode::subAssign) && var->type == VariableStore::typeInteger &&
+            node.child->intDepth && !program.returned) {
+          // An integer added to or taken from an integer element.
+          int32_t right;
+          if (tryInt(*node.child, right, program)) {
+            program.cursor = node.child->end;
+            var->intValue = code == qzcode::addAssign ? wrap(uint32_t(var->intValue) + uint32_t(right))
+                                                      : wrap(uint32_t(var->intValue) - uint32_t(right));
+            if (valueWanted) result = *var;
+            return;
+          }
+        }
+        VariableStore right;
+        runChild(node.child, at + 1, right, program, true);
+        if (scriptErrorPending(program)) return;
+        applyCompound(code, *var, right, program.errors);
+        if (valueWanted) result = *var;
+        return;
+      }
+      case CodeNode::opNone: return;
+    }
+  } catch (const Exception& e) {
+    rethrowTagged(u"2012051706 in InterpreterW::processVariable(): ", e);
+  }
+}
+
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
   if (!requireCloseParen(program, u" for function call")) return;
   if (value.type != VariableStore::typeExpression || !value.expression->tokens) {

@@ -53,6 +53,8 @@ PACKAGES=(
 # validation benchmark runs the Nu HTML checker (npm's vnu-jar, tools/bench.sh) on Debian's Java.
 BENCH_PACKAGES=(
   linkchecker python3.11-doc postgresql-doc-15 curl default-jre-headless npm
+  # the script benchmark's JSON round trip gives Lua its JSON module
+  lua-cjson
 )
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")

@@ -3,14 +3,21 @@
 // clearCookies against an engine that counts its calls.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/codepages.h"
 #include "tests/support/testsupport.h"
@@ -159,6 +166,11 @@ TEST_F(FileBuiltins, ReadFileDecodesWholeTextFiles) {
       {"\xEF\xBB\xBFok", "ok"},                       // UTF-8 mark dropped
       {std::string("\xFF\xFEh\0i\0", 6), "hi"},       // UTF-16 little-endian
       {"caf\xE9", "<undefined>"},                     // not UTF-8 and no mark
+      {std::string("\0\0\0abc", 6), ""},              // the text ends at its first U+0000
+      {std::string("ab\0cd\nef", 8), "ab"},
+      {std::string("ab\0caf\xE9", 7), "<undefined>"},  // the whole file is checked all the same
+      {std::string("\xFF\xFEh\0\0\0i\0", 8), "h"},       // a zero unit ends a UTF-16 text
+      {std::string("\xFE\xFF\0h\0\0\0i", 8), "h"},
   };
   for (const Row& r : rows) EXPECT_EQ(readBack(*this, r.bytes), r.text) << r.bytes;
   EXPECT_EQ(readBack(*this, "q", u"readFile(\"\\\"D/in.txt\\\"\")"), "q");  // enclosing quotes dropped
@@ -233,6 +245,41 @@ TEST_F(FileBuiltins, WriteFileWritesPiecesAsUtf8Lines) {
   run(u"$a = 1; $v = writeFile(\"D/out.txt\", $a + 1);", u"v");
   EXPECT_EQ(job.scriptErrors.code, 98012903);  // a "$" argument is a reference, never an expression
   EXPECT_FALSE(fs::exists(out));
+}
+
+// Only a regular file is written or made: a FIFO, a socket or a device node at the path is
+// refused as a file that cannot be opened, in both modes, and stays what it was.
+TEST_F(FileBuiltins, WriteFileRefusesWhatIsNoRegularFile) {
+  job.interpreter.options = 1;
+  const fs::path d = tmp.path();
+  std::vector<std::pair<std::string, fs::file_type>> specials = {{"fifo", fs::file_type::fifo}};
+  const std::string socketPath = (d / "socket").string();
+  sockaddr_un address{};
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  if (socketPath.size() < sizeof address.sun_path) {
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    specials.emplace_back("socket", fs::file_type::socket);
+  }
+  // A device node like /dev/null's (character device 1, 3) needs the privilege to make one.
+  if (::mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    specials.emplace_back("null", fs::file_type::character);
+  } else {
+    std::printf("no privilege to make a device node: that case is not run\n");
+  }
+  for (const auto& [name, type] : specials) {
+    for (const char16_t* flags : {u"", u", 1", u", 5"}) {
+      EXPECT_EQ(integer(u"writeFile(\"D/" + u16(name) + u"\", \"x\"" + flags + u")"), -1) << name;
+      EXPECT_EQ(fs::symlink_status(d / name).type(), type) << name;
+    }
+  }
+  ::close(sock);
+  // A link to a regular file is written through, as before.
+  EXPECT_EQ(integer(u"writeFile(\"D/linkToFile\", \"y\")"), 0);
+  EXPECT_EQ(readBytes(d / "file.txt"), "y\n");
+  EXPECT_TRUE(fs::is_symlink(d / "linkToFile"));
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -59,6 +62,35 @@ TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
                  &status);
   EXPECT_EQ(roomy.find("exception"), std::string::npos) << roomy;
   EXPECT_NE(roomy.find("$ok = 1"), std::string::npos) << roomy;
+}
+
+// readFile of a large file takes memory in proportion to its size: 70 MB of zero bytes give the
+// empty text (a text ends at its first U+0000), and 70 MB of letters, more than a script text
+// holds, stop the script with the limit's error before they are decoded; the process goes on.
+TEST(ScriptMemoryLimit, ReadFileOfALargeFileStaysWithinItsSize) {
+  orvane::test::TempDir tmp;
+  const std::string zeros = (tmp.path() / "zeros").string(), letters = (tmp.path() / "letters").string();
+  {
+    std::ofstream z(zeros, std::ios::binary), l(letters, std::ios::binary);
+    const std::string zeroChunk(1 << 20, '\0'), letterChunk(1 << 20, 'a');
+    for (int i = 0; i < 70; ++i) {
+      z << zeroChunk;
+      l << letterChunk;
+    }
+  }
+  int status = 0;
+  const std::string out = runLimited(
+      250'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "--flag1039", "1", "-e", "$z = readFile(\"" + zeros + "\"); $n = strlen($z);", "-e",
+       "$u = readFile(\"" + letters + "\"); $never = 1;", "-e", "$ok = 1;", "--dump", "n", "--dump", "never", "--dump",
+       "ok"},
+      &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("$n = 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("2026121320: text too long"), std::string::npos) << out;
+  EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
+  EXPECT_NE(out.find("$ok = 1"), std::string::npos) << out;
 }
 
 }  // namespace

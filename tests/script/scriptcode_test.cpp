@@ -65,11 +65,18 @@ TEST(ScriptCode, NodesKnowWhereTheirExpressionEnds) {
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->kind, CodeNode::call);
   EXPECT_EQ(call->end, 11u);
-  // An indexed variable is a reference whose steps are read one by one: where it ends is not
-  // known beforehand; its index expression has a node of its own.
-  ASSERT_NE(code->nodeAt(12), nullptr);
-  EXPECT_EQ(code->nodeAt(12)->kind, CodeNode::reference);
-  EXPECT_EQ(code->nodeAt(12)->end, CodeNode::kDynamic);
+  // An indexed variable holds its steps, each index expression with its own node; the end of
+  // the whole is not known beforehand here, as its right-hand side is a built-in.
+  const CodeNode* indexed = code->nodeAt(12);
+  ASSERT_NE(indexed, nullptr);
+  EXPECT_EQ(indexed->kind, CodeNode::indexed);
+  ASSERT_NE(indexed->steps, nullptr);
+  ASSERT_EQ(indexed->steps->steps.size(), 1u);
+  EXPECT_EQ(indexed->steps->steps[0].start, 15u);
+  EXPECT_EQ(indexed->steps->steps[0].close, 16u);
+  EXPECT_EQ(indexed->steps->steps[0].node, code->nodeAt(15));
+  EXPECT_EQ(indexed->child, code->nodeAt(18));
+  EXPECT_EQ(indexed->end, CodeNode::kDynamic);
   ASSERT_NE(code->nodeAt(15), nullptr);
   // A built-in reads its own arguments: the end of its expression is not known beforehand.
   const CodeNode* builtin = code->nodeAt(18);
