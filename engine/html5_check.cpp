@@ -176,8 +176,17 @@ class Checker {
 
   void run() {
     if (!tree_.hasDoctype) {
+      // Where the parser first missed it: the first tag or text after blanks, comments and an XML
+      // declaration.
       size_t at = 0;
       while (at < text_.size() && isHtmlSpace(text_[at])) ++at;
+      for (const HtmlParseError& e : tree_.errors) {
+        using K = HtmlParseError::Kind;
+        if (e.kind == K::UnexpectedStartTag || e.kind == K::UnexpectedText || e.kind == K::UnexpectedEndTag) {
+          at = e.offset;
+          break;
+        }
+      }
       add(kIdMissingDoctype, at, 0, QStringLiteral("The document has no document type; start it with \"<!DOCTYPE html>\"."));
     }
     indexTree();
@@ -321,7 +330,8 @@ class Checker {
           add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
           break;
       }
-      skippedFirst = true;
+      // The first error of the tree builder in a document without doctype is the missing doctype.
+      if (e.kind >= K::UnexpectedEndTag) skippedFirst = true;
     }
   }
 
@@ -704,7 +714,6 @@ class Checker {
 
 bool isHtml5Document(const std::u16string& text) {
   size_t p = 0;
-  bool xmlDeclaration = false;
   while (p < text.size()) {
     if (text[p] == 0xFEFF || isHtmlSpace(text[p])) {
       ++p;
@@ -713,15 +722,15 @@ bool isHtml5Document(const std::u16string& text) {
       if (end == std::u16string::npos) return true;
       p = end + 3;
     } else if (text.compare(p, 2, u"<?") == 0) {
-      xmlDeclaration = xmlDeclaration || text.compare(p, 5, u"<?xml") == 0;
       const size_t end = text.find(u'>', p);
-      if (end == std::u16string::npos) return !xmlDeclaration;
+      if (end == std::u16string::npos) return true;
       p = end + 1;
     } else {
       break;
     }
   }
-  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return !xmlDeclaration;
+  // Without a doctype the page is read as HTML, as browsers read it, an XML declaration or not.
+  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return true;
   const size_t end = text.find(u'>', p);
   std::u16string_view doctype = trimHtmlSpace(std::u16string_view(text).substr(p + 9, (end == std::u16string::npos ? text.size() : end) - p - 9));
   if (doctype.size() < 4 || !equalsIgnoringAsciiCase(doctype.substr(0, 4), u"html")) return false;

@@ -42,7 +42,7 @@ inline constexpr int32_t kIdInteractiveInside = 108028;
 inline constexpr int32_t kIdSkippedHeadingLevel = 108029;
 
 // True when the document is checked by the HTML standard's rules: its doctype is "<!DOCTYPE html>"
-// (or the legacy-compatible form), or it has none and no XML declaration.
+// (or the legacy-compatible form), or it has none (an XML declaration before the first tag or not).
 bool isHtml5Document(const std::u16string& text);
 
 // The messages of the checks over the document's tree, in text order; false when the parser's memory

@@ -57,7 +57,8 @@ TEST(EngineHtml5, TheStandardsRulesApplyToHtml5DoctypesAndDocumentsWithout) {
       {u"", true},
       {u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">", false},
       {u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\">", false},
-      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">", false},
+      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">", true},
+      {u"<?xml version=\"1.0\"?>\n<!-- made by a tool -->\n<html>", true},
       {u"<!DOCTYPE svg>", false},
   };
   for (const auto& [text, html5] : cases) {
@@ -154,6 +155,17 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
 TEST(EngineHtml5, DocumentsWithoutDoctypeAreCheckedAndToldSo) {
   const Found f = found(check({u"", u"<p>a fragment</p>"}));
   EXPECT_EQ(f, (Found{{2, kIdMissingDoctype}, {2, kIdMissingTitle}}));
+}
+
+TEST(EngineHtml5, AnXmlDeclaredPageWithoutDoctypeIsCheckedAsHtml) {
+  // gtk-doc's pages: an XML declaration, no doctype, served as HTML. The declaration is a processing
+  // instruction HTML does not have; the doctype is missed at the first tag; the content is judged.
+  const std::vector<Message> m = check({u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                        u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>",
+                                        u"<body><p><div>x</div></p>", u"</body></html>"});
+  EXPECT_EQ(found(m), (Found{{1, kIdTagSyntax}, {2, kIdMissingDoctype}, {3, kIdNoElementForEndTag}}));
+  for (const Message& x : m) EXPECT_FALSE(x.text.contains(QLatin1String("input-xml"))) << x.text.toStdString();
+  EXPECT_EQ(m.front().text, QStringLiteral("\"<?\" starts an XML processing instruction, which HTML does not have."));
 }
 
 TEST(EngineHtml5, NoMessageDescribesARepair) {
