@@ -437,7 +437,8 @@ class Checker {
 
   uint32_t categoriesOf(const HtmlTreeNode& n, const ElementRule& rule) const {
     uint32_t c = rule.categories;
-    if (n.name == u"meta" && attribute(n, u"itemprop")) c |= kFlow | kPhrasing;
+    // Microdata's and RDFa's meta elements may stand in the body.
+    if (n.name == u"meta" && (attribute(n, u"itemprop") || attribute(n, u"property"))) c |= kFlow | kPhrasing;
     return c;
   }
 
@@ -689,7 +690,8 @@ class Checker {
         add(kIdBadAttributeValue, action->nameStart, 6,
             QStringLiteral("The \"action\" attribute of a form must not be empty; leave it out to send the form to the page itself."),
             QStringLiteral("A bad attribute value."));
-    if (n.name == u"meta" && (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop")) &&
+    if (n.name == u"meta" &&
+        (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop") || attribute(n, u"property")) &&
         !attribute(n, u"content"))
       add(kIdRequiredAttribute, n.start, tagLength(n.start), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
           QStringLiteral("A required attribute is missing."));

@@ -168,6 +168,25 @@ TEST(EngineHtml5, AnXmlDeclaredPageWithoutDoctypeIsCheckedAsHtml) {
   EXPECT_EQ(m.front().text, QStringLiteral("\"<?\" starts an XML processing instruction, which HTML does not have."));
 }
 
+TEST(EngineHtml5, RdfaAttributesAreAcceptedAsHtmlPlusRdfaAllowsThem) {
+  // Open Graph tags and RDFa Lite in a valid page: no message.
+  const std::vector<std::u16string> valid = {
+      u"<!DOCTYPE html>",
+      u"<html lang=\"en\" prefix=\"og: https://ogp.me/ns#\"><head><title>t</title>",
+      u"<meta property=\"og:title\" content=\"A title\"><meta property=\"og:type\" content=\"website\">",
+      u"<link property=\"og:see_also\" href=\"https://example.org/\"></head>",
+      u"<body vocab=\"https://schema.org/\" typeof=\"WebPage\">",
+      u"<div about=\"#me\" typeof=\"Person\" resource=\"#me\"><span property=\"name\" content=\"Ann\" datatype=\"xsd:string\">A.</span>",
+      u"<ul inlist=\"\" property=\"items\"><li>x</li></ul></div>",
+      u"</body></html>"};
+  EXPECT_EQ(found(check(valid)), Found{});
+  // What RDFa does not change: a meta with a property still needs its content, "rev" stays obsolete,
+  // and a made-up attribute is still no attribute of HTML.
+  const Found f = found(check(page({u"<meta property=\"og:title\">", u"<a href=\"x\" rev=\"made\">x</a>",
+                                    u"<p propery=\"name\">x</p>"})));
+  EXPECT_EQ(f, (Found{{3, kIdRequiredAttribute}, {4, kIdObsoleteAttribute}, {5, kIdAttributeNotAllowed}}));
+}
+
 TEST(EngineHtml5, NoMessageDescribesARepair) {
   // libtidy would answer these with "inserting implicit", "missing </x> before" and "trimming empty".
   const std::vector<Message> m = check(page({u"<p>x<div>y</div>", u"<li>z", u"<b><i>w</b></i>", u"<p></p>", u"<table><td>c</table>"}));
