@@ -784,6 +784,7 @@ const char* html5Explanation(int32_t id) {
     case kIdBadId: return "An id is one word of at least one character.";
     case kIdSkippedHeadingLevel: return "Readers and assistive technology take the heading levels as the document's outline.";
     case kIdInteractiveInside: return "Nested links and controls cannot be told apart by a click or by assistive technology.";
+    case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";
   }
 }

@@ -40,6 +40,8 @@ inline constexpr int32_t kIdMissingTitle = 108026;
 inline constexpr int32_t kIdBadId = 108027;
 inline constexpr int32_t kIdInteractiveInside = 108028;
 inline constexpr int32_t kIdSkippedHeadingLevel = 108029;
+// Of the checks of HTML 4.01 and XHTML 1.x documents: an "a" inside an "a".
+inline constexpr int32_t kIdNestedLink = 108030;
 
 // True when the document is checked by the HTML standard's rules: its doctype is "<!DOCTYPE html>"
 // (or the legacy-compatible form), or it has none (an XML declaration before the first tag or not).

@@ -187,6 +187,31 @@ TEST(EngineHtml5, RdfaAttributesAreAcceptedAsHtmlPlusRdfaAllowsThem) {
   EXPECT_EQ(f, (Found{{3, kIdRequiredAttribute}, {4, kIdObsoleteAttribute}, {5, kIdAttributeNotAllowed}}));
 }
 
+TEST(EngineHtml5, OlderDoctypesAreJudgedByTheirDtdAndANestedLinkIsNamedOnce) {
+  // An XHTML 1.0 page as PostgreSQL's documentation writes them: "rev", a link without "rel" and a
+  // table without "summary" are what its DTD allows; the nested links are the only faults, each told
+  // once at the inner link, with no repair report and no "discarding unexpected" on the correct end tags.
+  const std::vector<Message> m = check({
+      u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>",
+      u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+      u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title><link rev=\"made\" href=\"mailto:a@b.c\" />",
+      u"<link href=\"index.html\" title=\"Contents\" /></head><body>",
+      u"<table border=\"0\"><tr><td><a href=\"a.html\">one</a></td></tr></table>",
+      u"<p><a href=\"a.html\"><code class=\"x\">one <a href=\"b.html\">two</a></code></a> three</p>",
+      u"<div><a name=\"x\">", u"<a href=\"b.html\">two</a></a></div>",
+      u"<p><img src=\"a.png\" /></p>",
+      u"</body></html>"});
+  EXPECT_EQ(found(m), (Found{{6, kIdNestedLink}, {8, kIdNestedLink}, {9, 597}}));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].type, 1);
+  EXPECT_EQ(m[0].character, 41);
+  EXPECT_EQ(m[0].length, 17);
+  EXPECT_EQ(m[0].text, QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line 6): links cannot nest."));
+  EXPECT_EQ(m[1].text, QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line 7): links cannot nest."));
+  EXPECT_EQ(m[2].text, QStringLiteral("<img> lacks \"alt\" attribute"));  // required by the DTD: kept
+  EXPECT_FALSE(QString::fromUtf8(html5Explanation(kIdNestedLink)).isEmpty());
+}
+
 TEST(EngineHtml5, NoMessageDescribesARepair) {
   // libtidy would answer these with "inserting implicit", "missing </x> before" and "trimming empty".
   const std::vector<Message> m = check(page({u"<p>x<div>y</div>", u"<li>z", u"<b><i>w</b></i>", u"<p></p>", u"<table><td>c</table>"}));
