@@ -327,7 +327,7 @@ class Checker {
           break;
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
-          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
+          add(kIdEndOfFileOpenElements, endOfLastLine(), 0, QStringLiteral("The document ends while elements are still open."));
           break;
       }
       // The first error of the tree builder in a document without doctype is the missing doctype.
@@ -358,6 +358,14 @@ class Checker {
     for (const auto& [offset, k] : closedBy_)
       if (needsEndTag(node(k))) return true;
     return false;
+  }
+
+  // The end of the text's last line that is not blank: the end of the document as its reader sees it,
+  // not the empty line after a final line break.
+  size_t endOfLastLine() const {
+    size_t p = text_.size();
+    while (p > 0 && isHtmlSpace(text_[p - 1])) --p;
+    return p;
   }
 
   size_t referenceLength(size_t at) const {

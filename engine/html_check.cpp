@@ -398,6 +398,15 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   std::stable_sort(collector.messages.begin(), collector.messages.end(), [](const Message& a, const Message& b) {
     return a.line != b.line ? a.line < b.line : a.character < b.character;
   });
+  if (source.nulCount() > source.nulOffsets().size()) {
+    Message msg;
+    msg.type = 4;
+    msg.id = kIdTooManyMessages;
+    msg.text = QStringLiteral("%1 further messages about NUL characters were left out.")
+                   .arg(static_cast<qulonglong>(source.nulCount() - source.nulOffsets().size()));
+    msg.groupText = QStringLiteral("Further messages about NUL characters were left out.");
+    collector.messages.push_back(std::move(msg));
+  }
   if (collector.leftOut > 0) {
     Message msg;
     msg.type = 4;

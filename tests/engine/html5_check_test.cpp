@@ -150,6 +150,14 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   // Without "</body></html>" the end of the text says so.
   const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
   EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
+  // A final line break, or blank lines after the text, leave it on the last line of text, after its text.
+  for (const std::vector<std::u16string>& lines :
+       {std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u""},
+        std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}}) {
+    const std::vector<Message> end = check(lines);
+    EXPECT_EQ(found(end), (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
+    EXPECT_EQ(end.back().character, 10);
+  }
 }
 
 TEST(EngineHtml5, DocumentsWithoutDoctypeAreCheckedAndToldSo) {
@@ -253,6 +261,24 @@ TEST(EngineHtml5, NulCharactersAreReportedInEveryKindOfDocument) {
     EXPECT_EQ(nul->character, 5);
     EXPECT_EQ(nul->type, 1);
   }
+}
+
+TEST(EngineHtml5, NulCharactersPastTheCapAreCountedInOneLine) {
+  std::u16string body = u"<p>";
+  body.append(SourceText::kMaxNulOffsets + 250, u'\0');
+  body += u"</p>";
+  const std::vector<Message> m = check(page({body}));
+  EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdNulCharacter; }),
+            static_cast<long>(SourceText::kMaxNulOffsets));
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().id, kIdTooManyMessages);
+  EXPECT_EQ(m.back().type, 4);
+  EXPECT_EQ(m.back().text, QStringLiteral("250 further messages about NUL characters were left out."));
+  // At the cap exactly, nothing is left out.
+  std::u16string full = u"<p>";
+  full.append(SourceText::kMaxNulOffsets, u'\0');
+  const std::vector<Message> atCap = check(page({full + u"</p>"}));
+  EXPECT_TRUE(std::none_of(atCap.begin(), atCap.end(), [](const Message& x) { return x.id == kIdTooManyMessages; }));
 }
 
 TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
