@@ -40,6 +40,9 @@ inline constexpr int32_t kIdMissingTitle = 108026;
 inline constexpr int32_t kIdBadId = 108027;
 inline constexpr int32_t kIdInteractiveInside = 108028;
 inline constexpr int32_t kIdSkippedHeadingLevel = 108029;
+inline constexpr int32_t kIdRequiredChild = 108031;
+inline constexpr int32_t kIdBadUrl = 108032;
+inline constexpr int32_t kIdBadRole = 108033;
 // Of the checks of HTML 4.01 and XHTML 1.x documents: an "a" inside an "a".
 inline constexpr int32_t kIdNestedLink = 108030;
 
