@@ -577,11 +577,6 @@ class Checker {
         out.push_back(c);
     return out;
   }
-  bool hasText(int32_t k) const {
-    for (int32_t c = node(k).firstChild; c >= 0; c = node(c).nextSibling)
-      if (node(c).kind == HtmlTreeNode::Kind::Text && !node(c).blankText) return true;
-    return false;
-  }
   static bool scriptSupporting(const HtmlTreeNode& n) { return n.name == u"script" || n.name == u"template"; }
 
   // Reported where the element ends: its end tag, or its start tag when it has none.
@@ -709,7 +704,7 @@ class Checker {
   // by the standard and allowed.
   void urlValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
     const std::u16string_view v = trimHtmlSpace(at.value);
-    if (at.name == u"href" && n.name == u"link" && v.empty()) return;
+    const size_t fragment = v.find(u'#');
     for (size_t i = 0; i < v.size(); ++i) {
       const char16_t c = v[i];
       QString problem;
@@ -719,9 +714,8 @@ class Checker {
           problem = QStringLiteral("\"%\" is not followed by two hexadecimal digits");
       } else if (c < 0x20 || c == 0x7F || c == u' ' || c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'^' ||
                  c == u'`' || c == u'{' || c == u'|' || c == u'}') {
-        const bool fragment = v.find(u'#') < i;
-        // A fragment may hold most of these; the URL standard forbids only blanks and controls there.
-        if (fragment && c > u' ' && c != 0x7F) continue;
+        // A fragment may hold most of these; only blanks and control characters are reported there.
+        if (fragment < i && c > u' ' && c != 0x7F) continue;
         problem = c == u' ' ? QStringLiteral("a space is not allowed (write \"%20\")")
                   : c < 0x20 || c == 0x7F ? QStringLiteral("a control character is not allowed")
                                           : QStringLiteral("\"%1\" is not allowed (write \"%2\")")

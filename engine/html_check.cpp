@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "html5_check.h"
@@ -72,6 +73,8 @@ bool isVoidElement(std::u16string_view n) {
   return kVoid.count(n) > 0;
 }
 
+// One pass over the tags, linear in their number: the open elements are found by name through a
+// stack per name, and at most one open link is not yet cut (a new link cuts every open one).
 NestedLinks findNestedLinks(const ScanResult& scan) {
   struct Open {
     const ScannedTag* tag;
@@ -79,28 +82,36 @@ NestedLinks findNestedLinks(const ScanResult& scan) {
   };
   NestedLinks out;
   std::vector<Open> open;
+  std::unordered_map<std::u16string_view, std::vector<size_t>> byName;  // indexes into `open`
+  size_t link = kNoOffset;  // the open link not yet cut, by index
+  const auto closeFrom = [&](size_t k) {
+    while (open.size() > k) {
+      byName[open.back().tag->name].pop_back();
+      open.pop_back();
+    }
+    if (link != kNoOffset && link >= k) link = kNoOffset;
+  };
   for (const ScannedTag& tag : scan.tags) {
     if (tag.kind == ScannedTag::Kind::Start) {
-      if (tag.name == u"a") {
-        for (size_t k = open.size(); k-- > 0;) {
-          if (open[k].cut || open[k].tag->name != u"a") continue;
-          out.inner.emplace_back(tag.start, open[k].tag->start);
-          for (size_t j = k; j < open.size(); ++j) {
-            open[j].cut = true;
-            out.cutStarts.insert(open[j].tag->start);
-          }
-          break;
+      if (tag.name == u"a" && link != kNoOffset) {
+        out.inner.emplace_back(tag.start, open[link].tag->start);
+        for (size_t j = link; j < open.size(); ++j) {
+          open[j].cut = true;
+          out.cutStarts.insert(open[j].tag->start);
         }
+        link = kNoOffset;
       }
-      if (!tag.selfClosing && !isVoidElement(tag.name)) open.push_back({&tag, false});
+      if (tag.selfClosing || isVoidElement(tag.name)) continue;
+      if (tag.name == u"a") link = open.size();
+      byName[tag.name].push_back(open.size());
+      open.push_back({&tag, false});
       continue;
     }
-    for (size_t k = open.size(); k-- > 0;) {
-      if (open[k].tag->name != tag.name) continue;
-      if (open[k].cut) out.cutEnds.insert(tag.start);
-      open.resize(k);
-      break;
-    }
+    const auto it = byName.find(tag.name);
+    if (it == byName.end() || it->second.empty()) continue;
+    const size_t k = it->second.back();
+    if (open[k].cut) out.cutEnds.insert(tag.start);
+    closeFrom(k);
   }
   return out;
 }

@@ -239,6 +239,13 @@ TEST(EngineHtml5, OlderDoctypesAreJudgedByTheirDtdAndANestedLinkIsNamedOnce) {
   EXPECT_EQ(m[1].text, QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line 7): links cannot nest."));
   EXPECT_EQ(m[2].text, QStringLiteral("<img> lacks \"alt\" attribute"));  // required by the DTD: kept
   EXPECT_FALSE(QString::fromUtf8(html5Explanation(kIdNestedLink)).isEmpty());
+  // HTML 4.01: a third link after the inner one is no longer inside the first (the browser ended it).
+  const Found strict = found(check(
+      {u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+       u"<html><head><title>t</title><link href=\"index.html\" title=\"x\"></head><body>",
+       u"<p><a href=\"a.html\">1 <a href=\"b.html\">2</a> <a href=\"c.html\">3</a></a></p>",
+       u"<p><a href=\"a.html\">1</a> <a href=\"b.html\">2</a></p>", u"<table><tr><td>x</td></tr></table>", u"</body></html>"}));
+  EXPECT_EQ(strict, (Found{{3, kIdNestedLink}}));
 }
 
 TEST(EngineHtml5, NoMessageDescribesARepair) {
