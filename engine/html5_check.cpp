@@ -176,8 +176,17 @@ class Checker {
 
   void run() {
     if (!tree_.hasDoctype) {
+      // Where the parser first missed it: the first tag or text after blanks, comments and an XML
+      // declaration.
       size_t at = 0;
       while (at < text_.size() && isHtmlSpace(text_[at])) ++at;
+      for (const HtmlParseError& e : tree_.errors) {
+        using K = HtmlParseError::Kind;
+        if (e.kind == K::UnexpectedStartTag || e.kind == K::UnexpectedText || e.kind == K::UnexpectedEndTag) {
+          at = e.offset;
+          break;
+        }
+      }
       add(kIdMissingDoctype, at, 0, QStringLiteral("The document has no document type; start it with \"<!DOCTYPE html>\"."));
     }
     indexTree();
@@ -318,10 +327,11 @@ class Checker {
           break;
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
-          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
+          add(kIdEndOfFileOpenElements, endOfLastLine(), 0, QStringLiteral("The document ends while elements are still open."));
           break;
       }
-      skippedFirst = true;
+      // The first error of the tree builder in a document without doctype is the missing doctype.
+      if (e.kind >= K::UnexpectedEndTag) skippedFirst = true;
     }
   }
 
@@ -348,6 +358,14 @@ class Checker {
     for (const auto& [offset, k] : closedBy_)
       if (needsEndTag(node(k))) return true;
     return false;
+  }
+
+  // The end of the text's last line that is not blank: the end of the document as its reader sees it,
+  // not the empty line after a final line break.
+  size_t endOfLastLine() const {
+    size_t p = text_.size();
+    while (p > 0 && isHtmlSpace(text_[p - 1])) --p;
+    return p;
   }
 
   size_t referenceLength(size_t at) const {
@@ -427,7 +445,8 @@ class Checker {
 
   uint32_t categoriesOf(const HtmlTreeNode& n, const ElementRule& rule) const {
     uint32_t c = rule.categories;
-    if (n.name == u"meta" && attribute(n, u"itemprop")) c |= kFlow | kPhrasing;
+    // Microdata's and RDFa's meta elements may stand in the body.
+    if (n.name == u"meta" && (attribute(n, u"itemprop") || attribute(n, u"property"))) c |= kFlow | kPhrasing;
     return c;
   }
 
@@ -484,16 +503,20 @@ class Checker {
     std::unordered_map<std::u16string, size_t> ids;
     std::vector<int32_t> interactiveAncestor(tree_.nodes.size(), -1);  // the nearest a or button around a node
     std::unordered_set<int32_t> textReported;
+    // Inside an element already reported as out of place, its content is not judged again: the fault
+    // is told once, at the element, not for every descendant that follows from it.
+    std::vector<uint8_t> broken(tree_.nodes.size(), 0);
     for (size_t k = 0; k < tree_.nodes.size(); ++k) {
       const HtmlTreeNode& n = tree_.nodes[k];
       if (n.parent >= 0) {
         const HtmlTreeNode& parent = node(n.parent);
+        broken[k] = broken[static_cast<size_t>(n.parent)];
         interactiveAncestor[k] = interactiveAncestor[static_cast<size_t>(n.parent)];
         if (parent.space == HtmlTreeNode::Space::Html && (parent.name == u"a" || parent.name == u"button"))
           interactiveAncestor[k] = n.parent;
       }
       if (n.kind == HtmlTreeNode::Kind::Text) {
-        if (n.blankText || n.parent < 0 || textReported.count(n.parent)) continue;
+        if (n.blankText || n.parent < 0 || broken[k] || textReported.count(n.parent)) continue;
         const HtmlTreeNode* judge = nullptr;
         if (!textAllowedIn(n.parent, &judge) && judge && judge->written) {
           textReported.insert(n.parent);
@@ -518,19 +541,24 @@ class Checker {
           add(kIdUnknownElement, n.start, tagLen, QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(n.name)),
               QStringLiteral("An unknown element."));
       }
-      if (n.parent >= 0 && !n.fromEndTag) {
+      if (n.parent >= 0 && !n.fromEndTag && !broken[k]) {
         const HtmlTreeNode* judge = nullptr;
         // a parent the parser made (a reconstructed formatting element) follows from an error reported already
-        if (!allowedIn(n.parent, n, rule, &judge) && judge && judge->written)
+        if (!allowedIn(n.parent, n, rule, &judge) && judge && judge->written) {
           add(kIdChildNotAllowed, n.start, tagLen,
               QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here.").arg(qs(n.name), qs(judge->name)),
               QStringLiteral("An element is not allowed as a child of its parent."));
+          broken[k] = 1;
+        }
       }
-      if (rule && interactiveAncestor[k] >= 0 && isInteractive(n, *rule))
+      if (rule && interactiveAncestor[k] >= 0 && !broken[k] && isInteractive(n, *rule)) {
         add(kIdInteractiveInside, n.start, tagLen,
             QStringLiteral("Element \"%1\" must not be inside an \"%2\" element: interactive content cannot nest.")
                 .arg(qs(n.name), qs(node(interactiveAncestor[k]).name)),
             QStringLiteral("Interactive content inside a link or button."));
+        broken[k] = 1;
+      }
+      if (rule && !broken[k]) requiredChildren(static_cast<int32_t>(k));
       if (n.selfClosingSyntax && !isVoid(n.name))
         add(kIdTagSyntax, n.start, tagLen,
             QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(n.name)),
@@ -538,6 +566,167 @@ class Checker {
       if (needsEndTag(n)) unclosed(n);
       if (rule) attributes(n, *rule, ids);
       headingLevel(static_cast<int32_t>(k));
+    }
+  }
+
+  // The HTML elements among an element's children, in order.
+  std::vector<int32_t> elementChildren(int32_t k) const {
+    std::vector<int32_t> out;
+    for (int32_t c = node(k).firstChild; c >= 0; c = node(c).nextSibling)
+      if (node(c).kind == HtmlTreeNode::Kind::Element && node(c).space == HtmlTreeNode::Space::Html && node(c).written)
+        out.push_back(c);
+    return out;
+  }
+  static bool scriptSupporting(const HtmlTreeNode& n) { return n.name == u"script" || n.name == u"template"; }
+
+  // Reported where the element ends: its end tag, or its start tag when it has none.
+  void missingChild(const HtmlTreeNode& n, const QString& text) {
+    const size_t at = n.closedByEndTag && n.closedAt != kNoOffset ? n.closedAt : n.start;
+    add(kIdRequiredChild, at, tagLength(at), text, QStringLiteral("An element is missing a required child element."));
+  }
+  void misplacedChild(const HtmlTreeNode& child, const HtmlTreeNode& parent, const QString& where) {
+    add(kIdChildNotAllowed, child.start, tagLength(child.start),
+        QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here: %3").arg(qs(child.name), qs(parent.name), where),
+        QStringLiteral("An element is not allowed as a child of its parent."));
+  }
+
+  // The content models that ask for children in an order: a description list's groups, the place of
+  // a caption, summary or legend, a picture's image, an hgroup's heading.
+  void requiredChildren(int32_t k) {
+    const HtmlTreeNode& n = node(k);
+    const std::u16string& name = n.name;
+    if (name == u"dl" || (name == u"div" && n.parent >= 0 && node(n.parent).name == u"dl")) {
+      // Groups of one or more dt followed by one or more dd; in a dl, div elements may wrap each group.
+      bool dt = false;
+      bool dd = false;
+      bool wrapped = false;
+      for (const int32_t c : elementChildren(k)) {
+        const std::u16string& cn = node(c).name;
+        if (cn == u"dt") {
+          dt = true;
+          dd = false;
+        } else if (cn == u"dd") {
+          if (!dt && !dd) misplacedChild(node(c), n, QStringLiteral("a \"dd\" needs a \"dt\" before it."));
+          dd = true;
+        } else if (cn == u"div") {
+          wrapped = true;
+        }
+      }
+      if (dt && !dd)
+        missingChild(n, QStringLiteral("Element \"%1\" is missing a required \"dd\" element after its last \"dt\".").arg(qs(name)));
+      else if (name == u"div" && !dt && !wrapped)
+        missingChild(n, QStringLiteral("Element \"div\" inside a \"dl\" is missing a required \"dt\" and \"dd\" group."));
+      return;
+    }
+    if (name == u"figure") {
+      const std::vector<int32_t> children = elementChildren(k);
+      for (size_t i = 0; i < children.size(); ++i) {
+        if (node(children[i]).name != u"figcaption") continue;
+        const bool first = i == 0;
+        const bool last = i + 1 == children.size();
+        if (!first && !last)
+          misplacedChild(node(children[i]), n, QStringLiteral("a \"figcaption\" is the first or the last child of a figure."));
+        else if (i > 0 && last && node(children[0]).name == u"figcaption")
+          misplacedChild(node(children[i]), n, QStringLiteral("a figure has at most one \"figcaption\"."));
+      }
+      return;
+    }
+    const auto firstOnly = [&](std::u16string_view childName, bool required) {
+      const std::vector<int32_t> children = elementChildren(k);
+      for (size_t i = 1; i < children.size(); ++i)
+        if (node(children[i]).name == childName)
+          misplacedChild(node(children[i]), n, QStringLiteral("\"%1\" must be its first child.").arg(qs(childName)));
+      if (required && (children.empty() || node(children[0]).name != childName))
+        missingChild(n, QStringLiteral("Element \"%1\" is missing a required \"%2\" element as its first child.").arg(qs(name), qs(childName)));
+    };
+    if (name == u"details") firstOnly(u"summary", true);
+    else if (name == u"fieldset") firstOnly(u"legend", false);
+    else if (name == u"table") firstOnly(u"caption", false);
+    else if (name == u"picture") {
+      std::vector<int32_t> children = elementChildren(k);
+      while (!children.empty() && scriptSupporting(node(children.back()))) children.pop_back();
+      if (children.empty() || node(children.back()).name != u"img")
+        missingChild(n, QStringLiteral("Element \"picture\" is missing a required \"img\" element as its last child."));
+    } else if (name == u"hgroup") {
+      const std::vector<int32_t> children = elementChildren(k);
+      if (std::none_of(children.begin(), children.end(), [&](int32_t c) { return headingRank(node(c)) > 0; }))
+        missingChild(n, QStringLiteral("Element \"hgroup\" is missing a required heading (\"h1\" to \"h6\")."));
+    }
+  }
+
+  static bool isUrlAttribute(std::u16string_view element, std::u16string_view name) {
+    return name == u"href" || name == u"src" || name == u"action" || name == u"formaction" || name == u"cite" ||
+           name == u"poster" || (name == u"data" && element == u"object");
+  }
+
+  // ARIA role values: each word a role of WAI-ARIA, and none on an element that takes no role.
+  void roleValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
+    static const std::unordered_set<std::u16string_view> kRoles = {
+        u"alert", u"alertdialog", u"application", u"article", u"banner", u"blockquote", u"button", u"caption", u"cell",
+        u"checkbox", u"code", u"columnheader", u"combobox", u"complementary", u"contentinfo", u"definition", u"deletion",
+        u"dialog", u"directory", u"document", u"emphasis", u"feed", u"figure", u"form", u"generic", u"grid", u"gridcell",
+        u"group", u"heading", u"img", u"image", u"insertion", u"link", u"list", u"listbox", u"listitem", u"log", u"main",
+        u"mark", u"marquee", u"math", u"menu", u"menubar", u"menuitem", u"menuitemcheckbox", u"menuitemradio", u"meter",
+        u"navigation", u"none", u"note", u"option", u"paragraph", u"presentation", u"progressbar", u"radio", u"radiogroup",
+        u"region", u"row", u"rowgroup", u"rowheader", u"scrollbar", u"search", u"searchbox", u"separator", u"slider",
+        u"spinbutton", u"status", u"strong", u"subscript", u"suggestion", u"superscript", u"switch", u"tab", u"table",
+        u"tablist", u"tabpanel", u"term", u"textbox", u"time", u"timer", u"toolbar", u"tooltip", u"tree", u"treegrid",
+        u"treeitem", u"doc-abstract", u"doc-acknowledgments", u"doc-afterword", u"doc-appendix", u"doc-backlink",
+        u"doc-biblioentry", u"doc-bibliography", u"doc-biblioref", u"doc-chapter", u"doc-colophon", u"doc-conclusion",
+        u"doc-cover", u"doc-credit", u"doc-credits", u"doc-dedication", u"doc-endnote", u"doc-endnotes", u"doc-epigraph",
+        u"doc-epilogue", u"doc-errata", u"doc-example", u"doc-footnote", u"doc-foreword", u"doc-glossary",
+        u"doc-glossref", u"doc-index", u"doc-introduction", u"doc-noteref", u"doc-notice", u"doc-pagebreak",
+        u"doc-pagefooter", u"doc-pageheader", u"doc-pagelist", u"doc-part", u"doc-preface", u"doc-prologue",
+        u"doc-pullquote", u"doc-qna", u"doc-subtitle", u"doc-tip", u"doc-toc", u"graphics-document", u"graphics-object",
+        u"graphics-symbol"};
+    // Elements that take no role attribute at all (ARIA in HTML).
+    static const std::unordered_set<std::u16string_view> kNoRole = {
+        u"base", u"col", u"colgroup", u"head", u"html", u"link", u"map", u"meta", u"noscript", u"param", u"picture",
+        u"script", u"slot", u"source", u"style", u"template", u"title", u"track", u"datalist"};
+    if (kNoRole.count(n.name)) {
+      add(kIdBadRole, at.nameStart, at.name.size(), QStringLiteral("The \"role\" attribute is not allowed on element \"%1\".").arg(qs(n.name)),
+          QStringLiteral("A role that is not allowed."));
+      return;
+    }
+    const std::u16string value = asciiLower(trimHtmlSpace(at.value));
+    for (const std::u16string& w : words(value)) {
+      if (kRoles.count(w)) continue;
+      add(kIdBadRole, at.nameStart, at.name.size(),
+          QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": \"%3\" is not a role of WAI-ARIA.")
+              .arg(shown(at.value), qs(n.name), shown(w)),
+          QStringLiteral("A role that is not allowed."));
+      return;
+    }
+  }
+
+  // URL values as the URL standard writes them: no blank, control character or character it forbids
+  // inside, and every "%" starting two hexadecimal digits. Leading and trailing blanks are stripped
+  // by the standard and allowed.
+  void urlValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
+    const std::u16string_view v = trimHtmlSpace(at.value);
+    const size_t fragment = v.find(u'#');
+    for (size_t i = 0; i < v.size(); ++i) {
+      const char16_t c = v[i];
+      QString problem;
+      if (c == u'%') {
+        const auto hex = [](char16_t h) { return (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'); };
+        if (!(i + 2 < v.size() && hex(v[i + 1]) && hex(v[i + 2])))
+          problem = QStringLiteral("\"%\" is not followed by two hexadecimal digits");
+      } else if (c < 0x20 || c == 0x7F || c == u' ' || c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'^' ||
+                 c == u'`' || c == u'{' || c == u'|' || c == u'}') {
+        // A fragment may hold most of these; only blanks and control characters are reported there.
+        if (fragment < i && c > u' ' && c != 0x7F) continue;
+        problem = c == u' ' ? QStringLiteral("a space is not allowed (write \"%20\")")
+                  : c < 0x20 || c == 0x7F ? QStringLiteral("a control character is not allowed")
+                                          : QStringLiteral("\"%1\" is not allowed (write \"%2\")")
+                                                .arg(QChar(c))
+                                                .arg(QStringLiteral("%%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper());
+      }
+      if (problem.isEmpty()) continue;
+      add(kIdBadUrl, at.nameStart, at.name.size(),
+          QStringLiteral("Bad URL \"%1\" for attribute \"%2\" on element \"%3\": %4.").arg(shown(v), qs(at.name), qs(n.name), problem),
+          QStringLiteral("A bad URL."));
+      return;
     }
   }
 
@@ -609,6 +798,8 @@ class Checker {
               QStringLiteral("An attribute is not allowed on an element."));
         continue;
       }
+      if (isUrlAttribute(n.name, name)) urlValue(n, at);
+      if (name == u"role") roleValue(n, at);
       if (name == u"id") {
         if (at.value.empty() || std::any_of(at.value.begin(), at.value.end(), isHtmlSpace)) {
           add(kIdBadId, at.nameStart, name.size(),
@@ -679,7 +870,8 @@ class Checker {
         add(kIdBadAttributeValue, action->nameStart, 6,
             QStringLiteral("The \"action\" attribute of a form must not be empty; leave it out to send the form to the page itself."),
             QStringLiteral("A bad attribute value."));
-    if (n.name == u"meta" && (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop")) &&
+    if (n.name == u"meta" &&
+        (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop") || attribute(n, u"property")) &&
         !attribute(n, u"content"))
       add(kIdRequiredAttribute, n.start, tagLength(n.start), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
           QStringLiteral("A required attribute is missing."));
@@ -704,7 +896,6 @@ class Checker {
 
 bool isHtml5Document(const std::u16string& text) {
   size_t p = 0;
-  bool xmlDeclaration = false;
   while (p < text.size()) {
     if (text[p] == 0xFEFF || isHtmlSpace(text[p])) {
       ++p;
@@ -713,15 +904,15 @@ bool isHtml5Document(const std::u16string& text) {
       if (end == std::u16string::npos) return true;
       p = end + 3;
     } else if (text.compare(p, 2, u"<?") == 0) {
-      xmlDeclaration = xmlDeclaration || text.compare(p, 5, u"<?xml") == 0;
       const size_t end = text.find(u'>', p);
-      if (end == std::u16string::npos) return !xmlDeclaration;
+      if (end == std::u16string::npos) return true;
       p = end + 1;
     } else {
       break;
     }
   }
-  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return !xmlDeclaration;
+  // Without a doctype the page is read as HTML, as browsers read it, an XML declaration or not.
+  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return true;
   const size_t end = text.find(u'>', p);
   std::u16string_view doctype = trimHtmlSpace(std::u16string_view(text).substr(p + 9, (end == std::u16string::npos ? text.size() : end) - p - 9));
   if (doctype.size() < 4 || !equalsIgnoringAsciiCase(doctype.substr(0, 4), u"html")) return false;
@@ -773,6 +964,10 @@ const char* html5Explanation(int32_t id) {
     case kIdBadId: return "An id is one word of at least one character.";
     case kIdSkippedHeadingLevel: return "Readers and assistive technology take the heading levels as the document's outline.";
     case kIdInteractiveInside: return "Nested links and controls cannot be told apart by a click or by assistive technology.";
+    case kIdRequiredChild: return "The HTML standard's content model asks for this child here; without it the element's meaning is incomplete.";
+    case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; escape the character with \"%\" and its code.";
+    case kIdBadRole: return "Assistive technology takes the role as what the element is; a wrong role misleads it.";
+    case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";
   }
 }

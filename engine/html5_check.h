@@ -40,9 +40,14 @@ inline constexpr int32_t kIdMissingTitle = 108026;
 inline constexpr int32_t kIdBadId = 108027;
 inline constexpr int32_t kIdInteractiveInside = 108028;
 inline constexpr int32_t kIdSkippedHeadingLevel = 108029;
+inline constexpr int32_t kIdRequiredChild = 108031;
+inline constexpr int32_t kIdBadUrl = 108032;
+inline constexpr int32_t kIdBadRole = 108033;
+// Of the checks of HTML 4.01 and XHTML 1.x documents: an "a" inside an "a".
+inline constexpr int32_t kIdNestedLink = 108030;
 
 // True when the document is checked by the HTML standard's rules: its doctype is "<!DOCTYPE html>"
-// (or the legacy-compatible form), or it has none and no XML declaration.
+// (or the legacy-compatible form), or it has none (an XML declaration before the first tag or not).
 bool isHtml5Document(const std::u16string& text);
 
 // The messages of the checks over the document's tree, in text order; false when the parser's memory

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "html5_check.h"
 #include "tidy_alloc.h"
@@ -55,12 +57,87 @@ Limit checkLimits(const ScanResult& scan) {
   return {};
 }
 
+// An "a" start tag inside an open "a" element, as written. libtidy closes the outer link and every
+// element opened inside it before the inner one, reports each of them as "missing </x> before <a>" and
+// then each of their end tags as "discarding unexpected": one fault, told as repairs. The checker
+// names the nested link once instead and leaves those reports out.
+struct NestedLinks {
+  std::vector<std::pair<size_t, size_t>> inner;  // (inner start tag, the outer link's start tag)
+  std::unordered_set<size_t> cutStarts;           // start tags of the elements libtidy closes early
+  std::unordered_set<size_t> cutEnds;             // their own end tags, which libtidy then discards
+};
+
+bool isVoidElement(std::u16string_view n) {
+  static const std::unordered_set<std::u16string_view> kVoid = {
+      u"area", u"base", u"basefont", u"br", u"col", u"frame", u"hr", u"img", u"input", u"isindex", u"link", u"meta", u"param"};
+  return kVoid.count(n) > 0;
+}
+
+// One pass over the tags, linear in their number: the open elements are found by name through a
+// stack per name, and at most one open link is not yet cut (a new link cuts every open one).
+NestedLinks findNestedLinks(const ScanResult& scan) {
+  struct Open {
+    const ScannedTag* tag;
+    bool cut;
+  };
+  NestedLinks out;
+  std::vector<Open> open;
+  std::unordered_map<std::u16string_view, std::vector<size_t>> byName;  // indexes into `open`
+  size_t link = kNoOffset;  // the open link not yet cut, by index
+  const auto closeFrom = [&](size_t k) {
+    while (open.size() > k) {
+      byName[open.back().tag->name].pop_back();
+      open.pop_back();
+    }
+    if (link != kNoOffset && link >= k) link = kNoOffset;
+  };
+  for (const ScannedTag& tag : scan.tags) {
+    if (tag.kind == ScannedTag::Kind::Start) {
+      if (tag.name == u"a" && link != kNoOffset) {
+        out.inner.emplace_back(tag.start, open[link].tag->start);
+        for (size_t j = link; j < open.size(); ++j) {
+          open[j].cut = true;
+          out.cutStarts.insert(open[j].tag->start);
+        }
+        link = kNoOffset;
+      }
+      if (tag.selfClosing || isVoidElement(tag.name)) continue;
+      if (tag.name == u"a") link = open.size();
+      byName[tag.name].push_back(open.size());
+      open.push_back({&tag, false});
+      continue;
+    }
+    const auto it = byName.find(tag.name);
+    if (it == byName.end() || it->second.empty()) continue;
+    const size_t k = it->second.back();
+    if (open[k].cut) out.cutEnds.insert(tag.start);
+    closeFrom(k);
+  }
+  return out;
+}
+
+// The attributes the HTML 4.01 and XHTML 1.0 DTDs declare #REQUIRED; libtidy also asks for others
+// that they leave optional (a link's "rel", a table's "summary"), which are no faults of the page.
+bool requiredByDtd(std::string_view element, std::string_view attribute) {
+  static constexpr std::pair<std::string_view, std::string_view> kRequired[] = {
+      {"<img>", "src"},       {"<img>", "alt"},      {"<area>", "alt"},     {"<form>", "action"},
+      {"<meta>", "content"},  {"<script>", "type"},  {"<style>", "type"},   {"<textarea>", "rows"},
+      {"<textarea>", "cols"}, {"<bdo>", "dir"},      {"<optgroup>", "label"}, {"<param>", "name"},
+      {"<applet>", "width"},  {"<applet>", "height"}, {"<basefont>", "size"}, {"<map>", "id"},
+      {"<map>", "name"},
+  };
+  for (const auto& [e, a] : kRequired)
+    if (e == element && a == attribute) return true;
+  return false;
+}
+
 struct Collector {
   const SourceText* source = nullptr;
   const ScanResult* scan = nullptr;
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
   bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
+  NestedLinks nested;
   std::vector<Message> messages;
   int32_t leftOut = 0;
 };
@@ -97,8 +174,18 @@ const char* argumentText(TidyMessage m, int n) {
 // What becomes of a report of libtidy about a tag of the document as written.
 enum class Reading { Keep, Drop, StrayEndTag };
 
-Reading readingOf(TidyMessage m, const ScannedTag* tag) {
+Reading readingOf(TidyMessage m, const ScannedTag* tag, const NestedLinks& nested) {
   switch (tidyGetMessageCode(m)) {
+    case MISSING_ENDTAG_BEFORE:
+      return tag && tag->kind == ScannedTag::Kind::Start && nested.cutStarts.count(tag->start) ? Reading::Drop
+                                                                                               : Reading::Keep;
+    case DISCARDING_UNEXPECTED:
+      return tag && tag->kind == ScannedTag::Kind::End && nested.cutEnds.count(tag->start) ? Reading::Drop : Reading::Keep;
+    case MISSING_ATTRIBUTE: {
+      const char* element = argumentText(m, 0);
+      const char* attribute = argumentText(m, 1);
+      return element && attribute && !requiredByDtd(element, attribute) ? Reading::Drop : Reading::Keep;
+    }
     case TRIM_EMPTY_ELEMENT:
       return Reading::Drop;  // a repair of the output; empty elements are valid as written
     case INSERTING_TAG:
@@ -149,7 +236,7 @@ void record(Collector& c, TidyMessage m) {
   msg.line = std::min(line, s.lineCount());
   const size_t offset = s.offsetOfCodePoint(msg.line, std::max(tidyGetMessageColumn(m), 1), &c.cursor);
   const ScannedTag* tag = tagAt(*c.scan, offset);
-  const Reading reading = readingOf(m, tag);
+  const Reading reading = readingOf(m, tag, c.nested);
   if (reading == Reading::Drop) return;
   if (c.messages.size() >= static_cast<size_t>(kMaxHtmlMessages)) {
     ++c.leftOut;
@@ -293,6 +380,20 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   collector.settings = &settings;
   collector.accessAndInfoOnly = html5;
   collector.messages = std::move(own);
+  if (!html5) {
+    collector.nested = findNestedLinks(scan);
+    for (const auto& [inner, outer] : collector.nested.inner) {
+      Message msg;
+      msg.id = kIdNestedLink;
+      msg.line = source.lineOf(inner);
+      msg.character = source.columnOf(inner);
+      if (const ScannedTag* tag = tagAt(scan, inner)) msg.length = tagLength(source, *tag);
+      msg.text = QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line %1): links cannot nest.")
+                     .arg(source.lineOf(outer));
+      msg.groupText = QStringLiteral("A link inside a link.");
+      collector.messages.push_back(std::move(msg));
+    }
+  }
 
   // Documents of today's HTML need libtidy only for its accessibility checks and information reports.
   if (!html5 || settings.accessibility || settings.tidyInfo) {
@@ -308,6 +409,15 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   std::stable_sort(collector.messages.begin(), collector.messages.end(), [](const Message& a, const Message& b) {
     return a.line != b.line ? a.line < b.line : a.character < b.character;
   });
+  if (source.nulCount() > source.nulOffsets().size()) {
+    Message msg;
+    msg.type = 4;
+    msg.id = kIdTooManyMessages;
+    msg.text = QStringLiteral("%1 further messages about NUL characters were left out.")
+                   .arg(static_cast<qulonglong>(source.nulCount() - source.nulOffsets().size()));
+    msg.groupText = QStringLiteral("Further messages about NUL characters were left out.");
+    collector.messages.push_back(std::move(msg));
+  }
   if (collector.leftOut > 0) {
     Message msg;
     msg.type = 4;

@@ -57,7 +57,8 @@ TEST(EngineHtml5, TheStandardsRulesApplyToHtml5DoctypesAndDocumentsWithout) {
       {u"", true},
       {u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">", false},
       {u"<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\">", false},
-      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">", false},
+      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">", true},
+      {u"<?xml version=\"1.0\"?>\n<!-- made by a tool -->\n<html>", true},
       {u"<!DOCTYPE svg>", false},
   };
   for (const auto& [text, html5] : cases) {
@@ -110,6 +111,27 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
       {"interactive content nested", {u"<a href=\"x\"><button>b</button></a>", u"<button><input type=\"hidden\">b</button>"},
        {{3, kIdInteractiveInside}}},
       {"misplaced start tag", {u"<p>x</p>", u"<body class=\"late\">"}, {{4, kIdMisplacedStartTag}}},
+      {"required children and their order",
+       {u"<dl><dt>term</dt>", u"</dl>", u"<dl><dd>no term</dd></dl>", u"<dl><div><dt>a</dt><dd>b</dd></div><div><dt>c</dt></div></dl>",
+        u"<dl><dt>a<dd>b<dt>c<dd>d</dl>", u"<figure><img src=\"a.png\" alt=\"\"><figcaption>c</figcaption><p>x</p></figure>",
+        u"<figure><figcaption>a</figcaption><p>x</p><figcaption>b</figcaption></figure>",
+        u"<figure><figcaption>a</figcaption><img src=\"a.png\" alt=\"\"></figure>", u"<details><p>no summary</p></details>",
+        u"<fieldset><p>x</p><legend>late</legend></fieldset>", u"<picture><source srcset=\"a.webp\"></picture>",
+        u"<hgroup><p>no heading</p></hgroup>"},
+       {{4, kIdRequiredChild}, {5, kIdChildNotAllowed}, {6, kIdRequiredChild}, {8, kIdChildNotAllowed},
+        {9, kIdChildNotAllowed}, {11, kIdRequiredChild}, {12, kIdChildNotAllowed}, {13, kIdRequiredChild},
+        {14, kIdRequiredChild}}},
+      {"ARIA roles", {u"<div role=\"navigation\">x</div>", u"<nav role=\"doc-toc\">x</nav>", u"<div role=\"nav\">x</div>",
+                      u"<span role=\"button link\">x</span>", u"<span role=\"button lnk\">x</span>"},
+       {{5, kIdBadRole}, {7, kIdBadRole}}},
+      {"URL syntax", {u"<a href=\" a.html \">a</a><a href=\"#a b\">x</a>", u"<a href=\"a b.html\">a</a>",
+                      u"<img src=\"a%zz.png\" alt=\"\">", u"<a href=\"a%20b.html#x{y}\">c</a><a href=\"x|y\">d</a>",
+                      u"<a href=\"\">e</a>"},
+       {{3, kIdBadUrl}, {4, kIdBadUrl}, {5, kIdBadUrl}, {6, kIdBadUrl}}},
+      {"a fault inside a broken subtree is told once",
+       {u"<span><div><div>a</div><ul><li>b</li></ul><table><tr><td>c</td></tr></table></div></span>",
+        u"<a href=\"x\"><span><button><input type=\"text\"><select></select></button></span></a>"},
+       {{3, kIdChildNotAllowed}, {4, kIdInteractiveInside}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -149,11 +171,81 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   // Without "</body></html>" the end of the text says so.
   const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
   EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
+  // A final line break, or blank lines after the text, leave it on the last line of text, after its text.
+  for (const std::vector<std::u16string>& lines :
+       {std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u""},
+        std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}}) {
+    const std::vector<Message> end = check(lines);
+    EXPECT_EQ(found(end), (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
+    EXPECT_EQ(end.back().character, 10);
+  }
 }
 
 TEST(EngineHtml5, DocumentsWithoutDoctypeAreCheckedAndToldSo) {
   const Found f = found(check({u"", u"<p>a fragment</p>"}));
   EXPECT_EQ(f, (Found{{2, kIdMissingDoctype}, {2, kIdMissingTitle}}));
+}
+
+TEST(EngineHtml5, AnXmlDeclaredPageWithoutDoctypeIsCheckedAsHtml) {
+  // gtk-doc's pages: an XML declaration, no doctype, served as HTML. The declaration is a processing
+  // instruction HTML does not have; the doctype is missed at the first tag; the content is judged.
+  const std::vector<Message> m = check({u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                        u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head>",
+                                        u"<body><p><div>x</div></p>", u"</body></html>"});
+  EXPECT_EQ(found(m), (Found{{1, kIdTagSyntax}, {2, kIdMissingDoctype}, {3, kIdNoElementForEndTag}}));
+  for (const Message& x : m) EXPECT_FALSE(x.text.contains(QLatin1String("input-xml"))) << x.text.toStdString();
+  EXPECT_EQ(m.front().text, QStringLiteral("\"<?\" starts an XML processing instruction, which HTML does not have."));
+}
+
+TEST(EngineHtml5, RdfaAttributesAreAcceptedAsHtmlPlusRdfaAllowsThem) {
+  // Open Graph tags and RDFa Lite in a valid page: no message.
+  const std::vector<std::u16string> valid = {
+      u"<!DOCTYPE html>",
+      u"<html lang=\"en\" prefix=\"og: https://ogp.me/ns#\"><head><title>t</title>",
+      u"<meta property=\"og:title\" content=\"A title\"><meta property=\"og:type\" content=\"website\">",
+      u"<link property=\"og:see_also\" href=\"https://example.org/\"></head>",
+      u"<body vocab=\"https://schema.org/\" typeof=\"WebPage\">",
+      u"<div about=\"#me\" typeof=\"Person\" resource=\"#me\"><span property=\"name\" content=\"Ann\" datatype=\"xsd:string\">A.</span>",
+      u"<ul inlist=\"\" property=\"items\"><li>x</li></ul></div>",
+      u"</body></html>"};
+  EXPECT_EQ(found(check(valid)), Found{});
+  // What RDFa does not change: a meta with a property still needs its content, "rev" stays obsolete,
+  // and a made-up attribute is still no attribute of HTML.
+  const Found f = found(check(page({u"<meta property=\"og:title\">", u"<a href=\"x\" rev=\"made\">x</a>",
+                                    u"<p propery=\"name\">x</p>"})));
+  EXPECT_EQ(f, (Found{{3, kIdRequiredAttribute}, {4, kIdObsoleteAttribute}, {5, kIdAttributeNotAllowed}}));
+}
+
+TEST(EngineHtml5, OlderDoctypesAreJudgedByTheirDtdAndANestedLinkIsNamedOnce) {
+  // An XHTML 1.0 page as PostgreSQL's documentation writes them: "rev", a link without "rel" and a
+  // table without "summary" are what its DTD allows; the nested links are the only faults, each told
+  // once at the inner link, with no repair report and no "discarding unexpected" on the correct end tags.
+  const std::vector<Message> m = check({
+      u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>",
+      u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+      u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title><link rev=\"made\" href=\"mailto:a@b.c\" />",
+      u"<link href=\"index.html\" title=\"Contents\" /></head><body>",
+      u"<table border=\"0\"><tr><td><a href=\"a.html\">one</a></td></tr></table>",
+      u"<p><a href=\"a.html\"><code class=\"x\">one <a href=\"b.html\">two</a></code></a> three</p>",
+      u"<div><a name=\"x\">", u"<a href=\"b.html\">two</a></a></div>",
+      u"<p><img src=\"a.png\" /></p>",
+      u"</body></html>"});
+  EXPECT_EQ(found(m), (Found{{6, kIdNestedLink}, {8, kIdNestedLink}, {9, 597}}));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].type, 1);
+  EXPECT_EQ(m[0].character, 41);
+  EXPECT_EQ(m[0].length, 17);
+  EXPECT_EQ(m[0].text, QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line 6): links cannot nest."));
+  EXPECT_EQ(m[1].text, QStringLiteral("Element \"a\" is inside another \"a\" element (opened on line 7): links cannot nest."));
+  EXPECT_EQ(m[2].text, QStringLiteral("<img> lacks \"alt\" attribute"));  // required by the DTD: kept
+  EXPECT_FALSE(QString::fromUtf8(html5Explanation(kIdNestedLink)).isEmpty());
+  // HTML 4.01: a third link after the inner one is no longer inside the first (the browser ended it).
+  const Found strict = found(check(
+      {u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+       u"<html><head><title>t</title><link href=\"index.html\" title=\"x\"></head><body>",
+       u"<p><a href=\"a.html\">1 <a href=\"b.html\">2</a> <a href=\"c.html\">3</a></a></p>",
+       u"<p><a href=\"a.html\">1</a> <a href=\"b.html\">2</a></p>", u"<table><tr><td>x</td></tr></table>", u"</body></html>"}));
+  EXPECT_EQ(strict, (Found{{3, kIdNestedLink}}));
 }
 
 TEST(EngineHtml5, NoMessageDescribesARepair) {
@@ -197,6 +289,24 @@ TEST(EngineHtml5, NulCharactersAreReportedInEveryKindOfDocument) {
     EXPECT_EQ(nul->character, 5);
     EXPECT_EQ(nul->type, 1);
   }
+}
+
+TEST(EngineHtml5, NulCharactersPastTheCapAreCountedInOneLine) {
+  std::u16string body = u"<p>";
+  body.append(SourceText::kMaxNulOffsets + 250, u'\0');
+  body += u"</p>";
+  const std::vector<Message> m = check(page({body}));
+  EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdNulCharacter; }),
+            static_cast<long>(SourceText::kMaxNulOffsets));
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back().id, kIdTooManyMessages);
+  EXPECT_EQ(m.back().type, 4);
+  EXPECT_EQ(m.back().text, QStringLiteral("250 further messages about NUL characters were left out."));
+  // At the cap exactly, nothing is left out.
+  std::u16string full = u"<p>";
+  full.append(SourceText::kMaxNulOffsets, u'\0');
+  const std::vector<Message> atCap = check(page({full + u"</p>"}));
+  EXPECT_TRUE(std::none_of(atCap.begin(), atCap.end(), [](const Message& x) { return x.id == kIdTooManyMessages; }));
 }
 
 TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
