@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -288,11 +289,18 @@ int showInputTaskDialog(QWidget* owner, const char16_t* content, const char16_t*
   QWidget* window = ownerWindowOf(owner, request);
   if (gCreationFails) return showFallback(window, content, caption, type, request);
   MessageBoxModel model = buildMessageBoxModel(content, caption, type, instruction, request);
-  TaskDialog dialog(model, owner ? owner->window() : window, request);
-  const int result = dialog.exec();
+  // On the heap under its owner's window, watched: see presentTaskDialog.
+  QPointer<TaskDialog> dialog = new TaskDialog(model, owner ? owner->window() : window, request);
+  int result = dialog->exec();
+  std::u16string typed;
+  if (dialog) {
+    typed = dialog->inputText();
+    delete dialog.data();
+  } else {
+    result = mb::kIdCancel;
+  }
   if (request) {
     if (!request->inputText) request->inputText = new StrStoreW(0, size_t(0));
-    const std::u16string typed = dialog.inputText();
     request->inputText->setStringAndStringLength(typed.c_str(), static_cast<int>(typed.size()));
   }
   return result;
@@ -309,20 +317,29 @@ int presentTaskDialog(QWidget* owner, const char16_t* content, const char16_t* c
   if (gCreationFails) return showFallback(window, content, caption, type, request);
   MessageBoxModel model = buildMessageBoxModel(content, caption, type, instruction, request);
   const bool showedCheckBox = !model.verificationText.empty();
-  int result;
-  bool ticked;
-  {
-    TaskDialog dialog(model, owner ? owner->window() : window, request);
-    result = dialog.exec();
-    ticked = dialog.verificationTicked();
+  // The box lives on the heap as a child of its owner's window, and is watched: when that window
+  // is deleted while the box is open (a progress window closed meanwhile), Qt deletes the box with
+  // it, exec() returns, and the box counts as cancelled; nothing here touches it or the window
+  // after they went.
+  QPointer<QWidget> windowGuard(window);
+  QPointer<TaskDialog> dialog = new TaskDialog(model, owner ? owner->window() : window, request);
+  int result = dialog->exec();
+  bool answered = false;
+  bool ticked = false;
+  if (dialog) {
+    answered = true;
+    ticked = dialog->verificationTicked();
+    delete dialog.data();
+  } else {
+    result = mb::kIdCancel;
   }
-  if (request && showedCheckBox) {
+  if (request && showedCheckBox && answered) {
     if (ticked)
       request->flags |= MessageBoxRequest::kVerifyTicked;
     else
       request->flags &= ~MessageBoxRequest::kVerifyTicked;
   }
-  if (window) window->setFocus();
+  if (windowGuard) windowGuard->setFocus();
   return result;
 }
 

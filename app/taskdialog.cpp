@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -286,7 +287,10 @@ void TaskDialog::closeEvent(QCloseEvent* event) {
 
 int showPlainMessageBox(QWidget* ownerWindow, const char16_t* content, const char16_t* caption, unsigned type,
                         const MessageBoxRequest* request) {
-  QMessageBox box(ownerWindow);
+  // On the heap under the owner, watched: the owner may be deleted while the box is open, and the
+  // box with it (an unanswered box counts as cancelled).
+  QPointer<QMessageBox> guard = new QMessageBox(ownerWindow);
+  QMessageBox& box = *guard;
   box.setObjectName(QStringLiteral("plainMessageBox"));
   box.setTextFormat(Qt::PlainText);
   box.setText(qs(plainMessageBoxText(content, request)));
@@ -352,7 +356,10 @@ int showPlainMessageBox(QWidget* ownerWindow, const char16_t* content, const cha
     if (p.id == mb::kIdCancel || buttons.size() == 1) box.setEscapeButton(b);
   }
   box.exec();
+  if (!guard) return mb::kIdCancel;
+  int answer = mb::kIdCancel;
   for (const auto& [button, id] : ids)
-    if (box.clickedButton() == button) return id;
-  return mb::kIdCancel;
+    if (guard->clickedButton() == button) answer = id;
+  delete guard.data();
+  return answer;
 }

@@ -169,7 +169,11 @@ void AutoUpdateRecord::abandonDownload() {
   deleteHttpClient(nullptr, &downloadClient);
   delete progressTimer.data();
   progressTimer = nullptr;
-  if (isInUpdateFolder(downloadPath)) removeRegularFile(toBytes(downloadPath.view()));
+  // The package may still be arriving under its ".part" name, or waiting for its signature.
+  if (isNamedInUpdateFolder(downloadPath)) {
+    const std::string file = toBytes(downloadPath.view());
+    for (const char* suffix : {"", ".part", ".sig"}) removeRegularFile(file + suffix);
+  }
   clear();
 }
 
@@ -272,12 +276,17 @@ bool isUpdatePackageName(std::u16string_view name) {
   return true;
 }
 
-bool isInUpdateFolder(const StrStoreW& path) {
+bool isNamedInUpdateFolder(const StrStoreW& path) {
   const std::u16string_view text = path.view();
   const size_t slash = text.rfind(u'/');
   if (slash == std::u16string_view::npos || !isUpdatePackageName(text.substr(slash + 1))) return false;
   std::string folder;
-  if (!updateFolderBytes(folder, false) || toBytes(text.substr(0, slash)) != folder) return false;
+  return updateFolderBytes(folder, false) && toBytes(text.substr(0, slash)) == folder;
+}
+
+bool isInUpdateFolder(const StrStoreW& path) {
+  if (!isNamedInUpdateFolder(path)) return false;
+  const std::u16string_view text = path.view();
   struct stat st {};
   return ::lstat(toBytes(text).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }

@@ -140,6 +140,8 @@ bool getUpdateFolder(StrStoreW& out);
 bool isUpdatePackageName(std::u16string_view name);
 // Whether path names a regular file (no link) directly in the update folder, with a package name.
 bool isInUpdateFolder(const StrStoreW& path);
+// Whether path names a package directly in the update folder, whether or not the file exists yet.
+bool isNamedInUpdateFolder(const StrStoreW& path);
 
 // The downloaded file is complete and passes the signature check. A complete file that fails it
 // (or lies outside the update folder) is forgotten: file and signature deleted (only inside the

@@ -11,6 +11,7 @@
 class QWidget;
 
 #include <cstdint>
+#include <stdexcept>
 
 // The clock and the idle waits of the wait functions.
 class WaitClock {
@@ -57,6 +58,13 @@ void pumpMessages();
 // Waits up to ms for input to the calling thread, then processes its pending events (the one
 // idle step of the browser waits and the exit sequence's wait for the link checker).
 void waitForInputThenProcessEvents(uint32_t ms, WaitClock& clock = systemWaitClock());
+
+// Raised by a browser factory that finds, before it makes anything, that its browser cannot start
+// here; what() says why, in words for the user.
+class WebBrowserUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The integrated browser: what the waits and the main window's preview use of it. Callers hold it
 // in a QPointer: a browser destroyed while events are processed reads as null. The main window's

@@ -1648,6 +1648,8 @@ class TQELQEForm : public QMainWindow,
   QTimer* updateCheckTimer = nullptr;
   int updateDownloadFd_ = -1;              // the download's open file while it arrives
   bool updateDownloadSignature_ = false;   // the running request fetches the signature
+  // How long the update download may go without a byte before it fails (tests shorten it).
+  int updateDownloadStallSeconds = 60;
 
   // ---- New documents and the templates submenu (mainwindow_templates.cpp) ----
   // File > New, the File toolbar's New button and the template submenu's wiring (from the

@@ -19,6 +19,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
@@ -122,11 +123,17 @@ bool TQELQEForm::createWebBrowser() {
     connect(webBrowserRefreshTimer, &QTimer::timeout, this, &TQELQEForm::onWebBrowserRefreshTick);
     webBrowserRefreshTimer->start();
     created = true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     delete webBrowser;
     webBrowser = nullptr;
+    // A browser that cannot start here is refused before it is made (it would end the program);
+    // the box says why.
+    MessageBoxRequest why;
+    const bool known = dynamic_cast<const WebBrowserUnavailable*>(&e) != nullptr;
+    const std::u16string reason = QString::fromUtf8(e.what()).toStdU16String();
+    if (known) why.setFooterInfo(reason.c_str(), 0);
     showMessage(u"Could not create browser object. This feature requires Qt WebEngine.",
-                u"Orvane: Can't Create Web Browser Object", 1, u"Can't create browser object.", nullptr);
+                u"Orvane: Can't Create Web Browser Object", 1, u"Can't create browser object.", known ? &why : nullptr);
   }
   updateBrowserNavCaptions();
   return created;

@@ -174,7 +174,15 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   if (download) {
     QTemporaryFile local(QString::fromStdU16String(state->tempFolder.toU16String() + u"/QELAddNewHTTP-XXXXXX.txt"));
     local.setAutoRemove(false);
-    if (!local.open()) return -9;
+    if (!local.open()) {
+      // Nothing can be received without its file: say which and why, and fetch nothing.
+      const std::u16string content = u"Cannot create the temporary file that receives the document (" +
+                                     local.errorString().toStdU16String() + u"): " +
+                                     state->tempFolder.toU16String();
+      setStatusBarText(content.c_str(), 2);
+      QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.", nullptr);
+      return -9;
+    }
     const std::u16string localName = local.fileName().toStdU16String();
     local.close();
     std::unique_ptr<fileinfoextraclass> own;

@@ -4,6 +4,7 @@
 // two downloads never share one.
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -28,6 +29,21 @@ TQELQEForm::OpenFromWebDialog& openFromWebDialog() {
 QWidget* progressOwner(const fileinfoextraclass* request, QWidget* mainWindow) {
   if (auto* window = dynamic_cast<QWidget*>(request->progressWindow)) return window;
   return mainWindow;
+}
+
+// A redirected page is named after the address it came from in the end, which is also what its
+// relative links resolve against and what a reload fetches. Credentials given for the first
+// address are not kept for another origin.
+void takeFinalAddress(fileinfoextraclass& request) {
+  const QUrl first(QString::fromStdU16String(request.url.toU16String()));
+  const QUrl last(QString::fromStdU16String(request.location.toU16String()));
+  if (!last.isValid() || last.isRelative()) return;
+  if (first.scheme().compare(last.scheme(), Qt::CaseInsensitive) != 0 ||
+      first.host().compare(last.host(), Qt::CaseInsensitive) != 0 ||
+      first.port(first.scheme() == QLatin1String("https") ? 443 : 80) !=
+          last.port(last.scheme() == QLatin1String("https") ? 443 : 80))
+    request.clearCredentials();
+  request.setUrl(request.location.view());
 }
 
 void removeFile(const StrStoreW& path) {
@@ -62,7 +78,15 @@ void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* f
                           QString::fromUtf16(fileName ? fileName : u"") + QStringLiteral("-XXXXXX.txt");
   QTemporaryFile local(pattern);
   local.setAutoRemove(false);
-  if (!local.open()) return;
+  if (!local.open()) {
+    // Nothing can be received without its file: say which and why, and fetch nothing.
+    const std::u16string content = u"Cannot create the temporary file that receives the document (" +
+                                   local.errorString().toStdU16String() + u"): " +
+                                   QFileInfo(pattern).absolutePath().toStdU16String();
+    setStatusBarText(content.c_str(), 2);
+    QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open From The Web Failed", mb::kErrorBox, u"Failed.", nullptr);
+    return;
+  }
   local.close();
   owned->downloadFile.setString(local.fileName().toStdU16String().c_str());
   owned->downloadFlags = fileinfoextraclass::kOpenAsNewDocument;
@@ -88,6 +112,12 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
   const QString local = QString::fromStdU16String(request->downloadFile.toU16String());
   const QFileInfo file(local);
   if (local.isEmpty() || !file.exists()) return;
+  if (request->result < 0) {
+    // A failed download (an error status, no answer, a cancel) has had its one box: neither the
+    // server's error page nor an empty file is opened or reported again.
+    QFile::remove(local);
+    return;
+  }
   if (file.size() == 0) {
     if (!(request->flags & fileinfoextraclass::kQuietWhenEmpty)) {
       setStatusBarText(u"Document is empty.", 0x18);
@@ -103,6 +133,8 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
   const bool asNewDocument = request->downloadFlags & fileinfoextraclass::kOpenAsNewDocument;
   if (!asNewDocument && !(request->downloadFlags & fileinfoextraclass::kOpenIntoNewTab)) return;
   if (!(request->downloadFlags & fileinfoextraclass::kDownloadNoOpen)) {
+    if ((request->flags & fileinfoextraclass::kRedirected) && !request->location.isEmpty())
+      takeFinalAddress(*request);
     NewFileTabRequest open;
     // The charset the server named decides how the bytes read; without one they are detected.
     open.codePage = request->getCodePage(-1);

@@ -264,6 +264,9 @@ void TQELQEForm::startUpdateDownload(AutoUpdateRecord* record) {
     configureHttpProxy(&http, handle);
   }
   http.maxResponseBytes = kMaxPackageBytes;
+  // A package may take long on a slow line: only a transfer that stopped moving fails.
+  http.overallTimeout = false;
+  http.stallSeconds = updateDownloadStallSeconds;
   connect(client, &AsyncHttpCli::finished, this, [this, client] { downloadUpdate(client); });
 
   const std::string part = bytesOf(record->downloadPath.view()) + ".part";
@@ -352,10 +355,23 @@ void TQELQEForm::downloadUpdate(QObject* sender) {
   }
 
   if (!ok) {
-    const std::u16string text =
+    // Without a response the client's own reason says what went wrong (a stall, a refused
+    // connection), since there is no status code to name.
+    std::u16string text =
         u"Update download failed (HTTP status code " + QString::number(status).toStdU16String() + u").";
+    if (status == 0 && !client->lastError().isEmpty())
+      text = u"Update download failed (" + client->lastError().toStdU16String() + u").";
     setStatusBarText(text.c_str(), 0x12);
     for (const char* suffix : {".part", "", ".sig"}) removeDownloadFile(file + suffix);
+    record->clear();
+    return;
+  }
+
+  // A package whose signature does not check against the key is never offered: it and its
+  // signature go at once, and the status bar says so.
+  if (isUpdatePublicKeyConfigured() && !isFileSignatureValid(record->downloadPath.c_str())) {
+    for (const char* suffix : {".part", "", ".sig"}) removeDownloadFile(file + suffix);
+    setStatusBarText(u"Software update rejected: its signature is not valid, and the download was deleted.", 0x12);
     record->clear();
     return;
   }
@@ -382,9 +398,15 @@ void TQELQEForm::releaseUpdateDownloadClient() {
   UpdateCheckState* state = updateCheckState();
   AutoUpdateRecord* record = state ? state->autoUpdate : nullptr;
   if (record && record->downloadClient && record->downloadClient->parent() == this) {
-    // A running request may still write to its file: that descriptor stays open until the end.
-    if (!record->downloadClient->running()) closeUpdateDownloadFile(record->downloadClient);
+    // A running request may still write to its file: that descriptor stays open until the end,
+    // but the unfinished package goes now, so no ".part" file outlives the program.
+    const bool running = record->downloadClient->running();
+    if (!running) closeUpdateDownloadFile(record->downloadClient);
     deleteHttpClient(state, &record->downloadClient);
+    if (running) {
+      const std::string file = bytesOf(record->downloadPath.view());
+      for (const char* suffix : {".part", ".sig"}) removeDownloadFile(file + suffix);
+    }
   }
 }
 

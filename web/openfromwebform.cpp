@@ -1,5 +1,7 @@
 #include "web/openfromwebform.h"
 
+#include "platform/registry.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,6 +360,11 @@ void TOpenFromWebForm::OKBtnClick() {
   EditorSettings* settings = appSettings();
   if (settings) {
     RegistryKeyChain* chain = registryChain();
+    // Every history shifts by one entry, which is one stored value each: the settings store is
+    // written once at the end instead of once per value (each write is a locked, flushed rewrite
+    // of the whole store, and on a busy disk a few hundred of them kept the window waiting for
+    // many seconds before the download even started).
+    orvane::platform::RegistryWriteBatch oneWrite;
     auto remember = [&](WebHistory history, const std::u16string& text) {
       if (!rememberWebHistoryEntry(*settings, history, StrStoreW(text), chain))
         QZTaskDialogMBW(this, u"addString() Error", u"Orvane: Error", 0, u"Error!", nullptr);
@@ -373,6 +380,7 @@ void TOpenFromWebForm::OKBtnClick() {
       remember(WebHistory::Usernames, utext(UsernameCombo->currentText()));
       if (!(modeFlags & kPasswordSecurity)) remember(WebHistory::Passwords, utext(PasswordCombo->currentText()));
     }
+    oneWrite.commit();
     if (UseUPCheckBox->isChecked() && (modeFlags & kBatchWizardMode))
       showDidYouKnowTip(this,
                         u"SECURITY NOTICE: A password has been used.\n\nNote that usernames and passwords are stored "

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,18 +75,36 @@ bool equalsNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 // The receiving file, opened for writing only as the user's own regular file (no link followed)
-// and emptied; -1 otherwise.
-int openReceivingFile(const StrStoreW& path) {
-  if (path.isEmpty()) return -1;
-  const QByteArray local = QString::fromStdU16String(path.toU16String()).toLocal8Bit();
-  const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+// and emptied; -1 otherwise, with why in reason. The open never waits: a FIFO (or another special
+// file) is refused at once instead of blocking until something reads it.
+int openReceivingFile(const StrStoreW& path, std::u16string& reason) {
+  if (path.isEmpty()) {
+    reason = u"No file is named to receive the document";
+    return -1;
+  }
+  const QString name = QString::fromStdU16String(path.toU16String());
+  const QByteArray local = name.toLocal8Bit();
+  const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat facts {};
+    const bool special = ::lstat(local.constData(), &facts) == 0 && !S_ISREG(facts.st_mode);
+    reason = special ? (u"The file that receives the document is not a regular file: " + name.toStdU16String())
+                     : (u"Cannot create the file that receives the document (" +
+                        QString::fromLocal8Bit(std::strerror(error)).toStdU16String() + u"): " + name.toStdU16String());
+    return -1;
+  }
   struct stat facts {};
   if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid() ||
       ::ftruncate(fd, 0) != 0) {
+    reason = S_ISREG(facts.st_mode)
+                 ? u"Cannot use the file that receives the document: " + name.toStdU16String()
+                 : u"The file that receives the document is not a regular file: " + name.toStdU16String();
     ::close(fd);
     return -1;
   }
+  // Writes to a regular file do not block anyway; the flag goes back to its ordinary state.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -244,7 +264,8 @@ int downloadWebDocument(fileinfoextraclass* request) {
   request->responseHeaders.clear();
 
   const bool post = request->sendStream != nullptr;
-  client->sinkFd = openReceivingFile(request->downloadFile);
+  std::u16string reason;
+  client->sinkFd = openReceivingFile(request->downloadFile, reason);
   http.sinkFd = client->sinkFd;
   bool started = client->sinkFd >= 0;
   if (started) {
@@ -252,7 +273,6 @@ int downloadWebDocument(fileinfoextraclass* request) {
     started = client->start(post);
   }
   if (!started) {
-    const std::u16string reason = client->sinkFd < 0 ? u"Cannot create the file that receives the document" : u"";
     client->closeSink();
     window->finish();
     const std::u16string content = u"Failed: " + (reason.empty() ? std::u16string(u"[no reason given]") : reason);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,6 +24,8 @@
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 #include "app/messagebox.h"
 
@@ -280,4 +283,34 @@ QString QtWebBrowserControl::aboutText() const {
       .arg(QString::fromLatin1(qWebEngineVersion()), QString::fromLatin1(qWebEngineChromiumVersion()));
 }
 
-WebBrowserControl* createQtWebBrowser(QWidget* parent) { return new QtWebBrowserControl(parent); }
+QString webEngineStartProblem(unsigned euid, const QByteArray& disableSandbox, const QByteArray& chromiumFlags,
+                              const QString& helperProcess) {
+  if (!helperProcess.isEmpty()) {
+    const QFileInfo helper(helperProcess);
+    if (!helper.isFile() || !helper.isExecutable())
+      return QStringLiteral("The browser's helper program \"%1\" is missing or cannot be run.").arg(helperProcess);
+  }
+  const bool sandboxOff = (!disableSandbox.isEmpty() && disableSandbox != "0") ||
+                          chromiumFlags.split(' ').contains(QByteArrayLiteral("--no-sandbox"));
+  if (euid == 0 && !sandboxOff)
+    return QStringLiteral(
+        "Orvane is running as the root user, and the integrated browser's sandbox does not run for root. Run "
+        "Orvane as an ordinary user to use the integrated browser; the documents and the rest of the program "
+        "work as before.");
+  return {};
+}
+
+QString webEngineStartProblem() {
+  // Qt WebEngine runs its pages in this helper program; the environment may name another one.
+  QString helper = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+  if (helper.isEmpty())
+    helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+  return webEngineStartProblem(static_cast<unsigned>(::geteuid()), qgetenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                               qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), helper);
+}
+
+WebBrowserControl* createQtWebBrowser(QWidget* parent) {
+  const QString problem = webEngineStartProblem();
+  if (!problem.isEmpty()) throw WebBrowserUnavailable(problem.toStdString());
+  return new QtWebBrowserControl(parent);
+}

@@ -4,7 +4,9 @@
 // profile with its request rules (what a page may load, open and ask for).
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 
 #include "app/waits.h"
@@ -63,5 +65,16 @@ class QtWebBrowserControl : public WebBrowserControl {
   QPointer<QObject> saveDownload_;
 };
 
-// The factory the program installs (TQELQEForm::setWebBrowserFactory).
+// Why Qt WebEngine cannot start in this process, found before anything of it is made (empty: it
+// can). Chromium ends the whole process when its sandbox refuses to start, which it does for the
+// root user, so running as root is refused unless the sandbox was switched off on purpose
+// (QTWEBENGINE_DISABLE_SANDBOX, or --no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS); a missing helper
+// process is refused too. euid and the environment are passed in so that tests can ask.
+QString webEngineStartProblem(unsigned euid, const QByteArray& disableSandbox, const QByteArray& chromiumFlags,
+                              const QString& helperProcess);
+// The same for this process as it runs.
+QString webEngineStartProblem();
+
+// The factory the program installs (TQELQEForm::setWebBrowserFactory). Raises WebBrowserUnavailable
+// (with webEngineStartProblem's reason) instead of making a browser that would end the program.
 WebBrowserControl* createQtWebBrowser(QWidget* parent);

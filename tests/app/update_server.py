@@ -83,6 +83,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(404, b"not here\n")
                 return
             self.answer(200, body)
+        elif path.startswith("/slowfiles/") or path.startswith("/stallfiles/"):
+            # A file sent in eight pieces with half a second between them; a "stall" file stops
+            # after its first half and sends nothing more.
+            name = path.split("/", 2)[2]
+            gap = 0.5
+            try:
+                with open(os.path.join(FOLDER, "files", name), "rb") as f:
+                    body = f.read()
+            except OSError:
+                self.answer(404, b"not here\n")
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                if path.startswith("/stallfiles/"):
+                    self.wfile.write(body[: len(body) // 2])
+                    self.wfile.flush()
+                    time.sleep(LIFETIME)
+                    return
+                piece = max(1, len(body) // 8)
+                for start in range(0, len(body), piece):
+                    self.wfile.write(body[start:start + piece])
+                    self.wfile.flush()
+                    time.sleep(gap)
+            except OSError:
+                pass
         elif path == "/big":
             self.answer(200, b"x" * (2 * 1024 * 1024))
         else:

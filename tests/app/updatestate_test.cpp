@@ -296,6 +296,17 @@ TEST(UpdateState, AbandoningADownloadReleasesItsClientTimerAndPartialFile) {
   // Without a client no timer is made.
   record->startTimer([] {});
   EXPECT_TRUE(record->progressTimer.isNull());
+
+  // A package still arriving has only its ".part" file: that goes too.
+  record->url.setString(u"https://updates.example/orvane_18.5_amd64.deb");
+  ASSERT_TRUE(record->setDownloadPathInTemp());
+  const fs::path part = file.string() + ".part";
+  writeFileBytes(part, "arriving");
+  record->downloadClient = failingClient();
+  ASSERT_TRUE(env.state()->downloadRunning());
+  env.state()->abandonDownload();
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST_F(UpdatesTest, TheDownloadKeepsOnlyASignedPackage) {
     const char16_t* failure;  // the status text, or null for a kept download
   } cases[] = {
       {"signed", true, true, false, nullptr},
-      {"tampered", true, true, true, nullptr},
+      {"tampered", true, true, true, u"Software update rejected: its signature is not valid, and the download was deleted."},
       {"no signature", true, false, false, u"Update download failed (HTTP status code 404)."},
       {"no package", false, true, false, u"Update download failed (HTTP status code 404)."},
   };
@@ -451,6 +451,55 @@ TEST_F(UpdatesTest, TheDownloadKeepsOnlyASignedPackage) {
     ASSERT_FALSE(agents.empty());
     EXPECT_NE(agents.back().find("\"agent\": \"Orvane Auto Updater\""), std::string::npos);
   }
+}
+
+TEST_F(UpdatesTest, OnlyADownloadThatStopsMovingFailsAndAnAbandonedOneLeavesNoPart) {
+  useService(server().address(UpdateServer::kGood) + "/");
+  settings()->Flags5 |= EditorSettings::kAutoUpdate;
+  server().putFile(kPackage, kPackageBytes);
+  server().putFile(std::string(kPackage) + ".sig", key.sign(kPackageBytes));
+  // Two seconds without a byte fail; each piece comes half a second after the last, so each file
+  // takes longer than that in all and still arrives.
+  window->updateDownloadStallSeconds = 2;
+  boxes.reset({mb::kIdYes, mb::kIdNo});
+  offer(180500, server().address(UpdateServer::kGood) + "/slowfiles/" + kPackage);
+  checkAndWait();
+  ASSERT_TRUE(waitUntil([] { return !state()->downloadRunning(); }));
+  EXPECT_TRUE(window->saw(u"Software update downloaded."));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{kPackage, std::string(kPackage) + ".sig"}));
+  if (state()->autoUpdate) state()->autoUpdate->clear();
+  for (const auto& entry : fs::directory_iterator(updateFolder())) fs::remove_all(entry.path());
+
+  // Half the package, then nothing: the stall fails the download, which names why.
+  SetUp();
+  settings()->Flags5 |= EditorSettings::kAutoUpdate;
+  boxes.reset({mb::kIdYes});
+  window->statusTexts.clear();
+  offer(180500, server().address(UpdateServer::kGood) + "/stallfiles/" + kPackage);
+  checkAndWait();
+  ASSERT_TRUE(waitUntil([] { return !state()->downloadRunning(); }));
+  bool failed = false;
+  for (const auto& [text, flags] : window->statusTexts)
+    if (text.rfind(u"Update download failed (", 0) == 0 && text.find(u"HTTP status code 0") == std::u16string::npos)
+      failed = true;
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(window->saw(u"Software update downloaded."));
+  EXPECT_TRUE(folderNames().empty());
+
+  // A download still running when the program exits (the exit's abandoning of it) takes its
+  // partial file with it.
+  SetUp();
+  window->updateDownloadStallSeconds = 60;
+  settings()->Flags5 |= EditorSettings::kAutoUpdate;
+  boxes.reset({mb::kIdYes});
+  offer(180500, server().address(UpdateServer::kGood) + "/stallfiles/" + kPackage);
+  checkAndWait();
+  const fs::path part = updateFolder() / (std::string(kPackage) + ".part");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(part) && fs::file_size(part) > 0; }));
+  ASSERT_TRUE(state()->downloadRunning());
+  state()->abandonDownload();
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_TRUE(folderNames().empty());
 }
 
 TEST_F(UpdatesTest, AFolderWhereThePackageCannotBeMadeDropsTheOfferSilently) {

@@ -31,6 +31,9 @@
 #include "batch/ui/listeditorform.h"
 #include <QPlainTextEdit>
 #include "web/updatecheckform.h"
+#include "web/openfromwebhistories.h"
+#include "app/editorapplication.h"
+#include "platform/registry.h"
 
 namespace orvane::test {
 namespace {
@@ -389,6 +392,38 @@ TEST_F(OpenFromWebDialog, TheSecurityTipOnlyInBatchWizardUseWhileItsBitIsSet) {
   }
   EXPECT_EQ(tips, 1);
   destroyTipWindow();
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+int storeWrites = 0;
+
+// OK shifts every history by one entry; the settings store is written once for all of them, not
+// once per stored value (each write locks, rewrites and flushes the whole store, which on a busy
+// disk kept the window waiting long before the download started).
+TEST_F(OpenFromWebDialog, OKWritesTheSettingsStoreOnce) {
+  auto form = dialog(TOpenFromWebForm::kEditorMode);
+  form->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/one-write"));
+  form->AgentCombo->setEditText(QStringLiteral("OneWrite/1.0"));
+  form->PostDataCombo->setEditText(QStringLiteral("a=1"));
+  form->UseUPCheckBox->setChecked(true);
+  form->UsernameCombo->setEditText(QStringLiteral("someone"));
+  storeWrites = 0;
+  orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ++storeWrites; });
+  form->OKBtnClick();
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(storeWrites, 1);
+  // What was written is what the next start reads.
+  StringArrayStoreW reread;
+  reread.maxCount = settings->OpenFromWeb.maxCount;
+  reread.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER, webHistoryKey(WebHistory::Addresses), -1, 0);
+  EXPECT_EQ(first(reread), "http://127.0.0.1:9/one-write");
+  EXPECT_EQ(first(settings->OpenFromWebAgents), "OneWrite/1.0");
 }
 
 }  // namespace

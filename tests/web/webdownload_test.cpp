@@ -294,3 +294,197 @@ TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
 
 }  // namespace
 }  // namespace orvane::test
+
+// ---- Open From the Web as the user meets it: the command, its one box, what opens ----
+
+#include <QPainter>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <netinet/in.h>
+
+#include "app/taskdialog.h"
+#include "app/volatileclass.h"
+#include "editor/documenttabbar.h"
+
+namespace orvane::test {
+namespace {
+
+// A port on 127.0.0.1 where nothing listens (bound, then let go).
+int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+class OpenFromWeb : public WebDownload {
+ protected:
+  void TearDown() override {
+    TQELQEForm::setOpenFromWebDialog({});
+    WebDownload::TearDown();
+  }
+  // File > Open from the Web with the dialog answered by address; waits until the download ended
+  // and its hand-over ran.
+  void openFromTheWeb(const std::u16string& address) {
+    TQELQEForm::setOpenFromWebDialog([address](QWidget*) -> fileinfoextraclass* {
+      auto* r = new fileinfoextraclass;
+      r->setUrl(address);
+      return r;
+    });
+    QAction* command = window->findChild<QAction*>(QStringLiteral("FileOpenFromTheWeb"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->pendingDownloads.empty(); }, 20000));
+    QCoreApplication::processEvents();
+  }
+  int tabs() { return window->tabCount(window->firstTabControl()); }
+  // The files this instance's downloads left in its temporary folder.
+  static int receivedFilesLeft() {
+    int n = 0;
+    const std::filesystem::path folder(appEngineState()->tempFolder.toU16String());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("QELOpenFromWeb", 0) == 0) ++n;
+    return n;
+  }
+};
+
+TEST_F(OpenFromWeb, AFailureShowsOneBoxAndOpensNothing) {
+  struct Case {
+    std::u16string address;
+    std::string instructionStart;
+    std::string footerStart;
+  };
+  const Case cases[] = {
+      // The server's error page is not opened as a document: the box says what happened.
+      {server->url("/status/404"), "Failed: 404 Not Found", "Check the URL to make sure it is correct."},
+      {server->url("/found302"), "Failed: 404 Not Found", "Check the URL"},
+      {server->url("/status/500"), "Failed: 500 ", ""},
+      // No answer at all (as with an address that does not resolve): one box, no "Document is empty".
+      {u"http://127.0.0.1:" + QString::number(closedPort()).toStdU16String() + u"/page", "Failed: 0 ", ""},
+  };
+  for (const Case& c : cases) {
+    boxes.reset();
+    const int before = tabs();
+    const int filesBefore = receivedFilesLeft();
+    openFromTheWeb(c.address);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << narrow(c.address);
+    EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind(c.instructionStart, 0), 0u) << narrow(boxes.boxes[0].instruction);
+    EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web Failed");
+    EXPECT_EQ(narrow(boxes.boxes[0].footer).rfind(c.footerStart, 0), 0u) << narrow(c.address);
+    EXPECT_EQ(tabs(), before) << narrow(c.address);
+    EXPECT_EQ(receivedFilesLeft(), filesBefore) << narrow(c.address);
+    closeProgressWindows();
+  }
+  // An empty page still says so, once.
+  boxes.reset();
+  openFromTheWeb(server->url("/empty"));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Document is empty.");
+}
+
+TEST_F(OpenFromWeb, ARedirectedPageIsNamedAfterItsFinalAddress) {
+  const int before = tabs();
+  openFromTheWeb(server->url("/chain/2"));
+  ASSERT_EQ(tabs(), before + 1);
+  EXPECT_TRUE(boxes.boxes.empty());
+  fileinfoclass* document = mainFormServices()->currentFileInfo();
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(document->webOptions, nullptr);
+  EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(server->url("/chain/0")));
+  // The tab shows the last segment of the final address ("0"), not of the one asked for ("2").
+  const QString tab = window->LMDTabControl1->tabText(window->LMDTabControl1->currentIndex());
+  EXPECT_TRUE(tab.startsWith(QStringLiteral("0"))) << tab.toStdString();
+}
+
+TEST_F(OpenFromWeb, ATemporaryFileThatCannotBeMadeIsReported) {
+  volatileclass* state = appEngineState();
+  const StrStoreW kept = state->tempFolder;
+  const std::filesystem::path blocker = folder->path() / "not-a-folder";
+  writeFileBytes(blocker, "x");
+  state->tempFolder.setString((blocker / "instance").u16string().c_str());
+  const int requestsBefore = server->countOf("\"path\": \"/page\"");
+  TQELQEForm::setOpenFromWebDialog([this](QWidget*) -> fileinfoextraclass* {
+    auto* r = new fileinfoextraclass;
+    r->setUrl(server->url("/page"));
+    return r;
+  });
+  window->findChild<QAction*>(QStringLiteral("FileOpenFromTheWeb"))->trigger();
+  state->tempFolder = kept;
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Failed.");
+  EXPECT_EQ(narrow(boxes.boxes[0].content).rfind("Cannot create the temporary file that receives the document", 0), 0u)
+      << narrow(boxes.boxes[0].content);
+  EXPECT_NE(narrow(boxes.boxes[0].content).find("not-a-folder"), std::string::npos);
+  EXPECT_TRUE(window->pendingDownloads.empty());
+  EXPECT_EQ(progressWindow(), nullptr);
+  EXPECT_EQ(server->countOf("\"path\": \"/page\""), requestsBefore);
+}
+
+TEST_F(OpenFromWeb, AReceivingFifoIsRefusedWithoutWaiting) {
+  // A waiting caller: had the FIFO been opened for writing, the GUI thread would block here for
+  // good, as nothing reads it.
+  auto r = request("/page", fileinfoextraclass::kRequestWaitUntilDone);
+  ASSERT_EQ(::mkfifo(QString::fromStdU16String(r->downloadFile.toU16String()).toLocal8Bit().constData(), 0600), 0);
+  EXPECT_EQ(downloadWebDocument(r.get()), -1);
+  EXPECT_TRUE(window->isEnabled());
+  ASSERT_FALSE(boxes.boxes.empty());
+  EXPECT_EQ(narrow(boxes.boxes.back().instruction), "Failed.");
+  EXPECT_NE(narrow(boxes.boxes.back().content).find("is not a regular file"), std::string::npos)
+      << narrow(boxes.boxes.back().content);
+}
+
+// The real box, owned by the Open Progress window, while that window is closed under it: the box
+// goes with its owner, and nothing touches either afterwards (under AddressSanitizer a box that
+// lived on the stack was freed by its owner here).
+TEST_F(OpenFromWeb, TheFailureBoxGoesWithItsProgressWindow) {
+  setMessageBoxPresenter(nullptr);
+  bool sawBox = false;
+  QPointer<TUpdateCheckForm> owner;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (sawBox) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = dynamic_cast<TaskDialog*>(w);
+      if (!box || !box->isVisible()) continue;
+      auto* form = qobject_cast<TUpdateCheckForm*>(box->parentWidget());
+      if (!form) continue;
+      sawBox = true;
+      owner = form;
+      // The box drawn over its progress window, then the window closed while the box is open.
+      QImage picture = form->grab().toImage();
+      {
+        QPainter painter(&picture);
+        const QImage boxPicture = box->grab().toImage();
+        painter.drawImage(QPoint(std::max(0, (picture.width() - boxPicture.width()) / 2),
+                                 std::max(0, (picture.height() - boxPicture.height()) / 2)),
+                          boxPicture);
+      }
+      saveScreenshotImage(picture, "open_from_web_failure_box_over_progress");
+      // Closed, and so freed, while its box is open.
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return;
+    }
+  });
+  watch.start();
+  const int before = tabs();
+  openFromTheWeb(server->url("/status/404"));
+  watch.stop();
+  setMessageBoxPresenter(&boxes);
+  EXPECT_TRUE(sawBox);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(owner.isNull());
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<TaskDialog*>(w), nullptr);
+  EXPECT_EQ(tabs(), before);
+  EXPECT_TRUE(window->isEnabled());
+}
+
+}  // namespace
+}  // namespace orvane::test
