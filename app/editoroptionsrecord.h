@@ -52,7 +52,7 @@ class EditorOptionsRecord : public AppOwned {
   uint32_t Flags40 = 0x3FF003FD;
   uint32_t PrintFlags = 0x0000FFFF;
   int32_t RightMargin = 80;
-  int32_t SaveFileFormat = 1;   // 1 CR LF, 2 LF, 3 CR; others act as 1
+  int32_t SaveFileFormat = 2;   // 1 CR LF, 2 LF (the default here, as on Linux), 3 CR; others act as 1
   int32_t DocChangeAction = 1;  // 1 ask, 2 reload, 3 neither
   int32_t EditorFocusTime = 500;
   StrStoreW DefaultFileExtension{u"html"};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
+#include "app/desktopfonts.h"
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
@@ -306,11 +307,10 @@ std::u16string documentsFolder() {
   return folder.toStdU16String();
 }
 
-// "Consolas" when installed, else the system's fixed-width family.
+// "Consolas" when installed, else the family the desktop's fixed font is drawn with.
 std::u16string defaultEditorFontName() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return u"monospace";
-  if (QFontDatabase::hasFamily(QStringLiteral("Consolas"))) return u"Consolas";
-  return QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdU16String();
+  return desktopFontFamily(QStringLiteral("Consolas"), QFontDatabase::FixedFont).toStdU16String();
 }
 
 // A value the reads cannot take counts as missing: it is noted in the debug log and, where the row

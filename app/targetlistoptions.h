@@ -15,10 +15,11 @@
 class QZNodeClassW;
 
 // The target list kept in the engine state, as the records below the Batch Wizard see it: whether
-// it matches its file. The Batch Wizard's list derives from it.
+// it matches its file. The Batch Wizard's list derives from it. A new list holds nothing that
+// could be lost: it counts as saved until it changes.
 class BatchTargetListState : public AppOwned {
  public:
-  bool saved = false;
+  bool saved = true;
 };
 // Clears the saved flag of the engine state's target list, when there is one.
 void markTargetListUnsaved();

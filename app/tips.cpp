@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/appservices.h"
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
@@ -134,7 +135,7 @@ TQZTipForm::TQZTipForm(QWidget* owner) : QDialog(owner) {
 
   RzLabel1 = new TurnedLabel(QStringLiteral("TIPS"), this);
   RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-  QFont big(QStringLiteral("Verdana"));
+  QFont big = desktopFont(QStringLiteral("Verdana"), QFontDatabase::GeneralFont);
   big.setPixelSize(24);
   big.setBold(true);
   RzLabel1->setFont(big);

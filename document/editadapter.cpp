@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QWidget>
 
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/filedialogs.h"
 #include "app/volatileclass.h"
@@ -297,10 +298,7 @@ void setMemoLines(QPlainTextEdit* memo, const StringArrayStoreW& lines) {
 
 void setMemoFixedFont(QPlainTextEdit* memo) {
   if (!memo) return;
-  QFont font(QStringLiteral("Consolas"));
-  font.setPointSize(10);
-  font.setStyleHint(QFont::Monospace);
-  memo->setFont(font);
+  memo->setFont(desktopFont(QStringLiteral("Consolas"), QFontDatabase::FixedFont, 10));
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include "app/desktopfonts.h"
+
 QColor colorFromColorRef(uint32_t colorRef) {
   return QColor(static_cast<int>(colorRef & 0xFF), static_cast<int>((colorRef >> 8) & 0xFF),
                 static_cast<int>((colorRef >> 16) & 0xFF));
@@ -13,9 +15,7 @@ uint32_t colorRefFromColor(const QColor& color) {
 }
 
 QFont editorFontFromStored(const QString& family, int pointSize, int styleBits) {
-  QFont font = !family.isEmpty() && QFontDatabase::hasFamily(family) ? QFont(family)
-                                                                      : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (pointSize > 0) font.setPointSize(pointSize);
+  QFont font = desktopFont(family, QFontDatabase::FixedFont, pointSize);
   font.setBold((styleBits & kFontStyleBold) != 0);
   font.setItalic((styleBits & kFontStyleItalic) != 0);
   font.setUnderline((styleBits & kFontStyleUnderline) != 0);

@@ -19,7 +19,6 @@ constexpr int kFontStyleItalic = 2;
 constexpr int kFontStyleUnderline = 4;
 constexpr int kFontStyleStrikeOut = 8;
 
-// The font an edit view draws with. A family that is not installed gives the system's fixed font
-// in the stored size and style; the caller keeps the stored name, so that it is written back as it
-// stands and used again once the family is installed.
+// The font an edit view draws with. A family the desktop lacks ("Consolas" of the defaults) gives
+// the desktop's fixed font in the stored size and style.
 QFont editorFontFromStored(const QString& family, int pointSize, int styleBits);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/dropcopy.h"
+
 // While the view's own read-only flag is set, a user edit meets a read-only document.
 class EditView::UserEditGuard {
  public:
@@ -296,7 +298,7 @@ QStringList droppedFiles(const QMimeData* data) {
 
 void EditView::dragEnterEvent(QDragEnterEvent* event) {
   if (!droppedFiles(event->mimeData()).isEmpty()) {
-    event->acceptProposedAction();
+    acceptDropAsCopy(event);
     return;
   }
   QsciScintilla::dragEnterEvent(event);
@@ -304,7 +306,7 @@ void EditView::dragEnterEvent(QDragEnterEvent* event) {
 
 void EditView::dragMoveEvent(QDragMoveEvent* event) {
   if (!droppedFiles(event->mimeData()).isEmpty()) {
-    event->acceptProposedAction();
+    acceptDropAsCopy(event);
     return;
   }
   QsciScintilla::dragMoveEvent(event);
@@ -313,8 +315,7 @@ void EditView::dragMoveEvent(QDragMoveEvent* event) {
 void EditView::dropEvent(QDropEvent* event) {
   const QStringList files = droppedFiles(event->mimeData());
   if (!files.isEmpty()) {
-    event->acceptProposedAction();
-    emit filesDropped(files);
+    if (acceptDropAsCopy(event)) emit filesDropped(files);
     return;
   }
   UserEditGuard guard(this);

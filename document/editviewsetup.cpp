@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -305,9 +306,7 @@ void applyEditorFontAndColors(EditView* view, int flags) {
   const QColor text = colorFromColorRef(options->EditorFontColor);
   if (flags & 4) {
     if (EditDocument* messages = mainFormServices()->resultsMessageDocument()) view->setEditDocument(messages);
-    QFont font(QStringLiteral("Consolas"));
-    if (options->EditorFont.size > 0) font.setPointSize(options->EditorFont.size);
-    view->setFont(font);
+    view->setFont(desktopFont(QStringLiteral("Consolas"), QFontDatabase::FixedFont, options->EditorFont.size));
     view->setColor(text);
     view->setPaper(background);
     return;

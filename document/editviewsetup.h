@@ -68,8 +68,8 @@ void applyEditViewSettings(EditView* view, int kind);
 // Re-applies a group of options: 1 gutter bars, 2 visible white space and wrap marks, 3 tab and
 // indent widths (refused ones reset the options to 4 and 1), 0 all three; other groups nothing.
 void applyEditViewOption(EditView* view, int group);
-// Flag 4 (tested first): the Message Window's view (its document, "Consolas" in the editor font's
-// size and colour, the background). Flag 1: the editor font and colours with the white-space glyphs
+// Flag 4 (tested first): the Message Window's view (its document, "Consolas" or, where the desktop
+// lacks it, the desktop's fixed font, in the editor font's size and colour, the background). Flag 1: the editor font and colours with the white-space glyphs
 // of the font.
 void applyEditorFontAndColors(EditView* view, int flags);
 // Sets the view's white-space glyphs for a font name (compared ignoring case); never raises.

@@ -21,6 +21,7 @@
 
 #include "app/cursorguard.h"
 #include "app/editoroptionsrecord.h"
+#include "app/dropcopy.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
@@ -288,7 +289,7 @@ void TDragDropForm::mouseReleaseEvent(QMouseEvent* event) {
 
 void TDragDropForm::dragEnterEvent(QDragEnterEvent* event) {
   if (!processing_ && event->mimeData()->hasUrls() && !localPathsOfDrop(event->mimeData()->urls()).isEmpty())
-    event->acceptProposedAction();
+    acceptDropAsCopy(event);
   else
     event->ignore();
 }
@@ -297,13 +298,13 @@ void TDragDropForm::dragMoveEvent(QDragMoveEvent* event) {
   if (processing_)
     event->ignore();
   else
-    event->acceptProposedAction();
+    acceptDropAsCopy(event);
 }
 
 void TDragDropForm::dropEvent(QDropEvent* event) {
   if (processing_) return event->ignore();
   const QStringList paths = localPathsOfDrop(event->mimeData()->urls());
-  event->acceptProposedAction();
+  if (!acceptDropAsCopy(event)) return;
   // Processed once the drop has ended, so that the program the files came from is not kept
   // waiting through the boxes and the validations; no other drop is taken meanwhile.
   processing_ = true;

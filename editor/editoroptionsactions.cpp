@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
@@ -42,13 +43,6 @@ namespace {
 
 QString qtext(const StrStoreW& text) { return QString::fromUtf16(text.c_str(), qsizetype(text.length)); }
 
-// A button whose action is not built yet: disabled, saying why.
-void disableButtonWithReason(QPushButton* button, const QString& reason) {
-  if (!button) return;
-  button->setEnabled(false);
-  button->setToolTip(reason);
-}
-
 // The help topic of each page.
 struct PageTopic {
   const char* sheet;
@@ -69,7 +63,6 @@ constexpr PageTopic kPageTopics[] = {
     {"MiscellaneousSheet", u"editor_miscellaneous_node.htm"},
     {"StartupSheet", u"editor_startup_node.htm"},
     {"IWBSheet", u"editor_web_browser_node.htm"},
-    {"IESheet", u"editor_ie_node.htm"},
     {"ResultsSheet", u"editor_results_window_node.htm"},
 };
 
@@ -200,10 +193,6 @@ void EditorOptionsDialog::wireActions() {
   wire("FARemoveBtn", &EditorOptionsDialog::FARemoveBtnClick);
   wire("EditRowBtn", &EditorOptionsDialog::EditRowBtnClick);
   connect(FileTypesListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditRowBtnClick(); });
-  // The source viewer's registration is not part of the program.
-  for (const char* name : {"IEMakeSourceViewerBtn", "IERestoreSourceViewerBtn"})
-    disableButtonWithReason(qobject_cast<QPushButton*>(control(name)),
-                            tr("Not available yet: no browser on this desktop reads a source viewer."));
   // OK's result is set only once the apply went through: a refused value keeps the dialog open.
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
@@ -476,8 +465,8 @@ void EditorOptionsDialog::updateFontPreview() {
   if (!(initFlags & kFontsAndColorsSetUp)) return;
   const EditorFontRecord& font = workingOptions.EditorFont;
   const QFont drawn = editorFontFromStored(qtext(font.name), font.size, font.style);
-  // No stored name: the font the view falls back on is the one shown.
-  FontLabel->setText(tr("Font: %1, %2pt").arg(font.name.length ? qtext(font.name) : drawn.family()).arg(font.size));
+  // The font actually drawn is named (the desktop's fixed font where it lacks the stored one).
+  FontLabel->setText(tr("Font: %1, %2pt").arg(drawnFontFamily(drawn)).arg(font.size));
   LMDEditView1->setFont(drawn);
   LMDEditView1->setColor(colorFromColorRef(workingOptions.EditorFontColor));
   applyEditorFontSettings(LMDEditView1, font.name);

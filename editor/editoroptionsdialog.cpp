@@ -28,6 +28,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
+#include "app/desktopfonts.h"
 #include "app/formplacement.h"
 #include "app/installfolder.h"
 #include "app/treehelpers.h"
@@ -58,7 +59,6 @@ constexpr PageNode kPageNodes[] = {
     {"File Associations", "Files", "FASheet"},
     {"File Options", "Files", "FileOptionsSheet"},
     {"File Types", "Files", "FileTypesSheet"},
-    {"Internet Explorer", nullptr, "IESheet"},
     {"Link Checking", nullptr, "LinkCheckingSheet"},
     {"Miscellaneous", nullptr, "MiscellaneousSheet"},
     {"Results Window", nullptr, "ResultsSheet"},
@@ -181,14 +181,14 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : TEditorOptionsForm(ow
 
   wireActions();
 
-  // The tree: its nodes, all expanded; the Internet Explorer page only where a source viewer can be set.
+  // The tree: its nodes, all expanded. A page for a Windows browser's source viewer has no place
+  // on this desktop and is not built.
   QHash<QString, QTreeWidgetItem*> parents;
   for (const PageNode& node : kPageNodes) {
     QTreeWidgetItem* parent = node.parent ? parents.value(QString::fromLatin1(node.parent)) : nullptr;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(EditorOptionsTreeView);
     item->setText(0, tr(node.caption));
     parents.insert(QString::fromLatin1(node.caption), item);
-    if (std::strcmp(node.sheet, "IESheet") == 0 && !isIESourceViewerAvailable()) item->setHidden(true);
   }
   EditorOptionsTreeView->expandAll();
   connect(EditorOptionsTreeView, &QTreeWidget::currentItemChanged, this,
@@ -277,15 +277,6 @@ void EditorOptionsDialog::buildPages() {
   addPageButton("FASheet", "FAAddBtn", "&Add File Associations");
   addPageButton("FASheet", "FARemoveBtn", "&Remove File Associations");
 
-  addPageButton("IESheet", "IEMakeSourceViewerBtn", "&Make Source Viewer in Internet Explorer");
-  addPageButton("IESheet", "IERestoreSourceViewerBtn", "&Restore Source Viewer in Internet Explorer");
-  for (const char* text :
-       {"Administrator privileges are usually required to make the registry changes needed to change the behavior "
-        "of 'View Source' in Internet Explorer.",
-        "Therefore you may need to 1) re-run Orvane with administrator privileges, 2) make the changes using the "
-        "buttons above, then 3) restart Orvane normally for the changes to take effect.",
-        "Press the 'Help' button for more information."})
-    pageLayout("IESheet")->addWidget(wrappedLabel(tr(text), this));
 
   // The File Types page: the list above the two lower controls of its rows.
   FileTypesListView = new QTreeWidget(this);
@@ -367,7 +358,11 @@ void EditorOptionsDialog::addRowControl(const OptionRow& row) {
       return;
     }
     case OptionKind::kFontBox: {
-      auto* label = new QLabel(tr(row.caption), parent);
+      // The default named is the font the results window uses without a choice: "Verdana", or
+      // the desktop's general font where the desktop lacks it.
+      QString caption = tr(row.caption);
+      caption.replace(QStringLiteral("Verdana"), desktopFontFamily(QStringLiteral("Verdana"), QFontDatabase::GeneralFont));
+      auto* label = new QLabel(caption, parent);
       label->setTextFormat(Qt::PlainText);
       ResultsFontComboBox = new QFontComboBox(parent);
       ResultsFontComboBox->setObjectName(name);

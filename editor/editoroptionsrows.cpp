@@ -128,7 +128,7 @@ const OptionRow kRows[] = {
     check("File Options", "OnFocusCheckAllCheckBox",
           "&Check ALL opened documents for changes on disk when receiving focus (default: checked)", W::kFlags5,
           ES::kCheckAllOnFocus, true),
-    {"File Options", "SaveFileFormatRadioGroup", "Save File Format (default: DOS/Windows)", K::kRadio, W::kNone, 0,
+    {"File Options", "SaveFileFormatRadioGroup", "Save File Format (default: UNIX)", K::kRadio, W::kNone, 0,
      F::kSaveFileFormat, 0, nullptr, nullptr,
      {"&DOS/Windows (CR/LF)", "&Macintosh (CR)", "UNI&X (LF)"}, {1, 3, 2}},
     {"File Options", "DocumentChangesRadioGroup", "If the Document Being Edited Changes on Disk (default: Prompt)",

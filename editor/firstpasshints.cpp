@@ -80,11 +80,6 @@ QList<QObject*> itemsNamed(QObject* root, const char* name) {
   return items;
 }
 
-bool waiting(const QObject* item) {
-  const auto* action = qobject_cast<const QAction*>(item);
-  return action && !pendingCommandReason(action).isEmpty();
-}
-
 }  // namespace
 
 void setItemHint(QObject* item, const QString& hint) {
@@ -126,8 +121,7 @@ void applyFirstPassHints(QObject* root) {
       const QList<QObject*> sources = itemsNamed(root, copy.source);
       hint = sources.isEmpty() ? QString() : itemHint(sources.first());
     }
-    for (QObject* item : itemsNamed(root, copy.target))
-      if (!waiting(item)) setItemHint(item, hint);
+    for (QObject* item : itemsNamed(root, copy.target)) setItemHint(item, hint);
   }
 }
 

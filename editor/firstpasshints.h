@@ -36,6 +36,5 @@ std::span<const FixedHint> firstPassFixedHints();
 std::span<const CopiedHint> firstPassCopiedHints();
 
 // Gives the items under root (found by object name) the hints of the first idle pass: the Tags
-// menu's, the fixed ones, then the copies. An item that waits for a later version keeps the reason
-// it shows.
+// menu's, the fixed ones, then the copies.
 void applyFirstPassHints(QObject* root);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/cursorguard.h"
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
@@ -295,8 +296,6 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     setUpToolsMenuCommands();
     setUpSpellingCommands();
     setUpSmallHandlers();
-    // Every command is built: those without a handler yet say so.
-    disablePendingCommands();
     applyDesktopLook();
   } catch (...) {
     // The engine state outlives this window: its records must not point at the strips that go now.
@@ -531,8 +530,7 @@ void TQELQEForm::buildResultsWindow() {
   LinksPanel = named(new QWidget(LinksSheet), "LinksPanel");
   auto* panelLayout = new QHBoxLayout(LinksPanel);
   panelLayout->setContentsMargins(4, 2, 4, 2);
-  QFont panelFont(QStringLiteral("Verdana"));
-  panelFont.setPointSize(8);
+  const QFont panelFont = desktopFont(QStringLiteral("Verdana"), QFontDatabase::GeneralFont, 8);
   LinksPanel->setFont(panelFont);
   auto infoLabel = [this, panelLayout](const char* name, const QString& text, int stretch) {
     auto* label = new QLabel(text, LinksPanel);

@@ -262,9 +262,9 @@ class TQELQEForm : public QMainWindow,
   // The Message Window's document (made on first use).
   EditDocument* ResultsMessageEditDoc = nullptr;
 
-  // ---- Members waiting for the commands of later work (mainwindow_pending.cpp) ----
-  // Each writes a debug-log line naming its command (once per run); the command's items stay
-  // disabled with the reason as their hint until then (kPendingCommands).
+  // ---- The Batch Wizard's seams (mainwindow_batchwizard.cpp), the menu bar's item widths
+  //      (mainwindow_seams.cpp), the first pass's hints, the document views' key handlers and the
+  //      deletion of Open From the Web's stored credentials ----
   bool batchWizardExists() override;
   bool batchWizardRunning() override;
   void bringBatchWizardToFront(int flags) override;
@@ -291,8 +291,6 @@ class TQELQEForm : public QMainWindow,
   void setBatchWizardEnabled(bool enabled) override;
   void destroyBatchWizard() override;
   void deleteOpenFromWebCredentials(int which, int flags) override;
-  // Writes the debug-log line of a member waiting for its command (the first call only).
-  static void notAvailableYet(const char16_t* command);
   // The Batch Wizard window (made by the installed factory on first demand; null until then), and
   // its release before the main window's own members go.
   BatchWizardWindow* batchWizard_ = nullptr;
@@ -356,6 +354,8 @@ class TQELQEForm : public QMainWindow,
   void ViewLineNumbersClick();
   void ViewGutterClick();
   void ViewRightMarginClick();
+  // Shows or hides tabs, spaces and line ends as symbols in the document views.
+  void ViewSymbolsButtonClick();
   void ViewSplitViewClick();
   void ViewHorzSplitBtnClick();
   void ViewFoldBarClick();
@@ -627,8 +627,9 @@ class TQELQEForm : public QMainWindow,
   fileinfoclass* currentFileInfo() override { return getCurrentFileInfo(); }
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
   static int clampedPanelWidth(int width, int clientWidth);
-  // Seams later work fills in: the Links page's summary of the document's link check.
-  virtual void showLinkSummary(fileinfoclass* document) {}
+  // The Links page's summary of the document's link check in the status bar (nothing while the
+  // document's links were not read).
+  void showLinkSummary(fileinfoclass* document);
   // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
   static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
@@ -1328,8 +1329,6 @@ class TQELQEForm : public QMainWindow,
   void setUpDocking();
   void buildShellPanes();
   void buildEditorPopupMenu();
-  // Disables, each with its reason as tooltip, the commands the window cannot carry out yet.
-  void disablePendingCommands();
   // Theme icons on the toolbars' buttons, one button per command per toolbar.
   void applyDesktopLook();
   void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
@@ -1887,9 +1886,6 @@ TQELQEForm* mainForm();
 
 // Toolbar icons come from the desktop's icon theme; Breeze stands in when the desktop names none.
 void useDesktopIconTheme();
-
-// Why a command item is disabled until a later version; empty for every other item.
-QString pendingCommandReason(const QAction* action);
 
 // The factory the program's entry calls: builds TQELQEForm and wires it.
 class MainWindowFactoryImpl : public MainWindowFactory {

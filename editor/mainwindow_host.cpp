@@ -1,5 +1,4 @@
-// The main window's side of the seams the lower layers call: the parts that exist now answer from
-// the window's controls; the members whose commands are still to come are in mainwindow_pending.cpp.
+// The main window's side of the seams the lower layers call, answered from the window's controls.
 #include <QApplication>
 #include <QMenuBar>
 #include <QSplitter>
@@ -128,7 +127,8 @@ IntStoreW* TQELQEForm::searchDialogOptionList() { return idleTasks ? idleTasks->
 const QFont* TQELQEForm::activeEditViewFont() const {
   static thread_local QFont font;
   if (!activeEditView_) return nullptr;
-  font = activeEditView_->font();
+  // The font the view draws its text with: a scheme's styles take it, the widget's own font not.
+  font = activeEditView_->hasEditorFont() ? activeEditView_->editorFont() : activeEditView_->font();
   return &font;
 }
 

@@ -29,6 +29,7 @@
 
 #include "app/deferredcommands.h"
 #include "editor/batchwizardwindow.h"
+#include "app/dropcopy.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
@@ -210,7 +211,7 @@ class IdleEventFilter : public QObject {
         return true;
       case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (drag->mimeData() && drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+        if (drag->mimeData() && drag->mimeData()->hasUrls()) acceptDropAsCopy(drag);
         return true;
       }
       case QEvent::Drop: {
@@ -219,7 +220,7 @@ class IdleEventFilter : public QObject {
         if (drop->mimeData())
           for (const QUrl& url : drop->mimeData()->urls())
             if (url.isLocalFile()) files.append(url.toLocalFile());
-        drop->acceptProposedAction();
+        if (!acceptDropAsCopy(drop)) return true;
         if (!files.isEmpty()) form_->handleDropFiles(files);
         return true;
       }
@@ -450,9 +451,7 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   const bool writable = writableDocument(view);
   auto enable = [this](std::initializer_list<const char*> names, bool on) {
     for (const char* name : names) {
-      QAction* item = commandItem(name);
-      // A command that waits for a later version stays off without being switched on each pass.
-      if (item && pendingCommandReason(item).isEmpty()) item->setEnabled(on);
+      if (QAction* item = commandItem(name)) item->setEnabled(on);
     }
   };
   volatileclass* state = appEngineState();

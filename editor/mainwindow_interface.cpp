@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -133,7 +134,8 @@ int TQELQEForm::updateInterface(int maskWord) {
     const QString name = QString::fromStdU16String(std::u16string(settings->ResultsWindowFontName.view()));
     const bool segoe = name.compare(QStringLiteral("Segoe UI"), Qt::CaseInsensitive) == 0;
     QFont font = ResultsPageControl->font();
-    if (!name.isEmpty()) font.setFamily(name);
+    // Without a choice: "Verdana", or the desktop's general font where the desktop lacks it.
+    font.setFamily(desktopFontFamily(name.isEmpty() ? QStringLiteral("Verdana") : name, QFontDatabase::GeneralFont));
     font.setPointSize(8 + ((settings->Flags4 & EditorSettings::kLargerResultsFont) ? 1 : 0) + (segoe ? 1 : 0));
     ResultsPageControl->setFont(font);
     const int itemHeight = settings->getInterfaceStyleFlags(screenPixelsPerInch());

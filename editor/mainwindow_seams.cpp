@@ -4,16 +4,22 @@
 // window owns, the edit views' focus and the documents' change events). Also the wiring these need
 // once the controls exist: the Links page's information labels, the remembered editor page and
 // the Message Window's close question.
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileIconProvider>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSplitter>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -31,6 +37,28 @@
 namespace {
 
 bool windowMayAct() { return editorApplication && programMayAct(); }
+
+// The least width, in pixels, of a menu-bar item that has one.
+constexpr const char* kMenuBarMinWidthProperty = "orvaneMenuBarItemMinWidth";
+
+// The main menu bar's style: an item that has a least width is measured at least that wide. The
+// bar measures an item from its text and icon, so the item is found by those among the bar's own.
+class MenuBarItemWidths : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* bar = qobject_cast<const QMenuBar*>(widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type != CT_MenuBarItem || !bar || !item) return result;
+    for (const QAction* action : bar->actions()) {
+      const int least = action->property(kMenuBarMinWidthProperty).toInt();
+      if (least > 0 && action->text() == item->text && action->icon().cacheKey() == item->icon.cacheKey())
+        result.setWidth(std::max(result.width(), least));
+    }
+    return result;
+  }
+};
 
 // Asks before the Message Window's own close button closes it while it is locked.
 class MessageWindowCloseQuery : public QObject {
@@ -88,6 +116,20 @@ uint32_t* TQELQEForm::tipFlags() {
 // ---- The start-up passes ----
 
 QIcon TQELQEForm::helpContentsIcon() const { return HelpContents ? HelpContents->icon() : QIcon(); }
+
+void TQELQEForm::setMenuBarItemMinWidth(QAction* item, int width) {
+  if (!item || !EditorMainMenuSPX) return;
+  item->setProperty(kMenuBarMinWidthProperty, width);
+  if (!dynamic_cast<MenuBarItemWidths*>(EditorMainMenuSPX->style())) {
+    // Owned by the window, which outlives its menu bar.
+    auto* style = new MenuBarItemWidths;
+    style->setParent(this);
+    EditorMainMenuSPX->setStyle(style);
+  }
+  // The bar measures its items again.
+  QActionEvent change(QEvent::ActionChanged, item);
+  QCoreApplication::sendEvent(EditorMainMenuSPX, &change);
+}
 
 void TQELQEForm::focusFirstEditView() { setFocusIfAllowed(LMDEdit1); }
 

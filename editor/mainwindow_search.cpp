@@ -458,6 +458,10 @@ void TQELQEForm::showSearchNotFound(EditView* view, int kind) {
   if (kind != 1 || !view) return;
   const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
   showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
+  // The box had the keyboard: it goes back to the text, also where the window was not activated
+  // again when the box closed.
+  if (view->window() == this && isVisible() && !isActiveWindow()) activateWindow();
+  setFocusIfAllowed(view);
 }
 
 void TQELQEForm::Search1Popup() {

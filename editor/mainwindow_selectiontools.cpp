@@ -165,13 +165,30 @@ void TQELQEForm::EditPopupSortLinesNoCaseDescendingClick(QObject* sender) {
 
 // ==== Line blocks ====
 
+namespace {
+
+// The document's own line end, the one it is saved with: the line end its file was loaded with,
+// else the SaveFileFormat option's (2 LF, 3 CR, else CR LF). The rewritten lines keep it.
+std::u16string_view documentLineBreak(const EditDocument* document) {
+  if (document && !document->loadedLineBreak().empty()) return document->loadedLineBreak();
+  const EditorOptionsRecord* options = appEditorOptions();
+  switch (options ? options->SaveFileFormat : 2) {
+    case 2: return u"\n";
+    case 3: return u"\r";
+    default: return u"\r\n";
+  }
+}
+
+}  // namespace
+
 int TQELQEForm::processLineBlock(EditView* view, const char16_t* element, int flags) {
   if (!view) view = activeEditView_;
   if (!view) return 0;
   const bool xhtml = (flags & LineBlockEndOfLine) && isXhtmlDoctype(view->editDocument());
   const EditorOptionsRecord* options = appEditorOptions();
-  const LineBlockResult result = processLineBlockText(view->selectedText16(), element ? element : u"",
-                                                      static_cast<uint32_t>(flags), xhtml, options ? options->TabWidth : 4);
+  const LineBlockResult result =
+      processLineBlockText(view->selectedText16(), element ? element : u"", static_cast<uint32_t>(flags), xhtml,
+                           options ? options->TabWidth : 4, documentLineBreak(view->editDocument()));
   if (!result.write) return 0;
   bool written = false;
   runCommandGuarded([&] {

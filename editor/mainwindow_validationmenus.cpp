@@ -247,8 +247,6 @@ void TQELQEForm::addValidateCommandItems() {
     connect(validateStyleSheetItem, &QAction::triggered, this,
             [this] { ValidateStyleSheetwithTopStyle1Click(validateStyleSheetItem); });
   }
-  // Commands whose receiver does not exist yet stay disabled with their reason.
-  disablePendingCommands();
 }
 
 void TQELQEForm::validationModeItemClick(QObject* sender) {

@@ -354,7 +354,7 @@ void TQELQEForm::buildViewMenuItems() {
   on(viewItem(editor, "ViewHorzRuler", tr("Hori&zontal Ruler"), true), &TQELQEForm::ViewHorzRulerClick);
   on(viewItem(editor, "ViewVertRuler", tr("&Vertical Ruler"), true), &TQELQEForm::ViewVertRulerClick);
   viewItem(editor, "ViewRightMargin", tr("&Right Margin"), true);
-  viewItem(editor, "ViewSpecialSymbols", tr("Special S&ymbols"), true);
+  viewItem(editor, "ViewSpecialSymbols", tr("Spe&cial Symbols"), true);
   editor->addSeparator();
   viewItem(editor, "ViewWordWrap", tr("&Word Wrap"), true);
   viewItem(editor, "ViewWordWrapAtMargin", tr("Wrap at &Margin"), true);

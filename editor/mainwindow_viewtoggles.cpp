@@ -78,6 +78,9 @@ void TQELQEForm::setUpViewToggles() {
       {"ViewGutterBtn", &TQELQEForm::ViewGutterClick, "Show/Hide Gutter"},
       {"ViewRightMargin", &TQELQEForm::ViewRightMarginClick,
        "Toggle whether the vertical line that shows the right margin is visible."},
+      {"ViewSpecialSymbols", &TQELQEForm::ViewSymbolsButtonClick,
+       "Toggle whether tabs, spaces and line ends are shown as symbols."},
+      {"ViewSymbolsBtn", &TQELQEForm::ViewSymbolsButtonClick, "Show/Hide Special Symbols"},
       {"ViewSplitView", &TQELQEForm::ViewSplitViewClick, "Toggle split view mode. (F10)"},
       {"ViewSplitViewBtn", &TQELQEForm::ViewSplitViewClick, "Toggle Split View (F10)"},
       {"ViewHorzSplit", &TQELQEForm::ViewHorzSplitBtnClick, "Toggle horizontal or vertical split when in split view."},
@@ -211,6 +214,10 @@ void TQELQEForm::ViewGutterClick() {
 
 void TQELQEForm::ViewRightMarginClick() {
   if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kRightMargin)) applyViewSettings(4);
+}
+
+void TQELQEForm::ViewSymbolsButtonClick() {
+  if (flipViewBit(&EditorSettings::Flags2V45, EditorSettings::kSymbolsButton)) applyViewSettings(4);
 }
 
 void TQELQEForm::ViewSplitViewClick() {

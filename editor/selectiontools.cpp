@@ -171,7 +171,7 @@ SelectionToolResult runSelectionTool(SelectionTool tool, std::u16string_view sel
 }
 
 LineBlockResult processLineBlockText(std::u16string_view selected, std::u16string_view startText, uint32_t flags,
-                                     bool xhtml, int tabWidth) {
+                                     bool xhtml, int tabWidth, std::u16string_view lineBreak) {
   LineBlockResult result;
   StrStoreW start(startText);
   std::u16string endTag;
@@ -183,17 +183,18 @@ LineBlockResult processLineBlockText(std::u16string_view selected, std::u16strin
   if (selected.empty()) return result;
   StrStoreW copy(selected);
   copy.replaceAll(u"\r\n", u"\n");
-  const bool finalBreak = copy.length > 0 && copy.buffer[copy.length - 1] == u'\n';
+  // A selection that ends in a line break of any kind keeps one (a CR document ends lines in CR).
+  const bool finalBreak = copy.length > 0 && (copy.buffer[copy.length - 1] == u'\n' || copy.buffer[copy.length - 1] == u'\r');
   FileStoreW store;
   auto* text = new StrStoreW(copy.view());
   store.addText(&text, 0);
   result.total = store.lines.inarray;
   std::u16string& out = result.text;
-  out.reserve(selected.size() + result.total * (2 * start.length + endTag.size() + 6));
+  out.reserve(selected.size() + result.total * (2 * start.length + endTag.size() + 4 + lineBreak.size()));
   for (uint32_t i = 0; i < result.total; ++i) {
     StrStoreW* line = store.lines.items[i];
     if (!line || line->length == 0) {
-      out += u"\r\n";
+      out += lineBreak;
       continue;
     }
     if (flags & LineBlockUnindent) {
@@ -232,9 +233,9 @@ LineBlockResult processLineBlockText(std::u16string_view selected, std::u16strin
       out += line->view();
       out += endTag;
     }
-    out += u"\r\n";
+    out += lineBreak;
   }
-  if (!finalBreak && out.size() >= 2) out.resize(out.size() - 2);
+  if (!finalBreak && out.size() >= lineBreak.size()) out.resize(out.size() - lineBreak.size());
   result.write = true;
   result.status = decimal(result.affected) + u" out of " + decimal(result.total) +
                   pluralizeWord(u" line", result.total == 1 ? 1 : 2).toU16String() +

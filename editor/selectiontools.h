@@ -64,8 +64,9 @@ struct LineBlockResult {
   std::u16string status;
 };
 
-// Rewrites every line of selected (split at CR, LF and CR LF; joined with CR LF; a final line
-// break kept): startText is the element, its attributes allowed, or the prefix; xhtml ends the
-// LineBlockEndOfLine form in " />"; tabWidth is the most spaces one unindent removes.
+// Rewrites every line of selected (split at CR, LF and CR LF; joined with lineBreak, the
+// document's own line end; a final line break kept): startText is the element, its attributes
+// allowed, or the prefix; xhtml ends the LineBlockEndOfLine form in " />"; tabWidth is the most
+// spaces one unindent removes.
 LineBlockResult processLineBlockText(std::u16string_view selected, std::u16string_view startText, uint32_t flags,
-                                     bool xhtml, int tabWidth);
+                                     bool xhtml, int tabWidth, std::u16string_view lineBreak);

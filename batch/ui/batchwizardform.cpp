@@ -35,6 +35,7 @@
 #include "app/filedialogs.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/productfacts.h"
 #include "app/targetlistoptions.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
@@ -624,7 +625,11 @@ void TBatchWizardForm::updateCaption(int flags) {
     text += options->currentListFile;
     text += u" - ";
   }
-  text += u"Batch Wizard - Orvane Ruv";
+  // The program is named as the main window names it: its name and version.
+  text += u"Batch Wizard - ";
+  text += product::kName;
+  text += u" ";
+  text += product::kVersionYear;
   setWindowCaption(this, text);
 }
 

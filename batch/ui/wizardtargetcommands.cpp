@@ -22,6 +22,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/cursorguard.h"
+#include "app/dropcopy.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
@@ -594,13 +595,12 @@ void TBatchWizardForm::ClearRecentListsClick() {
 // ==== Dropped files ====
 
 void TBatchWizardForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (event->mimeData()->hasUrls()) acceptDropAsCopy(event);
 }
 
 void TBatchWizardForm::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasUrls()) return;
-  event->acceptProposedAction();
-  handleDropFiles(event->mimeData()->urls());
+  if (acceptDropAsCopy(event)) handleDropFiles(event->mimeData()->urls());
 }
 
 void TBatchWizardForm::handleDropFiles(const QList<QUrl>& urls) {

@@ -296,7 +296,7 @@ TEST(EditorOptions, NewRecord) {
   EXPECT_EQ(o.Flags40, 0x3FF003FDu);
   EXPECT_EQ(o.PrintFlags, 0xFFFFu);
   EXPECT_EQ(o.RightMargin, 80);
-  EXPECT_EQ(o.SaveFileFormat, 1);
+  EXPECT_EQ(o.SaveFileFormat, 2);  // LF, the line end of Linux
   EXPECT_EQ(o.DocChangeAction, 1);
   EXPECT_EQ(o.EditorFocusTime, 500);
   EXPECT_EQ(o.TabWidth, 4);

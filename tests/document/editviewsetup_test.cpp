@@ -4,6 +4,9 @@
 // log line marks, and preparing new documents.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
@@ -249,12 +252,17 @@ TEST_F(ViewSetup, WhiteSpaceGlyphsByFontName) {
   EXPECT_EQ(options->EditorFont.color, options->EditorFontColor);
 }
 
-TEST_F(ViewSetup, TheMessageViewShowsItsDocumentInConsolas) {
+TEST_F(ViewSetup, TheMessageViewShowsItsDocumentInConsolasOrTheDesktopsFixedFont) {
   EditView view;
   options->EditorFont.size = 13;
   applyEditorFontAndColors(&view, 4 | 1);
   EXPECT_EQ(view.editDocument(), &form.messages);
-  EXPECT_EQ(view.font().family(), QStringLiteral("Consolas"));
+  // A desktop without Consolas draws it in its own fixed font, and says so.
+  const QString fixed = QFontDatabase::hasFamily(QStringLiteral("Consolas"))
+                            ? QStringLiteral("Consolas")
+                            : QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+  EXPECT_EQ(view.font().family(), fixed);
+  EXPECT_EQ(QFontInfo(view.font()).family(), fixed);
   EXPECT_EQ(view.font().pointSize(), 13);
   EXPECT_EQ(viewWhiteSpaceGlyphs(&view).space, WhiteSpaceGlyphs().space);  // flag 4 does nothing else
 }

@@ -1,6 +1,6 @@
-// Every command item of the started main window (menu bar, toolbars, pop-up menus) either has a
-// handler or is disabled with the reason it waits for; the refresh of the interface does not
-// enable a waiting one again; the editor pop-up's Sort Lines sorts the active view's selection.
+// Every command item of the started main window (menu bar, toolbars, pop-up menus) has a handler;
+// the Special Symbols items are enabled and show the symbols; the editor pop-up's Sort Lines sorts
+// the active view's selection; dropped files open as documents.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editorsettings.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
@@ -53,34 +54,41 @@ std::string describe(const QAction* action) {
 
 class CommandItemsTest : public StartedWindowSuite<TQELQEForm> {};
 
-TEST_F(CommandItemsTest, EveryCommandHasAHandlerOrSaysWhatItWaitsFor) {
+TEST_F(CommandItemsTest, EveryCommandHasAHandler) {
   const std::vector<QAction*> items = commandItems(window);
   ASSERT_GT(items.size(), 100u);
-  std::string dead, silent;
+  std::string dead;
   for (QAction* action : items) {
-    const QString reason = pendingCommandReason(action);
-    if (!reason.isEmpty()) {
-      if (action->isEnabled() || action->toolTip() != reason) silent += "\n  " + describe(action);
-      continue;
-    }
     // The interface refresh enables items by the document's state: a disabled item without a
     // handler is dead all the same.
     if (!hasHandler(action)) dead += "\n  " + describe(action);
   }
-  EXPECT_TRUE(dead.empty()) << "enabled without a handler:" << dead;
-  EXPECT_TRUE(silent.empty()) << "waiting but enabled or without its reason:" << silent;
+  EXPECT_TRUE(dead.empty()) << "without a handler:" << dead;
 }
 
-TEST_F(CommandItemsTest, WaitingCommandsStayDisabledThroughTheInterfaceRefreshAndThePopup) {
+// Nothing the window shows waits for later work: the interface refresh and the pop-up leave the
+// Special Symbols items enabled, and each of them shows and hides the document views' symbols.
+TEST_F(CommandItemsTest, TheSpecialSymbolsItemsAreEnabledAndToggleTheSymbols) {
   window->updateInterface(-1);
   window->EditorPopupMenu->aboutToShow();
-  int waiting = 0;
-  for (QAction* action : commandItems(window)) {
-    if (pendingCommandReason(action).isEmpty()) continue;
-    ++waiting;
-    EXPECT_FALSE(action->isEnabled()) << describe(action);
+  EditorSettings* settings = appSettings();
+  for (const char* name : {"ViewSpecialSymbols", "ViewSymbolsBtn"}) {
+    SCOPED_TRACE(name);
+    QAction* item = window->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(item->isCheckable());
+    const bool before = settings->Flags2V45 & EditorSettings::kSymbolsButton;
+    for (bool expected : {!before, before}) {
+      item->trigger();
+      EXPECT_EQ(bool(settings->Flags2V45 & EditorSettings::kSymbolsButton), expected);
+      for (EditView* view : {window->LMDEdit1, window->LMDEdit2}) {
+        EXPECT_EQ(view->whitespaceVisibility(), expected ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
+        EXPECT_EQ(view->eolVisibility(), expected);
+      }
+      EXPECT_EQ(window->commandItem("ViewSymbolsBtn")->isChecked(), expected);
+    }
   }
-  EXPECT_GT(waiting, 0);
 }
 
 TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {

@@ -210,10 +210,11 @@ TEST_F(EditorOptionsDialogTest, FirstShowingTheBlankEditorPageWithEveryNodeExpan
         for (QTreeWidgetItemIterator it(d->EditorOptionsTreeView); *it; ++it) {
           ++nodes;
           if ((*it)->childCount()) EXPECT_TRUE((*it)->isExpanded()) << (*it)->text(0).toStdString();
-          // No source viewer to set on this desktop: its page is hidden.
-          EXPECT_EQ((*it)->isHidden(), (*it)->text(0) == QStringLiteral("Internet Explorer"));
+          // No page for a Windows browser on this desktop.
+          EXPECT_NE((*it)->text(0), QStringLiteral("Internet Explorer"));
+          EXPECT_FALSE((*it)->isHidden());
         }
-        EXPECT_EQ(nodes, 18);
+        EXPECT_EQ(nodes, 17);
       },
       item);
   EXPECT_EQ(result, 2);  // Cancel
@@ -243,9 +244,15 @@ TEST_F(EditorOptionsDialogTest, DefaultsAsTheCaptionsSayAndEachBoxSetsExactlyIts
           EXPECT_EQ(d->lineEdit(row.name)->text(), QString::fromUtf16(row.defaultText));
           break;
         case OptionKind::kRadio: {
-          auto* first = d->findChild<QRadioButton*>(QString::fromLatin1(row.name) + QStringLiteral("Item0"));
-          ASSERT_NE(first, nullptr);
-          EXPECT_TRUE(first->isChecked());
+          // The checked item is the one the caption names as the default (SaveFileFormat: UNIX).
+          const qsizetype at = caption.indexOf(QStringLiteral("(default: "));
+          ASSERT_GE(at, 0);
+          const QString named = caption.mid(at + 10).chopped(1);
+          QRadioButton* checked = nullptr;
+          for (QRadioButton* button : d->findChildren<QRadioButton*>())
+            if (button->objectName().startsWith(QString::fromLatin1(row.name)) && button->isChecked()) checked = button;
+          ASSERT_NE(checked, nullptr);
+          EXPECT_TRUE(checked->text().remove(QLatin1Char('&')).startsWith(named)) << checked->text().toStdString();
           break;
         }
         case OptionKind::kFontBox:

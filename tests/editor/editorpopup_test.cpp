@@ -54,10 +54,6 @@ class EditorPopupTest : public ::testing::Test {
   bool enabled(const char* name) {
     return window()->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
   }
-  // Items whose commands come in a later version stay disabled, whatever the state.
-  bool waiting(const char* name) {
-    return !pendingCommandReason(window()->findChild<QAction*>(QString::fromLatin1(name))).isEmpty();
-  }
   static inline StartedWindow<TestForm>* started = nullptr;
   RecordingPresenter boxes;
 };
@@ -85,11 +81,11 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
       QGuiApplication::clipboard()->clear();
     window()->EditorPopupMenuPopup();
     EXPECT_TRUE(enabled("EditorPopupSave")) << c.what;
-    EXPECT_EQ(enabled("EditorPopupPaste"), c.paste && !waiting("EditorPopupPaste")) << c.what;
+    EXPECT_EQ(enabled("EditorPopupPaste"), c.paste) << c.what;
     EXPECT_EQ(enabled("EditorPopupInsert"), c.insert) << c.what;
     for (const char* name : {"EditorPopupSelectAll", "EditorPopupValidate", "EditorPopupValidateWithWizard",
                              "EditorPopupFoldSubmenu", "EditorPopupGotoBookmarkLink", "EditorPopupToggleBookmarkLink"})
-      EXPECT_EQ(enabled(name), c.notBlank && !waiting(name)) << c.what << " " << name;
+      EXPECT_EQ(enabled(name), c.notBlank) << c.what << " " << name;
     EXPECT_EQ(window()->EditToggleBookmark->isEnabled(), c.notBlank) << c.what;
     // Without a link under the caret the link items and their separator are hidden.
     for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})

@@ -8,21 +8,30 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/editorapplication.h"
+#include "app/editoroptionsform.h"
+#include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/settingsstore.h"
 #include "app/splashform.h"
+#include "app/treehelpers.h"
 #include "app/volatileclass.h"
 #include "document/editdocument.h"
+#include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -173,6 +182,97 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     delete second;
     TQELQEForm::setEngineLoaderForTesting({});
   }
+}
+
+// A font chosen in Editor Options is kept: OK writes it with the colour, the exit keeps it (the
+// document's views draw with it, also while a scheme colours the document), and after a new start
+// the editor uses it and the dialog names it.
+TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
+  ScopedXdgHome home;
+  qtApp();
+  FakeEngine engine;
+  ScriptedPresenter boxes{mb::kIdOk};
+  installEditorOptionsDialog();
+  TempDir dir;
+  const fs::path page = dir.path() / "page.html";
+  writeFileBytes(page, "<p>font</p>\n");
+  const QFont chosen(QStringLiteral("DejaVu Serif"), 15);
+  auto start = [&](std::unique_ptr<EditorApplication>& app) {
+    app = makeSettingsApplication();
+    EXPECT_TRUE(loadEditorSettings());
+    // No Welcome dialog or tip of the day inside the dialog's loop.
+    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
+    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
+    useFakeEngineModule();
+    auto* window = new TQELQEForm;
+    destroySplashForm();
+    app->engineState->startupFinished = 1;
+    window->show();
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.hasFileName = true;
+    request.fileName = page.u16string();
+    request.flags = 0x40;
+    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    QApplication::processEvents();
+    return window;
+  };
+  auto stop = [](std::unique_ptr<EditorApplication>& app, TQELQEForm* window) {
+    app->engineState->engineModule = nullptr;
+    destroyEditorOptionsForm();
+    delete window;
+    TQELQEForm::setEngineLoaderForTesting({});
+  };
+  // Runs act inside the Editor Options dialog opened from the Options menu.
+  auto inEditorOptions = [](TQELQEForm* window, const std::function<void(EditorOptionsDialog*)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, u"Fonts and Colors"), nullptr);
+      ran = true;
+      act(dialog);
+      if (dialog->isVisible()) dialog->CancelBtn->click();
+    });
+    window->findChild<QAction*>(QStringLiteral("OptionsEditorOptions"))->trigger();
+    EXPECT_TRUE(ran);
+  };
+  {
+    std::unique_ptr<EditorApplication> app;
+    TQELQEForm* window = start(app);
+    inEditorOptions(window, [&](EditorOptionsDialog* dialog) {
+      dialog->services.chooseFont = [&](QWidget*, QFont& font) {
+        font = chosen;
+        return true;
+      };
+      dialog->services.chooseColor = [](QWidget*, QColor& color) {
+        color = QColor(0x20, 0x40, 0x60);
+        return true;
+      };
+      dialog->services.showTip = [](const char16_t*, uint32_t*, uint32_t) {};
+      qobject_cast<QPushButton*>(dialog->control("ChangeFontBtn"))->click();
+      qobject_cast<QPushButton*>(dialog->control("ChangeColorBtn"))->click();
+      EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
+      dialog->OKBtn->click();
+    });
+    EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
+    EXPECT_EQ(window->LMDEdit1->editorFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(window->close());
+    stop(app, window);
+  }
+  std::unique_ptr<EditorApplication> app;
+  TQELQEForm* window = start(app);
+  EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
+  EXPECT_EQ(appEditorOptions()->EditorFont.size, 15);
+  EXPECT_EQ(appEditorOptions()->EditorFontColor, 0x604020u);
+  EXPECT_EQ(QFontInfo(window->LMDEdit1->editorFont()).family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(window->LMDEdit1->editorFont().pointSize(), 15);
+  inEditorOptions(window, [](EditorOptionsDialog* dialog) {
+    EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
+  });
+  EXPECT_TRUE(window->close());
+  stop(app, window);
+  setEditorOptionsFormFactory({});
 }
 
 }  // namespace

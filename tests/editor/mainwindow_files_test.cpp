@@ -22,6 +22,7 @@
 #include "app/volatileclass.h"
 #include "app/waits.h"
 #include "document/editdocument.h"
+#include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 #include "editor/mainwindow.h"
@@ -200,6 +201,37 @@ void drop(QWidget* target, const QList<QUrl>& urls) {
   QDropEvent event(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &event);
   delete mime;
+}
+
+// A drop is taken as a copy whatever the source proposes (a file manager that honours a move
+// would delete the user's file); a source that offers no copy is refused. On the window and on
+// the text alike.
+TEST_F(FilesTest, DroppedFilesAreTakenAsACopyNeverAMove) {
+  const auto file = fixture("dropcopy/kept.html", "<p>kept</p>");
+  window->setAcceptDrops(true);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  for (QWidget* target : {static_cast<QWidget*>(window), window->LMDEdit1->viewport()}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    // Shift asks the source for a move.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_NE(window->findOpenDocumentByPath(StrStoreW(file.u16string().c_str()), nullptr), nullptr);
+    window->CloseALLFiles(0x2 | 0x8);
+    // A move and nothing else: refused, nothing opened.
+    QDropEvent moveOnly(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+    EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(file.u16string().c_str()), nullptr), nullptr);
+  }
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(FilesTest, DroppedFiles) {

@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -50,13 +51,6 @@ class FakeScreen : public ScreenFacts {
   QRect workArea() const override { return QRect(0, 0, 1920, 1040); }
 };
 
-// The window with the seams the tests watch.
-class WatchedForm : public TQELQEForm {
- public:
-  void showLinkSummary(fileinfoclass* document) override { linkSummaries.push_back(document); }
-  std::vector<fileinfoclass*> linkSummaries;
-};
-
 struct Tip {
   std::u16string text;
   uint32_t bit;
@@ -76,7 +70,7 @@ class IdleTest : public ::testing::Test {
     TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
     TQELQEForm::setTickSourceForTesting([this] { return now; });
     installDocumentLayer();
-    window = std::make_unique<WatchedForm>();
+    window = std::make_unique<TQELQEForm>();
     destroySplashForm();
     QApplication::setActiveWindow(window.get());
     settings = appSettings();
@@ -113,8 +107,6 @@ class IdleTest : public ::testing::Test {
     return first && (first->flags & fileinfoclass::kPlaceholder) ? first : nullptr;
   }
   bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
-  // Items whose commands come in a later version stay disabled, whatever the state.
-  bool waiting(const char* name) { return !pendingCommandReason(window->commandItem(name)).isEmpty(); }
   // A pass after the queued commands (activation and the start-up post some) have run.
   // Past the start-up stages, whose tasks post commands of their own.
   void pastStartUp() {
@@ -137,13 +129,31 @@ class IdleTest : public ::testing::Test {
   FakeEngine engine;
   RecordingPresenter boxes;
   std::unique_ptr<EditorApplication> app;
-  std::unique_ptr<WatchedForm> window;
+  std::unique_ptr<TQELQEForm> window;
   EditorSettings* settings = nullptr;
   volatileclass* state = nullptr;
   std::vector<Tip> tips;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   uint64_t now = 1000000;
 };
+
+// The two items the first pass appends to the menu bar are at least 175 and 130 pixels wide at 96
+// pixels per inch, wider than their captions alone make them.
+TEST_F(IdleTest, TheMenuBarsTwoHelpItemsGetTheirLeastWidths) {
+  settings->Flags5 |= EditorSettings::kDynamicHelp;
+  window->resize(2400, 700);
+  pastStartUp();
+  auto* help = static_cast<QAction*>(state->onlineHelpItem);
+  auto* ask = static_cast<QAction*>(state->askQuestionItem);
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(help->isVisible());
+  QMenuBar* bar = window->EditorMainMenuSPX;
+  EXPECT_GE(bar->actionGeometry(help).width(), 175);
+  EXPECT_GE(bar->actionGeometry(ask).width(), 130);
+  // The designed menus keep the widths of their captions.
+  EXPECT_LT(bar->actionGeometry(window->FileMenu->menuAction()).width(), 130);
+}
 
 TEST_F(IdleTest, PassesCountAndFinishTheStartUp) {
   EXPECT_FALSE(state->startupFinished.load());
@@ -173,7 +183,7 @@ TEST_F(IdleTest, MissingEngineClosesAtTheFirstPass) {
   state = app->engineState;
   state->engineLibraryName.setString(u"libqelvalidator-none.so");
   state->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
-  window = std::make_unique<WatchedForm>();
+  window = std::make_unique<TQELQEForm>();
   state = app->engineState;
   window->idlePass();
   EXPECT_FALSE(window->isVisible());
@@ -204,7 +214,7 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
   EXPECT_FALSE(enabled("FilePrint"));
   window->idlePass();
-  EXPECT_EQ(enabled("FilePrint"), !waiting("FilePrint"));
+  EXPECT_TRUE(enabled("FilePrint"));
 }
 
 TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
@@ -229,7 +239,7 @@ TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   held.unlock();
   holder.join();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 1);
-  EXPECT_EQ(enabled("FilePrint"), !waiting("FilePrint"));
+  EXPECT_TRUE(enabled("FilePrint"));
 }
 
 TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
@@ -297,14 +307,14 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
       window->LMDEdit1->setFocus();
     ASSERT_EQ(window->focusWidget() == window->LMDEdit1, !row.elsewhere);
     passAfterCommands();
-    EXPECT_EQ(enabled("EditPaste"), row.paste && !waiting("EditPaste"));
-    EXPECT_EQ(enabled("EditCut"), row.cut && !waiting("EditCut"));
-    EXPECT_EQ(enabled("EditCopy"), row.copy && !waiting("EditCopy"));
-    EXPECT_EQ(enabled("EditorPopupCut"), row.popupCut && !waiting("EditorPopupCut"));
-    EXPECT_EQ(enabled("EditSelectAll"), row.selectAll && !waiting("EditSelectAll"));
-    EXPECT_EQ(enabled("SearchReplace"), row.replace && !waiting("SearchReplace"));
-    EXPECT_EQ(enabled("FilePrint"), row.print && !waiting("FilePrint"));
-    EXPECT_EQ(enabled("HiddenUnindent2Item"), !row.elsewhere && !waiting("HiddenUnindent2Item"));
+    EXPECT_EQ(enabled("EditPaste"), row.paste);
+    EXPECT_EQ(enabled("EditCut"), row.cut);
+    EXPECT_EQ(enabled("EditCopy"), row.copy);
+    EXPECT_EQ(enabled("EditorPopupCut"), row.popupCut);
+    EXPECT_EQ(enabled("EditSelectAll"), row.selectAll);
+    EXPECT_EQ(enabled("SearchReplace"), row.replace);
+    EXPECT_EQ(enabled("FilePrint"), row.print);
+    EXPECT_EQ(enabled("HiddenUnindent2Item"), !row.elsewhere);
   }
 }
 
@@ -318,23 +328,23 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_FALSE(enabled("FileSaveAll"));
   modifiers = Qt::ShiftModifier;
   passAfterCommands();
-  EXPECT_EQ(enabled("FileSaveAllBtn"), !waiting("FileSaveAllBtn"));
+  EXPECT_TRUE(enabled("FileSaveAllBtn"));
   modifiers = Qt::NoModifier;
   document->editDocument->setModified(true);
   passAfterCommands();
-  EXPECT_EQ(enabled("FileSaveAll"), !waiting("FileSaveAll"));
+  EXPECT_TRUE(enabled("FileSaveAll"));
 
   // Paste stays for three empty attempts, then follows the clipboard.
   QGuiApplication::clipboard()->clear();
   window->pasteCheckCount = 2;
   passAfterCommands();
-  EXPECT_EQ(enabled("EditPaste"), !waiting("EditPaste"));
+  EXPECT_TRUE(enabled("EditPaste"));
   window->pasteCheckCount = 3;
   passAfterCommands();
   EXPECT_FALSE(enabled("EditPasteBtn"));
   QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
   passAfterCommands();
-  EXPECT_EQ(enabled("EditPaste"), !waiting("EditPaste"));
+  EXPECT_TRUE(enabled("EditPaste"));
 
   // Another edit view: the guard finds the writable one, quietly when there is none.
   window->LMDScratchPad1EditDoc->setText(u"pad");
@@ -342,7 +352,7 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
   window->LMDScratchPad1Edit->setFocus();
   passAfterCommands();
-  EXPECT_EQ(enabled("EditUndo"), !waiting("EditUndo"));
+  EXPECT_TRUE(enabled("EditUndo"));
   window->LMDScratchPad1EditDoc->setReadOnly(true);
   document->editDocument->setReadOnly(true);
   TQELQEForm::resetStatusHoldForTesting();
@@ -555,10 +565,6 @@ TEST_F(IdleTest, ResultCountsSentenceLinkSummaryAndNoResults) {
   window->showResultCounts();
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("1 error, 0 warnings, 2 messages, 1 comment."));
   EXPECT_EQ(window->StatusTextStatusBarLabel->palette().color(QPalette::WindowText).green() > 0, true);
-  window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
-  window->showResultCounts();
-  ASSERT_EQ(window->linkSummaries.size(), 1u);
-  EXPECT_EQ(window->linkSummaries[0], document);
 }
 
 // ---- Open documents ----

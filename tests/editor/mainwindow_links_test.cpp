@@ -272,6 +272,25 @@ TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
   document->resultHandle = -1;
 }
 
+// The Links page in front tells the document's link summary in the status bar: when the page
+// comes to the front and when the window shows the counts at the end of a validation.
+TEST_F(LinksTest, TheLinksPageInFrontShowsTheLinkSummary) {
+  setLinks(document, {u"https://example.com/a", u"https://example.com/b"}, 1, 1);
+  const QString summary = QStringLiteral("1 bad link, 0 warning links, 0 good links, 1 link not checked, 2 total links.");
+  window->setStatusBarText(u"old", 0);
+  window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
+  EXPECT_EQ(status(), summary);
+  window->setStatusBarText(u"old", 0);
+  window->showResultCounts();
+  EXPECT_EQ(status(), summary);
+  // Links never read: nothing to tell, the status stays.
+  document->linkList->counts.reset();
+  window->setStatusBarText(u"old", 0);
+  window->showResultCounts();
+  EXPECT_EQ(status(), QStringLiteral("old"));
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+}
+
 TEST_F(LinksTest, StopAsksTheCheckerAndMarksTheListedDocumentStale) {
   setLinks(document, {u"https://example.com/a"});
   fillRows({{u"a", u"https://example.com/a", u""}});

@@ -230,6 +230,33 @@ TEST_F(MainWindowSearchTest, EachKeyAndItemOnce) {
   EXPECT_FALSE(window->SearchSearchContinues->isChecked());
 }
 
+// The not-found box takes the keyboard; once it is closed the keyboard is the text's again, even
+// when the box left no widget with the focus (as a window manager may after two boxes in a row).
+TEST_F(MainWindowSearchTest, AfterTheNotFoundBoxTheKeyboardGoesBackToTheText) {
+  class FocusTakingBox : public MessageBoxPresenter {
+   public:
+    FocusTakingBox() { setMessageBoxPresenter(this); }
+    ~FocusTakingBox() override { setMessageBoxPresenter(nullptr); }
+    int present(QWidget*, const char16_t*, const char16_t* caption, unsigned, const char16_t*,
+                MessageBoxRequest*) override {
+      captions.emplace_back(caption ? caption : u"");
+      if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+      return mb::kIdOk;
+    }
+    std::vector<std::u16string> captions;
+  } box;
+  openText(u"abc");
+  focusEditor();
+  finder->choices.push_back(findChoice(u"zzz"));
+  press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(box.captions, std::vector<std::u16string>{u"Orvane: Not Found"});
+  EXPECT_EQ(QApplication::focusWidget(), view());
+  // Typed letters reach the text without a click into it.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+  EXPECT_EQ(view()->editDocument()->text(), u"xabc");
+}
+
 TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
   openText(u"abc");
   focusEditor();

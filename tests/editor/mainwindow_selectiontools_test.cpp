@@ -67,6 +67,8 @@ class SelectionToolsTest : public StartedWindowSuite<ToolsForm> {
     });
     TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
     appSettings()->Flags40 &= ~0x20000000u;  // Use Tab Character off
+    // The suite's new documents are saved with CR LF: the line-block tools write that line end.
+    appEditorOptions()->SaveFileFormat = 1;
   }
   void TearDown() override {
     TQELQEForm::setTipPresenterForTesting({});
@@ -136,7 +138,7 @@ TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
     view->selectAll();
     QAction* action = item(row.item);
     ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(pendingCommandReason(action).isEmpty());
+    ASSERT_TRUE(action->isEnabled());
     action->trigger();
     EXPECT_EQ(text(), row.after);
     EXPECT_EQ(lastStatus(), row.status);
@@ -150,6 +152,61 @@ TEST_F(SelectionToolsTest, EachToolOfTheSelectionSubmenuChangesTheDocument) {
     // Remembered for F4 (End Lines in <br> alone is not).
     if (std::string(row.item) != "EditorPopupEndInBR") EXPECT_EQ(window->repeatLastItem.data(), action);
   }
+}
+
+// A document loaded with CR LF, LF or CR line ends keeps them through the line-block tools, also
+// Indent with tab characters: no CR LF goes into an LF or a CR document.
+TEST_F(SelectionToolsTest, TheLineBlockToolsWriteTheDocumentsOwnLineEnd) {
+  appSettings()->Flags40 |= 0x20000000u;  // Use Tab Character: Indent goes through the line blocks
+  const struct {
+    const char* item;
+    const char* before;  // "|" stands for the line end
+    const char* after;
+  } rows[] = {
+      {"EditorPopupEncloseInLI", "a||b|", "<li>a</li>||<li>b</li>|"},
+      {"EditorPopupEndInBR", "a|b", "a<br>|b<br>"},
+      {"EditorPopupWhitespaceAtLineEnds", "a \t|b |", "a|b|"},
+      {"EditorPopupWhitespaceAtLineStartAndEnds", " a |\tb", "a|b"},
+      {"EditorPopupIndent", "a||b|", "\ta||\tb|"},
+  };
+  for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+    for (const auto& row : rows) {
+      auto withEnds = [lineEnd](const char* text) {
+        std::u16string out;
+        for (const char* c = text; *c; ++c) {
+          if (*c == '|')
+            for (const char* e = lineEnd; *e; ++e) out += char16_t(*e);
+          else
+            out += char16_t(*c);
+        }
+        return out;
+      };
+      SCOPED_TRACE(std::string(row.item) + (lineEnd[0] == '\n' ? " LF" : lineEnd[1] ? " CR LF" : " CR"));
+      EditView* view = open(u"");
+      const std::u16string before = withEnds(row.before);
+      std::string bytes;
+      for (char16_t c : before) bytes += char(c);
+      ASSERT_TRUE(view->editDocument()->loadFromBytes(bytes, 1252, nullptr));
+      view->selectAll();
+      window->repeatLastItem = nullptr;  // no F4 tip: that comes once per run, and has a test of its own
+      item(row.item)->trigger();
+      EXPECT_EQ(text(), withEnds(row.after));
+    }
+  }
+  // A document not loaded from a file: the line end it is saved with (SaveFileFormat).
+  const struct {
+    int format;
+    const char16_t* before;
+    const char16_t* after;
+  } fresh[] = {{2, u"a\nb\n", u"<li>a</li>\n<li>b</li>\n"}, {3, u"a\rb\r", u"<li>a</li>\r<li>b</li>\r"}};
+  for (const auto& row : fresh) {
+    appEditorOptions()->SaveFileFormat = row.format;
+    open(row.before)->selectAll();
+    window->repeatLastItem = nullptr;
+    item("EditorPopupEncloseInLI")->trigger();
+    EXPECT_EQ(text(), row.after) << row.format;
+  }
+  appSettings()->Flags40 &= ~0x20000000u;
 }
 
 TEST_F(SelectionToolsTest, AnUnchangedSelectionLeavesNoUndoStepAndNoModifiedMark) {

@@ -318,8 +318,7 @@ TEST_F(MainWindowViewTest, PopUpChecksComeFromTheBits) {
   EXPECT_FALSE(action("ViewHorzSplit")->isEnabled());
   settings->Flags40 |= 0x8000;
   window->ViewEditorSubmenuPopup();
-  // Its command comes in a later version: until then it stays disabled with its reason.
-  EXPECT_EQ(action("ViewHorzSplit")->isEnabled(), pendingCommandReason(action("ViewHorzSplit")).isEmpty());
+  EXPECT_TRUE(action("ViewHorzSplit")->isEnabled());
   settings->Flags40 &= ~(0x8000u | 0x400000u);
   settings->Flags3 &= ~EditorSettings::kStructureView;
   settings->Flags4 &= ~EditorSettings::kToolbarsLocked;

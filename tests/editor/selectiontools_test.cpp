@@ -150,6 +150,7 @@ struct BlockRow {
   int tabWidth;
   std::u16string out;
   std::u16string status;
+  std::u16string_view lineBreak = u"\r\n";  // the document's own line end
 };
 
 TEST(SelectionTools, LineBlocks) {
@@ -170,14 +171,23 @@ TEST(SelectionTools, LineBlocks) {
       {u"a  \r\n  \r\nb", u"", LineBlockPrefix | LineBlockTrimEnd, false, 4, u"a\r\n\r\nb", u"2 out of 3 lines affected."},
       {u" a \r\nb", u"", LineBlockPrefix | LineBlockTrimStart, false, 4, u"a \r\nb", u"1 out of 2 lines affected."},
       {u" a \r\n\tb\t", u"", LineBlockPrefix | LineBlockTrimBoth, false, 4, u"a\r\nb", u"2 out of 2 lines affected."},
+      // An LF or a CR document gets its own line ends back, never CR LF.
+      {u"a\n\nb\n", u"li", 0, false, 4, u"<li>a</li>\n\n<li>b</li>\n", u"2 out of 3 lines enclosed.", u"\n"},
+      {u"a\nb", u"br", LineBlockEndOfLine, false, 4, u"a<br>\nb<br>", u"2 out of 2 lines affected.", u"\n"},
+      {u"a \n\tb\t\n", u"", LineBlockPrefix | LineBlockTrimBoth, false, 4, u"a\nb\n", u"2 out of 2 lines affected.",
+       u"\n"},
+      {u"a\r\rb\r", u"\t", LineBlockPrefix, false, 4, u"\ta\r\r\tb\r", u"2 out of 3 lines affected.", u"\r"},
+      {u"\tx\r  y", u"", LineBlockUnindent, false, 4, u"x\ry", u"2 out of 2 lines affected.", u"\r"},
+      {u"\r", u"li", 0, false, 4, u"\r", u"0 out of 1 line enclosed.", u"\r"},
   };
   for (const BlockRow& row : rows) {
-    const LineBlockResult result = processLineBlockText(row.in, row.element, row.flags, row.xhtml, row.tabWidth);
+    const LineBlockResult result =
+        processLineBlockText(row.in, row.element, row.flags, row.xhtml, row.tabWidth, row.lineBreak);
     EXPECT_TRUE(result.write);
     EXPECT_EQ(result.text, row.out) << std::string(row.status.begin(), row.status.end());
     EXPECT_EQ(result.status, row.status);
   }
-  EXPECT_FALSE(processLineBlockText(u"", u"li", 0, false, 4).write);
+  EXPECT_FALSE(processLineBlockText(u"", u"li", 0, false, 4, u"\r\n").write);
 }
 
 // Random texts over ASCII, Latin, BMP and astral characters.

@@ -167,7 +167,6 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   EXPECT_EQ(window->ToolsTidyNoDialog->shortcut(), QKeySequence(QStringLiteral("Ctrl+F12")));
   EXPECT_TRUE(withDialog->shortcut().isEmpty());  // the Tools menu's item carries the key
   EXPECT_EQ(button->menu(), window->TidyBtnMenu);
-  EXPECT_TRUE(pendingCommandReason(button).isEmpty());
   auto* tool = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(button));
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->popupMode(), QToolButton::MenuButtonPopup);

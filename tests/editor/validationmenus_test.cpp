@@ -240,9 +240,6 @@ TEST_F(ValidationMenusTest, CommandItemsComeOnceAndNoShortcutTwice) {
   }
   EXPECT_EQ(commands, (QStringList{"Validate &Current Document\tF6", "Validate &All Open Documents",
                                    "Validate with Batch &Wizard", "Validate All with Batch Wi&zard"}));
-  // The Batch Wizard's commands run jobs now: nothing waits.
-  EXPECT_TRUE(pendingCommandReason(window->validateWithBatchWizardItem).isEmpty());
-  EXPECT_TRUE(pendingCommandReason(window->validateAllWithBatchWizardItem).isEmpty());
   EXPECT_TRUE(window->validateCurrentDocumentItem->isEnabled());
   EXPECT_EQ(window->validateStyleSheetItem, nullptr);  // no style-sheet editor registered
   EXPECT_THROW(window->addValidateCommandItems(), std::exception);

@@ -90,7 +90,7 @@ class BatchWizardWindowTest : public BatchWizardWindowSuite {
 };
 
 TEST_F(BatchWizardWindowTest, ANewWindowFromTheMainWindow) {
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
   EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->TargetSheet);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"When a Batch Wizard job is run, its progress is displayed here.",
                                                   "Right-click to display some options, like word wrapping."}));
@@ -99,6 +99,15 @@ TEST_F(BatchWizardWindowTest, ANewWindowFromTheMainWindow) {
   EXPECT_NE(currentTargetListOptions, nullptr);
   EXPECT_EQ(window->batchWizardWindow(), form);
   EXPECT_TRUE(window->windowExists());
+  // Its new list is empty and unchanged: closing the window asks nothing.
+  {
+    RecordingPresenter boxes;
+    ASSERT_NE(currentBatchTargetList(), nullptr);
+    EXPECT_EQ(currentBatchTargetList()->targets.inarray, 0u);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(boxes.boxes.empty()) << narrow(QString::fromStdU16String(boxes.boxes[0].caption));
+    EXPECT_FALSE(form->isVisible());
+  }
   // The main window's command shows the same window again (F2 runs it).
   form->hide();
   ShowBatchWizard(nullptr, 1);
@@ -110,13 +119,13 @@ TEST_F(BatchWizardWindowTest, CaptionAndJobSummary) {
   BatchWizardJobOptions* options = appBatchJobOptions();
   options->currentListFile.setString(u"/lists/site.lst");
   form->updateCaption(0);
-  EXPECT_EQ(narrow(form->windowTitle()), "/lists/site.lst - Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "/lists/site.lst - Batch Wizard - Orvane 2018");
   form->updateCaption(2);
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
   volatileclass* state = appEngineState();
   state->messageWindowName = new StrStoreW(u"second");
   form->updateCaption(0);
-  EXPECT_EQ(narrow(form->windowTitle()), "(second) /lists/site.lst - Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "(second) /lists/site.lst - Batch Wizard - Orvane 2018");
   delete state->messageWindowName;
   state->messageWindowName = nullptr;
   options->currentListFile.setString(u"");
@@ -270,10 +279,10 @@ TEST_F(BatchWizardWindowTest, CaptionsAndPercentsOfARun) {
   EXPECT_EQ(narrow(form->windowTitle()), "Overall: 99% Complete");
   form->setOverallProgress(0, 0x08);
   EXPECT_EQ(form->BatchProgressBar->value(), 100);
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
   form->setOverallProgress(5, 0x14);
   EXPECT_EQ(form->BatchProgressBar->value(), 5);
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
 
   // The main phase: 80.0 runs from 15% to 95%.
   job.jobFlags |= BatchWizardJobClass::kPassesRunning;
@@ -292,7 +301,7 @@ TEST_F(BatchWizardWindowTest, CaptionsAndPercentsOfARun) {
   EXPECT_EQ(narrow(form->windowTitle()), "Overall: 95% [59<>59]");
   job.processingPercentRange = 85.0f;
   form->updateFromJob(job);
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");  // 100% restores
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");  // 100% restores
   job.processingPercentRange = 80.0f;
 
   // Paused.
@@ -441,6 +450,7 @@ TEST_F(BatchWizardWindowTest, ListFilesThroughTheMainWindowsDialogs) {
   }
   form->refillTargetList();
   list->saved = false;
+  form->refreshIdleState();  // as the idle pass does: Save is enabled for the changed list
 
   // Save (no name yet) asks with the save dialog, then the caption names the file.
   chooser->answers.push_back(wide(dir / "site"));
@@ -448,7 +458,7 @@ TEST_F(BatchWizardWindowTest, ListFilesThroughTheMainWindowsDialogs) {
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(chooser->asked[0].nameFilters.at(0), QStringLiteral("Batch Wizard Target List (*.lst)"));
   EXPECT_TRUE(std::filesystem::exists(dir / "site.lst"));
-  EXPECT_EQ(form->windowTitle().toStdU16String(), wide(dir / "site.lst") + u" - Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(form->windowTitle().toStdU16String(), wide(dir / "site.lst") + u" - Batch Wizard - Orvane 2018");
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Target list saved.");
   EXPECT_TRUE(list->saved);
 
@@ -456,7 +466,7 @@ TEST_F(BatchWizardWindowTest, ListFilesThroughTheMainWindowsDialogs) {
   form->findChild<QAction*>(QStringLiteral("FileNew"))->trigger();
   EXPECT_EQ(list->targets.inarray, 0u);
   EXPECT_EQ(form->targetListView->topLevelItemCount(), 0);
-  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane Ruv");
+  EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
   chooser->answers.push_back(wide(dir / "site.lst"));
   form->findChild<QAction*>(QStringLiteral("FileOpen"))->trigger();
   EXPECT_EQ(list->targets.inarray, 2u);

@@ -139,12 +139,17 @@ class TargetCommands : public BatchWizardWindowSuite {
   void drop(const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
-    // A drop reaches the widget that accepted the drag's entry.
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // A drop reaches the widget that accepted the drag's entry. The source proposes a move (Shift):
+    // the drop is taken as a copy all the same, so that the source keeps its files.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(form, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(event.proposedAction(), Qt::MoveAction);
     QApplication::sendEvent(form, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_EQ(event.dropAction(), Qt::CopyAction);
   }
 
   BatchWizardJobOptions* options = nullptr;

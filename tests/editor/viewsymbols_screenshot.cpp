@@ -1,0 +1,145 @@
+// Screenshots of the started main window: View > Editor > Special Symbols on and off over a page
+// with tabs, trailing spaces and line ends; and the editor font chosen in Editor Options after OK
+// and a new start (the editor draws with it, the dialog names it).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/editoroptionsform.h"
+#include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
+#include "app/settingsstore.h"
+#include "app/treehelpers.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/editoroptionsdialog.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/screenshot.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TQELQEForm* startWindow(std::unique_ptr<EditorApplication>& app, const fs::path& page) {
+  app = makeSettingsApplication();
+  EXPECT_TRUE(loadEditorSettings());
+  appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
+  appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
+  useFakeEngineModule();
+  auto* window = new TQELQEForm;
+  destroySplashForm();
+  app->engineState->startupFinished = 1;
+  window->resize(1000, 640);
+  window->show();
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = page.u16string();
+  request.flags = 0x40;
+  EXPECT_EQ(window->AddNewFileTab(&request), 0);
+  QApplication::processEvents();
+  return window;
+}
+
+void stopWindow(std::unique_ptr<EditorApplication>& app, TQELQEForm* window) {
+  app->engineState->engineModule = nullptr;
+  destroyEditorOptionsForm();
+  delete window;
+  TQELQEForm::setEngineLoaderForTesting({});
+}
+
+// Runs act inside the Editor Options dialog, opened from the Options menu at Fonts and Colors.
+void inEditorOptions(TQELQEForm* window, const std::function<void(EditorOptionsDialog*)>& act) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, u"Fonts and Colors"), nullptr);
+    QApplication::processEvents();
+    ran = true;
+    act(dialog);
+    if (dialog->isVisible()) dialog->CancelBtn->click();
+  });
+  window->findChild<QAction*>(QStringLiteral("OptionsEditorOptions"))->trigger();
+  EXPECT_TRUE(ran);
+}
+
+TEST(ViewSymbolsScreenshot, SpecialSymbolsOnAndOff) {
+  ScopedXdgHome home;
+  qtApp();
+  FakeEngine engine;
+  RecordingPresenter boxes;
+  TempDir dir;
+  const fs::path page = dir.path() / "symbols.html";
+  writeFileBytes(page, "<ul>\n\t<li>tab before</li>   \n\t\t<li>two tabs</li>\n  <li>two spaces</li>\n</ul>\n");
+  std::unique_ptr<EditorApplication> app;
+  TQELQEForm* window = startWindow(app, page);
+  appSettings()->Flags2V45 &= ~EditorSettings::kSymbolsButton;
+  window->applyViewSettings(4);
+  QAction* item = window->findChild<QAction*>(QStringLiteral("ViewSpecialSymbols"));
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_EQ(window->LMDEdit1->whitespaceVisibility(), QsciScintilla::WsVisible);
+  EXPECT_TRUE(window->LMDEdit1->eolVisibility());
+  EXPECT_TRUE(window->commandItem("ViewSymbolsBtn")->isChecked());
+  EXPECT_FALSE(saveScreenshot(window, "special-symbols-on").empty());
+  window->commandItem("ViewSymbolsBtn")->trigger();
+  EXPECT_EQ(window->LMDEdit1->whitespaceVisibility(), QsciScintilla::WsInvisible);
+  EXPECT_FALSE(window->LMDEdit1->eolVisibility());
+  EXPECT_FALSE(saveScreenshot(window, "special-symbols-off").empty());
+  stopWindow(app, window);
+}
+
+TEST(ViewSymbolsScreenshot, EditorFontKeptAfterOkAndANewStart) {
+  ScopedXdgHome home;
+  qtApp();
+  FakeEngine engine;
+  ScriptedPresenter boxes{mb::kIdOk};
+  installEditorOptionsDialog();
+  TempDir dir;
+  const fs::path page = dir.path() / "page.html";
+  writeFileBytes(page, "<!DOCTYPE html>\n<html>\n<head><title>Font</title></head>\n<body>\n<p>The editor font "
+                       "chosen in Editor Options.</p>\n</body>\n</html>\n");
+  const QFont chosen(QStringLiteral("DejaVu Serif"), 15);
+  {
+    std::unique_ptr<EditorApplication> app;
+    TQELQEForm* window = startWindow(app, page);
+    inEditorOptions(window, [&](EditorOptionsDialog* dialog) {
+      dialog->services.chooseFont = [&](QWidget*, QFont& font) {
+        font = chosen;
+        return true;
+      };
+      qobject_cast<QPushButton*>(dialog->control("ChangeFontBtn"))->click();
+      EXPECT_FALSE(saveScreenshot(dialog, "editor-font-chosen-before-ok").empty());
+      dialog->OKBtn->click();
+    });
+    EXPECT_TRUE(window->close());
+    stopWindow(app, window);
+  }
+  std::unique_ptr<EditorApplication> app;
+  TQELQEForm* window = startWindow(app, page);
+  EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
+  EXPECT_EQ(QFontInfo(window->LMDEdit1->editorFont()).family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_FALSE(saveScreenshot(window, "editor-font-after-restart").empty());
+  inEditorOptions(window, [](EditorOptionsDialog* dialog) {
+    EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
+    EXPECT_FALSE(saveScreenshot(dialog, "editor-font-dialog-after-restart").empty());
+  });
+  EXPECT_TRUE(window->close());
+  stopWindow(app, window);
+  setEditorOptionsFormFactory({});
+}
+
+}  // namespace
+}  // namespace orvane::test
