@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/appservices.h"
@@ -317,6 +318,14 @@ bool showStartupTip(int flags) {
   const uint32_t tipFlags = settings ? settings->TipFlags : 0x3FFFFFFF;
   volatileclass* state = appEngineState();
   if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
+  // The start-up tip never stands over a modal dialog (the Welcome dialog), whose loop would keep
+  // the tip's buttons from working: it comes once the dialog has closed.
+  if (!(flags & 0x3) && QApplication::activeModalWidget()) {
+    QTimer::singleShot(500, QApplication::instance(), [flags] {
+      if (volatileclass* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
+    });
+    return false;
+  }
   destroyTipWindow();
   MainWindowServices* window = mainWindowServices();
   auto* form = new TQZTipForm(window ? window->mainWidget() : nullptr);
