@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -300,10 +301,12 @@ std::u16string withoutTrailingSlash(std::u16string text) {
   return text;
 }
 
-// The user's documents folder, else home; empty when neither is known.
+// The user's documents folder when it exists, else home; empty when neither is known. A fresh
+// home often has no "Documents" folder: the open and save dialogs would start in a folder that
+// is not there.
 std::u16string documentsFolder() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
   return folder.toStdU16String();
 }
 

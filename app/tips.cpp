@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/appservices.h"
@@ -310,6 +311,14 @@ bool showStartupTip(int flags) {
       showFormNoActivate(form);
     }
   };
+  // The start-up tip never stands over a modal dialog (the Welcome dialog), whose loop would keep
+  // the tip's buttons from working: it comes once the dialog has closed.
+  if (!(flags & 0x3) && QApplication::activeModalWidget()) {
+    QTimer::singleShot(500, QApplication::instance(), [flags] {
+      if (volatileclass* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
+    });
+    return false;
+  }
   if (TQZTipForm* existing = gTipForm; existing && existing->tipList) {
     present(existing);
     return true;

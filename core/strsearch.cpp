@@ -297,6 +297,19 @@ namespace {
 constexpr uint64_t kCalloutBudget = 20'000'000;
 constexpr uint64_t kCalloutsPerUnit = 16;
 
+// A search over at most kJitMaxSpan units first runs the pattern's machine-code form without
+// callouts: it rules out in one pass the starts that an earlier start already showed cannot match,
+// so an ordinary pattern over a long word ("[a-z]+\d", ".+\d" over 10,000 letters) answers in
+// well under a millisecond where the counted form does some 10^8 steps. That form counts only its
+// backtracking against its match limit, and each start or backtrack may read the rest of the
+// text, so its work stays below (span + limit) * span: with the span at most 2^14 and the limit
+// kJitScanBound / span, below 2^29 character reads. A pattern that needs more falls back to the
+// counted form and its limits. All first passes over one text together get kJitTimePerText of the
+// clock; after that the text's searches use the counted form only.
+constexpr uint64_t kJitMaxSpan = uint64_t(1) << 14;
+constexpr uint64_t kJitScanBound = uint64_t(1) << 28;
+constexpr std::chrono::milliseconds kJitTimePerText{500};
+
 struct CodeDeleter {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
 };
@@ -347,12 +360,16 @@ int countCallout(pcre2_callout_block* block, void* data) {
 
 }  // namespace
 
-RegexBudget::RegexBudget(size_t textLength) : left(std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(textLength))) {}
+RegexBudget::RegexBudget(size_t textLength)
+    : left(std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(textLength))), jitTimeLeft(kJitTimePerText) {}
 
 struct RegexPattern::Impl {
   std::unique_ptr<pcre2_code, CodeDeleter> code;
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+  // The same pattern without callouts, compiled to machine code; null where that is not available.
+  std::unique_ptr<pcre2_code, CodeDeleter> fast;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> fastContext;
   bool matched = false;
   bool validSubjects = false;  // compiled for subjects the caller has checked
 };
@@ -386,6 +403,15 @@ RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : imp
   pcre2_set_match_limit(impl_->context.get(), kRegexMatchLimit);
   pcre2_set_depth_limit(impl_->context.get(), kRegexDepthLimit);
   pcre2_set_heap_limit(impl_->context.get(), kRegexHeapLimitKiB);
+
+  // The uncounted machine-code form; without it every search takes the counted form.
+  std::unique_ptr<pcre2_code, CodeDeleter> fast(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
+                                                              pattern.length, compileOptions & ~PCRE2_AUTO_CALLOUT,
+                                                              &errorCode, &offset, nullptr));
+  if (fast && pcre2_jit_compile(fast.get(), PCRE2_JIT_COMPLETE) == 0) {
+    impl_->fastContext.reset(pcre2_match_context_create(nullptr));
+    if (impl_->fastContext) impl_->fast = std::move(fast);
+  }
 }
 
 RegexPattern::~RegexPattern() = default;
@@ -410,16 +436,38 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   impl_->matched = false;
   if (!valid()) return RegexOutcome::badPattern;
   if (start > length) return RegexOutcome::noMatch;
-  CalloutState state{&budget.left, std::chrono::steady_clock::now() + kRegexTimeLimit,
-                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start};
-  pcre2_set_callout(impl_->context.get(), countCallout, &state);
   static const char16_t empty[1] = {0};
   uint32_t matchOptions = (options & regexNotEmpty) ? PCRE2_NOTEMPTY : 0;
   if (options & regexNotBeginningOfLine) matchOptions |= PCRE2_NOTBOL;
   if (options & regexNotEndOfLine) matchOptions |= PCRE2_NOTEOL;
   if (impl_->validSubjects) matchOptions |= PCRE2_NO_UTF_CHECK;
-  const int rc = pcre2_match(impl_->code.get(), reinterpret_cast<PCRE2_SPTR>(text ? text : empty), length, start,
-                             matchOptions, impl_->data.get(), impl_->context.get());
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text ? text : empty);
+
+  const uint64_t span = length - start + 1;
+  if (impl_->fast && span <= kJitMaxSpan && budget.jitTimeLeft.count() > 0 && budget.left > 0) {
+    pcre2_set_match_limit(impl_->fastContext.get(), uint32_t(kJitScanBound / span));
+    const auto began = std::chrono::steady_clock::now();
+    const int rc = pcre2_match(impl_->fast.get(), subject, length, start, matchOptions, impl_->data.get(),
+                               impl_->fastContext.get());
+    budget.jitTimeLeft -= std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began);
+    if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
+      // The pass read the text from the start to the end of the match (or to the end): that much
+      // is drawn from the text's budget, as the counted form draws for its steps.
+      const PCRE2_SIZE* v = pcre2_get_ovector_pointer(impl_->data.get());
+      const uint64_t covered = rc >= 0 && v[1] >= start ? v[1] - start + 1 : span;
+      budget.left -= std::min(budget.left, covered);
+      impl_->matched = rc >= 0;
+      return rc >= 0 ? RegexOutcome::matched : RegexOutcome::noMatch;
+    }
+    // A limit of the first pass (its match limit or its stack): the counted form decides.
+  }
+
+  CalloutState state{&budget.left, std::chrono::steady_clock::now() + kRegexTimeLimit,
+                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start};
+  pcre2_set_callout(impl_->context.get(), countCallout, &state);
+  const int rc =
+      pcre2_match(impl_->code.get(), subject, length, start, matchOptions, impl_->data.get(), impl_->context.get());
   if (rc >= 0) {
     impl_->matched = true;
     return RegexOutcome::matched;

@@ -87,6 +87,7 @@ bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOpti
 struct RegexBudget {
   explicit RegexBudget(size_t textLength);
   uint64_t left;
+  std::chrono::nanoseconds jitTimeLeft;  // the clock left to the uncounted first passes
 };
 
 // A pattern compiled once (PCRE syntax with the options of regexMatch) and matched any number of

@@ -25,7 +25,7 @@ void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bo
   const bool saved =
       codePage < 0 ? document->saveToFile(target, lineBreak, &error)
                    : document->saveToFile(target, codePage, usePreamble, lineBreak, &error);
-  if (!saved) throw Exception(u"QZSaveToFile(): " + error);
+  if (!saved) throw Exception(error);
 }
 
 void saveScratchPads() {

@@ -27,11 +27,10 @@ SchemeLexerFactory& lexerFactory() {
 constexpr int kFirstViewIndicator = 8;
 constexpr int kLastViewIndicator = EditDocument::kLineTextIndicator - 1;
 
+// The reader's or writer's own words for what went wrong, for a box the user reads: its internal
+// error number stays in the debug log's records, not in the text.
 std::u16string errorOf(FileStoreW& store, const char16_t* fallback) {
-  if (store.errors) {
-    std::u16string text = store.errors->formatted();
-    if (!text.empty()) return text;
-  }
+  if (store.errors && store.errors->message && store.errors->message->length) return store.errors->message->toU16String();
   return fallback;
 }
 

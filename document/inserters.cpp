@@ -75,6 +75,8 @@ StrStoreW standardPath(int32_t id) {
   return path;
 }
 
+}  // namespace
+
 // A standard file that is missing in the user's folder is copied there from the one shipped in
 // "Inserters" beside the program (created exclusively, never replacing a file), so that Edit
 // opens a real file the user can change.
@@ -107,8 +109,6 @@ void copyShippedStandardFile(const inserterclass& inserter) {
   ::close(fd);
   if (!ok) ::unlink(to->c_str());
 }
-
-}  // namespace
 
 InserterItemExtra::~InserterItemExtra() {
   delete shellExecute;

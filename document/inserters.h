@@ -92,6 +92,10 @@ class inserterclass : public AppOwned, public InserterSettingsFields {
 
 // The standard file name of an inserter id ("taginsertercfg.txt" ...); null for another id.
 const char16_t* standardInserterFileName(int32_t id);
+// A standard inserter's file that is missing in the user's folder is copied there from the one
+// shipped in "Inserters" beside the program (never replacing a file), so that loading or editing
+// it finds a real file the user can change. Other inserters' files are left alone.
+void copyShippedStandardFile(const inserterclass& inserter);
 
 // The reader of configuration files, and the menu builder (insertermenus.cpp). No state.
 struct ticlass {

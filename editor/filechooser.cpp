@@ -1,7 +1,11 @@
 // The open and save dialogs over QFileDialog.
 #include "editor/filechooser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 
 #include "editor/fileencodingdialog.h"
@@ -9,6 +13,20 @@
 namespace {
 
 QString qstr(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// The folder itself when it exists, else its nearest existing parent, else the home folder: a
+// remembered folder may be gone (or, in a fresh home, never made), and a dialog opened in it would
+// offer names in a folder where nothing can be saved.
+QString existingFolder(const QString& folder) {
+  if (QDir::isRelativePath(folder)) return QDir::homePath();
+  QString path = QDir::cleanPath(folder);
+  while (!QFileInfo(path).isDir()) {
+    const QString parent = QDir::cleanPath(path + QStringLiteral("/.."));
+    if (parent == path) return QDir::homePath();
+    path = parent;
+  }
+  return path;
+}
 
 bool runDialog(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnswer& answer, bool save) {
   if (!dialog) return false;
@@ -23,9 +41,13 @@ bool runDialog(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnsw
   dialog->setNameFilters(setup.nameFilters);
   if (setup.filterIndex >= 1 && setup.filterIndex <= setup.nameFilters.size())
     dialog->selectNameFilter(setup.nameFilters.at(setup.filterIndex - 1));
-  if (!setup.folder.empty()) dialog->setDirectory(qstr(setup.folder));
+  if (!setup.folder.empty()) dialog->setDirectory(existingFolder(qstr(setup.folder)));
   dialog->selectFile(qstr(setup.fileName));
   const bool accepted = dialog->exec() == QDialog::Accepted;
+  // The dialog is kept for the next time, hidden; the completion list of its name box is a
+  // window of its own and would stay on screen after it.
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+    if (completer->popup()) completer->popup()->hide();
   if (accepted) {
     answer.files.clear();
     for (const QString& file : dialog->selectedFiles()) answer.files.push_back(file.toStdU16String());
@@ -49,7 +71,8 @@ bool FileChooser::chooseSave(QFileDialog* dialog, const FileDialogSetup& setup, 
 }
 
 bool FileChooser::chooseFolder(QWidget* owner, const FileDialogSetup& setup, std::u16string& folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(owner, qstr(setup.title), qstr(setup.folder));
+  const QString chosen = QFileDialog::getExistingDirectory(
+      owner, qstr(setup.title), setup.folder.empty() ? QString() : existingFolder(qstr(setup.folder)));
   if (chosen.isEmpty()) return false;
   folder = chosen.toStdU16String();
   return true;

@@ -137,15 +137,19 @@ void IdleTasks::buildBookmarkItems() {
   }
 }
 
-QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth) {
+QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth,
+                                      const char* themeIcon) {
   auto* item = new QAction(bar);
+  // The desktop theme's icon for what the item does; the help icon where the theme has none (the
+  // theme's own "help-contents", a life belt, reads as a broken picture at menu-bar size).
+  const QString icon = QString::fromLatin1(themeIcon);
+  item->setIcon(QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : host_->helpContentsIcon());
   *separator = new QAction(bar);
   (*separator)->setSeparator(true);
   bar->addAction(*separator);
   bar->addAction(item);
   item->setToolTip(hint);
   item->setStatusTip(hint);
-  item->setIcon(host_->helpContentsIcon());
   item->setIconVisibleInMenu(true);
   host_->setMenuBarItemMinWidth(item, scaleForDpiAt(host_->screenPixelsPerInch(), minWidth));
   return item;
@@ -155,7 +159,8 @@ void IdleTasks::buildDynamicHelpItem() {
   volatileclass* state = appEngineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->onlineHelpItem || !bar) return;
-  QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175);
+  QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175,
+                                    "help-contextual");
   state->onlineHelpItem = item;
   EditorSettings* settings = appSettings();
   item->setVisible(settings && (settings->Flags5 & EditorSettings::kDynamicHelp));
@@ -168,7 +173,8 @@ void IdleTasks::buildAskQuestionItem() {
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->askQuestionItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &askQuestionSeparator,
-                                    QStringLiteral("Opens a web page to ask a question or give feedback."), 130);
+                                    QStringLiteral("Opens a web page to ask a question or give feedback."), 130,
+                                    "help-feedback");
   state->askQuestionItem = item;
   connect(item, &QAction::triggered, this, [this] { host_->AskQuestionItemClick(); });
   item->setText(QStringLiteral("Ask Question"));

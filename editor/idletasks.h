@@ -220,8 +220,9 @@ class IdleTasks : public QObject {
   QAction* askQuestionSeparator = nullptr;
 
  private:
-  // A new item at the end of the main menu bar after a new separator, with its hint, the Help
-  // item's icon and its minimum width (for 96 pixels per inch).
-  QAction* appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth);
+  // A new item at the end of the main menu bar after a new separator, with its hint, the theme's
+  // icon of that name (else the Help item's icon) and its minimum width (for 96 pixels per inch).
+  QAction* appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth,
+                             const char* themeIcon);
   IdleTaskHost* host_;
 };

@@ -1,15 +1,20 @@
 // The main window's printing (Print and the preview window's placement), the engine
 // text tools of the Tools menu, the link at the caret of the editor's and the generic pop-up
 // menus, and the small Help, File, open-documents, Drag and Drop and path-mapping commands.
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinterInfo>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -332,6 +337,19 @@ void TQELQEForm::LMDPrintPreviewDialog1Show(QObject* sender) {
   EditorSettings* settings = appSettings();
   if (!form || !settings) return;
   centerFormOnOwner(settings->PrintPreviewFormPosition, form);
+  // Never placed before (or kept at a size where the pages are specks): the preview takes most of
+  // the screen, centred over the window, and shows the page at the width of its view.
+  const QRect screen = (form->screen() ? form->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+  const QSize readable(std::min(screen.width() * 4 / 5, 1100), screen.height() * 9 / 10);
+  if (form->width() < readable.width() / 2 || form->height() < readable.height() / 2) {
+    const QRect over = isVisible() ? frameGeometry() : screen;
+    QRect placed(QPoint(0, 0), readable);
+    placed.moveCenter(over.center());
+    placed.moveLeft(std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() - readable.width())));
+    placed.moveTop(std::clamp(placed.top(), screen.top(), std::max(screen.top(), screen.bottom() - readable.height())));
+    form->setGeometry(placed);
+  }
+  if (auto* view = form->findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
 }
 
 void TQELQEForm::LMDPrintPreviewDialog1Close(QObject* sender) {

@@ -414,13 +414,12 @@ void TQELQEForm::idlePass() {
       document->getQuotedTitle(title, 1);
       const QString text =
           QStringLiteral(
-              "*** IMPORTANT! ***\n\nThe current document (%1) contains line lengths that exceed the maximum line "
-              "length that the syntax highlighter parses.\n\nThis may result in problems with syntax highlighting and "
-              "spell checking with lines that exceed the maximum parse length.\n\nThe current setting is %2 "
-              "characters and this document contains at least one line (line #%3) that is %4 characters.\n\nAny "
-              "text on a line after the limit will appear as black text and will not be syntax highlighted.\n\nTo "
-              "increase or change the maximum line length to parse, please see the 'Editor->Other Editor' options "
-              "page in the Editor Options.\n\nNOTE: This limit exists to increase editor performance.")
+              "*** IMPORTANT! ***\n\nThe current document (%1) contains lines longer than the maximum line length "
+              "to parse.\n\nThe current setting is %2 characters and this document contains at least one line "
+              "(line #%3) that is %4 characters.\n\nSyntax highlighting colours such lines in full, but live "
+              "spelling checks each line only up to that length: a misspelled word after it is not underlined.\n\nTo "
+              "change the maximum line length to parse, please see the 'Editor->Other Editor' options page in the "
+              "Editor Options.\n\nNOTE: This limit keeps live spelling fast on very long lines.")
               .arg(QString::fromStdU16String(std::u16string(title.view())))
               .arg(unsigned(settings->EditorMaxLineLengthToParse))
               .arg(unsigned(longestLine))
@@ -433,8 +432,9 @@ void TQELQEForm::idlePass() {
   if (count % 50 == 0) {
     loadInserterConfigs(2);
     EditDocument* activeDocument = activeEditView_ ? activeEditView_->editDocument() : nullptr;
-    if ((mainWindowFlags & kLiveSpellingSuspended) && activeDocument &&
-        activeDocument->linesCount() > editGetCursorPos(activeEditView_).line + 1) {
+    // Live spelling that a tab selection suspended comes back wherever the caret stands: waiting for
+    // the caret to leave the last line kept it off for good in a new document typed from its end.
+    if ((mainWindowFlags & kLiveSpellingSuspended) && activeDocument) {
       const bool wanted = settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck);
       if (AddictSpell && AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
       mainWindowFlags &= ~kLiveSpellingSuspended;

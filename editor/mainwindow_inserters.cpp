@@ -135,6 +135,9 @@ int TQELQEForm::openOrReloadInserter(int32_t id, int flags) {
   inserterclass* inserter = actingInserter(id);
   if (!inserter) return 0;
   if (flags & 1) {
+    // An inserter not yet shown has not loaded its file, so in a fresh home the file is not there
+    // yet: the shipped one is copied first, as loading would.
+    copyShippedStandardFile(*inserter);
     NewFileTabRequest request;
     request.codePage = -1;
     request.hasFileName = true;

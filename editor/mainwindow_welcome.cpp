@@ -9,6 +9,7 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
+#include "app/tips.h"
 #include "app/volatileclass.h"
 #include "app/waits.h"
 #include "document/editview.h"
@@ -45,6 +46,14 @@ void TQELQEForm::welcomeTimerTimer(QObject* sender) {
   auto* timer = qobject_cast<QTimer*>(sender);
   if (!timer) return;
   bool ready = state->startupFinished.load();
+  // The tip of the day comes first: with both open the Welcome dialog, being modal, would hold
+  // the keyboard and the mouse while the tip stood over it with buttons that do nothing. The
+  // Welcome dialog waits until the tip is closed, then follows it shortly.
+  if (ready && tipForm() && tipForm()->isVisible()) {
+    timer->setInterval(500);
+    timer->start();
+    return;
+  }
   if (ready) {
     if (welcomeFocusSource) {
       ready = welcomeFocusSource(this);

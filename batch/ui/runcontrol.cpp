@@ -364,15 +364,27 @@ void TBatchWizardForm::returnResultsToEditor(BatchWizardJobClass& job) {
       return nullptr;
     };
     BatchTargetArray& targets = *job.temporaryTargets;
+    TQELQEForm* form = mainForm();
+    fileinfoclass* current = form ? form->getCurrentFileInfo() : nullptr;
+    bool currentChanged = false;
     for (uint32_t i = 0; i < targets.inarray; ++i) {
       BatchWizTargetClass* target = targets.items[i];
       if (!target || target->documentId == 0 || target->resultHandle < 0) continue;
       const int32_t handle = target->resultHandle;
-      if (fileinfoclass* document = findDocument(target->documentId))
+      if (fileinfoclass* document = findDocument(target->documentId)) {
+        const int32_t before = document->resultHandle;
         document->setResultHandle(handle, 0x02);
-      else
+        if (document == current && document->resultHandle != before) currentChanged = true;
+      } else {
         engineFreeHandle(handle, 0);  // the document was closed during the run
+      }
       target->resultHandle = -1;
+    }
+    // The document in front shows the results it was just given, as after a validation in the
+    // editor: the page in front of the results window and the counts in the status bar.
+    if (currentChanged && form) {
+      form->refreshResultsForDocument(current, 4, 0);
+      form->showResultCounts();
     }
   });
 }

@@ -238,9 +238,10 @@ TEST(StrSearchRegex, TheWorkBudgetGrowsWithTheText) {
 }
 
 TEST(StrSearchRegex, LongRunsStopOnTheClockAndOrdinaryWordsGetTheirAnswer) {
-  // Each start of "a+b" scans the whole run of "a" in one step of the work budget; the "b" at the
-  // end keeps PCRE2 from ruling the match out before searching. Without a time limit the 300,000
-  // units below take minutes.
+  // Each start of "(?=a)a+b" scans the whole run of "a" in one step of the work budget, and the
+  // lookahead keeps any start from being ruled out by an earlier one; the "b" at the end keeps
+  // PCRE2 from ruling the match out before searching. Without a time limit the 300,000 units below
+  // take minutes.
   struct Case {
     const char16_t* pattern;
     size_t run;            // units of "a"
@@ -248,15 +249,31 @@ TEST(StrSearchRegex, LongRunsStopOnTheClockAndOrdinaryWordsGetTheirAnswer) {
     RegexOutcome expected;
   };
   const Case cases[] = {
+      {u"(?=a)a+b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"(?<!x)a++b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"a*(?>a+)b", 300000, u"cb", RegexOutcome::limitReached},
+      {u"(?=[a-z])[a-z]+b", 300000, u"!b", RegexOutcome::limitReached},
       {u"a+b", 300000, u"cb", RegexOutcome::limitReached},
       {u"a++b", 300000, u"cb", RegexOutcome::limitReached},
       {u"(?>a+)b", 300000, u"cb", RegexOutcome::limitReached},
       {u"[a-z]+b", 300000, u"!b", RegexOutcome::limitReached},
-      // An ordinary pattern over a 10,000-letter word: no match is an answer, not a limit.
+      // Backtracking without end stops over a word of any length.
+      {u"(a+)+$", 10000, u"!", RegexOutcome::limitReached},
+      {u"(a|aa)+$", 10000, u"!", RegexOutcome::limitReached},
+      // An ordinary pattern over a 10,000-letter word: no match is an answer, not a limit, also where
+      // every start backtracks over the rest of the word.
       {u"a+b", 10000, u"cb", RegexOutcome::noMatch},
       {u"a+b", 10000, u"", RegexOutcome::noMatch},
       {u"a+b", 10000, u"b", RegexOutcome::matched},
       {u"[a-z]+@", 10000, u"!@", RegexOutcome::noMatch},
+      {u"[a-z]+\\d", 10000, u"", RegexOutcome::noMatch},
+      {u"[a-z]+\\d", 10000, u"!7", RegexOutcome::noMatch},
+      {u"[a-z]+\\d", 10000, u"7", RegexOutcome::matched},
+      {u"\\w+\\s", 10000, u"", RegexOutcome::noMatch},
+      {u"[a-z]+[0-9]", 10000, u"", RegexOutcome::noMatch},
+      {u"(?i)[a-z]+\\d", 10000, u"", RegexOutcome::noMatch},
+      {u".+\\d", 10000, u"", RegexOutcome::noMatch},
+      {u"(?=a)a+b", 10000, u"cb", RegexOutcome::noMatch},
       {u"^\\w+$", 10000, u"", RegexOutcome::matched},
       {u"\\b\\w+ing\\b", 10000, u"ing", RegexOutcome::matched},
       {u"(\\w+)@example\\.com", 10000, u"@example.org", RegexOutcome::noMatch},

@@ -28,6 +28,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spellcheckdialog.h"
@@ -424,6 +425,34 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
   window->OptionsLiveSpell->trigger();
   EXPECT_EQ(bool(settings->Flags3 & EditorSettings::kLiveSpellCheck), was);
   EXPECT_EQ(window->AddictSpell->liveSpelling(), was);
+}
+
+TEST_F(SpellingCommandsTest, LiveSpellingSuspendedByATabComesBackWhileTypingOnTheLastLine) {
+  // Selecting a tab whose caret is on its last line suspends live spelling; the idle passes bring
+  // it back even while the user goes on typing at the end of the document, as in a new one.
+  window->spellCheckerForTesting = nullptr;
+  ASSERT_NE(window->AddictSpell, nullptr);
+  EditorSettings* settings = appSettings();
+  settings->Flags3 |= EditorSettings::kLiveSpellCheck;
+  window->updateInterface(0x1000000);
+  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  fileinfoclass* first = openText(u"one\ntwo");
+  fileinfoclass* second = openText(u"start");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  window->selectTab(window->LMDTabControl1, first, 0);
+  window->selectTab(window->LMDTabControl1, second, 0);
+  EXPECT_FALSE(window->AddictSpell->liveSpelling());
+  for (int pass = 0; pass < 120 && !window->AddictSpell->liveSpelling(); ++pass) {
+    window->LMDEdit1->insert(QStringLiteral("x"));
+    window->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    window->idlePass();
+  }
+  EXPECT_TRUE(window->AddictSpell->liveSpelling());
+  int line = 0, column = 0;
+  window->LMDEdit1->getCursorPosition(&line, &column);
+  EXPECT_EQ(window->LMDEdit1->lines(), line + 1);  // still on the last line
+  EXPECT_EQ(window->getCurrentFileInfo(), second);
 }
 
 TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {

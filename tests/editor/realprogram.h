@@ -25,9 +25,11 @@ namespace orvane::test {
 
 // check: what the test does with the started window (it may script the boxes' answers);
 // expectedBox: true for a box that the check's actions rightly show (none by default).
+// configure: adds to the program's services before it runs (the text inserters, for one).
 inline void runRealProgram(const std::vector<std::string>& words,
                            const std::function<void(TQELQEForm*, RecordingPresenter&)>& check,
-                           const std::function<bool(const PresentedBox&)>& expectedBox = {}) {
+                           const std::function<bool(const PresentedBox&)>& expectedBox = {},
+                           const std::function<void(EntryServices&)>& configure = {}) {
   std::vector<std::string> texts{std::filesystem::canonical("/proc/self/exe").string()};
   texts.insert(texts.end(), words.begin(), words.end());
   std::vector<char*> argv;
@@ -45,6 +47,7 @@ inline void runRealProgram(const std::vector<std::string>& words,
   services.startup = &startup;
   MainWindowFactoryImpl factory;
   services.mainWindow = &factory;
+  if (configure) configure(services);
 
   // Start-up processes events while the window is built; the check waits for the event loop.
   bool checked = false;

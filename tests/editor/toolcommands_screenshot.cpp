@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QPrintPreviewWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -73,8 +74,17 @@ TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   QObject::connect(&timer, &QTimer::timeout, [&] {
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
       timer.stop();
-      dialog->resize(900, 700);
       QApplication::processEvents();
+      // It opens at a size and zoom where the page can be read, not as a small window with the
+      // page a speck.
+      EXPECT_GE(dialog->width(), 600);
+      EXPECT_GE(dialog->height(), 450);
+      if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+        EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_GE(view->zoomFactor(), 0.5);
+      } else {
+        ADD_FAILURE() << "no preview view";
+      }
       previewShot = saveScreenshot(dialog, "print-preview");
       dialog->reject();
     }
