@@ -12,11 +12,15 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -225,11 +229,29 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     row->addWidget(verification_);
   }
   row->addStretch();
+  std::vector<QPushButton*> customInRow;
   for (const auto& b : model_.buttons) {
-    if (b.custom && model_.commandLinks)
+    if (b.custom && model_.commandLinks) {
       outer->addWidget(makeButton(b, true));
-    else
-      row->addWidget(makeButton(b, false));
+    } else {
+      QPushButton* button = makeButton(b, false);
+      row->addWidget(button);
+      if (b.custom) customInRow.push_back(button);
+    }
+  }
+  // Long captions in a large font may ask for a row wider than the screen, where the window could
+  // only cut them: the custom buttons then stand in a column of their own above the row, each as
+  // wide as the widest caption asks, so every caption stays whole.
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 0;
+  const QMargins margins = outer->contentsMargins();
+  if (room > 0 && !customInRow.empty() && row->sizeHint().width() + margins.left() + margins.right() > room) {
+    auto* column = new QVBoxLayout;
+    for (QPushButton* button : customInRow) {
+      row->removeWidget(button);
+      column->addWidget(button);
+    }
+    outer->addLayout(column);
   }
   outer->addLayout(row);
 

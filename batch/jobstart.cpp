@@ -87,6 +87,7 @@ void BatchWizardJobClass::takeOptionSnapshot() {
     }
     jobOptions = std::move(options);
     listOptions = std::move(list);
+    takeFolderExtensions();
   };
   if (window_)
     window_->runOnMainThread(copy);

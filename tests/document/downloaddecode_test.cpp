@@ -41,6 +41,9 @@ TEST(DecodeDownloadedText, SendsMarkCodePageAndLines) {
       {"CR LF and LF", "a\r\nb\n", u"", {flag(8), line("a"), line("b")}},
       {"CR CR", "a\r\rb", u"", {flag(8), line("a"), line(""), line("b")}},
       {"declared name from the table", "x\ny", u"windows-1250", {flag(8), codePage(1250), line("x"), line("y")}},
+      // A name not known here counts as none: the page's own declaration decides.
+      {"unknown name, the page's meta", "<meta charset=windows-1250>x", u"x-unknown",
+       {flag(8), codePage(1250), line("<meta charset=windows-1250>x")}},
       {"empty download", "", u"", {flag(8)}},
   };
   for (const DecodeCase& c : cases) {
