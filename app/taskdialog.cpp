@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -208,6 +209,8 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
       model_.defaultButtonId >= 0 || model_.buttons.empty() ? model_.defaultButtonId : model_.buttons.front().id;
   auto makeButton = [this, defaultId](const MessageBoxModel::Button& b, bool commandLink) -> QPushButton* {
     QPushButton* button = commandLink ? new QCommandLinkButton(qs(b.caption), this) : new QPushButton(qs(b.caption), this);
+    // A button never gets narrower than its caption: a squeezed row would cut the captions.
+    if (!commandLink) button->setMinimumWidth(button->sizeHint().width());
     button->setProperty("buttonId", b.id);
     button->setAutoDefault(false);
     const int id = b.id;
@@ -264,7 +267,9 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     footer->addWidget(addTextLabel(model_.footer, "footer"), 1);
     outer->addLayout(footer);
   }
-  setMinimumWidth(360);
+  // At least 360 pixels wide, through the layout: a minimum width set on the dialog itself would
+  // switch off the layout's own minimum, and the dialog could then cut its buttons.
+  outer->addSpacerItem(new QSpacerItem(360 - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 }
 
 bool TaskDialog::verificationTicked() const { return verification_ && verification_->isChecked(); }

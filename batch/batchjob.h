@@ -704,9 +704,10 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void waitForHTTPDownloads();
   void expandFolderTargets();
   // The file extensions (lower case, no dot) folder expansion takes: those the file types of the
-  // documents a job works on name (HTML, CSS, JavaScript). Taken with the options at the start.
+  // documents a job works on name (HTML, CSS, JavaScript; a spell check also plain text). Taken
+  // with the options at the start.
   std::vector<std::u16string> folderExtensions;
-  void takeFolderExtensions();
+  void takeFolderExtensions(int32_t jobTool);
   // Whether folder expansion adds a file of this name.
   bool folderExpansionTakes(std::u16string_view name) const;
   void abortJob();

@@ -51,6 +51,9 @@ bool fireTargetExpandFolder(BatchWizardJobClass& job, std::u16string& folder) {
 
 // The document types whose files a job works on: HTML, CSS and JavaScript.
 constexpr int32_t kFolderDocumentTypes[] = {1, 11, 13};
+// The plain text files a spell check also takes, and their extensions without a table.
+constexpr int32_t kTextFileType = 8;
+constexpr const char16_t* kBuiltInTextExtensions = u"txt";
 // Their extensions when the program has no file-type table.
 constexpr const char16_t* kBuiltInExtensions =
     u"htm,html,shtm,shtml,asa,asp,aspx,cfm,cfml,dwt,inc,jsp,php,php3,php4,rt,sgml,sgm,smi,smil,tpl,vtm,vtml,wml,xhtml,"
@@ -73,14 +76,20 @@ void addExtensions(std::vector<std::u16string>& out, std::u16string_view list) {
 
 }  // namespace
 
-void BatchWizardJobClass::takeFolderExtensions() {
+void BatchWizardJobClass::takeFolderExtensions(int32_t jobTool) {
   std::vector<std::u16string> extensions;
   volatileclass* state = appEngineState();
+  // A spell check reads plain text files too.
+  const bool spelling = jobTool == 8;
   if (state && state->fileTypes) {
     for (const int32_t type : kFolderDocumentTypes)
       if (const char16_t* list = findFileTypeEntryFrom(state->fileTypes, 1, type, -1)) addExtensions(extensions, list);
+    if (spelling)
+      if (const char16_t* list = findFileTypeEntryFrom(state->fileTypes, 1, kTextFileType, -1))
+        addExtensions(extensions, list);
   } else {
     addExtensions(extensions, kBuiltInExtensions);
+    if (spelling) addExtensions(extensions, kBuiltInTextExtensions);
   }
   folderExtensions = std::move(extensions);
 }
@@ -97,7 +106,7 @@ bool BatchWizardJobClass::folderExpansionTakes(std::u16string_view name) const {
 void BatchWizardJobClass::expandFolderTargets() {
   if (!temporaryTargets) return;
   // A job made without the start's option snapshot takes the extensions now.
-  if (folderExtensions.empty()) takeFolderExtensions();
+  if (folderExtensions.empty()) takeFolderExtensions(tool);
   std::deque<FolderWork> work;
   for (uint32_t i = 0; i < temporaryTargets->inarray; ++i) {
     BatchWizTargetClass* target = temporaryTargets->items[i];

@@ -85,9 +85,9 @@ void BatchWizardJobClass::takeOptionSnapshot() {
       list = std::make_unique<batchwizclass2>();
       *list = *currentTargetListOptions;
     }
+    takeFolderExtensions(options->tool);
     jobOptions = std::move(options);
     listOptions = std::move(list);
-    takeFolderExtensions();
   };
   if (window_)
     window_->runOnMainThread(copy);

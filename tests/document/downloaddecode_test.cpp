@@ -41,9 +41,6 @@ TEST(DecodeDownloadedText, SendsMarkCodePageAndLines) {
       {"CR LF and LF", "a\r\nb\n", u"", {flag(8), line("a"), line("b")}},
       {"CR CR", "a\r\rb", u"", {flag(8), line("a"), line(""), line("b")}},
       {"declared name from the table", "x\ny", u"windows-1250", {flag(8), codePage(1250), line("x"), line("y")}},
-      // A name not known here counts as none: the page's own declaration decides.
-      {"unknown name, the page's meta", "<meta charset=windows-1250>x", u"x-unknown",
-       {flag(8), codePage(1250), line("<meta charset=windows-1250>x")}},
       {"empty download", "", u"", {flag(8)}},
   };
   for (const DecodeCase& c : cases) {
@@ -70,11 +67,15 @@ TEST(DecodeDownloadedText, SendsNothingWithoutStreamOrJob) {
 TEST(DecodeDownloadedText, DetectsADeclarationWithoutAName) {
   FakeEngine fake;
   for (const char* name : {"QELSetInteger", "QELSetFlag", "QELSetStringW"}) fake.answer(name, FakeEngine::kAny, 0);
-  TMemoryStream stream;
-  const std::string page = "<p><meta charset=\"iso-8859-2\">\n\xB1";
-  stream.write(page.data(), page.size());
-  decodeDownloadedText(&stream, 7, StrStoreW(u""), 1);
-  EXPECT_EQ(fake.callsOf("QELSetInteger(7, 5008"), std::vector<std::string>{codePage(28592)});
+  // No name from the server, or one not known here: the page's own declaration decides.
+  for (const char16_t* declared : {u"", u"x-unknown"}) {
+    fake.clearCalls();
+    TMemoryStream stream;
+    const std::string page = "<p><meta charset=\"iso-8859-2\">\n\xB1";
+    stream.write(page.data(), page.size());
+    decodeDownloadedText(&stream, 7, StrStoreW(declared), 1);
+    EXPECT_EQ(fake.callsOf("QELSetInteger(7, 5008"), std::vector<std::string>{codePage(28592)});
+  }
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
       QApplication::setFont(large);
     }
     int checked = 0;
-    whenDialogOpens(QStringLiteral("taskDialog"), [form, points, &checked](QDialog* box) {
+    whenDialogOpens(QStringLiteral("taskDialog"), [points, &checked](QDialog* box) {
       QApplication::processEvents();
       const QRect screen = box->screen()->availableGeometry();
       EXPECT_LE(box->frameGeometry().width(), screen.width());
@@ -200,9 +200,8 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
         const QRect inBox(button->mapTo(box, QPoint(0, 0)), button->size());
         EXPECT_TRUE(box->rect().contains(inBox)) << caption.toStdString();
       }
-      EXPECT_FALSE(saveScreenshotImage(windowWithDialog(form, box),
-                                       points ? "batch-wizard-confirm-job-large-font" : "batch-wizard-confirm-job")
-                       .empty());
+      // The box itself: at the usual font it is wider than the window behind it.
+      EXPECT_FALSE(saveScreenshot(box, points ? "batch-wizard-confirm-job-large-font" : "batch-wizard-confirm-job").empty());
       box->reject();
     });
     form->lastIdleRefreshTick = 0;
