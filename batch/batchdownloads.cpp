@@ -514,7 +514,8 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       }
       (void)http.takeResponseBody();
       target->flags &= ~BatchWizTargetClass::kProcess;
-      downloaded = true;  // handed to the queue's check, which marks it handled and counts it
+      target->flags |= BatchWizTargetClass::kHandled;
+      job_.processedTargetCount.fetch_add(1);
     } else {
       // The document stays in memory with the request options.
       fileinfoextraclass& request = *target->requestOptions;

@@ -87,7 +87,9 @@ void BatchWizardJobClass::takeFolderExtensions(int32_t jobTool) {
     if (spelling)
       if (const char16_t* list = findFileTypeEntryFrom(state->fileTypes, 1, kTextFileType, -1))
         addExtensions(extensions, list);
-  } else {
+  }
+  if (extensions.empty()) {
+    // No table, or one without these types: the program's own lists.
     addExtensions(extensions, kBuiltInExtensions);
     if (spelling) addExtensions(extensions, kBuiltInTextExtensions);
   }
