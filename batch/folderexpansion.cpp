@@ -1,5 +1,6 @@
 // The expansion of a job's folder targets into file targets (and, with subfolders, folder targets
-// that are expanded in turn), with the folder event "onTargetExpandFolder".
+// that are expanded in turn), with the folder event "onTargetExpandFolder"; only the files of the
+// document types the job works on are taken.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -49,15 +50,17 @@ bool fireTargetExpandFolder(BatchWizardJobClass& job, std::u16string& folder) {
   return true;
 }
 
-// The document types whose files a job works on: HTML, CSS and JavaScript.
+// The document types whose files a job works on: HTML, CSS and JavaScript, and their extensions
+// when the program has no file-type table.
 constexpr int32_t kFolderDocumentTypes[] = {1, 11, 13};
-// The plain text files a spell check also takes, and their extensions without a table.
-constexpr int32_t kTextFileType = 8;
-constexpr const char16_t* kBuiltInTextExtensions = u"txt";
-// Their extensions when the program has no file-type table.
 constexpr const char16_t* kBuiltInExtensions =
     u"htm,html,shtm,shtml,asa,asp,aspx,cfm,cfml,dwt,inc,jsp,php,php3,php4,rt,sgml,sgm,smi,smil,tpl,vtm,vtml,wml,xhtml,"
     u"css,less,scss,js";
+// The plain text files a spell check also takes, and their extension without a table.
+constexpr int32_t kTextFileType = 8;
+constexpr const char16_t* kBuiltInTextExtensions = u"txt";
+
+// Adds the extensions of a comma-separated list, lower case, without dots, each once.
 
 void addExtensions(std::vector<std::u16string>& out, std::u16string_view list) {
   size_t at = 0;
