@@ -13,11 +13,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -205,6 +210,8 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
       model_.defaultButtonId >= 0 || model_.buttons.empty() ? model_.defaultButtonId : model_.buttons.front().id;
   auto makeButton = [this, defaultId](const MessageBoxModel::Button& b, bool commandLink) -> QPushButton* {
     QPushButton* button = commandLink ? new QCommandLinkButton(qs(b.caption), this) : new QPushButton(qs(b.caption), this);
+    // A button never gets narrower than its caption: a squeezed row would cut the captions.
+    if (!commandLink) button->setMinimumWidth(button->sizeHint().width());
     button->setProperty("buttonId", b.id);
     button->setAutoDefault(false);
     const int id = b.id;
@@ -226,11 +233,29 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     row->addWidget(verification_);
   }
   row->addStretch();
+  std::vector<QPushButton*> customInRow;
   for (const auto& b : model_.buttons) {
-    if (b.custom && model_.commandLinks)
+    if (b.custom && model_.commandLinks) {
       outer->addWidget(makeButton(b, true));
-    else
-      row->addWidget(makeButton(b, false));
+    } else {
+      QPushButton* button = makeButton(b, false);
+      row->addWidget(button);
+      if (b.custom) customInRow.push_back(button);
+    }
+  }
+  // Long captions in a large font may ask for a row wider than the screen, where the window could
+  // only cut them: the custom buttons then stand in a column of their own above the row, each as
+  // wide as the widest caption asks, so every caption stays whole.
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() * 9 / 10 : 0;
+  const QMargins margins = outer->contentsMargins();
+  if (room > 0 && !customInRow.empty() && row->sizeHint().width() + margins.left() + margins.right() > room) {
+    auto* column = new QVBoxLayout;
+    for (QPushButton* button : customInRow) {
+      row->removeWidget(button);
+      column->addWidget(button);
+    }
+    outer->addLayout(column);
   }
   outer->addLayout(row);
 
@@ -243,7 +268,9 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     footer->addWidget(addTextLabel(model_.footer, "footer"), 1);
     outer->addLayout(footer);
   }
-  setMinimumWidth(360);
+  // At least 360 pixels wide, through the layout: a minimum width set on the dialog itself would
+  // switch off the layout's own minimum, and the dialog could then cut its buttons.
+  outer->addSpacerItem(new QSpacerItem(360 - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 }
 
 bool TaskDialog::verificationTicked() const { return verification_ && verification_->isChecked(); }

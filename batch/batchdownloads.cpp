@@ -19,6 +19,7 @@
 #include "core/httpdefaults.h"
 #include "core/memorystream.h"
 #include "core/strcut.h"
+#include "core/urlrecordw.h"
 #include "document/fileinfoextraclass.h"
 #include "script/symboltable.h"
 
@@ -348,6 +349,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
   http.URL.assign(request.url.view());
   http.Agent.assign(request.agentText());
   http.AcceptLanguage.assign(request.acceptLanguage.view());
+  http.Referer.assign(request.referer.view());
   http.RequestVer = (request.flags & fileinfoextraclass::kHttp10) ? u"1.0" : u"1.1";
   if (record->post) {
     // The POST body goes as UTF-8.
@@ -502,6 +504,18 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       std::u16string reason = u"HTTP status " + decimalText(static_cast<uint64_t>(status));
       if (!http.reasonPhrase().empty()) reason += u" " + http.reasonPhrase();
       failTarget(record, reason, isRetryable(http, ok));
+    } else if ((target->flags & BatchWizTargetClass::kRedirected) && isOtherTarget(*target, http.URL, record.post)) {
+      // The redirect leads to a page the job has as a target already: it is validated (and its
+      // links reported) once, as that target.
+      if (job_.isJobMessageLevelShown(2)) {
+        const std::u16string line = u"\"" + std::u16string(record.urlText->view()) + u"\" redirects to \"" + http.URL +
+                                    u"\", which is already a target of this job, so it is not processed again.";
+        job_.addJobMessage(2, line.c_str(), 0x01);
+      }
+      (void)http.takeResponseBody();
+      target->flags &= ~BatchWizTargetClass::kProcess;
+      target->flags |= BatchWizTargetClass::kHandled;
+      job_.processedTargetCount.fetch_add(1);
     } else {
       // The document stays in memory with the request options.
       fileinfoextraclass& request = *target->requestOptions;
@@ -532,6 +546,40 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   job_.activeHttpRequests.fetch_sub(1);
   if (downloaded && queue && queue->isTargetToQueue(target)) queue->queueDLLJob(target, false);
   startWaiting();
+}
+
+bool BatchDownloads::isOtherTarget(BatchWizTargetClass& target, const std::u16string& finalUrl, bool post) {
+  // The final address as the job's own URL targets are written: parsed and written again.
+  BatchWizTargetClass key(&job_);
+  key.flags = BatchWizTargetClass::kUrl;
+  key.text = StrStoreW(std::u16string_view(finalUrl));
+  UrlRecordW url;
+  StrStoreW written(0, size_t(0));
+  int status = 0;
+  if (url.parse(key.text.c_str(), nullptr) && url.toString(written, 0, &status).length > 0 && status == 0)
+    key.text = written;
+  if (const fileinfoextraclass* from = target.requestOptions.get()) {
+    // What the comparison of two equal addresses looks at: the agent, the credentials, a POST body.
+    key.requestOptions = std::make_unique<fileinfoextraclass>();
+    fileinfoextraclass& request = *key.requestOptions;
+    request.setUrl(key.text.view());
+    request.agent = from->agent;
+    request.flags = from->flags & fileinfoextraclass::kHasCredentials;
+    request.copyCredentials(from);
+    if (post && from->sendStream) request.sendStream = std::make_unique<StrStoreW>(*from->sendStream);
+  }
+  const bool anyCase = job_.isCaseInsensitiveTarget(key.text);
+  auto holds = [&](BatchTargetArray* list) {
+    if (!list) return false;
+    const int found = BatchWizardJobClass::findSorted(*list, key);
+    if (found != BatchWizardJobClass::kNotFound && list->items[found] != &target) return true;
+    if (!anyCase) return false;
+    for (uint32_t i = 0; i < list->inarray; ++i)
+      if (list->items[i] && list->items[i] != &target && key.compareTargets(*list->items[i], 1) == 0) return true;
+    return false;
+  };
+  std::lock_guard<std::recursive_mutex> hold(job_.pendingTargetsLock);
+  return holds(job_.temporaryTargets.get()) || holds(job_.pendingTargets.get());
 }
 
 void BatchDownloads::sweep(int mode) {

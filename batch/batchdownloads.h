@@ -155,6 +155,9 @@ class BatchDownloads {
   void startWaiting();
   void finishRecord(BatchHttpDownload& record);
   void failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry);
+  // Whether another target of the job (in the working list or waiting to join it) is the address
+  // a redirected request of target ended at.
+  bool isOtherTarget(BatchWizTargetClass& target, const std::u16string& finalUrl, bool post);
   std::u16string cookiesToSend(const std::u16string& url, BatchWizTargetClass* target);
   void applyCredentials(THttpCli& http, BatchWizTargetClass* target);
 

@@ -319,6 +319,15 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   JobFileRecord reportPage{this};
   bool reportPageFlags[2] = {false, false};
   int32_t reportFilesWritten = 0;
+  // The report files of this run that could not be written whole, each named once, in the order
+  // met (the report writers run on the job thread; the lock keeps a reader on another thread safe).
+  std::vector<std::u16string> failedReportFiles;
+  std::mutex failedReportFilesLock;
+  // Records that a report file could not be written; true the first time for the file (its
+  // error line is then logged by the caller; later failures of the same file add no line).
+  bool noteReportWriteFailure(std::u16string_view path);
+  // A copy of failedReportFiles.
+  std::vector<std::u16string> reportWriteFailures();
   uint64_t compileStartTick = 0;
   std::atomic<int32_t> engineHandle{-1};
   InterpreterW interpreter;
@@ -694,6 +703,13 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Blocks the job thread until no download is in flight (pumping, with the time-out sweep).
   void waitForHTTPDownloads();
   void expandFolderTargets();
+  // The file extensions (lower case, no dot) folder expansion takes: those the file types of the
+  // documents a job works on name (HTML, CSS, JavaScript; a spell check also plain text). Taken
+  // with the options at the start.
+  std::vector<std::u16string> folderExtensions;
+  void takeFolderExtensions(int32_t jobTool);
+  // Whether folder expansion adds a file of this name.
+  bool folderExpansionTakes(std::u16string_view name) const;
   void abortJob();
   void reportTargetLimitReached();
   void handleMemoryTooLow();
@@ -716,6 +732,9 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // Whether the work is over: the work thread found the queue empty, nothing waits in
   // pendingTargets (looked at again under its lock) and the work thread is idle.
   bool workIsDone();
+  // The targets that get a section of their own in the report (handled, and shown by the section
+  // rule); the end-of-run count line names it.
+  uint32_t countReportSections();
   // Set by the work thread under queueLock when it takes a target, cleared once that target's
   // links were handed over; finishedTakes counts the targets it finished.
   std::atomic<bool> workThreadBusy{false};

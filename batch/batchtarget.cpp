@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <type_traits>
@@ -343,4 +344,40 @@ BatchWizardTargetList* ensureBatchTargetList() {
   auto* list = new BatchWizardTargetList();
   state->batchTargetList = list;
   return list;
+}
+
+std::u16string BatchWizTargetClass::textTooLongReason() const {
+  const std::u16string_view whole = text.view();
+  auto decimal = [](size_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  // The message shows the text's start only: a text too long to use is too long to print.
+  auto shown = [&] {
+    const size_t keep = std::min<size_t>(whole.size(), 80);
+    return u"\"" + std::u16string(whole.substr(0, keep)) + (keep < whole.size() ? u"...\"" : u"\"");
+  };
+  if (flags & kUrl) {
+    if (whole.size() <= kLongestAddress) return {};
+    return u"The address " + shown() + u" is " + decimal(whole.size()) +
+           u" characters long; the longest web address a job can use is " + decimal(kLongestAddress) +
+           u" characters.";
+  }
+  size_t bytes = 0;
+  for (size_t i = 0; i < whole.size() && bytes <= kLongestPathBytes; ++i) {
+    const char16_t c = whole[i];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < whole.size() && whole[i + 1] >= 0xDC00 && whole[i + 1] < 0xE000) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;
+    }
+  }
+  if (bytes <= kLongestPathBytes) return {};
+  return u"The path " + shown() + u" is " + decimal(whole.size()) + u" characters long; the longest path a job can use is " +
+         decimal(kLongestPathBytes) + u" bytes.";
 }

@@ -172,6 +172,13 @@ class BatchWizTargetClass {
 
   bool hasDocument() const { return static_cast<bool>(document); }
 
+  // The longest target texts a job can use: a file or folder path the system can open (its UTF-8
+  // bytes, one below PATH_MAX), and a web address (in characters; servers refuse far shorter ones).
+  static constexpr size_t kLongestPathBytes = 4095;
+  static constexpr size_t kLongestAddress = 65536;
+  // An empty text when the target's text is within those limits; otherwise why it cannot be used.
+  std::u16string textTooLongReason() const;
+
   // Sets one text attribute (selectors above; the first bit present decides). A null value
   // changes nothing, except that it clears the limit-to text.
   void setStringAttribute(const char16_t* value, int which);

@@ -1,5 +1,6 @@
 // The expansion of a job's folder targets into file targets (and, with subfolders, folder targets
-// that are expanded in turn), with the folder event "onTargetExpandFolder".
+// that are expanded in turn), with the folder event "onTargetExpandFolder"; only the files of the
+// document types the job works on are taken.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/editorapplication.h"
+#include "app/filetypes.h"
+#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "platform/utf8text.h"
 #include "script/symboltable.h"
@@ -46,10 +50,68 @@ bool fireTargetExpandFolder(BatchWizardJobClass& job, std::u16string& folder) {
   return true;
 }
 
+// The document types whose files a job works on: HTML, CSS and JavaScript, and their extensions
+// when the program has no file-type table.
+constexpr int32_t kFolderDocumentTypes[] = {1, 11, 13};
+constexpr const char16_t* kBuiltInExtensions =
+    u"htm,html,shtm,shtml,asa,asp,aspx,cfm,cfml,dwt,inc,jsp,php,php3,php4,rt,sgml,sgm,smi,smil,tpl,vtm,vtml,wml,xhtml,"
+    u"css,less,scss,js";
+// The plain text files a spell check also takes, and their extension without a table.
+constexpr int32_t kTextFileType = 8;
+constexpr const char16_t* kBuiltInTextExtensions = u"txt";
+
+// Adds the extensions of a comma-separated list, lower case, without dots, each once.
+
+void addExtensions(std::vector<std::u16string>& out, std::u16string_view list) {
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = list.find(u',', at);
+    if (end == std::u16string_view::npos) end = list.size();
+    std::u16string one(list.substr(at, end - at));
+    while (!one.empty() && (one.back() == u' ' || one.back() == u'\t')) one.pop_back();
+    while (!one.empty() && (one.front() == u' ' || one.front() == u'\t' || one.front() == u'.')) one.erase(0, 1);
+    for (char16_t& c : one)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (!one.empty() && std::find(out.begin(), out.end(), one) == out.end()) out.push_back(std::move(one));
+    at = end + 1;
+  }
+}
+
 }  // namespace
+
+void BatchWizardJobClass::takeFolderExtensions(int32_t jobTool) {
+  std::vector<std::u16string> extensions;
+  volatileclass* state = appEngineState();
+  // A spell check reads plain text files too.
+  const bool spelling = jobTool == 8;
+  if (state && state->fileTypes) {
+    for (const int32_t type : kFolderDocumentTypes)
+      if (const char16_t* list = findFileTypeEntryFrom(state->fileTypes, 1, type, -1)) addExtensions(extensions, list);
+    if (spelling)
+      if (const char16_t* list = findFileTypeEntryFrom(state->fileTypes, 1, kTextFileType, -1))
+        addExtensions(extensions, list);
+  }
+  if (extensions.empty()) {
+    // No table, or one without these types: the program's own lists.
+    addExtensions(extensions, kBuiltInExtensions);
+    if (spelling) addExtensions(extensions, kBuiltInTextExtensions);
+  }
+  folderExtensions = std::move(extensions);
+}
+
+bool BatchWizardJobClass::folderExpansionTakes(std::u16string_view name) const {
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos || dot == 0) return false;
+  std::u16string extension(name.substr(dot + 1));
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return std::find(folderExtensions.begin(), folderExtensions.end(), extension) != folderExtensions.end();
+}
 
 void BatchWizardJobClass::expandFolderTargets() {
   if (!temporaryTargets) return;
+  // A job made without the start's option snapshot takes the extensions now.
+  if (folderExtensions.empty()) takeFolderExtensions(tool);
   std::deque<FolderWork> work;
   for (uint32_t i = 0; i < temporaryTargets->inarray; ++i) {
     BatchWizTargetClass* target = temporaryTargets->items[i];
@@ -104,6 +166,9 @@ void BatchWizardJobClass::expandFolderTargets() {
       } else if (folder.root->daysLimit > 0 && std::difftime(now, st.st_mtime) > folder.root->daysLimit * 86400.0) {
         continue;
       }
+      // Only the files of the documents the job works on: an archive, an index or a build note
+      // beside the pages is not one of them.
+      if (!isFolder && !folderExpansionTakes(orvane::platform::utf8ToUtf16(name))) continue;
       // A name that is not UTF-8 has no text of its own: the file could not be opened by it.
       const std::optional<std::u16string> strict = orvane::platform::utf8ToUtf16Strict(name);
       if (!strict) {

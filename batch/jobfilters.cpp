@@ -76,12 +76,26 @@ void BatchWizardJobClass::saveReportFile(const StrStoreW& path, FileStoreW* page
       FileStoreW::kWriteUtf8 | FileStoreW::kWriteClearAfter | (append ? FileStoreW::kWriteAppend : 0u);
   const bool empty = page->getLineCount() == 0;
   if (page->saveFile(path, nullptr, saveFlags) >= 0) return;
+  if (!noteReportWriteFailure(path.view())) return;
   std::u16string line = append ? u"*** Error appending to report file \"" : u"*** Error writing report file \"";
   line += path.view();
   line += u"\". ";
   if (empty) line += u"The report file is empty. ";
   line += u"***";
   addJobMessage(1, line.c_str(), 0x02);
+}
+
+bool BatchWizardJobClass::noteReportWriteFailure(std::u16string_view path) {
+  std::lock_guard<std::mutex> hold(failedReportFilesLock);
+  for (const std::u16string& known : failedReportFiles)
+    if (known == path) return false;
+  failedReportFiles.emplace_back(path);
+  return true;
+}
+
+std::vector<std::u16string> BatchWizardJobClass::reportWriteFailures() {
+  std::lock_guard<std::mutex> hold(failedReportFilesLock);
+  return failedReportFiles;
 }
 
 ByMessageEntry* BatchWizardJobClass::getMessageEntry(ByMessageEntryList* list, int messageId, int kind,

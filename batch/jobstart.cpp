@@ -85,6 +85,7 @@ void BatchWizardJobClass::takeOptionSnapshot() {
       list = std::make_unique<batchwizclass2>();
       *list = *currentTargetListOptions;
     }
+    takeFolderExtensions(options->tool);
     jobOptions = std::move(options);
     listOptions = std::move(list);
   };

@@ -78,6 +78,7 @@ void TBatchJobThread::Execute() {
     // The phases logged their own lines; the box says what escaped, and the run still ends.
     showException(failureInFlightText(u"2011031502: "));
   }
+  reportWriteFailures_ = job->reportWriteFailures();
   completeRun(*job);
   // The job's destructor stops its work thread and downloads and clears the window's current job
   // on the window's thread before the job goes.
@@ -106,6 +107,16 @@ void TBatchJobThread::completeRun(BatchWizardJobClass& job) {
   step([&] {
     const bool reporting = job.tool == 1 || job.tool == 7 || job.tool == 8 ||
                            (job.startFlags.load() & BatchWizardJobClass::kDocumentRun);
+    if (const size_t failed = reportWriteFailures_.size()) {
+      // Not "complete": the report the run was for is not all there.
+      const std::string count = std::to_string(failed);
+      job.addJobMessage(1,
+                        (u"Processing ended, but " + std::u16string(count.begin(), count.end()) +
+                         (failed == 1 ? u" report file" : u" report files") + u" could not be written.")
+                            .c_str(),
+                        0x82);
+      return;
+    }
     job.addJobMessage(1,
                       reporting ? u"Processing complete. TIP: Press Ctrl+R to open or re-open the last report file."
                                 : u"Processing complete.",

@@ -43,6 +43,9 @@ class TBatchJobThread {
   // The run itself, on the calling thread.
   void Execute();
 
+  // The report files the run could not write (read after the run ended; empty: none failed).
+  const std::vector<std::u16string>& reportWriteFailures() const { return reportWriteFailures_; }
+
   // The caption of the box for a failure that escapes a phase.
   static std::u16string exceptionCaption();
 
@@ -54,4 +57,5 @@ class TBatchJobThread {
   std::vector<EditorDocumentTarget> documents_;
   std::thread thread_;
   std::atomic<bool> finished_{false};
+  std::vector<std::u16string> reportWriteFailures_;
 };

@@ -79,6 +79,9 @@ BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass*
         request->acceptLanguage = from->acceptLanguage;
         request->flags |= from->flags & ~(fileinfoextraclass::kRedirected | fileinfoextraclass::kHttps |
                                           fileinfoextraclass::kHasCredentials);
+        // The page the link was found on is the request's referring address: where the parent's
+        // request ended after its redirects, else its own address.
+        request->copySelected(from, 4);
       }
       target->requestOptions = std::move(request);
       target->flags |= BatchWizTargetClass::kUrl;

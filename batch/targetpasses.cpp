@@ -69,6 +69,17 @@ bool BatchWizardJobClass::prepareTargetsForProcessing() {
 
 void BatchWizardJobClass::startDLLWorkThread() { startWorkThread(); }
 
+uint32_t BatchWizardJobClass::countReportSections() {
+  if (!temporaryTargets) return 0;
+  uint32_t sections = 0;
+  const uint32_t slots = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
+  for (uint32_t i = 0; i < slots; ++i) {
+    const BatchWizTargetClass* target = temporaryTargets->items[i];
+    if (target && (target->flags & BatchWizTargetClass::kHandled) && isTargetReported(target)) ++sections;
+  }
+  return sections;
+}
+
 bool BatchWizardJobClass::workIsDone() {
   if (!(jobFlags.load() & kQueueEmpty)) return false;
   if (beforeStopDecision) beforeStopDecision();
@@ -156,9 +167,16 @@ void BatchWizardJobClass::processTargets() {
       std::lock_guard<std::recursive_mutex> hold(scriptLock);
       runEventFunction(u"onFinishedMainProcessing", -1, nullptr, 0x10);
     }
+    if (linkCheckSwitch() != 0) {
+      if ((optionFlags2.load() & kMasterLinkReportOption) && !masterLinkLists)
+        masterLinkLists = std::make_unique<MasterLinkLists>();
+      waitForLinkChecker();
+    }
     if (tool == 1) {
       const uint32_t validated = validatedTargetCount.load();
-      const uint32_t pages = reportPageCounter.load();
+      // Every target section the report holds: the link-only ones are known once the link
+      // checker's results are in.
+      const uint32_t pages = countReportSections();
       char count[32];
       std::snprintf(count, sizeof count, "%" PRIu32, validated);
       scratchText.setString(StrStoreW(count).c_str());
@@ -170,11 +188,6 @@ void BatchWizardJobClass::processTargets() {
       scratchText += pluralizeWord(u"report", static_cast<int>(pages)).c_str();
       scratchText += u" generated.";
       addJobMessage(1, scratchText.c_str(), 0x81);
-    }
-    if (linkCheckSwitch() != 0) {
-      if ((optionFlags2.load() & kMasterLinkReportOption) && !masterLinkLists)
-        masterLinkLists = std::make_unique<MasterLinkLists>();
-      waitForLinkChecker();
     }
     jobEngineStartLinkQueue();
   } catch (const Exception& e) {

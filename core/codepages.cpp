@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -593,8 +594,15 @@ const char16_t* extractCharsetValue(StrStoreW& out, const char16_t* text) {
   int at = findNoCase(text, u"charset=");
   if (at < 0) return out.buffer;
   const char16_t* p = text + at + 8;
+  // The value may be quoted; its characters are those a character set's name may have
+  // ("shift_jis", "iso-8859-1", "x-mac-roman").
+  if (*p == u'"' || *p == u'\'') ++p;
+  auto nameChar = [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           (c < 0x80 && std::char_traits<char16_t>::find(u"!#$%&+-^_`{}~.:", 15, c) != nullptr);
+  };
   const char16_t* end = p;
-  while (*end && (u_isalpha(*end) || (*end >= u'0' && *end <= u'9') || *end == u'-')) ++end;
+  while (*end && nameChar(*end)) ++end;
   out.setStringAndStringLength(p, static_cast<int>(end - p));
   return out.buffer;
 }

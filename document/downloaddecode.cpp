@@ -69,7 +69,12 @@ void decodeDownloadedText(const TMemoryStream* stream, int32_t jobHandle, const 
   engineSetFlag(jobHandle, qel::kFlagsJobSource, markBit, 1);
 
   int codePage = kNoCodePage;
-  if (declaredCharset.length == 0) {
+  // A character set the server named but that is not known here counts as none: the page's own
+  // declaration decides then, as it does for a page read from a file.
+  const bool declared = declaredCharset.length != 0 && (declaredCharset.equalsNoCase(u"utf-16") ||
+                                                        declaredCharset.equalsNoCase(u"utf-8") ||
+                                                        charsetToCodePage(declaredCharset.c_str()) >= 0);
+  if (!declared) {
     codePage = markCodePage;
     if (codePage == kNoCodePage && count > 0) {
       // The detector reads a zero-terminated text: it is given the first 1024 bytes (the window
@@ -87,7 +92,6 @@ void decodeDownloadedText(const TMemoryStream* stream, int32_t jobHandle, const 
     codePage = CP_UTF8;
   } else {
     codePage = charsetToCodePage(declaredCharset.c_str());
-    if (codePage < 0) codePage = markCodePage;
   }
 
   const unsigned char* body = bytes ? bytes + skip : nullptr;

@@ -117,6 +117,18 @@ QString origin(const QUrl& url) {
          QString::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
+// The key an address's result is kept under: a web address without its fragment, which never
+// reaches the server (so "page#a" and "page#b" share one request and one answer); any other
+// address as it is written (a file's fragment names an anchor that is checked).
+QString resultKey(const QString& address) {
+  const QString trimmed = address.trimmed();
+  if (!trimmed.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) &&
+      !trimmed.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
+    return address;
+  const qsizetype hash = address.indexOf(QLatin1Char('#'));
+  return hash < 0 ? address : address.left(hash);
+}
+
 struct Check {
   int32_t id = 0;
   QString address;
@@ -691,7 +703,7 @@ void LinkChecker::worker() {
     if (!s.pending.empty()) {
       Check check = std::move(s.pending.front());
       s.pending.pop_front();
-      const QString key = check.address;
+      const QString key = resultKey(check.address);
       const auto known = s.results.find(key);
       if ((known != s.results.end() && known->second.final) || s.inFlight.count(key)) {
         ++s.done;  // two checks of one address have one result
@@ -862,7 +874,7 @@ void LinkChecker::shutdown() {
 std::optional<AddressResult> LinkChecker::result(const QString& address) {
   State& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (const auto it = s.results.find(address); it != s.results.end()) return it->second;
+  if (const auto it = s.results.find(resultKey(address)); it != s.results.end()) return it->second;
   // A DNS check answers for every address on its host.
   const QUrl url(address.trimmed());
   const QString host = (url.host().isEmpty() ? address.trimmed() : url.host()).toLower();

@@ -348,6 +348,7 @@ void THttpCli::copyRequestFrom(const THttpCli& other) {
   Agent = other.Agent;
   AcceptLanguage = other.AcceptLanguage;
   Cookie = other.Cookie;
+  Referer = other.Referer;
   RequestVer = other.RequestVer;
   keepAlive = other.keepAlive;
   Username = other.Username;
@@ -474,11 +475,16 @@ bool THttpCli::beginTransfer(bool isPost) {
   if (hasControlCharacter(ContentTypePost) || !toUtf8(ContentTypePost, contentType))
     return fail(u"invalid content type");
   // Texts typed by the user or stored: a line break in one would add header lines of its own.
-  if (breaksHeaderLine(Agent) || breaksHeaderLine(AcceptLanguage) || breaksHeaderLine(Cookie))
+  if (breaksHeaderLine(Agent) || breaksHeaderLine(AcceptLanguage) || breaksHeaderLine(Cookie) ||
+      breaksHeaderLine(Referer))
     return fail(u"invalid header value");
   if (hasControlCharacter(Agent) || !toUtf8(Agent, agent)) return fail(u"invalid user agent");
   if (hasControlCharacter(AcceptLanguage) || !toUtf8(AcceptLanguage, language)) return fail(u"invalid header value");
   if (hasControlCharacter(Cookie) || !toUtf8(Cookie, cookie)) return fail(u"invalid header value");
+  std::string referer;
+  if (hasControlCharacter(Referer) || !toUtf8(Referer, referer)) return fail(u"invalid header value");
+  // A secure page's address is not told to a plain http server, as browsers do it.
+  if (startsWithAsciiNoCase(referer, "https:") && startsWithAsciiNoCase(url, "http:")) referer.clear();
   if (!toUtf8(Username, user) || !toUtf8(Password, password) || !toUtf8(CredentialsOrigin, origin))
     return fail(u"invalid credentials");
   if (sinkFd >= 0) {
@@ -512,6 +518,7 @@ bool THttpCli::beginTransfer(bool isPost) {
   curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
   SslContext::applyTo(h, sslContext);
   if (!agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+  if (!referer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, referer.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   if (overallTimeout) curl_easy_setopt(h, CURLOPT_TIMEOUT, timeout);
   const long connectLimit = overallTimeout && timeout < kConnectTimeoutSeconds ? timeout : kConnectTimeoutSeconds;

@@ -66,6 +66,7 @@ class THttpCli {
   std::u16string Agent;            // User-Agent header; empty: none sent
   std::u16string AcceptLanguage;   // Accept-Language header; empty: none sent
   std::u16string Cookie;           // the Cookie header's value; empty: none sent
+  std::u16string Referer;          // the Referer header's value; empty: none sent (nor from https to http)
   std::u16string RequestVer;       // "1.0": an HTTP/1.0 request; anything else: HTTP/1.1
   bool keepAlive = false;          // sends "Connection: Keep-Alive"
   // Basic credentials, sent only while URL has the origin of CredentialsOrigin (empty: URL's own).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
@@ -74,7 +75,15 @@ void BatchWizardJobClass::compileReports() {
       throw;
     }
   }
-  if (reportedTargetCount != 0) {
+  const std::vector<std::u16string> failed = reportWriteFailures();
+  if (!failed.empty()) {
+    // A report that could not be written is a failure of the run, named file by file.
+    std::u16string line = u"*** The report is incomplete: " + ascii(std::to_string(failed.size()).c_str()) +
+                          (failed.size() == 1 ? u" report file" : u" report files") + u" could not be written: ";
+    for (size_t i = 0; i < failed.size(); ++i) line += (i ? u", \"" : u"\"") + failed[i] + u"\"";
+    line += u". ***";
+    addJobMessage(1, line.c_str(), 0x02);
+  } else if (reportedTargetCount != 0) {
     const uint64_t elapsed = nowTick() - compileStartTick;
     const float seconds = static_cast<float>(elapsed) / 1000.0f;
     StrStoreW duration(0, size_t(0));
@@ -82,7 +91,8 @@ void BatchWizardJobClass::compileReports() {
     const std::u16string line = u"Report created in " + duration.toU16String() + u".";
     addJobMessage(1, line.c_str(), 0x1);
   }
-  openReport();
+  // A report that could not be written is not opened: what is there is an older run's, or a part.
+  if (failed.empty()) openReport();
   if (reportedTargetCount == 0) addJobMessage(1, u"No targets were processed.", 0x1);
 }
 

@@ -26,6 +26,10 @@ bool isRegularFile(const StrStoreW& path) {
 
 bool BatchWizardJobClass::isTargetReported(const BatchWizTargetClass* target) {
   if (!target) return false;
+  // A target the run handled without processing it (a redirect to another target of the job)
+  // has nothing to report; a failed one has its failure.
+  if (!(target->flags & BatchWizTargetClass::kProcess) && !(target->flags2 & BatchWizTargetClass::kNotProcessed))
+    return false;
   const bool errorsOnly = (optionFlags.load() & 0x08) != 0;
   const bool failed = (target->flags2 & BatchWizTargetClass::kNotProcessed) != 0;
   // 1: its message report.

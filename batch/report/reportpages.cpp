@@ -366,7 +366,7 @@ void BatchWizardJobClass::finishReportPage(bool written) {
       ::close(dir);
     }
   } else {
-    if (written && !record.writeFailed) {
+    if (written && noteReportWriteFailure(record.pagePath.view())) {
       const std::u16string line = u"*** Error writing report file \"" + record.pagePath.toU16String() + u"\". ***";
       addJobMessage(1, line.c_str(), 0x02);
     }
@@ -492,6 +492,8 @@ bool BatchWizardJobClass::writeToPageInProgress(const StrStoreW& path, FileStore
     record.tempPath.clear();
     record.writeFailed = true;
   }
+  // One line per file: later pieces of a page that failed add none.
+  if (!noteReportWriteFailure(path.view())) return true;
   std::u16string line = append ? u"*** Error appending to report file \"" : u"*** Error writing report file \"";
   line += path.view();
   line += u"\". ";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/editorapplication.h"
@@ -92,16 +93,40 @@ void readResponseLimits(const BatchWizardJobClass& job, LinkCheckRowSettings& se
 // One link of the tally and how often the target refers to it.
 struct LinkTally {
   EditorLinkStore* link;
+  std::u16string address;  // the page the link names, as the Master Link Report lists it
   uint32_t count;
 };
 
-void tally(std::vector<LinkTally>& tallies, EditorLinkStore* link) {
-  for (LinkTally& t : tallies)
-    if (t.link == link) {
-      ++t.count;
-      return;
+// The page a link names: a web address without its fragment (the server is asked for the page,
+// whatever anchor follows), and a local file's without it when the file itself is the fault. A
+// missing anchor of a file that exists stays a fault of that anchor.
+std::u16string linkedPage(const EditorLinkStore& link, bool bad) {
+  const std::u16string_view text = link.text.view();
+  const size_t hash = text.find(u'#');
+  if (hash == std::u16string_view::npos) return std::u16string(text);
+  auto startsNoCase = [&](std::u16string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char16_t c = text[i];
+      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+      if (c != prefix[i]) return false;
     }
-  tallies.push_back({link, 1});
+    return true;
+  };
+  const bool web = startsNoCase(u"http:") || startsNoCase(u"https:");
+  return web || bad ? std::u16string(text.substr(0, hash)) : std::u16string(text);
+}
+
+// One tally per page named (links to one page with different fragments are one line, counted).
+void tally(std::vector<LinkTally>& tallies, std::unordered_map<std::u16string, size_t>& index, EditorLinkStore* link,
+           bool bad) {
+  std::u16string address = linkedPage(*link, bad);
+  const auto [at, added] = index.emplace(address, tallies.size());
+  if (!added) {
+    ++tallies[at->second].count;
+    return;
+  }
+  tallies.push_back({link, std::move(address), 1});
 }
 
 // Adds the Master Link records of one list of tallies to store, each unless an equal line is there.
@@ -111,7 +136,7 @@ void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const 
     record.setString(u"");
     if (const StrStoreW* status = pooled(t.link->statusText)) record += *status;
     record += u"\r\n";
-    record += t.link->text;
+    record += t.address.c_str();
     record += u"\r\n";
     // The linking document is the target, for a link the validation checked itself too: such a
     // link names a file of its own (another page, or one that is missing), and the job pools one
@@ -223,16 +248,17 @@ void BatchWizTargetClass::addMLRLinks() {
   if (job->linkCheckSwitch() == 0 || !(job->optionFlags2.load() & kMasterLinkReport) || !job->masterLinkLists) return;
   MasterLinkLists& lists = *job->masterLinkLists;
   std::vector<LinkTally> bad, warning;
+  std::unordered_map<std::u16string, size_t> badIndex, warningIndex;
   const uint32_t slots = links->items.indexedMode ? links->items.allocated : links->items.inarray;
   for (uint32_t i = 0; i < slots; ++i) {
     const EditorLinkLocation* entry = links->items.items[i];
     if (!entry || !entry->link) continue;
     if (entry->link->status == EditorLinkStore::kBad) {
       ++lists.badLinkCount;
-      tally(bad, entry->link);
+      tally(bad, badIndex, entry->link, true);
     } else if (entry->link->status == EditorLinkStore::kWarning) {
       ++lists.warningLinkCount;
-      tally(warning, entry->link);
+      tally(warning, warningIndex, entry->link, false);
     }
   }
   addRecords(lists.badLinks, bad, *this);

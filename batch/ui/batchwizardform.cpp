@@ -880,8 +880,9 @@ void TBatchWizardForm::showStatusText(unsigned flags) {
       text += u"Processing targets... please wait...";
       BatchProgressBar->setValue(BatchProgressBar->value());
     } else if (flags & 0x04) {
+      // A run that ended shows its whole bar: a bar back at 0 would read as a run that never went.
       text += u"Processing complete.";
-      BatchProgressBar->setValue(0);
+      BatchProgressBar->setValue(100);
     } else if (flags & 0x08) {
       text += u"Target list saved.";
     } else if (flags & 0x10) {

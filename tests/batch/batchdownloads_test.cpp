@@ -118,7 +118,7 @@ TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
   const std::vector<Case> cases = {
       {"/ok", true, false, false, 0, ""},
       {"/css", true, false, false, T::kStyleSheet, ""},
-      {"/moved301", true, false, false, 0, ""},
+      {"/redirect/301?to=%2Fpage", true, false, false, 0, ""},
       {"/missing", false, true, false, 0, "HTTP status 404"},
       {"/error", false, false, true, 0, "HTTP status 500"},
       {"/busy", false, false, true, 0, "HTTP status 429"},
@@ -163,12 +163,35 @@ TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
   }
   // The redirect is taken over into the request options.
   EXPECT_NE(targets[2]->flags & T::kRedirected, 0u);
-  EXPECT_EQ(narrow(targets[2]->requestOptions->location.view()), narrow(server.url("/ok")));
+  EXPECT_EQ(narrow(targets[2]->requestOptions->location.view()), narrow(server.url("/page")));
   EXPECT_NE(job->jobFlags.load() & BatchWizardJobClass::kDownloadsHeld, 0u);
   // No request record is left in the application's list.
   std::lock_guard<std::recursive_mutex> hold(*app->requestListLock);
   for (uint32_t i = 0; i < app->engineState->httpRequests->allocated; ++i)
     EXPECT_EQ(app->engineState->httpRequests->items[i], nullptr);
+}
+
+TEST_F(BatchDownloadsTest, ARedirectToAnotherTargetOfTheJobIsHandledWithoutProcessing) {
+  BatchWizTargetClass* page = addUrl(server.url("/ok"));
+  BatchWizTargetClass* moved = addUrl(server.url("/moved301"));
+  BatchWizTargetClass* elsewhere = addUrl(server.url("/moved308?other"));  // to /ok too, through another route
+  elsewhere->requestOptions->agent = internAgentText(u"Another agent");  // a request of its own: not the same
+  runPass();
+  const std::vector<std::string> log = lines();
+  // The page itself is downloaded and queued once; the redirect that ends there is not.
+  EXPECT_EQ(std::count(queue.queued.begin(), queue.queued.end(), page), 1);
+  EXPECT_EQ(std::count(queue.queued.begin(), queue.queued.end(), moved), 0);
+  EXPECT_TRUE(moved->flags & T::kHandled);
+  EXPECT_FALSE(moved->flags & T::kProcess);
+  EXPECT_FALSE(moved->flags2 & T::kNotProcessed);  // not a failure
+  EXPECT_EQ(body(*moved), "<none>");
+  EXPECT_EQ(job->processedTargetCount.load(), 1u);
+  EXPECT_EQ(count(log, "\"" + narrow(server.url("/moved301")) + "\" redirects to \"" + narrow(server.url("/ok")) +
+                           "\", which is already a target of this job, so it is not processed again."),
+            1)
+      << ::testing::PrintToString(log);
+  // With another agent the request is another one: it is processed.
+  EXPECT_EQ(std::count(queue.queued.begin(), queue.queued.end(), elsewhere), 1);
 }
 
 TEST_F(BatchDownloadsTest, AFailingServerIsTriedThreeTimesAndAFlakyOneOnTheNextPass) {

@@ -614,9 +614,11 @@ TEST_F(ReportPages, PagesAreWrittenWhole) {
   failing->finishReportPage(true);
   EXPECT_EQ(readFileBytes(report), page);
   EXPECT_EQ(leftovers(), 0);
+  // One line for the file, however many of its pieces failed; the file is named for the end.
   const std::vector<std::string> log = lines(*failing);
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "2 *** Error appending to report file \"" + report.string() + "\". ***");
+  EXPECT_EQ(failing->reportWriteFailures(), std::vector<std::u16string>{wide(report.string())});
 
   // A page not written at all keeps the old one too.
   auto unused = job(report.string());

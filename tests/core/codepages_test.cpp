@@ -217,8 +217,11 @@ TEST(CharsetNames, ExtractCharsetValue) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"text/html; charset=UTF-8", u"UTF-8"},
       {u"text/html; CHARSET=iso-8859-1; x=y", u"iso-8859-1"},
-      {u"text/html; charset=Shift_JIS", u"Shift"},
-      {u"text/html; charset=\"utf-8\"", u""},
+      {u"text/html; charset=Shift_JIS", u"Shift_JIS"},
+      {u"text/html; charset=\"utf-8\"", u"utf-8"},
+      {u"text/html; charset='x-mac-roman' ", u"x-mac-roman"},
+      {u"text/html; charset=windows-1252;q=1", u"windows-1252"},
+      {u"text/html; charset=<script>", u""},
       {u"text/html", u""},
   };
   for (auto [text, value] : cases) {

@@ -67,11 +67,15 @@ TEST(DecodeDownloadedText, SendsNothingWithoutStreamOrJob) {
 TEST(DecodeDownloadedText, DetectsADeclarationWithoutAName) {
   FakeEngine fake;
   for (const char* name : {"QELSetInteger", "QELSetFlag", "QELSetStringW"}) fake.answer(name, FakeEngine::kAny, 0);
-  TMemoryStream stream;
-  const std::string page = "<p><meta charset=\"iso-8859-2\">\n\xB1";
-  stream.write(page.data(), page.size());
-  decodeDownloadedText(&stream, 7, StrStoreW(u""), 1);
-  EXPECT_EQ(fake.callsOf("QELSetInteger(7, 5008"), std::vector<std::string>{codePage(28592)});
+  // No name from the server, or one not known here: the page's own declaration decides.
+  for (const char16_t* declared : {u"", u"x-unknown"}) {
+    fake.clearCalls();
+    TMemoryStream stream;
+    const std::string page = "<p><meta charset=\"iso-8859-2\">\n\xB1";
+    stream.write(page.data(), page.size());
+    decodeDownloadedText(&stream, 7, StrStoreW(declared), 1);
+    EXPECT_EQ(fake.callsOf("QELSetInteger(7, 5008"), std::vector<std::string>{codePage(28592)});
+  }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /other/<path>                a 302 to the second server's <path>
   /downgrade                   a 302 to the first (plain http) server's /auth
   /links/<n>/<ms>              a page of n links to /delay/<ms>?<k>
-  /pages/<n>/<ms>              a page of n links to /page/<ms>/<k>, each a small page after <ms> ms
+  /pages/<n>/<ms>              a page of n links to /pages/<n>/page/<ms>/<k>, each a small page after
+                               <ms> ms (as /page/<ms>/<k> is)
   /redirect/<code>?to=<addr>   a <code> redirect to the (percent-encoded) address
   /chain/<n>                   a 302 to /chain/<n-1>; /chain/0 is /ok
   /echo                        200 with the method and the request body (POST too)
@@ -31,12 +32,18 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /flaky/<key>                 500 the first time for each key, then 200
   /busy                        429
   /noreason                    200 with an empty reason phrase and a Content-Type without charset
+  /site/index.html             links to /site/p0.html../site/p4.html, to the second server's /site/p0.html
+                               and to /site/gone.html (404)
+  /site/p<k>.html              a small page linking back to index.html; /site/gone.html: 404
+  /frags/<n>                   a page of n links to /site/p0.html#f<k> and n to /site/gone.html#f<k>
+  /sjis /sjismeta              a Japanese page in Shift_JIS: its charset in the Content-Type header, or
+                               only in the page's own <meta charset>
   /hostile/...                 a small hostile site: titles, meta descriptions, link texts and addresses,
                                reason phrases and Content-Type headers carrying markup, scripts, event
                                handlers and entity tricks that would set the attribute "data-owned" on the
                                document or fetch http://beacon.invalid/ if they ran (see HOSTILE_PAGES)
-Each recorded request also names its HTTP version, its Cookie header, its body and how many requests
-were being answered at once when it came ("open").
+Each recorded request also names its HTTP version, its Cookie and Referer headers, its body and how
+many requests were being answered at once when it came ("open").
 """
 import http.server
 import json
@@ -106,6 +113,14 @@ HOSTILE_PAGES = {
 }
 
 
+SITE_PAGE = ('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>{title}</title></head>\n'
+             "<body>\n{body}</body></html>\n")
+# A page whose title and text are Japanese ("Japanese page", "This is a Japanese page.").
+JAPANESE_PAGE = ('<!DOCTYPE html>\n<html lang="ja"><head>{meta}<title>\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8</title>'
+                 "</head>\n<body><p>\u3053\u308c\u306f\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8\u3067\u3059\u3002</p>"
+                 "<fnord>x</fnord></body></html>\n")
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # The headers and the body go out in two writes: with Nagle's algorithm the body waited for the
@@ -125,6 +140,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                     "agent": self.headers.get("User-Agent"),
                                     "language": self.headers.get("Accept-Language"),
                                     "version": self.request_version, "cookie": self.headers.get("Cookie"),
+                                    "referer": self.headers.get("Referer"),
                                     "open": open_now[0],
                                     "body": getattr(self, "body", b"").decode("latin-1")}) + "\n")
         return not over
@@ -226,9 +242,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(401, headers=[("WWW-Authenticate", 'Basic realm="test"')])
         elif p == "/downgrade":
             self.redirect(302, f"http://127.0.0.1:{ports[0]}/auth")
+        elif p.startswith("/pages/") and p.count("/") == 5:
+            # /pages/<n>/page/<ms>/<k>: the pages of /pages/<n>/<ms>, in its own folder
+            _, _, _, _, delay, k = p.split("/")
+            time.sleep(int(delay) / 1000)
+            self.answer(200, body=f"<!DOCTYPE html><html lang=en><title>page {k}</title><p>page {k}</p>\n".encode())
         elif p.startswith("/pages/"):
             count_, delay = (int(x) for x in p[7:].split("/"))
-            body = "".join(f'<a href="/page/{delay}/{k}">{k}</a>\n' for k in range(count_)).encode()
+            body = "".join(f'<a href="/pages/{count_}/page/{delay}/{k}">{k}</a>\n' for k in range(count_)).encode()
             self.answer(200, body=b"<!DOCTYPE html><title>pages</title>\n" + body)
         elif p.startswith("/page/"):
             delay, k = (int(x) for x in p[6:].split("/"))
@@ -283,6 +304,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(500 if first else 200)
         elif p == "/busy":
             self.answer(429)
+        elif p == "/site/index.html":
+            links = [f"p{k}.html" for k in range(5)]
+            links += [f"http://127.0.0.1:{ports[1]}/site/p0.html", "gone.html"]
+            body = "".join(f'<p><a href="{link}">{link}</a></p>\n' for link in links)
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="index", body=body).encode())
+        elif p.startswith("/site/p") and p.endswith(".html") and p[7:-5].isdigit():
+            body = '<p><a href="index.html">index</a></p>\n'
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title=p[6:-5], body=body).encode())
+        elif p.startswith("/frags/"):
+            n = int(p[7:])
+            body = "".join(f'<p><a href="/site/{page}.html#f{k}">{k}</a></p>\n'
+                           for page in ("p0", "gone") for k in range(n))
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="fragments", body=body).encode())
+        elif p == "/sjis":
+            self.answer(200, "text/html; charset=shift_jis", JAPANESE_PAGE.format(meta="").encode("shift_jis"))
+        elif p == "/sjismeta":
+            self.answer(200, "text/html", JAPANESE_PAGE.format(meta='<meta charset="shift_jis">').encode("shift_jis"))
         elif p in HOSTILE_PAGES:
             self.answer(200, "text/html; charset=utf-8", hostile_page(*HOSTILE_PAGES[p]))
         elif p == "/hostile/ctype":

@@ -1,7 +1,8 @@
 // orvane-batch: runs one Batch Wizard job without a window, over a target-list file or the targets
 // given, on the validator engine library; its log lines go to standard output and Ctrl+C stops it
 // as the window's Stop does (the target in hand is finished and the report compiled from the
-// targets done). Exit status: 0 done, 1 stopped, 2 a usage or start-up error.
+// targets done). Exit status: 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file
+// that could not be written.
 #include <unistd.h>
 
 #include <atomic>
@@ -50,7 +51,8 @@ const char kUsage[] =
     "  --verbosity minimum|moderate|maximum\n"
     "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
     "  --engine PATH        the validator engine library (default: the build's)\n"
-    "Exit status: 0 done, 1 stopped, 2 a usage or start-up error.\n";
+    "Exit status: 0 done, 1 stopped, 2 a usage or start-up error (a report folder that is missing\n"
+    "or cannot be written, a target too long to use), 3 a report file could not be written.\n";
 
 // The job options' first flag word: the report spread over numbered pages, or one file.
 constexpr uint32_t kMultiplePageReport = 0x10;
@@ -214,6 +216,21 @@ bool loadEngine(volatileclass* state, const std::string& path) {
   return true;
 }
 
+// Why the report file's folder cannot take the report (empty: it can): it must exist, be a
+// folder, and be one this user may write in.
+std::string reportFolderProblem(const std::string& report) {
+  if (report.empty()) return {};
+  const std::filesystem::path folder = std::filesystem::absolute(report).parent_path();
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error))
+    return "the report folder \"" + folder.string() + "\" does not exist";
+  if (!std::filesystem::is_directory(folder, error))
+    return "the report folder \"" + folder.string() + "\" is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "the report folder \"" + folder.string() + "\" cannot be written to";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +299,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.currentListFile.setString(wide(o.list).c_str());
+    // --follow reaches the list's targets too; a "Limit to" the list sets is kept.
+    if (o.follow != -2)
+      for (uint32_t i = 0; i < list->targets.inarray; ++i)
+        if (BatchWizTargetClass* target = list->targets.items[i]) {
+          target->applyDefaultFollowSettings(BatchWizTargetClass::kFollowLinks, true, 1);
+          target->depthLimit = o.follow;
+        }
   } else {
     if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
     for (const std::string& text : o.targets) {
@@ -302,7 +326,9 @@ int main(int argc, char** argv) {
       if ((made->flags & BatchWizTargetClass::kKindMask) == BatchWizTargetClass::kFolder)
         made->flags |= BatchWizTargetClass::kIncludeSubfolders;
       if (o.follow != -2) {
-        made->flags |= BatchWizTargetClass::kFollowLinks;
+        // As the window gives a new target: follow links, limited to the target's own base
+        // address, so a crawl never wanders off to other servers.
+        made->applyDefaultFollowSettings(BatchWizTargetClass::kFollowLinks, true, 1);
         made->depthLimit = o.follow;
       }
     }
@@ -310,6 +336,26 @@ int main(int argc, char** argv) {
   if (!o.report.empty())
     options.setString(wide(std::filesystem::absolute(o.report).string()).c_str(),
                       BatchWizardJobOptions::kSetReportFile | BatchWizardJobOptions::kSetListReportFile);
+
+  // Targets the job could not use are refused now, before anything runs.
+  for (uint32_t i = 0; i < list->targets.inarray; ++i) {
+    const BatchWizTargetClass* target = list->targets.items[i];
+    if (!target) continue;
+    const std::u16string why = target->textTooLongReason();
+    if (why.empty()) continue;
+    std::fprintf(stderr, "orvane-batch: %s\n", narrow(why).c_str());
+    return 2;
+  }
+  // A report folder that is missing or cannot be written is a start-up error too.
+  if (o.tool == 1 || o.tool == 7 || o.tool == 8) {
+    const StrStoreW* name = options.getString(
+        BatchWizardJobOptions::kGetReportFile | BatchWizardJobOptions::kGetPreferList, currentTargetListOptions);
+    const std::string report = name ? narrow(name->view()) : std::string();
+    if (const std::string why = reportFolderProblem(report); !why.empty()) {
+      std::fprintf(stderr, "orvane-batch: %s\n", why.c_str());
+      return 2;
+    }
+  }
 
   gControl = &window.controlWord();
   std::signal(SIGINT, onInterrupt);
@@ -332,5 +378,8 @@ int main(int argc, char** argv) {
   thread.join();
   setMessageBoxPresenter(nullptr);
   const bool stopped = (window.controlWord().load() & job_control::kAbort) != 0;
-  return stopped ? 1 : 0;
+  if (stopped) return 1;
+  // The report the run was for is not all there.
+  if (!thread.reportWriteFailures().empty()) return 3;
+  return 0;
 }

@@ -358,7 +358,7 @@ TEST_F(BatchWizardWindowTest, CaptionsAndPercentsOfARun) {
   job.statusTextChanged = true;
   form->updateFromJob(job);
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing complete.");
-  EXPECT_EQ(form->BatchProgressBar->value(), 0);
+  EXPECT_EQ(form->BatchProgressBar->value(), 100);
   engine.forgetAnswers("QELGetInteger3EZ", 16001);
   engine.forgetAnswers("QELGetInteger3EZ", 16012);
   form->tickCount = {};

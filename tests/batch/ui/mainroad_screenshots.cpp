@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -135,6 +136,8 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   EXPECT_EQ(form->PlayBtn->text().toStdString(), "Start");
   EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("FileStartProcessing"))->isEnabled());
   EXPECT_FALSE(form->StopBtn->isEnabled());
+  // A run that ended shows its whole bar.
+  EXPECT_EQ(form->BatchProgressBar->value(), 100);
   EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-after").empty());
   form->showPage(TBatchWizardForm::kTargetPage);
   QApplication::processEvents();

@@ -1,6 +1,7 @@
 // Screenshots of the Batch Wizard window opened from the real main window: the target list with
-// three targets, the progress log with an important (maroon) and a highlighted (navy) line, and
-// the boxes of a list that cannot be read and of a Save As onto another file.
+// three targets, the progress log with an important (maroon) and a highlighted (navy) line, the
+// boxes of a list that cannot be read and of a Save As onto another file, and the Confirm Job box
+// at the usual and at a large font.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <deque>
@@ -170,6 +172,47 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   ASSERT_TRUE(properties->isEnabled());
   properties->trigger();
   EXPECT_FALSE(shotPath.empty());
+
+  // Start with "Show this dialog" on: the Confirm Job box, its four buttons' captions whole at the
+  // usual font and at a large one; Cancel starts nothing.
+  const uint32_t confirmBit = 0x80000;
+  appSettings()->Flags5 |= confirmBit;
+  const QFont usual = QApplication::font();
+  for (const int points : {0, 22}) {
+    SCOPED_TRACE(points);
+    if (points) {
+      QFont large = usual;
+      large.setPointSize(points);
+      QApplication::setFont(large);
+    }
+    int checked = 0;
+    whenDialogOpens(QStringLiteral("taskDialog"), [points, &checked](QDialog* box) {
+      QApplication::processEvents();
+      const QRect screen = box->screen()->availableGeometry();
+      EXPECT_LE(box->frameGeometry().width(), screen.width());
+      for (QPushButton* button : box->findChildren<QPushButton*>()) {
+        if (!button->property("buttonId").isValid()) continue;
+        ++checked;
+        const QString caption = button->text().remove(QLatin1Char('&'));
+        // The button is as wide as its caption asks, and lies inside the box.
+        EXPECT_GE(button->width(), button->sizeHint().width()) << caption.toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        const QRect inBox(button->mapTo(box, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(box->rect().contains(inBox)) << caption.toStdString();
+      }
+      // The box itself: at the usual font it is wider than the window behind it.
+      EXPECT_FALSE(saveScreenshot(box, points ? "batch-wizard-confirm-job-large-font" : "batch-wizard-confirm-job").empty());
+      box->reject();
+    });
+    form->lastIdleRefreshTick = 0;
+    form->refreshIdleState();
+    ASSERT_TRUE(form->PlayBtn->isEnabled()) << form->PlayBtn->toolTip().toStdString();
+    form->PlayBtn->trigger();
+    EXPECT_GE(checked, 4);
+    EXPECT_FALSE(form->isBusy());
+  }
+  QApplication::setFont(usual);
+  appSettings()->Flags5 &= ~confirmBit;
   list->clearTargets(form->targetListView);
 }
 
