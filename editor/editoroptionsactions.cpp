@@ -200,10 +200,10 @@ void EditorOptionsDialog::wireActions() {
   wire("FARemoveBtn", &EditorOptionsDialog::FARemoveBtnClick);
   wire("EditRowBtn", &EditorOptionsDialog::EditRowBtnClick);
   connect(FileTypesListView, &QTreeWidget::itemDoubleClicked, this, [this] { EditRowBtnClick(); });
-  // The source viewer's registration is not part of the program.
+  // No browser on this desktop reads a source-viewer setting: the two buttons would change nothing.
   for (const char* name : {"IEMakeSourceViewerBtn", "IERestoreSourceViewerBtn"})
     disableButtonWithReason(qobject_cast<QPushButton*>(control(name)),
-                            tr("Not available yet: no browser on this desktop reads a source viewer."));
+                            tr("Not available on this desktop: no browser here reads a source-viewer setting."));
   // OK's result is set only once the apply went through: a refused value keeps the dialog open.
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });

@@ -1,5 +1,5 @@
-// The main window's side of the seams the lower layers call: the parts that exist now answer from
-// the window's controls; the members whose commands are still to come are in mainwindow_pending.cpp.
+// The main window's side of the seams the lower layers call, answered from the window's controls;
+// the Batch Wizard's members are in mainwindow_batchwizard.cpp.
 #include <QApplication>
 #include <QMenuBar>
 #include <QSplitter>

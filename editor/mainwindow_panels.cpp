@@ -103,6 +103,10 @@ constexpr int32_t kLeftOutNoticeId = 100003;
 
 }  // namespace
 
+void TQELQEForm::showLinkSummary(fileinfoclass* document) {
+  if (document) document->showLinkSummary();
+}
+
 void TQELQEForm::showResultCounts() {
   if (!guardsPass()) return;
   fileinfoclass* document = getCurrentFileInfo();

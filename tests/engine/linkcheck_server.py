@@ -13,6 +13,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
   /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
   /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
+  /together/<n>[/<ms>]         200 once n requests are being answered at once (this one counted), or
+                               after <ms> milliseconds (60000 if not given) if they never are
   /slowhops/<n>                after 1.2 seconds a 302 to /slowhops/<n-1>; /slowhops/0 is /ok
   /reset                       closes the connection without an answer
   /huge                        declares 5 GB and sends a byte per second
@@ -55,6 +57,8 @@ LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
 CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
 TLS = sys.argv[4] if len(sys.argv) > 4 else None
 lock = threading.Lock()
+# Notified whenever open_now grows: the requests of /together wait on it.
+arrived = threading.Condition(lock)
 count = [0]
 open_now = [0]
 flaky_seen = set()
@@ -125,7 +129,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                     "agent": self.headers.get("User-Agent"),
                                     "language": self.headers.get("Accept-Language"),
                                     "version": self.request_version, "cookie": self.headers.get("Cookie"),
-                                    "open": open_now[0],
+                                    "open": self.open_at_arrival,
                                     "body": getattr(self, "body", b"").decode("latin-1")}) + "\n")
         return not over
 
@@ -147,6 +151,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route(self):
         with lock:
             open_now[0] += 1
+            self.open_at_arrival = open_now[0]
+            arrived.notify_all()
         try:
             self.route_counted()
         finally:
@@ -196,6 +202,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 time.sleep(1.2)
                 self.redirect(302, f"/slowhops/{left - 1}")
+        elif p.startswith("/together/"):
+            parts = [int(x) for x in p[10:].split("/")]
+            wanted, limit = parts[0], (parts[1] if len(parts) > 1 else 60000) / 1000
+            with arrived:
+                arrived.wait_for(lambda: open_now[0] >= wanted, limit)
+            self.answer(200)
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)
             self.answer(200)
