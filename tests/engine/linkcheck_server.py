@@ -13,8 +13,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
   /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
   /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
-  /together/<n>[/<ms>]         200 once n requests are being answered at once (this one counted), or
-                               after <ms> milliseconds (60000 if not given) if they never are
+  /together/<n>[/<ms>]         200 once n requests have been answered at once since it came (itself
+                               counted), or after <ms> milliseconds (60000 if not given) if they never are
   /slowhops/<n>                after 1.2 seconds a 302 to /slowhops/<n-1>; /slowhops/0 is /ok
   /reset                       closes the connection without an answer
   /huge                        declares 5 GB and sends a byte per second
@@ -57,8 +57,10 @@ LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
 CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
 TLS = sys.argv[4] if len(sys.argv) > 4 else None
 lock = threading.Lock()
-# Notified whenever open_now grows: the requests of /together wait on it.
+# Notified whenever open_now grows: the requests of /together wait on it, each with the most requests
+# answered at once since it came (a one-element list in waiting).
 arrived = threading.Condition(lock)
+waiting = []
 count = [0]
 open_now = [0]
 flaky_seen = set()
@@ -152,6 +154,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             open_now[0] += 1
             self.open_at_arrival = open_now[0]
+            for peak in waiting:
+                peak[0] = max(peak[0], open_now[0])
             arrived.notify_all()
         try:
             self.route_counted()
@@ -206,7 +210,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             parts = [int(x) for x in p[10:].split("/")]
             wanted, limit = parts[0], (parts[1] if len(parts) > 1 else 60000) / 1000
             with arrived:
-                arrived.wait_for(lambda: open_now[0] >= wanted, limit)
+                peak = [self.open_at_arrival]
+                waiting.append(peak)
+                arrived.wait_for(lambda: peak[0] >= wanted, limit)
+                waiting.remove(peak)
             self.answer(200)
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)

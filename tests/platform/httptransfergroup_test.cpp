@@ -17,6 +17,14 @@
 namespace orvane::test {
 namespace {
 
+std::string narrowText(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::string joinedRequests(const FixtureServer& server) {
+  std::string out;
+  for (const std::string& r : server.requests()) out += r + "\n";
+  return out;
+}
+
 TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   TempDir dir;
   FixtureServer server(dir / "requests.log");
@@ -32,7 +40,7 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   bool chainedStarted = false;
   ASSERT_TRUE(group.start(ok, false, [&](THttpCli& c, bool done) {
     ++ends["ok"];
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(done) << narrowText(c.lastError());
     EXPECT_EQ(c.statusCode(), 200);
     EXPECT_EQ(c.responseBody(), "hello\n");
     // A handler may start the next request on the same group.
@@ -60,7 +68,7 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
     const size_t at = r.find("\"open\": ");
     if (at != std::string::npos) most = std::max(most, std::atoi(r.c_str() + at + 8));
   }
-  EXPECT_EQ(most, 2);
+  EXPECT_EQ(most, 2) << joinedRequests(server);
 
   // A request that cannot go out says why and gets no handler call.
   THttpCli refused;
