@@ -13,8 +13,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
   /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
   /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
-  /together/<n>[/<ms>]         200 once n requests have been answered at once since it came (itself
-                               counted), or after <ms> milliseconds (60000 if not given) if they never are
+  /together/<n>[/<ms>[/<code>]]  200 (or <code>) once n requests have been answered at once since it came
+                               (itself counted), or after <ms> milliseconds (60000 if not given) if never
   /slowhops/<n>                after 1.2 seconds a 302 to /slowhops/<n-1>; /slowhops/0 is /ok
   /reset                       closes the connection without an answer
   /huge                        declares 5 GB and sends a byte per second
@@ -209,12 +209,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/together/"):
             parts = [int(x) for x in p[10:].split("/")]
             wanted, limit = parts[0], (parts[1] if len(parts) > 1 else 60000) / 1000
+            code = parts[2] if len(parts) > 2 else 200
             with arrived:
                 peak = [self.open_at_arrival]
                 waiting.append(peak)
                 arrived.wait_for(lambda: peak[0] >= wanted, limit)
                 waiting.remove(peak)
-            self.answer(200)
+            self.answer(code)
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)
             self.answer(200)

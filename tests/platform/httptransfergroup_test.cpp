@@ -31,10 +31,10 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   ASSERT_TRUE(server.running());
   HttpTransferGroup group;
   THttpCli ok, missing, chained;
-  // The server holds this answer until the second request has arrived too (a minute at most), so
-  // the two overlap when, and only when, the group runs them together.
+  // The server holds each of the two answers until the other request has arrived too (a minute at
+  // most), so the two overlap when, and only when, the group runs them together.
   ok.URL = server.url("/together/2");
-  missing.URL = server.url("/missing");
+  missing.URL = server.url("/together/2/60000/404");
   chained.URL = server.url("/ok");
   std::map<std::string, int> ends;
   bool chainedStarted = false;
