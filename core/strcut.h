@@ -2,8 +2,8 @@
 // text in place, take words and options apart, build small texts and find file extensions
 // (declared in strstorew.h, defined in strcut.cpp), and the free functions beside them.
 //
-// Paths are POSIX paths: the cuts that the program's design makes at '\' are made at '/'
-// (truncateAtLastBackslash, getFileExtension with flag 1).
+// Paths are POSIX paths: the cuts at a folder separator (truncateAtLastBackslash, getFileExtension
+// with flag 1) are made at '/', whatever their names say.
 #pragma once
 
 #include <cstddef>

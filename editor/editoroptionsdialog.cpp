@@ -174,7 +174,7 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : TEditorOptionsForm(ow
   bottom->addWidget(CancelBtn);
   bottom->addWidget(HelpBtn);
   // Wide enough for the longest caption of any page (the window's font may be larger than the
-  // design's), so no page needs a horizontal scroll bar.
+  // font the fixed sizes below were chosen for), so no page needs a horizontal scroll bar.
   int widest = 0;
   for (QWidget* page : pages_) widest = std::max(widest, static_cast<QScrollArea*>(page)->widget()->sizeHint().width());
   resize(std::max(734, EditorOptionsTreeView->width() + widest + 40), 461);

@@ -141,8 +141,8 @@ class IdleTaskHost : public MainWindowServices {
   virtual EditView* editView2() = 0;
   virtual EditDocument* masterEditDocument() = 0;
 
-  // Parts that other tasks fill in: the hints of the first pass, the quick update check and its
-  // release at the periodic pass, the Welcome timer.
+  // The hints of the first pass, the quick update check at the tenth pass and its release at every
+  // hundredth, and the Welcome timer of the third pass.
   virtual void setFirstPassHints() = 0;
   virtual void goQuickUpdateCheck(int flags) = 0;
   virtual void releaseIdleQuickUpdateCheckClient() = 0;

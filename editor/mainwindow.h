@@ -6,7 +6,10 @@
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
 // (mainwindow.cpp), the status-bar text (mainwindow_status.cpp), message boxes
-// (mainwindow_messages.cpp), and the seams' members that later work fills in (mainwindow_host.cpp).
+// (mainwindow_messages.cpp), the seams' members (mainwindow_host.cpp, the Batch Wizard's in
+// mainwindow_batchwizard.cpp), and one file per family of commands (mainwindow_<family>.cpp).
+// Controls of a family of commands are made by its own set-up member (setUpTidyCommands and the
+// like) when the window is built.
 //
 // How the window's controls map onto Qt: the menu bar is a QMenuBar, the toolbars QToolBars in the
 // window's toolbar areas (the top area stands for the menu-bar dock, the editor toolbar starts a
@@ -379,7 +382,8 @@ class TQELQEForm : public QMainWindow,
   // Fold All Here, Fold Tops Here, Unfold All Here and Unfold Tops Here, told apart by their sender.
   void EditFoldFoldTopsHereClick(QObject* sender);
 
-  // ---- BatchWizardState, ExitSequenceHost (members that later work fills in) ----
+  // ---- BatchWizardState, ExitSequenceHost: what the Batch Wizard's state and the exit sequence
+  // ask of the window ----
   // The Batch Wizard window's members forward to the window the factory made (mainwindow_batchwizard.cpp).
   bool windowExists() const override;
   bool hasJob() const override;
@@ -468,8 +472,6 @@ class TQELQEForm : public QMainWindow,
   // Guarded selections under way (one counter for the program).
   static inline int tabSelectionDepth = 0;
 
-  // Parts later work fills in; until then: saving answers 1 (canceled), so an unsaved document is
-  // never closed by a Save answer; no validation.
   // Saves one document (flags: 0x1 save as, 0x2 only when needed, 0x4 no changed-on-disk check,
   // 0x8 skip read-only, 0x10 a copy, 0x20 write the copy, 0x40 ask the encoding, 0x80 write a
   // chosen name, 0x100 one encoding for all). 0 saved or nothing to do, 1 canceled, -6 the write
@@ -579,8 +581,6 @@ class TQELQEForm : public QMainWindow,
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
   using TipPresenter = std::function<bool(const char16_t* text, uint32_t* tipFlags, uint32_t bit)>;
   static void setTipPresenterForTesting(TipPresenter presenter);
-  // Seams later work fills in: the browser's back and forward, the clipboard monitor, the result
-  // views of a document, the Batch Wizard's idle refresh.
   // The link check of the current document (mainwindow_links.cpp). Flags: 0x01 none (Check Links),
   // 0x02 stay on the page in front, 0x04 automatic check (0x10 also on stale results), 0x08 the
   // Links page first. -1 shutting down; 0 no document, started, already running or an engine call
@@ -606,7 +606,8 @@ class TQELQEForm : public QMainWindow,
   void showResultsArea(int request, unsigned flags);
   void applySplitViewSetting();
   void updateWebBrowserPanel(unsigned flags);
-  // Makes the drag-and-drop window (tests and its later unit install one; none: it stays absent).
+  // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
+  // none: it stays absent).
   static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
   QWidget* dragDropForm = nullptr;
   bool browserTipPosted = false;
@@ -638,10 +639,10 @@ class TQELQEForm : public QMainWindow,
   bool openDocumentsShownForMany = false;
   bool manyDocumentsAdvised = false;
 
-  // Later work: the view settings (the least form until then).
+  // Applies the view settings to the window's panels, toolbars and views (mainwindow_view.cpp).
   virtual void applyViewSettings(int what);
 
-  // ---- Designed controls ----
+  // ---- The window's controls ----
   // Menus and toolbars.
   QMenuBar* EditorMainMenuSPX = nullptr;
   QToolBar* MainToolbarSPX = nullptr;
@@ -1144,7 +1145,8 @@ class TQELQEForm : public QMainWindow,
   void ResultsPopupCopyLinkToClipboardClick();
   // Opens the link of the run-time item (the sender) in a new tab.
   void ResultsPopupOpenLinkInEditorClick(QObject* sender);
-  // The integrated browser's command for a link (not available yet: its item is disabled).
+  // Opens the link of the run-time item (the sender) in the integrated browser: http, https and
+  // file addresses only (mainwindow_browserpanel.cpp).
   void openLinkInWebBrowserClick(QObject* sender);
   void ResultsPopupMessageOptionsPopup();
   void addMessageFlagItem(int flag);

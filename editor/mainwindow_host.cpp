@@ -1,4 +1,5 @@
-// The main window's side of the seams the lower layers call, answered from the window's controls.
+// The main window's side of the seams the lower layers call, answered from the window's controls;
+// the Batch Wizard's members are in mainwindow_batchwizard.cpp.
 #include <QApplication>
 #include <QMenuBar>
 #include <QSplitter>

@@ -148,7 +148,7 @@ void TQELQEForm::ToolsTidyProfilesSubmenuPopup() {
       tidyProfileNames->addStringEx2(name.c_str(), StringArrayStoreW::kPtrText, nullptr,
                                      StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddEmpty |
                                          StringArrayStoreW::kAddNoMaxCount | StringArrayStoreW::kAddEmptyIsSuccess);
-    // Step 4: the button's run-time items go; its designed items stay.
+    // Step 4: the button's run-time items go; the items it is built with stay.
     for (QAction* item : TidyBtnMenu->actions()) {
       if (isProfileItem(item) || item->property(kTagProperty).toLongLong() == kRunTimeTag) {
         TidyBtnMenu->removeAction(item);

@@ -26,8 +26,8 @@ struct TagsMenuRow {
   const char* name = "";
   const char* caption = "";
   const char* shortcut = "";           // portable key text; empty: none
-  const char* hint = "";               // the hint the menu is designed with
-  const char* firstPassHint = nullptr;  // the hint the first idle pass gives; null: keeps the designed one
+  const char* hint = "";               // the hint the item is built with
+  const char* firstPassHint = nullptr;  // the hint the first idle pass gives; null: keeps the built one
   const char16_t* element = nullptr;   // element items: "<element>" and "</element>"
   const char16_t* start = u"";         // declarations: the texts, separated by line feeds
   const char16_t* end = u"";

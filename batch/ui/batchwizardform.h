@@ -114,19 +114,15 @@ class TBatchWizardForm : public QMainWindow,
   // The confirmation's three lines: the job, link checking and the report format.
   static std::u16string confirmationText(const BatchWizardJobOptions& options);
   // Starts the job thread of a run with its start flags and documents; the thread makes the job
-  // current in this window and clears kJobRunning at its end. Null: no run can start.
+  // current in this window and clears kJobRunning at its end. The window installs startJobThread
+  // when it is built; null (left only by a test): Start stays off and starts nothing.
   using JobThreadStarter =
       std::function<void(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents)>;
   JobThreadStarter jobThreadStarter;
   // The program's starter: a job thread of its own for each run.
   static void startJobThread(TBatchWizardForm& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents);
-  // Installs the starter; the Start commands follow (off with their reason without one).
-  void setJobThreadStarter(JobThreadStarter starter) {
-    jobThreadStarter = std::move(starter);
-    setStartAvailability();
-  }
-  // Why Start is disabled while no job thread can be started.
-  static constexpr const char* kNoJobThreadReason = "Not available yet: the batch job thread comes in a later version.";
+  // Installs a starter in place of the program's own (tests record the runs instead).
+  void setJobThreadStarter(JobThreadStarter starter) { jobThreadStarter = std::move(starter); }
   QTimer* jobTimer = nullptr;
   // Whether Shift is held down now (tests hold it themselves).
   std::function<bool()> shiftKeyDown;
@@ -295,8 +291,7 @@ class TBatchWizardForm : public QMainWindow,
   QAction* item(const char* name) const;
   // A help topic through the engine.
   void showHelpTopic(const char16_t* topic);
-  // The Start commands are off, with their reason, while no job thread can be started.
-  void setStartAvailability();
+  // A Start command enabled or disabled by the window's state (off while there is no starter).
   void enableStart(QAction* action, bool enabled);
   // The main window's own parts enabled or disabled (not this window, which Qt counts as its child).
   void setMainWindowEnabled(bool enabled);

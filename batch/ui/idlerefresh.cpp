@@ -58,7 +58,7 @@ void TBatchWizardForm::refreshIdleState() {
       PlayBtn->setProperty("imageIndex", 10);
       PlayBtn->setStatusTip(item("FileStartProcessing")->statusTip());
     }
-    if (jobThreadStarter) PlayBtn->setToolTip(PlayBtn->statusTip());
+    PlayBtn->setToolTip(PlayBtn->statusTip());
 
     enableStart(item("FileStartProcessing"), paused || (!busy && count != 0));
     enableItem(item("OptionsWizard"), !busy);

@@ -98,22 +98,6 @@ void TBatchWizardForm::wireRunControl() {
   for (QAction* action : {item("FilePauseProcessing"), item("FileStopProcessing"), StopBtn, WizardPopupStopProcessing})
     if (action) action->setEnabled(false);
   jobTimer = nullptr;
-  setStartAvailability();
-}
-
-void TBatchWizardForm::setStartAvailability() {
-  // Without a job thread no run can start: the Start commands say so and stay off.
-  const QString reason = QString::fromLatin1(kNoJobThreadReason);
-  for (QAction* action : {item("FileStartProcessing"), PlayBtn, WizardPopupProcessList}) {
-    if (!action) continue;
-    if (jobThreadStarter) {
-      if (action->property(kWaitingProperty).toString() == reason) action->setProperty(kWaitingProperty, QVariant());
-    } else {
-      action->setProperty(kWaitingProperty, reason);
-      action->setToolTip(reason);
-      action->setEnabled(false);
-    }
-  }
 }
 
 void TBatchWizardForm::enableStart(QAction* action, bool enabled) {

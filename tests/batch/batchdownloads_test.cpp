@@ -268,7 +268,9 @@ TEST_F(BatchDownloadsTest, CookieEventsDecideWhatIsSentAndStored) {
 TEST_F(BatchDownloadsTest, NeverMoreThanTheLimitInFlight) {
   job->httpDownloads().maxConcurrent = 3;
   std::vector<BatchWizTargetClass*> targets;
-  for (int k = 0; k < 8; ++k) targets.push_back(addUrl(server.url("/delay/200?" + std::to_string(k))));
+  // Each answer waits until another request is in flight too (three seconds at most), so requests
+  // overlap whenever the downloads run side by side.
+  for (int k = 0; k < 8; ++k) targets.push_back(addUrl(server.url("/together/2/3000?" + std::to_string(k))));
   runPass();
   int most = 0;
   for (const std::string& r : server.requests()) {
@@ -333,8 +335,11 @@ TEST_F(BatchDownloadsTest, StopInTheMiddleEndsEveryRequest) {
   std::vector<BatchWizTargetClass*> targets;
   for (int k = 0; k < 4; ++k) targets.push_back(addUrl(server.url("/slow?" + std::to_string(k))));
   job->initiateHTTPDownloads();
+  // The stop comes once the server holds all four requests (or after a minute, and the counts below fail).
   std::thread stop([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (server.countOf("\"path\": \"/slow?") < 4 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     job->setControlBits(job_control::kAbort);
   });
   job->waitForHTTPDownloads();

@@ -82,7 +82,8 @@ TEST_F(FollowLinks, TheFilterTable) {
        u"a href", true, 0},
       {"*://host http", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"http://host.example/a.html",
        u"a href", true, 0},
-      {"*://host at index 7", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"abcdefg://host.example/a.html",
+      // "//host.example" found at index 6 ("https:" before it) passes; at index 7 it no longer does.
+      {"*://host at index 7", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"abcdef://host.example/a.html",
        u"a href", false, 0},
       {"*: alone", BatchWizTargetClass::kUrl, &limitStar, nullptr, nullptr, u"https://a.example/a.html", u"a href",
        false, 0},

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
@@ -200,11 +200,12 @@ TEST_F(ScratchPads, AFailedPadIsReportedAndTheOtherIsSaved) {
 
 TEST_F(ScratchPads, AnUnmodifiedPadIsNotTouched) {
   app.engineState->setStateFlags(volatileclass::kScratchPadsLoaded);
-  const auto before = fs::last_write_time(dir / "scratchpad1.txt");
+  // The file's time set an hour back: a write now would move it however coarse the clock.
+  const auto before = fs::last_write_time(dir / "scratchpad1.txt") - std::chrono::hours(1);
+  fs::last_write_time(dir / "scratchpad1.txt", before);
   form.pad1.setText(u"same");
   form.pad1.setModified(false);
   form.pad2.setText(u"new");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   saveScratchPads();
   EXPECT_EQ(readFileBytes(dir / "scratchpad1.txt"), "one");
   EXPECT_EQ(fs::last_write_time(dir / "scratchpad1.txt"), before);

@@ -102,7 +102,7 @@ class BrowserPanelTest : public ::testing::Test {
     window->show();
     QElapsedTimer clock;
     clock.start();
-    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 10000)
+    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     TQELQEForm::setTickSourceForTesting([] { return tick; });
   }

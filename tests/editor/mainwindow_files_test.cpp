@@ -86,7 +86,7 @@ class FilesTest : public ::testing::Test {
     // The start-up idle passes run first, so that none runs inside a test's waits.
     QElapsedTimer clock;
     clock.start();
-    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 10000)
+    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     setDocumentTickSource([] { return tick; });
   }

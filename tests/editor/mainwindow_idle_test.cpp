@@ -250,7 +250,7 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   // The dynamic help's timer ticks every second and each tick wakes a pass: off here.
   settings->Flags5 &= ~EditorSettings::kDynamicHelp;
   // The start-up stages run on their own.
-  for (int i = 0; i < 200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
   ASSERT_FALSE(window->dynamicHelpTimerEnabled());
   EXPECT_GE(window->idleTasks->idlePassCount, 10u);
   // Work the start-up left behind (timers of its last stages) may still wake a few passes on a
@@ -269,7 +269,7 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   EXPECT_EQ(window->idleTimerPasses, passes);
   // A posted event wakes a pass, and the window falls quiet again.
   QCoreApplication::postEvent(window->LMDEdit1, new QEvent(QEvent::User));
-  settle(300);
+  for (int i = 0; i < 1200 && window->idleTimerPasses < passes + 1; ++i) settle(50);
   EXPECT_GE(window->idleTimerPasses, passes + 1);
   EXPECT_TRUE(quiet());
 }

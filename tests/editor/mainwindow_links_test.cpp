@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
 #include "app/volatileclass.h"
+#include "app/waits.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
@@ -46,6 +48,20 @@ namespace {
 
 struct Row {
   std::u16string written, absolute, comment;
+};
+
+// A browser control that records the addresses it is sent to.
+class RecordingBrowser : public WebBrowserControl {
+ public:
+  RecordingBrowser(QObject* parent, std::shared_ptr<std::vector<QString>> navigations)
+      : WebBrowserControl(parent), navigations_(std::move(navigations)) {}
+  bool isBusy() const override { return false; }
+  void stop() override {}
+  bool isPageComplete() const override { return true; }
+  void navigate(const QString& address) override { navigations_->push_back(address); }
+
+ private:
+  std::shared_ptr<std::vector<QString>> navigations_;
 };
 
 class LinksTest : public StartedWindowSuite<TQELQEForm> {
@@ -219,6 +235,16 @@ TEST_F(LinksTest, RunLinkCheckTable) {
     EXPECT_EQ(window->ResultsPageControl->currentWidget() == window->LinksSheet, c.linksPage);
     EXPECT_EQ(document->resultsStale, c.staleAfter);
   }
+}
+
+// With the Links page in front the result counts are the link check's summary.
+TEST_F(LinksTest, TheLinksPageInFrontShowsTheLinkSummary) {
+  setLinks(document, {u"https://example.com/a", u"https://example.com/b", u"https://example.com/c"}, 1, 1);
+  (*document->linkList->counts)[kLinkCountFilled] = 1;
+  (*document->linkList->counts)[kLinkCountGood] = 1;
+  window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
+  window->showResultCounts();
+  EXPECT_EQ(status(), QStringLiteral("1 bad link, 0 warning links, 1 good link, 1 link not checked, 3 total links."));
 }
 
 TEST_F(LinksTest, NoDocumentAndShuttingDown) {
@@ -489,7 +515,24 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   EXPECT_EQ(captions.count(QStringLiteral("Open Link in &Editor")), 1);
   EXPECT_FALSE(window->ResultsPopupMessageOptions->menuAction()->isVisible());
   // The browser item opens the link in the integrated browser.
-  EXPECT_TRUE(runtimeItem("ResultsPopupOpenLinkInBrowser")->isEnabled());
+  QAction* openInBrowser = runtimeItem("ResultsPopupOpenLinkInBrowser");
+  ASSERT_NE(openInBrowser, nullptr);
+  EXPECT_TRUE(openInBrowser->isEnabled());
+  EditorSettings* settings = appSettings();
+  const uint32_t flags40 = settings->Flags40, flags2 = settings->Flags2V45;
+  auto navigations = std::make_shared<std::vector<QString>>();
+  TQELQEForm::setWebBrowserFactory([navigations](QWidget* parent) { return new RecordingBrowser(parent, navigations); });
+  navigations->clear();
+  openInBrowser->trigger();
+  TQELQEForm::setWebBrowserFactory({});
+  ASSERT_NE(window->webBrowser, nullptr);
+  ASSERT_FALSE(navigations->empty());
+  EXPECT_EQ(navigations->back(), QStringLiteral("https://example.com/a"));
+  EXPECT_EQ(window->WBOpenCombo->currentText(), QStringLiteral("https://example.com/a"));
+  // The browser panel hidden again for the tests after this one.
+  settings->Flags40 = flags40;
+  settings->Flags2V45 = flags2;
+  window->updateWebBrowserPanel(0);
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   const QStringList messages = openPopup();
   EXPECT_FALSE(messages.contains(QStringLiteral("Open Link in &Editor")));

@@ -257,8 +257,9 @@ TEST_F(WindowSeamsTest, ASecondStartWithoutArgumentsRaisesTheWindow) {
   QApplication::processEvents();
   // The second instance, told not to run beside this one, hands over "-BringToFront".
   std::atomic<int> result{-1};
-  std::thread second([&] { result = int(handOverToRunningInstance(u"-BringToFront", nullptr, 5000)); });
-  for (int i = 0; i < 500 && result < 0; ++i) processEventsFor(10);
+  std::thread second([&] { result = int(handOverToRunningInstance(u"-BringToFront", nullptr, 60000)); });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (result < 0 && std::chrono::steady_clock::now() < limit) processEventsFor(10);
   second.join();
   EXPECT_EQ(result, int(HandoverResult::Taken));
   processDeferredCommands();

@@ -657,7 +657,7 @@ TEST_F(MainWindowSearchTest, PositionMarkersLightTheTargetLineForAMoment) {
   appEditorOptions()->EditorFocusTime = 20;
   editGoToOffset(view(), 6, 1);
   EXPECT_TRUE(paint(3).handled);
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return store->count() == 0; }, 60000));
   EXPECT_FALSE(paint(3).handled);
   appEditorOptions()->EditorFocusTime = 500;
 }

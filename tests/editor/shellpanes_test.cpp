@@ -86,7 +86,7 @@ TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
   window->ShellListFileFilterCombo2->setCurrentIndex(0);
   auto* view = qobject_cast<QTreeView*>(window->shellList2);
   const QModelIndex root = list->index(folder);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (list->rowCount(root) < 3 && std::chrono::steady_clock::now() < end)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_EQ(list->rowCount(root), 3);

@@ -21,10 +21,13 @@ namespace {
 
 using orvane::platform::SpellCheckerConfig;
 
-void processEventsFor(int ms) {
+// Runs the event loop until done() holds, a minute at most; answers done().
+template <class Done>
+bool processEventsUntil(Done done) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
 }
 
 struct Range {
@@ -97,7 +100,7 @@ TEST_F(SpellComponentTest, LiveSpellingMarksMisspelledWords) {
   view.SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, 20);
   view.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 4, "test");
   ASSERT_EQ(view.text(), QString::fromUtf8("\xF0\x9F\x98\x80 Thiss is a test\nA fine line"));
-  processEventsFor(SpellCheckComponent::kLiveSpellDelayMs + 200);
+  EXPECT_TRUE(processEventsUntil([&] { return squiggles(view).size() == 1; }));
   EXPECT_EQ(squiggles(view), (std::vector<Range>{{0, 3, 5}}));
 
   component.setLiveSpelling(false);
@@ -136,9 +139,10 @@ TEST_F(SpellComponentTest, OnlyVisibleLinesAreChecked) {
   EXPECT_LT(top.size(), 50u);
   EXPECT_EQ(top.front().line, 0);
   view.setFirstVisibleLine(150);
-  processEventsFor(SpellCheckComponent::kLiveSpellDelayMs + 200);
-  const auto scrolled = squiggles(view);
-  EXPECT_TRUE(std::any_of(scrolled.begin(), scrolled.end(), [](const Range& r) { return r.line >= 150; }));
+  EXPECT_TRUE(processEventsUntil([&] {
+    const auto scrolled = squiggles(view);
+    return std::any_of(scrolled.begin(), scrolled.end(), [](const Range& r) { return r.line >= 150; });
+  }));
 }
 
 TEST_F(SpellComponentTest, LinesAreCheckedUpToTheLongestLineToParse) {

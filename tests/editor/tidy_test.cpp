@@ -156,12 +156,18 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   QAction* button = window->commandItem("TidyBtn");
   const Case cases[] = {{window->ToolsTidy, 12}, {window->ToolsTidyNoDialog, 13}, {withDialog, 12}, {noDialog, 13},
                         {button, 12}};
+  // Each run from its handler and from its menu item: one tool run, with or without the dialog.
   for (const Case& c : cases) {
-    engine().clearCalls();
-    window->ToolsTidyClick(c.sender);
-    const auto calls = engine().callsOf("QELGetString6W");
-    ASSERT_EQ(calls.size(), 1u) << c.sender->objectName().toStdString();
-    EXPECT_NE(calls[0].find(", " + std::to_string(c.tool) + ")"), std::string::npos) << calls[0];
+    for (bool fromItem : {false, true}) {
+      engine().clearCalls();
+      if (fromItem)
+        c.sender->trigger();
+      else
+        window->ToolsTidyClick(c.sender);
+      const auto calls = engine().callsOf("QELGetString6W");
+      ASSERT_EQ(calls.size(), 1u) << c.sender->objectName().toStdString() << (fromItem ? " (item)" : " (handler)");
+      EXPECT_NE(calls[0].find(", " + std::to_string(c.tool) + ")"), std::string::npos) << calls[0];
+    }
   }
   EXPECT_EQ(window->ToolsTidy->shortcut(), QKeySequence(QStringLiteral("Ctrl+F11")));
   EXPECT_EQ(window->ToolsTidyNoDialog->shortcut(), QKeySequence(QStringLiteral("Ctrl+F12")));
@@ -170,6 +176,11 @@ TEST_F(TidyTest, RunsSwitchAndHelp) {
   auto* tool = qobject_cast<QToolButton*>(window->MainToolbarSPX->widgetForAction(button));
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->popupMode(), QToolButton::MenuButtonPopup);
+  // A click on the toolbar's button runs the tool with its dialog.
+  engine().clearCalls();
+  tool->click();
+  ASSERT_EQ(engine().callsOf("QELGetString6W").size(), 1u);
+  EXPECT_NE(engine().callsOf("QELGetString6W")[0].find(", 12)"), std::string::npos);
 
   // Before start-up: no run, the caption untouched.
   app->engineState->startupFinished = 0;

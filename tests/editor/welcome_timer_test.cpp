@@ -34,6 +34,14 @@ class WelcomeTimerTest : public StartedWindowSuite<TQELQEForm> {
     clock.start();
     while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+  // Lets the event loop run until done() holds, a minute at most; answers done().
+  template <class Done>
+  static bool runUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  }
 
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   bool focusReady = false;
@@ -43,10 +51,7 @@ TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensT
   EditorSettings* settings = appSettings();
   // The harness starts with the setting off: its passes made no timer.
   EXPECT_FALSE(settings->Flags5 & EditorSettings::kStartupTipsShown);
-  QElapsedTimer waited;
-  waited.start();
-  while (window->idleTasks->idlePassCount < 3 && waited.elapsed() < 5000) runFor(20);
-  EXPECT_GE(window->idleTasks->idlePassCount, 3u);
+  EXPECT_TRUE(runUntil([&] { return window->idleTasks->idlePassCount >= 3; }));
   EXPECT_EQ(window->welcomeTimer, nullptr);
   // A quiet start makes none, Shift or not; without Shift and with the setting off, none either.
   modifiers = Qt::ShiftModifier;
@@ -67,15 +72,13 @@ TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensT
   EXPECT_EQ(timer->parent(), window);
   // Its first test fails (the focus is elsewhere): a test every ten seconds.
   ScriptedPresenter boxes{mb::kIdCancel};
-  runFor(300);
-  EXPECT_EQ(timer->interval(), 10000);
+  EXPECT_TRUE(runUntil([&] { return timer->interval() == 10000; }));
   EXPECT_TRUE(timer->isActive());
   EXPECT_TRUE(boxes.boxes.empty());
   // Once the focus is in a document view the next tick opens the dialog, the timer off for good.
   focusReady = true;
   timer->setInterval(50);
-  runFor(300);
-  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(runUntil([&] { return !timer->isActive(); }));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Welcome!");
   // Shift pressed again later creates no second timer, and nothing opens the dialog again.

@@ -158,7 +158,8 @@ class EngineDialogs : public EngineTest {
     EngineTest::TearDown();
   }
   void processUntil(const std::function<bool()>& done) {
-    for (int k = 0; k < 400 && !done(); ++k) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
       QApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

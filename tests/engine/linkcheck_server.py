@@ -13,6 +13,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /missing 404   /error 500    /nohead 405 for HEAD, 200 for GET
   /moved301 /moved308          permanent redirects to /ok;  /found302: to /missing;  /loop: to itself
   /slow                        answers after 30 seconds;  /delay/<ms>: after that many milliseconds
+  /together/<n>[/<ms>[/<code>]]  200 (or <code>) once n requests have been answered at once since it came
+                               (itself counted), or after <ms> milliseconds (60000 if not given) if never
   /slowhops/<n>                after 1.2 seconds a 302 to /slowhops/<n-1>; /slowhops/0 is /ok
   /reset                       closes the connection without an answer
   /huge                        declares 5 GB and sends a byte per second
@@ -62,6 +64,10 @@ LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
 CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
 TLS = sys.argv[4] if len(sys.argv) > 4 else None
 lock = threading.Lock()
+# Notified whenever open_now grows: the requests of /together wait on it, each with the most requests
+# answered at once since it came (a one-element list in waiting).
+arrived = threading.Condition(lock)
+waiting = []
 count = [0]
 open_now = [0]
 flaky_seen = set()
@@ -141,7 +147,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                     "language": self.headers.get("Accept-Language"),
                                     "version": self.request_version, "cookie": self.headers.get("Cookie"),
                                     "referer": self.headers.get("Referer"),
-                                    "open": open_now[0],
+                                    "open": self.open_at_arrival,
                                     "body": getattr(self, "body", b"").decode("latin-1")}) + "\n")
         return not over
 
@@ -163,6 +169,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route(self):
         with lock:
             open_now[0] += 1
+            self.open_at_arrival = open_now[0]
+            for peak in waiting:
+                peak[0] = max(peak[0], open_now[0])
+            arrived.notify_all()
         try:
             self.route_counted()
         finally:
@@ -212,6 +222,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 time.sleep(1.2)
                 self.redirect(302, f"/slowhops/{left - 1}")
+        elif p.startswith("/together/"):
+            parts = [int(x) for x in p[10:].split("/")]
+            wanted, limit = parts[0], (parts[1] if len(parts) > 1 else 60000) / 1000
+            code = parts[2] if len(parts) > 2 else 200
+            with arrived:
+                peak = [self.open_at_arrival]
+                waiting.append(peak)
+                arrived.wait_for(lambda: peak[0] >= wanted, limit)
+                waiting.remove(peak)
+            self.answer(code)
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)
             self.answer(200)

@@ -148,6 +148,16 @@ class EngineLinkCheck : public EngineTest {
     return e.RunJob(0, cfg, job, 0);
   }
 
+  // Waits until the fixture server has recorded a request with this text.
+  static bool waitForRequest(const FixtureServer& server, const std::string& fragment) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (server.countOf(fragment) == 0) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
   bool waitIdle(std::chrono::seconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -462,10 +472,11 @@ TEST_F(EngineLinkCheck, StopPostsDoneDropsTheRestAndAsksForThemAgain) {
   queue(checks);
   ASSERT_EQ(start(cfg, window), 0);
   ASSERT_GT(e.GetInteger3EZ(qel::kEngCheckerBusy), 0);
-  std::this_thread::sleep_for(200ms);
+  // The stop comes once the server holds a check's request.
+  ASSERT_TRUE(waitForRequest(server, "\"path\": \"/slow?"));
   ASSERT_EQ(e.SetFlag2(qel::kFlagsEngine, qel::kEngineStopLinkCheck, 1), 0);
-  ASSERT_TRUE(messages.waitForDone(10s));
-  ASSERT_TRUE(waitIdle(10s));
+  ASSERT_TRUE(messages.waitForDone());
+  ASSERT_TRUE(waitIdle());
   EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, qel::kEngineStopLinkCheck), 0);
   EXPECT_EQ(e.GetFlag2(qel::kFlagsEngine, qel::kEngineRequeueLinks), 1);
   for (const Queued& q : checks) EXPECT_EQ(status(q.address), 1) << narrow(q.address);
@@ -522,7 +533,8 @@ TEST_F(EngineLinkCheck, UnloadWhileChecksRunReturnsAfterEveryThreadEnded) {
   checks.push_back({u"nothing-here.invalid", u"", nullptr, true});
   queue(checks);
   ASSERT_EQ(start(cfg), 0);
-  std::this_thread::sleep_for(200ms);
+  // The unload comes once the server holds a check's request.
+  ASSERT_TRUE(waitForRequest(server, "\"path\": \"/slow?"));
   ASSERT_EQ(e.FreeHandle(0, qel::kFreeAllBeforeUnload), 0);
   EXPECT_EQ(e.GetInteger3EZ(qel::kEngCheckerBusy), 0);
   EXPECT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);  // ready for a new load

@@ -88,14 +88,17 @@ TEST(EngineSpellingOptions, TheEventLoopThreadProcessesEventsWhileItWaitsForTheL
   char name[] = "spelling";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  std::atomic<bool> held{false};
+  std::atomic<bool> held{false}, processed{false};
+  // The lock is held until the waiting thread has run the posted event (a minute at most, after which
+  // the thread gets the lock with the event unrun and the test fails).
   std::thread holder([&] {
     std::lock_guard<std::timed_mutex> lock(spellCallbackLock());
     held = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!processed && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   while (!held) std::this_thread::yield();
-  bool processed = false;
   QTimer::singleShot(0, &app, [&] { processed = true; });
   {
     const auto lock = lockSpellCallbacks();

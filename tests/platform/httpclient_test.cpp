@@ -391,8 +391,11 @@ TEST(HttpClient, AgentReasonPhraseAndAbort) {
   THttpCli waiting;
   waiting.URL = silent.url("/slow");
   waiting.timeoutSeconds = 60;
+  // The abort comes once the server holds the request, so it ends a request in flight.
   std::thread aborter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (silent.requests().empty() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     waiting.abort();
   });
   EXPECT_FALSE(waiting.get());

@@ -3,6 +3,7 @@
 // thread ends a request whose server never answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
@@ -16,21 +17,30 @@
 namespace orvane::test {
 namespace {
 
+std::string narrowText(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::string joinedRequests(const FixtureServer& server) {
+  std::string out;
+  for (const std::string& r : server.requests()) out += r + "\n";
+  return out;
+}
+
 TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   TempDir dir;
   FixtureServer server(dir / "requests.log");
   ASSERT_TRUE(server.running());
   HttpTransferGroup group;
   THttpCli ok, missing, chained;
-  // Held long enough that the second request arrives while it is open, on a loaded machine too.
-  ok.URL = server.url("/delay/1500");
-  missing.URL = server.url("/missing");
+  // The server holds each of the two answers until the other request has arrived too (a minute at
+  // most), so the two overlap when, and only when, the group runs them together.
+  ok.URL = server.url("/together/2");
+  missing.URL = server.url("/together/2/60000/404");
   chained.URL = server.url("/ok");
   std::map<std::string, int> ends;
   bool chainedStarted = false;
   ASSERT_TRUE(group.start(ok, false, [&](THttpCli& c, bool done) {
     ++ends["ok"];
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(done) << narrowText(c.lastError());
     EXPECT_EQ(c.statusCode(), 200);
     EXPECT_EQ(c.responseBody(), "hello\n");
     // A handler may start the next request on the same group.
@@ -50,13 +60,15 @@ TEST(HttpTransferGroup, RequestsRunTogetherAndEachEndsThroughItsHandler) {
   }
   EXPECT_TRUE(chainedStarted);
   EXPECT_EQ(ends, (std::map<std::string, int>{{"chained", 1}, {"missing", 1}, {"ok", 1}}));
-  // Both first requests were in flight at once.
+  // Both first requests were in flight at once (the chained one, started after the first ended,
+  // is left out).
   int most = 0;
   for (const std::string& r : server.requests()) {
+    if (r.find("\"path\": \"/ok\"") != std::string::npos) continue;
     const size_t at = r.find("\"open\": ");
     if (at != std::string::npos) most = std::max(most, std::atoi(r.c_str() + at + 8));
   }
-  EXPECT_EQ(most, 2);
+  EXPECT_EQ(most, 2) << joinedRequests(server);
 
   // A request that cannot go out says why and gets no handler call.
   THttpCli refused;
@@ -72,14 +84,17 @@ TEST(HttpTransferGroup, AnAbortFromAnotherThreadEndsASilentRequest) {
   HttpTransferGroup group;
   THttpCli slow;
   slow.URL = server.url("/slow");
-  bool ended = false;
+  std::atomic<bool> ended{false};
   ASSERT_TRUE(group.start(slow, false, [&](THttpCli& c, bool done) {
     ended = true;
     EXPECT_FALSE(done);
     EXPECT_EQ(c.lastError(), u"Request aborted");
   }));
+  // The abort comes once the server holds the request, so it ends a request in flight.
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (server.countOf("\"path\": \"/slow\"") == 0 && !ended && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     slow.abort();
     group.wakeup();
   });

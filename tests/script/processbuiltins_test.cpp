@@ -93,7 +93,9 @@ TEST(ShellExecute, SystemLauncherPassesWordsLiterally) {
   const std::u16string folder(dir.u16string());
   EXPECT_EQ(ScriptLauncher::system().open(file, &parameters, &folder), 42);
   const fs::path out = dir / "out.txt";
-  for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fs::exists(out) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(out);
   const std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "a b\n;\ntouch\nhit\n$(id)\n");

@@ -397,16 +397,18 @@ TEST_F(BatchWizardWindowTest, LogLinesMarksAndTrimming) {
   EXPECT_EQ(kind(0), 0);
   ASSERT_EQ(job.importantMessages.inarray, 1u);
   EXPECT_EQ(job.importantErrorCount, 1u);
-  // The lock held by another thread for longer than 250 ms: drawn, not recorded.
+  // The lock held by another thread for longer than the 250 ms the line waits for it: drawn, not
+  // recorded. The lock is let go once the line is in.
   {
-    std::atomic<bool> held{false};
+    std::atomic<bool> held{false}, release{false};
     std::thread holder([&] {
       std::lock_guard<std::recursive_timed_mutex> hold(job.importantMessagesLock);
       held = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     while (!held) std::this_thread::yield();
     form->appendProgressLine(u"Error three", 0x0002);
+    release = true;
     holder.join();
   }
   EXPECT_EQ(job.importantMessages.inarray, 1u);

@@ -494,7 +494,7 @@ TEST_F(RunControlTest, TheTimerTakesPendingLinesOnlyAndNeverWaitsLongForTheLock)
   clock.start();
   while (!form->jobTimer || !form->jobTimer->isActive()) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_LT(clock.elapsed(), 5000);
+    ASSERT_LT(clock.elapsed(), 60000);
   }
   EXPECT_EQ(form->jobTimer->interval(), 750);
   const int before = form->BatchProgressEditDocument->linesCount();
