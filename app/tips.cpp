@@ -311,6 +311,16 @@ bool showStartupTip(int flags) {
       showFormNoActivate(form);
     }
   };
+  if (TQZTipForm* existing = gTipForm; existing && existing->tipList) {
+    // Not brought up again over a modal dialog by the start-up command.
+    if (!(flags & 0x3) && QApplication::activeModalWidget()) return false;
+    present(existing);
+    return true;
+  }
+  EditorSettings* settings = appSettings();
+  const uint32_t tipFlags = settings ? settings->TipFlags : 0x3FFFFFFF;
+  volatileclass* state = appEngineState();
+  if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
   // The start-up tip never stands over a modal dialog (the Welcome dialog), whose loop would keep
   // the tip's buttons from working: it comes once the dialog has closed.
   if (!(flags & 0x3) && QApplication::activeModalWidget()) {
@@ -319,14 +329,6 @@ bool showStartupTip(int flags) {
     });
     return false;
   }
-  if (TQZTipForm* existing = gTipForm; existing && existing->tipList) {
-    present(existing);
-    return true;
-  }
-  EditorSettings* settings = appSettings();
-  const uint32_t tipFlags = settings ? settings->TipFlags : 0x3FFFFFFF;
-  volatileclass* state = appEngineState();
-  if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
   destroyTipWindow();
   MainWindowServices* window = mainWindowServices();
   auto* form = new TQZTipForm(window ? window->mainWidget() : nullptr);

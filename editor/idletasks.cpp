@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
+#include <QStyle>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -138,12 +140,11 @@ void IdleTasks::buildBookmarkItems() {
 }
 
 QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth,
-                                      const char* themeIcon) {
+                                      QStyle::StandardPixmap standardIcon) {
   auto* item = new QAction(bar);
-  // The desktop theme's icon for what the item does; the help icon where the theme has none (the
-  // theme's own "help-contents", a life belt, reads as a broken picture at menu-bar size).
-  const QString icon = QString::fromLatin1(themeIcon);
-  item->setIcon(QIcon::hasThemeIcon(icon) ? QIcon::fromTheme(icon) : host_->helpContentsIcon());
+  // The style's own question or information mark: the Help item's theme icon comes out as the
+  // theme's "missing image" picture on desktops without that name.
+  item->setIcon(QApplication::style()->standardIcon(standardIcon));
   *separator = new QAction(bar);
   (*separator)->setSeparator(true);
   bar->addAction(*separator);
@@ -160,7 +161,7 @@ void IdleTasks::buildDynamicHelpItem() {
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->onlineHelpItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175,
-                                    "help-contextual");
+                                    QStyle::SP_MessageBoxQuestion);
   state->onlineHelpItem = item;
   EditorSettings* settings = appSettings();
   item->setVisible(settings && (settings->Flags5 & EditorSettings::kDynamicHelp));
@@ -174,7 +175,7 @@ void IdleTasks::buildAskQuestionItem() {
   if (!state || state->askQuestionItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &askQuestionSeparator,
                                     QStringLiteral("Opens a web page to ask a question or give feedback."), 130,
-                                    "help-feedback");
+                                    QStyle::SP_MessageBoxInformation);
   state->askQuestionItem = item;
   connect(item, &QAction::triggered, this, [this] { host_->AskQuestionItemClick(); });
   item->setText(QStringLiteral("Ask Question"));

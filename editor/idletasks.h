@@ -10,6 +10,8 @@
 // search-dialog record are the main window's forwards to the members of the same names.
 #pragma once
 
+#include <QStyle>
+
 #include <QString>
 #include <QTimer>
 
@@ -220,9 +222,9 @@ class IdleTasks : public QObject {
   QAction* askQuestionSeparator = nullptr;
 
  private:
-  // A new item at the end of the main menu bar after a new separator, with its hint, the theme's
-  // icon of that name (else the Help item's icon) and its minimum width (for 96 pixels per inch).
+  // A new item at the end of the main menu bar after a new separator, with its hint, the style's
+  // icon given and its minimum width (for 96 pixels per inch).
   QAction* appendMenuBarItem(QMenuBar* bar, QAction** separator, const QString& hint, int minWidth,
-                             const char* themeIcon);
+                             QStyle::StandardPixmap standardIcon);
   IdleTaskHost* host_;
 };
