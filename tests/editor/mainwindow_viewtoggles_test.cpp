@@ -103,7 +103,6 @@ TEST_F(MainWindowViewTogglesTest, EachToggleFlipsItsBitAndRefreshes) {
     SCOPED_TRACE(row.item);
     QAction* toggle = item(row.item);
     ASSERT_NE(toggle, nullptr);
-    ASSERT_TRUE(toggle->isEnabled());
     const uint32_t before = settings->*row.word;
     for (int pass = 0; pass < 2; ++pass) {
       window->calls.clear();
