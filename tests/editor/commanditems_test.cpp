@@ -1,5 +1,5 @@
 // Every command item of the started main window (menu bar, toolbars, pop-up menus) has a handler;
-// the Special Symbols items are enabled and show the symbols; the editor pop-up's Sort Lines sorts
+// both Special Symbols items are enabled and show the symbols; the editor pop-up's Sort Lines sorts
 // the active view's selection; dropped files open as documents.
 #include <gtest/gtest.h>
 

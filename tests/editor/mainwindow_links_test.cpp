@@ -237,8 +237,8 @@ TEST_F(LinksTest, RunLinkCheckTable) {
   }
 }
 
-// With the Links page in front the result counts are the link check's summary.
-TEST_F(LinksTest, TheLinksPageInFrontShowsTheLinkSummary) {
+// With the Links page in front the result counts are the link check's summary, good links counted.
+TEST_F(LinksTest, TheResultCountsWithTheLinksPageInFrontCountTheGoodLinks) {
   setLinks(document, {u"https://example.com/a", u"https://example.com/b", u"https://example.com/c"}, 1, 1);
   (*document->linkList->counts)[kLinkCountFilled] = 1;
   (*document->linkList->counts)[kLinkCountGood] = 1;
