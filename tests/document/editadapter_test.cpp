@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -440,7 +441,9 @@ TEST(EditorAppearance, ColoursAndFonts) {
   EXPECT_EQ(colorRefFromColor(QColor(0xCE, 0xFF, 0xFC)), 0xFCFFCEu);
   const QString stored = "No Such Family Anywhere";
   const QFont font = editorFontFromStored(stored, 12, kFontStyleBold | kFontStyleItalic);
-  EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  // A family the desktop lacks becomes the family its fixed font is drawn with (a real family, not
+  // the alias the fixed font is named by).
+  EXPECT_EQ(font.family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
   EXPECT_EQ(font.pointSize(), 12);
   EXPECT_TRUE(font.bold());
   EXPECT_TRUE(font.italic());

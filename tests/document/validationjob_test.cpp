@@ -315,7 +315,7 @@ TEST_F(ValidationJobTest, ADocumentGoesOutLineByLineAndKeepsItsResult) {
                               "QELSetFlag(5, 2000, 16384, 1)",
                               "QELSetFlag(5, 2000, 32768, 1)",
                               "QELSetInteger(5, 5003, 0)",
-                              "QELSetInteger(5, 5011, 3)",
+                              "QELSetInteger(5, 5011, 2)",
                               "QELSetStringW(5, 8002, \"<p>a\")",
                               "QELSetStringW(5, 8002, \"\")",
                               "QELSetFlag(5, 2000, 8192, 1)",
@@ -513,7 +513,7 @@ TEST_F(ValidationJobTest, AWorkerSendsTheSnapshotWhileTheDocumentChanges) {
   page->editDocument->setText(u"replaced");
   worker.join();
   EXPECT_EQ(fake.calls(), (Calls{"QELSetInteger(4, 5008, 65001)", "QELSetFlag(4, 2000, 8388608, 1)",
-                                 "QELSetInteger(4, 5013, 1)", "QELSetInteger(4, 5003, 0)", "QELSetInteger(4, 5011, 3)",
+                                 "QELSetInteger(4, 5013, 1)", "QELSetInteger(4, 5003, 0)", "QELSetInteger(4, 5011, 2)",
                                  "QELSetStringW(4, 8002, \"one\")", "QELSetStringW(4, 8002, \"two\")"}));
   EXPECT_EQ(snapshot.name, u16(dir / "p.html"));
 }

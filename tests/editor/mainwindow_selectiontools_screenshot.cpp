@@ -39,7 +39,7 @@ TEST(SelectionToolsScreenshot, TheSelectionSubmenuOverASelectedBlock) {
   window->resize(1100, 720);
   window->show();
   NewFileTabRequest request;
-  request.text = u"<ul>\r\nApples\r\nPears and plums\r\nCherries\r\n</ul>\r\n";
+  request.text = u"<ul>\nApples\nPears and plums\nCherries\n</ul>\n";
   static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
   EditView* view = window->LMDEdit1;
   window->activeEditView_ = view;
@@ -75,7 +75,7 @@ TEST(SelectionToolsScreenshot, TheSelectionSubmenuOverASelectedBlock) {
   window->findChild<QAction*>(QStringLiteral("EditorPopupEncloseInLI"))->trigger();
   settle();
   EXPECT_EQ(view->editDocument()->text(),
-            u"<ul>\r\n<li>Apples</li>\r\n<li>Pears and plums</li>\r\n<li>Cherries</li>\r\n</ul>\r\n");
+            u"<ul>\n<li>Apples</li>\n<li>Pears and plums</li>\n<li>Cherries</li>\n</ul>\n");
   EXPECT_FALSE(saveScreenshot(window, "selection-enclosed-in-li").empty());
   EXPECT_TRUE(boxes.boxes.empty());
 }

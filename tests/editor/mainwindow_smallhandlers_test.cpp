@@ -206,13 +206,13 @@ TEST_F(SmallHandlersTest, TabOverSelectedLinesWithUseTabPutsATabBeforeEachAsOneU
   QApplication::setActiveWindow(window);
   for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
     SCOPED_TRACE(int(modifiers));
-    EditView* view = open(u"<ul>\r\n<li>one</li>\r\n<li>two</li>\r\n<li>three</li>\r\n</ul>\r\n");
+    EditView* view = open(u"<ul>\n<li>one</li>\n<li>two</li>\n<li>three</li>\n</ul>\n");
     view->setFocus();
     selectLines(view, 1, 3);
     QTest::keyClick(view, Qt::Key_Tab, modifiers);
-    EXPECT_EQ(text(), u"<ul>\r\n\t<li>one</li>\r\n\t<li>two</li>\r\n\t<li>three</li>\r\n</ul>\r\n");
+    EXPECT_EQ(text(), u"<ul>\n\t<li>one</li>\n\t<li>two</li>\n\t<li>three</li>\n</ul>\n");
     view->undo();
-    EXPECT_EQ(text(), u"<ul>\r\n<li>one</li>\r\n<li>two</li>\r\n<li>three</li>\r\n</ul>\r\n");
+    EXPECT_EQ(text(), u"<ul>\n<li>one</li>\n<li>two</li>\n<li>three</li>\n</ul>\n");
   }
   window->hide();
 }

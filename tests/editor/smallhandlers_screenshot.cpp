@@ -31,7 +31,7 @@ TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
   window->show();
   QApplication::setActiveWindow(window);
   NewFileTabRequest request;
-  request.text = u"<ul>\r\n<li>Apples</li>\r\n<li>Pears and plums</li>\r\n<li>Cherries</li>\r\n</ul>\r\n";
+  request.text = u"<ul>\n<li>Apples</li>\n<li>Pears and plums</li>\n<li>Cherries</li>\n</ul>\n";
   static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
   EditView* view = window->LMDEdit1;
   window->activeEditView_ = view;
@@ -43,7 +43,7 @@ TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
   QTest::keyClick(view, Qt::Key_Tab);
   settle();
   EXPECT_EQ(view->editDocument()->text(),
-            u"<ul>\r\n\t<li>Apples</li>\r\n\t<li>Pears and plums</li>\r\n\t<li>Cherries</li>\r\n</ul>\r\n");
+            u"<ul>\n\t<li>Apples</li>\n\t<li>Pears and plums</li>\n\t<li>Cherries</li>\n</ul>\n");
   EXPECT_FALSE(saveScreenshot(window, "indent-selected-lines-with-tabs").empty());
 
   QMenu* editor = window->findChild<QMenu*>(QStringLiteral("ViewEditorSubmenu"));
