@@ -300,6 +300,39 @@ bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags,
   return true;
 }
 
+namespace {
+
+// Asks for the start-up tip again once the modal dialog that stood in its way is hidden or gone:
+// no polling, so a window waiting on a dialog stays idle meanwhile.
+class StartupTipRetry : public QObject {
+ public:
+  StartupTipRetry(QWidget* modal, int flags) : QObject(modal), flags_(flags) { modal->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      watched->removeEventFilter(this);
+      const int flags = flags_;
+      QTimer::singleShot(0, QApplication::instance(), [flags] {
+        if (volatileclass* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
+      });
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  int flags_;
+};
+
+void retryStartupTipAfter(QWidget* modal, int flags) {
+  for (QObject* child : modal->children())
+    if (dynamic_cast<StartupTipRetry*>(child)) return;  // one retry per dialog
+  new StartupTipRetry(modal, flags);
+}
+
+}  // namespace
+
 bool showStartupTip(int flags) {
   auto present = [flags](TQZTipForm* form) {
     if (flags & 0x2) {
@@ -323,10 +356,8 @@ bool showStartupTip(int flags) {
   if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
   // The start-up tip never stands over a modal dialog (the Welcome dialog), whose loop would keep
   // the tip's buttons from working: it comes once the dialog has closed.
-  if (!(flags & 0x3) && QApplication::activeModalWidget()) {
-    QTimer::singleShot(500, QApplication::instance(), [flags] {
-      if (volatileclass* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
-    });
+  if (QWidget* modal = !(flags & 0x3) ? QApplication::activeModalWidget() : nullptr) {
+    retryStartupTipAfter(modal, flags);
     return false;
   }
   destroyTipWindow();

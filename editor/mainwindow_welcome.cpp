@@ -4,6 +4,9 @@
 // the Batch Wizard) and a check box that keeps it coming at start-up.
 #include <QTabWidget>
 #include <QTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
@@ -23,6 +26,37 @@ constexpr uint32_t kWelcomeRequestFlags = MessageBoxRequest::kLinks | MessageBox
                                           MessageBoxRequest::kAddCancel | MessageBoxRequest::kRemoveOk;  // 0x1d
 
 std::function<bool(TQELQEForm*)> welcomeFocusSource;
+
+// Starts the timer once the widget is hidden (closed): the Welcome dialog waits on the tip of
+// the day without polling, so the window stays idle while the tip is read.
+class StartOnHide : public QObject {
+ public:
+  StartOnHide(QWidget* widget, QTimer* timer) : QObject(widget), timer_(timer) {
+    setObjectName(QStringLiteral("welcomeStartOnHide"));
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      watched->removeEventFilter(this);
+      if (timer_) {
+        timer_->setInterval(500);
+        timer_->start();
+      }
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QTimer> timer_;
+};
+
+void startWhenHidden(QWidget* widget, QTimer* timer) {
+  if (!widget->findChild<StartOnHide*>(QStringLiteral("welcomeStartOnHide"), Qt::FindDirectChildrenOnly))
+    new StartOnHide(widget, timer);
+}
 
 }  // namespace
 
@@ -50,8 +84,8 @@ void TQELQEForm::welcomeTimerTimer(QObject* sender) {
   // the keyboard and the mouse while the tip stood over it with buttons that do nothing. The
   // Welcome dialog waits until the tip is closed, then follows it shortly.
   if (ready && tipForm() && tipForm()->isVisible()) {
-    timer->setInterval(500);
-    timer->start();
+    timer->stop();
+    startWhenHidden(tipForm(), timer);
     return;
   }
   if (ready) {

@@ -102,13 +102,14 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
   saveScreenshotImage(screen(), "startup-tip-first");
 
-  // The Welcome timer comes due while the tip is open: it waits, and no modal dialog appears.
+  // The Welcome timer comes due while the tip is open: it waits, without polling, and no modal
+  // dialog appears.
   window->startWelcomeTimer();
   QTimer* timer = window->welcomeTimer;
   ASSERT_NE(timer, nullptr);
   window->welcomeTimerTimer(timer);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_TRUE(timer->isActive());
+  EXPECT_FALSE(timer->isActive());
   EXPECT_TRUE(tip->isVisible());
 
   // The tip's own button works and closes it; the Welcome dialog then follows.
@@ -118,6 +119,8 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   ASSERT_NE(ok, nullptr);
   ok->click();
   EXPECT_TRUE(!tipForm() || !tipForm()->isVisible());
+  // Closing the tip starts the Welcome timer again.
+  EXPECT_TRUE(timer->isActive());
   bool welcomeSeen = false;
   OnModal welcome([&](QWidget* dialog) {
     welcomeSeen = dialog->windowTitle() == QLatin1String("Orvane: Welcome!");
