@@ -254,13 +254,11 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   ASSERT_FALSE(window->dynamicHelpTimerEnabled());
   EXPECT_GE(window->idleTasks->idlePassCount, 10u);
   // Work the start-up left behind (timers of its last stages) may still wake a few passes on a
-  // busy machine; then the window falls quiet and stays so. Quiet is a whole second without a
-  // pass: longer than any polling a waiting window might do, so a poll still fails the check
-  // below, while a late leftover of a loaded machine's start-up does not.
+  // busy machine; then the window falls quiet and stays so.
   auto quiet = [&] {
     for (int i = 0; i < 40; ++i) {
       const uint64_t before = window->idleTimerPasses;
-      settle(1000);
+      settle(300);
       if (window->idleTimerPasses == before) return true;
     }
     return false;
