@@ -18,6 +18,7 @@
 #include "core/filestorew.h"
 #include "core/pathprocessorw.h"
 #include "core/qznodeclassw.h"
+#include "core/strsearch.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 
@@ -34,16 +35,6 @@ std::atomic<uint64_t> anchorCounter{0};
 void shrinkText(StrStoreW& text) {
   if (!text.buffer) return;
   if (text.length == 0 || text.capacity > text.length + 1) text.shrinkToFit();
-}
-
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -191,7 +182,7 @@ void BatchWizTargetClass::resolveTargetText(StrStoreW& out, const StrStoreW* giv
     resolveRelativePath(out, copy.c_str(), u"./", kPathSeparatorUrl | kPathBaseIsDocument);
     out.collapseSeparators(2);
     std::u16string_view v = out.view();
-    size_t schemeLength = startsWithNoCase(v, u"http:") ? 5 : startsWithNoCase(v, u"https:") ? 6 : 0;
+    size_t schemeLength = startsWithLowerAscii(v, u"http:") ? 5 : startsWithLowerAscii(v, u"https:") ? 6 : 0;
     if (schemeLength) {
       std::u16string replaced = u"*:" + std::u16string(v.substr(schemeLength));
       out.setString(replaced.c_str());

@@ -8,23 +8,14 @@
 #include "batch/targetrequest.h"
 #include "core/codepages.h"
 #include "core/pathprocessorw.h"
+#include "core/strsearch.h"
 #include "document/fileinfoclass.h"
 #include "document/fileinfoextraclass.h"
 
 namespace {
 
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 bool isWebAddress(std::u16string_view text) {
-  return startsWithNoCase(text, u"http:") || startsWithNoCase(text, u"https:");
+  return startsWithLowerAscii(text, u"http:") || startsWithLowerAscii(text, u"https:");
 }
 
 // Whether a folder of that name exists (symbolic links followed).

@@ -731,3 +731,13 @@ int StrStoreW::swapCase() {
   return mapUnits(*this, [](char16_t c) { return isUpperUnit(c) || isLowerUnit(c); },
                   [](char16_t c) { return isUpperUnit(c) ? toLowerCaseUnit(c) : isLowerUnit(c) ? toUpperCaseUnit(c) : c; });
 }
+
+bool startsWithLowerAscii(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}

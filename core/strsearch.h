@@ -34,6 +34,9 @@ int countChar(const char16_t* text, char16_t ch);
 int countWords(const char16_t* text);  // runs of characters that are not system white space
 
 // ---- Ends, starts and lists: 1 or 0 --------------------------------------------------------
+// Whether text starts with prefix, ASCII letters of text taken in lower case; prefix is lower case
+// (schemes, media types and other protocol words).
+bool startsWithLowerAscii(std::u16string_view text, std::u16string_view prefix);
 // A list is an array of texts ended by an empty text (or a null pointer).
 int endsWithNoCase(const char16_t* text, const char16_t* suffix);  // rule C
 // *index (may be null) receives the position of the first matching suffix, or -1.

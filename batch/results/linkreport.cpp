@@ -18,6 +18,7 @@
 #include "core/filestorew.h"
 #include "core/pathprocessorw.h"
 #include "core/strcut.h"
+#include "core/strsearch.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -104,16 +105,7 @@ std::u16string linkedPage(const EditorLinkStore& link, bool bad) {
   const std::u16string_view text = link.text.view();
   const size_t hash = text.find(u'#');
   if (hash == std::u16string_view::npos) return std::u16string(text);
-  auto startsNoCase = [&](std::u16string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-      char16_t c = text[i];
-      if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  const bool web = startsNoCase(u"http:") || startsNoCase(u"https:");
+  const bool web = startsWithLowerAscii(text, u"http:") || startsWithLowerAscii(text, u"https:");
   return web || bad ? std::u16string(text.substr(0, hash)) : std::u16string(text);
 }
 

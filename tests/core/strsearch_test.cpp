@@ -86,6 +86,10 @@ TEST(StrSearchLists, EndsStartsAndMembership) {
   EXPECT_EQ(name.endsWith(nullptr), 0);
   EXPECT_EQ(endsWithNoCase(u"a.HTM", u".htm"), 1);
   EXPECT_EQ(endsWithNoCase(u"htm", u".htm"), 0);
+  EXPECT_TRUE(startsWithLowerAscii(u"HTTPS://x", u"https:"));
+  EXPECT_TRUE(startsWithLowerAscii(u"http:", u"http:"));
+  EXPECT_FALSE(startsWithLowerAscii(u"http", u"http:"));
+  EXPECT_FALSE(startsWithLowerAscii(u"\u0130ttp:", u"http:"));  // only ASCII letters fold
   EXPECT_EQ(endsWithNoCase(nullptr, u".htm"), 0);
 
   const char16_t* const suffixes[] = {u".htm", u".html", u".php", u""};

@@ -12,39 +12,10 @@
 #include <string_view>
 
 #include "platform/httpclient.h"
+#include "tests/fuzz/hopchecks.h"
 
-namespace {
-
-bool hasControl(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
-}
-
-class Checks : public HttpHopEvents {
- public:
-  void onCommand(const std::u16string&) override {}
-  void onHeaderData(const std::u16string& line, const std::u16string& display) override {
-    if (hasControl(line) || hasControl(display)) std::abort();
-  }
-  bool onHeaderEnd() override { return true; }
-  void onCookie(const std::u16string& value, const std::u16string& display) override {
-    if (hasControl(value) || hasControl(display)) std::abort();
-    const size_t eq = value.find(u'=');
-    const size_t end = value.find(u';');
-    if (eq != std::u16string::npos && (end == std::u16string::npos || eq < end)) {
-      std::u16string secret = value.substr(eq + 1, end == std::u16string::npos ? std::u16string::npos : end - eq - 1);
-      while (!secret.empty() && (secret.back() == u' ' || secret.back() == u'\t')) secret.pop_back();
-      // (An attribute after it may carry the same text; the value itself shows as "=[hidden]".)
-      if (secret.size() >= 4 && display.find(secret) != std::u16string::npos &&
-          display.find(u"=[hidden]") == std::u16string::npos)
-        std::abort();
-    }
-  }
-  void onSslHandshakeDone(int, const std::u16string&) override {}
-};
-
-}  // namespace
+using fuzzchecks::hasControl;
+using Checks = fuzzchecks::HopChecks;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);
