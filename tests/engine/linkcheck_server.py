@@ -64,10 +64,10 @@ LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
 CAP = int(sys.argv[3]) if len(sys.argv) > 3 else 5000
 TLS = sys.argv[4] if len(sys.argv) > 4 else None
 lock = threading.Lock()
-# Notified whenever open_now grows: the requests of /together wait on it, each with the most requests
-# answered at once since it came (a one-element list in waiting).
+# Notified whenever open_now grows: the requests of /together wait on it. Every open request keeps in
+# waiting the most requests open at once since it came (a one-element list, by request).
 arrived = threading.Condition(lock)
-waiting = []
+waiting = {}
 count = [0]
 open_now = [0]
 flaky_seen = set()
@@ -167,10 +167,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(code, headers=[("Location", location)])
 
     def route(self):
+        # Each request's peak is registered in the same step that counts it, so a request that arrives
+        # and is answered while this one is still being logged still raises this one's peak.
         with lock:
             open_now[0] += 1
             self.open_at_arrival = open_now[0]
-            for peak in waiting:
+            self.peak = [open_now[0]]
+            waiting[id(self)] = self.peak
+            for peak in waiting.values():
                 peak[0] = max(peak[0], open_now[0])
             arrived.notify_all()
         try:
@@ -178,6 +182,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         finally:
             with lock:
                 open_now[0] -= 1
+                del waiting[id(self)]
 
     def route_counted(self):
         if not self.record():
@@ -227,10 +232,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             wanted, limit = parts[0], (parts[1] if len(parts) > 1 else 60000) / 1000
             code = parts[2] if len(parts) > 2 else 200
             with arrived:
-                peak = [self.open_at_arrival]
-                waiting.append(peak)
-                arrived.wait_for(lambda: peak[0] >= wanted, limit)
-                waiting.remove(peak)
+                arrived.wait_for(lambda: self.peak[0] >= wanted, limit)
             self.answer(code)
         elif p.startswith("/delay/"):
             time.sleep(int(p[7:]) / 1000)
