@@ -1,0 +1,101 @@
+// Peak memory of validating one large generated page through the engine library, as a multiple of
+// the page's size in bytes, beside the bare libtidy loop (parse, repair and diagnostics, the engine's
+// options, messages discarded) over the same page, in one run. Each part runs in a child process of
+// its own, so that one's freed heap does not count as the other's, and reports the rise of its
+// resident peak over its resident memory just before the run.
+//
+// The pages: a flat valid page of about 20 MB (paragraphs side by side in one body), a valid page of
+// 10^6 elements with an id each (about 22 MB), and 500,000 empty "i" elements (about 3.5 MB).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bench/corpus_bench_support.h"
+#include "bench/engine_bench_support.h"
+
+namespace {
+
+using namespace orvane::bench;
+
+std::filesystem::path writePage(const std::string& name, const std::function<void(std::ofstream&)>& body) {
+  const auto path = std::filesystem::temp_directory_path() / ("orvane-memory-bench-" + std::to_string(getpid()) + "-" + name);
+  std::ofstream out(path, std::ios::binary);
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>A large page</title>\n</head>\n<body>\n";
+  body(out);
+  out << "</body>\n</html>\n";
+  return path;
+}
+
+// The rise of the resident peak (MB) of `run` in a child process; negative when the child failed.
+double childPeakMb(const std::function<bool()>& run) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const double base = memoryMb("VmRSS:");
+    resetPeakMemory();
+    const bool ok = run();
+    const double peak = ok ? memoryMb("VmHWM:") - base : -1;
+    (void)!write(fds[1], &peak, sizeof peak);
+    _exit(0);
+  }
+  close(fds[1]);
+  double peak = -1;
+  if (read(fds[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return peak;
+}
+
+void measure(benchmark::State& state, const std::filesystem::path& page) {
+  BenchEngine* e = benchEngine();
+  if (!e) {
+    state.SkipWithError("the engine library cannot be loaded");
+    return;
+  }
+  const double mb = static_cast<double>(std::filesystem::file_size(page)) / (1024.0 * 1024.0);
+  double engine = 0, tidy = 0;
+  for (auto _ : state) {
+    engine = childPeakMb([&] { return e->validate(page); });
+    tidy = childPeakMb([&] { return tidyAlone(page); });
+  }
+  std::filesystem::remove(page);
+  state.counters["page_MB"] = mb;
+  state.counters["engine_peak_MB"] = engine;
+  state.counters["bare_libtidy_peak_MB"] = tidy;
+  state.counters["engine_peak_to_page"] = engine / mb;  // goal: at most 20
+  state.counters["bare_libtidy_peak_to_page"] = tidy / mb;
+  std::printf("%s: page %.1f MB; engine peak %.0f MB (%.1fx the page), bare libtidy peak %.0f MB (%.1fx)\n",
+              page.filename().c_str(), mb, engine, engine / mb, tidy, tidy / mb);
+}
+
+void BM_Memory_FlatPage20MB(benchmark::State& state) {
+  measure(state, writePage("flat.html", [](std::ofstream& out) {
+    for (int k = 0; k < 400000; ++k) out << "<p>Paragraph " << k << " of a long flat page of text.</p>\n";
+  }));
+}
+BENCHMARK(BM_Memory_FlatPage20MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Memory_MillionIds(benchmark::State& state) {
+  measure(state, writePage("ids.html", [](std::ofstream& out) {
+    for (int k = 0; k < 1000000; ++k) out << "<span id=\"i" << k << "\">x</span>\n";
+  }));
+}
+BENCHMARK(BM_Memory_MillionIds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Memory_HalfMillionEmptyElements(benchmark::State& state) {
+  measure(state, writePage("empty.html", [](std::ofstream& out) {
+    for (int k = 0; k < 500000; ++k) out << "<i></i>\n";
+  }));
+}
+BENCHMARK(BM_Memory_HalfMillionEmptyElements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
