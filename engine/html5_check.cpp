@@ -50,8 +50,9 @@ uint32_t categoryOf(std::u16string_view word) {
   return 0;
 }
 
-std::vector<std::u16string> words(std::u16string_view text) {
-  std::vector<std::u16string> out;
+// The words of a rule's text; views of the text, which the rules' static tables hold.
+std::vector<std::u16string_view> words(std::u16string_view text) {
+  std::vector<std::u16string_view> out;
   size_t p = 0;
   while (p < text.size()) {
     while (p < text.size() && text[p] == u' ') ++p;
@@ -67,10 +68,10 @@ enum class Model : uint8_t { List, Transparent, Empty, Text, Any };
 struct ElementRule {
   uint32_t categories = 0;
   Model model = Model::List;
-  uint32_t allowedCategories = 0;               // children of these categories
-  std::unordered_set<std::u16string> allowedNames;  // and of these names
+  uint32_t allowedCategories = 0;                    // children of these categories
+  std::unordered_set<std::u16string_view> allowedNames;  // and of these names
   bool anyAttribute = false;
-  std::unordered_set<std::u16string> attributes;
+  std::unordered_set<std::u16string_view> attributes;
   std::vector<std::vector<std::u16string>> required;  // each: one of these names
 };
 
@@ -79,12 +80,14 @@ struct ValueSet {
   std::vector<std::u16string> values;
 };
 
+// Keyed by views of the static tables the rules are read from.
 struct Rules {
-  std::unordered_map<std::u16string, ElementRule> elements;
-  std::unordered_set<std::u16string> global;
-  std::unordered_set<std::u16string> booleans;
-  std::map<std::pair<std::u16string, std::u16string>, ValueSet> values;  // (element or "*", attribute)
-  std::unordered_map<std::u16string, std::u16string> obsoleteElements;
+  std::unordered_map<std::u16string_view, ElementRule> elements;
+  std::unordered_set<std::u16string_view> global;
+  std::unordered_set<std::u16string_view> booleans;
+  // By attribute: the value sets of the elements that restrict it ("*" for every element).
+  std::unordered_map<std::u16string_view, std::vector<std::pair<std::u16string_view, ValueSet>>> values;
+  std::unordered_map<std::u16string_view, std::u16string_view> obsoleteElements;
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> obsoleteAttributes;
 };
 
@@ -93,18 +96,18 @@ const Rules& rules() {
     Rules out;
     for (const ElementRow& row : kElementRows) {
       ElementRule rule;
-      for (const std::u16string& w : words(row.categories)) rule.categories |= categoryOf(w);
+      for (const std::u16string_view w : words(row.categories)) rule.categories |= categoryOf(w);
       const std::u16string_view content = row.content;
       if (content == u"empty") rule.model = Model::Empty;
       else if (content == u"text") rule.model = Model::Text;
       else if (content == u"any") rule.model = Model::Any;
-      for (const std::u16string& w : words(content)) {
+      for (const std::u16string_view w : words(content)) {
         if (w == u"transparent") rule.model = Model::Transparent;
         else if (w == u"empty" || w == u"text" || w == u"any") continue;
         else if (const uint32_t c = categoryOf(w)) rule.allowedCategories |= c;
         else rule.allowedNames.insert(w);
       }
-      for (const std::u16string& w : words(row.attributes)) {
+      for (const std::u16string_view w : words(row.attributes)) {
         if (w == u"*") {
           rule.anyAttribute = true;
         } else if (w.front() == u'!') {
@@ -112,7 +115,7 @@ const Rules& rules() {
           size_t p = 1;
           while (p <= w.size()) {
             const size_t bar = std::min(w.find(u'|', p), w.size());
-            group.push_back(w.substr(p, bar - p));
+            group.emplace_back(w.substr(p, bar - p));
             p = bar + 1;
           }
           rule.required.push_back(std::move(group));
@@ -122,11 +125,12 @@ const Rules& rules() {
       }
       out.elements.emplace(row.name, std::move(rule));
     }
-    for (const std::u16string& w : words(kGlobalAttributes)) out.global.insert(w);
-    for (const std::u16string& w : words(kBooleanAttributes)) out.booleans.insert(w);
+    for (const std::u16string_view w : words(kGlobalAttributes)) out.global.insert(w);
+    for (const std::u16string_view w : words(kBooleanAttributes)) out.booleans.insert(w);
     for (const ValueRow& row : kValueRows) {
       ValueSet set;
-      for (std::u16string w : words(row.text)) {
+      for (const std::u16string_view word : words(row.text)) {
+        std::u16string w(word);
         if (w == u"exact") {
           set.exact = true;
           continue;
@@ -134,7 +138,7 @@ const Rules& rules() {
         if (w == u"\"\"") w.clear();
         set.values.push_back(std::move(w));
       }
-      out.values.emplace(std::make_pair(std::u16string(row.element), std::u16string(row.attribute)), std::move(set));
+      out.values[row.attribute].emplace_back(row.element, std::move(set));
     }
     for (const AdviceRow& row : kObsoleteElements) out.obsoleteElements.emplace(row.name, row.advice);
     for (const ValueRow& row : kObsoleteAttributes)
@@ -219,11 +223,14 @@ class Checker {
     for (size_t k = 0; k < tree_.nodes.size(); ++k) {
       const HtmlTreeNode& n = tree_.nodes[k];
       if (n.kind != HtmlTreeNode::Kind::Element) continue;
-      if (n.closedByEndTag) endTags_.insert(n.closedAt);
+      if (n.closedByEndTag) endTags_.push_back(n.closedAt);
       if (n.fromEndTag) fromEndTag_.emplace(n.closedAt == kNoOffset ? n.start : n.closedAt, static_cast<int32_t>(k));
       if (n.written && !n.closedByEndTag && !isVoid(n.name)) closedBy_.emplace(n.closedAt, static_cast<int32_t>(k));
     }
+    std::sort(endTags_.begin(), endTags_.end());
   }
+
+  bool isEndTag(size_t at) const { return std::binary_search(endTags_.begin(), endTags_.end(), at); }
 
   void parseErrors() {
     using K = HtmlParseError::Kind;
@@ -341,7 +348,7 @@ class Checker {
         u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike", u"strong", u"tt", u"u"};
     for (const ScannedTag& tag : scan_.tags) {
       if (tag.kind != ScannedTag::Kind::End || !kFormatting.count(tag.name)) continue;
-      if (endTags_.count(tag.start) || closedBy_.count(tag.start) || parserEndTagErrors_.count(tag.start)) continue;
+      if (isEndTag(tag.start) || closedBy_.count(tag.start) || parserEndTagErrors_.count(tag.start)) continue;
       add(kIdNoElementForEndTag, tag.start, tagLength(tag.start),
           QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(shown(tag.name)),
           QStringLiteral("No element is open for an end tag."));
@@ -417,7 +424,7 @@ class Checker {
       }
       return;
     }
-    if (endTags_.count(at) || closed.first != closed.second) return;  // it did close its element
+    if (isEndTag(at) || closed.first != closed.second) return;  // it did close its element
     if (e.name == u"head") return;
     add(kIdNoElementForEndTag, at, tagLength(at), QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(name),
         QStringLiteral("No element is open for an end tag."));
@@ -500,7 +507,7 @@ class Checker {
   }
 
   void elements() {
-    std::unordered_map<std::u16string, size_t> ids;
+    std::unordered_map<std::u16string_view, size_t> ids;  // views of the tree's values
     std::vector<int32_t> interactiveAncestor(tree_.nodes.size(), -1);  // the nearest a or button around a node
     std::unordered_set<int32_t> textReported;
     // Inside an element already reported as out of place, its content is not judged again: the fault
@@ -532,27 +539,27 @@ class Checker {
         continue;
       }
       const ElementRule* rule = ruleOf(n);
-      const size_t tagLen = tagLength(n.start);
+      const auto tagLen = [&] { return tagLength(n.start); };  // for a message only
       if (!rule) {
         if (const auto it = rules_.obsoleteElements.find(n.name); it != rules_.obsoleteElements.end())
-          add(kIdObsoleteElement, n.start, tagLen, QStringLiteral("The \"%1\" element is obsolete. %2").arg(qs(n.name), qs(it->second)),
+          add(kIdObsoleteElement, n.start, tagLen(), QStringLiteral("The \"%1\" element is obsolete. %2").arg(qs(n.name), qs(it->second)),
               QStringLiteral("An obsolete element."));
         else if (n.name.find(u'-') == std::u16string::npos)
-          add(kIdUnknownElement, n.start, tagLen, QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(n.name)),
+          add(kIdUnknownElement, n.start, tagLen(), QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(n.name)),
               QStringLiteral("An unknown element."));
       }
       if (n.parent >= 0 && !n.fromEndTag && !broken[k]) {
         const HtmlTreeNode* judge = nullptr;
         // a parent the parser made (a reconstructed formatting element) follows from an error reported already
         if (!allowedIn(n.parent, n, rule, &judge) && judge && judge->written) {
-          add(kIdChildNotAllowed, n.start, tagLen,
+          add(kIdChildNotAllowed, n.start, tagLen(),
               QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here.").arg(qs(n.name), qs(judge->name)),
               QStringLiteral("An element is not allowed as a child of its parent."));
           broken[k] = 1;
         }
       }
       if (rule && interactiveAncestor[k] >= 0 && !broken[k] && isInteractive(n, *rule)) {
-        add(kIdInteractiveInside, n.start, tagLen,
+        add(kIdInteractiveInside, n.start, tagLen(),
             QStringLiteral("Element \"%1\" must not be inside an \"%2\" element: interactive content cannot nest.")
                 .arg(qs(n.name), qs(node(interactiveAncestor[k]).name)),
             QStringLiteral("Interactive content inside a link or button."));
@@ -560,7 +567,7 @@ class Checker {
       }
       if (rule && !broken[k]) requiredChildren(static_cast<int32_t>(k));
       if (n.selfClosingSyntax && !isVoid(n.name))
-        add(kIdTagSyntax, n.start, tagLen,
+        add(kIdTagSyntax, n.start, tagLen(),
             QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(n.name)),
             QStringLiteral("\"/>\" does not close a non-void element."));
       if (needsEndTag(n)) unclosed(n);
@@ -594,14 +601,14 @@ class Checker {
   // a caption, summary or legend, a picture's image, an hgroup's heading.
   void requiredChildren(int32_t k) {
     const HtmlTreeNode& n = node(k);
-    const std::u16string& name = n.name;
+    const std::u16string_view name = n.name;
     if (name == u"dl" || (name == u"div" && n.parent >= 0 && node(n.parent).name == u"dl")) {
       // Groups of one or more dt followed by one or more dd; in a dl, div elements may wrap each group.
       bool dt = false;
       bool dd = false;
       bool wrapped = false;
       for (const int32_t c : elementChildren(k)) {
-        const std::u16string& cn = node(c).name;
+        const std::u16string_view cn = node(c).name;
         if (cn == u"dt") {
           dt = true;
           dd = false;
@@ -689,7 +696,7 @@ class Checker {
       return;
     }
     const std::u16string value = asciiLower(trimHtmlSpace(at.value));
-    for (const std::u16string& w : words(value)) {
+    for (const std::u16string_view w : words(value)) {
       if (kRoles.count(w)) continue;
       add(kIdBadRole, at.nameStart, at.name.size(),
           QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": \"%3\" is not a role of WAI-ARIA.")
@@ -772,29 +779,39 @@ class Checker {
   }
 
   const ValueSet* valuesOf(std::u16string_view element, std::u16string_view name) const {
-    auto it = rules_.values.find({std::u16string(element), std::u16string(name)});
-    if (it == rules_.values.end()) it = rules_.values.find({u"*", std::u16string(name)});
-    return it == rules_.values.end() ? nullptr : &it->second;
+    const auto it = rules_.values.find(name);
+    if (it == rules_.values.end()) return nullptr;
+    const ValueSet* any = nullptr;
+    for (const auto& [owner, set] : it->second) {
+      if (owner == element) return &set;
+      if (owner == u"*") any = &set;
+    }
+    return any;
   }
 
-  void attributes(const HtmlTreeNode& n, const ElementRule& rule, std::unordered_map<std::u16string, size_t>& ids) {
-    const QString element = qs(n.name);
+  void attributes(const HtmlTreeNode& n, const ElementRule& rule, std::unordered_map<std::u16string_view, size_t>& ids) {
+    // The element's name as messages show it, made for the first message only.
+    QString elementName;
+    const auto element = [&]() -> const QString& {
+      if (elementName.isEmpty()) elementName = qs(n.name);
+      return elementName;
+    };
     for (uint32_t a = 0; a < n.attributeCount; ++a) {
       const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
-      const std::u16string& name = at.name;
+      const std::u16string_view name = at.name;
       const bool allowed = rule.anyAttribute || rule.attributes.count(name) || rules_.global.count(name) ||
                            name.starts_with(u"data-") || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
       if (!allowed) {
-        auto obsolete = rules_.obsoleteAttributes.find({n.name, name});
-        if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", name});
+        auto obsolete = rules_.obsoleteAttributes.find({std::u16string(n.name), std::u16string(name)});
+        if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", std::u16string(name)});
         if (obsolete != rules_.obsoleteAttributes.end())
           add(kIdObsoleteAttribute, at.nameStart, name.size(),
-              QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element, qs(obsolete->second)),
+              QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element(), qs(obsolete->second)),
               QStringLiteral("An obsolete attribute."));
         else
           add(kIdAttributeNotAllowed, at.nameStart, name.size(),
-              QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element),
+              QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element()),
               QStringLiteral("An attribute is not allowed on an element."));
         continue;
       }
@@ -817,7 +834,7 @@ class Checker {
         if (!at.value.empty() && !equalsIgnoringAsciiCase(at.value, name))
           add(kIdBadAttributeValue, at.nameStart, name.size(),
               QStringLiteral("Bad value \"%1\" for the boolean attribute \"%2\" on element \"%3\": write the attribute alone.")
-                  .arg(shown(at.value), shown(name), element),
+                  .arg(shown(at.value), shown(name), element()),
               QStringLiteral("A bad attribute value."));
         continue;
       }
@@ -833,7 +850,7 @@ class Checker {
           }
           add(kIdBadAttributeValue, at.nameStart, name.size(),
               QStringLiteral("Bad value \"%1\" for attribute \"%2\" on element \"%3\"; the values are %4.")
-                  .arg(shown(at.value), shown(name), element, expected),
+                  .arg(shown(at.value), shown(name), element(), expected),
               QStringLiteral("A bad attribute value."));
         }
       }
@@ -842,7 +859,7 @@ class Checker {
       if (std::any_of(group.begin(), group.end(), [&](const std::u16string& a) { return attribute(n, a) != nullptr; })) continue;
       if (group.size() == 1) {
         add(kIdRequiredAttribute, n.start, tagLength(n.start),
-            QStringLiteral("Element \"%1\" is missing the required attribute \"%2\".").arg(element, qs(group.front())),
+            QStringLiteral("Element \"%1\" is missing the required attribute \"%2\".").arg(element(), qs(group.front())),
             QStringLiteral("A required attribute is missing."));
       } else {
         QString names;
@@ -851,19 +868,19 @@ class Checker {
           names += QLatin1Char('"') + qs(a) + QLatin1Char('"');
         }
         add(kIdOneOfAttributes, n.start, tagLength(n.start),
-            QStringLiteral("Element \"%1\" needs one of the attributes %2.").arg(element, names),
+            QStringLiteral("Element \"%1\" needs one of the attributes %2.").arg(element(), names),
             QStringLiteral("An element needs one of several attributes."));
       }
     }
     const bool needsAlt = n.name == u"img" || (n.name == u"area" && attribute(n, u"href"));
     if (needsAlt && !attribute(n, u"alt"))
       add(kIdRequiredAttribute, n.start, tagLength(n.start),
-          QStringLiteral("Element \"%1\" is missing the required attribute \"alt\" (a text in place of the image; empty for decoration).").arg(element),
+          QStringLiteral("Element \"%1\" is missing the required attribute \"alt\" (a text in place of the image; empty for decoration).").arg(element()),
           QStringLiteral("A required attribute is missing."));
     if (const HtmlTreeAttribute* role = attribute(n, u"role");
         role && equalsIgnoringAsciiCase(trimHtmlSpace(role->value), u"heading") && !attribute(n, u"aria-level"))
       add(kIdRequiredAttribute, n.start, tagLength(n.start),
-          QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element),
+          QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element()),
           QStringLiteral("A required attribute is missing."));
     if (n.name == u"form")
       if (const HtmlTreeAttribute* action = attribute(n, u"action"); action && trimHtmlSpace(action->value).empty())
@@ -883,7 +900,7 @@ class Checker {
   const HtmlTree& tree_;
   MessageSink& sink_;
   const Rules& rules_;
-  std::unordered_set<size_t> endTags_;                 // end tags that closed their element
+  std::vector<size_t> endTags_;                        // end tags that closed their element, sorted
   std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
   std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag
   std::unordered_multimap<size_t, int32_t> closedBy_;  // written elements closed by something else, by where

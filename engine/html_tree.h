@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "scan.h"
@@ -15,9 +18,12 @@ namespace qelengine {
 
 inline constexpr size_t kNoOffset = static_cast<size_t>(-1);
 
+// Names and values are views: a name into the tree's table of names (or the parser's fixed tag names),
+// a value into the document text where it is written as it reads, else into the tree's own copies. A
+// tree is read while the text it was parsed from lives.
 struct HtmlTreeAttribute {
-  std::u16string name;   // lower case, as the parser keeps it
-  std::u16string value;  // character references decoded
+  std::u16string_view name;   // lower case, as the parser keeps it
+  std::u16string_view value;  // character references decoded
   size_t nameStart = kNoOffset;
   size_t valueStart = kNoOffset;  // the first unit of the value as written (a quote, when quoted)
 };
@@ -32,7 +38,7 @@ struct HtmlTreeNode {
   bool fromEndTag = false;       // made by the parser out of an end tag with no start ("</p>", "</br>")
   bool selfClosingSyntax = false;  // its start tag ends with "/>"
   bool blankText = false;        // a text of white space only (the parser may leave them out)
-  std::u16string name;           // lower case for HTML elements; as the standard spells foreign ones
+  std::u16string_view name;      // lower case for HTML elements; as the standard spells foreign ones
   int32_t parent = -1;
   int32_t firstChild = -1;
   int32_t nextSibling = -1;
@@ -77,8 +83,17 @@ struct HtmlParseError {
 };
 
 struct HtmlTree {
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+  };
   std::vector<HtmlTreeNode> nodes;  // document order; nodes[0] is the html element
   std::vector<HtmlTreeAttribute> attributes;
+  // Each name other than the parser's own tag names once; the values that differ from their text as
+  // written (character references, the parser's changes). The views above point into these, which
+  // keep their places when the tree moves.
+  std::unordered_set<std::u16string, TextHash, std::equal_to<>> names;
+  std::deque<std::u16string> values;
   std::vector<HtmlParseError> errors;
   bool hasDoctype = false;
   std::u16string doctypeName;

@@ -173,16 +173,22 @@ GumboOutput* runGumbo(TidyBudgetAllocator& allocator, const std::string& utf8) {
 }
 
 // Names and values are mostly ASCII: those are widened directly, the rest go through Qt's decoder.
-std::u16string fromUtf8(const char* data, size_t size) {
-  std::u16string out(size, u'\0');
+void widenUtf8(const char* data, size_t size, std::u16string& out) {
+  out.resize(size);
   for (size_t k = 0; k < size; ++k) {
     const auto c = static_cast<unsigned char>(data[k]);
     if (c >= 0x80) {
       const QString s = QString::fromUtf8(data, static_cast<qsizetype>(size));
-      return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+      out.assign(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+      return;
     }
     out[k] = c;
   }
+}
+
+std::u16string fromUtf8(const char* data, size_t size) {
+  std::u16string out;
+  widenUtf8(data, size, out);
   return out;
 }
 
@@ -217,6 +223,31 @@ bool endTagNamed(const GumboStringPiece& endTag, const GumboStringPiece& startTa
   return a.length == b.length && a.length > 0 && gumbo_string_equals_ignore_case(&a, &b);
 }
 
+const GumboVector* childrenOf(const GumboNode& node) {
+  return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE ? &node.v.element.children : nullptr;
+}
+
+// Visits the nodes under the document in document order with their depth (the document's children
+// at 0). What it holds follows the depth, not the number of nodes.
+template <class Visit>
+void forEachNode(const GumboOutput& out, Visit&& visit) {
+  struct Level {
+    const GumboVector* children;
+    unsigned next;
+  };
+  std::vector<Level> levels{{&out.document->v.document.children, 0}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.children->length) {
+      levels.pop_back();
+      continue;
+    }
+    const auto* node = static_cast<const GumboNode*>(level.children->data[level.next++]);
+    visit(*node, levels.size() - 1);
+    if (const GumboVector* children = childrenOf(*node); children && children->length > 0) levels.push_back({children, 0});
+  }
+}
+
 class TreeBuilder {
  public:
   TreeBuilder(const std::u16string& text, const Utf8Text& utf8, HtmlTree& tree) : text_(text), utf8_(utf8), tree_(tree) {}
@@ -225,26 +256,26 @@ class TreeBuilder {
     const GumboDocument& doc = out.document->v.document;
     tree_.hasDoctype = doc.has_doctype;
     if (doc.name) tree_.doctypeName = fromUtf8(doc.name, std::strlen(doc.name));
-    std::vector<std::pair<const GumboNode*, int32_t>> stack;  // node and its parent's index
-    for (unsigned k = doc.children.length; k > 0; --k) stack.emplace_back(static_cast<const GumboNode*>(doc.children.data[k - 1]), -1);
-    std::vector<int32_t> lastChild;
-    while (!stack.empty()) {
-      const auto [node, parent] = stack.back();
-      stack.pop_back();
-      const int32_t index = add(*node, parent);
-      if (index < 0) continue;
-      if (parent >= 0) {
-        if (lastChild[static_cast<size_t>(parent)] < 0) tree_.nodes[static_cast<size_t>(parent)].firstChild = index;
-        else tree_.nodes[static_cast<size_t>(lastChild[static_cast<size_t>(parent)])].nextSibling = index;
-        lastChild[static_cast<size_t>(parent)] = index;
+    // The open path: each ancestor's index (-1 for one left out) and its last child so far. Memory
+    // follows the depth, not the number of nodes.
+    struct Open {
+      int32_t index;
+      int32_t lastChild;
+    };
+    std::vector<Open> path;
+    forEachNode(out, [&](const GumboNode& node, size_t depth) {
+      path.resize(depth);
+      // The nearest ancestor kept: comments and white space have no children, so that is the parent.
+      const int32_t parent = depth > 0 ? path[depth - 1].index : -1;
+      const int32_t index = add(node, parent);
+      if (index >= 0 && parent >= 0) {
+        int32_t& last = path[depth - 1].lastChild;
+        if (last < 0) tree_.nodes[static_cast<size_t>(parent)].firstChild = index;
+        else tree_.nodes[static_cast<size_t>(last)].nextSibling = index;
+        last = index;
       }
-      lastChild.push_back(-1);
-      if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-        const GumboVector& children = node->v.element.children;
-        for (unsigned k = children.length; k > 0; --k)
-          stack.emplace_back(static_cast<const GumboNode*>(children.data[k - 1]), index);
-      }
-    }
+      path.push_back({index, -1});
+    });
     readErrors(out);
   }
 
@@ -269,7 +300,7 @@ class TreeBuilder {
         } else if (e.original_tag.length > 0) {
           GumboStringPiece piece = e.original_tag;
           gumbo_tag_from_original_text(&piece);
-          n.name = asciiLower(fromUtf8(piece.data, piece.length));
+          n.name = intern(asciiLower(fromUtf8(piece.data, piece.length)));
         } else {
           n.name = tagName(e.tag);
         }
@@ -290,11 +321,13 @@ class TreeBuilder {
           for (unsigned k = 0; k < e.attributes.length; ++k) {
             const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
             HtmlTreeAttribute attribute;
-            attribute.name = fromUtf8(a->name, std::strlen(a->name));
-            attribute.value = fromUtf8(a->value, std::strlen(a->value));
+            widenUtf8(a->name, std::strlen(a->name), scratch_);
+            attribute.name = intern(scratch_);
             attribute.nameStart = utf8_.unitOf(a->name_start.offset);
             attribute.valueStart = a->original_value.length > 0 ? utf8_.unitOf(a->value_start.offset) : attribute.nameStart;
-            tree_.attributes.push_back(std::move(attribute));
+            widenUtf8(a->value, std::strlen(a->value), scratch_);
+            attribute.value = valueView(attribute.valueStart, a->original_value.length > 0);
+            tree_.attributes.push_back(attribute);
           }
         }
         break;
@@ -310,6 +343,24 @@ class TreeBuilder {
     }
     tree_.nodes.push_back(std::move(n));
     return static_cast<int32_t>(tree_.nodes.size() - 1);
+  }
+
+  // A name held once by the tree.
+  std::u16string_view intern(const std::u16string& name) {
+    auto it = tree_.names.find(std::u16string_view(name));
+    if (it == tree_.names.end()) it = tree_.names.insert(name).first;
+    return *it;
+  }
+
+  // The decoded value in scratch_: a view of the text where the value is written as it reads (no
+  // character reference, nothing the parser changed), else a copy the tree keeps.
+  std::u16string_view valueView(size_t valueStart, bool written) {
+    if (scratch_.empty()) return {};
+    if (written && valueStart < text_.size()) {
+      const size_t from = valueStart + (text_[valueStart] == u'"' || text_[valueStart] == u'\'');
+      if (text_.compare(from, scratch_.size(), scratch_) == 0) return std::u16string_view(text_).substr(from, scratch_.size());
+    }
+    return tree_.values.emplace_back(scratch_);
   }
 
   void readErrors(const GumboOutput& out) {
@@ -372,26 +423,21 @@ class TreeBuilder {
   const std::u16string& text_;
   const Utf8Text& utf8_;
   HtmlTree& tree_;
+  std::u16string scratch_;  // a name or value widened, before it is found or kept
 };
 
 // The nodes and the attributes TreeBuilder keeps of libgumbo's output.
 std::pair<size_t, size_t> countTree(const GumboOutput& out) {
   size_t nodes = 0, attributes = 0;
-  std::vector<const GumboNode*> stack;
-  const GumboVector& top = out.document->v.document.children;
-  for (unsigned k = 0; k < top.length; ++k) stack.push_back(static_cast<const GumboNode*>(top.data[k]));
-  while (!stack.empty()) {
-    const GumboNode* node = stack.back();
-    stack.pop_back();
-    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
+  forEachNode(out, [&](const GumboNode& node, size_t) {
+    if (node.type == GUMBO_NODE_TEXT || node.type == GUMBO_NODE_CDATA) {
       ++nodes;
-    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+    } else if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE) {
       ++nodes;
-      const GumboElement& e = node->v.element;
-      if (e.original_tag.length > 0 && !(node->parse_flags & GUMBO_INSERTION_BY_PARSER)) attributes += e.attributes.length;
-      for (unsigned k = 0; k < e.children.length; ++k) stack.push_back(static_cast<const GumboNode*>(e.children.data[k]));
+      const GumboElement& e = node.v.element;
+      if (e.original_tag.length > 0 && !(node.parse_flags & GUMBO_INSERTION_BY_PARSER)) attributes += e.attributes.length;
     }
-  }
+  });
   return {nodes, attributes};
 }
 

@@ -385,6 +385,8 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
       },
       [&](RawTextSpan&& span) { out.rawTexts.push_back(std::move(span)); });
   out.stoppedAtLimit = out.stoppedAtLimit || stop;
+  // The list grew by doubling: its spare room would be held through the whole run, beside the parser's tree.
+  if (out.tags.capacity() - out.tags.size() > out.tags.size() / 8) out.tags.shrink_to_fit();
   return out;
 }
 

@@ -82,12 +82,12 @@ struct ScannedAttribute {
 };
 
 struct ScannedTag {
-  enum class Kind { Start, End };
+  enum class Kind : uint8_t { Start, End };
   Kind kind = Kind::Start;
+  bool selfClosing = false;
   std::u16string name;  // lower case
   size_t start = 0;     // the '<'
   size_t end = 0;       // one past the '>' (or the end of the text when it never closes)
-  bool selfClosing = false;
   std::vector<ScannedAttribute> attributes;
 
   const ScannedAttribute* attribute(std::u16string_view lowerName) const;
