@@ -168,7 +168,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     const auto codePage = job.integers.find(qel::kJobCodePage);
     const auto charset = job.strings.find(qel::kJobCharset);
     if (codePage == job.integers.end() && charset == job.strings.end()) {
-      place.readFromFile = info.canonicalFilePath();
+      place.readFromFile = info.absoluteFilePath();
       place.stamp = stampOfFile(place.readFromFile);
     }
     QByteArray bytes;

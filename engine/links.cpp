@@ -342,51 +342,58 @@ bool looksLikeHtmlFile(const QString& path) {
   return false;
 }
 
+FileStamp stampOf(const struct stat& st) {
+  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+          static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 // The anchors of the local files that links point into, kept for the whole engine (every handle and
 // thread) between runs, so that a page linked from many others is read once. A file is known by its
-// canonical path, size and modification time: a changed file is read again. The least recently used
+// device and inode (so every path and link to it shares one entry), size and modification time: a
+// changed file is read again. The least recently used
 // files go first once the anchors kept pass the budget. The lock is never held while a file is read;
 // a thread that needs a file another thread is reading waits for that reading instead of its own.
 class AnchorCache {
  public:
-  std::shared_ptr<const AnchorSet> lookup(const QString& canonicalPath) {
-    const FileStamp stamp = stampOfFile(canonicalPath);
+  // The anchors of the file at `path`, whose stamp was just taken.
+  std::shared_ptr<const AnchorSet> lookup(const QString& path, const FileStamp& stamp) {
     if (stamp.size < 0) return std::make_shared<const AnchorSet>();
+    const FileId file{stamp.device, stamp.inode};
     std::promise<std::shared_ptr<const AnchorSet>> reading;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      const auto it = entries_.find(canonicalPath);
+      const auto it = entries_.find(file);
       if (it != entries_.end() && it->second.stamp == stamp) {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
         return it->second.anchors;
       }
       // Another thread reads the file right now: its answer serves here too.
-      if (const auto r = reading_.find(canonicalPath); r != reading_.end()) {
+      if (const auto r = reading_.find(file); r != reading_.end()) {
         auto answer = r->second;
         lock.unlock();
         return answer.get();
       }
-      reading_.emplace(canonicalPath, reading.get_future().share());
+      reading_.emplace(file, reading.get_future().share());
     }
     try {
-      auto anchors = std::make_shared<const AnchorSet>(readAnchors(canonicalPath, stamp.size));
+      auto anchors = std::make_shared<const AnchorSet>(readAnchors(path, stamp.size));
       reading.set_value(anchors);
       std::lock_guard<std::mutex> lock(mutex_);
-      reading_.erase(canonicalPath);
-      keepLocked(canonicalPath, stamp, anchors);
+      reading_.erase(file);
+      keepLocked(file, stamp, anchors);
       return anchors;
     } catch (...) {
       reading.set_exception(std::current_exception());
       std::lock_guard<std::mutex> lock(mutex_);
-      reading_.erase(canonicalPath);
+      reading_.erase(file);
       throw;
     }
   }
 
   // Anchors found otherwise (a run on the file itself), for a file as it was when it was stamped.
-  void keep(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
+  void keep(const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
     std::lock_guard<std::mutex> lock(mutex_);
-    keepLocked(canonicalPath, stamp, std::move(anchors));
+    keepLocked({stamp.device, stamp.inode}, stamp, std::move(anchors));
   }
 
   void clear() {
@@ -399,27 +406,36 @@ class AnchorCache {
  private:
   static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
 
+  struct FileId {
+    uint64_t device;
+    uint64_t inode;
+    bool operator==(const FileId&) const = default;
+  };
+  struct FileIdHash {
+    size_t operator()(const FileId& f) const { return std::hash<uint64_t>{}(f.inode * 0x9E3779B97F4A7C15ull ^ f.device); }
+  };
+
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const AnchorSet> anchors;
     size_t bytes = 0;
-    std::list<QString>::iterator lru;
+    std::list<FileId>::iterator lru;
   };
 
   static AnchorSet readAnchors(const QString& path, qint64 size);
 
-  void keepLocked(const QString& canonicalPath, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
-    size_t bytes = sizeof(Entry) + 2 * static_cast<size_t>(canonicalPath.size());
+  void keepLocked(const FileId& file, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
+    size_t bytes = sizeof(Entry) + sizeof(FileId);
     for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
-    eraseLocked(canonicalPath);
+    eraseLocked(file);
     if (bytes > kAnchorCacheBytes) return;
-    lru_.push_front(canonicalPath);
-    entries_.emplace(canonicalPath, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
+    lru_.push_front(file);
+    entries_.emplace(file, Entry{stamp, std::move(anchors), bytes, lru_.begin()});
     bytes_ += bytes;
     while (bytes_ > kAnchorCacheBytes && !lru_.empty()) eraseLocked(lru_.back());
   }
 
-  void eraseLocked(const QString& path) {
+  void eraseLocked(FileId path) {
     const auto it = entries_.find(path);
     if (it == entries_.end()) return;
     bytes_ -= it->second.bytes;
@@ -428,9 +444,9 @@ class AnchorCache {
   }
 
   std::mutex mutex_;
-  std::unordered_map<QString, Entry> entries_;
-  std::unordered_map<QString, std::shared_future<std::shared_ptr<const AnchorSet>>> reading_;
-  std::list<QString> lru_;  // most recently used first
+  std::unordered_map<FileId, Entry, FileIdHash> entries_;
+  std::unordered_map<FileId, std::shared_future<std::shared_ptr<const AnchorSet>>, FileIdHash> reading_;
+  std::list<FileId> lru_;  // most recently used first
   size_t bytes_ = 0;
 };
 
@@ -469,7 +485,7 @@ class LocalChecker {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
-    if (!target.anchors) target.anchors = anchorsOfFile(QFileInfo(target.path).canonicalFilePath());
+    if (!target.anchors) target.anchors = anchorCache().lookup(target.path, target.stamp);
     if (target.anchors->count(fragment))
       mark(link, 2, QStringLiteral("OK"));
     else
@@ -495,6 +511,7 @@ class LocalChecker {
     QString path;
     bool exists = false;
     bool isFile = false;
+    FileStamp stamp;  // of a regular file
     std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
   };
 
@@ -510,21 +527,15 @@ class LocalChecker {
       struct stat st {};
       t.exists = ::stat(QFile::encodeName(t.path).constData(), &st) == 0;
       t.isFile = t.exists && S_ISREG(st.st_mode);
+      if (t.isFile) t.stamp = stampOf(st);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
-  }
-
-  std::shared_ptr<const AnchorSet> anchorsOfFile(const QString& canonicalPath) {
-    auto& kept = files_[canonicalPath];
-    if (!kept) kept = anchorCache().lookup(canonicalPath);
-    return kept;
   }
 
   const DocumentPlace& place_;
   QUrl base_;
   const LookupTables& lookups_;
   AnchorSet own_;
-  std::map<QString, std::shared_ptr<const AnchorSet>> files_;  // this run's answers, by canonical path
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
@@ -592,7 +603,7 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   }
   AnchorSet own = anchorsOf(t, scan);
   if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
-    anchorCache().keep(place.readFromFile, place.stamp, std::make_shared<const AnchorSet>(own));
+    anchorCache().keep(place.stamp, std::make_shared<const AnchorSet>(own));
   LocalChecker checker(place, base, lookups, std::move(own));
   for (Link& l : links) {
     if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
@@ -629,9 +640,7 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
 bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
   if (!looksLikeHtmlFile(path)) return true;
   // The link checker's file addresses share the anchors kept for the validations' local links.
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  if (canonical.isEmpty()) return false;
-  return anchorCache().lookup(canonical)->count(fragment) > 0;
+  return anchorCache().lookup(path, stampOfFile(path))->count(fragment) > 0;
 }
 
 void clearAnchorCache() { anchorCache().clear(); }
@@ -639,7 +648,7 @@ void clearAnchorCache() { anchorCache().clear(); }
 FileStamp stampOfFile(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return {static_cast<qint64>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return stampOf(st);
 }
 
 bool resolveLinkAddress(const QString& base, const QString& link, const LookupTables* lookups, QString* absolute,

@@ -31,10 +31,13 @@ inline constexpr int32_t kLinkVideo = 0x1000;
 inline constexpr int32_t kLinkXml = 0x2000;
 inline constexpr int32_t kLinkPng = 0x4000;
 
-// A file as the anchors kept between runs know it: its size and modification time.
+// A file as the anchors kept between runs know it: the file itself (its device and inode, whatever
+// path or link names it), its size and modification time.
 struct FileStamp {
-  qint64 size = -1;      // -1: the file cannot be looked at
+  qint64 size = -1;      // -1: the file cannot be looked at (or is no regular file)
   int64_t modified = 0;  // nanoseconds
+  uint64_t device = 0;
+  uint64_t inode = 0;
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp stampOfFile(const QString& path);
@@ -43,8 +46,8 @@ FileStamp stampOfFile(const QString& path);
 struct DocumentPlace {
   QUrl url;
   // When the text was read from a file and decoded the way the anchors of linked files are (no code
-  // page or charset named): the file's canonical path and its stamp before reading, so that its
-  // anchors serve later links into it.
+  // page or charset named): the file's path and its stamp before reading, so that its anchors serve
+  // later links into it.
   QString readFromFile;
   FileStamp stamp;
   bool isFile() const { return url.isLocalFile(); }

@@ -256,6 +256,30 @@ TEST_F(EngineLinks, AnchorsOfALinkedPageAreReadOnceUntilThePageChanges) {
   EXPECT_EQ(counter.opens(), 1);
 }
 
+TEST_F(EngineLinks, ALinkedPageIsKnownAsOneFileWhateverPathOrSymbolicLinkNamesIt) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  writeFileBytes(dir / "page.html", "<!DOCTYPE html><html><head><title>t</title></head><body><p id=\"here\">x</p></body></html>\n");
+  std::filesystem::create_symlink(dir / "page.html", dir / "alias.html");
+  writeFileBytes(dir / "small.html",
+                 "<a href=\"page.html#here\">1</a> <a href=\"alias.html#here\">2</a> <a href=\"sub/../page.html#here\">3</a> "
+                 "<a href=\"alias.html#gone\">4</a>");
+  OpenCounter counter(dir / "page.html");
+  std::vector<int32_t> statuses;
+  for (const LinkRow& l : readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "small.html"))))) statuses.push_back(l.status);
+  EXPECT_EQ(statuses, (std::vector<int32_t>{2, 2, 2, 4}));
+  EXPECT_EQ(counter.opens(), 1);
+  // A run on the page itself through its link keeps its anchors for the page's own path too.
+  std::filesystem::last_write_time(dir / "page.html", std::filesystem::last_write_time(dir / "page.html") + std::chrono::seconds(2));
+  EXPECT_GE(runOk(e, cfg, fileJob(e, u16path(dir / "alias.html"))), 1);
+  counter.opens();
+  statuses.clear();
+  for (const LinkRow& l : readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "small.html"))))) statuses.push_back(l.status);
+  EXPECT_EQ(statuses, (std::vector<int32_t>{2, 2, 2, 4}));
+  EXPECT_EQ(counter.opens(), 0);
+}
+
 TEST_F(EngineLinks, ThreadsThatNeedTheSameLinkedPageReadItOnce) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;
