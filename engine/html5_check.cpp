@@ -689,14 +689,16 @@ class Checker {
     // Elements that take no role attribute at all (ARIA in HTML).
     static const std::unordered_set<std::u16string_view> kNoRole = {
         u"base", u"col", u"colgroup", u"head", u"html", u"link", u"map", u"meta", u"noscript", u"param", u"picture",
-        u"script", u"slot", u"source", u"style", u"template", u"title", u"track", u"datalist"};
+        u"script", u"slot", u"source", u"style", u"template", u"title", u"track", u"datalist", u"caption", u"legend",
+        u"meter"};
     if (kNoRole.count(n.name)) {
       add(kIdBadRole, at.nameStart, at.name.size(), QStringLiteral("The \"role\" attribute is not allowed on element \"%1\".").arg(qs(n.name)),
           QStringLiteral("A role that is not allowed."));
       return;
     }
     const std::u16string value = asciiLower(trimHtmlSpace(at.value));
-    for (const std::u16string_view w : words(value)) {
+    const std::vector<std::u16string_view> roles = words(value);
+    for (const std::u16string_view w : roles) {
       if (kRoles.count(w)) continue;
       add(kIdBadRole, at.nameStart, at.name.size(),
           QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": \"%3\" is not a role of WAI-ARIA.")
@@ -704,6 +706,73 @@ class Checker {
           QStringLiteral("A role that is not allowed."));
       return;
     }
+    // The role a browser takes is the first; the words after it are fallbacks.
+    if (roles.empty()) return;
+    if (const std::unordered_set<std::u16string_view>* allowed = allowedRoles(n); allowed && !allowed->count(roles.front()))
+      add(kIdBadRole, at.nameStart, at.name.size(),
+          QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": the role \"%3\" is not allowed on this element.")
+              .arg(shown(at.value), qs(n.name), shown(roles.front())),
+          QStringLiteral("A role that is not allowed."));
+  }
+
+  // The roles an element may take (ARIA in HTML), for the elements that restrict them; null where
+  // any role is allowed or the answer hangs on more than the element's name.
+  const std::unordered_set<std::u16string_view>* allowedRoles(const HtmlTreeNode& n) const {
+    static const std::pair<std::u16string_view, std::u16string_view> kRows[] = {
+        {u"article", u"article application document feed main none presentation region"},
+        {u"aside", u"complementary feed none note presentation region search doc-dedication doc-example doc-footnote "
+                   u"doc-glossary doc-pullquote doc-tip"},
+        {u"audio", u"application"},
+        {u"button", u"button checkbox combobox gridcell link menuitem menuitemcheckbox menuitemradio option radio "
+                    u"separator slider switch tab treeitem"},
+        {u"dd", u"definition"},
+        {u"details", u"group"},
+        {u"dialog", u"dialog alertdialog"},
+        {u"dl", u"group list none presentation"},
+        {u"dt", u"term listitem"},
+        {u"embed", u"application document img none presentation"},
+        {u"fieldset", u"group none presentation radiogroup"},
+        {u"footer", u"contentinfo generic group none presentation"},
+        {u"form", u"form none presentation search"},
+        {u"h", u"heading none presentation tab doc-subtitle"},  // h1 to h6
+        {u"header", u"banner generic group none presentation"},
+        {u"hr", u"separator none presentation doc-pagebreak"},
+        {u"iframe", u"application document img none presentation"},
+        {u"img", u"img button checkbox link menuitem menuitemcheckbox menuitemradio meter option progressbar radio "
+                 u"scrollbar separator slider switch tab treeitem doc-cover"},  // with a text in alt
+        {u"main", u"main"},
+        {u"nav", u"navigation doc-index doc-pagelist doc-toc menu menubar none presentation tablist"},
+        {u"object", u"application document img"},
+        {u"ol", u"list directory group listbox menu menubar none presentation radiogroup tablist toolbar tree"},
+        {u"option", u"option"},
+        {u"progress", u"progressbar"},
+        {u"section", u"region alert alertdialog application banner complementary contentinfo dialog document feed "
+                     u"group log main marquee navigation none note presentation search status tabpanel "
+                     u"doc-abstract doc-acknowledgments doc-afterword doc-appendix doc-bibliography doc-chapter "
+                     u"doc-colophon doc-conclusion doc-credit doc-credits doc-dedication doc-endnotes doc-epigraph "
+                     u"doc-epilogue doc-errata doc-example doc-foreword doc-glossary doc-index doc-introduction "
+                     u"doc-notice doc-pagelist doc-part doc-preface doc-prologue doc-pullquote doc-qna doc-toc"},
+        {u"textarea", u"textbox"},
+        {u"ul", u"list directory group listbox menu menubar none presentation radiogroup tablist toolbar tree"},
+        {u"video", u"application"},
+    };
+    static const std::unordered_map<std::u16string_view, std::unordered_set<std::u16string_view>> kAllowed = [] {
+      std::unordered_map<std::u16string_view, std::unordered_set<std::u16string_view>> out;
+      for (const auto& [element, roles] : kRows)
+        for (const std::u16string_view r : words(roles)) out[element].insert(r);
+      return out;
+    }();
+    if (n.space != HtmlTreeNode::Space::Html) return nullptr;
+    std::u16string_view key = n.name;
+    if (headingRank(n)) {
+      key = u"h";
+    } else if (key == u"img") {
+      // An image without a text in alt takes other rules (none, presentation, or any role without alt).
+      const HtmlTreeAttribute* alt = attribute(n, u"alt");
+      if (!alt || alt->value.empty()) return nullptr;
+    }
+    const auto it = kAllowed.find(key);
+    return it == kAllowed.end() ? nullptr : &it->second;
   }
 
   // URL values as the URL standard writes them: no blank, control character or character it forbids

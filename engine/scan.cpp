@@ -345,7 +345,7 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
   if (tag.kind == ScannedTag::Kind::End) {
     const size_t lowest = open_.size() > kWindow ? open_.size() - kWindow : 0;
     for (size_t s = open_.size(); s > lowest; --s) {
-      if (open_[s - 1] == tag.name) {
+      if (open_[s - 1].name == tag.name) {
         open_.resize(s - 1);
         break;
       }
@@ -354,16 +354,17 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
   }
   if (tag.attributes.size() > static_cast<size_t>(kMaxAttributesPerElement)) return Verdict::TooManyAttributes;
   if (tag.selfClosing || isVoidName(tag.name)) return Verdict::Within;
-  if (const int32_t family = implicitFamily(tag.name)) {
+  const int32_t family = implicitFamily(tag.name);
+  if (family) {
     const size_t lowest = open_.size() > 32 ? open_.size() - 32 : 0;
     for (size_t s = open_.size(); s > lowest; --s) {
-      if (implicitFamily(open_[s - 1]) == family) {
+      if (open_[s - 1].family == family) {
         open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(s - 1));
         break;
       }
     }
   }
-  open_.push_back(tag.name);
+  open_.push_back({tag.name, family});
   return open_.size() > static_cast<size_t>(kMaxNestingDepth) ? Verdict::TooDeep : Verdict::Within;
 }
 

@@ -113,7 +113,11 @@ class NestingEstimate {
   Verdict add(const ScannedTag& tag);
 
  private:
-  std::vector<std::u16string> open_;
+  struct Open {
+    std::u16string name;
+    int32_t family;  // the family whose start tags end it, 0 for none
+  };
+  std::vector<Open> open_;
 };
 
 struct ScanResult {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <tuple>
 
 #include "results.h"
@@ -48,9 +49,9 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
     QString text;  // one shared copy of each name
     bool takesEndTag = false;
   };
-  std::map<std::u16string, Name> names;
+  std::unordered_map<std::u16string, Name> names;  // its nodes keep their places, so views of their keys stay good
   std::vector<std::u16string_view> open;
-  std::map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
+  std::unordered_map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
   tags_.reserve(scan.tags.size());
   int32_t line = 0;
   for (const ScannedTag& tag : scan.tags) {

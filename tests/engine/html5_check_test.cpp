@@ -144,6 +144,43 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
   }
 }
 
+TEST(EngineHtml5, EachElementTakesTheRolesItAllows) {
+  struct Case {
+    std::u16string markup;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {u"<button role=\"link\">x</button>", true},
+      {u"<button role=\"heading\" aria-level=\"2\">x</button>", false},
+      {u"<h1 role=\"presentation\">x</h1>", true},
+      {u"<H2 ROLE=\"Button\">x</H2>", false},
+      {u"<ul role=\"tablist\"><li>x</li></ul>", true},
+      {u"<ol role=\"navigation\"><li>x</li></ol>", false},
+      {u"<nav role=\"region\">x</nav>", false},
+      {u"<main role=\"none\">x</main>", false},
+      {u"<section role=\"navigation\">x</section>", true},
+      {u"<section role=\"list\">x</section>", false},
+      {u"<img src=\"a.png\" alt=\"a\" role=\"link\">", true},
+      {u"<img src=\"a.png\" alt=\"a\" role=\"presentation\">", false},
+      {u"<textarea role=\"none\"></textarea>", false},
+      {u"<dl role=\"list\"><dt>a</dt><dd>b</dd></dl>", true},
+      {u"<div role=\"main\">x</div>", true},
+      {u"<p role=\"button\">x</p>", true},
+      {u"<table role=\"grid\"><tr><td>x</td></tr></table>", true},
+      {u"<table><caption role=\"none\">c</caption><tr><td>x</td></tr></table>", false},
+      {u"<svg role=\"img\"><title>t</title></svg>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.markup).toStdString());
+    const Found f = found(check(page({c.markup})));
+    EXPECT_EQ(f, c.allowed ? Found{} : (Found{{3, kIdBadRole}}));
+  }
+  const std::vector<Message> m = check(page({u"<nav role=\"region\">x</nav>"}));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, QStringLiteral("Bad value \"region\" for attribute \"role\" on element \"nav\": the role \"region\" is not allowed on this element."));
+  EXPECT_EQ(m[0].character, 6);
+}
+
 TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   const std::vector<Message> m =
       check(page({u"<pre><code><div class=\"highlight\"><pre>x = 1", u"  <p>&nbsp x &foo; <img src=\"a.png\"></p>"}));
