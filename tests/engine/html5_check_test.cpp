@@ -346,6 +346,21 @@ TEST(EngineHtml5, NulCharactersPastTheCapAreCountedInOneLine) {
   EXPECT_TRUE(std::none_of(atCap.begin(), atCap.end(), [](const Message& x) { return x.id == kIdTooManyMessages; }));
 }
 
+TEST(EngineHtml5, DuplicateIdsAreFoundAmongAHundredThousandByTheirDecodedValue) {
+  std::vector<std::u16string> body;
+  for (int i = 0; i < 100000; ++i) body.push_back(u"<span id=\"i" + QString::number(i).toStdU16String() + u"\">x</span>");
+  body.push_back(u"<p id=i5>unquoted</p>");               // line 100003: i5 again
+  body.push_back(u"<p id='i&#55;'>a reference</p>");      // line 100004: i7, written with a reference
+  body.push_back(u"<p id=\"a&amp;b\">x</p><p id=\"a&b\">y</p>");  // line 100005: the second is the first
+  const std::vector<Message> m = check(page(body));
+  EXPECT_EQ(found(m), (Found{{100003, kIdDuplicateId}, {100004, kIdDuplicateId}, {100005, kIdDuplicateId}}));
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].text, QStringLiteral("Duplicate id \"i5\": the id was already used on line 8."));
+  EXPECT_EQ(m[1].text, QStringLiteral("Duplicate id \"i7\": the id was already used on line 10."));
+  EXPECT_EQ(m[2].text, QStringLiteral("Duplicate id \"a&b\": the id was already used on line 100005."));
+  EXPECT_EQ(m[2].character, 25);
+}
+
 TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
   std::vector<std::u16string> lines = {u"<!DOCTYPE html>", kHead};
   for (int i = 0; i < 2000; ++i) lines.push_back(u"<p class=\"c\">text <span>x</span>");
