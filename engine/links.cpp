@@ -1,6 +1,8 @@
 #include "links.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -459,6 +461,11 @@ class LocalChecker {
  public:
   LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, AnchorSet ownAnchors)
       : place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
+  LocalChecker(const LocalChecker&) = delete;
+  LocalChecker& operator=(const LocalChecker&) = delete;
+  ~LocalChecker() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+  }
 
   void check(Link& link) {
     if (link.flags & kLinkNoAddress) return;
@@ -525,11 +532,28 @@ class LocalChecker {
       t.path = url.toLocalFile();
       // One look at the file answers both (a link to a broken symbolic link names no file).
       struct stat st {};
-      t.exists = ::stat(QFile::encodeName(t.path).constData(), &st) == 0;
+      t.exists = statFile(t.path, &st) == 0;
       t.isFile = t.exists && S_ISREG(st.st_mode);
       if (t.isFile) t.stamp = stampOf(st);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
+  }
+
+  // Looks at a file as stat does; a file in the document's own folder through that folder's descriptor,
+  // so that the system walks one name instead of the whole path for each of them.
+  int statFile(const QString& path, struct stat* st) {
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!folderOpened_) {
+      folderOpened_ = true;
+      if (place_.url.isLocalFile()) {
+        const QString file = place_.url.toLocalFile();
+        folder_ = QFile::encodeName(file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
+        if (folder_.size() > 1) folderFd_ = ::open(folder_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }
+    }
+    if (folderFd_ >= 0 && encoded.size() > folder_.size() && encoded.startsWith(folder_) && encoded.indexOf('/', folder_.size()) < 0)
+      return ::fstatat(folderFd_, encoded.constData() + folder_.size(), st, 0);
+    return ::stat(encoded.constData(), st);
   }
 
   const DocumentPlace& place_;
@@ -541,6 +565,9 @@ class LocalChecker {
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
   };
   std::unordered_map<std::u16string, Target, TextHash, std::equal_to<>> targets_;
+  bool folderOpened_ = false;
+  QByteArray folder_;  // the document's folder with its final "/"
+  int folderFd_ = -1;
 };
 
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {

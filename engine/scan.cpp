@@ -14,7 +14,7 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
-bool startsWithIgnoringCase(const std::u16string& text, size_t at, std::u16string_view prefix) {
+bool startsWithIgnoringCase(std::u16string_view text, size_t at, std::u16string_view prefix) {
   if (text.size() - std::min(at, text.size()) < prefix.size()) return false;
   for (size_t k = 0; k < prefix.size(); ++k)
     if (lowerAscii(text[at + k]) != prefix[k]) return false;
@@ -23,13 +23,19 @@ bool startsWithIgnoringCase(const std::u16string& text, size_t at, std::u16strin
 
 // Blanks PHP blocks with spaces, keeping line breaks. "<?" followed by a name other than "php" is a
 // processing instruction (an XML declaration, a style-sheet instruction) and stays.
+// Whether the "<?" at `i` opens a PHP block ("<?php", "<?=", "<?" and a blank, or at the end), not an
+// XML declaration or processing instruction.
+bool opensPhp(std::u16string_view text, size_t i) {
+  const size_t after = i + 2;
+  return after >= text.size() || startsWithIgnoringCase(text, after, u"php") || text[after] == u'=' || isHtmlSpace(text[after]);
+}
+
 bool maskPhp(std::u16string& text) {
   bool found = false;
   size_t i = 0;
   while ((i = text.find(u"<?", i)) != std::u16string::npos) {
     const size_t after = i + 2;
-    const bool php = after >= text.size() || startsWithIgnoringCase(text, after, u"php") || text[after] == u'=' ||
-                     isHtmlSpace(text[after]);
+    const bool php = opensPhp(text, i);
     if (!php) {
       i = after;
       continue;
@@ -133,7 +139,10 @@ SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
 bool SourceText::keepsUnchanged(std::u16string_view text) {
   unsigned found = 0;  // no early exit: the loop is vectorised
   for (const char16_t c : text) found |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
-  return !found && text.find(u"<?") == std::u16string_view::npos;
+  if (found) return false;
+  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
+    if (opensPhp(text, i)) return false;
+  return true;
 }
 
 int32_t SourceText::lineOf(size_t offset) const {

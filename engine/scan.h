@@ -30,7 +30,8 @@ class SourceText {
   // so that a large document's text is not held twice.
   explicit SourceText(std::u16string&& text);
   // Whether the line constructor, given this text's lines, would build this very text: its lines
-  // end with LF only and it has no NUL, no surrogate and no "<?" (which may open PHP).
+  // end with LF only and it has no NUL, no surrogate and no "<?" that opens PHP (an XML declaration
+  // or processing instruction is kept as it is either way).
   static bool keepsUnchanged(std::u16string_view text);
 
   const std::u16string& text() const { return text_; }

@@ -361,6 +361,38 @@ TEST(EngineHtml5, DuplicateIdsAreFoundAmongAHundredThousandByTheirDecodedValue) 
   EXPECT_EQ(m[2].character, 25);
 }
 
+TEST(EngineSourceText, AWholeTextIsTakenAsItIsUnlessItsLinesWouldChange) {
+  struct Case {
+    std::u16string text;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {u"<!DOCTYPE html>\n<p>x</p>\n", true},
+      {u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n", true},
+      {u"<p>x</p><?xml-stylesheet href=\"a.css\"?>", true},
+      {u"<p><?php echo 1; ?></p>", false},
+      {u"<p><?PHP echo 1; ?></p>", false},
+      {u"<p><?= $x ?></p>", false},
+      {u"<p><? echo 1; ?></p>", false},
+      {u"<p>ends in <?", false},
+      {u"a\r\nb", false},
+      {std::u16string(u"a\0b", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString());
+    EXPECT_EQ(SourceText::keepsUnchanged(c.text), c.unchanged);
+    // What the lines build is the text itself exactly when it is taken whole.
+    std::vector<std::u16string> lines;
+    for (size_t from = 0;;) {
+      const size_t end = c.text.find(u'\n', from);
+      lines.push_back(c.text.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from));
+      if (end == std::u16string::npos) break;
+      from = end + 1;
+    }
+    EXPECT_EQ(SourceText(lines).text() == c.text, c.unchanged);
+  }
+}
+
 TEST(EngineHtml5, TheParsersMemoryBudgetEndsTheCheckCleanly) {
   std::vector<std::u16string> lines = {u"<!DOCTYPE html>", kHead};
   for (int i = 0; i < 2000; ++i) lines.push_back(u"<p class=\"c\">text <span>x</span>");
