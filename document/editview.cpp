@@ -60,6 +60,11 @@ EditView::~EditView() {
   setLexer(nullptr);
 }
 
+void EditView::setWrapMode(WrapMode mode) {
+  QsciScintilla::setWrapMode(mode);
+  SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
   if (document_) {
