@@ -157,9 +157,9 @@ class Stopwatch {
 struct Measures {
   Times toInput;       // asking to open until a key posted then is answered
   Times burstTyping;   // then kTypedCharacters typed at once until drawn (the idle-time work waiting)
-  Times ctrlEnd;       // then Ctrl+End until drawn
   Times toIdle;        // asking to open until the loop is idle
-  Times typing;        // once idle: one typed character until the loop is idle again (average)
+  Times typing;        // then at the end of the text: one typed character until idle again (average)
+  Times ctrlEnd;       // opened again: Ctrl+End right after the first input, until drawn
   long peakRssKb = 0;
 };
 
@@ -169,41 +169,54 @@ long peakRssKb() {
   return usage.ru_maxrss;
 }
 
-// Times the opening and the typing of one editor: open() shows the text; target() is the widget
-// that takes the keys.
-template <class Open, class Target>
-Measures measure(Open open, Target target) {
+// Times the opening and the typing of one editor: open() shows the text, close() lets it go;
+// target() is the widget that takes the keys. The text is opened twice: once to type while the
+// idle-time work runs and then to wait for that work's end, and to type at the end of the text;
+// once for Ctrl+End at once after the first input.
+template <class Open, class Close, class Target>
+Measures measure(Open open, Close close, Target target) {
   Measures m;
-  const Stopwatch fromOpen;
-  open();
-  QWidget* keys = target();
-  KeySeen seen;
-  keys->installEventFilter(&seen);
-  postKey(keys, Qt::Key_X);
-  while (!seen.seen) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  m.toInput = fromOpen.elapsed();
-  keys->removeEventFilter(&seen);
+  auto openAndAnswer = [&](Times* toInput) {
+    const Stopwatch fromOpen;
+    open();
+    QWidget* keys = target();
+    KeySeen seen;
+    keys->installEventFilter(&seen);
+    postKey(keys, Qt::Key_X);
+    while (!seen.seen) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    keys->removeEventFilter(&seen);
+    if (toInput) *toInput = fromOpen.elapsed();
+    return keys;
+  };
   {
+    const Stopwatch fromOpen;
+    QWidget* keys = openAndAnswer(&m.toInput);
     const Stopwatch burst;
     for (int i = 0; i < kTypedCharacters; ++i) postKey(keys, letterKey(i));
     untilKeysDrawn();
     m.burstTyping = burst.elapsed();
+    untilIdle();
+    m.toIdle = fromOpen.elapsed();
+    postKey(keys, Qt::Key_End, Qt::ControlModifier);
+    untilIdle();
+    const Stopwatch typing;
+    for (int i = 0; i < kTypedCharacters; ++i) {
+      postKey(keys, letterKey(i));
+      untilIdle();
+    }
+    const Times typed = typing.elapsed();
+    m.typing = {typed.cpu / kTypedCharacters, typed.wall / kTypedCharacters};
+    close();
   }
   {
+    QWidget* keys = openAndAnswer(nullptr);
     const Stopwatch toEnd;
     postKey(keys, Qt::Key_End, Qt::ControlModifier);
     untilKeysDrawn();
     m.ctrlEnd = toEnd.elapsed();
-  }
-  untilIdle();
-  m.toIdle = fromOpen.elapsed();
-  const Stopwatch typing;
-  for (int i = 0; i < kTypedCharacters; ++i) {
-    postKey(keys, letterKey(i));
     untilIdle();
+    close();
   }
-  const Times typed = typing.elapsed();
-  m.typing = {typed.cpu / kTypedCharacters, typed.wall / kTypedCharacters};
   m.peakRssKb = peakRssKb();
   return m;
 }
@@ -247,7 +260,7 @@ TQELQEForm* mainWindow() {
 Measures withMainWindow() {
   TQELQEForm* window = mainWindow();
   const std::u16string path = bigPage().u16string();
-  Measures m = measure(
+  return measure(
       [&] {
         NewFileTabRequest request;
         request.codePage = -1;
@@ -255,11 +268,12 @@ Measures withMainWindow() {
         request.fileName = path;
         if (window->AddNewFileTab(&request) != 0) std::abort();
       },
+      [&] {
+        // Closed without saving.
+        window->CloseALLFiles(0x2 | 0x8);
+        untilIdle();
+      },
       [&]() -> QWidget* { return window->activeEditView(); });
-  // Closed without saving, for the next round.
-  window->CloseALLFiles(0x2 | 0x8);
-  untilIdle();
-  return m;
 }
 
 Measures withQsciScintilla() {
@@ -277,6 +291,10 @@ Measures withQsciScintilla() {
         control->setText(QString::fromUtf8(file.readAll()));
         control->setFocus();
       },
+      [&] {
+        control->clear();
+        untilIdle();
+      },
       [&]() -> QWidget* { return control.get(); });
   control.reset();
   untilIdle();
@@ -293,13 +311,13 @@ void report(benchmark::State& state, const std::string& prefix, const Measures& 
   std::printf("  %s: processor ms (wall ms)\n"
               "    open to first input %8.0f (%8.0f)\n"
               "    %d keys typed then  %8.0f (%8.0f)\n"
-              "    Ctrl+End then       %8.0f (%8.0f)\n"
               "    open to idle        %8.0f (%8.0f)\n"
-              "    a typed character   %8.1f (%8.1f) once idle\n"
+              "    a typed character   %8.1f (%8.1f) at the text's end, once idle\n"
+              "    Ctrl+End after the first input of a new opening %8.0f (%8.0f)\n"
               "    peak RSS %.0f MB\n",
               prefix.c_str(), m.toInput.cpu * 1000, m.toInput.wall * 1000, kTypedCharacters,
-              m.burstTyping.cpu * 1000, m.burstTyping.wall * 1000, m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
-              m.toIdle.cpu * 1000, m.toIdle.wall * 1000, m.typing.cpu * 1000, m.typing.wall * 1000,
+              m.burstTyping.cpu * 1000, m.burstTyping.wall * 1000, m.toIdle.cpu * 1000, m.toIdle.wall * 1000,
+              m.typing.cpu * 1000, m.typing.wall * 1000, m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
               double(m.peakRssKb) / 1024);
 }
 
