@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -51,6 +52,11 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   window->resize(1100, 760);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // The start-up idle passes finish the toolbars first.
+  QElapsedTimer clock;
+  clock.start();
+  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   TempDir dir;
   const fs::path path = dir.path() / "python-library.html";
   writeFileBytes(path, bigPage());
