@@ -60,6 +60,11 @@ EditView::~EditView() {
   setLexer(nullptr);
 }
 
+void EditView::setWrapMode(WrapMode mode) {
+  QsciScintilla::setWrapMode(mode);
+  SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
   if (document_) {
@@ -76,8 +81,12 @@ void EditView::setEditDocument(EditDocument* document) {
     SendScintilla(SCI_SETREADONLY, 1);
     return;
   }
+  // The line-end mode belongs to the document: QScintilla's setDocument carries the view's mode
+  // (its last document's) over to the document it shows next.
+  const long eolMode = document->send(SCI_GETEOLMODE);
   WrapPause pause(this);
   setDocument(document->qsciDocument());
+  SendScintilla(SCI_SETEOLMODE, eolMode);
   setUtf8(true);
   indicator_ = document->attachView(this);
   // Other views' highlight indicators stay hidden here; this view's is drawn as a box.

@@ -104,6 +104,12 @@ class EditView : public QsciScintilla {
   const QFont& editorFont() const { return editorFont_; }
   bool hasEditorFont() const { return hasEditorFont_; }
 
+  // Word wrap on or off. QScintilla's own setter also makes the control keep the laid-out form of
+  // every line of the text (its document-wide layout cache): on a large text that costs memory per
+  // line and a walk over all of them on every change and every styled slice. The view keeps only
+  // the shown lines' layouts, whatever the mode.
+  void setWrapMode(WrapMode mode);
+
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
   void paste() override;

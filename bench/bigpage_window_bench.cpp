@@ -1,0 +1,350 @@
+// A 20 MB page in the real main window beside QScintilla alone: the time from asking the window to
+// open the file until a key posted then is answered and until the event loop has nothing left to
+// do, and the time from a typed character until it is drawn and the loop is idle again. The peer is
+// a shown QsciScintilla with the HTML lexer given the same text by setText, with the same key.
+// The page is Debian's Python library pages (python3.11-doc) joined into one file.
+// Each measure is the processor time of the main thread (where the window and all its work run),
+// so other processes on the machine disturb the ratio little; the wall time is printed beside it.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editorapplication.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/splashform.h"
+#include "app/volatileclass.h"
+#include "bench/qtbench_support.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "editor/mainwindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kPageBytes = 20u * 1024 * 1024;
+constexpr int kTypedCharacters = 20;
+
+fs::path tempFolder() {
+  static fs::path folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-bigpage-bench-XXXXXX";
+    if (!::mkdtemp(p.data())) std::abort();
+    static char removeAtExit[4096];
+    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", p.c_str());
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(removeAtExit, ignored);
+    });
+    return fs::path(p);
+  }();
+  return folder;
+}
+
+// The library pages joined in name order (again from the first while short of 20 MB).
+const fs::path& bigPage() {
+  static fs::path path = [] {
+    std::vector<fs::path> pages;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/usr/share/doc/python3.11/html/library", error))
+      if (entry.path().extension() == ".html") pages.push_back(entry.path());
+    if (pages.empty()) {
+      std::fprintf(stderr, "python3.11-doc is missing (tools/install-deps.sh --bench)\n");
+      std::abort();
+    }
+    std::sort(pages.begin(), pages.end());
+    const fs::path out = tempFolder() / "python-library.html";
+    std::ofstream file(out, std::ios::binary | std::ios::trunc);
+    size_t written = 0;
+    for (size_t i = 0; written < kPageBytes; i = (i + 1) % pages.size()) {
+      std::ifstream in(pages[i], std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      file << bytes;
+      written += bytes.size();
+    }
+    return out;
+  }();
+  return path;
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the event loop until nothing is left to do: a pass that finds no posted event, no due
+// timer and no other source ready, twice in a row.
+void untilIdle() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  int quiet = 0;
+  while (quiet < 2) quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
+}
+
+// Posts a press and release of a key to the widget (a letter: its text too).
+void postKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  const QString text = (key >= Qt::Key_A && key <= Qt::Key_Z && modifiers == Qt::NoModifier)
+                           ? QString(QChar(char16_t(u'a' + (key - Qt::Key_A))))
+                           : QString();
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
+Qt::Key letterKey(int i) { return Qt::Key(Qt::Key_A + i % 26); }
+
+// Runs the event loop until a queued call posted now is answered.
+void untilQueuedCallAnswered() {
+  bool answered = false;
+  QTimer::singleShot(0, [&answered] { answered = true; });
+  while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Runs the event loop until what the keys posted before did is drawn: their events are handled,
+// then the repaints they asked for (posted while they were handled) are done, whatever other
+// work (the control's idle-time wrapping and colouring) is still waiting.
+void untilKeysDrawn() {
+  untilQueuedCallAnswered();
+  untilQueuedCallAnswered();
+}
+
+// Notes when the first key press reaches the widget.
+class KeySeen : public QObject {
+ public:
+  bool seen = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) seen = true;
+    return false;
+  }
+};
+
+struct Times {
+  double cpu = 0, wall = 0;
+};
+
+class Stopwatch {
+ public:
+  Times elapsed() const { return {threadSeconds() - cpu_, wallSeconds() - wall_}; }
+
+ private:
+  double cpu_ = threadSeconds(), wall_ = wallSeconds();
+};
+
+struct Measures {
+  Times toInput;       // asking to open until a key posted then is answered
+  Times burstTyping;   // then kTypedCharacters typed at once until drawn (the idle-time work waiting)
+  Times toIdle;        // asking to open until the loop is idle
+  Times typing;        // then at the end of the text: one typed character until idle again (average)
+  Times ctrlEnd;       // opened again: Ctrl+End right after the first input, until drawn
+  long peakRssKb = 0;
+};
+
+long peakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Times the opening and the typing of one editor: open() shows the text, close() lets it go;
+// target() is the widget that takes the keys. The text is opened twice: once to type while the
+// idle-time work runs and then to wait for that work's end, and to type at the end of the text;
+// once for Ctrl+End at once after the first input.
+template <class Open, class Close, class Target>
+Measures measure(Open open, Close close, Target target) {
+  Measures m;
+  auto openAndAnswer = [&](Times* toInput) {
+    const Stopwatch fromOpen;
+    open();
+    QWidget* keys = target();
+    KeySeen seen;
+    keys->installEventFilter(&seen);
+    postKey(keys, Qt::Key_X);
+    while (!seen.seen) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    keys->removeEventFilter(&seen);
+    if (toInput) *toInput = fromOpen.elapsed();
+    return keys;
+  };
+  {
+    const Stopwatch fromOpen;
+    QWidget* keys = openAndAnswer(&m.toInput);
+    const Stopwatch burst;
+    for (int i = 0; i < kTypedCharacters; ++i) postKey(keys, letterKey(i));
+    untilKeysDrawn();
+    m.burstTyping = burst.elapsed();
+    untilIdle();
+    m.toIdle = fromOpen.elapsed();
+    postKey(keys, Qt::Key_End, Qt::ControlModifier);
+    untilIdle();
+    const Stopwatch typing;
+    for (int i = 0; i < kTypedCharacters; ++i) {
+      postKey(keys, letterKey(i));
+      untilIdle();
+    }
+    const Times typed = typing.elapsed();
+    m.typing = {typed.cpu / kTypedCharacters, typed.wall / kTypedCharacters};
+    close();
+  }
+  {
+    QWidget* keys = openAndAnswer(nullptr);
+    const Stopwatch toEnd;
+    postKey(keys, Qt::Key_End, Qt::ControlModifier);
+    untilKeysDrawn();
+    m.ctrlEnd = toEnd.elapsed();
+    untilIdle();
+    close();
+  }
+  m.peakRssKb = peakRssKb();
+  return m;
+}
+
+// The started main window with the real engine library, built once.
+TQELQEForm* mainWindow() {
+  static TQELQEForm* window = [] {
+    const fs::path home = tempFolder() / "home";
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      const fs::path folder = std::string(name) == "HOME" ? home : home / name;
+      fs::create_directories(folder);
+      ::setenv(name, folder.c_str(), 1);
+    }
+    orvane::bench::ensureBenchApplication();
+    AppFactories factories;
+    addSettingsFactories(factories);
+    static auto* application = new EditorApplication(&editorApplication, factories);
+    (void)application;
+    installDocumentLayer();
+    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
+    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
+    TQELQEForm::setWelcomeFocusForTesting([](TQELQEForm*) { return false; });
+    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget* owner) {
+      void* module = openEngineLibrary(QEL_BENCH_LIBRARY);
+      if (!module || bindEngineEntryPoints(module) < 0) std::abort();
+      state->engineModule = module;
+      return volatileclass::announceEditorToEngine(state, owner);
+    });
+    auto* made = new TQELQEForm;
+    destroySplashForm();
+    made->resize(1100, 760);
+    made->show();
+    editorApplication->engineState->startupFinished = 1;
+    while (made->idleTasks->idlePassCount < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    untilIdle();
+    return made;
+  }();
+  return window;
+}
+
+Measures withMainWindow() {
+  TQELQEForm* window = mainWindow();
+  const std::u16string path = bigPage().u16string();
+  return measure(
+      [&] {
+        NewFileTabRequest request;
+        request.codePage = -1;
+        request.hasFileName = true;
+        request.fileName = path;
+        if (window->AddNewFileTab(&request) != 0) std::abort();
+      },
+      [&] {
+        // Closed without saving.
+        window->CloseALLFiles(0x2 | 0x8);
+        untilIdle();
+      },
+      [&]() -> QWidget* { return window->activeEditView(); });
+}
+
+Measures withQsciScintilla() {
+  auto control = std::make_unique<QsciScintilla>();
+  QsciLexerHTML lexer;
+  control->resize(1100, 760);
+  control->setUtf8(true);
+  control->setLexer(&lexer);
+  control->show();
+  untilIdle();
+  Measures m = measure(
+      [&] {
+        QFile file(QString::fromStdString(bigPage().string()));
+        if (!file.open(QIODevice::ReadOnly)) std::abort();
+        control->setText(QString::fromUtf8(file.readAll()));
+        control->setFocus();
+      },
+      [&] {
+        control->clear();
+        untilIdle();
+      },
+      [&]() -> QWidget* { return control.get(); });
+  control.reset();
+  untilIdle();
+  return m;
+}
+
+void report(benchmark::State& state, const std::string& prefix, const Measures& m) {
+  state.counters[prefix + "_open_to_input_ms"] = m.toInput.cpu * 1000;
+  state.counters[prefix + "_burst_typing_ms"] = m.burstTyping.cpu * 1000;
+  state.counters[prefix + "_ctrl_end_ms"] = m.ctrlEnd.cpu * 1000;
+  state.counters[prefix + "_open_to_idle_ms"] = m.toIdle.cpu * 1000;
+  state.counters[prefix + "_typing_ms"] = m.typing.cpu * 1000;
+  state.counters[prefix + "_peak_rss_MB"] = double(m.peakRssKb) / 1024;
+  std::printf("  %s: processor ms (wall ms)\n"
+              "    open to first input %8.0f (%8.0f)\n"
+              "    %d keys typed then  %8.0f (%8.0f)\n"
+              "    open to idle        %8.0f (%8.0f)\n"
+              "    a typed character   %8.1f (%8.1f) at the text's end, once idle\n"
+              "    Ctrl+End after the first input of a new opening %8.0f (%8.0f)\n"
+              "    peak RSS %.0f MB\n",
+              prefix.c_str(), m.toInput.cpu * 1000, m.toInput.wall * 1000, kTypedCharacters,
+              m.burstTyping.cpu * 1000, m.burstTyping.wall * 1000, m.toIdle.cpu * 1000, m.toIdle.wall * 1000,
+              m.typing.cpu * 1000, m.typing.wall * 1000, m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
+              double(m.peakRssKb) / 1024);
+}
+
+// Both in each iteration, the peer first (its peak memory is then not the window's); the ratios
+// are of processor times.
+void BM_BigPageWindowVersusSetText(benchmark::State& state) {
+  mainWindow();
+  std::printf("page: %s (%.1f MB)\n", bigPage().c_str(), double(fs::file_size(bigPage())) / 1048576);
+  Measures ours, theirs;
+  for (auto _ : state) {
+    theirs = withQsciScintilla();
+    ours = withMainWindow();
+  }
+  report(state, "setText", theirs);
+  report(state, "window", ours);
+  auto ratio = [&](const char* name, double a, double b) {
+    state.counters[std::string(name) + "_ratio"] = b > 0 ? a / b : 0;
+    std::printf(" %s %.2f", name, b > 0 ? a / b : 0);
+  };
+  std::printf("20 MB page, main window / QsciScintilla::setText (processor time):");
+  ratio("open_to_input", ours.toInput.cpu, theirs.toInput.cpu);
+  ratio("burst_typing", ours.burstTyping.cpu, theirs.burstTyping.cpu);
+  ratio("ctrl_end", ours.ctrlEnd.cpu, theirs.ctrlEnd.cpu);
+  ratio("open_to_idle", ours.toIdle.cpu, theirs.toIdle.cpu);
+  ratio("typing", ours.typing.cpu, theirs.typing.cpu);
+  std::printf("\n");
+}
+BENCHMARK(BM_BigPageWindowVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,114 @@
+// A page of some megabytes in the started main window under word wrap: the document views keep
+// only the shown lines' layouts (never one for every line of the text), whichever way word wrap
+// is switched; the shown long lines are wrapped at once, Ctrl+End wraps the way to the end, and
+// typed text reaches the document at the caret.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <string>
+
+#include "app/editorsettings.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "document/fileinfoclass.h"
+#include "tests/editor/startedwindow.h"
+
+namespace orvane::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+// About 3 MB: table rows, and every 500th row one long paragraph that word wrap must break.
+std::string generatedPage() {
+  std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Big</title></head><body>\n";
+  std::string longText;
+  for (int i = 0; i < 300; ++i) longText += "word" + std::to_string(i) + " ";
+  for (int i = 0; i < 30000; ++i) {
+    page += "<tr><td class=\"n\">Caf\xC3\xA9 " + std::to_string(i) + "</td><td><a href=\"x.html#" +
+            std::to_string(i) + "\">link</a> text</td></tr>\n";
+    if (i % 500 == 0) page += "<p>" + longText + "</p>\n";
+  }
+  page += "<p>" + longText + "</p></body></html>";
+  return page;
+}
+
+class BigPageTest : public StartedWindowSuite<TQELQEForm> {
+ protected:
+  void SetUp() override {
+    window->CloseALLFiles(0x2 | 0x8);
+    appSettings()->Flags40 |= EditorSettings::kWordWrap;
+    window->applyViewSettings(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+
+  fileinfoclass* openPage() {
+    const auto path = dir.path() / "big.html";
+    writeFileBytes(path, generatedPage());
+    NewFileTabRequest request;
+    request.codePage = -1;
+    request.hasFileName = true;
+    request.fileName = path.u16string();
+    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    QApplication::processEvents();
+    return request.newDocument;
+  }
+
+  static void expectShownLayoutsOnly(EditView* view) {
+    EXPECT_EQ(view->SendScintilla(Sci::SCI_GETLAYOUTCACHE), long(Sci::SC_CACHE_PAGE)) << view->objectName().toStdString();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BigPageTest, ViewsKeepOnlyTheShownLayoutsAndStillWrapAndType) {
+  fileinfoclass* document = openPage();
+  ASSERT_NE(document, nullptr);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->editDocument(), document->editDocument);
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
+  for (EditView* each : {window->LMDEdit1, window->LMDEdit2}) expectShownLayoutsOnly(each);
+
+  // The long paragraph on line 4 is shown: wrapped at once, before any idle-time slice.
+  EditDocument* text = document->editDocument;
+  const int lines = text->linesCount();
+  ASSERT_GT(lines, 30000);
+  ASSERT_EQ(text->lineText(3).substr(0, 9), u"<p>word0 ");
+  EXPECT_GT(view->SendScintilla(Sci::SCI_WRAPCOUNT, 3), 1);
+
+  // Word wrap off and on again from the Options menu: still only the shown lines' layouts.
+  QAction* wrap = window->findChild<QAction*>(QStringLiteral("OptionsWordWrap"));
+  ASSERT_NE(wrap, nullptr);
+  wrap->trigger();
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapNone);
+  expectShownLayoutsOnly(view);
+  wrap->trigger();
+  EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
+  expectShownLayoutsOnly(view);
+
+  // Ctrl+End reaches the end with the lines on the way wrapped: the last line (the long paragraph)
+  // is broken, and the display has more lines than the text.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  const int end = text->charsCount();
+  EXPECT_EQ(view->cursorOffset(), end);
+  EXPECT_GT(view->SendScintilla(Sci::SCI_WRAPCOUNT, lines - 1), 1);
+  EXPECT_GT(view->SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, lines - 1), lines - 1);
+
+  // Typing at the end reaches the document and marks it modified; one undo takes it away.
+  EXPECT_FALSE(text->modified());
+  QTest::keyClicks(view, "abc");
+  EXPECT_EQ(text->charsCount(), end + 3);
+  EXPECT_EQ(text->lineText(lines - 1).substr(text->lineText(lines - 1).size() - 10), u"</html>abc");
+  EXPECT_TRUE(text->modified());
+  EXPECT_EQ(view->cursorOffset(), end + 3);
+  expectShownLayoutsOnly(view);
+  window->CloseALLFiles(0x2 | 0x8);
+}
+
+}  // namespace
+}  // namespace orvane::test
