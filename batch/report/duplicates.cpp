@@ -197,7 +197,9 @@ void BatchWizardJobClass::reports_CompileDup_Aux(int mode, FileStoreW& out, unsi
   line += u"</span>";
   out.addText(line.c_str(), 0);
   out.addText((u"<ul class=\"" + std::u16string(texts.targetsClass) + u"\">").c_str(), 0);
-  FileStoreW targets;
+  // The items are sorted whole before they become lines: an address may hold a line break, and
+  // sorting the lines of such an item apart would tear its link open.
+  std::vector<std::u16string> items;
   StrStoreW name(0, size_t(256));
   StrStoreW item(0, size_t(512));
   for (unsigned i = first; i < first + count && i < records.inarray; ++i) {
@@ -208,11 +210,10 @@ void BatchWizardJobClass::reports_CompileDup_Aux(int mode, FileStoreW& out, unsi
     item.setString(u"<li>");
     name.makeLinkHtml(item, true, true);
     item += u"</li>";
-    StrStoreW* copy = new StrStoreW(&item, StrStoreW::exactSize);
-    targets.addText(&copy, 0);
+    items.emplace_back(item.c_str());
   }
-  targets.sortLines();
-  out.appendLinesFrom(targets.lines);
+  std::sort(items.begin(), items.end());
+  for (const std::u16string& text : items) out.addText(text.c_str(), 0);
   out.addText(u"</ul>", 0);
   out.addText(u"</li>", 0);
 }
