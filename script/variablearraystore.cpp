@@ -55,7 +55,7 @@ void ElementPool::addBlock() {
   next_ = b->places();
   end_ = next_ + n;
   poison(next_, size_t(n) * sizeof(VariableStore));
-  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 2;
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
 }
 
 void ElementPool::destroy(VariableStore* element) noexcept {
