@@ -267,15 +267,15 @@ void InterpreterW::assignVariable(VariableStore& result, QZProgramStore& program
 
 bool InterpreterW::resultReplacedNext(const CodeNode& node, const QZProgramStore& program) const {
   // The assignment stands in a sequence of statements (after ";", "{" or "}", so it is no loop's
-  // or if's whole body) and ends with its ";" as compiled, without error or return.
-  if (!program.compiled || node.start == 0 || node.end == CodeNode::kDynamic || program.cursor != node.end ||
-      node.afterStatement != node.end + 1 || program.returned || scriptErrorPending(program))
-    return false;
+  // or if's whole body) and has ended, without error or return, at its ";".
+  if (!program.compiled || node.start == 0 || program.returned || scriptErrorPending(program)) return false;
   const QZScriptToken* previous = program.tokenAt(node.start - 1);
   const int before = previous ? previous->code : -1;
   if (before != qzcode::semicolon && before != qzcode::openBrace && before != qzcode::closeBrace) return false;
+  const QZScriptToken* after = program.tokenAt(program.cursor);
+  if (!after || after->code != qzcode::semicolon) return false;
   // The next statement assigns a literal, which it puts into the result before anything else.
-  const CodeNode* next = program.compiled->nodeAt(node.afterStatement);
+  const CodeNode* next = program.compiled->nodeAt(program.cursor + 1);
   if (!next || next->kind != CodeNode::assign || !next->child) return false;
   const CodeNode::Kind k = next->child->kind;
   return k == CodeNode::intLiteral || k == CodeNode::floatLiteral || k == CodeNode::stringLiteral;
