@@ -250,41 +250,44 @@ void cloneInto(VariableStore& copy, const VariableStore& source) {
 
 VariableArrayStore::~VariableArrayStore() {
   if (pendingTeardown) {
-    try {
-      detachNestedArrays(*pendingTeardown);
-    } catch (...) {
-      // No room on the list: the arrays not taken out are destroyed with their elements.
-    }
-    destroyElements();
+    tearDownElements(*pendingTeardown);
     return;
   }
   std::vector<VariableArrayStore*> list;
   pendingTeardown = &list;
-  try {
-    detachNestedArrays(list);
-  } catch (...) {
-    // No room for the list: the arrays not taken out are destroyed with their elements.
-  }
+  tearDownElements(list);
   while (!list.empty()) {
     VariableArrayStore* nested = list.back();
     list.pop_back();
     delete nested;  // its own nested arrays join the list
   }
   pendingTeardown = nullptr;
-  destroyElements();
 }
 
-void VariableArrayStore::detachNestedArrays(std::vector<VariableArrayStore*>& list) {
-  auto detach = [&list](VariableStore* e) {
-    if (!e || e->type != VariableStore::typeArray || !e->array) return;
-    list.push_back(e->array);
-    ArrayDeathWatch::notifyDestroyed(e->array);
-    e->array = nullptr;
-    e->type = VariableStore::typeUndefined;
+void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list) noexcept {
+  // One pass over the elements: the arrays among them go onto list, the rest are destroyed in
+  // place. Their places are not kept for reuse, as the pool is freed with this array; an element
+  // with neither text nor payload has nothing to release.
+  auto tearDown = [&list](VariableStore* e) {
+    if (e->type == VariableStore::typeArray && e->array) {
+      try {
+        list.push_back(e->array);
+        ArrayDeathWatch::notifyDestroyed(e->array);
+        e->array = nullptr;
+        e->type = VariableStore::typeUndefined;
+      } catch (...) {
+        // No room on the list: this array is destroyed with its element.
+      }
+    }
+    if (e->text || e->type > VariableStore::DATATYPE_100) e->~VariableStore();
   };
-  for (uint32_t i = 0; i < elements.allocated; ++i) detach(elements.items[i]);
-  if (sparse_)
-    for (auto& entry : *sparse_) detach(entry.second);
+  for (uint32_t i = 0; i < elements.allocated; ++i)
+    if (VariableStore* e = elements.items[i]) tearDown(e);
+  if (sparse_) {
+    for (auto& entry : *sparse_) tearDown(entry.second);
+    sparse_.reset();
+  }
+  held_ = 0;
 }
 
 void VariableArrayStore::destroyElements() noexcept {
@@ -338,8 +341,11 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
 
 bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {
   if (index < elements.allocated) {
+    // The slot is there: stored directly (the table borrows its elements, so nothing of the
+    // table's own is destroyed).
     VariableStore* old = elements.items[index];
-    elements.setAt(element, index, false);
+    elements.items[index] = element;
+    elements.indexedMode = true;
     if (old)
       pool_.destroy(old);
     else

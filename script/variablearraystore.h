@@ -158,8 +158,9 @@ class VariableArrayStore {
   void destroyElements() noexcept;
   // Moves the sparse elements that the slot table now reaches into their slots.
   void moveSparseIntoSlots();
-  // Takes the arrays held by this array's elements out of them onto list.
-  void detachNestedArrays(std::vector<VariableArrayStore*>& list);
+  // Takes the arrays held by this array's elements out of them onto list and destroys the
+  // elements, for the destructor.
+  void tearDownElements(std::vector<VariableArrayStore*>& list) noexcept;
   // copyFrom for one level: elements that are arrays are left to the copy in progress.
   void copyLevelFrom(const VariableArrayStore& source);
   void swapContents(VariableArrayStore& other) noexcept;
