@@ -265,6 +265,22 @@ void InterpreterW::assignVariable(VariableStore& result, QZProgramStore& program
   entry->value = result;
 }
 
+bool InterpreterW::resultReplacedNext(const CodeNode& node, const QZProgramStore& program) const {
+  // The assignment stands in a sequence of statements (after ";", "{" or "}", so it is no loop's
+  // or if's whole body) and has ended, without error or return, at its ";".
+  if (!program.compiled || node.start == 0 || program.returned || scriptErrorPending(program)) return false;
+  const QZScriptToken* previous = program.tokenAt(node.start - 1);
+  const int before = previous ? previous->code : -1;
+  if (before != qzcode::semicolon && before != qzcode::openBrace && before != qzcode::closeBrace) return false;
+  const QZScriptToken* after = program.tokenAt(program.cursor);
+  if (!after || after->code != qzcode::semicolon) return false;
+  // The next statement assigns a literal, which it puts into the result before anything else.
+  const CodeNode* next = program.compiled->nodeAt(program.cursor + 1);
+  if (!next || next->kind != CodeNode::assign || !next->child) return false;
+  const CodeNode::Kind k = next->child->kind;
+  return k == CodeNode::intLiteral || k == CodeNode::floatLiteral || k == CodeNode::stringLiteral;
+}
+
 void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
   ScriptTargetInfo info;
   if (!owner || !owner->currentTarget(info)) {
@@ -371,7 +387,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       runChild(node.child, s + 3, result, program, true);
       // The right-hand side may have removed the variable; it is then made again.
       if (removals_ != removalsBefore) entry = globalOf(node, program, true);
-      entry->value = result;
+      if (!valueWanted && resultReplacedNext(node, program))
+        entry->value.move(result);  // no one sees the result before it is replaced
+      else
+        entry->value = result;
       return true;
     }
     case CodeNode::variable:

@@ -428,6 +428,10 @@ class InterpreterW {
   CallArguments callArguments_;
   void readVariable(VariableStore& result, QZProgramStore& program);
   void assignVariable(VariableStore& result, QZProgramStore& program);
+  // Whether a plain assignment just run as a statement may move its value into the variable
+  // rather than copy it: the statement after it assigns a literal, which replaces the result
+  // before anything can read it.
+  bool resultReplacedNext(const CodeNode& node, const QZProgramStore& program) const;
   void currentTargetText(VariableStore& result, bool withRedirect);
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
                    const QZScriptToken& keyword);

@@ -1,5 +1,6 @@
 #include "script/variablearraystore.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,15 +8,97 @@
 #include "core/exceptions.h"
 #include "script/valuehelpers.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_POOL_POISON 1
+#endif
+#endif
+#ifdef ORVANE_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace scriptvalue;
 
 ArrayKey::ArrayKey(const char16_t* text, uint32_t length, uint32_t index) : name(0, 0), elementIndex(index) {
   if (length) name.setStringAndStringLength(text, static_cast<int>(length));
 }
 
-namespace {
+// ---- Element storage ----
 
-VariableStore* cloneElement(const VariableStore* source);
+struct ElementPool::Block {
+  Block* next;
+  uint32_t capacity;
+  // capacity places for elements follow.
+  VariableStore* places() { return reinterpret_cast<VariableStore*>(this + 1); }
+};
+
+ElementPool::~ElementPool() {
+  while (blocks_) {
+    Block* b = blocks_;
+    blocks_ = b->next;
+#ifdef ORVANE_POOL_POISON
+    ASAN_UNPOISON_MEMORY_REGION(b->places(), size_t(b->capacity) * sizeof(VariableStore));
+#endif
+    ::operator delete(b);
+  }
+}
+
+void ElementPool::addBlock() {
+  static_assert(sizeof(Block) % alignof(VariableStore) == 0);
+  const uint32_t n = nextBlockSize_;
+  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(n) * sizeof(VariableStore)));
+  b->next = blocks_;
+  b->capacity = n;
+  blocks_ = b;
+  next_ = b->places();
+  end_ = next_ + n;
+  poison(next_, size_t(n) * sizeof(VariableStore));
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
+}
+
+void ElementPool::destroy(VariableStore* element) noexcept {
+  element->~VariableStore();
+  void* place = element;
+  *static_cast<void**>(place) = free_;
+  free_ = place;
+  poison(place, sizeof(VariableStore));
+}
+
+void* ElementPool::popFree() noexcept {
+  void* place = free_;
+  unpoison(place);
+  free_ = *static_cast<void**>(place);
+  return place;
+}
+
+void ElementPool::swap(ElementPool& other) noexcept {
+  std::swap(blocks_, other.blocks_);
+  std::swap(next_, other.next_);
+  std::swap(end_, other.end_);
+  std::swap(free_, other.free_);
+  std::swap(nextBlockSize_, other.nextBlockSize_);
+}
+
+void ElementPool::poison(void* place, size_t bytes) noexcept {
+#ifdef ORVANE_POOL_POISON
+  ASAN_POISON_MEMORY_REGION(place, bytes);
+#else
+  (void)place;
+  (void)bytes;
+#endif
+}
+
+void ElementPool::unpoison(void* place) noexcept {
+#ifdef ORVANE_POOL_POISON
+  ASAN_UNPOISON_MEMORY_REGION(place, sizeof(VariableStore));
+#else
+  (void)place;
+#endif
+}
+
+namespace {
 
 ArrayKey* cloneKey(const ArrayKey* source) {
   return new ArrayKey(source->name.c_str(), source->name.length, source->elementIndex);
@@ -88,12 +171,10 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   keys->add(k);
   uint32_t index = length;
   k->elementIndex = index;
-  auto* element = new VariableStore();
   try {
-    setElementAt(element, index, true);
+    newElementAt(index, true);
   } catch (...) {
     // Without its element the key would name nothing: take it back out.
-    delete element;
     keys->removeAt(keys->size() - 1);
     throw;
   }
@@ -154,67 +235,73 @@ void countNestedCopy(uint32_t elements) {
   if (nestedCopied > nestedCopyLimit) throw EOutOfMemoryError(VariableArrayStore::kNestedCopyTooLarge);
 }
 
-VariableStore* cloneElement(const VariableStore* source) {
-  auto* copy = new VariableStore();
-  try {
-    if (source->type == VariableStore::typeArray && pendingCopies) {
-      copy->setType(VariableStore::typeArray);
-      pendingCopies->emplace_back(copy->array, source->array);
-    } else {
-      *copy = *source;
-    }
-  } catch (...) {
-    delete copy;
-    throw;
+// Makes copy, a new element, a copy of source; an array is made empty and left to the copy in
+// progress.
+void cloneInto(VariableStore& copy, const VariableStore& source) {
+  if (source.type == VariableStore::typeArray && pendingCopies) {
+    copy.setType(VariableStore::typeArray);
+    pendingCopies->emplace_back(copy.array, source.array);
+  } else {
+    copy = source;
   }
-  return copy;
 }
 
 }  // namespace
 
 VariableArrayStore::~VariableArrayStore() {
   if (pendingTeardown) {
-    try {
-      detachNestedArrays(*pendingTeardown);
-    } catch (...) {
-      // No room on the list: the arrays not taken out are destroyed with their elements.
-    }
-    clearSparse();
+    tearDownElements(*pendingTeardown);
     return;
   }
   std::vector<VariableArrayStore*> list;
   pendingTeardown = &list;
-  try {
-    detachNestedArrays(list);
-  } catch (...) {
-    // No room for the list: the arrays not taken out are destroyed with their elements.
-  }
+  tearDownElements(list);
   while (!list.empty()) {
     VariableArrayStore* nested = list.back();
     list.pop_back();
     delete nested;  // its own nested arrays join the list
   }
   pendingTeardown = nullptr;
-  clearSparse();
 }
 
-void VariableArrayStore::detachNestedArrays(std::vector<VariableArrayStore*>& list) {
-  auto detach = [&list](VariableStore* e) {
-    if (!e || e->type != VariableStore::typeArray || !e->array) return;
-    list.push_back(e->array);
-    ArrayDeathWatch::notifyDestroyed(e->array);
-    e->array = nullptr;
-    e->type = VariableStore::typeUndefined;
+void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list) noexcept {
+  // One pass over the elements: the arrays among them go onto list, the rest are destroyed in
+  // place. Their places are not kept for reuse, as the pool is freed with this array; an element
+  // with neither text nor payload has nothing to release.
+  auto tearDown = [&list](VariableStore* e) {
+    if (e->type == VariableStore::typeArray && e->array) {
+      try {
+        list.push_back(e->array);
+        ArrayDeathWatch::notifyDestroyed(e->array);
+        e->array = nullptr;
+        e->type = VariableStore::typeUndefined;
+      } catch (...) {
+        // No room on the list: this array is destroyed with its element.
+      }
+    }
+    if (e->text || e->type > VariableStore::DATATYPE_100) e->~VariableStore();
   };
-  for (uint32_t i = 0; i < elements.allocated; ++i) detach(elements.items[i]);
-  if (sparse_)
-    for (auto& entry : *sparse_) detach(entry.second);
+  for (uint32_t i = 0; i < elements.allocated; ++i)
+    if (VariableStore* e = elements.items[i]) tearDown(e);
+  if (sparse_) {
+    for (auto& entry : *sparse_) tearDown(entry.second);
+    sparse_.reset();
+  }
+  held_ = 0;
 }
 
-void VariableArrayStore::clearSparse() noexcept {
-  if (!sparse_) return;
-  for (auto& entry : *sparse_) delete entry.second;
-  sparse_.reset();
+void VariableArrayStore::destroyElements() noexcept {
+  for (uint32_t i = 0; i < elements.allocated; ++i) {
+    if (VariableStore* e = elements.items[i]) {
+      elements.items[i] = nullptr;
+      pool_.destroy(e);
+    }
+  }
+  if (sparse_) {
+    for (auto& entry : *sparse_) pool_.destroy(entry.second);
+    sparse_.reset();
+  }
+  held_ = 0;
 }
 
 VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
@@ -236,7 +323,7 @@ void VariableArrayStore::moveSparseIntoSlots() {
   if (sparse_->empty()) sparse_.reset();
 }
 
-bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags) {
+VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) {
   if (index > kMaxIndex) {
     // Worded as the slot table's own refusal of a block that large.
     std::u16string m = u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: ";
@@ -244,39 +331,73 @@ bool VariableArrayStore::setElementAt(VariableStore* value, uint32_t index, bool
     m.append(digits.begin(), digits.end());
     throw EOutOfMemoryError(m);
   }
+  VariableStore* element = pool_.make();
+  if (!placeElement(element, index, allowGrow)) {
+    pool_.destroy(element);
+    return nullptr;
+  }
+  return element;
+}
+
+bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {
   if (index < elements.allocated) {
-    const bool had = elements.items[index] != nullptr;
-    elements.setAt(value, index, false, flags);
-    if (had && !value) --held_;
-    if (!had && value) ++held_;
+    // The slot is there: stored directly (the table borrows its elements, so nothing of the
+    // table's own is destroyed).
+    VariableStore* old = elements.items[index];
+    elements.items[index] = element;
+    elements.indexedMode = true;
+    if (old)
+      pool_.destroy(old);
+    else
+      ++held_;
     return true;
   }
   if (sparse_) {
     auto it = sparse_->find(index);
     if (it != sparse_->end()) {
-      if (it->second != value) delete it->second;
-      if (value) {
-        it->second = value;
-      } else {
-        sparse_->erase(it);
-        --held_;
-      }
+      VariableStore* old = it->second;
+      it->second = element;
+      pool_.destroy(old);
       return true;
     }
   }
   if (!allowGrow) return false;
-  if (!value) return true;
-  // Slots while the index stays within twice the number of elements (plus a few): appending and
-  // filling from the front use the slot table, a far index does not make slots for the holes.
-  if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
-    elements.setAt(value, index, true, flags);
-    ++held_;
-    moveSparseIntoSlots();
-  } else {
-    if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
-    sparse_->emplace(index, value);
-    ++held_;
+  try {
+    // Slots while the index stays within twice the number of elements (plus a few): appending
+    // and filling from the front use the slot table, a far index does not make slots for the
+    // holes.
+    if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
+      elements.setAt(element, index, true);
+      ++held_;
+      moveSparseIntoSlots();
+    } else {
+      if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
+      sparse_->emplace(index, element);
+      ++held_;
+    }
+  } catch (...) {
+    pool_.destroy(element);
+    throw;
   }
+  return true;
+}
+
+bool VariableArrayStore::removeElementAt(uint32_t index) {
+  VariableStore* old = nullptr;
+  if (index < elements.allocated) {
+    old = elements.items[index];
+    elements.items[index] = nullptr;
+  } else if (sparse_) {
+    auto it = sparse_->find(index);
+    if (it != sparse_->end()) {
+      old = it->second;
+      sparse_->erase(it);
+      if (sparse_->empty()) sparse_.reset();
+    }
+  }
+  if (!old) return false;
+  --held_;
+  pool_.destroy(old);
   return true;
 }
 
@@ -313,6 +434,7 @@ void VariableArrayStore::setNestedCopyLimitForTesting(uint64_t limit) {
 
 void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(elements, other.elements);
+  pool_.swap(other.pool_);
   std::swap(keys, other.keys);
   std::swap(length, other.length);
   std::swap(sparse_, other.sparse_);
@@ -329,26 +451,35 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
       used = i;
       break;
     }
-  if (used == 0)
-    elements.clear();
-  else
-    elements.copyFrom(source.elements, cloneElement, used);
-  clearSparse();
-  held_ = 0;
-  for (uint32_t i = 0; i < elements.allocated; ++i) held_ += elements.items[i] != nullptr;
+  destroyElements();
+  elements.clear();
+  if (used) {
+    elements.updateArrayLength(used);
+    elements.indexedMode = source.elements.indexedMode;
+    elements.inarray = std::min(source.elements.inarray, used);
+    for (uint32_t i = 0; i < used; ++i) {
+      const VariableStore* from = source.elements.items[i];
+      if (!from) continue;
+      VariableStore* copy = pool_.make();
+      elements.items[i] = copy;  // destroyed with this array should the copy fail
+      ++held_;
+      cloneInto(*copy, *from);
+    }
+  }
   if (source.sparse_) {
     auto copy = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
     copy->reserve(source.sparse_->size());
     sparse_ = std::move(copy);
     for (const auto& entry : *source.sparse_) {
-      VariableStore* element = cloneElement(entry.second);
+      VariableStore* element = pool_.make();
       try {
         sparse_->emplace(entry.first, element);
       } catch (...) {
-        delete element;
+        pool_.destroy(element);
         throw;
       }
       ++held_;
+      cloneInto(*element, *entry.second);
     }
   }
   length = source.length;
@@ -367,13 +498,7 @@ VariableStore* VariableStore::getElementAt(int64_t index) {
   if (type != typeArray) setType(typeArray);
   auto i = static_cast<uint32_t>(index);
   if (VariableStore* existing = array->elementAt(i)) return existing;
-  auto* element = new VariableStore();
-  try {
-    array->setElementAt(element, i, true);
-  } catch (...) {
-    delete element;
-    throw;
-  }
+  VariableStore* element = array->newElementAt(i, true);
   if (array->length <= i) array->length = i + 1;
   return element;
 }

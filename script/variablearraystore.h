@@ -8,10 +8,15 @@
 // placed far beyond the others (more than twice as far as there are elements) is kept in a hash
 // table beside it instead, so an array's memory, and that of its copies, grows with its elements,
 // not with its highest index. No element index goes beyond kMaxIndex.
+//
+// The elements themselves are made in blocks that the array owns (ElementPool): making one costs
+// no allocation of its own, and each keeps its address for its life, so that a reference to an
+// element stays valid while the array grows.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +34,52 @@ struct ArrayKey {
   ArrayKey(const char16_t* text, uint32_t length, uint32_t index);
 };
 
+// The storage of one array's elements: blocks of growing size, owned by the array, each element
+// at a fixed address from when it is made until it is destroyed; the place of a destroyed element
+// is taken by the next one made. The blocks are freed with the pool, after the array has
+// destroyed the elements still alive. Under AddressSanitizer a place without a live element is
+// poisoned, so a use of a destroyed element is still caught.
+class ElementPool {
+ public:
+  ElementPool() = default;
+  ElementPool(const ElementPool&) = delete;
+  ElementPool& operator=(const ElementPool&) = delete;
+  ~ElementPool();
+
+  // A new undefined element.
+  VariableStore* make() {
+    void* place;
+    if (free_) {
+      place = popFree();
+    } else {
+      if (next_ == end_) addBlock();
+      place = next_++;
+      unpoison(place);
+    }
+    return new (place) VariableStore();
+  }
+  // Destroys an element made by this pool and keeps its place for the next.
+  void destroy(VariableStore* element) noexcept;
+  void swap(ElementPool& other) noexcept;
+
+ private:
+  struct Block;
+  // The first block holds this many elements; each next one twice as many, up to kLargestBlock.
+  static constexpr uint32_t kFirstBlock = 4;
+  static constexpr uint32_t kLargestBlock = 4096;
+
+  void addBlock();
+  void* popFree() noexcept;
+  static void poison(void* place, size_t bytes) noexcept;
+  static void unpoison(void* place) noexcept;
+
+  Block* blocks_ = nullptr;  // the newest block first
+  VariableStore* next_ = nullptr;  // the first place in the newest block not yet used
+  VariableStore* end_ = nullptr;
+  void* free_ = nullptr;  // places of destroyed elements, each holding the next one's address
+  uint32_t nextBlockSize_ = kFirstBlock;
+};
+
 class VariableArrayStore {
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
@@ -44,7 +95,8 @@ class VariableArrayStore {
   // One more than the highest element index ever stored.
   uint32_t length = 0;
 
-  VariableArrayStore() = default;
+  // The slot table holds the pool's elements; the array destroys them itself.
+  VariableArrayStore() : elements(false) {}
   VariableArrayStore(const VariableArrayStore&) = delete;
   VariableArrayStore& operator=(const VariableArrayStore&) = delete;
   ~VariableArrayStore();
@@ -69,12 +121,14 @@ class VariableArrayStore {
   // The first key (in key order) naming elementIndex, or null.
   const ArrayKey* findKeyOfElement(uint32_t elementIndex) const;
 
-  // Stores value (owned by the array from then on) at index; the element there before is
-  // deleted. Returns false and stores nothing when there is no element at index and growing is
-  // not allowed; the caller then still owns value. An index beyond kMaxIndex raises
-  // EOutOfMemoryError, and so does a refused growth; the caller then still owns value too. The
-  // array's length is the caller's business.
-  bool setElementAt(VariableStore* value, uint32_t index, bool allowGrow, int flags = 0);
+  // Puts a new undefined element at index in place of the one there before (which is
+  // destroyed), and returns it. Returns null and changes nothing when there is no element at index
+  // and growing is not allowed. An index beyond kMaxIndex raises EOutOfMemoryError, and so does a
+  // refused growth; the array is then left as it was. The array's length is the caller's
+  // business.
+  VariableStore* newElementAt(uint32_t index, bool allowGrow);
+  // Destroys the element at index, leaving a hole; false when there was none.
+  bool removeElementAt(uint32_t index);
 
   // The most elements of nested arrays one copy makes: the elements of the arrays among source's
   // elements, of the arrays among theirs, and so on. A value copied into two places of a new
@@ -98,11 +152,15 @@ class VariableArrayStore {
   static constexpr uint32_t kIndexFrom = 16;
 
   VariableStore* sparseAt(uint32_t index) const;
+  // Stores element, made by this array's pool, at index (see newElementAt); on a refusal the
+  // element is destroyed before the error leaves.
+  bool placeElement(VariableStore* element, uint32_t index, bool allowGrow);
+  void destroyElements() noexcept;
   // Moves the sparse elements that the slot table now reaches into their slots.
   void moveSparseIntoSlots();
-  void clearSparse() noexcept;
-  // Takes the arrays held by this array's elements out of them onto list.
-  void detachNestedArrays(std::vector<VariableArrayStore*>& list);
+  // Takes the arrays held by this array's elements out of them onto list and destroys the
+  // elements, for the destructor.
+  void tearDownElements(std::vector<VariableArrayStore*>& list) noexcept;
   // copyFrom for one level: elements that are arrays are left to the copy in progress.
   void copyLevelFrom(const VariableArrayStore& source);
   void swapContents(VariableArrayStore& other) noexcept;
@@ -110,6 +168,7 @@ class VariableArrayStore {
   // Elements at indexes beyond the slots; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
   uint32_t held_ = 0;
+  ElementPool pool_;
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
   uint32_t addKeyView(std::u16string_view key);

@@ -185,7 +185,14 @@ class VariableStore {
   // in errors (raised as an Exception without them), this value left as it was.
   void add(const VariableStore& right, ErrorStoreW* errors = nullptr);
   void setInteger(int32_t v) {
-    if (type != typeInteger) setType(typeInteger);
+    // A value without a payload only changes its type: no call for the commonest case, a fresh
+    // element or result becoming an integer.
+    if (type != typeInteger) {
+      if (type > DATATYPE_100)
+        setType(typeInteger);
+      else
+        type = typeInteger;
+    }
     intValue = v;
   }
   void setFloat(double v) {

@@ -111,8 +111,7 @@ TEST(ValueJsonWriter, ArraysAndObjects) {
   VariableStore keyed;
   keyed.setType(VariableStore::typeArray);
   keyed.array->getOrAddKey(u"k", 0);
-  delete keyed.array->elements.items[0];
-  keyed.array->elements.items[0] = nullptr;
+  keyed.array->removeElementAt(0);
   EXPECT_EQ(toJson(keyed), u"{\"k\":null}");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "script/valuetext.h"
@@ -227,18 +228,24 @@ TEST(ArrayElements, DisplayText) {
 
 // ---- Storing elements ----
 
-TEST(ArrayElements, SetElementAtReplacesAndRespectsGrowth) {
+TEST(ArrayElements, NewElementAtReplacesAndRespectsGrowth) {
   V v;
   v.setType(V::typeArray);
-  auto* first = new V(V::fromInt(1));
-  EXPECT_TRUE(v.array->setElementAt(first, 2, true));
+  *v.array->newElementAt(2, true) = V::fromInt(1);
   EXPECT_TRUE(v.array->elements.indexedMode);
   EXPECT_EQ(v.array->length, 0u);  // the caller keeps the length
-  EXPECT_TRUE(v.array->setElementAt(new V(V::fromInt(2)), 2, false));
+  V* second = v.array->newElementAt(2, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->type, V::typeUndefined);
+  *second = V::fromInt(2);
   EXPECT_EQ(v.array->elementAt(2)->intValue, 2);
-  auto* far = new V();
-  EXPECT_FALSE(v.array->setElementAt(far, 100000, false));
-  delete far;  // refused: still the caller's
+  EXPECT_EQ(v.array->heldCount(), 1u);
+  EXPECT_EQ(v.array->newElementAt(100000, false), nullptr);
+  EXPECT_EQ(v.array->heldCount(), 1u);
+  EXPECT_TRUE(v.array->removeElementAt(2));
+  EXPECT_FALSE(v.array->removeElementAt(2));
+  EXPECT_EQ(v.array->elementAt(2), nullptr);
+  EXPECT_EQ(v.array->heldCount(), 0u);
 }
 
 namespace {
@@ -264,11 +271,48 @@ TEST(ArrayElements, FarElementsKeepNoHolesInTheArrayOrItsCopies) {
   copy.array->elementAt(9000000)->intValue = 5;
   EXPECT_EQ(v.array->elementAt(9000000)->intValue, 2);
   // Replacing and emptying a far element.
-  EXPECT_TRUE(copy.array->setElementAt(new V(V::fromInt(6)), 9000000, false));
+  *copy.array->newElementAt(9000000, false) = V::fromInt(6);
   EXPECT_EQ(copy.array->elementAt(9000000)->intValue, 6);
-  EXPECT_TRUE(copy.array->setElementAt(nullptr, 9000000, false));
+  EXPECT_TRUE(copy.array->removeElementAt(9000000));
   EXPECT_EQ(copy.array->elementAt(9000000), nullptr);
   EXPECT_EQ(copy.array->heldCount(), 2u);
+}
+
+// Elements keep their addresses while the array grows through many blocks of storage, and the
+// place of a removed element serves a new one without touching its neighbours; a copy made then
+// is independent of the source.
+TEST(ArrayElements, ElementsKeepTheirPlacesAsTheArrayGrowsAndRefills) {
+  V v;
+  V* first = v.getElementAt(0);
+  *first = str(u"first");
+  std::vector<V*> places;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    places.push_back(v.getElementAt(i));
+    if (i) *places.back() = V::fromInt(int32_t(i));
+  }
+  EXPECT_EQ(v.getElementAt(0), first);
+  EXPECT_EQ(first->stringView(), u"first");
+  for (uint32_t i = 100; i < 200; ++i) EXPECT_TRUE(v.array->removeElementAt(i));
+  EXPECT_EQ(v.array->heldCount(), 19900u);
+  for (uint32_t i = 100; i < 200; ++i) {
+    V* e = v.getElementAt(i);
+    EXPECT_EQ(e->type, V::typeUndefined);
+    *e = V::fromInt(-int32_t(i));
+  }
+  V copy;
+  copy = v;
+  for (uint32_t i = 0; i < 20000; ++i) {
+    if (i >= 100 && i < 200) {
+      ASSERT_EQ(v.array->elementAt(i)->intValue, -int32_t(i));
+    } else {
+      ASSERT_EQ(v.array->elementAt(i), places[i]);
+      if (i) ASSERT_EQ(places[i]->intValue, int32_t(i));
+    }
+  }
+  copy.array->elementAt(150)->intValue = 1;
+  EXPECT_EQ(v.array->elementAt(150)->intValue, -150);
+  EXPECT_EQ(copy.array->heldCount(), 20000u);
+  EXPECT_EQ(copy.array->elementAt(0)->stringView(), u"first");
 }
 
 // Filling an array from the front uses the slots; an element placed ahead of them joins them, the
