@@ -107,13 +107,7 @@ class EditCommandsTest : public ::testing::Test {
   }
   fileinfoclass* open(const std::string& name, const std::string& text) {
     const auto path = dir.path() / name;
-    writeFileBytes(path, text);
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0) << name;
-    return request.newDocument;
+    return openFileInNewTab(*window, path, text);
   }
   // Shows the window and puts the keyboard focus in control; false when the platform gives none.
   bool focusOn(QWidget* control) {

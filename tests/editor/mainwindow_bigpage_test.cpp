@@ -47,14 +47,9 @@ class BigPageTest : public StartedWindowSuite<TQELQEForm> {
 
   fileinfoclass* openPage() {
     const auto path = dir.path() / "big.html";
-    writeFileBytes(path, generatedPage());
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    fileinfoclass* document = openFileInNewTab(*window, path, generatedPage());
     QApplication::processEvents();
-    return request.newDocument;
+    return document;
   }
 
   static void expectShownLayoutsOnly(EditView* view) {

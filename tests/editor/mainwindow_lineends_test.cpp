@@ -23,13 +23,7 @@ class LineEndsTest : public StartedWindowSuite<TQELQEForm> {
  protected:
   fileinfoclass* open(const std::string& name, const std::string& bytes) {
     const auto path = dir.path() / name;
-    writeFileBytes(path, bytes);
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
-    return request.newDocument;
+    return openFileInNewTab(*window, path, bytes);
   }
 
   // Brings the document's tab to the front and presses Enter at its end; the bytes it added.

@@ -113,13 +113,7 @@ class OptionsTest : public ::testing::Test {
   // Opens a file with the given text in a new tab; the new document.
   fileinfoclass* open(const std::string& name, const std::string& text = "<p>x</p>") {
     const auto path = dir.path() / name;
-    writeFileBytes(path, text);
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0) << name;
-    return request.newDocument;
+    return openFileInNewTab(*window, path, text);
   }
   // The file names of the first strip's documents in tab order (the empty document that stands in
   // for none is left out).

@@ -22,6 +22,20 @@
 
 namespace orvane::test {
 
+// Writes the bytes to the path and opens the file in a new tab of the window, its code page found
+// from the text as File > Open finds it; the new document (a test failure, and null, when the window
+// refused it).
+inline fileinfoclass* openFileInNewTab(TQELQEForm& window, const std::filesystem::path& path,
+                                       const std::string& bytes) {
+  writeFileBytes(path, bytes);
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = path.u16string();
+  EXPECT_EQ(window.AddNewFileTab(&request), 0) << path;
+  return request.newDocument;
+}
+
 // A stand-in module pointer: the loader "loaded" the engine; cleared before the state goes.
 inline void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
 

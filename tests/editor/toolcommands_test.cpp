@@ -150,13 +150,7 @@ class ToolCommandsTest : public ::testing::Test {
   }
   fileinfoclass* open(const std::string& name, const std::string& text) {
     const auto path = dir.path() / name;
-    writeFileBytes(path, text);
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = path.u16string();
-    EXPECT_EQ(window->AddNewFileTab(&request), 0) << name;
-    return request.newDocument;
+    return openFileInNewTab(*window, path, text);
   }
   fileinfoclass* untitled(const std::u16string& text) {
     NewFileTabRequest request;
