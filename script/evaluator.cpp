@@ -806,6 +806,16 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
             return;
           }
         }
+        if (code == qzcode::addAssign && var->type == VariableStore::typeString && node.child &&
+            node.child->kind == CodeNode::stringLiteral && node.child->staticTail && !node.child->op &&
+            node.child->end == node.child->start + 1 && !program.returned && !scriptErrorPending(program)) {
+          // A lone literal text added to a text variable: appended from its token, with no value
+          // made for it.
+          program.cursor = node.child->end;
+          var->appendText(node.child->token->text.view(), program.errors);
+          if (valueWanted) result = *var;
+          return;
+        }
         VariableStore right;
         runChild(node.child, s + 3, right, program, true);
         if (scriptErrorPending(program) || !revalidate()) return;

@@ -121,15 +121,27 @@ void VariableStore::greaterOrEqual(const VariableStore& right) {
 void VariableStore::lessThan(const VariableStore& right) { setInteger(order(*this, right, Relation::less)); }
 void VariableStore::lessOrEqual(const VariableStore& right) { setInteger(order(*this, right, Relation::lessOrEqual)); }
 
+namespace {
+
+// A text that would grow beyond the limit is left as it was, and the error recorded (raised when
+// there is nowhere to record it).
+bool refuseTooLong(ErrorStoreW* errors, size_t current, size_t more) {
+  if (!textWouldBeTooLong(current, more)) return false;
+  if (!errors) throw Exception(kTextTooLongMessage);
+  errors->setErrorEx(kTextTooLong, kTextTooLongMessage);
+  return true;
+}
+
+}  // namespace
+
+void VariableStore::appendText(std::u16string_view tail, ErrorStoreW* errors) {
+  if (!text) text = new StrStoreW(0, size_t(0));
+  if (refuseTooLong(errors, text->length, tail.size())) return;
+  if (!tail.empty()) appendView(*text, tail);
+}
+
 void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
-  // A text that would grow beyond the limit is left as it was, and the error recorded (raised
-  // when there is nowhere to record it).
-  auto tooLong = [errors](size_t current, size_t more) {
-    if (!textWouldBeTooLong(current, more)) return false;
-    if (!errors) throw Exception(kTextTooLongMessage);
-    errors->setErrorEx(kTextTooLong, kTextTooLongMessage);
-    return true;
-  };
+  auto tooLong = [errors](size_t current, size_t more) { return refuseTooLong(errors, current, more); };
   switch (type) {
     case typeFloat:
       if (right.type == typeInteger || right.type == typeFloat) {
@@ -152,11 +164,10 @@ void VariableStore::add(const VariableStore& right, ErrorStoreW* errors) {
       }
       break;
     case typeString:
-      if (!text) text = new StrStoreW(0, size_t(0));
       if (right.type == typeString) {
-        if (tooLong(text->length, right.stringView().size())) break;
-        if (!right.stringView().empty()) appendView(*text, right.stringView());
+        appendText(right.stringView(), errors);
       } else {
+        if (!text) text = new StrStoreW(0, size_t(0));
         const uint32_t before = text->length;
         appendValueText(*text, right);
         if (text->length > kMaxTextUnits) {

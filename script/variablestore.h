@@ -184,6 +184,9 @@ class VariableStore {
   // A text result longer than scriptvalue::kMaxTextUnits is refused: error kTextTooLong recorded
   // in errors (raised as an Exception without them), this value left as it was.
   void add(const VariableStore& right, ErrorStoreW* errors = nullptr);
+  // Adds a text to this text value, as adding a text value does: past the length limit the value
+  // stays as it was and the error is recorded.
+  void appendText(std::u16string_view tail, ErrorStoreW* errors = nullptr);
   void setInteger(int32_t v) {
     // A value without a payload only changes its type: no call for the commonest case, a fresh
     // element or result becoming an integer.
