@@ -33,6 +33,7 @@
 #include "document/fileinfoclass.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
+#include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -197,49 +198,9 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
   const fs::path page = dir.path() / "page.html";
   writeFileBytes(page, "<p>font</p>\n");
   const QFont chosen(QStringLiteral("DejaVu Serif"), 15);
-  auto start = [&](std::unique_ptr<EditorApplication>& app) {
-    app = makeSettingsApplication();
-    EXPECT_TRUE(loadEditorSettings());
-    // No Welcome dialog or tip of the day inside the dialog's loop.
-    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
-    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
-    useFakeEngineModule();
-    auto* window = new TQELQEForm;
-    destroySplashForm();
-    app->engineState->startupFinished = 1;
-    window->show();
-    NewFileTabRequest request;
-    request.codePage = -1;
-    request.hasFileName = true;
-    request.fileName = page.u16string();
-    request.flags = 0x40;
-    EXPECT_EQ(window->AddNewFileTab(&request), 0);
-    QApplication::processEvents();
-    return window;
-  };
-  auto stop = [](std::unique_ptr<EditorApplication>& app, TQELQEForm* window) {
-    app->engineState->engineModule = nullptr;
-    destroyEditorOptionsForm();
-    delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
-  };
-  // Runs act inside the Editor Options dialog opened from the Options menu.
-  auto inEditorOptions = [](TQELQEForm* window, const std::function<void(EditorOptionsDialog*)>& act) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
-      ASSERT_NE(dialog, nullptr);
-      ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, u"Fonts and Colors"), nullptr);
-      ran = true;
-      act(dialog);
-      if (dialog->isVisible()) dialog->CancelBtn->click();
-    });
-    window->findChild<QAction*>(QStringLiteral("OptionsEditorOptions"))->trigger();
-    EXPECT_TRUE(ran);
-  };
   {
     std::unique_ptr<EditorApplication> app;
-    TQELQEForm* window = start(app);
+    TQELQEForm* window = startWindow(app, page);
     inEditorOptions(window, [&](EditorOptionsDialog* dialog) {
       dialog->services.chooseFont = [&](QWidget*, QFont& font) {
         font = chosen;
@@ -258,10 +219,10 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
     EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
     EXPECT_EQ(window->LMDEdit1->editorFont().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(window->close());
-    stop(app, window);
+    stopWindow(app, window);
   }
   std::unique_ptr<EditorApplication> app;
-  TQELQEForm* window = start(app);
+  TQELQEForm* window = startWindow(app, page);
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
   EXPECT_EQ(appEditorOptions()->EditorFont.size, 15);
   EXPECT_EQ(appEditorOptions()->EditorFontColor, 0x604020u);
@@ -271,7 +232,7 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
     EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
   });
   EXPECT_TRUE(window->close());
-  stop(app, window);
+  stopWindow(app, window);
   setEditorOptionsFormFactory({});
 }
 

@@ -22,6 +22,7 @@
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
 #include "editor/editoroptionsdialog.h"
+#include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -29,50 +30,6 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-TQELQEForm* startWindow(std::unique_ptr<EditorApplication>& app, const fs::path& page) {
-  app = makeSettingsApplication();
-  EXPECT_TRUE(loadEditorSettings());
-  appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
-  appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
-  useFakeEngineModule();
-  auto* window = new TQELQEForm;
-  destroySplashForm();
-  app->engineState->startupFinished = 1;
-  window->resize(1000, 640);
-  window->show();
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.hasFileName = true;
-  request.fileName = page.u16string();
-  request.flags = 0x40;
-  EXPECT_EQ(window->AddNewFileTab(&request), 0);
-  QApplication::processEvents();
-  return window;
-}
-
-void stopWindow(std::unique_ptr<EditorApplication>& app, TQELQEForm* window) {
-  app->engineState->engineModule = nullptr;
-  destroyEditorOptionsForm();
-  delete window;
-  TQELQEForm::setEngineLoaderForTesting({});
-}
-
-// Runs act inside the Editor Options dialog, opened from the Options menu at Fonts and Colors.
-void inEditorOptions(TQELQEForm* window, const std::function<void(EditorOptionsDialog*)>& act) {
-  bool ran = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, u"Fonts and Colors"), nullptr);
-    QApplication::processEvents();
-    ran = true;
-    act(dialog);
-    if (dialog->isVisible()) dialog->CancelBtn->click();
-  });
-  window->findChild<QAction*>(QStringLiteral("OptionsEditorOptions"))->trigger();
-  EXPECT_TRUE(ran);
-}
 
 TEST(ViewSymbolsScreenshot, SpecialSymbolsOnAndOff) {
   ScopedXdgHome home;
