@@ -49,7 +49,7 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
     QString text;  // one shared copy of each name
     bool takesEndTag = false;
   };
-  std::unordered_map<std::u16string, Name> names;  // its nodes keep their places, so views of their keys stay good
+  std::unordered_map<std::u16string_view, Name> names;  // views of the scan's names, which outlive this walk
   std::vector<std::u16string_view> open;
   std::unordered_map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
   tags_.reserve(scan.tags.size());
