@@ -175,6 +175,13 @@ std::u16string_view SourceText::line(int32_t number) const {
   return std::u16string_view(text_).substr(start, end - start);
 }
 
+std::vector<std::u16string_view> SourceText::lines() const {
+  std::vector<std::u16string_view> out;
+  out.reserve(lineStarts_.size());
+  for (int32_t k = 1; k <= lineCount(); ++k) out.push_back(line(k));
+  return out;
+}
+
 size_t SourceText::offsetOf(int32_t number, int32_t column) const {
   number = std::clamp(number, 1, lineCount());
   const size_t start = lineStarts_[static_cast<size_t>(number - 1)];

@@ -53,6 +53,8 @@ class SourceText {
   size_t offsetOf(int32_t line, int32_t column) const;
   // The text of a line (from 1) without its line end.
   std::u16string_view line(int32_t line) const;
+  // Every line so, in order: for a text whose lines end with LF only, the same as splitting it.
+  std::vector<std::u16string_view> lines() const;
   // Offset of the first unit of the code point `codePointColumn` (from 1) on a line; past the end of
   // the line gives its end. A cursor remembers the last answer, so that positions asked in ascending
   // order along a long line cost one walk over it.
