@@ -151,7 +151,7 @@ QString limitedText(const char* utf8) {
 int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
   const int32_t line = source.lineOf(tag.start);
   const size_t lineEnd = source.offsetOf(line, 1) + source.line(line).size();
-  return static_cast<int32_t>(std::min(tag.end, lineEnd) - tag.start);
+  return static_cast<int32_t>(std::min<size_t>(tag.end, lineEnd) - tag.start);
 }
 
 // The tag that starts at an offset (the scanner keeps them in text order), or null.
@@ -253,7 +253,7 @@ void record(Collector& c, TidyMessage m) {
     msg.type = 2;
     msg.id = kIdStrayEndTag;
     const QString format = QString::fromUtf8(tidyDefaultString(DISCARDING_UNEXPECTED));  // "discarding unexpected %s"
-    msg.text = QString(format).replace(QLatin1String("%s"), QStringLiteral("</%1>").arg(QString::fromStdU16String(tag->name)));
+    msg.text = QString(format).replace(QLatin1String("%s"), QStringLiteral("</%1>").arg(QString::fromUtf16(tag->name.data(), static_cast<qsizetype>(tag->name.size()))));
     msg.groupText = format;
   } else {
     msg.text = limitedText(tidyGetMessage(m));

@@ -198,7 +198,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const bool takeWhole = fileMode && SourceText::keepsUnchanged(decodedText);
   if (fileMode && !takeWhole) lines = lineViews(decodedText);
   const SourceText source = takeWhole ? SourceText(std::move(decodedText)) : SourceText(lines);
-  if (takeWhole) lines = lineViews(source.text());
+  if (takeWhole) lines = source.lines();  // its lines end with LF only: the text's own line starts give them
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);

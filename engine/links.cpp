@@ -237,7 +237,7 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
   size_t raw = 0;
   for (size_t k = 0; k < scan.tags.size(); ++k) {
     const ScannedTag& tag = scan.tags[k];
-    const std::u16string& n = tag.name;
+    const std::u16string_view n = tag.name;
     if (tag.kind == ScannedTag::Kind::End) {
       if (n == media) media.clear();
       continue;

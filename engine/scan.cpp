@@ -124,6 +124,8 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
     }
   }
   hasPhp_ = maskPhp(text_);
+  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
+  lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
   lineStarts_.push_back(0);
   for (size_t k = 0; k < text_.size(); ++k)
     if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
@@ -131,6 +133,8 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
 
 SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
   hasPhp_ = maskPhp(text_);
+  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
+  lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
   lineStarts_.push_back(0);
   for (size_t k = 0; k < text_.size(); ++k)
     if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
@@ -171,6 +175,13 @@ std::u16string_view SourceText::line(int32_t number) const {
   return std::u16string_view(text_).substr(start, end - start);
 }
 
+std::vector<std::u16string_view> SourceText::lines() const {
+  std::vector<std::u16string_view> out;
+  out.reserve(lineStarts_.size());
+  for (int32_t k = 1; k <= lineCount(); ++k) out.push_back(line(k));
+  return out;
+}
+
 size_t SourceText::offsetOf(int32_t number, int32_t column) const {
   number = std::clamp(number, 1, lineCount());
   const size_t start = lineStarts_[static_cast<size_t>(number - 1)];
@@ -192,18 +203,30 @@ size_t SourceText::offsetOfCodePoint(int32_t number, int32_t codePointColumn, Co
 }
 
 const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) const {
-  for (const ScannedAttribute& a : attributes)
+  for (const ScannedAttribute& a : attributes())
     if (a.name == lowerName) return &a;
   return nullptr;
+}
+
+std::u16string_view ScannedNames::lower(std::u16string_view written) {
+  if (std::none_of(written.begin(), written.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; })) return written;
+  scratch_.assign(written);
+  for (char16_t& c : scratch_) c = lowerAscii(c);
+  auto it = lowered_.find(std::u16string_view(scratch_));
+  if (it == lowered_.end()) it = lowered_.insert(scratch_).first;
+  return *it;
 }
 
 namespace {
 
 // The tokenizer: hands each tag (with its index) and each raw text span to the callbacks, in text
-// order; true when it stopped at the limits or when the tag callback answered false.
+// order; true when it stopped at the limits or when the tag callback answered false. A tag's
+// attributes lie in a list of the tokenizer's that the next tag reuses: a caller that keeps them
+// copies them.
 template <class OnTag, class OnRawText>
-bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawText&& onRawText) {
+bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, OnTag&& onTag, OnRawText&& onRawText) {
   const size_t n = t.size();
+  std::vector<ScannedAttribute> attributes;
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
   size_t elements = 0;
   size_t tags = 0;
@@ -240,7 +263,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
       tag.start = i;
       size_t p = i + 2;
       while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
-      tag.name = asciiLower(std::u16string_view(t).substr(i + 2, p - i - 2));
+      tag.name = names.lower(std::u16string_view(t).substr(i + 2, p - i - 2));
       const size_t end = t.find(u'>', p);
       tag.end = end == std::u16string::npos ? n : end + 1;
       i = tag.end;
@@ -256,7 +279,8 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
     tag.start = i;
     size_t p = i + 1;
     while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
-    tag.name = asciiLower(std::u16string_view(t).substr(i + 1, p - i - 1));
+    tag.name = names.lower(std::u16string_view(t).substr(i + 1, p - i - 1));
+    attributes.clear();
     bool closed = false;
     while (p < n) {
       while (p < n && (isHtmlSpace(t[p]) || t[p] == u'/')) {
@@ -273,7 +297,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
       a.nameStart = p;
       ++p;  // the first unit belongs to the name even when it is '='
       while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>' && t[p] != u'=') ++p;
-      a.name = asciiLower(std::u16string_view(t).substr(a.nameStart, p - a.nameStart));
+      a.name = names.lower(std::u16string_view(t).substr(a.nameStart, p - a.nameStart));
       size_t q = p;
       while (q < n && isHtmlSpace(t[q])) ++q;
       if (q < n && t[q] == u'=') {
@@ -293,19 +317,21 @@ bool tokenize(const std::u16string& t, size_t maxElements, OnTag&& onTag, OnRawT
       } else {
         a.valueStart = a.valueEnd = p;
       }
-      if (tag.attributes.size() < kMaxKeptAttributes) tag.attributes.push_back(std::move(a));
+      if (attributes.size() < kMaxKeptAttributes) attributes.push_back(a);
     }
+    tag.attributeData = attributes.data();
+    tag.attributeCount = static_cast<uint32_t>(attributes.size());
     tag.end = p;
     i = p;
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
-    const std::u16string name = raw ? tag.name : std::u16string();
+    const std::u16string_view name = raw ? tag.name : std::u16string_view();
     const size_t index = tags++;
     if (!onTag(std::move(tag), index)) return true;
     ++elements;
     if (raw) {
       RawTextSpan span{name, index, i, n};
       if (name != u"plaintext") {
-        const std::u16string needle = u"</" + name;
+        const std::u16string needle = u"</" + std::u16string(name);
         size_t at = i;
         while ((at = findIgnoringCase(t, at, needle)) != std::u16string::npos) {
           const size_t after = at + needle.size();
@@ -361,7 +387,7 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
     }
     return Verdict::Within;
   }
-  if (tag.attributes.size() > static_cast<size_t>(kMaxAttributesPerElement)) return Verdict::TooManyAttributes;
+  if (tag.attributeCount > static_cast<size_t>(kMaxAttributesPerElement)) return Verdict::TooManyAttributes;
   if (tag.selfClosing || isVoidName(tag.name)) return Verdict::Within;
   const int32_t family = implicitFamily(tag.name);
   if (family) {
@@ -386,23 +412,31 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
                              guardNesting ? size_t{4096} : maxTags + 1}));
   NestingEstimate nesting;
   bool stop = false;
+  std::vector<size_t> firsts;  // where each tag's attributes start in the list, while it grows
+  firsts.reserve(out.tags.capacity());
   out.stoppedAtLimit = tokenize(
-      t, maxElements,
+      t, maxElements, out.names,
       [&](ScannedTag&& tag, size_t) {
         if (guardNesting && nesting.add(tag) != NestingEstimate::Verdict::Within) stop = true;
-        out.tags.push_back(std::move(tag));
+        firsts.push_back(out.attributes.size());
+        out.attributes.insert(out.attributes.end(), tag.attributeData, tag.attributeData + tag.attributeCount);
+        out.tags.push_back(tag);
         return !stop;
       },
-      [&](RawTextSpan&& span) { out.rawTexts.push_back(std::move(span)); });
+      [&](RawTextSpan&& span) { out.rawTexts.push_back(span); });
   out.stoppedAtLimit = out.stoppedAtLimit || stop;
-  // The list grew by doubling: its spare room would be held through the whole run, beside the parser's tree.
+  // The lists grew by doubling: their spare room would be held through the whole run, beside the parser's tree.
   if (out.tags.capacity() - out.tags.size() > out.tags.size() / 8) out.tags.shrink_to_fit();
+  if (out.attributes.capacity() - out.attributes.size() > out.attributes.size() / 8) out.attributes.shrink_to_fit();
+  // The attribute list is whole: each tag's range now points into it.
+  for (size_t k = 0; k < out.tags.size(); ++k) out.tags[k].attributeData = out.attributes.data() + firsts[k];
   return out;
 }
 
 void scanHtmlTags(const std::u16string& t, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag) {
+  ScannedNames names;
   tokenize(
-      t, maxElements,
+      t, maxElements, names,
       [&](ScannedTag&& tag, size_t) {
         onTag(tag);
         return true;

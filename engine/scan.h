@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ class SourceText {
   size_t offsetOf(int32_t line, int32_t column) const;
   // The text of a line (from 1) without its line end.
   std::u16string_view line(int32_t line) const;
+  // Every line so, in order: for a text whose lines end with LF only, the same as splitting it.
+  std::vector<std::u16string_view> lines() const;
   // Offset of the first unit of the code point `codePointColumn` (from 1) on a line; past the end of
   // the line gives its end. A cursor remembers the last answer, so that positions asked in ascending
   // order along a long line cost one walk over it.
@@ -70,11 +73,16 @@ class SourceText {
   bool hasPhp_ = false;
 };
 
+// Names of tags and attributes are views: of the text where they are written in lower case (most
+// pages), else of the one lower-case copy the scan keeps of each such name (ScannedNames). A tag is
+// read while the text it was scanned from and its scan live. Positions are UTF-16 offsets into that
+// text, held in 32 bits (a checked text is far shorter), so that a page of many small elements costs
+// a few dozen bytes per tag.
 struct ScannedAttribute {
-  std::u16string name;  // lower case
-  size_t nameStart = 0;
-  size_t valueStart = 0;  // first unit of the value (after an opening quote)
-  size_t valueEnd = 0;    // one past the value (before a closing quote)
+  std::u16string_view name;  // lower case
+  uint32_t nameStart = 0;
+  uint32_t valueStart = 0;  // first unit of the value (after an opening quote)
+  uint32_t valueEnd = 0;    // one past the value (before a closing quote)
   bool hasValue = false;
 
   std::u16string_view value(const std::u16string& text) const {
@@ -82,24 +90,54 @@ struct ScannedAttribute {
   }
 };
 
+// A tag's attributes: its range of the one list of attributes the scan keeps for all tags, so that a
+// tag costs no list of its own.
+struct ScannedAttributes {
+  const ScannedAttribute* data = nullptr;
+  size_t count = 0;
+
+  const ScannedAttribute* begin() const { return data; }
+  const ScannedAttribute* end() const { return data + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const ScannedAttribute& operator[](size_t k) const { return data[k]; }
+};
+
 struct ScannedTag {
   enum class Kind : uint8_t { Start, End };
+  std::u16string_view name;  // lower case
+  const ScannedAttribute* attributeData = nullptr;
+  uint32_t attributeCount = 0;
+  uint32_t start = 0;  // the '<'
+  uint32_t end = 0;    // one past the '>' (or the end of the text when it never closes)
   Kind kind = Kind::Start;
   bool selfClosing = false;
-  std::u16string name;  // lower case
-  size_t start = 0;     // the '<'
-  size_t end = 0;       // one past the '>' (or the end of the text when it never closes)
-  std::vector<ScannedAttribute> attributes;
 
+  ScannedAttributes attributes() const { return {attributeData, attributeCount}; }
   const ScannedAttribute* attribute(std::u16string_view lowerName) const;
 };
 
 // The content of an element whose text is not markup (script, style, title, textarea...).
 struct RawTextSpan {
-  std::u16string element;  // lower case
+  std::u16string_view element;  // lower case
   size_t tagIndex = 0;     // index of its start tag in the tag list
   size_t start = 0;
   size_t end = 0;
+};
+
+// The lower-case names of a scan: a name written in lower case is a view of the text; any other is
+// lowered once and kept here, in nodes that keep their places while the set grows or moves.
+class ScannedNames {
+ public:
+  std::u16string_view lower(std::u16string_view written);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
+  };
+  std::unordered_set<std::u16string, Hash, std::equal_to<>> lowered_;
+  std::u16string scratch_;
 };
 
 inline constexpr int32_t kMaxNestingDepth = 1000;
@@ -115,15 +153,24 @@ class NestingEstimate {
 
  private:
   struct Open {
-    std::u16string name;
+    std::u16string_view name;
     int32_t family;  // the family whose start tags end it, 0 for none
   };
   std::vector<Open> open_;
 };
 
 struct ScanResult {
+  ScanResult() = default;
+  // Moved, never copied: the tags point into its attribute list and its names.
+  ScanResult(ScanResult&&) = default;
+  ScanResult& operator=(ScanResult&&) = default;
+  ScanResult(const ScanResult&) = delete;
+  ScanResult& operator=(const ScanResult&) = delete;
+
   std::vector<ScannedTag> tags;
   std::vector<RawTextSpan> rawTexts;
+  std::vector<ScannedAttribute> attributes;  // of all tags, in text order
+  ScannedNames names;
   // The scan stopped at the last tag kept: the text has more than the elements (start tags) asked for,
   // or more than twice as many tags, or (with the nesting guard) its last tag is nested deeper than
   // kMaxNestingDepth or has more than kMaxAttributesPerElement attributes.
@@ -137,7 +184,8 @@ inline constexpr size_t kMaxKeptAttributes = 257;
 // With `guardNesting`, the scan also stops at the first tag the nesting estimate finds beyond its
 // limits, so that hostile nesting costs no more memory than the first thousand tags.
 ScanResult scanHtml(const std::u16string& text, size_t maxElements, bool guardNesting = false);
-// The same tags handed over one by one and not kept, for a caller that needs a few of them only.
+// The same tags handed over one by one and not kept, for a caller that needs a few of them only (a tag
+// and its names are good during the call only).
 void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag);
 
 // ASCII lower case of a UTF-16 text (element and attribute names compare this way).

@@ -82,7 +82,7 @@ void keepBlock(std::vector<SpellBlock>& blocks, SpellBlock&& b) {
     }
 }
 
-bool isSkippedRawText(const std::u16string& element) { return element == u"script" || element == u"style"; }
+bool isSkippedRawText(std::u16string_view element) { return element == u"script" || element == u"style"; }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ std::vector<SpellBlock> spellBlocks(const SourceText& source, const ScanResult* 
   keepBlock(blocks, std::move(current));
   for (const ScannedTag& tag : scan->tags) {
     if (tag.kind != ScannedTag::Kind::Start) continue;
-    for (const ScannedAttribute& a : tag.attributes) {
+    for (const ScannedAttribute& a : tag.attributes()) {
       if (!a.hasValue || (a.name != u"alt" && a.name != u"title")) continue;
       SpellBlock b;
       appendVisible(t, a.valueStart, a.valueEnd, b);

@@ -48,10 +48,10 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
   struct Name {
     QString text;  // one shared copy of each name
     bool takesEndTag = false;
+    size_t open = 0;  // open elements of this name: an end tag of none closes nothing at once
   };
-  std::unordered_map<std::u16string, Name> names;  // its nodes keep their places, so views of their keys stay good
-  std::vector<std::u16string_view> open;
-  std::unordered_map<std::u16string_view, size_t> openCount;  // open elements by name: an end tag of none closes nothing at once
+  std::unordered_map<std::u16string_view, Name> names;  // views of the scan's names, which outlive this walk
+  std::vector<std::pair<std::u16string_view, Name*>> open;  // the open elements with their names' entries (map nodes stay put)
   tags_.reserve(scan.tags.size());
   int32_t line = 0;
   for (const ScannedTag& tag : scan.tags) {
@@ -61,29 +61,29 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
       made.takesEndTag = lookups.takesEndTag(made.text);
       name = names.emplace(tag.name, std::move(made)).first;
     }
+    Name& n = name->second;
     OutlineTag o;
-    o.name = name->second.text;
+    o.name = n.text;
     std::tie(o.line, o.character) = source.positionAfter(tag.start, line);
     if (tag.kind == ScannedTag::Kind::Start) {
       o.label = labelOf(tag, t);
       // A p, li, dt, dd, option, tr, td or th start tag ends an open element of its own name first.
-      if (!open.empty() && open.back() == tag.name && closesItsOwnKind(tag.name)) {
-        --openCount[open.back()];
+      if (!open.empty() && open.back().first == tag.name && closesItsOwnKind(tag.name)) {
+        --open.back().second->open;
         open.pop_back();
       }
       o.depth = static_cast<int32_t>(std::min<size_t>(open.size(), 0x7fffffff));
-      if (!tag.selfClosing && name->second.takesEndTag) {
-        open.push_back(name->first);
-        ++openCount[open.back()];
+      if (!tag.selfClosing && n.takesEndTag) {
+        open.emplace_back(name->first, &n);
+        ++n.open;
       }
     } else {
       o.end = true;
-      const auto count = openCount.find(tag.name);
-      o.closesNothing = count == openCount.end() || count->second == 0;
+      o.closesNothing = n.open == 0;
       // The elements left open inside it close with it; each is taken off once, so this stays linear.
       while (!o.closesNothing) {
-        const std::u16string_view top = open.back();
-        --openCount[top];
+        const auto [top, topName] = open.back();
+        --topName->open;
         open.pop_back();
         if (top == tag.name) break;
       }

@@ -231,6 +231,10 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
 std::vector<std::u16string_view> lineViews(const std::u16string& text) {
   std::vector<std::u16string_view> lines;
   const std::u16string_view t(text);
+  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
+  size_t count = 1;
+  for (size_t k = 0; k < t.size(); ++k) count += t[k] == u'\n' || (t[k] == u'\r' && (k + 1 == t.size() || t[k + 1] != u'\n'));
+  lines.reserve(count);
   size_t start = 0;
   for (size_t k = 0; k < t.size(); ++k) {
     if (t[k] != u'\r' && t[k] != u'\n') continue;

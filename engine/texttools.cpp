@@ -103,7 +103,7 @@ std::vector<Edit> caseEdits(const std::u16string& text, const ScanResult& scan, 
   for (const ScannedTag& tag : scan.tags) {
     const size_t nameStart = tag.start + (tag.kind == ScannedTag::Kind::End ? 2 : 1);
     changeCase(text, nameStart, tag.name.size(), upper, edits);
-    for (const ScannedAttribute& a : tag.attributes) changeCase(text, a.nameStart, a.name.size(), upper, edits);
+    for (const ScannedAttribute& a : tag.attributes()) changeCase(text, a.nameStart, a.name.size(), upper, edits);
   }
   return edits;
 }
@@ -113,7 +113,7 @@ bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
 std::vector<Edit> quoteEdits(const std::u16string& text, const ScanResult& scan, int32_t* changed) {
   std::vector<Edit> edits;
   for (const ScannedTag& tag : scan.tags) {
-    for (const ScannedAttribute& a : tag.attributes) {
+    for (const ScannedAttribute& a : tag.attributes()) {
       if (!a.hasValue || a.valueEnd <= a.valueStart || isQuote(text[a.valueStart - 1])) continue;
       const std::u16string_view value = a.value(text);
       const bool hasDouble = value.find(u'"') != std::u16string_view::npos;
@@ -149,7 +149,7 @@ std::vector<Edit> mappingEdits(const std::u16string& text, const ScanResult& sca
   if (!tables) return edits;
   for (const ScannedTag& tag : scan.tags) {
     if (tag.kind != ScannedTag::Kind::Start) continue;
-    for (const ScannedAttribute& a : tag.attributes) {
+    for (const ScannedAttribute& a : tag.attributes()) {
       if (!a.hasValue || (a.name != u"href" && a.name != u"src")) continue;
       const std::u16string_view raw = a.value(text);
       const std::u16string_view value = trimHtmlSpace(raw);
@@ -194,7 +194,7 @@ std::u16string withoutTags(const std::u16string& original, const SourceText& sou
   while (i < n) {
     if (tagIndex < scan.tags.size() && scan.tags[tagIndex].start == i) {
       flush();
-      i = std::max(scan.tags[tagIndex].end, i + 1);
+      i = std::max<size_t>(scan.tags[tagIndex].end, i + 1);
       while (rawIndex < scan.rawTexts.size() && scan.rawTexts[rawIndex].tagIndex < tagIndex) ++rawIndex;
       if (rawIndex < scan.rawTexts.size() && scan.rawTexts[rawIndex].tagIndex == tagIndex) {
         const RawTextSpan& raw = scan.rawTexts[rawIndex];

@@ -16,6 +16,7 @@
 #include "html_tree.h"
 #include "job.h"
 #include "scan.h"
+#include "textdecode.h"
 
 namespace qelengine {
 namespace {
@@ -377,6 +378,8 @@ TEST(EngineSourceText, AWholeTextIsTakenAsItIsUnlessItsLinesWouldChange) {
       {u"<p>ends in <?", false},
       {u"a\r\nb", false},
       {std::u16string(u"a\0b", 3), false},
+      {u"", true},
+      {u"a\n\nb\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString());
@@ -390,6 +393,11 @@ TEST(EngineSourceText, AWholeTextIsTakenAsItIsUnlessItsLinesWouldChange) {
       from = end + 1;
     }
     EXPECT_EQ(SourceText(lines).text() == c.text, c.unchanged);
+    if (c.unchanged) {
+      // A text taken whole gives its lines from its own line starts, as splitting it gives them.
+      const SourceText whole{std::u16string(c.text)};
+      EXPECT_EQ(whole.lines(), lineViews(whole.text()));
+    }
   }
 }
 

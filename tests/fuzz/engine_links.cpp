@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ScannedTag& tag : scan.tags) {
     check(tag.start >= previous && tag.start < tag.end && tag.end <= text.size());
     previous = tag.start;
-    for (const ScannedAttribute& a : tag.attributes) {
+    for (const ScannedAttribute& a : tag.attributes()) {
       check(a.nameStart > tag.start && a.nameStart < tag.end);
       if (a.hasValue) check(a.valueStart <= a.valueEnd && a.valueEnd <= tag.end);
     }
