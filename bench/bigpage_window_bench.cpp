@@ -158,7 +158,8 @@ struct Measures {
   Times toInput;       // asking to open until a key posted then is answered
   Times burstTyping;   // then kTypedCharacters typed at once until drawn (the idle-time work waiting)
   Times toIdle;        // asking to open until the loop is idle
-  Times typing;        // then at the end of the text: one typed character until idle again (average)
+  Times typingShown;   // then at the end of the text: one typed character until drawn (average)
+  Times typing;        // the same character until idle again (average)
   Times ctrlEnd;       // opened again: Ctrl+End right after the first input, until drawn
   long peakRssKb = 0;
 };
@@ -199,12 +200,18 @@ Measures measure(Open open, Close close, Target target) {
     m.toIdle = fromOpen.elapsed();
     postKey(keys, Qt::Key_End, Qt::ControlModifier);
     untilIdle();
-    const Stopwatch typing;
+    Times shown, typed;
     for (int i = 0; i < kTypedCharacters; ++i) {
+      const Stopwatch typing;
       postKey(keys, letterKey(i));
+      untilKeysDrawn();
+      const Times drawn = typing.elapsed();
       untilIdle();
+      const Times done = typing.elapsed();
+      shown.cpu += drawn.cpu, shown.wall += drawn.wall;
+      typed.cpu += done.cpu, typed.wall += done.wall;
     }
-    const Times typed = typing.elapsed();
+    m.typingShown = {shown.cpu / kTypedCharacters, shown.wall / kTypedCharacters};
     m.typing = {typed.cpu / kTypedCharacters, typed.wall / kTypedCharacters};
     close();
   }
@@ -306,18 +313,21 @@ void report(benchmark::State& state, const std::string& prefix, const Measures& 
   state.counters[prefix + "_burst_typing_ms"] = m.burstTyping.cpu * 1000;
   state.counters[prefix + "_ctrl_end_ms"] = m.ctrlEnd.cpu * 1000;
   state.counters[prefix + "_open_to_idle_ms"] = m.toIdle.cpu * 1000;
+  state.counters[prefix + "_typing_shown_ms"] = m.typingShown.cpu * 1000;
   state.counters[prefix + "_typing_ms"] = m.typing.cpu * 1000;
   state.counters[prefix + "_peak_rss_MB"] = double(m.peakRssKb) / 1024;
   std::printf("  %s: processor ms (wall ms)\n"
               "    open to first input %8.0f (%8.0f)\n"
               "    %d keys typed then  %8.0f (%8.0f)\n"
               "    open to idle        %8.0f (%8.0f)\n"
-              "    a typed character   %8.1f (%8.1f) at the text's end, once idle\n"
+              "    a typed character   %8.1f (%8.1f) at the text's end, once idle: until drawn\n"
+              "                        %8.1f (%8.1f) until idle again\n"
               "    Ctrl+End after the first input of a new opening %8.0f (%8.0f)\n"
               "    peak RSS %.0f MB\n",
               prefix.c_str(), m.toInput.cpu * 1000, m.toInput.wall * 1000, kTypedCharacters,
               m.burstTyping.cpu * 1000, m.burstTyping.wall * 1000, m.toIdle.cpu * 1000, m.toIdle.wall * 1000,
-              m.typing.cpu * 1000, m.typing.wall * 1000, m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
+              m.typingShown.cpu * 1000, m.typingShown.wall * 1000, m.typing.cpu * 1000, m.typing.wall * 1000,
+              m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
               double(m.peakRssKb) / 1024);
 }
 
@@ -342,8 +352,17 @@ void BM_BigPageWindowVersusSetText(benchmark::State& state) {
   ratio("burst_typing", ours.burstTyping.cpu, theirs.burstTyping.cpu);
   ratio("ctrl_end", ours.ctrlEnd.cpu, theirs.ctrlEnd.cpu);
   ratio("open_to_idle", ours.toIdle.cpu, theirs.toIdle.cpu);
+  ratio("typing_shown", ours.typingShown.cpu, theirs.typingShown.cpu);
   ratio("typing", ours.typing.cpu, theirs.typing.cpu);
   std::printf("\n");
+  // The typing figures side by side.
+  std::printf("a character typed at the end of the text, processor ms (wall ms):\n"
+              "                  window            QsciScintilla::setText\n"
+              "  until drawn   %7.1f (%7.1f)   %7.1f (%7.1f)\n"
+              "  until idle    %7.1f (%7.1f)   %7.1f (%7.1f)\n",
+              ours.typingShown.cpu * 1000, ours.typingShown.wall * 1000, theirs.typingShown.cpu * 1000,
+              theirs.typingShown.wall * 1000, ours.typing.cpu * 1000, ours.typing.wall * 1000,
+              theirs.typing.cpu * 1000, theirs.typing.wall * 1000);
 }
 BENCHMARK(BM_BigPageWindowVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
