@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QUrl>
 
 #include <algorithm>
@@ -311,6 +312,25 @@ void EditView::keyPressEvent(QKeyEvent* event) {
   }
   UserEditGuard guard(this);
   QsciScintilla::keyPressEvent(event);
+}
+
+void EditView::resizeEvent(QResizeEvent* event) {
+  const int lineHeight = int(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+  const int lostHeight = event->oldSize().height() - event->size().height();
+  if (lineHeight <= 0 || event->oldSize().height() < 0 || lostHeight <= 0) {
+    QsciScintilla::resizeEvent(event);
+    return;
+  }
+  // The control keeps its first shown line, so its last lines go out of sight; the caret's line
+  // with them when it was one of the lines shown whole before.
+  const long caretLine = SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS));
+  const long first = SendScintilla(SCI_VISIBLEFROMDOCLINE, caretLine);
+  const long last = first + SendScintilla(SCI_WRAPCOUNT, caretLine);
+  const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long shownBefore = (viewport()->height() + lostHeight) / lineHeight;
+  const bool caretShown = first >= top && last <= top + shownBefore;
+  QsciScintilla::resizeEvent(event);
+  if (caretShown && last > top + SendScintilla(SCI_LINESONSCREEN)) SendScintilla(SCI_SCROLLCARET);
 }
 
 void EditView::inputMethodEvent(QInputMethodEvent* event) {

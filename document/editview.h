@@ -130,6 +130,8 @@ class EditView : public QsciScintilla {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // A view made lower keeps its caret's line in sight when it was in sight before.
+  void resizeEvent(QResizeEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -60,6 +60,15 @@ class BigPageTest : public StartedWindowSuite<TQELQEForm> {
     EXPECT_EQ(view->SendScintilla(Sci::SCI_GETLAYOUTCACHE), long(Sci::SC_CACHE_PAGE)) << view->objectName().toStdString();
   }
 
+  static void expectCaretLineShown(EditView* view) {
+    const long caretLine = view->SendScintilla(Sci::SCI_LINEFROMPOSITION, view->SendScintilla(Sci::SCI_GETCURRENTPOS));
+    const long display = view->SendScintilla(Sci::SCI_VISIBLEFROMDOCLINE, caretLine);
+    const long first = view->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long shown = view->SendScintilla(Sci::SCI_LINESONSCREEN);
+    EXPECT_GE(display, first);
+    EXPECT_LT(display + view->SendScintilla(Sci::SCI_WRAPCOUNT, caretLine) - 1, first + shown);
+  }
+
   TempDir dir;
 };
 
@@ -106,6 +115,16 @@ TEST_F(BigPageTest, ViewsKeepOnlyTheShownLayoutsAndStillWrapAndType) {
   EXPECT_TRUE(text->modified());
   EXPECT_EQ(view->cursorOffset(), end + 3);
   expectShownLayoutsOnly(view);
+  // A new line typed at the end is shown whole: the caret's line is one of the fully shown lines.
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClicks(view, "typed");
+  QApplication::processEvents();
+  expectCaretLineShown(view);
+  // The window made lower (as when a panel or a tool bar below it grows): the caret's line stays
+  // in sight.
+  window->resize(window->width(), window->height() - 5 * int(view->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL)));
+  QApplication::processEvents();
+  expectCaretLineShown(view);
   window->CloseALLFiles(0x2 | 0x8);
 }
 
