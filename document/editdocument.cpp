@@ -164,7 +164,11 @@ EditDocument::EditDocument(QObject* parent) : QObject(parent), carrier_(std::mak
   carrier_->setAttribute(Qt::WA_DontShowOnScreen);
   carrier_->setUtf8(true);
   send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-  send(QsciScintillaBase::SCI_SETMODEVENTMASK, QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+  // Marks move on the notices sent before each insert and delete: QScintilla's handling of the
+  // notices sent after them counts the characters from the text's start on every edit (see
+  // EditView::flushTextChange).
+  send(QsciScintillaBase::SCI_SETMODEVENTMASK,
+       QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE);
   connect(carrier_.get(), &QsciScintillaBase::SCN_MODIFIED, this, &EditDocument::onModified);
   // Leaving and reaching the save point reach the carrier too, whichever view was typed in.
   connect(carrier_.get(), &QsciScintilla::modificationChanged, this, [this] { noteModifiedState(); });
@@ -193,10 +197,10 @@ QsciDocument EditDocument::qsciDocument() const { return carrier_->document(); }
 void EditDocument::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int,
                               int) {
   if (replacingAll_) return;
-  if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+  if (modificationType & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
     hasEmptyLine_ = false;
     for (auto& marks : marks_) marks->textInserted(position, length);
-  } else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT) {
+  } else if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
     for (auto& marks : marks_) marks->textDeleted(position, length);
   }
 }

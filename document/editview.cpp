@@ -4,6 +4,7 @@
 #include <Qsci/qscilexer.h>
 
 #include <QDropEvent>
+#include <QMetaObject>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -21,12 +22,14 @@ class EditView::UserEditGuard {
       : view_(view), lift_(view->viewReadOnly_ && !view->SendScintilla(SCI_GETREADONLY)) {
     if (lift_) view_->SendScintilla(SCI_SETREADONLY, 1);
   }
+  // The user's edit is done: its change signals go out now.
   ~UserEditGuard() {
     if (lift_) view_->SendScintilla(SCI_SETREADONLY, 0UL);
+    if (view_) view_->flushTextChange();
   }
 
  private:
-  EditView* view_;
+  QPointer<EditView> view_;
   bool lift_;
 };
 
@@ -50,6 +53,11 @@ class EditView::WrapPause {
 };
 
 EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
+  // Only the notices sent before an edit (and fold changes, which QScintilla's fold margin follows);
+  // see flushTextChange.
+  SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int, int type, const char*, int, int, int, int, int, int, int) { noteModification(type); });
   // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time
   // styling of the rest stays off: its zero-interval timer never rests while a view is not shown
   // in full, and every tick would wake the window's idle pass.
@@ -66,6 +74,22 @@ void EditView::setWrapMode(WrapMode mode) {
   SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 }
 
+void EditView::noteModification(int type) {
+  if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) || changePending_) return;
+  changePending_ = true;
+  QMetaObject::invokeMethod(this, &EditView::flushTextChange, Qt::QueuedConnection);
+}
+
+void EditView::flushTextChange() {
+  if (!changePending_) return;
+  changePending_ = false;
+  emit textChanged();
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  if (lines == announcedLines_) return;
+  announcedLines_ = lines;
+  emit linesChanged();
+}
+
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
   if (document_) {
@@ -78,6 +102,7 @@ void EditView::setEditDocument(EditDocument* document) {
   if (!document) {
     // An empty document of the view's own, which takes no input.
     setDocument(QsciDocument());
+    announcedLines_ = 1;
     setUtf8(true);
     SendScintilla(SCI_SETREADONLY, 1);
     return;
@@ -87,6 +112,7 @@ void EditView::setEditDocument(EditDocument* document) {
   const long eolMode = document->send(SCI_GETEOLMODE);
   WrapPause pause(this);
   setDocument(document->qsciDocument());
+  announcedLines_ = SendScintilla(SCI_GETLINECOUNT);
   SendScintilla(SCI_SETEOLMODE, eolMode);
   setUtf8(true);
   indicator_ = document->attachView(this);

@@ -110,6 +110,16 @@ class EditView : public QsciScintilla {
   // the shown lines' layouts, whatever the mode.
   void setWrapMode(WrapMode mode);
 
+  // textChanged and linesChanged come from the view itself, not from QScintilla: the view leaves
+  // Scintilla's after-insert and after-delete notices out of its event mask, since QScintilla's
+  // handling of those counts the characters from the text's start to the change on every edit (for
+  // a screen reader's offsets), which on a large text costs a large part of a second per key. An
+  // edit announces itself before it is made; the signals follow once it is done: at the end of the
+  // key press, input method event, cut, paste or drop that made it, else on the next pass of the
+  // event loop (edits made by code), once for all edits made meanwhile. linesChanged follows when the
+  // number of lines differs from the last one announced.
+  void flushTextChange();
+
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
   void paste() override;
@@ -136,6 +146,9 @@ class EditView : public QsciScintilla {
  private:
   class UserEditGuard;
   class WrapPause;
+  void noteModification(int type);
+  bool changePending_ = false;
+  long announcedLines_ = 1;
   void applySchemes();
   void applyEditorFontToLexer(QsciLexer* lexer) const;
 

@@ -1,11 +1,14 @@
 // A page of some megabytes in the started main window under word wrap: the document views keep
 // only the shown lines' layouts (never one for every line of the text), whichever way word wrap
 // is switched; the shown long lines are wrapped at once, Ctrl+End wraps the way to the end, and
-// typed text reaches the document at the caret.
+// typed text reaches the document at the caret. Edits at the end of a long text reach the views'
+// change signals, the line-number bar, the bookmarks and the modified state without Scintilla's
+// after-edit notices, whose handling in QScintilla counts every character before the change.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <string>
@@ -14,6 +17,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/fileinfoclass.h"
+#include "editor/editingcommands.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -121,6 +125,87 @@ TEST_F(BigPageTest, ViewsKeepOnlyTheShownLayoutsAndStillWrapAndType) {
   window->resize(window->width(), window->height() - 5 * int(view->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL)));
   QApplication::processEvents();
   expectCaretLineShown(view);
+  window->CloseALLFiles(0x2 | 0x8);
+}
+
+// Records whether a view was handed an after-insert or after-delete notice.
+struct AfterEditNotices {
+  explicit AfterEditNotices(EditView* view) {
+    QObject::connect(view, &QsciScintillaBase::SCN_MODIFIED, view,
+                     [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                       if (type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)) ++count;
+                     });
+  }
+  int count = 0;
+};
+
+TEST_F(BigPageTest, EditsReachSignalsMarginBookmarksAndModifiedStateWithoutAfterEditNotices) {
+  // 9999 lines: one more needs a fifth digit in the line-number bar.
+  std::string page;
+  for (int i = 1; i < 9999; ++i) page += "<p>line " + std::to_string(i) + "</p>\n";
+  page += "<p>last</p>";
+  fileinfoclass* document = openFileInNewTab(*window, dir.path() / "lines.html", page);
+  ASSERT_NE(document, nullptr);
+  QApplication::processEvents();
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  EditDocument* text = document->editDocument;
+  ASSERT_EQ(text->linesCount(), 9999);
+  // The line-number bar, sized for this text.
+  appSettings()->Flags40 |= EditorSettings::kLineNumbers;
+  window->applyViewSettings(0);
+  AfterEditNotices first(window->LMDEdit1), second(window->LMDEdit2);
+  QSignalSpy textChanged(view, &QsciScintilla::textChanged);
+  QSignalSpy linesChanged(view, &QsciScintilla::linesChanged);
+  const int narrow = view->marginWidth(0);
+  ASSERT_GT(narrow, 0);
+
+  // Bookmark 1 at the start of the last line; typing at the text's start moves it on.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Home);
+  const int lastLine = view->cursorOffset();
+  window->BookmarkSetItemClick(1);
+  ASSERT_EQ(numberedBookmarkOffset(text, 1), lastLine);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClicks(view, "ab");
+  EXPECT_EQ(numberedBookmarkOffset(text, 1), lastLine + 2);
+  EXPECT_TRUE(text->modified());
+  // Each key's signal is sent by the time the key is handled.
+  EXPECT_EQ(textChanged.count(), 2);
+  EXPECT_EQ(linesChanged.count(), 0);
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_EQ(numberedBookmarkOffset(text, 1), lastLine + 1);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(numberedBookmarkOffset(text, 1), lastLine);
+  EXPECT_FALSE(text->modified());
+  QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(numberedBookmarkOffset(text, 1), lastLine + 2);
+  EXPECT_TRUE(text->modified());
+
+  // A new line at the end: the line count is announced and the line-number bar widens at once.
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_EQ(text->linesCount(), 10000);
+  EXPECT_EQ(linesChanged.count(), 1);
+  EXPECT_GT(view->marginWidth(0), narrow);
+  // Deleting the text around the bookmark takes it away.
+  view->setSelectionRange(lastLine + 2, lastLine + 5);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(numberedBookmarkOffset(text, 1), -1);
+
+  // An edit made by code: the signals follow once the event loop runs.
+  const int signalled = textChanged.count();
+  text->insert(0, u"<p>a</p>\n<p>b</p>\n");
+  EXPECT_TRUE(textChanged.wait());
+  EXPECT_EQ(textChanged.count(), signalled + 1);
+  EXPECT_EQ(linesChanged.count(), 2);
+
+  EXPECT_EQ(first.count, 0);
+  EXPECT_EQ(second.count, 0);
+  appSettings()->Flags40 &= ~EditorSettings::kLineNumbers;
+  window->applyViewSettings(0);
   window->CloseALLFiles(0x2 | 0x8);
 }
 
