@@ -620,7 +620,9 @@ class TQELQEForm : public QMainWindow,
   fileinfoclass* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
   void ViewOpenDocumentsClick();
   int adviseManyOpenDocuments() override;
+  // Shows the caret's line and column in the status bar, at most twice a second.
   void updateCaretPositionStatus();
+  void showCaretPositionStatus();
   void clampMessagePanelWidth() override;
   void ViewStatusBarClick();
   void EditSelectAllClick(QObject* sender);

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -238,10 +239,21 @@ int TQELQEForm::adviseManyOpenDocuments() {
 void TQELQEForm::updateCaretPositionStatus() {
   const uint64_t now = currentTickCount();
   if (now - caretStatusTick < 500) {
+    // At most twice a second; the last place is shown once the half second is over, without
+    // waiting for an idle pass (typing keeps the window busy, and idle passes can be seconds apart).
+    if (!caretStatusPending) {
+      QTimer::singleShot(int(500 - (now - caretStatusTick)), this, [this] {
+        if (caretStatusPending) showCaretPositionStatus();
+      });
+    }
     caretStatusPending = true;
     return;
   }
-  caretStatusTick = now;
+  showCaretPositionStatus();
+}
+
+void TQELQEForm::showCaretPositionStatus() {
+  caretStatusTick = currentTickCount();
   caretStatusPending = false;
   QString text;
   if (activeEditView_ && activeEditView_->editDocument()) {

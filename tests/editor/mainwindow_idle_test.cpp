@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -632,6 +633,29 @@ TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
   window->idlePass();
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 2"));
   EXPECT_FALSE(window->caretStatusPending);
+}
+
+TEST_F(IdleTest, ThePendingCaretPlaceIsShownWhenTheHalfSecondIsOverWithoutAnIdlePass) {
+  startUp();
+  now += 500;
+  fileinfoclass* document = openDocument(u"one\ntwo\nthree");
+  window->LMDEdit1->setEditDocument(document->editDocument);
+  window->LMDEdit1->setCursorOffset(5);
+  window->updateCaretPositionStatus();
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+  now += 100;
+  window->LMDEdit1->setCursorOffset(9);
+  window->updateCaretPositionStatus();
+  window->LMDEdit1->setCursorOffset(10);
+  window->updateCaretPositionStatus();
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+  const int passes = window->idleTasks->idlePassCount;
+  QElapsedTimer clock;
+  clock.start();
+  while (window->caretStatusPending && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 3"));
+  EXPECT_EQ(window->idleTasks->idlePassCount, passes);
 }
 
 TEST(MessagePanelWidth, ClampedAboveNineTenths) {
