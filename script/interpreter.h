@@ -26,6 +26,7 @@
 
 #include "core/exceptions.h"
 #include "core/strstorew.h"
+#include "script/keywords.h"
 #include "script/programstore.h"
 #include "script/scriptcode.h"
 #include "script/scripthost.h"
@@ -399,7 +400,14 @@ class InterpreterW {
  private:
   void memberStep(VariableStore& result, QZProgramStore& program);
   // memberStep and operatorStep, called only when the token at the cursor can begin either.
-  void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  [[gnu::always_inline]] void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+    const QZScriptToken* t = program.tokenAt(program.cursor);
+    if (!t || (t->code != qzcode::memberPoint && t->code != qzcode::openParen &&
+               !(t->attributes & QZScriptToken::isOperator)))
+      return;
+    memberStep(result, program);
+    operatorStep(result, program, valueWanted);
+  }
   void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The statements of a block, the cursor after its "{"; inlined where it is called, so that a
   // block costs its statements no stack frame of its own.
@@ -410,7 +418,8 @@ class InterpreterW {
     while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
       // executeBlock, without its call.
       try {
-        statementStep(result, program, false);
+        const CodeNode* node = nodeAtCursor(program);
+        if (!node || !quickStatement(*node, program)) statementAt(node, result, program, false);
       } catch (const Exception& e) {
         rethrowTagged(u"2012051810: ", e);
       }
@@ -436,6 +445,29 @@ class InterpreterW {
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
                    const QZScriptToken& keyword);
   VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
+  // The commonest statements where a block or a loop meets them: "$x++", "$x--" and an integer
+  // expression added to or taken from a variable, when the variable and every operand hold
+  // integers. Such a statement raises nothing and gives its value to no one; the cursor ends where
+  // statementAt leaves it. False, with nothing done, for every other statement (statementAt then
+  // runs it). No error is pending and the program has not returned. A call of its own, small and
+  // without a frame for the callers' locals, so that blocks inlined into the recursive statement
+  // runners keep their frames small.
+  bool quickStatement(const CodeNode& node, QZProgramStore& p) {
+    return node.kind == CodeNode::variable && quickVariableStatement(node, p);
+  }
+  [[gnu::noinline]] bool quickVariableStatement(const CodeNode& node, QZProgramStore& p);
+  // quickVariableStatement for a variable not remembered yet or an operand that needs evaluating.
+  [[gnu::noinline]] bool quickCompound(const CodeNode& node, QZProgramStore& p);
+  // Where statementAt leaves the cursor after a statement that ended at after, raising nothing.
+  void quickStatementEnd(const CodeNode& node, QZProgramStore& p, uint32_t after) {
+    if (after == node.end && after != p.cursor) {
+      p.cursor = node.afterStatement;
+    } else {
+      const uint32_t start = p.cursor;
+      p.cursor = after;
+      statementTail(start, p);
+    }
+  }
   // One statement and the ";" after it, without an exception tag of its own.
   void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
     if (scriptErrorPending(program)) return;
@@ -556,6 +588,10 @@ class InterpreterW {
   // false, with nothing done, where the general steps must evaluate it. Past the nesting limit
   // true, with 0 and the error recorded.
   bool intFast(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  // intFast for a loop's condition, without calls where the condition is one operator between
+  // two operands; false where intAt must evaluate it.
+  bool quickCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  int pairInt(const CodeNode& node, QZProgramStore& program, int32_t& value);
   // getIntArgument for the expression at the cursor, whose node (null: none) is given.
   int32_t intAt(const CodeNode* node, QZProgramStore& program);
   // statementStep and runStatement for the statement at the cursor, whose node (null: none) is
