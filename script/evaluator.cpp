@@ -623,6 +623,12 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
   } else {
     evaluateExpression(result, p, valueWanted);
   }
+  if (p.cursor != start && !scriptErrorPending(p)) {
+    // statementTail's commonest case (a statement that read tokens, an "if" or a loop): a ";"
+    // after it is taken.
+    if (p.cursor < p.tokenCount && p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+    return;
+  }
   statementTail(start, p);
 }
 

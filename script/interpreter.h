@@ -411,6 +411,10 @@ class InterpreterW {
   void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The statements of a block, the cursor after its "{"; inlined where it is called, so that a
   // block costs its statements no stack frame of its own.
+  // With direct, an "if" or a user function call in the block runs without statementAt's frame
+  // (directStatement): for the blocks of functions and ifs, which nest on every level of a
+  // recursive script.
+  template <bool direct = false>
   [[gnu::always_inline]] void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
                                             bool valueWanted) {
     if (!(brace.attributes & QZScriptToken::linked)) return;
@@ -419,7 +423,8 @@ class InterpreterW {
       // executeBlock, without its call.
       try {
         const CodeNode* node = nodeAtCursor(program);
-        if (!node || !quickStatement(*node, program)) statementAt(node, result, program, false);
+        if (!node || !(quickStatement(*node, program) || (direct && directStatement(*node, result, program))))
+          statementAt(node, result, program, false);
       } catch (const Exception& e) {
         rethrowTagged(u"2012051810: ", e);
       }
@@ -467,6 +472,37 @@ class InterpreterW {
       p.cursor = after;
       statementTail(start, p);
     }
+  }
+  // statementAt for an "if" or a user function call with nothing after it, without statementAt's
+  // frame. False, with nothing done, for every other statement.
+  [[gnu::always_inline]] bool directStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+    constexpr int32_t kIfKeyword = 95;
+    const bool call = node.kind == CodeNode::call && node.staticTail && !node.op;
+    if (!call && !(node.kind == CodeNode::builtin && node.token->code == kIfKeyword)) return false;
+    const uint32_t start = p.cursor;
+    {
+      NestingGuard guard(*this, p);
+      if (guard.ok()) {
+        try {
+          p.cursor = node.start + 1;
+          if (call) {
+            runCall(node, result, p);
+            if (p.cursor != node.afterPrimary) tailSteps(result, p, false);
+          } else {
+            ifStatement(p, &node);
+            tailSteps(result, p, false);
+          }
+        } catch (const Exception& e) {
+          rethrowTagged(u"2012051807: ", e);
+        }
+      }
+    }
+    if (p.cursor == node.end && p.cursor != start) {
+      if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
+    } else {
+      statementTail(start, p);
+    }
+    return true;
   }
   // One statement and the ";" after it, without an exception tag of its own.
   void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
@@ -606,6 +642,7 @@ class InterpreterW {
   }
   // statementAt for a plain block at the cursor, when no error is pending and the program has not
   // returned: without a stack frame of its own for the block.
+  template <bool direct = false>
   [[gnu::always_inline]] void blockStatement(const CodeNode& block, VariableStore& result, QZProgramStore& p,
                                              bool valueWanted) {
     const uint32_t start = p.cursor;
@@ -614,7 +651,7 @@ class InterpreterW {
       if (guard.ok()) {
         try {
           p.cursor = block.start + 1;
-          evaluateBlock(result, p, *block.token, valueWanted);
+          evaluateBlock<direct>(result, p, *block.token, valueWanted);
         } catch (const Exception& e) {
           rethrowTagged(u"2012051807: ", e);
         }
@@ -627,11 +664,11 @@ class InterpreterW {
     statementTail(start, p);
   }
   // executeBlock for the statement at the cursor, whose node (null: none) is given.
-  void executeBlockAt(const CodeNode* node, VariableStore& result, QZProgramStore& p) {
+  [[gnu::always_inline]] void executeBlockAt(const CodeNode* node, VariableStore& result, QZProgramStore& p) {
     try {
       if (scriptErrorPending(p)) return;
       if (!p.returned && isPlainBlock(node)) {
-        blockStatement(*node, result, p, false);
+        blockStatement<true>(*node, result, p, false);
       } else {
         statementAt(p.returned ? nullptr : node, result, p, false);
       }
