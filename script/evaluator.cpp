@@ -611,6 +611,29 @@ bool InterpreterW::quickCompound(const CodeNode& node, QZProgramStore& p) {
   return true;
 }
 
+bool InterpreterW::indexedStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+  // runSimpleNode does nothing for an indexed node, and runNode's integer way is for operands
+  // only: runNode comes down to runPrimary's runIndexed and the tail after it.
+  const uint32_t start = p.cursor;
+  {
+    NestingGuard guard(*this, p);
+    if (guard.ok()) {
+      try {
+        runIndexed(node, result, p, false);
+        if (p.cursor != node.afterPrimary) tailSteps(result, p, false);
+      } catch (const Exception& e) {
+        rethrowTagged(u"2012051807: ", e);
+      }
+    }
+  }
+  if (p.cursor == node.end && p.cursor != start) {
+    if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
+  } else {
+    statementTail(start, p);
+  }
+  return true;
+}
+
 void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZProgramStore& p, bool valueWanted) {
   const uint32_t start = p.cursor;
   if (node) {
@@ -709,10 +732,10 @@ bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProg
   };
   // runStatementAt for the body and the step, with one scratch value for the whole loop.
   auto scratch = borrowValue();
-  const auto runPart = [&](const CodeNode* node) {
+  const auto runPart = [&](const CodeNode* node) __attribute__((always_inline)) {
     try {
       if (scriptErrorPending(p)) return;
-      if (!p.returned && node && quickStatement(*node, p)) return;
+      if (!p.returned && node && quickStatement(*node, *scratch, p)) return;
       if (!p.returned && isPlainBlock(node)) {
         blockStatement(*node, *scratch, p, false);
       } else {

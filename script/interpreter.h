@@ -423,7 +423,7 @@ class InterpreterW {
       // executeBlock, without its call.
       try {
         const CodeNode* node = nodeAtCursor(program);
-        if (!node || !(quickStatement(*node, program) || (direct && directStatement(*node, result, program))))
+        if (!node || !(quickStatement(*node, result, program) || (direct && directStatement(*node, result, program))))
           statementAt(node, result, program, false);
       } catch (const Exception& e) {
         rethrowTagged(u"2012051810: ", e);
@@ -457,9 +457,18 @@ class InterpreterW {
   // runs it). No error is pending and the program has not returned. A call of its own, small and
   // without a frame for the callers' locals, so that blocks inlined into the recursive statement
   // runners keep their frames small.
-  bool quickStatement(const CodeNode& node, QZProgramStore& p) {
-    return node.kind == CodeNode::variable && quickVariableStatement(node, p);
+  // An indexed variable stepped or assigned to runs its compiled steps without the general
+  // statement and expression calls around them (indexedStatement).
+  bool quickStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+    if (node.kind == CodeNode::variable) return quickVariableStatement(node, p);
+    return node.kind == CodeNode::indexed && node.staticTail && !node.op &&
+           (node.variableOp == CodeNode::opAssign || node.variableOp == CodeNode::opCompound ||
+            node.variableOp == CodeNode::opStep) &&
+           indexedStatement(node, result, p);
   }
+  // statementAt for such an indexed node: what runNode does for it, with the same guard and the
+  // same exception tag. Always true.
+  [[gnu::noinline]] bool indexedStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p);
   [[gnu::noinline]] bool quickVariableStatement(const CodeNode& node, QZProgramStore& p);
   // quickVariableStatement for a variable not remembered yet or an operand that needs evaluating.
   [[gnu::noinline]] bool quickCompound(const CodeNode& node, QZProgramStore& p);
