@@ -109,16 +109,6 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline void InterpreterW::tailSteps(VariableStore& result, QZProgramStore& program,
-                                                          bool valueWanted) {
-  const QZScriptToken* t = program.tokenAt(program.cursor);
-  if (!t || (t->code != qzcode::memberPoint && t->code != qzcode::openParen &&
-             !(t->attributes & QZScriptToken::isOperator)))
-    return;
-  memberStep(result, program);
-  operatorStep(result, program, valueWanted);
-}
-
 // Re-raises an exception under a level's tag, as guardedCall does.
 void rethrowTagged(const char16_t* tag, const Exception& e) {
   std::u16string m(tag);
@@ -562,6 +552,88 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
   return false;
 }
 
+// quickStatement for a variable node. The common cases, a remembered variable stepped or given a
+// literal or another remembered variable, need no call, so that the function saves no registers;
+// the others go to quickCompound.
+bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& p) {
+  if (!node.staticTail || node.op || !node.varOp) return false;
+  const GlobalSlot* slot = node.slot;
+  if (slot->generation != removals_ || !slot->entry) return quickCompound(node, p);
+  VariableStore& var = slot->entry->value;
+  if (var.type != VariableStore::typeInteger) return false;
+  uint32_t change, after;
+  if (node.variableOp == CodeNode::opStep) {
+    change = node.varOp->code == qzcode::increment ? 1u : uint32_t(-1);
+    after = node.afterPrimary;
+  } else if (node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
+             (node.varOp->code == qzcode::addAssign || node.varOp->code == qzcode::subAssign)) {
+    const CodeNode& operand = *node.child;
+    if (operand.op) return quickCompound(node, p);
+    if (operand.kind == CodeNode::intLiteral) {
+      change = uint32_t(operand.token->value);
+    } else if (operand.kind == CodeNode::read || operand.kind == CodeNode::variable) {
+      const GlobalSlot* read = operand.slot;
+      if (read->generation != removals_ || !read->entry) return quickCompound(node, p);
+      if (read->entry->value.type != VariableStore::typeInteger) return false;
+      change = uint32_t(read->entry->value.intValue);
+    } else {
+      return quickCompound(node, p);
+    }
+    if (node.varOp->code == qzcode::subAssign) change = 0u - change;
+    after = operand.end;
+  } else {
+    return false;
+  }
+  var.intValue = static_cast<int32_t>(uint32_t(var.intValue) + change);
+  quickStatementEnd(node, p, after);
+  return true;
+}
+
+bool InterpreterW::quickCompound(const CodeNode& node, QZProgramStore& p) {
+  const bool step = node.variableOp == CodeNode::opStep;
+  const int32_t code = node.varOp->code;
+  if (!step && !(node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
+                 (code == qzcode::addAssign || code == qzcode::subAssign)))
+    return false;
+  SymbolEntry* entry = globalOf(node, p, false);
+  if (!entry || entry->value.type != VariableStore::typeInteger) return false;
+  uint32_t change = code == qzcode::increment ? 1u : uint32_t(-1);
+  uint32_t after = node.afterPrimary;
+  if (!step) {
+    const CodeNode& operand = *node.child;
+    int32_t right;
+    if (operand.op ? !tryInt(operand, right, p) : !intOperand(operand, right, p)) return false;
+    change = code == qzcode::addAssign ? uint32_t(right) : 0u - uint32_t(right);
+    after = operand.end;
+  }
+  entry->value.intValue = static_cast<int32_t>(uint32_t(entry->value.intValue) + change);
+  quickStatementEnd(node, p, after);
+  return true;
+}
+
+bool InterpreterW::indexedStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+  // runSimpleNode does nothing for an indexed node, and runNode's integer way is for operands
+  // only: runNode comes down to runPrimary's runIndexed and the tail after it.
+  const uint32_t start = p.cursor;
+  {
+    NestingGuard guard(*this, p);
+    if (guard.ok()) {
+      try {
+        runIndexed(node, result, p, false);
+        if (p.cursor != node.afterPrimary) tailSteps(result, p, false);
+      } catch (const Exception& e) {
+        rethrowTagged(u"2012051807: ", e);
+      }
+    }
+  }
+  if (p.cursor == node.end && p.cursor != start) {
+    if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
+  } else {
+    statementTail(start, p);
+  }
+  return true;
+}
+
 void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZProgramStore& p, bool valueWanted) {
   const uint32_t start = p.cursor;
   if (node) {
@@ -573,6 +645,12 @@ void InterpreterW::statementAt(const CodeNode* node, VariableStore& result, QZPr
     }
   } else {
     evaluateExpression(result, p, valueWanted);
+  }
+  if (p.cursor != start && !scriptErrorPending(p)) {
+    // statementTail's commonest case (a statement that read tokens, an "if" or a loop): a ";"
+    // after it is taken.
+    if (p.cursor < p.tokenCount && p.tokenAt(p.cursor)->code == qzcode::semicolon) ++p.cursor;
+    return;
   }
   statementTail(start, p);
 }
@@ -593,6 +671,19 @@ void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
   }
 }
 
+// tryInt for the commonest integer expression, one operator between two operands, alone or in
+// parentheses (a condition), without a call: 1 with the value; 0 when an operand holds no integer
+// (tryInt fails then too); -1 for every other shape. The node has intDepth.
+[[gnu::always_inline]] inline int InterpreterW::pairInt(const CodeNode& node, QZProgramStore& program,
+                                                       int32_t& value) {
+  const CodeNode& e = node.kind == CodeNode::paren && !node.op ? *node.child : node;
+  if (!e.op || e.right->op) return -1;
+  int32_t a, b;
+  if (!intOperand(e, a, program) || !intOperand(*e.right, b, program)) return 0;
+  value = intOperation(e.op->code, a, b);
+  return 1;
+}
+
 bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_t& value) {
   if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
   // runNode's integer way, without a value.
@@ -601,7 +692,22 @@ bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_
     value = 0;
     return true;
   }
-  if (!tryInt(*node, value, program)) return false;
+  const int pair = pairInt(*node, program, value);
+  if (pair == 0 || (pair < 0 && !tryInt(*node, value, program))) return false;
+  program.cursor = node->end;
+  return true;
+}
+
+// intFast for the commonest loop condition, one operator between two operands, without calls.
+[[gnu::always_inline]] inline bool InterpreterW::quickCondition(const CodeNode* node, QZProgramStore& program,
+                                                               int32_t& value) {
+  if (!node || !node->intDepth || program.returned || scriptErrorPending(program)) return false;
+  NestingGuard guard(*this, program);
+  if (!guard.ok()) {
+    value = 0;
+    return true;
+  }
+  if (pairInt(*node, program, value) <= 0) return false;
   program.cursor = node->end;
   return true;
 }
@@ -626,9 +732,10 @@ bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProg
   };
   // runStatementAt for the body and the step, with one scratch value for the whole loop.
   auto scratch = borrowValue();
-  const auto runPart = [&](const CodeNode* node) {
+  const auto runPart = [&](const CodeNode* node) __attribute__((always_inline)) {
     try {
       if (scriptErrorPending(p)) return;
+      if (!p.returned && node && quickStatement(*node, *scratch, p)) return;
       if (!p.returned && isPlainBlock(node)) {
         blockStatement(*node, *scratch, p, false);
       } else {
@@ -648,7 +755,7 @@ bool InterpreterW::runForPasses(const ForParts& parts, int32_t condition, QZProg
       if (scriptErrorPending(p)) return false;
     }
     moveTo(parts.conditionStart);
-    condition = intAt(parts.test, p);
+    if (!quickCondition(parts.test, p, condition)) condition = intAt(parts.test, p);
     if (scriptErrorPending(p)) return false;
     moveTo(parts.bodyStart);
   }

@@ -26,6 +26,7 @@
 
 #include "core/exceptions.h"
 #include "core/strstorew.h"
+#include "script/keywords.h"
 #include "script/programstore.h"
 #include "script/scriptcode.h"
 #include "script/scripthost.h"
@@ -399,10 +400,21 @@ class InterpreterW {
  private:
   void memberStep(VariableStore& result, QZProgramStore& program);
   // memberStep and operatorStep, called only when the token at the cursor can begin either.
-  void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  [[gnu::always_inline]] void tailSteps(VariableStore& result, QZProgramStore& program, bool valueWanted) {
+    const QZScriptToken* t = program.tokenAt(program.cursor);
+    if (!t || (t->code != qzcode::memberPoint && t->code != qzcode::openParen &&
+               !(t->attributes & QZScriptToken::isOperator)))
+      return;
+    memberStep(result, program);
+    operatorStep(result, program, valueWanted);
+  }
   void operatorStep(VariableStore& result, QZProgramStore& program, bool valueWanted);
   // The statements of a block, the cursor after its "{"; inlined where it is called, so that a
   // block costs its statements no stack frame of its own.
+  // With direct, an "if" or a user function call in the block runs without statementAt's frame
+  // (directStatement): for the blocks of functions and ifs, which nest on every level of a
+  // recursive script.
+  template <bool direct = false>
   [[gnu::always_inline]] void evaluateBlock(VariableStore& result, QZProgramStore& program, const QZScriptToken& brace,
                                             bool valueWanted) {
     if (!(brace.attributes & QZScriptToken::linked)) return;
@@ -410,7 +422,9 @@ class InterpreterW {
     while (program.cursor < close && !scriptErrorPending(program) && !program.returned) {
       // executeBlock, without its call.
       try {
-        statementStep(result, program, false);
+        const CodeNode* node = nodeAtCursor(program);
+        if (!node || !(quickStatement(*node, result, program) || (direct && directStatement(*node, result, program))))
+          statementAt(node, result, program, false);
       } catch (const Exception& e) {
         rethrowTagged(u"2012051810: ", e);
       }
@@ -436,6 +450,69 @@ class InterpreterW {
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
                    const QZScriptToken& keyword);
   VariableStore* resolveReference(StrStoreW& name, QZProgramStore& program, bool create, const void** container);
+  // The commonest statements where a block or a loop meets them: "$x++", "$x--" and an integer
+  // expression added to or taken from a variable, when the variable and every operand hold
+  // integers. Such a statement raises nothing and gives its value to no one; the cursor ends where
+  // statementAt leaves it. False, with nothing done, for every other statement (statementAt then
+  // runs it). No error is pending and the program has not returned. A call of its own, small and
+  // without a frame for the callers' locals, so that blocks inlined into the recursive statement
+  // runners keep their frames small.
+  // An indexed variable stepped or assigned to runs its compiled steps without the general
+  // statement and expression calls around them (indexedStatement).
+  bool quickStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+    if (node.kind == CodeNode::variable) return quickVariableStatement(node, p);
+    return node.kind == CodeNode::indexed && node.staticTail && !node.op &&
+           (node.variableOp == CodeNode::opAssign || node.variableOp == CodeNode::opCompound ||
+            node.variableOp == CodeNode::opStep) &&
+           indexedStatement(node, result, p);
+  }
+  // statementAt for such an indexed node: what runNode does for it, with the same guard and the
+  // same exception tag. Always true.
+  [[gnu::noinline]] bool indexedStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p);
+  [[gnu::noinline]] bool quickVariableStatement(const CodeNode& node, QZProgramStore& p);
+  // quickVariableStatement for a variable not remembered yet or an operand that needs evaluating.
+  [[gnu::noinline]] bool quickCompound(const CodeNode& node, QZProgramStore& p);
+  // Where statementAt leaves the cursor after a statement that ended at after, raising nothing.
+  void quickStatementEnd(const CodeNode& node, QZProgramStore& p, uint32_t after) {
+    if (after == node.end && after != p.cursor) {
+      p.cursor = node.afterStatement;
+    } else {
+      const uint32_t start = p.cursor;
+      p.cursor = after;
+      statementTail(start, p);
+    }
+  }
+  // statementAt for an "if" or a user function call with nothing after it, without statementAt's
+  // frame. False, with nothing done, for every other statement.
+  [[gnu::always_inline]] bool directStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
+    constexpr int32_t kIfKeyword = 95;
+    const bool call = node.kind == CodeNode::call && node.staticTail && !node.op;
+    if (!call && !(node.kind == CodeNode::builtin && node.token->code == kIfKeyword)) return false;
+    const uint32_t start = p.cursor;
+    {
+      NestingGuard guard(*this, p);
+      if (guard.ok()) {
+        try {
+          p.cursor = node.start + 1;
+          if (call) {
+            runCall(node, result, p);
+            if (p.cursor != node.afterPrimary) tailSteps(result, p, false);
+          } else {
+            ifStatement(p, &node);
+            tailSteps(result, p, false);
+          }
+        } catch (const Exception& e) {
+          rethrowTagged(u"2012051807: ", e);
+        }
+      }
+    }
+    if (p.cursor == node.end && p.cursor != start) {
+      if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
+    } else {
+      statementTail(start, p);
+    }
+    return true;
+  }
   // One statement and the ";" after it, without an exception tag of its own.
   void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {
     if (scriptErrorPending(program)) return;
@@ -556,6 +633,10 @@ class InterpreterW {
   // false, with nothing done, where the general steps must evaluate it. Past the nesting limit
   // true, with 0 and the error recorded.
   bool intFast(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  // intFast for a loop's condition, without calls where the condition is one operator between
+  // two operands; false where intAt must evaluate it.
+  bool quickCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
+  int pairInt(const CodeNode& node, QZProgramStore& program, int32_t& value);
   // getIntArgument for the expression at the cursor, whose node (null: none) is given.
   int32_t intAt(const CodeNode* node, QZProgramStore& program);
   // statementStep and runStatement for the statement at the cursor, whose node (null: none) is
@@ -570,6 +651,7 @@ class InterpreterW {
   }
   // statementAt for a plain block at the cursor, when no error is pending and the program has not
   // returned: without a stack frame of its own for the block.
+  template <bool direct = false>
   [[gnu::always_inline]] void blockStatement(const CodeNode& block, VariableStore& result, QZProgramStore& p,
                                              bool valueWanted) {
     const uint32_t start = p.cursor;
@@ -578,7 +660,7 @@ class InterpreterW {
       if (guard.ok()) {
         try {
           p.cursor = block.start + 1;
-          evaluateBlock(result, p, *block.token, valueWanted);
+          evaluateBlock<direct>(result, p, *block.token, valueWanted);
         } catch (const Exception& e) {
           rethrowTagged(u"2012051807: ", e);
         }
@@ -591,11 +673,11 @@ class InterpreterW {
     statementTail(start, p);
   }
   // executeBlock for the statement at the cursor, whose node (null: none) is given.
-  void executeBlockAt(const CodeNode* node, VariableStore& result, QZProgramStore& p) {
+  [[gnu::always_inline]] void executeBlockAt(const CodeNode* node, VariableStore& result, QZProgramStore& p) {
     try {
       if (scriptErrorPending(p)) return;
       if (!p.returned && isPlainBlock(node)) {
-        blockStatement(*node, result, p, false);
+        blockStatement<true>(*node, result, p, false);
       } else {
         statementAt(p.returned ? nullptr : node, result, p, false);
       }

@@ -41,8 +41,9 @@ bool SetMemberOrder::operator()(const std::u16string& a, const std::u16string& b
   return a < b;
 }
 
-VariableStore::~VariableStore() {
+void VariableStore::release() {
   delete text;
+  text = nullptr;
   if (type > DATATYPE_100 && type <= typeExpression) {
     try {
       destruct_DATATYPE_100();

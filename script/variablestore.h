@@ -114,7 +114,11 @@ class VariableStore {
   VariableStore() = default;
   VariableStore(const VariableStore& other) { *this = other; }
   VariableStore(VariableStore&& other) { move(other); }
-  ~VariableStore();
+  // Nothing to release for the commonest values (numbers and undefined without a cached text): no
+  // call for them.
+  ~VariableStore() {
+    if (text || type > DATATYPE_100) release();
+  }
   VariableStore& operator=(const VariableStore& source);
   VariableStore& operator=(VariableStore&& source) {
     move(source);
@@ -128,6 +132,8 @@ class VariableStore {
 
   // Type changes and payloads.
   void setType(int newType);
+  // The destructor's work for a value with a text or a payload.
+  void release();
   void destruct_DATATYPE_100();
   void move(VariableStore& source);
   bool isArray() const { return type == typeArray; }
@@ -203,7 +209,11 @@ class VariableStore {
     floatValue = v;
   }
   void setUndefined() {
-    if (type != typeUndefined) setType(typeUndefined);
+    // setType(typeUndefined), without a call for a value without a payload.
+    if (type > DATATYPE_100)
+      setType(typeUndefined);
+    else
+      type = typeUndefined;
   }
 
   // Elements of arrays.
