@@ -635,7 +635,7 @@ TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
   EXPECT_FALSE(window->caretStatusPending);
 }
 
-TEST_F(IdleTest, ThePendingCaretPlaceIsShownWhenTheHalfSecondIsOverWithoutAnIdlePass) {
+TEST_F(IdleTest, AHeldBackCaretPlaceIsShownByTheWindowsTimer) {
   startUp();
   now += 500;
   fileinfoclass* document = openDocument(u"one\ntwo\nthree");
@@ -649,13 +649,13 @@ TEST_F(IdleTest, ThePendingCaretPlaceIsShownWhenTheHalfSecondIsOverWithoutAnIdle
   window->LMDEdit1->setCursorOffset(10);
   window->updateCaretPositionStatus();
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
-  const int passes = window->idleTasks->idlePassCount;
+  // The test's clock stands still, so every idle pass finds the half second not yet over: only
+  // the window's own timer can show the held-back place.
   QElapsedTimer clock;
   clock.start();
   while (window->caretStatusPending && clock.elapsed() < 60000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 3"));
-  EXPECT_EQ(window->idleTasks->idlePassCount, passes);
 }
 
 TEST(MessagePanelWidth, ClampedAboveNineTenths) {
