@@ -19,7 +19,7 @@ class StringArrayStoreW;
 class PrinterComponent;
 class EditViewPrintTask;
 class RegistryKeyChain;
-class volatileclass;
+class RuntimeState;
 struct MessageBoxRequest;
 struct DocumentJobSnapshot;
 
@@ -177,7 +177,7 @@ struct InserterEntry {
 // Factories of the owned records, passed in by the program's entry. An absent factory leaves its
 // slot null, which every release skips.
 struct AppFactories {
-  std::function<AppOwned*(RegistryKeyChain* registry, volatileclass* engineState)> settings;
+  std::function<AppOwned*(RegistryKeyChain* registry, RuntimeState* engineState)> settings;
   std::function<AppOwned*()> editorOptions;
   std::function<AppOwned*()> updateCheck;
   std::function<AppOwned*()> batchJobOptions;

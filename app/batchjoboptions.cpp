@@ -6,7 +6,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/filestorew.h"
 #include "platform/utf8text.h"
@@ -56,7 +56,7 @@ BatchWizardJobOptions& BatchWizardJobOptions::copyFrom(const BatchWizardJobOptio
   return *this;
 }
 
-StrStoreW* BatchWizardJobOptions::getString(int which, batchwizclass2* list) {
+StrStoreW* BatchWizardJobOptions::getString(int which, TargetListOptions* list) {
   const bool preferList = (which & kGetPreferList) && list;
   // The job's own text, or the list's when asked for and not empty.
   const auto own = [&](StrStoreW& field, int option) -> StrStoreW* {
@@ -67,38 +67,38 @@ StrStoreW* BatchWizardJobOptions::getString(int which, batchwizclass2* list) {
     if (!list) throw Exception(u"2011092700: retval is NULL");
     return list->c_str(option);
   };
-  if (which & kGetReportFile) return own(reportFile_, batchwizclass2::kReportFile);
-  if (which & kGetListReportFile) return listText(batchwizclass2::kReportFile);
-  if (which & kGetStyleSheetFile) return own(styleSheetFile_, batchwizclass2::kStyleSheetFile);
-  if (which & kGetListStyleSheetFile) return listText(batchwizclass2::kStyleSheetFile);
-  if (which & kGetListExcludeStrings) return listText(batchwizclass2::kExcludeStrings);
-  if (which & kGetFooterFile) return own(footerFile_, batchwizclass2::kFooterFile);
+  if (which & kGetReportFile) return own(reportFile_, TargetListOptions::kReportFile);
+  if (which & kGetListReportFile) return listText(TargetListOptions::kReportFile);
+  if (which & kGetStyleSheetFile) return own(styleSheetFile_, TargetListOptions::kStyleSheetFile);
+  if (which & kGetListStyleSheetFile) return listText(TargetListOptions::kStyleSheetFile);
+  if (which & kGetListExcludeStrings) return listText(TargetListOptions::kExcludeStrings);
+  if (which & kGetFooterFile) return own(footerFile_, TargetListOptions::kFooterFile);
   if (which & kGetLastReportFile) return &lastReportFile_;
-  if (which & kGetCaseInsensitiveStrings) return own(caseInsensitiveStrings_, batchwizclass2::kCaseInsensitiveStrings);
-  if (which & kGetListCaseInsensitiveStrings) return listText(batchwizclass2::kCaseInsensitiveStrings);
-  if (which & kGetListFooterFile) return listText(batchwizclass2::kFooterFile);
-  if (which & kGetListExcludeLinkStrings) return listText(batchwizclass2::kExcludeLinkStrings);
-  if (which & kGetListCheckOnlyLinkStrings) return listText(batchwizclass2::kCheckOnlyLinkStrings);
-  if (which & kGetListProcessOnlyStrings) return listText(batchwizclass2::kProcessOnlyStrings);
+  if (which & kGetCaseInsensitiveStrings) return own(caseInsensitiveStrings_, TargetListOptions::kCaseInsensitiveStrings);
+  if (which & kGetListCaseInsensitiveStrings) return listText(TargetListOptions::kCaseInsensitiveStrings);
+  if (which & kGetListFooterFile) return listText(TargetListOptions::kFooterFile);
+  if (which & kGetListExcludeLinkStrings) return listText(TargetListOptions::kExcludeLinkStrings);
+  if (which & kGetListCheckOnlyLinkStrings) return listText(TargetListOptions::kCheckOnlyLinkStrings);
+  if (which & kGetListProcessOnlyStrings) return listText(TargetListOptions::kProcessOnlyStrings);
   if (which & kGetXsltFile) return &xsltFile_;
   throw Exception(u"2011092700: retval is NULL");
 }
 
-void BatchWizardJobOptions::setString(const char16_t* text, int which, batchwizclass2* list) {
+void BatchWizardJobOptions::setString(const char16_t* text, int which, TargetListOptions* list) {
   auto store = [text](StrStoreW& field) { field.setString(text ? text : u""); };
   auto storeInList = [text, list](int option) {
     if (list) list->setString(option, text);
   };
   if (which & kSetReportFile) store(reportFile_);
-  if (which & kSetListReportFile) storeInList(batchwizclass2::kReportFile);
+  if (which & kSetListReportFile) storeInList(TargetListOptions::kReportFile);
   if (which & kSetStyleSheetFile) store(styleSheetFile_);
-  if (which & kSetListStyleSheetFile) storeInList(batchwizclass2::kStyleSheetFile);
-  if (which & kSetListExcludeStrings) storeInList(batchwizclass2::kExcludeStrings);
+  if (which & kSetListStyleSheetFile) storeInList(TargetListOptions::kStyleSheetFile);
+  if (which & kSetListExcludeStrings) storeInList(TargetListOptions::kExcludeStrings);
   if (which & kSetFooterFile) store(footerFile_);
   if (which & kSetLastReportFile) setLastReportFile(StrStoreW(text ? text : u""));
-  if (which & kSetListCaseInsensitiveStrings) storeInList(batchwizclass2::kCaseInsensitiveStrings);
+  if (which & kSetListCaseInsensitiveStrings) storeInList(TargetListOptions::kCaseInsensitiveStrings);
   if (which & kSetCaseInsensitiveStrings) store(caseInsensitiveStrings_);
-  if (which & kSetListFooterFile) storeInList(batchwizclass2::kFooterFile);
+  if (which & kSetListFooterFile) storeInList(TargetListOptions::kFooterFile);
   if (which & kSetXsltFile) store(xsltFile_);
 }
 
@@ -140,8 +140,8 @@ void BatchWizardJobOptions::resetCachedText(int which) {
   if (which & kResetReportText) reportText = std::make_unique<FileStoreW>();
   if (!(which & kResolveValidationMode)) return;
   validationModeIndex = -1;
-  volatileclass* state = appEngineState();
-  const int32_t handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+  RuntimeState* state = appEngineState();
+  const int32_t handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
   const int32_t count = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, kValidationModeCount) : -1;
   for (int32_t i = 0; i < count; ++i) {
     const char16_t* name = QEL.QELGetString2W ? QEL.QELGetString2W(handle, kValidationModeName, i) : nullptr;

@@ -107,10 +107,10 @@ class BatchWizardJobOptions : public AppOwned {
   // The text the first listed selector bit names, the target list's texts taken from list (a job
   // passes its own copy). Raises "2011092700: retval is NULL" when which names none of them, or
   // names a target list's text while there is no list.
-  StrStoreW* getString(int which, batchwizclass2* list = currentTargetListOptions);
+  StrStoreW* getString(int which, TargetListOptions* list = currentTargetListOptions);
   // Stores text into every field that a set bit names; null empties this record's texts and
   // leaves the list's. A changed text of the list marks the target list unsaved.
-  void setString(const char16_t* text, int which, batchwizclass2* list = currentTargetListOptions);
+  void setString(const char16_t* text, int which, TargetListOptions* list = currentTargetListOptions);
   // Stores the last report file and notes whether that file exists.
   void setLastReportFile(const StrStoreW& path);
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void showQuitNotice() {
 
 }  // namespace
 
-void volatileclass::postCommand(volatileclass* state, const char16_t* text, int flags) {
+void RuntimeState::postCommand(RuntimeState* state, const char16_t* text, int flags) {
   if (!state) return;
   {
     auto guard = lockCommandQueue();
@@ -62,7 +62,7 @@ void volatileclass::postCommand(volatileclass* state, const char16_t* text, int 
   if (text && StrStoreW(text).equalsNoCase(u"-Quit")) showQuitNotice();
 }
 
-void volatileclass::requestQuit(volatileclass* state) {
+void RuntimeState::requestQuit(RuntimeState* state) {
   if (!state) return;
   auto guard = lockCommandQueue();
   state->commandQueue.clear();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/ansicodepage.h"
 #include "platform/utf8text.h"
 

@@ -11,8 +11,8 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/productfacts.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/pathprocessorw.h"
 #include "core/stringarraystorew.h"
 
@@ -120,13 +120,13 @@ void linkCheckProgress(const std::u16string& argument) {
 }
 
 // Row 10; true when processing was started (the pass ends).
-bool batchWizardCommand(volatileclass* state, const std::u16string& word, std::u16string_view& rest) {
+bool batchWizardCommand(RuntimeState* state, const std::u16string& word, std::u16string_view& rest) {
   DeferredCommandHandler& h = handler();
-  state->setStateFlags(volatileclass::kQuietRun);
+  state->setStateFlags(RuntimeState::kQuietRun);
   const StrStoreW file(takeCommandWord(rest));
   const bool existedBefore = h.batchWizardExists();
   h.showBatchWizard(file.isEmpty() ? 0 : 1);
-  if (existedBefore || !state->hasStateFlags(volatileclass::kStartedMinimized)) h.bringBatchWizardToFront(0x81);
+  if (existedBefore || !state->hasStateFlags(RuntimeState::kStartedMinimized)) h.bringBatchWizardToFront(0x81);
   if (!h.batchWizardExists()) return false;
   const char16_t tool = word.size() > 2 ? upper(word[2]) : 0;
   if (tool >= u'1' && tool <= u'9')
@@ -141,15 +141,15 @@ bool batchWizardCommand(volatileclass* state, const std::u16string& word, std::u
   return true;
 }
 
-void importEngineOptions(volatileclass* state, std::u16string_view& rest) {
-  state->setStateFlags(volatileclass::kQuietRun);
+void importEngineOptions(RuntimeState* state, std::u16string_view& rest) {
+  state->setStateFlags(RuntimeState::kQuietRun);
   const std::u16string file = takeCommandWord(rest);
   if (file.empty()) return;
   StrStoreW text(u"Importing VEO file \"");
   text += file.c_str();
   text += u"\".";
   status(text.c_str(), 8);
-  const int32_t handle = volatileclass::editorJobHandleOrNew(state);
+  const int32_t handle = RuntimeState::editorJobHandleOrNew(state);
   if (QEL.QELSetStringW) QEL.QELSetStringW(handle, qel::kStrImportOptionsFile, file.c_str());
 }
 
@@ -182,7 +182,7 @@ const char16_t kBrowserDockTip[] =
     u"browser window.\n\nOn a multi-monitor system, it can be undocked and moved to another monitor.";
 
 // Carries out one command text; true when the pass ends after it.
-bool runCommand(volatileclass* state, const std::u16string& text, bool fromOutside, QPointer<QWidget>& foreground) {
+bool runCommand(RuntimeState* state, const std::u16string& text, bool fromOutside, QPointer<QWidget>& foreground) {
   DeferredCommandHandler& h = handler();
   std::u16string_view rest(text);
   const std::u16string word = takeCommandWord(rest);
@@ -221,7 +221,7 @@ bool runCommand(volatileclass* state, const std::u16string& text, bool fromOutsi
   } else if (prefixNoCase(word, u"-b")) {
     return batchWizardCommand(state, word, rest);
   } else if (prefixNoCase(word, u"-Quit")) {
-    state->setStateFlags(volatileclass::kQuit | volatileclass::kQuietRun);
+    state->setStateFlags(RuntimeState::kQuit | RuntimeState::kQuietRun);
     if (fromOutside) state->quitFromOutside = true;
     return true;
   } else if (word == u"-IFACETIPFLAGRESULTSMESSAGETAB") {
@@ -255,7 +255,7 @@ bool runCommand(volatileclass* state, const std::u16string& text, bool fromOutsi
     showStartupTip(0);
   } else if (equalsNoCase(word, u"-CheckForUpdates")) {
     h.checkForUpdatesNow(0x200000);
-    state->clearStateFlags(volatileclass::kUpdateCheckWanted);
+    state->clearStateFlags(RuntimeState::kUpdateCheckWanted);
   } else if (equalsNoCase(word, u"-CheckForUpdates2")) {
     h.checkForUpdatesNow(0);
   } else if (equalsNoCase(word, u"-CheckForUpdates3")) {
@@ -323,7 +323,7 @@ std::u16string quoteCommandWord(std::u16string_view word) {
 void processDeferredCommands() {
   EditorApplication* app = editorApplication;
   if (!app || !app->engineState || !app->commandQueueLock) return;
-  volatileclass* state = app->engineState;
+  RuntimeState* state = app->engineState;
   {
     std::unique_lock<std::recursive_mutex> lock(*app->commandQueueLock, std::try_to_lock);
     if (!lock.owns_lock() || state->commandQueue.inarray == 0) return;
@@ -343,7 +343,7 @@ void processDeferredCommands() {
       StringArrayStoreW& queue = state->commandQueue;
       if (queue.inarray == 0) return;
       const int mark = queue.getItemInt(0, 0);
-      fromOutside = mark != -1 && (mark & volatileclass::kPostFromOutside) != 0;
+      fromOutside = mark != -1 && (mark & RuntimeState::kPostFromOutside) != 0;
       text = queue.items[0] ? queue.items[0]->text.toU16String() : std::u16string();
       queue.removeAt(0);
       if (text.empty()) continue;
@@ -353,7 +353,7 @@ void processDeferredCommands() {
           int index = -1;
           held->addStringEx2(text.c_str(), StringArrayStoreW::kPtrText, &index,
                              StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddNoMaxCount);
-          if (fromOutside && index >= 0) held->setItemInt(unsigned(index), 0, volatileclass::kPostFromOutside);
+          if (fromOutside && index >= 0) held->setItemInt(unsigned(index), 0, RuntimeState::kPostFromOutside);
         }
         continue;
       }

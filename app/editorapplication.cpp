@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/hash.h"
 #include "core/registrykeychain.h"
 #include "core/stringarraystorew.h"
@@ -65,7 +65,7 @@ EditorApplication::EditorApplication(EditorApplication** global, const AppFactor
   if (global_) *global_ = this;
   try {
     initFolders();
-    engineState = new volatileclass(factories.inserter);
+    engineState = new RuntimeState(factories.inserter);
     toolSettings = new ToolSettings;
     if (factories.editorOptions) editorOptions = factories.editorOptions();
     if (factories.updateCheck) updateCheck = factories.updateCheck();

@@ -15,7 +15,7 @@
 
 class QWidget;
 class RegistryKeyChain;
-class volatileclass;
+class RuntimeState;
 
 // The tool settings, kept under "Software\Kestrune\Tarnwick v4\Editor\Tools" by the settings code.
 struct ToolSettings {
@@ -57,7 +57,7 @@ class EditorApplication {
   uint32_t flags = 0;
   StrStoreW* debugLogPath = nullptr;
   AppOwned* settings = nullptr;
-  volatileclass* engineState = nullptr;
+  RuntimeState* engineState = nullptr;
   AppOwned* editorOptions = nullptr;
   ToolSettings* toolSettings = nullptr;
   AppOwned* batchJobOptions = nullptr;
@@ -92,7 +92,7 @@ class EditorApplication {
 // The one application object; null before the entry builds it and after shutdown.
 extern EditorApplication* editorApplication;
 // The application's engine state, or null without an application.
-inline volatileclass* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+inline RuntimeState* appEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
 
 // The application object's registry accessor (without one: a new accessor kept in own), reset to
 // HKEY_CURRENT_USER without the mirror and with its keys closed.

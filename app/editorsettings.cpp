@@ -12,7 +12,7 @@
 #include "app/enginebinding.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/registry.h"
 #include "platform/utf8text.h"
@@ -97,9 +97,9 @@ LocalDate systemLocalDate() {
 // The engine's editor job handle, made when there is none; -1 without an engine state.
 int32_t editorJobHandle() {
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   if (!state) return -1;
-  return volatileclass::editorJobHandleOrNew(state);
+  return RuntimeState::editorJobHandleOrNew(state);
 }
 
 std::u16string homeFolder() { return QDir::homePath().toStdU16String(); }
@@ -121,10 +121,10 @@ void stampStatusText(EditorSettings* settings, const char16_t* text) {
   settings->QuickUpdateCheckLastMessageDays_proV180 = todayDayNumber();
 }
 
-EditorSettings::EditorSettings(RegistryKeyChain* registry, volatileclass* state)
+EditorSettings::EditorSettings(RegistryKeyChain* registry, RuntimeState* state)
     : EditorSettings(registry, state, screenFacts()) {}
 
-EditorSettings::EditorSettings(RegistryKeyChain* registry, volatileclass* state, const ScreenFacts& screen) {
+EditorSettings::EditorSettings(RegistryKeyChain* registry, RuntimeState* state, const ScreenFacts& screen) {
   setUpLists();
   setDefaultPlacement(screen);
   mergeFileFilters(registry, state);
@@ -177,7 +177,7 @@ void EditorSettings::setDefaultPlacement(const ScreenFacts& screen) {
   }
 }
 
-void EditorSettings::mergeFileFilters(RegistryKeyChain* registry, volatileclass* state) {
+void EditorSettings::mergeFileFilters(RegistryKeyChain* registry, RuntimeState* state) {
   FileFilters.clear();
   if (registry) {
     registry->reset(true);
@@ -209,7 +209,7 @@ void EditorSettings::mergeFileFilters(RegistryKeyChain* registry, volatileclass*
                                  u"\". Check that the folder exists and that you may write to it. The program ends now.";
   MessageBoxRequest request{};
   QZTaskDialogMBW(nullptr, content.c_str(), u"Orvane", mb::kErrorBox, u"Settings cannot be saved.", &request);
-  if (state) volatileclass::requestQuit(state);
+  if (state) RuntimeState::requestQuit(state);
 }
 
 void EditorSettings::buildFileDialogFilter() {
@@ -304,7 +304,7 @@ BatchWizardJobOptions* appBatchJobOptions() {
 }
 
 void addSettingsFactories(AppFactories& factories) {
-  factories.settings = [](RegistryKeyChain* registry, volatileclass* state) -> AppOwned* {
+  factories.settings = [](RegistryKeyChain* registry, RuntimeState* state) -> AppOwned* {
     return new EditorSettings(registry, state);
   };
   factories.editorOptions = []() -> AppOwned* { return new EditorOptionsRecord; };

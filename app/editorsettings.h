@@ -16,7 +16,7 @@
 
 class RegistryKeyChain;
 class ScreenFacts;
-class volatileclass;
+class RuntimeState;
 
 // The settings tree's root and its file-filter key, below HKEY_CURRENT_USER.
 inline constexpr char16_t kSettingsRootKey[] = u"Software\\Kestrune\\Tarnwick v4";
@@ -210,8 +210,8 @@ class EditorSettings : public AppOwned {
   // file-dialog filter list (loaded, merged with the built-in filters and written back through
   // registry), the filter text with its indexes, and the start folders. A write-back of the
   // filter list that fails shows one error box and asks state to quit.
-  EditorSettings(RegistryKeyChain* registry, volatileclass* state);
-  EditorSettings(RegistryKeyChain* registry, volatileclass* state, const ScreenFacts& screen);
+  EditorSettings(RegistryKeyChain* registry, RuntimeState* state);
+  EditorSettings(RegistryKeyChain* registry, RuntimeState* state, const ScreenFacts& screen);
   EditorSettings(const EditorSettings&) = delete;
   EditorSettings& operator=(const EditorSettings&) = delete;
 
@@ -233,7 +233,7 @@ class EditorSettings : public AppOwned {
  private:
   void setDefaultPlacement(const ScreenFacts& screen);
   void setUpLists();
-  void mergeFileFilters(RegistryKeyChain* registry, volatileclass* state);
+  void mergeFileFilters(RegistryKeyChain* registry, RuntimeState* state);
 };
 
 // The built-in file-dialog filters in the order the merge leaves them.

@@ -8,7 +8,7 @@
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const FailureText kFailureTexts[] = {
 StrStoreW configurationFileName() {
   EditorApplication* app = editorApplication;
   int32_t handle = -1;
-  if (app && app->engineState) handle = volatileclass::editorJobHandleOrNew(app->engineState);
+  if (app && app->engineState) handle = RuntimeState::editorJobHandleOrNew(app->engineState);
   const char16_t* name = QEL.QELGetStringW ? QEL.QELGetStringW(handle, qel::kStrConfigurationFile) : nullptr;
   return StrStoreW(name ? name : u"");
 }

@@ -13,7 +13,7 @@
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::atomic<DragDropWindows*> gDragDrop{nullptr};
 QPointer<QDialog> gDragDropToolForm;
 
 bool shuttingDown() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return !state || state->shuttingDown.load() != 0;
 }
 
@@ -48,8 +48,8 @@ QWidget* ownerWindowByFlags(int flags) {
 }
 
 int32_t editorJobHandle() {
-  volatileclass* state = appEngineState();
-  return state ? volatileclass::editorJobHandleOrNew(state) : -1;
+  RuntimeState* state = appEngineState();
+  return state ? RuntimeState::editorJobHandleOrNew(state) : -1;
 }
 
 // Holds the main window's count of modal work up while an engine dialog is open.
@@ -129,7 +129,7 @@ int showDragDropToolDialog(QObject*, int flags) {
   // for the Batch Wizard's dialog, which the application owns (as it does when no window exists).
   QWidget* parentWindow = ownerWindowByFlags(flags);
   QWidget* owner = (flags & 0x1) ? nullptr : parentWindow;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (state) state->nextDialogParent = parentWindow;
   DragDropWindows* windows = gDragDrop;
   QDialog* dialog = windows ? windows->createDragDropToolForm(owner) : nullptr;
@@ -229,8 +229,8 @@ void ShowBatchWizard(QObject* sender, uint8_t flags) {
   QWidget* window = wizard->windowWidget();
   if (flags & 0x3) wizard->setWindowFlagBits(BatchWizardState::kNoEmptyListPrompt);
   wizard->restoreFormWindow(true);
-  volatileclass* state = appEngineState();
-  if (justCreated && state && state->hasStateFlags(volatileclass::kStartedMinimized))
+  RuntimeState* state = appEngineState();
+  if (justCreated && state && state->hasStateFlags(RuntimeState::kStartedMinimized))
     window->setWindowState(window->windowState() | Qt::WindowMinimized);
   else
     window->show();

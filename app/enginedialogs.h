@@ -58,7 +58,7 @@ class DragDropWindows {
  public:
   virtual ~DragDropWindows() = default;
   virtual QWidget* dragDropWindow() = 0;
-  // Makes a TDragDropToolForm owned by owner (null: the application); null when none results.
+  // Makes a DefaultToolDialog owned by owner (null: the application); null when none results.
   // Its exec() gives the modal result.
   virtual QDialog* createDragDropToolForm(QWidget* owner) = 0;
 };

@@ -10,7 +10,7 @@
 #include "app/enginecallbacks.h"
 #include "app/enginecalls.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/httpdefaults.h"
 #include "platform/utf8text.h"
 
@@ -32,14 +32,14 @@ void showLoadMessage(QWidget* owner, const char16_t* caption, const char16_t* in
 }
 
 // "Is "<primary>" or "<fallback>"" as the load messages name the two files.
-void appendBothNames(StrStoreW& text, const volatileclass* state) {
+void appendBothNames(StrStoreW& text, const RuntimeState* state) {
   text += state->engineLibraryName;
   text += u"\" or \"";
   text += state->engineLibraryFallbackName;
 }
 
-int failLoad(volatileclass* state, int result) {
-  volatileclass::requestQuit(state);
+int failLoad(RuntimeState* state, int result) {
+  RuntimeState::requestQuit(state);
   return result;
 }
 
@@ -52,7 +52,7 @@ std::u16string versionText(int32_t version) {
 
 }  // namespace
 
-int volatileclass::loadEngineDLL(volatileclass* state, QWidget* ownerWindow) {
+int RuntimeState::loadEngineDLL(RuntimeState* state, QWidget* ownerWindow) {
   if (!state) return -1;
   StartupServices* startup = startupServices();
   startup->setSplashStatus(u"Loading DLL...", 1);
@@ -91,7 +91,7 @@ int volatileclass::loadEngineDLL(volatileclass* state, QWidget* ownerWindow) {
   return announceEditorToEngine(state, ownerWindow);
 }
 
-int volatileclass::announceEditorToEngine(volatileclass* state, QWidget* ownerWindow) {
+int RuntimeState::announceEditorToEngine(RuntimeState* state, QWidget* ownerWindow) {
   QEL.QELSetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
   state->engineVersion = QEL.QELGetInteger3EZ(qel::kEngVersion);
   QEL.QELSetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText);
@@ -111,7 +111,7 @@ int volatileclass::announceEditorToEngine(volatileclass* state, QWidget* ownerWi
   return 0;
 }
 
-void volatileclass::unloadEngineLibrary() noexcept {
+void RuntimeState::unloadEngineLibrary() noexcept {
   if (!engineModule) return;
   // No HTTP request may reach the engine from here on.
   if (httpEngineServices() == &kHttpEngineServices) setHttpEngineServices(nullptr);
@@ -135,7 +135,7 @@ std::unique_lock<std::recursive_timed_mutex> lockConfiguration(std::recursive_ti
 
 }  // namespace
 
-int volatileclass::loadDLLConfig(volatileclass* state) {
+int RuntimeState::loadDLLConfig(RuntimeState* state) {
   if (!state) return -1;
   auto guard = lockConfiguration(state->configurationLock_);
   if (!state->engineModule && loadEngineDLL(state, nullptr) < 0)
@@ -164,7 +164,7 @@ int volatileclass::loadDLLConfig(volatileclass* state) {
   return handle;
 }
 
-int volatileclass::editorJobHandleOrNew(volatileclass* state) {
+int RuntimeState::editorJobHandleOrNew(RuntimeState* state) {
   if (!state) return -1;
   const int32_t handle = state->editorJobHandle;
   if (handle >= 0) return handle;

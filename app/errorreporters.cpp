@@ -5,7 +5,7 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 int reportFunctionError(int code, const char16_t* functionName, const char16_t* text) {
   StrStoreW content(u"Orvane error in function or function call for ");
@@ -49,9 +49,9 @@ bool trySetActiveControl(QWidget* form, QWidget* control) {
   if (!form || !control) return false;
   EditorApplication* app = editorApplication;
   if (!app || !app->engineState) return false;
-  volatileclass* state = app->engineState;
+  RuntimeState* state = app->engineState;
   if (state->shuttingDown.load() || QCoreApplication::closingDown()) return false;
-  if (state->hasStateFlags(volatileclass::kStartingUp)) return false;
+  if (state->hasStateFlags(RuntimeState::kStartingUp)) return false;
   if (!control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) return false;
   try {
     control->setFocus();

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/batchjoboptions.h"
 #include "app/cursorguard.h"
 #include "app/debuglog.h"
-#include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -17,10 +17,10 @@
 #include "app/entry.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/spellcheck.h"
 #include "app/startup.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/intstorew.h"
 #include "core/registrykeychain.h"
@@ -50,8 +50,8 @@ int32_t linkCheckerActivity() {
 }
 
 // A quit request that a cancelled question ends, so that the quit timer does not ask again.
-void endQuitRequest(volatileclass* state) {
-  state->clearStateFlags(volatileclass::kQuit);
+void endQuitRequest(RuntimeState* state) {
+  state->clearStateFlags(RuntimeState::kQuit);
   state->quitFromOutside = false;
 }
 
@@ -115,7 +115,7 @@ void storeSearchDialogState(ExitSequenceHost& host, EditorSettings& settings) {
 
 // The main window's bounds: a maximized or full-screen window keeps its last normal bounds, when
 // any were recorded; otherwise its current bounds.
-void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, EditorSettings* settings) {
+void storeMainWindowBounds(ExitSequenceHost& host, RuntimeState* state, EditorSettings* settings) {
   host.saveWindowPlacement();
   if (!settings) return;
   const bool fullScreen = (settings->Flags40 & EditorSettings::kFullScreen) != 0;
@@ -139,7 +139,7 @@ void storeMainWindowBounds(ExitSequenceHost& host, volatileclass* state, EditorS
   settings->MainFormHeight = height;
 }
 
-void destroyInserters(volatileclass* state) {
+void destroyInserters(RuntimeState* state) {
   AppOwnedList* list = state->inserters;
   if (!list || !list->items) return;
   for (uint32_t i = 0; i < list->allocated; ++i) {
@@ -151,7 +151,7 @@ void destroyInserters(volatileclass* state) {
 }
 
 // What the exit does once it can no longer be declined (the hourglass is up).
-bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, WaitClock& clock) {
+bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, WaitClock& clock) {
   // Without the settings record (an application object built without it) there is nothing to
   // record or save.
   EditorSettings* settings = appSettings();
@@ -238,7 +238,7 @@ bool finishExit(ExitSequenceHost& host, volatileclass* state, bool interactive, 
   // The spell checker's word parser is released before and after the documents, which may make it
   // again while they go.
   releaseSpellParsing();
-  volatileclass::freeDocuments(state);
+  RuntimeState::freeDocuments(state);
   releaseSpellParsing();
 
   if (!settingsSaved) reportSettingsNotSaved(interactive);
@@ -283,7 +283,7 @@ void waitForLinkChecker(ExitSequenceHost& host, WaitClock& clock) {
 bool runExitSequence(WaitClock& clock) {
   ExitSequenceHost* hostPointer = gHost;
   EditorApplication* app = editorApplication;
-  volatileclass* state = app ? app->engineState : nullptr;
+  RuntimeState* state = app ? app->engineState : nullptr;
   if (!hostPointer || !state) return true;  // nothing above the application layer to tidy up
   ExitSequenceHost& host = *hostPointer;
 
@@ -293,7 +293,7 @@ bool runExitSequence(WaitClock& clock) {
 
   // The mode. A quit signal from outside the program asks about unsaved work as a close by the user
   // does, and a cancel there ends the quit request; the program's own quit asks nothing.
-  const bool quitMode = state->hasStateFlags(volatileclass::kQuit);
+  const bool quitMode = state->hasStateFlags(RuntimeState::kQuit);
   const bool fromOutside = quitMode && state->quitFromOutside.load();
   const bool asks = !quitMode || fromOutside;
   const bool batchBusy = host.windowExists() && (host.hasJob() || host.isRunning());
@@ -331,7 +331,7 @@ bool runExitSequence(WaitClock& clock) {
 
   if (asks) {
     int32_t handle = state->editorJobHandle.load();
-    if (handle < 0) handle = volatileclass::loadDLLConfig(state);
+    if (handle < 0) handle = RuntimeState::loadDLLConfig(state);
     if (QEL.QELHTMLConfiguration && QEL.QELHTMLConfiguration(ownerHandle(host), handle, 0x100) == 1) return decline();
     if (host.windowExists()) {
       if (host.promptSaveTargetList() == 1) return decline();

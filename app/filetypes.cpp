@@ -4,7 +4,7 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
 

@@ -25,9 +25,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "app/startup.h"
-#include "app/volatileclass.h"
 #include "core/hash.h"
 #include "core/strcut.h"
 #include "engine/include/qelvalidator.h"
@@ -199,7 +199,7 @@ ChannelFrame readChannelFrame(std::string_view bytes, std::u16string* text, size
   return ChannelFrame::whole;
 }
 
-TQELEditorMessageWindow::TQELEditorMessageWindow(QObject* owner) : QObject(owner) {
+MessageWindow::MessageWindow(QObject* owner) : QObject(owner) {
   setObjectName(QStringLiteral("TQELEditorMessageWindow"));
   id_ = static_cast<uint32_t>(::getpid());
   const std::string problem = qel::prepareRuntimeFolder(qel::runtimeFolder());
@@ -208,7 +208,7 @@ TQELEditorMessageWindow::TQELEditorMessageWindow(QObject* owner) : QObject(owner
             widen(problem));
     return;
   }
-  volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+  RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
   const std::u16string caption = state && state->messageWindowName ? state->messageWindowName->toU16String() : u"";
   handover_ = listenOn(this, qel::handoverSocketPath(messageWindowCaptionHash(caption.empty() ? nullptr : &caption),
                                                      ::getpid()));
@@ -217,14 +217,14 @@ TQELEditorMessageWindow::TQELEditorMessageWindow(QObject* owner) : QObject(owner
     if (server) connect(server, &QLocalServer::newConnection, this, [this, server] { accept(server); });
 }
 
-TQELEditorMessageWindow::~TQELEditorMessageWindow() {
+MessageWindow::~MessageWindow() {
   for (QLocalServer* server : {handover_, channel_})
     if (server) server->close();  // removes the socket file
 }
 
-bool TQELEditorMessageWindow::listening() const { return handover_ && channel_; }
+bool MessageWindow::listening() const { return handover_ && channel_; }
 
-void TQELEditorMessageWindow::accept(QLocalServer* server) {
+void MessageWindow::accept(QLocalServer* server) {
   while (QLocalSocket* socket = server->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (peerUid(int(socket->socketDescriptor())) != ::getuid()) {
@@ -239,7 +239,7 @@ void TQELEditorMessageWindow::accept(QLocalServer* server) {
   }
 }
 
-void TQELEditorMessageWindow::readFrame(QLocalSocket* socket) {
+void MessageWindow::readFrame(QLocalSocket* socket) {
   const QByteArray received = socket->peek(qel::kChannelFrameLimit);
   std::u16string text;
   size_t frameBytes = 0;
@@ -252,10 +252,10 @@ void TQELEditorMessageWindow::readFrame(QLocalSocket* socket) {
     case ChannelFrame::whole: socket->read(qint64(frameBytes)); break;
   }
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   char answer = 0;
   if (state && !state->shuttingDown.load() && !text.empty()) {
-    volatileclass::postCommand(state, text.c_str(), volatileclass::kPostFromOutside);
+    RuntimeState::postCommand(state, text.c_str(), RuntimeState::kPostFromOutside);
     answer = 1;
   }
   socket->write(&answer, 1);
@@ -320,7 +320,7 @@ std::u16string absoluteCommandLine(const std::u16string& commandLine, const std:
 
 bool handOverStartup() {
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   if (!state) return false;
   const std::string problem = qel::prepareRuntimeFolder(qel::runtimeFolder());
   if (!problem.empty()) {

@@ -17,13 +17,13 @@
 class QLocalServer;
 class QLocalSocket;
 
-class TQELEditorMessageWindow : public QObject {
+class MessageWindow : public QObject {
   Q_OBJECT
  public:
   // Listens on both sockets when the runtime folder may be used; otherwise no channel (a debug-log
   // line says why) and the program runs alone.
-  explicit TQELEditorMessageWindow(QObject* owner = nullptr);
-  ~TQELEditorMessageWindow() override;
+  explicit MessageWindow(QObject* owner = nullptr);
+  ~MessageWindow() override;
 
   // The id the engine's link checker is given (the socket's name carries it).
   uint32_t id() const { return id_; }

@@ -17,7 +17,7 @@
 #include "app/appservices.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/registrykeychain.h"
 
@@ -441,7 +441,7 @@ int EditViewPrintTask::printView(QsciScintilla* view) {
   return pagesCount_;
 }
 
-PrinterComponent* volatileclass::GetPrinter(volatileclass*) {
+PrinterComponent* RuntimeState::GetPrinter(RuntimeState*) {
   MainWindowServices* window = mainWindowServices();
   if (!window) throw Exception(kNoPrinter);
   std::unique_ptr<PrinterComponent>& printer = window->printerSlot();
@@ -469,7 +469,7 @@ PrinterComponent* volatileclass::GetPrinter(volatileclass*) {
   return printer.get();
 }
 
-EditViewPrintTask* volatileclass::GetPrintTask(volatileclass* state) {
+EditViewPrintTask* RuntimeState::GetPrintTask(RuntimeState* state) {
   MainWindowServices* window = mainWindowServices();
   if (!window) throw Exception(kNoPrintTask);
   std::unique_ptr<EditViewPrintTask>& task = window->printTaskSlot();

@@ -24,7 +24,7 @@
 
 class QWidget;
 class QsciScintilla;
-class volatileclass;
+class RuntimeState;
 
 class PrinterComponent {
  public:

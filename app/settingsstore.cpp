@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/desktopfonts.h"
 #include "app/debuglog.h"
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 
 const char16_t* const kInserterValuePrefixes[5] = {u"TagInserter", u"CSSInserter", u"UserInserter",
@@ -46,7 +46,7 @@ struct Records {
   EditorOptionsRecord* o = nullptr;
   BatchWizardJobOptions* b = nullptr;
   ToolSettings* t = nullptr;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   bool saving = false;
 };
 
@@ -543,7 +543,7 @@ bool loadEditorSettings() {
   }
 
   if (firstRun && ok) {
-    if (r.state) r.state->setStateFlags(volatileclass::kFirstStartAfterInstall);
+    if (r.state) r.state->setStateFlags(RuntimeState::kFirstStartAfterInstall);
     if (r.s) {
       r.s->Flags3 &= ~EditorSettings::kLargeToolbarIcons;
       r.s->Flags5 &= ~EditorSettings::kOutOfDate;

@@ -15,10 +15,10 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/messagewindow.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
-#include "app/splashform.h"
+#include "app/splashwindow.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/registrykeychain.h"
 #include "core/strcut.h"
 #include "engine/include/qelvalidator.h"
@@ -127,7 +127,7 @@ void setFileAssociationRemover(std::function<void(QWidget*)> remover) { associat
 void setInstanceHandover(std::function<bool()> handover) { instanceHandover() = std::move(handover); }
 void setEngineWindowsOpenCheck(std::function<bool()> check) { engineWindowsOpenCheck() = std::move(check); }
 
-void setMessageWindowCaption(volatileclass* state, const StrStoreW& value) {
+void setMessageWindowCaption(RuntimeState* state, const StrStoreW& value) {
   if (!state) return;
   delete state->messageWindowName;
   state->messageWindowName = nullptr;
@@ -137,7 +137,7 @@ void setMessageWindowCaption(volatileclass* state, const StrStoreW& value) {
 
 void parseCommandLine() {
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   if (!state || state->commandLine.length == 0) return;
   std::u16string text = state->commandLine.toU16String();
 
@@ -171,8 +171,8 @@ void parseCommandLine() {
     const char16_t word[] = {u'-', u'b', digit, 0};
     quiet = findWholeWord(text, word) != std::u16string::npos;
   }
-  if (quiet) state->setStateFlags(volatileclass::kQuietRun);
-  if (minimize) state->setStateFlags(volatileclass::kStartedMinimized);
+  if (quiet) state->setStateFlags(RuntimeState::kQuietRun);
+  if (minimize) state->setStateFlags(RuntimeState::kStartedMinimized);
 
   size_t first = 0;
   while (first < text.size() && isBlank(text[first])) ++first;
@@ -203,13 +203,13 @@ void readEarlyInterfaceFlags() {
 
 bool processStartupCommandLine(QWidget* window, const StrStoreW& text) {
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   if (state) state->commandLineHasText = 1;
   if (text.length > 1 && text.buffer[0] == u'-' && (text.buffer[1] == u'x' || text.buffer[1] == u'X')) {
     if (associationRemover()) associationRemover()(window);
     return false;
   }
-  volatileclass::postCommand(state, text.c_str(), volatileclass::kPostFront | volatileclass::kPostFromOutside);
+  RuntimeState::postCommand(state, text.c_str(), RuntimeState::kPostFront | RuntimeState::kPostFromOutside);
   return true;
 }
 
@@ -218,7 +218,7 @@ int runStartup(bool* quit) {
   if (!quit) quit = &ignored;
   *quit = true;
   EditorApplication* application = editorApplication;
-  volatileclass* state = application ? application->engineState : nullptr;
+  RuntimeState* state = application ? application->engineState : nullptr;
   if (!application || !state) return kStartupSettingsUnreadable;
 
   if (instanceHandover() ? instanceHandover()() : handOverStartup()) return kStartupHandedOver;

@@ -12,7 +12,7 @@
 #include "core/strstorew.h"
 
 class QWidget;
-class volatileclass;
+class RuntimeState;
 
 // The caption of the hidden message window when none is named.
 inline constexpr char16_t kDefaultMessageWindowCaption[] = u"QEL Editor Message Window";
@@ -32,7 +32,7 @@ constexpr int kStartupUpdateInstallerStarted = 2014090500;
 // bits, trims the rest and notes whether anything is left.
 void parseCommandLine();
 // Stores the message window's caption; an empty value or the default caption means the default.
-void setMessageWindowCaption(volatileclass* state, const StrStoreW& value);
+void setMessageWindowCaption(RuntimeState* state, const StrStoreW& value);
 // Reads "Flags2V45" and "Flags5" of "Editor\Interface" into the settings record.
 void readEarlyInterfaceFlags();
 // Decides whether start-up goes on: *quit stays set unless it does; the result is the exit code.

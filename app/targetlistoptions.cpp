@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/qznodeclassw.h"
 
-batchwizclass2* currentTargetListOptions = nullptr;
+TargetListOptions* currentTargetListOptions = nullptr;
 
 namespace {
 
@@ -19,24 +19,24 @@ struct OptionAttribute {
   const char16_t* name;
   int option;
 };
-constexpr OptionAttribute kReportNames[] = {{u"htmlreportfilename", batchwizclass2::kReportFile},
-                                            {u"htmlreportcssfilename", batchwizclass2::kStyleSheetFile}};
+constexpr OptionAttribute kReportNames[] = {{u"htmlreportfilename", TargetListOptions::kReportFile},
+                                            {u"htmlreportcssfilename", TargetListOptions::kStyleSheetFile}};
 constexpr OptionAttribute kSelectionStrings[] = {
-    {u"excludestrings", batchwizclass2::kExcludeStrings},
-    {u"htmlreportfooterfilename", batchwizclass2::kFooterFile},
-    {u"cistrings", batchwizclass2::kCaseInsensitiveStrings},
-    {u"excludelinkstrings", batchwizclass2::kExcludeLinkStrings},
-    {u"checkonlylinkstrings", batchwizclass2::kCheckOnlyLinkStrings},
-    {u"processonlystrings", batchwizclass2::kProcessOnlyStrings},
+    {u"excludestrings", TargetListOptions::kExcludeStrings},
+    {u"htmlreportfooterfilename", TargetListOptions::kFooterFile},
+    {u"cistrings", TargetListOptions::kCaseInsensitiveStrings},
+    {u"excludelinkstrings", TargetListOptions::kExcludeLinkStrings},
+    {u"checkonlylinkstrings", TargetListOptions::kCheckOnlyLinkStrings},
+    {u"processonlystrings", TargetListOptions::kProcessOnlyStrings},
 };
 // The written order of the attributes after the report names, the scripts and the two file lists.
 constexpr OptionAttribute kWrittenStrings[] = {
-    {u"htmlreportfooterfilename", batchwizclass2::kFooterFile},
-    {u"excludestrings", batchwizclass2::kExcludeStrings},
-    {u"excludelinkstrings", batchwizclass2::kExcludeLinkStrings},
-    {u"checkonlylinkstrings", batchwizclass2::kCheckOnlyLinkStrings},
-    {u"cistrings", batchwizclass2::kCaseInsensitiveStrings},
-    {u"processonlystrings", batchwizclass2::kProcessOnlyStrings},
+    {u"htmlreportfooterfilename", TargetListOptions::kFooterFile},
+    {u"excludestrings", TargetListOptions::kExcludeStrings},
+    {u"excludelinkstrings", TargetListOptions::kExcludeLinkStrings},
+    {u"checkonlylinkstrings", TargetListOptions::kCheckOnlyLinkStrings},
+    {u"cistrings", TargetListOptions::kCaseInsensitiveStrings},
+    {u"processonlystrings", TargetListOptions::kProcessOnlyStrings},
 };
 
 // The value of a present attribute ("" for one without a value); false when it is missing.
@@ -71,19 +71,19 @@ uint32_t readDecimal(const std::u16string& text) {
 }  // namespace
 
 void markTargetListUnsaved() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (auto* list = state ? dynamic_cast<BatchTargetListState*>(state->batchTargetList) : nullptr) list->saved = false;
 }
 
-void setCurrentTargetListOptions(std::unique_ptr<batchwizclass2> options) {
+void setCurrentTargetListOptions(std::unique_ptr<TargetListOptions> options) {
   delete currentTargetListOptions;
   currentTargetListOptions = options.release();
 }
 
-batchwizclass2::batchwizclass2() = default;
-batchwizclass2::~batchwizclass2() = default;
+TargetListOptions::TargetListOptions() = default;
+TargetListOptions::~TargetListOptions() = default;
 
-batchwizclass2& batchwizclass2::operator=(const batchwizclass2& from) {
+TargetListOptions& TargetListOptions::operator=(const TargetListOptions& from) {
   if (&from == this) return *this;
   for (int i = 0; i < 8; ++i) options_[i] = from.options_[i];
   reportScripts_ = from.reportScripts_;
@@ -98,28 +98,28 @@ batchwizclass2& batchwizclass2::operator=(const batchwizclass2& from) {
   return *this;
 }
 
-StrStoreW* batchwizclass2::option(int number) {
+StrStoreW* TargetListOptions::option(int number) {
   if (number >= 1 && number <= 8) return &options_[number - 1];
   if (number == kReportScripts) return &reportScripts_;
   return nullptr;
 }
 
-StrStoreW* batchwizclass2::c_str(int stringtoget) {
+StrStoreW* TargetListOptions::c_str(int stringtoget) {
   if (stringtoget < 1 || stringtoget > 8) throw Exception(u"batchwizclass2::c_str(): bad stringtoget");
   return option(stringtoget);
 }
 
-void batchwizclass2::setString(int stringtoset, const char16_t* text) {
+void TargetListOptions::setString(int stringtoset, const char16_t* text) {
   StrStoreW* field = option(stringtoset);
   if (!text || !field) return;
   if (storeChanged(*field, text)) markTargetListUnsaved();
 }
 
-bool batchwizclass2::setFunctionsFilename(const std::u16string& text) { return storeChanged(functionsFileName, text); }
+bool TargetListOptions::setFunctionsFilename(const std::u16string& text) { return storeChanged(functionsFileName, text); }
 
-bool batchwizclass2::setVeoFilename(const std::u16string& text) { return storeChanged(engineOptionsFileName, text); }
+bool TargetListOptions::setVeoFilename(const std::u16string& text) { return storeChanged(engineOptionsFileName, text); }
 
-void batchwizclass2::readFromNode(const QZNodeClassW* element) {
+void TargetListOptions::readFromNode(const QZNodeClassW* element) {
   if (!element) return;
   storedOptions = std::make_unique<QZNodeClassW>();
   storedOptions->copyFrom(*element);
@@ -144,7 +144,7 @@ void batchwizclass2::readFromNode(const QZNodeClassW* element) {
     optionFlags = readDecimal(text);
 }
 
-int batchwizclass2::writeToNode(QZNodeClassW* parent) const {
+int TargetListOptions::writeToNode(QZNodeClassW* parent) const {
   if (!parent) return -1;
   QZNodeClassW* element = parent->addChildElement(u"options", 0);
   if (!element) return -1;

@@ -1,4 +1,4 @@
-// batchwizclass2: the options a Batch Wizard target list carries in its file (report names that
+// TargetListOptions: the options a Batch Wizard target list carries in its file (report names that
 // override the job options, report scripts, user-function and engine-options files, the strings
 // that select targets and links, a flag word), the one current record behind
 // currentTargetListOptions, and the saved state of the target list that a changed option clears.
@@ -24,7 +24,7 @@ class BatchTargetListState : public AppOwned {
 // Clears the saved flag of the engine state's target list, when there is one.
 void markTargetListUnsaved();
 
-class batchwizclass2 {
+class TargetListOptions {
  public:
   // Option numbers of c_str (1 to 8) and setString (1 to 9).
   static constexpr int kReportFile = 1;
@@ -41,11 +41,11 @@ class batchwizclass2 {
   static constexpr uint32_t kNoLinkMediaTypeCheck = 0x10000;
   static constexpr uint32_t kDefaultOptionFlags = 0xFFFF;
 
-  batchwizclass2();
-  ~batchwizclass2();
-  batchwizclass2(const batchwizclass2&) = delete;
+  TargetListOptions();
+  ~TargetListOptions();
+  TargetListOptions(const TargetListOptions&) = delete;
   // Copies the texts and the flags, and a deep copy of the stored options element.
-  batchwizclass2& operator=(const batchwizclass2& from);
+  TargetListOptions& operator=(const TargetListOptions& from);
 
   // The text of option 1 to 8; raises "batchwizclass2::c_str(): bad stringtoget" for others.
   StrStoreW* c_str(int stringtoget);
@@ -78,6 +78,6 @@ class batchwizclass2 {
 };
 
 // The current target list's options (null before the Batch Wizard makes them).
-extern batchwizclass2* currentTargetListOptions;
+extern TargetListOptions* currentTargetListOptions;
 // Replaces (and frees) the current record; null leaves none.
-void setCurrentTargetListOptions(std::unique_ptr<batchwizclass2> options);
+void setCurrentTargetListOptions(std::unique_ptr<TargetListOptions> options);

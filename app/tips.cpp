@@ -21,13 +21,13 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 namespace {
 
 constexpr uint32_t kShowStartupTipsBit = 0x2;
 
-QPointer<TQZTipForm> gTipForm;
+QPointer<TipWindow> gTipForm;
 
 // The placement text when there is no settings record (tests, early start-up).
 StrStoreExW& tipFormPosition() {
@@ -121,7 +121,7 @@ int startupTipCount() {
   return count;
 }
 
-TQZTipForm::TQZTipForm(QWidget* owner) : QDialog(owner) {
+TipWindow::TipWindow(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Tip"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
@@ -183,17 +183,17 @@ TQZTipForm::TQZTipForm(QWidget* owner) : QDialog(owner) {
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
 
-  connect(NextTipButton, &QPushButton::clicked, this, &TQZTipForm::NextTipButtonClick);
-  connect(PreviousTipButton, &QPushButton::clicked, this, &TQZTipForm::PreviousTipButtonClick);
-  connect(OKBtn, &QPushButton::clicked, this, &TQZTipForm::OKBtnClick);
+  connect(NextTipButton, &QPushButton::clicked, this, &TipWindow::NextTipButtonClick);
+  connect(PreviousTipButton, &QPushButton::clicked, this, &TipWindow::PreviousTipButtonClick);
+  connect(OKBtn, &QPushButton::clicked, this, &TipWindow::OKBtnClick);
 
   resize(scaleForDpi(534), scaleForDpi(325));
   centerFormOnOwner(tipFormPosition(), this);
 }
 
-TQZTipForm::~TQZTipForm() { applyChoices(); }
+TipWindow::~TipWindow() { applyChoices(); }
 
-void TQZTipForm::prepareDisplay() {
+void TipWindow::prepareDisplay() {
   if (tipList) {
     tipCount = 0;
     while (tipList[tipCount] && tipList[tipCount][0]) ++tipCount;
@@ -214,7 +214,7 @@ void TQZTipForm::prepareDisplay() {
   }
 }
 
-void TQZTipForm::setTipText(const char16_t* text) {
+void TipWindow::setTipText(const char16_t* text) {
   // Lines end at CR, LF or CR LF.
   QString lines = QString::fromUtf16(text ? text : u"");
   lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -226,27 +226,27 @@ void TQZTipForm::setTipText(const char16_t* text) {
   TipTextBox->ensureCursorVisible();
 }
 
-void TQZTipForm::showCurrentTip() {
+void TipWindow::showCurrentTip() {
   if (!tipList || tipCount <= 0 || currentIndex < 0 || currentIndex >= tipCount) return;
   setTipText(tipList[currentIndex]);
   setWindowTitle(QStringLiteral("Tip #%1 of %2").arg(currentIndex + 1).arg(tipCount));
 }
 
-void TQZTipForm::NextTipButtonClick() {
+void TipWindow::NextTipButtonClick() {
   if (!tipList) return;
   currentIndex = nextTipIndex(currentIndex, tipCount);
   showCurrentTip();
 }
 
-void TQZTipForm::PreviousTipButtonClick() {
+void TipWindow::PreviousTipButtonClick() {
   if (!tipList) return;
   currentIndex = previousTipIndex(currentIndex, tipCount);
   showCurrentTip();
 }
 
-void TQZTipForm::OKBtnClick() { accept(); }
+void TipWindow::OKBtnClick() { accept(); }
 
-void TQZTipForm::applyChoices() {
+void TipWindow::applyChoices() {
   const bool ticked = NotAgainCheckBox->isChecked();
   if (tipFlagWord) *tipFlagWord = applyTipBit(*tipFlagWord, tipBit, ticked);
   saveFormPlacement(tipFormPosition(), this, centreOn ? kPlacementSizeOnly : 0);
@@ -259,18 +259,18 @@ void TQZTipForm::applyChoices() {
   }
 }
 
-void TQZTipForm::showEvent(QShowEvent* event) {
+void TipWindow::showEvent(QShowEvent* event) {
   TipTextBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   TipTextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QDialog::showEvent(event);
 }
 
-void TQZTipForm::done(int result) {
+void TipWindow::done(int result) {
   applyChoices();
   QDialog::done(result);
 }
 
-TQZTipForm* tipForm() { return gTipForm; }
+TipWindow* tipForm() { return gTipForm; }
 
 void destroyTipWindow() {
   delete gTipForm.data();
@@ -278,12 +278,12 @@ void destroyTipWindow() {
 }
 
 bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags, uint32_t tipBit, int flags) {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const bool started = state && state->startupFinished.load() != 0;
   if (!isDidYouKnowTipDue(flags, started, tipFlags, tipBit)) return false;
   destroyTipWindow();
   if (owner) flags |= 0x2;
-  auto* form = new TQZTipForm(owner);
+  auto* form = new TipWindow(owner);
   gTipForm = form;
   form->tipFlagWord = tipFlags;
   form->tipBit = tipBit;
@@ -291,7 +291,7 @@ bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags,
   form->centreOn = owner;
   form->prepareDisplay();
   if (flags & 0x2) {
-    QPointer<TQZTipForm> guard(form);
+    QPointer<TipWindow> guard(form);
     form->exec();
     if (owner && guard) destroyTipWindow();
   } else {
@@ -314,7 +314,7 @@ class StartupTipRetry : public QObject {
       watched->removeEventFilter(this);
       const int flags = flags_;
       QTimer::singleShot(0, QApplication::instance(), [flags] {
-        if (volatileclass* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
+        if (RuntimeState* now = appEngineState(); now && !now->shuttingDown.load()) showStartupTip(flags);
       });
       deleteLater();
     }
@@ -334,7 +334,7 @@ void retryStartupTipAfter(QWidget* modal, int flags) {
 }  // namespace
 
 bool showStartupTip(int flags) {
-  auto present = [flags](TQZTipForm* form) {
+  auto present = [flags](TipWindow* form) {
     if (flags & 0x2) {
       form->setAttribute(Qt::WA_ShowWithoutActivating, false);
       form->show();
@@ -344,7 +344,7 @@ bool showStartupTip(int flags) {
       showFormNoActivate(form);
     }
   };
-  if (TQZTipForm* existing = gTipForm; existing && existing->tipList) {
+  if (TipWindow* existing = gTipForm; existing && existing->tipList) {
     // Not brought up again over a modal dialog by the start-up command.
     if (!(flags & 0x3) && QApplication::activeModalWidget()) return false;
     present(existing);
@@ -352,8 +352,8 @@ bool showStartupTip(int flags) {
   }
   EditorSettings* settings = appSettings();
   const uint32_t tipFlags = settings ? settings->TipFlags : 0x3FFFFFFF;
-  volatileclass* state = appEngineState();
-  if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(volatileclass::kQuietRun))) return false;
+  RuntimeState* state = appEngineState();
+  if (!isStartupTipDue(flags, tipFlags, state && state->hasStateFlags(RuntimeState::kQuietRun))) return false;
   // The start-up tip never stands over a modal dialog (the Welcome dialog), whose loop would keep
   // the tip's buttons from working: it comes once the dialog has closed.
   if (QWidget* modal = !(flags & 0x3) ? QApplication::activeModalWidget() : nullptr) {
@@ -362,7 +362,7 @@ bool showStartupTip(int flags) {
   }
   destroyTipWindow();
   MainWindowServices* window = mainWindowServices();
-  auto* form = new TQZTipForm(window ? window->mainWidget() : nullptr);
+  auto* form = new TipWindow(window ? window->mainWidget() : nullptr);
   gTipForm = form;
   form->tipList = startupTips();
   form->currentIndex = settings ? settings->TipCurrentIndex : -1;

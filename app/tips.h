@@ -1,5 +1,5 @@
 // The tips of the program: a "Did you know" tip shown once per feature until the user turns its bit
-// off, and the tip of the day at start-up, both in the one tip window TQZTipForm (a read-only
+// off, and the tip of the day at start-up, both in the one tip window TipWindow (a read-only
 // text with "TIPS" beside it, always on top). The window's placement is the settings record's
 // TipFormPosition; the flag words and the tip index live in the settings record too, and are
 // saved with it at exit.
@@ -37,11 +37,11 @@ int startupTipCount();
 
 // ---- The tip window ----
 
-class TQZTipForm : public QDialog {
+class TipWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit TQZTipForm(QWidget* owner);
-  ~TQZTipForm() override;
+  explicit TipWindow(QWidget* owner);
+  ~TipWindow() override;
 
   QPushButton* OKBtn;
   QCheckBox* NotAgainCheckBox;
@@ -78,7 +78,7 @@ class TQZTipForm : public QDialog {
 };
 
 // The tip window while one exists, else null.
-TQZTipForm* tipForm();
+TipWindow* tipForm();
 // Destroys the tip window (applying its choices first); the exit sequence calls it.
 void destroyTipWindow();
 

@@ -8,7 +8,7 @@
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/shellopen.h"
 

@@ -11,9 +11,9 @@
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/filestorew.h"
 #include "core/httpdefaults.h"
@@ -158,7 +158,7 @@ void UpdateCheckState::startUpdateCheck(AsyncHttpCli** slot) {
   if (application && application->engineState) {
     int handle = -1;
     try {
-      handle = volatileclass::editorJobHandleOrNew(application->engineState);
+      handle = RuntimeState::editorJobHandleOrNew(application->engineState);
     } catch (const Exception&) {
       handle = -1;  // without the engine's configuration the request goes without a proxy
     }

@@ -4,8 +4,8 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/shellopen.h"
 
 namespace {
@@ -74,6 +74,6 @@ bool installDownloadedUpdate(unsigned mode) {
     reportRefusedHandOver(owner, *record);
     return false;
   }
-  if (safe && application) volatileclass::postCommand(application->engineState, u"-FileExit", 0);
+  if (safe && application) RuntimeState::postCommand(application->engineState, u"-FileExit", 0);
   return true;
 }

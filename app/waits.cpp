@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/hash.h"
 
@@ -55,7 +55,7 @@ WaitClock& systemWaitClock() {
 namespace {
 
 // The engine state of the application object, when both exist.
-volatileclass* runningEngineState() {
+RuntimeState* runningEngineState() {
   EditorApplication* application = editorApplication;
   return application ? application->engineState : nullptr;
 }
@@ -64,13 +64,13 @@ volatileclass* runningEngineState() {
 
 bool isApplicationTerminating() {
   if (gTerminating.load() || QCoreApplication::closingDown()) return true;
-  volatileclass* state = runningEngineState();
+  RuntimeState* state = runningEngineState();
   return state && state->shuttingDown.load() != 0;
 }
 
 void setApplicationTerminating(bool terminating) {
   gTerminating.store(terminating);
-  if (volatileclass* state = runningEngineState()) state->shuttingDown.store(terminating ? 1 : 0);
+  if (RuntimeState* state = runningEngineState()) state->shuttingDown.store(terminating ? 1 : 0);
 }
 
 void pumpMessages() {

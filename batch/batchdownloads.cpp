@@ -11,16 +11,16 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
-#include "app/volatileclass.h"
 #include "core/codepages.h"
-#include "core/hash.h"
 #include "core/exceptions.h"
+#include "core/hash.h"
 #include "core/httpdefaults.h"
 #include "core/memorystream.h"
 #include "core/strcut.h"
 #include "core/urlrecordw.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "script/symboltable.h"
 
 namespace {
@@ -82,7 +82,7 @@ bool isRetryable(const THttpCli& http, bool ok) {
 
 // ---- The cookie events ----
 
-std::u16string fireCookieSending(BatchWizardJobClass& job, const std::u16string& url, const std::u16string& cookies) {
+std::u16string fireCookieSending(BatchJob& job, const std::u16string& url, const std::u16string& cookies) {
   std::u16string data = cookies;
   bool accept = true;
   const int32_t index = job.cachedEventIndex(kEventCookieSending, u"onCookieSending");
@@ -105,7 +105,7 @@ std::u16string fireCookieSending(BatchWizardJobClass& job, const std::u16string&
   return data;
 }
 
-bool fireCookieReceived(BatchWizardJobClass& job, const std::u16string& url, std::u16string& cookie) {
+bool fireCookieReceived(BatchJob& job, const std::u16string& url, std::u16string& cookie) {
   const int32_t index = job.cachedEventIndex(kEventCookieReceived, u"onCookieReceived");
   if (index < 0 || !job.userFunctionsActive.load()) return true;
   std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
@@ -142,13 +142,13 @@ void BatchTargetHeaderView::countAbortedTarget() { job_.mediaTypeAbortedCount.fe
 
 void BatchTargetHeaderView::releaseWorkData() {
   released_ = true;
-  target_.flags2 |= BatchWizTargetClass::kRequestReleased;
+  target_.flags2 |= BatchTarget::kRequestReleased;
   target_.requestOptions.reset();
 }
 
 // ---- The client ----
 
-BatchHttpClient::BatchHttpClient(BatchWizardJobClass& job, BatchWizTargetClass& target)
+BatchHttpClient::BatchHttpClient(BatchJob& job, BatchTarget& target)
     : job_(job), target_(target), view_(job, target) {
   if (target.requestOptions) events_ = std::make_unique<RequestEvents>(target.requestOptions.get());
   http.events = this;
@@ -193,8 +193,8 @@ bool BatchHttpClient::onHeaderEnd() {
 
 void BatchHttpClient::onCookie(const std::u16string& value, const std::u16string&) {
   if (!downloadRecord || released()) return;
-  const fileinfoextraclass* request = target_.requestOptions.get();
-  if (request && (request->flags & fileinfoextraclass::kNoCookies)) return;
+  const WebRequest* request = target_.requestOptions.get();
+  if (request && (request->flags & WebRequest::kNoCookies)) return;
   try {
     std::u16string cookie = value;
     if (fireCookieReceived(job_, http.URL, cookie) && QEL.QELSetCookie)
@@ -214,7 +214,7 @@ void BatchHttpClient::onSslHandshakeDone(int code, const std::u16string& message
 
 // ---- The downloads ----
 
-BatchDownloads::BatchDownloads(BatchWizardJobClass& job) : job_(job) {
+BatchDownloads::BatchDownloads(BatchJob& job) : job_(job) {
   if (const BatchWizardJobOptions* options = appBatchJobOptions()) {
     maxConcurrent = std::max(1, options->maxConcurrentHttpRequests);
     timeoutSeconds = std::max(1, options->urlDownloadTimeout);
@@ -245,50 +245,50 @@ BatchDownloads::~BatchDownloads() {
 }
 
 AppOwnedList& BatchDownloads::requestList() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (state && state->httpRequests && editorApplication->requestListLock) return *state->httpRequests;
   return ownList_;
 }
 
 std::recursive_mutex& BatchDownloads::requestLock() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (state && state->httpRequests && editorApplication->requestListLock) return *editorApplication->requestListLock;
   return ownLock_;
 }
 
-void BatchDownloads::applyCredentials(THttpCli& http, BatchWizTargetClass* target) {
+void BatchDownloads::applyCredentials(THttpCli& http, BatchTarget* target) {
   // The job's credential entry that covers the address; the credentials go only to the origin of
   // the first request, never on after a redirect to another one.
   http.Username.clear();
   http.Password.clear();
   http.CredentialsOrigin = http.URL;
-  fileinfoextraclass* request = target->requestOptions.get();
+  WebRequest* request = target->requestOptions.get();
   if (!request) return;
   job_.applyCredentialsForUrl(request, StrStoreW(std::u16string_view(http.URL)));
-  if (!(request->flags & fileinfoextraclass::kHasCredentials)) return;
+  if (!(request->flags & WebRequest::kHasCredentials)) return;
   http.Username.assign(request->userName().view());
   http.Password.assign(request->password().view());
 }
 
-std::u16string BatchDownloads::cookiesToSend(const std::u16string& url, BatchWizTargetClass* target) {
-  const fileinfoextraclass* request = target ? target->requestOptions.get() : nullptr;
-  if (request && (request->flags & fileinfoextraclass::kNoCookies)) return {};
+std::u16string BatchDownloads::cookiesToSend(const std::u16string& url, BatchTarget* target) {
+  const WebRequest* request = target ? target->requestOptions.get() : nullptr;
+  if (request && (request->flags & WebRequest::kNoCookies)) return {};
   return fireCookieSending(job_, url, engineCookies(url));
 }
 
 void BatchDownloads::initiate() {
-  job_.jobFlags.fetch_and(~BatchWizardJobClass::kDownloadsHeld);
+  job_.jobFlags.fetch_and(~BatchJob::kDownloadsHeld);
   // Requests of an earlier call still in flight keep their count.
   job_.activeHttpRequests.store(static_cast<int32_t>(group_.running()));
   callStartBytes_ = job_.downloadedBytes.load();
   pending_.clear();
   if (BatchTargetArray* list = job_.temporaryTargets.get()) {
     for (uint32_t i = 0; i < list->inarray; ++i) {
-      BatchWizTargetClass* target = list->items[i];
-      if (!target || (target->flags & BatchWizTargetClass::kKindMask) != BatchWizTargetClass::kUrl) continue;
-      if (!(target->flags & BatchWizTargetClass::kProcess)) continue;
-      if (target->flags & (BatchWizTargetClass::kDownloadStarted | BatchWizTargetClass::kHandled)) continue;
-      if (target->flags2 & BatchWizTargetClass::kNotProcessed) continue;
+      BatchTarget* target = list->items[i];
+      if (!target || (target->flags & BatchTarget::kKindMask) != BatchTarget::kUrl) continue;
+      if (!(target->flags & BatchTarget::kProcess)) continue;
+      if (target->flags & (BatchTarget::kDownloadStarted | BatchTarget::kHandled)) continue;
+      if (target->flags2 & BatchTarget::kNotProcessed) continue;
       pending_.push_back(target);
     }
   }
@@ -297,7 +297,7 @@ void BatchDownloads::initiate() {
 
 void BatchDownloads::startWaiting() {
   while (!pending_.empty()) {
-    if ((job_.control() & job_control::kAbort) || (job_.jobFlags.load() & BatchWizardJobClass::kAborting)) {
+    if ((job_.control() & job_control::kAbort) || (job_.jobFlags.load() & BatchJob::kAborting)) {
       pending_.clear();
       return;
     }
@@ -308,23 +308,23 @@ void BatchDownloads::startWaiting() {
       line += decimalText(job_.downloadByteLimit.load()).c_str();
       line += u" bytes reached. Pausing further HTTP downloads until the validator engine catches up.";
       job_.addJobMessage(1, line.c_str(), 0x01);
-      job_.jobFlags.fetch_or(BatchWizardJobClass::kDownloadsHeld);
+      job_.jobFlags.fetch_or(BatchJob::kDownloadsHeld);
       return;
     }
     if (job_.activeHttpRequests.load() >= maxConcurrent) return;
-    BatchWizTargetClass* target = pending_.front();
+    BatchTarget* target = pending_.front();
     pending_.pop_front();
     startRequest(target);
   }
 }
 
-bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
+bool BatchDownloads::startRequest(BatchTarget* target) {
   if (!target) return false;
   if (!target->requestOptions) {
-    target->requestOptions = std::make_unique<fileinfoextraclass>();
+    target->requestOptions = std::make_unique<WebRequest>();
     target->requestOptions->setUrl(target->text.view());
   }
-  fileinfoextraclass& request = *target->requestOptions;
+  WebRequest& request = *target->requestOptions;
   if (request.url.isEmpty()) request.setUrl(target->text.view());
   request.clear();
   request.responseHeaders.clear();
@@ -350,7 +350,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
   http.Agent.assign(request.agentText());
   http.AcceptLanguage.assign(request.acceptLanguage.view());
   http.Referer.assign(request.referer.view());
-  http.RequestVer = (request.flags & fileinfoextraclass::kHttp10) ? u"1.0" : u"1.1";
+  http.RequestVer = (request.flags & WebRequest::kHttp10) ? u"1.0" : u"1.1";
   if (record->post) {
     // The POST body goes as UTF-8.
     const std::u16string text(request.sendStream->view());
@@ -383,7 +383,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
   // The proxy the engine configuration picks: the job's own, else the editor's.
   int handle = job_.engineHandle.load();
   if (handle < 0) {
-    if (volatileclass* state = appEngineState()) handle = state->editorJobHandle.load();
+    if (RuntimeState* state = appEngineState()) handle = state->editorJobHandle.load();
   }
   if (handle >= 0) configureHttpProxy(&http, handle);
   applyCredentials(http, target);
@@ -398,7 +398,7 @@ bool BatchDownloads::startRequest(BatchWizTargetClass* target) {
     list.setAt(record.get(), slot, true);
   }
   BatchHttpDownload& placed = *record.release();
-  target->flags |= BatchWizTargetClass::kDownloadStarted;
+  target->flags |= BatchTarget::kDownloadStarted;
   job_.activeHttpRequests.fetch_add(1);
   placed.startTimer();
   if (!startHop(placed)) {
@@ -426,11 +426,11 @@ void BatchDownloads::finishRecord(BatchHttpDownload& record) {
 }
 
 void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry) {
-  BatchWizTargetClass& target = *record.target;
+  BatchTarget& target = *record.target;
   if (target.failedDownloads < 255) ++target.failedDownloads;
   const int tries = target.failedDownloads;
   job_.failedDownloadCount.fetch_add(1);
-  target.flags &= ~BatchWizTargetClass::kDownloadStarted;
+  target.flags &= ~BatchTarget::kDownloadStarted;
   StrStoreW line(u"Failed to download \"");
   line += record.urlText->c_str();
   line += u"\" (Try #";
@@ -439,14 +439,14 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
   line += std::u16string(reason).c_str();
   if (retry && tries < kMaxTries) {
     // Another pass tries it again.
-    job_.jobFlags.fetch_or(BatchWizardJobClass::kDownloadsHeld);
+    job_.jobFlags.fetch_or(BatchJob::kDownloadsHeld);
     line += u". It will be tried again.";
     job_.addJobMessage(2, line.c_str(), 0x01);
     return;
   }
-  target.flags &= ~(BatchWizTargetClass::kProcess | BatchWizTargetClass::kDownloadStarted);
-  target.flags |= BatchWizTargetClass::kHandled;
-  target.flags2 |= BatchWizTargetClass::kNotProcessed;
+  target.flags &= ~(BatchTarget::kProcess | BatchTarget::kDownloadStarted);
+  target.flags |= BatchTarget::kHandled;
+  target.flags2 |= BatchTarget::kNotProcessed;
   line += u". Failed Count: ";
   line += decimalText(static_cast<uint64_t>(tries)).c_str();
   line += u".";
@@ -458,7 +458,7 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
 void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   BatchHttpClient& client = *record.ownedClient;
   THttpCli& http = client.http;
-  BatchWizTargetClass* target = record.target;
+  BatchTarget* target = record.target;
   if (closing_) {
     finishRecord(record);
     return;
@@ -472,7 +472,7 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
     } else if (!client.handlerFault.empty()) {
       failTarget(record, client.handlerFault, false);
     } else if (record.stateFlags & BatchHttpRequest::kTimedOut) {
-      const bool stopped = (job_.control() & job_control::kAbort) || (job_.jobFlags.load() & BatchWizardJobClass::kAborting);
+      const bool stopped = (job_.control() & job_control::kAbort) || (job_.jobFlags.load() & BatchJob::kAborting);
       failTarget(record, stopped ? u"Request aborted" : u"Operation timed out", true);
     } else if (!ok) {
       std::u16string reason = http.lastError();
@@ -488,7 +488,7 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
                    false);
       } else {
         target->requestOptions->takeClientLocation(&client);
-        target->flags |= BatchWizTargetClass::kRedirected;
+        target->flags |= BatchTarget::kRedirected;
         http.URL = http.location();
         // A 303, and a 301 or 302 after a POST, go on as a GET.
         if (status == 303 || (record.post && (status == 301 || status == 302))) {
@@ -504,7 +504,7 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       std::u16string reason = u"HTTP status " + decimalText(static_cast<uint64_t>(status));
       if (!http.reasonPhrase().empty()) reason += u" " + http.reasonPhrase();
       failTarget(record, reason, isRetryable(http, ok));
-    } else if ((target->flags & BatchWizTargetClass::kRedirected) && isOtherTarget(*target, http.URL, record.post)) {
+    } else if ((target->flags & BatchTarget::kRedirected) && isOtherTarget(*target, http.URL, record.post)) {
       // The redirect leads to a page the job has as a target already: it is validated (and its
       // links reported) once, as that target.
       if (job_.isJobMessageLevelShown(2)) {
@@ -513,19 +513,19 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
         job_.addJobMessage(2, line.c_str(), 0x01);
       }
       (void)http.takeResponseBody();
-      target->flags &= ~BatchWizTargetClass::kProcess;
-      target->flags |= BatchWizTargetClass::kHandled;
+      target->flags &= ~BatchTarget::kProcess;
+      target->flags |= BatchTarget::kHandled;
       job_.processedTargetCount.fetch_add(1);
     } else {
       // The document stays in memory with the request options.
-      fileinfoextraclass& request = *target->requestOptions;
+      WebRequest& request = *target->requestOptions;
       std::string body = http.takeResponseBody();
       request.setContentType(http.contentType());
       StrStoreW charset(0, size_t(0));
       extractCharsetValue(charset, request.contentType.c_str());
       request.responseCharset = charset;
       request.currentUrl = StrStoreW(std::u16string_view(http.URL));
-      auto stream = std::make_unique<TMemoryStream>();
+      auto stream = std::make_unique<MemoryStream>();
       stream->write(body.data(), body.size());
       stream->position = 0;
       request.receivedStream = std::move(stream);
@@ -533,9 +533,9 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       const std::u16string_view media = request.mediaTypeText();
       if (mediaTypeInList(media, u"text/css") ||
           (mediaTypeInList(media, u"text/plain") && endsWithNoCase(addressPath(http.URL), u".css")))
-        target->flags2 |= BatchWizTargetClass::kStyleSheet;
+        target->flags2 |= BatchTarget::kStyleSheet;
       else if (mediaTypeInList(media, kScriptTypes))
-        target->flags2 |= BatchWizTargetClass::kScript;
+        target->flags2 |= BatchTarget::kScript;
       downloaded = true;
     }
   } catch (const std::bad_alloc&) {
@@ -548,31 +548,31 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   startWaiting();
 }
 
-bool BatchDownloads::isOtherTarget(BatchWizTargetClass& target, const std::u16string& finalUrl, bool post) {
+bool BatchDownloads::isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post) {
   // The final address as the job's own URL targets are written: parsed and written again.
-  BatchWizTargetClass key(&job_);
-  key.flags = BatchWizTargetClass::kUrl;
+  BatchTarget key(&job_);
+  key.flags = BatchTarget::kUrl;
   key.text = StrStoreW(std::u16string_view(finalUrl));
   UrlRecordW url;
   StrStoreW written(0, size_t(0));
   int status = 0;
   if (url.parse(key.text.c_str(), nullptr) && url.toString(written, 0, &status).length > 0 && status == 0)
     key.text = written;
-  if (const fileinfoextraclass* from = target.requestOptions.get()) {
+  if (const WebRequest* from = target.requestOptions.get()) {
     // What the comparison of two equal addresses looks at: the agent, the credentials, a POST body.
-    key.requestOptions = std::make_unique<fileinfoextraclass>();
-    fileinfoextraclass& request = *key.requestOptions;
+    key.requestOptions = std::make_unique<WebRequest>();
+    WebRequest& request = *key.requestOptions;
     request.setUrl(key.text.view());
     request.agent = from->agent;
-    request.flags = from->flags & fileinfoextraclass::kHasCredentials;
+    request.flags = from->flags & WebRequest::kHasCredentials;
     request.copyCredentials(from);
     if (post && from->sendStream) request.sendStream = std::make_unique<StrStoreW>(*from->sendStream);
   }
   const bool anyCase = job_.isCaseInsensitiveTarget(key.text);
   auto holds = [&](BatchTargetArray* list) {
     if (!list) return false;
-    const int found = BatchWizardJobClass::findSorted(*list, key);
-    if (found != BatchWizardJobClass::kNotFound && list->items[found] != &target) return true;
+    const int found = BatchJob::findSorted(*list, key);
+    if (found != BatchJob::kNotFound && list->items[found] != &target) return true;
     if (!anyCase) return false;
     for (uint32_t i = 0; i < list->inarray; ++i)
       if (list->items[i] && list->items[i] != &target && key.compareTargets(*list->items[i], 1) == 0) return true;
@@ -613,7 +613,7 @@ uint64_t BatchDownloads::now() const {
 
 // ---- The job's side ----
 
-BatchDownloads& BatchWizardJobClass::httpDownloads() {
+BatchDownloads& BatchJob::httpDownloads() {
   if (!downloads) {
     downloads = std::make_unique<BatchDownloads>(*this);
     downloads->queue = workQueueForDownloads();
@@ -621,21 +621,21 @@ BatchDownloads& BatchWizardJobClass::httpDownloads() {
   return *downloads;
 }
 
-void BatchWizardJobClass::initiateHTTPDownloads() { httpDownloads().initiate(); }
+void BatchJob::initiateHTTPDownloads() { httpDownloads().initiate(); }
 
-bool BatchWizardJobClass::startHttpRequest(BatchWizTargetClass* target) {
+bool BatchJob::startHttpRequest(BatchTarget* target) {
   return httpDownloads().startRequest(target);
 }
 
-void BatchWizardJobClass::sweepHttpTimeouts(int mode) {
+void BatchJob::sweepHttpTimeouts(int mode) {
   if (downloads) downloads->sweep(mode);
 }
 
-void BatchWizardJobClass::pumpJobThread() {
+void BatchJob::pumpJobThread() {
   if (downloads) downloads->pump();
 }
 
-void BatchWizardJobClass::waitForHTTPDownloads() {
+void BatchJob::waitForHTTPDownloads() {
   BatchDownloads& loads = httpDownloads();
   // The throttle of the work queue runs on every way out of the wait.
   struct Throttle {

@@ -25,15 +25,15 @@ struct BatchHttpDownload;
 class DownloadedTargetQueue {
  public:
   virtual ~DownloadedTargetQueue() = default;
-  virtual bool isTargetToQueue(BatchWizTargetClass* target) = 0;
-  virtual void queueDLLJob(BatchWizTargetClass* target, bool throttle) = 0;
+  virtual bool isTargetToQueue(BatchTarget* target) = 0;
+  virtual void queueDLLJob(BatchTarget* target, bool throttle) = 0;
   virtual void throttleJobQueue() = 0;
 };
 
 // The target of one download as the media-type check sees it.
 class BatchTargetHeaderView : public BatchHeaderTarget {
  public:
-  BatchTargetHeaderView(BatchWizardJobClass& job, BatchWizTargetClass& target) : job_(job), target_(target) {}
+  BatchTargetHeaderView(BatchJob& job, BatchTarget& target) : job_(job), target_(target) {}
   uint32_t& flags() override { return target_.flags; }
   uint32_t& flags2() override { return target_.flags2; }
   std::u16string address() const override;
@@ -46,8 +46,8 @@ class BatchTargetHeaderView : public BatchHeaderTarget {
   bool released() const { return released_; }
 
  private:
-  BatchWizardJobClass& job_;
-  BatchWizTargetClass& target_;
+  BatchJob& job_;
+  BatchTarget& target_;
   bool released_ = false;
 };
 
@@ -55,7 +55,7 @@ class BatchTargetHeaderView : public BatchHeaderTarget {
 // the target's request options' handlers bound to it.
 class BatchHttpClient : public HttpEventSource, public HttpHopEvents {
  public:
-  BatchHttpClient(BatchWizardJobClass& job, BatchWizTargetClass& target);
+  BatchHttpClient(BatchJob& job, BatchTarget& target);
 
   THttpCli http;
   // The record this client downloads for; the request set-up fills it, markFinished clears it.
@@ -89,8 +89,8 @@ class BatchHttpClient : public HttpEventSource, public HttpHopEvents {
   void onSslHandshakeDone(int code, const std::u16string& message) override;
 
  private:
-  BatchWizardJobClass& job_;
-  BatchWizTargetClass& target_;
+  BatchJob& job_;
+  BatchTarget& target_;
   BatchTargetHeaderView view_;
   std::unique_ptr<RequestEvents> events_;
   std::u16string lastResponse_;
@@ -99,8 +99,8 @@ class BatchHttpClient : public HttpEventSource, public HttpHopEvents {
 
 // A request record of the job's downloads: owns its client and its cached texts.
 struct BatchHttpDownload : BatchHttpRequest {
-  BatchWizardJobClass* job = nullptr;
-  BatchWizTargetClass* target = nullptr;
+  BatchJob* job = nullptr;
+  BatchTarget* target = nullptr;
   std::unique_ptr<BatchHttpClient> ownedClient;
   std::unique_ptr<StrStoreW> urlText;
   uint32_t slot = 0;
@@ -114,7 +114,7 @@ class BatchDownloads {
   static constexpr int kMaxTries = 3;
 
   // The limits come from the application's Batch Wizard options when it has them.
-  explicit BatchDownloads(BatchWizardJobClass& job);
+  explicit BatchDownloads(BatchJob& job);
   // Ends every request still in flight; their records leave the request list.
   ~BatchDownloads();
   BatchDownloads(const BatchDownloads&) = delete;
@@ -131,7 +131,7 @@ class BatchDownloads {
   void initiate();
   // Starts one target's download now (a slot must be free); false when it could not start, the
   // target then ends as a failed download.
-  bool startRequest(BatchWizTargetClass* target);
+  bool startRequest(BatchTarget* target);
   // The end of a request: its outcome recorded in the target, the next hop of a redirect, a retry
   // or the target given up, and the next waiting target started.
   void HttpCliRequestDone(BatchHttpDownload& record, bool ok);
@@ -157,13 +157,13 @@ class BatchDownloads {
   void failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry);
   // Whether another target of the job (in the working list or waiting to join it) is the address
   // a redirected request of target ended at.
-  bool isOtherTarget(BatchWizTargetClass& target, const std::u16string& finalUrl, bool post);
-  std::u16string cookiesToSend(const std::u16string& url, BatchWizTargetClass* target);
-  void applyCredentials(THttpCli& http, BatchWizTargetClass* target);
+  bool isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post);
+  std::u16string cookiesToSend(const std::u16string& url, BatchTarget* target);
+  void applyCredentials(THttpCli& http, BatchTarget* target);
 
-  BatchWizardJobClass& job_;
+  BatchJob& job_;
   HttpTransferGroup group_;
-  std::deque<BatchWizTargetClass*> pending_;
+  std::deque<BatchTarget*> pending_;
   uint64_t callStartBytes_ = 0;
   bool closing_ = false;
   AppOwnedList ownList_{true};
@@ -173,5 +173,5 @@ class BatchDownloads {
 // The cookie events of the job thread: the Cookie text to send for url ("ocs_data", none when the
 // event clears "ocs_accept" or the text would break the header), and whether a received
 // Set-Cookie value is stored ("ocr_accept").
-std::u16string fireCookieSending(BatchWizardJobClass& job, const std::u16string& url, const std::u16string& cookies);
-bool fireCookieReceived(BatchWizardJobClass& job, const std::u16string& url, std::u16string& cookie);
+std::u16string fireCookieSending(BatchJob& job, const std::u16string& url, const std::u16string& cookies);
+bool fireCookieReceived(BatchJob& job, const std::u16string& url, std::u16string& cookie);

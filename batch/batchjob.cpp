@@ -5,7 +5,7 @@
 #include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchdownloads.h"
 #include "batch/jobengine.h"
 #include "script/programstore.h"
@@ -16,10 +16,10 @@ namespace {
 // The engine configuration the interpreter reads its options from: the engine state's, made when
 // missing; -1 without an engine state.
 int32_t applicationConfigurationHandle() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return -1;
   try {
-    return volatileclass::editorJobHandleOrNew(state);
+    return RuntimeState::editorJobHandleOrNew(state);
   } catch (const Exception&) {
     return -1;  // no engine library: the destructive built-ins stay off
   }
@@ -27,7 +27,7 @@ int32_t applicationConfigurationHandle() {
 
 }  // namespace
 
-BatchWizardJobClass::BatchWizardJobClass(BatchJobWindow* window) : window_(window) {
+BatchJob::BatchJob(BatchJobWindow* window) : window_(window) {
   // 1-4: lists, counters, flag words and the locks are made by their declarations.
   pendingTargets = std::make_unique<BatchTargetArray>();
   BatchWizardJobOptions* options = appBatchJobOptions();
@@ -47,7 +47,7 @@ BatchWizardJobClass::BatchWizardJobClass(BatchJobWindow* window) : window_(windo
   buildJobVariable();
 }
 
-BatchWizardJobClass::~BatchWizardJobClass() {
+BatchJob::~BatchJob() {
   // The work thread uses the job to its last step: stop it and wait for it first.
   jobFlags.fetch_or(kAborting);
   wakeWaiters();
@@ -78,16 +78,16 @@ BatchWizardJobClass::~BatchWizardJobClass() {
   if (handle >= 0) jobEngineFreeHandle(handle);
 }
 
-int32_t BatchWizardJobClass::runConfigurationHandle() {
+int32_t BatchJob::runConfigurationHandle() {
   const int32_t own = engineHandle.load();
   return own >= 0 ? own : applicationConfigurationHandle();
 }
 
-void BatchWizardJobClass::attachToWindow() {
+void BatchJob::attachToWindow() {
   if (window_) window_->runOnMainThread([this] { window_->setCurrentJob(this); });
 }
 
-void BatchWizardJobClass::buildJobVariable() { jobVariable(); }
+void BatchJob::buildJobVariable() { jobVariable(); }
 
 namespace {
 
@@ -98,7 +98,7 @@ VariableStore* elementByKey(VariableStore& array, const char16_t* key) {
 
 }  // namespace
 
-VariableStore& BatchWizardJobClass::jobVariable() {
+VariableStore& BatchJob::jobVariable() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   VariableStore& job = interpreter.globals.getOrAddValue(u"_JOB", 4)->value;
   if (!job.isArray()) {
@@ -116,36 +116,36 @@ VariableStore& BatchWizardJobClass::jobVariable() {
   return job;
 }
 
-VariableStore& BatchWizardJobClass::jobReportMember() {
+VariableStore& BatchJob::jobReportMember() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   VariableStore* report = elementByKey(jobVariable(), u"report");
   if (!report->isArray()) report->setType(VariableStore::typeArray);
   return *report;
 }
 
-VariableStore& BatchWizardJobClass::jobReportFileNames() {
+VariableStore& BatchJob::jobReportFileNames() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   return *elementByKey(jobReportMember(), u"filenames");
 }
 
-VariableStore* BatchWizardJobClass::jobLinkCheckMember() {
+VariableStore* BatchJob::jobLinkCheckMember() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   return elementByKey(jobVariable(), u"linkcheck");
 }
 
-VariableStore& BatchWizardJobClass::jobVeoFileMember() {
+VariableStore& BatchJob::jobVeoFileMember() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   return *elementByKey(jobVariable(), u"veofile");
 }
 
-StrStoreW& BatchWizardJobClass::reportFileNameExt() {
+StrStoreW& BatchJob::reportFileNameExt() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   VariableStore* ext = elementByKey(jobReportMember(), u"filenameext");
   if (ext->type != VariableStore::typeString) ext->setEmptyString();
   return *ext->getText();
 }
 
-int32_t BatchWizardJobClass::linkCheckSwitch() {
+int32_t BatchJob::linkCheckSwitch() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   const VariableStore* value = jobLinkCheckMember();
   return value ? readAnswerNumber(*value) : 0;
@@ -186,8 +186,8 @@ int32_t readAnswerNumber(const VariableStore& value) {
   }
 }
 
-bool BatchWizardJobClass::currentTarget(ScriptTargetInfo& out) const {
-  const BatchWizTargetClass* target = scriptCurrentTarget;
+bool BatchJob::currentTarget(ScriptTargetInfo& out) const {
+  const BatchTarget* target = scriptCurrentTarget;
   if (!target) return false;
   StrStoreW text(0, size_t(0));
   target->getDisplayName(text);
@@ -198,5 +198,5 @@ bool BatchWizardJobClass::currentTarget(ScriptTargetInfo& out) const {
   return true;
 }
 
-bool BatchWizardJobClass::abortRequested() const { return (control() & job_control::kAbort) != 0; }
+bool BatchJob::abortRequested() const { return (control() & job_control::kAbort) != 0; }
 

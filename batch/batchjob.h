@@ -1,4 +1,4 @@
-// BatchWizardJobClass: one run of the Batch Wizard as an object: the copies of its settings, its
+// BatchJob: one run of the Batch Wizard as an object: the copies of its settings, its
 // target lists, its counters and progress state, its message log handed to the Batch Wizard
 // window, its locks, the embedded interpreter with the job's script variable _JOB and the
 // user-function events, the pause, and the records the report writers fill. The phases of a run
@@ -35,12 +35,12 @@
 
 class BatchDownloads;
 class DownloadedTargetQueue;
-class BatchWizardJobClass;
+class BatchJob;
 class BatchWizardJobOptions;
 class QWidget;
-class batchwizclass2;
-class fileinfoclass;
-class fileinfoextraclass;
+class TargetListOptions;
+class Document;
+class WebRequest;
 
 // The file-name suffixes of the separate report files.
 inline constexpr const char16_t* kMasterLinkReportSuffix = u"_MLR";
@@ -57,16 +57,16 @@ class BatchJobWindow {
   // 0x04 results merged, 0x08 paused, 0x10 link-checking phase.
   virtual std::atomic<uint32_t>& controlWord() = 0;
   // The window's current job (GUI thread only); null clears it.
-  virtual void setCurrentJob(BatchWizardJobClass* job) = 0;
-  virtual BatchWizardJobClass* currentJob() const = 0;
+  virtual void setCurrentJob(BatchJob* job) = 0;
+  virtual BatchJob* currentJob() const = 0;
   // Runs work on the GUI thread and returns when it has run (directly when called there).
   virtual void runOnMainThread(const std::function<void()>& work) = 0;
   // Takes the job's pending log lines and status (GUI thread, inside runOnMainThread).
-  virtual void updateFromJob(BatchWizardJobClass& job) = 0;
+  virtual void updateFromJob(BatchJob& job) = 0;
   // Hands the results of a run on the editor's documents back to them.
-  virtual void returnResultsToEditor(BatchWizardJobClass& job) = 0;
+  virtual void returnResultsToEditor(BatchJob& job) = 0;
   // Shows a target's properties dialog; true when the user accepted it.
-  virtual bool editTargetProperties(BatchWizTargetClass& target) = 0;
+  virtual bool editTargetProperties(BatchTarget& target) = 0;
   // Sorts and refills the window's target list view.
   virtual void sortTargetList() = 0;
   virtual void refillTargetList() = 0;
@@ -100,12 +100,12 @@ inline constexpr uint32_t kLinkChecking = 0x10;
 }  // namespace job_control
 
 // A job's own list of targets, with what the job keeps beside it.
-class BatchTargetArray : public PointerArrayManagerT<BatchWizTargetClass> {
+class BatchTargetArray : public PointerArrayManagerT<BatchTarget> {
  public:
   int32_t value = 0;
   bool saved = true;
   std::unique_ptr<IntStoreW> integers;
-  BatchTargetArray() : PointerArrayManagerT<BatchWizTargetClass>(true) {}
+  BatchTargetArray() : PointerArrayManagerT<BatchTarget>(true) {}
   ~BatchTargetArray() {
     integers.reset();
     clear();
@@ -126,7 +126,7 @@ struct JobFileRecord {
   FileStoreW pageEnd;
   FileStoreW page;                 // the page buffer the report writers fill
   FileStoreW* pageBuffer = &page;  // the buffer of the page being written
-  BatchWizardJobClass* owner = nullptr;
+  BatchJob* owner = nullptr;
   StrStoreW pageLabel{0, size_t(32)};
   StrStoreW navigationBar{0, size_t(512)};
   StrStoreW footerText{0, size_t(256)};
@@ -141,7 +141,7 @@ struct JobFileRecord {
   // Writes the buffer's lines to the temporary file (0, or -1 on failure); null: the buffer's own
   // writer. Tests put a failing one here.
   int (*writeLines)(FileStoreW& lines, FILE* file, unsigned flags) = nullptr;
-  explicit JobFileRecord(BatchWizardJobClass* job) : owner(job) {}
+  explicit JobFileRecord(BatchJob* job) : owner(job) {}
   ~JobFileRecord();
   JobFileRecord(const JobFileRecord&) = delete;
   JobFileRecord& operator=(const JobFileRecord&) = delete;
@@ -154,14 +154,14 @@ struct ByMessageEntry {
   int32_t kind = 0;
   int32_t messageId = -1;
   StrStoreW text{0, size_t(0)};
-  PointerArrayManagerT<BatchWizTargetClass> targets{false};
-  BatchWizardJobClass* owner = nullptr;
-  BatchWizTargetClass* overflowTarget = nullptr;
+  PointerArrayManagerT<BatchTarget> targets{false};
+  BatchJob* owner = nullptr;
+  BatchTarget* overflowTarget = nullptr;
   uint32_t overflowCount = 0;
 };
 struct ByMessageEntryList {
   PointerArrayManagerT<ByMessageEntry> entries{true};
-  BatchWizardJobClass* owner = nullptr;
+  BatchJob* owner = nullptr;
 };
 
 // The working state of one By Message report: the kind listed (1 errors, 2 warnings), the flags
@@ -187,7 +187,7 @@ struct MasterLinkLists {
 struct PageTextRecord {
   std::unique_ptr<StrStoreW> metaDescription;
   std::unique_ptr<StrStoreW> title;
-  BatchWizTargetClass* target = nullptr;
+  BatchTarget* target = nullptr;
 };
 
 // One HTTP download of a job, as its timer sees it. The download code (batchdownloads.h) fills in
@@ -231,7 +231,7 @@ enum JobEventSlot : int {
   kEventTargetProcessed = 7,
 };
 
-class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public LinkCheckJob {
+class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob {
  public:
   // Bits of jobFlags.
   static constexpr uint32_t kLinksHandedToChecker = 0x01;
@@ -311,7 +311,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   StrStoreW scratchText{0, size_t(512)};
   StrStoreW workScratchText{0, size_t(512)};
   std::recursive_mutex queueLock;
-  PointerArrayManagerT<BatchWizTargetClass> workQueue{false};
+  PointerArrayManagerT<BatchTarget> workQueue{false};
   std::atomic<int32_t> readyforDLL_q_count{0};
   StrStoreW targetListName{0, size_t(32)};
   StrStoreW targetListNameHtml{0, size_t(32)};
@@ -336,7 +336,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   std::unique_ptr<PointerArrayManagerT<LinkCredentialEntry>> credentials;
   bool reportsEnabled = true;
   std::unique_ptr<StrStoreW> reportScriptTag;
-  BatchWizTargetClass* scriptCurrentTarget = nullptr;
+  BatchTarget* scriptCurrentTarget = nullptr;
   std::recursive_timed_mutex statusLock;
   std::recursive_mutex pendingTargetsLock;
   std::recursive_mutex scriptLock;
@@ -348,10 +348,10 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   VariableStore eventResult;
 
   // window: the Batch Wizard window (its control word and current job); it outlives the job.
-  explicit BatchWizardJobClass(BatchJobWindow* window);
-  ~BatchWizardJobClass() override;
-  BatchWizardJobClass(const BatchWizardJobClass&) = delete;
-  BatchWizardJobClass& operator=(const BatchWizardJobClass&) = delete;
+  explicit BatchJob(BatchJobWindow* window);
+  ~BatchJob() override;
+  BatchJob(const BatchJob&) = delete;
+  BatchJob& operator=(const BatchJob&) = delete;
 
   BatchJobWindow* window() const { return window_; }
   // Makes this job the window's current job, on the GUI thread (the job thread calls it once).
@@ -373,9 +373,9 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   void collectImportantLine(const StrStoreW& text, uint32_t flags);
 
   // ---- Events (jobevents.cpp) ----
-  bool runEventFunction(const char16_t* eventName, int functionIndex, BatchWizTargetClass* currentTarget,
+  bool runEventFunction(const char16_t* eventName, int functionIndex, BatchTarget* currentTarget,
                         unsigned flags);
-  bool fireUserEventLocked(const char16_t* eventName, int functionIndex, BatchWizTargetClass* currentTarget,
+  bool fireUserEventLocked(const char16_t* eventName, int functionIndex, BatchTarget* currentTarget,
                            unsigned flags);
   bool fireTargetCanAdd(const StrStoreW& target);
   bool fireLinkCanLinkCheck(EditorLinkStore* link) override;
@@ -409,7 +409,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // The run's own copies of the Batch Wizard options and of the target list's options (null: no
   // list), taken on the GUI thread when the job starts; every later read of the run uses them.
   std::unique_ptr<BatchWizardJobOptions> jobOptions;
-  std::unique_ptr<batchwizclass2> listOptions;
+  std::unique_ptr<TargetListOptions> listOptions;
   // Start-flag bit of a run over documents the editor handed over.
   static constexpr uint32_t kDocumentRun = 0x1;
   // Copies the options (GUI thread through the window, or directly without one).
@@ -425,15 +425,15 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
 
   // ---- Credentials (jobcredentials.cpp) ----
   // Records a target's credentials (its request options' user name and password) for its address.
-  void addCredentialRecord(BatchWizTargetClass* target);
+  void addCredentialRecord(BatchTarget* target);
   // An entry for the folder (or, with the whole-site setting, the site root) of the target's
   // address, unless one covers the same place; only absolute http and https addresses get one.
-  void addCredentialEntry(const StrStoreW& userName, const StrStoreW& password, BatchWizTargetClass* target);
+  void addCredentialEntry(const StrStoreW& userName, const StrStoreW& password, BatchTarget* target);
   // The first entry that covers url (credentialAddressCovers), or null.
   const LinkCredentialEntry* findCredentialEntry(const StrStoreW& url) const;
   // Gives a request the credentials of the first covering entry (kHasCredentials set); without
   // one only the bit is cleared.
-  void applyCredentialsForUrl(fileinfoextraclass* requestOptions, const StrStoreW& url);
+  void applyCredentialsForUrl(WebRequest* requestOptions, const StrStoreW& url);
 
   // ---- Filter lists and records (jobfilters.cpp) ----
   // Fills list 1 to 5 (exclude, case-insensitive, link exclude, link only, process only) from a
@@ -495,7 +495,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   bool writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags);
   // ---- The section rule and opening the report (batch/report/reportopen.cpp) ----
   // Whether a processed target gets a section of its own on its report page.
-  bool isTargetReported(const BatchWizTargetClass* target);
+  bool isTargetReported(const BatchTarget* target);
   // The text of _JOB["report"]["filename"] (a number's text too), or null; the caller copies it.
   const StrStoreW* getReportFileNameFromJob();
   // Lets the option and onBeforeReportOpen decide, records the last report file and asks the
@@ -504,13 +504,13 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // ---- Report compilation (batch/report/reportcompile.cpp) ----
   // The writers of the separate reports and of a target's link report.
   struct ReportWriters {
-    void (*byMessage)(BatchWizardJobClass& job, FileStoreW& page);
-    void (*importantMessages)(BatchWizardJobClass& job, FileStoreW& page);
+    void (*byMessage)(BatchJob& job, FileStoreW& page);
+    void (*importantMessages)(BatchJob& job, FileStoreW& page);
     // mode 1 page titles, 2 meta descriptions
-    void (*duplicates)(BatchWizardJobClass& job, FileStoreW& page, int mode);
-    void (*masterLink)(BatchWizardJobClass& job, FileStoreW& page);
+    void (*duplicates)(BatchJob& job, FileStoreW& page, int mode);
+    void (*masterLink)(BatchJob& job, FileStoreW& page);
     // Adds the target's link report to its report fragment.
-    void (*linkReport)(BatchWizardJobClass& job, BatchWizTargetClass& target);
+    void (*linkReport)(BatchJob& job, BatchTarget& target);
   };
   static const ReportWriters kReportWriters;
   ReportWriters reportWriters = kReportWriters;
@@ -571,53 +571,53 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   static constexpr unsigned kAddTellDuplicate = 0x400;
   static constexpr unsigned kAddEditProperties = 0x800;
   static constexpr unsigned kAddNoDuplicateCheck = 0x1000;
-  static constexpr int kNotFound = PointerArrayManagerT<BatchWizTargetClass>::kNotFound;
+  static constexpr int kNotFound = PointerArrayManagerT<BatchTarget>::kNotFound;
 
   // A new target from a text (how: 0x100 no row; 0x80 a link found in parent's document; 0x2 file
   // or folder by what exists; 0x8 file; 0x10 folder (0x40 with subfolders); 0x20 URL). Null for a
   // null text or a link without parent.
-  static BatchWizTargetClass* addTargetFromText(BatchWizardJobClass* owner, const char16_t* text,
-                                                BatchWizTargetClass* parent, int how);
+  static BatchTarget* addTargetFromText(BatchJob* owner, const char16_t* text,
+                                                BatchTarget* parent, int how);
   // A new URL target that takes over the request options; their URL is its text.
-  static BatchWizTargetClass* addTargetFromRequest(BatchWizardJobClass* owner,
-                                                   std::unique_ptr<fileinfoextraclass> request, int how);
+  static BatchTarget* addTargetFromRequest(BatchJob* owner,
+                                                   std::unique_ptr<WebRequest> request, int how);
   // Copies the listed targets the job's tool works on into the temporary list.
-  static void addActiveTargetsToTemporaryList(BatchWizardJobClass* job, const BatchWizardTargetList* targets);
+  static void addActiveTargetsToTemporaryList(BatchJob* job, const BatchWizardTargetList* targets);
   // One temporary target for each editor document handed to the job.
-  static void addEditorDocumentsAsTargets(BatchWizardJobClass* job, const std::vector<EditorDocumentTarget>& documents);
+  static void addEditorDocumentsAsTargets(BatchJob* job, const std::vector<EditorDocumentTarget>& documents);
   // Describes an open document for addEditorDocumentsAsTargets (GUI thread).
-  static EditorDocumentTarget describeEditorDocument(fileinfoclass& document);
+  static EditorDocumentTarget describeEditorDocument(Document& document);
 
   // Builds a target from text and admits it to the list unless an equal one is there: -1 no list,
   // -2 no text, -3 no target, 0 added, 1 duplicate, 2 cancelled in the properties dialog; with
   // 0x80 the target or null.
-  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list, const char16_t* text,
+  static intptr_t addTargetChecked(BatchJob* job, BatchWizardTargetList* list, const char16_t* text,
                                    unsigned flags);
-  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchTargetArray* list, const char16_t* text,
+  static intptr_t addTargetChecked(BatchJob* job, BatchTargetArray* list, const char16_t* text,
                                    unsigned flags);
   // The same for a URL target given as request options (flag 0x04).
-  static intptr_t addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list,
-                                   std::unique_ptr<fileinfoextraclass> request, unsigned flags);
+  static intptr_t addTargetChecked(BatchJob* job, BatchWizardTargetList* list,
+                                   std::unique_ptr<WebRequest> request, unsigned flags);
   // Sorted insert (an equal target does not stop it); the list becomes unsaved.
-  static bool addTargetToList(BatchWizardTargetList* list, BatchWizTargetClass* target);
-  static bool addTargetToList(BatchTargetArray* list, BatchWizTargetClass* target);
+  static bool addTargetToList(BatchWizardTargetList* list, BatchTarget* target);
+  static bool addTargetToList(BatchTargetArray* list, BatchTarget* target);
   // Index of a target equal to key, or kNotFound.
-  static int findSorted(const PointerArrayManagerT<BatchWizTargetClass>& list, const BatchWizTargetClass& key);
+  static int findSorted(const PointerArrayManagerT<BatchTarget>& list, const BatchTarget& key);
   // The job's admission event for a target about to be copied into the temporary list.
-  bool admitTemporaryTarget(BatchWizTargetClass* target);
+  bool admitTemporaryTarget(BatchTarget* target);
   // Gives the target its report page when it has none.
-  void assignReportPage(BatchWizTargetClass* target);
+  void assignReportPage(BatchTarget* target);
 
   // ---- The engine work queue and its throttle (workqueue.cpp) ----
   // Whether the target goes to the queue; a folder or a target not to be processed is marked
   // handled (and counted) instead. A URL whose download has not started is left alone.
-  static bool isTargetToQueue(BatchWizTargetClass* target);
+  static bool isTargetToQueue(BatchTarget* target);
   // Puts the target into the lowest free slot; with throttle the caller then holds back while the
   // queue is too full.
-  void queueDLLJob(BatchWizTargetClass* target, bool throttle);
+  void queueDLLJob(BatchTarget* target, bool throttle);
   // Takes the target in the lowest filled slot, waiting while the queue is empty; null when the
   // work must stop (an abort request, the aborting bit, or no work thread).
-  BatchWizTargetClass* dequeueWorkItem();
+  BatchTarget* dequeueWorkItem();
   // Holds the producer back while over 25,000,000 bytes or over 300 targets wait, and for a
   // second or three when over 100 or 200 wait.
   void throttleJobQueue();
@@ -674,7 +674,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   // ---- One target's engine run (targetrun.cpp) ----
   // Moves each link of the target's list into the job's pool of shared link records, or points
   // it at the equal record already there.
-  void poolLinkRecords(BatchWizTargetClass* target);
+  void poolLinkRecords(BatchTarget* target);
   // The engine configuration the job's runs use: its own, else the editor's.
   int32_t runConfigurationHandle();
 
@@ -695,7 +695,7 @@ class BatchWizardJobClass : public BatchTargetOwner, public ScriptJob, public Li
   std::atomic<uint32_t> failedDownloadCount{0};
   BatchDownloads& httpDownloads();
   void initiateHTTPDownloads();
-  bool startHttpRequest(BatchWizTargetClass* target);
+  bool startHttpRequest(BatchTarget* target);
   // 1: requests past the download time-out; 2: every request in flight.
   void sweepHttpTimeouts(int mode);
   // The job thread's pump: runs the downloads' transfers and their handlers without waiting.

@@ -9,7 +9,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginecalls.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "batch/settingpools.h"
 #include "batch/targetrequest.h"
@@ -19,8 +19,8 @@
 #include "core/pathprocessorw.h"
 #include "core/qznodeclassw.h"
 #include "core/strsearch.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void shrinkText(StrStoreW& text) {
 void setTargetIconSource(TargetIconSource* source) { iconSource.store(source); }
 TargetIconSource* targetIconSource() { return iconSource.load(); }
 
-BatchWizTargetRow::BatchWizTargetRow(BatchWizTargetClass* owner) : target(owner) {}
+BatchWizTargetRow::BatchWizTargetRow(BatchTarget* owner) : target(owner) {}
 
 BatchWizTargetRow::~BatchWizTargetRow() {
   if (item && view && target && !isApplicationTerminating()) {
@@ -56,13 +56,13 @@ BatchWizTargetRow::~BatchWizTargetRow() {
   storedElement.reset();
 }
 
-BatchWizTargetClass::BatchWizTargetClass(BatchTargetOwner* ownerJob) : owner(ownerJob) {
+BatchTarget::BatchTarget(BatchTargetOwner* ownerJob) : owner(ownerJob) {
   std::string digits = std::to_string(++anchorCounter);
   anchorName.setString(u"p");
   anchorName.appendA(digits.c_str(), static_cast<int>(digits.size()));
 }
 
-BatchWizTargetClass::~BatchWizTargetClass() {
+BatchTarget::~BatchTarget() {
   // The row stays reachable through `row` while it goes, so the view can find its item.
   if (row) {
     delete row.get();
@@ -81,7 +81,7 @@ BatchWizTargetClass::~BatchWizTargetClass() {
   engineFreeHandleAndReset(jobHandle, 0);
 }
 
-BatchWizTargetRow& BatchWizTargetClass::ensureRow() {
+BatchWizTargetRow& BatchTarget::ensureRow() {
   if (!row) {
     try {
       row = std::make_unique<BatchWizTargetRow>(this);
@@ -92,7 +92,7 @@ BatchWizTargetRow& BatchWizTargetClass::ensureRow() {
   return *row;
 }
 
-void BatchWizTargetClass::setStringAttribute(const char16_t* value, int which) {
+void BatchTarget::setStringAttribute(const char16_t* value, int which) {
   if (which & kSetText) {
     if (!value) return;
     if (row && text.view() != std::u16string_view(value)) row->iconValid = false;
@@ -123,7 +123,7 @@ void BatchWizTargetClass::setStringAttribute(const char16_t* value, int which) {
   }
 }
 
-void BatchWizTargetClass::setIntAttribute(BatchWizardTargetList* list, int value, int which) {
+void BatchTarget::setIntAttribute(BatchWizardTargetList* list, int value, int which) {
   if (which & 1) {
     const uint32_t old = flags;
     const uint32_t now = static_cast<uint32_t>(value);
@@ -136,9 +136,9 @@ void BatchWizTargetClass::setIntAttribute(BatchWizardTargetList* list, int value
   } else if (which & 2) {
     if (!requestOptions) return;
     if (value)
-      requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+      requestOptions->flags |= WebRequest::kHasCredentials;
     else
-      requestOptions->flags &= ~fileinfoextraclass::kHasCredentials;
+      requestOptions->flags &= ~WebRequest::kHasCredentials;
   } else if (which & 4) {
     const int32_t limit = value < -1 ? -1 : value;
     if (limit != depthLimit && list) list->saved = false;
@@ -146,7 +146,7 @@ void BatchWizTargetClass::setIntAttribute(BatchWizardTargetList* list, int value
   }
 }
 
-int BatchWizTargetClass::getResultCount(int which) {
+int BatchTarget::getResultCount(int which) {
   switch (which) {
     case 1:
       return getIconIndex(ensureRow());
@@ -155,7 +155,7 @@ int BatchWizTargetClass::getResultCount(int which) {
     case 0x20:
       return badLinks > 0 ? 1 : 0;
     case 0x80:
-      return requestOptions && (requestOptions->flags & fileinfoextraclass::kHasCredentials) ? 1 : 0;
+      return requestOptions && (requestOptions->flags & WebRequest::kHasCredentials) ? 1 : 0;
     case 0x100:
       return depthLimit;
     default:
@@ -163,7 +163,7 @@ int BatchWizTargetClass::getResultCount(int which) {
   }
 }
 
-void BatchWizTargetClass::copySettingsFrom(const BatchWizTargetClass& from, int what) {
+void BatchTarget::copySettingsFrom(const BatchTarget& from, int what) {
   if (what & 2) {
     daysLimit = from.daysLimit;
     depthLimit = from.depthLimit;
@@ -175,7 +175,7 @@ void BatchWizTargetClass::copySettingsFrom(const BatchWizTargetClass& from, int 
   if (what & 4) flags |= from.flags & (kFollowLinks | kIncludeSubfolders);
 }
 
-void BatchWizTargetClass::resolveTargetText(StrStoreW& out, const StrStoreW* given) const {
+void BatchTarget::resolveTargetText(StrStoreW& out, const StrStoreW* given) const {
   const StrStoreW& source = given ? *given : text;
   std::u16string copy = source.toU16String();  // out may be the given text
   if (flags & kUrl) {
@@ -200,7 +200,7 @@ void BatchWizTargetClass::resolveTargetText(StrStoreW& out, const StrStoreW* giv
   }
 }
 
-const StrStoreW* BatchWizTargetClass::getTargetOrRedirect() const {
+const StrStoreW* BatchTarget::getTargetOrRedirect() const {
   if (requestOptions) {
     const StrStoreW* location = redirectLocation(*requestOptions);
     if (location && !location->isEmpty()) return location;
@@ -208,7 +208,7 @@ const StrStoreW* BatchWizTargetClass::getTargetOrRedirect() const {
   return &text;
 }
 
-bool BatchWizTargetClass::moveResultsTo(BatchWizTargetClass& listed) {
+bool BatchTarget::moveResultsTo(BatchTarget& listed) {
   bool moved = false;
   auto moveCount = [&moved](int32_t& from, int32_t& to) {
     if (from < 0) return;
@@ -231,7 +231,7 @@ bool BatchWizTargetClass::moveResultsTo(BatchWizTargetClass& listed) {
   return moved;
 }
 
-void BatchWizTargetClass::trimTargetMemory() {
+void BatchTarget::trimTargetMemory() {
   if (normalizedPath) shrinkText(*normalizedPath);
   shrinkText(anchorName);
   if (jobHandle >= 0) engineSetInteger(jobHandle, 5009, 1);
@@ -246,11 +246,11 @@ void BatchWizTargetClass::trimTargetMemory() {
   if (resultHandle >= 0) engineSetInteger(resultHandle, 6021, 1);
 }
 
-int BatchWizTargetClass::getIconIndex(BatchWizTargetRow& forRow) {
+int BatchTarget::getIconIndex(BatchWizTargetRow& forRow) {
   if (forRow.iconValid) return forRow.iconIndex;
   forRow.iconValid = true;
   forRow.iconIndex = -1;
-  BatchWizTargetClass* target = forRow.target;
+  BatchTarget* target = forRow.target;
   if (!target) return -1;
   try {
     TargetIconSource* source = targetIconSource();
@@ -284,7 +284,7 @@ int BatchWizTargetClass::getIconIndex(BatchWizTargetRow& forRow) {
   }
 }
 
-void BatchWizTargetClass::resetState(int what) {
+void BatchTarget::resetState(int what) {
   if (what & (1 | 2)) {
     errors = warnings = misspellings = repeatedWords = -1;
     badLinks = linkWarnings = 0;
@@ -313,7 +313,7 @@ void BatchWizardTargetList::clearTargets(TargetRowView* view) {
 
 void BatchWizardTargetList::detachTargetListItems() {
   for (uint32_t i = 0; i < targets.inarray; ++i) {
-    BatchWizTargetClass* target = targets.items[i];
+    BatchTarget* target = targets.items[i];
     if (!target || !target->row) continue;
     BatchWizTargetRow& r = *target->row;
     if (r.item && r.view) r.view->removeItem(r.item);
@@ -323,12 +323,12 @@ void BatchWizardTargetList::detachTargetListItems() {
 }
 
 BatchWizardTargetList* currentBatchTargetList() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state ? dynamic_cast<BatchWizardTargetList*>(state->batchTargetList) : nullptr;
 }
 
 BatchWizardTargetList* ensureBatchTargetList() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return nullptr;
   if (auto* list = dynamic_cast<BatchWizardTargetList*>(state->batchTargetList)) return list;
   delete state->batchTargetList;
@@ -337,7 +337,7 @@ BatchWizardTargetList* ensureBatchTargetList() {
   return list;
 }
 
-std::u16string BatchWizTargetClass::textTooLongReason() const {
+std::u16string BatchTarget::textTooLongReason() const {
   const std::u16string_view whole = text.view();
   auto decimal = [](size_t n) {
     const std::string digits = std::to_string(n);

@@ -1,4 +1,4 @@
-// BatchWizTargetClass: one target of the Batch Wizard (a file, a folder or a URL, or an open
+// BatchTarget: one target of the Batch Wizard (a file, a folder or a URL, or an open
 // editor document handed to a job) with its settings, its list-view row record, the engine handles
 // and counts of its last processing and its report section; the texts every window, log and report
 // shows for it; and BatchWizardTargetList, the program's current list of targets. Also the narrow
@@ -14,13 +14,13 @@
 #include "core/strstorew.h"
 #include "document/linkrecords.h"
 
-class BatchWizTargetClass;
+class BatchTarget;
 class BatchWizTargetRow;
-class BatchWizardJobClass;
+class BatchJob;
 class ErrorStoreW;
 class FileStoreW;
 class QZNodeClassW;
-class fileinfoextraclass;
+class WebRequest;
 struct DocumentJobSnapshot;
 
 // What a target asks of the job it belongs to. The batch job fills it in.
@@ -58,7 +58,7 @@ class TargetRowView {
   virtual ~TargetRowView() = default;
   // The row update of one target: mode 2 deletes the row's item and clears row->item; mode 0x50
   // rewrites the item's "Proc" column; the view defines the other modes.
-  virtual void updateTargetRow(BatchWizTargetClass& target, int mode) = 0;
+  virtual void updateTargetRow(BatchTarget& target, int mode) = 0;
   // Deletes item from the view when it is still one of the view's items.
   virtual void removeItem(TargetRowItem* item) = 0;
   // Hold and release the view's drawing around a change of many rows.
@@ -71,14 +71,14 @@ class BatchWizTargetRow {
  public:
   TargetRowItem* item = nullptr;  // the target's item in the view; null without one
   TargetRowView* view = nullptr;  // the view the item belongs to
-  BatchWizTargetClass* target = nullptr;
+  BatchTarget* target = nullptr;
   // Copy of the target's "target" element as read from a list file, so that a save writes back
   // what this version does not use; null when the target was not read from one.
   std::unique_ptr<QZNodeClassW> storedElement;
   int iconIndex = -1;
   bool iconValid = false;
 
-  explicit BatchWizTargetRow(BatchWizTargetClass* owner);
+  explicit BatchWizTargetRow(BatchTarget* owner);
   BatchWizTargetRow(const BatchWizTargetRow&) = delete;
   BatchWizTargetRow& operator=(const BatchWizTargetRow&) = delete;
   // Asks the view to drop the item (mode 2) unless the program is ending; then frees the element.
@@ -87,7 +87,7 @@ class BatchWizTargetRow {
 
 class BatchWizardTargetList;
 
-class BatchWizTargetClass {
+class BatchTarget {
  public:
   // Bits of `flags` (stored in target-list files).
   static constexpr uint32_t kFile = 0x1;
@@ -128,11 +128,11 @@ class BatchWizTargetClass {
   StrStoreW text{0, size_t(0)};
   StrStoreW anchorName{0, size_t(0)};  // "p" and a number no other target of this run has
   BatchTargetOwner* owner = nullptr;   // the job; null for a target of the window's list
-  BatchWizTargetClass* rootTarget = nullptr;
+  BatchTarget* rootTarget = nullptr;
   std::unique_ptr<FileStoreW> reportFragment;
   std::unique_ptr<EditorLinkList> links;
   std::unique_ptr<BatchWizTargetRow> row;
-  std::unique_ptr<fileinfoextraclass> requestOptions;
+  std::unique_ptr<WebRequest> requestOptions;
   std::unique_ptr<ErrorStoreW> error;
   // Caches made on first use by getNormalizedPath and getTargetFolder.
   mutable std::unique_ptr<StrStoreW> normalizedPath;
@@ -163,12 +163,12 @@ class BatchWizTargetClass {
   double daysLimit = 0.0;
   uint8_t failedDownloads = 0;
 
-  explicit BatchWizTargetClass(BatchTargetOwner* owner);
+  explicit BatchTarget(BatchTargetOwner* owner);
   // Frees, in this order: the row, the report section, the links, the request options (deleting
   // the downloaded copy they name), the normalised path, the error, the result and job handles.
-  virtual ~BatchWizTargetClass();
-  BatchWizTargetClass(const BatchWizTargetClass&) = delete;
-  BatchWizTargetClass& operator=(const BatchWizTargetClass&) = delete;
+  virtual ~BatchTarget();
+  BatchTarget(const BatchTarget&) = delete;
+  BatchTarget& operator=(const BatchTarget&) = delete;
 
   bool hasDocument() const { return static_cast<bool>(document); }
 
@@ -191,7 +191,7 @@ class BatchWizTargetClass {
   int getResultCount(int which);
   // what & 2: the days and depth limits and the four follow-links texts; what & 4: adds from's
   // follow-links and include-subfolders bits.
-  void copySettingsFrom(const BatchWizTargetClass& from, int what);
+  void copySettingsFrom(const BatchTarget& from, int what);
   // out = the folder the target text (or the given text) lies in: for a URL with "http:" or
   // "https:" written "*:", for a file with a trailing "/", a folder's own path; a target of no kind
   // gives the text unchanged.
@@ -199,7 +199,7 @@ class BatchWizTargetClass {
   // The address the request was redirected to, when there is one; else the text.
   const StrStoreW* getTargetOrRedirect() const;
   // Adds this copy's counts into the listed target and resets them here; true when any moved.
-  bool moveResultsTo(BatchWizTargetClass& listed);
+  bool moveResultsTo(BatchTarget& listed);
   // Gives back spare text memory and asks the engine to trim the job (5009) and result (6021).
   void trimTargetMemory();
   // The icon index, cached in the row until the text or the flags change.
@@ -213,7 +213,7 @@ class BatchWizTargetClass {
   // ---- The engine run of a target (targetrun.cpp) ----
   // Runs the job's tool on the target on the engine work thread and records the results; then the
   // target is handled and counted, and every 100th validation checks the memory.
-  static void ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target);
+  static void ProcessJob(BatchJob* job, BatchTarget* target);
   // Turns the links the target follows into new targets of the job; the number added, or -1
   // without a link list.
   int addFLLinks();
@@ -238,7 +238,7 @@ class BatchWizTargetClass {
   // URL, folder, file), then the folder part and text of files and folders (by UTF-16 unit: two
   // paths that differ in case are two files here), the text of URLs (options 0x1: ignoring case)
   // and, for equal URLs that both have request options, agent, credentials and POST data.
-  int compareTargets(const BatchWizTargetClass& other, int options) const;
+  int compareTargets(const BatchTarget& other, int options) const;
   // The normalised path without one trailing "/", cut before its last "/"; made once.
   const StrStoreW& getTargetFolder() const;
   // The letters of the list's "Flags" column: F, D[I] or U[O][P], then L and N.
@@ -248,7 +248,7 @@ class BatchWizTargetClass {
   bool applyDefaultFollowSettings(uint32_t bits, bool on, int options);
   // The copy a job works on: settings, counts and text of source (a URL's text written again from
   // its parsed form), its own request options, no row; rootTarget is source.
-  static BatchWizTargetClass* makeTemporaryCopy(const BatchWizTargetClass& source);
+  static BatchTarget* makeTemporaryCopy(const BatchTarget& source);
 
   // ---- Target-list files (targetlistfile.cpp) ----
   // Appends the target's "target" element to parent, starting from the element it was read from
@@ -284,7 +284,7 @@ StrStoreW& pointerText(StrStoreW& out, const void* pointer);
 // Wizard window; a job keeps a temporary one of its own.
 class BatchWizardTargetList : public BatchTargetListState {
  public:
-  PointerArrayManagerT<BatchWizTargetClass> targets{true};
+  PointerArrayManagerT<BatchTarget> targets{true};
   // A record the list may carry; emptying the list frees it.
   std::unique_ptr<AppOwned> auxiliary;
 
@@ -302,7 +302,7 @@ class BatchWizardTargetList : public BatchTargetListState {
   // ---- Target-list files (targetlistfile.cpp) ----
   // Reads the node form into the list: 0, -1 unreadable text, -2 elements nested past the reader's
   // limit, -3 no root element (error says why).
-  int readTargetListNodes(FileStoreW& text, TargetRowView* view, int& version, batchwizclass2& options,
+  int readTargetListNodes(FileStoreW& text, TargetRowView* view, int& version, TargetListOptions& options,
                           ErrorStoreW* error);
   // Writes the list in the node form: 0, or -2 when the file cannot be written (reason, when
   // given, receives why).
@@ -316,7 +316,7 @@ class BatchWizardTargetList : public BatchTargetListState {
 };
 
 // The order of the sorted target arrays: compareTargets with options 0.
-int compareTargetEntries(const BatchWizTargetClass* a, const BatchWizTargetClass* b);
+int compareTargetEntries(const BatchTarget* a, const BatchTarget* b);
 
 // The Batch Wizard window's target list view, where new targets get their rows (null: none).
 void setBatchTargetListView(TargetRowView* view);

@@ -5,7 +5,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "core/datetimetext.h"
@@ -27,7 +27,7 @@ std::u16string secondsText(uint64_t milliseconds) {
 constexpr uint32_t kAutoDeselect = 0x20000;
 
 // The window's progress request, skipped when the window holds the status lock.
-void reportProgress(BatchWizardJobClass& job, int32_t percent) {
+void reportProgress(BatchJob& job, int32_t percent) {
   std::unique_lock<std::recursive_timed_mutex> hold(job.statusLock, std::try_to_lock);
   if (!hold.owns_lock()) return;
   job.stageChanged = true;
@@ -37,7 +37,7 @@ void reportProgress(BatchWizardJobClass& job, int32_t percent) {
 
 }  // namespace
 
-void BatchWizardJobClass::finishProcessing(uint32_t startFlags) {
+void BatchJob::finishProcessing(uint32_t startFlags) {
   const bool documentsRun = startFlags & 0x01;
   const bool reportingTool = tool == 1 || tool == 7 || tool == 8;
   auto aborted = [this] { return (control() & job_control::kAbort) != 0; };
@@ -90,24 +90,24 @@ void BatchWizardJobClass::finishProcessing(uint32_t startFlags) {
   }
 }
 
-void BatchWizardJobClass::updateArrayFromArray(BatchTargetArray* source, BatchWizardTargetList* destination) {
+void BatchJob::updateArrayFromArray(BatchTargetArray* source, BatchWizardTargetList* destination) {
   auto merge = [&] {
     try {
       if (!source || !destination)
         throw Exception(u"BatchWizTargetClass::updateArrayFromArray(): src or dest is NULL");
       const uint64_t start = getTickCount64();
-      PointerArrayManagerT<BatchWizTargetClass>& listed = destination->targets;
+      PointerArrayManagerT<BatchTarget>& listed = destination->targets;
       for (uint32_t i = 0; i < listed.inarray; ++i) {
-        BatchWizTargetClass* target = listed.items[i];
+        BatchTarget* target = listed.items[i];
         if (!target) throw Exception(u"BatchWizardJobClass::updateArrayFromArray(): 2011120601");
-        if (target->flags & BatchWizTargetClass::kProcess) target->resetState(1);
+        if (target->flags & BatchTarget::kProcess) target->resetState(1);
       }
       // Each pass moves results one level up the parent chains; a pass that moved nothing ends it.
       const uint32_t n = source->inarray;
       for (bool moved = n != 0; moved;) {
         moved = false;
         for (uint32_t i = 0; i < n; ++i) {
-          BatchWizTargetClass* target = source->items[i];
+          BatchTarget* target = source->items[i];
           if (!target) throw Exception(u"BatchWizardJobClass::updateArrayFromArray(): 2011120602");
           if (target->rootTarget && target->rootTarget != target && target->moveResultsTo(*target->rootTarget))
             moved = true;
@@ -130,18 +130,18 @@ void BatchWizardJobClass::updateArrayFromArray(BatchTargetArray* source, BatchWi
     merge();
 }
 
-void BatchWizardJobClass::setProcessFlag() {
+void BatchJob::setProcessFlag() {
   auto deselect = [&] {
     try {
       uint32_t changed = 0;
       if (originalTargets) {
-        PointerArrayManagerT<BatchWizTargetClass>& listed = originalTargets->targets;
+        PointerArrayManagerT<BatchTarget>& listed = originalTargets->targets;
         for (uint32_t i = 0; i < listed.inarray; ++i) {
-          BatchWizTargetClass* target = listed.items[i];
+          BatchTarget* target = listed.items[i];
           if (!target) throw Exception(u"BatchWizardJobClass::setProcessFlag(): 2011120604");
-          if ((target->flags & BatchWizTargetClass::kProcess) && target->badLinks == 0 && target->errors == 0 &&
+          if ((target->flags & BatchTarget::kProcess) && target->badLinks == 0 && target->errors == 0 &&
               target->warnings == 0) {
-            target->setIntAttribute(originalTargets, static_cast<int>(target->flags & ~BatchWizTargetClass::kProcess),
+            target->setIntAttribute(originalTargets, static_cast<int>(target->flags & ~BatchTarget::kProcess),
                                     1);
             ++changed;
           }

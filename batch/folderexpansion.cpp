@@ -15,7 +15,7 @@
 
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "platform/utf8text.h"
 #include "script/symboltable.h"
@@ -24,8 +24,8 @@ namespace {
 
 struct FolderWork {
   std::u16string path;
-  BatchWizTargetClass* parent;  // the folder target whose settings the new targets copy
-  BatchWizTargetClass* root;    // the folder target of the list that the walk started from
+  BatchTarget* parent;  // the folder target whose settings the new targets copy
+  BatchTarget* root;    // the folder target of the list that the walk started from
 };
 
 std::u16string withoutTrailingSlash(std::u16string path) {
@@ -34,7 +34,7 @@ std::u16string withoutTrailingSlash(std::u16string path) {
 }
 
 // The folder text after "onTargetExpandFolder"; false when the event leaves no folder to expand.
-bool fireTargetExpandFolder(BatchWizardJobClass& job, std::u16string& folder) {
+bool fireTargetExpandFolder(BatchJob& job, std::u16string& folder) {
   const int32_t index = job.cachedEventIndex(kEventTargetExpandFolder, u"onTargetExpandFolder");
   if (index < 0 || !job.userFunctionsActive.load()) return true;
   std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
@@ -79,9 +79,9 @@ void addExtensions(std::vector<std::u16string>& out, std::u16string_view list) {
 
 }  // namespace
 
-void BatchWizardJobClass::takeFolderExtensions(int32_t jobTool) {
+void BatchJob::takeFolderExtensions(int32_t jobTool) {
   std::vector<std::u16string> extensions;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   // A spell check reads plain text files too.
   const bool spelling = jobTool == 8;
   if (state && state->fileTypes) {
@@ -99,7 +99,7 @@ void BatchWizardJobClass::takeFolderExtensions(int32_t jobTool) {
   folderExtensions = std::move(extensions);
 }
 
-bool BatchWizardJobClass::folderExpansionTakes(std::u16string_view name) const {
+bool BatchJob::folderExpansionTakes(std::u16string_view name) const {
   const size_t dot = name.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0) return false;
   std::u16string extension(name.substr(dot + 1));
@@ -108,15 +108,15 @@ bool BatchWizardJobClass::folderExpansionTakes(std::u16string_view name) const {
   return std::find(folderExtensions.begin(), folderExtensions.end(), extension) != folderExtensions.end();
 }
 
-void BatchWizardJobClass::expandFolderTargets() {
+void BatchJob::expandFolderTargets() {
   if (!temporaryTargets) return;
   // A job made without the start's option snapshot takes the extensions now.
   if (folderExtensions.empty()) takeFolderExtensions(tool);
   std::deque<FolderWork> work;
   for (uint32_t i = 0; i < temporaryTargets->inarray; ++i) {
-    BatchWizTargetClass* target = temporaryTargets->items[i];
-    if (target && (target->flags & BatchWizTargetClass::kKindMask) == BatchWizTargetClass::kFolder &&
-        (target->flags & BatchWizTargetClass::kProcess))
+    BatchTarget* target = temporaryTargets->items[i];
+    if (target && (target->flags & BatchTarget::kKindMask) == BatchTarget::kFolder &&
+        (target->flags & BatchTarget::kProcess))
       work.push_back({withoutTrailingSlash(std::u16string(target->text.view())), target, target});
   }
   // A folder reached twice (through a link, or listed twice) is entered once.
@@ -150,8 +150,8 @@ void BatchWizardJobClass::expandFolderTargets() {
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
-    const bool withSubfolders = folder.root->flags & BatchWizTargetClass::kIncludeSubfolders;
-    const bool skipSpecial = folder.root->flags & BatchWizTargetClass::kSkipSpecialFolders;
+    const bool withSubfolders = folder.root->flags & BatchTarget::kIncludeSubfolders;
+    const bool skipSpecial = folder.root->flags & BatchTarget::kSkipSpecialFolders;
     for (const std::string& name : names) {
       if ((control() & job_control::kAbort) || (jobFlags.load() & kAborting)) return;
       const std::string full8 = *path8 + (path8->back() == '/' ? "" : "/") + name;
@@ -184,7 +184,7 @@ void BatchWizardJobClass::expandFolderTargets() {
       if (limitReached()) return;
       const unsigned how = isFolder ? 0x1d1u : 0x189u;
       auto* added =
-          reinterpret_cast<BatchWizTargetClass*>(addTargetChecked(this, temporaryTargets.get(), full.c_str(), how));
+          reinterpret_cast<BatchTarget*>(addTargetChecked(this, temporaryTargets.get(), full.c_str(), how));
       if (!added) continue;  // already in the list
       added->copySettingsFrom(*folder.parent, 6);
       // Its results go to the folder target it came from when the run ends.

@@ -3,12 +3,12 @@
 #include "batch/batchjob.h"
 #include "core/strcut.h"
 
-void BatchWizardJobClass::followNewTargets() {
+void BatchJob::followNewTargets() {
   uint32_t total = 0;
   uint32_t followed = 0;
   {
     std::lock_guard<std::recursive_mutex> hold(pendingTargetsLock);
-    auto slotCount = [](const PointerArrayManagerT<BatchWizTargetClass>& list) {
+    auto slotCount = [](const PointerArrayManagerT<BatchTarget>& list) {
       return list.indexedMode ? list.allocated : list.inarray;
     };
     if (pendingTargets && slotCount(*pendingTargets) != 0) passPending = true;
@@ -23,7 +23,7 @@ void BatchWizardJobClass::followNewTargets() {
           reportTargetLimitReached();
           break;
         }
-        BatchWizTargetClass* target = i < pendingTargets->allocated ? pendingTargets->items[i] : nullptr;
+        BatchTarget* target = i < pendingTargets->allocated ? pendingTargets->items[i] : nullptr;
         if (!target) continue;
         target->resetState(6);
         if (temporaryTargets->add(target, compareTargetEntries) >= 0) temporaryTargets->saved = false;

@@ -8,8 +8,8 @@
 
 #include "batch/batchjob.h"
 #include "core/pathprocessorw.h"
-#include "document/fileinfoextraclass.h"
 #include "document/linkreader.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ bool isWebAddress(std::u16string_view text) {
 
 }  // namespace
 
-void BatchWizardJobClass::addCredentialRecord(BatchWizTargetClass* target) {
+void BatchJob::addCredentialRecord(BatchTarget* target) {
   if (!target) return;
-  const fileinfoextraclass* request = target->requestOptions.get();
+  const WebRequest* request = target->requestOptions.get();
   const StrStoreW empty(0, size_t(0));
   addCredentialEntry(request ? request->userName() : empty, request ? request->password() : empty, target);
 }
 
-void BatchWizardJobClass::addCredentialEntry(const StrStoreW& userName, const StrStoreW& password,
-                                             BatchWizTargetClass* target) {
+void BatchJob::addCredentialEntry(const StrStoreW& userName, const StrStoreW& password,
+                                             BatchTarget* target) {
   if (!credentials) credentials = std::make_unique<PointerArrayManagerT<LinkCredentialEntry>>(true);
   if (!target || target->text.isEmpty()) return;
   StrStoreW prefix(0, size_t(0));
@@ -57,7 +57,7 @@ void BatchWizardJobClass::addCredentialEntry(const StrStoreW& userName, const St
   entry.release();
 }
 
-const LinkCredentialEntry* BatchWizardJobClass::findCredentialEntry(const StrStoreW& url) const {
+const LinkCredentialEntry* BatchJob::findCredentialEntry(const StrStoreW& url) const {
   if (!credentials) return nullptr;
   for (uint32_t i = 0; i < credentials->inarray; ++i) {
     const LinkCredentialEntry* entry = credentials->items[i];
@@ -66,15 +66,15 @@ const LinkCredentialEntry* BatchWizardJobClass::findCredentialEntry(const StrSto
   return nullptr;
 }
 
-void BatchWizardJobClass::applyCredentialsForUrl(fileinfoextraclass* requestOptions, const StrStoreW& url) {
+void BatchJob::applyCredentialsForUrl(WebRequest* requestOptions, const StrStoreW& url) {
   if (!requestOptions) return;
   const LinkCredentialEntry* entry = findCredentialEntry(url);
   if (!entry) {
     // The texts stay: only the bit says whether they are sent.
-    requestOptions->flags &= ~fileinfoextraclass::kHasCredentials;
+    requestOptions->flags &= ~WebRequest::kHasCredentials;
     return;
   }
   requestOptions->setUserName(entry->userName.view());
   requestOptions->setPassword(entry->password.view());
-  requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  requestOptions->flags |= WebRequest::kHasCredentials;
 }

@@ -36,7 +36,7 @@ bool readEventAnswer(InterpreterW& interpreter, const char16_t* name) {
   return !entry || readAnswerNumber(entry->value) != 0;
 }
 
-int32_t BatchWizardJobClass::cachedEventIndex(JobEventSlot slot, const char16_t* name) {
+int32_t BatchJob::cachedEventIndex(JobEventSlot slot, const char16_t* name) {
   std::atomic<int32_t>& cached = eventFunctionIndex[slot];
   int32_t index = cached.load();
   if (index != -2) return index;
@@ -50,8 +50,8 @@ int32_t BatchWizardJobClass::cachedEventIndex(JobEventSlot slot, const char16_t*
   return index;
 }
 
-bool BatchWizardJobClass::runEventFunction(const char16_t* eventName, int functionIndex,
-                                           BatchWizTargetClass* currentTarget, unsigned flags) {
+bool BatchJob::runEventFunction(const char16_t* eventName, int functionIndex,
+                                           BatchTarget* currentTarget, unsigned flags) {
   if (!userFunctionsActive.load()) return false;
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   clearErrorRecord(scriptError);
@@ -67,14 +67,14 @@ bool BatchWizardJobClass::runEventFunction(const char16_t* eventName, int functi
   return true;
 }
 
-bool BatchWizardJobClass::fireUserEventLocked(const char16_t* eventName, int functionIndex,
-                                              BatchWizTargetClass* currentTarget, unsigned flags) {
+bool BatchJob::fireUserEventLocked(const char16_t* eventName, int functionIndex,
+                                              BatchTarget* currentTarget, unsigned flags) {
   if (!userFunctionsActive.load()) return false;
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   return runEventFunction(eventName, functionIndex, currentTarget, flags);
 }
 
-bool BatchWizardJobClass::fireTargetCanAdd(const StrStoreW& target) {
+bool BatchJob::fireTargetCanAdd(const StrStoreW& target) {
   const bool add = defaultAnswer(targetLimitStrings, targetExcludeStrings, target);
   const int32_t index = cachedEventIndex(kEventTargetCanAdd, u"onTargetCanAdd");
   if (index < 0) return add;
@@ -86,7 +86,7 @@ bool BatchWizardJobClass::fireTargetCanAdd(const StrStoreW& target) {
   return readEventAnswer(interpreter, u"otca_add");
 }
 
-bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
+bool BatchJob::fireLinkCanLinkCheck(EditorLinkStore* link) {
   if (!link) return false;
   bool check = defaultAnswer(linkLimitStrings, linkExcludeStrings, link->text);
   const int32_t index = cachedEventIndex(kEventLinkCanLinkCheck, u"onLinkCanLinkCheck");
@@ -111,6 +111,6 @@ bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore* link) {
   return true;
 }
 
-const LinkCredentialEntry* BatchWizardJobClass::findCredentialEntry(const EditorLinkStore* link) {
+const LinkCredentialEntry* BatchJob::findCredentialEntry(const EditorLinkStore* link) {
   return link ? findCredentialEntry(link->text) : nullptr;
 }

@@ -3,7 +3,7 @@
 // job's failure line, the By Message report's entries, and the address of a download request.
 #include "batch/batchjob.h"
 
-void BatchWizardJobClass::setFilterStrings(int which, const char16_t* text) {
+void BatchJob::setFilterStrings(int which, const char16_t* text) {
   if (!text) text = u"";
   StringArrayStoreW* list = nullptr;
   switch (which) {
@@ -55,7 +55,7 @@ void BatchWizardJobClass::setFilterStrings(int which, const char16_t* text) {
   }
 }
 
-bool BatchWizardJobClass::isCaseInsensitiveTarget(const StrStoreW& url) const {
+bool BatchJob::isCaseInsensitiveTarget(const StrStoreW& url) const {
   const uint32_t flags = jobFlags2.load();
   if (flags & kNoneCaseInsensitive) return false;
   if (flags & kAllCaseInsensitive) return true;
@@ -68,7 +68,7 @@ bool BatchWizardJobClass::isCaseInsensitiveTarget(const StrStoreW& url) const {
   return false;
 }
 
-void BatchWizardJobClass::saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags) {
+void BatchJob::saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags) {
   if (!page || path.isEmpty()) return;
   if (writeToPageInProgress(path, page, flags)) return;
   const bool append = (flags & 1) != 0;
@@ -85,7 +85,7 @@ void BatchWizardJobClass::saveReportFile(const StrStoreW& path, FileStoreW* page
   addJobMessage(1, line.c_str(), 0x02);
 }
 
-bool BatchWizardJobClass::noteReportWriteFailure(std::u16string_view path) {
+bool BatchJob::noteReportWriteFailure(std::u16string_view path) {
   std::lock_guard<std::mutex> hold(failedReportFilesLock);
   for (const std::u16string& known : failedReportFiles)
     if (known == path) return false;
@@ -93,12 +93,12 @@ bool BatchWizardJobClass::noteReportWriteFailure(std::u16string_view path) {
   return true;
 }
 
-std::vector<std::u16string> BatchWizardJobClass::reportWriteFailures() {
+std::vector<std::u16string> BatchJob::reportWriteFailures() {
   std::lock_guard<std::mutex> hold(failedReportFilesLock);
   return failedReportFiles;
 }
 
-ByMessageEntry* BatchWizardJobClass::getMessageEntry(ByMessageEntryList* list, int messageId, int kind,
+ByMessageEntry* BatchJob::getMessageEntry(ByMessageEntryList* list, int messageId, int kind,
                                                      const char16_t* text) {
   if (!list) return nullptr;
   PointerArrayManagerT<ByMessageEntry>& entries = list->entries;

@@ -28,7 +28,7 @@ std::u16string decimal(uint64_t n) {
 
 }  // namespace
 
-bool BatchWizardJobClass::isJobMessageLevelShown(int level) const {
+bool BatchJob::isJobMessageLevelShown(int level) const {
   // Read live from the program's options: the user may change the verbosity while a job runs.
   const BatchWizardJobOptions* options = appBatchJobOptions();
   const bool maximum = options && (options->Flags40.load() & BatchWizardJobOptions::kFlags40VerbosityMaximum);
@@ -45,7 +45,7 @@ bool BatchWizardJobClass::isJobMessageLevelShown(int level) const {
   }
 }
 
-void BatchWizardJobClass::addJobMessage(int level, const char16_t* text, unsigned flags) {
+void BatchJob::addJobMessage(int level, const char16_t* text, unsigned flags) {
   if (flags & 0x04) {
     if (jobFlags2.fetch_or(kAbortLineLogged) & kAbortLineLogged) return;
     text = kAbortLine;
@@ -82,19 +82,19 @@ void BatchWizardJobClass::addJobMessage(int level, const char16_t* text, unsigne
   }
 }
 
-void BatchWizardJobClass::syncJobMessagesToUI() {
+void BatchJob::syncJobMessagesToUI() {
   if (!jobThread.load() || !window_) return;
   window_->runOnMainThread([this] { window_->updateFromJob(*this); });
 }
 
-void BatchWizardJobClass::takePendingLines(const std::function<void(const StrStoreW&, uint32_t)>& each) {
+void BatchJob::takePendingLines(const std::function<void(const StrStoreW&, uint32_t)>& each) {
   const int32_t count = pendingLineCount.load();
   for (int32_t i = 0; i < count && static_cast<uint32_t>(i) < pendingLines.inarray; ++i)
     if (const JobLogLine* line = pendingLines.items[i]) each(line->text, line->flags | 0x200);
   pendingLineCount.store(0);
 }
 
-void BatchWizardJobClass::reportUserFunctionError(const char16_t* functionName, const ErrorStoreW* error) {
+void BatchJob::reportUserFunctionError(const char16_t* functionName, const ErrorStoreW* error) {
   if (!error) error = &scriptError;
   StrStoreW line(u"An error occurred in the ");
   if (functionName) line += functionName;
@@ -103,7 +103,7 @@ void BatchWizardJobClass::reportUserFunctionError(const char16_t* functionName, 
   addJobMessage(1, line.c_str(), 0x02);
 }
 
-void BatchWizardJobClass::collectImportantLine(const StrStoreW& text, uint32_t flags) {
+void BatchJob::collectImportantLine(const StrStoreW& text, uint32_t flags) {
   if (!(flags & (0x02 | 0x400)) || (flags & 0x40)) return;
   std::unique_lock<std::recursive_timed_mutex> hold(importantMessagesLock, std::chrono::milliseconds(250));
   if (!hold.owns_lock()) return;
@@ -113,7 +113,7 @@ void BatchWizardJobClass::collectImportantLine(const StrStoreW& text, uint32_t f
   if (flags & 0x02) ++importantErrorCount;
 }
 
-void BatchWizardJobClass::repeatImportantMessages() {
+void BatchJob::repeatImportantMessages() {
   try {
     std::lock_guard<std::recursive_timed_mutex> hold(importantMessagesLock);
     const uint32_t n = importantMessages.inarray;

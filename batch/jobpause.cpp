@@ -7,7 +7,7 @@
 #include "batch/jobengine.h"
 #include "core/hash.h"
 
-void BatchWizardJobClass::waitWhilePaused() {
+void BatchJob::waitWhilePaused() {
   StrStoreW text(u"Control thread paused.");
   if (jobEngineLinkCheckerBusy() > 0)
     text += u" NOTE: The link checker cannot be paused and will continue in the background.";

@@ -17,8 +17,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/productfacts.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/report/reportpages.h"
 #include "core/datetimetext.h"
@@ -62,15 +62,15 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-bool BatchWizardJobClass::verbosityMaximum() const {
+bool BatchJob::verbosityMaximum() const {
   return (optionFlags.load() & BatchWizardJobOptions::kFlags40VerbosityMaximum) != 0;
 }
 
-bool BatchWizardJobClass::verbosityMinimum() const {
+bool BatchJob::verbosityMinimum() const {
   return (optionFlags2.load() & BatchWizardJobOptions::kFlags2VerbosityMinimum) != 0;
 }
 
-void BatchWizardJobClass::takeOptionSnapshot() {
+void BatchJob::takeOptionSnapshot() {
   auto copy = [this] {
     auto options = std::make_unique<BatchWizardJobOptions>();
     if (BatchWizardJobOptions* global = appBatchJobOptions()) {
@@ -80,9 +80,9 @@ void BatchWizardJobClass::takeOptionSnapshot() {
       options->fallbackReportScripts = global->fallbackReportScripts;
     }
     options->resetCachedText(BatchWizardJobOptions::kResolveValidationMode);
-    std::unique_ptr<batchwizclass2> list;
+    std::unique_ptr<TargetListOptions> list;
     if (currentTargetListOptions) {
-      list = std::make_unique<batchwizclass2>();
+      list = std::make_unique<TargetListOptions>();
       *list = *currentTargetListOptions;
     }
     takeFolderExtensions(options->tool);
@@ -95,7 +95,7 @@ void BatchWizardJobClass::takeOptionSnapshot() {
     copy();
 }
 
-void BatchWizardJobClass::beginJobProcessing(const std::vector<EditorDocumentTarget>* documents,
+void BatchJob::beginJobProcessing(const std::vector<EditorDocumentTarget>* documents,
                                              uint32_t flags) {
   try {
     // 1-3: control word, start flags, start tick; the run's copies of the options. A Stop the
@@ -317,7 +317,7 @@ void placeDefaultStyleSheet(std::u16string_view source) {
 
 }  // namespace
 
-void BatchWizardJobClass::copyStyleSheet() {
+void BatchJob::copyStyleSheet() {
   StrStoreW destination = reportBase;
   destination += u".css";
   cssFileName = destination;
@@ -365,7 +365,7 @@ void BatchWizardJobClass::copyStyleSheet() {
   jobFlags2.fetch_or(kStyleSheetInUse);
 }
 
-void BatchWizardJobClass::openRequestedDocuments() {
+void BatchJob::openRequestedDocuments() {
   try {
     VariableStore& job = jobVariable();
     if (!job.isArray() || !job.array) return;
@@ -400,7 +400,7 @@ void BatchWizardJobClass::openRequestedDocuments() {
                                     std::u16string(text) + u"\"";
         addJobMessage(3, line.c_str(), 0x1);
       }
-      volatileclass::postCommand(appEngineState(), command.c_str(), 0);
+      RuntimeState::postCommand(appEngineState(), command.c_str(), 0);
     }
   } catch (const Exception& e) {
     StrStoreW message(u"2018011502: ");

@@ -23,26 +23,26 @@ std::u16string failureInFlightText(const char16_t* tag) {
   return text;
 }
 
-TBatchJobThread::TBatchJobThread(BatchJobWindow& window, uint32_t startFlags,
+BatchJobThread::BatchJobThread(BatchJobWindow& window, uint32_t startFlags,
                                  std::vector<EditorDocumentTarget> documents)
     : window_(window), startFlags_(startFlags), documents_(std::move(documents)) {}
 
-TBatchJobThread::~TBatchJobThread() { join(); }
+BatchJobThread::~BatchJobThread() { join(); }
 
-void TBatchJobThread::start() {
+void BatchJobThread::start() {
   if (thread_.joinable() || finished_.load()) return;
   thread_ = std::thread([this] { Execute(); });
 }
 
-void TBatchJobThread::join() {
+void BatchJobThread::join() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-std::u16string TBatchJobThread::exceptionCaption() {
+std::u16string BatchJobThread::exceptionCaption() {
   return u"Batch Wizard Job Exception (v" + std::u16string(product::kVersionText) + u")";
 }
 
-void TBatchJobThread::showException(const std::u16string& text) {
+void BatchJobThread::showException(const std::u16string& text) {
   std::u16string content = text;
   content += u"\r\n\r\nPlease report this problem to ";
   content += product::kSupportEmail;
@@ -55,10 +55,10 @@ void TBatchJobThread::showException(const std::u16string& text) {
   }
 }
 
-void TBatchJobThread::Execute() {
-  std::unique_ptr<BatchWizardJobClass> job;
+void BatchJobThread::Execute() {
+  std::unique_ptr<BatchJob> job;
   try {
-    job = std::make_unique<BatchWizardJobClass>(&window_);
+    job = std::make_unique<BatchJob>(&window_);
   } catch (...) {
     showException(failureInFlightText(u"2011031502: "));
     if (clearRunningFlag) window_.runOnMainThread(clearRunningFlag);
@@ -72,7 +72,7 @@ void TBatchJobThread::Execute() {
     job->beginJobProcessing(documents_.empty() ? nullptr : &documents_, startFlags_);
     job->runJobMainStart(startFlags_);
     job->processTargets();
-    job->jobFlags.fetch_and(~BatchWizardJobClass::kPassesRunning);
+    job->jobFlags.fetch_and(~BatchJob::kPassesRunning);
     job->finishProcessing(startFlags_);
   } catch (...) {
     // The phases logged their own lines; the box says what escaped, and the run still ends.
@@ -86,7 +86,7 @@ void TBatchJobThread::Execute() {
   finished_ = true;
 }
 
-void TBatchJobThread::completeRun(BatchWizardJobClass& job) {
+void BatchJobThread::completeRun(BatchJob& job) {
   auto step = [this](const std::function<void()>& work) {
     try {
       work();
@@ -106,7 +106,7 @@ void TBatchJobThread::completeRun(BatchWizardJobClass& job) {
   step([&] { job.fireUserEventLocked(u"onProcessingComplete", -1, nullptr, 0); });
   step([&] {
     const bool reporting = job.tool == 1 || job.tool == 7 || job.tool == 8 ||
-                           (job.startFlags.load() & BatchWizardJobClass::kDocumentRun);
+                           (job.startFlags.load() & BatchJob::kDocumentRun);
     if (const size_t failed = reportWriteFailures_.size()) {
       // Not "complete": the report the run was for is not all there.
       const std::string count = std::to_string(failed);

@@ -1,4 +1,4 @@
-// TBatchJobThread: the thread that runs one Batch Wizard job: it builds the job for the window,
+// BatchJobThread: the thread that runs one Batch Wizard job: it builds the job for the window,
 // runs its four phases, reports a failure that escapes a phase in a box, and ends the run (progress
 // 100 %, onProcessingComplete, the closing line, the documents asked for, the last log lines, the
 // window's running flag) before it deletes the job. The window is reached only through its
@@ -18,21 +18,21 @@
 // standard exception's text, or "unknown exception". Called inside a catch block.
 std::u16string failureInFlightText(const char16_t* tag);
 
-class TBatchJobThread {
+class BatchJobThread {
  public:
   // startFlags bit 0x01: a run over the editor documents given.
-  TBatchJobThread(BatchJobWindow& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents = {});
+  BatchJobThread(BatchJobWindow& window, uint32_t startFlags, std::vector<EditorDocumentTarget> documents = {});
   // Waits for a started run to end.
-  ~TBatchJobThread();
-  TBatchJobThread(const TBatchJobThread&) = delete;
-  TBatchJobThread& operator=(const TBatchJobThread&) = delete;
+  ~BatchJobThread();
+  BatchJobThread(const BatchJobThread&) = delete;
+  BatchJobThread& operator=(const BatchJobThread&) = delete;
 
   // Run on the window's thread at the end of the run, after the last log lines were handed over and
   // before the job is deleted: the window clears its running flag there. Set before start().
   std::function<void()> clearRunningFlag;
   // Run on the job thread with the job just built, before its first phase (a runner without a
   // window sets the job's own things here, e.g. its target list). Set before start().
-  std::function<void(BatchWizardJobClass&)> prepareJob;
+  std::function<void(BatchJob&)> prepareJob;
 
   // Starts the run on a thread of its own (once).
   void start();
@@ -51,7 +51,7 @@ class TBatchJobThread {
 
  private:
   void showException(const std::u16string& text);
-  void completeRun(BatchWizardJobClass& job);
+  void completeRun(BatchJob& job);
   BatchJobWindow& window_;
   const uint32_t startFlags_;
   std::vector<EditorDocumentTarget> documents_;

@@ -7,7 +7,7 @@
 #include "app/targetlistoptions.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "document/linkcheckstart.h"
 
 namespace {
@@ -30,7 +30,7 @@ int32_t countEntry(const IntStoreW& counts, unsigned index) {
 
 }  // namespace
 
-void BatchWizardJobClass::startLinkChecker(bool force) {
+void BatchJob::startLinkChecker(bool force) {
   const uint64_t now = jobTick();
   uint64_t last = linkCheckerStartTick.load();
   if (!force) {
@@ -49,9 +49,9 @@ void BatchWizardJobClass::startLinkChecker(bool force) {
     startLinkCheckerOnMainThread();
 }
 
-void BatchWizardJobClass::startLinkCheckerOnMainThread() { (void)startLinkCheckOnMainThread(0x31); }
+void BatchJob::startLinkCheckerOnMainThread() { (void)startLinkCheckOnMainThread(0x31); }
 
-void BatchWizardJobClass::waitForLinkChecker() {
+void BatchJob::waitForLinkChecker() {
   if (!temporaryTargets) return;
   const uint64_t started = jobTick();
   if (control() & job_control::kAbort) {
@@ -104,12 +104,12 @@ void BatchWizardJobClass::waitForLinkChecker() {
 
   // The media-type check follows the target list's options as the run took them.
   linkJobContext.targetListFlags = listOptions ? listOptions->optionFlags : 0;
-  fileinfoclass::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
+  Document::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
   const uint32_t targets = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
   for (uint32_t i = 0; i < targets; ++i) {
-    BatchWizTargetClass* target = temporaryTargets->items[i];
+    BatchTarget* target = temporaryTargets->items[i];
     if (!target || !target->links) continue;
-    fileinfoclass::updateLinkArray(target->links.get(), 8);
+    Document::updateLinkArray(target->links.get(), 8);
     if (!target->links->counts) {
       target->badLinks = 0;
       target->linkWarnings = 0;

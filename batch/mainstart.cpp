@@ -10,7 +10,7 @@
 namespace {
 
 // The window's progress request, skipped when the window holds the status lock.
-void reportProgress(BatchWizardJobClass& job, int32_t percent) {
+void reportProgress(BatchJob& job, int32_t percent) {
   std::unique_lock<std::recursive_timed_mutex> hold(job.statusLock, std::try_to_lock);
   if (!hold.owns_lock()) return;
   job.stageChanged = true;
@@ -24,7 +24,7 @@ std::u16string decimal(uint64_t value) {
 }
 
 // The job's VEO file as the engine configuration of its runs; -1 when it cannot be used.
-int32_t loadVeoFile(BatchWizardJobClass& job, const std::u16string& path) {
+int32_t loadVeoFile(BatchJob& job, const std::u16string& path) {
   if (!QEL.QELGetNewHandle) return -1;
   const int32_t handle = QEL.QELGetNewHandle(33);
   if (handle < 0) return -1;
@@ -41,13 +41,13 @@ int32_t loadVeoFile(BatchWizardJobClass& job, const std::u16string& path) {
 
 }  // namespace
 
-void BatchWizardJobClass::abortJob() {
+void BatchJob::abortJob() {
   jobFlags.fetch_or(kAborting);
   // The queue does not own its targets: the lists do. Its waits wake to the aborting bit.
   emptyWorkQueue();
 }
 
-void BatchWizardJobClass::reportTargetLimitReached() {
+void BatchJob::reportTargetLimitReached() {
   if (targetLimitReached.exchange(true)) return;
   std::u16string line = u"No more new targets will be added for processing because maximum number of targets (";
   line += decimal(targetLimit);
@@ -55,7 +55,7 @@ void BatchWizardJobClass::reportTargetLimitReached() {
   addJobMessage(1, line.c_str(), 0x1401);
 }
 
-void BatchWizardJobClass::handleMemoryTooLow() {
+void BatchJob::handleMemoryTooLow() {
   if (!targetLimitReached.exchange(true))
     addJobMessage(1,
                   u"Memory is too low. Assuming that the maximum number of targets has been reached; no more targets "
@@ -65,7 +65,7 @@ void BatchWizardJobClass::handleMemoryTooLow() {
   abortJob();
 }
 
-void BatchWizardJobClass::runJobMainStart(uint32_t startFlags) {
+void BatchJob::runJobMainStart(uint32_t startFlags) {
   const bool documentsRun = startFlags & 0x01;
   auto aborted = [this] { return (control() & job_control::kAbort) != 0; };
   try {

@@ -76,7 +76,7 @@ std::u16string memberText(VariableStore& array, const char16_t* key) {
 
 }  // namespace
 
-bool BatchWizardJobClass::checkReportFile(const StrStoreW& path) {
+bool BatchJob::checkReportFile(const StrStoreW& path) {
   // Opened for appending and closed at once: a missing file is made empty, content never changes.
   const std::string native = nativePath(path.view());
   const int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -100,13 +100,13 @@ bool BatchWizardJobClass::checkReportFile(const StrStoreW& path) {
   return false;
 }
 
-StrStoreW* BatchWizardJobClass::setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key) {
+StrStoreW* BatchJob::setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key) {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   if (!array.isArray()) array.setType(VariableStore::typeArray);
   return array.arraySetString(text ? text : u"", key, 0);
 }
 
-void BatchWizardJobClass::setReportFilename(const StrStoreW& path) {
+void BatchJob::setReportFilename(const StrStoreW& path) {
   try {
     VariableStore& report = jobReportMember();
     StrStoreW* stored = setJobArrayMember(report, path.c_str(), u"filename");
@@ -135,7 +135,7 @@ void BatchWizardJobClass::setReportFilename(const StrStoreW& path) {
   }
 }
 
-void BatchWizardJobClass::deleteOldReportFiles(const StrStoreW& path, int mode) {
+void BatchJob::deleteOldReportFiles(const StrStoreW& path, int mode) {
   if (mode != 1) return;
   try {
     StrStoreW pattern(0, size_t(0));
@@ -212,7 +212,7 @@ void BatchWizardJobClass::deleteOldReportFiles(const StrStoreW& path, int mode) 
   }
 }
 
-void BatchWizardJobClass::loadReportFooter() {
+void BatchJob::loadReportFooter() {
   if (!reportsEnabled || (tool != 1 && tool != 7 && tool != 8)) return;
   StrStoreW name(0, size_t(0));
   if (jobOptions)

@@ -6,7 +6,7 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "batch/batchjob.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -17,54 +17,54 @@ constexpr uint32_t kAutoFollowLinks = 0x400;
 constexpr uint32_t kAutoIFlag = 0x400000;
 
 struct ListRef {
-  PointerArrayManagerT<BatchWizTargetClass>& items;
+  PointerArrayManagerT<BatchTarget>& items;
   bool& saved;
 };
 
-void rowUpdate(BatchWizTargetClass& target, int mode) {
+void rowUpdate(BatchTarget& target, int mode) {
   if (target.row && target.row->view) target.row->view->updateTargetRow(target, mode);
 }
 
-intptr_t admit(BatchWizardJobClass* job, ListRef list, std::unique_ptr<BatchWizTargetClass> target, unsigned flags) {
-  const bool returnTarget = flags & BatchWizardJobClass::kAddReturnTarget;
+intptr_t admit(BatchJob* job, ListRef list, std::unique_ptr<BatchTarget> target, unsigned flags) {
+  const bool returnTarget = flags & BatchJob::kAddReturnTarget;
   if (!target) return returnTarget ? 0 : -3;
   BatchJobWindow* window = job && job->window() ? job->window() : batchJobWindow();
   bool duplicate = false;
   bool insert = false;
-  if (flags & (BatchWizardJobClass::kAddFileOrFolder | BatchWizardJobClass::kAddRequest)) {
-    duplicate = BatchWizardJobClass::findSorted(list.items, *target) != BatchWizardJobClass::kNotFound;
-    if (!duplicate && !(flags & BatchWizardJobClass::kAddFileOrFolder) &&
-        (flags & BatchWizardJobClass::kAddEditProperties) && window && !window->editTargetProperties(*target))
+  if (flags & (BatchJob::kAddFileOrFolder | BatchJob::kAddRequest)) {
+    duplicate = BatchJob::findSorted(list.items, *target) != BatchJob::kNotFound;
+    if (!duplicate && !(flags & BatchJob::kAddFileOrFolder) &&
+        (flags & BatchJob::kAddEditProperties) && window && !window->editTargetProperties(*target))
       return returnTarget ? 0 : 2;  // cancelled: the target and its request options go
     insert = !duplicate;
-  } else if (flags & (BatchWizardJobClass::kAddFile | BatchWizardJobClass::kAddFolder | BatchWizardJobClass::kAddUrl)) {
-    if (!(flags & BatchWizardJobClass::kAddNoDuplicateCheck))
-      duplicate = BatchWizardJobClass::findSorted(list.items, *target) != BatchWizardJobClass::kNotFound;
+  } else if (flags & (BatchJob::kAddFile | BatchJob::kAddFolder | BatchJob::kAddUrl)) {
+    if (!(flags & BatchJob::kAddNoDuplicateCheck))
+      duplicate = BatchJob::findSorted(list.items, *target) != BatchJob::kNotFound;
     insert = !duplicate;
   } else {
     // No kind asked for: only built; with 0x80 the caller owns it.
     return returnTarget ? reinterpret_cast<intptr_t>(target.release()) : 0;
   }
-  BatchWizTargetClass* added = nullptr;
+  BatchTarget* added = nullptr;
   if (insert && list.items.add(target.get(), compareTargetEntries) >= 0) {
     added = target.release();
     list.saved = false;
-    if (!(flags & BatchWizardJobClass::kAddNoRow)) rowUpdate(*added, (flags & BatchWizardJobClass::kAddNoSort) ? 1 : 9);
+    if (!(flags & BatchJob::kAddNoRow)) rowUpdate(*added, (flags & BatchJob::kAddNoSort) ? 1 : 9);
   }
-  BatchWizTargetClass& made = added ? *added : *target;
+  BatchTarget& made = added ? *added : *target;
   const BatchWizardJobOptions* options = appBatchJobOptions();
   const uint32_t optionFlags = options ? options->Flags40.load() : 0;
-  if ((flags & BatchWizardJobClass::kAddAutoIFlag) && (made.flags & BatchWizTargetClass::kFolder) &&
+  if ((flags & BatchJob::kAddAutoIFlag) && (made.flags & BatchTarget::kFolder) &&
       (optionFlags & kAutoIFlag)) {
-    made.flags |= BatchWizTargetClass::kIncludeSubfolders;
-    if (added && !(flags & BatchWizardJobClass::kAddNoRow)) rowUpdate(made, 0x20);
+    made.flags |= BatchTarget::kIncludeSubfolders;
+    if (added && !(flags & BatchJob::kAddNoRow)) rowUpdate(made, 0x20);
   }
   if (optionFlags & kAutoFollowLinks) {
-    made.applyDefaultFollowSettings(BatchWizTargetClass::kFollowLinks, true, 1);
-    if (added && !(flags & BatchWizardJobClass::kAddNoRow)) rowUpdate(made, 0x20);
+    made.applyDefaultFollowSettings(BatchTarget::kFollowLinks, true, 1);
+    if (added && !(flags & BatchJob::kAddNoRow)) rowUpdate(made, 0x20);
   }
   if (duplicate) {
-    if (flags & BatchWizardJobClass::kAddTellDuplicate) {
+    if (flags & BatchJob::kAddTellDuplicate) {
       StrStoreW text(u"Can't add the target \"");
       text += target->text;
       text += u"\" because it already exists.";
@@ -82,54 +82,54 @@ intptr_t admit(BatchWizardJobClass* job, ListRef list, std::unique_ptr<BatchWizT
 void setBatchJobWindow(BatchJobWindow* window) { wizardWindow.store(window); }
 BatchJobWindow* batchJobWindow() { return wizardWindow.load(); }
 
-int BatchWizardJobClass::findSorted(const PointerArrayManagerT<BatchWizTargetClass>& list,
-                                    const BatchWizTargetClass& key) {
+int BatchJob::findSorted(const PointerArrayManagerT<BatchTarget>& list,
+                                    const BatchTarget& key) {
   return list.findSorted(&key, compareTargetEntries);
 }
 
-intptr_t BatchWizardJobClass::addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list,
+intptr_t BatchJob::addTargetChecked(BatchJob* job, BatchWizardTargetList* list,
                                                const char16_t* text, unsigned flags) {
   if (!list) return (flags & kAddReturnTarget) ? 0 : -1;
   if (!text) return (flags & kAddReturnTarget) ? 0 : -2;
-  std::unique_ptr<BatchWizTargetClass> target(addTargetFromText(job, text, nullptr, static_cast<int>(flags & 0x7e)));
+  std::unique_ptr<BatchTarget> target(addTargetFromText(job, text, nullptr, static_cast<int>(flags & 0x7e)));
   return admit(job, {list->targets, list->saved}, std::move(target), flags);
 }
 
-intptr_t BatchWizardJobClass::addTargetChecked(BatchWizardJobClass* job, BatchTargetArray* list, const char16_t* text,
+intptr_t BatchJob::addTargetChecked(BatchJob* job, BatchTargetArray* list, const char16_t* text,
                                                unsigned flags) {
   if (!list) return (flags & kAddReturnTarget) ? 0 : -1;
   if (!text) return (flags & kAddReturnTarget) ? 0 : -2;
-  std::unique_ptr<BatchWizTargetClass> target(addTargetFromText(job, text, nullptr, static_cast<int>(flags & 0x7e)));
+  std::unique_ptr<BatchTarget> target(addTargetFromText(job, text, nullptr, static_cast<int>(flags & 0x7e)));
   return admit(job, {*list, list->saved}, std::move(target), flags);
 }
 
-intptr_t BatchWizardJobClass::addTargetChecked(BatchWizardJobClass* job, BatchWizardTargetList* list,
-                                               std::unique_ptr<fileinfoextraclass> request, unsigned flags) {
+intptr_t BatchJob::addTargetChecked(BatchJob* job, BatchWizardTargetList* list,
+                                               std::unique_ptr<WebRequest> request, unsigned flags) {
   if (!list) return (flags & kAddReturnTarget) ? 0 : -1;
   if (!request) return (flags & kAddReturnTarget) ? 0 : -2;
-  std::unique_ptr<BatchWizTargetClass> target(
+  std::unique_ptr<BatchTarget> target(
       addTargetFromRequest(job, std::move(request), static_cast<int>(flags & 0x7e) | (flags & kAddNoRow)));
   return admit(job, {list->targets, list->saved}, std::move(target), flags | kAddRequest);
 }
 
-bool BatchWizardJobClass::addTargetToList(BatchWizardTargetList* list, BatchWizTargetClass* target) {
+bool BatchJob::addTargetToList(BatchWizardTargetList* list, BatchTarget* target) {
   if (list && target && list->targets.add(target, compareTargetEntries) >= 0) list->saved = false;
   return true;
 }
 
-bool BatchWizardJobClass::addTargetToList(BatchTargetArray* list, BatchWizTargetClass* target) {
+bool BatchJob::addTargetToList(BatchTargetArray* list, BatchTarget* target) {
   if (list && target && list->add(target, compareTargetEntries) >= 0) list->saved = false;
   return true;
 }
 
-bool BatchWizardJobClass::admitTemporaryTarget(BatchWizTargetClass* target) {
+bool BatchJob::admitTemporaryTarget(BatchTarget* target) {
   if (!target) return false;
   StrStoreW name(0, size_t(0));
   target->getDisplayName(name);
   return fireTargetCanAdd(name);
 }
 
-void BatchWizardJobClass::assignReportPage(BatchWizTargetClass* target) {
+void BatchJob::assignReportPage(BatchTarget* target) {
   if (!target || target->reportPage >= 0) return;
   const uint32_t n = reportPageCounter.fetch_add(1);
   const int32_t perPage = reportsPerPage();

@@ -24,7 +24,7 @@
 #include "core/qznodeclassw.h"
 #include "core/qznodewriter.h"
 #include "core/strcut.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "platform/atomicfile.h"
 #include "platform/utf8text.h"
 
@@ -130,7 +130,7 @@ constexpr const char16_t* kSeeOptionsTab =
     u"See the documentation for the Target List Options tab for more information about how this option works.";
 
 // The boxes that tell about a list of another format version; they only inform.
-void judgeVersion(int version, batchwizclass2& options) {
+void judgeVersion(int version, TargetListOptions& options) {
   if (version >= 1 && version <= 7) {
     informationBox(u"Orvane: Old Format Target List", kReadBeforeSaving,
                    u"An old format Batch Wizard target list was loaded.\n\nIf you save the target list, then the old "
@@ -138,7 +138,7 @@ void judgeVersion(int version, batchwizclass2& options) {
                    u"problems loading the target list into an older version of the Batch Wizard, so you may want "
                    u"to make a backup of the target list in the old format before saving it.");
     if (version <= 6) {
-      if (!options.c_str(batchwizclass2::kExcludeStrings)->isEmpty())
+      if (!options.c_str(TargetListOptions::kExcludeStrings)->isEmpty())
         informationBox(u"Orvane: Important Option Change", kImportantChange,
                        std::u16string(u"This Batch Wizard target list uses the option to exclude certain targets "
                                       u"based on starting strings. The way this option works has changed. It now "
@@ -146,7 +146,7 @@ void judgeVersion(int version, batchwizclass2& options) {
                                       u"strings\" option in the Target List Options tab and change the strings "
                                       u"accordingly (usually by adding an asterisk to the end of each string).\n\n") +
                            kSeeOptionsTab);
-      if (!options.c_str(batchwizclass2::kCaseInsensitiveStrings)->isEmpty())
+      if (!options.c_str(TargetListOptions::kCaseInsensitiveStrings)->isEmpty())
         informationBox(u"Orvane: Important Option Change", kImportantChange,
                        std::u16string(u"This Batch Wizard target list uses the option to use case insensitive "
                                       u"compares on certain targets based on starting strings. The way this option "
@@ -168,14 +168,14 @@ void judgeVersion(int version, batchwizclass2& options) {
 }
 
 // A new target of the window's list being read, with its row record (no item yet).
-std::unique_ptr<BatchWizTargetClass> newListTarget(TargetRowView* view) {
-  auto target = std::make_unique<BatchWizTargetClass>(nullptr);
+std::unique_ptr<BatchTarget> newListTarget(TargetRowView* view) {
+  auto target = std::make_unique<BatchTarget>(nullptr);
   target->ensureRow().view = view;
   return target;
 }
 
 // Sorted insert without a duplicate check; the list becomes unsaved.
-void insertRead(BatchWizardTargetList& list, std::unique_ptr<BatchWizTargetClass> target) {
+void insertRead(BatchWizardTargetList& list, std::unique_ptr<BatchTarget> target) {
   if (list.targets.add(target.get(), compareTargetEntries) >= 0) target.release();
   list.saved = false;
 }
@@ -191,7 +191,7 @@ struct Lines {
 // A "<TARGET>" block from its first line: 0 with *next after "</TARGET>", or -5 / -6.
 int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, TargetRowView* view,
                     unsigned& next) {
-  std::unique_ptr<BatchWizTargetClass> target = newListTarget(view);
+  std::unique_ptr<BatchTarget> target = newListTarget(view);
   for (unsigned i = first; i < lines.count;) {
     const View line = lines[i];
     auto value = [&](View key) { return line.substr(key.size()); };
@@ -202,7 +202,7 @@ int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, T
     }
     if (startsWith(line, u"<FIEC>")) {
       unsigned after = i + 1;
-      std::unique_ptr<fileinfoextraclass> request = readFIECBlock(lines.store, i + 1, &after);
+      std::unique_ptr<WebRequest> request = readFIECBlock(lines.store, i + 1, &after);
       if (!request) return target_list_load::kOpenRequestBlock;
       target->requestOptions = std::move(request);
       i = after;
@@ -217,7 +217,7 @@ int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, T
     else if (startsWith(line, u"TARGET="))
       target->text.setString(std::u16string(value(u"TARGET=")).c_str());
     else if (startsWith(line, u"FLLIMITTO="))
-      target->setStringAttribute(std::u16string(value(u"FLLIMITTO=")).c_str(), BatchWizTargetClass::kSetLimitTo);
+      target->setStringAttribute(std::u16string(value(u"FLLIMITTO=")).c_str(), BatchTarget::kSetLimitTo);
     else if (startsWith(line, u"FLEXTENSIONS="))
       setPooledList(target->followExtensions, followExtensionsPool(), value(u"FLEXTENSIONS="));
     else if (startsWith(line, u"FLEXTNOFOLLOW="))
@@ -232,15 +232,15 @@ int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, T
 }
 
 // An "<OPTIONS>" block from its first line: 0 with next after "</OPTIONS>", or -5.
-int readOptionsBlock(Lines& lines, unsigned first, batchwizclass2& options, unsigned& next) {
+int readOptionsBlock(Lines& lines, unsigned first, TargetListOptions& options, unsigned& next) {
   static const struct {
     const char16_t* key;
     int option;
-  } kKeys[] = {{u"HTMLREPORTFILENAME=", batchwizclass2::kReportFile},
-               {u"HTMLREPORTCSSFILENAME=", batchwizclass2::kStyleSheetFile},
-               {u"EXCLUDEBEGINSTRINGS=", batchwizclass2::kExcludeStrings},
-               {u"HTMLREPORTFOOTERFILENAME=", batchwizclass2::kFooterFile},
-               {u"CIBEGINSTRINGS=", batchwizclass2::kCaseInsensitiveStrings}};
+  } kKeys[] = {{u"HTMLREPORTFILENAME=", TargetListOptions::kReportFile},
+               {u"HTMLREPORTCSSFILENAME=", TargetListOptions::kStyleSheetFile},
+               {u"EXCLUDEBEGINSTRINGS=", TargetListOptions::kExcludeStrings},
+               {u"HTMLREPORTFOOTERFILENAME=", TargetListOptions::kFooterFile},
+               {u"CIBEGINSTRINGS=", TargetListOptions::kCaseInsensitiveStrings}};
   for (unsigned i = first; i < lines.count; ++i) {
     const View line = lines[i];
     if (startsWith(line, u"</OPTIONS>")) {
@@ -260,7 +260,7 @@ int readOptionsBlock(Lines& lines, unsigned first, batchwizclass2& options, unsi
 
 // The line form after its header: 0 (version judged), or -4 to -6.
 int readLineForm(BatchWizardTargetList& list, Lines& lines, TargetRowView* view, int& version,
-                 batchwizclass2& options) {
+                 TargetListOptions& options) {
   bool haveVersion = false;
   for (unsigned i = 1; i < lines.count;) {
     const View line = lines[i];
@@ -296,12 +296,12 @@ int readOldFormat(BatchWizardTargetList& list, Lines& lines) {
     const std::u16string value(line.substr(colon + 2));
     unsigned flags = 0;
     if (startsWithNoCase(line, u"File: "))
-      flags = BatchWizardJobClass::kAddNoSort | BatchWizardJobClass::kAddFile;
+      flags = BatchJob::kAddNoSort | BatchJob::kAddFile;
     else if (startsWithNoCase(line, u"Dir : "))
-      flags = BatchWizardJobClass::kAddNoSort | BatchWizardJobClass::kAddFolder;
+      flags = BatchJob::kAddNoSort | BatchJob::kAddFolder;
     else if (startsWithNoCase(line, u"URL : "))
-      flags = BatchWizardJobClass::kAddNoSort | BatchWizardJobClass::kAddUrl;
-    if (flags) BatchWizardJobClass::addTargetChecked(nullptr, &list, value.c_str(), flags);
+      flags = BatchJob::kAddNoSort | BatchJob::kAddUrl;
+    if (flags) BatchJob::addTargetChecked(nullptr, &list, value.c_str(), flags);
   }
   return 0;
 }
@@ -403,7 +403,7 @@ void transferTargetListOptions(int mode) {
 
 // ==== One target ====
 
-void BatchWizTargetClass::saveToNode(QZNodeClassW* parent) const {
+void BatchTarget::saveToNode(QZNodeClassW* parent) const {
   QZNodeClassW* element = parent ? parent->addChildElement(u"target", 0) : nullptr;
   if (!element) throw Exception(u"BatchWizTargetClass::saveToNode(): node is NULL");
   if (row && row->storedElement) {
@@ -447,7 +447,7 @@ void BatchWizTargetClass::saveToNode(QZNodeClassW* parent) const {
     element->removeAttribute(u"fldepthlimit");
 }
 
-int BatchWizTargetClass::loadFromNode(const QZNodeClassW* element) {
+int BatchTarget::loadFromNode(const QZNodeClassW* element) {
   BatchWizTargetRow& record = ensureRow();
   if (!element) return 0;
   // The stored copy is written back by the next save with what this version does not read.
@@ -470,7 +470,7 @@ int BatchWizTargetClass::loadFromNode(const QZNodeClassW* element) {
 
   if (const QZNodeClassW* fiec = element->findChildElement(u"fiec", true)) {
     requestOptions.reset();
-    requestOptions = fileinfoextraclass::LoadFromNode(fiec);
+    requestOptions = WebRequest::LoadFromNode(fiec);
     if (!requestOptions) return -6;
   }
   return 0;
@@ -479,7 +479,7 @@ int BatchWizTargetClass::loadFromNode(const QZNodeClassW* element) {
 // ==== The node form ====
 
 int BatchWizardTargetList::readTargetListNodes(FileStoreW& text, TargetRowView* view, int& version,
-                                              batchwizclass2& options, ErrorStoreW* error) {
+                                              TargetListOptions& options, ErrorStoreW* error) {
   if (error) *error = ErrorStoreW();
   QZNodeClassW tree;
   const int read = tree.loadNodeTree(text, QZNodeClassW::kLoadSkipDeclaration | QZNodeClassW::kLoadAsChildren);
@@ -498,7 +498,7 @@ int BatchWizardTargetList::readTargetListNodes(FileStoreW& text, TargetRowView* 
     const QZNodeClassW* child = root->childAt(i);
     const StrStoreExW* name = child && child->isElement ? child->name() : nullptr;
     if (!name || name->text.view() != u"target") continue;
-    std::unique_ptr<BatchWizTargetClass> target = newListTarget(view);
+    std::unique_ptr<BatchTarget> target = newListTarget(view);
     target->loadFromNode(child);
     insertRead(*this, std::move(target));
   }
@@ -512,7 +512,7 @@ int BatchWizardTargetList::writeTargetListNodes(const StrStoreW& path, std::u16s
   root->setAttributeValue(u"version", StrStoreW(int32_t(kTargetListFormatVersion)).c_str(), 1);
   if (currentTargetListOptions) currentTargetListOptions->writeToNode(root);
   for (uint32_t i = 0; i < targets.inarray; ++i)
-    if (const BatchWizTargetClass* target = targets.items[i]) target->saveToNode(root);
+    if (const BatchTarget* target = targets.items[i]) target->saveToNode(root);
 
   FileStoreW lines;
   QZNodeWriter ctx;
@@ -564,7 +564,7 @@ int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowVi
 
   int version = -1;
   clearTargets(view);
-  auto options = std::make_unique<batchwizclass2>();
+  auto options = std::make_unique<TargetListOptions>();
   bool oldFormat = false;
   if (store.startsWithXmlDeclaration()) {
     const int read = readTargetListNodes(store, view, version, *options, error);
@@ -590,7 +590,7 @@ int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowVi
     if (result < 0) return result;
   }
   // The old format has no options of its own: the list takes the defaults.
-  auto current = std::make_unique<batchwizclass2>();
+  auto current = std::make_unique<TargetListOptions>();
   if (!oldFormat) *current = *options;
   setCurrentTargetListOptions(std::move(current));
   saved = true;

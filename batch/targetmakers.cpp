@@ -9,8 +9,8 @@
 #include "core/codepages.h"
 #include "core/pathprocessorw.h"
 #include "core/strsearch.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool folderExists(std::u16string_view path) {
   return ::stat(utf16ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void giveRow(BatchWizTargetClass& target, int how) {
+void giveRow(BatchTarget& target, int how) {
   if (how & 0x100) return;
   target.ensureRow().view = batchTargetListView();
 }
@@ -32,8 +32,8 @@ void giveRow(BatchWizTargetClass& target, int how) {
 // The text of a link as its target keeps it: without its query (and what follows) when queries
 // are ignored, else only without its fragment.
 std::u16string cutLinkText(std::u16string text) {
-  const batchwizclass2* options = currentTargetListOptions;
-  const bool ignoreQuery = !options || (options->optionFlags & batchwizclass2::kIgnoreQueryStrings);
+  const TargetListOptions* options = currentTargetListOptions;
+  const bool ignoreQuery = !options || (options->optionFlags & TargetListOptions::kIgnoreQueryStrings);
   if (ignoreQuery) {
     size_t query = text.find(u'?');
     if (query != std::u16string::npos) return text.substr(0, query);
@@ -43,19 +43,19 @@ std::u16string cutLinkText(std::u16string text) {
   return text;
 }
 
-std::unique_ptr<fileinfoextraclass> requestFor(std::u16string_view url) {
-  auto request = std::make_unique<fileinfoextraclass>();
+std::unique_ptr<WebRequest> requestFor(std::u16string_view url) {
+  auto request = std::make_unique<WebRequest>();
   request->setUrl(url);
   return request;
 }
 
 }  // namespace
 
-BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass* owner, const char16_t* text,
-                                                            BatchWizTargetClass* parent, int how) {
+BatchTarget* BatchJob::addTargetFromText(BatchJob* owner, const char16_t* text,
+                                                            BatchTarget* parent, int how) {
   if (!text) return nullptr;
   if ((how & 0x80) && !parent) return nullptr;
-  auto target = std::make_unique<BatchWizTargetClass>(owner);
+  auto target = std::make_unique<BatchTarget>(owner);
   giveRow(*target, how);
   const std::u16string given(text);
   if (how & 0x80) {
@@ -65,37 +65,37 @@ BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass*
     target->copySettingsFrom(*parent, 2 | 4);
     if (isWebAddress(given)) {
       auto request = requestFor(kept);
-      if (const fileinfoextraclass* from = parent->requestOptions.get()) {
+      if (const WebRequest* from = parent->requestOptions.get()) {
         request->agent = from->agent;
         request->acceptLanguage = from->acceptLanguage;
-        request->flags |= from->flags & ~(fileinfoextraclass::kRedirected | fileinfoextraclass::kHttps |
-                                          fileinfoextraclass::kHasCredentials);
+        request->flags |= from->flags & ~(WebRequest::kRedirected | WebRequest::kHttps |
+                                          WebRequest::kHasCredentials);
         // The page the link was found on is the request's referring address: where the parent's
         // request ended after its redirects, else its own address.
         request->copySelected(from, 4);
       }
       target->requestOptions = std::move(request);
-      target->flags |= BatchWizTargetClass::kUrl;
-    } else if (!(parent->flags & BatchWizTargetClass::kUrl) && given.rfind(u"//", 0) != 0 &&
+      target->flags |= BatchTarget::kUrl;
+    } else if (!(parent->flags & BatchTarget::kUrl) && given.rfind(u"//", 0) != 0 &&
                isDrivePath(given.c_str(), kPathSeparatorFile)) {
       // A local path is followed only from a local target: a path written in a downloaded page
       // must not make the job read a file of this machine.
       std::u16string beforeQuery = given.substr(0, given.find(u'?'));
       const bool folder = (!beforeQuery.empty() && beforeQuery.back() == u'/') || folderExists(given);
-      target->flags |= folder ? BatchWizTargetClass::kFolder : BatchWizTargetClass::kFile;
+      target->flags |= folder ? BatchTarget::kFolder : BatchTarget::kFile;
     }
     return target.release();
   }
   target->text.setString(text);
   if (how & 0x2) {
-    target->flags |= folderExists(given) ? BatchWizTargetClass::kFolder : BatchWizTargetClass::kFile;
+    target->flags |= folderExists(given) ? BatchTarget::kFolder : BatchTarget::kFile;
   } else if (how & 0x8) {
-    target->flags |= BatchWizTargetClass::kFile;
+    target->flags |= BatchTarget::kFile;
   } else if (how & 0x10) {
-    target->flags |= BatchWizTargetClass::kFolder;
-    if (how & 0x40) target->flags |= BatchWizTargetClass::kIncludeSubfolders;
+    target->flags |= BatchTarget::kFolder;
+    if (how & 0x40) target->flags |= BatchTarget::kIncludeSubfolders;
   } else if (how & 0x20) {
-    target->flags |= BatchWizTargetClass::kUrl;
+    target->flags |= BatchTarget::kUrl;
     target->requestOptions = requestFor(given);
   } else {
     target->text.setString(u"");  // no kind asked for: an empty target
@@ -103,47 +103,47 @@ BatchWizTargetClass* BatchWizardJobClass::addTargetFromText(BatchWizardJobClass*
   return target.release();
 }
 
-BatchWizTargetClass* BatchWizardJobClass::addTargetFromRequest(BatchWizardJobClass* owner,
-                                                               std::unique_ptr<fileinfoextraclass> request, int how) {
+BatchTarget* BatchJob::addTargetFromRequest(BatchJob* owner,
+                                                               std::unique_ptr<WebRequest> request, int how) {
   if (!request) return nullptr;
-  auto target = std::make_unique<BatchWizTargetClass>(owner);
+  auto target = std::make_unique<BatchTarget>(owner);
   giveRow(*target, how);
   target->text = request->url;
   target->requestOptions = std::move(request);
-  target->flags |= BatchWizTargetClass::kUrl;
+  target->flags |= BatchTarget::kUrl;
   return target.release();
 }
 
-void BatchWizardJobClass::addActiveTargetsToTemporaryList(BatchWizardJobClass* job,
+void BatchJob::addActiveTargetsToTemporaryList(BatchJob* job,
                                                           const BatchWizardTargetList* targets) {
   if (!job || !targets || !job->temporaryTargets) return;
-  const PointerArrayManagerT<BatchWizTargetClass>& list = targets->targets;
+  const PointerArrayManagerT<BatchTarget>& list = targets->targets;
   const uint32_t slots = list.indexedMode ? list.allocated : list.inarray;
   for (uint32_t i = 0; i < slots; ++i) {
-    const BatchWizTargetClass* source = list.items[i];
-    if (!source || !(source->flags & BatchWizTargetClass::kProcess)) continue;
+    const BatchTarget* source = list.items[i];
+    if (!source || !(source->flags & BatchTarget::kProcess)) continue;
     const bool validating = job->tool == 1;
-    if ((source->flags & BatchWizTargetClass::kUrl) && !(validating || job->tool == 7 || job->tool == 8)) continue;
-    if ((source->flags & BatchWizTargetClass::kNeverValidate) && validating) continue;
-    std::unique_ptr<BatchWizTargetClass> copy(BatchWizTargetClass::makeTemporaryCopy(*source));
+    if ((source->flags & BatchTarget::kUrl) && !(validating || job->tool == 7 || job->tool == 8)) continue;
+    if ((source->flags & BatchTarget::kNeverValidate) && validating) continue;
+    std::unique_ptr<BatchTarget> copy(BatchTarget::makeTemporaryCopy(*source));
     copy->owner = job;
     if (job->temporaryTargets->add(copy.get()) < 0) continue;
-    BatchWizTargetClass* added = copy.release();
+    BatchTarget* added = copy.release();
     job->temporaryTargets->saved = false;
-    if (added->requestOptions && (added->requestOptions->flags & fileinfoextraclass::kHasCredentials))
+    if (added->requestOptions && (added->requestOptions->flags & WebRequest::kHasCredentials))
       job->addCredentialRecord(added);
   }
 }
 
-EditorDocumentTarget BatchWizardJobClass::describeEditorDocument(fileinfoclass& document) {
+EditorDocumentTarget BatchJob::describeEditorDocument(Document& document) {
   EditorDocumentTarget out;
   out.documentId = document.documentId;
   out.snapshot = std::make_shared<const DocumentJobSnapshot>(document.takeJobSnapshot(1));
   if (const StrStoreW* address = document.getSourceAddress()) out.sourceAddress = address->toU16String();
   StrStoreW title(0, size_t(0));
   out.title = document.getDocumentTitle(title, 2 | 8).toU16String();
-  if (const fileinfoextraclass* web = document.webOptions.get();
-      web && (web->flags & fileinfoextraclass::kHasCredentials)) {
+  if (const WebRequest* web = document.webOptions.get();
+      web && (web->flags & WebRequest::kHasCredentials)) {
     out.credentialsInUse = true;
     out.userName = web->userName().toU16String();
     out.password = web->password().toU16String();
@@ -151,18 +151,18 @@ EditorDocumentTarget BatchWizardJobClass::describeEditorDocument(fileinfoclass& 
   return out;
 }
 
-void BatchWizardJobClass::addEditorDocumentsAsTargets(BatchWizardJobClass* job,
+void BatchJob::addEditorDocumentsAsTargets(BatchJob* job,
                                                       const std::vector<EditorDocumentTarget>& documents) {
   if (!job || !job->temporaryTargets) return;
   for (const EditorDocumentTarget& document : documents) {
     if (!document.snapshot) continue;
-    auto target = std::make_unique<BatchWizTargetClass>(job);
+    auto target = std::make_unique<BatchTarget>(job);
     target->document = document.snapshot;
     target->documentId = document.documentId;
     target->documentTitle.setString(document.title.c_str());
     target->text.setString(document.sourceAddress.c_str());
     job->temporaryTargets->saved = false;
-    BatchWizTargetClass* added = target.release();
+    BatchTarget* added = target.release();
     job->temporaryTargets->add(added);
     if (document.credentialsInUse)
       job->addCredentialEntry(StrStoreW(document.userName.c_str()), StrStoreW(document.password.c_str()), added);

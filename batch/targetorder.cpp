@@ -6,16 +6,16 @@
 #include "batch/targetrequest.h"
 #include "core/charclass.h"
 #include "core/urlrecordw.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 namespace {
 
 std::atomic<TargetRowView*> listView{nullptr};
 
 int rankOf(uint32_t flags) {
-  if (flags & BatchWizTargetClass::kUrl) return 1;
-  if (flags & BatchWizTargetClass::kFolder) return 2;
-  if (flags & BatchWizTargetClass::kFile) return 3;
+  if (flags & BatchTarget::kUrl) return 1;
+  if (flags & BatchTarget::kFolder) return 2;
+  if (flags & BatchTarget::kFile) return 3;
   return 0;
 }
 
@@ -23,7 +23,7 @@ int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 int compareUnits(std::u16string_view a, std::u16string_view b) { return sign(a.compare(b)); }
 
-std::u16string_view agentOf(const fileinfoextraclass& o) {
+std::u16string_view agentOf(const WebRequest& o) {
   return o.agent ? o.agent->text.view() : std::u16string_view();
 }
 
@@ -32,7 +32,7 @@ std::u16string_view agentOf(const fileinfoextraclass& o) {
 void setBatchTargetListView(TargetRowView* view) { listView.store(view); }
 TargetRowView* batchTargetListView() { return listView.load(); }
 
-const StrStoreW& BatchWizTargetClass::getTargetFolder() const {
+const StrStoreW& BatchTarget::getTargetFolder() const {
   if (!folderPart) {
     auto folder = std::make_unique<StrStoreW>(0, size_t(0));
     getNormalizedPath(*folder);  // trimmed, doubled separators collapsed
@@ -47,7 +47,7 @@ const StrStoreW& BatchWizTargetClass::getTargetFolder() const {
   return *folderPart;
 }
 
-int BatchWizTargetClass::compareTargets(const BatchWizTargetClass& other, int options) const {
+int BatchTarget::compareTargets(const BatchTarget& other, int options) const {
   const int rankA = rankOf(flags), rankB = rankOf(other.flags);
   if (rankA != rankB) return rankA - rankB;
   if (flags & (kFile | kFolder)) {
@@ -64,20 +64,20 @@ int BatchWizTargetClass::compareTargets(const BatchWizTargetClass& other, int op
   // Equal URLs differ by what their requests send. Missing options, and the credentials of options
   // that do not use them, count as empty texts, so that "equal" stays transitive and the sorted
   // arrays find every target again.
-  const fileinfoextraclass* ra = requestOptions.get();
-  const fileinfoextraclass* rb = other.requestOptions.get();
+  const WebRequest* ra = requestOptions.get();
+  const WebRequest* rb = other.requestOptions.get();
   // A target without request options sends the default agent, as new options do.
-  auto agent = [](const fileinfoextraclass* o) { return o ? agentOf(*o) : defaultAgentItem()->text.view(); };
-  auto usesPassword = [](const fileinfoextraclass* o) {
-    return o && o->credentials && (o->flags & fileinfoextraclass::kHasCredentials);
+  auto agent = [](const WebRequest* o) { return o ? agentOf(*o) : defaultAgentItem()->text.view(); };
+  auto usesPassword = [](const WebRequest* o) {
+    return o && o->credentials && (o->flags & WebRequest::kHasCredentials);
   };
-  auto name = [&](const fileinfoextraclass* o) {
+  auto name = [&](const WebRequest* o) {
     return usesPassword(o) ? o->credentials->userName.view() : std::u16string_view();
   };
-  auto password = [&](const fileinfoextraclass* o) {
+  auto password = [&](const WebRequest* o) {
     return usesPassword(o) ? o->credentials->password.view() : std::u16string_view();
   };
-  auto body = [](const fileinfoextraclass* o) {
+  auto body = [](const WebRequest* o) {
     return o && o->sendStream ? o->sendStream->view() : std::u16string_view();
   };
   if ((c = compareUnits(agent(ra), agent(rb)))) return c;
@@ -86,11 +86,11 @@ int BatchWizTargetClass::compareTargets(const BatchWizTargetClass& other, int op
   return compareUnits(body(ra), body(rb));
 }
 
-int compareTargetEntries(const BatchWizTargetClass* a, const BatchWizTargetClass* b) {
+int compareTargetEntries(const BatchTarget* a, const BatchTarget* b) {
   return a->compareTargets(*b, 0);
 }
 
-StrStoreW& BatchWizTargetClass::formatFlags(StrStoreW& out, int) const {
+StrStoreW& BatchTarget::formatFlags(StrStoreW& out, int) const {
   std::u16string letters;
   if (flags & kFile) {
     letters += u'F';
@@ -100,7 +100,7 @@ StrStoreW& BatchWizTargetClass::formatFlags(StrStoreW& out, int) const {
   } else if (flags & kUrl) {
     letters += u'U';
     if (requestOptions && requestSendsData(*requestOptions)) letters += u'O';
-    if (requestOptions && (requestOptions->flags & fileinfoextraclass::kHasCredentials)) letters += u'P';
+    if (requestOptions && (requestOptions->flags & WebRequest::kHasCredentials)) letters += u'P';
   }
   if (flags & kFollowLinks) letters += u'L';
   if (flags & kNeverValidate) letters += u'N';
@@ -108,7 +108,7 @@ StrStoreW& BatchWizTargetClass::formatFlags(StrStoreW& out, int) const {
   return out;
 }
 
-bool BatchWizTargetClass::applyDefaultFollowSettings(uint32_t bits, bool on, int options) {
+bool BatchTarget::applyDefaultFollowSettings(uint32_t bits, bool on, int options) {
   const bool wasSet = (flags & bits) != 0;
   if (!on) {
     flags &= ~bits;
@@ -124,14 +124,14 @@ bool BatchWizTargetClass::applyDefaultFollowSettings(uint32_t bits, bool on, int
   return wasSet;
 }
 
-BatchWizTargetClass* BatchWizTargetClass::makeTemporaryCopy(const BatchWizTargetClass& source) {
-  auto copy = std::make_unique<BatchWizTargetClass>(source.owner);
+BatchTarget* BatchTarget::makeTemporaryCopy(const BatchTarget& source) {
+  auto copy = std::make_unique<BatchTarget>(source.owner);
   copy->badLinks = source.badLinks;
   copy->daysLimit = source.daysLimit;
   copy->errors = source.errors;
   copy->linkWarnings = source.linkWarnings;
   if (source.requestOptions) {
-    copy->requestOptions = std::make_unique<fileinfoextraclass>();
+    copy->requestOptions = std::make_unique<WebRequest>();
     copy->requestOptions->assign(*source.requestOptions);
     if (source.requestOptions->sendStream)
       copy->requestOptions->sendStream = std::make_unique<StrStoreW>(*source.requestOptions->sendStream);
@@ -147,7 +147,7 @@ BatchWizTargetClass* BatchWizTargetClass::makeTemporaryCopy(const BatchWizTarget
   copy->text = source.text;
   copy->misspellings = source.misspellings;
   copy->warnings = source.warnings;
-  copy->rootTarget = const_cast<BatchWizTargetClass*>(&source);
+  copy->rootTarget = const_cast<BatchTarget*>(&source);
   if (copy->flags & kUrl) {
     // The address written again from its parsed form, as the requests will use it.
     UrlRecordW url;

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "app/editorapplication.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "core/exceptions.h"
@@ -29,21 +29,21 @@ constexpr uint32_t kByMessageReportOption = 0x4000;
 
 }  // namespace
 
-int32_t BatchWizardJobClass::linkCheckFlagHandle() {
+int32_t BatchJob::linkCheckFlagHandle() {
   const int32_t own = engineHandle.load();
   if (own >= 0) return own;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return -1;
   const int32_t editor = state->editorJobHandle.load();
-  return editor >= 0 ? editor : volatileclass::loadDLLConfig(state);
+  return editor >= 0 ? editor : RuntimeState::loadDLLConfig(state);
 }
 
-bool BatchWizardJobClass::prepareTargetsForProcessing() {
+bool BatchJob::prepareTargetsForProcessing() {
   addJobMessage(1, u"Processing targets...", 0x01);
   // Every target is considered again by the first pass.
   const uint32_t slots = slotCount(*temporaryTargets);
   for (uint32_t i = 0; i < slots; ++i)
-    if (BatchWizTargetClass* target = temporaryTargets->items[i]) target->resetState(9);
+    if (BatchTarget* target = temporaryTargets->items[i]) target->resetState(9);
   {
     std::lock_guard<std::recursive_mutex> hold(scriptLock);
     VariableStore* linkCheck = jobLinkCheckMember();
@@ -62,25 +62,25 @@ bool BatchWizardJobClass::prepareTargetsForProcessing() {
   if (abortRequested()) return false;
   if (linkCheckSwitch() == 0) return true;
   jobEngineSetFlag1041(linkCheckFlagHandle(), 1, false);
-  if (listOptions && (listOptions->optionFlags & batchwizclass2::kNoLinkMediaTypeCheck))
+  if (listOptions && (listOptions->optionFlags & TargetListOptions::kNoLinkMediaTypeCheck))
     jobEngineSetFlag1041(linkCheckFlagHandle(), 2, true);
   return true;
 }
 
-void BatchWizardJobClass::startDLLWorkThread() { startWorkThread(); }
+void BatchJob::startDLLWorkThread() { startWorkThread(); }
 
-uint32_t BatchWizardJobClass::countReportSections() {
+uint32_t BatchJob::countReportSections() {
   if (!temporaryTargets) return 0;
   uint32_t sections = 0;
   const uint32_t slots = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
   for (uint32_t i = 0; i < slots; ++i) {
-    const BatchWizTargetClass* target = temporaryTargets->items[i];
-    if (target && (target->flags & BatchWizTargetClass::kHandled) && isTargetReported(target)) ++sections;
+    const BatchTarget* target = temporaryTargets->items[i];
+    if (target && (target->flags & BatchTarget::kHandled) && isTargetReported(target)) ++sections;
   }
   return sections;
 }
 
-bool BatchWizardJobClass::workIsDone() {
+bool BatchJob::workIsDone() {
   if (!(jobFlags.load() & kQueueEmpty)) return false;
   if (beforeStopDecision) beforeStopDecision();
   {
@@ -91,7 +91,7 @@ bool BatchWizardJobClass::workIsDone() {
   return !workThreadBusy.load();
 }
 
-void BatchWizardJobClass::processTargets() {
+void BatchJob::processTargets() {
   auto stopping = [this] { return (jobFlags.load() & kAborting) || !workThread.load(); };
   // The pause takes effect once the work thread has paused, or when there is none.
   auto pauseCheck = [&] {
@@ -122,7 +122,7 @@ void BatchWizardJobClass::processTargets() {
             break;
           }
           if (stopping()) break;
-          BatchWizTargetClass* target = i < temporaryTargets->allocated ? temporaryTargets->items[i] : nullptr;
+          BatchTarget* target = i < temporaryTargets->allocated ? temporaryTargets->items[i] : nullptr;
           if (target && isTargetToQueue(target)) queueDLLJob(target, true);
         }
         followNewTargets();

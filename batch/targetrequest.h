@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/strstorew.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 // True when the request sends data (a POST request).
-bool requestSendsData(const fileinfoextraclass& options);
+bool requestSendsData(const WebRequest& options);
 // The address of the last redirect, or null when the request was not redirected.
-const StrStoreW* redirectLocation(const fileinfoextraclass& options);
+const StrStoreW* redirectLocation(const WebRequest& options);
 // Removes the local copy of a response the options name (a link of that name is removed, never
 // followed); nothing when they name none.
-void deleteResponseFile(const fileinfoextraclass& options);
+void deleteResponseFile(const WebRequest& options);

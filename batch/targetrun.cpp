@@ -6,11 +6,11 @@
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "batch/results/targetresults.h"
+#include "document/document.h"
 #include "document/downloaddecode.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
 #include "document/linkreader.h"
 #include "document/validationjob.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -57,7 +57,7 @@ std::u16string decimal(long long value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string displayName(const BatchWizTargetClass& target) {
+std::u16string displayName(const BatchTarget& target) {
   StrStoreW name(0, size_t(0));
   target.getDisplayName(name);
   return name.toU16String();
@@ -65,8 +65,8 @@ std::u16string displayName(const BatchWizTargetClass& target) {
 
 // The input of a target: a file by its path, a download by its decoded text, an open document by
 // its copy.
-void sendTargetInput(int32_t handle, BatchWizTargetClass& target, bool fileModeOnly) {
-  if (target.flags & BatchWizTargetClass::kFile) {
+void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly) {
+  if (target.flags & BatchTarget::kFile) {
     setText(handle, qel::kJobName, target.text.c_str());
     setFlag(handle, qel::kFlagsJob, 0x10);
     setFlag(handle, qel::kFlagsJob, 0x800);
@@ -74,8 +74,8 @@ void sendTargetInput(int32_t handle, BatchWizTargetClass& target, bool fileModeO
     return;
   }
   if (fileModeOnly) return;
-  if (target.flags & BatchWizTargetClass::kUrl) {
-    fileinfoextraclass* options = target.requestOptions.get();
+  if (target.flags & BatchTarget::kUrl) {
+    WebRequest* options = target.requestOptions.get();
     if (options)
       decodeDownloadedText(options->receivedStream.get(), handle, options->responseCharset, options->getDocumentType());
     setText(handle, qel::kJobName, target.text.c_str());
@@ -91,8 +91,8 @@ void sendTargetInput(int32_t handle, BatchWizTargetClass& target, bool fileModeO
 
 // A run that could not be made or failed: the target is marked; the engine's own refusals (-10,
 // -20) are not reported.
-void reportFailedRun(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t result) {
-  target->flags2 |= BatchWizTargetClass::kNotProcessed;
+void reportFailedRun(BatchJob* job, BatchTarget* target, int32_t result) {
+  target->flags2 |= BatchTarget::kNotProcessed;
   if (result == -10 || result == -20) return;
   std::u16string line = u"The validator engine could not process \"" + displayName(*target) + u"\" (result " +
                         decimal(result) + u").";
@@ -104,7 +104,7 @@ void reportFailedRun(BatchWizardJobClass* job, BatchWizTargetClass* target, int3
 }
 
 // A text tool over a file: the engine rewrites the file; a tool error gets its line.
-void runTextTool(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t kind) {
+void runTextTool(BatchJob* job, BatchTarget* target, int32_t kind) {
   const int32_t result = runEngineJob(job, target, kind);
   if (result < 0) {
     reportFailedRun(job, target, result);
@@ -120,14 +120,14 @@ void runTextTool(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t 
 // user function (which may also turn the link check on later in the run), or a run over the
 // editor's documents. Otherwise reading them from the result (resolving every address) is work
 // nobody looks at, and holding them until the report is compiled is memory nobody needs.
-bool targetLinksWanted(BatchWizardJobClass& job, const BatchWizTargetClass& target) {
-  return (target.flags & BatchWizTargetClass::kFollowLinks) || job.userFunctionsActive.load() ||
-         (job.startFlags.load() & BatchWizardJobClass::kDocumentRun) || job.linkCheckSwitch() != 0;
+bool targetLinksWanted(BatchJob& job, const BatchTarget& target) {
+  return (target.flags & BatchTarget::kFollowLinks) || job.userFunctionsActive.load() ||
+         (job.startFlags.load() & BatchJob::kDocumentRun) || job.linkCheckSwitch() != 0;
 }
 
 }  // namespace
 
-int32_t engineJobKindOfTarget(const BatchWizardJobClass& job, const BatchWizTargetClass& target) {
+int32_t engineJobKindOfTarget(const BatchJob& job, const BatchTarget& target) {
   switch (job.tool) {
     case kToolLinkCheck:
       return kLinkJobKind;
@@ -138,21 +138,21 @@ int32_t engineJobKindOfTarget(const BatchWizardJobClass& job, const BatchWizTarg
     default:
       return textToolKind(job.tool);
   }
-  if (target.flags & BatchWizTargetClass::kFile) return validationJobKindForType(getDocumentTypeFromFileName(target.text, nullptr, 1));
-  if (target.flags & BatchWizTargetClass::kUrl) {
-    if (target.flags2 & BatchWizTargetClass::kStyleSheet) return 10;
-    if (target.flags2 & BatchWizTargetClass::kScript) return 14;
+  if (target.flags & BatchTarget::kFile) return validationJobKindForType(getDocumentTypeFromFileName(target.text, nullptr, 1));
+  if (target.flags & BatchTarget::kUrl) {
+    if (target.flags2 & BatchTarget::kStyleSheet) return 10;
+    if (target.flags2 & BatchTarget::kScript) return 14;
     return validationJobKindForType(target.requestOptions ? target.requestOptions->getDocumentType() : 1);
   }
   return validationJobKindForType(target.document ? target.document->documentType : 0);
 }
 
-int32_t runEngineJob(BatchWizardJobClass* job, BatchWizTargetClass* target, int32_t kind) {
+int32_t runEngineJob(BatchJob* job, BatchTarget* target, int32_t kind) {
   const int32_t handle = QEL.QELGetNewHandle ? QEL.QELGetNewHandle(2) : -1;
   if (handle < 0) return -1;
   target->jobHandle = handle;
   const bool validation = isValidationTool(job->tool);
-  if (validation && target->document && !(target->flags & BatchWizTargetClass::kKindMask))
+  if (validation && target->document && !(target->flags & BatchTarget::kKindMask))
     setEngineOptions(*target->document, handle);
   setInteger(handle, qel::kJobKind, kind);
   if (job->validationMode >= 0) setInteger(handle, qel::kJobMode, job->validationMode);
@@ -168,7 +168,7 @@ int32_t runEngineJob(BatchWizardJobClass* job, BatchWizTargetClass* target, int3
   return result;
 }
 
-void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
+void go_Validate(BatchJob* job, BatchTarget* target) {
   try {
     const int32_t result = runEngineJob(job, target, engineJobKindOfTarget(*job, *target));
     if (result < 0) {
@@ -181,14 +181,14 @@ void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
                               nullptr, target->getTargetOrRedirect()->c_str(), linkEngineCallsFrom());
     if (target->links && job->linkCheckSwitch() != 0) {
       job->poolLinkRecords(target);
-      fileinfoclass::linkCheckWalk(target->links.get(), job);
-      job->jobFlags.fetch_or(BatchWizardJobClass::kLinksHandedToChecker);
+      Document::linkCheckWalk(target->links.get(), job);
+      job->jobFlags.fetch_or(BatchJob::kLinksHandedToChecker);
       if (jobEngineLinkCheckerBusy() == 0) job->startLinkChecker(false);
     }
-    if (target->flags & BatchWizTargetClass::kFollowLinks) target->addFLLinks();
+    if (target->flags & BatchTarget::kFollowLinks) target->addFLLinks();
     processValResults(target);
   } catch (const Exception& e) {
-    target->flags2 |= BatchWizTargetClass::kNotProcessed;
+    target->flags2 |= BatchTarget::kNotProcessed;
     if (job) {
       StrStoreW line(u"2011032404 in go_Validate() (jobconfig: ");
       pointerText(line, job);
@@ -200,7 +200,7 @@ void go_Validate(BatchWizardJobClass* job, BatchWizTargetClass* target) {
   }
 }
 
-void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetClass* target) {
+void BatchTarget::ProcessJob(BatchJob* job, BatchTarget* target) {
   if (!job || !target) return;
   const bool hasInput = (target->flags & kKindMask) || target->document;
   const int32_t textKind = textToolKind(job->tool);
@@ -234,7 +234,7 @@ void BatchWizTargetClass::ProcessJob(BatchWizardJobClass* job, BatchWizTargetCla
   }
 }
 
-void BatchWizardJobClass::poolLinkRecords(BatchWizTargetClass* target) {
+void BatchJob::poolLinkRecords(BatchTarget* target) {
   if (!target || !target->links) return;
   if (!linkPool) linkPool = std::make_unique<EditorLinkRecordList>();
   if (!linkLists) linkLists = std::make_unique<LinkListsRecord>();

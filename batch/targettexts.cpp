@@ -9,7 +9,7 @@
 #include "batch/targetrequest.h"
 #include "core/exceptions.h"
 #include "core/pathprocessorw.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ StrStoreW& pointerText(StrStoreW& out, const void* pointer) {
   return out;
 }
 
-StrStoreW& BatchWizTargetClass::getDisplayName(StrStoreW& out) const {
+StrStoreW& BatchTarget::getDisplayName(StrStoreW& out) const {
   return tagged(u"2018011516: ", [&]() -> StrStoreW& {
     if (hasDocument()) {
       out.setString(documentTitle.isEmpty() ? u"[Untitled]" : documentTitle.c_str());
@@ -51,7 +51,7 @@ StrStoreW& BatchWizTargetClass::getDisplayName(StrStoreW& out) const {
   });
 }
 
-StrStoreW& BatchWizTargetClass::getRootTargetText(StrStoreW& out) const {
+StrStoreW& BatchTarget::getRootTargetText(StrStoreW& out) const {
   if (!rootTarget) return out;
   StrStoreW name(0, size_t(0));
   rootTarget->getDisplayName(name);
@@ -62,7 +62,7 @@ StrStoreW& BatchWizTargetClass::getRootTargetText(StrStoreW& out) const {
   return out;
 }
 
-StrStoreW& BatchWizTargetClass::getTypeText(StrStoreW& out, int) const {
+StrStoreW& BatchTarget::getTypeText(StrStoreW& out, int) const {
   return tagged(u"2018011515: ", [&]() -> StrStoreW& {
     out.setString(u"");
     if (hasDocument()) return out;
@@ -77,7 +77,7 @@ StrStoreW& BatchWizTargetClass::getTypeText(StrStoreW& out, int) const {
       word(u"URL");
     if ((flags & kUrl) && requestOptions) {
       if (requestSendsData(*requestOptions)) word(u"POST");
-      if (requestOptions->flags & fileinfoextraclass::kHasCredentials) word(u"Password");
+      if (requestOptions->flags & WebRequest::kHasCredentials) word(u"Password");
     }
     if (flags & kFollowLinks) word(u"Follow Links");
     if (flags & kNeverValidate) word(u"Never Validate");
@@ -85,7 +85,7 @@ StrStoreW& BatchWizTargetClass::getTypeText(StrStoreW& out, int) const {
   });
 }
 
-StrStoreW& BatchWizTargetClass::getStringAux(StrStoreW& out, int selector) const {
+StrStoreW& BatchTarget::getStringAux(StrStoreW& out, int selector) const {
   out.setString(u"");
   try {
     return buildStringAux(out, selector);
@@ -104,7 +104,7 @@ StrStoreW& BatchWizTargetClass::getStringAux(StrStoreW& out, int selector) const
   }
 }
 
-StrStoreW& BatchWizTargetClass::buildStringAux(StrStoreW& out, int selector) const {
+StrStoreW& BatchTarget::buildStringAux(StrStoreW& out, int selector) const {
   auto* credentials = requestOptions ? requestOptions->credentials.get() : nullptr;
   if (selector & 1) {
     if (hasDocument()) return out;
@@ -135,7 +135,7 @@ StrStoreW& BatchWizTargetClass::buildStringAux(StrStoreW& out, int selector) con
   return out;
 }
 
-StrStoreW& BatchWizTargetClass::getNormalizedPath(StrStoreW& out) const {
+StrStoreW& BatchTarget::getNormalizedPath(StrStoreW& out) const {
   if (hasDocument()) {
     out.setString(u"");
     return out;
@@ -151,7 +151,7 @@ StrStoreW& BatchWizTargetClass::getNormalizedPath(StrStoreW& out) const {
   return out;
 }
 
-StrStoreW& BatchWizTargetClass::appendReportLink(StrStoreW& out, int currentPage) const {
+StrStoreW& BatchTarget::appendReportLink(StrStoreW& out, int currentPage) const {
   if (currentPage == -1 || currentPage == reportPage || !owner) {
     out.setString(u"#");
   } else {

@@ -10,7 +10,7 @@
 #include "batch/batchdownloads.h"
 #include "batch/batchjob.h"
 #include "core/hash.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr unsigned kHoldStepMs = 500;
 constexpr unsigned kEmptyTakeMs = 250;
 
 // The bytes a target adds to the queue: the low 32 bits of its downloaded document's size.
-uint64_t targetSize(const BatchWizTargetClass* target) {
+uint64_t targetSize(const BatchTarget* target) {
   if (!target->requestOptions || !target->requestOptions->receivedStream) return 0;
   return static_cast<uint32_t>(target->requestOptions->receivedStream->size());
 }
@@ -31,66 +31,66 @@ std::u16string ascii(const char* text) { return std::u16string(text, text + std:
 // The work queue as the downloads see it.
 class JobQueueForDownloads final : public DownloadedTargetQueue {
  public:
-  explicit JobQueueForDownloads(BatchWizardJobClass& job) : job_(job) {}
-  bool isTargetToQueue(BatchWizTargetClass* target) override { return BatchWizardJobClass::isTargetToQueue(target); }
-  void queueDLLJob(BatchWizTargetClass* target, bool throttle) override { job_.queueDLLJob(target, throttle); }
+  explicit JobQueueForDownloads(BatchJob& job) : job_(job) {}
+  bool isTargetToQueue(BatchTarget* target) override { return BatchJob::isTargetToQueue(target); }
+  void queueDLLJob(BatchTarget* target, bool throttle) override { job_.queueDLLJob(target, throttle); }
   void throttleJobQueue() override { job_.throttleJobQueue(); }
 
  private:
-  BatchWizardJobClass& job_;
+  BatchJob& job_;
 };
 
 }  // namespace
 
-DownloadedTargetQueue* BatchWizardJobClass::workQueueForDownloads() {
+DownloadedTargetQueue* BatchJob::workQueueForDownloads() {
   if (!workQueueForDownloads_) workQueueForDownloads_ = std::make_unique<JobQueueForDownloads>(*this);
   return workQueueForDownloads_.get();
 }
 
-void BatchWizardJobClass::pumpDuringWait() {
+void BatchJob::pumpDuringWait() {
   if (messagePump)
     messagePump();
   else
     pumpJobThread();
 }
 
-uint64_t BatchWizardJobClass::jobTick() const {
+uint64_t BatchJob::jobTick() const {
   if (tickSource) return tickSource();
   if (editorApplication && editorApplication->getTickCount64) return editorApplication->getTickCount64();
   return getTickCount64();
 }
 
-void BatchWizardJobClass::wakeWaiters() {
+void BatchJob::wakeWaiters() {
   {
     std::lock_guard<std::mutex> hold(waitLock_);
   }
   wake_.notify_all();
 }
 
-bool BatchWizardJobClass::waitFor(unsigned milliseconds, const std::function<bool()>& done) {
+bool BatchJob::waitFor(unsigned milliseconds, const std::function<bool()>& done) {
   if (waitHook) return waitHook(milliseconds, done);
   std::unique_lock<std::mutex> hold(waitLock_);
   return wake_.wait_for(hold, std::chrono::milliseconds(milliseconds), done);
 }
 
-bool BatchWizardJobClass::isTargetToQueue(BatchWizTargetClass* target) {
+bool BatchJob::isTargetToQueue(BatchTarget* target) {
   if (!target) return false;
-  if (target->flags2 & BatchWizTargetClass::kQueued) return false;
-  if (target->flags & BatchWizTargetClass::kHandled) return false;
-  if ((target->flags & BatchWizTargetClass::kUrl) && !(target->flags & BatchWizTargetClass::kDownloadStarted))
+  if (target->flags2 & BatchTarget::kQueued) return false;
+  if (target->flags & BatchTarget::kHandled) return false;
+  if ((target->flags & BatchTarget::kUrl) && !(target->flags & BatchTarget::kDownloadStarted))
     return false;
-  if ((target->flags & BatchWizTargetClass::kProcess) && !(target->flags & BatchWizTargetClass::kFolder)) return true;
-  target->flags |= BatchWizTargetClass::kHandled;
-  if (auto* job = dynamic_cast<BatchWizardJobClass*>(target->owner)) job->processedTargetCount.fetch_add(1);
+  if ((target->flags & BatchTarget::kProcess) && !(target->flags & BatchTarget::kFolder)) return true;
+  target->flags |= BatchTarget::kHandled;
+  if (auto* job = dynamic_cast<BatchJob*>(target->owner)) job->processedTargetCount.fetch_add(1);
   return false;
 }
 
-void BatchWizardJobClass::queueDLLJob(BatchWizTargetClass* target, bool throttle) {
+void BatchJob::queueDLLJob(BatchTarget* target, bool throttle) {
   if (!target) return;
   {
     std::lock_guard<std::recursive_mutex> hold(queueLock);
     jobFlags.fetch_and(~kQueueEmpty);
-    target->flags2 |= BatchWizTargetClass::kQueued;
+    target->flags2 |= BatchTarget::kQueued;
     workQueue.addInFirstFreeSlot(target);
     readyforDLL_q_count.fetch_add(1);
     queuedBytes.fetch_add(targetSize(target));
@@ -99,7 +99,7 @@ void BatchWizardJobClass::queueDLLJob(BatchWizTargetClass* target, bool throttle
   if (throttle) throttleJobQueue();
 }
 
-BatchWizTargetClass* BatchWizardJobClass::dequeueWorkItem() {
+BatchTarget* BatchJob::dequeueWorkItem() {
   if (control() & job_control::kPaused) waitWhileWorkThreadPaused();
   auto mustStop = [this] {
     return (control() & job_control::kAbort) || (jobFlags.load() & kAborting) || !workThread.load();
@@ -109,7 +109,7 @@ BatchWizTargetClass* BatchWizardJobClass::dequeueWorkItem() {
       std::lock_guard<std::recursive_mutex> hold(queueLock);
       const uint32_t slots = workQueue.indexedMode ? workQueue.allocated : workQueue.inarray;
       for (uint32_t i = 0; i < slots; ++i) {
-        BatchWizTargetClass* target = workQueue.items[i];
+        BatchTarget* target = workQueue.items[i];
         if (!target) continue;
         workQueue.indexedMode = true;
         workQueue.items[i] = nullptr;
@@ -130,7 +130,7 @@ BatchWizTargetClass* BatchWizardJobClass::dequeueWorkItem() {
   }
 }
 
-void BatchWizardJobClass::throttleJobQueue() {
+void BatchJob::throttleJobQueue() {
   auto mustStop = [this] {
     return (control() & job_control::kAbort) || (jobFlags.load() & kAborting) || !workThread.load();
   };
@@ -169,12 +169,12 @@ void BatchWizardJobClass::throttleJobQueue() {
   waitFor(waiting > 200 ? 3000 : 1000, [&] { return readyforDLL_q_count.load() <= 100 || mustStop(); });
 }
 
-int32_t BatchWizardJobClass::getWorkQueueCount() {
+int32_t BatchJob::getWorkQueueCount() {
   std::lock_guard<std::recursive_mutex> hold(queueLock);
   return readyforDLL_q_count.load();
 }
 
-void BatchWizardJobClass::waitWhileWorkThreadPaused() {
+void BatchJob::waitWhileWorkThreadPaused() {
   int32_t filled = 0;
   uint64_t bytes = 0;
   {
@@ -199,7 +199,7 @@ void BatchWizardJobClass::waitWhileWorkThreadPaused() {
   jobFlags.fetch_and(~kWorkThreadPaused);
 }
 
-void BatchWizardJobClass::emptyWorkQueue() {
+void BatchJob::emptyWorkQueue() {
   {
     std::lock_guard<std::recursive_mutex> hold(queueLock);
     workQueue.clear();

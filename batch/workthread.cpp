@@ -45,34 +45,34 @@ std::u16string failureText(const char16_t* tag, const Exception& e) {
 
 }  // namespace
 
-void BatchWizardJobClass::startWorkThread() {
+void BatchJob::startWorkThread() {
   if (workThread_.joinable()) return;
   workThread.store(true);
   workThread_ = std::thread([this] { runWorkThread(); });
 }
 
-void BatchWizardJobClass::joinWorkThread() {
+void BatchJob::joinWorkThread() {
   if (workThread_.joinable() && workThread_.get_id() != std::this_thread::get_id()) workThread_.join();
 }
 
-void BatchWizardJobClass::runWorkThread() {
+void BatchJob::runWorkThread() {
   try {
     if (!(control() & job_control::kAbort)) {
       while (!(jobFlags.load() & kAborting) && workThread.load()) {
         try {
-          BatchWizTargetClass* target = dequeueWorkItem();
+          BatchTarget* target = dequeueWorkItem();
           if (!target) break;
           // The target's links are in pendingTargets when ProcessJob returns; the run over the
           // targets may end the work only once this target is finished.
           struct Finished {
-            BatchWizardJobClass* job;
+            BatchJob* job;
             ~Finished() {
               job->workThreadBusy.store(false);
               job->finishedTakes.fetch_add(1);
               job->wakeWaiters();
             }
           } finished{this};
-          BatchWizTargetClass::ProcessJob(this, target);
+          BatchTarget::ProcessJob(this, target);
           target->trimTargetMemory();
         } catch (const EOutOfMemoryError& e) {
           handleMemoryTooLow();
@@ -102,7 +102,7 @@ void BatchWizardJobClass::runWorkThread() {
   wakeWaiters();
 }
 
-bool BatchWizardJobClass::handleLowMemory() {
+bool BatchJob::handleLowMemory() {
   auto probeSize = [this]() -> size_t {
     if (tool != 1 && tool != 7 && tool != 8) return 532;
     if (!temporaryTargets) return 532;

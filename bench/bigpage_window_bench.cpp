@@ -32,11 +32,11 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "bench/qtbench_support.h"
+#include "document/document.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
 namespace fs = std::filesystem;
@@ -229,8 +229,8 @@ Measures measure(Open open, Close close, Target target) {
 }
 
 // The started main window with the real engine library, built once.
-TQELQEForm* mainWindow() {
-  static TQELQEForm* window = [] {
+MainWindow* mainWindow() {
+  static MainWindow* window = [] {
     const fs::path home = tempFolder() / "home";
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
       const fs::path folder = std::string(name) == "HOME" ? home : home / name;
@@ -245,14 +245,14 @@ TQELQEForm* mainWindow() {
     installDocumentLayer();
     appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
     appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
-    TQELQEForm::setWelcomeFocusForTesting([](TQELQEForm*) { return false; });
-    TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget* owner) {
+    MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return false; });
+    MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget* owner) {
       void* module = openEngineLibrary(QEL_BENCH_LIBRARY);
       if (!module || bindEngineEntryPoints(module) < 0) std::abort();
       state->engineModule = module;
-      return volatileclass::announceEditorToEngine(state, owner);
+      return RuntimeState::announceEditorToEngine(state, owner);
     });
-    auto* made = new TQELQEForm;
+    auto* made = new MainWindow;
     destroySplashForm();
     made->resize(1100, 760);
     made->show();
@@ -265,7 +265,7 @@ TQELQEForm* mainWindow() {
 }
 
 Measures withMainWindow() {
-  TQELQEForm* window = mainWindow();
+  MainWindow* window = mainWindow();
   const std::u16string path = bigPage().u16string();
   return measure(
       [&] {

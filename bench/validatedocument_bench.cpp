@@ -17,9 +17,9 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/validationjob.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct Setup {
   std::filesystem::path folder;
   std::unique_ptr<QApplication> qt;
   std::unique_ptr<EditorApplication> app;
-  std::unique_ptr<fileinfoclass> document;
+  std::unique_ptr<Document> document;
   std::u16string path;
   bool ok = false;
 
@@ -72,7 +72,7 @@ struct Setup {
     }
     const std::string p = file.string();
     path.assign(p.begin(), p.end());
-    document = std::make_unique<fileinfoclass>(nullptr);
+    document = std::make_unique<Document>(nullptr);
     DocumentLoadRequest request;
     request.owner = document.get();
     request.fileName = path;

@@ -609,12 +609,12 @@ const char16_t* extractCharsetValue(StrStoreW& out, const char16_t* text) {
 
 // ---- Document bytes ------------------------------------------------------------------------------
 
-TMemoryStream* EncodingCheckRequest::getSourceStream() {
+MemoryStream* EncodingCheckRequest::getSourceStream() {
   if (bytes) return nullptr;
   if (sourceStream) return sourceStream;
   if (loadedStream) return loadedStream.get();
   if (fileName && *fileName) {
-    auto stream = std::make_unique<TMemoryStream>();
+    auto stream = std::make_unique<MemoryStream>();
     stream->loadFromFile(fileName);
     loadedStream = std::move(stream);
     return loadedStream.get();
@@ -622,7 +622,7 @@ TMemoryStream* EncodingCheckRequest::getSourceStream() {
   return nullptr;
 }
 
-TMemoryStream* EncodingCheckRequest::getResultStream() {
+MemoryStream* EncodingCheckRequest::getResultStream() {
   if (convertedStream) {
     convertedStream->position = 0;
     return convertedStream.get();
@@ -634,7 +634,7 @@ namespace {
 
 std::pair<const unsigned char*, size_t> requestBytes(EncodingCheckRequest& request) {
   if (request.bytes) return {request.bytes, request.byteCount > 0 ? static_cast<size_t>(request.byteCount) : 0};
-  TMemoryStream* s = request.getSourceStream();
+  MemoryStream* s = request.getSourceStream();
   if (s) return {s->memory(), s->size()};
   return {nullptr, 0};
 }
@@ -786,7 +786,7 @@ bool checkDocumentEncoding(EncodingCheckRequest& request) {
     if (count > 0 &&
         decodeCodePage(CP_UTF8, std::string_view(reinterpret_cast<const char*>(bytes), count), wide) &&
         !wide.empty() && encodeCodePage(CP_UTF8, wide, repaired) && !repaired.empty()) {
-      auto stream = std::make_unique<TMemoryStream>();
+      auto stream = std::make_unique<MemoryStream>();
       stream->write(repaired.data(), repaired.size());
       stream->position = 0;
       request.convertedStream = std::move(stream);

@@ -77,9 +77,9 @@ struct EncodingCheckRequest {
   enum Options : unsigned { checkOmitPrefix = 1, checkRepairUtf8 = 2 };
   enum Findings : unsigned { foundNulBytes = 1 };
 
-  std::unique_ptr<TMemoryStream> loadedStream;     // loaded from fileName by the check
-  std::unique_ptr<TMemoryStream> convertedStream;  // repaired UTF-8 bytes
-  TMemoryStream* sourceStream = nullptr;           // the caller's stream, or null
+  std::unique_ptr<MemoryStream> loadedStream;     // loaded from fileName by the check
+  std::unique_ptr<MemoryStream> convertedStream;  // repaired UTF-8 bytes
+  MemoryStream* sourceStream = nullptr;           // the caller's stream, or null
   const unsigned char* bytes = nullptr;            // the caller's bytes; preferred over streams
   int64_t byteCount = 0;
   const char16_t* fileName = nullptr;              // loaded when there are no bytes or streams
@@ -90,9 +90,9 @@ struct EncodingCheckRequest {
 
   // The stream the bytes are read from (null when `bytes` is given), loading fileName on first
   // need; raises Exception when that file cannot be read.
-  TMemoryStream* getSourceStream();
+  MemoryStream* getSourceStream();
   // The stream a loader reads after the check: convertedStream rewound, else loadedStream.
-  TMemoryStream* getResultStream();
+  MemoryStream* getResultStream();
 };
 
 // True when the bytes are acceptable for their code page (or were repaired); false with

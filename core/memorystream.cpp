@@ -19,12 +19,12 @@ namespace {
 }
 }  // namespace
 
-void TMemoryStream::setSize(size_t bytes) {
+void MemoryStream::setSize(size_t bytes) {
   data_.resize(bytes);
   if (position > bytes) position = bytes;
 }
 
-size_t TMemoryStream::write(const void* bytes, size_t count) {
+size_t MemoryStream::write(const void* bytes, size_t count) {
   if (count == 0) return 0;
   if (position + count > data_.size()) data_.resize(position + count);
   std::memcpy(data_.data() + position, bytes, count);
@@ -32,7 +32,7 @@ size_t TMemoryStream::write(const void* bytes, size_t count) {
   return count;
 }
 
-size_t TMemoryStream::read(void* out, size_t count) {
+size_t MemoryStream::read(void* out, size_t count) {
   size_t left = position < data_.size() ? data_.size() - position : 0;
   if (count > left) count = left;
   if (count) std::memcpy(out, data_.data() + position, count);
@@ -40,7 +40,7 @@ size_t TMemoryStream::read(void* out, size_t count) {
   return count;
 }
 
-void TMemoryStream::loadFromFile(const char16_t* fileName) {
+void MemoryStream::loadFromFile(const char16_t* fileName) {
   std::string path = fileName ? utf16ToUtf8(fileName) : std::string();
   FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!f) throwOpenError(fileName, path.empty() ? ENOENT : errno);

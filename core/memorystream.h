@@ -1,11 +1,11 @@
-// TMemoryStream: a growable block of bytes with a read/write position, what the loaders and the
+// MemoryStream: a growable block of bytes with a read/write position, what the loaders and the
 // document checks hold file contents in. Loading a file that cannot be read raises Exception.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-class TMemoryStream {
+class MemoryStream {
  public:
   const unsigned char* memory() const { return data_.empty() ? nullptr : data_.data(); }
   unsigned char* memory() { return data_.empty() ? nullptr : data_.data(); }

@@ -442,7 +442,7 @@ StrStoreW& scrambleTextW(const StrStoreW& text, StrStoreW& out) {
   uint32_t check = hashlittle(bytes.data(), byteCount - 6, kScrambleCheckInit);
   for (int k = 0; k < 4; ++k) bytes[byteCount - 6 + k] = static_cast<unsigned char>(check >> (8 * k));
 
-  TMemoryStream stream;
+  MemoryStream stream;
   unsigned state = kScrambleStateStart;
   for (size_t i = 0; i < byteCount; ++i) {
     unsigned char b = rotl8(static_cast<unsigned char>(bytes[i] ^ kScrambleMask), state);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/productfacts.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -74,7 +74,7 @@ void writeWithoutUndo(EditDocument* document, bool compound, F&& write) {
 
 // ---- The message collection's share ----
 
-int DocumentMessageReader::collectEngineMessages(fileinfoclass* document, int what) {
+int DocumentMessageReader::collectEngineMessages(Document* document, int what) {
   return document ? document->collectEngineMessages(what) : 0;
 }
 
@@ -95,7 +95,7 @@ DocumentMessageReader* documentMessageReader() {
 
 // ---- Links ----
 
-void fileinfoclass::exportLinksText(fileinfoclass* target, uint32_t exportFlags) {
+void Document::exportLinksText(Document* target, uint32_t exportFlags) {
   if (!target || !(exportFlags & kLinkExportLinks)) return;
   documentMessageReader()->collectEngineMessages(this, 1);
   if (exportFlags & kLinkExportCsv) {
@@ -133,7 +133,7 @@ void fileinfoclass::exportLinksText(fileinfoclass* target, uint32_t exportFlags)
   });
 }
 
-void fileinfoclass::exportLinksCsv(fileinfoclass* target, uint32_t exportFlags) {
+void Document::exportLinksCsv(Document* target, uint32_t exportFlags) {
   EditDocument* document = target ? target->editDocument : nullptr;
   if (!document) return;
   writeWithoutUndo(document, false, [&] {
@@ -208,7 +208,7 @@ void formatMessageExportLine(const EditorMessageRecord* record, StrStoreW& out, 
   out += number >= 0 ? u"\n\n" : u"\n";
 }
 
-bool fileinfoclass::buildMessageExport(FileStoreW& out, int exportFlags) {
+bool Document::buildMessageExport(FileStoreW& out, int exportFlags) {
   if (exportFlags & kMessageExportXml) return readEngineMessageExport(&out, resultHandle, 1) >= 0;
   if (exportFlags & kMessageExportCsv) return readEngineMessageExport(&out, resultHandle, 2) >= 0;
   DocumentMessageReader* reader = documentMessageReader();
@@ -240,7 +240,7 @@ bool fileinfoclass::buildMessageExport(FileStoreW& out, int exportFlags) {
   return true;
 }
 
-void fileinfoclass::exportMessages(fileinfoclass* target, int exportFlags) {
+void Document::exportMessages(Document* target, int exportFlags) {
   FileStoreW lines;
   if (!buildMessageExport(lines, exportFlags)) return;
   if (target) {

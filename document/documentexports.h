@@ -13,7 +13,7 @@
 #include "core/filestorew.h"
 #include "core/strstorew.h"
 
-class fileinfoclass;
+class Document;
 struct EditorMessageRecord;
 
 // What the exports read of the message collection: collectEngineMessages of a document (bit 1 the
@@ -23,7 +23,7 @@ struct EditorMessageRecord;
 class DocumentMessageReader {
  public:
   virtual ~DocumentMessageReader() = default;
-  virtual int collectEngineMessages(fileinfoclass* document, int what);
+  virtual int collectEngineMessages(Document* document, int what);
   virtual void typeName(const EditorMessageRecord& record, StrStoreW& out);
   virtual void categoryText(const EditorMessageRecord& record, StrStoreW& out, bool append);
 };

@@ -17,16 +17,16 @@
 #include <unistd.h>
 
 #include "app/editorapplication.h"
-#include "app/editorsettings.h"
 #include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/treehelpers.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/documentsave.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/texttools.h"
 #include "platform/utf8text.h"
 
@@ -107,7 +107,7 @@ void showCopyFailed(const std::u16string& target, const Exception& error) {
 
 }  // namespace
 
-int fileinfoclass::writeToFile(const char16_t* path, int codePageArg, bool preamble, int mode) {
+int Document::writeToFile(const char16_t* path, int codePageArg, bool preamble, int mode) {
   if (!editDocument) return -2;
   fileErrorText.setString(u"");
   const char16_t* lineBreak = saveLineBreak(editDocument);
@@ -192,7 +192,7 @@ int fileinfoclass::writeToFile(const char16_t* path, int codePageArg, bool pream
   return 0;
 }
 
-int fileinfoclass::saveToFile() {
+int Document::saveToFile() {
   const int result = writeToFile(filePath.c_str(), saveCodePage, saveUsePreamble, kWriteSave);
   if (result >= 0 && saveCodePage >= 0 && codePage == -1) {
     codePage = saveCodePage;
@@ -201,7 +201,7 @@ int fileinfoclass::saveToFile() {
   return result;
 }
 
-void fileinfoclass::detectSaveCodePage(int* out) {
+void Document::detectSaveCodePage(int* out) {
   int found = -1;
   if (!detectCodePage(&found)) return;
   if (out) *out = found;
@@ -212,12 +212,12 @@ void fileinfoclass::detectSaveCodePage(int* out) {
   }
 }
 
-void fileinfoclass::appendSaveError(const char16_t* text) {
+void Document::appendSaveError(const char16_t* text) {
   if (!fileErrorText.isEmpty()) fileErrorText += u", ";
   fileErrorText += text ? text : u"";
 }
 
-void fileinfoclass::setSaveEncoding(int page, bool preamble, int encodingFlags) {
+void Document::setSaveEncoding(int page, bool preamble, int encodingFlags) {
   if (encodingFlags & 1) {
     codePage = page;
     usePreamble = preamble;
@@ -227,7 +227,7 @@ void fileinfoclass::setSaveEncoding(int page, bool preamble, int encodingFlags) 
   }
 }
 
-void fileinfoclass::setWBSourceMark(bool on) {
+void Document::setWBSourceMark(bool on) {
   // Results colour the tab themselves while the option asks for it and there is a result.
   const bool resultsColourTab = (documentSettings().Flags5 & 0x20000) && resultHandle >= 0;
   if (on && !(flags & kBrowserSource)) {
@@ -242,7 +242,7 @@ void fileinfoclass::setWBSourceMark(bool on) {
   }
 }
 
-void fileinfoclass::prepareSaveDialog(FileDialogSetup* dialog) {
+void Document::prepareSaveDialog(FileDialogSetup* dialog) {
   if (!dialog) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;

@@ -12,8 +12,8 @@
 
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool paneHidden(QTreeWidget* list) {
   return list->isHidden();
 }
 
-QString typeNameOf(fileinfoclass* document) {
+QString typeNameOf(Document* document) {
   // A document whose type was not recognised is named by the type asked for, when there was one.
   const int type = document->getDocumentType();
   FileTypeEntry* entry = nullptr;
@@ -37,7 +37,7 @@ QString typeNameOf(fileinfoclass* document) {
 
 }  // namespace
 
-void setDocumentListRowTexts(fileinfoclass* document, QTreeWidgetItem* item) {
+void setDocumentListRowTexts(Document* document, QTreeWidgetItem* item) {
   if (!document || !item) return;
   StrStoreW text(0, size_t(0));
   item->setText(0, QString::fromStdU16String(document->getDocumentTitle(text, 0x10).toU16String()));
@@ -46,7 +46,7 @@ void setDocumentListRowTexts(fileinfoclass* document, QTreeWidgetItem* item) {
   item->setText(3, QString::fromStdU16String(document->getDocumentTitle(text, 0x0A).toU16String()));
 }
 
-QIcon documentListIcon(fileinfoclass* document) {
+QIcon documentListIcon(Document* document) {
   QFileIconProvider provider;
   QIcon icon;
   if (document && !document->filePath.isEmpty()) {
@@ -98,7 +98,7 @@ void fillOpenedDocumentsList(int flags) {
     if (documents && documents->items) {
       const uint32_t n = documents->indexedMode ? documents->allocated : documents->inarray;
       for (uint32_t i = 0; i < n; ++i)
-        if (auto* document = dynamic_cast<fileinfoclass*>(documents->at(i))) document->addDocumentListEntry(1);
+        if (auto* document = dynamic_cast<Document*>(documents->at(i))) document->addDocumentListEntry(1);
     }
     sortOpenedDocumentsList(list);
   } catch (...) {
@@ -108,7 +108,7 @@ void fillOpenedDocumentsList(int flags) {
   list->setUpdatesEnabled(true);
 }
 
-void replaceDocumentListData(fileinfoclass* oldDocument, fileinfoclass* newDocument, int flags) {
+void replaceDocumentListData(Document* oldDocument, Document* newDocument, int flags) {
   QTreeWidget* list = mainFormServices()->openedListView();
   if (!list) return;
   const int rows = list->topLevelItemCount();

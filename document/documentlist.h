@@ -12,14 +12,14 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class fileinfoclass;
+class Document;
 
 // Caption (the tab caption), "Results" (the error and warning counts), "Parser" (the name of the
 // document's type in the file-type list, "JSON" or "Unknown" when it has none) and "Full Name"
 // (the web address, else the path, else "[Untitled]"). Every cell is plain text.
-void setDocumentListRowTexts(fileinfoclass* document, QTreeWidgetItem* item);
+void setDocumentListRowTexts(Document* document, QTreeWidgetItem* item);
 // The icon of a document's row; null when the desktop gives none.
-QIcon documentListIcon(fileinfoclass* document);
+QIcon documentListIcon(Document* document);
 // Sorts the list's rows with the opened-documents sort setting.
 void sortOpenedDocumentsList(QTreeWidget* list);
 // Sorts the top-level rows of a view by compare (negative: a before b); equal rows keep their order.
@@ -29,4 +29,4 @@ void sortListRows(QTreeWidget* view, const std::function<int(QTreeWidgetItem*, Q
 // nothing happens while the Open Documents pane is hidden.
 void fillOpenedDocumentsList(int flags);
 // Every row of oldDocument gets newDocument; flag 1 refreshes newDocument's row at once.
-void replaceDocumentListData(fileinfoclass* oldDocument, fileinfoclass* newDocument, int flags);
+void replaceDocumentListData(Document* oldDocument, Document* newDocument, int flags);

@@ -7,11 +7,11 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/filestorew.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 
 void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bool usePreamble, int* markCode,
                   const char16_t* lineBreak) {
@@ -30,10 +30,10 @@ void QZSaveToFile(EditDocument* document, const char16_t* path, int codePage, bo
 
 void saveScratchPads() {
   EditorOptionsRecord* options = appEditorOptions();
-  volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+  RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
   if (!options || !(options->Flags40 & EditorOptionsRecord::kLoadScratchPads)) return;
   // Pads never read from their files in this run must not overwrite them.
-  if (!state || !state->hasStateFlags(volatileclass::kScratchPadsLoaded)) return;
+  if (!state || !state->hasStateFlags(RuntimeState::kScratchPadsLoaded)) return;
   const StrStoreW* files[2] = {&options->ScratchPad1File, &options->ScratchPad2File};
   for (int pad = 1; pad <= 2; ++pad) {
     EditDocument* document = mainFormServices()->scratchPadDocument(pad);

@@ -1,4 +1,4 @@
-// The document's state setters and the major-change chain. See documentstate.h and fileinfoclass.h.
+// The document's state setters and the major-change chain. See documentstate.h and Document.h.
 //
 // A chain of major-change copies: the document on screen, its undo copy, that copy's undo copy and
 // so on; each object owns its undo and redo copies, so deleting one frees everything older. Links
@@ -8,8 +8,8 @@
 
 #include <QTabBar>
 
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int kUndoLevels = 3;
 
 // to takes over from's tab: the tab field, and the tab's document when the tab holds from.
-void takeOverTab(fileinfoclass* to, fileinfoclass* from) {
+void takeOverTab(Document* to, Document* from) {
   QTabBar* tabs = from->tabControl;
   to->tabControl = tabs;
   from->tabControl = nullptr;
@@ -25,7 +25,7 @@ void takeOverTab(fileinfoclass* to, fileinfoclass* from) {
   if (tabs && index >= 0 && getFileInfoOfTab(tabs, index) == from) setFileInfoOfTab(tabs, index, to);
 }
 
-void moveLabel(fileinfoclass* from, fileinfoclass* to) {
+void moveLabel(Document* from, Document* to) {
   if (from->majorChangeName.isEmpty()) return;
   to->majorChangeName = from->majorChangeName;
   from->majorChangeName.setString(u"");
@@ -33,7 +33,7 @@ void moveLabel(fileinfoclass* from, fileinfoclass* to) {
 
 }  // namespace
 
-void fileinfoclass::setMajorChangeUndoCopy(fileinfoclass* copy, const char16_t* label) {
+void Document::setMajorChangeUndoCopy(Document* copy, const char16_t* label) {
   if (!copy || copy == this) return;
   if (undoCopy != copy) delete undoCopy;
   undoCopy = copy;
@@ -46,7 +46,7 @@ void fileinfoclass::setMajorChangeUndoCopy(fileinfoclass* copy, const char16_t* 
     moveLabel(this, copy);
   }
   // Keep three undo levels: the third one's older tail and its redo copy go.
-  fileinfoclass* level = this;
+  Document* level = this;
   for (int i = 0; i < kUndoLevels && level; ++i) level = level->undoCopy;
   if (!level) return;
   delete level->undoCopy;
@@ -55,7 +55,7 @@ void fileinfoclass::setMajorChangeUndoCopy(fileinfoclass* copy, const char16_t* 
   level->redoCopy = nullptr;
 }
 
-void fileinfoclass::setMajorChangeRedoCopy(fileinfoclass* copy) {
+void Document::setMajorChangeRedoCopy(Document* copy) {
   if (!copy || copy == this) return;
   if (redoCopy != copy) delete redoCopy;
   redoCopy = copy;
@@ -64,18 +64,18 @@ void fileinfoclass::setMajorChangeRedoCopy(fileinfoclass* copy) {
   moveLabel(this, copy);
 }
 
-int fileinfoclass::setNeedsResultsRefresh(bool stale, int stateFlags) {
+int Document::setNeedsResultsRefresh(bool stale, int stateFlags) {
   if (stateFlags & 1) resultsStale = stale;
   return 0;
 }
 
-void fileinfoclass::setWebBrowserSource(const char16_t* address) {
+void Document::setWebBrowserSource(const char16_t* address) {
   // Fresh options: nothing of an earlier page (its final address, response or credentials) stays.
-  webOptions = std::make_unique<fileinfoextraclass>();
+  webOptions = std::make_unique<WebRequest>();
   webOptions->setUrl(address ? std::u16string_view(address) : std::u16string_view());
 }
 
-void fileinfoclass::freeMessageGroups() {
+void Document::freeMessageGroups() {
   if (messageGroups) clearMessageGroups(messageGroups.get());
 }
 

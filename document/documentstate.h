@@ -1,6 +1,6 @@
 // Small state setters of documents that other parts of the program use: the maximum line length
 // an edit document parses (the scratch pads after the options change). The document's own setters
-// (the major-change chain, the results-stale flag, the browser page source) are fileinfoclass
+// (the major-change chain, the results-stale flag, the browser page source) are Document
 // members, documentstate.cpp.
 #pragma once
 

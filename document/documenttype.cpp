@@ -2,7 +2,7 @@
 // the web response's media type, the file name through the file-type table, the option for names
 // without an extension, the requested type and the first lines of the text; applying the type's
 // syntax and colour schemes, word separators and parse limit to the edit document; and the small
-// readers of the type. See fileinfoclass.h.
+// readers of the type. See Document.h.
 //
 // Schemes come from the scheme document that loadParserSchemes filled. A scheme name that is not
 // loaded there counts as not installed: the first time in a run the user is told once; the
@@ -19,11 +19,11 @@
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/filestorew.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "platform/schemes/schemedocument.h"
 
 namespace {
@@ -118,7 +118,7 @@ int getDocumentTypeFromFileName(const StrStoreW& name, FileTypeEntry** entry, in
   return 7;
 }
 
-int guessDocumentTypeFromText(fileinfoclass* document) {
+int guessDocumentTypeFromText(Document* document) {
   if (!document || !document->editDocument) return -1;
   FileStoreW lines;
   editCopyLinesToReader(document->editDocument, lines, true);
@@ -132,7 +132,7 @@ int guessDocumentTypeFromText(fileinfoclass* document) {
   return -1;
 }
 
-int getEngineTextFormatCode(fileinfoclass*) {
+int getEngineTextFormatCode(Document*) {
   switch (editorOptions().SaveFileFormat) {
     case 2: return 2;
     case 3: return 1;
@@ -140,12 +140,12 @@ int getEngineTextFormatCode(fileinfoclass*) {
   }
 }
 
-int fileinfoextraclass::getDocumentType() const {
+int WebRequest::getDocumentType() const {
   if (mediaType && startsWithNoCase(mediaType->text.view(), u"text/html")) return 1;
   return getDocumentTypeFromFileName(url, nullptr, 2);
 }
 
-void fileinfoclass::updateDocumentType() {
+void Document::updateDocumentType() {
   if (!editDocument) return;
   const int parseLimit = documentSettings().EditorMaxLineLengthToParse;
   editDocument->setMaxLineLengthToParse(parseLimit);
@@ -195,12 +195,12 @@ void fileinfoclass::updateDocumentType() {
   editDocument->setMaxLineLengthToParse(parseLimit);
 }
 
-int fileinfoclass::getEffectiveType(int typeFlags) {
+int Document::getEffectiveType(int typeFlags) {
   if (((typeFlags & 1) && documentType == 0) || ((typeFlags & 2) && documentType == 7)) updateDocumentType();
   return getDocumentType();
 }
 
-std::u16string fileinfoclass::getTypeExtension() {
+std::u16string Document::getTypeExtension() {
   switch (getDocumentType()) {
     case 11: return u"css";
     case 13: return u"js";
@@ -212,7 +212,7 @@ std::u16string fileinfoclass::getTypeExtension() {
   return editorOptions().DefaultFileExtension.toU16String();
 }
 
-bool fileinfoclass::startsWithCssAtRule() const {
+bool Document::startsWithCssAtRule() const {
   if (!editDocument) return false;
   const int lines = editDocument->linesCount();
   TextKindSniffer sniffer;

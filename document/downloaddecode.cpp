@@ -48,7 +48,7 @@ void sendLines(int32_t job, std::u16string_view text) {
 
 }  // namespace
 
-void decodeDownloadedText(const TMemoryStream* stream, int32_t jobHandle, const StrStoreW& declaredCharset,
+void decodeDownloadedText(const MemoryStream* stream, int32_t jobHandle, const StrStoreW& declaredCharset,
                           int documentType) {
   if (!stream || jobHandle < 0) return;
   engineSetInteger(jobHandle, qel::kJobDownload, 2);

@@ -13,5 +13,5 @@
 // unless the text was read in the system's ANSI code page, where a zero byte ends it) and each
 // line (key 8002) to the job. A null stream or a negative handle sends nothing. The stream's bytes
 // are never changed. A code page that cannot be converted raises Exception.
-void decodeDownloadedText(const TMemoryStream* stream, int32_t jobHandle, const StrStoreW& declaredCharset,
+void decodeDownloadedText(const MemoryStream* stream, int32_t jobHandle, const StrStoreW& declaredCharset,
                           int documentType);

@@ -15,7 +15,7 @@
 #include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/filedialogs.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/charclass.h"
 #include "core/codepages.h"
 #include "core/exceptions.h"
@@ -77,8 +77,8 @@ void placeCursor(EditView* view, int offset) {
 bool focusAllowed() {
   EditorApplication* app = editorApplication;
   if (!app || !app->engineState) return false;
-  const volatileclass* state = app->engineState;
-  return !state->shuttingDown.load() && !state->hasStateFlags(volatileclass::kStartingUp);
+  const RuntimeState* state = app->engineState;
+  return !state->shuttingDown.load() && !state->hasStateFlags(RuntimeState::kStartingUp);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editorappearance.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void setupEditDocument(EditDocument* document, int flags) {
   // document names the ones it shows.
   document->setMaxLineLengthToParse(documentSettings().EditorMaxLineLengthToParse);
   if (flags & 1) {
-    volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+    RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
     FileTypeEntry* html = state ? findFileTypeEntry(state->fileTypes, 2, 1, nullptr) : nullptr;
     if (html) document->setSchemes(QString::fromStdU16String(html->name.toU16String()), QStringLiteral("default"));
   }
@@ -391,7 +391,7 @@ void editNormalizeSelection(EditView* view) {
 }
 
 bool addEditorPositionMarker(EditView* view, int offset, uint32_t colour) {
-  volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+  RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
   auto* store = state ? dynamic_cast<EditorMarkerStore*>(state->editorMarkers) : nullptr;
   if (!view || !store) return false;
   auto marker = std::make_unique<EditorPositionMarker>();

@@ -1,10 +1,10 @@
 // A document's own settings on an engine job (code page, Unicode state, byte-order mark, the web
 // response's data), its web request options, and the result of its last validation; and the job
-// snapshot through which another thread hands an open document to the engine. See fileinfoclass.h.
+// snapshot through which another thread hands an open document to the engine. See Document.h.
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void sendDocumentLinesToEngine(const DocumentJobSnapshot& snapshot, int32_t job)
   for (const std::u16string& line : snapshot.lines) setJobText(job, qel::kJobLine, line);
 }
 
-DocumentJobSnapshot fileinfoclass::takeJobSnapshot(int snapshotFlags) {
+DocumentJobSnapshot Document::takeJobSnapshot(int snapshotFlags) {
   DocumentJobSnapshot snapshot;
   if (editDocument) {
     snapshot.editCodePage = editDocument->codePage();
@@ -68,23 +68,23 @@ DocumentJobSnapshot fileinfoclass::takeJobSnapshot(int snapshotFlags) {
   return snapshot;
 }
 
-void fileinfoclass::setEngineOptions(int32_t job) {
+void Document::setEngineOptions(int32_t job) {
   if (job < 0) return;
   ::setEngineOptions(takeJobSnapshot(0), job);
 }
 
-void fileinfoclass::setWebOptions(std::unique_ptr<fileinfoextraclass> options, int optionFlags) {
+void Document::setWebOptions(std::unique_ptr<WebRequest> options, int optionFlags) {
   webOptions = std::move(options);
   if (!webOptions) return;
   if (optionFlags & 1) baseAddress = webOptions->url;
   if (!(optionFlags & 2)) saveCodePage = webOptions->getCodePage(saveCodePage);
-  if (webOptions->flags & fileinfoextraclass::kHttps)
+  if (webOptions->flags & WebRequest::kHttps)
     flags |= kHttps;
   else
     flags &= ~kHttps;
 }
 
-void fileinfoclass::setResultHandle(int32_t handle, int resultFlags) {
+void Document::setResultHandle(int32_t handle, int resultFlags) {
   if (handle < 0) return;
   if ((resultFlags & 2) && resultHandle >= 0) {
     engineFreeHandle(handle, 0);

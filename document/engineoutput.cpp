@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/enginebinding.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -15,7 +15,7 @@ DocumentCountQuery& installedCountQuery() {
   return query;
 }
 
-int messageCount(fileinfoclass* document, int code) {
+int messageCount(Document* document, int code) {
   if (installedCountQuery()) return installedCountQuery()(document, code);
   return document ? document->getInteger(code) : -1;
 }
@@ -65,7 +65,7 @@ EditDocument* newEditDocument(QObject* owner, int setupFlags) {
   return document;
 }
 
-bool loadEngineOutputIntoDocument(EditDocument* target, fileinfoclass* owner, int32_t handle) {
+bool loadEngineOutputIntoDocument(EditDocument* target, Document* owner, int32_t handle) {
   if (!target) return false;
   target->clear();
   const int32_t count = resultInteger(handle, qel::kResOutputLines);
@@ -91,7 +91,7 @@ bool loadEngineOutputIntoDocument(EditDocument* target, fileinfoclass* owner, in
   return true;
 }
 
-int fileinfoclass::applyEngineOutputText(int32_t handle, int flags) {
+int Document::applyEngineOutputText(int32_t handle, int flags) {
   if (!(flags & 4)) {
     if (!editDocument) return -3;
     // The output replaces the text only when the engine has some: an unreadable line count must
@@ -136,7 +136,7 @@ int fileinfoclass::applyEngineOutputText(int32_t handle, int flags) {
   return 0;
 }
 
-void fileinfoclass::updateResultsPageIfShown(QObject* sender, int stepFlags) {
+void Document::updateResultsPageIfShown(QObject* sender, int stepFlags) {
   MainFormServices* form = mainFormServices();
   if (form->mainPageShown() == MainPage::Other) return;  // the mark stays for when they are shown
 
@@ -158,11 +158,11 @@ void fileinfoclass::updateResultsPageIfShown(QObject* sender, int stepFlags) {
   flags &= ~kNewLinks;
 }
 
-void fileinfoclass::updateTabCaption(int captionFlags) {
+void Document::updateTabCaption(int captionFlags) {
   if (tabControl) mainFormServices()->updateTabCaption(this, tabControl, captionFlags & 2);
 }
 
-void fileinfoclass::setCodePage(int newCodePage, bool force) {
+void Document::setCodePage(int newCodePage, bool force) {
   if (!force && (codePage != -1 || (editDocument && editDocument->codePage() != 0))) return;
   codePage = newCodePage;
   if (editDocument) editDocument->setCodePage(newCodePage);

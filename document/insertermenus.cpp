@@ -15,7 +15,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/inserters.h"
 
@@ -134,7 +134,7 @@ void addCloseButton(QToolBar* toolbar) {
   toolbar->addWidget(close);
 }
 
-void reportLoadFailure(inserterclass& inserter, const ErrorStoreW& errors, QMainWindow* window) {
+void reportLoadFailure(TextInserter& inserter, const ErrorStoreW& errors, QMainWindow* window) {
   StrStoreW content(u"Failed to load inserter configuration file \"");
   content += inserter.configFile;
   content += u"\".\n\nMake sure that the file exists and that it is in the correct format.";
@@ -157,8 +157,8 @@ InserterItem* inserterItemOf(const QAction* action) {
   return action ? static_cast<InserterItem*>(action->property(kItemProperty).value<void*>()) : nullptr;
 }
 
-inserterclass* inserterOfToolbar(const QToolBar* toolbar) {
-  return toolbar ? static_cast<inserterclass*>(toolbar->property(kInserterProperty).value<void*>()) : nullptr;
+TextInserter* inserterOfToolbar(const QToolBar* toolbar) {
+  return toolbar ? static_cast<TextInserter*>(toolbar->property(kInserterProperty).value<void*>()) : nullptr;
 }
 
 void runInserterItem(QAction* action) {
@@ -180,7 +180,7 @@ void inserterItemSelect(QAction* action, bool selected) {
 }
 
 void inserterToolbarClose(QToolBar* toolbar) {
-  inserterclass* inserter = inserterOfToolbar(toolbar);
+  TextInserter* inserter = inserterOfToolbar(toolbar);
   if (inserter && hostSlot()) hostSlot()->openOrReloadInserter(inserter->id, 16);
 }
 
@@ -286,7 +286,7 @@ void ticlass::ConstructMenu2(QToolBar* toolbar, InserterItemList* items) {
   }
 }
 
-int inserterclass::Update2(int flags) {
+int TextInserter::Update2(int flags) {
   EditorSettings* settings = editorSettings();
   InserterHost* host = hostSlot();
   QMainWindow* window = host ? host->inserterWindow() : nullptr;
@@ -300,7 +300,7 @@ int inserterclass::Update2(int flags) {
       if (ticlass::loadConfiguration(&items, this, &errors) < 0) {
         // Before the engine's editor job exists nothing is reported and the bit stays, so that a
         // later pass tries again.
-        volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+        RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
         if (state && state->editorJobHandle.load() >= 0 && (settings->TextInserterFlags & static_cast<uint32_t>(id))) {
           settings->TextInserterFlags &= ~static_cast<uint32_t>(id);
           reportLoadFailure(*this, errors, window);

@@ -12,7 +12,7 @@ class QAction;
 class QMainWindow;
 class QToolBar;
 class InserterItem;
-class inserterclass;
+class TextInserter;
 
 // The main window's share in the inserters.
 class InserterHost {
@@ -40,7 +40,7 @@ InserterHost* inserterHost();
 // The item a menu action holds; null for another action.
 InserterItem* inserterItemOf(const QAction* action);
 // The inserter a toolbar belongs to; null for another toolbar.
-inserterclass* inserterOfToolbar(const QToolBar* toolbar);
+TextInserter* inserterOfToolbar(const QToolBar* toolbar);
 
 // What choosing an item does (the main window's inserter item handling), given the chosen action
 // and its item; until one is installed nothing is done beyond putting the toolbar's caption back.

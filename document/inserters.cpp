@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/qznodeclassw.h"
 #include "core/strsearch.h"
 #include "platform/utf8text.h"
@@ -80,7 +80,7 @@ StrStoreW standardPath(int32_t id) {
 // A standard file that is missing in the user's folder is copied there from the one shipped in
 // "Inserters" beside the program (created exclusively, never replacing a file), so that Edit
 // opens a real file the user can change.
-void copyShippedStandardFile(const inserterclass& inserter) {
+void copyShippedStandardFile(const TextInserter& inserter) {
   const char16_t* name = standardInserterFileName(inserter.id);
   if (!name || !editorApplication || editorApplication->programFolder.length == 0) return;
   const StrStoreW target = standardPath(inserter.id);
@@ -126,7 +126,7 @@ InserterItem::~InserterItem() {
   delete extra;
 }
 
-inserterclass::inserterclass(const InserterEntry& entry) {
+TextInserter::TextInserter(const InserterEntry& entry) {
   settingsName.setString(entry.toolbarName);
   caption.setString(entry.caption);
   componentName.setString(entry.menuName);
@@ -136,7 +136,7 @@ inserterclass::inserterclass(const InserterEntry& entry) {
   id = entry.id;
 }
 
-inserterclass::~inserterclass() { delete items; }
+TextInserter::~TextInserter() { delete items; }
 
 const char16_t* standardInserterFileName(int32_t id) {
   for (const StandardFile& f : kStandardFiles)
@@ -262,7 +262,7 @@ void ticlass::readItem(InserterItemList* items, QZNodeClassW* element) {
   item.release();
 }
 
-int ticlass::loadConfiguration(InserterItemList** items, inserterclass* inserter, ErrorStoreW* errors) {
+int ticlass::loadConfiguration(InserterItemList** items, TextInserter* inserter, ErrorStoreW* errors) {
   if (errors) *errors = ErrorStoreW();
   if (!items || !inserter) return -2;
   copyShippedStandardFile(*inserter);
@@ -290,11 +290,11 @@ int ticlass::loadConfiguration(InserterItemList** items, inserterclass* inserter
   return 0;
 }
 
-inserterclass* findInserterById(AppOwnedList* inserters, int32_t id, int flags) {
+TextInserter* findInserterById(AppOwnedList* inserters, int32_t id, int flags) {
   if (!inserters || !(flags & 1) || !inserters->items) return nullptr;
   const uint32_t slotCount = inserters->indexedMode ? inserters->allocated : inserters->inarray;
   for (uint32_t i = 0; i < slotCount; ++i) {
-    auto* inserter = dynamic_cast<inserterclass*>(inserters->items[i]);
+    auto* inserter = dynamic_cast<TextInserter*>(inserters->items[i]);
     if (inserter && inserter->id == id) return inserter;
   }
   return nullptr;
@@ -305,7 +305,7 @@ void loadInserterConfigs(AppOwnedList* inserters, int flags) {
   const uint32_t slotCount = inserters->indexedMode ? inserters->allocated : inserters->inarray;
   if (flags & 1) {
     for (uint32_t i = 0; i < slotCount; ++i) {
-      auto* inserter = dynamic_cast<inserterclass*>(inserters->items[i]);
+      auto* inserter = dynamic_cast<TextInserter*>(inserters->items[i]);
       if (!inserter || !standardInserterFileName(inserter->id)) continue;
       if (inserter->configFile.length != 0 && inserter->configFile.view() != u"\\") continue;
       const StrStoreW path = standardPath(inserter->id);
@@ -314,7 +314,7 @@ void loadInserterConfigs(AppOwnedList* inserters, int flags) {
   }
   if ((flags & 8) || !(flags & (2 | 16))) return;
   for (uint32_t i = 0; i < slotCount; ++i) {
-    auto* inserter = dynamic_cast<inserterclass*>(inserters->items[i]);
+    auto* inserter = dynamic_cast<TextInserter*>(inserters->items[i]);
     if (!inserter) continue;
     if (flags & 2) inserter->Update2(1 | (flags & 32));
     if (flags & 16) inserter->Update2(16 | (flags & 32));
@@ -322,7 +322,7 @@ void loadInserterConfigs(AppOwnedList* inserters, int flags) {
 }
 
 void installInserters(AppFactories& factories) {
-  factories.inserter = [](const InserterEntry& entry) -> AppOwned* { return new inserterclass(entry); };
+  factories.inserter = [](const InserterEntry& entry) -> AppOwned* { return new TextInserter(entry); };
   setInserterConfigLoader([](int flags) {
     if (editorApplication && editorApplication->engineState)
       loadInserterConfigs(editorApplication->engineState->inserters, flags);

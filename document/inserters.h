@@ -72,7 +72,7 @@ using InserterItemList = PointerArrayManagerT<InserterItem>;
 
 // One inserter. The configuration file's path is the settings field configFile (read from
 // "<settingsName>ConfigFileV180"); top, left and width are its settings too.
-class inserterclass : public AppOwned, public InserterSettingsFields {
+class TextInserter : public AppOwned, public InserterSettingsFields {
  public:
   StrStoreW settingsName{0, size_t(0)};
   StrStoreW caption{0, size_t(0)};
@@ -81,8 +81,8 @@ class inserterclass : public AppOwned, public InserterSettingsFields {
   int32_t id = -1;                    // also the inserter's bit in TextInserterFlags
   StrStoreW componentName{0, size_t(0)};
 
-  explicit inserterclass(const InserterEntry& entry);
-  ~inserterclass() override;
+  explicit TextInserter(const InserterEntry& entry);
+  ~TextInserter() override;
 
   // Flag 1: make the toolbar match the inserter's visibility bit, building it when needed (32
   // with it: without applying the saved layout); 4: destroy the toolbar; 16: hide it. Handled in
@@ -95,14 +95,14 @@ const char16_t* standardInserterFileName(int32_t id);
 // A standard inserter's file that is missing in the user's folder is copied there from the one
 // shipped in "Inserters" beside the program (never replacing a file), so that loading or editing
 // it finds a real file the user can change. Other inserters' files are left alone.
-void copyShippedStandardFile(const inserterclass& inserter);
+void copyShippedStandardFile(const TextInserter& inserter);
 
 // The reader of configuration files, and the menu builder (insertermenus.cpp). No state.
 struct ticlass {
   // Reads the inserter's file into *items (made when null). 0; -1 the array could not be made;
   // -2 the file cannot be read or parsed (the items stay as they were; a parse error goes to
   // errors); -3 no "qeltaginserterconfiguration" element (the items are then empty).
-  static int loadConfiguration(InserterItemList** items, inserterclass* inserter, ErrorStoreW* errors);
+  static int loadConfiguration(InserterItemList** items, TextInserter* inserter, ErrorStoreW* errors);
   // Builds one item from a "tag" element and appends it.
   static void readItem(InserterItemList* items, QZNodeClassW* element);
   // Derives caption and hint, resolves the escapes of the inserted texts.
@@ -128,7 +128,7 @@ struct ticlass {
 // on each inserter, passing flag 32 on. A null list does nothing.
 void loadInserterConfigs(AppOwnedList* inserters, int flags);
 // The first inserter with that id (flag 1 required); null otherwise.
-inserterclass* findInserterById(AppOwnedList* inserters, int32_t id, int flags);
+TextInserter* findInserterById(AppOwnedList* inserters, int32_t id, int flags);
 
 // Makes the program's inserters from the engine state's table and installs their configuration
 // loader as the settings' hook.

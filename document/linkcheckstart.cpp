@@ -3,7 +3,7 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -13,10 +13,10 @@ constexpr uint32_t kCallerFlagBit = 0x80000;
 constexpr uint32_t kBatchJobFlag = 0x10000;
 
 int32_t configurationHandle() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return -1;
   try {
-    return volatileclass::editorJobHandleOrNew(state);
+    return RuntimeState::editorJobHandleOrNew(state);
   } catch (const Exception&) {
     return -1;
   }

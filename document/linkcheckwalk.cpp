@@ -13,10 +13,10 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/codepages.h"
 #include "core/urlrecordw.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -99,15 +99,15 @@ void queueLink(EditorLinkStore& link, LinkCheckJob* job) {
 
 }  // namespace
 
-void fileinfoclass::linkCheckWalk(EditorLinkList* list, LinkCheckJob* job) {
+void Document::linkCheckWalk(EditorLinkList* list, LinkCheckJob* job) {
   if (!list) return;
   const uint32_t slots = slotCount(list->items);
   if (slots == 0) return;
 
   if (!job) {
     EditorApplication* application = editorApplication;
-    volatileclass* state = application ? application->engineState : nullptr;
-    const int32_t configuration = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+    RuntimeState* state = application ? application->engineState : nullptr;
+    const int32_t configuration = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
     engineSetInteger(configuration, qel::kIntNewProgressSpan, 0);
   }
 
@@ -129,7 +129,7 @@ void resetLinkQueuedFlags(const AppOwnedList* documents) {
   if (!documents) return;
   const uint32_t count = slotCount(*documents);
   for (uint32_t i = 0; i < count; ++i) {
-    auto* document = dynamic_cast<fileinfoclass*>(documents->at(i));
+    auto* document = dynamic_cast<Document*>(documents->at(i));
     if (!document || !document->linkList) continue;
     const PointerArrayManagerT<EditorLinkLocation>& items = document->linkList->items;
     const uint32_t slots = slotCount(items);

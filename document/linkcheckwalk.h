@@ -1,6 +1,6 @@
 // The link-check walk's seam to a running batch job: what the walk asks of the job for each link of
 // a target (the user function's answer, the credentials to send), and the address test that a job's
-// credential list uses. The walk itself is fileinfoclass::linkCheckWalk (fileinfoclass.h).
+// credential list uses. The walk itself is Document::linkCheckWalk (Document.h).
 #pragma once
 
 #include <string_view>

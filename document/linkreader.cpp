@@ -83,7 +83,7 @@ bool linkCredentialsForWholeSite() {
 }
 
 int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& locations,
-                            std::unique_ptr<LinkListsRecord>& pools, const fileinfoextraclass* options, int32_t* count,
+                            std::unique_ptr<LinkListsRecord>& pools, const WebRequest* options, int32_t* count,
                             const char16_t* sourceAddress, const LinkEngineCalls& engine) {
   if (handle < 0) {
     if (locations) {
@@ -119,7 +119,7 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
   // The same-site base: the site root or the folder of the options' address.
   SiteAddress base;
   bool sameSiteActive = false;
-  if (options && (options->flags & fileinfoextraclass::kHasCredentials) && !options->url.isEmpty()) {
+  if (options && (options->flags & WebRequest::kHasCredentials) && !options->url.isEmpty()) {
     StrStoreW baseText(0, size_t(0));
     const char16_t* relative = linkCredentialsForWholeSite() ? u"/" : u"./";
     if (resolveRelativePath(baseText, options->url.c_str(), relative, kPathSeparatorUrl | kPathBaseIsDocument) ==

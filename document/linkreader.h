@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/enginebinding.h"
-#include "document/fileinfoextraclass.h"
 #include "document/linkrecords.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 
 // The engine entry points the reader calls: the program's bound table (linkEngineCallsFrom), or a
@@ -57,5 +57,5 @@ bool linkCredentialsForWholeSite();
 // the list (made, with its pools record, when missing) is refilled and marked filled (0), and
 // *count (when given) receives the engine's number of links.
 int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& locations,
-                            std::unique_ptr<LinkListsRecord>& pools, const fileinfoextraclass* options, int32_t* count,
+                            std::unique_ptr<LinkListsRecord>& pools, const WebRequest* options, int32_t* count,
                             const char16_t* sourceAddress, const LinkEngineCalls& engine);

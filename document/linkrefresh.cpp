@@ -6,7 +6,7 @@
 
 #include "app/enginebinding.h"
 #include "core/exceptions.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -178,7 +178,7 @@ void refreshLinkFromChecker(EditorLinkStore* link, const BatchLinkJobContext* jo
   checkLinkMediaType(link, received);
 }
 
-void fileinfoclass::updateLinkArrayFromDLL(EditorLinkList* list) {
+void Document::updateLinkArrayFromDLL(EditorLinkList* list) {
   if (!list) return;
   const uint32_t slots = slotCount(list->items);
   for (uint32_t i = 0; i < slots; ++i) {
@@ -189,7 +189,7 @@ void fileinfoclass::updateLinkArrayFromDLL(EditorLinkList* list) {
   }
 }
 
-void fileinfoclass::updateLinkArrayFromDLL(EditorLinkRecordList* list, const BatchLinkJobContext* job) {
+void Document::updateLinkArrayFromDLL(EditorLinkRecordList* list, const BatchLinkJobContext* job) {
   if (!list) return;
   const uint32_t slots = slotCount(list->items);
   for (uint32_t i = 0; i < slots; ++i) {
@@ -199,7 +199,7 @@ void fileinfoclass::updateLinkArrayFromDLL(EditorLinkRecordList* list, const Bat
   }
 }
 
-void fileinfoclass::updateLinkArray(EditorLinkList* list, int flags) {
+void Document::updateLinkArray(EditorLinkList* list, int flags) {
   if (!list || !recountDue(*list, flags)) return;
   if (!(flags & 0x08)) updateLinkArrayFromDLL(list);
   StatusCounts counts;
@@ -213,7 +213,7 @@ void fileinfoclass::updateLinkArray(EditorLinkList* list, int flags) {
   counts.store(list->counts);
 }
 
-void fileinfoclass::updateLinkArray(EditorLinkRecordList* list, const BatchLinkJobContext* job, int flags) {
+void Document::updateLinkArray(EditorLinkRecordList* list, const BatchLinkJobContext* job, int flags) {
   if (!list || !recountDue(*list, flags)) return;
   if (!(flags & 0x08)) updateLinkArrayFromDLL(list, job);
   StatusCounts counts;

@@ -1,7 +1,7 @@
 // Link arrays kept current while the engine's link checker works: each link's size, status, status
 // text, detail, content type and response time read back from the checker, the check that the
 // Content-Type a server sent fits what the document expects of the link, and the recount of a list
-// by check status (fileinfoclass::updateLinkArray, fileinfoclass.h). The document forms run on the
+// by check status (Document::updateLinkArray, Document.h). The document forms run on the
 // GUI thread, the Batch Wizard forms on the job's thread.
 #pragma once
 

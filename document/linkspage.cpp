@@ -13,15 +13,15 @@
 #include "app/cursorguard.h"
 #include "app/enginebinding.h"
 #include "app/formplacement.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/strcut.h"
+#include "document/document.h"
 #include "document/documentexports.h"
 #include "document/documentlist.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linkrecords.h"
 #include "engine/include/qelvalidator.h"
 
@@ -146,9 +146,9 @@ void showViewOrFirstValidateHint(QWidget* view, bool hasResult, bool endItemUpda
   }
 }
 
-void fileinfoclass::showResultListOrHint(QTreeWidget* view) { showViewOrFirstValidateHint(view, resultHandle >= 0, true); }
+void Document::showResultListOrHint(QTreeWidget* view) { showViewOrFirstValidateHint(view, resultHandle >= 0, true); }
 
-void fileinfoclass::showResultViewOrHint(QWidget* view) { showViewOrFirstValidateHint(view, resultHandle >= 0, false); }
+void Document::showResultViewOrHint(QWidget* view) { showViewOrFirstValidateHint(view, resultHandle >= 0, false); }
 
 // ---- Tips ----
 
@@ -158,7 +158,7 @@ void setLinkTipShowerForTesting(LinkTipShower shower) { tipShower() = std::move(
 
 // ---- The Links list ----
 
-int fileinfoclass::updateLinksResults(int what) {
+int Document::updateLinksResults(int what) {
   QTreeWidget* list = linksView;
   if (!list) return -1;
   if (what & 0x02) setResultViewTag(list, nullptr);
@@ -258,7 +258,7 @@ int fileinfoclass::updateLinksResults(int what) {
 
 // ---- The summary ----
 
-void fileinfoclass::showLinkSummary() {
+void Document::showLinkSummary() {
   // A table that is missing, empty or not marked as read means the links were not read: nothing
   // to tell (an empty table is not read past its end).
   if (!linkList || !linkList->isFilled()) return;

@@ -1,7 +1,7 @@
 // The Links page of the results window: the document's links in the Links list (one row per link
 // with its check result, an image by check state, the Comment column shown only when a row has a
 // comment), the link summary in the status bar, and the first-validate hint that every result
-// view shows in its place while the document has no result (fileinfoclass's updateLinksResults,
+// view shows in its place while the document has no result (Document's updateLinksResults,
 // showLinkSummary, showResultListOrHint, showResultViewOrHint).
 //
 // Lists are QTreeWidgets: a row's first column keeps its record as Qt::UserRole data and its image

@@ -13,9 +13,9 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 #include "document/resultsorting.h"
 
@@ -69,7 +69,7 @@ QString qtext(std::u16string_view text) {
 
 // ---- Line markers ----
 
-void fileinfoclass::setLineMarker(int line, int kind) {
+void Document::setLineMarker(int line, int kind) {
   if (!lineMarkers) return;
   try {
     const std::u16string name = lineMarkerName(line);
@@ -83,7 +83,7 @@ void fileinfoclass::setLineMarker(int line, int kind) {
   }
 }
 
-int fileinfoclass::refreshMarkers() {
+int Document::refreshMarkers() {
   if (lineMarkers) lineMarkers->clear();
   int result = 0;
   const uint32_t options = editorOptionFlags();
@@ -115,7 +115,7 @@ int fileinfoclass::refreshMarkers() {
   return result;
 }
 
-void fileinfoclass::updateMessageLinesFromBookmarks() {
+void Document::updateMessageLinesFromBookmarks() {
   if (resultHandle < 0 || !messageStore) return;
   collectEngineMessages(8);
   bool changed = false;
@@ -135,7 +135,7 @@ void fileinfoclass::updateMessageLinesFromBookmarks() {
 
 // ---- The Line page ----
 
-int fileinfoclass::updateLineMessagesList(int what) {
+int Document::updateLineMessagesList(int what) {
   QTreeWidget* list = lineMessagesView;
   if (!list || !editDocument) return -1;
   if (what & 0x02) setResultViewTag(list, nullptr);
@@ -187,7 +187,7 @@ int fileinfoclass::updateLineMessagesList(int what) {
 
 // ---- The modified mark and all documents ----
 
-void DocumentResultViews::updateModifiedMark(fileinfoclass* document) {
+void DocumentResultViews::updateModifiedMark(Document* document) {
   const int unmodified = (!document->editDocument || !document->editDocument->modified()) ? 1 : 0;
   if (document->shownModified != -1 && document->shownModified == unmodified) return;
   if (document->tabControl) mainFormServices()->updateTabCaption(document, document->tabControl, 1);
@@ -200,7 +200,7 @@ void refreshAllDocuments(const AppOwnedList* documents, int what) {
   if (documents && documents->items) {
     const uint32_t n = documents->indexedMode ? documents->allocated : documents->inarray;
     for (uint32_t i = 0; i < n; ++i) {
-      auto* document = dynamic_cast<fileinfoclass*>(documents->at(i));
+      auto* document = dynamic_cast<Document*>(documents->at(i));
       if (!document) continue;
       if (what == 0)
         document->updateDocumentType();

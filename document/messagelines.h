@@ -1,5 +1,5 @@
 // Marks from messages and the Line page: the line markers that colour the lines of a document's
-// messages (fileinfoclass::refreshMarkers, setLineMarker), the messages' lines read back from their
+// messages (Document::refreshMarkers, setLineMarker), the messages' lines read back from their
 // bookmarks after edits (updateMessageLinesFromBookmarks), the Line page of the results window
 // (updateLineMessagesList), the document's modified mark, and a walk over all open documents.
 //

@@ -16,8 +16,8 @@
 
 #include "app/cursorguard.h"
 #include "app/formplacement.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 #include "document/resultviews.h"
 
@@ -107,7 +107,7 @@ void formatKindMarker(StrStoreW& out, int kind) {
 
 // ---- The flat lists ----
 
-int fileinfoclass::fillMessagesList(QTreeWidget* list, int fillFlags) {
+int Document::fillMessagesList(QTreeWidget* list, int fillFlags) {
   if (!list || !editDocument) return -1;
   if (fillFlags & 2) setResultViewTag(list, nullptr);
   const int lines = editDocument->linesCount();
@@ -157,7 +157,7 @@ int fileinfoclass::fillMessagesList(QTreeWidget* list, int fillFlags) {
 
 // ---- The trees ----
 
-int fileinfoclass::fillMessageTree(int kind, int fillFlags) {
+int Document::fillMessageTree(int kind, int fillFlags) {
   static const TreeKind kKinds[] = {{ResultView::Grouped, 1}, {ResultView::Accessibility, 2}, {ResultView::Styles, 4}};
   if (kind < 0 || kind > 2) return -7;
   QTreeWidget* tree = mainFormServices()->resultView(kKinds[kind].view);
@@ -232,7 +232,7 @@ int fileinfoclass::fillMessageTree(int kind, int fillFlags) {
 
 // ---- The Links tab's image ----
 
-void fileinfoclass::updateStatusIcon(int iconFlags) {
+void Document::updateStatusIcon(int iconFlags) {
   if (!(iconFlags & 1)) return;
   if ((iconFlags & 2) && linkList) updateLinkArray(linkList.get(), 3);
   int image = 4;

@@ -1,6 +1,6 @@
 // The message lists (Main, Errors, Warnings) and message trees (Grouped, Accessibility, Styles) of
 // the results window, filled from a document's message store, the kind markers in front of tree
-// texts, and the Links page's tab image (fileinfoclass's fillMessagesList, fillMessageTree,
+// texts, and the Links page's tab image (Document's fillMessagesList, fillMessageTree,
 // updateStatusIcon).
 //
 // How a row or node carries its message: column 0 of a list row and of a tree leaf holds the

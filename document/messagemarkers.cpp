@@ -1,16 +1,16 @@
 // Going to a message: the caret moves to the message's bookmark (which has followed the text
 // through edits) and the text the message covers is selected or highlighted; the kind of a line's
-// marker for the views' line colours; and the Message Window's text. See fileinfoclass.h.
+// marker for the views' line colours; and the Message Window's text. See Document.h.
 //
 // Message texts go into edit views, which show them as plain text.
 #include <string>
 
 #include "app/editorsettings.h"
 #include "core/stringarraystorew.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void addLine(StringArrayStoreW& lines, const std::u16string& text) {
 
 }  // namespace
 
-void fileinfoclass::goToMessageMarker(EditorMessageRecord* message, int markerFlags) {
+void Document::goToMessageMarker(EditorMessageRecord* message, int markerFlags) {
   if (!message) return;
   MainFormServices* form = mainFormServices();
   EditView* view = form->activeEditView();
@@ -77,7 +77,7 @@ void fileinfoclass::goToMessageMarker(EditorMessageRecord* message, int markerFl
   }
 }
 
-int fileinfoclass::findMarker(int line) {
+int Document::findMarker(int line) {
   try {
     return int(getLineMarkData(lineMarkers, line));
   } catch (...) {
@@ -85,7 +85,7 @@ int fileinfoclass::findMarker(int line) {
   }
 }
 
-void fileinfoclass::showMessageDetails(EditorMessageRecord* message) {
+void Document::showMessageDetails(EditorMessageRecord* message) {
   if (!message) return;
   StringArrayStoreW lines;
   addLine(lines, message->text.toU16String());

@@ -1,6 +1,6 @@
 // The messages of a document's result: reading them into records with their counts and category
 // groups the first time something needs them, the bookmarks that follow them through edits, the
-// document's numbered counts, and the link list's reading on the same road. See fileinfoclass.h.
+// document's numbered counts, and the link list's reading on the same road. See Document.h.
 //
 // Reading is lazy: a new result clears the store's "collected" mark and the first reader fills the
 // store. Counts that have not been filled yet read as 0, never as a failure.
@@ -14,11 +14,11 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/charclass.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkreader.h"
 
 namespace {
@@ -100,7 +100,7 @@ int compareMessageGroups(const EditorMessageGroup* a, const EditorMessageGroup* 
 
 // ---- Collecting ----
 
-int fileinfoclass::collectEngineMessages(int what) {
+int Document::collectEngineMessages(int what) {
   int result = 0;
   if (what & 1) {
     // Only a list whose counts say "not filled" is read again under 0x10; a list without counts
@@ -146,7 +146,7 @@ int fileinfoclass::collectEngineMessages(int what) {
     const EditorSettings* settings = appSettings();
     EditorApplication* app = editorApplication;
     if (settings && (settings->TipFlags & 0x4000) && app && app->engineState)
-      volatileclass::postCommand(app->engineState, u"-IFACETIPFLAGPHPSYNTAXCHECK", volatileclass::kPostUnique);
+      RuntimeState::postCommand(app->engineState, u"-IFACETIPFLAGPHPSYNTAXCHECK", RuntimeState::kPostUnique);
   }
 
   const int32_t count = resultCount(res, qel::kResMessages);
@@ -241,7 +241,7 @@ int fileinfoclass::collectEngineMessages(int what) {
   return result;
 }
 
-int fileinfoclass::getMessageBookmarkLine(EditDocument* document, int number, int bookmarkFlags) {
+int Document::getMessageBookmarkLine(EditDocument* document, int number, int bookmarkFlags) {
   if (!bookmarkMarkers || !document) return -1;
   EditMark* mark = bookmarkMarkers->find(messageBookmarkName(number));
   if (!mark || !mark->isValid()) return -1;
@@ -250,14 +250,14 @@ int fileinfoclass::getMessageBookmarkLine(EditDocument* document, int number, in
   return line;
 }
 
-int fileinfoclass::getErrorWarningMessageCount() {
+int Document::getErrorWarningMessageCount() {
   if (resultHandle < 0 || !messageStore) return 0;
   const IntStoreW* counts = messageStore->counts.get();
   if (!counts) return -2;
   return countEntry(counts, 1) + countEntry(counts, 2);
 }
 
-int fileinfoclass::setMessageBookmarks() {
+int Document::setMessageBookmarks() {
   if (!bookmarkMarkers) return -8;
   bookmarkMarkers->clear();
   const IntStoreW* counts = messageStore ? messageStore->counts.get() : nullptr;
@@ -293,7 +293,7 @@ int fileinfoclass::setMessageBookmarks() {
 
 // ---- Counts ----
 
-int fileinfoclass::getInteger(int getwhat) {
+int Document::getInteger(int getwhat) {
   const bool result = resultHandle >= 0;
   const IntStoreW* messageCounts = nullptr;
   // The message counts after making sure the messages are read; null without any.

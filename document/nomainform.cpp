@@ -7,8 +7,8 @@
 
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ class NoMainForm final : public MainFormServices {
   EditView* resultsMessageEdit() override { return nullptr; }
   EditView* documentView(int) override { return nullptr; }
   EditView* activeEditView() override { return nullptr; }
-  fileinfoclass* currentFileInfo() override { return nullptr; }
+  Document* currentFileInfo() override { return nullptr; }
   void queueDocumentForFree(EditDocument* document) override { delete document; }
-  int updateTabCaption(fileinfoclass*, QTabBar*, int) override { return -1; }
+  int updateTabCaption(Document*, QTabBar*, int) override { return -1; }
   bool encodingDescription(int, std::u16string*) override { return false; }
   void removeEditorMarkers(EditDocument*) override {}
   void documentChanged(EditDocument*) override {}

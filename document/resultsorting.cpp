@@ -9,11 +9,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/editorsettings.h"
 #include "app/appservices.h"
+#include "app/editorsettings.h"
 #include "core/charclass.h"
+#include "document/document.h"
 #include "document/documentlist.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 
 namespace {
@@ -196,7 +196,7 @@ void sortMessagesList(QTreeWidget* view, int code) {
 
 // ---- The setters ----
 
-void fileinfoclass::setMessagesSortColumn(QTreeWidget* view, int column, int sortFlags) {
+void Document::setMessagesSortColumn(QTreeWidget* view, int column, int sortFlags) {
   if (!view) return;
   if (sortFlags & 1) {
     if (column < 0) return;
@@ -205,7 +205,7 @@ void fileinfoclass::setMessagesSortColumn(QTreeWidget* view, int column, int sor
   sortMessagesList(view, messagesSortColumn);
 }
 
-int fileinfoclass::setLinksSortColumn(int column, int sortFlags) {
+int Document::setLinksSortColumn(int column, int sortFlags) {
   if (!linksView) return -1;
   if (sortFlags & 1) {
     if (column < 0) return -1;
@@ -216,7 +216,7 @@ int fileinfoclass::setLinksSortColumn(int column, int sortFlags) {
   return 0;
 }
 
-void fileinfoclass::setTagCountSortColumn(int column, int sortFlags) {
+void Document::setTagCountSortColumn(int column, int sortFlags) {
   if (!tagCountView) return;
   if (sortFlags & 1) {
     if (column < 0) return;

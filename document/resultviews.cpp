@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 
 namespace {
 
@@ -18,19 +18,19 @@ ResultViewFillers*& installedFillers() {
 }
 
 bool programClosing() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return !state || state->shuttingDown.load() || QCoreApplication::closingDown();
 }
 
 // An entry of the message counts; 0 beyond the end or without counts.
-int32_t countEntry(const fileinfoclass* document, unsigned entry) {
+int32_t countEntry(const Document* document, unsigned entry) {
   const IntStoreW* counts = document->messageStore ? document->messageStore->counts.get() : nullptr;
   return counts && entry < counts->count ? (*counts)[entry] : 0;
 }
 
 // The image of the first kind (errors, warnings, messages, comments) whose count from entry first
 // on is above 0, else 4 (nothing to report).
-int firstKindImage(const fileinfoclass* document, unsigned first) {
+int firstKindImage(const Document* document, unsigned first) {
   for (unsigned kind = 0; kind < 4; ++kind)
     if (countEntry(document, first + kind) > 0) return int(kind);
   return 4;
@@ -42,7 +42,7 @@ std::u16string decimal(int32_t value) {
 }
 
 // The tab captions and images of the result pages; the Links tab is the status icon's.
-void updateTabs(fileinfoclass* document, MainFormServices* form) {
+void updateTabs(Document* document, MainFormServices* form) {
   const bool result = document->resultHandle >= 0;
   form->setResultsTabImage(Sheet::Line, -1);
   form->setResultsTabImage(Sheet::Messages, result ? firstKindImage(document, 1) : 4);
@@ -68,31 +68,31 @@ void updateTabs(fileinfoclass* document, MainFormServices* form) {
 
 // ---- The default fillers ----
 
-void ResultViewFillers::readResult(fileinfoclass* document, int what) {
+void ResultViewFillers::readResult(Document* document, int what) {
   document->collectEngineMessages(0x11);
   document->collectEngineMessages(8);
   // Without a result there is nothing to hand to the link checker or to count.
   if (document->resultHandle < 0 || !document->linkList) return;
-  fileinfoclass::linkCheckWalk(document->linkList.get(), nullptr);
-  fileinfoclass::updateLinkArray(document->linkList.get(), (what & 0x20) ? 3 : 5);
+  Document::linkCheckWalk(document->linkList.get(), nullptr);
+  Document::updateLinkArray(document->linkList.get(), (what & 0x20) ? 3 : 5);
 }
-int ResultViewFillers::fillStructurePage(fileinfoclass* document, int what) { return document->fillStructurePage(what); }
-int ResultViewFillers::updateLinksResults(fileinfoclass* document, int what) { return document->updateLinksResults(what); }
-int ResultViewFillers::fillMessagesList(fileinfoclass* document, QTreeWidget* list, int what) {
+int ResultViewFillers::fillStructurePage(Document* document, int what) { return document->fillStructurePage(what); }
+int ResultViewFillers::updateLinksResults(Document* document, int what) { return document->updateLinksResults(what); }
+int ResultViewFillers::fillMessagesList(Document* document, QTreeWidget* list, int what) {
   return document->fillMessagesList(list, what);
 }
-int ResultViewFillers::updateLineMessagesList(fileinfoclass* document, int what) {
+int ResultViewFillers::updateLineMessagesList(Document* document, int what) {
   return document->updateLineMessagesList(what);
 }
-int ResultViewFillers::fillMessageTree(fileinfoclass* document, int kind, int what) {
+int ResultViewFillers::fillMessageTree(Document* document, int kind, int what) {
   return document->fillMessageTree(kind, what);
 }
-void ResultViewFillers::showLinkSummary(fileinfoclass* document) { document->showLinkSummary(); }
-void ResultViewFillers::showResultCounts(fileinfoclass*) { mainFormServices()->showResultCounts(); }
-void ResultViewFillers::updateMessageLinesFromBookmarks(fileinfoclass* document) {
+void ResultViewFillers::showLinkSummary(Document* document) { document->showLinkSummary(); }
+void ResultViewFillers::showResultCounts(Document*) { mainFormServices()->showResultCounts(); }
+void ResultViewFillers::updateMessageLinesFromBookmarks(Document* document) {
   document->updateMessageLinesFromBookmarks();
 }
-void ResultViewFillers::applyMessageSort(fileinfoclass* document, QTreeWidget* list) {
+void ResultViewFillers::applyMessageSort(Document* document, QTreeWidget* list) {
   document->setMessagesSortColumn(list, -1, 0);
 }
 
@@ -105,13 +105,13 @@ ResultViewFillers* resultViewFillers() {
 
 // ---- The refresh ----
 
-void fileinfoclass::updateResultViews(int what) { documentResultViews()->updateResultViews(this, what); }
+void Document::updateResultViews(int what) { documentResultViews()->updateResultViews(this, what); }
 
-void DocumentResultViews::updateResultViews(fileinfoclass* document, int what) {
+void DocumentResultViews::updateResultViews(Document* document, int what) {
   refreshDocumentResultViews(document, what);
 }
 
-int refreshDocumentResultViews(fileinfoclass* document, int what) {
+int refreshDocumentResultViews(Document* document, int what) {
   if (!document || programClosing()) return 3;
   MainFormServices* form = mainFormServices();
   ResultViewFillers* fillers = resultViewFillers();

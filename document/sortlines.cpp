@@ -4,9 +4,9 @@
 
 #include "core/filestorew.h"
 #include "core/strcut.h"
+#include "document/document.h"
 #include "document/editview.h"
 #include "document/selectedtext.h"
-#include "document/fileinfoclass.h"
 
 std::u16string sortTextLines(std::u16string_view text, int flags, std::u16string_view lineBreak,
                              unsigned* lineCount) {

@@ -10,10 +10,10 @@
 #include "app/cursorguard.h"
 #include "app/enginebinding.h"
 #include "core/strcut.h"
+#include "document/document.h"
 #include "document/documentlist.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 #include "engine/include/qelvalidator.h"
 
@@ -50,7 +50,7 @@ StrStoreW structurePercentText(uint32_t start, uint32_t end) {
   return out;
 }
 
-void fileinfoclass::showStructureViewOrHint(QWidget* view) {
+void Document::showStructureViewOrHint(QWidget* view) {
   if (!view) return;
   MainFormServices* form = mainFormServices();
   const bool hasResult = resultHandle >= 0;
@@ -61,7 +61,7 @@ void fileinfoclass::showStructureViewOrHint(QWidget* view) {
   view->raise();
 }
 
-int fileinfoclass::fillStructurePage(int flags) {
+int Document::fillStructurePage(int flags) {
   QTreeWidget* list = tagCountView;
   if (!list) return -1;
   if (flags & 2) setResultViewTag(list, nullptr);

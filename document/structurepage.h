@@ -1,7 +1,7 @@
 // The Structure page of the results window and the Document Structure panel: the element
 // statistics list (element, used, start and end tags, the percentage of end tags to start tags)
 // read from the document's engine result, and the structure text the result carries shown in both
-// structure views (fileinfoclass's fillStructurePage, showStructureViewOrHint). Without a result
+// structure views (Document's fillStructurePage, showStructureViewOrHint). Without a result
 // both views show nothing, wrapped to the window, and the hint takes the splitter's place.
 #pragma once
 

@@ -13,12 +13,12 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/engineoutput.h"
-#include "document/fileinfoclass.h"
 #include "document/validationjob.h"
 
 namespace {
@@ -41,7 +41,7 @@ QWidget* ownerWidget(intptr_t owner) {
 }
 
 int32_t runJob(intptr_t owner, int32_t job) {
-  return engineRunJob(ownerWidget(owner), volatileclass::editorJobHandleOrNew(appEngineState()), job, 0);
+  return engineRunJob(ownerWidget(owner), RuntimeState::editorJobHandleOrNew(appEngineState()), job, 0);
 }
 
 // A flag of a result read as 0 or 1; a refused read (reported) answers refused.
@@ -53,8 +53,8 @@ int resultFlag(int32_t result, int32_t set, uint32_t mask, int refused) {
 
 // The default swap: the open-documents list and the old document's tabs hold the new document,
 // and the active view that showed the old text shows the new one.
-void swapDocuments(fileinfoclass* replacement, fileinfoclass* old) {
-  if (volatileclass* state = appEngineState(); state && state->openDocuments) {
+void swapDocuments(Document* replacement, Document* old) {
+  if (RuntimeState* state = appEngineState(); state && state->openDocuments) {
     AppOwnedList* list = state->openDocuments;
     for (uint32_t i = 0; i < list->inarray; ++i)
       if (list->items[i] == old) list->items[i] = replacement;  // the old one lives on as the undo copy
@@ -77,7 +77,7 @@ struct ViewPosition {
   int column = 0;
 };
 
-ViewPosition rememberPosition(fileinfoclass* document) {
+ViewPosition rememberPosition(Document* document) {
   ViewPosition position;
   EditView* view = mainFormServices()->activeEditView();
   if (!view || !document->editDocument || view->editDocument() != document->editDocument) return position;
@@ -114,8 +114,8 @@ bool keepsPosition(int tool) { return tool == 1 || tool == 2 || tool == 4 || too
 
 // Replaces the current document by a new object holding the output. False when the output could
 // not be loaded: the current document is then left as it was.
-bool applyToolOutput(fileinfoclass* current, int32_t result, int tool, const std::u16string& toolName) {
-  auto* replacement = new fileinfoclass(nullptr);
+bool applyToolOutput(Document* current, int32_t result, int tool, const std::u16string& toolName) {
+  auto* replacement = new Document(nullptr);
   const ViewPosition position = keepsPosition(tool) ? rememberPosition(current) : ViewPosition{};
   replacement->assignFrom(current, 7);
   if (replacement->applyEngineOutputText(result, 1) != 0) {
@@ -154,7 +154,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   const char16_t* nameText = QEL.QELGetString6W ? QEL.QELGetString6W(qel::kTextToolName, tool) : nullptr;
   const std::u16string toolName = nameText ? nameText : u"";
   status(u"Processing...", 4);
-  fileinfoclass* current = form->currentFileInfo();
+  Document* current = form->currentFileInfo();
   if (!current) return -5;
 
   if ((tool == kToolTidyDialog || tool == kToolTidy) && !fileMode && !current->acceptsTextTools()) {
@@ -174,7 +174,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   if (engineSetInteger(h, qel::kJobKind, tool) < 0) return -2;
   current->setEngineOptions(h);
 
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
   if (fileMode) {
     bool refused = engineSetStringW(h, qel::kJobName, toolFile.c_str()) < 0;
@@ -218,7 +218,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   bool changed = false;
   if (!error) changed = resultFlag(r, qel::kFlagsToolOutput, qel::kToolOutputUnchanged, 1) == 0;
   if (replaced && changed) {
-    if (fileinfoclass* now = form->currentFileInfo()) now->clearResultViews(3);
+    if (Document* now = form->currentFileInfo()) now->clearResultViews(3);
   }
 
   if (error) {

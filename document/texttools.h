@@ -12,7 +12,7 @@
 #include <functional>
 
 class EditDocument;
-class fileinfoclass;
+class Document;
 
 namespace text_tool_flags {
 constexpr int kApply = 0x1;     // put the output into the current document
@@ -30,5 +30,5 @@ int convertDocumentForSave(intptr_t owner, EditDocument* document, const char16_
 // documents that held the old one hold the new one, and the tab is selected. The document tabs
 // install theirs; without one the open-documents list, the old document's tab and the active view
 // are switched over.
-using TextToolDocumentSwap = std::function<void(fileinfoclass* replacement, fileinfoclass* old)>;
+using TextToolDocumentSwap = std::function<void(Document* replacement, Document* old)>;
 void setTextToolDocumentSwap(TextToolDocumentSwap swap);

@@ -17,9 +17,9 @@
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ ToolSettings* toolSettings() {
 }
 
 // The job kind for a document's effective type (or none, in file mode).
-int jobKind(fileinfoclass* document, int configuration) {
+int jobKind(Document* document, int configuration) {
   if (configuration == -2) return 8;
   if (!document) return 6;
   return validationJobKindForType(document->getEffectiveType(3));
 }
 
-int configurationNumber(fileinfoclass* document, int configuration) {
+int configurationNumber(Document* document, int configuration) {
   if (configuration != -1) return configuration;
   if (document && document->getConfigNumber() >= 0) return document->getConfigNumber();
   EditorSettings* settings = appSettings();
@@ -54,13 +54,13 @@ int validationJobKindForType(int documentType) {
   }
 }
 
-int validateDocument(fileinfoclass* document, int configuration, int flags) {
+int validateDocument(Document* document, int configuration, int flags) {
   using namespace validate_flags;
   const bool fileMode = (flags & kFileMode) != 0;
   if (!document && !fileMode) return -7;
   const bool quiet = (flags & kQuiet) != 0;
   MainFormServices* form = mainFormServices();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
 
   StrStoreW name(0, size_t(0));
@@ -107,7 +107,7 @@ int validateDocument(fileinfoclass* document, int configuration, int flags) {
   if (flags & kDeferStructure) flag(qel::kFlagsJob, qel::kJobDeferStructure, 1);
   if (failed) return -6;
 
-  const int32_t configurationHandle = volatileclass::editorJobHandleOrNew(state);
+  const int32_t configurationHandle = RuntimeState::editorJobHandleOrNew(state);
   const int32_t result =
       engineRunJob(reinterpret_cast<QWidget*>(form->ownerWindow()), configurationHandle, h, 0);
   if (result < 0) {
@@ -132,7 +132,7 @@ int validateDocument(fileinfoclass* document, int configuration, int flags) {
   return 0;
 }
 
-void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, fileinfoclass* document) {
+void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* document) {
   const int count = lines ? lines->linesCount() : 0;
   if (QEL.QELSetInteger) {
     QEL.QELSetInteger(job, qel::kJobStartLines, 0);
@@ -155,7 +155,7 @@ int revalidateLastDocument() {
     }
     return 1;
   }
-  if (volatileclass* state = appEngineState()) state->toolFileName = tools->LastValidateToolFile;
+  if (RuntimeState* state = appEngineState()) state->toolFileName = tools->LastValidateToolFile;
   validateDocument(nullptr, 0, validate_flags::kFileMode);
   return 0;
 }

@@ -12,7 +12,7 @@
 
 class EditDocument;
 class QWidget;
-class fileinfoclass;
+class Document;
 
 namespace validate_flags {
 constexpr int kQuiet = 0x2;            // no status texts and no result counts
@@ -26,13 +26,13 @@ constexpr int kRememberConfiguration = 0x100;
 
 // configuration: an engine validation mode number; -1 the document's remembered one, else the
 // settings' default mode; -2 the job kind that reads only the links.
-int validateDocument(fileinfoclass* document, int configuration, int flags);
+int validateDocument(Document* document, int configuration, int flags);
 // The validation job kind (5001) of a document type: CSS 10, JavaScript 14, JSON 19, plain text
 // 20, any other 6.
 int validationJobKindForType(int documentType);
 // Keys 5003 and (with a document) 5011, then each line as key 8002; the engine's answers are not
 // looked at.
-void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, fileinfoclass* document);
+void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* document);
 // Validates the last validated file again in file mode: 0 started, 1 nothing remembered (the user
 // is told).
 int revalidateLastDocument();

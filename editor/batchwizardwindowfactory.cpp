@@ -1,5 +1,5 @@
 // The factory of the Batch Wizard window that the program installs.
-#include "editor/batchwizardwindow.h"
+#include "editor/batchwizardwindowinterface.h"
 
 namespace {
 BatchWizardWindowFactory& factorySlot() {

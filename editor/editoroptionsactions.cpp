@@ -26,15 +26,15 @@
 #include "app/fileassociations.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/treehelpers.h"
-#include "app/volatileclass.h"
 #include "document/editdocument.h"
 #include "document/editorappearance.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "document/linepainting.h"
 #include "editor/editoroptionsdialog.h"
-#include "editor/editparserform.h"
+#include "editor/filetypedialog.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
@@ -128,14 +128,14 @@ const char* pageOfBox(const char* name) {
 EditorOptionsServices programServices() {
   EditorOptionsServices s;
   s.liveSpelling = [] {
-    TQELQEForm* form = mainForm();
+    MainWindow* form = mainForm();
     if (form && form->AddictSpell) return form->AddictSpell->liveSpelling();
     // Without a spell checker the settings' word keeps its say.
     EditorSettings* settings = appSettings();
     return settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck) != 0;
   };
   s.setLiveSpelling = [](bool on) {
-    if (TQELQEForm* form = mainForm(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);
+    if (MainWindow* form = mainForm(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);
   };
   s.openEngineOptions = [](QWidget* owner, int page) {
     ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(owner), page);
@@ -144,10 +144,10 @@ EditorOptionsServices programServices() {
     if (QEL.QELSpellCheckW) QEL.QELSpellCheckW(31000);
   };
   s.deleteStoredPasswords = [] {
-    if (TQELQEForm* form = mainForm()) form->deleteOpenFromWebCredentials(2, 0);
+    if (MainWindow* form = mainForm()) form->deleteOpenFromWebCredentials(2, 0);
   };
   s.showTip = [](const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
-    if (TQELQEForm* form = mainForm()) form->showTip(text, tipFlags, bit);
+    if (MainWindow* form = mainForm()) form->showTip(text, tipFlags, bit);
   };
   s.chooseFont = [](QWidget*, QFont& font) {
     bool ok = false;
@@ -241,7 +241,7 @@ bool EditorOptionsDialog::applyToSettings() {
     // finds none and stores an empty identifier.
     const std::u16string chosen = NoExtensionFileTypeComboBox->currentText().toStdU16String();
     const char16_t* id = u"";
-    volatileclass* state = appEngineState();
+    RuntimeState* state = appEngineState();
     if (FileTypeList* list = state ? state->fileTypes : nullptr) {
       const uint32_t slotCount = list->indexedMode ? list->allocated : list->inarray;
       for (uint32_t i = 0; i < slotCount; ++i) {
@@ -352,7 +352,7 @@ void EditorOptionsDialog::EditRowBtnClick() {
     QZTaskDialogMBW(this, u"Please select a row to edit.", u"Orvane: Select Row", 0x10040, nullptr, nullptr);
     return;
   }
-  TEditParserForm dialog(this);
+  FileTypeDialog dialog(this);
   dialog.setFileTypeEntry(entry);
   if (dialog.exec() != QDialog::Accepted) return;
   showFileTypeRow(row);
@@ -417,7 +417,7 @@ bool EditorOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     ChangeFontBtnClick();
     return true;
   }
-  return TEditorOptionsForm::eventFilter(watched, event);
+  return EditorOptionsDialogBase::eventFilter(watched, event);
 }
 
 void EditorOptionsDialog::setUpFontsAndColorsPage() {
@@ -433,7 +433,7 @@ void EditorOptionsDialog::setUpFontsAndColorsPage() {
   LMDEditView1->setMarginsForegroundColor(colorFromColorRef(workingOptions.EditorLineNumberColor));
   // The schemes are the program's shared ones: the sample names the HTML type's syntax scheme
   // (none for a text-file type) with the colour scheme "default".
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (FileTypeEntry* html = state ? findFileTypeEntry(state->fileTypes, 2, 1, nullptr) : nullptr)
     LMDEditDocument1->setSchemes(html->fileType == 8 ? QString() : qtext(html->name), QStringLiteral("default"));
   LMDEditDocument1->setText(kSampleText);
@@ -541,5 +541,5 @@ void EditorOptionsDialog::FocusColorBtnClick() {
 }
 
 void installEditorOptionsDialog() {
-  setEditorOptionsFormFactory([](QWidget* owner) -> TEditorOptionsForm* { return new EditorOptionsDialog(owner); });
+  setEditorOptionsFormFactory([](QWidget* owner) -> EditorOptionsDialogBase* { return new EditorOptionsDialog(owner); });
 }

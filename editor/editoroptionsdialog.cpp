@@ -25,14 +25,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/desktopfonts.h"
 #include "app/formplacement.h"
 #include "app/installfolder.h"
+#include "app/runtimestate.h"
 #include "app/treehelpers.h"
-#include "app/volatileclass.h"
 #include "document/editadapter.h"
 
 namespace {
@@ -98,7 +98,7 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : TEditorOptionsForm(owner) {
+EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : EditorOptionsDialogBase(owner) {
   setObjectName(QStringLiteral("EditorOptionsForm"));
   setWindowTitle(tr("Orvane Editor Options"));
   // A dialog of its owner: no taskbar button, no minimize or maximize box.
@@ -506,7 +506,7 @@ void EditorOptionsDialog::selectNoExtensionFileType() {
 
 void EditorOptionsDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
-  TEditorOptionsForm::showEvent(event);
+  EditorOptionsDialogBase::showEvent(event);
 }
 
 void EditorOptionsDialog::FormShow() {
@@ -579,7 +579,7 @@ void EditorOptionsDialog::fillFileTypesPage() {
   }
   NoExtensionFileTypeComboBox->clear();
   NoExtensionFileTypeComboBox->addItem(tr("Unrecognized"), QString());
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   FileTypeList* list = state ? state->fileTypes : nullptr;
   if (list) {
     const uint32_t slotCount = list->indexedMode ? list->allocated : list->inarray;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
 #include "app/editoroptionsrecord.h"
 #include "core/strstorew.h"
 #include "editor/editoroptionsrows.h"
@@ -57,7 +57,7 @@ struct EditorOptionsServices {
   std::function<bool(QWidget* owner, QColor& color)> chooseColor;
 };
 
-class EditorOptionsDialog : public TEditorOptionsForm {
+class EditorOptionsDialog : public EditorOptionsDialogBase {
  public:
   // Bits of initFlags.
   static constexpr uint32_t kFileTypesFilled = 0x1;

@@ -6,15 +6,15 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
-bool documentReadyForOutside(const fileinfoclass* document) {
+bool documentReadyForOutside(const Document* document) {
   return document && document->hasFilePath && !(document->editDocument && document->editDocument->modified());
 }
 
-void askSaveBeforeExternal(TQELQEForm* form, QObject* sender, fileinfoclass* document, const char16_t* reason) {
+void askSaveBeforeExternal(MainWindow* form, QObject* sender, Document* document, const char16_t* reason) {
   if (!form || !document || documentReadyForOutside(document)) return;
   const EditorOptionsRecord* options = appEditorOptions();
   if (options && (options->Flags40 & EditorOptionsRecord::kAutoSaveBeforeViewing)) {

@@ -25,9 +25,9 @@ QString qstr(const std::u16string& text) { return QString::fromStdU16String(text
 
 }  // namespace
 
-TFileEncodingDlg::ListMode TFileEncodingDlg::listBuilt_ = TFileEncodingDlg::ListMode::kNone;
+FileEncodingDialog::ListMode FileEncodingDialog::listBuilt_ = FileEncodingDialog::ListMode::kNone;
 
-TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner) {
+FileEncodingDialog::FileEncodingDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FileEncodingDlg"));
   setWindowTitle(QStringLiteral("FileEncodingDlg"));
   setSizeGripEnabled(true);
@@ -91,8 +91,8 @@ TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner) {
   tipLayout->addWidget(Label3);
   outer->addWidget(TipPanel);
 
-  connect(btnBrowse, &QPushButton::clicked, this, &TFileEncodingDlg::btnBrowseClick);
-  connect(cbEncodings, &QComboBox::activated, this, &TFileEncodingDlg::cbEncodingsChange);
+  connect(btnBrowse, &QPushButton::clicked, this, &FileEncodingDialog::btnBrowseClick);
+  connect(cbEncodings, &QComboBox::activated, this, &FileEncodingDialog::cbEncodingsChange);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -106,9 +106,9 @@ TFileEncodingDlg::TFileEncodingDlg(QWidget* owner) : QDialog(owner) {
   FormCreate();
 }
 
-void TFileEncodingDlg::FormCreate() { saveMode_ = false; }
+void FileEncodingDialog::FormCreate() { saveMode_ = false; }
 
-void TFileEncodingDlg::buildList(ListMode mode) {
+void FileEncodingDialog::buildList(ListMode mode) {
   if (listBuilt_ == mode) return;
   cbEncodings->clear();
   if (encodingDescriptions().empty()) fillEncodingDescriptions();
@@ -127,16 +127,16 @@ void TFileEncodingDlg::buildList(ListMode mode) {
   listBuilt_ = mode;
 }
 
-int TFileEncodingDlg::selectedCodePage() const {
+int FileEncodingDialog::selectedCodePage() const {
   const int index = cbEncodings->currentIndex();
   return index >= 0 && size_t(index) < codePages.size() ? codePages[size_t(index)] : 0;
 }
 
-void TFileEncodingDlg::enablePreambleForSelection() {
+void FileEncodingDialog::enablePreambleForSelection() {
   if (!cbPreamble->isHidden()) cbPreamble->setEnabled(isUnicodeEncoding(selectedCodePage()));
 }
 
-void TFileEncodingDlg::selectCodePage(int codePage) {
+void FileEncodingDialog::selectCodePage(int codePage) {
   for (size_t i = 0; i < codePages.size(); ++i) {
     if (codePages[i] != codePage) continue;
     cbEncodings->setCurrentIndex(int(i));
@@ -145,7 +145,7 @@ void TFileEncodingDlg::selectCodePage(int codePage) {
   enablePreambleForSelection();
 }
 
-void TFileEncodingDlg::fillPathFromSelection() {
+void FileEncodingDialog::fillPathFromSelection() {
   const std::vector<std::u16string>& files = openDialog_->selection;
   if (files.size() >= 2) {
     edPath->setText(kMultipleFilesText);
@@ -156,7 +156,7 @@ void TFileEncodingDlg::fillPathFromSelection() {
   }
 }
 
-bool TFileEncodingDlg::executeForOpen(FileDialogRun* openDialog, std::u16string* path, int* codePage,
+bool FileEncodingDialog::executeForOpen(FileDialogRun* openDialog, std::u16string* path, int* codePage,
                                       bool* autodetect) {
   saveMode_ = false;
   openDialog_ = openDialog;
@@ -176,7 +176,7 @@ bool TFileEncodingDlg::executeForOpen(FileDialogRun* openDialog, std::u16string*
   return accepted;
 }
 
-bool TFileEncodingDlg::executeForSave(FileDialogRun* saveDialog, int* codePage, bool* signature) {
+bool FileEncodingDialog::executeForSave(FileDialogRun* saveDialog, int* codePage, bool* signature) {
   saveMode_ = true;
   saveDialog_ = saveDialog;
   openDialog_ = nullptr;
@@ -193,7 +193,7 @@ bool TFileEncodingDlg::executeForSave(FileDialogRun* saveDialog, int* codePage, 
   return accepted;
 }
 
-void TFileEncodingDlg::btnBrowseClick() {
+void FileEncodingDialog::btnBrowseClick() {
   FileDialogRun* run = saveMode_ ? saveDialog_ : openDialog_;
   if (!run || !run->chooser) return;
   FileDialogAnswer answer;
@@ -210,14 +210,14 @@ void TFileEncodingDlg::btnBrowseClick() {
   }
 }
 
-void TFileEncodingDlg::cbEncodingsChange() {
+void FileEncodingDialog::cbEncodingsChange() {
   const int index = cbEncodings->currentIndex();
   if (index > 0 && size_t(index) < codePages.size() && codePages[size_t(index)] == kNotChoosable)
     cbEncodings->setCurrentIndex(index - 1);
   enablePreambleForSelection();
 }
 
-bool TFileEncodingDlg::eventFilter(QObject* watched, QEvent* event) {
+bool FileEncodingDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edPath && event->type() == QEvent::MouseButtonDblClick) {
     btnBrowseClick();
     return true;
@@ -233,14 +233,14 @@ FileEncodingChooser::FileEncodingChooser(QWidget* owner, std::function<FileChoos
 
 FileEncodingChooser::~FileEncodingChooser() { delete dialog_.data(); }
 
-TFileEncodingDlg* FileEncodingChooser::dialog() {
-  if (!dialog_) dialog_ = new TFileEncodingDlg(owner_);
+FileEncodingDialog* FileEncodingChooser::dialog() {
+  if (!dialog_) dialog_ = new FileEncodingDialog(owner_);
   return dialog_;
 }
 
 bool FileEncodingChooser::executeForOpen(const FileDialogSetup& setup, int codePage, FileDialogAnswer& answer,
                                          int& chosenCodePage) {
-  TFileEncodingDlg* form = dialog();
+  FileEncodingDialog* form = dialog();
   form->setWindowTitle(QStringLiteral("Open File with Encoding"));
   centerFormOnOwner(StrStoreExW(), form);
   FileDialogRun run{chooser_ ? chooser_() : nullptr, openDialog_, setup, {}};
@@ -259,7 +259,7 @@ bool FileEncodingChooser::executeForOpen(const FileDialogSetup& setup, int codeP
 
 bool FileEncodingChooser::executeForSave(const std::u16string& caption, const FileDialogSetup& browse,
                                          std::u16string& path, int& codePage, bool& signature) {
-  TFileEncodingDlg* form = dialog();
+  FileEncodingDialog* form = dialog();
   form->setWindowTitle(qstr(caption));
   centerFormOnOwner(StrStoreExW(), form);
   form->edPath->setReadOnly(false);

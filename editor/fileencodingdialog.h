@@ -30,13 +30,13 @@ struct FileDialogRun {
   std::vector<std::u16string> selection;
 };
 
-class TFileEncodingDlg : public QDialog {
+class FileEncodingDialog : public QDialog {
  public:
   // The code-page values of the list that are not code pages.
   static constexpr int kAutodetect = -1;  // "Unicode (autodetect)", the first entry when opening
   static constexpr int kNotChoosable = -2;  // choosing it chooses the entry above it
 
-  explicit TFileEncodingDlg(QWidget* owner);
+  explicit FileEncodingDialog(QWidget* owner);
 
   // Shows the dialog for opening (no signature box). The path box starts from the open dialog's
   // selection. On OK: path := the path box's text, *codePage := the chosen one (0 for the
@@ -86,7 +86,7 @@ class TFileEncodingDlg : public QDialog {
   static ListMode listBuilt_;
 };
 
-// The encoding chooser over one TFileEncodingDlg owned by the owner window (made on the first use
+// The encoding chooser over one FileEncodingDialog owned by the owner window (made on the first use
 // and centred on its owner before each use). chooser answers the owner's file chooser of the
 // moment; openDialog and saveDialog are the owner's file dialogs.
 class FileEncodingChooser : public EncodingChooser {
@@ -99,12 +99,12 @@ class FileEncodingChooser : public EncodingChooser {
   bool executeForSave(const std::u16string& caption, const FileDialogSetup& browse, std::u16string& path,
                       int& codePage, bool& signature) override;
   // The dialog, made on first need.
-  TFileEncodingDlg* dialog();
+  FileEncodingDialog* dialog();
 
  private:
   QWidget* owner_;
   std::function<FileChooser*()> chooser_;
   QFileDialog* openDialog_;
   QFileDialog* saveDialog_;
-  QPointer<TFileEncodingDlg> dialog_;
+  QPointer<FileEncodingDialog> dialog_;
 };

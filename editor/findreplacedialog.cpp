@@ -26,7 +26,7 @@ std::u16string fromQString(const QString& s) { return s.toStdU16String(); }
 class QtFindDialogUi : public FindDialogUi {
  public:
   FindDialogChoice ask(QWidget* owner, const QString& caption, Mode mode, const std::u16string& proposed,
-                       const TLMDEditSearchDlgOptions& options) override {
+                       const SearchOptions& options) override {
     const bool replacing = mode != FindMode;
     QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("FindReplaceDialog"));
@@ -190,7 +190,7 @@ void addToHistory(std::vector<std::u16string>& history, const std::u16string& te
 }
 
 int runFindReplaceDialog(FindDialogUi& ui, QWidget* owner, const QString& caption, FindDialogUi::Mode mode,
-                         EditView* view, TLMDEditSearchDlgOptions& options, const FindDialogServices& services) {
+                         EditView* view, SearchOptions& options, const FindDialogServices& services) {
   if (!view) return 2;
   const FindDialogChoice choice = ui.ask(owner, caption, mode, proposedSearchText(view), options);
   if (choice.width > 0) options.dialogWidth = choice.width;

@@ -39,7 +39,7 @@ class FindDialogUi {
   virtual ~FindDialogUi() = default;
   // Shows the dialog over owner with the record's settings and histories and the proposed text.
   virtual FindDialogChoice ask(QWidget* owner, const QString& caption, Mode mode, const std::u16string& proposed,
-                               const TLMDEditSearchDlgOptions& options) = 0;
+                               const SearchOptions& options) = 0;
 };
 
 // The Qt dialog: keeps its position until the program ends and takes its width from the record.
@@ -64,4 +64,4 @@ void addToHistory(std::vector<std::u16string>& history, const std::u16string& te
 // found, 2 cancelled. The replace modes set LastNumberOfReplacements and WasReplaceAllChosen.
 // EEditReadOnlyError from a replace passes through.
 int runFindReplaceDialog(FindDialogUi& ui, QWidget* owner, const QString& caption, FindDialogUi::Mode mode,
-                         EditView* view, TLMDEditSearchDlgOptions& options, const FindDialogServices& services);
+                         EditView* view, SearchOptions& options, const FindDialogServices& services);

@@ -125,4 +125,4 @@ void applyFirstPassHints(QObject* root) {
   }
 }
 
-void TQELQEForm::setFirstPassHints() { applyFirstPassHints(this); }
+void MainWindow::setFirstPassHints() { applyFirstPassHints(this); }

@@ -21,9 +21,9 @@
 #include "app/enginebinding.h"
 #include "app/errorreporters.h"
 #include "app/formplacement.h"
-#include "app/splashform.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/registrykeychain.h"
 #include "core/strcut.h"
@@ -88,7 +88,7 @@ IdleTasks::~IdleTasks() {
 }
 
 uint64_t IdleTasks::runCountedIdlePass() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return idlePassCount;
   if (!state->startupFinished.load()) goFirstTimeIdleStuff();
   uint64_t count = ++idlePassCount;
@@ -116,7 +116,7 @@ void IdleTasks::restoreSearchDialogValues() {
     searchDlgOptions.Options = uint8_t(searchDlgValues[3] & 0xff);
   }
   if (searchDlgValues.count >= 5) searchDlgOptions.dialogWidth = searchDlgValues[4];
-  searchDlgOptions.Position |= TLMDEditSearchDlgOptions::spRememberPos | TLMDEditSearchDlgOptions::spRememberWidth;
+  searchDlgOptions.Position |= SearchOptions::spRememberPos | SearchOptions::spRememberWidth;
 }
 
 void IdleTasks::buildBookmarkItems() {
@@ -157,7 +157,7 @@ QAction* IdleTasks::appendMenuBarItem(QMenuBar* bar, QAction** separator, const 
 }
 
 void IdleTasks::buildDynamicHelpItem() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->onlineHelpItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &dynamicHelpSeparator, QStringLiteral("Go to online help page."), 175,
@@ -170,7 +170,7 @@ void IdleTasks::buildDynamicHelpItem() {
 }
 
 void IdleTasks::buildAskQuestionItem() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   QMenuBar* bar = host_->mainMenuBar();
   if (!state || state->askQuestionItem || !bar) return;
   QAction* item = appendMenuBarItem(bar, &askQuestionSeparator,
@@ -182,7 +182,7 @@ void IdleTasks::buildAskQuestionItem() {
 }
 
 void IdleTasks::goFirstTimeIdleStuff() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return;
   restoreSearchDialogValues();
   buildBookmarkItems();
@@ -246,7 +246,7 @@ void IdleTasks::reopenLastOpenFiles() {
         if (host_->AddNewFileTab(request) == 5) break;  // "Cancel Opening All"
       }
     }
-    if (volatileclass* state = appEngineState(); state && state->tabSets) {
+    if (RuntimeState* state = appEngineState(); state && state->tabSets) {
       ControlPairList& sets = *state->tabSets;
       for (uint32_t i = 0; i < sets.inarray; ++i) {
         ControlPairRecord* set = sets.items[i];
@@ -311,7 +311,7 @@ void IdleTasks::saveSearchHistory(int which) {
 }
 
 void IdleTasks::FiveMinuteTimerTimer() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || QCoreApplication::closingDown()) return;
   ++fiveMinuteTickCount;
   RegistryKeyChain* registry = editorApplication->registry;
@@ -327,45 +327,45 @@ void IdleTasks::FiveMinuteTimerTimer() {
   if (fiveMinuteTickCount % 2 == 0 && historiesLoaded) saveSearchHistory(3);
   if (registry) registry->closeKey();
   EditorOptionsRecord* options = appEditorOptions();
-  if (fiveMinuteTickCount == 12 && state->hasStateFlags(volatileclass::kUpdateCheckWanted) && options &&
-      (options->Flags40 & EditorOptionsRecord::kCheckForNewVersion) && !state->hasStateFlags(volatileclass::kQuietRun))
-    volatileclass::postCommand(state, u"-CheckForUpdates", 0);
+  if (fiveMinuteTickCount == 12 && state->hasStateFlags(RuntimeState::kUpdateCheckWanted) && options &&
+      (options->Flags40 & EditorOptionsRecord::kCheckForNewVersion) && !state->hasStateFlags(RuntimeState::kQuietRun))
+    RuntimeState::postCommand(state, u"-CheckForUpdates", 0);
   host_->adviseManyOpenDocuments();
 }
 
 void IdleTasks::goSecondTimeIdleStuff() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return;
   traceLine(u"goSecondTimeIdleStuff()");
   host_->startQuitTimer();
-  if (!state->hasStateFlags(volatileclass::kFirstStartAfterInstall))
-    volatileclass::postCommand(state, u"-ShowStartupTips", volatileclass::kPostUnique);
+  if (!state->hasStateFlags(RuntimeState::kFirstStartAfterInstall))
+    RuntimeState::postCommand(state, u"-ShowStartupTips", RuntimeState::kPostUnique);
   host_->registerLiveSpelling();
   if (state->editorJobHandle.load() < 0) {
     host_->setStatusBarText(u"Loading configuration...", 0);
-    if (state->editorJobHandle.load() < 0) volatileclass::loadDLLConfig(state);
+    if (state->editorJobHandle.load() < 0) RuntimeState::loadDLLConfig(state);
   }
   host_->updateInterface(0x20);
   EditorSettings* settings = appSettings();
   if (settings && (settings->Flags40 & kBrowserPanelShown) &&
-      !state->hasStateFlags(volatileclass::kQuietRun)) {
+      !state->hasStateFlags(RuntimeState::kQuietRun)) {
     host_->setStatusBarText(u"Navigating to location with web browser...", 0);
     host_->updatePreview(nullptr, 0x40);
   }
-  if (state->hasStateFlags(volatileclass::kStartedMinimized)) host_->minimizeApplication();
+  if (state->hasStateFlags(RuntimeState::kStartedMinimized)) host_->minimizeApplication();
 }
 
 void IdleTasks::goThirdTimeIdleStuff() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return;
   traceLine(u"goThirdTimeIdleStuff()");
   host_->useSystemSmallIcons();
   EditorSettings* settings = appSettings();
-  if (settings && state->hasStateFlags(volatileclass::kFirstStartAfterInstall))
+  if (settings && state->hasStateFlags(RuntimeState::kFirstStartAfterInstall))
     settings->Flags5 |= EditorSettings::kStartupTipsShown;
-  if (!state->hasStateFlags(volatileclass::kQuietRun)) {
+  if (!state->hasStateFlags(RuntimeState::kQuietRun)) {
     bool welcome = settings && (settings->Flags5 & EditorSettings::kStartupTipsShown);
-    bool shiftHeld = TQELQEForm::currentKeyboardModifiers() & Qt::ShiftModifier;
+    bool shiftHeld = MainWindow::currentKeyboardModifiers() & Qt::ShiftModifier;
     if (welcome || shiftHeld) host_->startWelcomeTimer();
   }
   host_->clampMessagePanelWidth();

@@ -26,8 +26,8 @@
 #include "core/stringarraystorew.h"
 
 class EditDocument;
-class fileinfoclass;
-class fileinfoextraclass;
+class Document;
+class WebRequest;
 class EditView;
 class QAction;
 class QIcon;
@@ -49,8 +49,8 @@ struct NewFileTabRequest {
   int32_t filterIndex = 0;   // the file-dialog filter the document keeps for its Save As
   bool hasDocumentName = false;
   std::u16string documentName;  // the name given to the new document, locked
-  fileinfoextraclass* webOptions = nullptr;  // flag 0x4: attached; flag 0x20: downloaded
-  fileinfoclass* newDocument = nullptr;      // out: the document the call created
+  WebRequest* webOptions = nullptr;  // flag 0x4: attached; flag 0x20: downloaded
+  Document* newDocument = nullptr;      // out: the document the call created
 };
 
 // One document tab as the idle tasks read it.
@@ -65,7 +65,7 @@ struct TabDocumentFacts {
 };
 
 // The find and replace dialog's record that the main window hands to the dialog.
-struct TLMDEditSearchDlgOptions {
+struct SearchOptions {
   // Bits of Position.
   static constexpr uint8_t spRememberPos = 0x1;
   static constexpr uint8_t spRememberWidth = 0x2;
@@ -214,7 +214,7 @@ class IdleTasks : public QObject {
   bool historiesLoaded = false;
   StringArrayStoreW* lastSavedOpenFiles = nullptr;
   PendingDocumentList pendingDocuments{true};
-  TLMDEditSearchDlgOptions searchDlgOptions;
+  SearchOptions searchDlgOptions;
   IntStoreW searchDlgValues;
   std::vector<QAction*> bookmarkSetItems;
   std::vector<QAction*> bookmarkGotoItems;

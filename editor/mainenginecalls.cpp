@@ -4,7 +4,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ int32_t engineWindowToken(QWidget* window) {
 }
 
 int32_t editorEngineHandle() {
-  volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+  RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
   if (!state) return -1;
-  return volatileclass::editorJobHandleOrNew(state);
+  return RuntimeState::editorJobHandleOrNew(state);
 }
 
 void engineSetApplicationWindow(QWidget* window) {

@@ -24,16 +24,16 @@
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
 #include "app/formplacement.h"
-#include "app/printeroptions.h"
 #include "app/messagewindow.h"
-#include "app/splashform.h"
+#include "app/printeroptions.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
-#include "document/editviewsetup.h"
 #include "document/editdocument.h"
-#include "document/endtagelements.h"
 #include "document/editview.h"
+#include "document/editviewsetup.h"
+#include "document/endtagelements.h"
 #include "editor/documenttabbar.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainenginecalls.h"
@@ -44,9 +44,9 @@
 
 namespace {
 
-TQELQEForm* gMainForm = nullptr;
-TQELQEForm::EngineLoader gEngineLoader;
-QPointer<TQELEditorMessageWindow> editorMessageWindow;
+MainWindow* gMainForm = nullptr;
+MainWindow::EngineLoader gEngineLoader;
+QPointer<MessageWindow> editorMessageWindow;
 
 void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
 
@@ -143,10 +143,10 @@ void setSmallImages(QObject* view, ImageList* images) {
   if (view) view->setProperty("smallImages", QVariant::fromValue<QObject*>(images));
 }
 
-TQELQEForm* mainForm() { return gMainForm; }
+MainWindow* mainForm() { return gMainForm; }
 
 bool programMayAct() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && !state->shuttingDown.load() && !QCoreApplication::closingDown();
 }
 
@@ -155,7 +155,7 @@ void widenNarrowColumn(QTreeWidget* view, int column) {
   if (view->columnWidth(column) <= 41) view->setColumnWidth(column, scaleForDpi(42));
 }
 
-TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
+MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
   // Steps 1 and 2: the window's controls and the private state; the global pointer before anything
   // that could need it.
   setObjectName(QStringLiteral("QELQEForm"));
@@ -192,8 +192,8 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     constructionCursor_ = std::make_unique<CursorStateGuard>(nullptr, CursorStateGuard::kScreenCursor);
     constructionCursor_->showWaitCursor();
     // Step 4: under construction, splash. Step 5: resize and show handlers wait for step 36.
-    volatileclass* state = appEngineState();
-    if (state) state->setStateFlags(volatileclass::kStartingUp);
+    RuntimeState* state = appEngineState();
+    if (state) state->setStateFlags(RuntimeState::kStartingUp);
     showSplashForm();
     // Step 6.
     splashStatus(u"Entering main form constructor...");
@@ -285,9 +285,9 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     applyViewSettings(10);
     // Step 35.
     if (settings && (settings->Flags40 & EditorSettings::kFullScreen))
-      volatileclass::postCommand(state, u"-IFACETIPFLAGFULLSCREEN", volatileclass::kPostUnique);
+      RuntimeState::postCommand(state, u"-IFACETIPFLAGFULLSCREEN", RuntimeState::kPostUnique);
     // Step 36.
-    if (state) state->clearStateFlags(volatileclass::kStartingUp);
+    if (state) state->clearStateFlags(RuntimeState::kStartingUp);
     // Step 37.
     loadEngineAtStart();
     setUpValidationMenus();
@@ -299,7 +299,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
     applyDesktopLook();
   } catch (...) {
     // The engine state outlives this window: its records must not point at the strips that go now.
-    if (volatileclass* state = appEngineState(); state && state->tabSets) {
+    if (RuntimeState* state = appEngineState(); state && state->tabSets) {
       for (uint32_t i = state->tabSets->inarray; i-- > 0;) {
         ControlPairRecord* record = state->tabSets->items[i];
         if (record && (record->tabControl == LMDTabControl1 || record->tabControl == LMDTabControl2))
@@ -315,7 +315,7 @@ TQELQEForm::TQELQEForm(QWidget* owner) : QMainWindow(owner) {
   constructionCursor_.reset();
 }
 
-void TQELQEForm::buildImageLists() {
+void MainWindow::buildImageLists() {
   V11EditorIcons = new ImageList("V11EditorIcons", QSize(16, 16), this);
   V11EditorIcons32x32 = new ImageList("V11EditorIcons32x32", QSize(32, 32), this);
   ResultsWindowTabImages = new ImageList("ResultsWindowTabImages", QSize(16, 16), this);
@@ -331,7 +331,7 @@ void TQELQEForm::buildImageLists() {
     fillDots(list);
 }
 
-void TQELQEForm::buildMenusAndToolbars() {
+void MainWindow::buildMenusAndToolbars() {
   EditorMainMenuSPX = named(new QMenuBar(this), "EditorMainMenuSPX");
   setMenuBar(EditorMainMenuSPX);
   FileMenu = named(EditorMainMenuSPX->addMenu(tr("&File")), "FileMenu");
@@ -406,7 +406,7 @@ void TQELQEForm::buildMenusAndToolbars() {
   buildViewMenuItems();
 }
 
-QMenu* TQELQEForm::mirrorMenu(QMenu* target, QWidget* parent) {
+QMenu* MainWindow::mirrorMenu(QMenu* target, QWidget* parent) {
   auto* mirror = new QMenu(target->title(), parent);
   mirror->setObjectName(target->objectName() + QStringLiteral("Mirror"));
   // The items are the target's own objects, taken when the mirror opens, so they are always the
@@ -419,7 +419,7 @@ QMenu* TQELQEForm::mirrorMenu(QMenu* target, QWidget* parent) {
   return mirror;
 }
 
-void TQELQEForm::buildEditorArea() {
+void MainWindow::buildEditorArea() {
   EditorAndResultsPanel = named(new QWidget(this), "EditorAndResultsPanel");
   auto* outer = new QVBoxLayout(EditorAndResultsPanel);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -481,7 +481,7 @@ void TQELQEForm::buildEditorArea() {
   TabControl2Container->hide();
 }
 
-void TQELQEForm::buildResultsWindow() {
+void MainWindow::buildResultsWindow() {
   ResultsPanel = named(new QWidget(EditorResultsSplitter), "ResultsPanel");
   ResultsPanel->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* layout = new QVBoxLayout(ResultsPanel);
@@ -566,7 +566,7 @@ void TQELQEForm::buildResultsWindow() {
   EditorResultsSplitter->setStretchFactor(1, 0);
 }
 
-void TQELQEForm::buildDockablePanels() {
+void MainWindow::buildDockablePanels() {
   auto panel = [this](QDockWidget** dock, const char* name, const QString& caption, Qt::DockWidgetArea area) {
     *dock = named(new QDockWidget(caption, this), name);
     addDockWidget(area, *dock);
@@ -613,7 +613,7 @@ void TQELQEForm::buildDockablePanels() {
   WebBrowserPanelSPX->setWidget(WBMainPanel);
 }
 
-void TQELQEForm::buildStatusBar() {
+void MainWindow::buildStatusBar() {
   TBXStatusBar = named(new QStatusBar(this), "TBXStatusBar");
   setStatusBar(TBXStatusBar);
   auto label = [this](const char* name, const char* caption) {
@@ -639,8 +639,8 @@ void TQELQEForm::buildStatusBar() {
   for (int i = 0; i < items.size(); ++i) TBXStatusBar->addWidget(items[i], i == 6 ? 1 : 0);
 }
 
-void TQELQEForm::buildTabSets() {
-  volatileclass* state = appEngineState();
+void MainWindow::buildTabSets() {
+  RuntimeState* state = appEngineState();
   struct Set {
     DocumentTabBar* tabs;
     QWidget* panel;
@@ -658,7 +658,7 @@ void TQELQEForm::buildTabSets() {
   }
 }
 
-void TQELQEForm::setUpPanes() {
+void MainWindow::setUpPanes() {
   scaleTabControlMetrics(ResultsPageControl, 8);
   scaleTabControlMetrics(MainPageControl, 0x10);
   MainPageControl->installEventFilter(this);  // Ctrl+Tab steps documents, not its pages
@@ -682,7 +682,7 @@ void TQELQEForm::setUpPanes() {
   buildEditorPopupMenu();
 }
 
-void TQELQEForm::configureSpellChecker() {
+void MainWindow::configureSpellChecker() {
   EditorApplication* app = editorApplication;
   if (!app) return;
   try {
@@ -697,7 +697,7 @@ void TQELQEForm::configureSpellChecker() {
   }
 }
 
-void TQELQEForm::restoreInterfaceLayout() {
+void MainWindow::restoreInterfaceLayout() {
   TRegistry registry;
   if (!registry.openKeyReadOnly(kInterfaceKey)) return;
   if (registry.getDataType(kLayoutValue) != TRegDataType::rdBinary) return;
@@ -705,7 +705,7 @@ void TQELQEForm::restoreInterfaceLayout() {
   restoreState(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
-void TQELQEForm::applyDesignedSizes() {
+void MainWindow::applyDesignedSizes() {
   EditorSettings* settings = appSettings();
   ResultsPanel->setMinimumHeight(scaleForDpi(150));
   if (settings) {
@@ -730,23 +730,23 @@ void TQELQEForm::applyDesignedSizes() {
   widenNarrowColumn(ResultsLineListView, 1);
 }
 
-void TQELQEForm::loadEngineAtStart() {
-  volatileclass* state = appEngineState();
+void MainWindow::loadEngineAtStart() {
+  RuntimeState* state = appEngineState();
   if (!state) return;
   if (!state->engineModule) {
     // A failure has been reported, the queue emptied and "-Quit" posted: the first idle pass closes.
-    const int loaded = gEngineLoader ? gEngineLoader(state, this) : volatileclass::loadEngineDLL(state, this);
+    const int loaded = gEngineLoader ? gEngineLoader(state, this) : RuntimeState::loadEngineDLL(state, this);
     if (loaded < 0) return;
   }
   if (!state->engineModule) throw Exception(kCannotLoadEngine);
   engineSetApplicationWindow(this);
 }
 
-void TQELQEForm::setEngineLoaderForTesting(EngineLoader loader) { gEngineLoader = std::move(loader); }
+void MainWindow::setEngineLoaderForTesting(EngineLoader loader) { gEngineLoader = std::move(loader); }
 
-void TQELQEForm::setUpMainWindowAtStart() {
+void MainWindow::setUpMainWindowAtStart() {
   // Step 1: the hidden message window, owned by this window.
-  if (!editorMessageWindow) editorMessageWindow = new TQELEditorMessageWindow(this);
+  if (!editorMessageWindow) editorMessageWindow = new MessageWindow(this);
   // Steps 2 and 3: the encoding list is built on first use; the application's icon.
   if (isDpiAbove96()) setWindowIcon(QApplication::windowIcon());
   // Step 4: caption and view settings.
@@ -757,9 +757,9 @@ void TQELQEForm::setUpMainWindowAtStart() {
   setAcceptDrops(true);
 }
 
-uint32_t TQELQEForm::messageWindowId() const { return editorMessageWindow ? editorMessageWindow->id() : 0; }
+uint32_t MainWindow::messageWindowId() const { return editorMessageWindow ? editorMessageWindow->id() : 0; }
 
-void TQELQEForm::setUpResultsImageLists() {
+void MainWindow::setUpResultsImageLists() {
   setSmallImages(ResultsListView, ResultsWindowMessageImages);
   setSmallImages(LinksListView, ResultsWindowMessageImages);
   setSmallImages(ResultsLineListView, smallImagesOf(ResultsListView));
@@ -777,7 +777,7 @@ void TQELQEForm::setUpResultsImageLists() {
   }
 }
 
-void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
+void MainWindow::clearSubmenuItems(QMenu* submenu) {
   if (!submenu) return;
   const QList<QAction*> actions = submenu->actions();
   for (qsizetype i = actions.size() - 1; i >= 0; --i) {
@@ -788,7 +788,7 @@ void TQELQEForm::clearSubmenuItems(QMenu* submenu) {
   }
 }
 
-void TQELQEForm::freeOwnedState() noexcept {
+void MainWindow::freeOwnedState() noexcept {
   tearDownIdleHandling();
   releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
@@ -809,7 +809,7 @@ void TQELQEForm::freeOwnedState() noexcept {
   if (gMainForm == this) gMainForm = nullptr;
 }
 
-TQELQEForm::~TQELQEForm() {
+MainWindow::~MainWindow() {
   // Step 1: no handler runs on a half-destroyed window; the Batch Wizard window goes while the
   // target list and the application's members it shows are still there.
   tearDownIdleHandling();
@@ -830,9 +830,9 @@ TQELQEForm::~TQELQEForm() {
 QWidget* MainWindowFactoryImpl::createMainWindow() {
   // The program's Editor Options dialog, made by the window on first use.
   installEditorOptionsDialog();
-  return new TQELQEForm(nullptr);
+  return new MainWindow(nullptr);
 }
 
 void MainWindowFactoryImpl::setUpMainWindowAtStart(QWidget* window) {
-  if (auto* form = qobject_cast<TQELQEForm*>(window)) form->setUpMainWindowAtStart();
+  if (auto* form = qobject_cast<MainWindow*>(window)) form->setUpMainWindowAtStart();
 }

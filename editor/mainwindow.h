@@ -1,4 +1,4 @@
-// TQELQEForm: the program's main window. It holds the menus and toolbars, the two document tab sets
+// MainWindow: the program's main window. It holds the menus and toolbars, the two document tab sets
 // over the two edit views, the results window, the dockable panels and the status bar, and it is the
 // one object that fills in the seams through which the lower layers reach the user: the status
 // text and message boxes (MainWindowServices, MainFormServices), the deferred-command queue's
@@ -39,15 +39,15 @@
 #include "core/stringarraystorew.h"
 #include "core/strstoreexw.h"
 #include "core/strstorew.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
 #include "document/linepainting.h"
-#include "editor/batchwizardwindow.h"
+#include "document/webrequest.h"
+#include "editor/batchwizardwindowinterface.h"
 #include "editor/datetimestamps.h"
 #include "editor/docktable.h"
 #include "editor/filechooser.h"
 #include "editor/findreplacedialog.h"
-#include "editor/gotolineform.h"
+#include "editor/gotolinedialog.h"
 #include "editor/idletasks.h"
 #include "editor/selectiontools.h"
 #include "script/variablestore.h"
@@ -90,7 +90,7 @@ class DialogSpellChecker;
 namespace orvane::platform {
 class CustomDictionary;
 }
-class volatileclass;
+class RuntimeState;
 class WebBrowserControl;
 struct ControlPairRecord;
 struct MessageBoxRequest;
@@ -114,7 +114,7 @@ void setSmallImages(QObject* view, ImageList* images);
 // (a QStyle::StandardPixmap).
 QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap);
 
-class TQELQEForm : public QMainWindow,
+class MainWindow : public QMainWindow,
                    public MainFormServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
@@ -138,14 +138,14 @@ class TQELQEForm : public QMainWindow,
   static constexpr uint32_t kFindAllExplained = 0x20;
   static constexpr uint32_t kLiveSpellingSuspended = 0x40;
 
-  explicit TQELQEForm(QWidget* owner = nullptr);
-  ~TQELQEForm() override;
+  explicit MainWindow(QWidget* owner = nullptr);
+  ~MainWindow() override;
 
   // The last working step of the constructor: loads the engine library when it is not loaded and
   // gives the engine the application window's token (16008).
   void loadEngineAtStart();
-  // The engine loader loadEngineAtStart calls (tests replace it; empty: volatileclass::loadEngineDLL).
-  using EngineLoader = std::function<int(volatileclass* state, QWidget* owner)>;
+  // The engine loader loadEngineAtStart calls (tests replace it; empty: RuntimeState::loadEngineDLL).
+  using EngineLoader = std::function<int(RuntimeState* state, QWidget* owner)>;
   static void setEngineLoaderForTesting(EngineLoader loader);
   // The wiring right after the window exists: the hidden message window, the encoding list, the
   // caption, the results image lists, dropped files.
@@ -296,9 +296,9 @@ class TQELQEForm : public QMainWindow,
   void deleteOpenFromWebCredentials(int which, int flags) override;
   // The Batch Wizard window (made by the installed factory on first demand; null until then), and
   // its release before the main window's own members go.
-  BatchWizardWindow* batchWizard_ = nullptr;
+  BatchWizardWindowInterface* batchWizard_ = nullptr;
   QPointer<QWidget> batchWizardWidget_;
-  BatchWizardWindow* batchWizardWindowObject() const;
+  BatchWizardWindowInterface* batchWizardWindowObject() const;
   void releaseBatchWizardWindow();
   // Wires what the seams' members need once the controls exist (from the constructor).
   void setUpSeams();
@@ -319,7 +319,7 @@ class TQELQEForm : public QMainWindow,
   int swapMajorChange(bool undo);
   // The current document of the editing commands (the current tab set's; reported when there is
   // no tab set).
-  fileinfoclass* currentDocumentForEditing();
+  Document* currentDocumentForEditing();
   void EditCutClick(QObject* sender = nullptr);
   void EditCopyClick(QObject* sender = nullptr);
   void EditPasteClick(QObject* sender = nullptr);
@@ -329,7 +329,7 @@ class TQELQEForm : public QMainWindow,
   void doEditPaste(QObject* sender, int attempt);
   // The control a clipboard command acts on: the generic pop-up's control, else the focused one.
   QObject* clipboardTarget(QObject* sender);
-  void runClipboardStep(QObject* sender, int attempt, void (TQELQEForm::*body)(QObject*, int),
+  void runClipboardStep(QObject* sender, int attempt, void (MainWindow::*body)(QObject*, int),
                         void (*step)(QObject*), QObject* target);
   void BookmarkSetItemClick(int tag) override;
   void BookmarkGotoItemClick(int tag) override;
@@ -429,13 +429,13 @@ class TQELQEForm : public QMainWindow,
   // ---- Document tabs ----
   // Opens a document into a new tab (the request's out fields are written back).
   int AddNewFileTab(NewFileTabRequest* request);
-  int updateTabCaption(fileinfoclass* document, QTabBar* tabs, int flags) override;
+  int updateTabCaption(Document* document, QTabBar* tabs, int flags) override;
   // Makes a document current (flags and results as the selection's table); state: the
   // changed-on-disk check's state word, or null.
-  int selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state = nullptr);
+  int selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
   // The guarded selection: 6 while tabs are rebuilt, 5 inside another selection (unless 0x8000);
   // otherwise selectTabWork's result. state: its flag word, or null.
-  int selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state = nullptr);
+  int selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state = nullptr);
   // The same by index (null tabs: the current strip): 4 without tabs, -5 without a strip; an index
   // beyond the last means the last, a negative one the selected tab (the first when none is).
   int selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state);
@@ -446,10 +446,10 @@ class TQELQEForm : public QMainWindow,
   int ViewFirstDocumentClick(QObject* sender = nullptr);
   // A middle click closes the document of the tab under the mouse.
   void RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position);
-  int CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags);
+  int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
-  void setFileSaved(fileinfoclass* document);
-  void setFileChanged(fileinfoclass* document);
+  void setFileSaved(Document* document);
+  void setFileChanged(Document* document);
   // A document's modified state changed: its tab and list marks, Save All, and for the current
   // document the status panel and the caption follow at once.
   void documentModifiedChanged(EditDocument* text) override;
@@ -477,10 +477,10 @@ class TQELQEForm : public QMainWindow,
   // chosen name, 0x100 one encoding for all). 0 saved or nothing to do, 1 canceled, -6 the write
   // failed, -5 shutting down, -1 no document, -3 no tab strip, -4 no tab set, -7 no tab, -2 the
   // tab caption failed.
-  virtual int saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* initialFolder, int flags);
+  virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags);
   // Validates the current document (flags 0x01) or a given one (0x02); see mainwindow_validate.cpp.
   // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
-  virtual int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags);
+  virtual int ValidateIt(QObject* sender, Document* document, int configuration, int flags);
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
@@ -509,7 +509,7 @@ class TQELQEForm : public QMainWindow,
   void showWelcomeDialog(QObject* sender);
   void showF6Reminder();
   // The timer's focus test (tests replace it; empty: the focus in LMDEdit1 or LMDEdit2).
-  static void setWelcomeFocusForTesting(std::function<bool(TQELQEForm*)> source);
+  static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
   QTimer* welcomeTimer = nullptr;
 
   // ---- Spell checking commands (mainwindow_spelling.cpp) ----
@@ -591,7 +591,7 @@ class TQELQEForm : public QMainWindow,
   virtual void onClipboardChange();
   // Whether one of the program's windows is in front (tests replace it; empty: the application's state).
   static void setApplicationActiveForTesting(std::function<bool()> source);
-  virtual void refreshResultsForDocument(fileinfoclass* document, int parts, int flags);
+  virtual void refreshResultsForDocument(Document* document, int parts, int flags);
   QTimer* idleTimer = nullptr;
   // Passes run so far by the idle timer (also those that ended early).
   uint64_t idleTimerPasses = 0;
@@ -617,7 +617,7 @@ class TQELQEForm : public QMainWindow,
   void showResultCounts();
   void ViewToolbarsMainClick();
   void HideStatusBarClick();
-  fileinfoclass* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
+  Document* findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl);
   void ViewOpenDocumentsClick();
   int adviseManyOpenDocuments() override;
   // Shows the caret's line and column in the status bar, at most twice a second.
@@ -626,13 +626,13 @@ class TQELQEForm : public QMainWindow,
   void clampMessagePanelWidth() override;
   void ViewStatusBarClick();
   void EditSelectAllClick(QObject* sender);
-  fileinfoclass* getCurrentFileInfo();
-  fileinfoclass* currentFileInfo() override { return getCurrentFileInfo(); }
+  Document* getCurrentFileInfo();
+  Document* currentFileInfo() override { return getCurrentFileInfo(); }
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
   static int clampedPanelWidth(int width, int clientWidth);
   // The Links page's summary of the document's link check in the status bar (nothing while the
   // document's links were not read).
-  void showLinkSummary(fileinfoclass* document);
+  void showLinkSummary(Document* document);
   // The millisecond tick of the status texts (tests replace it with setTickSourceForTesting).
   static uint64_t currentTickCount();
   // A "Did you know" tip with its tip-flag word and bit (through the tests' presenter when set).
@@ -800,7 +800,7 @@ class TQELQEForm : public QMainWindow,
   StrStoreW lastReplaceAllResults{0, size_t(0)};
   uint64_t statusHoldStartTick = 0;
   // Web request options of downloads started for new tabs, kept until their completion opens them.
-  std::vector<std::unique_ptr<fileinfoextraclass>> pendingDownloads;
+  std::vector<std::unique_ptr<WebRequest>> pendingDownloads;
   // ---- Find, replace, histories, go to line and position markers (mainwindow_search.cpp) ----
  public:
   void SearchFindClick(QObject* sender = nullptr);
@@ -821,7 +821,7 @@ class TQELQEForm : public QMainWindow,
   // DeferredCommandHandler: the queue's "-SearchNext".
   void searchFindAgain() override;
   // The one find and replace dialog record (its histories included).
-  TLMDEditSearchDlgOptions& searchDlgOptions();
+  SearchOptions& searchDlgOptions();
   // The dialogs (tests script them).
   std::unique_ptr<FindDialogUi> findDialogUi;
   std::unique_ptr<GoToLineAsker> goToLineForm;
@@ -831,7 +831,7 @@ class TQELQEForm : public QMainWindow,
   QAction* EditGoToLine = nullptr;
   // The document current when Find in All Open Documents started (null while none runs), and
   // the matches it found so far.
-  fileinfoclass* findAllStartDocument = nullptr;
+  Document* findAllStartDocument = nullptr;
   int32_t findAllMatchCount = 0;
 
  protected:
@@ -875,8 +875,8 @@ class TQELQEForm : public QMainWindow,
   void OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick();
   void OptionsZarerizuzEngineOptionsEditMessageIDConfigClick();
   void OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick();
-  void copyDocumentPathToClipboard(fileinfoclass* document);
-  void openDocumentFolder(fileinfoclass* document);
+  void copyDocumentPathToClipboard(Document* document);
+  void openDocumentFolder(Document* document);
   // The link under the caret of an edit view (flags 1: leave character references as they are).
   void getLinkAtCaret(StrStoreW* out, QObject* control, int flags);
   void copyToClipboardWithStatus(QObject* control, int flags);
@@ -938,7 +938,7 @@ class TQELQEForm : public QMainWindow,
   // A result view's image of an index: the view's own small images, else the message images.
   QIcon listImage(QTreeWidget* view, int index) override;
   // The document layer's validation job (validateDocument) as the commands above run it.
-  virtual int runValidateDocument(fileinfoclass* document, int mode, int flags);
+  virtual int runValidateDocument(Document* document, int mode, int flags);
   // The menu items of the commands above: the Validate item (F6), Revalidate Last Document (F12),
   // Results (F9), Hide Results Window, Full Screen (F11), the Validate All summary option, the
   // editor pop-up's Validate and the open-documents list's Validate All.
@@ -974,7 +974,7 @@ class TQELQEForm : public QMainWindow,
   // message as the row's message (messageOfItem, messagelists.h); group headings are top-level nodes without
   // one. jumpToMessage moves to a message unless the same one was moved to less than 750 ms ago
   // (a click and its selection event move once); noMove 1 makes it current without moving.
-  void jumpToMessage(fileinfoclass* document, EditorMessageRecord* message, int noMove);
+  void jumpToMessage(Document* document, EditorMessageRecord* message, int noMove);
   // Options: 0x08 no move; 0x10 take the message from a view (0x02 the visible page's, 0x01
   // Grouped, 0x04 Styles, 0x20 Accessibility tree, 0x40 the Line list, which wins).
   int jumpToSelectedMessage(EditorMessageRecord* message, int options) override;
@@ -1191,7 +1191,7 @@ class TQELQEForm : public QMainWindow,
   static Qt::KeyboardModifiers currentKeyboardModifiers();
   // Seams the browser preview fills in: the document the integrated browser shows (WBMainPanel's
   // tag), the browser control, reloading its page, and its page-complete handler.
-  virtual fileinfoclass* webBrowserDocument();
+  virtual Document* webBrowserDocument();
   virtual WebBrowserControl* webBrowserControl();
   virtual void refreshWebBrowser();
   // Copies the loaded page's source into the WB Source document (flags 1: from the finished page,
@@ -1344,7 +1344,7 @@ class TQELQEForm : public QMainWindow,
   // The caption (mainwindow_caption.cpp): the current document's name and marks, the product, the
   // out-of-date mark; "[shutting down]" while the program ends. Null when document is given and is
   // not the tab strip's current document. The application's title follows it.
-  const StrStoreW* updateMainCaption(QTabBar* tabs, fileinfoclass* document);
+  const StrStoreW* updateMainCaption(QTabBar* tabs, Document* document);
   bool updateMainCaption(std::u16string* caption) override;
   // Dropped local files, in the order dropped (folders are skipped but counted).
   virtual void handleDropFiles(const QStringList& files);
@@ -1363,7 +1363,7 @@ class TQELQEForm : public QMainWindow,
   // source refreshed from the browser.
   virtual int checkFilesChangedOnDisk(int flags, uint32_t* state);
   void checkFilesChangedOnDisk(int flags) override { checkFilesChangedOnDisk(flags, nullptr); }
-  int reloadDocument(fileinfoclass* document, int flags);
+  int reloadDocument(Document* document, int flags);
   void reloadAllDocuments(QObject* sender, int flags);
   void FileReloadClick(QObject* sender = nullptr);
   void FileReloadAllClick(QObject* sender = nullptr);
@@ -1391,7 +1391,7 @@ class TQELQEForm : public QMainWindow,
   bool createWebBrowser();
   int updatePreview(const char16_t* text, int flags) override;
   // flags 0x1: a document (document), 0x2: an address (address), 0x4 (with 0x1): it must have text.
-  virtual bool canPreviewDocument(fileinfoclass* document, int flags);
+  virtual bool canPreviewDocument(Document* document, int flags);
   bool canPreviewAddress(const std::u16string& address);
   void WBRefreshBtnClick(QObject* sender = nullptr);
   void WBBackBtnClick(QObject* sender = nullptr);
@@ -1401,10 +1401,10 @@ class TQELQEForm : public QMainWindow,
   void WBGoClick();
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
   // is in use, negative when it cannot be written.
-  virtual int writePreviewCopy(fileinfoclass* document);
+  virtual int writePreviewCopy(Document* document);
   // Seams for the browser's page-source document (its issue fills it in).
   // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
-  virtual fileinfoclass* getWBSourceDocument(int* index, int flags);
+  virtual Document* getWBSourceDocument(int* index, int flags);
   virtual void onWebBrowserRefreshTick();
   void onBrowserCommandStateChange();
   void onBrowserStatusTextChange(const QString& text);
@@ -1468,7 +1468,7 @@ class TQELQEForm : public QMainWindow,
   bool lastAutoRefreshValid = false;
   std::u16string lastSourceUrl;
   std::u16string lastBrowserFind;
-  fileinfoclass* previewedDocument = nullptr;  // WBMainPanel's Tag
+  Document* previewedDocument = nullptr;  // WBMainPanel's Tag
   QAction* WBBackBtn = nullptr;
   QAction* WBForwardBtn = nullptr;
   QAction* WBRefreshBtn = nullptr;
@@ -1477,12 +1477,12 @@ class TQELQEForm : public QMainWindow,
   // Open From Web (mainwindow_openweb.cpp). startOpenFromWeb flags 2: download a copy of the
   // request (the caller keeps it); otherwise the call takes it over.
   void FileOpenFromTheWebClick(QObject* sender = nullptr);
-  void startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags);
-  void openDownloadedDocument(fileinfoextraclass* request);
+  void startOpenFromWeb(WebRequest* request, const char16_t* fileName, int flags);
+  void openDownloadedDocument(WebRequest* request);
   // The Open From Web dialog: shows it and answers the request it built (null: canceled). The
   // program's own dialog unless a test puts another in its place.
-  using OpenFromWebDialog = std::function<fileinfoextraclass*(QWidget* owner)>;
-  static void setOpenFromWebDialog(OpenFromWebDialog dialog);
+  using OpenFromWebDialogRunner = std::function<WebRequest*(QWidget* owner)>;
+  static void setOpenFromWebDialog(OpenFromWebDialogRunner dialog);
 
  protected:
   void buildFileAndBrowserItems();
@@ -1868,7 +1868,7 @@ class TQELQEForm : public QMainWindow,
   void tearDownIdleHandling() noexcept;
   QObject* idleFilter_ = nullptr;
   void buildCommandItems();
-  void enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document);
+  void enableCommands(EditView* view, QWidget* focused, bool elsewhere, Document* document);
   QHash<QString, QAction*> commandItems_;
   void showPaneBySetting(QDockWidget* pane, bool wanted);
 
@@ -1886,12 +1886,12 @@ void widenNarrowColumn(QTreeWidget* view, int column);
 bool programMayAct();
 
 // The main window, once it exists; null before and after.
-TQELQEForm* mainForm();
+MainWindow* mainForm();
 
 // Toolbar icons come from the desktop's icon theme; Breeze stands in when the desktop names none.
 void useDesktopIconTheme();
 
-// The factory the program's entry calls: builds TQELQEForm and wires it.
+// The factory the program's entry calls: builds MainWindow and wires it.
 class MainWindowFactoryImpl : public MainWindowFactory {
  public:
   QWidget* createMainWindow() override;

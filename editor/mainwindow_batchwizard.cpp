@@ -8,77 +8,77 @@
 #include "app/enginedialogs.h"
 #include "editor/mainwindow.h"
 
-BatchWizardWindow* TQELQEForm::batchWizardWindowObject() const {
+BatchWizardWindowInterface* MainWindow::batchWizardWindowObject() const {
   // The window is a child of this one; once Qt destroyed it the pointer is stale.
   return batchWizardWidget_ ? batchWizard_ : nullptr;
 }
 
-void TQELQEForm::releaseBatchWizardWindow() {
+void MainWindow::releaseBatchWizardWindow() {
   if (batchWizardState() == this) setBatchWizardState(nullptr);
   if (QWidget* window = batchWizardWidget_.data()) delete window;
   batchWizard_ = nullptr;
 }
 
-bool TQELQEForm::windowExists() const { return batchWizardWindowObject() != nullptr; }
-bool TQELQEForm::hasJob() const {
-  const BatchWizardWindow* window = batchWizardWindowObject();
+bool MainWindow::windowExists() const { return batchWizardWindowObject() != nullptr; }
+bool MainWindow::hasJob() const {
+  const BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window && window->hasJob();
 }
-bool TQELQEForm::isRunning() const {
-  const BatchWizardWindow* window = batchWizardWindowObject();
+bool MainWindow::isRunning() const {
+  const BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window && window->isRunning();
 }
-StringArrayStoreW* TQELQEForm::heldCommands() {
-  BatchWizardWindow* window = batchWizardWindowObject();
+StringArrayStoreW* MainWindow::heldCommands() {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->heldCommands() : nullptr;
 }
-bool TQELQEForm::targetListPresent() const {
-  const BatchWizardWindow* window = batchWizardWindowObject();
+bool MainWindow::targetListPresent() const {
+  const BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window && window->targetListPresent();
 }
-bool TQELQEForm::targetListUnsaved() const {
-  const BatchWizardWindow* window = batchWizardWindowObject();
+bool MainWindow::targetListUnsaved() const {
+  const BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window && window->targetListUnsaved();
 }
-int TQELQEForm::promptSaveTargetList() {
-  BatchWizardWindow* window = batchWizardWindowObject();
+int MainWindow::promptSaveTargetList() {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->promptSaveTargetList() : 0;
 }
-void TQELQEForm::openBatchWizardOptions() {
-  if (BatchWizardWindow* window = batchWizardWindowObject()) window->openOptionsDialog();
+void MainWindow::openBatchWizardOptions() {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->openOptionsDialog();
 }
-QWidget* TQELQEForm::wizardPropertiesDialog() {
-  BatchWizardWindow* window = batchWizardWindowObject();
+QWidget* MainWindow::wizardPropertiesDialog() {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->propertiesDialogWidget() : nullptr;
 }
-QWidget* TQELQEForm::batchWizardWindow() { return batchWizardWidget_.data(); }
-QWidget* TQELQEForm::windowWidget() { return batchWizardWidget_.data(); }
+QWidget* MainWindow::batchWizardWindow() { return batchWizardWidget_.data(); }
+QWidget* MainWindow::windowWidget() { return batchWizardWidget_.data(); }
 
-QWidget* TQELQEForm::createWindow(QWidget* owner) {
+QWidget* MainWindow::createWindow(QWidget* owner) {
   if (windowWidget()) return windowWidget();
   const BatchWizardWindowFactory& factory = batchWizardWindowFactory();
   if (!factory) return nullptr;
-  BatchWizardWindow* window = factory(owner ? owner : this);
+  BatchWizardWindowInterface* window = factory(owner ? owner : this);
   if (!window) return nullptr;
   batchWizard_ = window;
   batchWizardWidget_ = window->widget();
   return batchWizardWidget_.data();
 }
 
-void TQELQEForm::setWindowFlagBits(uint32_t bits) {
-  if (BatchWizardWindow* window = batchWizardWindowObject()) window->setWindowFlagBits(bits);
+void MainWindow::setWindowFlagBits(uint32_t bits) {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->setWindowFlagBits(bits);
 }
 
-int TQELQEForm::openTargetList(QObject*, const StrStoreW* path, int flags) {
-  BatchWizardWindow* window = batchWizardWindowObject();
+int MainWindow::openTargetList(QObject*, const StrStoreW* path, int flags) {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->openTargetList(path, flags) : -1;
 }
 
-bool TQELQEForm::batchWizardExists() { return windowExists(); }
-bool TQELQEForm::batchWizardRunning() { return isRunning(); }
-bool TQELQEForm::batchWizardWindowExists() const { return windowExists(); }
+bool MainWindow::batchWizardExists() { return windowExists(); }
+bool MainWindow::batchWizardRunning() { return isRunning(); }
+bool MainWindow::batchWizardWindowExists() const { return windowExists(); }
 
-void TQELQEForm::bringBatchWizardToFront(int flags) {
+void MainWindow::bringBatchWizardToFront(int flags) {
   QWidget* window = windowWidget();
   if (!window) return;
   restoreMinimizedWindow(window, (flags & 0x01) != 0);
@@ -87,52 +87,52 @@ void TQELQEForm::bringBatchWizardToFront(int flags) {
   window->activateWindow();
 }
 
-void TQELQEForm::showBatchWizardStatus(const StrStoreW& text) {
-  if (BatchWizardWindow* window = batchWizardWindowObject()) window->getJobSummaryText(&text, 2);
+void MainWindow::showBatchWizardStatus(const StrStoreW& text) {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->getJobSummaryText(&text, 2);
 }
 
-void TQELQEForm::refreshBatchJobSummary() {
-  if (BatchWizardWindow* window = batchWizardWindowObject()) window->getJobSummaryText(nullptr, 1);
+void MainWindow::refreshBatchJobSummary() {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->getJobSummaryText(nullptr, 1);
 }
 
-void TQELQEForm::setBatchJobTool(int tool) {
+void MainWindow::setBatchJobTool(int tool) {
   if (BatchWizardJobOptions* options = appBatchJobOptions(); options && tool >= 1 && tool <= 11) options->tool = tool;
 }
 
-int TQELQEForm::openTargetList(const StrStoreW& path) {
-  BatchWizardWindow* window = batchWizardWindowObject();
+int MainWindow::openTargetList(const StrStoreW& path) {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->openTargetList(&path, 4) : -1;
 }
 
-QObject* TQELQEForm::batchWizardHelpAbout() {
-  BatchWizardWindow* window = batchWizardWindowObject();
+QObject* MainWindow::batchWizardHelpAbout() {
+  BatchWizardWindowInterface* window = batchWizardWindowObject();
   return window ? window->helpAboutItem() : nullptr;
 }
 
-void TQELQEForm::showBatchWizard() {
+void MainWindow::showBatchWizard() {
   if (QWidget* window = windowWidget()) window->show();
 }
 
-void TQELQEForm::batchWizardFileExitClick() {
-  if (BatchWizardWindow* window = batchWizardWindowObject()) window->fileExitClick();
+void MainWindow::batchWizardFileExitClick() {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject()) window->fileExitClick();
 }
 
-void TQELQEForm::setBatchWizardEnabled(bool enabled) {
+void MainWindow::setBatchWizardEnabled(bool enabled) {
   if (QWidget* window = windowWidget()) window->setEnabled(enabled);
 }
 
-void TQELQEForm::goProcess(QObject*, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>&, int flags) {
+void MainWindow::goProcess(QObject*, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>&, int flags) {
   // The window describes the documents itself (with their addresses, titles and credentials).
-  if (BatchWizardWindow* window = batchWizardWindowObject())
-    window->goProcess(BatchWizardWindow::StartOrigin::MainWindow, documents, flags);
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject())
+    window->goProcess(BatchWizardWindowInterface::StartOrigin::MainWindow, documents, flags);
 }
 
-void TQELQEForm::startBatchProcessing() {
-  if (BatchWizardWindow* window = batchWizardWindowObject())
-    window->goProcess(BatchWizardWindow::StartOrigin::CommandLine, nullptr, 0);
+void MainWindow::startBatchProcessing() {
+  if (BatchWizardWindowInterface* window = batchWizardWindowObject())
+    window->goProcess(BatchWizardWindowInterface::StartOrigin::CommandLine, nullptr, 0);
 }
 
-void TQELQEForm::destroyBatchWizard() {
+void MainWindow::destroyBatchWizard() {
   if (QWidget* window = batchWizardWidget_.data()) delete window;
   batchWizard_ = nullptr;
 }

@@ -16,23 +16,23 @@
 #include <QVBoxLayout>
 
 #include "app/cursorguard.h"
-#include "app/editoroptionsrecord.h"
 #include "app/editorapplication.h"
+#include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "core/stringarraystorew.h"
+#include "document/document.h"
 #include "document/editadapter.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 
 namespace {
 
-TQELQEForm::WebBrowserFactory& browserFactory() {
-  static TQELQEForm::WebBrowserFactory factory;
+MainWindow::WebBrowserFactory& browserFactory() {
+  static MainWindow::WebBrowserFactory factory;
   return factory;
 }
 
@@ -74,9 +74,9 @@ QString addressExtension(const QString& address) {
 
 }  // namespace
 
-void TQELQEForm::setWebBrowserFactory(WebBrowserFactory factory) { browserFactory() = std::move(factory); }
+void MainWindow::setWebBrowserFactory(WebBrowserFactory factory) { browserFactory() = std::move(factory); }
 
-bool TQELQEForm::createWebBrowser() {
+bool MainWindow::createWebBrowser() {
   if (webBrowser) return true;
   bool created = false;
   try {
@@ -96,11 +96,11 @@ bool TQELQEForm::createWebBrowser() {
       }
       view->show();
     }
-    connect(control, &WebBrowserControl::statusTextChanged, this, &TQELQEForm::onBrowserStatusTextChange);
-    connect(control, &WebBrowserControl::commandStateChanged, this, &TQELQEForm::onBrowserCommandStateChange);
-    connect(control, &WebBrowserControl::titleChanged, this, &TQELQEForm::onBrowserTitleChange);
-    connect(control, &WebBrowserControl::documentComplete, this, &TQELQEForm::onBrowserDocumentComplete);
-    connect(control, &WebBrowserControl::closeRequested, this, &TQELQEForm::onBrowserCloseRequested);
+    connect(control, &WebBrowserControl::statusTextChanged, this, &MainWindow::onBrowserStatusTextChange);
+    connect(control, &WebBrowserControl::commandStateChanged, this, &MainWindow::onBrowserCommandStateChange);
+    connect(control, &WebBrowserControl::titleChanged, this, &MainWindow::onBrowserTitleChange);
+    connect(control, &WebBrowserControl::documentComplete, this, &MainWindow::onBrowserDocumentComplete);
+    connect(control, &WebBrowserControl::closeRequested, this, &MainWindow::onBrowserCloseRequested);
     for (QAction* button : {WBBackBtn, WBForwardBtn, WBStopBtn})
       if (button) button->setEnabled(false);
     EditorSettings* settings = appSettings();
@@ -120,7 +120,7 @@ bool TQELQEForm::createWebBrowser() {
     delete webBrowserRefreshTimer;
     webBrowserRefreshTimer = new QTimer(this);
     webBrowserRefreshTimer->setInterval(kRefreshInterval);
-    connect(webBrowserRefreshTimer, &QTimer::timeout, this, &TQELQEForm::onWebBrowserRefreshTick);
+    connect(webBrowserRefreshTimer, &QTimer::timeout, this, &MainWindow::onWebBrowserRefreshTick);
     webBrowserRefreshTimer->start();
     created = true;
   } catch (const std::exception& e) {
@@ -139,20 +139,20 @@ bool TQELQEForm::createWebBrowser() {
   return created;
 }
 
-int TQELQEForm::updatePreview(const char16_t* text, int flags) {
+int MainWindow::updatePreview(const char16_t* text, int flags) {
   std::u16string address = text ? text : u"";
   if (flags & 0x40) return updatePreview(nullptr, previewMode() ? 0x0f : 0x11);
   EditorSettings* settings = appSettings();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!(flags & 0x01) && settings && !(settings->Flags40 & kBrowserShown) && state &&
-      !state->hasStateFlags(volatileclass::kStartingUp) && programMayAct()) {
+      !state->hasStateFlags(RuntimeState::kStartingUp) && programMayAct()) {
     settings->Flags40 |= kBrowserShown;
     updateWebBrowserPanel(0x8);
   }
   int result = 0;
   bool suppressed = false;
   if (flags & 0x08) {
-    fileinfoclass* document = getCurrentFileInfo();
+    Document* document = getCurrentFileInfo();
     if (!document) {
       previewedDocument = nullptr;
     } else {
@@ -212,7 +212,7 @@ int TQELQEForm::updatePreview(const char16_t* text, int flags) {
   return result;
 }
 
-bool TQELQEForm::canPreviewDocument(fileinfoclass* document, int flags) {
+bool MainWindow::canPreviewDocument(Document* document, int flags) {
   if (!(flags & 0x01) || !document) return false;
   StrStoreW extension(0, size_t(0));
   document->getDocumentTitle(extension, 0x80);
@@ -221,19 +221,19 @@ bool TQELQEForm::canPreviewDocument(fileinfoclass* document, int flags) {
   return false;
 }
 
-bool TQELQEForm::canPreviewAddress(const std::u16string& address) {
+bool MainWindow::canPreviewAddress(const std::u16string& address) {
   const QString text = QString::fromStdU16String(address);
   if (extensionListed(addressExtension(text))) return true;
   // A local file of another type is not shown; a web address or a relative name is.
   return !text.startsWith(QLatin1Char('/'));
 }
 
-void TQELQEForm::WBRefreshBtnClick(QObject* sender) {
+void MainWindow::WBRefreshBtnClick(QObject* sender) {
   if (!browserNavigated) return;
   QPointer<QWidget> focused = QApplication::focusWidget();
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
-  fileinfoclass* document = getCurrentFileInfo();
-  if (previewMode() && document && !(document->flags & fileinfoclass::kBrowserSource) &&
+  Document* document = getCurrentFileInfo();
+  if (previewMode() && document && !(document->flags & Document::kBrowserSource) &&
       canPreviewDocument(document, 0x05)) {
     if (updatePreview(nullptr, 0x10f) != 3) return;
   }
@@ -251,24 +251,24 @@ void TQELQEForm::WBRefreshBtnClick(QObject* sender) {
   }
 }
 
-void TQELQEForm::WBBackBtnClick(QObject* sender) {
+void MainWindow::WBBackBtnClick(QObject* sender) {
   if (previewMode())
     ViewPreviousDocumentClick(sender);
   else if (webBrowser)
     webBrowser->goBack();
 }
 
-void TQELQEForm::WBForwardBtnClick(QObject* sender) {
+void MainWindow::WBForwardBtnClick(QObject* sender) {
   if (previewMode())
     ViewNextDocumentClick(sender);
   else if (webBrowser)
     webBrowser->goForward();
 }
 
-int TQELQEForm::selectWBSourceTab(int flags) {
-  fileinfoclass* current = getCurrentFileInfo();
-  if ((flags & 0x01) && current && (current->flags & fileinfoclass::kBrowserSource)) return 1;
-  fileinfoclass* source = getWBSourceDocument(nullptr, (flags & 0x02) ? 0x03 : 0x01);
+int MainWindow::selectWBSourceTab(int flags) {
+  Document* current = getCurrentFileInfo();
+  if ((flags & 0x01) && current && (current->flags & Document::kBrowserSource)) return 1;
+  Document* source = getWBSourceDocument(nullptr, (flags & 0x02) ? 0x03 : 0x01);
   if (!source) return (flags & 0x02) ? 2 : -1;
   unsigned selection = unsigned(flags & 0x40);
   EditorSettings* settings = appSettings();
@@ -281,7 +281,7 @@ int TQELQEForm::selectWBSourceTab(int flags) {
   return rc;
 }
 
-void TQELQEForm::updateBrowserNavCaptions() {
+void MainWindow::updateBrowserNavCaptions() {
   const bool preview = previewMode();
   if (WBBackBtn) {
     WBBackBtn->setText(preview ? tr("Preview Previous Document") : tr("Back"));
@@ -300,14 +300,14 @@ void TQELQEForm::updateBrowserNavCaptions() {
   }
 }
 
-int TQELQEForm::writePreviewCopy(fileinfoclass* document) {
+int MainWindow::writePreviewCopy(Document* document) {
   return document->writeToFile(nullptr, document->codePage, document->usePreamble, 4);
 }
 
-fileinfoclass* TQELQEForm::webBrowserDocument() { return previewedDocument; }
+Document* MainWindow::webBrowserDocument() { return previewedDocument; }
 
-WebBrowserControl* TQELQEForm::webBrowserControl() { return webBrowser; }
+WebBrowserControl* MainWindow::webBrowserControl() { return webBrowser; }
 
-void TQELQEForm::refreshWebBrowser() {
+void MainWindow::refreshWebBrowser() {
   if (webBrowser) webBrowser->refresh();
 }

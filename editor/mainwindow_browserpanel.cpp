@@ -22,7 +22,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/stringarraystorew.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
@@ -35,7 +35,7 @@ constexpr const char16_t* kAddressListKey = u"Software\\Kestrune\\Tarnwick v4\\E
 constexpr uint32_t kBrowserShown = 0x100000;  // Flags40
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -70,7 +70,7 @@ void moveIntoLayout(QWidget* widget, QWidget* page) {
 
 // ---- Set-up ----
 
-void TQELQEForm::setUpBrowserPanel() {
+void MainWindow::setUpBrowserPanel() {
   auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint, bool checkable) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
@@ -79,7 +79,7 @@ void TQELQEForm::setUpBrowserPanel() {
     action->setCheckable(checkable);
     return action;
   };
-  auto on = [this](QAction* action, void (TQELQEForm::*handler)()) {
+  auto on = [this](QAction* action, void (MainWindow::*handler)()) {
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   // The page docks hold the panel as their one child.
@@ -100,7 +100,7 @@ void TQELQEForm::setUpBrowserPanel() {
   ViewWebBrowser = item(windows ? windows : ViewMenu, "ViewWebBrowser", tr("&Web Browser"),
                         tr("Show or hide the integrated web browser. (F8)"), true);
   ViewWebBrowser->setShortcut(QKeySequence(Qt::Key_F8));
-  on(ViewWebBrowser, &TQELQEForm::ViewWebBrowserClick);
+  on(ViewWebBrowser, &MainWindow::ViewWebBrowserClick);
   ViewBrowserBtn = new QAction(tr("Show/Hide Web Browser (F8)"), this);
   ViewBrowserBtn->setObjectName(QStringLiteral("ViewBrowserBtn"));
   ViewBrowserBtn->setCheckable(true);
@@ -112,7 +112,7 @@ void TQELQEForm::setUpBrowserPanel() {
       break;
     }
   EditorToolbarSPX->addAction(ViewBrowserBtn);
-  on(ViewBrowserBtn, &TQELQEForm::ViewWebBrowserClick);
+  on(ViewBrowserBtn, &MainWindow::ViewWebBrowserClick);
 
   // The browser toolbar: Back, Forward, the address box with Go, Stop, Refresh, the source tab and
   // the Options menu.
@@ -144,7 +144,7 @@ void TQELQEForm::setUpBrowserPanel() {
   TBItem9->setObjectName(QStringLiteral("TBItem9"));
   TBItem9->setToolTip(TBItem9->text());
   if (QIcon::hasThemeIcon(QStringLiteral("text-html"))) TBItem9->setIcon(QIcon::fromTheme(QStringLiteral("text-html")));
-  on(TBItem9, &TQELQEForm::ViewWBSourceBtnClick);
+  on(TBItem9, &MainWindow::ViewWBSourceBtnClick);
 
   WBOptions = new QMenu(tr("Options"), bar);
   WBOptions->setObjectName(QStringLiteral("WBOptions"));
@@ -155,15 +155,15 @@ void TQELQEForm::setUpBrowserPanel() {
                         true));
   modes->addAction(item(WBOptions, "WBOptionsPreview", tr("&Preview Mode"),
                         tr("In preview mode, the web browser shows a preview of the document being edited."), true));
-  on(findChild<QAction*>(QStringLiteral("WBOptionsBrowse")), &TQELQEForm::WBOptionsBrowseClick);
-  on(findChild<QAction*>(QStringLiteral("WBOptionsPreview")), &TQELQEForm::WBOptionsPreviewClick);
+  on(findChild<QAction*>(QStringLiteral("WBOptionsBrowse")), &MainWindow::WBOptionsBrowseClick);
+  on(findChild<QAction*>(QStringLiteral("WBOptionsPreview")), &MainWindow::WBOptionsPreviewClick);
   WBOptions->addSeparator();
   on(item(WBOptions, "WBOptionsAutoRefresh", tr("Auto &Refresh in Preview Mode"),
           tr("Automatically refresh the browser view when in preview mode."), true),
-     &TQELQEForm::WBOptionsAutoRefreshClick);
+     &MainWindow::WBOptionsAutoRefreshClick);
   on(item(WBOptions, "WBOptionsAutoValidate", tr("Auto &Validate in Browse Mode"),
           tr("Automatically validate the page source as you browse the web when in browse mode."), true),
-     &TQELQEForm::WBOptionsAutoValidateClick);
+     &MainWindow::WBOptionsAutoValidateClick);
   if (WBOptionsPathMappingSubmenu) WBOptions->addMenu(WBOptionsPathMappingSubmenu);
   QMenu* quickDock = WBOptions->addMenu(tr("&Quick Dock"));
   quickDock->setObjectName(QStringLiteral("WBOptionsQuickDockSubmenu"));
@@ -171,44 +171,44 @@ void TQELQEForm::setUpBrowserPanel() {
   const struct {
     const char* name;
     const char* caption;
-    void (TQELQEForm::*handler)();
-  } dockItems[] = {{"WBOptionsQuickDockBottom", "&Bottom", &TQELQEForm::WBOptionsQuickDockBottomClick},
-                   {"WBOptionsQuickDockLeft", "&Left", &TQELQEForm::WBOptionsQuickDockLeftClick},
-                   {"WBOptionsQuickDockRight", "&Right", &TQELQEForm::WBOptionsQuickDockRightClick},
-                   {"WBOptionsQuickDockTab", "&Tab", &TQELQEForm::WBOptionsQuickDockTabClick},
-                   {"WBOptionsQuickDockUndock", "&Undock", &TQELQEForm::WBOptionsQuickDockUndockClick}};
+    void (MainWindow::*handler)();
+  } dockItems[] = {{"WBOptionsQuickDockBottom", "&Bottom", &MainWindow::WBOptionsQuickDockBottomClick},
+                   {"WBOptionsQuickDockLeft", "&Left", &MainWindow::WBOptionsQuickDockLeftClick},
+                   {"WBOptionsQuickDockRight", "&Right", &MainWindow::WBOptionsQuickDockRightClick},
+                   {"WBOptionsQuickDockTab", "&Tab", &MainWindow::WBOptionsQuickDockTabClick},
+                   {"WBOptionsQuickDockUndock", "&Undock", &MainWindow::WBOptionsQuickDockUndockClick}};
   for (const auto& entry : dockItems) {
     QAction* action = item(quickDock, entry.name, tr(entry.caption), QString(), true);
     docks->addAction(action);
     on(action, entry.handler);
   }
-  connect(quickDock, &QMenu::aboutToShow, this, &TQELQEForm::WBOptionsQuickDockSubmenuPopup);
+  connect(quickDock, &QMenu::aboutToShow, this, &MainWindow::WBOptionsQuickDockSubmenuPopup);
   WBOptions->addSeparator();
   on(item(WBOptions, "WBOptionsHideWhenInactive", tr("Hide When Inactive"),
           tr("Hide the browser window when not active and not docked."), true),
-     &TQELQEForm::WBOptionsHideWhenInactiveClick);
+     &MainWindow::WBOptionsHideWhenInactiveClick);
   if (WBOptionsSilentMode) WBOptions->addAction(WBOptionsSilentMode);
   on(item(WBOptions, "WBOptionsStatusBar", tr("View S&tatus Bar"), tr("View the browser status bar when not docked."),
           true),
-     &TQELQEForm::WBOptionsStatusBarClick);
+     &MainWindow::WBOptionsStatusBarClick);
   WBOptions->addSeparator();
   on(item(WBOptions, "WBOptionsFind", tr("&Find (on This Page)..."), tr("Searches for text on this page."), false),
-     &TQELQEForm::WBOptionsFindClick);
-  on(item(WBOptions, "WBOptionsPrint", tr("Pri&nt"), tr("Prints this page."), false), &TQELQEForm::WBOptionsPrintClick);
+     &MainWindow::WBOptionsFindClick);
+  on(item(WBOptions, "WBOptionsPrint", tr("Pri&nt"), tr("Prints this page."), false), &MainWindow::WBOptionsPrintClick);
   WBOptions->addSeparator();
   on(item(WBOptions, "WBOptionsClearHistory", tr("Reset Browser History"),
           tr("Clear all entries in the integrated web browser history."), false),
-     &TQELQEForm::WBOptionsClearHistoryClick);
+     &MainWindow::WBOptionsClearHistoryClick);
   WBOptions->addSeparator();
   on(item(WBOptions, "WBOptionsHelp", tr("&Help with Integrated Web Browser"),
           tr("Help with the integrated web browser."), false),
-     &TQELQEForm::WBHelpBtnClick);
+     &MainWindow::WBHelpBtnClick);
   on(item(WBOptions, "WBOptionsQuickHelp", tr("Q&uick Help"), tr("Help with the integrated web browser options."),
           false),
-     &TQELQEForm::WBOptionsQuickHelpClick);
+     &MainWindow::WBOptionsQuickHelpClick);
   on(item(WBOptions, "WBOptionsAbout", tr("&About the Browser"), tr("Which browser engine shows the pages."), false),
-     &TQELQEForm::WBOptionsAboutClick);
-  connect(WBOptions, &QMenu::aboutToShow, this, &TQELQEForm::WBOptionsPopup);
+     &MainWindow::WBOptionsAboutClick);
+  connect(WBOptions, &QMenu::aboutToShow, this, &MainWindow::WBOptionsPopup);
   auto* optionsButton = new QToolButton(bar);
   optionsButton->setObjectName(QStringLiteral("WBOptionsBtn"));
   optionsButton->setText(tr("Options"));
@@ -241,7 +241,7 @@ void TQELQEForm::setUpBrowserPanel() {
 
 // ---- Where the panel is ----
 
-TQELQEForm::BrowserSite TQELQEForm::browserPanelSite() const {
+MainWindow::BrowserSite MainWindow::browserPanelSite() const {
   if (PreviewDock->isAncestorOf(WebBrowserPanelSPX)) return BrowserSite::Preview;
   if (BrowserDock->isAncestorOf(WebBrowserPanelSPX)) return BrowserSite::Browser;
   if (WebBrowserPanelSPX->isFloating()) return BrowserSite::Floating;
@@ -254,12 +254,12 @@ TQELQEForm::BrowserSite TQELQEForm::browserPanelSite() const {
   }
 }
 
-bool TQELQEForm::browserTabDocked() const {
+bool MainWindow::browserTabDocked() const {
   const BrowserSite site = browserPanelSite();
   return site == BrowserSite::Preview || site == BrowserSite::Browser;
 }
 
-void TQELQEForm::dockBrowserPanel(BrowserSite site, int size) {
+void MainWindow::dockBrowserPanel(BrowserSite site, int size) {
   QDockWidget* panel = WebBrowserPanelSPX;
   const bool hidden = panel->isHidden();
   redockingBrowser = true;
@@ -303,7 +303,7 @@ void TQELQEForm::dockBrowserPanel(BrowserSite site, int size) {
   updateInterface(0x100);
 }
 
-void TQELQEForm::maximizeWebBrowserPanel() {
+void MainWindow::maximizeWebBrowserPanel() {
   if (!WebBrowserPanelSPX || browserTabDocked() || WebBrowserPanelSPX->isHidden()) return;
   if (WebBrowserPanelSPX->isFloating()) return;  // a floating window keeps the size it has
   // Docked: the panel takes its dock's whole length; the other panels there keep only their least.
@@ -319,19 +319,19 @@ void TQELQEForm::maximizeWebBrowserPanel() {
   if (panels.size() > 1) resizeDocks(panels, sizes, sides ? Qt::Vertical : Qt::Horizontal);
 }
 
-void TQELQEForm::quickDock(BrowserSite site) {
+void MainWindow::quickDock(BrowserSite site) {
   const QRect client = contentsRect();
   int size = 0;
   if (site == BrowserSite::Bottom) size = int((client.height() - ResultsPanel->height()) * 0.5);
   if (site == BrowserSite::Left || site == BrowserSite::Right) size = int(client.width() * 0.45);
   dockBrowserPanel(site, size);
   maximizeWebBrowserPanel();
-  volatileclass::postCommand(appEngineState(), u"-MaximizeWebBrowserPanelSPX", 0);
+  RuntimeState::postCommand(appEngineState(), u"-MaximizeWebBrowserPanelSPX", 0);
 }
 
 // ---- Showing and hiding ----
 
-void TQELQEForm::ViewWebBrowserClick() {
+void MainWindow::ViewWebBrowserClick() {
   if (!started()) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
@@ -339,7 +339,7 @@ void TQELQEForm::ViewWebBrowserClick() {
     QWidget* page = MainPageControl->currentWidget();
     if (page != PreviewSheet && page != BrowserSheet) {
       autoRefreshPreview(nullptr, 1);
-      if (volatileclass* state = appEngineState()) state->setStateFlags(volatileclass::kSkipPreviewRefresh);
+      if (RuntimeState* state = appEngineState()) state->setStateFlags(RuntimeState::kSkipPreviewRefresh);
       MainPageControl->setCurrentWidget(previewMode() ? PreviewSheet : BrowserSheet);
     } else {
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
@@ -351,7 +351,7 @@ void TQELQEForm::ViewWebBrowserClick() {
   updateBrowserViewChecks();
 }
 
-void TQELQEForm::WebBrowserPanelSPXVisibleChanged() {
+void MainWindow::WebBrowserPanelSPXVisibleChanged() {
   EditorSettings* settings = appSettings();
   // Hidden by its own close button: the setting follows, so F8 shows it again.
   if (redockingBrowser || !settings || !windowMayAct() || !(settings->Flags40 & kBrowserShown)) return;
@@ -361,7 +361,7 @@ void TQELQEForm::WebBrowserPanelSPXVisibleChanged() {
   updateBrowserViewChecks();
 }
 
-bool TQELQEForm::showBrowserIfHidden(int flags) {
+bool MainWindow::showBrowserIfHidden(int flags) {
   EditorSettings* settings = appSettings();
   if (!settings || !windowMayAct() || (settings->Flags40 & kBrowserShown)) return false;
   if (flags & 0x1) setPreviewMode(true);
@@ -379,11 +379,11 @@ bool TQELQEForm::showBrowserIfHidden(int flags) {
 
 // ---- The main page control's pages ----
 
-void TQELQEForm::moveEditorsTo(QWidget* page) {
+void MainWindow::moveEditorsTo(QWidget* page) {
   for (QWidget* widget : {static_cast<QWidget*>(LMDEditsSplitter), SearchPanelMain}) moveIntoLayout(widget, page);
 }
 
-void TQELQEForm::MainPageControlChange(int index) {
+void MainWindow::MainPageControlChange(int index) {
   QWidget* page = MainPageControl->widget(index);
   QWidget* previous = MainPageControl->widget(previousPageIndex);
   previousPageIndex = index;
@@ -445,7 +445,7 @@ void TQELQEForm::MainPageControlChange(int index) {
     else
       dockBrowserPanel(BrowserSite::Bottom, int((client.height() - ResultsPanel->height()) * 0.5));
     maximizeWebBrowserPanel();
-    volatileclass::postCommand(appEngineState(), u"-MaximizeWebBrowserPanelSPX", 0);
+    RuntimeState::postCommand(appEngineState(), u"-MaximizeWebBrowserPanelSPX", 0);
     const bool showed = showBrowserIfHidden(3);
     setFocusIfAllowed(activeEditView_);
     if (!showed && previewMode()) autoRefreshPreview(nullptr, 1);
@@ -458,7 +458,7 @@ void TQELQEForm::MainPageControlChange(int index) {
 
 // ---- The Options menu ----
 
-void TQELQEForm::WBOptionsPopup() {
+void MainWindow::WBOptionsPopup() {
   const EditorSettings* settings = appSettings();
   if (!settings) return;
   auto check = [this](const char* name, bool on) {
@@ -473,7 +473,7 @@ void TQELQEForm::WBOptionsPopup() {
   check("WBOptionsSilentMode", settings->Flags5 & 0x1);
 }
 
-void TQELQEForm::WBOptionsPreviewClick() {
+void MainWindow::WBOptionsPreviewClick() {
   if (!started()) return;
   if (browserPanelSite() == BrowserSite::Browser) {
     MainPageControl->setCurrentWidget(PreviewSheet);
@@ -484,7 +484,7 @@ void TQELQEForm::WBOptionsPreviewClick() {
   updatePreview(nullptr, 0xf);
 }
 
-void TQELQEForm::WBOptionsBrowseClick() {
+void MainWindow::WBOptionsBrowseClick() {
   if (!started()) return;
   if (browserPanelSite() == BrowserSite::Preview) {
     MainPageControl->setCurrentWidget(BrowserSheet);
@@ -494,29 +494,29 @@ void TQELQEForm::WBOptionsBrowseClick() {
   updateBrowserNavCaptions();
 }
 
-void TQELQEForm::WBOptionsAutoRefreshClick() {
+void MainWindow::WBOptionsAutoRefreshClick() {
   if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= EditorSettings::kBrowserAutoRefresh;
 }
 
-void TQELQEForm::WBOptionsAutoValidateClick() {
+void MainWindow::WBOptionsAutoValidateClick() {
   if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= EditorSettings::kBrowserAutoValidate;
 }
 
-void TQELQEForm::WBOptionsHideWhenInactiveClick() {
+void MainWindow::WBOptionsHideWhenInactiveClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags3 ^= EditorSettings::kBrowserHiddenWhileInactive;
   updateInterface(0x100);
 }
 
-void TQELQEForm::WBOptionsStatusBarClick() {
+void MainWindow::WBOptionsStatusBarClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags3 ^= EditorSettings::kBrowserStatusBar;
   updateInterface(0x100);
 }
 
-void TQELQEForm::WBOptionsQuickDockSubmenuPopup() {
+void MainWindow::WBOptionsQuickDockSubmenuPopup() {
   const BrowserSite site = browserPanelSite();
   auto check = [this](const char* name, bool on) {
     if (auto* action = findChild<QAction*>(QString::fromLatin1(name))) action->setChecked(on);
@@ -528,15 +528,15 @@ void TQELQEForm::WBOptionsQuickDockSubmenuPopup() {
   check("WBOptionsQuickDockUndock", site == BrowserSite::Floating);
 }
 
-void TQELQEForm::WBOptionsQuickDockBottomClick() { quickDock(BrowserSite::Bottom); }
-void TQELQEForm::WBOptionsQuickDockLeftClick() { quickDock(BrowserSite::Left); }
-void TQELQEForm::WBOptionsQuickDockRightClick() { quickDock(BrowserSite::Right); }
+void MainWindow::WBOptionsQuickDockBottomClick() { quickDock(BrowserSite::Bottom); }
+void MainWindow::WBOptionsQuickDockLeftClick() { quickDock(BrowserSite::Left); }
+void MainWindow::WBOptionsQuickDockRightClick() { quickDock(BrowserSite::Right); }
 
-void TQELQEForm::WBOptionsQuickDockTabClick() {
+void MainWindow::WBOptionsQuickDockTabClick() {
   MainPageControl->setCurrentWidget(previewMode() ? PreviewSheet : BrowserSheet);
 }
 
-void TQELQEForm::WBOptionsQuickDockUndockClick() {
+void MainWindow::WBOptionsQuickDockUndockClick() {
   const bool wasPage = browserTabDocked();
   dockBrowserPanel(BrowserSite::Floating, 0);
   QWidget* page = MainPageControl->currentWidget();
@@ -545,7 +545,7 @@ void TQELQEForm::WBOptionsQuickDockUndockClick() {
     MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
 }
 
-void TQELQEForm::WBOptionsFindClick() {
+void MainWindow::WBOptionsFindClick() {
   if (!started() || !webBrowser || webBrowser->isBusy() || webBrowser->location().isEmpty()) return;
   MessageBoxRequest request;
   request.inputType = MessageBoxRequest::kInputEdit;
@@ -557,7 +557,7 @@ void TQELQEForm::WBOptionsFindClick() {
   if (!lastBrowserFind.empty()) webBrowser->findText(QString::fromStdU16String(lastBrowserFind));
 }
 
-void TQELQEForm::WBOptionsPrintClick() {
+void MainWindow::WBOptionsPrintClick() {
   bool printed = false;
   try {
     printed = webBrowser && webBrowser->printPage(this);
@@ -568,7 +568,7 @@ void TQELQEForm::WBOptionsPrintClick() {
     setStatusBarText(u"Print failed. Is printing supported and enabled? Is the page fully loaded?", 0x12);
 }
 
-void TQELQEForm::WBOptionsClearHistoryClick() {
+void MainWindow::WBOptionsClearHistoryClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->OpenInWebBrowser.clear();
@@ -581,7 +581,7 @@ void TQELQEForm::WBOptionsClearHistoryClick() {
   setStatusBarText(u"Cleared integrated web browser history.", 4);
 }
 
-void TQELQEForm::WBOptionsQuickHelpClick() {
+void MainWindow::WBOptionsQuickHelpClick() {
   MessageBoxRequest request;
   request.ownerWindow = WebBrowserPanelSPX;
   request.useOwnerWindow = 1;
@@ -600,7 +600,7 @@ void TQELQEForm::WBOptionsQuickHelpClick() {
       u"Orvane: Web Browser Quick Help", mb::kIconInformation, u"Web Browser Quick Help", &request);
 }
 
-void TQELQEForm::WBOptionsAboutClick() {
+void MainWindow::WBOptionsAboutClick() {
   if (!webBrowser) return;
   const QString about = webBrowser->aboutText();
   if (about.isEmpty()) return;
@@ -609,19 +609,19 @@ void TQELQEForm::WBOptionsAboutClick() {
                   nullptr);
 }
 
-void TQELQEForm::WBStopButtonClick() {
+void MainWindow::WBStopButtonClick() {
   if (webBrowser) webBrowser->stop();
 }
 
 // ---- The address box and its history ----
 
-bool TQELQEForm::addBrowserHistoryEntry(const std::u16string& address) {
+bool MainWindow::addBrowserHistoryEntry(const std::u16string& address) {
   EditorSettings* settings = appSettings();
   return settings && settings->OpenInWebBrowser.addStringEx2(address.c_str(), StringArrayStoreW::kPtrText, nullptr,
                                                              StringArrayStoreW::kAddRemoveDuplicates);
 }
 
-void TQELQEForm::WBGoClick() {
+void MainWindow::WBGoClick() {
   EditorSettings* settings = appSettings();
   const std::u16string address = WBOpenCombo->currentText().trimmed().toStdU16String();
   if (address.empty() || !settings) return;
@@ -639,7 +639,7 @@ void TQELQEForm::WBGoClick() {
   updatePreview(address.c_str(), 0);
 }
 
-void TQELQEForm::openLinkInWebBrowserClick(QObject* sender) {
+void MainWindow::openLinkInWebBrowserClick(QObject* sender) {
   const QString address = sender ? sender->property("linkAddress").toString() : QString();
   if (address.isEmpty()) return;
   // Only pages: a javascript: address would run in the page shown.
@@ -655,7 +655,7 @@ void TQELQEForm::openLinkInWebBrowserClick(QObject* sender) {
 
 // ---- The browser's events ----
 
-void TQELQEForm::onBrowserStatusTextChange(const QString& text) {
+void MainWindow::onBrowserStatusTextChange(const QString& text) {
   if (!windowMayAct() || !browserShownSetting()) return;
   if (WebBrowserPanelSPX->isFloating())
     WBStatusBar->showMessage(text);
@@ -663,13 +663,13 @@ void TQELQEForm::onBrowserStatusTextChange(const QString& text) {
     setStatusBarText(text.toStdU16String().c_str(), 0);
 }
 
-void TQELQEForm::onBrowserTitleChange(const QString& title) {
+void MainWindow::onBrowserTitleChange(const QString& title) {
   if (!windowMayAct() || !browserShownSetting()) return;
   WebBrowserPanelSPX->setWindowTitle(title.isEmpty() ? tr("Web Browser Window")
                                                      : title + QStringLiteral(" - ") + QString::fromUtf16(kDefaultCaption));
 }
 
-void TQELQEForm::onBrowserCommandStateChange() {
+void MainWindow::onBrowserCommandStateChange() {
   if (!webBrowser) return;
   if (previewMode()) {
     // Preview mode steps through the documents, whatever the browser's own history says.
@@ -682,15 +682,15 @@ void TQELQEForm::onBrowserCommandStateChange() {
   if (WBStopBtn) WBStopBtn->setEnabled(webBrowser->isBusy());
 }
 
-void TQELQEForm::onBrowserDocumentComplete() {
+void MainWindow::onBrowserDocumentComplete() {
   // Loading a page does not take the focus from where the user works.
   QPointer<QWidget> focused = QApplication::focusWidget();
   QZWBDocumentComplete(webBrowser, 1);
   if (focused && focused != QApplication::focusWidget()) focused->setFocus();
 }
 
-void TQELQEForm::onBrowserCloseRequested() {
-  volatileclass* state = appEngineState();
+void MainWindow::onBrowserCloseRequested() {
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || QCoreApplication::closingDown()) {
     // Ending: the browser goes.
     if (webBrowser) webBrowser->view() ? webBrowser->view()->deleteLater() : webBrowser->deleteLater();
@@ -702,20 +702,20 @@ void TQELQEForm::onBrowserCloseRequested() {
 
 // ---- The automatic refresh ----
 
-bool TQELQEForm::programIsActiveApplication() const {
+bool MainWindow::programIsActiveApplication() const {
   return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-bool TQELQEForm::autoRefreshPreview(QObject* sender, int flags) {
+bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
   if (!browserNavigated || engineDialogCount_ != 0 || QApplication::activeModalWidget()) return false;
-  volatileclass* state = appEngineState();
-  if (state && state->hasStateFlags(volatileclass::kSkipPreviewRefresh)) {
-    state->clearStateFlags(volatileclass::kSkipPreviewRefresh);
+  RuntimeState* state = appEngineState();
+  if (state && state->hasStateFlags(RuntimeState::kSkipPreviewRefresh)) {
+    state->clearStateFlags(RuntimeState::kSkipPreviewRefresh);
     return false;
   }
   const EditorSettings* settings = appSettings();
-  fileinfoclass* document = getCurrentFileInfo();
-  if (!settings || !document || (document->flags & fileinfoclass::kBrowserSource) || !browserShownSetting() ||
+  Document* document = getCurrentFileInfo();
+  if (!settings || !document || (document->flags & Document::kBrowserSource) || !browserShownSetting() ||
       WebBrowserPanelSPX->isHidden() || !previewMode())
     return false;
   if (!(settings->Flags2V45 & EditorSettings::kBrowserAutoRefresh) && !(flags & 0x1)) return false;
@@ -732,7 +732,7 @@ bool TQELQEForm::autoRefreshPreview(QObject* sender, int flags) {
   return true;
 }
 
-void TQELQEForm::onWebBrowserRefreshTick() {
+void MainWindow::onWebBrowserRefreshTick() {
   if (!programMayAct() || engineDialogCount_ != 0 || QApplication::activeModalWidget()) return;
   autoRefreshPreview(nullptr, 0);
 }

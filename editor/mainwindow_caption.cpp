@@ -17,25 +17,25 @@
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
+#include "document/document.h"
 #include "document/documentlist.h"
-#include "document/editdocument.h"
 #include "document/editadapter.h"
+#include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
+#include "editor/documenttabs.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 
-const StrStoreW* TQELQEForm::updateMainCaption(QTabBar* tabs, fileinfoclass* document) {
+const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document) {
   if (!programMayAct()) {
     mainCaptionText.setString(u"[shutting down]");
     return &mainCaptionText;
   }
   std::u16string text;
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  fileinfoclass* current = tabs && tabSetOf(tabs) ? getFileInfoOfTab(tabs, tabs->currentIndex()) : nullptr;
+  Document* current = tabs && tabSetOf(tabs) ? getFileInfoOfTab(tabs, tabs->currentIndex()) : nullptr;
   if (current) {
     if (document && document != current) return nullptr;
     StrStoreW name(0, size_t(0));
@@ -57,14 +57,14 @@ const StrStoreW* TQELQEForm::updateMainCaption(QTabBar* tabs, fileinfoclass* doc
   return &mainCaptionText;
 }
 
-bool TQELQEForm::updateMainCaption(std::u16string* caption) {
+bool MainWindow::updateMainCaption(std::u16string* caption) {
   const StrStoreW* text = updateMainCaption(nullptr, nullptr);
   if (!text) return false;
   if (caption) *caption = text->toU16String();
   return true;
 }
 
-void TQELQEForm::handleDropFiles(const QStringList& files) {
+void MainWindow::handleDropFiles(const QStringList& files) {
   if (!programMayAct()) return;
   CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
   raise();
@@ -89,7 +89,7 @@ void TQELQEForm::handleDropFiles(const QStringList& files) {
   updateMainCaption(nullptr, nullptr);
 }
 
-void TQELQEForm::handleBackForward(int direction) {
+void MainWindow::handleBackForward(int direction) {
   EditorSettings* settings = appSettings();
   const bool preview = settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode);
   if (direction == 1) {
@@ -105,15 +105,15 @@ void TQELQEForm::handleBackForward(int direction) {
   }
 }
 
-void TQELQEForm::OpenedListViewColumnClick(int column) {
+void MainWindow::OpenedListViewColumnClick(int column) {
   EditorSettings* settings = appSettings();
   if (settings && column >= 0 && column < 4) settings->OpenedFilesSortBy = column;
   sortOpenedDocumentsList(OpenedListView);
 }
 
-void TQELQEForm::OpenedListViewClick() {
+void MainWindow::OpenedListViewClick() {
   QTreeWidgetItem* item = OpenedListView->currentItem();
-  fileinfoclass* document = documentOfListItem(item);
+  Document* document = documentOfListItem(item);
   if (!document) return;
   tabSwitchInProgress = true;
   if (tabsReady && tabSelectionDepth <= 0) {
@@ -125,12 +125,12 @@ void TQELQEForm::OpenedListViewClick() {
   tabSwitchInProgress = false;
 }
 
-void TQELQEForm::OpenedRefreshClick() {
+void MainWindow::OpenedRefreshClick() {
   fillOpenedDocumentsList(1);
   setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::LastTabBtnClick() {
+void MainWindow::LastTabBtnClick() {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || tabs->count() == 0) return;
   int index = tabs->count() - 1;
@@ -138,15 +138,15 @@ void TQELQEForm::LastTabBtnClick() {
   selectTabWithIndex(tabs, index, 0);
 }
 
-void TQELQEForm::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
+void MainWindow::ResultsPopupResetLinkCacheClick() { engineForgetLinkCheckCache(); }
 
-void TQELQEForm::ToolsBatchWizardClick(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::ToolsBatchWizardClick(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   ShowBatchWizard(sender, 0);
 }
 
-void TQELQEForm::buildFileAndBrowserItems() {
+void MainWindow::buildFileAndBrowserItems() {
   const auto add = [this](QWidget* menu, const char* name, const QString& caption, const QString& hint) {
     auto* item = new QAction(caption, menu);
     item->setObjectName(QString::fromLatin1(name));

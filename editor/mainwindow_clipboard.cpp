@@ -23,11 +23,11 @@ bool programActive() {
 
 }  // namespace
 
-void TQELQEForm::setApplicationActiveForTesting(std::function<bool()> source) {
+void MainWindow::setApplicationActiveForTesting(std::function<bool()> source) {
   applicationActiveSource = std::move(source);
 }
 
-void TQELQEForm::onClipboardChange() {
+void MainWindow::onClipboardChange() {
   EditorOptionsRecord* options = appEditorOptions();
   if (!options || !(options->Flags40 & kClipboardWatch)) return;
   // Changes made while the program is in front (its own copies among them) are not examined.

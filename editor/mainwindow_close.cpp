@@ -15,13 +15,13 @@
 #include "app/editorsettings.h"
 #include "app/errorreporters.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ bool programReady() { return programMayAct(); }
 
 }  // namespace
 
-int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned flags) {
+int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) {
   if (!programReady()) return 2;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   // Steps 1 to 3.
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return QELError(-1, u"CloseFileTab", 1);
@@ -99,7 +99,7 @@ int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned fl
   const std::u16string status = u"Closed \"" + name.toU16String() + u"\".";
   // Step 8.
   const unsigned deleteFlags = 0x1 | ((flags & 0x10) ? 0x2 : 0) | ((flags & 0x20) ? 0x4 : 0) | (flags & 0x1000);
-  tabinfoclass::DeleteTab(state->tabSets, document, state->openDocuments, deleteFlags);
+  DocumentTabs::DeleteTab(state->tabSets, document, state->openDocuments, deleteFlags);
   // Step 9.
   if (!(flags & 0x10) && wasCurrent && tabs->count() > 0) {
     selectTabWithIndex(tabs, std::min(index, tabs->count() - 1),
@@ -112,7 +112,7 @@ int TQELQEForm::CloseFileTab(QTabBar* tabs, fileinfoclass* document, unsigned fl
   return result;
 }
 
-int TQELQEForm::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
+int MainWindow::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
   if (!programReady()) return 2;
   ControlPairRecord* set = tabSetOf(tabs);
   if (!set) return reportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
@@ -121,7 +121,7 @@ int TQELQEForm::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
   if (set->documents->inarray == 1) closeFlags &= 0x1005B;
   int result = 0;
   for (int i = int(set->documents->inarray) - 1; i >= 0; --i) {
-    fileinfoclass* document = getFileInfoOfTab(tabs, i);
+    Document* document = getFileInfoOfTab(tabs, i);
     if (!document) continue;
     const int rc = CloseFileTab(tabs, document, closeFlags);
     if (rc == 1) {
@@ -138,7 +138,7 @@ int TQELQEForm::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
   return result;
 }
 
-int TQELQEForm::CloseALLFiles(int flagWord) {
+int MainWindow::CloseALLFiles(int flagWord) {
   if (!programReady()) return 2;
   const unsigned flags = unsigned(flagWord);
   CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
@@ -148,11 +148,11 @@ int TQELQEForm::CloseALLFiles(int flagWord) {
   const bool helpTimerWasOn = dynamicHelpTimerEnabled();
   setDynamicHelpTimerEnabled(false);
   struct RestoreTimer {
-    TQELQEForm* window;
+    MainWindow* window;
     bool on;
     ~RestoreTimer() { window->setDynamicHelpTimerEnabled(on); }
   } restoreTimer{this, helpTimerWasOn};
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state->tabSets) return reportFunctionError(-1, u"CloseALLFiles", u"tabinfoarray is NULL");
   int result = 0;
   if (state->tabSets->inarray > 0) {
@@ -164,7 +164,7 @@ int TQELQEForm::CloseALLFiles(int flagWord) {
   return result;
 }
 
-void TQELQEForm::setFileSaved(fileinfoclass* document) {
+void MainWindow::setFileSaved(Document* document) {
   if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
   if (!document) throw Exception(u"TQELQEForm::setFileSaved(): file is NULL");
   EditDocument* text = document->editDocument;
@@ -174,7 +174,7 @@ void TQELQEForm::setFileSaved(fileinfoclass* document) {
     updateDocumentStatusPanels(4, !text->modified(), text->readOnly());
 }
 
-void TQELQEForm::setFileChanged(fileinfoclass* document) {
+void MainWindow::setFileChanged(Document* document) {
   if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
   if (!document) throw Exception(u"TQELQEForm::setFileChanged(): file is NULL");
   EditDocument* text = document->editDocument;
@@ -184,13 +184,13 @@ void TQELQEForm::setFileChanged(fileinfoclass* document) {
     updateDocumentStatusPanels(4, text ? !text->modified() : true, text ? text->readOnly() : false);
 }
 
-void TQELQEForm::documentModifiedChanged(EditDocument* text) {
+void MainWindow::documentModifiedChanged(EditDocument* text) {
   markDocumentModifiedState(text);
   if (!programReady() || !text) return;
   // A placeholder document that gets modified is kept when another one opens beside it.
-  if (auto* owner = reinterpret_cast<fileinfoclass*>(text->tag); owner && text->modified())
-    owner->flags &= ~fileinfoclass::kPlaceholder;
-  volatileclass* state = appEngineState();
+  if (auto* owner = reinterpret_cast<Document*>(text->tag); owner && text->modified())
+    owner->flags &= ~Document::kPlaceholder;
+  RuntimeState* state = appEngineState();
   const bool allSaved = areAllDocumentsSaved(state->openDocuments);
   for (QAction* item : {FileSaveAll, FileSaveAllBtn})
     if (item) item->setEnabled(!allSaved);
@@ -198,8 +198,8 @@ void TQELQEForm::documentModifiedChanged(EditDocument* text) {
   editDocumentChanged(text);
 }
 
-void TQELQEForm::FileCloseClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::FileCloseClick() {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load() || !activeEditView_) return;
   auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
   if (!tabs) {
@@ -209,17 +209,17 @@ void TQELQEForm::FileCloseClick() {
   CloseFileTab(tabs, getFileInfoOfTab(tabs, -1), 0x1);
 }
 
-void TQELQEForm::FileCloseAllClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::FileCloseAllClick() {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   CloseALLFiles(0);
 }
 
-void TQELQEForm::FileExitClick() { close(); }
+void MainWindow::FileExitClick() { close(); }
 
-void TQELQEForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // Once the sequence has allowed the exit the program is shutting down and closes without asking.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || isApplicationTerminating()) {
     event->accept();
     return;
@@ -276,7 +276,7 @@ void arrangeFileMenu(QMenu* menu) {
 
 }  // namespace
 
-void TQELQEForm::buildExitItem() {
+void MainWindow::buildExitItem() {
   commandItem("FileExit");  // the command items are built first, so the hash is not taken as empty
   FileMenu->addSeparator();
   FileExit = FileMenu->addAction(tr("E&xit"));

@@ -6,7 +6,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "editor/dynamichelp.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-volatileclass* helpEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+RuntimeState* helpEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
 
 QAction* dynamicHelpItem() {
-  volatileclass* state = helpEngineState();
+  RuntimeState* state = helpEngineState();
   return state ? static_cast<QAction*>(state->onlineHelpItem) : nullptr;
 }
 
@@ -29,7 +29,7 @@ bool engineKnows(int32_t id, std::u16string_view name) {
 
 }  // namespace
 
-void TQELQEForm::setupDynamicHelpTimer() {
+void MainWindow::setupDynamicHelpTimer() {
   EditorSettings* settings = appSettings();
   const bool on = settings && (settings->Flags5 & EditorSettings::kDynamicHelp);
   if (QAction* item = dynamicHelpItem()) item->setVisible(on);
@@ -47,7 +47,7 @@ void TQELQEForm::setupDynamicHelpTimer() {
   if (dynamicHelpTimer) dynamicHelpTimer->stop();
 }
 
-bool TQELQEForm::findDynamicHelpItem(const char16_t* line, int index, int flags) {
+bool MainWindow::findDynamicHelpItem(const char16_t* line, int index, int flags) {
   const auto hit = findDynamicHelpItemAt(line ? std::u16string_view(line) : std::u16string_view(), index, flags,
                                          engineKnows);
   if (!hit) return false;
@@ -56,8 +56,8 @@ bool TQELQEForm::findDynamicHelpItem(const char16_t* line, int index, int flags)
   return true;
 }
 
-void TQELQEForm::updateDynamicHelp() {
-  volatileclass* state = helpEngineState();
+void MainWindow::updateDynamicHelp() {
+  RuntimeState* state = helpEngineState();
   if (!state || state->shuttingDown.load() || QCoreApplication::closingDown() || !activeEditView_) return;
   const EditPosition caret = editGetCaretPos(activeEditView_);
   if (caret.column == dynamicHelpCaretColumn && caret.line == dynamicHelpCaretLine) return;
@@ -72,7 +72,7 @@ void TQELQEForm::updateDynamicHelp() {
   updateDynamicHelpPane();
 }
 
-int TQELQEForm::updateDynamicHelpPane() {
+int MainWindow::updateDynamicHelpPane() {
   QAction* item = dynamicHelpItem();
   if (!item) return 0;
   const std::u16string name = dynamicHelpName.toU16String();

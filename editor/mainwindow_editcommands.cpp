@@ -29,8 +29,8 @@
 #include "app/formplacement.h"
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
@@ -55,8 +55,8 @@ constexpr char16_t kAmpHtmlSpecPage[] = u"https://amp.dev/documentation/guides-a
 constexpr uint32_t kPathMapping = 0x400;       // Flags5: path mapping on
 constexpr uint32_t kMapNavigatedOnly = 0x800;  // Flags5: map only the navigated address
 
-TQELQEForm::PrintDialogRunner& printDialogRunner() {
-  static TQELQEForm::PrintDialogRunner runner;
+MainWindow::PrintDialogRunner& printDialogRunner() {
+  static MainWindow::PrintDialogRunner runner;
   return runner;
 }
 
@@ -67,7 +67,7 @@ bool runPrintDialog(QPrinter& printer, QWidget* owner) {
 }
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return programMayAct() && state->startupFinished.load();
 }
 
@@ -85,11 +85,11 @@ class ModalCount {
 
 }  // namespace
 
-void TQELQEForm::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
+void MainWindow::setPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner() = std::move(runner); }
 
-void TQELQEForm::buildEditingCommandItems() {
+void MainWindow::buildEditingCommandItems() {
   // The inserters' items run through the window while it exists.
-  QPointer<TQELQEForm> self(this);
+  QPointer<MainWindow> self(this);
   setInserterItemRunner([self](QAction* action, InserterItem* item) {
     if (self) self->runInserterItem(action, item);
   });
@@ -116,7 +116,7 @@ void TQELQEForm::buildEditingCommandItems() {
     FileMenu->insertAction(at >= 0 ? items.value(at + 1) : nullptr, action);
   };
   insertAfter(print, preview);
-  connect(preview, &QAction::triggered, this, &TQELQEForm::FilePrintPreviewClick);
+  connect(preview, &QAction::triggered, this, &MainWindow::FilePrintPreviewClick);
 
   // ---- The generic pop-up menu: the link items first, Print after Select All ----
   QAction* first = GenericEditPopup->actions().value(0);
@@ -132,8 +132,8 @@ void TQELQEForm::buildEditingCommandItems() {
   linkSeparator->setSeparator(true);
   linkSeparator->setObjectName(QStringLiteral("GenericEditPopupOpenLinkSep"));
   GenericEditPopup->insertActions(first, {copyLink, openLink, linkSeparator});
-  connect(copyLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupCopyLinkClick);
-  connect(openLink, &QAction::triggered, this, &TQELQEForm::GenericEditPopupOpenLinkClick);
+  connect(copyLink, &QAction::triggered, this, &MainWindow::GenericEditPopupCopyLinkClick);
+  connect(openLink, &QAction::triggered, this, &MainWindow::GenericEditPopupOpenLinkClick);
   // Print between the clipboard items and Select All, each group after a separator.
   QAction* popupPrint = popupItem("GenericMemoPopupPrint", tr("Print"), QString());
   auto* printSeparator = new QAction(GenericEditPopup);
@@ -143,13 +143,13 @@ void TQELQEForm::buildEditingCommandItems() {
   GenericEditPopup->insertActions(selectAll && GenericEditPopup->actions().contains(selectAll) ? selectAll : nullptr,
                                   {popupPrint, printSeparator});
   connect(popupPrint, &QAction::triggered, this, [this, popupPrint] { FilePrintClick(popupPrint); });
-  connect(GenericEditPopup, &QMenu::aboutToShow, this, &TQELQEForm::GenericEditPopupPopup);
+  connect(GenericEditPopup, &QMenu::aboutToShow, this, &MainWindow::GenericEditPopupPopup);
 
   // ---- The engine text tools, around Quick Quote Attribute Values ----
   QAction* quote = commandItem("ToolsQuote") ? commandItem("ToolsQuote")
                                              : findChild<QAction*>(QStringLiteral("ToolsQuote"));
   const auto tool = [this](const char* name, const QString& caption, const QString& hint, QKeySequence key,
-                           void (TQELQEForm::*handler)()) {
+                           void (MainWindow::*handler)()) {
     auto* item = new QAction(caption, ToolsMenu);
     item->setObjectName(QString::fromLatin1(name));
     item->setStatusTip(hint);
@@ -161,17 +161,17 @@ void TQELQEForm::buildEditingCommandItems() {
   QAction* lower = tool("ToolsLowercase", tr("Quick &Lowercase Tags"),
                         tr("Change tag names, attributes, and attribute values to lowercase. May not work properly "
                            "with documents containing scripts! (Ctrl+F6)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F6), &TQELQEForm::ToolsLowercaseClick);
+                        QKeySequence(Qt::CTRL | Qt::Key_F6), &MainWindow::ToolsLowercaseClick);
   QAction* strip = tool("ToolsStrip", tr("Quick &Remove Tags/Extract Text"),
                         tr("Removes tags and their attributes from the current document. (Ctrl+F8)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F8), &TQELQEForm::ToolsStripClick);
+                        QKeySequence(Qt::CTRL | Qt::Key_F8), &MainWindow::ToolsStripClick);
   QAction* upper = tool("ToolsUppercase", tr("Quick &Uppercase Tags"),
                         tr("Change tag names, attributes, and attribute values to uppercase. May not work properly "
                            "with documents containing scripts!"),
-                        QKeySequence(), &TQELQEForm::ToolsUppercaseClick);
+                        QKeySequence(), &MainWindow::ToolsUppercaseClick);
   QAction* templ = tool("ToolsTemplate", tr("&Template"),
                         tr("Process the current document with the template tool. (Ctrl+F7)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_F7), &TQELQEForm::ToolsTemplateClick);
+                        QKeySequence(Qt::CTRL | Qt::Key_F7), &MainWindow::ToolsTemplateClick);
   const QList<QAction*> toolsItems = ToolsMenu->actions();
   const qsizetype at = quote ? toolsItems.indexOf(quote) : -1;
   QAction* afterQuote = at >= 0 ? toolsItems.value(at + 1) : nullptr;
@@ -198,25 +198,25 @@ void TQELQEForm::buildEditingCommandItems() {
   connect(check, &QAction::triggered, this, [this, check] { HelpCheckVersionClick(check); });
   QAction* tips = helpItem(HelpMenu, check, "HelpStartupTips", tr("Startup &Tips"),
                            tr("Show the startup tips dialog box."));
-  connect(tips, &QAction::triggered, this, &TQELQEForm::HelpStartupTipsClick);
+  connect(tips, &QAction::triggered, this, &MainWindow::HelpStartupTipsClick);
   if (QMenu* links = HelpMenu->findChild<QMenu*>(QStringLiteral("Links"))) {
     links->menuAction()->setStatusTip(tr("Helpful web links."));
     QAction* firstLink = links->actions().value(0);
     connect(helpItem(links, firstLink, "LinksWorldWideWebConsortium", tr("&World Wide Web Consortium"),
                      tr("Information about web related formats (HTML, CSS, XML, etc.).")),
-            &QAction::triggered, this, &TQELQEForm::LinksWorldWideWebConsortiumClick);
+            &QAction::triggered, this, &MainWindow::LinksWorldWideWebConsortiumClick);
     connect(helpItem(links, firstLink, "LinksRecommendedResources", tr("&Recommended Resources"),
                      tr("Recommended software and other resources for web developers.")),
-            &QAction::triggered, this, &TQELQEForm::LinksRecommendedResourcesClick);
+            &QAction::triggered, this, &MainWindow::LinksRecommendedResourcesClick);
     if (QMenu* specs = links->findChild<QMenu*>(QStringLiteral("LinksSpecs"))) {
       connect(helpItem(specs, nullptr, "LinksSpecsHTML51", tr("HTML 5.1"), QString::fromUtf16(kHtml51SpecPage)),
-              &QAction::triggered, this, &TQELQEForm::LinksSpecsHTML51Click);
+              &QAction::triggered, this, &MainWindow::LinksSpecsHTML51Click);
       connect(helpItem(specs, nullptr, "LinksSpecsHTML5WHATWG", tr("HTML5 (whatwg.org)"),
                        QString::fromUtf16(kWhatwgHtmlPage)),
-              &QAction::triggered, this, &TQELQEForm::LinksSpecsHTML5WHATWGClick);
+              &QAction::triggered, this, &MainWindow::LinksSpecsHTML5WHATWGClick);
       connect(helpItem(specs, nullptr, "LinksSpecsAMPHTML", tr("AMP HTML Specification"),
                        QString::fromUtf16(kAmpHtmlSpecPage)),
-              &QAction::triggered, this, &TQELQEForm::LinksSpecsAMPHTMLClick);
+              &QAction::triggered, this, &MainWindow::LinksSpecsAMPHTMLClick);
     }
   }
 
@@ -226,7 +226,7 @@ void TQELQEForm::buildEditingCommandItems() {
   saveCopy->setStatusTip(tr("Save a copy of the current document to a new filename."));
   saveCopy->setToolTip(saveCopy->statusTip());
   insertAfter(FileSaveAs, saveCopy);
-  connect(saveCopy, &QAction::triggered, this, &TQELQEForm::FileSaveCopyClick);
+  connect(saveCopy, &QAction::triggered, this, &MainWindow::FileSaveCopyClick);
   if (OpenDocsPopup) {
     auto* close = new QAction(tr("&Close"), OpenDocsPopup);
     close->setObjectName(QStringLiteral("OpenedClose"));
@@ -235,11 +235,11 @@ void TQELQEForm::buildEditingCommandItems() {
     QAction* head = OpenDocsPopup->actions().value(0);
     if (OpenedSave) OpenDocsPopup->insertAction(head, OpenedSave);
     OpenDocsPopup->insertAction(head, close);
-    connect(close, &QAction::triggered, this, &TQELQEForm::OpenedCloseClick);
-    connect(OpenDocsPopup, &QMenu::aboutToShow, this, &TQELQEForm::OpenDocsPopupPopup);
+    connect(close, &QAction::triggered, this, &MainWindow::OpenedCloseClick);
+    connect(OpenDocsPopup, &QMenu::aboutToShow, this, &MainWindow::OpenDocsPopupPopup);
   }
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu"))
-    connect(dragDrop, &QMenu::aboutToShow, this, &TQELQEForm::DragAndDropMenuPopup);
+    connect(dragDrop, &QMenu::aboutToShow, this, &MainWindow::DragAndDropMenuPopup);
 
   // ---- The browser's path mapping ----
   if (QToolBar* bar = WBMainPanel ? WBMainPanel->findChild<QToolBar*>() : nullptr) {
@@ -247,7 +247,7 @@ void TQELQEForm::buildEditingCommandItems() {
     WBOptionsPathMappingSubmenu->setObjectName(QStringLiteral("WBOptionsPathMappingSubmenu"));
     QMenu* menu = WBOptionsPathMappingSubmenu;
     const auto mapItem = [this, menu](const char* name, const QString& caption, const QString& hint,
-                                      void (TQELQEForm::*handler)(), bool checkable) {
+                                      void (MainWindow::*handler)(), bool checkable) {
       QAction* item = menu->addAction(caption);
       item->setObjectName(QString::fromLatin1(name));
       item->setStatusTip(hint);
@@ -257,19 +257,19 @@ void TQELQEForm::buildEditingCommandItems() {
       return item;
     };
     mapItem("WBOptionsPathMappingEnable", tr("Enable Path &Mapping"), tr("Enable path mapping when previewing."),
-            &TQELQEForm::WBOptionsPathMappingEnableClick, true);
+            &MainWindow::WBOptionsPathMappingEnableClick, true);
     menu->addSeparator();
     auto* group = new QActionGroup(menu);
     group->addAction(mapItem("WBOptionsPathMappingInternalLinks", tr("Map Internal Links"),
                              tr("Map the href and src links of the previewed document."),
-                             &TQELQEForm::WBOptionsPathMappingInternalLinksClick, true));
+                             &MainWindow::WBOptionsPathMappingInternalLinksClick, true));
     group->addAction(mapItem("WBOptionsPathMappingNavUrl", tr("Map Navigated URL Only"),
                              tr("Map only the URL used for navigation to the preview page."),
-                             &TQELQEForm::WBOptionsPathMappingNavUrlClick, true));
+                             &MainWindow::WBOptionsPathMappingNavUrlClick, true));
     menu->addSeparator();
     mapItem("WBOptionsPathMappingOptions", tr("Path Mapping &Options..."), tr("Setup path mappings."),
-            &TQELQEForm::WBOptionsPathMappingOptionsClick, false);
-    connect(menu, &QMenu::aboutToShow, this, &TQELQEForm::WBOptionsPathMappingSubmenuPopup);
+            &MainWindow::WBOptionsPathMappingOptionsClick, false);
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::WBOptionsPathMappingSubmenuPopup);
     QAction* button = bar->addAction(tr("Path Mapping"));
     button->setObjectName(QStringLiteral("WBOptionsPathMappingBtn"));
     button->setMenu(menu);
@@ -278,7 +278,7 @@ void TQELQEForm::buildEditingCommandItems() {
 
 // ==== Printing ====
 
-void TQELQEForm::FilePrintClick(QObject* sender) {
+void MainWindow::FilePrintClick(QObject* sender) {
   if (!started()) return;
   EditView* view = nullptr;
   if (sender && sender->objectName() == QLatin1String("GenericMemoPopupPrint") && GenericEditPopup)
@@ -292,7 +292,7 @@ void TQELQEForm::FilePrintClick(QObject* sender) {
   std::u16string failure;
   try {
     preparePrintTask(view);
-    EditViewPrintTask* task = volatileclass::GetPrintTask(appEngineState());
+    EditViewPrintTask* task = RuntimeState::GetPrintTask(appEngineState());
     QPrinter& printer = task->Printer->printer();
     if (!runPrintDialog(printer, this)) return;
     // Printing to a device needs a printer; a file needs none.
@@ -314,11 +314,11 @@ void TQELQEForm::FilePrintClick(QObject* sender) {
                   &request);
 }
 
-void TQELQEForm::preparePrintTask(EditView* view) {
+void MainWindow::preparePrintTask(EditView* view) {
   if (!view) return;
-  volatileclass* state = appEngineState();
-  volatileclass::GetPrinter(state);
-  EditViewPrintTask* task = volatileclass::GetPrintTask(state);
+  RuntimeState* state = appEngineState();
+  RuntimeState::GetPrinter(state);
+  EditViewPrintTask* task = RuntimeState::GetPrintTask(state);
   StrStoreW title(0, size_t(0));
   getViewTitle(view, title, 0);
   if (!task) return;
@@ -332,7 +332,7 @@ void TQELQEForm::preparePrintTask(EditView* view) {
   task->Options = printOptions;
 }
 
-void TQELQEForm::LMDPrintPreviewDialog1Show(QObject* sender) {
+void MainWindow::LMDPrintPreviewDialog1Show(QObject* sender) {
   auto* form = qobject_cast<QWidget*>(sender);
   EditorSettings* settings = appSettings();
   if (!form || !settings) return;
@@ -352,7 +352,7 @@ void TQELQEForm::LMDPrintPreviewDialog1Show(QObject* sender) {
   if (auto* view = form->findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
 }
 
-void TQELQEForm::LMDPrintPreviewDialog1Close(QObject* sender) {
+void MainWindow::LMDPrintPreviewDialog1Close(QObject* sender) {
   auto* form = qobject_cast<QWidget*>(sender);
   EditorSettings* settings = appSettings();
   if (!form || !settings) return;
@@ -363,7 +363,7 @@ void TQELQEForm::LMDPrintPreviewDialog1Close(QObject* sender) {
 
 namespace {
 
-void runToolAndRefreshCaption(TQELQEForm* form, int tool) {
+void runToolAndRefreshCaption(MainWindow* form, int tool) {
   runTextTool(form->ownerWindow(), tool, text_tool_flags::kApply);
   std::u16string caption;
   if (form->updateMainCaption(&caption)) form->setCaption(caption.c_str());
@@ -371,21 +371,21 @@ void runToolAndRefreshCaption(TQELQEForm* form, int tool) {
 
 }  // namespace
 
-void TQELQEForm::ToolsLowercaseClick() { runToolAndRefreshCaption(this, 1); }
-void TQELQEForm::ToolsUppercaseClick() { runToolAndRefreshCaption(this, 2); }
-void TQELQEForm::ToolsStripClick() { runToolAndRefreshCaption(this, 3); }
-void TQELQEForm::ToolsTemplateClick() { runToolAndRefreshCaption(this, 4); }
+void MainWindow::ToolsLowercaseClick() { runToolAndRefreshCaption(this, 1); }
+void MainWindow::ToolsUppercaseClick() { runToolAndRefreshCaption(this, 2); }
+void MainWindow::ToolsStripClick() { runToolAndRefreshCaption(this, 3); }
+void MainWindow::ToolsTemplateClick() { runToolAndRefreshCaption(this, 4); }
 
 // ==== The link at the caret ====
 
-bool TQELQEForm::hasLinkAtCaret(QObject*, QObject* control) {
+bool MainWindow::hasLinkAtCaret(QObject*, QObject* control) {
   if (!control) return false;
   const EditPosition caret = editGetCaretPos(control);
   return isLinkAtColumn(editGetLineText(control, caret.line), caret.column);
 }
 
-void TQELQEForm::EditorPopupOpenLinkClick() { openLinkAtCaret(activeEditView_, 0); }
-void TQELQEForm::EditorPopupCopyLinkClick() { copyToClipboardWithStatus(activeEditView_, 0); }
+void MainWindow::EditorPopupOpenLinkClick() { openLinkAtCaret(activeEditView_, 0); }
+void MainWindow::EditorPopupCopyLinkClick() { copyToClipboardWithStatus(activeEditView_, 0); }
 
 namespace {
 
@@ -398,12 +398,12 @@ QObject* genericPopupControl(QMenu* menu) {
 
 }  // namespace
 
-void TQELQEForm::GenericEditPopupOpenLinkClick() { openLinkAtCaret(genericPopupControl(GenericEditPopup), 1); }
-void TQELQEForm::GenericEditPopupCopyLinkClick() {
+void MainWindow::GenericEditPopupOpenLinkClick() { openLinkAtCaret(genericPopupControl(GenericEditPopup), 1); }
+void MainWindow::GenericEditPopupCopyLinkClick() {
   copyToClipboardWithStatus(genericPopupControl(GenericEditPopup), 1);
 }
 
-void TQELQEForm::GenericEditPopupPopup() {
+void MainWindow::GenericEditPopupPopup() {
   QObject* control = genericPopupControl(GenericEditPopup);
   if (!control) return;
   // The menu works on the control it was opened on.
@@ -439,7 +439,7 @@ void TQELQEForm::GenericEditPopupPopup() {
 
 // ==== Help ====
 
-void TQELQEForm::HelpAboutQELClick(QObject* sender) {
+void MainWindow::HelpAboutQELClick(QObject* sender) {
   QWidget* owner = this;
   if (sender && sender == batchWizardHelpAbout() && batchWizardExists()) owner = windowWidget();
   if (!QEL.QELDisplayMessage) return;
@@ -447,45 +447,45 @@ void TQELQEForm::HelpAboutQELClick(QObject* sender) {
     checkForUpdatesNow(sender, 0);
 }
 
-void TQELQEForm::HelpCheckVersionClick(QObject* sender) { checkForUpdatesNow(sender, 0); }
-void TQELQEForm::HelpStartupTipsClick() { showStartupTip(3); }
+void MainWindow::HelpCheckVersionClick(QObject* sender) { checkForUpdatesNow(sender, 0); }
+void MainWindow::HelpStartupTipsClick() { showStartupTip(3); }
 
-void TQELQEForm::LinksWorldWideWebConsortiumClick() {
+void MainWindow::LinksWorldWideWebConsortiumClick() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, kW3cHomePage);
 }
-void TQELQEForm::LinksRecommendedResourcesClick() {
+void MainWindow::LinksRecommendedResourcesClick() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, kRecommendedResourcesPage);
 }
-void TQELQEForm::LinksSpecsHTML51Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kHtml51SpecPage); }
-void TQELQEForm::LinksSpecsHTML5WHATWGClick() {
+void MainWindow::LinksSpecsHTML51Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kHtml51SpecPage); }
+void MainWindow::LinksSpecsHTML5WHATWGClick() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, kWhatwgHtmlPage);
 }
-void TQELQEForm::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kAmpHtmlSpecPage); }
+void MainWindow::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine::kHelpWebAddress, kAmpHtmlSpecPage); }
 
 // ==== Documents ====
 
-void TQELQEForm::FileSaveCopyClick() {
+void MainWindow::FileSaveCopyClick() {
   if (!started()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  fileinfoclass* document = tabs && tabs->currentIndex() >= 0 ? getCurrentFileInfo() : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? getCurrentFileInfo() : nullptr;
   saveFileTab(tabs, document, nullptr, 0x10);
 }
 
-void TQELQEForm::OpenDocsPopupPopup() {
+void MainWindow::OpenDocsPopupPopup() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
-  fileinfoclass* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
+  Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
   if (OpenedSave) OpenedSave->setEnabled(document && document->isEditable());
   for (const char* name : {"OpenedClose", "OpenedCopyPath"})
     if (auto* item = OpenDocsPopup->findChild<QAction*>(QString::fromLatin1(name))) item->setEnabled(document);
 }
 
-void TQELQEForm::OpenedCloseClick() {
+void MainWindow::OpenedCloseClick() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
-  fileinfoclass* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
+  Document* document = row && row->isSelected() ? documentOfListItem(row) : nullptr;
   if (document) CloseFileTab(nullptr, document, 0);
 }
 
-void TQELQEForm::DragAndDropMenuPopup() {
+void MainWindow::DragAndDropMenuPopup() {
   const EditorOptionsRecord* options = appEditorOptions();
   const EditorSettings* settings = appSettings();
   const auto check = [this](const char* name, bool on) {
@@ -498,33 +498,33 @@ void TQELQEForm::DragAndDropMenuPopup() {
 
 // ==== The browser's path mapping ====
 
-void TQELQEForm::WBOptionsPathMappingEnableClick() {
+void MainWindow::WBOptionsPathMappingEnableClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags5 ^= kPathMapping;
   WBRefreshBtnClick(nullptr);
 }
 
-void TQELQEForm::WBOptionsPathMappingInternalLinksClick() {
+void MainWindow::WBOptionsPathMappingInternalLinksClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags5 &= ~kMapNavigatedOnly;
   if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
 }
 
-void TQELQEForm::WBOptionsPathMappingNavUrlClick() {
+void MainWindow::WBOptionsPathMappingNavUrlClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags5 |= kMapNavigatedOnly;
   if (settings->Flags5 & kPathMapping) WBRefreshBtnClick(nullptr);
 }
 
-void TQELQEForm::WBOptionsPathMappingOptionsClick() {
+void MainWindow::WBOptionsPathMappingOptionsClick() {
   if (!started()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 128);
 }
 
-void TQELQEForm::WBOptionsPathMappingSubmenuPopup() {
+void MainWindow::WBOptionsPathMappingSubmenuPopup() {
   const EditorSettings* settings = appSettings();
   const uint32_t flags = settings ? settings->Flags5 : 0;
   const auto check = [this](const char* name, bool on) {

@@ -22,22 +22,22 @@
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/documentlist.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
+#include "editor/documenttabs.h"
 #include "editor/editingcommands.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 
 namespace {
 
 bool startedUp() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -54,7 +54,7 @@ bool controlReadOnly(QObject* control) {
   return editIsReadOnly(control);
 }
 
-std::u16string quotedOrElse(const fileinfoclass* copy, const char16_t* otherwise) {
+std::u16string quotedOrElse(const Document* copy, const char16_t* otherwise) {
   if (copy && !copy->majorChangeName.isEmpty()) return u"\"" + copy->majorChangeName.toU16String() + u"\"?";
   return otherwise;
 }
@@ -101,13 +101,13 @@ class WindowEditKeys : public QObject {
 
 // ---- Wiring ----
 
-void TQELQEForm::setUpEditingCommands() {
+void MainWindow::setUpEditingCommands() {
   auto hint = [](QAction* item, const QString& text) {
     if (!item) return;
     item->setToolTip(text);
     item->setStatusTip(text);
   };
-  auto onClick = [this](QAction* item, void (TQELQEForm::*handler)(QObject*)) {
+  auto onClick = [this](QAction* item, void (MainWindow::*handler)(QObject*)) {
     if (item) connect(item, &QAction::triggered, this, [this, item, handler] { (this->*handler)(item); });
   };
   // Undo and redo.
@@ -125,8 +125,8 @@ void TQELQEForm::setUpEditingCommands() {
   redoHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
   redoHidden->setStatusTip(tr("Redo. (Shift+Ctrl+Z)"));
   addAction(redoHidden);
-  for (QAction* item : {undo, commandItem("EditUndoBtn")}) onClick(item, &TQELQEForm::EditUndoClick);
-  for (QAction* item : {redo, redoHidden, commandItem("EditRedoBtn")}) onClick(item, &TQELQEForm::EditRedoClick);
+  for (QAction* item : {undo, commandItem("EditUndoBtn")}) onClick(item, &MainWindow::EditUndoClick);
+  for (QAction* item : {redo, redoHidden, commandItem("EditRedoBtn")}) onClick(item, &MainWindow::EditRedoClick);
   QAction* afterRedo = nullptr;
   const QList<QAction*> editItems = EditMenu->actions();
   const int redoAt = editItems.indexOf(redo);
@@ -139,8 +139,8 @@ void TQELQEForm::setUpEditingCommands() {
   hint(EditRedoLastMajorChange, tr("Redo the last major change; usually a change by a tool."));
   EditMenu->insertActions(afterRedo, {EditUndoLastMajorChange, EditRedoLastMajorChange});
   EditMenu->insertSeparator(afterRedo);
-  onClick(EditUndoLastMajorChange, &TQELQEForm::EditUndoLastMajorChangeClick);
-  onClick(EditRedoLastMajorChange, &TQELQEForm::EditRedoLastMajorChangeClick);
+  onClick(EditUndoLastMajorChange, &MainWindow::EditUndoLastMajorChangeClick);
+  onClick(EditRedoLastMajorChange, &MainWindow::EditRedoLastMajorChangeClick);
   auto* keys = new WindowEditKeys(this, [this, undo, redo, redoHidden] {
     return QList<QAction*>{undo, redo, redoHidden} + EditToggleBookmark->actions() + EditGotoBookmark->actions();
   });
@@ -151,12 +151,12 @@ void TQELQEForm::setUpEditingCommands() {
     const char* name;
     QString caption;
     QString hint;
-    void (TQELQEForm::*handler)(QObject*);
+    void (MainWindow::*handler)(QObject*);
   };
   const ClipboardItems clipboardItems[] = {
-      {"EditCut", tr("Cu&t (Ctrl+X)"), tr("Cut (Ctrl+X)"), &TQELQEForm::EditCutClick},
-      {"EditCopy", tr("&Copy (Ctrl+C)"), tr("Copy (Ctrl+C)"), &TQELQEForm::EditCopyClick},
-      {"EditPaste", tr("&Paste (Ctrl+V)"), tr("Paste (Ctrl+V)"), &TQELQEForm::EditPasteClick},
+      {"EditCut", tr("Cu&t (Ctrl+X)"), tr("Cut (Ctrl+X)"), &MainWindow::EditCutClick},
+      {"EditCopy", tr("&Copy (Ctrl+C)"), tr("Copy (Ctrl+C)"), &MainWindow::EditCopyClick},
+      {"EditPaste", tr("&Paste (Ctrl+V)"), tr("Paste (Ctrl+V)"), &MainWindow::EditPasteClick},
   };
   for (const ClipboardItems& row : clipboardItems) {
     const QString name = QString::fromLatin1(row.name);
@@ -172,7 +172,7 @@ void TQELQEForm::setUpEditingCommands() {
   hiddenCut->setObjectName(QStringLiteral("EditHiddenCut"));
   hiddenCut->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
   addAction(hiddenCut);
-  onClick(hiddenCut, &TQELQEForm::EditCutClick);
+  onClick(hiddenCut, &MainWindow::EditCutClick);
   // The generic pop-up menu of the other text controls.
   // Before the Print item where it is placed, else before Select All.
   QAction* selectAll = commandItem("GenericMemoPopupSelectAll");
@@ -198,17 +198,17 @@ void TQELQEForm::setUpEditingCommands() {
   for (EditView* view : {LMDEdit1, LMDEdit2}) defineBookmarkMarkers(view);
 
   // The Edit menu's state and the selection tools' help.
-  connect(EditMenu, &QMenu::aboutToShow, this, &TQELQEForm::Edit1Popup);
+  connect(EditMenu, &QMenu::aboutToShow, this, &MainWindow::Edit1Popup);
   if (QAction* help = findChild<QAction*>(QStringLiteral("EditorPopupHelp"))) {
     hint(help, tr("Help with the selected text options."));
-    connect(help, &QAction::triggered, this, &TQELQEForm::EditorPopupHelpClick);
+    connect(help, &QAction::triggered, this, &MainWindow::EditorPopupHelpClick);
   }
   setUpViewToggles();
 }
 
 // ---- Undo and redo ----
 
-void TQELQEForm::EditUndoClick(QObject*) {
+void MainWindow::EditUndoClick(QObject*) {
   if (!startedUp()) return;
   QWidget* focused = focusWidget();
   if (!focused) return;
@@ -218,7 +218,7 @@ void TQELQEForm::EditUndoClick(QObject*) {
       runGuardedEditStep(u"Undo", [focused] { editUndo(focused); });
       return;
     }
-    fileinfoclass* document = currentDocumentForEditing();
+    Document* document = currentDocumentForEditing();
     if (!document || !document->undoCopy) return;
     const std::u16string content =
         u"Are you sure you want to undo " + quotedOrElse(document->undoCopy, u"the last major change or tool?");
@@ -234,7 +234,7 @@ void TQELQEForm::EditUndoClick(QObject*) {
     combo->lineEdit()->undo();
 }
 
-void TQELQEForm::EditRedoClick(QObject*) {
+void MainWindow::EditRedoClick(QObject*) {
   if (!startedUp()) return;
   QWidget* focused = focusWidget();
   if (!focused || !hasUndoHistory(focused) || controlReadOnly(focused)) return;
@@ -243,7 +243,7 @@ void TQELQEForm::EditRedoClick(QObject*) {
     runGuardedEditStep(u"Redo", [focused] { editRedo(focused); });
     return;
   }
-  fileinfoclass* document = currentDocumentForEditing();
+  Document* document = currentDocumentForEditing();
   if (!document || !document->redoCopy) return;
   const std::u16string content =
       u"Are you sure you want to redo " + quotedOrElse(document->redoCopy, u"the major change or tool?");
@@ -252,7 +252,7 @@ void TQELQEForm::EditRedoClick(QObject*) {
     EditRedoLastMajorChangeClick(nullptr);
 }
 
-bool TQELQEForm::runGuardedEditStep(const char16_t* what, const std::function<void()>& step) {
+bool MainWindow::runGuardedEditStep(const char16_t* what, const std::function<void()>& step) {
   try {
     step();
     return true;
@@ -262,7 +262,7 @@ bool TQELQEForm::runGuardedEditStep(const char16_t* what, const std::function<vo
   return false;
 }
 
-fileinfoclass* TQELQEForm::currentDocumentForEditing() {
+Document* MainWindow::currentDocumentForEditing() {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
@@ -272,14 +272,14 @@ fileinfoclass* TQELQEForm::currentDocumentForEditing() {
   return getFileInfoOfTab(tabs, -1);
 }
 
-void TQELQEForm::EditUndoLastMajorChangeClick(QObject*) { swapMajorChange(true); }
-void TQELQEForm::EditRedoLastMajorChangeClick(QObject*) { swapMajorChange(false); }
+void MainWindow::EditUndoLastMajorChangeClick(QObject*) { swapMajorChange(true); }
+void MainWindow::EditRedoLastMajorChangeClick(QObject*) { swapMajorChange(false); }
 
-int TQELQEForm::swapMajorChange(bool undo) {
+int MainWindow::swapMajorChange(bool undo) {
   const char16_t* function =
       undo ? u"TQELQEForm::EditUndoLastMajorChangeClick()" : u"TQELQEForm::EditRedoLastMajorChangeClick()";
-  fileinfoclass* live = currentDocumentForEditing();
-  fileinfoclass* restored = live ? (undo ? live->undoCopy : live->redoCopy) : nullptr;
+  Document* live = currentDocumentForEditing();
+  Document* restored = live ? (undo ? live->undoCopy : live->redoCopy) : nullptr;
   if (!restored) return 1;
   if (live->editDocument && live->editDocument->modified()) {
     MessageBoxRequest request;
@@ -294,7 +294,7 @@ int TQELQEForm::swapMajorChange(bool undo) {
     if (answer == mb::kIdNo) return 2;
   }
   // The live document's place in the open documents.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   AppOwnedList* documents = state ? state->openDocuments : nullptr;
   int slot = -1;
   for (uint32_t i = 0; documents && i < documents->inarray && slot < 0; ++i)
@@ -309,7 +309,7 @@ int TQELQEForm::swapMajorChange(bool undo) {
   else
     restored->setMajorChangeUndoCopy(live, nullptr);
   restored->markSaved(false);
-  if (tabinfoclass::UpdateForFileInfoChange(state->tabSets, restored, live, documents, 10) < 0)
+  if (DocumentTabs::UpdateForFileInfoChange(state->tabSets, restored, live, documents, 10) < 0)
     reportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
   selectTabWithIndex(nullptr, -1, 0);
   replaceDocumentListData(live, restored, 0);
@@ -320,18 +320,18 @@ int TQELQEForm::swapMajorChange(bool undo) {
 
 // ---- The clipboard ----
 
-void TQELQEForm::EditCutClick(QObject* sender) { doEditCut(sender, 0); }
-void TQELQEForm::EditCopyClick(QObject* sender) { doEditCopy(sender, 0); }
-void TQELQEForm::EditPasteClick(QObject* sender) { doEditPaste(sender, 0); }
+void MainWindow::EditCutClick(QObject* sender) { doEditCut(sender, 0); }
+void MainWindow::EditCopyClick(QObject* sender) { doEditCopy(sender, 0); }
+void MainWindow::EditPasteClick(QObject* sender) { doEditPaste(sender, 0); }
 
-QObject* TQELQEForm::clipboardTarget(QObject* sender) {
+QObject* MainWindow::clipboardTarget(QObject* sender) {
   const QString name = sender ? sender->objectName() : QString();
   if (GenericEditPopup && name.startsWith(QLatin1String("GenericMemoPopup")))
     if (QObject* control = GenericEditPopup->property("popupControl").value<QObject*>()) return control;
   return getActiveFormControl();
 }
 
-void TQELQEForm::runClipboardStep(QObject* sender, int attempt, void (TQELQEForm::*body)(QObject*, int),
+void MainWindow::runClipboardStep(QObject* sender, int attempt, void (MainWindow::*body)(QObject*, int),
                                   void (*step)(QObject*), QObject* target) {
   try {
     clipboardPort().run([step, target] { step(target); });
@@ -346,18 +346,18 @@ void TQELQEForm::runClipboardStep(QObject* sender, int attempt, void (TQELQEForm
   }
 }
 
-void TQELQEForm::doEditCut(QObject* sender, int attempt) {
+void MainWindow::doEditCut(QObject* sender, int attempt) {
   if (!startedUp()) return;
-  if (QObject* target = clipboardTarget(sender)) runClipboardStep(sender, attempt, &TQELQEForm::doEditCut, editCut, target);
+  if (QObject* target = clipboardTarget(sender)) runClipboardStep(sender, attempt, &MainWindow::doEditCut, editCut, target);
 }
 
-void TQELQEForm::doEditCopy(QObject* sender, int attempt) {
+void MainWindow::doEditCopy(QObject* sender, int attempt) {
   if (!startedUp()) return;
   if (QObject* target = clipboardTarget(sender))
-    runClipboardStep(sender, attempt, &TQELQEForm::doEditCopy, editCopy, target);
+    runClipboardStep(sender, attempt, &MainWindow::doEditCopy, editCopy, target);
 }
 
-void TQELQEForm::doEditPaste(QObject* sender, int attempt) {
+void MainWindow::doEditPaste(QObject* sender, int attempt) {
   if (!startedUp() || !isActiveForm()) return;
   QObject* target = clipboardTarget(sender);
   if (!target) return;
@@ -369,19 +369,19 @@ void TQELQEForm::doEditPaste(QObject* sender, int attempt) {
     }
     ++pasteCheckCount;
   }
-  runClipboardStep(sender, attempt, &TQELQEForm::doEditPaste, editPaste, target);
+  runClipboardStep(sender, attempt, &MainWindow::doEditPaste, editPaste, target);
 }
 
 // ---- Numbered bookmarks ----
 
-EditDocument* TQELQEForm::bookmarkDocument() {
+EditDocument* MainWindow::bookmarkDocument() {
   EditView* view = activeEditView_;
   auto* tabs = view ? qobject_cast<QTabBar*>(view->property("tag").value<QObject*>()) : nullptr;
-  fileinfoclass* document = tabs ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs ? getFileInfoOfTab(tabs, -1) : nullptr;
   return document ? document->editDocument : nullptr;
 }
 
-void TQELQEForm::BookmarkSetItemClick(int tag) {
+void MainWindow::BookmarkSetItemClick(int tag) {
   if (unsigned(tag) > 9) return;
   EditView* view = activeEditView_;
   EditDocument* document = view ? view->editDocument() : nullptr;
@@ -389,16 +389,16 @@ void TQELQEForm::BookmarkSetItemClick(int tag) {
   if (setNumberedBookmark(document, tag, view->cursorOffset())) setStatusBarText(u"Deleted old bookmark.", 0);
 }
 
-void TQELQEForm::BookmarkGotoItemClick(int tag) {
+void MainWindow::BookmarkGotoItemClick(int tag) {
   if (unsigned(tag) > 9 || !activeEditView_) return;
   const int offset = numberedBookmarkOffset(activeEditView_->editDocument(), tag);
   if (offset >= 0) editGoToOffset(activeEditView_, offset, 2);
 }
 
-void TQELQEForm::EditToggleBookmarkPopup(QMenu* sender) { updateBookmarkItems(sender, true); }
-void TQELQEForm::EditGotoBookmarkPopup(QMenu* sender) { updateBookmarkItems(sender, false); }
+void MainWindow::EditToggleBookmarkPopup(QMenu* sender) { updateBookmarkItems(sender, true); }
+void MainWindow::EditGotoBookmarkPopup(QMenu* sender) { updateBookmarkItems(sender, false); }
 
-void TQELQEForm::updateBookmarkItems(QMenu* menu, bool toggle) {
+void MainWindow::updateBookmarkItems(QMenu* menu, bool toggle) {
   if (!menu) return;
   EditDocument* document = bookmarkDocument();
   if (!document) return;
@@ -417,14 +417,14 @@ void TQELQEForm::updateBookmarkItems(QMenu* menu, bool toggle) {
 
 // ---- The Edit menu and the focus of the document views ----
 
-void TQELQEForm::Edit1Popup() {
-  if (fileinfoclass* document = currentDocumentForEditing()) {
-    const fileinfoclass* undoCopy = document->undoCopy;
+void MainWindow::Edit1Popup() {
+  if (Document* document = currentDocumentForEditing()) {
+    const Document* undoCopy = document->undoCopy;
     EditUndoLastMajorChange->setEnabled(undoCopy != nullptr);
     EditUndoLastMajorChange->setText(undoCopy && !undoCopy->majorChangeName.isEmpty()
                                          ? tr("Undo ") + QString::fromStdU16String(undoCopy->majorChangeName.toU16String())
                                          : tr("Undo Major Change Or Tool"));
-    const fileinfoclass* redoCopy = document->redoCopy;
+    const Document* redoCopy = document->redoCopy;
     EditRedoLastMajorChange->setEnabled(redoCopy != nullptr);
     EditRedoLastMajorChange->setText(redoCopy && !redoCopy->majorChangeName.isEmpty()
                                          ? tr("Redo ") + QString::fromStdU16String(redoCopy->majorChangeName.toU16String())
@@ -439,7 +439,7 @@ void TQELQEForm::Edit1Popup() {
   FoldSubmenu->setEnabled(foldable && countsAsActive);
 }
 
-void TQELQEForm::EditEnter(EditView* view) {
+void MainWindow::EditEnter(EditView* view) {
   if (!mayAct() || !view || (view != LMDEdit1 && view != LMDEdit2)) return;
   if (view != activeEditView_) {
     typedCharacters.clear();
@@ -453,13 +453,13 @@ void TQELQEForm::EditEnter(EditView* view) {
   updateDocumentStatusPanels(0x50, true, false);
 }
 
-void TQELQEForm::EditorPopupHelpClick() {
+void MainWindow::EditorPopupHelpClick() {
   engineDisplayHelp(this, main_engine::kHelpTopic, u"selected_text_processing.htm");
 }
 
 // ---- The modified state of the active document ----
 
-void TQELQEForm::editDocumentChanged(EditDocument* text) {
+void MainWindow::editDocumentChanged(EditDocument* text) {
   if (!mayAct() || !activeEditView_ || !text || activeEditView_->editDocument() != text) return;
   auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
   if (!tabs) {
@@ -467,7 +467,7 @@ void TQELQEForm::editDocumentChanged(EditDocument* text) {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  fileinfoclass* document = getFileInfoOfTab(tabs, -1);
+  Document* document = getFileInfoOfTab(tabs, -1);
   if (!document) return;
   EditDocument* own = document->editDocument;
   const bool unchanged = !own || !own->modified();
@@ -480,6 +480,6 @@ void TQELQEForm::editDocumentChanged(EditDocument* text) {
     if (updateMainCaption(&caption)) setCaption(caption.c_str());
   }
   // A document that was there to be replaced is kept once it has been changed.
-  if ((document->flags & fileinfoclass::kPlaceholder) && own && own->modified())
-    document->flags &= ~fileinfoclass::kPlaceholder;
+  if ((document->flags & Document::kPlaceholder) && own && own->modified())
+    document->flags &= ~Document::kPlaceholder;
 }

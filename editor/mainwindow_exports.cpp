@@ -7,11 +7,11 @@
 #include <QTreeWidget>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/documentexports.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool isCtrlC(const QKeyEvent* event) {
 // selection while a list has the focus.
 class CopyKeyFilter : public QObject {
  public:
-  CopyKeyFilter(TQELQEForm* form, bool tree) : QObject(form), form_(form), tree_(tree) {}
+  CopyKeyFilter(MainWindow* form, bool tree) : QObject(form), form_(form), tree_(tree) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShortcutOverride && isCtrlC(static_cast<QKeyEvent*>(event))) {
       event->accept();
@@ -52,15 +52,15 @@ class CopyKeyFilter : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
   bool tree_;
 };
 
 }  // namespace
 
-void TQELQEForm::exportMessages(int flags) {
+void MainWindow::exportMessages(int flags) {
   // Step 1.
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document) return;
   QWidget* tabSet = getCurrentTabControl();
   // Step 2: the links into a new tab.
@@ -97,7 +97,7 @@ void TQELQEForm::exportMessages(int flags) {
     }
     const int rc = AddNewFileTab(&request);
     if (rc < 0 || !request.newDocument) return;
-    fileinfoclass* target = request.newDocument;
+    Document* target = request.newDocument;
     // A bare name: Save As proposes it in the last save folder.
     target->filePath.setString(name);
     target->hasFilePath = true;
@@ -109,25 +109,25 @@ void TQELQEForm::exportMessages(int flags) {
   if (flags & kNewTab) FileSaveAsClick(FileSaveAs);
 }
 
-void TQELQEForm::ResultsPopupCopyToClipboardClick(QObject*) { exportMessages(0x02); }
-void TQELQEForm::ResultsPopupCopyToClipboardInCSVClick(QObject*) { exportMessages(0x22); }
-void TQELQEForm::ResultsPopupCopyToClipboardInXMLClick(QObject*) { exportMessages(0x06); }
-void TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick(QObject*) { exportMessages(0x08); }
-void TQELQEForm::ResultsPopupSaveToFileClick(QObject*) { exportMessages(0x40); }
-void TQELQEForm::ResultsPopupSaveToFileAsTextClick(QObject*) { exportMessages(0x40); }
-void TQELQEForm::ResultsPopupSaveToFileAsCSVClick(QObject*) { exportMessages(0x60); }
-void TQELQEForm::ResultsPopupSaveToFileAsXMLClick(QObject*) { exportMessages(0x44); }
-void TQELQEForm::ResultsPopupExportLinksAllClick(QObject*) { exportMessages(0x01); }
-void TQELQEForm::ResultsPopupExportLinksBadClick(QObject*) { exportMessages(0x11); }
-void TQELQEForm::ResultsPopupExportLinksCSVAllClick(QObject*) { exportMessages(0x21); }
+void MainWindow::ResultsPopupCopyToClipboardClick(QObject*) { exportMessages(0x02); }
+void MainWindow::ResultsPopupCopyToClipboardInCSVClick(QObject*) { exportMessages(0x22); }
+void MainWindow::ResultsPopupCopyToClipboardInXMLClick(QObject*) { exportMessages(0x06); }
+void MainWindow::ResultsPopupCopySelectedToClipboardInTextClick(QObject*) { exportMessages(0x08); }
+void MainWindow::ResultsPopupSaveToFileClick(QObject*) { exportMessages(0x40); }
+void MainWindow::ResultsPopupSaveToFileAsTextClick(QObject*) { exportMessages(0x40); }
+void MainWindow::ResultsPopupSaveToFileAsCSVClick(QObject*) { exportMessages(0x60); }
+void MainWindow::ResultsPopupSaveToFileAsXMLClick(QObject*) { exportMessages(0x44); }
+void MainWindow::ResultsPopupExportLinksAllClick(QObject*) { exportMessages(0x01); }
+void MainWindow::ResultsPopupExportLinksBadClick(QObject*) { exportMessages(0x11); }
+void MainWindow::ResultsPopupExportLinksCSVAllClick(QObject*) { exportMessages(0x21); }
 
-bool TQELQEForm::ResultsListViewKeyDown(QTreeWidget*, QKeyEvent* event) {
+bool MainWindow::ResultsListViewKeyDown(QTreeWidget*, QKeyEvent* event) {
   if (!event || !isCtrlC(event)) return false;
   exportMessages(0x08);
   return true;
 }
 
-bool TQELQEForm::ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event) {
+bool MainWindow::ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event) {
   if (!event) return false;
   // Enter goes to the message's place and gives the editor the focus; the key goes on to the tree.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -139,12 +139,12 @@ bool TQELQEForm::ResultsTreeViewKeyPress(QTreeWidget* view, QKeyEvent* event) {
   return true;
 }
 
-void TQELQEForm::buildExportCommands() {
+void MainWindow::buildExportCommands() {
   struct Row {
     const char* name;
     const char* caption;
     const char* hint;
-    void (TQELQEForm::*handler)(QObject*);
+    void (MainWindow::*handler)(QObject*);
   };
   auto add = [this](QMenu* menu, const Row& row) {
     auto* item = new QAction(tr(row.caption), this);
@@ -170,43 +170,43 @@ void TQELQEForm::buildExportCommands() {
   const char* copyHint = "Copy messages to clipboard so you can paste them into an email or other text document.";
   const char* selectedHint = "Copy only the selected message to the clipboard (as text).";
   ResultsPopupCopyToClipboard = submenu({"ResultsPopupCopyToClipboard", "Copy Messages to Clipboard", copyHint,
-                                         &TQELQEForm::ResultsPopupCopyToClipboardClick});
+                                         &MainWindow::ResultsPopupCopyToClipboardClick});
   add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInCSV", "As &CSV",
                                     "Copy messages to clipboard in CSV (Comma Separated Values) format.",
-                                    &TQELQEForm::ResultsPopupCopyToClipboardInCSVClick});
+                                    &MainWindow::ResultsPopupCopyToClipboardInCSVClick});
   add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInText", "As &Text", copyHint,
-                                    &TQELQEForm::ResultsPopupCopyToClipboardClick});
+                                    &MainWindow::ResultsPopupCopyToClipboardClick});
   add(ResultsPopupCopyToClipboard, {"ResultsPopupCopyToClipboardInXML", "As &XML",
                                     "Copy messages to clipboard in XML format.",
-                                    &TQELQEForm::ResultsPopupCopyToClipboardInXMLClick});
+                                    &MainWindow::ResultsPopupCopyToClipboardInXMLClick});
   ResultsPopupCopyToClipboard->addSeparator()->setObjectName(QStringLiteral("SpTBXSeparatorItem4"));
   add(ResultsPopupCopyToClipboard, {"ResultsPopupCopySelectedToClipboardInText", "&Selected Only", selectedHint,
-                                    &TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick});
+                                    &MainWindow::ResultsPopupCopySelectedToClipboardInTextClick});
 
   ResultsPopupSaveToFile = submenu({"ResultsPopupSaveToFile", "Save Messages to File",
                                     "Save (export) the validation messages to a file.",
-                                    &TQELQEForm::ResultsPopupSaveToFileClick});
-  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsCSV", "As &CSV", "", &TQELQEForm::ResultsPopupSaveToFileAsCSVClick});
-  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsText", "As &Text", "", &TQELQEForm::ResultsPopupSaveToFileAsTextClick});
-  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsXML", "As &XML", "", &TQELQEForm::ResultsPopupSaveToFileAsXMLClick});
+                                    &MainWindow::ResultsPopupSaveToFileClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsCSV", "As &CSV", "", &MainWindow::ResultsPopupSaveToFileAsCSVClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsText", "As &Text", "", &MainWindow::ResultsPopupSaveToFileAsTextClick});
+  add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileAsXML", "As &XML", "", &MainWindow::ResultsPopupSaveToFileAsXMLClick});
   ResultsPopupSaveToFile->addSeparator()->setObjectName(QStringLiteral("SpTBXSeparatorItem22"));
   add(ResultsPopupSaveToFile, {"ResultsPopupSaveToFileSelectedOnly", "&Selected Only", selectedHint,
-                               &TQELQEForm::ResultsPopupCopySelectedToClipboardInTextClick});
+                               &MainWindow::ResultsPopupCopySelectedToClipboardInTextClick});
 
   ResultsPopupExportLinksAll =
       add(nullptr, {"ResultsPopupExportLinksAll", "E&xport Links to Text (all)",
                     "Create a text document with all the links, one per line. Allows easy cutting, pasting, and "
                     "printing of links.",
-                    &TQELQEForm::ResultsPopupExportLinksAllClick});
+                    &MainWindow::ResultsPopupExportLinksAllClick});
   ResultsPopupExportLinksBad =
       add(nullptr, {"ResultsPopupExportLinksBad", "Export Links to Text (bad)",
                     "Create a text document with only the bad links, one per line. Allows easy cutting, pasting, and "
                     "printing of links.",
-                    &TQELQEForm::ResultsPopupExportLinksBadClick});
+                    &MainWindow::ResultsPopupExportLinksBadClick});
   ResultsPopupExportLinksCSVAll =
       add(nullptr, {"ResultsPopupExportLinksCSVAll", "Export Links to CSV (all)",
                     "Create a text document in CSV format with all fields and links, one link per line.",
-                    &TQELQEForm::ResultsPopupExportLinksCSVAllClick});
+                    &MainWindow::ResultsPopupExportLinksCSVAllClick});
 
   // The results window's pop-up menu offers the copy and save submenus.
   if (ResultsTabsPopup) {

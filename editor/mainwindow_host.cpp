@@ -12,17 +12,17 @@
 #include "app/formplacement.h"
 #include "app/installfolder.h"
 #include "app/printeroptions.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "document/documentsave.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 
-bool TQELQEForm::isActiveForm() const { return isActiveWindow(); }
+bool MainWindow::isActiveForm() const { return isActiveWindow(); }
 
-QTreeWidget* TQELQEForm::resultView(ResultView view) {
+QTreeWidget* MainWindow::resultView(ResultView view) {
   switch (view) {
     case ResultView::Messages: return ResultsListView;
     case ResultView::Errors: return ResultsErrorsListView;
@@ -37,9 +37,9 @@ QTreeWidget* TQELQEForm::resultView(ResultView view) {
   return nullptr;
 }
 
-EditView* TQELQEForm::documentView(int which) { return which == 1 ? LMDEdit1 : which == 2 ? LMDEdit2 : nullptr; }
+EditView* MainWindow::documentView(int which) { return which == 1 ? LMDEdit1 : which == 2 ? LMDEdit2 : nullptr; }
 
-void TQELQEForm::queueDocumentForFree(EditDocument* document) {
+void MainWindow::queueDocumentForFree(EditDocument* document) {
   if (!document) return;
   if (idleTasks)
     idleTasks->pendingDocuments.add(document);
@@ -47,34 +47,34 @@ void TQELQEForm::queueDocumentForFree(EditDocument* document) {
     delete document;  // no idle passes any more: no view can still show it
 }
 
-int TQELQEForm::screenPixelsPerInch() const { return getScreenPixelsPerInch(); }
+int MainWindow::screenPixelsPerInch() const { return getScreenPixelsPerInch(); }
 
-QWidget* TQELQEForm::getCurrentTabControl() {
+QWidget* MainWindow::getCurrentTabControl() {
   if (activeEditView_) {
     if (auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>())) return tabs;
   }
   return LMDTabControl1;
 }
 
-QWidget* TQELQEForm::firstTabControl() { return LMDTabControl1; }
+QWidget* MainWindow::firstTabControl() { return LMDTabControl1; }
 
-int TQELQEForm::tabCount(QWidget* tabControl) {
+int MainWindow::tabCount(QWidget* tabControl) {
   auto* tabs = qobject_cast<QTabBar*>(tabControl);
   return tabs ? tabs->count() : 0;
 }
 
-int TQELQEForm::tabIndex(QWidget* tabControl) {
+int MainWindow::tabIndex(QWidget* tabControl) {
   auto* tabs = qobject_cast<QTabBar*>(tabControl);
   return tabs ? tabs->currentIndex() : -1;
 }
 
-void TQELQEForm::setTabIndex(QWidget* tabControl, int index) {
+void MainWindow::setTabIndex(QWidget* tabControl, int index) {
   if (auto* tabs = qobject_cast<QTabBar*>(tabControl)) tabs->setCurrentIndex(index);
 }
 
-TabDocumentFacts TQELQEForm::documentOfTab(QWidget* tabControl, int index) {
+TabDocumentFacts MainWindow::documentOfTab(QWidget* tabControl, int index) {
   TabDocumentFacts facts;
-  fileinfoclass* document = getFileInfoOfTab(qobject_cast<QTabBar*>(tabControl), index);
+  Document* document = getFileInfoOfTab(qobject_cast<QTabBar*>(tabControl), index);
   if (!document) return facts;
   facts.exists = true;
   facts.hasFile = document->hasFilePath;
@@ -88,13 +88,13 @@ TabDocumentFacts TQELQEForm::documentOfTab(QWidget* tabControl, int index) {
   return facts;
 }
 
-void TQELQEForm::startQuitTimer() {
+void MainWindow::startQuitTimer() {
   if (Timer1) Timer1->start();
 }
 
-bool TQELQEForm::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }
+bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }
 
-void TQELQEForm::setDynamicHelpTimerEnabled(bool enabled) {
+void MainWindow::setDynamicHelpTimerEnabled(bool enabled) {
   if (!dynamicHelpTimer) return;
   if (enabled)
     dynamicHelpTimer->start();
@@ -102,30 +102,30 @@ void TQELQEForm::setDynamicHelpTimerEnabled(bool enabled) {
     dynamicHelpTimer->stop();
 }
 
-void TQELQEForm::freeDynamicHelpTimer() {
+void MainWindow::freeDynamicHelpTimer() {
   delete dynamicHelpTimer;
   dynamicHelpTimer = nullptr;
 }
 
-void TQELQEForm::saveLastOpenFiles(int flags) {
+void MainWindow::saveLastOpenFiles(int flags) {
   if (idleTasks) idleTasks->saveLastOpenFiles(flags);
 }
 
-void TQELQEForm::saveSearchHistory(int flags) {
+void MainWindow::saveSearchHistory(int flags) {
   if (idleTasks) idleTasks->saveSearchHistory(flags);
 }
 
-void TQELQEForm::freePendingDocuments() {
+void MainWindow::freePendingDocuments() {
   if (idleTasks) idleTasks->freePendingDocuments();
 }
 
-SearchDialogValues TQELQEForm::searchDialogValues() const {
+SearchDialogValues MainWindow::searchDialogValues() const {
   return idleTasks ? idleTasks->searchDialogValues() : SearchDialogValues{};
 }
 
-IntStoreW* TQELQEForm::searchDialogOptionList() { return idleTasks ? idleTasks->searchDialogOptionList() : nullptr; }
+IntStoreW* MainWindow::searchDialogOptionList() { return idleTasks ? idleTasks->searchDialogOptionList() : nullptr; }
 
-const QFont* TQELQEForm::activeEditViewFont() const {
+const QFont* MainWindow::activeEditViewFont() const {
   static thread_local QFont font;
   if (!activeEditView_) return nullptr;
   // The font the view draws its text with: a scheme's styles take it, the widget's own font not.
@@ -133,17 +133,17 @@ const QFont* TQELQEForm::activeEditViewFont() const {
   return &font;
 }
 
-void TQELQEForm::setCaption(const char16_t* caption) { setWindowTitle(QString::fromUtf16(caption ? caption : u"")); }
+void MainWindow::setCaption(const char16_t* caption) { setWindowTitle(QString::fromUtf16(caption ? caption : u"")); }
 
-void TQELQEForm::setMainWindowEnabled(bool enabled) { setEnabled(enabled); }
+void MainWindow::setMainWindowEnabled(bool enabled) { setEnabled(enabled); }
 
-void TQELQEForm::setMainMenuEnabled(bool enabled) {
+void MainWindow::setMainMenuEnabled(bool enabled) {
   if (EditorMainMenuSPX) EditorMainMenuSPX->setEnabled(enabled);
 }
 
-bool TQELQEForm::resultsPanelVisible() const { return ResultsPanel && ResultsPanel->isVisible(); }
+bool MainWindow::resultsPanelVisible() const { return ResultsPanel && ResultsPanel->isVisible(); }
 
-int TQELQEForm::resultsPanelHeight() const { return ResultsPanel ? ResultsPanel->height() : 0; }
+int MainWindow::resultsPanelHeight() const { return ResultsPanel ? ResultsPanel->height() : 0; }
 
 namespace {
 int percentOf(const QSplitter* splitter) {
@@ -154,13 +154,13 @@ int percentOf(const QSplitter* splitter) {
 }
 }  // namespace
 
-int TQELQEForm::structureSplitterPercent() const { return percentOf(StructureSplitter); }
+int MainWindow::structureSplitterPercent() const { return percentOf(StructureSplitter); }
 
-int TQELQEForm::scratchSplitterPercent() const { return percentOf(ScratchSplitter); }
+int MainWindow::scratchSplitterPercent() const { return percentOf(ScratchSplitter); }
 
-QRect TQELQEForm::windowBounds() const { return QMainWindow::isMaximized() ? normalGeometry() : geometry(); }
+QRect MainWindow::windowBounds() const { return QMainWindow::isMaximized() ? normalGeometry() : geometry(); }
 
-QMenu* TQELQEForm::popupMenu(PopupMenu which) {
+QMenu* MainWindow::popupMenu(PopupMenu which) {
   switch (which) {
     case PopupMenu::Editor: return EditorPopupMenu;
     case PopupMenu::GenericEdit: return GenericEditPopup;
@@ -169,15 +169,15 @@ QMenu* TQELQEForm::popupMenu(PopupMenu which) {
   }
 }
 
-void TQELQEForm::addEditFileAssociations() { ::addEditFileAssociations(ownerWindow(), true, false); }
+void MainWindow::addEditFileAssociations() { ::addEditFileAssociations(ownerWindow(), true, false); }
 
-void TQELQEForm::removeShellIntegration() {
+void MainWindow::removeShellIntegration() {
   removeFileAssociations(ownerWindow(), false);
   restoreIESourceViewer(ownerWindow(), 1);
 }
 
-void TQELQEForm::destroyTipWindow() { ::destroyTipWindow(); }
+void MainWindow::destroyTipWindow() { ::destroyTipWindow(); }
 
-void TQELQEForm::savePrinterOptions() { ::savePrinterOptions(); }
+void MainWindow::savePrinterOptions() { ::savePrinterOptions(); }
 
-void TQELQEForm::saveScratchPads() { ::saveScratchPads(); }
+void MainWindow::saveScratchPads() { ::saveScratchPads(); }

@@ -28,18 +28,18 @@
 #include <mutex>
 
 #include "app/deferredcommands.h"
-#include "editor/batchwizardwindow.h"
 #include "app/dropcopy.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
@@ -47,22 +47,22 @@
 namespace {
 
 std::function<Qt::KeyboardModifiers()> modifiersSource;
-TQELQEForm::TipPresenter tipPresenter;
+MainWindow::TipPresenter tipPresenter;
 
 // The guards of the window's handlers: the application and its engine state exist, and the
 // program is neither shutting down nor terminating.
 bool guardsPass() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
 // The queue's length read under a try-lock of its lock; -1 while another thread holds it.
-int64_t queueLength(volatileclass* state) {
+int64_t queueLength(RuntimeState* state) {
   std::recursive_mutex* lock = editorApplication ? editorApplication->commandQueueLock : nullptr;
   if (!lock) return state->commandQueue.inarray;
   std::unique_lock<std::recursive_mutex> guard(*lock, std::try_to_lock);
@@ -186,7 +186,7 @@ bool wakesIdlePass(QEvent::Type type) {
 // mouse buttons, and gives the window its activation, show, resize, hint and drop events.
 class IdleEventFilter : public QObject {
  public:
-  explicit IdleEventFilter(TQELQEForm* form) : QObject(form), form_(form) {}
+  explicit IdleEventFilter(MainWindow* form) : QObject(form), form_(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
@@ -230,20 +230,20 @@ class IdleEventFilter : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
-void TQELQEForm::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source) {
+void MainWindow::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source) {
   modifiersSource = std::move(source);
 }
 
-void TQELQEForm::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
+void MainWindow::setTipPresenterForTesting(TipPresenter presenter) { tipPresenter = std::move(presenter); }
 
-Qt::KeyboardModifiers TQELQEForm::currentKeyboardModifiers() {
+Qt::KeyboardModifiers MainWindow::currentKeyboardModifiers() {
   return modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
 }
 
-void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags) {
+void MainWindow::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit, int flags) {
   if (tipPresenter)
     tipPresenter(text, tipFlags, bit);
   else
@@ -252,7 +252,7 @@ void TQELQEForm::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit,
 
 // Creates the idle timer and its event filter, the command items, and connects the tab strips,
 // the application's activation and the spell checker; the first pass follows at once.
-void TQELQEForm::setUpIdleHandling() {
+void MainWindow::setUpIdleHandling() {
   if (idleTimer) return;
   commandItem("FileSave");
   idleTimer = new QTimer(this);
@@ -283,7 +283,7 @@ void TQELQEForm::setUpIdleHandling() {
   idleTimer->start();
 }
 
-void TQELQEForm::tearDownIdleHandling() noexcept {
+void MainWindow::tearDownIdleHandling() noexcept {
   // No idle pass or window event reaches a window on its way out.
   delete idleFilter_;
   idleFilter_ = nullptr;
@@ -295,17 +295,17 @@ void TQELQEForm::tearDownIdleHandling() noexcept {
   inClipboardChain = false;
 }
 
-QAction* TQELQEForm::commandItem(const char* name) {
+QAction* MainWindow::commandItem(const char* name) {
   if (commandItems_.isEmpty()) buildCommandItems();
   return commandItems_.value(QString::fromLatin1(name));
 }
 
-QMenu* TQELQEForm::commandMenu(const char* name) {
+QMenu* MainWindow::commandMenu(const char* name) {
   if (commandItems_.isEmpty()) buildCommandItems();
   return findChild<QMenu*>(QString::fromLatin1(name));
 }
 
-void TQELQEForm::buildCommandItems() {
+void MainWindow::buildCommandItems() {
   auto menu = [this](QMenu* parent, const char* name, const char* caption) {
     auto* m = new QMenu(tr(caption), this);
     m->setObjectName(QString::fromLatin1(name));
@@ -344,16 +344,16 @@ void TQELQEForm::buildCommandItems() {
   }
 }
 
-void TQELQEForm::idlePass() {
+void MainWindow::idlePass() {
   // Step 1.
   if (!guardsPass() || !idleTasks) return;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   // Step 2: close and quit.
-  if (state->hasStateFlags(volatileclass::kQuit)) {
+  if (state->hasStateFlags(RuntimeState::kQuit)) {
     close();
     return;
   }
-  if (!state->startupFinished.load() && state->hasStateFlags(volatileclass::kRunQueueThenClose)) {
+  if (!state->startupFinished.load() && state->hasStateFlags(RuntimeState::kRunQueueThenClose)) {
     processDeferredCommands();
     close();
     return;
@@ -370,7 +370,7 @@ void TQELQEForm::idlePass() {
   // Step 13 runs on every pass that gets this far: the Batch Wizard's refresh notices the end of
   // its run, which gives the editor back, also while the editor has no view to judge by.
   auto refreshBatchWizard = [this] {
-    if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->refreshIdle();
+    if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->refreshIdle();
   };
   // Step 5: the view the enabling is judged by.
   QWidget* focused = focusWidget();
@@ -385,7 +385,7 @@ void TQELQEForm::idlePass() {
     return;
   }
   // Step 6: the current document.
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   // Step 7.
   enableCommands(view, focused, focusedView == nullptr, document);
   // Step 8.
@@ -444,7 +444,7 @@ void TQELQEForm::idlePass() {
   refreshBatchWizard();
 }
 
-void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere, fileinfoclass* document) {
+void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere, Document* document) {
   EditDocument* text = view->editDocument();
   const bool selection = view->hasSelectedText();
   const bool hasText = hasNonBlankText(text);
@@ -454,7 +454,7 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
       if (QAction* item = commandItem(name)) item->setEnabled(on);
     }
   };
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const Qt::KeyboardModifiers modifiers =
       modifiersSource ? modifiersSource() : QGuiApplication::queryKeyboardModifiers();
   enable({"FileSaveAll", "FileSaveAllBtn"},
@@ -511,7 +511,7 @@ void TQELQEForm::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   // The browser's Stop button follows the browser once it exists.
 }
 
-int TQELQEForm::refuseIfReadOnly(QWidget** control, int flags) {
+int MainWindow::refuseIfReadOnly(QWidget** control, int flags) {
   if (!control || !*control) return 0;
   // A view is read-only when it, or the document it shows, is; a view without a document too.
   auto readOnly = [](QWidget* candidate) {
@@ -532,7 +532,7 @@ int TQELQEForm::refuseIfReadOnly(QWidget** control, int flags) {
   return 1;
 }
 
-int TQELQEForm::refuseIfReadOnly(EditView** view, int flags) {
+int MainWindow::refuseIfReadOnly(EditView** view, int flags) {
   if (!view) return 0;
   QWidget* control = *view;
   const int allowed = refuseIfReadOnly(&control, flags);
@@ -540,7 +540,7 @@ int TQELQEForm::refuseIfReadOnly(EditView** view, int flags) {
   return allowed && *view ? 1 : 0;
 }
 
-int TQELQEForm::updateWindowCaption(int flags) {
+int MainWindow::updateWindowCaption(int flags) {
   if (flags & 0x2) return 1;
   std::u16string caption;
   if (updateMainCaption(&caption)) setCaption(caption.c_str());
@@ -548,13 +548,13 @@ int TQELQEForm::updateWindowCaption(int flags) {
   return 1;
 }
 
-void TQELQEForm::FormActivate() {
+void MainWindow::FormActivate() {
   if (!guardsPass()) return;
   loadInserterConfigs(2);
-  volatileclass::postCommand(appEngineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+  RuntimeState::postCommand(appEngineState(), u"-CheckForFileTimeChange", RuntimeState::kPostUnique);
 }
 
-void TQELQEForm::FormShow() {
+void MainWindow::FormShow() {
   if (!guardsPass()) return;
   EditorSettings* settings = appSettings();
   if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized) && !isMaximized())
@@ -565,29 +565,29 @@ void TQELQEForm::FormShow() {
   MessagesPanel->show();
 }
 
-void TQELQEForm::FormResize() {
+void MainWindow::FormResize() {
   showResultsArea(-1, 0x1);
   clampMessagePanelWidth();
 }
 
-void TQELQEForm::onApplicationHint(const QString& hint) {
+void MainWindow::onApplicationHint(const QString& hint) {
   if (!guardsPass()) return;
   const std::u16string text = hint.toStdU16String();
   hintText.setString(text.c_str());
   // The Batch Wizard shows the hint in its own status bar once it exists.
-  if (BatchWizardWindow* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
+  if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
   if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
   setStatusBarText(text.c_str(), 0);
 }
 
-void TQELQEForm::onApplicationActivate() {
+void MainWindow::onApplicationActivate() {
   if (!guardsPass()) return;
   loadInserterConfigs(2);
   if (QApplication::activeWindow() == this)
-    volatileclass::postCommand(appEngineState(), u"-CheckForFileTimeChange", volatileclass::kPostUnique);
+    RuntimeState::postCommand(appEngineState(), u"-CheckForFileTimeChange", RuntimeState::kPostUnique);
 }
 
-bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
+bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
   const bool back = button == Qt::BackButton;
   QWidget* focus = focusWidget();
   auto inside = [focus](QWidget* area) { return focus && area && (focus == area || area->isAncestorOf(focus)); };
@@ -620,7 +620,7 @@ bool TQELQEForm::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
   return false;
 }
 
-void TQELQEForm::TabControlChange(QTabBar* tabs) {
+void MainWindow::TabControlChange(QTabBar* tabs) {
   // Qt also reports changes the program makes while a tab is added or removed, before the tab
   // holds its document: only a tab with a document is selected.
   if (!tabs || tabs->currentIndex() < 0 || !getFileInfoOfTab(tabs, tabs->currentIndex())) return;
@@ -632,10 +632,10 @@ void TQELQEForm::TabControlChange(QTabBar* tabs) {
   tabSwitchInProgress = false;
 }
 
-void TQELQEForm::AddictSpellGetString(int id, std::u16string& text) {
+void MainWindow::AddictSpellGetString(int id, std::u16string& text) {
   if (AddictSpell) AddictSpell->AddictSpellGetString(id, text);
 }
 
-void TQELQEForm::AddictSpellCompleteCheck() {
+void MainWindow::AddictSpellCompleteCheck() {
   if (AddictSpell) AddictSpell->AddictSpellCompleteCheck();
 }

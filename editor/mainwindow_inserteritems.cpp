@@ -14,7 +14,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/inserteritemrun.h"
@@ -25,8 +25,8 @@
 
 namespace {
 
-TQELQEForm::InserterProgramStarter& programStarter() {
-  static TQELQEForm::InserterProgramStarter starter;
+MainWindow::InserterProgramStarter& programStarter() {
+  static MainWindow::InserterProgramStarter starter;
   return starter;
 }
 
@@ -61,13 +61,13 @@ int startProgram(const QString& program, const QStringList& arguments) {
 }
 
 // The inserter whose shown toolbar holds the item, directly or in one of its menus.
-inserterclass* inserterHolding(QAction* item) {
-  volatileclass* state = appEngineState();
+TextInserter* inserterHolding(QAction* item) {
+  RuntimeState* state = appEngineState();
   if (!programMayAct() || !state->inserters || !state->inserters->items || !item) return nullptr;
   AppOwnedList* list = state->inserters;
   const uint32_t slotCount = list->indexedMode ? list->allocated : list->inarray;
   for (uint32_t i = 0; i < slotCount; ++i) {
-    auto* inserter = dynamic_cast<inserterclass*>(list->items[i]);
+    auto* inserter = dynamic_cast<TextInserter*>(list->items[i]);
     if (!inserter || !inserter->toolbar || inserter->toolbar->isHidden()) continue;
     for (const QObject* o = item; o; o = o->parent())
       if (o == inserter->toolbar) return inserter;
@@ -77,11 +77,11 @@ inserterclass* inserterHolding(QAction* item) {
 
 }  // namespace
 
-void TQELQEForm::setInserterProgramStarter(InserterProgramStarter starter) { programStarter() = std::move(starter); }
+void MainWindow::setInserterProgramStarter(InserterProgramStarter starter) { programStarter() = std::move(starter); }
 
-void TQELQEForm::runInserterItem(QAction* item, InserterItem* record) {
+void MainWindow::runInserterItem(QAction* item, InserterItem* record) {
   if (!record) return;
-  inserterclass* inserter = inserterHolding(item);
+  TextInserter* inserter = inserterHolding(item);
   if (!inserter) return;
   inserter->toolbar->setWindowTitle(qs(inserter->caption.view()));
 
@@ -105,7 +105,7 @@ void TQELQEForm::runInserterItem(QAction* item, InserterItem* record) {
     repeatLastKind = -1;
     repeatLastItem = nullptr;
     if (programMayAct())
-      if (inserterclass* again = findInserterById(appEngineState()->inserters, id, 1)) {
+      if (TextInserter* again = findInserterById(appEngineState()->inserters, id, 1)) {
         again->Update2(4);
         again->Update2(1);
       }
@@ -121,7 +121,7 @@ void TQELQEForm::runInserterItem(QAction* item, InserterItem* record) {
     setFocusIfAllowed(this);
     return;
   }
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   const bool xhtml = document && document->getInfo(1) != 0;
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   if (!view && !memo) return;
@@ -132,10 +132,10 @@ void TQELQEForm::runInserterItem(QAction* item, InserterItem* record) {
   setFocusIfAllowed(this);
 }
 
-void TQELQEForm::runInserterProgram(InserterItem* record) {
+void MainWindow::runInserterProgram(InserterItem* record) {
   if (!record || !record->extra || !record->extra->shellExecute) return;
   const InserterItemExtra& extra = *record->extra;
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   QWidget* control = focusWidget();
   InserterProgramInput input;
   input.hasDocument = document != nullptr;

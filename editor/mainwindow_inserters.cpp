@@ -8,16 +8,16 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
 
 // What the inserters ask of the window; installed while the window exists.
-class TQELQEForm::InserterSide : public InserterHost {
+class MainWindow::InserterSide : public InserterHost {
  public:
-  explicit InserterSide(TQELQEForm* form) : form_(form) {}
+  explicit InserterSide(MainWindow* form) : form_(form) {}
   QMainWindow* inserterWindow() override { return form_; }
   QAction* inserterIconSource(int image) override {
     switch (image) {
@@ -35,7 +35,7 @@ class TQELQEForm::InserterSide : public InserterHost {
   int openOrReloadInserter(int id, int flags) override { return form_->openOrReloadInserter(id, flags); }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 namespace {
@@ -60,21 +60,21 @@ constexpr uint32_t kAllInserters = EditorSettings::kHtmlInserter | EditorSetting
                                    EditorSettings::kJavaScriptInserter;
 
 // The inserter with that id while the program may act on it; null otherwise.
-inserterclass* actingInserter(int32_t id) {
-  volatileclass* state = appEngineState();
+TextInserter* actingInserter(int32_t id) {
+  RuntimeState* state = appEngineState();
   if (!programMayAct() || !QCoreApplication::instance()) return nullptr;
   return findInserterById(state->inserters, id, 1);
 }
 
 // Menu commands wait for the start-up to finish.
 bool commandsStarted() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return programMayAct() && state->startupFinished.load();
 }
 
 // Sets the bits given by set and clears those given by clear, then makes every toolbar match its
 // bit and gives the window the focus back.
-void applyInserterBits(TQELQEForm* form, uint32_t set, uint32_t clear, uint32_t flip) {
+void applyInserterBits(MainWindow* form, uint32_t set, uint32_t clear, uint32_t flip) {
   if (!commandsStarted()) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
@@ -85,16 +85,16 @@ void applyInserterBits(TQELQEForm* form, uint32_t set, uint32_t clear, uint32_t 
 
 }  // namespace
 
-void TQELQEForm::buildInserterMenuItems() {
+void MainWindow::buildInserterMenuItems() {
   ViewInserters = ViewMenu->addMenu(tr("&Inserters"));
   ViewInserters->setObjectName(QStringLiteral("ViewInserters"));
-  connect(ViewInserters, &QMenu::aboutToShow, this, &TQELQEForm::ViewInsertersPopup);
+  connect(ViewInserters, &QMenu::aboutToShow, this, &MainWindow::ViewInsertersPopup);
   QMenu* edits = OptionsEditConfigurationFiles ? OptionsEditConfigurationFiles : OptionsMenu;
   OptionsInserters = edits->addMenu(tr("&Inserters"));
   OptionsInserters->setObjectName(QStringLiteral("OptionsInserters"));
-  void (TQELQEForm::*const viewHandlers[])() = {&TQELQEForm::ViewTagInserterClick, &TQELQEForm::ViewCSSInserterClick,
-                                                 &TQELQEForm::ViewPHPInserterClick, &TQELQEForm::ViewUserInserterClick,
-                                                 &TQELQEForm::ViewJavaScriptInserterClick};
+  void (MainWindow::*const viewHandlers[])() = {&MainWindow::ViewTagInserterClick, &MainWindow::ViewCSSInserterClick,
+                                                 &MainWindow::ViewPHPInserterClick, &MainWindow::ViewUserInserterClick,
+                                                 &MainWindow::ViewJavaScriptInserterClick};
   const auto add = [this](QMenu* menu, const QString& name, const QString& caption, const char* hint) {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
@@ -120,9 +120,9 @@ void TQELQEForm::buildInserterMenuItems() {
   }
   ViewInserters->addSeparator();
   connect(add(ViewInserters, QStringLiteral("ViewInsertersAll"), tr("All"), "View all inserters."), &QAction::triggered,
-          this, &TQELQEForm::ViewInsertersAllClick);
+          this, &MainWindow::ViewInsertersAllClick);
   connect(add(ViewInserters, QStringLiteral("ViewInsertersNone"), tr("None"), "Hide all inserters."),
-          &QAction::triggered, this, &TQELQEForm::ViewInsertersNoneClick);
+          &QAction::triggered, this, &MainWindow::ViewInsertersNoneClick);
 
   inserterSide_ = {new InserterSide(this), [](InserterSide* side) {
                      if (inserterHost() == side) setInserterHost(nullptr);
@@ -131,8 +131,8 @@ void TQELQEForm::buildInserterMenuItems() {
   setInserterHost(inserterSide_.get());
 }
 
-int TQELQEForm::openOrReloadInserter(int32_t id, int flags) {
-  inserterclass* inserter = actingInserter(id);
+int MainWindow::openOrReloadInserter(int32_t id, int flags) {
+  TextInserter* inserter = actingInserter(id);
   if (!inserter) return 0;
   if (flags & 1) {
     // An inserter not yet shown has not loaded its file, so in a fresh home the file is not there
@@ -157,19 +157,19 @@ int TQELQEForm::openOrReloadInserter(int32_t id, int flags) {
   return 0;
 }
 
-void TQELQEForm::insertersOptionClick(int32_t id, int flags) {
+void MainWindow::insertersOptionClick(int32_t id, int flags) {
   if (commandsStarted()) openOrReloadInserter(id, flags);
 }
 
-void TQELQEForm::ViewTagInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kHtmlInserter); }
-void TQELQEForm::ViewCSSInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kCssInserter); }
-void TQELQEForm::ViewPHPInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kPhpInserter); }
-void TQELQEForm::ViewUserInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kUserInserter); }
-void TQELQEForm::ViewJavaScriptInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kJavaScriptInserter); }
-void TQELQEForm::ViewInsertersAllClick() { applyInserterBits(this, kAllInserters, 0, 0); }
-void TQELQEForm::ViewInsertersNoneClick() { applyInserterBits(this, 0, kAllInserters, 0); }
+void MainWindow::ViewTagInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kHtmlInserter); }
+void MainWindow::ViewCSSInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kCssInserter); }
+void MainWindow::ViewPHPInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kPhpInserter); }
+void MainWindow::ViewUserInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kUserInserter); }
+void MainWindow::ViewJavaScriptInserterClick() { applyInserterBits(this, 0, 0, EditorSettings::kJavaScriptInserter); }
+void MainWindow::ViewInsertersAllClick() { applyInserterBits(this, kAllInserters, 0, 0); }
+void MainWindow::ViewInsertersNoneClick() { applyInserterBits(this, 0, kAllInserters, 0); }
 
-void TQELQEForm::ViewInsertersPopup() {
+void MainWindow::ViewInsertersPopup() {
   EditorSettings* settings = appSettings();
   if (!settings || !ViewInserters) return;
   for (const InserterRow& row : kInserterRows) {

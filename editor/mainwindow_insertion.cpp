@@ -19,10 +19,10 @@
 #include "app/errorreporters.h"
 #include "core/charclass.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/insertermenus.h"
 #include "editor/mainwindow.h"
 #include "editor/tagsmenu.h"
@@ -41,7 +41,7 @@ void upperCase(std::u16string& text) { upperCaseText(text.data(), text.size()); 
 
 // ---- Inserting ----
 
-int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) {
+int MainWindow::insertTextPair(const char16_t* start, const char16_t* end, const InserterItem* item, int options) {
   std::u16string first(start ? start : u"");
   std::u16string second(end ? end : u"");
   const EditorOptionsRecord* editorOptions = appEditorOptions();
@@ -63,20 +63,20 @@ int TQELQEForm::insertTextPair(const char16_t* start, const char16_t* end, const
   return 0;
 }
 
-bool TQELQEForm::isCurrentDocumentXhtml() {
+bool MainWindow::isCurrentDocumentXhtml() {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     return false;
   }
   if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-  fileinfoclass* document = getFileInfoOfTab(tabs, -1);
+  Document* document = getFileInfoOfTab(tabs, -1);
   return document && isXhtmlDoctype(document->editDocument);
 }
 
 // ---- Repeat Last ----
 
-void TQELQEForm::rememberForRepeatLast(QObject* sender, int kind) {
+void MainWindow::rememberForRepeatLast(QObject* sender, int kind) {
   if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
   if (sender == repeatLastItem.data() && !repeatLastTipOffered) {
     repeatLastTipOffered = true;
@@ -86,7 +86,7 @@ void TQELQEForm::rememberForRepeatLast(QObject* sender, int kind) {
   repeatLastItem = sender;
 }
 
-void TQELQEForm::TagsRepeatLastClick(QObject*) {
+void MainWindow::TagsRepeatLastClick(QObject*) {
   QObject* item = repeatLastItem.data();
   if (repeatLastKind < 0 || !item) {
     setStatusBarText(u"The repeat last text insertion command is not currently available.", 0x18);
@@ -104,7 +104,7 @@ void TQELQEForm::TagsRepeatLastClick(QObject*) {
 
 // ---- The Tags menu ----
 
-void TQELQEForm::tagsItemClick(QObject* sender) {
+void MainWindow::tagsItemClick(QObject* sender) {
   const TagsMenuRow* row = sender ? findTagsMenuRow(sender->objectName().toStdU16String()) : nullptr;
   if (!row) return;
   runCommandGuarded([&] {
@@ -115,7 +115,7 @@ void TQELQEForm::tagsItemClick(QObject* sender) {
   rememberForRepeatLast(sender);
 }
 
-void TQELQEForm::buildTagsMenu(QMenu* tags) {
+void MainWindow::buildTagsMenu(QMenu* tags) {
   std::vector<QMenu*> menus{tags};
   for (const TagsMenuRow& row : tagsMenuRows()) {
     QMenu* menu = menus.back();
@@ -204,16 +204,16 @@ void releaseKey(EditView* view, int key) {
 
 }  // namespace
 
-void TQELQEForm::EditDeleteLineClick() { runViewCommand(this, QsciScintillaBase::SCI_LINEDELETE); }
-void TQELQEForm::EditDeleteToEndOfLineClick() { runViewCommand(this, QsciScintillaBase::SCI_DELLINERIGHT); }
-void TQELQEForm::EditDeleteWordToLeftClick() { runViewCommand(this, QsciScintillaBase::SCI_DELWORDLEFT); }
-void TQELQEForm::EditDeleteWordToRightClick() { runViewCommand(this, QsciScintillaBase::SCI_DELWORDRIGHT); }
+void MainWindow::EditDeleteLineClick() { runViewCommand(this, QsciScintillaBase::SCI_LINEDELETE); }
+void MainWindow::EditDeleteToEndOfLineClick() { runViewCommand(this, QsciScintillaBase::SCI_DELLINERIGHT); }
+void MainWindow::EditDeleteWordToLeftClick() { runViewCommand(this, QsciScintillaBase::SCI_DELWORDLEFT); }
+void MainWindow::EditDeleteWordToRightClick() { runViewCommand(this, QsciScintillaBase::SCI_DELWORDRIGHT); }
 
-void TQELQEForm::EditHiddenShiftPlusEnterClick() {
+void MainWindow::EditHiddenShiftPlusEnterClick() {
   if (EditView* view = focusedDocumentView(this)) view->invokeCommand(EditView::Command::NewLine);
 }
 
-void TQELQEForm::EditDuplicateLineClick() {
+void MainWindow::EditDuplicateLineClick() {
   EditView* view = focusedDocumentView(this);
   if (!view) return;
   EditDocument* document = view->editDocument();
@@ -233,7 +233,7 @@ void TQELQEForm::EditDuplicateLineClick() {
   document->endCompoundEdit();
 }
 
-void TQELQEForm::setUpLineCommands() {
+void MainWindow::setUpLineCommands() {
   QMenu* advanced = EditMenu->findChild<QMenu*>(QStringLiteral("EditAdvanced"));
   if (!advanced) {
     advanced = EditMenu->addMenu(tr("&Advanced"));
@@ -243,22 +243,22 @@ void TQELQEForm::setUpLineCommands() {
     const char* name;
     const char* caption;
     QKeySequence keys;
-    void (TQELQEForm::*command)();
+    void (MainWindow::*command)();
     bool visible;
   };
   const LineItem items[] = {
       {"EditDeleteLine", "Delete Entire Line", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y),
-       &TQELQEForm::EditDeleteLineClick, true},
+       &MainWindow::EditDeleteLineClick, true},
       {"EditDeleteToEndOfLine", "Delete to End of Line", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete),
-       &TQELQEForm::EditDeleteToEndOfLineClick, true},
+       &MainWindow::EditDeleteToEndOfLineClick, true},
       {"EditDeleteWordToLeft", "Delete Word to Left", QKeySequence(Qt::CTRL | Qt::Key_Backspace),
-       &TQELQEForm::EditDeleteWordToLeftClick, true},
+       &MainWindow::EditDeleteWordToLeftClick, true},
       {"EditDeleteWordToRight", "Delete Word to Right", QKeySequence(Qt::CTRL | Qt::Key_Delete),
-       &TQELQEForm::EditDeleteWordToRightClick, true},
-      {"EditDuplicateLine", "Duplicate Line", QKeySequence(Qt::CTRL | Qt::Key_D), &TQELQEForm::EditDuplicateLineClick,
+       &MainWindow::EditDeleteWordToRightClick, true},
+      {"EditDuplicateLine", "Duplicate Line", QKeySequence(Qt::CTRL | Qt::Key_D), &MainWindow::EditDuplicateLineClick,
        true},
       {"EditHiddenShiftPlusEnter", "Hidden Shift+Enter", QKeySequence(Qt::SHIFT | Qt::Key_Return),
-       &TQELQEForm::EditHiddenShiftPlusEnterClick, false},
+       &MainWindow::EditHiddenShiftPlusEnterClick, false},
   };
   for (const LineItem& line : items) {
     auto* item = new QAction(tr(line.caption), this);
@@ -292,7 +292,7 @@ void TQELQEForm::setUpLineCommands() {
 
 // ---- The guard ----
 
-void TQELQEForm::runCommandGuarded(const std::function<void()>& command) {
+void MainWindow::runCommandGuarded(const std::function<void()>& command) {
   try {
     command();
   } catch (const Exception& error) {

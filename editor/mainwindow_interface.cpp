@@ -19,7 +19,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
@@ -36,7 +36,7 @@ namespace {
 std::function<QWidget*(QWidget*)> dragDropFactory;
 
 bool programEnding() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return !state || state->shuttingDown.load() || isApplicationTerminating();
 }
 
@@ -59,11 +59,11 @@ constexpr uint32_t kFullMask = 0x13FF89CE;
 
 }  // namespace
 
-void TQELQEForm::setDragDropWindowFactory(std::function<QWidget*(QWidget*)> factory) {
+void MainWindow::setDragDropWindowFactory(std::function<QWidget*(QWidget*)> factory) {
   dragDropFactory = std::move(factory);
 }
 
-int TQELQEForm::updateInterface(int maskWord) {
+int MainWindow::updateInterface(int maskWord) {
   if (programEnding()) return 2;
   uint32_t mask = uint32_t(maskWord);
   EditorSettings* settings = appSettings();
@@ -75,7 +75,7 @@ int TQELQEForm::updateInterface(int maskWord) {
   if (mask & 0x20) buildValidationModeMenu();
   if (mask & 0x2000) buildTemplateMenu();
   if (mask & 0x10) {
-    volatileclass* state = appEngineState();
+    RuntimeState* state = appEngineState();
     const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
     OpenDockablePanelSPX->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
   }
@@ -98,7 +98,7 @@ int TQELQEForm::updateInterface(int maskWord) {
       messageLineColouring = colouring;
       // The documents' line markers are rebuilt (or cleared) for the new state; the views are
       // redrawn.
-      volatileclass* state = appEngineState();
+      RuntimeState* state = appEngineState();
       refreshAllDocuments(state ? state->openDocuments : nullptr, 2);
       mask |= 0x4000000;
     }
@@ -172,20 +172,20 @@ int TQELQEForm::updateInterface(int maskWord) {
   return 0;
 }
 
-void TQELQEForm::syncClipboardViewerChain() {
+void MainWindow::syncClipboardViewerChain() {
   EditorOptionsRecord* options = editorOptions();
   const bool wanted = options && (options->Flags40 & EditorOptionsRecord::kWatchClipboard);
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (wanted && !inClipboardChain) {
-    connect(clipboard, &QClipboard::dataChanged, this, &TQELQEForm::onClipboardChange, Qt::UniqueConnection);
+    connect(clipboard, &QClipboard::dataChanged, this, &MainWindow::onClipboardChange, Qt::UniqueConnection);
     inClipboardChain = true;
   } else if (!wanted && inClipboardChain) {
-    disconnect(clipboard, &QClipboard::dataChanged, this, &TQELQEForm::onClipboardChange);
+    disconnect(clipboard, &QClipboard::dataChanged, this, &MainWindow::onClipboardChange);
     inClipboardChain = false;
   }
 }
 
-void TQELQEForm::updateViewToggleChecks() {
+void MainWindow::updateViewToggleChecks() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   const uint32_t f40 = settings->Flags40;
@@ -204,7 +204,7 @@ void TQELQEForm::updateViewToggleChecks() {
   commandItem("LineHighlightButton")->setChecked(options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting));
 }
 
-void TQELQEForm::showDragDropWindow() {
+void MainWindow::showDragDropWindow() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   const bool wanted = settings->Flags40 & EditorSettings::kDragDropWindow;
@@ -227,7 +227,7 @@ void TQELQEForm::showDragDropWindow() {
   }
 }
 
-void TQELQEForm::showPaneBySetting(QDockWidget* pane, bool wanted) {
+void MainWindow::showPaneBySetting(QDockWidget* pane, bool wanted) {
   if (!wanted) {
     pane->hide();
     return;
@@ -240,17 +240,17 @@ void TQELQEForm::showPaneBySetting(QDockWidget* pane, bool wanted) {
   refreshResultsForDocument(nullptr, 0, 0);
 }
 
-void TQELQEForm::updateStructurePanel() {
+void MainWindow::updateStructurePanel() {
   EditorSettings* settings = appSettings();
   if (settings) showPaneBySetting(StructureDockablePanelSPX, settings->Flags3 & EditorSettings::kStructureView);
 }
 
-void TQELQEForm::updateOpenDocumentsPanel() {
+void MainWindow::updateOpenDocumentsPanel() {
   EditorSettings* settings = appSettings();
   if (settings) showPaneBySetting(OpenDockablePanelSPX, settings->Flags3 & EditorSettings::kOpenDocumentsPane);
 }
 
-void TQELQEForm::showResultsArea(int request, unsigned flags) {
+void MainWindow::showResultsArea(int request, unsigned flags) {
   if (programEnding()) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
@@ -268,11 +268,11 @@ void TQELQEForm::showResultsArea(int request, unsigned flags) {
     const int total = std::max(EditorResultsSplitter->height(), height + 1);
     EditorResultsSplitter->setSizes({total - height, height});
     if (!shown && appEngineState()->startupFinished.load())
-      volatileclass::postCommand(appEngineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", volatileclass::kPostUnique);
+      RuntimeState::postCommand(appEngineState(), u"-IFACETIPFLAGRESULTSMESSAGETAB", RuntimeState::kPostUnique);
   }
 }
 
-void TQELQEForm::applySplitViewSetting() {
+void MainWindow::applySplitViewSetting() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   if (settings->Flags40 & 0x8000) {
@@ -284,12 +284,12 @@ void TQELQEForm::applySplitViewSetting() {
   }
 }
 
-void TQELQEForm::updateWebBrowserPanel(unsigned flags) {
+void MainWindow::updateWebBrowserPanel(unsigned flags) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const bool inBrowserDock = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
-  if (state && state->hasStateFlags(volatileclass::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
+  if (state && state->hasStateFlags(RuntimeState::kStartingUp) && (settings->Flags40 & 0x100000) && inBrowserDock)
     settings->Flags40 &= ~0x100000u;
   bool browserOn = settings->Flags40 & 0x100000;
   if (browserOn && !createWebBrowser()) {
@@ -300,9 +300,9 @@ void TQELQEForm::updateWebBrowserPanel(unsigned flags) {
   if (browserOn) {
     if (!browserTipPosted) {
       browserTipPosted = true;
-      volatileclass::postCommand(state, u"-PAUSE", 0);
-      volatileclass::postCommand(state, u"-PAUSE", 0);
-      volatileclass::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", volatileclass::kPostUnique);
+      RuntimeState::postCommand(state, u"-PAUSE", 0);
+      RuntimeState::postCommand(state, u"-PAUSE", 0);
+      RuntimeState::postCommand(state, u"-IFACETIPFLAGINTEGRATEDBROWSER", RuntimeState::kPostUnique);
     }
     bool shownInPreviewMode = false;
     if (WebBrowserPanelSPX->isHidden()) {

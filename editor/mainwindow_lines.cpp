@@ -5,21 +5,21 @@
 // A position marker of the editor (a jump's target, a structure line clicked) wins over a message
 // line while it lasts. The message colours need only the window's colouring state, not the marker
 // store: a program without timed markers still colours its message lines.
+#include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linepainting.h"
 #include "editor/mainwindow.h"
 
 namespace {
 
 EditorMarkerStore* markerStore() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state ? dynamic_cast<EditorMarkerStore*>(state->editorMarkers) : nullptr;
 }
 
@@ -38,7 +38,7 @@ bool positionMarkerColours(EditView* view, int line, LineAttributes& attributes)
 
 }  // namespace
 
-void TQELQEForm::attachLineAttributes(EditView* view, int which) {
+void MainWindow::attachLineAttributes(EditView* view, int which) {
   if (!view) return;
   if (which == 1)
     setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { LMDEditGetLineAttributes(v, line, a); });
@@ -46,11 +46,11 @@ void TQELQEForm::attachLineAttributes(EditView* view, int which) {
     setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { LMDEditGetLineAttributes2(v, line, a); });
 }
 
-void TQELQEForm::LMDEditGetLineAttributes(EditView* sender, int line, LineAttributes& attributes) {
+void MainWindow::LMDEditGetLineAttributes(EditView* sender, int line, LineAttributes& attributes) {
   if (!sender || !sender->editDocument()) return;
   if (positionMarkerColours(sender, line, attributes)) return;
   if (!messageLineColouring) return;
-  auto* document = reinterpret_cast<fileinfoclass*>(sender->editDocument()->tag);
+  auto* document = reinterpret_cast<Document*>(sender->editDocument()->tag);
   if (!document) return;
   switch (document->findMarker(line)) {
     case 1: attributes.background = QColor(128, 0, 0); attributes.text = Qt::white; break;
@@ -61,12 +61,12 @@ void TQELQEForm::LMDEditGetLineAttributes(EditView* sender, int line, LineAttrib
   attributes.handled = true;
 }
 
-void TQELQEForm::LMDEditGetLineAttributes2(EditView* sender, int line, LineAttributes& attributes) {
+void MainWindow::LMDEditGetLineAttributes2(EditView* sender, int line, LineAttributes& attributes) {
   if (!sender || !sender->editDocument()) return;
   positionMarkerColours(sender, line, attributes);
 }
 
-void TQELQEForm::invalidateEditViews(EditDocument* document) {
+void MainWindow::invalidateEditViews(EditDocument* document) {
   const EditorOptionsRecord* options = appEditorOptions();
   if (!options || !(options->Flags40 & EditorOptionsRecord::kLineHighlighting)) return;
   for (EditView* view : {LMDEdit1, LMDEdit2}) {
@@ -76,4 +76,4 @@ void TQELQEForm::invalidateEditViews(EditDocument* document) {
   }
 }
 
-void TQELQEForm::clearLineAttributeHooks() { clearAllLineAttributesHandlers(); }
+void MainWindow::clearLineAttributeHooks() { clearAllLineAttributesHandlers(); }

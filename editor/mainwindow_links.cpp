@@ -25,10 +25,10 @@
 #include "app/errorreporters.h"
 #include "app/formplacement.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linkcheckstart.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -64,7 +64,7 @@ const ChooserColumn kChooserColumns[] = {
 };
 
 bool startupFinished() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -78,7 +78,7 @@ std::u16string decimal(long long value) {
 }
 
 // The current document as the Links commands find it: none (after the report) without a tab set.
-fileinfoclass* currentDocument(TQELQEForm* form, bool* noTabSet = nullptr) {
+Document* currentDocument(MainWindow* form, bool* noTabSet = nullptr) {
   if (!form->getCurrentTabControl()) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     if (noTabSet) *noTabSet = true;
@@ -101,7 +101,7 @@ std::u16string textOf(const QString& text) {
 
 // ---- Building the page ----
 
-void TQELQEForm::buildLinksPage() {
+void MainWindow::buildLinksPage() {
   // The list's standard columns, whose widths the interface refresh shows and hides.
   LinksListView->setHeaderLabels({tr("Order"), tr("Link"), tr("Absolute URL"), tr("Status"), tr("Type"),
                                   tr("Bytes"), tr("Content-Type"), tr("Comment")});
@@ -206,13 +206,13 @@ void TQELQEForm::buildLinksPage() {
   connect(forum, &QAction::triggered, this, [this] { LinksSupportForumClick(); });
 }
 
-QLabel* TQELQEForm::linkInfoLabel(LinkInfoLabel which) {
+QLabel* MainWindow::linkInfoLabel(LinkInfoLabel which) {
   return which == LinkInfoLabel::Link ? LinkLabel : AbsoluteLabel;
 }
 
 // ---- Checking links ----
 
-void TQELQEForm::switchToLinksTab() {
+void MainWindow::switchToLinksTab() {
   if (ResultsPageControl->currentWidget() == LinksSheet) return;
   EditorSettings* settings = appSettings();
   if (settings && !(settings->Flags3 & kLinksTabShown)) {
@@ -222,19 +222,19 @@ void TQELQEForm::switchToLinksTab() {
   ResultsPageControl->setCurrentWidget(LinksSheet);
 }
 
-void TQELQEForm::LinksPlayBtnClick(QObject* sender) {
+void MainWindow::LinksPlayBtnClick(QObject* sender) {
   if (QEL.QELGetFlag2 && QEL.QELGetFlag2(qel::kFlagsEngine, kRequeueLinks) > 0) {
-    if (volatileclass* state = appEngineState()) resetLinkQueuedFlags(state->openDocuments);
+    if (RuntimeState* state = appEngineState()) resetLinkQueuedFlags(state->openDocuments);
     if (QEL.QELSetFlag2) QEL.QELSetFlag2(qel::kFlagsEngine, kRequeueLinks, 0);
   }
   runLinkCheck(sender, 0x01);
 }
 
-int TQELQEForm::runLinkCheck(QObject*, int flags) {
+int MainWindow::runLinkCheck(QObject*, int flags) {
   // Step 1.
   if (!editorApplication || !programMayAct()) return -1;
   // Step 2.
-  fileinfoclass* document = currentDocument(this);
+  Document* document = currentDocument(this);
   if (!document) return 0;
   const bool automatic = flags & 0x04;
   // Step 3: an automatic check runs once per attached result.
@@ -273,18 +273,18 @@ int TQELQEForm::runLinkCheck(QObject*, int flags) {
   return 0;
 }
 
-void TQELQEForm::LinksStopBtnClick(QObject*) {
+void MainWindow::LinksStopBtnClick(QObject*) {
   switchToLinksTab();
   if (QEL.QELSetFlag2) QEL.QELSetFlag2(qel::kFlagsEngine, kStopLinkCheck, 1);
   setStatusBarText(u"Stopping link check... please wait...", 4);
   // No automatic check starts again on the results shown.
-  if (fileinfoclass* shown = resultViewTag(LinksListView)) shown->setNeedsResultsRefresh(true, 1);
+  if (Document* shown = resultViewTag(LinksListView)) shown->setNeedsResultsRefresh(true, 1);
 }
 
-void TQELQEForm::updateLinkCheckCommands() {
+void MainWindow::updateLinkCheckCommands() {
   if (!LinksPlayBtn) return;
   const bool running = checkerState() > 0;
-  fileinfoclass* document = currentDocument(this);
+  Document* document = currentDocument(this);
   const bool hasLinks = document && document->getInteger(4) > 0;
   LinksPlayBtn->setEnabled(!running && hasLinks);
   ResultsPopupCheckLinks->setEnabled(!running && hasLinks);
@@ -292,11 +292,11 @@ void TQELQEForm::updateLinkCheckCommands() {
   ResultsPopupStopCheckingLinks->setEnabled(running);
 }
 
-int TQELQEForm::startLinkCheckOnMainThread(int flags) { return ::startLinkCheckOnMainThread(flags); }
+int MainWindow::startLinkCheckOnMainThread(int flags) { return ::startLinkCheckOnMainThread(flags); }
 
 // ---- The list ----
 
-void TQELQEForm::LinksListViewSelectItem(QTreeWidgetItem* item) {
+void MainWindow::LinksListViewSelectItem(QTreeWidgetItem* item) {
   if (!item) return;
   if (item->columnCount() >= 3) {
     LinkLabel->setText(item->text(1));
@@ -307,10 +307,10 @@ void TQELQEForm::LinksListViewSelectItem(QTreeWidgetItem* item) {
     const QString comment = item->columnCount() > 7 ? item->text(7) : QString();
     if (!comment.isEmpty()) showResultsText(textOf(comment).c_str(), 0);
   }
-  if (fileinfoclass* document = getCurrentFileInfo()) document->showLinkSummary();
+  if (Document* document = getCurrentFileInfo()) document->showLinkSummary();
 }
 
-void TQELQEForm::LinksListViewDblClick() {
+void MainWindow::LinksListViewDblClick() {
   EditView* view = activeEditView_;
   if (view != LMDEdit1 && view != LMDEdit2) return;
   if (!getCurrentFileInfo()) return;
@@ -334,26 +334,26 @@ void TQELQEForm::LinksListViewDblClick() {
   setStatusBarText(u"Press F3 to find the next matching link (if any).", 0);
 }
 
-void TQELQEForm::LinksListViewColumnClick(int column) {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->setLinksSortColumn(column, 1);
+void MainWindow::LinksListViewColumnClick(int column) {
+  if (Document* document = getCurrentFileInfo()) document->setLinksSortColumn(column, 1);
 }
 
 // ---- Options, help and switches ----
 
-void TQELQEForm::LinksNetworkOptionsBtnClick() {
+void MainWindow::LinksNetworkOptionsBtnClick() {
   if (!startupFinished()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 32);
 }
 
-void TQELQEForm::LinksHelpBtnClick() {
+void MainWindow::LinksHelpBtnClick() {
   engineDisplayHelp(this, main_engine::kHelpTopic, u"editor_results_window_links_tab.htm");
 }
 
-void TQELQEForm::LinksSupportForumClick() {
+void MainWindow::LinksSupportForumClick() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kSupportForumPage);
 }
 
-void TQELQEForm::ViewLinkInfoPanelClick() {
+void MainWindow::ViewLinkInfoPanelClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags2V45 ^= EditorSettings::kLinkInfoPanel;
@@ -362,7 +362,7 @@ void TQELQEForm::ViewLinkInfoPanelClick() {
 
 // ---- The column chooser ----
 
-void TQELQEForm::saveLinksColumnSettings() {
+void MainWindow::saveLinksColumnSettings() {
   EditorSettings* settings = appSettings();
   if (!settings || !LinksListView) return;
   for (const ChooserColumn& c : kChooserColumns) {
@@ -374,7 +374,7 @@ void TQELQEForm::saveLinksColumnSettings() {
   }
 }
 
-void TQELQEForm::LinksColumnsPopup() {
+void MainWindow::LinksColumnsPopup() {
   saveLinksColumnSettings();
   const EditorSettings* settings = appSettings();
   if (!settings) return;
@@ -383,14 +383,14 @@ void TQELQEForm::LinksColumnsPopup() {
       item->setChecked(settings->*c.word & c.bit);
 }
 
-void TQELQEForm::LinksColumnsItemClick(int index) {
+void MainWindow::LinksColumnsItemClick(int index) {
   EditorSettings* settings = appSettings();
   if (!settings || index < 0 || index >= int(std::size(kChooserColumns))) return;
   settings->*kChooserColumns[index].word ^= kChooserColumns[index].bit;
   updateInterface(0x800000);
 }
 
-void TQELQEForm::LinksColumnsAllClick() {
+void MainWindow::LinksColumnsAllClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 |= kFlags4ColumnBits;
@@ -398,7 +398,7 @@ void TQELQEForm::LinksColumnsAllClick() {
   updateInterface(0x800000);
 }
 
-void TQELQEForm::LinksColumnsDefaultClick() {
+void MainWindow::LinksColumnsDefaultClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 |= kFlags4ColumnBits;

@@ -77,7 +77,7 @@ void useDesktopIconTheme() {
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
 }
 
-void TQELQEForm::applyDesktopLook() {
+void MainWindow::applyDesktopLook() {
   useDesktopIconTheme();
   for (const ThemeIcon& entry : kToolbarIcons) {
     const QString name = QString::fromLatin1(entry.item);

@@ -16,8 +16,8 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -70,7 +70,7 @@ std::u16string stampText(const DateTimeStampItem& item) {
 // typed character; any other command key or a click empties the record.
 class TypingWatch : public QObject {
  public:
-  explicit TypingWatch(TQELQEForm* form) : QObject(form), form_(form) {}
+  explicit TypingWatch(MainWindow* form) : QObject(form), form_(form) {}
 
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
@@ -105,18 +105,18 @@ class TypingWatch : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 }  // namespace
 
-void TQELQEForm::setLocalClockForTesting(LocalClock clock) {
+void MainWindow::setLocalClockForTesting(LocalClock clock) {
   localClock() = std::move(clock);
 }
 
 // ---- The items ----
 
-void TQELQEForm::setUpMatchingCommands() {
+void MainWindow::setUpMatchingCommands() {
   if (QAction* matching = commandItem("SearchFindMatchingTag")) {
     const QString hint = tr("Try to find the matching start or end tag and move the cursor to it.");
     matching->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
@@ -207,7 +207,7 @@ void TQELQEForm::setUpMatchingCommands() {
 
 // ---- Find Matching Tag ----
 
-void TQELQEForm::SearchFindMatchingTagClick() {
+void MainWindow::SearchFindMatchingTagClick() {
   EditView* view = focusedViewOf(this);
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
@@ -223,7 +223,7 @@ void TQELQEForm::SearchFindMatchingTagClick() {
 
 // ---- End tags ----
 
-void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
+void MainWindow::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   EditView* view = focusedViewOf(this);
   EditDocument* document = view ? view->editDocument() : nullptr;
   if (!document) return;
@@ -245,13 +245,13 @@ void TQELQEForm::insertAutoEndTag(QObject* sender, unsigned runFlags) {
   }
 }
 
-void TQELQEForm::TagsInsertAutoEndTagClick(QObject* sender) {
+void MainWindow::TagsInsertAutoEndTagClick(QObject* sender) {
   insertAutoEndTag(sender, 0);
 }
 
-void TQELQEForm::autoTypeEndTag(EditView* view) {
+void MainWindow::autoTypeEndTag(EditView* view) {
   EditDocument* document = view->editDocument();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!document || !state) return;
   const int caretOffset = view->cursorOffset();
   const EditPosition caret = editGetCursorPos(view);
@@ -266,14 +266,14 @@ void TQELQEForm::autoTypeEndTag(EditView* view) {
   view->cancelSelection();
 }
 
-void TQELQEForm::noteTypingState(EditView* view) {
+void MainWindow::noteTypingState(EditView* view) {
   typingView = view;
   typingCaret = view ? view->cursorOffset() : -1;
   typingLength = view && view->editDocument() ? view->editDocument()->charsCount() : -1;
   typingResync = false;
 }
 
-void TQELQEForm::LMDEdit1AfterCommand(EditView* view, int character) {
+void MainWindow::LMDEdit1AfterCommand(EditView* view, int character) {
   if (!view || !view->editDocument()) return;
   const char16_t typed = character > 0xFFFF ? char16_t(0xD800 + ((character - 0x10000) >> 10))
                                             : static_cast<char16_t>(character);
@@ -303,22 +303,22 @@ void TQELQEForm::LMDEdit1AfterCommand(EditView* view, int character) {
 
 // ---- Insert Time/Date ----
 
-void TQELQEForm::insertDateTimeStamp(int index, QObject* sender) {
+void MainWindow::insertDateTimeStamp(int index, QObject* sender) {
   if (index < 0 || index >= 8) return;
   const std::u16string text = stampText(kDateTimeStampItems[index]);
   insertTextPair(text.c_str(), u"", nullptr, 2);
   rememberForRepeatLast(sender);
 }
 
-void TQELQEForm::TagsInsertTimeDateSubmenuPopup() {
+void MainWindow::TagsInsertTimeDateSubmenuPopup() {
   for (const DateTimeStampItem& item : kDateTimeStampItems) {
     QAction* action = findChild<QAction*>(QString::fromLatin1(item.name));
     if (action) action->setText(QString::fromStdU16String(dateTimeStampCaption(item, stampText(item))));
   }
 }
 
-void TQELQEForm::TagsDateTimeSetFormatClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::TagsDateTimeSetFormatClick() {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished) return;
   if (EditorSettings* settings = appSettings())
     showDidYouKnowTip(

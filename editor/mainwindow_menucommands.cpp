@@ -15,9 +15,9 @@
 #include "app/editorsettings.h"
 #include "app/errorreporters.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/texttools.h"
 #include "editor/closecomplete.h"
 #include "editor/documenttabbar.h"
@@ -27,14 +27,14 @@
 namespace {
 
 bool commandsStarted() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load() && programMayAct();
 }
 
 // A left click on one of the results window's information panels.
 class PanelClickFilter : public QObject {
  public:
-  PanelClickFilter(TQELQEForm* form) : QObject(form), form_(form) {}
+  PanelClickFilter(MainWindow* form) : QObject(form), form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -45,7 +45,7 @@ class PanelClickFilter : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 constexpr char16_t kXhtmlBasic10Declaration[] =
@@ -54,7 +54,7 @@ constexpr char16_t kXhtmlBasic10Declaration[] =
 
 }  // namespace
 
-QAction* TQELQEForm::addCommandItem(QMenu* menu, const char* name, const QString& caption,
+QAction* MainWindow::addCommandItem(QMenu* menu, const char* name, const QString& caption,
                                     const QString& hint) {
   // An item that another command family has already placed keeps its place.
   if (auto* placed = findChild<QAction*>(QString::fromLatin1(name))) return placed;
@@ -67,27 +67,27 @@ QAction* TQELQEForm::addCommandItem(QMenu* menu, const char* name, const QString
   return item;
 }
 
-void TQELQEForm::buildMenuCommandItems() {
+void MainWindow::buildMenuCommandItems() {
   QAction* closeComplete =
       addCommandItem(FileMenu, "FileCloseComplete", tr("Close Co&mplete"),
                      tr("Close all validated documents with no errors or warnings. (Alt+W)"));
   closeComplete->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
-  connect(closeComplete, &QAction::triggered, this, &TQELQEForm::FileCloseCompleteClick);
+  connect(closeComplete, &QAction::triggered, this, &MainWindow::FileCloseCompleteClick);
   QMenu* templates = FileMenu->addMenu(tr("New from &Template"));
   templates->setObjectName(QStringLiteral("FileNewFromTemplate"));
-  connect(templates, &QMenu::aboutToShow, this, &TQELQEForm::FileNewFromTemplatePopup);
+  connect(templates, &QMenu::aboutToShow, this, &MainWindow::FileNewFromTemplatePopup);
 
   FilePrintOptionsSubmenu = FileMenu->addMenu(tr("Pr&int Options"));
   FilePrintOptionsSubmenu->setObjectName(QStringLiteral("FilePrintOptionsSubmenu"));
-  connect(FilePrintOptionsSubmenu, &QMenu::aboutToShow, this, &TQELQEForm::FilePrintOptionsSubmenuPopup);
+  connect(FilePrintOptionsSubmenu, &QMenu::aboutToShow, this, &MainWindow::FilePrintOptionsSubmenuPopup);
   const struct {
     const char* name;
     const char* caption;
-    void (TQELQEForm::*handler)();
+    void (MainWindow::*handler)();
   } printItems[] = {
-      {"FilePrintLineNumbers", "Print &Line Numbers", &TQELQEForm::FilePrintLineNumbersClick},
-      {"FilePrintHiddenText", "Print &Hidden/Folded Text", &TQELQEForm::FilePrintHiddenTextClick},
-      {"FilePrintSpecialChars", "Print &Special Symbols", &TQELQEForm::FilePrintSpecialCharsClick}};
+      {"FilePrintLineNumbers", "Print &Line Numbers", &MainWindow::FilePrintLineNumbersClick},
+      {"FilePrintHiddenText", "Print &Hidden/Folded Text", &MainWindow::FilePrintHiddenTextClick},
+      {"FilePrintSpecialChars", "Print &Special Symbols", &MainWindow::FilePrintSpecialCharsClick}};
   for (const auto& row : printItems) {
     QAction* item = addCommandItem(FilePrintOptionsSubmenu, row.name, tr(row.caption));
     item->setCheckable(true);
@@ -97,15 +97,15 @@ void TQELQEForm::buildMenuCommandItems() {
   QAction* quote = addCommandItem(ToolsMenu, "ToolsQuote", tr("Quick &Quote Attribute Values"),
                                   tr("Put quotes around the attribute values of the document. (Ctrl+F10)"));
   quote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
-  connect(quote, &QAction::triggered, this, &TQELQEForm::ToolsQuoteClick);
+  connect(quote, &QAction::triggered, this, &MainWindow::ToolsQuoteClick);
 
   if (auto* accessibility = findChild<QMenu*>(QStringLiteral("LinksAccessibility")))
     connect(addCommandItem(accessibility, "LinksWCAG10",
                            tr("Web Content Accessibility Guidelines 1.0 (WCAG 1.0)")),
-            &QAction::triggered, this, &TQELQEForm::LinksWCAG10Click);
+            &QAction::triggered, this, &MainWindow::LinksWCAG10Click);
 }
 
-void TQELQEForm::connectCommandControls() {
+void MainWindow::connectCommandControls() {
   // The results window's information panels validate when clicked.
   auto* panelClicks = new PanelClickFilter(this);
   for (QWidget* panel : {static_cast<QWidget*>(MessagesPanel), LinksPanel}) {
@@ -123,13 +123,13 @@ void TQELQEForm::connectCommandControls() {
   if (QMenu* search = commandMenu("SearchMenu")) {
     connect(
         addCommandItem(search, "ViewLastReplaceAllOpenResults", tr("&View Last Replace All Open Results")),
-        &QAction::triggered, this, &TQELQEForm::ViewLastReplaceAllOpenResultsClick);
+        &QAction::triggered, this, &MainWindow::ViewLastReplaceAllOpenResultsClick);
     QMenu* options = search->addMenu(tr("&Options"));
     options->setObjectName(QStringLiteral("SearchOptions"));
     QAction* continueMessage =
         addCommandItem(options, "SearchDisplayContinueMessage", tr("Replace displays &continue message"));
     continueMessage->setCheckable(true);
-    connect(continueMessage, &QAction::triggered, this, &TQELQEForm::SearchDisplayContinueMessageClick);
+    connect(continueMessage, &QAction::triggered, this, &MainWindow::SearchDisplayContinueMessageClick);
     connect(options, &QMenu::aboutToShow, this, [continueMessage] {
       EditorSettings* settings = appSettings();
       continueMessage->setChecked(settings && (settings->Flags3 & EditorSettings::kSearchContinueMessage));
@@ -146,17 +146,17 @@ void TQELQEForm::connectCommandControls() {
   }
 }
 
-void TQELQEForm::MessagesPanelClick(QObject* sender) {
+void MainWindow::MessagesPanelClick(QObject* sender) {
   if (!commandsStarted()) return;
   ValidateIt(sender, nullptr, -1, 1);
 }
 
 // ---- Close Complete ----
 
-void TQELQEForm::FileCloseCompleteClick() {
+void MainWindow::FileCloseCompleteClick() {
   if (!commandsStarted()) return;
-  volatileclass* state = appEngineState();
-  fileinfoclass* current = getCurrentFileInfo();
+  RuntimeState* state = appEngineState();
+  Document* current = getCurrentFileInfo();
   QTabBar* tabs = LMDTabControl1;
   if (!tabs && activeEditView_)
     tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
@@ -164,16 +164,16 @@ void TQELQEForm::FileCloseCompleteClick() {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     return;
   }
-  std::vector<fileinfoclass*> documents;
+  std::vector<Document*> documents;
   if (state->openDocuments)
     for (uint32_t i = 0; i < state->openDocuments->inarray; ++i)
-      documents.push_back(dynamic_cast<fileinfoclass*>(state->openDocuments->at(i)));
+      documents.push_back(dynamic_cast<Document*>(state->openDocuments->at(i)));
   bool currentClosed = false;
   const CloseCompleteCounts counts = closeCompleteWalk(
       documents.size(), [&](size_t i) { return documents[i] && documents[i]->resultHandle >= 0; },
       [&](size_t i) { return documents[i]->getInteger(0x1000); },
       [&](size_t i) {
-        fileinfoclass* document = documents[i];
+        Document* document = documents[i];
         // The document's own tab, wherever tabs have moved to; one without a tab is left alone.
         if (getTabIndexOfFileInfo(tabs, document) < 0) return CloseAnswer::KeptOpen;
         const int answer = CloseFileTab(tabs, document, 0x11);
@@ -201,11 +201,11 @@ void TQELQEForm::FileCloseCompleteClick() {
 
 // ---- Templates and printing ----
 
-void TQELQEForm::FileNewFromTemplatePopup() {
+void MainWindow::FileNewFromTemplatePopup() {
   updateInterface(0x2000);
 }
 
-void TQELQEForm::FilePrintOptionsSubmenuPopup() {
+void MainWindow::FilePrintOptionsSubmenuPopup() {
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t flags = options ? options->PrintFlags : 0;
   const auto check = [this](const char* name, bool on) {
@@ -216,24 +216,24 @@ void TQELQEForm::FilePrintOptionsSubmenuPopup() {
   check("FilePrintSpecialChars", flags & EditorOptionsRecord::kPrintSpecialSymbols);
 }
 
-void TQELQEForm::FilePrintLineNumbersClick() {
+void MainWindow::FilePrintLineNumbersClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->PrintFlags ^= EditorOptionsRecord::kPrintLineNumbers;
 }
 
-void TQELQEForm::FilePrintHiddenTextClick() {
+void MainWindow::FilePrintHiddenTextClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->PrintFlags ^= EditorOptionsRecord::kPrintHiddenText;
 }
 
-void TQELQEForm::FilePrintSpecialCharsClick() {
+void MainWindow::FilePrintSpecialCharsClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->PrintFlags ^= EditorOptionsRecord::kPrintSpecialSymbols;
 }
 
 // ---- Search ----
 
-void TQELQEForm::ViewLastReplaceAllOpenResultsClick() {
+void MainWindow::ViewLastReplaceAllOpenResultsClick() {
   if (lastReplaceAllResults.length > 0)
     showMessage(lastReplaceAllResults.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.",
                 nullptr);
@@ -241,29 +241,29 @@ void TQELQEForm::ViewLastReplaceAllOpenResultsClick() {
     showMessage(u"", u"Orvane: Not Available", 2, u"No results available.", nullptr);
 }
 
-void TQELQEForm::SearchDisplayContinueMessageClick() {
+void MainWindow::SearchDisplayContinueMessageClick() {
   if (EditorSettings* settings = appSettings()) settings->Flags3 ^= EditorSettings::kSearchContinueMessage;
 }
 
 // ---- Tools and tags ----
 
-void TQELQEForm::ToolsQuoteClick() {
+void MainWindow::ToolsQuoteClick() {
   runTextTool(ownerWindow(), 11, text_tool_flags::kApply);
   std::u16string caption;
   if (updateMainCaption(&caption)) setCaption(caption.c_str());
 }
 
-void TQELQEForm::TagsXHTMLBasic10Click(QObject* sender) {
+void MainWindow::TagsXHTMLBasic10Click(QObject* sender) {
   insertTextPair(kXhtmlBasic10Declaration, u"", nullptr, 3);
   rememberForRepeatLast(sender);
 }
 
 // ---- Help pages ----
 
-void TQELQEForm::LinksWCAG10Click() {
+void MainWindow::LinksWCAG10Click() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kWcag10Page);
 }
 
-void TQELQEForm::WBHelpBtnClick() {
+void MainWindow::WBHelpBtnClick() {
   engineDisplayHelp(this, main_engine::kHelpTopic, u"integrated_web_browser.htm");
 }

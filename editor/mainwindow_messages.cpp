@@ -28,7 +28,7 @@ unsigned messageType(int flags) {
 
 }  // namespace
 
-int TQELQEForm::showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
+int MainWindow::showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                             MessageBoxRequest* request) {
   const std::u16string title = caption && *caption ? caption : kDefaultCaption;
   if (!(flags & kNoEcho)) {

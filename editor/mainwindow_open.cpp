@@ -11,19 +11,19 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
-#include "app/editorsettings.h"
 #include "app/editoroptionsrecord.h"
+#include "app/editorsettings.h"
 #include "app/errorreporters.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/filestorew.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -72,7 +72,7 @@ std::u16string extensionOf(std::u16string_view path) {
 int documentTypeFromFileName(std::u16string_view name) {
   const std::u16string extension = extensionOf(name);
   if (extension.empty()) return 10;
-  if (volatileclass* state = appEngineState(); state && state->fileTypes) {
+  if (RuntimeState* state = appEngineState(); state && state->fileTypes) {
     for (uint32_t i = 0; i < state->fileTypes->inarray; ++i) {
       FileTypeEntry* entry = state->fileTypes->items[i];
       if (!entry || entry->fileType <= 0) continue;
@@ -110,7 +110,7 @@ int buttonResult(const MessageBoxRequest& request, const char16_t* caption) {
   return -1;
 }
 
-StrStoreW encodingNote(fileinfoclass* document) {
+StrStoreW encodingNote(Document* document) {
   StrStoreW note(0, size_t(0));
   document->getEncodingName(note, 11);
   return note;
@@ -118,15 +118,15 @@ StrStoreW encodingNote(fileinfoclass* document) {
 
 }  // namespace
 
-int TQELQEForm::AddNewFileTab(const NewFileTabRequest& request) {
+int MainWindow::AddNewFileTab(const NewFileTabRequest& request) {
   NewFileTabRequest copy = request;
   return AddNewFileTab(&copy);
 }
 
-int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
+int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   // Step 1.
   if (!request || !programReady()) return 3;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   // Step 2.
   focusEditorOnTabChange = !(request->flags & 0x4000);
   const unsigned selectFlags = (request->flags & 0x1000) | ((request->flags & 0x100) ? 4 : 0) | ((request->flags & 0x80) ? 0x40 : 0);
@@ -151,7 +151,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   // Step 6: already open.
   if (!download && hasName && !name.empty()) {
     for (uint32_t i = 0; state->openDocuments && i < state->openDocuments->inarray; ++i) {
-      auto* open = dynamic_cast<fileinfoclass*>(state->openDocuments->items[i]);
+      auto* open = dynamic_cast<Document*>(state->openDocuments->items[i]);
       if (!open || !open->hasFilePath || open->filePath.view() != name) continue;
       auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
       if (!(request->flags & 0x200) && tabsReady && tabSelectionDepth <= 0) {
@@ -185,10 +185,10 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     }
     const std::u16string localName = local.fileName().toStdU16String();
     local.close();
-    std::unique_ptr<fileinfoextraclass> own;
-    fileinfoextraclass* options = request->webOptions;
+    std::unique_ptr<WebRequest> own;
+    WebRequest* options = request->webOptions;
     if (!options) {
-      own = std::make_unique<fileinfoextraclass>();
+      own = std::make_unique<WebRequest>();
       options = own.get();
       options->setUrl(address);
     }
@@ -224,7 +224,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
                             u"you like to open this file in the Batch Wizard?",
                             u"Orvane: Open in Batch Wizard?", mb::kQuestionBox, u"Open this file in the Batch Wizard?",
                             nullptr) == mb::kIdYes) {
-          volatileclass::postCommand(state, targetListCommand(name).c_str(), 0);
+          RuntimeState::postCommand(state, targetListCommand(name).c_str(), 0);
           return 3;
         }
         targetListAsked = true;
@@ -263,7 +263,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
         content += u"Would you like to open this file in the editor anyway?";
         const int answer = QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open in Editor?", mb::kQuestionBox,
                                            u"Open in editor?", &box);
-        if (box.verifyState & 1) volatileclass::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
+        if (box.verifyState & 1) RuntimeState::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
         if (answer != mb::kIdYes) return 1;
       }
     }
@@ -281,9 +281,9 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   if (!set || !tabs) return reportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
   AppOwnedList* documents = set->documents;
   // Step 10: the document.
-  auto* document = new fileinfoclass(tabs);
+  auto* document = new Document(tabs);
   if (request->codePage == -1)
-    document->flags |= fileinfoclass::kDetectCodePage;
+    document->flags |= Document::kDetectCodePage;
   else
     document->saveCodePage = document->codePage = request->codePage;
   document->saveFilterIndex = request->filterIndex;
@@ -294,7 +294,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     request->webOptions = nullptr;
   }
   if ((request->flags & 0x80) && document->editDocument) document->editDocument->setReadOnly(true);
-  if (request->flags & 0x2000) document->flags |= fileinfoclass::kPlaceholder;
+  if (request->flags & 0x2000) document->flags |= Document::kPlaceholder;
   document->messagesView = ResultsListView;
   document->tagCountView = TagCountListView;
   document->linksView = LinksListView;
@@ -426,7 +426,7 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
     if (gaveUp) return -6;
   }
   // Step 14.
-  if (tabinfoclass::AddNewTabNew(state->tabSets, documents, document) < 0)
+  if (DocumentTabs::AddNewTabNew(state->tabSets, documents, document) < 0)
     return reportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
   // Step 15.
   if (!(request->flags & 0x200) && tabsReady && tabSelectionDepth <= 0) {
@@ -437,10 +437,10 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   }
   // Step 16: the placeholder goes once a real document arrives.
   if (tabs->count() == 2 && documents && documents->inarray > 0) {
-    auto* first = dynamic_cast<fileinfoclass*>(documents->items[0]);
-    if (first && first != document && (first->flags & fileinfoclass::kPlaceholder)) {
+    auto* first = dynamic_cast<Document*>(documents->items[0]);
+    if (first && first != document && (first->flags & Document::kPlaceholder)) {
       if (first->editDocument && first->editDocument->modified())
-        first->flags &= ~fileinfoclass::kPlaceholder;
+        first->flags &= ~Document::kPlaceholder;
       else
         CloseFileTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
     }
@@ -463,9 +463,9 @@ int TQELQEForm::AddNewFileTab(NewFileTabRequest* request) {
   return 0;
 }
 
-int TQELQEForm::UpdateTabControls() {
+int MainWindow::UpdateTabControls() {
   if (!programReady()) return 1;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state->tabSets || state->tabSets->inarray == 0)
     return reportFunctionError(-1, u"UpdateTabControls", u"no tabs in tabinfoarray");
   bool opened = false;
@@ -488,7 +488,7 @@ int TQELQEForm::UpdateTabControls() {
   return 0;
 }
 
-void TQELQEForm::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
+void MainWindow::openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) {
   // The queue's documents: web addresses are downloaded.
   NewFileTabRequest request;
   request.codePage = -1;

@@ -14,7 +14,7 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/strcut.h"
 #include "editor/mainwindow.h"
 #include "platform/utf8text.h"
@@ -55,13 +55,13 @@ bool askCreateMissingFile(QWidget* owner, const std::u16string& name) {
 
 }  // namespace
 
-void TQELQEForm::FileOpenClick(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::FileOpenClick(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   openFiles(sender, nullptr, nullptr, -1, 0);
 }
 
-void TQELQEForm::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
+void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const char16_t* fileName, int codePage,
                            unsigned flags) {
   EditorSettings* settings = appSettings();
   if (!settings) return;

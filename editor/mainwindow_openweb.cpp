@@ -10,23 +10,23 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "editor/mainwindow.h"
-#include "web/openfromwebform.h"
+#include "web/openfromwebdialog.h"
 
 namespace {
 
 // The Open From the Web dialog in its editor use; tests may put another in its place.
-TQELQEForm::OpenFromWebDialog& openFromWebDialog() {
-  static TQELQEForm::OpenFromWebDialog dialog = showOpenFromWebDialog;
+MainWindow::OpenFromWebDialogRunner& openFromWebDialog() {
+  static MainWindow::OpenFromWebDialogRunner dialog = showOpenFromWebDialog;
   return dialog;
 }
 
 // Boxes about a download belong to its progress window while that lives, else to the main window.
-QWidget* progressOwner(const fileinfoextraclass* request, QWidget* mainWindow) {
+QWidget* progressOwner(const WebRequest* request, QWidget* mainWindow) {
   if (auto* window = dynamic_cast<QWidget*>(request->progressWindow)) return window;
   return mainWindow;
 }
@@ -34,7 +34,7 @@ QWidget* progressOwner(const fileinfoextraclass* request, QWidget* mainWindow) {
 // A redirected page is named after the address it came from in the end, which is also what its
 // relative links resolve against and what a reload fetches. Credentials given for the first
 // address are not kept for another origin.
-void takeFinalAddress(fileinfoextraclass& request) {
+void takeFinalAddress(WebRequest& request) {
   const QUrl first(QString::fromStdU16String(request.url.toU16String()));
   const QUrl last(QString::fromStdU16String(request.location.toU16String()));
   if (!last.isValid() || last.isRelative()) return;
@@ -52,26 +52,26 @@ void removeFile(const StrStoreW& path) {
 
 }  // namespace
 
-void TQELQEForm::setOpenFromWebDialog(OpenFromWebDialog dialog) {
-  openFromWebDialog() = dialog ? std::move(dialog) : OpenFromWebDialog(showOpenFromWebDialog);
+void MainWindow::setOpenFromWebDialog(OpenFromWebDialogRunner dialog) {
+  openFromWebDialog() = dialog ? std::move(dialog) : OpenFromWebDialogRunner(showOpenFromWebDialog);
 }
 
-void TQELQEForm::FileOpenFromTheWebClick(QObject*) {
-  volatileclass* state = appEngineState();
+void MainWindow::FileOpenFromTheWebClick(QObject*) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  if (fileinfoextraclass* request = openFromWebDialog()(this)) startOpenFromWeb(request, u"QELOpenFromWeb", 1);
+  if (WebRequest* request = openFromWebDialog()(this)) startOpenFromWeb(request, u"QELOpenFromWeb", 1);
 }
 
-void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* fileName, int flags) {
+void MainWindow::startOpenFromWeb(WebRequest* request, const char16_t* fileName, int flags) {
   if (!request) return;
-  std::unique_ptr<fileinfoextraclass> owned;
+  std::unique_ptr<WebRequest> owned;
   if (flags & 0x2) {
-    owned = std::make_unique<fileinfoextraclass>();
+    owned = std::make_unique<WebRequest>();
     owned->assign(*request);
   } else {
     owned.reset(request);
   }
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state) return;
   // A new file of its own (created exclusively) named after fileName, in this instance's folder.
   const QString pattern = QString::fromStdU16String(state->tempFolder.toU16String()) + QLatin1Char('/') +
@@ -89,7 +89,7 @@ void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* f
   }
   local.close();
   owned->downloadFile.setString(local.fileName().toStdU16String().c_str());
-  owned->downloadFlags = fileinfoextraclass::kOpenAsNewDocument;
+  owned->downloadFlags = WebRequest::kOpenAsNewDocument;
   if (downloadDocumentFromWeb(owned.get()) < 0) {
     removeFile(owned->downloadFile);
     return;
@@ -98,9 +98,9 @@ void TQELQEForm::startOpenFromWeb(fileinfoextraclass* request, const char16_t* f
   pendingDownloads.push_back(std::move(owned));
 }
 
-void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
+void MainWindow::openDownloadedDocument(WebRequest* request) {
   // The request stays owned by the pending list until it is handed to a document or dropped here.
-  std::unique_ptr<fileinfoextraclass> owned;
+  std::unique_ptr<WebRequest> owned;
   for (auto it = pendingDownloads.begin(); it != pendingDownloads.end(); ++it) {
     if (it->get() == request) {
       owned = std::move(*it);
@@ -119,7 +119,7 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
     return;
   }
   if (file.size() == 0) {
-    if (!(request->flags & fileinfoextraclass::kQuietWhenEmpty)) {
+    if (!(request->flags & WebRequest::kQuietWhenEmpty)) {
       setStatusBarText(u"Document is empty.", 0x18);
       QZTaskDialogMBW(progressOwner(request, this), u"", u"Orvane: Document Empty",
                       mb::kInformationBox, u"Document is empty.", nullptr);
@@ -130,10 +130,10 @@ void TQELQEForm::openDownloadedDocument(fileinfoextraclass* request) {
   // Flag 1: the file's content as a new, unnamed, unchanged HTML document with the request's
   // options, quiet and without focus change, made writable. Flag 2: the opening that started the
   // download, the same document without the quiet and writable steps. The file goes either way.
-  const bool asNewDocument = request->downloadFlags & fileinfoextraclass::kOpenAsNewDocument;
-  if (!asNewDocument && !(request->downloadFlags & fileinfoextraclass::kOpenIntoNewTab)) return;
-  if (!(request->downloadFlags & fileinfoextraclass::kDownloadNoOpen)) {
-    if ((request->flags & fileinfoextraclass::kRedirected) && !request->location.isEmpty())
+  const bool asNewDocument = request->downloadFlags & WebRequest::kOpenAsNewDocument;
+  if (!asNewDocument && !(request->downloadFlags & WebRequest::kOpenIntoNewTab)) return;
+  if (!(request->downloadFlags & WebRequest::kDownloadNoOpen)) {
+    if ((request->flags & WebRequest::kRedirected) && !request->location.isEmpty())
       takeFinalAddress(*request);
     NewFileTabRequest open;
     // The charset the server named decides how the bytes read; without one they are detected.

@@ -13,7 +13,7 @@
 
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginecalls.h"
@@ -21,21 +21,21 @@
 #include "app/enginelogcheck.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/documentstate.h"
-#include "document/messagelines.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
+#include "document/messagelines.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 
 namespace {
 
 bool hasStarted() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -104,7 +104,7 @@ std::u16string engineLogPath() {
 
 }  // namespace
 
-void TQELQEForm::buildOptionsMenuItems() {
+void MainWindow::buildOptionsMenuItems() {
   // A submenu that another command family has already placed keeps its place.
   const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
     if (auto* placed = findChild<QMenu*>(QString::fromLatin1(name))) return placed;
@@ -115,63 +115,63 @@ void TQELQEForm::buildOptionsMenuItems() {
 
   // Logging.
   OptionsLogging = submenu(OptionsMenu, "OptionsLogging", tr("&Logging"));
-  connect(OptionsLogging, &QMenu::aboutToShow, this, &TQELQEForm::OptionsLoggingPopup);
+  connect(OptionsLogging, &QMenu::aboutToShow, this, &MainWindow::OptionsLoggingPopup);
   OptionsLoggingEnable = addCommandItem(OptionsLogging, "OptionsLoggingEnable", tr("&Enable Logging"),
                                         tr("Turn the validator's log file on or off. (Alt+F5)"));
   OptionsLoggingEnable->setCheckable(true);
   OptionsLoggingEnable->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F5));
-  connect(OptionsLoggingEnable, &QAction::triggered, this, &TQELQEForm::OptionsLoggingEnableClick);
+  connect(OptionsLoggingEnable, &QAction::triggered, this, &MainWindow::OptionsLoggingEnableClick);
   connect(addCommandItem(OptionsLogging, "OptionsLoggingView", tr("&View Log"),
                          tr("Open the validator's log file.")),
-          &QAction::triggered, this, &TQELQEForm::OptionsLoggingViewClick);
+          &QAction::triggered, this, &MainWindow::OptionsLoggingViewClick);
   connect(addCommandItem(OptionsLogging, "OptionsLoggingDelete", tr("&Delete Log"),
                          tr("Delete the validator's log file.")),
-          &QAction::triggered, this, &TQELQEForm::OptionsLoggingDeleteClick);
+          &QAction::triggered, this, &MainWindow::OptionsLoggingDeleteClick);
   connect(
       addCommandItem(ViewMenu, "ViewLog", tr("&View Validation Log"), tr("Open the validator's log file.")),
-      &QAction::triggered, this, &TQELQEForm::OptionsLoggingViewClick);
+      &QAction::triggered, this, &MainWindow::OptionsLoggingViewClick);
 
   // The engine's Configuration Editor.
   OptionsHTMLConfigurationEditor =
       submenu(OptionsMenu, "OptionsHTMLConfigurationEditor", tr("C&onfiguration Editor"));
   connect(OptionsHTMLConfigurationEditor, &QMenu::aboutToShow, this,
-          &TQELQEForm::OptionsHTMLConfigurationEditorPopup);
+          &MainWindow::OptionsHTMLConfigurationEditorPopup);
   QAction* edit = addCommandItem(OptionsHTMLConfigurationEditor, "TBXItem3", tr("&Edit Configuration..."),
                                  tr("Open the Configuration Editor."));
   connect(edit, &QAction::triggered, this, [this, edit] { OptionsHTMLConfigurationEditorClick(edit); });
   OptionsHTMLConfigurationEditor->addSeparator();
   connect(addCommandItem(OptionsHTMLConfigurationEditor, "SettingsHTMLConfigLoad1", tr("&Load..."),
                          tr("Load a configuration.")),
-          &QAction::triggered, this, &TQELQEForm::SettingsHTMLConfigLoad1Click);
+          &QAction::triggered, this, &MainWindow::SettingsHTMLConfigLoad1Click);
   connect(addCommandItem(OptionsHTMLConfigurationEditor, "SettingsHTMLConfigSave1", tr("&Save"),
                          tr("Save the configuration.")),
-          &QAction::triggered, this, &TQELQEForm::SettingsHTMLConfigSave1Click);
+          &QAction::triggered, this, &MainWindow::SettingsHTMLConfigSave1Click);
   connect(addCommandItem(OptionsHTMLConfigurationEditor, "SettingsHTMLConfigSaveAs1", tr("Save &As..."),
                          tr("Save the configuration under another name.")),
-          &QAction::triggered, this, &TQELQEForm::SettingsHTMLConfigSaveAs1Click);
+          &QAction::triggered, this, &MainWindow::SettingsHTMLConfigSaveAs1Click);
   connect(addCommandItem(OptionsHTMLConfigurationEditor, "SettingsHTMLConfigClean1", tr("&Clean"),
                          tr("Clean the configuration.")),
-          &QAction::triggered, this, &TQELQEForm::SettingsHTMLConfigClean1Click);
+          &QAction::triggered, this, &MainWindow::SettingsHTMLConfigClean1Click);
   connect(addCommandItem(OptionsHTMLConfigurationEditor, "SettingsHTMLConfigReset1", tr("&Reset"),
                          tr("Reset the configuration to its defaults.")),
-          &QAction::triggered, this, &TQELQEForm::SettingsHTMLConfigReset1Click);
+          &QAction::triggered, this, &MainWindow::SettingsHTMLConfigReset1Click);
   OptionsHTMLConfigurationEditor->addSeparator();
   OptionsConfigurationShowAdvanced =
       addCommandItem(OptionsHTMLConfigurationEditor, "OptionsConfigurationShowAdvanced",
                      tr("Show Advanced Options"), tr("Show the advanced items of this menu."));
   OptionsConfigurationShowAdvanced->setCheckable(true);
   connect(OptionsConfigurationShowAdvanced, &QAction::triggered, this,
-          &TQELQEForm::OptionsConfigurationShowAdvancedClick);
+          &MainWindow::OptionsConfigurationShowAdvancedClick);
   OptionsHTMLConfigExportPrograms =
       addCommandItem(OptionsHTMLConfigurationEditor, "OptionsHTMLConfigExportPrograms",
                      tr("Export programs to file"), tr("Export tag name programs to file."));
   connect(OptionsHTMLConfigExportPrograms, &QAction::triggered, this,
-          &TQELQEForm::OptionsHTMLConfigExportProgramsClick);
+          &MainWindow::OptionsHTMLConfigExportProgramsClick);
   OptionsHTMLConfigImportPrograms =
       addCommandItem(OptionsHTMLConfigurationEditor, "OptionsHTMLConfigImportPrograms",
                      tr("Import programs from file"), tr("Import tag name programs from file."));
   connect(OptionsHTMLConfigImportPrograms, &QAction::triggered, this,
-          &TQELQEForm::OptionsHTMLConfigImportProgramsClick);
+          &MainWindow::OptionsHTMLConfigImportProgramsClick);
   OptionsHTMLConfigExportPrograms->setVisible(false);
   OptionsHTMLConfigImportPrograms->setVisible(false);
 
@@ -179,10 +179,10 @@ void TQELQEForm::buildOptionsMenuItems() {
   OptionsZarerizuzEngineOptions =
       submenu(OptionsMenu, "OptionsZarerizuzEngineOptions", tr("&Zarerizuz Engine Options"));
   connect(OptionsZarerizuzEngineOptions, &QMenu::aboutToShow, this,
-          &TQELQEForm::OptionsZarerizuzEngineOptionsPopup);
+          &MainWindow::OptionsZarerizuzEngineOptionsPopup);
   connect(addCommandItem(OptionsZarerizuzEngineOptions, "OptionsZarerizuzEngineOptions2",
                          tr("Zarerizuz Engine &Options..."), tr("Open the Zarerizuz Engine Options.")),
-          &QAction::triggered, this, &TQELQEForm::OptionsZarerizuzEngineOptionsClick);
+          &QAction::triggered, this, &MainWindow::OptionsZarerizuzEngineOptionsClick);
   OptionsZarerizuzEngineOptions->addSeparator();
   for (const EngineSwitch& row : kEngineSwitches) {
     QAction* item = addCommandItem(OptionsZarerizuzEngineOptions, row.name, tr(row.caption), tr(row.hint));
@@ -190,15 +190,15 @@ void TQELQEForm::buildOptionsMenuItems() {
     const std::string_view name = row.name;
     if (name == "OptionsEnableJavaScript") {
       item->setVisible(false);
-      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableJavaScriptClick);
+      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableJavaScriptClick);
     } else if (name == "OptionsEnablePHP") {
-      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnablePHPClick);
+      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnablePHPClick);
     } else if (name == "OptionsEnableCSSChecking") {
-      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableCSSCheckingClick);
+      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableCSSCheckingClick);
     } else if (name == "OptionsEnableAccessibilityChecking") {
-      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableAccessibilityCheckingClick);
+      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableAccessibilityCheckingClick);
     } else if (name == "OptionsEnableHTMLTidy") {
-      connect(item, &QAction::triggered, this, &TQELQEForm::OptionsEnableHTMLTidyClick);
+      connect(item, &QAction::triggered, this, &MainWindow::OptionsEnableHTMLTidyClick);
     } else if (name == "OptionsEnableJSLint") {
       // Its own handler (OptionsEnableJSLintClick) is connected with the results pages' commands.
     } else {
@@ -221,13 +221,13 @@ void TQELQEForm::buildOptionsMenuItems() {
       addCommandItem(OptionsMenu, "OptionsSyntaxHighlighting", tr("&Syntax Highlighting"),
                      tr("Turn syntax highlighting on or off."));
   OptionsSyntaxHighlighting->setCheckable(true);
-  connect(OptionsSyntaxHighlighting, &QAction::triggered, this, &TQELQEForm::OptionsSyntaxHighlightingClick);
-  connect(OptionsMenu, &QMenu::aboutToShow, this, &TQELQEForm::OptionsPopup);
+  connect(OptionsSyntaxHighlighting, &QAction::triggered, this, &MainWindow::OptionsSyntaxHighlightingClick);
+  connect(OptionsMenu, &QMenu::aboutToShow, this, &MainWindow::OptionsPopup);
 
   // The results window's pop-up menu.
   connect(addCommandItem(ResultsTabsPopup, "ResultsListRefresh", tr("&Refresh View"),
                          tr("Refresh results window (update message line numbers).")),
-          &QAction::triggered, this, &TQELQEForm::ResultsListRefreshClick);
+          &QAction::triggered, this, &MainWindow::ResultsListRefreshClick);
   QAction* moreOptions = addCommandItem(ResultsTabsPopup, "SpTBXItem9", tr("More &Options..."),
                                         tr("Open the Results Window page in the Editor Options."));
   connect(moreOptions, &QAction::triggered, this, [this, moreOptions] { showEditorOptions(moreOptions, 2); });
@@ -235,17 +235,17 @@ void TQELQEForm::buildOptionsMenuItems() {
 
 // ---- Logging ----
 
-void TQELQEForm::OptionsLoggingPopup() {
+void MainWindow::OptionsLoggingPopup() {
   showEngineSwitch(OptionsLoggingEnable, engineOptionFlag(kLoggingSet, kLoggingMask));
 }
 
-void TQELQEForm::OptionsLoggingEnableClick() {
+void MainWindow::OptionsLoggingEnableClick() {
   const int32_t on = engineOptionFlag(kLoggingSet, kLoggingMask);
   engineSetOptionFlag(kLoggingSet, kLoggingMask, on == 0);
   updateViewToggleChecks();
 }
 
-void TQELQEForm::OptionsLoggingViewClick() {
+void MainWindow::OptionsLoggingViewClick() {
   if (!hasStarted()) return;
   if (EditorSettings* settings = appSettings())
     showTip(
@@ -267,7 +267,7 @@ void TQELQEForm::OptionsLoggingViewClick() {
   AddNewFileTab(request);
 }
 
-void TQELQEForm::OptionsLoggingDeleteClick() {
+void MainWindow::OptionsLoggingDeleteClick() {
   const std::u16string path = engineLogPath();
   if (!checkEngineLogFileExists(path.c_str())) return;
   if (QZTaskDialogMBW(this, u"Are you sure you want to delete the log file?", u"Orvane: Delete Log File?",
@@ -275,7 +275,7 @@ void TQELQEForm::OptionsLoggingDeleteClick() {
     return;
   const StrStoreW logPath(path.c_str());
   QTabBar* tabs = nullptr;
-  if (fileinfoclass* open = findOpenDocumentByPath(logPath, &tabs)) {
+  if (Document* open = findOpenDocumentByPath(logPath, &tabs)) {
     if (QZTaskDialogMBW(
             this, u"The log file is currently open in the editor. Deleting the log file will close it.",
             u"Orvane: Log File Will Close", mb::kOkCancel | mb::kIconQuestion | mb::kSetForeground,
@@ -291,28 +291,28 @@ void TQELQEForm::OptionsLoggingDeleteClick() {
 
 // ---- The engine's configuration ----
 
-void TQELQEForm::OptionsHTMLConfigurationEditorClick(QObject* sender) {
+void MainWindow::OptionsHTMLConfigurationEditorClick(QObject* sender) {
   if (!hasStarted()) return;
   ::openConfigurationEditor(sender, 0, 0);
 }
 
-void TQELQEForm::SettingsHTMLConfigLoad1Click() {
+void MainWindow::SettingsHTMLConfigLoad1Click() {
   engineConfigurationOperation(this, main_engine::kConfigurationLoad);
 }
 
-void TQELQEForm::SettingsHTMLConfigSave1Click() {
+void MainWindow::SettingsHTMLConfigSave1Click() {
   engineConfigurationOperation(this, main_engine::kConfigurationSave);
 }
 
-void TQELQEForm::SettingsHTMLConfigSaveAs1Click() {
+void MainWindow::SettingsHTMLConfigSaveAs1Click() {
   engineConfigurationOperation(this, main_engine::kConfigurationSaveAs);
 }
 
-void TQELQEForm::SettingsHTMLConfigClean1Click() {
+void MainWindow::SettingsHTMLConfigClean1Click() {
   engineConfigurationOperation(this, main_engine::kConfigurationClean);
 }
 
-void TQELQEForm::SettingsHTMLConfigReset1Click() {
+void MainWindow::SettingsHTMLConfigReset1Click() {
   if (!hasStarted()) return;
   if (engineConfigurationOperation(this, main_engine::kConfigurationReset) != 0)
     setStatusBarText(u"The configuration has been reset.", 4);
@@ -320,15 +320,15 @@ void TQELQEForm::SettingsHTMLConfigReset1Click() {
     setStatusBarText(u"The configuration reset has been canceled.", 4);
 }
 
-void TQELQEForm::OptionsHTMLConfigExportProgramsClick() {
+void MainWindow::OptionsHTMLConfigExportProgramsClick() {
   engineConfigurationOperation(this, kExportPrograms);
 }
 
-void TQELQEForm::OptionsHTMLConfigImportProgramsClick() {
+void MainWindow::OptionsHTMLConfigImportProgramsClick() {
   engineConfigurationOperation(this, kImportPrograms);
 }
 
-void TQELQEForm::OptionsHTMLConfigurationEditorPopup() {
+void MainWindow::OptionsHTMLConfigurationEditorPopup() {
   EditorSettings* settings = appSettings();
   const bool advanced = settings && (settings->Flags2V45 & kAdvancedConfiguration);
   OptionsConfigurationShowAdvanced->setChecked(advanced);
@@ -336,37 +336,37 @@ void TQELQEForm::OptionsHTMLConfigurationEditorPopup() {
   OptionsHTMLConfigImportPrograms->setVisible(advanced);
 }
 
-void TQELQEForm::OptionsConfigurationShowAdvancedClick() {
+void MainWindow::OptionsConfigurationShowAdvancedClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags2V45 ^= kAdvancedConfiguration;
   if (settings->Flags2V45 & kAdvancedConfiguration) setStatusBarText(u"Advanced options enabled.", 4);
 }
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsClick() {
+void MainWindow::OptionsZarerizuzEngineOptionsClick() {
   if (!hasStarted()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 0);
 }
 
 // ---- Engine switches ----
 
-void TQELQEForm::OptionsEnableJavaScriptClick() {
+void MainWindow::OptionsEnableJavaScriptClick() {
   writeSwitch(findChild<QAction*>(QStringLiteral("OptionsEnableJavaScript")), 1032, 0x10000);
 }
 
-void TQELQEForm::OptionsEnablePHPClick() {
+void MainWindow::OptionsEnablePHPClick() {
   writeSwitch(findChild<QAction*>(QStringLiteral("OptionsEnablePHP")), 1031, 0x1);
 }
 
-void TQELQEForm::OptionsEnableCSSCheckingClick() {
+void MainWindow::OptionsEnableCSSCheckingClick() {
   writeSwitch(findChild<QAction*>(QStringLiteral("OptionsEnableCSSChecking")), 1022, 0x1);
 }
 
-void TQELQEForm::OptionsEnableAccessibilityCheckingClick() {
+void MainWindow::OptionsEnableAccessibilityCheckingClick() {
   writeSwitch(findChild<QAction*>(QStringLiteral("OptionsEnableAccessibilityChecking")), 1021, 0x100000);
 }
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsPopup() {
+void MainWindow::OptionsZarerizuzEngineOptionsPopup() {
   for (const EngineSwitch& row : kEngineSwitches)
     showEngineSwitch(findChild<QAction*>(QString::fromLatin1(row.name)), engineOptionFlag(row.set, row.mask));
   // The "Validate All" results message switch belongs to the Validate commands; checked when present.
@@ -389,7 +389,7 @@ void TQELQEForm::OptionsZarerizuzEngineOptionsPopup() {
 
 // ---- The Options menu and the offline switch ----
 
-void TQELQEForm::OptionsPopup() {
+void MainWindow::OptionsPopup() {
   EditorSettings* settings = appSettings();
   // Items of other command families are checked when they are present.
   const auto check = [this](const char* name, bool on) {
@@ -405,7 +405,7 @@ void TQELQEForm::OptionsPopup() {
   // The Batch Wizard window checks its own offline item when its Options menu opens.
 }
 
-void TQELQEForm::OptionsOfflineModeClick(QObject* sender) {
+void MainWindow::OptionsOfflineModeClick(QObject* sender) {
   const int32_t was = engineOptionFlag(kOfflineSet, kOfflineMask);
   if (was < 0) {
     // The engine could not tell the state: switching it blindly could turn the network off.
@@ -422,13 +422,13 @@ void TQELQEForm::OptionsOfflineModeClick(QObject* sender) {
 
 // ---- Editor Options, syntax highlighting, the results view ----
 
-void TQELQEForm::OptionsEditorOptionsClick(QObject* sender) {
+void MainWindow::OptionsEditorOptionsClick(QObject* sender) {
   showEditorOptions(sender, 0);
 }
 
-int TQELQEForm::showEditorOptions(QObject* sender, int flags) {
+int MainWindow::showEditorOptions(QObject* sender, int flags) {
   if (!hasStarted()) return 1;
-  TEditorOptionsForm* dialog = ensureEditorOptionsForm(this);
+  EditorOptionsDialogBase* dialog = ensureEditorOptionsForm(this);
   if (!dialog) return 1;
   if (dialog->isVisible()) {
     bringFormToFront(dialog, front::kShow | front::kForeground | front::kActivate);
@@ -445,7 +445,7 @@ int TQELQEForm::showEditorOptions(QObject* sender, int flags) {
     cursor.showWaitCursor();
     saveEditorSettings();
     for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) applyMaxLineLengthToParse(pad, 1);
-    if (volatileclass* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
+    if (RuntimeState* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
     applyViewSettings(0x100012);
     if (hasStarted()) refreshResultsForDocument(nullptr, 0x27, 0);
   }
@@ -453,25 +453,25 @@ int TQELQEForm::showEditorOptions(QObject* sender, int flags) {
   return 0;
 }
 
-void TQELQEForm::destroyEditorOptionsDialog() {
+void MainWindow::destroyEditorOptionsDialog() {
   destroyEditorOptionsForm();
 }
 
-void TQELQEForm::OptionsSyntaxHighlightingClick() {
+void MainWindow::OptionsSyntaxHighlightingClick() {
   if (!hasStarted()) return;
   if (EditorOptionsRecord* options = appEditorOptions())
     options->Flags40 ^= EditorOptionsRecord::kSyntaxHighlighting;
   updateViewToggleChecks();
-  if (volatileclass* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
+  if (RuntimeState* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
 }
 
-void TQELQEForm::ResultsListRefreshClick() {
+void MainWindow::ResultsListRefreshClick() {
   if (!hasStarted()) return;
   refreshResultsForDocument(nullptr, 0x27, 0);
   setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::showUnavailableMessage(int which) {
+void MainWindow::showUnavailableMessage(int which) {
   if (which != 1) return;
   showMessage(u"There are no messages available.", u"Orvane: No Messages", 2, u"No messages available.",
               nullptr);

@@ -17,8 +17,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "app/waits.h"
 #include "core/strcut.h"
 #include "document/editadapter.h"
@@ -31,12 +31,12 @@
 namespace {
 
 bool guardsPass() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -62,7 +62,7 @@ std::filesystem::path comparablePath(std::u16string_view text) {
 
 }  // namespace
 
-int TQELQEForm::updateDocumentStatusPanels(int partsWord, bool unchanged, bool readOnly) {
+int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool readOnly) {
   if (!guardsPass() || !started()) return 0;
   const unsigned parts = unsigned(partsWord);
   auto showState = [this](int bit, const char* text) {
@@ -80,7 +80,7 @@ int TQELQEForm::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
   }
   if (parts & 0x10) updateCaretPositionStatus();
   if (parts & 0x40) {
-    fileinfoclass* document = getCurrentFileInfo();
+    Document* document = getCurrentFileInfo();
     if (document) {
       EditDocument* text = document->editDocument;
       updateDocumentStatusPanels(0x4, !text || !text->modified(), text && text->readOnly());
@@ -104,13 +104,13 @@ constexpr int32_t kLeftOutNoticeId = 100003;
 
 }  // namespace
 
-void TQELQEForm::showLinkSummary(fileinfoclass* document) {
+void MainWindow::showLinkSummary(Document* document) {
   if (document) document->showLinkSummary();
 }
 
-void TQELQEForm::showResultCounts() {
+void MainWindow::showResultCounts() {
   if (!guardsPass()) return;
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document) return;
   if (ResultsPageControl->currentWidget() == LinksSheet) {
     showLinkSummary(document);
@@ -155,37 +155,37 @@ void TQELQEForm::showResultCounts() {
   setStatusBarText(sentence.c_str(), 0x4);
 }
 
-void TQELQEForm::ViewToolbarsMainClick() {
+void MainWindow::ViewToolbarsMainClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 ^= EditorSettings::kMainToolbar;
     applyViewSettings(0);
   }
 }
 
-void TQELQEForm::HideStatusBarClick() {
+void MainWindow::HideStatusBarClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 &= ~EditorSettings::kStatusBar;
     applyViewSettings(0);
   }
 }
 
-void TQELQEForm::ViewStatusBarClick() {
+void MainWindow::ViewStatusBarClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 ^= EditorSettings::kStatusBar;
     applyViewSettings(0);
   }
 }
 
-fileinfoclass* TQELQEForm::findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) {
+Document* MainWindow::findOpenDocumentByPath(const StrStoreW& path, QTabBar** tabControl) {
   if (!guardsPass()) return nullptr;
   if (tabControl) *tabControl = nullptr;
   if (path.length == 0) return nullptr;
   const std::filesystem::path wanted = comparablePath(path.view());
   if (wanted.empty()) return nullptr;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state->openDocuments) return nullptr;
   for (uint32_t i = 0; i < state->openDocuments->inarray; ++i) {
-    auto* document = dynamic_cast<fileinfoclass*>(state->openDocuments->at(i));
+    auto* document = dynamic_cast<Document*>(state->openDocuments->at(i));
     if (!document || document->filePath.length == 0) continue;
     if (comparablePath(document->filePath.view()) != wanted) continue;
     if (tabControl) *tabControl = qobject_cast<QTabBar*>(getCurrentTabControl());
@@ -194,16 +194,16 @@ fileinfoclass* TQELQEForm::findOpenDocumentByPath(const StrStoreW& path, QTabBar
   return nullptr;
 }
 
-void TQELQEForm::ViewOpenDocumentsClick() {
+void MainWindow::ViewOpenDocumentsClick() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags3 ^= EditorSettings::kOpenDocumentsPane;
   updateOpenDocumentsPanel();
 }
 
-int TQELQEForm::adviseManyOpenDocuments() {
+int MainWindow::adviseManyOpenDocuments() {
   updateInterface(0x100000);
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
   if (!settings) return 0;
   const unsigned count = state && state->openDocuments ? state->openDocuments->inarray : 0;
@@ -236,7 +236,7 @@ int TQELQEForm::adviseManyOpenDocuments() {
   return 0;
 }
 
-void TQELQEForm::updateCaretPositionStatus() {
+void MainWindow::updateCaretPositionStatus() {
   const uint64_t now = currentTickCount();
   if (now - caretStatusTick < 500) {
     // At most twice a second; the last place is shown once the half second is over, without
@@ -252,7 +252,7 @@ void TQELQEForm::updateCaretPositionStatus() {
   showCaretPositionStatus();
 }
 
-void TQELQEForm::showCaretPositionStatus() {
+void MainWindow::showCaretPositionStatus() {
   caretStatusTick = currentTickCount();
   caretStatusPending = false;
   QString text;
@@ -262,14 +262,14 @@ void TQELQEForm::showCaretPositionStatus() {
   }
   DocLocationStatusBarLabel->setText(text);
   if (ResultsPageControl->currentWidget() == LineSheet)
-    if (fileinfoclass* document = getCurrentFileInfo()) document->updateResultViews(0x80);
+    if (Document* document = getCurrentFileInfo()) document->updateResultViews(0x80);
 }
 
-int TQELQEForm::clampedPanelWidth(int width, int clientWidth) {
+int MainWindow::clampedPanelWidth(int width, int clientWidth) {
   return width > 0.9 * clientWidth ? int(0.75 * clientWidth) : width;
 }
 
-void TQELQEForm::clampMessagePanelWidth() {
+void MainWindow::clampMessagePanelWidth() {
   if (!MessagePanelSPX || MessagePanelSPX->isHidden() || MessagePanelSPX->isFloating()) return;
   // Beside the results pages the panel shares the results window's width.
   const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
@@ -279,7 +279,7 @@ void TQELQEForm::clampMessagePanelWidth() {
   if (clamped != width) ResultsWindow->resizeDocks({MessagePanelSPX}, {clamped}, Qt::Horizontal);
 }
 
-void TQELQEForm::EditSelectAllClick(QObject* sender) {
+void MainWindow::EditSelectAllClick(QObject* sender) {
   if (!started()) return;
   QObject* target = nullptr;
   if (sender && sender->objectName() == QLatin1String("GenericMemoPopupSelectAll") && GenericEditPopup)

@@ -9,23 +9,23 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/charclass.h"
 #include "core/shellopen.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/linkatcaret.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 
 namespace {
 
-volatileclass* pathsEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
+RuntimeState* pathsEngineState() { return editorApplication ? editorApplication->engineState : nullptr; }
 
 // The document's full path or web address; empty without either.
-std::u16string documentPath(fileinfoclass* document) {
+std::u16string documentPath(Document* document) {
   StrStoreW title{0, size_t(0)};
   document->getDocumentTitle(title, 0x40a);
   return title.toU16String();
@@ -33,55 +33,55 @@ std::u16string documentPath(fileinfoclass* document) {
 
 // A CSS style sheet shown in the control: its references are not HTML's.
 bool showsStyleSheet(QObject* control) {
-  volatileclass* state = pathsEngineState();
+  RuntimeState* state = pathsEngineState();
   if (!state || state->shuttingDown.load() || !QCoreApplication::instance()) return false;
   auto* view = qobject_cast<EditView*>(control);
   if (!view || !view->editDocument()) return false;
-  fileinfoclass* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 1);
+  Document* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 1);
   return info && info->getDocumentType() == 11;
 }
 
 }  // namespace
 
-void TQELQEForm::buildPathMenuItems() {
+void MainWindow::buildPathMenuItems() {
   QMenu* parent = OptionsZarerizuzEngineOptions ? OptionsZarerizuzEngineOptions : OptionsMenu;
   OptionsEditConfigurationFiles = parent->addMenu(tr("Edit Configuration &Files"));
   OptionsEditConfigurationFiles->setObjectName(QStringLiteral("OptionsEditConfigurationFiles"));
-  const auto add = [this](const char* name, const QString& caption, void (TQELQEForm::*handler)()) {
+  const auto add = [this](const char* name, const QString& caption, void (MainWindow::*handler)()) {
     QAction* item = OptionsEditConfigurationFiles->addAction(caption);
     item->setObjectName(QString::fromLatin1(name));
     connect(item, &QAction::triggered, this, handler);
   };
   add("OptionsZarerizuzEngineOptionsEditLinkCheckerConfig", tr("&Link Checker"),
-      &TQELQEForm::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick);
+      &MainWindow::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick);
   add("OptionsZarerizuzEngineOptionsEditHTMLTidyProfiles", tr("&HTML Tidy Profiles"),
-      &TQELQEForm::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick);
+      &MainWindow::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick);
   add("OptionsZarerizuzEngineOptionsEditMessageIDConfig", tr("&Message ID"),
-      &TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick);
+      &MainWindow::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick);
   add("OptionsZarerizuzEngineOptionsReloadMessageIDConfig", tr("&Reload Message ID Config"),
-      &TQELQEForm::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick);
+      &MainWindow::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick);
 
   const auto fileItem = [this](const char* name, const QString& caption, const QString& hint,
-                               void (TQELQEForm::*handler)()) {
+                               void (MainWindow::*handler)()) {
     connect(addCommandItem(FileMenu, name, caption, hint), &QAction::triggered, this, handler);
   };
   fileItem("FileCopyPathToClipboard", tr("Copy File Path to Clipboard"),
            tr("Copy full file/URL path to the clipboard for pasting elsewhere."),
-           &TQELQEForm::FileCopyPathToClipboardClick);
+           &MainWindow::FileCopyPathToClipboardClick);
   fileItem("FileOpenFileLocation", tr("Open File Location"), tr("Open the folder of the document in the file manager."),
-           &TQELQEForm::FileOpenFileLocationClick);
+           &MainWindow::FileOpenFileLocationClick);
 
   // The Open Documents list's pop-up menu.
   OpenDocsPopup = new QMenu(this);
   OpenDocsPopup->setObjectName(QStringLiteral("OpenDocsPopup"));
   connect(addCommandItem(OpenDocsPopup, "OpenedCopyPath", tr("Copy as Path"),
                          tr("Copy the full path of the document to the clipboard.")),
-          &QAction::triggered, this, &TQELQEForm::OpenedCopyPathClick);
+          &QAction::triggered, this, &MainWindow::OpenedCopyPathClick);
 }
 
 namespace {
 
-void openEngineFile(TQELQEForm* window, const char16_t* name) {
+void openEngineFile(MainWindow* window, const char16_t* name) {
   if (!name || !*name) return;
   NewFileTabRequest request;
   request.codePage = -1;
@@ -92,15 +92,15 @@ void openEngineFile(TQELQEForm* window, const char16_t* name) {
 
 }  // namespace
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick() {
+void MainWindow::OptionsZarerizuzEngineOptionsEditLinkCheckerConfigClick() {
   openEngineFile(this, engineConfigurationText(main_engine::kLinkCheckerConfiguration));
 }
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick() {
+void MainWindow::OptionsZarerizuzEngineOptionsEditHTMLTidyProfilesClick() {
   openEngineFile(this, engineConfigurationText(main_engine::kTidyProfiles));
 }
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick() {
+void MainWindow::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick() {
   const char16_t* name = engineConfigurationText(main_engine::kMessageIdConfiguration);
   if (!name) return;
   // The engine's text may not outlive the tip's event loop.
@@ -114,11 +114,11 @@ void TQELQEForm::OptionsZarerizuzEngineOptionsEditMessageIDConfigClick() {
   openEngineFile(this, kept.c_str());
 }
 
-void TQELQEForm::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick() {
+void MainWindow::OptionsZarerizuzEngineOptionsReloadMessageIDConfigClick() {
   engineConfigurationOperation(this, main_engine::kReloadMessageIds);
 }
 
-void TQELQEForm::copyDocumentPathToClipboard(fileinfoclass* document) {
+void MainWindow::copyDocumentPathToClipboard(Document* document) {
   if (!document) return;
   const std::u16string path = documentPath(document);
   if (path.empty()) {
@@ -129,17 +129,17 @@ void TQELQEForm::copyDocumentPathToClipboard(fileinfoclass* document) {
   setStatusBarText(u"Path copied.", 4);
 }
 
-void TQELQEForm::OpenedCopyPathClick() {
+void MainWindow::OpenedCopyPathClick() {
   QTreeWidgetItem* row = OpenedListView ? OpenedListView->currentItem() : nullptr;
   if (!row || !row->isSelected()) return;
   copyDocumentPathToClipboard(documentOfListItem(row));
 }
 
-void TQELQEForm::FileCopyPathToClipboardClick() { copyDocumentPathToClipboard(getCurrentFileInfo()); }
+void MainWindow::FileCopyPathToClipboardClick() { copyDocumentPathToClipboard(getCurrentFileInfo()); }
 
-void TQELQEForm::FileOpenFileLocationClick() { openDocumentFolder(getCurrentFileInfo()); }
+void MainWindow::FileOpenFileLocationClick() { openDocumentFolder(getCurrentFileInfo()); }
 
-void TQELQEForm::openDocumentFolder(fileinfoclass* document) {
+void MainWindow::openDocumentFolder(Document* document) {
   if (!document) return;
   std::u16string path = documentPath(document);
   if (path.empty()) {
@@ -160,7 +160,7 @@ void TQELQEForm::openDocumentFolder(fileinfoclass* document) {
   setStatusBarText(status.c_str(), 0);
 }
 
-void TQELQEForm::getLinkAtCaret(StrStoreW* out, QObject* control, int flags) {
+void MainWindow::getLinkAtCaret(StrStoreW* out, QObject* control, int flags) {
   if (!out) return;
   out->setString(u"");
   if (!control) return;
@@ -170,7 +170,7 @@ void TQELQEForm::getLinkAtCaret(StrStoreW* out, QObject* control, int flags) {
   out->setString(findLinkAtColumn(line, caret.column, decode).c_str());
 }
 
-void TQELQEForm::copyToClipboardWithStatus(QObject* control, int flags) {
+void MainWindow::copyToClipboardWithStatus(QObject* control, int flags) {
   StrStoreW link{0, size_t(0)};
   getLinkAtCaret(&link, control, flags);
   if (link.length == 0) return;
@@ -179,7 +179,7 @@ void TQELQEForm::copyToClipboardWithStatus(QObject* control, int flags) {
   setStatusBarText(status.c_str(), 4);
 }
 
-void TQELQEForm::openLinkAtCaret(QObject* control, int flags) {
+void MainWindow::openLinkAtCaret(QObject* control, int flags) {
   StrStoreW link{0, size_t(0)};
   getLinkAtCaret(&link, control, flags);
   const std::u16string text = link.toU16String();

@@ -11,14 +11,14 @@
 #include <QMimeData>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/pathprocessorw.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 
-void TQELQEForm::buildEditorPopupMenu() {
+void MainWindow::buildEditorPopupMenu() {
   QMenu* menu = EditorPopupMenu;
   // The standard order; the command items made with the window's commands are put in their places.
   for (QAction* action : menu->actions()) menu->removeAction(action);
@@ -157,11 +157,11 @@ void TQELQEForm::buildEditorPopupMenu() {
   sub->addSeparator();
   item(sub, "EditorPopupHelp", tr("&Help"));
 
-  connect(menu, &QMenu::aboutToShow, this, &TQELQEForm::EditorPopupMenuPopup);
+  connect(menu, &QMenu::aboutToShow, this, &MainWindow::EditorPopupMenuPopup);
   connectSelectionTools();
 }
 
-void TQELQEForm::EditorPopupMenuPopup() {
+void MainWindow::EditorPopupMenuPopup() {
   EditView* view = activeEditView_;
   if (!view) return;
   auto named = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
@@ -173,7 +173,7 @@ void TQELQEForm::EditorPopupMenuPopup() {
   const bool readOnly = editIsReadOnly(view) || (view->editDocument() && view->editDocument()->readOnly());
   const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
   const bool clipboardText = clipboard && clipboard->hasText();
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   const bool editable = document && document->isEditable();
   named("EditorPopupSave")->setEnabled(editable);
   named("EditorPopupPaste")->setEnabled(clipboardText && !readOnly);
@@ -185,13 +185,13 @@ void TQELQEForm::EditorPopupMenuPopup() {
   EditGotoBookmark->setEnabled(!blank);
 }
 
-void TQELQEForm::EditorPopupOpenFileClick() {
+void MainWindow::EditorPopupOpenFileClick() {
   std::u16string text = activeEditView_ ? editGetSelectedText(activeEditView_) : std::u16string();
   // Only the first line of the selection names the file (documents here end lines in LF as well
   // as in CR LF).
   const size_t lineEnd = text.find_first_of(u"\r\n");
   if (lineEnd != std::u16string::npos) text.resize(lineEnd);
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (document && document->hasFilePath && !text.empty()) {
     StrStoreW resolved(u"");
     if (resolveRelativePath(resolved, document->filePath.c_str(), text.c_str(),

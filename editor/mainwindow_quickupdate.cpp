@@ -14,9 +14,9 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/productfacts.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/ansicodepage.h"
 #include "core/exceptions.h"
 #include "core/httpdefaults.h"
@@ -47,9 +47,9 @@ std::u16string editionWord() {
 
 }  // namespace
 
-void TQELQEForm::setQuickUpdateCheckTimeoutForTesting(int seconds) { quickCheckTimeoutSeconds = seconds; }
+void MainWindow::setQuickUpdateCheckTimeoutForTesting(int seconds) { quickCheckTimeoutSeconds = seconds; }
 
-std::u16string TQELQEForm::quickUpdateCheckAddress() {
+std::u16string MainWindow::quickUpdateCheckAddress() {
   const std::u16string endpoint = updateCheckEndpoint();
   if (endpoint.empty()) return {};
   // The host (and port) of the update service: what stands between "https://" and the next "/".
@@ -60,16 +60,16 @@ std::u16string TQELQEForm::quickUpdateCheckAddress() {
          u"&r=0&f=0";
 }
 
-void TQELQEForm::goQuickUpdateCheck(int) {
+void MainWindow::goQuickUpdateCheck(int) {
   const int today = todayDayNumber();
   EditorSettings* settings = appSettings();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   bool send = settings && (settings->Flags4 & kQuickCheckSwitch);
   if (send) {
     const int interval = std::max(settings->QuickUpdateCheckDays, 0);
     if (std::abs(int64_t(today) - settings->QuickUpdateCheckLastDate_proV180) < interval) send = false;
   }
-  if (send && state && state->hasStateFlags(volatileclass::kQuietRun)) send = false;
+  if (send && state && state->hasStateFlags(RuntimeState::kQuietRun)) send = false;
   const std::u16string address = send ? quickUpdateCheckAddress() : std::u16string();
   // The check runs once per run: a client that exists is never replaced.
   if (!address.empty() && !quickUpdateCheckClient) {
@@ -82,7 +82,7 @@ void TQELQEForm::goQuickUpdateCheck(int) {
     if (editorApplication && state) {
       int handle = -1;
       try {
-        handle = volatileclass::editorJobHandleOrNew(state);
+        handle = RuntimeState::editorJobHandleOrNew(state);
       } catch (const Exception&) {
         handle = -1;  // without the engine's configuration the request goes without a proxy
       }
@@ -107,10 +107,10 @@ void TQELQEForm::goQuickUpdateCheck(int) {
   if (QEL.QELSetInteger3) QEL.QELSetInteger3(kEngineQuickCheckMark, 1);
   const int32_t day = QEL.QELGetInteger3EZ ? QEL.QELGetInteger3EZ(kEngineFullCheckDay) : -1;
   if ((day > today || int64_t(today) - day >= kFullCheckAfterDays) && state)
-    state->setStateFlags(volatileclass::kUpdateCheckWanted);
+    state->setStateFlags(RuntimeState::kUpdateCheckWanted);
 }
 
-void TQELQEForm::onQuickUpdateCheckDone(QObject* sender) {
+void MainWindow::onQuickUpdateCheckDone(QObject* sender) {
   auto* client = qobject_cast<AsyncHttpCli*>(sender);
   if (!client) return;
   const int status = client->statusCode();
@@ -120,7 +120,7 @@ void TQELQEForm::onQuickUpdateCheckDone(QObject* sender) {
   parseUpdateReply(ansiToUtf16(bytes));
 }
 
-void TQELQEForm::parseUpdateReply(const std::u16string& text) {
+void MainWindow::parseUpdateReply(const std::u16string& text) {
   if (text.empty()) return;
   EditorSettings* settings = appSettings();
   const UpdateReply reply = readUpdateReply(text);
@@ -148,7 +148,7 @@ void TQELQEForm::parseUpdateReply(const std::u16string& text) {
   }
 }
 
-void TQELQEForm::releaseIdleQuickUpdateCheckClient() {
+void MainWindow::releaseIdleQuickUpdateCheckClient() {
   if (quickUpdateCheckClient && !quickUpdateCheckClient->running())
     deleteHttpClient(updateCheckState(), &quickUpdateCheckClient);
 }

@@ -12,9 +12,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/stringarraystorew.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -44,7 +44,7 @@ bool confirmClear(QWidget* owner, const char16_t* content) {
 
 }  // namespace
 
-std::u16string TQELQEForm::recentFolderOf(std::u16string_view path) {
+std::u16string MainWindow::recentFolderOf(std::u16string_view path) {
   const size_t first = path.find_first_not_of(u" \t");
   const size_t last = path.find_last_not_of(u" \t");
   std::u16string text = first == std::u16string_view::npos ? std::u16string()
@@ -56,7 +56,7 @@ std::u16string TQELQEForm::recentFolderOf(std::u16string_view path) {
   return text.substr(0, slash);
 }
 
-void TQELQEForm::rememberRecentFile(const char16_t* path, int codePage) {
+void MainWindow::rememberRecentFile(const char16_t* path, int codePage) {
   EditorSettings* settings = appSettings();
   if (!settings || !path || !*path) return;
   // Flags 7: at the front, an equal path (compared case-sensitively) leaves, cut to 15 entries.
@@ -71,11 +71,11 @@ void TQELQEForm::rememberRecentFile(const char16_t* path, int codePage) {
                                          StringArrayStoreW::kAddMostRecent);
 }
 
-void TQELQEForm::buildRecentFilesMenu() {
+void MainWindow::buildRecentFilesMenu() {
   if (EditorSettings* settings = appSettings()) buildRecentFilesMenu(settings->Reopen);
 }
 
-bool TQELQEForm::buildRecentFilesMenu(StringArrayStoreW& list) {
+bool MainWindow::buildRecentFilesMenu(StringArrayStoreW& list) {
   if (!FileRecentFiles || !FileOpenBtnMenu) return false;
   // The items may be the sender of the click that changed the list: they go later.
   const auto drop = [](QMenu* menu, QAction* item) {
@@ -110,7 +110,7 @@ bool TQELQEForm::buildRecentFilesMenu(StringArrayStoreW& list) {
   return true;
 }
 
-void TQELQEForm::recentFileItemClick(QAction* item) {
+void MainWindow::recentFileItemClick(QAction* item) {
   EditorSettings* settings = appSettings();
   if (!settings || !item) return;
   const int index = item->data().toInt();
@@ -129,7 +129,7 @@ void TQELQEForm::recentFileItemClick(QAction* item) {
   AddNewFileTab(&request);
 }
 
-void TQELQEForm::clearRecentFilesClick() {
+void MainWindow::clearRecentFilesClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   if (!confirmClear(this, u"Are you sure you want to clear the recent files list?")) {
@@ -145,7 +145,7 @@ namespace {
 
 // The folder submenus: the folders sorted without regard to case, each item holding its own copy
 // of the folder, then the clear item.
-int buildFolderMenu(TQELQEForm* form, QMenu* menu, const QString& hintStart, void (TQELQEForm::*click)(QAction*)) {
+int buildFolderMenu(MainWindow* form, QMenu* menu, const QString& hintStart, void (MainWindow::*click)(QAction*)) {
   EditorSettings* settings = appSettings();
   if (!settings || !menu) return 0;
   std::vector<std::u16string> folders;
@@ -154,7 +154,7 @@ int buildFolderMenu(TQELQEForm* form, QMenu* menu, const QString& hintStart, voi
   std::stable_sort(folders.begin(), folders.end(), [](const std::u16string& a, const std::u16string& b) {
     return QString::compare(QString::fromStdU16String(a), QString::fromStdU16String(b), Qt::CaseInsensitive) < 0;
   });
-  TQELQEForm::clearSubmenuItems(menu);
+  MainWindow::clearSubmenuItems(menu);
   int shown = 0;
   for (const std::u16string& folder : folders) {
     if (shown == kRecentSlots) break;
@@ -179,33 +179,33 @@ const StrStoreW* folderOfItem(QAction* item) {
 
 }  // namespace
 
-int TQELQEForm::buildOpenFromFolderMenu() {
+int MainWindow::buildOpenFromFolderMenu() {
   return buildFolderMenu(this, FileOpenFromRecentFolder, QStringLiteral("Open from folder \""),
-                         &TQELQEForm::openFromFolderItemClick);
+                         &MainWindow::openFromFolderItemClick);
 }
 
-int TQELQEForm::buildSaveToFolderMenu() {
+int MainWindow::buildSaveToFolderMenu() {
   return buildFolderMenu(this, FileSaveAsToRecentFolder, QStringLiteral("Save to folder \""),
-                         &TQELQEForm::saveToFolderItemClick);
+                         &MainWindow::saveToFolderItemClick);
 }
 
-void TQELQEForm::openFromFolderItemClick(QAction* item) {
+void MainWindow::openFromFolderItemClick(QAction* item) {
   if (const StrStoreW* folder = folderOfItem(item)) {
     const std::u16string text = folder->toU16String();
     openFiles(item, text.c_str(), nullptr, -1, 0);
   }
 }
 
-void TQELQEForm::saveToFolderItemClick(QAction* item) {
+void MainWindow::saveToFolderItemClick(QAction* item) {
   const StrStoreW* folder = folderOfItem(item);
   if (!folder) return;
   const std::u16string text = folder->toU16String();
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  fileinfoclass* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
   saveFileTab(tabs, document, text.c_str(), 1);
 }
 
-void TQELQEForm::clearRecentFoldersClick() {
+void MainWindow::clearRecentFoldersClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   if (!confirmClear(this, u"Are you sure you want to clear the recent folder list?")) {

@@ -8,9 +8,9 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -25,26 +25,26 @@ constexpr uint32_t kOutCanceled = 0x04;
 constexpr uint32_t kOutReloaded = 0x08;
 constexpr uint32_t kOutNoMorePrompts = 0x10;
 
-std::u16string quotedTitle(fileinfoclass* document) {
+std::u16string quotedTitle(Document* document) {
   StrStoreW title(0, size_t(0));
   return document->getQuotedTitle(title, 1).toU16String();
 }
 
 }  // namespace
 
-int TQELQEForm::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
+int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
   if (!programMayAct()) return 3;
   EditorSettings* settings = appSettings();
-  volatileclass* state = appEngineState();
-  fileinfoclass* current = getCurrentFileInfo();
+  RuntimeState* state = appEngineState();
+  Document* current = getCurrentFileInfo();
   // A pass of reloadAllDocuments has just tested the document; the prompt must see the change.
-  const int testFlags = 1 | (reloadAllInProgress ? fileinfoclass::kTestNow : 0);
-  fileinfoclass* document = nullptr;
+  const int testFlags = 1 | (reloadAllInProgress ? Document::kTestNow : 0);
+  Document* document = nullptr;
   int answer = 0;
   if ((flags & 0x40) && settings && (settings->Flags5 & kCheckAllDocuments)) {
     AppOwnedList* documents = state->openDocuments;
     for (uint32_t i = 0; documents && i < documents->inarray; ++i) {
-      auto* candidate = dynamic_cast<fileinfoclass*>(documents->items[i]);
+      auto* candidate = dynamic_cast<Document*>(documents->items[i]);
       if (!candidate) continue;
       answer = candidate->hasFileChangedOnDisk(testFlags);
       if (answer == 1 || answer == 2) {
@@ -148,14 +148,14 @@ int TQELQEForm::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
   return result;
 }
 
-int TQELQEForm::reloadDocument(fileinfoclass* document, int flags) {
+int MainWindow::reloadDocument(Document* document, int flags) {
   if (!document) return 1;
   if (!document->canReload()) {
     QZTaskDialogMBW(this, u"This document cannot be reloaded.", u"Orvane: Can't Reload",
                     mb::kIconWarning | mb::kSetForeground, u"Can't reload document.", nullptr);
     return 2;
   }
-  if (document->flags & fileinfoclass::kBrowserSource) {
+  if (document->flags & Document::kBrowserSource) {
     setStatusBarText(u"Reloading/refreshing source from the integrated web browser.", 0);
     WBRefreshBtnClick(nullptr);
     return 5;
@@ -199,10 +199,10 @@ int TQELQEForm::reloadDocument(fileinfoclass* document, int flags) {
   return 0;
 }
 
-void TQELQEForm::reloadAllDocuments(QObject*, int flags) {
-  volatileclass* state = appEngineState();
+void MainWindow::reloadAllDocuments(QObject*, int flags) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  fileinfoclass* previous = getCurrentFileInfo();
+  Document* previous = getCurrentFileInfo();
   reloadAllInProgress = true;
   struct Reset {
     bool& flag;
@@ -214,7 +214,7 @@ void TQELQEForm::reloadAllDocuments(QObject*, int flags) {
   bool canceled = false;
   AppOwnedList* documents = state->openDocuments;
   for (uint32_t i = 0; documents && i < documents->inarray; ++i) {
-    auto* document = dynamic_cast<fileinfoclass*>(documents->items[i]);
+    auto* document = dynamic_cast<Document*>(documents->items[i]);
     if (!document || !document->canReload()) continue;
     if ((flags & 0x01) && document->hasFileChangedOnDisk(0) != 1) continue;
     uint32_t out = 0;
@@ -254,10 +254,10 @@ void TQELQEForm::reloadAllDocuments(QObject*, int flags) {
   setStatusBarText(status.c_str(), 4);
 }
 
-void TQELQEForm::FileReloadClick(QObject*) {
-  volatileclass* state = appEngineState();
+void MainWindow::FileReloadClick(QObject*) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   reloadDocument(getCurrentFileInfo(), 0x01);
 }
 
-void TQELQEForm::FileReloadAllClick(QObject* sender) { reloadAllDocuments(sender, 0); }
+void MainWindow::FileReloadAllClick(QObject* sender) { reloadAllDocuments(sender, 0); }

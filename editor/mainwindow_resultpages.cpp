@@ -26,29 +26,29 @@
 #include "app/enginebinding.h"
 #include "app/enginedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 
 namespace {
 
 bool startupFinished() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
 bool underConstruction() {
-  volatileclass* state = appEngineState();
-  return state && state->hasStateFlags(volatileclass::kStartingUp);
+  RuntimeState* state = appEngineState();
+  return state && state->hasStateFlags(RuntimeState::kStartingUp);
 }
 
 struct PageBit {
-  QWidget* TQELQEForm::*sheet;
+  QWidget* MainWindow::*sheet;
   uint32_t EditorSettings::*word;
   uint32_t bit;
   const char* item;
@@ -58,25 +58,25 @@ struct PageBit {
 
 // The optional pages in their order.
 const PageBit kPages[] = {
-    {&TQELQEForm::WarningsSheet, &EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings",
+    {&MainWindow::WarningsSheet, &EditorSettings::Flags5, 0x200000, "ViewResultsPagesWarnings", "&Warnings",
      "Shows all warning messages."},
-    {&TQELQEForm::LineSheet, &EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line",
+    {&MainWindow::LineSheet, &EditorSettings::Flags4, 0x200, "ViewResultsPagesLine", "&Line",
      "Shows messages for the current line only."},
-    {&TQELQEForm::GroupedSheet, &EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped",
+    {&MainWindow::GroupedSheet, &EditorSettings::Flags3, 0x200000, "ViewResultsPagesGrouped", "&Grouped",
      "Shows messages grouped by category."},
-    {&TQELQEForm::AccessibilitySheet, &EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility",
+    {&MainWindow::AccessibilitySheet, &EditorSettings::Flags3, 0x100000, "ViewResultsPagesAccessibility",
      "&Accessibility", "Shows accessibility messages."},
-    {&TQELQEForm::StylesSheet, &EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles",
+    {&MainWindow::StylesSheet, &EditorSettings::Flags3, 0x80000, "ViewResultsPagesStyles", "&Styles",
      "Shows style messages."},
-    {&TQELQEForm::LinksSheet, &EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
-    {&TQELQEForm::StructureSheet, &EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
-    {&TQELQEForm::ScratchSheet, &EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
+    {&MainWindow::LinksSheet, &EditorSettings::Flags3, 0x40000, "ViewResultsPagesLinks", "Li&nks", nullptr},
+    {&MainWindow::StructureSheet, &EditorSettings::Flags3, 0x20000, "ViewResultsPagesStructure", "St&ructure", nullptr},
+    {&MainWindow::ScratchSheet, &EditorSettings::Flags3, 0x10000, "ViewResultsPagesScratch", "S&cratch", nullptr},
 };
 
 // Mouse-up in a structure view's text area, handed to the window with the view as sender.
 class StructureClickFilter : public QObject {
  public:
-  StructureClickFilter(TQELQEForm* form, EditView* view) : QObject(view), form_(form), view_(view) {}
+  StructureClickFilter(MainWindow* form, EditView* view) : QObject(view), form_(form), view_(view) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -86,7 +86,7 @@ class StructureClickFilter : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
   EditView* view_;
 };
 
@@ -94,7 +94,7 @@ class StructureClickFilter : public QObject {
 
 // ---- Wiring ----
 
-void TQELQEForm::setUpResultsPages() {
+void MainWindow::setUpResultsPages() {
   connectMessageViews();
   connect(ResultsPageControl, &QTabWidget::currentChanged, this, [this] { ResultsPageControlChange(); });
   ResultsCloseButton = new QToolButton(ResultsPageControl);
@@ -117,11 +117,11 @@ void TQELQEForm::setUpResultsPages() {
   // The pages submenu, in the View menu's Windows part and as "&Tabs" of the tabs pop-up.
   ViewWindowsResultsWindowTabs = new QMenu(tr("Results Window &Tabs"), this);
   ViewWindowsResultsWindowTabs->setObjectName(QStringLiteral("ViewWindowsResultsWindowTabs"));
-  using Toggle = void (TQELQEForm::*)();
-  const Toggle toggles[] = {&TQELQEForm::ViewResultsPagesWarningsClick, &TQELQEForm::ViewResultsPagesLineClick,
-                            &TQELQEForm::ViewResultsPagesGroupedClick, &TQELQEForm::ViewResultsPagesAccessibilityClick,
-                            &TQELQEForm::ViewResultsPagesStylesClick, &TQELQEForm::ViewResultsPagesLinksClick,
-                            &TQELQEForm::ViewResultsPagesStructureClick, &TQELQEForm::ViewResultsPagesScratchClick};
+  using Toggle = void (MainWindow::*)();
+  const Toggle toggles[] = {&MainWindow::ViewResultsPagesWarningsClick, &MainWindow::ViewResultsPagesLineClick,
+                            &MainWindow::ViewResultsPagesGroupedClick, &MainWindow::ViewResultsPagesAccessibilityClick,
+                            &MainWindow::ViewResultsPagesStylesClick, &MainWindow::ViewResultsPagesLinksClick,
+                            &MainWindow::ViewResultsPagesStructureClick, &MainWindow::ViewResultsPagesScratchClick};
   for (size_t i = 0; i < std::size(kPages); ++i) {
     const PageBit& page = kPages[i];
     QAction* item = ViewWindowsResultsWindowTabs->addAction(tr(page.caption));
@@ -130,8 +130,8 @@ void TQELQEForm::setUpResultsPages() {
     if (page.hint) item->setStatusTip(tr(page.hint));
     const Toggle toggle = toggles[i];
     connect(item, &QAction::triggered, this, [this, toggle] { (this->*toggle)(); });
-    if (page.sheet == &TQELQEForm::StylesSheet) ViewWindowsResultsWindowTabs->addSeparator();
-    if (page.sheet == &TQELQEForm::LinksSheet) {
+    if (page.sheet == &MainWindow::StylesSheet) ViewWindowsResultsWindowTabs->addSeparator();
+    if (page.sheet == &MainWindow::LinksSheet) {
       QAction* columns = ViewWindowsResultsWindowTabs->addAction(tr("Links Tab C&olumns"));
       columns->setObjectName(QStringLiteral("ViewResultsPagesLinksColumns"));
       columns->setStatusTip(tr("Select which columns are visible in the Results Window Links tab."));
@@ -181,7 +181,7 @@ void TQELQEForm::setUpResultsPages() {
 
 // ---- Page visibility ----
 
-void TQELQEForm::updateResultsTabVisibility() {
+void MainWindow::updateResultsTabVisibility() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   bool switchAway = false;
@@ -198,7 +198,7 @@ void TQELQEForm::updateResultsTabVisibility() {
 
 namespace {
 // Inverts a page bit; unless `direct`, the interface refresh then shows or hides the page.
-void togglePage(TQELQEForm* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
+void togglePage(MainWindow* form, uint32_t EditorSettings::*word, uint32_t bit, bool direct = false) {
   if (EditorSettings* settings = appSettings()) settings->*word ^= bit;
   if (direct)
     form->updateResultsTabVisibility();
@@ -207,16 +207,16 @@ void togglePage(TQELQEForm* form, uint32_t EditorSettings::*word, uint32_t bit, 
 }
 }  // namespace
 
-void TQELQEForm::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
-void TQELQEForm::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
-void TQELQEForm::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
-void TQELQEForm::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
-void TQELQEForm::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
-void TQELQEForm::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
-void TQELQEForm::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
-void TQELQEForm::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
+void MainWindow::ViewResultsPagesWarningsClick() { togglePage(this, &EditorSettings::Flags5, 0x200000, true); }
+void MainWindow::ViewResultsPagesLineClick() { togglePage(this, &EditorSettings::Flags4, 0x200); }
+void MainWindow::ViewResultsPagesGroupedClick() { togglePage(this, &EditorSettings::Flags3, 0x200000); }
+void MainWindow::ViewResultsPagesAccessibilityClick() { togglePage(this, &EditorSettings::Flags3, 0x100000); }
+void MainWindow::ViewResultsPagesStylesClick() { togglePage(this, &EditorSettings::Flags3, 0x80000); }
+void MainWindow::ViewResultsPagesLinksClick() { togglePage(this, &EditorSettings::Flags3, 0x40000); }
+void MainWindow::ViewResultsPagesStructureClick() { togglePage(this, &EditorSettings::Flags3, 0x20000); }
+void MainWindow::ViewResultsPagesScratchClick() { togglePage(this, &EditorSettings::Flags3, 0x10000); }
 
-void TQELQEForm::ViewResultsTabsAllClick() {
+void MainWindow::ViewResultsTabsAllClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags3 |= 0x3F0000;
@@ -224,7 +224,7 @@ void TQELQEForm::ViewResultsTabsAllClick() {
   updateInterface(0x10000);
 }
 
-void TQELQEForm::ViewWindowsResultsWindowTabsPopup() {
+void MainWindow::ViewWindowsResultsWindowTabsPopup() {
   const EditorSettings* settings = appSettings();
   if (!settings) return;
   for (const PageBit& page : kPages)
@@ -234,12 +234,12 @@ void TQELQEForm::ViewWindowsResultsWindowTabsPopup() {
 
 // ---- Page change ----
 
-void TQELQEForm::ResultsPageControlChange() {
+void MainWindow::ResultsPageControlChange() {
   if (underConstruction()) return;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (ResultsPageControl->currentWidget() == ScratchSheet && state &&
-      !state->hasStateFlags(volatileclass::kScratchPadsLoaded)) {
-    state->setStateFlags(volatileclass::kScratchPadsLoaded);
+      !state->hasStateFlags(RuntimeState::kScratchPadsLoaded)) {
+    state->setStateFlags(RuntimeState::kScratchPadsLoaded);
     const EditorOptionsRecord* options = appEditorOptions();
     if (options && (options->Flags40 & EditorOptionsRecord::kLoadScratchPads)) {
       setupEditDocument(LMDScratchPad1EditDoc, kViewScratchPad1);
@@ -262,7 +262,7 @@ void TQELQEForm::ResultsPageControlChange() {
     const int limit = documentSettings().EditorMaxLineLengthToParse;
     for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) pad->setMaxLineLengthToParse(limit);
   }
-  if (fileinfoclass* document = getCurrentFileInfo()) document->updateResultViews(0x11);
+  if (Document* document = getCurrentFileInfo()) document->updateResultViews(0x11);
   const EditorSettings* settings = appSettings();
   if (settings && (settings->Flags2V45 & 0x200)) setFocusIfAllowed(activeEditView_);
   if (ResultsPageControl->currentWidget() == LinksSheet && ++linksPageActivations == 3 && settings)
@@ -272,7 +272,7 @@ void TQELQEForm::ResultsPageControlChange() {
 
 // ---- Hiding, clearing, sorting ----
 
-void TQELQEForm::ResultsTabPopupHideResultsWindowClick() {
+void MainWindow::ResultsTabPopupHideResultsWindowClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags40 &= ~EditorSettings::kResultsWindow;
@@ -282,33 +282,33 @@ void TQELQEForm::ResultsTabPopupHideResultsWindowClick() {
   updateInterface(0x80);
 }
 
-void TQELQEForm::ResultsPageControlClose() {
+void MainWindow::ResultsPageControlClose() {
   const EditorSettings* settings = appSettings();
   if (settings && (settings->Flags40 & EditorSettings::kResultsWindow)) ResultsTabPopupHideResultsWindowClick();
 }
 
-void TQELQEForm::ResultsListClearClick() {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->clearResultViews(3);
+void MainWindow::ResultsListClearClick() {
+  if (Document* document = getCurrentFileInfo()) document->clearResultViews(3);
   setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::ResultsListViewColumnClick(QTreeWidget* list, int column) {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->setMessagesSortColumn(list, column, 1);
+void MainWindow::ResultsListViewColumnClick(QTreeWidget* list, int column) {
+  if (Document* document = getCurrentFileInfo()) document->setMessagesSortColumn(list, column, 1);
 }
 
-void TQELQEForm::TagCountListViewColumnClick(int column) {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->setTagCountSortColumn(column, 1);
+void MainWindow::TagCountListViewColumnClick(int column) {
+  if (Document* document = getCurrentFileInfo()) document->setTagCountSortColumn(column, 1);
 }
 
 // ---- Structure views ----
 
-void TQELQEForm::StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers) {
+void MainWindow::StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers) {
   auto* view = qobject_cast<EditView*>(sender);
   if (!view || !activeEditView_) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const int line = editGetCurrentLine(view);
   const int offset = view->cursorOffset();
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document || line < 0) return;
   const int sourceLine = document->getMessageValue(line, 1);
   const int sourceColumn = document->getMessageValue(line, 2);
@@ -322,7 +322,7 @@ void TQELQEForm::StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers mo
 
 // ---- The Message Window ----
 
-bool TQELQEForm::confirmCloseMessageWindow() {
+bool MainWindow::confirmCloseMessageWindow() {
   EditorSettings* settings = appSettings();
   if (!MessagePanelSPX->isVisible() || !settings || !(settings->Flags3 & 0x800)) return true;
   MessageBoxRequest request;
@@ -341,7 +341,7 @@ bool TQELQEForm::confirmCloseMessageWindow() {
   return true;
 }
 
-void TQELQEForm::ViewMessageClick() {
+void MainWindow::ViewMessageClick() {
   if (!startupFinished()) return;
   EditorSettings* settings = appSettings();
   if (!settings || !confirmCloseMessageWindow()) return;
@@ -351,8 +351,8 @@ void TQELQEForm::ViewMessageClick() {
 
 // ---- Window services ----
 
-void TQELQEForm::saveWindowPlacement() {
-  volatileclass* state = appEngineState();
+void MainWindow::saveWindowPlacement() {
+  RuntimeState* state = appEngineState();
   if (!state || QCoreApplication::closingDown() || !state->startupFinished.load() || !isVisible()) return;
   const EditorSettings* settings = appSettings();
   if (settings && (settings->Flags40 & EditorSettings::kFullScreen)) return;
@@ -365,7 +365,7 @@ void TQELQEForm::saveWindowPlacement() {
   state->normalPlacementValid = 1;
 }
 
-void TQELQEForm::saveInterfaceSettings(int flags) {
+void MainWindow::saveInterfaceSettings(int flags) {
   const QList<QToolBar*> bars = findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
   for (QToolBar* bar : bars) bar->setMovable(true);
   TRegistry registry;
@@ -379,27 +379,27 @@ void TQELQEForm::saveInterfaceSettings(int flags) {
   for (QToolBar* bar : bars) bar->setMovable(!locked);
 }
 
-void TQELQEForm::LMDEditStatusChanged(EditView* sender) { editStatusChanged(sender, true, false); }
+void MainWindow::LMDEditStatusChanged(EditView* sender) { editStatusChanged(sender, true, false); }
 
-void TQELQEForm::editStatusChanged(EditView* sender, bool cursor, bool viewSettings) {
-  volatileclass* state = appEngineState();
+void MainWindow::editStatusChanged(EditView* sender, bool cursor, bool viewSettings) {
+  RuntimeState* state = appEngineState();
   if (!state || !programMayAct() || underConstruction() || sender != activeEditView_) return;
   const int parts = (cursor ? 0x10 : 0) | (viewSettings ? 8 : 0);
   if (parts) updateDocumentStatusPanels(parts, false, false);
 }
 
-void TQELQEForm::ToolsToolsOptionsClick() {
+void MainWindow::ToolsToolsOptionsClick() {
   if (!startupFinished()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 8);
 }
 
-void TQELQEForm::OptionsEnableJSLintClick() {
-  volatileclass* state = appEngineState();
-  const int32_t handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+void MainWindow::OptionsEnableJSLintClick() {
+  RuntimeState* state = appEngineState();
+  const int32_t handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
   if (QEL.QELSetFlag) QEL.QELSetFlag(handle, 1037, 1, OptionsEnableJSLint->isChecked() ? 1 : 0);
 }
 
-void TQELQEForm::EditorPopupEncloseInPClick(QObject* sender) {
+void MainWindow::EditorPopupEncloseInPClick(QObject* sender) {
   rememberForRepeatLast(sender);
   processLineBlock(nullptr, u"p", 0);
 }

@@ -29,12 +29,12 @@
 #include "app/enginecalls.h"
 #include "app/enginedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/pathprocessorw.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "document/linkrecords.h"
 #include "document/templatefolders.h"
 #include "editor/mainenginecalls.h"
@@ -52,7 +52,7 @@ const char16_t kFlagFooter[] =
     u"flag, then you can reenable it later in the Zarerizuz Engine Options.";
 
 bool startupFinished() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -78,17 +78,17 @@ void setHint(QAction* item, const QString& hint) {
 }
 
 // An open document of the engine state's list, or null once it is closed.
-fileinfoclass* findOpenDocument(quintptr pointer) {
-  volatileclass* state = appEngineState();
+Document* findOpenDocument(quintptr pointer) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->openDocuments || !pointer) return nullptr;
   for (uint32_t i = 0; i < state->openDocuments->inarray; ++i)
     if (reinterpret_cast<quintptr>(state->openDocuments->items[i]) == pointer)
-      return dynamic_cast<fileinfoclass*>(state->openDocuments->items[i]);
+      return dynamic_cast<Document*>(state->openDocuments->items[i]);
   return nullptr;
 }
 
 // The link of a document's current list whose absolute address is address, or null.
-EditorLinkStore* findLink(fileinfoclass* document, std::u16string_view address) {
+EditorLinkStore* findLink(Document* document, std::u16string_view address) {
   if (!document || !document->linkList) return nullptr;
   const auto& items = document->linkList->items;
   for (uint32_t i = 0; i < items.inarray; ++i) {
@@ -112,7 +112,7 @@ int32_t configurationHandle() {
 
 // ---- Building the menus ----
 
-void TQELQEForm::buildResultsPopupMenu() {
+void MainWindow::buildResultsPopupMenu() {
   auto existing = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
   auto command = [this](const char* name, const QString& caption, const QString& hint) {
     auto* item = new QAction(caption, this);
@@ -126,7 +126,7 @@ void TQELQEForm::buildResultsPopupMenu() {
     return item;
   };
   auto toggle = [this, command, existing](QMenu* menu, const char* name, const QString& caption,
-                                          const QString& hint, void (TQELQEForm::*handler)()) {
+                                          const QString& hint, void (MainWindow::*handler)()) {
     QAction* item = existing(name);
     if (!item) {
       item = command(name, caption, hint);
@@ -212,29 +212,29 @@ void TQELQEForm::buildResultsPopupMenu() {
   QMenu* options = ResultsPopupOptions;
   toggle(options, "ResultsPopupOptionsJumpToFirst", tr("&Jump to First Error or Warning"),
          tr("After validating, automatically go to the first error or warning message."),
-         &TQELQEForm::ResultsPopupOptionsJumpToFirstClick);
+         &MainWindow::ResultsPopupOptionsJumpToFirstClick);
   toggle(options, "ResultsPopupOptionsSelectText", tr("&Select Text"),
          tr("Toggle whether text is selected (so you can type over it) or just highlighted when a message is "
             "selected."),
-         &TQELQEForm::ResultsWindowSelectBtnClick);
+         &MainWindow::ResultsWindowSelectBtnClick);
   toggle(
       options, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"),
       tr("Toggle whether a single message click focuses on the editor, otherwise a double-click is needed."),
-      &TQELQEForm::ResultsWindowMsgSingleClickBtnClick);
+      &MainWindow::ResultsWindowMsgSingleClickBtnClick);
   toggle(options, "ResultsPopupOptionsUseLargerFont", tr("&Use Larger Font"),
          tr("Toggle whether a larger font sized is used in the Message Window."),
-         &TQELQEForm::ResultsPopupOptionsUseLargerFontClick);
+         &MainWindow::ResultsPopupOptionsUseLargerFontClick);
   if (QAction* more = existing("SpTBXItem9")) options->addAction(more);
   separator(options, "SpTBXSeparatorItem18");
   toggle(options, "ResultsPopupOptionsMsgWindowShowsAll", tr("Message Window Shows &All Messages"),
          tr("Show all the messages for the line number in the Message Window."),
-         &TQELQEForm::ResultsPopupOptionsMsgWindowShowsAllClick);
+         &MainWindow::ResultsPopupOptionsMsgWindowShowsAllClick);
   toggle(options, "ResultsPopupOptionsShowMessageWindow", tr("View &Message Window"),
          tr("Toggle the Message Window which shows the full text of the selected message."),
-         &TQELQEForm::ViewMessageClick);
+         &MainWindow::ViewMessageClick);
   toggle(options, "ResultsPopupOptionsAlwaysShowMsgWindow", tr("Always Show Message Window (Lock)"),
          tr("Lock the Message Window so that it is always shown to prevent accidental closure."),
-         &TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick);
+         &MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick);
   separator(options, "ResultsListRefreshSep");
   if (HideResultsWindow) {
     setHint(HideResultsWindow, tr("Hide results window to give the editor more room."));
@@ -313,7 +313,7 @@ void TQELQEForm::buildResultsPopupMenu() {
 
 // ---- Opening the menus ----
 
-void TQELQEForm::ResultsPopupMenuPopup() {
+void MainWindow::ResultsPopupMenuPopup() {
   QMenu* menu = ResultsPopupMenu;
   // Step 1.
   updateLinkCheckCommands();
@@ -344,7 +344,7 @@ void TQELQEForm::ResultsPopupMenuPopup() {
   for (QAction* item : runtimeLinkItems_) delete item;
   runtimeLinkItems_.clear();
   // Step 6.
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   const bool hasResult = document && document->resultHandle >= 0;
   const bool hasLinks = document && document->linkCount != 0;
   if (ResultsListClear) ResultsListClear->setEnabled(hasResult);
@@ -415,13 +415,13 @@ void TQELQEForm::ResultsPopupMenuPopup() {
     menu->removeAction(menu->actions().first());
 }
 
-void TQELQEForm::ResultsTabsPopupPopup() {
+void MainWindow::ResultsTabsPopupPopup() {
   if (QMenu* links = findChild<QMenu*>(QStringLiteral("ResultsTabPopupLinks")))
     links->menuAction()->setVisible(ResultsPageControl->currentWidget() == LinksSheet);
   updateLinkCheckCommands();
 }
 
-void TQELQEForm::ResultsPopupOptionsPopup() {
+void MainWindow::ResultsPopupOptionsPopup() {
   const EditorSettings* settings = appSettings();
   if (!settings) return;
   auto check = [this](const char* name, bool on) {
@@ -438,13 +438,13 @@ void TQELQEForm::ResultsPopupOptionsPopup() {
     show->setEnabled(true);
 }
 
-void TQELQEForm::ResultsPopupLinksPopup() {
+void MainWindow::ResultsPopupLinksPopup() {
   const EditorSettings* settings = appSettings();
   if (QAction* badOnly = findChild<QAction*>(QStringLiteral("ResultsPopupShowOnlyBadLinks")))
     badOnly->setChecked(settings && (settings->Flags4 & 0x40000));
 }
 
-void TQELQEForm::ResultsPopupShowOnlyBadLinksClick() {
+void MainWindow::ResultsPopupShowOnlyBadLinksClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 ^= 0x40000;
@@ -457,7 +457,7 @@ void TQELQEForm::ResultsPopupShowOnlyBadLinksClick() {
 
 // ---- The link commands ----
 
-void TQELQEForm::ResultsPopupCopyLinkToClipboardClick() {
+void MainWindow::ResultsPopupCopyLinkToClipboardClick() {
   std::vector<std::u16string> lines;
   for (QTreeWidgetItem* row : LinksListView->selectedItems()) {
     if (row->columnCount() < 3) continue;
@@ -486,9 +486,9 @@ void TQELQEForm::ResultsPopupCopyLinkToClipboardClick() {
   QGuiApplication::clipboard()->setText(qs(text));
 }
 
-void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
+void MainWindow::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
   if (!sender) return;
-  fileinfoclass* document = findOpenDocument(sender->property("linkDocument").value<quintptr>());
+  Document* document = findOpenDocument(sender->property("linkDocument").value<quintptr>());
   const std::u16string address = sender->property("linkAddress").toString().toStdU16String();
   // The list may have been refilled since the menu opened: the link must still be there.
   EditorLinkStore* link = findLink(document, address);
@@ -519,7 +519,7 @@ void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
     AddNewFileTab(&request);
     return;
   }
-  auto options = std::make_unique<fileinfoextraclass>();
+  auto options = std::make_unique<WebRequest>();
   options->setUrl(target.view());
   if (link->flags & EditorLinkStore::kSameSite) {
     options->setCredentials(link->userName ? link->userName->view() : std::u16string_view(),
@@ -534,22 +534,22 @@ void TQELQEForm::ResultsPopupOpenLinkInEditorClick(QObject* sender) {
 
 // ---- Other Options ----
 
-void TQELQEForm::ResultsPopupOptionsJumpToFirstClick() {
+void MainWindow::ResultsPopupOptionsJumpToFirstClick() {
   if (EditorSettings* settings = appSettings()) settings->Flags2V45 ^= EditorSettings::kJumpToFirstMessage;
 }
 
-void TQELQEForm::ResultsPopupOptionsUseLargerFontClick() {
+void MainWindow::ResultsPopupOptionsUseLargerFontClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 ^= 0x40;
   updateInterface(0x200000);
 }
 
-void TQELQEForm::ResultsPopupOptionsMsgWindowShowsAllClick() {
+void MainWindow::ResultsPopupOptionsMsgWindowShowsAllClick() {
   if (EditorSettings* settings = appSettings()) settings->Flags5 ^= 0x2000;
 }
 
-void TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
+void MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags3 ^= 0x800;
@@ -566,7 +566,7 @@ void TQELQEForm::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
 
 // ---- Message Options ----
 
-void TQELQEForm::ResultsPopupMessageOptionsPopup() {
+void MainWindow::ResultsPopupMessageOptionsPopup() {
   QMenu* submenu = ResultsPopupMessageOptions;
   // Step 1.
   EditorMessageRecord* message = getSelectedResultsItemData();
@@ -637,7 +637,7 @@ void TQELQEForm::ResultsPopupMessageOptionsPopup() {
   }
 }
 
-void TQELQEForm::addMessageFlagItem(int flag) {
+void MainWindow::addMessageFlagItem(int flag) {
   if (flag <= 0) return;
   QMenu* submenu = ResultsPopupMessageOptions;
   const std::u16string number = decimal(flag);
@@ -674,15 +674,15 @@ void TQELQEForm::addMessageFlagItem(int flag) {
   submenu->insertAction(submenu->actions().value(0), flagMenu->menuAction());
 }
 
-void TQELQEForm::ResultsPopupEnableFlagClick(QObject* sender) {
+void MainWindow::ResultsPopupEnableFlagClick(QObject* sender) {
   changeMessageFlag(sender, true);
 }
 
-void TQELQEForm::ResultsPopupDisableFlagClick(QObject* sender) {
+void MainWindow::ResultsPopupDisableFlagClick(QObject* sender) {
   changeMessageFlag(sender, false);
 }
 
-void TQELQEForm::changeMessageFlag(QObject* sender, bool enable) {
+void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item) return;
   const int flag = item->data().toInt();
@@ -735,13 +735,13 @@ void TQELQEForm::changeMessageFlag(QObject* sender, bool enable) {
   setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::ResultsPopupWhatDoesThisFlagDoClick(QObject* sender) {
+void MainWindow::ResultsPopupWhatDoesThisFlagDoClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item || !QEL.QELDisplayHelp) return;
   QEL.QELDisplayHelp(ownerWindow(), qel::kHelpProgramFlag, item->data().toInt(), 0);
 }
 
-void TQELQEForm::ResultsPopupChangeToErrorClick(QObject* sender) {
+void MainWindow::ResultsPopupChangeToErrorClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item || !QEL.QELSetInteger2) return;
   const int id = item->data().toInt();
@@ -749,7 +749,7 @@ void TQELQEForm::ResultsPopupChangeToErrorClick(QObject* sender) {
   QEL.QELSetInteger2(configurationHandle(), qel::kMsgTypeOverride, id, item->property("messageType").toInt());
 }
 
-void TQELQEForm::ResultsPopupDisableMessageUsingIDClick(QObject* sender) {
+void MainWindow::ResultsPopupDisableMessageUsingIDClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item || !QEL.QELSetInteger2) return;
   const int id = item->data().toInt();
@@ -759,7 +759,7 @@ void TQELQEForm::ResultsPopupDisableMessageUsingIDClick(QObject* sender) {
   QEL.QELSetInteger2(configurationHandle(), qel::kMsgEnabled, id, item->isChecked() ? 0 : 1);
 }
 
-void TQELQEForm::ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender) {
+void MainWindow::ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item || !QEL.QELSetInteger4W) return;
   const std::u16string text = item->data().toString().toStdU16String();
@@ -767,17 +767,17 @@ void TQELQEForm::ResultsPopupDisableMessageUsingExactMatchClick(QObject* sender)
   QEL.QELSetInteger4W(configurationHandle(), qel::kMsgTextEnabled, text.c_str(), item->isChecked() ? 0 : 1);
 }
 
-void TQELQEForm::ResultsPopupFlagOptionsClick() {
+void MainWindow::ResultsPopupFlagOptionsClick() {
   if (!startupFinished()) return;
   ::openZarerizuzEngineOptions(ownerWindow(),
                                ResultsPageControl->currentWidget() == StylesSheet ? 0x200 : 0x100);
 }
 
-void TQELQEForm::ResultsPopupMessageIDOptionsClick() {
+void MainWindow::ResultsPopupMessageIDOptionsClick() {
   if (!startupFinished()) return;
   ::openZarerizuzEngineOptions(ownerWindow(), 0x40);
 }
 
-void TQELQEForm::ResultsPopupQuickHelpClick() {
+void MainWindow::ResultsPopupQuickHelpClick() {
   if (QEL.QELDisplayMessage) QEL.QELDisplayMessage(ownerWindow(), qel::kMessageQuickHelp, 0);
 }

@@ -25,15 +25,15 @@
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/treehelpers.h"
-#include "app/volatileclass.h"
 #include "app/waits.h"
 #include "core/codepages.h"
 #include "core/strcut.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -67,7 +67,7 @@ std::u16string fileNameOf(const std::u16string& path) {
 }
 
 // The document has a file of its own that a plain save can write: an absolute path.
-bool hasOwnFile(const fileinfoclass* document) {
+bool hasOwnFile(const Document* document) {
   return document->hasFilePath && !document->filePath.isEmpty() && document->filePath.c_str()[0] == u'/';
 }
 
@@ -80,12 +80,12 @@ std::u16string absoluteName(const std::u16string& name, const std::u16string& fo
 }
 
 // Another open document (or, for a copy, this one) holds the name.
-bool nameIsOpen(const fileinfoclass* document, const std::u16string& name, bool copy) {
-  volatileclass* state = appEngineState();
+bool nameIsOpen(const Document* document, const std::u16string& name, bool copy) {
+  RuntimeState* state = appEngineState();
   const AppOwnedList* documents = state ? state->openDocuments : nullptr;
   if (!documents) return false;
   for (uint32_t i = 0; i < documents->inarray; ++i) {
-    auto* other = dynamic_cast<fileinfoclass*>(documents->at(i));
+    auto* other = dynamic_cast<Document*>(documents->at(i));
     if (!other || (other == document && !copy)) continue;
     if (other->hasFilePath && other->filePath.view() == name) return true;
   }
@@ -94,7 +94,7 @@ bool nameIsOpen(const fileinfoclass* document, const std::u16string& name, bool 
 
 }  // namespace
 
-int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16_t* initialFolder, int flagWord) {
+int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flagWord) {
   unsigned flags = unsigned(flagWord);
   // Step 1.
   if (!editorApplication || !programMayAct()) return -5;
@@ -174,7 +174,7 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
       // Step 10: the copy's write.
       if (saveAllEncoding) document->setSaveEncoding(saveAllEncoding->codePage, saveAllEncoding->signature, 1);
       const std::u16string target = document->copyPath.toU16String();
-      if (document->writeToFile(target.c_str(), document->codePage, document->usePreamble, fileinfoclass::kWriteCopy) >= 0) {
+      if (document->writeToFile(target.c_str(), document->codePage, document->usePreamble, Document::kWriteCopy) >= 0) {
         StrStoreW status(0, size_t(0));
         status.setString((u"Saved copy to \"" + target + u"\"").c_str());
         document->getEncodingName(status, 15);
@@ -189,7 +189,7 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
       if (saveAllEncoding) document->setSaveEncoding(saveAllEncoding->codePage, saveAllEncoding->signature, 0);
       if (document->saveToFile() >= 0) {
         setFileSaved(document);
-        document->flags &= ~fileinfoclass::kPlaceholder;
+        document->flags &= ~Document::kPlaceholder;
         StrStoreW name(0, size_t(0));
         document->getDocumentTitle(name, 1);
         StrStoreW status(0, size_t(0));
@@ -370,7 +370,7 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
   // Step 14: the browser shows the saved document again.
   if (document == webBrowserDocument() && result >= 0 && result != 1 && !(flags & (kSaveCopy | kWriteCopy | kSaveAsWrite)) &&
       settings && (settings->Flags2V45 & 0x40000) && (settings->Flags2V45 & 0x200000) &&
-      (settings->Flags40 & 0x100000) && !(document->flags & fileinfoclass::kBrowserSource)) {
+      (settings->Flags40 & 0x100000) && !(document->flags & Document::kBrowserSource)) {
     if (updatePreview(nullptr, 0x10F) == 3 && (settings->Flags40 & 0x100000)) {
       const bool docked = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);
       QWidget* page = MainPageControl->currentWidget();
@@ -389,7 +389,7 @@ int TQELQEForm::saveFileTab(QTabBar* tabs, fileinfoclass* document, const char16
   return result;
 }
 
-void TQELQEForm::refreshBrowserAfterSave(QObject* sender, unsigned flags) {
+void MainWindow::refreshBrowserAfterSave(QObject* sender, unsigned flags) {
   QPointer<QWidget> focused = (flags & 0x1) ? QApplication::focusWidget() : nullptr;
   stopWebBrowserAndWait(webBrowserControl(), kBrowserStopAndWait);
   WebBrowserControl* browser = webBrowserControl();
@@ -399,29 +399,29 @@ void TQELQEForm::refreshBrowserAfterSave(QObject* sender, unsigned flags) {
   if ((flags & 0x1) && focused) focused->setFocus();
 }
 
-void TQELQEForm::FileSaveClick(QObject* sender) {
+void MainWindow::FileSaveClick(QObject* sender) {
   if (sender && sender == OpenedSave) {
-    fileinfoclass* document = OpenedListView ? documentOfListItem(OpenedListView->currentItem()) : nullptr;
+    Document* document = OpenedListView ? documentOfListItem(OpenedListView->currentItem()) : nullptr;
     if (document) saveFileTab(nullptr, document, nullptr, 0);
     return;
   }
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   saveFileTab(nullptr, nullptr, nullptr, sender && sender == FileSaveWithEncoding ? 0x40 : 0);
 }
 
-void TQELQEForm::FileSaveAsClick(QObject*) {
-  volatileclass* state = appEngineState();
+void MainWindow::FileSaveAsClick(QObject*) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  fileinfoclass* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
   saveFileTab(tabs, document, nullptr, 0x1);
 }
 
-void TQELQEForm::FileSaveAllClick(QObject*) { SaveALLFiles(); }
+void MainWindow::FileSaveAllClick(QObject*) { SaveALLFiles(); }
 
-void TQELQEForm::SaveALLFiles() {
-  volatileclass* state = appEngineState();
+void MainWindow::SaveALLFiles() {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load() || !programMayAct()) return;
   unsigned mode = 0;
   if ((currentKeyboardModifiers() & Qt::ShiftModifier) && !saveAllEncoding) {
@@ -446,7 +446,7 @@ void TQELQEForm::SaveALLFiles() {
   }
   // Step 7 also when an exception passes.
   struct Finish {
-    TQELQEForm* window;
+    MainWindow* window;
     unsigned mode;
     ~Finish() {
       if (!(mode & 0x100) || !window->saveAllEncoding) return;
@@ -464,7 +464,7 @@ void TQELQEForm::SaveALLFiles() {
     return;
   }
   auto* currentTabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  fileinfoclass* currentDocument = currentTabs ? getFileInfoOfTab(currentTabs, -1) : nullptr;
+  Document* currentDocument = currentTabs ? getFileInfoOfTab(currentTabs, -1) : nullptr;
   for (uint32_t i = 0; i < state->tabSets->inarray; ++i) {
     const int rc = saveAllTabFiles(tabStripOf(state->tabSets->items[i]), mode);
     if (rc < 0 || rc == 1) break;
@@ -473,14 +473,14 @@ void TQELQEForm::SaveALLFiles() {
     selectTab(currentTabs, currentDocument, 0x2);
 }
 
-int TQELQEForm::saveAllTabFiles(QTabBar* tabs, unsigned mode) {
+int MainWindow::saveAllTabFiles(QTabBar* tabs, unsigned mode) {
   if (!editorApplication || !programMayAct()) return -4;
   ControlPairRecord* set = tabSetOf(tabs);
   if (!set) return reportFunctionError(-1, u"saveAllTabFiles", u"tabinfo is NULL");
   if (!set->documents) return reportFunctionError(-2, u"saveAllTabFiles", u"filearray is NULL");
   const int count = std::min(int(set->documents->inarray), tabs->count());
   for (int i = 0; i < count; ++i) {
-    fileinfoclass* document = getFileInfoOfTab(tabs, i);
+    Document* document = getFileInfoOfTab(tabs, i);
     if (!document) continue;
     const int rc = saveFileTab(tabs, document, nullptr, int(0x0Au | (mode & 0x100u)));
     if (rc == 1) return 1;
@@ -489,7 +489,7 @@ int TQELQEForm::saveAllTabFiles(QTabBar* tabs, unsigned mode) {
   return 0;
 }
 
-void TQELQEForm::buildSaveCommands() {
+void MainWindow::buildSaveCommands() {
   struct Row {
     QAction** slot;
     const char* name;

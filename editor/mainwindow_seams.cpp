@@ -23,11 +23,11 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/errorreporters.h"
 #include "app/enginedialogs.h"
+#include "app/errorreporters.h"
 #include "app/formplacement.h"
 #include "app/printeroptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
@@ -63,7 +63,7 @@ class MenuBarItemWidths : public QProxyStyle {
 // Asks before the Message Window's own close button closes it while it is locked.
 class MessageWindowCloseQuery : public QObject {
  public:
-  explicit MessageWindowCloseQuery(TQELQEForm* form) : QObject(form), form_(form) {}
+  explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close && watched == form_->MessagePanelSPX && !form_->confirmCloseMessageWindow()) {
       event->ignore();
@@ -73,12 +73,12 @@ class MessageWindowCloseQuery : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 }  // namespace
 
-void TQELQEForm::setUpSeams() {
+void MainWindow::setUpSeams() {
   // The editor page last shown is the one a jump to a message brings back.
   connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
     QWidget* page = MainPageControl->currentWidget();
@@ -92,32 +92,32 @@ void TQELQEForm::setUpSeams() {
 
 // ---- Deferred commands ----
 
-void TQELQEForm::bringMainWindowToFront(int flags) { bringFormToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
+void MainWindow::bringMainWindowToFront(int flags) { bringFormToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
 
-void TQELQEForm::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
+void MainWindow::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
 
-void TQELQEForm::fileExit() { FileExitClick(); }
+void MainWindow::fileExit() { FileExitClick(); }
 
-void TQELQEForm::updateCurrentStatusIcon(int flags) {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->updateStatusIcon(flags);
+void MainWindow::updateCurrentStatusIcon(int flags) {
+  if (Document* document = getCurrentFileInfo()) document->updateStatusIcon(flags);
 }
 
-void TQELQEForm::updateCurrentLinksResults(int flags) {
-  if (fileinfoclass* document = getCurrentFileInfo()) document->updateLinksResults(flags);
+void MainWindow::updateCurrentLinksResults(int flags) {
+  if (Document* document = getCurrentFileInfo()) document->updateLinksResults(flags);
 }
 
-void TQELQEForm::showBatchWizard(int flags) { ShowBatchWizard(nullptr, uint8_t(flags)); }
+void MainWindow::showBatchWizard(int flags) { ShowBatchWizard(nullptr, uint8_t(flags)); }
 
-uint32_t* TQELQEForm::tipFlags() {
+uint32_t* MainWindow::tipFlags() {
   EditorSettings* settings = appSettings();
   return settings ? &settings->TipFlags : nullptr;
 }
 
 // ---- The start-up passes ----
 
-QIcon TQELQEForm::helpContentsIcon() const { return HelpContents ? HelpContents->icon() : QIcon(); }
+QIcon MainWindow::helpContentsIcon() const { return HelpContents ? HelpContents->icon() : QIcon(); }
 
-void TQELQEForm::setMenuBarItemMinWidth(QAction* item, int width) {
+void MainWindow::setMenuBarItemMinWidth(QAction* item, int width) {
   if (!item || !EditorMainMenuSPX) return;
   item->setProperty(kMenuBarMinWidthProperty, width);
   if (!dynamic_cast<MenuBarItemWidths*>(EditorMainMenuSPX->style())) {
@@ -131,13 +131,13 @@ void TQELQEForm::setMenuBarItemMinWidth(QAction* item, int width) {
   QCoreApplication::sendEvent(EditorMainMenuSPX, &change);
 }
 
-void TQELQEForm::focusFirstEditView() { setFocusIfAllowed(LMDEdit1); }
+void MainWindow::focusFirstEditView() { setFocusIfAllowed(LMDEdit1); }
 
-void TQELQEForm::setWindowCaption(const std::u16string& caption) { setCaption(caption.c_str()); }
+void MainWindow::setWindowCaption(const std::u16string& caption) { setCaption(caption.c_str()); }
 
-void TQELQEForm::minimizeApplication() { showMinimized(); }
+void MainWindow::minimizeApplication() { showMinimized(); }
 
-int TQELQEForm::browserPanelDock() const {
+int MainWindow::browserPanelDock() const {
   if (!WebBrowserPanelSPX || WebBrowserPanelSPX->isFloating()) return 0;
   // In the main page control's own docks the panel is no dock widget of the window.
   if ((BrowserDock && BrowserDock->isAncestorOf(WebBrowserPanelSPX)) ||
@@ -150,24 +150,24 @@ int TQELQEForm::browserPanelDock() const {
   }
 }
 
-void TQELQEForm::showPreviewSheet(int dock) {
+void MainWindow::showPreviewSheet(int dock) {
   QWidget* sheet = dock == 1 ? VertPreviewSheet : dock == 2 ? HorzPreviewSheet : nullptr;
   if (sheet && MainPageControl->indexOf(sheet) >= 0) MainPageControl->setCurrentWidget(sheet);
 }
 
-void TQELQEForm::correctSplitters() {
+void MainWindow::correctSplitters() {
   // The separators between docked panels are Qt's own and keep their width; the bar between the
   // editors and the results window gets its standard thickness.
   if (EditorResultsSplitter) EditorResultsSplitter->setHandleWidth(scaleForDpi(6));
 }
 
-void TQELQEForm::registerLiveSpelling() {
+void MainWindow::registerLiveSpelling() {
   if (!AddictSpell) return;
   for (EditView* view : {LMDEdit1, LMDEdit2})
     if (view) AddictSpell->AddControl(view);
 }
 
-void TQELQEForm::useSystemSmallIcons() {
+void MainWindow::useSystemSmallIcons() {
   if (!SystemImageList || !OpenedListView) return;
   // The desktop's small file icons stand for the system's image list.
   QFileIconProvider provider;
@@ -187,18 +187,18 @@ void TQELQEForm::useSystemSmallIcons() {
 
 // ---- Batch Wizard state ----
 
-void TQELQEForm::restoreFormWindow(bool restoreIfMinimized) { restoreMinimizedWindow(windowWidget(), restoreIfMinimized); }
+void MainWindow::restoreFormWindow(bool restoreIfMinimized) { restoreMinimizedWindow(windowWidget(), restoreIfMinimized); }
 
 // ---- What the documents ask of the window ----
 
-MainPage TQELQEForm::mainPageShown() {
+MainPage MainWindow::mainPageShown() {
   QWidget* page = MainPageControl ? MainPageControl->currentWidget() : nullptr;
   if (page && page == LMDEditorsSheet) return MainPage::Editors;
   if (page && (page == VertPreviewSheet || page == HorzPreviewSheet)) return MainPage::Preview;
   return MainPage::Other;
 }
 
-ResultsPage TQELQEForm::resultsPageShown() {
+ResultsPage MainWindow::resultsPageShown() {
   QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
   if (!page) return ResultsPage::Other;
   if (page == MessagesSheet) return ResultsPage::Messages;
@@ -210,7 +210,7 @@ ResultsPage TQELQEForm::resultsPageShown() {
   return ResultsPage::Other;
 }
 
-bool TQELQEForm::resultsPageTabVisible(ResultsPage page) {
+bool MainWindow::resultsPageTabVisible(ResultsPage page) {
   QWidget* sheet = nullptr;
   switch (page) {
     case ResultsPage::Messages: sheet = MessagesSheet; break;
@@ -225,7 +225,7 @@ bool TQELQEForm::resultsPageTabVisible(ResultsPage page) {
   return index >= 0 && ResultsPageControl->isTabVisible(index);
 }
 
-void TQELQEForm::showEditorPage() {
+void MainWindow::showEditorPage() {
   if (!MainPageControl) return;
   QWidget* page = MainPageControl->currentWidget();
   if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) return;
@@ -233,11 +233,11 @@ void TQELQEForm::showEditorPage() {
   MainPageControl->setCurrentWidget(target);
 }
 
-EditView* TQELQEForm::structureView(int which) {
+EditView* MainWindow::structureView(int which) {
   return which == 1 ? LMDStructureEdit : which == 2 ? LMDStructureEdit2 : nullptr;
 }
 
-bool TQELQEForm::encodingDescription(int codePage, std::u16string* description) {
+bool MainWindow::encodingDescription(int codePage, std::u16string* description) {
   // The list is built on first use.
   if (encodingDescriptions().empty()) fillEncodingDescriptions();
   for (const EncodingDescription& entry : encodingDescriptions()) {
@@ -248,13 +248,13 @@ bool TQELQEForm::encodingDescription(int codePage, std::u16string* description) 
   return false;
 }
 
-void TQELQEForm::removeEditorMarkers(EditDocument* document) {
-  volatileclass* state = appEngineState();
+void MainWindow::removeEditorMarkers(EditDocument* document) {
+  RuntimeState* state = appEngineState();
   if (auto* store = state ? dynamic_cast<EditorMarkerStore*>(state->editorMarkers) : nullptr)
     store->removeByDocument(document);
 }
 
-void TQELQEForm::documentChanged(EditDocument* document) {
+void MainWindow::documentChanged(EditDocument* document) {
   if (!windowMayAct() || !activeEditView_ || !document || activeEditView_->editDocument() != document) return;
   auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
   if (!tabs) {
@@ -262,7 +262,7 @@ void TQELQEForm::documentChanged(EditDocument* document) {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  fileinfoclass* current = getFileInfoOfTab(tabs, -1);
+  Document* current = getFileInfoOfTab(tabs, -1);
   if (!current) return;
   EditDocument* text = current->editDocument;
   const bool unchanged = !text || !text->modified();
@@ -272,11 +272,11 @@ void TQELQEForm::documentChanged(EditDocument* document) {
   current->updateModifiedMark();
   updateWindowCaption(0);
   // A placeholder document that gets modified is kept when another one opens beside it.
-  if ((current->flags & fileinfoclass::kPlaceholder) && text && text->modified())
-    current->flags &= ~fileinfoclass::kPlaceholder;
+  if ((current->flags & Document::kPlaceholder) && text && text->modified())
+    current->flags &= ~Document::kPlaceholder;
 }
 
-void TQELQEForm::clearTypingRecord() {
+void MainWindow::clearTypingRecord() {
   typedCharacters.clear();
   typingView = nullptr;
   // The Dynamic Help pane refreshes at its next tick.
@@ -284,13 +284,13 @@ void TQELQEForm::clearTypingRecord() {
   dynamicHelpCaretColumn = -1;
 }
 
-EditDocument* TQELQEForm::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }
+EditDocument* MainWindow::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }
 
-EditDocument* TQELQEForm::scratchPadDocument(int pad) {
+EditDocument* MainWindow::scratchPadDocument(int pad) {
   return pad == 1 ? LMDScratchPad1EditDoc : pad == 2 ? LMDScratchPad2EditDoc : nullptr;
 }
 
-EditDocument* TQELQEForm::resultsMessageDocument() {
+EditDocument* MainWindow::resultsMessageDocument() {
   if (!ResultsMessageEditDoc) {
     ResultsMessageEditDoc = new EditDocument(this);
     ResultsMessageEditDoc->setObjectName(QStringLiteral("ResultsMessageEditDoc"));
@@ -298,6 +298,6 @@ EditDocument* TQELQEForm::resultsMessageDocument() {
   return ResultsMessageEditDoc;
 }
 
-void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) {
+void MainWindow::RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) {
   if (event) RzTabControl1MouseDown(tabs, event->button(), event->position().toPoint());
 }

@@ -20,15 +20,15 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/strcut.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/viewsearch.h"
 #include "editor/findreplacedialog.h"
-#include "editor/gotolineform.h"
+#include "editor/gotolinedialog.h"
 #include "editor/mainwindow.h"
 #include "editor/markerstore.h"
 #include "script/regexreplace.h"
@@ -48,7 +48,7 @@ constexpr const char16_t* kFindAllExplanation =
     u"end up back in the same document from where you started.";
 
 bool searchCommandsStarted() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load() && programMayAct();
 }
 
@@ -79,7 +79,7 @@ int lastVisibleTab(QTabBar* tabs) {
 // A click on the status bar's caret position opens Go to Line/Char.
 class PositionClickFilter : public QObject {
  public:
-  explicit PositionClickFilter(TQELQEForm* form) : QObject(form), form_(form) {}
+  explicit PositionClickFilter(MainWindow* form) : QObject(form), form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -90,14 +90,14 @@ class PositionClickFilter : public QObject {
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 }  // namespace
 
-TLMDEditSearchDlgOptions& TQELQEForm::searchDlgOptions() { return idleTasks->searchDlgOptions; }
+SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptions; }
 
-EditView* TQELQEForm::focusedEditView() {
+EditView* MainWindow::focusedEditView() {
   QWidget* focused = focusWidget();
   if (focused == LMDEdit1 || focused == LMDEdit2) return static_cast<EditView*>(focused);
   return qobject_cast<EditView*>(focused);
@@ -105,7 +105,7 @@ EditView* TQELQEForm::focusedEditView() {
 
 // ---- Building the items ----
 
-void TQELQEForm::buildSearchCommands() {
+void MainWindow::buildSearchCommands() {
   // The replacement expander of the script language serves the editor's regexp substitute too.
   setReplacementExpander([](std::u16string& out, std::u16string_view replacement, const RegexPattern& pattern,
                             std::u16string_view subject) { expandReplacement(out, replacement, pattern, subject); });
@@ -113,7 +113,7 @@ void TQELQEForm::buildSearchCommands() {
   if (!goToLineForm) goToLineForm = makeGoToLineForm();
 
   // The timed position markers and where the focus line's setting and colour come from.
-  if (volatileclass* state = appEngineState(); state && !state->editorMarkers) {
+  if (RuntimeState* state = appEngineState(); state && !state->editorMarkers) {
     state->editorMarkers = new TimedEditorMarkerStore([] {
       const EditorOptionsRecord* options = appEditorOptions();
       return options ? int(options->EditorFocusTime) : 500;
@@ -193,7 +193,7 @@ void TQELQEForm::buildSearchCommands() {
     wire(oldReplace, tr("Replace..."), tr("To support old Ctrl+R shortcut."), QKeySequence(Qt::CTRL | Qt::Key_R));
     addAction(oldReplace);
     connect(oldReplace, &QAction::triggered, this, [this, oldReplace] { SearchReplaceClick(oldReplace); });
-    connect(search, &QMenu::aboutToShow, this, &TQELQEForm::Search1Popup);
+    connect(search, &QMenu::aboutToShow, this, &MainWindow::Search1Popup);
 
     if (QMenu* options = findChild<QMenu*>(QStringLiteral("SearchOptions"))) {
       SearchSearchContinues = new QAction(tr("Search continues to &next document"), this);
@@ -202,7 +202,7 @@ void TQELQEForm::buildSearchCommands() {
       wire(SearchSearchContinues, SearchSearchContinues->text(),
            tr("Switch to and continue searching the next document after searching the current document."), {});
       options->insertAction(options->actions().value(0), SearchSearchContinues);
-      connect(SearchSearchContinues, &QAction::triggered, this, &TQELQEForm::SearchSearchContinuesClick);
+      connect(SearchSearchContinues, &QAction::triggered, this, &MainWindow::SearchSearchContinuesClick);
       QAction* exclude = addCommandItem(options, "SearchExcludeWBSource", tr("Replace &excludes WB Source document"));
       exclude->setCheckable(true);
       connect(exclude, &QAction::triggered, this, [] {
@@ -215,7 +215,7 @@ void TQELQEForm::buildSearchCommands() {
       options->addSeparator();
       QAction* clear = addCommandItem(options, "ClearFindReplaceHistory", tr("Clear Find and/or Replace &History"),
                                       tr("Clear 'find' and/or 'replace' history."));
-      connect(clear, &QAction::triggered, this, &TQELQEForm::ClearFindReplaceHistoryClick);
+      connect(clear, &QAction::triggered, this, &MainWindow::ClearFindReplaceHistoryClick);
     }
   }
 
@@ -225,7 +225,7 @@ void TQELQEForm::buildSearchCommands() {
   wire(EditGoToLine, EditGoToLine->text(), tr("Enter a line and/or character position to go to. (Ctrl+G)"),
        QKeySequence(Qt::CTRL | Qt::Key_G));
   EditMenu->addAction(EditGoToLine);
-  connect(EditGoToLine, &QAction::triggered, this, &TQELQEForm::EditGoToLineClick);
+  connect(EditGoToLine, &QAction::triggered, this, &MainWindow::EditGoToLineClick);
   // The editor pop-up's item: the pop-up takes the window's item of that name when it is built.
   QAction* popupItem = findChild<QAction*>(QStringLiteral("TBXItem5"));
   if (!popupItem) {
@@ -236,7 +236,7 @@ void TQELQEForm::buildSearchCommands() {
   popupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   // The Edit menu's item holds the shortcut; the pop-up only shows it.
   popupItem->setShortcutContext(Qt::WidgetShortcut);
-  connect(popupItem, &QAction::triggered, this, &TQELQEForm::EditGoToLineClick);
+  connect(popupItem, &QAction::triggered, this, &MainWindow::EditGoToLineClick);
   if (DocLocationStatusBarLabel) {
     DocLocationStatusBarLabel->setCursor(Qt::PointingHandCursor);
     DocLocationStatusBarLabel->installEventFilter(new PositionClickFilter(this));
@@ -278,17 +278,17 @@ void TQELQEForm::buildSearchCommands() {
     rightRow->addWidget(close);
     row->addWidget(left);
     row->addWidget(right, 1);
-    connect(close, &QToolButton::clicked, this, &TQELQEForm::SearchPanelCloseSpeedButtonClick);
-    connect(text, &QComboBox::editTextChanged, this, &TQELQEForm::SearchTextComboBoxChange);
-    connect(next, &QToolButton::clicked, this, &TQELQEForm::SearchNextSpeedButtonClick);
-    connect(previous, &QToolButton::clicked, this, &TQELQEForm::SearchPreviousSpeedButtonClick);
+    connect(close, &QToolButton::clicked, this, &MainWindow::SearchPanelCloseSpeedButtonClick);
+    connect(text, &QComboBox::editTextChanged, this, &MainWindow::SearchTextComboBoxChange);
+    connect(next, &QToolButton::clicked, this, &MainWindow::SearchNextSpeedButtonClick);
+    connect(previous, &QToolButton::clicked, this, &MainWindow::SearchPreviousSpeedButtonClick);
     SearchPanelMain->hide();
   }
 }
 
 // ---- Find ----
 
-int TQELQEForm::openFindDialog(const QString& caption, int mode, EditView* view) {
+int MainWindow::openFindDialog(const QString& caption, int mode, EditView* view) {
   FindDialogServices services;
   services.reportBadPattern = [this](const std::u16string& message) {
     showMessage(message.c_str(), u"Orvane: Regular Expression", 0x801, u"The regular expression is invalid.",
@@ -309,7 +309,7 @@ int TQELQEForm::openFindDialog(const QString& caption, int mode, EditView* view)
                               services);
 }
 
-void TQELQEForm::shareSearchWithOtherView(EditView* view) {
+void MainWindow::shareSearchWithOtherView(EditView* view) {
   EditView* other = view == LMDEdit1 ? LMDEdit2 : LMDEdit1;
   if (!other || other == view) return;
   const EditView::SearchArguments& mine = view->lastSearchArguments();
@@ -319,7 +319,7 @@ void TQELQEForm::shareSearchWithOtherView(EditView* view) {
     other->assignSearchReplaceArgs(mine, view->searchState());
 }
 
-void TQELQEForm::SearchFindClick(QObject* sender) {
+void MainWindow::SearchFindClick(QObject* sender) {
   // Step 1.
   if (!searchCommandsStarted() || !focusWidget()) return;
   QString caption;
@@ -340,7 +340,7 @@ void TQELQEForm::SearchFindClick(QObject* sender) {
     auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
     if (tabs && tabs->count() > 0) {
       if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-      fileinfoclass* current = getFileInfoOfTab(tabs, tabs->currentIndex());
+      Document* current = getFileInfoOfTab(tabs, tabs->currentIndex());
       if (current != findAllStartDocument) {
         findAllStartDocument = current;
         findAllMatchCount = 0;
@@ -373,7 +373,7 @@ void TQELQEForm::SearchFindClick(QObject* sender) {
   shareSearchWithOtherView(view);
 }
 
-void TQELQEForm::SearchFindAgainClick(QObject* sender) {
+void MainWindow::SearchFindAgainClick(QObject* sender) {
   if (!searchCommandsStarted()) return;
   EditView* view = focusedEditView();
   if (!view && !focusWidget() && activeEditView_) view = activeEditView_;  // the queue's call after a tab change
@@ -419,15 +419,15 @@ void TQELQEForm::SearchFindAgainClick(QObject* sender) {
   if (!found && (findAllStartDocument || continues)) continueFindInAllDocuments(sender);
 }
 
-void TQELQEForm::continueFindInAllDocuments(QObject* sender) {
+void MainWindow::continueFindInAllDocuments(QObject* sender) {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || tabs->count() == 0) return;
   const int last = lastVisibleTab(tabs);
   const int selected = tabs->currentIndex();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (selected < last) {
     ViewNextDocumentClick(sender);
-    volatileclass::postCommand(state, u"-SearchNext", 0);
+    RuntimeState::postCommand(state, u"-SearchNext", 0);
     return;
   }
   if (findAllStartDocument) {
@@ -451,10 +451,10 @@ void TQELQEForm::continueFindInAllDocuments(QObject* sender) {
                                  u"Go to first document and continue searching?", nullptr);
   if (answer != mb::kIdYes) return;
   ViewFirstDocumentClick(sender);
-  volatileclass::postCommand(state, u"-SearchNext", 0);
+  RuntimeState::postCommand(state, u"-SearchNext", 0);
 }
 
-void TQELQEForm::showSearchNotFound(EditView* view, int kind) {
+void MainWindow::showSearchNotFound(EditView* view, int kind) {
   if (kind != 1 || !view) return;
   const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
   showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
@@ -464,24 +464,24 @@ void TQELQEForm::showSearchNotFound(EditView* view, int kind) {
   setFocusIfAllowed(view);
 }
 
-void TQELQEForm::Search1Popup() {
+void MainWindow::Search1Popup() {
   const EditorOptionsRecord* options = appEditorOptions();
   if (SearchSearchContinues)
     SearchSearchContinues->setChecked(options &&
                                       (options->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument));
 }
 
-void TQELQEForm::SearchSearchContinuesClick() {
+void MainWindow::SearchSearchContinuesClick() {
   if (EditorOptionsRecord* options = appEditorOptions())
     options->Flags40 ^= EditorOptionsRecord::kSearchContinuesInNextDocument;
   Search1Popup();
 }
 
-void TQELQEForm::searchFindAgain() { SearchFindAgainClick(nullptr); }
+void MainWindow::searchFindAgain() { SearchFindAgainClick(nullptr); }
 
 // ---- Replace ----
 
-void TQELQEForm::SearchReplaceClick(QObject*) {
+void MainWindow::SearchReplaceClick(QObject*) {
   if (!searchCommandsStarted()) return;
   EditView* view = focusedEditView();
   if (!view) return;
@@ -509,16 +509,16 @@ void TQELQEForm::SearchReplaceClick(QObject*) {
   if (n > 0) showMessage(text.c_str(), u"Orvane: Replace Results", 0x102, u"Replace results.", nullptr);
 }
 
-void TQELQEForm::SearchReplaceAllOpenClick(QObject*) {
+void MainWindow::SearchReplaceAllOpenClick(QObject*) {
   // Step 1.
   if (!searchCommandsStarted() || !activeEditView_) return;
   EditView* view = activeEditView_;
   // Step 2.
   setStatusBarText(u"NOTE: Replacing in all open documents.", 4);
   // Step 3.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const int documents = state && state->openDocuments ? int(state->openDocuments->inarray) : 0;
-  fileinfoclass* startDocument = nullptr;
+  Document* startDocument = nullptr;
   if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->count() > 0) {
     if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
     startDocument = getFileInfoOfTab(tabs, tabs->currentIndex());
@@ -534,14 +534,14 @@ void TQELQEForm::SearchReplaceAllOpenClick(QObject*) {
   StrStoreW verification(u"Show these continue/result messages");
   request.verificationText = &verification;
   request.flags |= MessageBoxRequest::kVerifyTicked;
-  TLMDEditSearchDlgOptions& options = searchDlgOptions();
+  SearchOptions& options = searchDlgOptions();
   // Step 5: each tab once, as far as both the documents and the tabs go.
   auto* strip = qobject_cast<QTabBar*>(getCurrentTabControl());
   const int tabCount = strip ? strip->count() : 0;
   const int rounds = std::min(documents, tabCount);
   for (int i = 0; i < rounds; ++i) {
     selectTabWithIndex(strip, i, 0x40006);
-    fileinfoclass* document = getFileInfoOfTab(strip, i);
+    Document* document = getFileInfoOfTab(strip, i);
     if (!document || !document->editDocument) continue;
     EditorSettings* settings = appSettings();
     StrStoreW title;
@@ -626,8 +626,8 @@ void TQELQEForm::SearchReplaceAllOpenClick(QObject*) {
 
 // ---- Histories and the search panel ----
 
-void TQELQEForm::ClearFindReplaceHistoryClick() {
-  TLMDEditSearchDlgOptions& options = searchDlgOptions();
+void MainWindow::ClearFindReplaceHistoryClick() {
+  SearchOptions& options = searchDlgOptions();
   // The emptied list is written at once, as the five-minute timer writes it (and, like it, not
   // before the stored lists have been loaded).
   auto clear = [this](std::vector<std::u16string>& history, int which) {
@@ -650,19 +650,19 @@ void TQELQEForm::ClearFindReplaceHistoryClick() {
   if (!any) setStatusBarText(u"Nothing cleared.", 8);
 }
 
-void TQELQEForm::SearchPanelCloseSpeedButtonClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::SearchPanelCloseSpeedButtonClick() {
+  RuntimeState* state = appEngineState();
   if (state && state->startupFinished.load() && SearchPanelMain) SearchPanelMain->hide();
 }
 
 // The panel's search controls have no behaviour: nothing shows the panel.
-void TQELQEForm::SearchTextComboBoxChange() {}
-void TQELQEForm::SearchNextSpeedButtonClick() {}
-void TQELQEForm::SearchPreviousSpeedButtonClick() {}
+void MainWindow::SearchTextComboBoxChange() {}
+void MainWindow::SearchNextSpeedButtonClick() {}
+void MainWindow::SearchPreviousSpeedButtonClick() {}
 
 // ---- Go to Line/Char ----
 
-void TQELQEForm::EditGoToLineClick() {
+void MainWindow::EditGoToLineClick() {
   // Step 1.
   if (!searchCommandsStarted() || !activeEditView_ || !activeEditView_->editDocument()) return;
   EditView* view = activeEditView_;
@@ -733,7 +733,7 @@ void TQELQEForm::EditGoToLineClick() {
 // ---- Position markers ----
 
 void dropPositionMarkers(EditView* view) {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (auto* store = state ? dynamic_cast<TimedEditorMarkerStore*>(state->editorMarkers) : nullptr)
     if (store->count() > 0) store->removeByKey(view);
 }

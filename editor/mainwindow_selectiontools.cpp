@@ -16,9 +16,9 @@
 #include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/selectedtext.h"
 #include "document/sortlines.h"
 #include "editor/mainwindow.h"
@@ -82,7 +82,7 @@ void shiftLines(EditView* view, bool indent, bool smart) {
 
 // ==== The selection tool frame ====
 
-void TQELQEForm::selectionToolFrame(QObject* sender, SelectionTool tool) {
+void MainWindow::selectionToolFrame(QObject* sender, SelectionTool tool) {
   EditView* view = activeEditView_;
   if (!view) return;
   const std::u16string selected = view->selectedText16();
@@ -96,46 +96,46 @@ void TQELQEForm::selectionToolFrame(QObject* sender, SelectionTool tool) {
   setStatusBarText(result.status.c_str(), result.statusFlags);
 }
 
-void TQELQEForm::EditorPopupCapitalizeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Capitalize); }
-void TQELQEForm::EditorPopupLowercaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Lowercase); }
-void TQELQEForm::EditorPopupUppercaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Uppercase); }
-void TQELQEForm::EditorPopupInvertCaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::InvertCase); }
-void TQELQEForm::EditorPopupConvertToEntitiesClick(QObject* sender) {
+void MainWindow::EditorPopupCapitalizeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Capitalize); }
+void MainWindow::EditorPopupLowercaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Lowercase); }
+void MainWindow::EditorPopupUppercaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::Uppercase); }
+void MainWindow::EditorPopupInvertCaseClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::InvertCase); }
+void MainWindow::EditorPopupConvertToEntitiesClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::ToEntities);
 }
-void TQELQEForm::ConvertToReferencesClick(QObject* sender) {
+void MainWindow::ConvertToReferencesClick(QObject* sender) {
   const bool nonAscii = sender && sender->objectName() == QLatin1String("ConvertNonASCIIToReferences");
   selectionToolFrame(sender, nonAscii ? SelectionTool::NonAsciiToReferences : SelectionTool::AllToReferences);
 }
-void TQELQEForm::EditorPopupChangeReferencesToCharsClick(QObject* sender) {
+void MainWindow::EditorPopupChangeReferencesToCharsClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::ReferencesToChars);
 }
-void TQELQEForm::EditorPopupURLEncodeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::UrlEncode); }
-void TQELQEForm::EditorPopupURLDecodeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::UrlDecode); }
-void TQELQEForm::NormalizeUnicodeFormCClick(QObject* sender) {
+void MainWindow::EditorPopupURLEncodeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::UrlEncode); }
+void MainWindow::EditorPopupURLDecodeClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::UrlDecode); }
+void MainWindow::NormalizeUnicodeFormCClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::NormalizeFormC);
 }
-void TQELQEForm::EditorPopupRemoveLineBreaksClick(QObject* sender) {
+void MainWindow::EditorPopupRemoveLineBreaksClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveLineBreaks);
 }
-void TQELQEForm::EditorPopupRemoveEveryOtherLineBreakClick(QObject* sender) {
+void MainWindow::EditorPopupRemoveEveryOtherLineBreakClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveDoubleLineBreaks);
 }
-void TQELQEForm::EditorPopupRemoveAllBlankLinesClick(QObject* sender) {
+void MainWindow::EditorPopupRemoveAllBlankLinesClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveAllBlankLines);
 }
-void TQELQEForm::EditorPopupRemoveExtraBlankLinesClick(QObject* sender) {
+void MainWindow::EditorPopupRemoveExtraBlankLinesClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveExtraBlankLines);
 }
-void TQELQEForm::EditorPopupWhitespaceCharsClick(QObject* sender) {
+void MainWindow::EditorPopupWhitespaceCharsClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveWhitespaceChars);
 }
-void TQELQEForm::EditorPopupRemoveDuplicateLinesClick(QObject* sender) {
+void MainWindow::EditorPopupRemoveDuplicateLinesClick(QObject* sender) {
   selectionToolFrame(sender, SelectionTool::RemoveDuplicateLines);
 }
-void TQELQEForm::EditorPopupRemoveTagsClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::RemoveTags); }
+void MainWindow::EditorPopupRemoveTagsClick(QObject* sender) { selectionToolFrame(sender, SelectionTool::RemoveTags); }
 
-void TQELQEForm::EditorPopupWhitespaceAtLineEndsClick(QObject* sender) {
+void MainWindow::EditorPopupWhitespaceAtLineEndsClick(QObject* sender) {
   rememberForRepeatLast(sender);
   const QString name = sender ? sender->objectName() : QString();
   int flags = LineBlockPrefix | LineBlockTrimEnd;
@@ -146,19 +146,19 @@ void TQELQEForm::EditorPopupWhitespaceAtLineEndsClick(QObject* sender) {
 
 // ==== Sorting ====
 
-void TQELQEForm::EditPopupSortLinesCaseAscendingClick(QObject* sender) {
+void MainWindow::EditPopupSortLinesCaseAscendingClick(QObject* sender) {
   rememberForRepeatLast(sender);
   sortSelectedLines(activeEditView_, kSortWithCase);
 }
-void TQELQEForm::EditPopupSortLinesCaseDescendingClick(QObject* sender) {
+void MainWindow::EditPopupSortLinesCaseDescendingClick(QObject* sender) {
   rememberForRepeatLast(sender);
   sortSelectedLines(activeEditView_, kSortWithCase | kSortDescending);
 }
-void TQELQEForm::EditPopupSortLinesNoCaseAscendingClick(QObject* sender) {
+void MainWindow::EditPopupSortLinesNoCaseAscendingClick(QObject* sender) {
   rememberForRepeatLast(sender);
   sortSelectedLines(activeEditView_, 0);
 }
-void TQELQEForm::EditPopupSortLinesNoCaseDescendingClick(QObject* sender) {
+void MainWindow::EditPopupSortLinesNoCaseDescendingClick(QObject* sender) {
   rememberForRepeatLast(sender);
   sortSelectedLines(activeEditView_, kSortDescending);
 }
@@ -181,7 +181,7 @@ std::u16string_view documentLineBreak(const EditDocument* document) {
 
 }  // namespace
 
-int TQELQEForm::processLineBlock(EditView* view, const char16_t* element, int flags) {
+int MainWindow::processLineBlock(EditView* view, const char16_t* element, int flags) {
   if (!view) view = activeEditView_;
   if (!view) return 0;
   const bool xhtml = (flags & LineBlockEndOfLine) && isXhtmlDoctype(view->editDocument());
@@ -200,9 +200,9 @@ int TQELQEForm::processLineBlock(EditView* view, const char16_t* element, int fl
   return 1;
 }
 
-void TQELQEForm::shiftSelectedLines(EditView* view, bool indent, bool smart) { shiftLines(view, indent, smart); }
+void MainWindow::shiftSelectedLines(EditView* view, bool indent, bool smart) { shiftLines(view, indent, smart); }
 
-void TQELQEForm::IndentBtnClick() {
+void MainWindow::IndentBtnClick() {
   EditView* view = activeEditView_;
   if (!view) return;
   if (useTabCharacter() && view->selectionAvailable()) {
@@ -212,7 +212,7 @@ void TQELQEForm::IndentBtnClick() {
   shiftLines(view, true, smartIndent());
 }
 
-void TQELQEForm::UnindentBtnClick() {
+void MainWindow::UnindentBtnClick() {
   QWidget* focused = focusWidget();
   if (!focused || (focused != LMDEdit1 && focused != LMDEdit2)) return;
   EditView* view = activeEditView_;
@@ -224,14 +224,14 @@ void TQELQEForm::UnindentBtnClick() {
   shiftLines(view, false, smartIndent());
 }
 
-void TQELQEForm::EditorPopupEncloseInLIClick(QObject* sender) {
+void MainWindow::EditorPopupEncloseInLIClick(QObject* sender) {
   rememberForRepeatLast(sender);
   processLineBlock(nullptr, u"li", 0);
 }
 
-void TQELQEForm::EditorPopupEndInBRClick(QObject*) { processLineBlock(nullptr, u"br", LineBlockEndOfLine); }
+void MainWindow::EditorPopupEndInBRClick(QObject*) { processLineBlock(nullptr, u"br", LineBlockEndOfLine); }
 
-void TQELQEForm::EditorPopupEncloseInCustomElementClick(QObject* sender) {
+void MainWindow::EditorPopupEncloseInCustomElementClick(QObject* sender) {
   const std::u16string remembered = customElementText.type == VariableStore::typeString && customElementText.text
                                         ? customElementText.text->toU16String()
                                         : std::u16string();
@@ -266,41 +266,41 @@ void TQELQEForm::EditorPopupEncloseInCustomElementClick(QObject* sender) {
 
 // ==== Wiring ====
 
-void TQELQEForm::connectSelectionTools() {
-  using Handler = void (TQELQEForm::*)(QObject*);
+void MainWindow::connectSelectionTools() {
+  using Handler = void (MainWindow::*)(QObject*);
   struct Row {
     const char* name;
     Handler handler;
   };
   static const Row kRows[] = {
-      {"EditorPopupCapitalize", &TQELQEForm::EditorPopupCapitalizeClick},
-      {"EditorPopupLowercase", &TQELQEForm::EditorPopupLowercaseClick},
-      {"EditorPopupUppercase", &TQELQEForm::EditorPopupUppercaseClick},
-      {"EditorPopupInvertCase", &TQELQEForm::EditorPopupInvertCaseClick},
-      {"EditorPopupConvertToEntities", &TQELQEForm::EditorPopupConvertToEntitiesClick},
-      {"ConvertNonASCIIToReferences", &TQELQEForm::ConvertToReferencesClick},
-      {"ConvertToReferences", &TQELQEForm::ConvertToReferencesClick},
-      {"EditorPopupChangeReferencesToChars", &TQELQEForm::EditorPopupChangeReferencesToCharsClick},
-      {"NormalizeUnicodeFormC", &TQELQEForm::NormalizeUnicodeFormCClick},
-      {"EditorPopupURLDecode", &TQELQEForm::EditorPopupURLDecodeClick},
-      {"EditorPopupURLEncode", &TQELQEForm::EditorPopupURLEncodeClick},
-      {"EditorPopupRemoveLineBreaks", &TQELQEForm::EditorPopupRemoveLineBreaksClick},
-      {"EditorPopupRemoveEveryOtherLineBreak", &TQELQEForm::EditorPopupRemoveEveryOtherLineBreakClick},
-      {"EditorPopupRemoveAllBlankLines", &TQELQEForm::EditorPopupRemoveAllBlankLinesClick},
-      {"EditorPopupRemoveExtraBlankLines", &TQELQEForm::EditorPopupRemoveExtraBlankLinesClick},
-      {"EditorPopupWhitespaceAtLineEnds", &TQELQEForm::EditorPopupWhitespaceAtLineEndsClick},
-      {"EditorPopupWhitespaceAtLineStarts", &TQELQEForm::EditorPopupWhitespaceAtLineEndsClick},
-      {"EditorPopupWhitespaceAtLineStartAndEnds", &TQELQEForm::EditorPopupWhitespaceAtLineEndsClick},
-      {"EditorPopupWhitespaceChars", &TQELQEForm::EditorPopupWhitespaceCharsClick},
-      {"EditorPopupRemoveDuplicateLines", &TQELQEForm::EditorPopupRemoveDuplicateLinesClick},
-      {"EditorPopupRemoveTags", &TQELQEForm::EditorPopupRemoveTagsClick},
-      {"EditPopupSortLinesCaseAscending", &TQELQEForm::EditPopupSortLinesCaseAscendingClick},
-      {"EditPopupSortLinesCaseDescending", &TQELQEForm::EditPopupSortLinesCaseDescendingClick},
-      {"EditPopupSortLinesNoCaseAscending", &TQELQEForm::EditPopupSortLinesNoCaseAscendingClick},
-      {"EditPopupSortLinesNoCaseDescending", &TQELQEForm::EditPopupSortLinesNoCaseDescendingClick},
-      {"EditorPopupEncloseInLI", &TQELQEForm::EditorPopupEncloseInLIClick},
-      {"EditorPopupEncloseInCustomElement", &TQELQEForm::EditorPopupEncloseInCustomElementClick},
-      {"EditorPopupEndInBR", &TQELQEForm::EditorPopupEndInBRClick},
+      {"EditorPopupCapitalize", &MainWindow::EditorPopupCapitalizeClick},
+      {"EditorPopupLowercase", &MainWindow::EditorPopupLowercaseClick},
+      {"EditorPopupUppercase", &MainWindow::EditorPopupUppercaseClick},
+      {"EditorPopupInvertCase", &MainWindow::EditorPopupInvertCaseClick},
+      {"EditorPopupConvertToEntities", &MainWindow::EditorPopupConvertToEntitiesClick},
+      {"ConvertNonASCIIToReferences", &MainWindow::ConvertToReferencesClick},
+      {"ConvertToReferences", &MainWindow::ConvertToReferencesClick},
+      {"EditorPopupChangeReferencesToChars", &MainWindow::EditorPopupChangeReferencesToCharsClick},
+      {"NormalizeUnicodeFormC", &MainWindow::NormalizeUnicodeFormCClick},
+      {"EditorPopupURLDecode", &MainWindow::EditorPopupURLDecodeClick},
+      {"EditorPopupURLEncode", &MainWindow::EditorPopupURLEncodeClick},
+      {"EditorPopupRemoveLineBreaks", &MainWindow::EditorPopupRemoveLineBreaksClick},
+      {"EditorPopupRemoveEveryOtherLineBreak", &MainWindow::EditorPopupRemoveEveryOtherLineBreakClick},
+      {"EditorPopupRemoveAllBlankLines", &MainWindow::EditorPopupRemoveAllBlankLinesClick},
+      {"EditorPopupRemoveExtraBlankLines", &MainWindow::EditorPopupRemoveExtraBlankLinesClick},
+      {"EditorPopupWhitespaceAtLineEnds", &MainWindow::EditorPopupWhitespaceAtLineEndsClick},
+      {"EditorPopupWhitespaceAtLineStarts", &MainWindow::EditorPopupWhitespaceAtLineEndsClick},
+      {"EditorPopupWhitespaceAtLineStartAndEnds", &MainWindow::EditorPopupWhitespaceAtLineEndsClick},
+      {"EditorPopupWhitespaceChars", &MainWindow::EditorPopupWhitespaceCharsClick},
+      {"EditorPopupRemoveDuplicateLines", &MainWindow::EditorPopupRemoveDuplicateLinesClick},
+      {"EditorPopupRemoveTags", &MainWindow::EditorPopupRemoveTagsClick},
+      {"EditPopupSortLinesCaseAscending", &MainWindow::EditPopupSortLinesCaseAscendingClick},
+      {"EditPopupSortLinesCaseDescending", &MainWindow::EditPopupSortLinesCaseDescendingClick},
+      {"EditPopupSortLinesNoCaseAscending", &MainWindow::EditPopupSortLinesNoCaseAscendingClick},
+      {"EditPopupSortLinesNoCaseDescending", &MainWindow::EditPopupSortLinesNoCaseDescendingClick},
+      {"EditorPopupEncloseInLI", &MainWindow::EditorPopupEncloseInLIClick},
+      {"EditorPopupEncloseInCustomElement", &MainWindow::EditorPopupEncloseInCustomElementClick},
+      {"EditorPopupEndInBR", &MainWindow::EditorPopupEndInBRClick},
   };
   for (const Row& row : kRows) {
     QAction* action = findChild<QAction*>(QString::fromLatin1(row.name));
@@ -321,7 +321,7 @@ void TQELQEForm::connectSelectionTools() {
     unindent->setStatusTip(tr("Unindent selected block. (Shift+Ctrl+U)"));
     connect(unindent, &QAction::triggered, this, [this] { runCommandGuarded([this] { UnindentBtnClick(); }); });
   }
-  auto hiddenKey = [this](const char* name, const QString& caption, const QKeySequence& key, void (TQELQEForm::*slot)()) {
+  auto hiddenKey = [this](const char* name, const QString& caption, const QKeySequence& key, void (MainWindow::*slot)()) {
     QAction* action = commandItem(name);
     if (!action) {
       action = new QAction(caption, this);
@@ -338,10 +338,10 @@ void TQELQEForm::connectSelectionTools() {
     if (!view) continue;
     if (QsciCommand* upper = view->standardCommands()->boundTo(Qt::CTRL | Qt::SHIFT | Qt::Key_U)) upper->setKey(0);
   }
-  hiddenKey("SpTBXItem2", tr("Hiddent Indent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TQELQEForm::IndentBtnClick);
-  hiddenKey("SpTBXItem1", tr("Hiddent Unindent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), &TQELQEForm::UnindentBtnClick);
+  hiddenKey("SpTBXItem2", tr("Hiddent Indent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &MainWindow::IndentBtnClick);
+  hiddenKey("SpTBXItem1", tr("Hiddent Unindent"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), &MainWindow::UnindentBtnClick);
   hiddenKey("HiddenUnindent2Item", tr("Hiddent Unindent 2"), QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
-            &TQELQEForm::UnindentBtnClick);
+            &MainWindow::UnindentBtnClick);
 
   // The Edit menu's Selection submenu shows the pop-up's Selection items.
   if (EditMenu && !EditMenu->findChild<QMenu*>(QStringLiteral("EditSelection"))) {

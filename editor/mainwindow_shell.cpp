@@ -23,8 +23,8 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "app/waits.h"
 #include "document/editviewsetup.h"
 #include "editor/mainwindow.h"
@@ -33,7 +33,7 @@
 namespace {
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load() && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
@@ -59,7 +59,7 @@ void rereadFolder(QWidget* widget) {
 
 }  // namespace
 
-void TQELQEForm::buildShellPanes() {
+void MainWindow::buildShellPanes() {
   ShellListPopupMenu = new QMenu(this);
   ShellListPopupMenu->setObjectName(QStringLiteral("ShellListPopupMenu"));
   QAction* newFolder = viewItem(ShellListPopupMenu, "ShellListNewFolder", tr("&New Folder"), false);
@@ -104,7 +104,7 @@ void TQELQEForm::buildShellPanes() {
   connect(Shell2Splitter, &QSplitter::splitterMoved, this, [this] { Shell2SplitterChange(); });
 }
 
-void TQELQEForm::createShell2Objects() {
+void MainWindow::createShell2Objects() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   struct Pane {
@@ -118,7 +118,7 @@ void TQELQEForm::createShell2Objects() {
   const Pane panes[] = {{Shell1DockablePanelSPX, &shellTree1, &shellList1, 1, u"Shell 1", &settings->SelectedFolder},
                         {Shell2DockablePanelSPX, &shellTree2, &shellList2, 2, u"Shell 2", &settings->SelectedFolder2}};
   for (const Pane& pane : panes) {
-    if (pane.panel->isHidden() || *pane.tree || appEngineState()->hasStateFlags(volatileclass::kStartingUp)) continue;
+    if (pane.panel->isHidden() || *pane.tree || appEngineState()->hasStateFlags(RuntimeState::kStartingUp)) continue;
     setSplashStatus(u"Creating and initializing shell...", 0);
     // A start folder that is gone is forgotten.
     if (pane.folder->length > 0 && !QFileInfo(qstring(*pane.folder)).isDir()) pane.folder->setString(u"");
@@ -126,11 +126,11 @@ void TQELQEForm::createShell2Objects() {
   }
 }
 
-void TQELQEForm::createShellObjects(QWidget** treeField, QWidget** listField, int paneFlags,
+void MainWindow::createShellObjects(QWidget** treeField, QWidget** listField, int paneFlags,
                                     const char16_t* windowName, const StrStoreW& startFolder) {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
-  if (*treeField || !state || !settings || state->hasStateFlags(volatileclass::kStartingUp)) return;
+  if (*treeField || !state || !settings || state->hasStateFlags(RuntimeState::kStartingUp)) return;
   const bool first = paneFlags == 1;
   const std::u16string name = windowName ? windowName : u"";
   setStatusBarText((u"Creating shell objects for '" + name + u"' window...").c_str(), 0);
@@ -187,7 +187,7 @@ void TQELQEForm::createShellObjects(QWidget** treeField, QWidget** listField, in
   setStatusBarText((u"Done creating shell objects for '" + name + u"' window...").c_str(), 0);
 }
 
-void TQELQEForm::loadShellFileFilters() {
+void MainWindow::loadShellFileFilters() {
   if (shellFiltersLoaded) return;
   shellFiltersLoaded = true;
   EditorSettings* settings = appSettings();
@@ -202,7 +202,7 @@ void TQELQEForm::loadShellFileFilters() {
   }
 }
 
-void TQELQEForm::ShellListFileFilterComboChange(QComboBox* box) {
+void MainWindow::ShellListFileFilterComboChange(QComboBox* box) {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   QWidget* list = box == ShellListFileFilterCombo ? shellList1 : box == ShellListFileFilterCombo2 ? shellList2 : nullptr;
@@ -224,14 +224,14 @@ void TQELQEForm::ShellListFileFilterComboChange(QComboBox* box) {
       box->currentIndex();
 }
 
-void TQELQEForm::ViewShell1Click() {
+void MainWindow::ViewShell1Click() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags4 ^= EditorSettings::kFirstShellPane;
   applyViewSettings(0);
 }
 
-void TQELQEForm::ViewShell2Click() {
+void MainWindow::ViewShell2Click() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags4 ^= EditorSettings::kSecondShellPane;
@@ -241,8 +241,8 @@ void TQELQEForm::ViewShell2Click() {
 // A pane's panel shown or hidden by the user: the pane is made when first shown, and its bit
 // follows. A panel shown or hidden by the view settings themselves is not the user's choice, and a
 // panel hidden with its window, or behind another tab, is still not hidden itself.
-void TQELQEForm::shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit) {
-  volatileclass* state = appEngineState();
+void MainWindow::shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit) {
+  RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
   if (!state || !settings || !state->viewSettingsGate || state->shuttingDown.load()) return;
   const bool shown = !panel->isHidden();
@@ -252,11 +252,11 @@ void TQELQEForm::shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit) {
   applyViewSettings(0);
 }
 
-void TQELQEForm::Shell1DockablePanelSPXVisibleChanged() {
+void MainWindow::Shell1DockablePanelSPXVisibleChanged() {
   shellPaneVisibleChanged(Shell1DockablePanelSPX, EditorSettings::kFirstShellPane);
 }
 
-void TQELQEForm::Shell2DockablePanelSPXVisibleChanged() {
+void MainWindow::Shell2DockablePanelSPXVisibleChanged() {
   shellPaneVisibleChanged(Shell2DockablePanelSPX, EditorSettings::kSecondShellPane);
 }
 
@@ -268,17 +268,17 @@ int firstPercent(const QSplitter* splitter) {
 }
 }  // namespace
 
-void TQELQEForm::Shell1SplitterChange() {
+void MainWindow::Shell1SplitterChange() {
   if (EditorSettings* settings = appSettings(); settings && started())
     settings->HorzSplit2PositionV16 = firstPercent(Shell1Splitter);
 }
 
-void TQELQEForm::Shell2SplitterChange() {
+void MainWindow::Shell2SplitterChange() {
   if (EditorSettings* settings = appSettings(); settings && started())
     settings->HorzSplit2Position2V16 = firstPercent(Shell2Splitter);
 }
 
-void TQELQEForm::ViewRefreshShellWindowsClick() {
+void MainWindow::ViewRefreshShellWindowsClick() {
   if (!started()) return;
   if (shellTree1) {
     rereadFolder(shellList1);
@@ -290,7 +290,7 @@ void TQELQEForm::ViewRefreshShellWindowsClick() {
   }
 }
 
-void TQELQEForm::ShellListNewFolderClick() {
+void MainWindow::ShellListNewFolderClick() {
   if (!started()) return;
   struct Pane {
     QWidget* list;
@@ -313,14 +313,14 @@ void TQELQEForm::ShellListNewFolderClick() {
   }
 }
 
-void TQELQEForm::ShellTreeChange(QTreeView* tree) {
+void MainWindow::ShellTreeChange(QTreeView* tree) {
   if (!tree || (tree != shellTree1 && tree != shellTree2)) return;
   QFileSystemModel* model = modelOf(tree);
   if (!model) return;
   setStatusBarText(model->filePath(tree->currentIndex()).toStdU16String().c_str(), 0);
 }
 
-void TQELQEForm::ShellListDblClickOpen(QTreeView* list, const QModelIndex& index) {
+void MainWindow::ShellListDblClickOpen(QTreeView* list, const QModelIndex& index) {
   if (!started() || !list || (list != shellList1 && list != shellList2)) return;
   QFileSystemModel* model = modelOf(list);
   if (!model) return;
@@ -344,11 +344,11 @@ void TQELQEForm::ShellListDblClickOpen(QTreeView* list, const QModelIndex& index
   }
 }
 
-void TQELQEForm::saveShellListColumns(int pane, StrStoreExW& text) {
+void MainWindow::saveShellListColumns(int pane, StrStoreExW& text) {
   ::saveShellListColumns(qobject_cast<QTreeView*>(pane == 1 ? shellList1 : shellList2), text);
 }
 
-bool TQELQEForm::selectedFolder(int pane, StrStoreW& out) const {
+bool MainWindow::selectedFolder(int pane, StrStoreW& out) const {
   auto* tree = qobject_cast<QTreeView*>(pane == 1 ? shellTree1 : shellTree2);
   QFileSystemModel* model = modelOf(tree);
   if (!model) return false;

@@ -11,7 +11,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editview.h"
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
@@ -26,7 +26,7 @@ constexpr uint32_t kUseTabCharacter = EditorSettings::kUseTabCharacter;  // Flag
 constexpr uint32_t kSmartIndent = EditorSettings::kSmartIndent;    // Flags4
 
 bool startedUp() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -44,7 +44,7 @@ QAction* commandCopy(QObject* owner, const char* name, QAction* source, const QS
 
 }  // namespace
 
-void TQELQEForm::setUpSmallHandlers() {
+void MainWindow::setUpSmallHandlers() {
   auto named = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
   auto checkable = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint) {
     auto* item = new QAction(caption, menu);
@@ -122,7 +122,7 @@ void TQELQEForm::setUpSmallHandlers() {
   EditorToolbarSPX->insertAction(EditorToolbarSPX->actions().value(0), smallClose);
 }
 
-void TQELQEForm::OptionsWordWrapClick() {
+void MainWindow::OptionsWordWrapClick() {
   EditorSettings* settings = appSettings();
   if (settings && startedUp()) {
     settings->Flags40 ^= kWordWrap;
@@ -134,7 +134,7 @@ void TQELQEForm::OptionsWordWrapClick() {
   }
 }
 
-void TQELQEForm::OptionsWrapAtMarginClick() {
+void MainWindow::OptionsWrapAtMarginClick() {
   EditorSettings* settings = appSettings();
   if (settings && startedUp()) {
     settings->Flags40 ^= kWrapAtMargin;
@@ -149,7 +149,7 @@ void TQELQEForm::OptionsWrapAtMarginClick() {
   }
 }
 
-void TQELQEForm::ViewAllGutterBarsClick() {
+void MainWindow::ViewAllGutterBarsClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 |= EditorSettings::kFoldBar | EditorSettings::kBookmarkGutter;
@@ -158,9 +158,9 @@ void TQELQEForm::ViewAllGutterBarsClick() {
 }
 
 // The developer-only submenu is hidden and disabled: its item has no work.
-void TQELQEForm::OstrelProcessSomethingClick() {}
+void MainWindow::OstrelProcessSomethingClick() {}
 
-bool TQELQEForm::LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) {
+bool MainWindow::LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) {
   if (!view || !event || view->isListActive()) return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
@@ -170,7 +170,7 @@ bool TQELQEForm::LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) {
   return false;
 }
 
-bool TQELQEForm::runIndentCommand(EditView* view, IndentCommand command, bool shift) {
+bool MainWindow::runIndentCommand(EditView* view, IndentCommand command, bool shift) {
   if (!view) return false;
   const EditorSettings* settings = appSettings();
   const bool useTab = settings && (settings->Flags40 & kUseTabCharacter);

@@ -16,14 +16,14 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/errorreporters.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
-#include "editor/tabinfoclass.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ int drawSpellingTip() { return spellingTipDraw ? spellingTipDraw() : int(QRandom
 
 }  // namespace
 
-void TQELQEForm::setSpellingTipDrawForTesting(std::function<int()> draw) { spellingTipDraw = std::move(draw); }
+void MainWindow::setSpellingTipDrawForTesting(std::function<int()> draw) { spellingTipDraw = std::move(draw); }
 
-DialogSpellChecker* TQELQEForm::dialogSpellChecker() {
+DialogSpellChecker* MainWindow::dialogSpellChecker() {
   if (spellCheckerForTesting) return spellCheckerForTesting;
   return AddictSpell;
 }
 
-void TQELQEForm::setUpSpellingCommands() {
+void MainWindow::setUpSpellingCommands() {
   const auto item = [this](QWidget* place, const char* name, const QString& caption, const QString& hint) {
     auto* action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
@@ -124,12 +124,12 @@ void TQELQEForm::setUpSpellingCommands() {
   }
 }
 
-void TQELQEForm::ToolsSpellCheckClick(QObject* sender) { runSpellCheck(sender, 1); }
-void TQELQEForm::ToolsSpellCheckAllClick(QObject* sender) { runSpellCheck(sender, 2); }
-void TQELQEForm::EditorPopupSpellCheckClick(QObject* sender) { runSpellCheck(sender, 9); }
+void MainWindow::ToolsSpellCheckClick(QObject* sender) { runSpellCheck(sender, 1); }
+void MainWindow::ToolsSpellCheckAllClick(QObject* sender) { runSpellCheck(sender, 2); }
+void MainWindow::EditorPopupSpellCheckClick(QObject* sender) { runSpellCheck(sender, 9); }
 
-void TQELQEForm::runSpellCheck(QObject* sender, int flags) {
-  volatileclass* state = appEngineState();
+void MainWindow::runSpellCheck(QObject* sender, int flags) {
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || isApplicationTerminating() || !state->startupFinished.load()) return;
   DialogSpellChecker* checker = dialogSpellChecker();
   // Where a failure arose: the check, putting the word list back, or anywhere else.
@@ -173,7 +173,7 @@ void TQELQEForm::runSpellCheck(QObject* sender, int flags) {
   }
 }
 
-std::shared_ptr<orvane::platform::CustomDictionary> TQELQEForm::findCustomDictionary(const char16_t* name) {
+std::shared_ptr<orvane::platform::CustomDictionary> MainWindow::findCustomDictionary(const char16_t* name) {
   DialogSpellChecker* checker = dialogSpellChecker();
   if (!checker || !name) return nullptr;
   const std::string wanted = QString::fromStdU16String(name).toStdString();
@@ -183,7 +183,7 @@ std::shared_ptr<orvane::platform::CustomDictionary> TQELQEForm::findCustomDictio
   return nullptr;
 }
 
-EditView* TQELQEForm::spellCheckTargetView() {
+EditView* MainWindow::spellCheckTargetView() {
   QWidget* focused = focusWidget();
   auto* view = qobject_cast<EditView*>(focused);
   if (!view && focused) {
@@ -209,7 +209,7 @@ int editViewState(EditView* view) {
 
 }  // namespace
 
-bool TQELQEForm::queryEditViewState(EditView* view, int flags, int* state) {
+bool MainWindow::queryEditViewState(EditView* view, int flags, int* state) {
   if (state) *state = editViewState(view);
   bool answer = false;
   if (flags & 1) answer = view && view->editDocument() && editViewState(view) == 0;
@@ -220,7 +220,7 @@ bool TQELQEForm::queryEditViewState(EditView* view, int flags, int* state) {
   return answer;
 }
 
-int TQELQEForm::QZSpellCheckInForm(QObject* sender, int flags) {
+int MainWindow::QZSpellCheckInForm(QObject* sender, int flags) {
   DialogSpellChecker* checker = dialogSpellChecker();
   if (!checker) {
     setStatusBarText(u"The spell checker is not available.", 2);
@@ -280,8 +280,8 @@ int TQELQEForm::QZSpellCheckInForm(QObject* sender, int flags) {
   return result;
 }
 
-void TQELQEForm::OptionsSpellCheckerClick(QObject*) {
-  volatileclass* state = appEngineState();
+void MainWindow::OptionsSpellCheckerClick(QObject*) {
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || isApplicationTerminating()) return;
   DialogSpellChecker* checker = dialogSpellChecker();
   EditorSettings* settings = appSettings();
@@ -313,8 +313,8 @@ void TQELQEForm::OptionsSpellCheckerClick(QObject*) {
   }
 }
 
-void TQELQEForm::OptionsLiveSpellClick(QObject*) {
-  volatileclass* state = appEngineState();
+void MainWindow::OptionsLiveSpellClick(QObject*) {
+  RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
   if (!state || state->shuttingDown.load() || isApplicationTerminating() || !settings) return;
   settings->Flags3 ^= EditorSettings::kLiveSpellCheck;

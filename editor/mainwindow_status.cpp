@@ -55,17 +55,17 @@ std::u16string withoutUserInfo(const std::u16string& text) {
 
 }  // namespace
 
-uint64_t TQELQEForm::currentTickCount() { return currentTick(); }
+uint64_t MainWindow::currentTickCount() { return currentTick(); }
 
-void TQELQEForm::setTickSourceForTesting(std::function<uint64_t()> source) { tickSource = std::move(source); }
-void TQELQEForm::setBeepForTesting(std::function<void()> hook) { beepHook = std::move(hook); }
-void TQELQEForm::systemBeep() { beep(); }
-void TQELQEForm::resetStatusHoldForTesting() {
+void MainWindow::setTickSourceForTesting(std::function<uint64_t()> source) { tickSource = std::move(source); }
+void MainWindow::setBeepForTesting(std::function<void()> hook) { beepHook = std::move(hook); }
+void MainWindow::systemBeep() { beep(); }
+void MainWindow::resetStatusHoldForTesting() {
   statusTextHeld = false;
   lastStatusFlags = 0;
 }
 
-int TQELQEForm::setStatusBarText(const char16_t* text, int flagWord) {
+int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
   unsigned flags = unsigned(flagWord);
   const bool hasText = text && *text;
   // Step 1: the debug log, before the hold is looked at.
@@ -146,9 +146,9 @@ int TQELQEForm::setStatusBarText(const char16_t* text, int flagWord) {
   return 1;
 }
 
-void TQELQEForm::stampStatusText(EditorSettings* settings, const char16_t* text) { ::stampStatusText(settings, text); }
+void MainWindow::stampStatusText(EditorSettings* settings, const char16_t* text) { ::stampStatusText(settings, text); }
 
-void TQELQEForm::setStatusTextSingleLine(const char16_t* text, unsigned flags) {
+void MainWindow::setStatusTextSingleLine(const char16_t* text, unsigned flags) {
   // Pairs of line feeds become one until none is left, then each line feed a blank: a run of line
   // feeds becomes one blank.
   std::u16string line;
@@ -162,7 +162,7 @@ void TQELQEForm::setStatusTextSingleLine(const char16_t* text, unsigned flags) {
   if (flags & kCaption) setWindowTitle(QString::fromStdU16String(line));
 }
 
-void TQELQEForm::setStatusLabelCaption(const char16_t* text) {
+void MainWindow::setStatusLabelCaption(const char16_t* text) {
   // The label shows plain text and has no buddy, so "&" shows as itself.
   StatusTextStatusBarLabel->setText(QString::fromUtf16(text ? text : u""));
 }

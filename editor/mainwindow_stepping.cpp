@@ -13,10 +13,10 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/messagelines.h"
 #include "document/messagelists.h"
 #include "editor/mainwindow.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr uint64_t kJumpGuardMs = 749;
 
 bool startupFinished() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -80,7 +80,7 @@ void selectRow(QTreeWidget* view, QTreeWidgetItem* row) {
 
 // ---- Choosing ----
 
-void TQELQEForm::jumpToMessage(fileinfoclass* document, EditorMessageRecord* message, int noMove) {
+void MainWindow::jumpToMessage(Document* document, EditorMessageRecord* message, int noMove) {
   if (!document) return;
   const uint64_t now = currentTickCount();
   const EditorMessageRecord* remembered = now - lastJumpTime <= kJumpGuardMs ? lastJumpMessage : nullptr;
@@ -90,7 +90,7 @@ void TQELQEForm::jumpToMessage(fileinfoclass* document, EditorMessageRecord* mes
   lastJumpTime = currentTickCount();
 }
 
-QTreeWidget* TQELQEForm::messagesViewOfPage(QWidget* sheet) const {
+QTreeWidget* MainWindow::messagesViewOfPage(QWidget* sheet) const {
   if (sheet == MessagesSheet) return ResultsListView;
   if (sheet == ErrorsSheet) return ResultsErrorsListView;
   if (sheet == WarningsSheet) return ResultsWarningsListView;
@@ -101,7 +101,7 @@ QTreeWidget* TQELQEForm::messagesViewOfPage(QWidget* sheet) const {
   return nullptr;
 }
 
-EditorMessageRecord* TQELQEForm::getSelectedResultsItemData() {
+EditorMessageRecord* MainWindow::getSelectedResultsItemData() {
   QTreeWidget* view = messagesViewOfPage(ResultsPageControl->currentWidget());
   if (!view) return nullptr;
   QTreeWidgetItem* item = selectedRow(view);
@@ -112,7 +112,7 @@ EditorMessageRecord* TQELQEForm::getSelectedResultsItemData() {
   return messageOfItem(item);
 }
 
-int TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
+int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options) {
   if (!message && (options & 0x10)) {
     if (options & 0x02) {
       message = getSelectedResultsItemData();
@@ -132,7 +132,7 @@ int TQELQEForm::jumpToSelectedMessage(EditorMessageRecord* message, int options)
   return 0;
 }
 
-void TQELQEForm::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected) {
+void MainWindow::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem* item, bool selected) {
   if (!selected || !programMayAct()) return;
   const int options = !sender                        ? 8
                       : sender == ResultsListView     ? 2
@@ -141,7 +141,7 @@ void TQELQEForm::ResultsListViewSelectItem(QTreeWidget* sender, QTreeWidgetItem*
   jumpToSelectedMessage(messageOfItem(item), options);
 }
 
-void TQELQEForm::jumpToMessageFromView(QObject* sender, int flags) {
+void MainWindow::jumpToMessageFromView(QObject* sender, int flags) {
   if (!sender || !programMayAct() || !startupFinished()) return;
   try {
     // Lists and trees alike: the selected row's message, at any level.
@@ -155,18 +155,18 @@ void TQELQEForm::jumpToMessageFromView(QObject* sender, int flags) {
   if (flags == 2 || (flags == 1 && singleClickFocus)) setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::ResultsListViewClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 1); }
-void TQELQEForm::ResultsListViewDblClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 2); }
+void MainWindow::ResultsListViewClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 1); }
+void MainWindow::ResultsListViewDblClick(QTreeWidget* sender) { jumpToMessageFromView(sender, 2); }
 
-void TQELQEForm::ResultsTreeViewChange(QTreeWidget* tree) {
+void MainWindow::ResultsTreeViewChange(QTreeWidget* tree) {
   if (!programMayAct()) return;
   jumpToSelectedMessage(messageOfItem(tree ? tree->currentItem() : nullptr), tree ? 1 : 9);
 }
 
-void TQELQEForm::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
-void TQELQEForm::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
+void MainWindow::ResultsTreeViewClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 1); }
+void MainWindow::ResultsTreeViewNewDblClick(QTreeWidget* tree) { jumpToMessageFromView(tree, 2); }
 
-void TQELQEForm::connectMessageViews() {
+void MainWindow::connectMessageViews() {
   for (QTreeWidget* list : {ResultsListView, ResultsErrorsListView, ResultsWarningsListView, ResultsLineListView}) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -190,16 +190,16 @@ void TQELQEForm::connectMessageViews() {
 
 // ---- Stepping ----
 
-void TQELQEForm::showNoMessagesBox() {
+void MainWindow::showNoMessagesBox() {
   showMessage(u"There are no messages available.", u"Orvane: No Messages", 2, u"No messages available.", nullptr);
 }
 
-void TQELQEForm::ViewNextMessageClick(QObject* sender) {
+void MainWindow::ViewNextMessageClick(QObject* sender) {
   if (!startupFinished()) return;
   stepMessage(sender, 1);
 }
 
-void TQELQEForm::stepMessage(QObject* sender, int options) {
+void MainWindow::stepMessage(QObject* sender, int options) {
   struct PageSwitch {
     int bit;
     QWidget* sheet;
@@ -207,7 +207,7 @@ void TQELQEForm::stepMessage(QObject* sender, int options) {
   const PageSwitch switches[] = {{0x04, MessagesSheet}, {0x08, GroupedSheet}, {0x10, StylesSheet}, {0x20, AccessibilitySheet}};
   // Each pass either steps, or switches to a page it will not switch away from again.
   for (int pass = 0; pass < 4; ++pass) {
-    fileinfoclass* document = getCurrentFileInfo();
+    Document* document = getCurrentFileInfo();
     if (document && document->getInteger(8) == -1) {
       ValidateIt(sender, nullptr, -1, 1 | (options & 0x40));
       return;
@@ -238,7 +238,7 @@ void TQELQEForm::stepMessage(QObject* sender, int options) {
   }
 }
 
-void TQELQEForm::stepInList(QTreeWidget* list, int options) {
+void MainWindow::stepInList(QTreeWidget* list, int options) {
   const int count = list->topLevelItemCount();
   if (count == 0) {
     showNoMessagesBox();
@@ -256,7 +256,7 @@ void TQELQEForm::stepInList(QTreeWidget* list, int options) {
   if (!(options & 0x40)) setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::stepInTree(QTreeWidget* tree, int options) {
+void MainWindow::stepInTree(QTreeWidget* tree, int options) {
   std::vector<QTreeWidgetItem*> nodes;
   int selected = -1;
   if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();
@@ -278,10 +278,10 @@ void TQELQEForm::stepInTree(QTreeWidget* tree, int options) {
   if (!(options & 0x40)) setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::ViewPreviousMessageClick(QObject* sender) {
+void MainWindow::ViewPreviousMessageClick(QObject* sender) {
   if (!startupFinished()) return;
   for (int pass = 0; pass < 2; ++pass) {
-    fileinfoclass* document = getCurrentFileInfo();
+    Document* document = getCurrentFileInfo();
     if (document && document->getInteger(8) == -1) {
       ValidateIt(sender, nullptr, -1, 1);
       return;
@@ -299,7 +299,7 @@ void TQELQEForm::ViewPreviousMessageClick(QObject* sender) {
   }
 }
 
-void TQELQEForm::stepBackInList(QTreeWidget* list) {
+void MainWindow::stepBackInList(QTreeWidget* list) {
   const int count = list->topLevelItemCount();
   if (count == 0) {
     showNoMessagesBox();
@@ -312,7 +312,7 @@ void TQELQEForm::stepBackInList(QTreeWidget* list) {
   setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::stepBackInTree(QTreeWidget* tree) {
+void MainWindow::stepBackInTree(QTreeWidget* tree) {
   std::vector<QTreeWidgetItem*> nodes;
   int selected = -1;
   if (!nodesForStep(tree, nodes, selected)) return showNoMessagesBox();

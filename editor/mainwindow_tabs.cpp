@@ -11,15 +11,15 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/errorreporters.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
 #include "editor/markerstore.h"
 #include "editor/spellcheckcomponent.h"
-#include "editor/tabinfoclass.h"
 
 namespace {
 
@@ -27,20 +27,20 @@ bool programReady() { return programMayAct(); }
 
 }  // namespace
 
-fileinfoclass* TQELQEForm::getCurrentFileInfo() {
+Document* MainWindow::getCurrentFileInfo() {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return nullptr;
   if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
   return getFileInfoOfTab(tabs, -1);
 }
 
-int TQELQEForm::updateTabCaption(fileinfoclass* document, QTabBar*, int flags) {
-  volatileclass* state = appEngineState();
+int MainWindow::updateTabCaption(Document* document, QTabBar*, int flags) {
+  RuntimeState* state = appEngineState();
   if (!state) return -2;
-  return tabinfoclass::updateTabCaption(state->tabSets, document, state->openDocuments, unsigned(flags));
+  return DocumentTabs::updateTabCaption(state->tabSets, document, state->openDocuments, unsigned(flags));
 }
 
-int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state) {
+int MainWindow::selectTab(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
   if (!tabsReady) return 6;
   if (tabSelectionDepth > 0 && !(flags & 0x8000)) return 5;
   ++tabSelectionDepth;
@@ -55,11 +55,11 @@ int TQELQEForm::selectTab(QTabBar* tabs, fileinfoclass* document, unsigned flags
   return rc;
 }
 
-int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags) {
+int MainWindow::selectTabWithIndex(QWidget* tabControl, int index, int flags) {
   return selectTabWithIndex(tabControl, index, flags, nullptr);
 }
 
-int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state) {
+int MainWindow::selectTabWithIndex(QWidget* tabControl, int index, int flags, uint32_t* state) {
   if (!tabsReady) return 6;
   auto* tabs = qobject_cast<QTabBar*>(tabControl ? tabControl : getCurrentTabControl());
   if (!tabs) {
@@ -75,7 +75,7 @@ int TQELQEForm::selectTabWithIndex(QWidget* tabControl, int index, int flags, ui
   return selectTab(tabs, getFileInfoOfTab(tabs, index), unsigned(flags), state);
 }
 
-int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned flags, uint32_t* state) {
+int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
   // Step 1.
   if (!programReady()) return 3;
   if (!tabsReady) return 6;
@@ -105,7 +105,7 @@ int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned f
     return 2;
   }
   // Step 5: the document the preview shows now.
-  fileinfoclass* previewedBefore = previewedDocument;
+  Document* previewedBefore = previewedDocument;
   // Step 6: the view shows the document's text.
   auto* view = qobject_cast<EditView*>(set->editView);
   if (!hide && view && !isSameEditDocument(set, document)) {
@@ -182,7 +182,7 @@ int TQELQEForm::selectTabWork(QTabBar* tabs, fileinfoclass* document, unsigned f
   return checked == 1 ? 1 : 0;
 }
 
-void TQELQEForm::updateFirstLastTabButtons(QTabBar* tabs) {
+void MainWindow::updateFirstLastTabButtons(QTabBar* tabs) {
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || !FirstTabBtn || !LastTabBtn) return;
   int first = -1, last = -1;
@@ -196,8 +196,8 @@ void TQELQEForm::updateFirstLastTabButtons(QTabBar* tabs) {
   LastTabBtn->setEnabled(tabs->count() >= 2 && last >= 0 && selected < last);
 }
 
-void TQELQEForm::ViewPreviousDocumentClick(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::ViewPreviousDocumentClick(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs || tabs->count() == 0) return;
@@ -206,8 +206,8 @@ void TQELQEForm::ViewPreviousDocumentClick(QObject* sender) {
   selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBBackBtn") ? 0x40 : 0x2);
 }
 
-void TQELQEForm::ViewNextDocumentClick(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::ViewNextDocumentClick(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) {
@@ -220,7 +220,7 @@ void TQELQEForm::ViewNextDocumentClick(QObject* sender) {
   selectTabWithIndex(tabs, index, sender && sender->objectName() == QLatin1String("WBForwardBtn") ? 0x40 : 0x2, nullptr);
 }
 
-int TQELQEForm::ViewFirstDocumentClick(QObject*) {
+int MainWindow::ViewFirstDocumentClick(QObject*) {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
@@ -232,16 +232,16 @@ int TQELQEForm::ViewFirstDocumentClick(QObject*) {
   return selectTabWithIndex(tabs, index, 0, nullptr);
 }
 
-void TQELQEForm::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
+void MainWindow::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
   if (!tabs) return;
   // No tab under the mouse does nothing (a fallback to the last tab could close the wrong one).
   const int index = tabs->tabAt(position);
   if (index < 0) return;
-  fileinfoclass* document = getFileInfoOfTab(tabs, index);
+  Document* document = getFileInfoOfTab(tabs, index);
   if (button == Qt::MiddleButton && document) CloseFileTab(tabs, document, 0x1);
 }
 
-bool TQELQEForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+Tab and Ctrl+Shift+Tab step through the documents; the page control of the editors,
   // previews and browser never takes them as its own page switch (it did when the document
   // commands were disabled, showing a blank preview page).

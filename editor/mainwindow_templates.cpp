@@ -15,7 +15,7 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/templatefolders.h"
 #include "editor/mainwindow.h"
 
@@ -48,7 +48,7 @@ QString captionOf(const QString& name) {
 
 }  // namespace
 
-void TQELQEForm::setUpTemplateCommands() {
+void MainWindow::setUpTemplateCommands() {
   FileNew = new QAction(imageOrStandard(V11EditorIcons, 0, QStyle::SP_FileIcon), tr("&New"), this);
   FileNew->setObjectName(QStringLiteral("FileNew"));
   FileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -72,12 +72,12 @@ void TQELQEForm::setUpTemplateCommands() {
   }
 }
 
-void TQELQEForm::buildTemplateMenu() {
-  volatileclass* state = appEngineState();
+void MainWindow::buildTemplateMenu() {
+  RuntimeState* state = appEngineState();
   QMenu* menu = findChild<QMenu*>(QStringLiteral("FileNewFromTemplate"));
   if (!state || !menu) return;
   // Step 1.
-  if (state->hasStateFlags(volatileclass::kTemplatesMenuBuilt)) return;
+  if (state->hasStateFlags(RuntimeState::kTemplatesMenuBuilt)) return;
   // Step 2: the previous items go once the event that rebuilds them (Refresh's click) is over.
   for (QAction* item : menu->actions()) {
     menu->removeAction(item);
@@ -129,10 +129,10 @@ void TQELQEForm::buildTemplateMenu() {
   help->setObjectName(QStringLiteral("FileNewTemplatesQuickHelp"));
   connect(help, &QAction::triggered, this, [this] { templatesQuickHelpClick(); });
   // Step 9.
-  state->setStateFlags(volatileclass::kTemplatesMenuBuilt);
+  state->setStateFlags(RuntimeState::kTemplatesMenuBuilt);
 }
 
-void TQELQEForm::addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrStoreExW>& names, int kind) {
+void MainWindow::addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrStoreExW>& names, int kind) {
   QMenu* owner = findChild<QMenu*>(QStringLiteral("FileNewFromTemplate"));
   const QIcon icon = owner ? owner->menuAction()->icon() : QIcon();
   for (uint32_t i = 0; i < names.inarray; ++i) {
@@ -156,9 +156,9 @@ void TQELQEForm::addTemplateItems(QMenu* parent, const PointerArrayManagerT<StrS
   if (names.inarray > 0) parent->addSeparator();
 }
 
-void TQELQEForm::newFromTemplateItemClick(QObject* sender) {
+void MainWindow::newFromTemplateItemClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!item || item->isSeparator() || item->menu() || !item->property(kTagProperty).isValid() || !state) return;
   // Step 2.
   const int kind = item->property(kTagProperty).toInt();
@@ -200,20 +200,20 @@ void TQELQEForm::newFromTemplateItemClick(QObject* sender) {
   AddNewFileTab(request);
 }
 
-void TQELQEForm::FileNewClick(QObject*) {
+void MainWindow::FileNewClick(QObject*) {
   NewFileTabRequest request;
   request.codePage = -1;
   AddNewFileTab(request);
 }
 
-void TQELQEForm::refreshTemplatesClick() {
-  if (volatileclass* state = appEngineState()) state->clearStateFlags(volatileclass::kTemplatesMenuBuilt);
+void MainWindow::refreshTemplatesClick() {
+  if (RuntimeState* state = appEngineState()) state->clearStateFlags(RuntimeState::kTemplatesMenuBuilt);
   updateInterface(0x2000);
   setStatusBarText(u"New document templates refreshed.", 0);
 }
 
-void TQELQEForm::templatesQuickHelpClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::templatesQuickHelpClick() {
+  RuntimeState* state = appEngineState();
   const std::u16string user = state ? state->userTemplatesFolder.toU16String() : std::u16string();
   const std::u16string shared = state ? state->templatesFolder.toU16String() : std::u16string();
   const std::u16string content =

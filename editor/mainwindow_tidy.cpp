@@ -14,7 +14,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/stringarraystorew.h"
 #include "document/texttools.h"
 #include "editor/mainenginecalls.h"
@@ -38,7 +38,7 @@ constexpr qlonglong kRunTimeTag = 2010021804;
 constexpr const char* kTagProperty = "tag";
 
 bool startupComplete() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return editorApplication && state && state->startupFinished.load();
 }
 
@@ -59,7 +59,7 @@ bool isProfileItem(const QAction* item) { return item->statusTip().startsWith(kP
 
 }  // namespace
 
-void TQELQEForm::setUpTidyCommands() {
+void MainWindow::setUpTidyCommands() {
   const QString hint = tr("Fix, format (pretty print), and clean up the page with HTML Tidy. Uses the HTML Tidy Tool "
                           "dialog box. (Ctrl+F11)");
   const QString noDialogHint = tr("Fix, format (pretty print), and clean up the page with HTML Tidy. (Ctrl+F12)");
@@ -112,7 +112,7 @@ void TQELQEForm::setUpTidyCommands() {
   }
 }
 
-void TQELQEForm::ToolsTidyClick(QObject* sender) {
+void MainWindow::ToolsTidyClick(QObject* sender) {
   if (!startupComplete()) return;
   const bool noDialog = sender && (sender == ToolsTidyNoDialog || sender->objectName() == QLatin1String("TidyNoDialogBtn"));
   runTextTool(ownerWindow(), noDialog ? kTidyWithoutDialog : kTidyWithDialog, text_tool_flags::kApply);
@@ -120,14 +120,14 @@ void TQELQEForm::ToolsTidyClick(QObject* sender) {
   if (updateMainCaption(&caption)) setCaption(caption.c_str());
 }
 
-void TQELQEForm::OptionsEnableHTMLTidyClick() {
+void MainWindow::OptionsEnableHTMLTidyClick() {
   if (auto* item = findChild<QAction*>(QStringLiteral("OptionsEnableHTMLTidy")))
     engineSetOptionFlag(kTidyMessagesSet, 0x1, item->isChecked());
 }
 
-void TQELQEForm::TidyHelpBtnClick() { engineDisplayHelp(this, main_engine::kHelpTopic, u"html_tidy_tool.htm"); }
+void MainWindow::TidyHelpBtnClick() { engineDisplayHelp(this, main_engine::kHelpTopic, u"html_tidy_tool.htm"); }
 
-void TQELQEForm::ToolsTidyProfilesSubmenuPopup() {
+void MainWindow::ToolsTidyProfilesSubmenuPopup() {
   // Step 1.
   if (!tidyProfileNames) tidyProfileNames = std::make_unique<StringArrayStoreW>();
   // Step 2: the menus are rebuilt only when the engine's names differ from those they show. An
@@ -204,7 +204,7 @@ void TQELQEForm::ToolsTidyProfilesSubmenuPopup() {
   checkCurrentTidyProfileItem();
 }
 
-void TQELQEForm::checkCurrentTidyProfileItem() {
+void MainWindow::checkCurrentTidyProfileItem() {
   const char16_t* current = QEL.QELGetStringW ? QEL.QELGetStringW(editorEngineHandle(), kCurrentProfile) : nullptr;
   const std::u16string name = current ? current : u"";
   for (QMenu* menu : {ToolsTidyProfilesSubmenu, TidyBtnMenu})
@@ -222,7 +222,7 @@ void TQELQEForm::checkCurrentTidyProfileItem() {
     }
 }
 
-void TQELQEForm::TidyProfileItemClick(QObject* sender) {
+void MainWindow::TidyProfileItemClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   if (!item || !tidyProfileNames) return;
   // The check the click gave is not the engine's: the marks follow the engine at the next popup.
@@ -233,7 +233,7 @@ void TQELQEForm::TidyProfileItemClick(QObject* sender) {
     QEL.QELSetStringW(editorEngineHandle(), kCurrentProfile, tidyProfileNames->items[index]->text.c_str());
 }
 
-void TQELQEForm::TidyReloadProfilesClick() {
+void MainWindow::TidyReloadProfilesClick() {
   if (QEL.QELHTMLConfiguration) QEL.QELHTMLConfiguration(ownerWindow(), editorEngineHandle(), kReloadProfiles);
   if (tidyProfileNames) tidyProfileNames->clear();
 }

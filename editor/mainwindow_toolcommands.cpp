@@ -29,11 +29,11 @@
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/texttools.h"
 #include "editor/externalsave.h"
 #include "editor/filechooser.h"
@@ -43,12 +43,12 @@
 namespace {
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return programMayAct() && state && state->startupFinished.load();
 }
 
-TQELQEForm::ColorDialogRunner& colorDialogRunner() {
-  static TQELQEForm::ColorDialogRunner runner;
+MainWindow::ColorDialogRunner& colorDialogRunner() {
+  static MainWindow::ColorDialogRunner runner;
   return runner;
 }
 
@@ -120,9 +120,9 @@ class ResizeWatcher : public QObject {
   std::function<void()> handler_;
 };
 
-bool readyForOutside(const fileinfoclass* document) { return documentReadyForOutside(document); }
+bool readyForOutside(const Document* document) { return documentReadyForOutside(document); }
 
-bool hasNoExtension(const fileinfoclass* document) {
+bool hasNoExtension(const Document* document) {
   StrStoreW extension(0, size_t(0));
   extension.getFileExtension(document->filePath, 0);
   return extension.isEmpty();
@@ -134,9 +134,9 @@ constexpr char16_t kQuestionTail[] = u".\n\nDo you want to save this document no
 
 }  // namespace
 
-void TQELQEForm::setColorDialogRunner(ColorDialogRunner runner) { colorDialogRunner() = std::move(runner); }
+void MainWindow::setColorDialogRunner(ColorDialogRunner runner) { colorDialogRunner() = std::move(runner); }
 
-void TQELQEForm::buildToolCommandItems() {
+void MainWindow::buildToolCommandItems() {
   const auto hint = [](QAction* item, const QString& text) {
     item->setToolTip(text);
     item->setStatusTip(text);
@@ -154,9 +154,9 @@ void TQELQEForm::buildToolCommandItems() {
     QAction* first = FilePrintOptionsSubmenu->actions().value(0);
     QAction* printerSetup = placeItem(FilePrintOptionsSubmenu, first, "FilePrinterSetup", tr("P&rinter Setup..."));
     hint(printerSetup, tr("Show the printer setup dialog box. You can change and configure printers here."));
-    connect(printerSetup, &QAction::triggered, this, &TQELQEForm::FilePrinterSetupClick);
+    connect(printerSetup, &QAction::triggered, this, &MainWindow::FilePrinterSetupClick);
     QAction* pageSetup = placeItem(FilePrintOptionsSubmenu, first, "FilePageSetup", tr("&Page Setup..."));
-    connect(pageSetup, &QAction::triggered, this, &TQELQEForm::FilePageSetupClick);
+    connect(pageSetup, &QAction::triggered, this, &MainWindow::FilePageSetupClick);
     if (first) FilePrintOptionsSubmenu->insertSeparator(first);
   }
   QAction* preview = findChild<QAction*>(QStringLiteral("FilePrintPreview"));
@@ -187,11 +187,11 @@ void TQELQEForm::buildToolCommandItems() {
       const char* name;
       const char* caption;
       const char16_t* address;
-      void (TQELQEForm::*handler)();
-    } links[] = {{"LinksSpecsHTML401", "HTML 4.01", product::kHtml401SpecPage, &TQELQEForm::LinksSpecsHTML401Click},
-                 {"LinksSpecsXHTML10", "XHTML 1.0", product::kXhtml10SpecPage, &TQELQEForm::LinksSpecsXHTML10Click},
-                 {"LinksSpecsCSS21", "CSS 2.1", product::kCss21SpecPage, &TQELQEForm::LinksSpecsCSS21Click},
-                 {"LinksSpecsCSS1", "CSS1", product::kCss1SpecPage, &TQELQEForm::LinksSpecsCSS1Click}};
+      void (MainWindow::*handler)();
+    } links[] = {{"LinksSpecsHTML401", "HTML 4.01", product::kHtml401SpecPage, &MainWindow::LinksSpecsHTML401Click},
+                 {"LinksSpecsXHTML10", "XHTML 1.0", product::kXhtml10SpecPage, &MainWindow::LinksSpecsXHTML10Click},
+                 {"LinksSpecsCSS21", "CSS 2.1", product::kCss21SpecPage, &MainWindow::LinksSpecsCSS21Click},
+                 {"LinksSpecsCSS1", "CSS1", product::kCss1SpecPage, &MainWindow::LinksSpecsCSS1Click}};
     for (const auto& link : links) {
       QAction* item = placeItem(specs, first, link.name, tr(link.caption));
       hint(item, QString::fromUtf16(link.address));
@@ -202,7 +202,7 @@ void TQELQEForm::buildToolCommandItems() {
 
   // ---- View: the results tabs, the repaint, the external viewer ----
   const auto viewCommand = [&](const char* name, const QString& caption, const QString& text, QKeySequence key,
-                               void (TQELQEForm::*handler)()) {
+                               void (MainWindow::*handler)()) {
     QAction* item = placeItem(ViewMenu, nullptr, name, caption);
     hint(item, text);
     item->setShortcut(key);
@@ -212,13 +212,13 @@ void TQELQEForm::buildToolCommandItems() {
   ViewMenu->addSeparator();
   QAction* next = viewCommand("ViewNextResultsPage", tr("Next Results Window Tab"),
                               tr("Show the next tab of the results window. (Alt+Right)"),
-                              QKeySequence(Qt::ALT | Qt::Key_Right), &TQELQEForm::ViewNextResultsPageClick);
+                              QKeySequence(Qt::ALT | Qt::Key_Right), &MainWindow::ViewNextResultsPageClick);
   QAction* previous = viewCommand("ViewPreviousResultsPage", tr("Previous Results Window Tab"),
                                   tr("Show the previous tab of the results window. (Alt+Left)"),
-                                  QKeySequence(Qt::ALT | Qt::Key_Left), &TQELQEForm::ViewPreviousResultsPageClick);
+                                  QKeySequence(Qt::ALT | Qt::Key_Left), &MainWindow::ViewPreviousResultsPageClick);
   viewCommand("ViewRefreshMainWindow", tr("Refresh Main Window"),
               tr("Repaint the main editor window in case of display corruption."), QKeySequence(),
-              &TQELQEForm::ViewRefreshMainWindowClick);
+              &MainWindow::ViewRefreshMainWindowClick);
   if (EditorToolbarSPX) {
     const auto button = [&](QAction* item, const char* name, QStyle::StandardPixmap picture) {
       QAction* tool = EditorToolbarSPX->addAction(QApplication::style()->standardIcon(picture), item->text());
@@ -250,7 +250,7 @@ void TQELQEForm::buildToolCommandItems() {
     hint(convert, tr("Change the text file format of a text file to DOS, Mac, or Unix, depending on the options. "
                      "(Ctrl+F9)"));
     convert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
-    connect(convert, &QAction::triggered, this, &TQELQEForm::ToolsConvertClick);
+    connect(convert, &QAction::triggered, this, &MainWindow::ToolsConvertClick);
     if (help) ToolsMenu->insertSeparator(help);
   }
 
@@ -260,32 +260,32 @@ void TQELQEForm::buildToolCommandItems() {
 
 // ==== Printing ====
 
-void TQELQEForm::FilePrinterSetupClick() {
+void MainWindow::FilePrinterSetupClick() {
   if (!started()) return;
   runPrintingCommand(this, kPrinterSetupError, [this] {
-    PrinterComponent* printer = volatileclass::GetPrinter(appEngineState());
+    PrinterComponent* printer = RuntimeState::GetPrinter(appEngineState());
     printer->printSetupDialog(this);
   });
 }
 
-void TQELQEForm::FilePageSetupClick() {
+void MainWindow::FilePageSetupClick() {
   if (!started()) return;
   runPrintingCommand(this, kPageSetupError, [this] {
-    PrinterComponent* printer = volatileclass::GetPrinter(appEngineState());
+    PrinterComponent* printer = RuntimeState::GetPrinter(appEngineState());
     printer->pageSetupDialog(this);
   });
 }
 
-void TQELQEForm::FilePrintPreviewClick() {
+void MainWindow::FilePrintPreviewClick() {
   if (!started()) return;
   // The focused edit view, whichever it is: a document, a scratch pad, the structure or the messages.
   auto* view = qobject_cast<EditView*>(getActiveFormControl());
   if (!view) return;
   ModalCount modal(engineDialogCount_);
   runPrintingCommand(this, kPreviewError, [this, view] {
-    volatileclass::GetPrinter(appEngineState());
+    RuntimeState::GetPrinter(appEngineState());
     preparePrintTask(view);
-    EditViewPrintTask* task = volatileclass::GetPrintTask(appEngineState());
+    EditViewPrintTask* task = RuntimeState::GetPrintTask(appEngineState());
     task->applyPrinterSettings();
     QPrintPreviewDialog dialog(task, this);
     dialog.setObjectName(QStringLiteral("LMDPrintPreviewDialog1"));
@@ -316,7 +316,7 @@ void TQELQEForm::FilePrintPreviewClick() {
 
 // ==== Insert Color ====
 
-void TQELQEForm::TagsColorClick(QObject* sender) {
+void MainWindow::TagsColorClick(QObject* sender) {
   if (!insertColorDialog) {
     insertColorDialog = new QColorDialog(this);
     insertColorDialog->setObjectName(QStringLiteral("insertColorDialog"));
@@ -331,14 +331,14 @@ void TQELQEForm::TagsColorClick(QObject* sender) {
 
 // ==== The web-standards links ====
 
-void TQELQEForm::LinksSpecsHTML401Click() {
+void MainWindow::LinksSpecsHTML401Click() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kHtml401SpecPage);
 }
-void TQELQEForm::LinksSpecsXHTML10Click() {
+void MainWindow::LinksSpecsXHTML10Click() {
   engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kXhtml10SpecPage);
 }
-void TQELQEForm::LinksSpecsCSS21Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss21SpecPage); }
-void TQELQEForm::LinksSpecsCSS1Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss1SpecPage); }
+void MainWindow::LinksSpecsCSS21Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss21SpecPage); }
+void MainWindow::LinksSpecsCSS1Click() { engineDisplayHelp(this, main_engine::kHelpWebAddress, product::kCss1SpecPage); }
 
 // ==== The results window's tabs ====
 
@@ -357,7 +357,7 @@ int steppedVisibleTab(const QTabWidget* tabs, int step) {
 
 }  // namespace
 
-void TQELQEForm::ViewNextResultsPageClick() {
+void MainWindow::ViewNextResultsPageClick() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
@@ -368,7 +368,7 @@ void TQELQEForm::ViewNextResultsPageClick() {
   if (index >= 0) ResultsPageControl->setCurrentIndex(index);
 }
 
-void TQELQEForm::ViewPreviousResultsPageClick() {
+void MainWindow::ViewPreviousResultsPageClick() {
   if (!started() || !ResultsPageControl) return;
   const EditorSettings* settings = appSettings();
   if (!settings || !(settings->Flags40 & EditorSettings::kResultsWindow)) {
@@ -381,12 +381,12 @@ void TQELQEForm::ViewPreviousResultsPageClick() {
 
 // ==== The repaint and the address field ====
 
-void TQELQEForm::ViewRefreshMainWindowClick() {
+void MainWindow::ViewRefreshMainWindowClick() {
   for (QWidget* child : findChildren<QWidget*>()) child->update();
   repaint();
 }
 
-void TQELQEForm::WBAddressBarPanelResize() {
+void MainWindow::WBAddressBarPanelResize() {
   if (!WBAddressBarPanel || !WBOpenCombo) return;
   const int width = std::max(WBAddressBarPanel->width() - scaleForDpi(2), scaleForDpi(50));
   const int height = WBOpenCombo->sizeHint().height();
@@ -395,10 +395,10 @@ void TQELQEForm::WBAddressBarPanelResize() {
 
 // ==== File conversion ====
 
-void TQELQEForm::ToolsConvertClick() {
+void MainWindow::ToolsConvertClick() {
   if (!started()) return;
   EditorSettings* settings = appSettings();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!settings || !state || !fileChooser) return;
   FileDialogSetup setup;
   setup.title = u"Select File to Convert";
@@ -423,9 +423,9 @@ void TQELQEForm::ToolsConvertClick() {
 
 // ==== The external viewer ====
 
-void TQELQEForm::ViewExternalBtnClick(QObject* sender) {
+void MainWindow::ViewExternalBtnClick(QObject* sender) {
   if (!started()) return;
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document) return;
   const auto extensionMessage = [this] {
     showMessage(u"This file must have a file extension before Windows knows how to view it with an external viewer.",

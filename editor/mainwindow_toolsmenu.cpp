@@ -12,7 +12,7 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "core/registrykeychain.h"
 #include "document/editadapter.h"
@@ -32,7 +32,7 @@ constexpr const char16_t* kEditorPlaces[] = {
 
 }  // namespace
 
-void TQELQEForm::setUpToolsMenuCommands() {
+void MainWindow::setUpToolsMenuCommands() {
   ToolsMenu->addSeparator()->setObjectName(QStringLiteral("N30"));
   const QString hint = tr("Edit with UEStudio or UltraEdit (requires UEStudio or UltraEdit).");
   EditWithUltraEdit = new QAction(imageOrStandard(V11EditorIcons, 32, QStyle::SP_FileIcon),
@@ -64,13 +64,13 @@ void TQELQEForm::setUpToolsMenuCommands() {
   connect(crash, &QAction::triggered, this, [this] { CrashItemClick(); });
 }
 
-void TQELQEForm::ViewMenusDragAndDropClick() {
+void MainWindow::ViewMenusDragAndDropClick() {
   if (flipViewBit(&EditorSettings::Flags4, 0x1)) updateInterface(0x80000);
 }
 
-void TQELQEForm::CrashItemClick() {}
+void MainWindow::CrashItemClick() {}
 
-void TQELQEForm::findUltraEdit() {
+void MainWindow::findUltraEdit() {
   if (ultraEditPath && ultraEditPath->length > 0) return;
   if (!ultraEditPath) ultraEditPath = std::make_unique<StrStoreW>(0, size_t(0));
   // The user's setting (with the default-user mirror), read only.
@@ -94,8 +94,8 @@ void TQELQEForm::findUltraEdit() {
   machine.closeKey();
 }
 
-void TQELQEForm::EditWithUltraEditClick(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::EditWithUltraEditClick(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!editorApplication || !state || !state->startupFinished.load()) return;
   findUltraEdit();
   if (!ultraEditPath || ultraEditPath->length == 0) {
@@ -111,7 +111,7 @@ void TQELQEForm::EditWithUltraEditClick(QObject* sender) {
     destroyMessageBoxRequest(&request);
     return;
   }
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document) return;
   askSaveBeforeExternal(this, sender, document, u" before editing in UltraEdit");
   if (!document->hasFilePath || document->filePath.length == 0 || !document->editDocument ||
@@ -128,8 +128,8 @@ void TQELQEForm::EditWithUltraEditClick(QObject* sender) {
   }
 }
 
-void TQELQEForm::Tools1Popup() {
-  volatileclass* state = appEngineState();
+void MainWindow::Tools1Popup() {
+  RuntimeState* state = appEngineState();
   if (!editorApplication || !state || state->shuttingDown.load() || isApplicationTerminating() || !activeEditView_)
     return;
   if (!toolsMenuPrepared) {

@@ -25,9 +25,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "app/waits.h"
 #include "core/exceptions.h"
 #include "core/httpdefaults.h"
@@ -85,7 +85,7 @@ bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-std::u16string TQELQEForm::updateDownloadProgressText(int64_t received, int64_t length) {
+std::u16string MainWindow::updateDownloadProgressText(int64_t received, int64_t length) {
   char number[64];
   // The received amount goes through single precision, as the status bar always showed it.
   std::snprintf(number, sizeof number, "%.2f", double(float(double(received) / 1000.0)));
@@ -100,9 +100,9 @@ std::u16string TQELQEForm::updateDownloadProgressText(int64_t received, int64_t 
 
 // ==== The full update check ====
 
-void TQELQEForm::checkForUpdatesNow(int flags) { checkForUpdatesNow(nullptr, uint32_t(flags)); }
+void MainWindow::checkForUpdatesNow(int flags) { checkForUpdatesNow(nullptr, uint32_t(flags)); }
 
-void TQELQEForm::checkForUpdatesNow(QObject* sender, uint32_t flags) {
+void MainWindow::checkForUpdatesNow(QObject* sender, uint32_t flags) {
   UpdateCheckState* state = updateCheckState();
   if (!state) return;
   const bool quiet = flags & kQuietCheck;
@@ -161,7 +161,7 @@ void TQELQEForm::checkForUpdatesNow(QObject* sender, uint32_t flags) {
   }
 }
 
-void TQELQEForm::onUpdateCheckDone(QObject* sender) {
+void MainWindow::onUpdateCheckDone(QObject* sender) {
   auto* client = qobject_cast<AsyncHttpCli*>(sender);
   if (!client) return;
   // A failure is reported by the time-out alone, which stays armed.
@@ -197,7 +197,7 @@ void TQELQEForm::onUpdateCheckDone(QObject* sender) {
   updateCheckRunning = false;
 }
 
-void TQELQEForm::offerUpdateDownload(UpdateCheckState* state, EditorSettings* settings) {
+void MainWindow::offerUpdateDownload(UpdateCheckState* state, EditorSettings* settings) {
   AutoUpdateRecord* record = state->autoUpdate;
   setStatusBarText(u"A free update is available. Download it now?", 8);
   MessageBoxRequest request;
@@ -221,8 +221,8 @@ void TQELQEForm::offerUpdateDownload(UpdateCheckState* state, EditorSettings* se
   }
 }
 
-void TQELQEForm::onUpdateCheckTimeout(QObject* sender) {
-  volatileclass* engineState = appEngineState();
+void MainWindow::onUpdateCheckTimeout(QObject* sender) {
+  RuntimeState* engineState = appEngineState();
   if (!editorApplication || !engineState || engineState->shuttingDown.load() || isApplicationTerminating()) return;
   auto* timer = qobject_cast<QTimer*>(sender);
   if (!timer) return;
@@ -235,14 +235,14 @@ void TQELQEForm::onUpdateCheckTimeout(QObject* sender) {
               u"Orvane: Update Check Failed", 1, u"A problem occurred performing the update check.", nullptr);
 }
 
-void TQELQEForm::freeUpdateCheckTimeoutTimer() {
+void MainWindow::freeUpdateCheckTimeoutTimer() {
   delete updateCheckTimer;
   updateCheckTimer = nullptr;
 }
 
 // ==== The update download ====
 
-void TQELQEForm::startUpdateDownload(AutoUpdateRecord* record) {
+void MainWindow::startUpdateDownload(AutoUpdateRecord* record) {
   UpdateCheckState* state = updateCheckState();
   if (!state || !record) return;
   // The client of an earlier download is idle: it goes now.
@@ -257,7 +257,7 @@ void TQELQEForm::startUpdateDownload(AutoUpdateRecord* record) {
   if (editorApplication && appEngineState()) {
     int handle = -1;
     try {
-      handle = volatileclass::editorJobHandleOrNew(appEngineState());
+      handle = RuntimeState::editorJobHandleOrNew(appEngineState());
     } catch (const Exception&) {
       handle = -1;  // without the engine's configuration the download goes without a proxy
     }
@@ -299,7 +299,7 @@ void TQELQEForm::startUpdateDownload(AutoUpdateRecord* record) {
   record->startTimer([this] { onUpdateDownloadProgress(); });
 }
 
-void TQELQEForm::onUpdateDownloadProgress() {
+void MainWindow::onUpdateDownloadProgress() {
   UpdateCheckState* state = updateCheckState();
   AutoUpdateRecord* record = state ? state->autoUpdate : nullptr;
   if (!record || !record->downloadRunning()) return;
@@ -308,13 +308,13 @@ void TQELQEForm::onUpdateDownloadProgress() {
   setStatusBarText(text.c_str(), 0);
 }
 
-void TQELQEForm::closeUpdateDownloadFile(AsyncHttpCli* client) {
+void MainWindow::closeUpdateDownloadFile(AsyncHttpCli* client) {
   if (updateDownloadFd_ >= 0) ::close(updateDownloadFd_);
   updateDownloadFd_ = -1;
   if (client) client->client().sinkFd = -1;
 }
 
-void TQELQEForm::downloadUpdate(QObject* sender) {
+void MainWindow::downloadUpdate(QObject* sender) {
   auto* client = qobject_cast<AsyncHttpCli*>(sender);
   if (!client) return;
   const bool signatureStage = updateDownloadSignature_;
@@ -394,7 +394,7 @@ void TQELQEForm::downloadUpdate(QObject* sender) {
   ::installDownloadedUpdate(1);
 }
 
-void TQELQEForm::releaseUpdateDownloadClient() {
+void MainWindow::releaseUpdateDownloadClient() {
   UpdateCheckState* state = updateCheckState();
   AutoUpdateRecord* record = state ? state->autoUpdate : nullptr;
   if (record && record->downloadClient && record->downloadClient->parent() == this) {
@@ -410,7 +410,7 @@ void TQELQEForm::releaseUpdateDownloadClient() {
   }
 }
 
-void TQELQEForm::freeUpdateCheckClients() {
+void MainWindow::freeUpdateCheckClients() {
   deleteHttpClient(updateCheckState(), &updateCheckClient);
   deleteHttpClient(updateCheckState(), &quickUpdateCheckClient);
 }

@@ -1,5 +1,5 @@
 // The Validate commands, Validate All with its summary, and showing, hiding and filling the results
-// window (TQELQEForm's ValidateIt, refreshResultsForDocument, the Validate, Validate All,
+// window (MainWindow's ValidateIt, refreshResultsForDocument, the Validate, Validate All,
 // Revalidate, Results, Hide Results Window and Full Screen commands, and the results window's
 // pages, captions and images as the documents reach them).
 #include <QAction>
@@ -17,7 +17,7 @@
 #include "app/enginebinding.h"
 #include "app/errorreporters.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
@@ -35,7 +35,7 @@ constexpr uint32_t kValidateAllSummary = 0x800000;  // Flags4: show the summary 
 constexpr uint32_t kLinesOnlyWithResults = 0x10000;  // Flags5: message lines coloured only with the results shown
 
 bool startupFinished() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -50,13 +50,13 @@ bool allLinesBlank(const EditDocument* document) {
 
 // The open documents counted now (empty slotCount are not documents).
 int countOpenDocuments() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const AppOwnedList* documents = state ? state->openDocuments : nullptr;
   if (!documents) return 0;
   const uint32_t slotCount = documents->indexedMode ? documents->allocated : documents->inarray;
   int count = 0;
   for (uint32_t i = 0; i < slotCount; ++i)
-    if (dynamic_cast<fileinfoclass*>(documents->at(i))) ++count;
+    if (dynamic_cast<Document*>(documents->at(i))) ++count;
   return count;
 }
 
@@ -74,18 +74,18 @@ std::u16string documentsLine(uint32_t n, const char16_t* what) {
 
 // ---- Validating ----
 
-int TQELQEForm::runValidateDocument(fileinfoclass* document, int mode, int flags) {
+int MainWindow::runValidateDocument(Document* document, int mode, int flags) {
   return validateDocument(document, mode, flags);
 }
 
-int TQELQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) {
+int MainWindow::ValidateIt(QObject* sender, Document* document, int configuration, int flags) {
   if (!editorApplication || !programMayAct()) return -2;
   int jobFlags = validate_flags::kValidateCommand | (flags & 0x100);
   if (flags & 0x04) jobFlags |= validate_flags::kNoInteractiveHints;
   if (reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
 
   if (flags & 0x01) {
-    fileinfoclass* current = getCurrentFileInfo();
+    Document* current = getCurrentFileInfo();
     if (!current || !current->editDocument || allLinesBlank(current->editDocument)) {
       if (countOpenDocuments() == 1) {
         const int answer = showMessage(
@@ -121,7 +121,7 @@ int TQELQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int configu
 
   if (flags & 0x02) {
     if (!document) throw Exception(u"TQELQEForm::ValidateIt(): ficptr is NULL");
-    fileinfoclass* current = getCurrentFileInfo();
+    Document* current = getCurrentFileInfo();
     if (document != current || (flags & 0x08))
       runValidateDocument(document, configuration, jobFlags | validate_flags::kNoCounts);
     else
@@ -130,29 +130,29 @@ int TQELQEForm::ValidateIt(QObject* sender, fileinfoclass* document, int configu
   return 0;
 }
 
-void TQELQEForm::refreshResultsForDocument(fileinfoclass* document, int what, int flags) {
+void MainWindow::refreshResultsForDocument(Document* document, int what, int flags) {
   if (!editorApplication || !programMayAct()) return;
   if (!document) document = getCurrentFileInfo();
   if (!document || !ResultsPanel || ResultsPanel->isHidden()) return;
   document->updateResultViews(what & 0x27);
   const EditorSettings* settings = appSettings();
-  if (settings && (settings->Flags2V45 & 0x2000000) && (document->flags & fileinfoclass::kNewLinks))
+  if (settings && (settings->Flags2V45 & 0x2000000) && (document->flags & Document::kNewLinks))
     document->updateResultsPageIfShown(nullptr, flags);
 }
 
 // ---- The commands ----
 
-void TQELQEForm::ToolsValidateClick(QObject* sender) {
+void MainWindow::ToolsValidateClick(QObject* sender) {
   if (!startupFinished()) return;
   ValidateIt(sender, nullptr, -1, 0x01);
 }
 
-void TQELQEForm::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(sender); }
+void MainWindow::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(sender); }
 
-int TQELQEForm::validateAllDocuments(QObject* sender) {
-  volatileclass* state = appEngineState();
+int MainWindow::validateAllDocuments(QObject* sender) {
+  RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
-  fileinfoclass* noted = getCurrentFileInfo();
+  Document* noted = getCurrentFileInfo();
   const AppOwnedList* documents = state ? state->openDocuments : nullptr;
   const uint32_t positions =
       documents ? (documents->indexedMode ? documents->allocated : documents->inarray) : 0;
@@ -162,7 +162,7 @@ int TQELQEForm::validateAllDocuments(QObject* sender) {
   for (uint32_t i = 0; i < positions; ++i) {
     // The list is read afresh each time: a reload may have replaced what a position holds.
     documents = state->openDocuments;
-    auto* document = documents ? dynamic_cast<fileinfoclass*>(documents->at(i)) : nullptr;
+    auto* document = documents ? dynamic_cast<Document*>(documents->at(i)) : nullptr;
     if (!document) continue;
     if (!document->isValidatable()) {
       ++cannot;
@@ -170,7 +170,7 @@ int TQELQEForm::validateAllDocuments(QObject* sender) {
     }
     // A document changed on disk is made current first: the selection asks whether to reload it.
     if (document->hasFileChangedOnDisk(0) == 1) selectTab(document->tabControl, document, 0x40000);
-    fileinfoclass* current = getCurrentFileInfo();
+    Document* current = getCurrentFileInfo();
     repaint();
     if (document == current)
       ValidateIt(sender, nullptr, -1, 0x05);
@@ -209,13 +209,13 @@ int TQELQEForm::validateAllDocuments(QObject* sender) {
   return 0;
 }
 
-void TQELQEForm::RevalidateLastDocument1Click(QObject* sender) {
+void MainWindow::RevalidateLastDocument1Click(QObject* sender) {
   if (!startupFinished()) return;
   // While the last validated file is open, it is validated as that document, so that the results
   // shown for it are the new ones; otherwise the file itself is validated again.
   const ToolSettings* tools = editorApplication ? editorApplication->toolSettings : nullptr;
   if (tools && !tools->LastValidateToolFile.isEmpty()) {
-    if (fileinfoclass* open = findOpenDocumentByPath(tools->LastValidateToolFile, nullptr)) {
+    if (Document* open = findOpenDocumentByPath(tools->LastValidateToolFile, nullptr)) {
       ValidateIt(sender, open, -1, 0x02);
       return;
     }
@@ -223,14 +223,14 @@ void TQELQEForm::RevalidateLastDocument1Click(QObject* sender) {
   revalidateLastDocument();
 }
 
-void TQELQEForm::ToolsValidateShowValidateAllMessageClick() {
+void MainWindow::ToolsValidateShowValidateAllMessageClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags4 ^= kValidateAllSummary;
   updateValidateCommandChecks();
 }
 
-void TQELQEForm::updateValidateCommandChecks() {
+void MainWindow::updateValidateCommandChecks() {
   const EditorSettings* settings = appSettings();
   if (!settings) return;
   auto check = [](QAction* item, bool on) {
@@ -244,7 +244,7 @@ void TQELQEForm::updateValidateCommandChecks() {
 
 // Once start-up has finished: Flags40 takes the new bits of the results window and full screen
 // (set: toggled; else cleared), and the view settings and check marks follow; false before.
-bool TQELQEForm::changeWindowLayout(uint32_t toggle, uint32_t clear) {
+bool MainWindow::changeWindowLayout(uint32_t toggle, uint32_t clear) {
   EditorSettings* settings = appSettings();
   if (!startupFinished() || !settings) return false;
   settings->Flags40 ^= toggle;
@@ -254,24 +254,24 @@ bool TQELQEForm::changeWindowLayout(uint32_t toggle, uint32_t clear) {
   return true;
 }
 
-void TQELQEForm::ViewWindowsResultsClick(QObject*) {
+void MainWindow::ViewWindowsResultsClick(QObject*) {
   if (!changeWindowLayout(EditorSettings::kResultsWindow, 0)) return;
   refreshResultsForDocument(nullptr, 0, 0);
   // The message lines are coloured by whether the results window is shown when the settings say so.
   updateInterface(0x80);
 }
 
-void TQELQEForm::HideResultsWindowClick() {
+void MainWindow::HideResultsWindowClick() {
   if (changeWindowLayout(0, EditorSettings::kResultsWindow)) setFocusIfAllowed(activeEditView_);
 }
 
-void TQELQEForm::ViewFullScreenClick() {
+void MainWindow::ViewFullScreenClick() {
   if (changeWindowLayout(EditorSettings::kFullScreen, 0)) trySetActiveControl(this, activeEditView_);
 }
 
 // ---- The results window as the documents reach it ----
 
-QWidget* TQELQEForm::resultsSheet(ResultsSheet sheet) const {
+QWidget* MainWindow::resultsSheet(ResultsSheet sheet) const {
   switch (sheet) {
     case ResultsSheet::Messages: return MessagesSheet;
     case ResultsSheet::Errors: return ErrorsSheet;
@@ -288,24 +288,24 @@ QWidget* TQELQEForm::resultsSheet(ResultsSheet sheet) const {
   return nullptr;
 }
 
-MainFormServices::ResultsSheet TQELQEForm::activeResultsSheet() {
+MainFormServices::ResultsSheet MainWindow::activeResultsSheet() {
   QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
   for (int i = 0; page && i <= int(ResultsSheet::Scratch); ++i)
     if (resultsSheet(ResultsSheet(i)) == page) return ResultsSheet(i);
   return ResultsSheet::None;
 }
 
-void TQELQEForm::setActiveResultsSheet(ResultsSheet sheet) {
+void MainWindow::setActiveResultsSheet(ResultsSheet sheet) {
   QWidget* page = resultsSheet(sheet);
   if (page && ResultsPageControl && ResultsPageControl->indexOf(page) >= 0) ResultsPageControl->setCurrentWidget(page);
 }
 
-void TQELQEForm::setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) {
+void MainWindow::setResultsTabCaption(ResultsSheet sheet, const char16_t* caption) {
   const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
   if (index >= 0) ResultsPageControl->setTabText(index, QString::fromUtf16(caption ? caption : u""));
 }
 
-void TQELQEForm::setResultsTabImage(ResultsSheet sheet, int image) {
+void MainWindow::setResultsTabImage(ResultsSheet sheet, int image) {
   const int index = ResultsPageControl ? ResultsPageControl->indexOf(resultsSheet(sheet)) : -1;
   if (index < 0) return;
   ResultsPageControl->tabBar()->setTabData(index, image);
@@ -313,21 +313,21 @@ void TQELQEForm::setResultsTabImage(ResultsSheet sheet, int image) {
   ResultsPageControl->setTabIcon(index, images && image >= 0 ? images->images.value(image) : QIcon());
 }
 
-bool TQELQEForm::structurePanelVisible() { return StructureDockablePanelSPX && StructureDockablePanelSPX->isVisible(); }
+bool MainWindow::structurePanelVisible() { return StructureDockablePanelSPX && StructureDockablePanelSPX->isVisible(); }
 
-void TQELQEForm::setMessagesPanelCaption(const char16_t* caption) {
+void MainWindow::setMessagesPanelCaption(const char16_t* caption) {
   if (!MessagesPanel) return;
   MessagesPanel->setText(QString::fromUtf16(caption ? caption : u""));
   MessagesPanel->repaint();
 }
 
-QIcon TQELQEForm::listImage(QTreeWidget* view, int index) {
+QIcon MainWindow::listImage(QTreeWidget* view, int index) {
   const ImageList* images = smallImagesOf(view);
   if (!images) images = ResultsWindowMessageImages;
   return images && index >= 0 ? images->images.value(index) : QIcon();
 }
 
-void TQELQEForm::setUpMessageTrees() {
+void MainWindow::setUpMessageTrees() {
   const EditorSettings* settings = appSettings();
   const int itemHeight = settings ? settings->getInterfaceStyleFlags(screenPixelsPerInch()) : 0;
   setupTreeViews(nullptr, 0x10, itemHeight);
@@ -335,7 +335,7 @@ void TQELQEForm::setUpMessageTrees() {
 
 // ---- Menu items ----
 
-void TQELQEForm::buildValidateCommandItems() {
+void MainWindow::buildValidateCommandItems() {
   auto add = [this](QWidget* where, const char* name, const QString& caption, const QKeySequence& key) {
     auto* item = new QAction(caption, this);
     item->setObjectName(QString::fromLatin1(name));

@@ -23,7 +23,7 @@
 #include "app/enginedialogs.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/registrykeychain.h"
 #include "document/editadapter.h"
@@ -35,7 +35,7 @@
 
 namespace {
 
-TQELQEForm::ExternalProgramStarter programStarter;
+MainWindow::ExternalProgramStarter programStarter;
 
 // Engine keys of the configuration that the menus read.
 constexpr int32_t kModeCount = 4005;
@@ -64,7 +64,7 @@ constexpr StoreValue kTopStylePlaces[] = {
 QString qs(const char16_t* text) { return QString::fromUtf16(text ? text : u""); }
 
 bool programStarted() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return editorApplication && state && state->startupFinished.load();
 }
 
@@ -100,17 +100,17 @@ int tagOf(QObject* sender) {
 
 }  // namespace
 
-void TQELQEForm::setExternalProgramStarter(ExternalProgramStarter starter) { programStarter = std::move(starter); }
+void MainWindow::setExternalProgramStarter(ExternalProgramStarter starter) { programStarter = std::move(starter); }
 
-bool TQELQEForm::startExternalProgram(const QString& program, const QStringList& arguments) {
+bool MainWindow::startExternalProgram(const QString& program, const QStringList& arguments) {
   if (programStarter) return programStarter(program, arguments);
   return QProcess::startDetached(program, arguments);
 }
 
-void TQELQEForm::setUpValidationMenus() {
+void MainWindow::setUpValidationMenus() {
   ValidateBigBtnMenu = new QMenu(tr("&Validate"), this);
   ValidateBigBtnMenu->setObjectName(QStringLiteral("ValidateBigBtnMenu"));
-  connect(ValidateBigBtnMenu, &QMenu::aboutToShow, this, &TQELQEForm::ValidateBigBtnPopup);
+  connect(ValidateBigBtnMenu, &QMenu::aboutToShow, this, &MainWindow::ValidateBigBtnPopup);
   auto* modes = new QActionGroup(ValidateBigBtnMenu);
   modes->setObjectName(QStringLiteral("ValidationModeGroup"));
   modes->setExclusive(true);
@@ -135,7 +135,7 @@ void TQELQEForm::setUpValidationMenus() {
     connect(wizard, &QAction::triggered, this, [this, wizard] { ToolsValidateWithBatchWizardClick(wizard); });
 }
 
-void TQELQEForm::buildValidationModeMenu() {
+void MainWindow::buildValidationModeMenu() {
   QMenu* menu = ValidateBigBtnMenu;
   if (!menu) return;
   // Step 1: the mode items go; what follows the first separator stays.
@@ -149,7 +149,7 @@ void TQELQEForm::buildValidationModeMenu() {
     item->deleteLater();
   }
   // Step 2.
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   const int mode = document ? document->getConfigNumber() : kDefaultMode;
   // Step 3.
   auto* group = menu->findChild<QActionGroup*>(QStringLiteral("ValidationModeGroup"));
@@ -193,7 +193,7 @@ void TQELQEForm::buildValidationModeMenu() {
   if (!(mainWindowFlags & kValidationModeItemsAdded)) addValidateCommandItems();
 }
 
-void TQELQEForm::addValidateCommandItems() {
+void MainWindow::addValidateCommandItems() {
   if (mainWindowFlags & kValidationModeItemsAdded) throw Exception(u"items already added");
   mainWindowFlags |= kValidationModeItemsAdded;
   QMenu* menu = ValidateBigBtnMenu;
@@ -249,14 +249,14 @@ void TQELQEForm::addValidateCommandItems() {
   }
 }
 
-void TQELQEForm::validationModeItemClick(QObject* sender) {
+void MainWindow::validationModeItemClick(QObject* sender) {
   if (!programStarted()) return;
   const int mode = tagOf(sender);
   ValidateIt(sender, nullptr, mode, 0x101);
   if (mode == kLinkCheckMode) runLinkCheck(sender, 9);
 }
 
-void TQELQEForm::defaultValidationModePopup() {
+void MainWindow::defaultValidationModePopup() {
   QMenu* menu = defaultValidationModeItem;
   if (!menu) return;
   EditorSettings* settings = appSettings();
@@ -285,23 +285,23 @@ void TQELQEForm::defaultValidationModePopup() {
   }
 }
 
-void TQELQEForm::defaultValidationModeItemClick(QObject* sender) {
+void MainWindow::defaultValidationModeItemClick(QObject* sender) {
   if (!programStarted()) return;
   if (EditorSettings* settings = appSettings()) settings->getEngineConfigString(tagOf(sender));
 }
 
 // ---- The Batch Wizard ----
 
-void TQELQEForm::ToolsValidateWithBatchWizardClick(QObject* sender) {
+void MainWindow::ToolsValidateWithBatchWizardClick(QObject* sender) {
   if (programStarted()) validateWithBatchWizard(sender, 1);
 }
 
-void TQELQEForm::ToolsValidateAllWithBatchWizardClick(QObject* sender) {
+void MainWindow::ToolsValidateAllWithBatchWizardClick(QObject* sender) {
   if (programStarted()) validateWithBatchWizard(sender, 2);
 }
 
-void TQELQEForm::validateWithBatchWizard(QObject* sender, int which) {
-  volatileclass* state = appEngineState();
+void MainWindow::validateWithBatchWizard(QObject* sender, int which) {
+  RuntimeState* state = appEngineState();
   if (!state || !state->batchWizardDocuments) return;
   BatchWizardState* wizard = batchWizardState();
   // A job that is present or running still reads its documents: the list stays as it is.
@@ -313,18 +313,18 @@ void TQELQEForm::validateWithBatchWizard(QObject* sender, int which) {
   }
   AppOwnedList* list = state->batchWizardDocuments;
   list->clear();
-  auto qualifies = [](fileinfoclass* document) {
+  auto qualifies = [](Document* document) {
     if (!document || !document->editDocument) return false;
     const std::vector<std::u16string> lines = document->editDocument->lines();
     return !editAreAllLinesBlank(&lines);
   };
   if (which & 1) {
-    fileinfoclass* current = getCurrentFileInfo();
+    Document* current = getCurrentFileInfo();
     if (qualifies(current)) list->add(current);
   } else if (which & 2) {
     AppOwnedList* open = state->openDocuments;
     for (uint32_t i = 0; open && i < open->inarray; ++i) {
-      auto* document = dynamic_cast<fileinfoclass*>(open->items[i]);
+      auto* document = dynamic_cast<Document*>(open->items[i]);
       if (document && document->isValidatable() && qualifies(document)) list->add(document);
     }
   }
@@ -334,7 +334,7 @@ void TQELQEForm::validateWithBatchWizard(QObject* sender, int which) {
       // The job reads copies taken now; the documents stay the user's to edit or close.
       std::vector<BatchWizardHandOff> handOff;
       for (uint32_t i = 0; i < list->inarray; ++i) {
-        auto* document = static_cast<fileinfoclass*>(list->items[i]);
+        auto* document = static_cast<Document*>(list->items[i]);
         handOff.push_back({document->documentId,
                            std::make_shared<const DocumentJobSnapshot>(document->takeJobSnapshot(1))});
       }
@@ -353,13 +353,13 @@ void TQELQEForm::validateWithBatchWizard(QObject* sender, int which) {
       u"to specify additional file extensions so that a document is recognized as a checkable document.",
       u"Orvane: No Checkable Document Types", mb::kInformationBox, u"No checkable documents", &request);
   if (answer == mb::kIdFirstCustom) engineDisplayHelp(this, main_engine::kHelpTopic, u"wizard_main.htm");
-  if (request.verifyState & 1) volatileclass::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
+  if (request.verifyState & 1) RuntimeState::postCommand(state, u"-EditorOptionsOpenFileTypesPage", 0);
   destroyMessageBoxRequest(&request);
 }
 
 // ---- The outside style-sheet editor ----
 
-void TQELQEForm::findTopStyle() {
+void MainWindow::findTopStyle() {
   if (topStylePath && topStylePath->length > 0) return;
   if (!topStylePath) topStylePath = std::make_unique<StrStoreW>(0, size_t(0));
   // The machine-wide keys, where an administrator registers the program; read only.
@@ -378,7 +378,7 @@ void TQELQEForm::findTopStyle() {
     topStylePath->setString(u"");
 }
 
-void TQELQEForm::ValidateStyleSheetwithTopStyle1Click(QObject* sender) {
+void MainWindow::ValidateStyleSheetwithTopStyle1Click(QObject* sender) {
   if (!programStarted()) return;
   findTopStyle();
   if (!topStylePath || topStylePath->length == 0) {
@@ -393,7 +393,7 @@ void TQELQEForm::ValidateStyleSheetwithTopStyle1Click(QObject* sender) {
     destroyMessageBoxRequest(&request);
     return;
   }
-  fileinfoclass* document = getCurrentFileInfo();
+  Document* document = getCurrentFileInfo();
   if (!document) return;
   askSaveBeforeExternal(this, sender, document, u" before validating in TopStyle");
   if (!document->hasFilePath || document->filePath.length == 0 || !document->editDocument ||

@@ -25,7 +25,7 @@
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
@@ -38,18 +38,18 @@
 namespace {
 
 bool started() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
 bool guardsPass() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && !state->shuttingDown.load() && !isApplicationTerminating();
 }
 
 // A panel's or toolbar's change is the user's only while the view settings are not being applied.
 bool userChange() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return guardsPass() && state->viewSettingsGate && appSettings();
 }
 
@@ -74,7 +74,7 @@ bool copyVisibility(uint32_t& word, uint32_t bit, const QWidget* bar) {
 }
 
 // The current tab strip (the active view's, else the first), reported when missing.
-QTabBar* currentTabs(TQELQEForm* form) {
+QTabBar* currentTabs(MainWindow* form) {
   auto* tabs = qobject_cast<QTabBar*>(form->getCurrentTabControl());
   if (!tabs) reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
   return tabs;
@@ -84,7 +84,7 @@ QTabBar* currentTabs(TQELQEForm* form) {
 // back however the change ends.
 class LayoutChange {
  public:
-  LayoutChange(QWidget* window, volatileclass* state) : window_(window), state_(state) {
+  LayoutChange(QWidget* window, RuntimeState* state) : window_(window), state_(state) {
     window_->setUpdatesEnabled(false);
   }
   void closeGate() { state_->viewSettingsGate = 0; }
@@ -95,16 +95,16 @@ class LayoutChange {
 
  private:
   QWidget* window_;
-  volatileclass* state_;
+  RuntimeState* state_;
 };
 
 }  // namespace
 
 // ---- View settings ----
 
-void TQELQEForm::applyViewSettings(int whatWord) {
+void MainWindow::applyViewSettings(int whatWord) {
   // Step 1.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!state || !guardsPass() || !state->viewSettingsGate) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
@@ -137,7 +137,7 @@ void TQELQEForm::applyViewSettings(int whatWord) {
   // Step 9.
   if (auto* tabs = currentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
   if (!(what & 0x10)) {
-    if (fileinfoclass* document = getCurrentFileInfo()) document->updateDocumentType();
+    if (Document* document = getCurrentFileInfo()) document->updateDocumentType();
   }
   // Step 10: calls made while the layout changes do nothing.
   change.closeGate();
@@ -197,7 +197,7 @@ void TQELQEForm::applyViewSettings(int whatWord) {
   if (what & 0x2) updateInterface(0x1);
 }
 
-int TQELQEForm::loadInterfaceSettings(int flags) {
+int MainWindow::loadInterfaceSettings(int flags) {
   updateInterface(0x8400000);
   restoreInterfaceLayout();
   if (!(flags & 0x1)) updateInterface(0x400000);
@@ -206,7 +206,7 @@ int TQELQEForm::loadInterfaceSettings(int flags) {
 
 // ---- Docks ----
 
-DockBar TQELQEForm::dockBarOf(const QObject* bar) const {
+DockBar MainWindow::dockBarOf(const QObject* bar) const {
   if (bar == EditorMainMenuSPX) return DockBar::MenuBar;
   if (bar == FileToolbarSPX) return DockBar::FileToolbar;
   if (bar == MainToolbarSPX) return DockBar::MainToolbar;
@@ -220,7 +220,7 @@ DockBar TQELQEForm::dockBarOf(const QObject* bar) const {
   return qobject_cast<const QDockWidget*>(bar) ? DockBar::OtherPanel : DockBar::OtherToolbar;
 }
 
-DockGeometry TQELQEForm::dockGeometry() const {
+DockGeometry MainWindow::dockGeometry() const {
   DockGeometry geometry;
   geometry.windowHeight = contentsRect().height();
   geometry.editorsWidth = MainPageControl->contentsRect().width();
@@ -230,15 +230,15 @@ DockGeometry TQELQEForm::dockGeometry() const {
   return geometry;
 }
 
-DockAnswer TQELQEForm::dockRequest(DockSite site, const QObject* bar) const {
+DockAnswer MainWindow::dockRequest(DockSite site, const QObject* bar) const {
   return answerDockRequest(site, dockBarOf(bar), dockGeometry());
 }
 
-bool TQELQEForm::PreviewDockRequestDock(const QObject* bar) const {
+bool MainWindow::PreviewDockRequestDock(const QObject* bar) const {
   return dockRequest(DockSite::Preview, bar).accepted;
 }
 
-void TQELQEForm::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
+void MainWindow::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
   if (!panel || area == Qt::NoDockWidgetArea || panel->isFloating()) return;
   const bool results = panel->parentWidget() == ResultsWindow;
   const DockAnswer answer = dockRequest(dockSiteOfArea(area, results), panel);
@@ -249,7 +249,7 @@ void TQELQEForm::panelDocked(QDockWidget* panel, Qt::DockWidgetArea area) {
   host->resizeDocks({panel}, {answer.dockedSize}, across);
 }
 
-void TQELQEForm::setUpDocking() {
+void MainWindow::setUpDocking() {
   for (QDockWidget* panel : {Shell1DockablePanelSPX, Shell2DockablePanelSPX, StructureDockablePanelSPX,
                              OpenDockablePanelSPX, WebBrowserPanelSPX}) {
     panel->setAllowedAreas(allowedDockAreas(dockBarOf(panel)));
@@ -265,14 +265,14 @@ void TQELQEForm::setUpDocking() {
     bar->setAllowedAreas(allowedToolBarAreas(dockBarOf(bar)));
   // What the user does to the panels and toolbars is kept in the settings. Qt still reports
   // changes while the window is destroyed: those reach no handler.
-  auto on = [this](const auto* sender, auto signal, void (TQELQEForm::*handler)()) {
+  auto on = [this](const auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, [this, handler] {
       if (mainForm() == this) (this->*handler)();
     });
   };
-  on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::StructureDockablePanelSPXVisibleChanged);
-  on(OpenDockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::OpenDockablePanelSPXVisibleChanged);
-  on(MessagePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::MessagePanelSPXVisibleChanged);
+  on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::StructureDockablePanelSPXVisibleChanged);
+  on(OpenDockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::OpenDockablePanelSPXVisibleChanged);
+  on(MessagePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::MessagePanelSPXVisibleChanged);
   // Shown docked but still narrow (first shown, or shown before the results window had its
   // size): the panel takes its docked size.
   connect(MessagePanelSPX, &QDockWidget::visibilityChanged, this, [this](bool visible) {
@@ -281,12 +281,12 @@ void TQELQEForm::setUpDocking() {
     const int wanted = dockRequest(dockSiteOfArea(area, true), MessagePanelSPX).dockedSize;
     if (MessagePanelSPX->width() < wanted / 2) panelDocked(MessagePanelSPX, area);
   });
-  on(Shell1DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell1DockablePanelSPXVisibleChanged);
-  on(Shell2DockablePanelSPX, &QDockWidget::visibilityChanged, &TQELQEForm::Shell2DockablePanelSPXVisibleChanged);
-  on(EditorToolbarSPX, &QToolBar::visibilityChanged, &TQELQEForm::EditorToolbarSPXVisibleChanged);
-  on(FileToolbarSPX->toggleViewAction(), &QAction::triggered, &TQELQEForm::FileToolbarSPXClose);
-  on(EditorResultsSplitter, &QSplitter::splitterMoved, &TQELQEForm::EditorResultsSplitterMoved);
-  on(Timer1, &QTimer::timeout, &TQELQEForm::Timer1Timer);
+  on(Shell1DockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::Shell1DockablePanelSPXVisibleChanged);
+  on(Shell2DockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::Shell2DockablePanelSPXVisibleChanged);
+  on(EditorToolbarSPX, &QToolBar::visibilityChanged, &MainWindow::EditorToolbarSPXVisibleChanged);
+  on(FileToolbarSPX->toggleViewAction(), &QAction::triggered, &MainWindow::FileToolbarSPXClose);
+  on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
+  on(Timer1, &QTimer::timeout, &MainWindow::Timer1Timer);
   // The Open Documents list's pop-up menu.
   auto* opened = new QMenu(OpenedListView);
   opened->setObjectName(QStringLiteral("OpenedPopupMenu"));
@@ -295,7 +295,7 @@ void TQELQEForm::setUpDocking() {
   setPopupMenu(OpenedListView, opened);
 }
 
-QMenu* TQELQEForm::createPopupMenu() {
+QMenu* MainWindow::createPopupMenu() {
   auto* popup = new QMenu(this);
   popup->setObjectName(QStringLiteral("DockPopup"));
   for (const char* name : {"ViewEditorSubmenu", "ViewInserters", "ViewMenus", "ViewWindows", "ViewToolbars"})
@@ -305,7 +305,7 @@ QMenu* TQELQEForm::createPopupMenu() {
 
 // ---- The View menu ----
 
-QAction* TQELQEForm::viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable) {
+QAction* MainWindow::viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable) {
   // An item another command family already placed is reused, so one command never has two items
   // (two items with one shortcut would make the shortcut ambiguous, and neither would fire).
   if (auto* existing = findChild<QAction*>(QString::fromLatin1(name))) {
@@ -318,7 +318,7 @@ QAction* TQELQEForm::viewItem(QMenu* menu, const char* name, const QString& capt
   return item;
 }
 
-void TQELQEForm::buildViewMenuItems() {
+void MainWindow::buildViewMenuItems() {
   auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
     // One submenu of a name: another part of the window may have made it already.
     if (auto* made = parent->findChild<QMenu*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly)) return made;
@@ -326,7 +326,7 @@ void TQELQEForm::buildViewMenuItems() {
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
   };
-  auto on = [this](QAction* item, void (TQELQEForm::*handler)()) {
+  auto on = [this](QAction* item, void (MainWindow::*handler)()) {
     connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
   QAction* first = viewItem(ViewMenu, "ViewFirstDocument", tr("Fi&rst Document"), false);
@@ -341,8 +341,8 @@ void TQELQEForm::buildViewMenuItems() {
   viewItem(ViewMenu, "ViewLinkInfoPanel", tr("&Link Information Panel"), true);
   QAction* refresh = viewItem(ViewMenu, "ViewRefreshShellWindows", tr("Refresh Shell Windows"), false);
   refresh->setShortcut(QKeySequence(Qt::Key_F5));
-  on(refresh, &TQELQEForm::ViewRefreshShellWindowsClick);
-  connect(ViewMenu, &QMenu::aboutToShow, this, &TQELQEForm::MainViewSubmenuPopup);
+  on(refresh, &MainWindow::ViewRefreshShellWindowsClick);
+  connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::MainViewSubmenuPopup);
 
   QMenu* editor = submenu(ViewMenu, "ViewEditorSubmenu", tr("&Editor"));
   viewItem(editor, "ViewSplitView", tr("&Split View"), true)->setShortcut(QKeySequence(Qt::Key_F10));
@@ -351,72 +351,72 @@ void TQELQEForm::buildViewMenuItems() {
   viewItem(editor, "ViewLineNumbers", tr("&Line Numbers"), true);
   viewItem(editor, "ViewBookmarkGutter", tr("&Bookmark Gutter"), true);
   viewItem(editor, "ViewFoldBar", tr("&Code Folding Bar"), true);
-  on(viewItem(editor, "ViewHorzRuler", tr("Hori&zontal Ruler"), true), &TQELQEForm::ViewHorzRulerClick);
-  on(viewItem(editor, "ViewVertRuler", tr("&Vertical Ruler"), true), &TQELQEForm::ViewVertRulerClick);
+  on(viewItem(editor, "ViewHorzRuler", tr("Hori&zontal Ruler"), true), &MainWindow::ViewHorzRulerClick);
+  on(viewItem(editor, "ViewVertRuler", tr("&Vertical Ruler"), true), &MainWindow::ViewVertRulerClick);
   viewItem(editor, "ViewRightMargin", tr("&Right Margin"), true);
   viewItem(editor, "ViewSpecialSymbols", tr("Spe&cial Symbols"), true);
   editor->addSeparator();
   viewItem(editor, "ViewWordWrap", tr("&Word Wrap"), true);
   viewItem(editor, "ViewWordWrapAtMargin", tr("Wrap at &Margin"), true);
-  on(viewItem(editor, "ViewWrapBookmark", tr("Wrap S&ymbol"), true), &TQELQEForm::ViewWrapBookmarkClick);
+  on(viewItem(editor, "ViewWrapBookmark", tr("Wrap S&ymbol"), true), &MainWindow::ViewWrapBookmarkClick);
   editor->addSeparator();
   on(viewItem(editor, "ViewLineHighlighting", tr("Message Line &Highlighting"), true),
-     &TQELQEForm::LineHighlightButtonClick);
+     &MainWindow::LineHighlightButtonClick);
   viewItem(editor, "ViewMultiLineTabs", tr("M&ulti-Line Tabs"), true);
-  on(viewItem(editor, "ViewEditorMainTabs", tr("Top &Tabs"), true), &TQELQEForm::ViewEditorMainTabsClick);
-  connect(editor, &QMenu::aboutToShow, this, &TQELQEForm::ViewEditorSubmenuPopup);
+  on(viewItem(editor, "ViewEditorMainTabs", tr("Top &Tabs"), true), &MainWindow::ViewEditorMainTabsClick);
+  connect(editor, &QMenu::aboutToShow, this, &MainWindow::ViewEditorSubmenuPopup);
 
   QMenu* toolbars = submenu(ViewMenu, "ViewToolbars", tr("&Toolbars"));
-  on(viewItem(toolbars, "ViewToolbarsEditor", tr("&Editor"), true), &TQELQEForm::ViewToolbarsEditorClick);
-  on(viewItem(toolbars, "ViewToolbarsFile", tr("&File"), true), &TQELQEForm::ViewToolbarsFileClick);
+  on(viewItem(toolbars, "ViewToolbarsEditor", tr("&Editor"), true), &MainWindow::ViewToolbarsEditorClick);
+  on(viewItem(toolbars, "ViewToolbarsFile", tr("&File"), true), &MainWindow::ViewToolbarsFileClick);
   QAction* mainBar = commandItem("ViewToolbarsMain");
   ViewMenu->removeAction(mainBar);
   toolbars->addAction(mainBar);
   toolbars->addSeparator();
-  on(viewItem(toolbars, "ViewToolbarsAll", tr("&All"), true), &TQELQEForm::ViewToolbarsAllClick);
-  on(viewItem(toolbars, "ViewToolbarsNone", tr("&None"), true), &TQELQEForm::ViewToolbarsNoneClick);
+  on(viewItem(toolbars, "ViewToolbarsAll", tr("&All"), true), &MainWindow::ViewToolbarsAllClick);
+  on(viewItem(toolbars, "ViewToolbarsNone", tr("&None"), true), &MainWindow::ViewToolbarsNoneClick);
   toolbars->addSeparator();
-  on(viewItem(toolbars, "ViewToolbarsLargeIcons", tr("&Large Icons"), true), &TQELQEForm::ViewToolbarsLargeIconsClick);
+  on(viewItem(toolbars, "ViewToolbarsLargeIcons", tr("&Large Icons"), true), &MainWindow::ViewToolbarsLargeIconsClick);
   on(viewItem(toolbars, "ViewToolbarsLockToolbars", tr("Loc&k Toolbars"), true),
-     &TQELQEForm::ViewToolbarsLockToolbarsClick);
-  connect(toolbars, &QMenu::aboutToShow, this, &TQELQEForm::ViewToolbarsPopup);
+     &MainWindow::ViewToolbarsLockToolbarsClick);
+  connect(toolbars, &QMenu::aboutToShow, this, &MainWindow::ViewToolbarsPopup);
 
   QMenu* windows = submenu(ViewMenu, "ViewWindows", tr("&Windows"));
   viewItem(windows, "ViewMessage", tr("&Message"), true);
   viewItem(windows, "ViewResults", tr("&Results"), true);
-  on(viewItem(windows, "ViewStructure", tr("Document Structure"), true), &TQELQEForm::ViewStructureClick);
+  on(viewItem(windows, "ViewStructure", tr("Document Structure"), true), &MainWindow::ViewStructureClick);
   QAction* openDocuments = commandItem("ViewOpenDocuments");
   ViewMenu->removeAction(openDocuments);
   windows->addAction(openDocuments);
   QAction* shell1 = viewItem(windows, "ViewShell1", tr("Shell 1"), true);
   shell1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F9));
-  on(shell1, &TQELQEForm::ViewShell1Click);
-  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &TQELQEForm::ViewShell2Click);
-  connect(windows, &QMenu::aboutToShow, this, &TQELQEForm::ViewWindowsPopup);
-  on(commandItem("ViewShell1Btn"), &TQELQEForm::ViewShell1Click);
-  on(commandItem("LineHighlightButton"), &TQELQEForm::LineHighlightButtonClick);
+  on(shell1, &MainWindow::ViewShell1Click);
+  on(viewItem(windows, "ViewShell2", tr("Shell 2"), true), &MainWindow::ViewShell2Click);
+  connect(windows, &QMenu::aboutToShow, this, &MainWindow::ViewWindowsPopup);
+  on(commandItem("ViewShell1Btn"), &MainWindow::ViewShell1Click);
+  on(commandItem("LineHighlightButton"), &MainWindow::LineHighlightButtonClick);
 
   // The drag-and-drop menu.
   if (QMenu* dragDrop = commandMenu("DragAndDropMenu")) {
     on(viewItem(dragDrop, "DragDropUseZarerizuz", tr("Use &Zarerizuz on Dropped Files"), true),
-       &TQELQEForm::DragDropUseZarerizuzClick);
+       &MainWindow::DragDropUseZarerizuzClick);
     on(viewItem(dragDrop, "DragDropUseTool", tr("Use Selected &Tool on Dropped Files"), true),
-       &TQELQEForm::DragDropUseToolClick);
+       &MainWindow::DragDropUseToolClick);
     on(viewItem(dragDrop, "DragDropViewDragDropWindow", tr("Vie&w Drag and Drop Window"), true),
-       &TQELQEForm::DragDropViewDragDropWindowClick);
+       &MainWindow::DragDropViewDragDropWindowClick);
     QAction* options = viewItem(dragDrop, "DragDropOptions", tr("&Drag and Drop Options..."), false);
     connect(options, &QAction::triggered, this, [this, options] { DragDropOptionsClick(options); });
   }
   // The File menu's Open File Location, enabled for a saved local document.
   if (!findChild<QAction*>(QStringLiteral("FileOpenFileLocation")))
     viewItem(FileMenu, "FileOpenFileLocation", tr("Open File Location"), false);
-  connect(FileMenu, &QMenu::aboutToShow, this, &TQELQEForm::MainFileSubmenuPopup);
+  connect(FileMenu, &QMenu::aboutToShow, this, &MainWindow::MainFileSubmenuPopup);
   // The results pop-up menu's options and copy items.
   QMenu* other = submenu(ResultsTabsPopup, "ResultsPopupOptions", tr("Other Options"));
   on(viewItem(other, "ResultsPopupOptionsSingleClickFocus", tr("Single &Click Focus"), true),
-     &TQELQEForm::ResultsWindowMsgSingleClickBtnClick);
+     &MainWindow::ResultsWindowMsgSingleClickBtnClick);
   on(viewItem(other, "ResultsPopupOptionsSelectText", tr("&Select Text"), true),
-     &TQELQEForm::ResultsWindowSelectBtnClick);
+     &MainWindow::ResultsWindowSelectBtnClick);
   connect(other, &QMenu::aboutToShow, this, [this] {
     if (EditorSettings* settings = appSettings()) {
       findChild<QAction*>(QStringLiteral("ResultsPopupOptionsSingleClickFocus"))
@@ -427,7 +427,7 @@ void TQELQEForm::buildViewMenuItems() {
   });
 }
 
-void TQELQEForm::MainViewSubmenuPopup() {
+void MainWindow::MainViewSubmenuPopup() {
   if (!guardsPass()) return;
   EditorSettings* settings = appSettings();
   if (settings) {
@@ -446,7 +446,7 @@ void TQELQEForm::MainViewSubmenuPopup() {
   findChild<QAction*>(QStringLiteral("ViewLastDocument"))->setEnabled(count >= 2 && index < count - 1);
 }
 
-void TQELQEForm::ViewEditorSubmenuPopup() {
+void MainWindow::ViewEditorSubmenuPopup() {
   auto check = [this](const char* name, bool on) {
     if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) item->setChecked(on);
   };
@@ -478,7 +478,7 @@ void TQELQEForm::ViewEditorSubmenuPopup() {
   check("ViewVertRuler", settings->Flags3 & EditorSettings::kVertRuler);
 }
 
-void TQELQEForm::ViewToolbarsPopup() {
+void MainWindow::ViewToolbarsPopup() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   const bool editor = settings->Flags2V45 & EditorSettings::kEditorToolbar;
@@ -494,7 +494,7 @@ void TQELQEForm::ViewToolbarsPopup() {
   check("ViewToolbarsNone", !editor && !file && !main);
 }
 
-void TQELQEForm::ViewWindowsPopup() {
+void MainWindow::ViewWindowsPopup() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   auto check = [this](const char* name, bool on) { findChild<QAction*>(QString::fromLatin1(name))->setChecked(on); };
@@ -506,7 +506,7 @@ void TQELQEForm::ViewWindowsPopup() {
   check("ViewShell2", settings->Flags4 & EditorSettings::kSecondShellPane);
 }
 
-void TQELQEForm::MainFileSubmenuPopup() {
+void MainWindow::MainFileSubmenuPopup() {
   auto* location = findChild<QAction*>(QStringLiteral("FileOpenFileLocation"));
   QTabBar* tabs = currentTabs(this);
   if (!tabs) {
@@ -514,23 +514,23 @@ void TQELQEForm::MainFileSubmenuPopup() {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  fileinfoclass* document = getFileInfoOfTab(tabs, -1);
+  Document* document = getFileInfoOfTab(tabs, -1);
   if (location)
     location->setEnabled(document && document->hasFilePath && document->filePath.length > 0 &&
                          !document->isWebDocument());
 }
 
-void TQELQEForm::ValidateBigBtnPopup() {
+void MainWindow::ValidateBigBtnPopup() {
   if (started()) updateInterface(0x20);
 }
 
 // ---- Switches ----
 
-void TQELQEForm::ViewToolbarsFileClick() {
+void MainWindow::ViewToolbarsFileClick() {
   if (flip(&EditorSettings::Flags3, EditorSettings::kFileToolbar)) applyViewSettings(0);
 }
 
-void TQELQEForm::ViewToolbarsAllClick() {
+void MainWindow::ViewToolbarsAllClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags2V45 |= EditorSettings::kEditorToolbar;
     settings->Flags3 |= EditorSettings::kFileToolbar;
@@ -539,7 +539,7 @@ void TQELQEForm::ViewToolbarsAllClick() {
   }
 }
 
-void TQELQEForm::ViewToolbarsNoneClick() {
+void MainWindow::ViewToolbarsNoneClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags2V45 &= ~EditorSettings::kEditorToolbar;
     settings->Flags3 &= ~EditorSettings::kFileToolbar;
@@ -548,83 +548,83 @@ void TQELQEForm::ViewToolbarsNoneClick() {
   }
 }
 
-void TQELQEForm::ViewToolbarsLargeIconsClick() {
+void MainWindow::ViewToolbarsLargeIconsClick() {
   if (flip(&EditorSettings::Flags3, EditorSettings::kLargeToolbarIcons)) updateInterface(0x8000);
 }
 
-void TQELQEForm::ViewToolbarsEditorClick() {
+void MainWindow::ViewToolbarsEditorClick() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kEditorToolbar)) applyViewSettings(0);
 }
 
-void TQELQEForm::ViewToolbarsLockToolbarsClick() {
+void MainWindow::ViewToolbarsLockToolbarsClick() {
   if (flip(&EditorSettings::Flags4, EditorSettings::kToolbarsLocked)) updateInterface(0x400000);
 }
 
-void TQELQEForm::FileToolbarSPXClose() {
+void MainWindow::FileToolbarSPXClose() {
   if (!userChange()) return;
   setBit(appSettings()->Flags3, EditorSettings::kFileToolbar, !FileToolbarSPX->isHidden());
   applyViewSettings(0);
 }
 
-void TQELQEForm::EditorToolbarSPXVisibleChanged() {
+void MainWindow::EditorToolbarSPXVisibleChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags2V45, EditorSettings::kEditorToolbar, EditorToolbarSPX)) applyViewSettings(0);
 }
 
-void TQELQEForm::MessagePanelSPXVisibleChanged() {
+void MainWindow::MessagePanelSPXVisibleChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags3, EditorSettings::kMessageWindow, MessagePanelSPX)) applyViewSettings(0);
 }
 
-void TQELQEForm::ViewStructureClick() {
+void MainWindow::ViewStructureClick() {
   EditorSettings* settings = appSettings();
   if (!started() || !settings) return;
   settings->Flags3 ^= EditorSettings::kStructureView;
   updateStructurePanel();
 }
 
-void TQELQEForm::StructureDockablePanelSPXVisibleChanged() {
+void MainWindow::StructureDockablePanelSPXVisibleChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags3, EditorSettings::kStructureView, StructureDockablePanelSPX))
     applyViewSettings(0);
 }
 
-void TQELQEForm::OpenDockablePanelSPXVisibleChanged() {
+void MainWindow::OpenDockablePanelSPXVisibleChanged() {
   if (!userChange()) return;
   if (copyVisibility(appSettings()->Flags3, EditorSettings::kOpenDocumentsPane, OpenDockablePanelSPX))
     applyViewSettings(0);
 }
 
-void TQELQEForm::ViewEditorMainTabsClick() {
+void MainWindow::ViewEditorMainTabsClick() {
   if (flip(&EditorSettings::Flags4, EditorSettings::kEditorMainTabs)) applyViewSettings(0);
 }
 
-void TQELQEForm::ViewHorzRulerClick() {
+void MainWindow::ViewHorzRulerClick() {
   if (flip(&EditorSettings::Flags3, EditorSettings::kHorzRuler)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewVertRulerClick() {
+void MainWindow::ViewVertRulerClick() {
   if (flip(&EditorSettings::Flags3, EditorSettings::kVertRuler)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewWrapBookmarkClick() {
+void MainWindow::ViewWrapBookmarkClick() {
   if (flip(&EditorSettings::Flags3, EditorSettings::kWrapBookmarks)) applyViewSettings(4);
 }
 
-void TQELQEForm::LineHighlightButtonClick() {
+void MainWindow::LineHighlightButtonClick() {
   if (EditorOptionsRecord* options = appEditorOptions()) {
     options->Flags40 ^= EditorOptionsRecord::kLineHighlighting;
     updateInterface(0x80);
   }
 }
 
-void TQELQEForm::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }
+void MainWindow::ResultsWindowMsgSingleClickBtnClick() { flip(&EditorSettings::Flags2V45, 0x200); }
 
-void TQELQEForm::ResultsWindowSelectBtnClick() {
+void MainWindow::ResultsWindowSelectBtnClick() {
   if (flip(&EditorSettings::Flags2V45, EditorSettings::kResultsSelect)) updateInterface(0x1000);
 }
 
-void TQELQEForm::OpenedAutoSizeClick() {
+void MainWindow::OpenedAutoSizeClick() {
   QHeaderView* header = OpenedListView->header();
   const int columns = OpenedListView->columnCount();
   // Each column is measured to its contents, then the measured width is set for good.
@@ -640,39 +640,39 @@ void TQELQEForm::OpenedAutoSizeClick() {
 
 // ---- Drag and drop, the results window's height, the browser's silent mode ----
 
-void TQELQEForm::DragDropUseZarerizuzClick() {
+void MainWindow::DragDropUseZarerizuzClick() {
   if (EditorOptionsRecord* options = appEditorOptions()) {
     options->Flags40 ^= EditorOptionsRecord::kValidateDroppedFiles;
     updateViewToggleChecks();
   }
 }
 
-void TQELQEForm::DragDropUseToolClick() {
+void MainWindow::DragDropUseToolClick() {
   if (EditorOptionsRecord* options = appEditorOptions()) {
     options->Flags40 ^= EditorOptionsRecord::kToolOnDroppedFiles;
     updateViewToggleChecks();
   }
 }
 
-void TQELQEForm::DragDropViewDragDropWindowClick() {
+void MainWindow::DragDropViewDragDropWindowClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 ^= EditorSettings::kDragDropWindow;
     showDragDropWindow();
   }
 }
 
-void TQELQEForm::HideDragDropWindowClick() {
+void MainWindow::HideDragDropWindowClick() {
   if (EditorSettings* settings = appSettings()) {
     settings->Flags40 &= ~EditorSettings::kDragDropWindow;
     showDragDropWindow();
   }
 }
 
-void TQELQEForm::DragDropOptionsClick(QObject* sender) {
+void MainWindow::DragDropOptionsClick(QObject* sender) {
   if (started()) showDragDropToolDialog(sender, 0);
 }
 
-void TQELQEForm::EditorResultsSplitterMoved() {
+void MainWindow::EditorResultsSplitterMoved() {
   EditorSettings* settings = appSettings();
   if (!guardsPass() || !settings || !EditorResultsSplitter->isVisible()) return;
   const int height = clampedResultsHeight(ResultsPanel->height(), EditorAndResultsPanel->height());
@@ -684,13 +684,13 @@ void TQELQEForm::EditorResultsSplitterMoved() {
   }
 }
 
-int TQELQEForm::clampedResultsHeight(int height, int areaHeight) {
+int MainWindow::clampedResultsHeight(int height, int areaHeight) {
   const double most = 0.85 * areaHeight;
   if (height <= 149) return 150;
   return height > most ? int(most) : height;
 }
 
-void TQELQEForm::WBOptionsSilentModeClick() {
+void MainWindow::WBOptionsSilentModeClick() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags5 ^= 0x1;
@@ -702,11 +702,11 @@ void TQELQEForm::WBOptionsSilentModeClick() {
 
 // ---- View titles and the quit timer ----
 
-int TQELQEForm::getViewTitle(EditView* view, StrStoreW& out, int flags) {
+int MainWindow::getViewTitle(EditView* view, StrStoreW& out, int flags) {
   out.setString(u"");
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   EditDocument* document = view ? view->editDocument() : nullptr;
-  fileinfoclass* owner =
+  Document* owner =
       document && state && state->openDocuments ? findFileInfoByDocument(state->openDocuments, document, 1) : nullptr;
   if (owner) {
     owner->getDocumentTitle(out, 0x10a);
@@ -714,7 +714,7 @@ int TQELQEForm::getViewTitle(EditView* view, StrStoreW& out, int flags) {
     out.setString(u"Scratch Pad 1");
   } else if (view && view == LMDScratchPad2Edit) {
     out.setString(u"Scratch Pad 2");
-  } else if (fileinfoclass* current = getCurrentFileInfo(); current && view) {
+  } else if (Document* current = getCurrentFileInfo(); current && view) {
     StrStoreW title(u"");
     current->getDocumentTitle(title, 0x10a);
     if (view == ResultsMessageEdit) {
@@ -732,8 +732,8 @@ int TQELQEForm::getViewTitle(EditView* view, StrStoreW& out, int flags) {
   return 0;
 }
 
-void TQELQEForm::Timer1Timer() {
-  volatileclass* state = appEngineState();
-  if (!guardsPass() || !state->hasStateFlags(volatileclass::kQuit)) return;
+void MainWindow::Timer1Timer() {
+  RuntimeState* state = appEngineState();
+  if (!guardsPass() || !state->hasStateFlags(RuntimeState::kQuit)) return;
   close();
 }

@@ -17,7 +17,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editview.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
@@ -25,7 +25,7 @@
 namespace {
 
 bool startedUp() {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   return state && state->startupFinished.load();
 }
 
@@ -41,54 +41,54 @@ int firstPanePercent(const QSplitter* splitter) {
 // The status bar's fields are labels: their clicks come through an event filter.
 class StatusFieldClicks : public QObject {
  public:
-  StatusFieldClicks(TQELQEForm* form) : QObject(form), form_(form) {}
+  StatusFieldClicks(MainWindow* form) : QObject(form), form_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease) form_->EditorStatusBarLabelClick(watched);
     return false;
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 // The second scratch pad keeps a least width.
 class ScratchPadWidth : public QObject {
  public:
-  ScratchPadWidth(TQELQEForm* form) : QObject(form), form_(form) {}
+  ScratchPadWidth(MainWindow* form) : QObject(form), form_(form) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize) form_->LMDScratchPad2EditResize();
     return false;
   }
 
  private:
-  TQELQEForm* form_;
+  MainWindow* form_;
 };
 
 }  // namespace
 
-void TQELQEForm::setUpViewToggles() {
+void MainWindow::setUpViewToggles() {
   struct Toggle {
     const char* name;
-    void (TQELQEForm::*handler)();
+    void (MainWindow::*handler)();
     const char* hint;
   };
   const Toggle toggles[] = {
-      {"ViewLineNumbers", &TQELQEForm::ViewLineNumbersClick, "Toggle whether line numbers are shown."},
-      {"ViewLineNumbersBtn", &TQELQEForm::ViewLineNumbersClick, "Show/Hide Line Numbers"},
-      {"ViewGutterBtn", &TQELQEForm::ViewGutterClick, "Show/Hide Gutter"},
-      {"ViewRightMargin", &TQELQEForm::ViewRightMarginClick,
+      {"ViewLineNumbers", &MainWindow::ViewLineNumbersClick, "Toggle whether line numbers are shown."},
+      {"ViewLineNumbersBtn", &MainWindow::ViewLineNumbersClick, "Show/Hide Line Numbers"},
+      {"ViewGutterBtn", &MainWindow::ViewGutterClick, "Show/Hide Gutter"},
+      {"ViewRightMargin", &MainWindow::ViewRightMarginClick,
        "Toggle whether the vertical line that shows the right margin is visible."},
-      {"ViewSpecialSymbols", &TQELQEForm::ViewSymbolsButtonClick,
+      {"ViewSpecialSymbols", &MainWindow::ViewSymbolsButtonClick,
        "Toggle whether tabs, spaces and line ends are shown as symbols."},
-      {"ViewSymbolsBtn", &TQELQEForm::ViewSymbolsButtonClick, "Show/Hide Special Symbols"},
-      {"ViewSplitView", &TQELQEForm::ViewSplitViewClick, "Toggle split view mode. (F10)"},
-      {"ViewSplitViewBtn", &TQELQEForm::ViewSplitViewClick, "Toggle Split View (F10)"},
-      {"ViewHorzSplit", &TQELQEForm::ViewHorzSplitBtnClick, "Toggle horizontal or vertical split when in split view."},
-      {"ViewHorzSplitBtn", &TQELQEForm::ViewHorzSplitBtnClick, "Toggle Horizontal or Vertical Split for Split View"},
-      {"ViewFoldBar", &TQELQEForm::ViewFoldBarClick, "Toggle whether the code folding bar is shown."},
-      {"ViewBookmarkGutter", &TQELQEForm::ViewBookmarkGutterClick,
+      {"ViewSymbolsBtn", &MainWindow::ViewSymbolsButtonClick, "Show/Hide Special Symbols"},
+      {"ViewSplitView", &MainWindow::ViewSplitViewClick, "Toggle split view mode. (F10)"},
+      {"ViewSplitViewBtn", &MainWindow::ViewSplitViewClick, "Toggle Split View (F10)"},
+      {"ViewHorzSplit", &MainWindow::ViewHorzSplitBtnClick, "Toggle horizontal or vertical split when in split view."},
+      {"ViewHorzSplitBtn", &MainWindow::ViewHorzSplitBtnClick, "Toggle Horizontal or Vertical Split for Split View"},
+      {"ViewFoldBar", &MainWindow::ViewFoldBarClick, "Toggle whether the code folding bar is shown."},
+      {"ViewBookmarkGutter", &MainWindow::ViewBookmarkGutterClick,
        "Toggle whether the editor's bookmark gutter is visible. This gutter is useful when using bookmarks."},
-      {"ViewMultiLineTabs", &TQELQEForm::ViewMultiLineTabsClick,
+      {"ViewMultiLineTabs", &MainWindow::ViewMultiLineTabsClick,
        "Toggle between single-line or multiple-line document selection tabs."},
   };
   for (const Toggle& toggle : toggles) {
@@ -112,7 +112,7 @@ void TQELQEForm::setUpViewToggles() {
   viewGutter->setVisible(false);
   viewGutter->setEnabled(false);
   ViewMenu->addAction(viewGutter);
-  connect(viewGutter, &QAction::triggered, this, &TQELQEForm::ViewGutterClick);
+  connect(viewGutter, &QAction::triggered, this, &MainWindow::ViewGutterClick);
 
   // The View menu's Menus submenu.
   auto* menus = new QMenu(tr("&Menus"), ViewMenu);
@@ -122,7 +122,7 @@ void TQELQEForm::setUpViewToggles() {
                            : nullptr,
                        menus);
   auto menuItem = [this, menus](const char* name, const QString& caption, const QString& hint,
-                                void (TQELQEForm::*handler)()) {
+                                void (MainWindow::*handler)()) {
     auto* item = new QAction(caption, menus);
     item->setObjectName(QString::fromLatin1(name));
     item->setCheckable(true);
@@ -131,10 +131,10 @@ void TQELQEForm::setUpViewToggles() {
     menus->addAction(item);
     connect(item, &QAction::triggered, this, handler);
   };
-  menuItem("ViewMenusTag", tr("&Tags"), tr("Toggle whether the Tags Menu is visible."), &TQELQEForm::ViewMenusTagClick);
+  menuItem("ViewMenusTag", tr("&Tags"), tr("Toggle whether the Tags Menu is visible."), &MainWindow::ViewMenusTagClick);
   menuItem("ViewMenusDynamicHelp", tr("Dynamic &Help"), tr("Toggle whether the dynamic help option is available."),
-           &TQELQEForm::ViewMenusDynamicHelpClick);
-  connect(menus, &QMenu::aboutToShow, this, &TQELQEForm::ViewMenusPopup);
+           &MainWindow::ViewMenusDynamicHelpClick);
+  connect(menus, &QMenu::aboutToShow, this, &MainWindow::ViewMenusPopup);
 
   // The Fold submenu of the Edit menu (the editor's pop-up menu shows it too).
   // Below the clipboard items: the Fold submenu, Clear Highlights and the bookmark submenus.
@@ -145,19 +145,19 @@ void TQELQEForm::setUpViewToggles() {
   struct FoldItem {
     const char* name;
     const char* caption;
-    void (TQELQEForm::*handler)(QObject*);
+    void (MainWindow::*handler)(QObject*);
   };
   const FoldItem folds[] = {
-      {"EditFoldFoldAllTopFolds", "Fold All Top Folds", &TQELQEForm::EditFoldFoldAllTopFoldsClick},
-      {"EditFoldFoldAll", "Fold All", &TQELQEForm::EditFoldFoldAllClick},
-      {"EditFoldUnfoldAllTopFolds", "Unfold All Top Folds", &TQELQEForm::EditFoldUnfoldAllTopFoldsClick},
-      {"EditFoldUnfoldAll", "Unfold All", &TQELQEForm::EditFoldUnfoldAllClick},
+      {"EditFoldFoldAllTopFolds", "Fold All Top Folds", &MainWindow::EditFoldFoldAllTopFoldsClick},
+      {"EditFoldFoldAll", "Fold All", &MainWindow::EditFoldFoldAllClick},
+      {"EditFoldUnfoldAllTopFolds", "Unfold All Top Folds", &MainWindow::EditFoldUnfoldAllTopFoldsClick},
+      {"EditFoldUnfoldAll", "Unfold All", &MainWindow::EditFoldUnfoldAllClick},
       {nullptr, nullptr, nullptr},
-      {"EditFoldFoldCurrentTop", "Fold Current Top", &TQELQEForm::EditFoldFoldCurrentTopClick},
-      {"EditFoldFoldAllHere", "Fold All Here", &TQELQEForm::EditFoldFoldTopsHereClick},
-      {"EditFoldFoldTopsHere", "Fold Tops Here", &TQELQEForm::EditFoldFoldTopsHereClick},
-      {"EditFoldUnfoldAllHere", "Unfold All Here", &TQELQEForm::EditFoldFoldTopsHereClick},
-      {"EditFoldUnfoldTopsHere", "Unfold Tops Here", &TQELQEForm::EditFoldFoldTopsHereClick},
+      {"EditFoldFoldCurrentTop", "Fold Current Top", &MainWindow::EditFoldFoldCurrentTopClick},
+      {"EditFoldFoldAllHere", "Fold All Here", &MainWindow::EditFoldFoldTopsHereClick},
+      {"EditFoldFoldTopsHere", "Fold Tops Here", &MainWindow::EditFoldFoldTopsHereClick},
+      {"EditFoldUnfoldAllHere", "Unfold All Here", &MainWindow::EditFoldFoldTopsHereClick},
+      {"EditFoldUnfoldTopsHere", "Unfold Tops Here", &MainWindow::EditFoldFoldTopsHereClick},
   };
   for (const FoldItem& fold : folds) {
     if (!fold.name) {
@@ -183,75 +183,75 @@ void TQELQEForm::setUpViewToggles() {
     EditMenu->removeAction(bookmarks->menuAction());
     EditMenu->addAction(bookmarks->menuAction());
   }
-  connect(clear, &QAction::triggered, this, &TQELQEForm::EditClearHighlightsClick);
+  connect(clear, &QAction::triggered, this, &MainWindow::EditClearHighlightsClick);
 
   // The status bar's fields, the splitters, the main toolbar and the second scratch pad.
   auto* clicks = new StatusFieldClicks(this);
   for (QLabel* field : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel}) field->installEventFilter(clicks);
-  connect(LMDEditsSplitter, &QSplitter::splitterMoved, this, &TQELQEForm::LMDEditsSplitterChange);
-  connect(StructureSplitter, &QSplitter::splitterMoved, this, &TQELQEForm::StructureSplitterChange);
-  connect(MainToolbarSPX->toggleViewAction(), &QAction::triggered, this, &TQELQEForm::MainToolbarSPXClose);
+  connect(LMDEditsSplitter, &QSplitter::splitterMoved, this, &MainWindow::LMDEditsSplitterChange);
+  connect(StructureSplitter, &QSplitter::splitterMoved, this, &MainWindow::StructureSplitterChange);
+  connect(MainToolbarSPX->toggleViewAction(), &QAction::triggered, this, &MainWindow::MainToolbarSPXClose);
   LMDScratchPad2Edit->installEventFilter(new ScratchPadWidth(this));
-  connect(MainPageControl, &QTabWidget::currentChanged, this, &TQELQEForm::updateBrowserViewChecks);
+  connect(MainPageControl, &QTabWidget::currentChanged, this, &MainWindow::updateBrowserViewChecks);
 }
 
 // ---- Display toggles ----
 
-bool TQELQEForm::flipViewBit(uint32_t EditorSettings::*word, uint32_t bit) {
+bool MainWindow::flipViewBit(uint32_t EditorSettings::*word, uint32_t bit) {
   EditorSettings* settings = appSettings();
   if (!settings) return false;
   settings->*word ^= bit;
   return true;
 }
 
-void TQELQEForm::ViewLineNumbersClick() {
+void MainWindow::ViewLineNumbersClick() {
   if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kLineNumbers)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewGutterClick() {
+void MainWindow::ViewGutterClick() {
   if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kGutter)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewRightMarginClick() {
+void MainWindow::ViewRightMarginClick() {
   if (flipViewBit(&EditorSettings::Flags40, EditorSettings::kRightMargin)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewSymbolsButtonClick() {
+void MainWindow::ViewSymbolsButtonClick() {
   if (flipViewBit(&EditorSettings::Flags2V45, EditorSettings::kSymbolsButton)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewSplitViewClick() {
+void MainWindow::ViewSplitViewClick() {
   if (flipViewBit(&EditorSettings::Flags40, 0x8000)) applyViewSettings(0);
   updateBrowserViewChecks();
 }
 
-void TQELQEForm::ViewHorzSplitBtnClick() {
+void MainWindow::ViewHorzSplitBtnClick() {
   if (!flipViewBit(&EditorSettings::Flags40, 0x400000)) return;
   if (QAction* button = commandItem("ViewHorzSplitBtn")) button->setChecked(appSettings()->Flags40 & 0x400000);
   applySplitViewSetting();
 }
 
-void TQELQEForm::ViewFoldBarClick() {
+void MainWindow::ViewFoldBarClick() {
   if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kFoldBar)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewBookmarkGutterClick() {
+void MainWindow::ViewBookmarkGutterClick() {
   if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kBookmarkGutter)) applyViewSettings(4);
 }
 
-void TQELQEForm::ViewMenusTagClick() {
+void MainWindow::ViewMenusTagClick() {
   if (flipViewBit(&EditorSettings::Flags4, EditorSettings::kTagMenu)) updateInterface(0x80000);
 }
 
-void TQELQEForm::ViewMenusDynamicHelpClick() {
+void MainWindow::ViewMenusDynamicHelpClick() {
   if (flipViewBit(&EditorSettings::Flags5, EditorSettings::kDynamicHelp)) setupDynamicHelpTimer();
 }
 
-void TQELQEForm::ViewMultiLineTabsClick() {
+void MainWindow::ViewMultiLineTabsClick() {
   if (flipViewBit(&EditorSettings::Flags5, EditorSettings::kMultiLineTabs)) updateInterface(0x100000);
 }
 
-void TQELQEForm::ViewMenusPopup() {
+void MainWindow::ViewMenusPopup() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   auto check = [this](const char* name, bool on) {
@@ -262,7 +262,7 @@ void TQELQEForm::ViewMenusPopup() {
   check("ViewMenusDynamicHelp", settings->Flags5 & EditorSettings::kDynamicHelp);
 }
 
-void TQELQEForm::MainToolbarSPXClose() {
+void MainWindow::MainToolbarSPXClose() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   settings->Flags40 = MainToolbarSPX->isHidden() ? (settings->Flags40 & ~EditorSettings::kMainToolbar)
@@ -270,7 +270,7 @@ void TQELQEForm::MainToolbarSPXClose() {
   applyViewSettings(0);
 }
 
-void TQELQEForm::updateBrowserViewChecks() {
+void MainWindow::updateBrowserViewChecks() {
   EditorSettings* settings = appSettings();
   if (!settings || !WebBrowserPanelSPX) return;
   bool shown = settings->Flags40 & 0x100000;
@@ -290,19 +290,19 @@ void TQELQEForm::updateBrowserViewChecks() {
 
 // ---- Splitters, the scratch pad and the status bar's fields ----
 
-void TQELQEForm::LMDEditsSplitterChange() {
+void MainWindow::LMDEditsSplitterChange() {
   EditorSettings* settings = appSettings();
   const int percent = firstPanePercent(LMDEditsSplitter);
   if (startedUp() && settings && percent >= 0) settings->EditorSplitPositionV16 = percent;
 }
 
-void TQELQEForm::StructureSplitterChange() {
+void MainWindow::StructureSplitterChange() {
   EditorSettings* settings = appSettings();
   const int percent = firstPanePercent(StructureSplitter);
   if (startedUp() && settings && percent >= 0) settings->StructureSplitPositionV16 = percent;
 }
 
-void TQELQEForm::LMDScratchPad2EditResize() {
+void MainWindow::LMDScratchPad2EditResize() {
   const int least = scaleForDpi(50);
   if (!LMDScratchPad2Edit || LMDScratchPad2Edit->width() >= least || !ScratchSplitter) return;
   QList<int> sizes = ScratchSplitter->sizes();
@@ -314,7 +314,7 @@ void TQELQEForm::LMDScratchPad2EditResize() {
   ScratchSplitter->setSizes(sizes);
 }
 
-void TQELQEForm::EditorStatusBarLabelClick(QObject* sender) {
+void MainWindow::EditorStatusBarLabelClick(QObject* sender) {
   if (sender == DocLocationStatusBarLabel) {
     if (QAction* goToLine = findChild<QAction*>(QStringLiteral("TBXItem5")); goToLine && goToLine->isEnabled())
       goToLine->trigger();
@@ -326,18 +326,18 @@ void TQELQEForm::EditorStatusBarLabelClick(QObject* sender) {
   }
 }
 
-void TQELQEForm::EditClearHighlightsClick() {
+void MainWindow::EditClearHighlightsClick() {
   if (activeEditView_) activeEditView_->clearHighlight();
 }
 
 // ---- Folding ----
 
-void TQELQEForm::EditFoldFoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, true); }
-void TQELQEForm::EditFoldFoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, true); }
-void TQELQEForm::EditFoldUnfoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, false); }
-void TQELQEForm::EditFoldUnfoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, false); }
+void MainWindow::EditFoldFoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, true); }
+void MainWindow::EditFoldFoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, true); }
+void MainWindow::EditFoldUnfoldAllTopFoldsClick(QObject*) { foldAllIn(activeEditView_, -1, true, false); }
+void MainWindow::EditFoldUnfoldAllClick(QObject*) { foldAllIn(activeEditView_, -1, false, false); }
 
-void TQELQEForm::EditFoldFoldCurrentTopClick(QObject*) {
+void MainWindow::EditFoldFoldCurrentTopClick(QObject*) {
   if (!activeEditView_) return;
   const int fold = foldAtCaret(activeEditView_);
   if (fold < 0) {
@@ -347,7 +347,7 @@ void TQELQEForm::EditFoldFoldCurrentTopClick(QObject*) {
   foldOne(activeEditView_, fold);
 }
 
-void TQELQEForm::EditFoldFoldTopsHereClick(QObject* sender) {
+void MainWindow::EditFoldFoldTopsHereClick(QObject* sender) {
   if (!activeEditView_ || !sender) return;
   const int fold = foldAtCaret(activeEditView_);
   const QString name = sender->objectName();

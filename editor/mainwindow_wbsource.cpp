@@ -10,7 +10,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "editor/mainwindow.h"
@@ -25,13 +25,13 @@ bool browseModeAutoValidate() {
 
 }  // namespace
 
-fileinfoclass* TQELQEForm::getWBSourceDocument(int* index, int flags) {
+Document* MainWindow::getWBSourceDocument(int* index, int flags) {
   if (!(flags & 0x3)) return nullptr;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   AppOwnedList* documents = state ? state->openDocuments : nullptr;
   for (uint32_t i = 0; documents && i < documents->inarray; ++i) {
-    auto* document = dynamic_cast<fileinfoclass*>(documents->items[i]);
-    if (document && (document->flags & fileinfoclass::kBrowserSource)) {
+    auto* document = dynamic_cast<Document*>(documents->items[i]);
+    if (document && (document->flags & Document::kBrowserSource)) {
       if (index) *index = int(i);
       return document;
     }
@@ -45,7 +45,7 @@ fileinfoclass* TQELQEForm::getWBSourceDocument(int* index, int flags) {
   if (const EditorSettings* settings = appSettings(); settings && (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode))
     request.flags |= 0x200;
   if (AddNewFileTab(&request) != 0 || !request.newDocument) return nullptr;
-  fileinfoclass* document = request.newDocument;
+  Document* document = request.newDocument;
   if (document->editDocument) document->editDocument->setReadOnly(false);
   document->setWBSourceMark(true);
   if (index) {
@@ -56,10 +56,10 @@ fileinfoclass* TQELQEForm::getWBSourceDocument(int* index, int flags) {
   return document;
 }
 
-int TQELQEForm::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
+int MainWindow::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
   constexpr int kUnexpected = int(0x8000FFFFu);
   path.clear();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!browser || !state) return kUnexpected;
   try {
     // A file of our own in this instance's temporary folder, made anew, that the browser writes over.
@@ -81,8 +81,8 @@ int TQELQEForm::WBSaveHtmlToStream(WebBrowserControl* browser, QString& path) {
   }
 }
 
-int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
-  volatileclass* state = appEngineState();
+int MainWindow::QZWBDocumentComplete(QObject* sender, int flags) {
+  RuntimeState* state = appEngineState();
   if (!state || !programMayAct()) return 4;
   if (!webBrowser) throw Exception(u"TQELQEForm::QZWBDocumentComplete(): WB is NULL");
   const EditorSettings* settings = appSettings();
@@ -103,7 +103,7 @@ int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
   const std::u16string address = location.toString().toStdU16String();
   if (address.empty()) return -3;
   WBOpenCombo->setEditText(QString::fromStdU16String(address));
-  fileinfoclass* source = getWBSourceDocument(nullptr, 0x1);
+  Document* source = getWBSourceDocument(nullptr, 0x1);
   if (!source) {
     showMessage(u"QZWBDocumentComplete(): fileinfo is NULL", u"Orvane: Error", 1, u"fileinfo is NULL", nullptr);
     return -2;
@@ -125,7 +125,7 @@ int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
     source->setWebBrowserSource(source->fileName.toU16String().c_str());
     source->setFileName(u"", false);
     source->hasFilePath = false;
-    source->flags |= fileinfoclass::kFormerBrowserSource;
+    source->flags |= Document::kFormerBrowserSource;
     source->setWBSourceMark(false);
     source = getWBSourceDocument(nullptr, 0x1);
     if (!source) {
@@ -134,7 +134,7 @@ int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
       return -2;
     }
   }
-  source->flags |= fileinfoclass::kDetectCodePage;
+  source->flags |= Document::kDetectCodePage;
   DocumentLoadRequest load;
   load.fileName = saved.toStdU16String();
   load.owner = source;
@@ -159,11 +159,11 @@ int TQELQEForm::QZWBDocumentComplete(QObject* sender, int flags) {
   return 0;
 }
 
-void TQELQEForm::ViewWBSourceBtnClick() {
-  volatileclass* state = appEngineState();
+void MainWindow::ViewWBSourceBtnClick() {
+  RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   static int running = 0;
-  fileinfoclass* source = getWBSourceDocument(nullptr, 0x1);
+  Document* source = getWBSourceDocument(nullptr, 0x1);
   if (!source || !tabsReady || running != 0) return;
   ++running;
   selectTabWork(nullptr, source, 0);

@@ -3,6 +3,6 @@
 #include "editor/mainwindow.h"
 #include "web/openfromwebhistories.h"
 
-void TQELQEForm::deleteOpenFromWebCredentials(int which, int flags) {
+void MainWindow::deleteOpenFromWebCredentials(int which, int flags) {
   ::deleteOpenFromWebCredentials(this, which, static_cast<unsigned>(flags));
 }

@@ -1,4 +1,4 @@
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "editor/panesetup.h"
 #include "editor/webdownloads.h"
@@ -8,8 +8,8 @@ void installWebDownloads() {
   setWebDocumentDownloader(downloadWebDocument);
   WebDownloadHost host;
   host.mainWindow = []() -> QWidget* { return mainForm(); };
-  host.openDownloadedDocument = [](fileinfoextraclass* request) {
-    if (TQELQEForm* form = mainForm()) form->openDownloadedDocument(request);
+  host.openDownloadedDocument = [](WebRequest* request) {
+    if (MainWindow* form = mainForm()) form->openDownloadedDocument(request);
   };
   host.setMainWindowsEnabled = [](bool enabled) { setMainWindowsEnabled(enabled); };
   setWebDownloadHost(std::move(host));

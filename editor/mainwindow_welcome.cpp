@@ -12,8 +12,8 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "app/waits.h"
 #include "document/editview.h"
 #include "editor/mainenginecalls.h"
@@ -25,7 +25,7 @@ constexpr uint32_t kWelcomeAtStartup = 0x40000;  // EditorSettings::Flags5
 constexpr uint32_t kWelcomeRequestFlags = MessageBoxRequest::kLinks | MessageBoxRequest::kCommandLinks |
                                           MessageBoxRequest::kAddCancel | MessageBoxRequest::kRemoveOk;  // 0x1d
 
-std::function<bool(TQELQEForm*)> welcomeFocusSource;
+std::function<bool(MainWindow*)> welcomeFocusSource;
 
 // Starts the timer once the widget is hidden (closed): the Welcome dialog waits on the tip of
 // the day without polling, so the window stays idle while the tip is read.
@@ -60,12 +60,12 @@ void startWhenHidden(QWidget* widget, QTimer* timer) {
 
 }  // namespace
 
-void TQELQEForm::setWelcomeFocusForTesting(std::function<bool(TQELQEForm*)> source) {
+void MainWindow::setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source) {
   welcomeFocusSource = std::move(source);
 }
 
 // The third idle pass creates the Welcome timer once: its first test comes 100 ms later.
-void TQELQEForm::startWelcomeTimer() {
+void MainWindow::startWelcomeTimer() {
   if (welcomeTimer) return;
   welcomeTimer = new QTimer(this);
   welcomeTimer->setObjectName(QStringLiteral("WelcomeTimer"));
@@ -74,8 +74,8 @@ void TQELQEForm::startWelcomeTimer() {
   welcomeTimer->start();
 }
 
-void TQELQEForm::welcomeTimerTimer(QObject* sender) {
-  volatileclass* state = appEngineState();
+void MainWindow::welcomeTimerTimer(QObject* sender) {
+  RuntimeState* state = appEngineState();
   if (!state || state->shuttingDown.load() || isApplicationTerminating()) return;
   auto* timer = qobject_cast<QTimer*>(sender);
   if (!timer) return;
@@ -106,12 +106,12 @@ void TQELQEForm::welcomeTimerTimer(QObject* sender) {
   showWelcomeDialog(sender);
 }
 
-void TQELQEForm::showF6Reminder() {
+void MainWindow::showF6Reminder() {
   QZTaskDialogMBW(this, nullptr, u"Orvane: Press F6 to Validate", mb::kIconInformation,
                   u"Don't forget, after the document is opened, just press F6 to validate it.", nullptr);
 }
 
-void TQELQEForm::showWelcomeDialog(QObject* sender) {
+void MainWindow::showWelcomeDialog(QObject* sender) {
   EditorSettings* settings = appSettings();
   MessageBoxRequest request;
   request.flags = kWelcomeRequestFlags;
@@ -165,7 +165,7 @@ void TQELQEForm::showWelcomeDialog(QObject* sender) {
       openFiles(sender, nullptr, nullptr, -1, 0);
       break;
     case 104:
-      if (volatileclass* state = appEngineState(); state && state->startupFinished.load()) showBatchWizard(0);
+      if (RuntimeState* state = appEngineState(); state && state->startupFinished.load()) showBatchWizard(0);
       break;
     default:
       break;

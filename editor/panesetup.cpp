@@ -25,9 +25,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void setPanelBackground(QWidget* control) {
 }
 
 int openDocumentCount() {
-  volatileclass* state = editorApplication ? editorApplication->engineState : nullptr;
+  RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
   return state && state->openDocuments ? int(state->openDocuments->inarray) : 0;
 }
 

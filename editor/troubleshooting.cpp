@@ -7,11 +7,11 @@
 
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
-#include "app/exeinfo.h"
 #include "app/productfacts.h"
+#include "app/programinfo.h"
+#include "app/runtimestate.h"
 #include "app/startup.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/datetimetext.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -80,7 +80,7 @@ std::u16string buildTroubleshootingReport(const TroubleshootingSources& s) {
   return r;
 }
 
-TroubleshootingSources gatherTroubleshootingSources(TQELQEForm* window, int webConnectionType) {
+TroubleshootingSources gatherTroubleshootingSources(MainWindow* window, int webConnectionType) {
   TroubleshootingSources s;
   s.platformName = getPlatformName();
   if (const char16_t* v = engineVersionText()) s.engineVersion = v;
@@ -95,7 +95,7 @@ TroubleshootingSources gatherTroubleshootingSources(TQELQEForm* window, int webC
   s.taskDialogVersion = fromLatin(qVersion());
   s.webConnectionType = webConnectionType;
   {
-    TExeInfo info(window);
+    ProgramInfo info(window);
     s.computerName = fromQString(info.computerName());
     s.osName = fromQString(info.OSName());
   }
@@ -108,7 +108,7 @@ TroubleshootingSources gatherTroubleshootingSources(TQELQEForm* window, int webC
     s.installFolder = app->programFolder.toU16String();
     s.debugLogOn = (app->flags & EditorApplication::kDebugLogOn) != 0;
     if (s.debugLogOn) s.debugLogPath = getDebugLogPath(app);
-    if (volatileclass* state = app->engineState) {
+    if (RuntimeState* state = app->engineState) {
       s.documentsFolder = state->documentationFolder.toU16String();
       s.tempFolder = state->tempFolder.toU16String();
       if (state->messageWindowName) s.messageWindowName = state->messageWindowName->toU16String();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-class TQELQEForm;
+class MainWindow;
 
 struct TroubleshootingSources {
   std::u16string platformName;
@@ -37,4 +37,4 @@ std::u16string buildTroubleshootingReport(const TroubleshootingSources& sources)
 constexpr int kWebConnectionModem = 0, kWebConnectionLan = 1, kWebConnectionNone = 2, kWebConnectionUnknown = 3;
 
 // The sources as the running program has them (window: the spell checker and the screen).
-TroubleshootingSources gatherTroubleshootingSources(TQELQEForm* window, int webConnectionType);
+TroubleshootingSources gatherTroubleshootingSources(MainWindow* window, int webConnectionType);

@@ -67,7 +67,7 @@ void RequestEvents::onLocationChange(HttpEventSource* sender) {
   request_->takeClientLocation(sender);
   log(u"Location> Changing to: ", request_->location.view());
   // With cookies switched off the next request carries none of the engine's cookies either.
-  if (request_->flags & fileinfoextraclass::kNoCookies)
+  if (request_->flags & WebRequest::kNoCookies)
     sender->setCookie(u"");
   else
     sender->setCookie(engineCookiesFor(sender->location()));
@@ -76,7 +76,7 @@ void RequestEvents::onLocationChange(HttpEventSource* sender) {
 void RequestEvents::onCookie(HttpEventSource* sender, std::u16string_view cookie, std::u16string_view display) {
   if (!sender) return;
   log(u"Cookie> ", display);
-  if (request_->flags & fileinfoextraclass::kNoCookies) {
+  if (request_->flags & WebRequest::kNoCookies) {
     log(u"Note> ", u"Cookie not stored because cookies are not enabled.");
     return;
   }
@@ -93,7 +93,7 @@ void RequestEvents::onSslHandshakeDone(HttpEventSource* sender, int errorCode, s
 
 void RequestEvents::onBatchHeaderEnd(HttpEventSource* sender) {
   if (!sender) return;
-  fileinfoextraclass* request = request_;
+  WebRequest* request = request_;
   request->setContentType(sender->contentType());
   StrStoreW charset(0, size_t(0));
   extractCharsetValue(charset, request->contentType.c_str());

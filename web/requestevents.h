@@ -1,4 +1,4 @@
-// The handlers of an HTTP client's events for one request (`fileinfoextraclass`): the editor's
+// The handlers of an HTTP client's events for one request (`WebRequest`): the editor's
 // download logs the exchange into its progress window, keeps the response header lines, takes
 // over redirects and passes cookies between the client and the engine's cookie store; a batch
 // download checks the response's media type when its headers are complete. No Qt here: the batch
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 // What the media-type check of a batch download needs of its target and the target's job.
 class BatchHeaderTarget {
@@ -34,7 +34,7 @@ class BatchHeaderTarget {
 
 class RequestEvents {
  public:
-  explicit RequestEvents(fileinfoextraclass* request) : request_(request) {}
+  explicit RequestEvents(WebRequest* request) : request_(request) {}
 
   // Each does nothing for a missing sender.
   void onCommand(HttpEventSource* sender, std::u16string_view line);
@@ -46,11 +46,11 @@ class RequestEvents {
   // request it is bound to (through the target's releaseWorkData): nothing of it is used after.
   void onBatchHeaderEnd(HttpEventSource* sender);
 
-  fileinfoextraclass* request() const { return request_; }
+  WebRequest* request() const { return request_; }
 
  private:
   void log(std::u16string_view tag, std::u16string_view text);
-  fileinfoextraclass* request_;
+  WebRequest* request_;
 };
 
 // Whether mediaType is one element of the comma-separated list, ignoring case; an empty media

@@ -20,13 +20,13 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
-#include "app/volatileclass.h"
 #include "core/codepages.h"
 #include "core/httpdefaults.h"
 #include "core/pathprocessorw.h"
-#include "document/fileinfoclass.h"
-#include "web/updatecheckform.h"
+#include "document/document.h"
+#include "web/downloadprogresswindow.h"
 
 namespace {
 
@@ -52,17 +52,17 @@ std::u16string engineCookiesFor(const std::u16string& address) {
   return text;
 }
 
-TUpdateCheckForm* windowOf(fileinfoextraclass* request) {
-  return request ? dynamic_cast<TUpdateCheckForm*>(request->progressWindow) : nullptr;
+DownloadProgressWindow* windowOf(WebRequest* request) {
+  return request ? dynamic_cast<DownloadProgressWindow*>(request->progressWindow) : nullptr;
 }
 
 // A box about the download: owned by its progress window while that lives (error icon, brought to
 // the foreground), else through the main window's message function.
-void showDownloadBox(fileinfoextraclass* request, const std::u16string& instruction, const char16_t* caption,
+void showDownloadBox(WebRequest* request, const std::u16string& instruction, const char16_t* caption,
                      const std::u16string& footer) {
   MessageBoxRequest box;
   if (!footer.empty()) box.setFooterInfo(footer.c_str(), 0);
-  if (TUpdateCheckForm* window = windowOf(request)) {
+  if (DownloadProgressWindow* window = windowOf(request)) {
     QZTaskDialogMBW(window, u"", caption, mb::kErrorBox, instruction.c_str(), &box);
   } else if (MainFormServices* main = mainFormServices()) {
     main->showMessage(u"", caption, 1, instruction.c_str(), &box);
@@ -120,7 +120,7 @@ void enableMainWindowsForDownload(bool enabled) {
 
 // ---- The client ----
 
-WebDownloadClient::WebDownloadClient(fileinfoextraclass* request)
+WebDownloadClient::WebDownloadClient(WebRequest* request)
     : http_(std::make_unique<AsyncHttpCli>()), events_(request) {
   AsyncHttpCli* http = http_.get();
   QObject::connect(http, &AsyncHttpCli::command, http,
@@ -177,14 +177,14 @@ bool WebDownloadClient::start(bool post) {
 
 // ---- The download ----
 
-int checkHttpsAvailable(fileinfoextraclass* request) {
+int checkHttpsAvailable(WebRequest* request) {
   const std::u16string_view url = request->url.view();
   const bool https = url.size() >= 6 && equalsNoCase(url.substr(0, 6), u"https:");
   if (!https) {
-    request->flags &= ~fileinfoextraclass::kHttps;
+    request->flags &= ~WebRequest::kHttps;
     return 0;
   }
-  request->flags |= fileinfoextraclass::kHttps;
+  request->flags |= WebRequest::kHttps;
   if (isHttpsAvailable()) return 0;
   MessageBoxRequest box;
   box.setFooterInfo(u"Reinstalling this application may restore the needed libraries.", 0);
@@ -194,7 +194,7 @@ int checkHttpsAvailable(fileinfoextraclass* request) {
   return -3;
 }
 
-int downloadWebDocument(fileinfoextraclass* request) {
+int downloadWebDocument(WebRequest* request) {
   if (!request) return -1;
   if (request->httpClient && !request->httpClient->ready()) {
     request->result = -4;
@@ -207,19 +207,19 @@ int downloadWebDocument(fileinfoextraclass* request) {
   CursorStateGuard waitCursor(nullptr, CursorStateGuard::kScreenCursor);
   waitCursor.showWaitCursor();
   request->result = 0;
-  request->flags &= ~fileinfoextraclass::kRedirected;
+  request->flags &= ~WebRequest::kRedirected;
   request->location.setString(u"");
   request->currentUrl.setString(u"");
   request->contentType.setString(u"");
   request->responseCharset.setString(u"");
   request->mediaType = nullptr;
-  request->downloadFlags &= ~(fileinfoextraclass::kRequestDone | fileinfoextraclass::kDownloadAborted |
-                              fileinfoextraclass::kBinaryRefused);
+  request->downloadFlags &= ~(WebRequest::kRequestDone | WebRequest::kDownloadAborted |
+                              WebRequest::kBinaryRefused);
   setWithoutFragment(request->currentUrl, request->url.c_str());
   const std::u16string opening = u"Opening \"" + request->currentUrl.toU16String() + u"\"...";
   setStatusText(opening, 4);
 
-  auto* window = new (std::nothrow) TUpdateCheckForm(mainWindow());
+  auto* window = new (std::nothrow) DownloadProgressWindow(mainWindow());
   if (!window) {
     request->result = -5;
     return -5;
@@ -237,11 +237,11 @@ int downloadWebDocument(fileinfoextraclass* request) {
   THttpCli& http = client->http().client();
   http.useDownloadSetup(getSslContext());
   http.URL = request->currentUrl.toU16String();
-  if (volatileclass* state = appEngineState()) {
+  if (RuntimeState* state = appEngineState()) {
     int handle = state->editorJobHandle.load();
     if (handle < 0) {
       try {
-        handle = volatileclass::loadDLLConfig(state);
+        handle = RuntimeState::loadDLLConfig(state);
       } catch (const std::exception&) {
         handle = -1;
       }
@@ -251,10 +251,10 @@ int downloadWebDocument(fileinfoextraclass* request) {
   http.Agent = std::u16string(request->agentText());
   http.AcceptLanguage = request->acceptLanguage.toU16String();
   http.keepAlive = true;
-  http.RequestVer = (request->flags & fileinfoextraclass::kHttp10) ? u"1.0" : u"1.1";
+  http.RequestVer = (request->flags & WebRequest::kHttp10) ? u"1.0" : u"1.1";
   client->http().maxLocationChanges = 5;
-  if (!(request->flags & fileinfoextraclass::kNoCookies)) http.Cookie = engineCookiesFor(http.URL);
-  if (request->flags & fileinfoextraclass::kHasCredentials) {
+  if (!(request->flags & WebRequest::kNoCookies)) http.Cookie = engineCookiesFor(http.URL);
+  if (request->flags & WebRequest::kHasCredentials) {
     http.Username = request->userName().toU16String();
     http.Password = request->password().toU16String();
   }
@@ -283,36 +283,36 @@ int downloadWebDocument(fileinfoextraclass* request) {
     return -1;
   }
 
-  if (request->downloadFlags & fileinfoextraclass::kRequestWaitUntilDone) {
+  if (request->downloadFlags & WebRequest::kRequestWaitUntilDone) {
     enableMainWindowsForDownload(false);
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, request] {
-      if (request->downloadFlags & fileinfoextraclass::kRequestDone) loop.quit();
+      if (request->downloadFlags & WebRequest::kRequestDone) loop.quit();
     });
     // The program closing meanwhile aborts the download first.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop,
                      [request] { request->abortRequest(); });
     poll.start(20);
-    if (!(request->downloadFlags & fileinfoextraclass::kRequestDone)) loop.exec();
+    if (!(request->downloadFlags & WebRequest::kRequestDone)) loop.exec();
     enableMainWindowsForDownload(true);
   }
   return request->result;
 }
 
-void checkBinaryMediaType(fileinfoextraclass* request, WebDownloadClient* client, fileinfoextraclass* tagRequest) {
-  if (!client || !tagRequest || (tagRequest->downloadFlags & fileinfoextraclass::kBinaryRefused)) return;
+void checkBinaryMediaType(WebRequest* request, WebDownloadClient* client, WebRequest* tagRequest) {
+  if (!client || !tagRequest || (tagRequest->downloadFlags & WebRequest::kBinaryRefused)) return;
   std::u16string mediaType = client->contentType();
   mediaType = mediaType.substr(0, std::min(mediaType.find(u';'), mediaType.size()));
   if (!QEL.QELGetInteger5EZW || QEL.QELGetInteger5EZW(25013, mediaType.c_str()) == 0) return;
-  tagRequest->downloadFlags |= fileinfoextraclass::kBinaryRefused;
+  tagRequest->downloadFlags |= WebRequest::kBinaryRefused;
   showDownloadBox(request, u"Sorry, can't open \"" + mediaType + u"\" documents in the editor.",
                   u"Orvane: Open From The Web",
                   u"This appears to be a media type that contains binary content. Such media types should not be "
                   u"edited or viewed in a text editor.");
 }
 
-void onRequestDone(fileinfoextraclass* request, WebDownloadClient* sender, int error) {
+void onRequestDone(WebRequest* request, WebDownloadClient* sender, int error) {
   if (!request) return;
   if (request->progressWindow) {
     request->progressWindow->addLine(u"");
@@ -320,13 +320,13 @@ void onRequestDone(fileinfoextraclass* request, WebDownloadClient* sender, int e
   }
   if (!sender) return;
   const int status =
-      (request->downloadFlags & fileinfoextraclass::kDownloadAborted) ? -1 : sender->statusCode();
+      (request->downloadFlags & WebRequest::kDownloadAborted) ? -1 : sender->statusCode();
   std::u16string reason = sender->reasonPhrase();
   if (request->progressWindow) {
     if (status >= 0) request->progressWindow->addLine(u"StatusCode   = " + decimal(status));
     request->progressWindow->addLine(u"ReasonPhrase = " + reason);
   }
-  request->downloadFlags &= ~fileinfoextraclass::kBinaryRefused;
+  request->downloadFlags &= ~WebRequest::kBinaryRefused;
   const bool success = error == 0 && status >= 0 && status <= 399 && status != 301;
   if (success) {
     checkBinaryMediaType(request, sender, request);
@@ -362,9 +362,9 @@ void onRequestDone(fileinfoextraclass* request, WebDownloadClient* sender, int e
   DownloadLog* window = request->progressWindow;
   if (window) window->markDone();
   // The window is finished before the hand-over, which may free the request.
-  const bool handOver = !(request->downloadFlags & fileinfoextraclass::kRequestWaitUntilDone) &&
+  const bool handOver = !(request->downloadFlags & WebRequest::kRequestWaitUntilDone) &&
                         (request->downloadFlags &
-                         (fileinfoextraclass::kOpenAsNewDocument | fileinfoextraclass::kOpenIntoNewTab));
+                         (WebRequest::kOpenAsNewDocument | WebRequest::kOpenIntoNewTab));
   finishDocumentDownload(request);
   if (request->progressWindow) request->progressWindow->finish();
   if (handOver && host().openDownloadedDocument) {
@@ -373,7 +373,7 @@ void onRequestDone(fileinfoextraclass* request, WebDownloadClient* sender, int e
   }
 }
 
-int finishDocumentDownload(fileinfoextraclass* request) {
+int finishDocumentDownload(WebRequest* request) {
   auto* client = dynamic_cast<WebDownloadClient*>(request->httpClient.get());
   if (client) {
     request->setContentType(client->contentType());
@@ -387,6 +387,6 @@ int finishDocumentDownload(fileinfoextraclass* request) {
     if (!request->responseCharset.isEmpty()) text += u", Charset: " + request->responseCharset.toU16String();
     setStatusText(text, status >= 400 && status <= 599 ? 2 : 4);
   }
-  request->downloadFlags |= fileinfoextraclass::kRequestDone;
+  request->downloadFlags |= WebRequest::kRequestDone;
   return request->result;
 }

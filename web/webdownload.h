@@ -1,4 +1,4 @@
-// The editor's own download of one web address: the request's options (`fileinfoextraclass`) are
+// The editor's own download of one web address: the request's options (`WebRequest`) are
 // fetched over HTTP or HTTPS by an asynchronous client on the GUI thread into the file the caller
 // named, the exchange is logged in a progress window, and at the end the file is handed to the
 // main window (or left to a caller that waits). It decides which responses count as failures, says
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "web/requestevents.h"
 
 class AsyncHttpCli;
@@ -20,7 +20,7 @@ class AsyncHttpCli;
 // of its events, with the request's event handlers bound to it and the file it writes.
 class WebDownloadClient : public RequestHttpClient, public HttpEventSource {
  public:
-  explicit WebDownloadClient(fileinfoextraclass* request);
+  explicit WebDownloadClient(WebRequest* request);
   ~WebDownloadClient() override;
 
   bool ready() const override;
@@ -56,23 +56,23 @@ class WebDownloadClient : public RequestHttpClient, public HttpEventSource {
 // Starts the download the request describes (its url, options, downloadFile and downloadFlags set
 // by the caller): 0 started (or, for a caller that waits, done without failure), -1 failed, -3
 // https without HTTPS, -4 still busy with an earlier download, -5 no progress window.
-int downloadWebDocument(fileinfoextraclass* request);
+int downloadWebDocument(WebRequest* request);
 // Sets or clears flag 0x20 for an "https:" address (any case); -3 with its box when HTTPS is not
 // available, else 0.
-int checkHttpsAvailable(fileinfoextraclass* request);
+int checkHttpsAvailable(WebRequest* request);
 // The end of the request (bound to its client): the log's last lines, the verdict, its messages,
 // the completion and the progress window's finish.
-void onRequestDone(fileinfoextraclass* request, WebDownloadClient* sender, int error);
+void onRequestDone(WebRequest* request, WebDownloadClient* sender, int error);
 // Refuses a media type the engine says holds binary content (flag 0x20 and a box).
-void checkBinaryMediaType(fileinfoextraclass* request, WebDownloadClient* client, fileinfoextraclass* tagRequest);
+void checkBinaryMediaType(WebRequest* request, WebDownloadClient* client, WebRequest* tagRequest);
 // The last step of every download: the response's Content-Type and charset, the file closed, the
 // status text, flag 0x8, and the hand-over to the main window unless the caller waits.
-int finishDocumentDownload(fileinfoextraclass* request);
+int finishDocumentDownload(WebRequest* request);
 
 // What the download needs of the main window; the editor installs it.
 struct WebDownloadHost {
   std::function<QWidget*()> mainWindow;
-  std::function<void(fileinfoextraclass*)> openDownloadedDocument;
+  std::function<void(WebRequest*)> openDownloadedDocument;
   std::function<void(bool)> setMainWindowsEnabled;
 };
 void setWebDownloadHost(WebDownloadHost host);

@@ -9,13 +9,13 @@
 #include "app/startup.h"
 #include "app/updatestate.h"
 #include "batch/settingpools.h"
-#include "batch/ui/batchwizardform.h"
-#include "batch/ui/listeditorform.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "batch/ui/batchwizardwindow.h"
+#include "batch/ui/listeditordialog.h"
+#include "document/document.h"
 #include "document/inserters.h"
+#include "document/webrequest.h"
 #include "editor/browser/qtwebbrowser.h"
-#include "editor/dragdropwindow.h"
+#include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     services.startup = &startup;
     MainWindowFactoryImpl mainWindow;
     // The integrated browser is Qt WebEngine's.
-    TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+    MainWindow::setWebBrowserFactory(createQtWebBrowser);
     // Web addresses download into documents; File > Open from the Web asks for the request.
     installWebDownloads();
     // The Open From the Web dialog edits its POST data in the list editor.

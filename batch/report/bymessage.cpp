@@ -23,7 +23,7 @@ void formatReportMessageText(StrStoreW& out, const StrStoreW& text, int32_t mess
   appendMsgId(out, raw, messageId, flags);
 }
 
-void BatchWizardJobClass::reports_CompileByMessage_HTML(FileStoreW& page) {
+void BatchJob::reports_CompileByMessage_HTML(FileStoreW& page) {
   if (!messageEntries) {
     messageEntries = std::make_unique<ByMessageEntryList>();
     messageEntries->owner = this;
@@ -55,7 +55,7 @@ void BatchWizardJobClass::reports_CompileByMessage_HTML(FileStoreW& page) {
   work.sectionLines.clear();
 }
 
-uint32_t BatchWizardJobClass::reports_CompileByMessage_Entries(ByMessageWork& work) {
+uint32_t BatchJob::reports_CompileByMessage_Entries(ByMessageWork& work) {
   if (!messageEntries) return 0;
   const char16_t* itemClass = (work.kind & 0x01) ? u" class=\"error\"" : u" class=\"warning\"";
   PointerArrayManagerT<ByMessageEntry>& entries = messageEntries->entries;
@@ -75,9 +75,9 @@ uint32_t BatchWizardJobClass::reports_CompileByMessage_Entries(ByMessageWork& wo
     work.line += u"</span>";
     addLine(work.sectionLines, work.line, 0);
     work.sectionLines.addText(u"  <ol>", 0);
-    const PointerArrayManagerT<BatchWizTargetClass>& targets = entry->targets;
+    const PointerArrayManagerT<BatchTarget>& targets = entry->targets;
     for (uint32_t k = 0; k < targets.inarray; ++k) {
-      const BatchWizTargetClass* target = targets.items[k];
+      const BatchTarget* target = targets.items[k];
       if (!target) continue;
       work.line.setString(u"   <li><a href=\"");
       target->appendReportLink(work.link, currentReportPage);

@@ -115,7 +115,7 @@ const ModeTexts& textsOf(int mode, const char16_t* failure) {
 
 }  // namespace
 
-void BatchWizardJobClass::prepareDupCheckRecords() {
+void BatchJob::prepareDupCheckRecords() {
   if (titleDescriptionRecords) {
     PointerArrayManagerT<PageTextRecord>& records = *titleDescriptionRecords;
     std::vector<PageTextRecord*> ordered = recordsOf(records);
@@ -136,7 +136,7 @@ void BatchWizardJobClass::prepareDupCheckRecords() {
   jobFlags2.fetch_or(kDuplicatesPrepared);
 }
 
-void BatchWizardJobClass::reports_CompileDup_Work(FileStoreW& page, int mode) {
+void BatchJob::reports_CompileDup_Work(FileStoreW& page, int mode) {
   if (!(jobFlags2.load() & kDuplicatesPrepared)) prepareDupCheckRecords();
   const ModeTexts& texts = textsOf(mode, u"BatchWizardJobClass::reports_CompileDup_Work(): bad mode");
   const TextCollator collator;
@@ -183,7 +183,7 @@ void BatchWizardJobClass::reports_CompileDup_Work(FileStoreW& page, int mode) {
   page.appendLinesFrom(body.lines);
 }
 
-void BatchWizardJobClass::reports_CompileDup_Aux(int mode, FileStoreW& out, unsigned first, unsigned count) {
+void BatchJob::reports_CompileDup_Aux(int mode, FileStoreW& out, unsigned first, unsigned count) {
   const ModeTexts& texts = textsOf(mode, u"BatchWizardJobClass::reports_CompileDup_Aux(): bad mode");
   if (!titleDescriptionRecords) return;
   PointerArrayManagerT<PageTextRecord>& records = *titleDescriptionRecords;

@@ -34,7 +34,7 @@ uint64_t nowTick() {
 
 }  // namespace
 
-void BatchWizardJobClass::appendJobVariableText(const char16_t* key, StrStoreW& out) {
+void BatchJob::appendJobVariableText(const char16_t* key, StrStoreW& out) {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   VariableStore& job = interpreter.globals.getOrAddValue(u"_JOB", 4)->value;
   if (!job.isArray() || !job.array || !key) return;
@@ -57,7 +57,7 @@ void BatchWizardJobClass::appendJobVariableText(const char16_t* key, StrStoreW& 
   out += escaped;
 }
 
-void BatchWizardJobClass::writeGrandTotalsTable(StrStoreW& out, int page) {
+void BatchJob::writeGrandTotalsTable(StrStoreW& out, int page) {
   out.setString(u"");
   if (!(optionFlags.load() & 0x08000000) || (page != report_page::kMain && page != report_page::kOneFile)) return;
   const int32_t linkCheck = linkCheckSwitch();

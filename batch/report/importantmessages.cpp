@@ -11,13 +11,13 @@ namespace {
 
 }  // namespace
 
-void BatchWizardJobClass::handPendingLinesToWindow() {
+void BatchJob::handPendingLinesToWindow() {
   if (pendingLineCount.load() <= 0) return;
   std::lock_guard<std::recursive_timed_mutex> hold(statusLock);
   if (jobThread.load() && window_) window_->runOnMainThread([this] { window_->updateFromJob(*this); });
 }
 
-void BatchWizardJobClass::reports_CompileImportantMessages_HTML(FileStoreW& page) {
+void BatchJob::reports_CompileImportantMessages_HTML(FileStoreW& page) {
   const bool oneFile = currentReportPage == report_page::kOneFile;
   try {
     if (oneFile)

@@ -75,7 +75,7 @@ bool recordLine(const StrStoreW& record, bool linkOption, StrStoreW& line) {
 
 }  // namespace
 
-void BatchWizardJobClass::reports_CompileMasterLinkReport_HTML(FileStoreW& page) {
+void BatchJob::reports_CompileMasterLinkReport_HTML(FileStoreW& page) {
   const bool oneFile = currentReportPage == report_page::kOneFile;
   try {
     if (oneFile) page.addText(u"\n<h1 class=\"title\"><a id=\"masterlinkreport\">Master Link Report</a></h1>\n", 0);
@@ -118,7 +118,7 @@ void BatchWizardJobClass::reports_CompileMasterLinkReport_HTML(FileStoreW& page)
   }
 }
 
-void BatchWizardJobClass::reports_CompileMasterLinkList_HTML(int which) {
+void BatchJob::reports_CompileMasterLinkList_HTML(int which) {
   if (!masterLinkLists) return;
   FileStoreW& list = which == 1 ? masterLinkLists->badLinks : masterLinkLists->warningLinks;
   list.sortLinesNoCase();

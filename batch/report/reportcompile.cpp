@@ -13,21 +13,21 @@
 #include "batch/batchjob.h"
 #include "batch/report/reportpages.h"
 #include "core/datetimetext.h"
-#include "document/fileinfoextraclass.h"
 #include "document/linkrecords.h"
+#include "document/webrequest.h"
 
 namespace {
 
-void writeByMessage(BatchWizardJobClass& job, FileStoreW& page) { job.reports_CompileByMessage_HTML(page); }
-void writeImportantMessages(BatchWizardJobClass& job, FileStoreW& page) {
+void writeByMessage(BatchJob& job, FileStoreW& page) { job.reports_CompileByMessage_HTML(page); }
+void writeImportantMessages(BatchJob& job, FileStoreW& page) {
   job.reports_CompileImportantMessages_HTML(page);
 }
-void writeDuplicates(BatchWizardJobClass& job, FileStoreW& page, int mode) { job.reports_CompileDup_Work(page, mode); }
-void writeMasterLinkReport(BatchWizardJobClass& job, FileStoreW& page) {
+void writeDuplicates(BatchJob& job, FileStoreW& page, int mode) { job.reports_CompileDup_Work(page, mode); }
+void writeMasterLinkReport(BatchJob& job, FileStoreW& page) {
   job.reports_CompileMasterLinkReport_HTML(page);
 }
 // A target's link-check table, into its report fragment.
-void writeLinkReport(BatchWizardJobClass&, BatchWizTargetClass& target) { target.ProcessLinkReport(); }
+void writeLinkReport(BatchJob&, BatchTarget& target) { target.ProcessLinkReport(); }
 
 uint64_t nowTick() {
   if (editorApplication) return editorApplication->tickCount();
@@ -52,10 +52,10 @@ std::u16string oneDecimal(double value) {
 
 }  // namespace
 
-const BatchWizardJobClass::ReportWriters BatchWizardJobClass::kReportWriters = {
+const BatchJob::ReportWriters BatchJob::kReportWriters = {
     writeByMessage, writeImportantMessages, writeDuplicates, writeMasterLinkReport, writeLinkReport};
 
-void BatchWizardJobClass::compileReports() {
+void BatchJob::compileReports() {
   prepareReportCompilation();
   if (optionFlags.load() & 0x10) {
     compileDuplicateReports();
@@ -96,7 +96,7 @@ void BatchWizardJobClass::compileReports() {
   if (reportedTargetCount == 0) addJobMessage(1, u"No targets were processed.", 0x1);
 }
 
-void BatchWizardJobClass::prepareReportCompilation() {
+void BatchJob::prepareReportCompilation() {
   reportedTargetCount = 0;
   addJobMessage(1, u"Creating report (this could take awhile for large jobs)...", 0x181);
   compileStartTick = nowTick();
@@ -104,7 +104,7 @@ void BatchWizardJobClass::prepareReportCompilation() {
   if (linkCheckSwitch() != 0 && temporaryTargets) {
     const uint32_t slots = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
     for (uint32_t i = 0; i < slots; ++i) {
-      BatchWizTargetClass* target = temporaryTargets->items[i];
+      BatchTarget* target = temporaryTargets->items[i];
       if (target && target->links && (target->badLinks > 0 || (optionFlags.load() & 0x100)))
         assignReportPage(target);
     }
@@ -112,7 +112,7 @@ void BatchWizardJobClass::prepareReportCompilation() {
   if (optionFlags.load() & 0x10) reportPageCount = reportPageCountFor(reportPageCounter.load());
 }
 
-void BatchWizardJobClass::compileDuplicateReports() {
+void BatchJob::compileDuplicateReports() {
   if (tool != 1) return;
   struct File {
     uint32_t bit;
@@ -133,7 +133,7 @@ void BatchWizardJobClass::compileDuplicateReports() {
   }
 }
 
-void BatchWizardJobClass::compileReportPages() {
+void BatchJob::compileReportPages() {
   const uint32_t second = optionFlags2.load();
   const bool validate = tool == 1;
   int extra = 0;
@@ -191,7 +191,7 @@ void BatchWizardJobClass::compileReportPages() {
   }
 }
 
-void BatchWizardJobClass::compileSeparateReports() {
+void BatchJob::compileSeparateReports() {
   struct File {
     bool wanted;
     int page;
@@ -214,7 +214,7 @@ void BatchWizardJobClass::compileSeparateReports() {
   }
 }
 
-bool BatchWizardJobClass::compileReportFile(int page, const char16_t* nameTag, const char16_t* failed) {
+bool BatchJob::compileReportFile(int page, const char16_t* nameTag, const char16_t* failed) {
   try {
     currentReportPage = page;
     getReportPageFileName(reportPage.pagePath, page, 1, 0);
@@ -235,7 +235,7 @@ bool BatchWizardJobClass::compileReportFile(int page, const char16_t* nameTag, c
   return true;
 }
 
-void BatchWizardJobClass::reports_Compile2() {
+void BatchJob::reports_Compile2() {
   // 1-2: the page count and a fresh page.
   reportPageCount = reportPageCountFor(reportPageCounter.load());
   if (reportPage.tempFile) finishReportPage(false);
@@ -276,10 +276,10 @@ void BatchWizardJobClass::reports_Compile2() {
     const uint32_t slots = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
     bool first = true;
     for (uint32_t i = 0; i < slots; ++i) {
-      BatchWizTargetClass* target = temporaryTargets->items[i];
+      BatchTarget* target = temporaryTargets->items[i];
       if (!target) continue;
       if (page >= 1 && target->reportPage != page) continue;
-      if (target->flags & BatchWizTargetClass::kHandled) {
+      if (target->flags & BatchTarget::kHandled) {
         ++reportedTargetCount;
         if (isTargetReported(target)) {
           scriptCurrentTarget = target;

@@ -24,14 +24,14 @@ bool isRegularFile(const StrStoreW& path) {
 
 }  // namespace
 
-bool BatchWizardJobClass::isTargetReported(const BatchWizTargetClass* target) {
+bool BatchJob::isTargetReported(const BatchTarget* target) {
   if (!target) return false;
   // A target the run handled without processing it (a redirect to another target of the job)
   // has nothing to report; a failed one has its failure.
-  if (!(target->flags & BatchWizTargetClass::kProcess) && !(target->flags2 & BatchWizTargetClass::kNotProcessed))
+  if (!(target->flags & BatchTarget::kProcess) && !(target->flags2 & BatchTarget::kNotProcessed))
     return false;
   const bool errorsOnly = (optionFlags.load() & 0x08) != 0;
-  const bool failed = (target->flags2 & BatchWizTargetClass::kNotProcessed) != 0;
+  const bool failed = (target->flags2 & BatchTarget::kNotProcessed) != 0;
   // 1: its message report.
   if (!failed && (!errorsOnly || target->errors > 0 || target->warnings > 0 || target->badLinks > 0)) return true;
   // 2: its spelling results.
@@ -40,7 +40,7 @@ bool BatchWizardJobClass::isTargetReported(const BatchWizTargetClass* target) {
   return linkCheckSwitch() != 0 && target->links && (target->badLinks > 0 || (optionFlags.load() & 0x100));
 }
 
-const StrStoreW* BatchWizardJobClass::getReportFileNameFromJob() {
+const StrStoreW* BatchJob::getReportFileNameFromJob() {
   std::lock_guard<std::recursive_mutex> hold(scriptLock);
   VariableStore& job = jobVariable();
   uint32_t index = 0;
@@ -52,7 +52,7 @@ const StrStoreW* BatchWizardJobClass::getReportFileNameFromJob() {
   return value ? value->getText() : nullptr;
 }
 
-void BatchWizardJobClass::openReport() {
+void BatchJob::openReport() {
   const BatchWizardJobOptions* options = jobOptions ? jobOptions.get() : appBatchJobOptions();
   bool open = options && (options->Flags40.load() & 0x10000);
   const int32_t index =

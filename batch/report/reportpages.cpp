@@ -113,18 +113,18 @@ void JobFileRecord::reset() {
   pageStarted = false;
 }
 
-int32_t BatchWizardJobClass::reportsPerPage() const {
+int32_t BatchJob::reportsPerPage() const {
   const BatchWizardJobOptions* options = jobOptions ? jobOptions.get() : appBatchJobOptions();
   const int32_t perPage = options ? options->reportsPerPage : 10;
   return perPage < 1 ? 1 : perPage;
 }
 
-int32_t BatchWizardJobClass::reportPageCountFor(uint32_t assignments) const {
+int32_t BatchJob::reportPageCountFor(uint32_t assignments) const {
   if (assignments == 0) return 1;
   return static_cast<int32_t>((assignments - 1) / static_cast<uint32_t>(reportsPerPage())) + 2;
 }
 
-StrStoreW& BatchWizardJobClass::getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) {
+StrStoreW& BatchJob::getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) {
   // 1: a separate report's anchor in a one-file report.
   if ((flags & 4) && currentReportPage == report_page::kOneFile && page <= -2 && page >= -6) {
     out.setString(separateAnchor(page));
@@ -153,7 +153,7 @@ StrStoreW& BatchWizardJobClass::getReportPageFileName(StrStoreW& out, int page, 
   return out;
 }
 
-void BatchWizardJobClass::buildNavBar(StrStoreW& out, int currentPage) {
+void BatchJob::buildNavBar(StrStoreW& out, int currentPage) {
   out.setString(u"");
   if (!(optionFlags.load() & 0x10)) return;
   const uint32_t assignments = reportPageCounter.load();
@@ -220,7 +220,7 @@ void BatchWizardJobClass::buildNavBar(StrStoreW& out, int currentPage) {
   out.setString(bar.c_str());
 }
 
-void BatchWizardJobClass::addPageFootLinks(FileStoreW& page, unsigned flags) {
+void BatchJob::addPageFootLinks(FileStoreW& page, unsigned flags) {
   StrStoreW& links = reportNavigationTexts[0];
   StrStoreW& text = reportNavigationTexts[1];
   StrStoreW& mainPage = reportNavigationTexts[2];
@@ -242,7 +242,7 @@ void BatchWizardJobClass::addPageFootLinks(FileStoreW& page, unsigned flags) {
   page.addText(text.c_str(), 0);
 }
 
-void BatchWizardJobClass::writeReportPageHead(StrStoreW& out) {
+void BatchJob::writeReportPageHead(StrStoreW& out) {
   std::u16string head = u"<!DOCTYPE html>\n\n";
   head += u"<!-- Created by ";
   head += product::kName;
@@ -269,7 +269,7 @@ void BatchWizardJobClass::writeReportPageHead(StrStoreW& out) {
   out.setString(head.c_str());
 }
 
-void BatchWizardJobClass::beginReportPage() {
+void BatchJob::beginReportPage() {
   JobFileRecord& record = reportPage;
   if (record.pageStarted) return;
   record.pageStarted = true;
@@ -344,7 +344,7 @@ void BatchWizardJobClass::beginReportPage() {
   saveReportFile(record.pagePath, record.pageBuffer, 0);
 }
 
-void BatchWizardJobClass::finishReportPage(bool written) {
+void BatchJob::finishReportPage(bool written) {
   JobFileRecord& record = reportPage;
   if (!record.tempFile) {
     record.writeFailed = false;
@@ -376,7 +376,7 @@ void BatchWizardJobClass::finishReportPage(bool written) {
   record.writeFailed = false;
 }
 
-StrStoreW* BatchWizardJobClass::getReportScriptElements() {
+StrStoreW* BatchJob::getReportScriptElements() {
   if (reportScriptTag) return reportScriptTag.get();
   reportScriptTag = std::make_unique<StrStoreW>(0, size_t(0));
   const bool documentRun = (startFlags.load() & kDocumentRun) != 0;
@@ -410,7 +410,7 @@ StrStoreW* BatchWizardJobClass::getReportScriptElements() {
   return reportScriptTag.get();
 }
 
-void BatchWizardJobClass::endReportPage() {
+void BatchJob::endReportPage() {
   JobFileRecord& record = reportPage;
   record.pageEnd.clear();
   try {
@@ -475,7 +475,7 @@ void BatchWizardJobClass::endReportPage() {
   record.pageBuffer->appendLinesFrom(record.pageEnd.lines);
 }
 
-bool BatchWizardJobClass::writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags) {
+bool BatchJob::writeToPageInProgress(const StrStoreW& path, FileStoreW* page, unsigned flags) {
   JobFileRecord& record = reportPage;
   if ((!record.tempFile && !record.writeFailed) || path.view() != record.pagePath.view()) return false;
   const bool append = (flags & 1) != 0;

@@ -5,7 +5,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/report/reportpages.h"
 #include "core/strcut.h"
@@ -32,7 +32,7 @@ void writeList(FileStoreW& summary, const std::vector<std::u16string>& items) {
 
 }  // namespace
 
-void BatchWizardJobClass::writeSummaryPage() {
+void BatchJob::writeSummaryPage() {
   const int page = currentReportPage;
   const bool complete = page == report_page::kOneFile || page == report_page::kMain ||
                         (page == 1 && reportPageCount == 2);
@@ -82,7 +82,7 @@ void BatchWizardJobClass::writeSummaryPage() {
   reportPage.pageBuffer->appendLinesFrom(summary.lines);
 }
 
-void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
+void BatchJob::writeSummaryDocumentLists(FileStoreW& summary) {
   if (tool != 1 && tool != 7 && tool != 8) return;
   const int page = currentReportPage;
   const uint32_t first = optionFlags.load();
@@ -99,10 +99,10 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
   if (temporaryTargets) {
     const uint32_t slots = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
     for (uint32_t i = 0; i < slots; ++i) {
-      BatchWizTargetClass* target = temporaryTargets->items[i];
+      BatchTarget* target = temporaryTargets->items[i];
       if (!target || (page >= 1 && target->reportPage != page)) continue;
-      if (!(target->flags & BatchWizTargetClass::kHandled) || (target->flags2 & BatchWizTargetClass::kNotProcessed) ||
-          (target->flags & BatchWizTargetClass::kFolder))
+      if (!(target->flags & BatchTarget::kHandled) || (target->flags2 & BatchTarget::kNotProcessed) ||
+          (target->flags & BatchTarget::kFolder))
         continue;
       target->appendReportLink(link, page);
       target->getDisplayName(name);
@@ -183,8 +183,8 @@ void BatchWizardJobClass::writeSummaryDocumentLists(FileStoreW& summary) {
   } else {
     int32_t handle = engineHandle.load();
     if (handle < 0) {
-      volatileclass* state = appEngineState();
-      handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+      RuntimeState* state = appEngineState();
+      handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
     }
     const bool repeated = QEL.QELGetFlag && QEL.QELGetFlag(handle, 1035, 0x20) != 0;
     summary.addText(repeated ? u"<h3><a id=\"docswithmisspellings\">1. Documents with possible misspellings or repeated "

@@ -25,7 +25,7 @@ bool beginsNoCase(const StrStoreW& text, const StrStoreW& prefix) {
 }
 
 // The list an absent setting stands for: the run's copy of the job options, else the program's.
-const StrStoreW& defaultList(const BatchWizardJobClass* job, bool follow) {
+const StrStoreW& defaultList(const BatchJob* job, bool follow) {
   static const StrStoreW empty(0, size_t(0));
   const BatchWizardJobOptions* options = job && job->jobOptions ? job->jobOptions.get() : appBatchJobOptions();
   if (!options) return empty;
@@ -44,10 +44,10 @@ StrStoreW extensionOf(const StrStoreW& address) {
 }
 
 // Finds target in a sorted target list; compared case-insensitively, also by a scan.
-BatchWizTargetClass* findTarget(BatchTargetArray* list, const BatchWizTargetClass& target, bool caseInsensitive) {
+BatchTarget* findTarget(BatchTargetArray* list, const BatchTarget& target, bool caseInsensitive) {
   if (!list) return nullptr;
-  const int found = BatchWizardJobClass::findSorted(*list, target);
-  if (found != BatchWizardJobClass::kNotFound) return list->items[found];
+  const int found = BatchJob::findSorted(*list, target);
+  if (found != BatchJob::kNotFound) return list->items[found];
   if (!caseInsensitive) return nullptr;
   for (uint32_t i = 0; i < list->inarray; ++i)
     if (list->items[i] && target.compareTargets(*list->items[i], 1) == 0) return list->items[i];
@@ -56,7 +56,7 @@ BatchWizTargetClass* findTarget(BatchTargetArray* list, const BatchWizTargetClas
 
 }  // namespace
 
-bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32_t* outFlags) {
+bool filterFollowLink(BatchTarget& parent, EditorLinkStore* link, uint32_t* outFlags) {
   if (outFlags) *outFlags = 0;
   if (!link) return false;
   const StrStoreW* type = link->typeText ? &link->typeText->text : nullptr;
@@ -76,10 +76,10 @@ bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32
     }
   }
 
-  auto* job = dynamic_cast<BatchWizardJobClass*>(parent.owner);
+  auto* job = dynamic_cast<BatchJob*>(parent.owner);
   if (job && !job->fireTargetCanAdd(*absolute)) return false;
 
-  const bool urlParent = (parent.flags & BatchWizTargetClass::kUrl) != 0;
+  const bool urlParent = (parent.flags & BatchTarget::kUrl) != 0;
   if (!urlParent && !isDrivePath(address.c_str(), 1)) return false;
 
   const bool mimeList = parent.mimeTypes && parent.mimeTypes->length > 0;
@@ -109,9 +109,9 @@ bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32
   return true;
 }
 
-int BatchWizTargetClass::addFLLinks() {
+int BatchTarget::addFLLinks() {
   if (!links) return -1;
-  auto* job = dynamic_cast<BatchWizardJobClass*>(owner);
+  auto* job = dynamic_cast<BatchJob*>(owner);
   if (!job) return -1;
   if (job->targetLimitReached.load()) return 1;
   const int32_t depth = depthLimit;
@@ -135,17 +135,17 @@ int BatchWizTargetClass::addFLLinks() {
         StrStoreW path(text);
         if (fileUrlToPath(path)) text = path;
       }
-      std::unique_ptr<BatchWizTargetClass> made(BatchWizardJobClass::addTargetFromText(job, text.c_str(), this, 0x180));
+      std::unique_ptr<BatchTarget> made(BatchJob::addTargetFromText(job, text.c_str(), this, 0x180));
       if (!made) throw Exception(u"BatchWizTargetClass::addFLLinks(): Exception 2011033007");
       // A web page's link to a local file makes a target of no kind: it is not followed.
       if (!(made->flags & kKindMask)) continue;
       const bool caseInsensitive = job->isCaseInsensitiveTarget(made->text);
-      BatchWizTargetClass* waiting = findTarget(job->pendingTargets.get(), *made, caseInsensitive);
-      BatchWizTargetClass* running = findTarget(job->temporaryTargets.get(), *made, caseInsensitive);
+      BatchTarget* waiting = findTarget(job->pendingTargets.get(), *made, caseInsensitive);
+      BatchTarget* running = findTarget(job->temporaryTargets.get(), *made, caseInsensitive);
       if (!waiting && !running) {
         made->depthLimit = newDepth;
         if (outFlags & 0x1) made->flags2 |= kCheckMediaType;
-        if (!BatchWizardJobClass::addTargetToList(job->pendingTargets.get(), made.get()))
+        if (!BatchJob::addTargetToList(job->pendingTargets.get(), made.get()))
           throw Exception(u"addPointer() failed: Error 2003092400");
         made.release();
         ++added;

@@ -12,7 +12,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "core/filestorew.h"
@@ -81,11 +81,11 @@ const char16_t* statusSpan(int8_t status) {
 
 // The engine's two response-time limits: on the job's engine handle, else on the editor's
 // configuration handle (made when there is none).
-void readResponseLimits(const BatchWizardJobClass& job, LinkCheckRowSettings& settings) {
+void readResponseLimits(const BatchJob& job, LinkCheckRowSettings& settings) {
   int32_t handle = job.engineHandle.load();
   if (handle < 0) {
-    volatileclass* state = appEngineState();
-    handle = state ? volatileclass::editorJobHandleOrNew(state) : -1;
+    RuntimeState* state = appEngineState();
+    handle = state ? RuntimeState::editorJobHandleOrNew(state) : -1;
   }
   settings.fastLimit = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, qel::kIntFastResponseMs) : -1;
   settings.slowLimit = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(handle, qel::kIntSlowResponseMs) : -1;
@@ -122,7 +122,7 @@ void tally(std::vector<LinkTally>& tallies, std::unordered_map<std::u16string, s
 }
 
 // Adds the Master Link records of one list of tallies to store, each unless an equal line is there.
-void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const BatchWizTargetClass& target) {
+void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const BatchTarget& target) {
   StrStoreW record(0, size_t(256));
   for (const LinkTally& t : tallies) {
     record.setString(u"");
@@ -223,8 +223,8 @@ void appendLinkCheckCells(StrStoreW& table, const EditorLinkLocation& entry, uin
   table += u"</td>";
 }
 
-void BatchWizTargetClass::ProcessLinkReport() {
-  auto* job = dynamic_cast<BatchWizardJobClass*>(owner);
+void BatchTarget::ProcessLinkReport() {
+  auto* job = dynamic_cast<BatchJob*>(owner);
   if (!job) throw Exception(u"BatchWizTargetClass::ProcessLinkReport: jobconfig is NULL");
   if (job->linkCheckSwitch() == 0) return;
   if (!links) return;
@@ -234,8 +234,8 @@ void BatchWizTargetClass::ProcessLinkReport() {
   writeLinkCheckTable();
 }
 
-void BatchWizTargetClass::addMLRLinks() {
-  auto* job = dynamic_cast<BatchWizardJobClass*>(owner);
+void BatchTarget::addMLRLinks() {
+  auto* job = dynamic_cast<BatchJob*>(owner);
   if (!job || !links) return;
   if (job->linkCheckSwitch() == 0 || !(job->optionFlags2.load() & kMasterLinkReport) || !job->masterLinkLists) return;
   MasterLinkLists& lists = *job->masterLinkLists;
@@ -257,8 +257,8 @@ void BatchWizTargetClass::addMLRLinks() {
   addRecords(lists.warningLinks, warning, *this);
 }
 
-void BatchWizTargetClass::writeLinkCheckTable() {
-  auto* job = dynamic_cast<BatchWizardJobClass*>(owner);
+void BatchTarget::writeLinkCheckTable() {
+  auto* job = dynamic_cast<BatchJob*>(owner);
   if (!job || !links) return;
   const uint32_t options = job->optionFlags.load();
   // The columns come from the run's copy of the options, like every option the run reads.

@@ -51,13 +51,13 @@ StrStoreW elementText(std::u16string_view raw) {
   return out;
 }
 
-void registerMessage(BatchWizardJobClass& job, BatchWizTargetClass& target, int32_t result, int32_t message,
+void registerMessage(BatchJob& job, BatchTarget& target, int32_t result, int32_t message,
                      int32_t type, int32_t messageId) {
   const std::u16string text = messageText(result, kByMessageText, message);
   ByMessageEntry* entry =
-      BatchWizardJobClass::getMessageEntry(job.messageEntries.get(), messageId, type, text.c_str());
+      BatchJob::getMessageEntry(job.messageEntries.get(), messageId, type, text.c_str());
   if (!entry) return;
-  PointerArrayManagerT<BatchWizTargetClass>& targets = entry->targets;
+  PointerArrayManagerT<BatchTarget>& targets = entry->targets;
   for (uint32_t i = 0; i < targets.inarray; ++i)
     if (targets.items[i] == &target) return;
   if (entry->overflowCount == 0 && targets.inarray < kMaxListedTargets) {
@@ -155,7 +155,7 @@ void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_
   row += u"<br>&nbsp;</p>";
 }
 
-void writeMessageTable(BatchWizardJobClass& job, BatchWizTargetClass& target) {
+void writeMessageTable(BatchJob& job, BatchTarget& target) {
   const int32_t result = target.resultHandle;
   const int32_t count = QEL.QELGetIntegerEZ ? QEL.QELGetIntegerEZ(result, kMessageCount) : -1;
   if (count <= 0) return;

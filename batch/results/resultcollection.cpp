@@ -9,7 +9,7 @@
 #include "core/filestorew.h"
 #include "core/strcut.h"
 #include "core/textencodings.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool readPageText(int32_t result, const char16_t* arrayName, StrStoreW& out) {
   return true;
 }
 
-void collectPageTexts(BatchWizardJobClass& job, BatchWizTargetClass& target) {
+void collectPageTexts(BatchJob& job, BatchTarget& target) {
   if (!job.titleDescriptionRecords) return;
   const uint32_t options2 = job.optionFlags2.load();
   PageTextRecord* record = nullptr;
@@ -62,8 +62,8 @@ void collectPageTexts(BatchWizardJobClass& job, BatchWizTargetClass& target) {
 
 }  // namespace
 
-void processValResults(BatchWizTargetClass* target) {
-  auto* job = target ? dynamic_cast<BatchWizardJobClass*>(target->owner) : nullptr;
+void processValResults(BatchTarget* target) {
+  auto* job = target ? dynamic_cast<BatchJob*>(target->owner) : nullptr;
   try {
     if (!target || target->resultHandle < 0 || target->jobHandle < 0)
       throw Exception(u"bad valresults or jobhandle");
@@ -96,15 +96,15 @@ void processValResults(BatchWizTargetClass* target) {
       writeMessageTable(*job, *target);
     }
     // A run for the editor's open documents hands each result back to its document.
-    if (!(job->startFlags.load() & BatchWizardJobClass::kDocumentRun)) releaseHandle(target->resultHandle);
+    if (!(job->startFlags.load() & BatchJob::kDocumentRun)) releaseHandle(target->resultHandle);
     releaseHandle(target->jobHandle);
-    if (target->requestOptions && !(target->flags & BatchWizTargetClass::kRedirected)) {
-      target->flags2 |= BatchWizTargetClass::kRequestReleased;
+    if (target->requestOptions && !(target->flags & BatchTarget::kRedirected)) {
+      target->flags2 |= BatchTarget::kRequestReleased;
       deleteResponseFile(*target->requestOptions);
       target->requestOptions.reset();
     }
   } catch (const Exception& e) {
-    if (target) target->flags2 |= BatchWizTargetClass::kNotProcessed;
+    if (target) target->flags2 |= BatchTarget::kNotProcessed;
     if (job) {
       StrStoreW line(u"2011032402 in processValResults() (jobconfig: ");
       pointerText(line, job);
@@ -116,9 +116,9 @@ void processValResults(BatchWizTargetClass* target) {
   }
 }
 
-void report_Prepare(BatchWizTargetClass* target) {
-  if (!target || (target->flags2 & BatchWizTargetClass::kHeadingWritten)) return;
-  auto* job = dynamic_cast<BatchWizardJobClass*>(target->owner);
+void report_Prepare(BatchTarget* target) {
+  if (!target || (target->flags2 & BatchTarget::kHeadingWritten)) return;
+  auto* job = dynamic_cast<BatchJob*>(target->owner);
   try {
     target->reportFragment.reset();
     target->reportFragment = std::make_unique<FileStoreW>();
@@ -141,7 +141,7 @@ void report_Prepare(BatchWizTargetClass* target) {
     heading += u"</a></h3>\n";
     target->reportFragment->addText(heading.c_str(), 0);
     if (job) job->assignReportPage(target);
-    target->flags2 |= BatchWizTargetClass::kHeadingWritten;
+    target->flags2 |= BatchTarget::kHeadingWritten;
   } catch (const Exception& e) {
     if (job) {
       StrStoreW line(u"2011032403 in report_Prepare(): ");
@@ -152,7 +152,7 @@ void report_Prepare(BatchWizTargetClass* target) {
   }
 }
 
-void BatchWizTargetClass::releaseWorkData() {
+void BatchTarget::releaseWorkData() {
   reportFragment.reset();
   links.reset();
   requestOptions.reset();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-class BatchWizTargetClass;
-class BatchWizardJobClass;
+class BatchTarget;
+class BatchJob;
 class EditorLinkStore;
 struct EditorLinkLocation;
 class StrStoreW;
@@ -14,13 +14,13 @@ class StrStoreW;
 // The last step of a target's engine run: "onTargetProcessed", the counts, the page texts, the
 // result line, the section, then the handles freed and the request options released. A failure
 // marks the target (flags2 0x400), is logged and passed on.
-void processValResults(BatchWizTargetClass* target);
+void processValResults(BatchTarget* target);
 // Opens the target's section once: a new fragment with its heading, and its report page.
-void report_Prepare(BatchWizTargetClass* target);
+void report_Prepare(BatchTarget* target);
 // Appends the table of the result's messages to the target's fragment (none without messages, or
 // without errors and warnings when the report asks for those only), entering every error and
 // warning in the job's By Message list.
-void writeMessageTable(BatchWizardJobClass& job, BatchWizTargetClass& target);
+void writeMessageTable(BatchJob& job, BatchTarget& target);
 // out = the description of a message: the text escaped, its web addresses linked (new window),
 // with flag 2 the identifier suffix, invalid characters replaced.
 void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId, unsigned flags);
@@ -31,7 +31,7 @@ void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t 
 void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_t m, int32_t s);
 // Whether a link found in parent may become a followed target; outFlags bit 0x1: the new target
 // is followed only when its download's media type is one of parent's MIME types.
-bool filterFollowLink(BatchWizTargetClass& parent, EditorLinkStore* link, uint32_t* outFlags);
+bool filterFollowLink(BatchTarget& parent, EditorLinkStore* link, uint32_t* outFlags);
 
 // What every row of one link-check table uses: the optional columns, whether addresses become
 // links, and the engine's fast and slow response-time limits (milliseconds).

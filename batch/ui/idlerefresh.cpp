@@ -9,9 +9,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
 #include "core/exceptions.h"
 #include "editor/mainenginecalls.h"
@@ -27,9 +27,9 @@ void enableItem(QAction* action, bool enabled) {
 
 }  // namespace
 
-void TBatchWizardForm::refreshIdleState() {
+void BatchWizardWindow::refreshIdleState() {
   EditorApplication* app = editorApplication;
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (!app || !state || state->shuttingDown.load() || isApplicationTerminating() || !isVisible()) return;
   try {
     const BatchWizardTargetList* list = currentBatchTargetList();
@@ -94,9 +94,9 @@ void TBatchWizardForm::refreshIdleState() {
 
 // ==== The chooser ====
 
-void TBatchWizardForm::TargetAddBtnClick() { showTargetChooser(); }
+void BatchWizardWindow::TargetAddBtnClick() { showTargetChooser(); }
 
-void TBatchWizardForm::showTargetChooser() {
+void BatchWizardWindow::showTargetChooser() {
   MessageBoxRequest request;
   request.defaultButton = -1;
   request.inputType = MessageBoxRequest::kInputNone;
@@ -139,13 +139,13 @@ void TBatchWizardForm::showTargetChooser() {
   }
 }
 
-void TBatchWizardForm::TargetSheetShow() { showStatusText(0x01); }
+void BatchWizardWindow::TargetSheetShow() { showStatusText(0x01); }
 
 // ==== Help ====
 
-void TBatchWizardForm::showHelpTopic(const char16_t* topic) { engineDisplayHelp(this, main_engine::kHelpTopic, topic); }
+void BatchWizardWindow::showHelpTopic(const char16_t* topic) { engineDisplayHelp(this, main_engine::kHelpTopic, topic); }
 
-void TBatchWizardForm::HelpWizardClick() {
+void BatchWizardWindow::HelpWizardClick() {
   QWidget* page = BatchWizardPageControl->currentWidget();
   if (page == TargetOptionsSheet)
     showHelpTopic(u"wizard_target_list_options_tab.htm");
@@ -159,4 +159,4 @@ void TBatchWizardForm::HelpWizardClick() {
     showHelpTopic(u"wizard_main.htm");
 }
 
-void TBatchWizardForm::HelpWizardTipsClick() { showHelpTopic(u"wizard_tips.htm"); }
+void BatchWizardWindow::HelpWizardTipsClick() { showHelpTopic(u"wizard_tips.htm"); }

@@ -18,8 +18,8 @@
 #include "app/messagebox.h"
 #include "app/targetlistoptions.h"
 #include "batch/targetlistfile.h"
-#include "batch/ui/listeditorform.h"
-#include "batch/ui/wizoptionsform.h"
+#include "batch/ui/batchoptionsdialog.h"
+#include "batch/ui/listeditordialog.h"
 #include "core/exceptions.h"
 #include "editor/filechooser.h"
 
@@ -210,7 +210,7 @@ void TargetListOptionTabs::BrowseHTMLFooterFilenameSpeedBtnClick() {
 void TargetListOptionTabs::BrowseFilenameSpeedBtnClick(QObject* sender) {
   const bool functions = sender == BrowseFunctionsFilenameSpeedBtn;
   if (!functions && sender != BrowseVEOFilenameSpeedBtn) return;
-  batchwizclass2* list = currentTargetListOptions;
+  TargetListOptions* list = currentTargetListOptions;
   if (!list || !fileChooser) return;
   QFileDialog dialog(this);
   FileDialogSetup setup;
@@ -240,8 +240,8 @@ void TargetListOptionTabs::BrowseFilenameSpeedBtnClick(QObject* sender) {
 
 void TargetListOptionTabs::runListEditor(QLineEdit* edit, int listMode, const char16_t* caption) {
   if (!edit) return;
-  if (!listEditorDialog) listEditorDialog = new TQZListEditorForm(this);
-  TQZListEditorForm* editor = listEditorDialog;
+  if (!listEditorDialog) listEditorDialog = new ListEditorDialog(this);
+  ListEditorDialog* editor = listEditorDialog;
   editor->resetOptions();
   editor->setMode(uint32_t(listMode));
   if (caption) editor->captionText.setString(caption);
@@ -275,7 +275,7 @@ void TargetListOptionTabs::CIAllButtonClick() {
 }
 
 void TargetListOptionTabs::optionFlagClicked(QCheckBox* box, uint32_t bit) {
-  batchwizclass2* list = currentTargetListOptions;
+  TargetListOptions* list = currentTargetListOptions;
   if (!list) return;
   const uint32_t before = list->optionFlags;
   if (box->isChecked())
@@ -286,36 +286,36 @@ void TargetListOptionTabs::optionFlagClicked(QCheckBox* box, uint32_t bit) {
 }
 
 void TargetListOptionTabs::DisableLinkMediaTypeCheckingClick() {
-  optionFlagClicked(DisableLinkMediaTypeChecking, batchwizclass2::kNoLinkMediaTypeCheck);
+  optionFlagClicked(DisableLinkMediaTypeChecking, TargetListOptions::kNoLinkMediaTypeCheck);
 }
 
 void TargetListOptionTabs::IgnoreQueryStringsWhenFollowingLinksClick() {
-  optionFlagClicked(IgnoreQueryStringsWhenFollowingLinks, batchwizclass2::kIgnoreQueryStrings);
+  optionFlagClicked(IgnoreQueryStringsWhenFollowingLinks, TargetListOptions::kIgnoreQueryStrings);
 }
 
 void transferOptions(TargetListOptionTabs* tabs, int mode) {
   if (!tabs) return;
-  if (mode & kTransferNewRecord) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+  if (mode & kTransferNewRecord) setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
   if (mode & kTransferToRecord) {
     // A full copy of the current record (texts, flags, stored element) takes the edits' texts.
-    auto working = std::make_unique<batchwizclass2>();
+    auto working = std::make_unique<TargetListOptions>();
     if (currentTargetListOptions) *working = *currentTargetListOptions;
     auto store = [&](int number, QLineEdit* edit) { working->setString(number, utext(edit->text()).c_str()); };
-    store(batchwizclass2::kReportFile, tabs->HTMLReportFilenameEdit);
-    store(batchwizclass2::kReportScripts, tabs->HTMLReportScriptsEdit);
-    store(batchwizclass2::kStyleSheetFile, tabs->HTMLReportCSSFilenameEdit);
+    store(TargetListOptions::kReportFile, tabs->HTMLReportFilenameEdit);
+    store(TargetListOptions::kReportScripts, tabs->HTMLReportScriptsEdit);
+    store(TargetListOptions::kStyleSheetFile, tabs->HTMLReportCSSFilenameEdit);
     working->setFunctionsFilename(utext(tabs->FunctionsFilenameEdit->text()));
     working->setVeoFilename(utext(tabs->VEOFilenameEdit->text()));
-    store(batchwizclass2::kExcludeStrings, tabs->ExcludeStringsEdit);
-    store(batchwizclass2::kProcessOnlyStrings, tabs->ProcessOnlyTargetsEdit);
-    store(batchwizclass2::kFooterFile, tabs->HTMLReportFooterFilenameEdit);
-    store(batchwizclass2::kCaseInsensitiveStrings, tabs->CITargetStringsEdit);
-    store(batchwizclass2::kExcludeLinkStrings, tabs->ExcludeLinkStringsEdit);
-    store(batchwizclass2::kCheckOnlyLinkStrings, tabs->CheckOnlyLinkStringsEdit);
+    store(TargetListOptions::kExcludeStrings, tabs->ExcludeStringsEdit);
+    store(TargetListOptions::kProcessOnlyStrings, tabs->ProcessOnlyTargetsEdit);
+    store(TargetListOptions::kFooterFile, tabs->HTMLReportFooterFilenameEdit);
+    store(TargetListOptions::kCaseInsensitiveStrings, tabs->CITargetStringsEdit);
+    store(TargetListOptions::kExcludeLinkStrings, tabs->ExcludeLinkStringsEdit);
+    store(TargetListOptions::kCheckOnlyLinkStrings, tabs->CheckOnlyLinkStringsEdit);
     setCurrentTargetListOptions(std::move(working));
     return;
   }
-  batchwizclass2* list = currentTargetListOptions;
+  TargetListOptions* list = currentTargetListOptions;
   if (!list) {
     for (QLineEdit* edit : tabs->findChildren<QLineEdit*>()) edit->clear();
     tabs->DisableLinkMediaTypeChecking->setChecked(false);
@@ -334,11 +334,12 @@ void transferOptions(TargetListOptionTabs* tabs, int mode) {
   tabs->HTMLReportFooterFilenameEdit->setText(listText(Options::kGetListFooterFile));
   tabs->CITargetStringsEdit->setText(listText(Options::kGetListCaseInsensitiveStrings));
   // Each box's handler writes its bit back, unchanged.
-  tabs->DisableLinkMediaTypeChecking->setChecked(list->optionFlags & batchwizclass2::kNoLinkMediaTypeCheck);
-  tabs->IgnoreQueryStringsWhenFollowingLinks->setChecked(list->optionFlags & batchwizclass2::kIgnoreQueryStrings);
+  tabs->DisableLinkMediaTypeChecking->setChecked(list->optionFlags &
+                                                 TargetListOptions::kNoLinkMediaTypeCheck);
+  tabs->IgnoreQueryStringsWhenFollowingLinks->setChecked(list->optionFlags & TargetListOptions::kIgnoreQueryStrings);
 }
 
-void OptionsWizardClick(QWidget* window, TWizOptForm*& dialog, bool fromToolControls,
+void OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
                         const std::function<void()>& refreshSummary) {
   try {
     const bool shown = showWizardOptions(window, dialog, fromToolControls);

@@ -14,8 +14,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TQZListEditorForm;
-class TWizOptForm;
+class ListEditorDialog;
+class BatchOptionsDialog;
 
 class TargetListOptionTabs : public QTabWidget {
   Q_OBJECT
@@ -27,7 +27,7 @@ class TargetListOptionTabs : public QTabWidget {
   // The file dialogs of the browse buttons (the program's own unless a caller sets another).
   FileChooser* fileChooser = nullptr;
   // The list editor of the five edit buttons, made on first use.
-  TQZListEditorForm* listEditorDialog = nullptr;
+  ListEditorDialog* listEditorDialog = nullptr;
 
   QWidget* TargetListOptionsTab = nullptr;
   QWidget* ExclusionsTab = nullptr;
@@ -93,5 +93,5 @@ void transferOptions(TargetListOptionTabs* tabs, int mode);
 // The window's options command: the options dialog in dialog (made with window as owner), on its
 // "Tool to Use" page when fromToolControls; refreshSummary runs after it closes, whatever the
 // result. An exception comes out as "2018031900: <class>: <message>".
-void OptionsWizardClick(QWidget* window, TWizOptForm*& dialog, bool fromToolControls,
+void OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
                         const std::function<void()>& refreshSummary);

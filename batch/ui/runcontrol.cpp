@@ -23,16 +23,16 @@
 #include "app/enginecalls.h"
 #include "app/enginedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "batch/jobthread.h"
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
 #include "core/exceptions.h"
 #include "core/hash.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -77,21 +77,21 @@ class MainWindowKeyGuard : public QObject {
 
 }  // namespace
 
-QAction* TBatchWizardForm::item(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* BatchWizardWindow::item(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
 
-void TBatchWizardForm::startJobThread(TBatchWizardForm& window, uint32_t startFlags,
+void BatchWizardWindow::startJobThread(BatchWizardWindow& window, uint32_t startFlags,
                                       std::vector<EditorDocumentTarget> documents) {
   // Threads whose run is over (their job gone) are let go; a run that ends clears kJobRunning.
   auto& threads = window.jobThreads_;
   threads.erase(std::remove_if(threads.begin(), threads.end(), [](const auto& t) { return t->finished(); }),
                 threads.end());
-  auto thread = std::make_unique<TBatchJobThread>(window, startFlags, std::move(documents));
+  auto thread = std::make_unique<BatchJobThread>(window, startFlags, std::move(documents));
   thread->clearRunningFlag = [&window] { window.windowFlags.fetch_and(~kJobRunning); };
   thread->start();
   threads.push_back(std::move(thread));
 }
 
-void TBatchWizardForm::wireRunControl() {
+void BatchWizardWindow::wireRunControl() {
   jobThreadStarter = startJobThread;
   shiftKeyDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; };
   // Stop stays hidden in the list's pop-up; Pause and Stop wait for a run.
@@ -100,13 +100,13 @@ void TBatchWizardForm::wireRunControl() {
   jobTimer = nullptr;
 }
 
-void TBatchWizardForm::enableStart(QAction* action, bool enabled) {
+void BatchWizardWindow::enableStart(QAction* action, bool enabled) {
   if (action) action->setEnabled(enabled && jobThreadStarter != nullptr);
 }
 
 // ==== Start, pause, resume, stop ====
 
-void TBatchWizardForm::FileStartProcessingClick(StartOrigin origin) {
+void BatchWizardWindow::FileStartProcessingClick(StartOrigin origin) {
   if (currentJob_.load() && (windowFlags.load() & kJobRunning)) {
     if (!(jobControlWord.load() & job_control::kPaused)) {
       FilePauseProcessingClick();
@@ -121,7 +121,7 @@ void TBatchWizardForm::FileStartProcessingClick(StartOrigin origin) {
   GoProcess(origin, nullptr, 0);
 }
 
-void TBatchWizardForm::FilePauseProcessingClick() {
+void BatchWizardWindow::FilePauseProcessingClick() {
   if (!currentJob_.load() || !(windowFlags.load() & kJobRunning)) return;
   const uint32_t control = jobControlWord.load();
   if (control & job_control::kPaused) {
@@ -137,23 +137,23 @@ void TBatchWizardForm::FilePauseProcessingClick() {
   BatchProgressBar->setProperty("progressState", QStringLiteral("paused"));
 }
 
-void TBatchWizardForm::FileStopProcessingClick() {
+void BatchWizardWindow::FileStopProcessingClick() {
   const int answer = QZTaskDialogMBW(this, u"", u"Orvane Batch Wizard: Stop Processing?", 65572,
                                      u"Are you sure you want to stop processing?", nullptr);
   if (answer != mb::kIdYes) return;
   jobControlWord.fetch_or(job_control::kAbort);
   jobControlWord.fetch_and(~job_control::kPaused);
   showStatusText(0x10);
-  BatchWizardJobClass* job = currentJob_.load();
+  BatchJob* job = currentJob_.load();
   if (!job || !(windowFlags.load() & kJobRunning)) return;
   job->abortJob();
-  if ((job->jobFlags.load() & BatchWizardJobClass::kLinksHandedToChecker) && QEL.QELSetFlag2)
+  if ((job->jobFlags.load() & BatchJob::kLinksHandedToChecker) && QEL.QELSetFlag2)
     QEL.QELSetFlag2(26000, 1, 1);
 }
 
 // ==== Starting a job ====
 
-std::u16string TBatchWizardForm::confirmationText(const BatchWizardJobOptions& options) {
+std::u16string BatchWizardWindow::confirmationText(const BatchWizardJobOptions& options) {
   StrStoreW tool(0, size_t(0));
   options.getToolName(tool, 0);
   std::u16string text = u"Job: " + std::u16string(tool.view());
@@ -172,7 +172,7 @@ std::u16string TBatchWizardForm::confirmationText(const BatchWizardJobOptions& o
   return text;
 }
 
-void TBatchWizardForm::GoProcess(StartOrigin origin, const std::vector<EditorDocumentTarget>* documents,
+void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDocumentTarget>* documents,
                                  uint32_t startFlags) {
   if (debugLogOn()) writeDebugLog(editorApplication, u"Batch Wizard: GoProcess()");
   if (((startFlags & 0x01) && !documents) || currentJob_.load() || (windowFlags.load() & kJobRunning)) return;
@@ -254,7 +254,7 @@ void TBatchWizardForm::GoProcess(StartOrigin origin, const std::vector<EditorDoc
   });
 }
 
-void TBatchWizardForm::goProcess(StartOrigin origin, const AppOwnedList* documents, int flags) {
+void BatchWizardWindow::goProcess(StartOrigin origin, const AppOwnedList* documents, int flags) {
   if (!(flags & 0x01)) {
     GoProcess(origin, nullptr, uint32_t(flags));
     return;
@@ -263,14 +263,14 @@ void TBatchWizardForm::goProcess(StartOrigin origin, const AppOwnedList* documen
   // The job reads copies of the documents taken now, never the documents themselves.
   std::vector<EditorDocumentTarget> handed;
   for (uint32_t i = 0; i < documents->inarray; ++i)
-    if (auto* document = dynamic_cast<fileinfoclass*>(documents->items[i]))
-      handed.push_back(BatchWizardJobClass::describeEditorDocument(*document));
+    if (auto* document = dynamic_cast<Document*>(documents->items[i]))
+      handed.push_back(BatchJob::describeEditorDocument(*document));
   GoProcess(origin, &handed, uint32_t(flags));
 }
 
 // ==== The running state ====
 
-void TBatchWizardForm::setMainWindowEnabled(bool enabled) {
+void BatchWizardWindow::setMainWindowEnabled(bool enabled) {
   // The main window's own parts, not this window (a window of its own that Qt counts as its child).
   QWidget* main = owner_.data();
   if (!main) return;
@@ -284,7 +284,7 @@ void TBatchWizardForm::setMainWindowEnabled(bool enabled) {
   static_cast<MainWindowKeyGuard*>(keyGuard_)->active = !enabled;
 }
 
-void TBatchWizardForm::setRunningState(bool running) {
+void BatchWizardWindow::setRunningState(bool running) {
   tagged(u"2018011511: ", [&] {
     const BatchWizardTargetList* list = currentBatchTargetList();
     const bool target = list && list->targets.inarray > 0;
@@ -316,7 +316,7 @@ void TBatchWizardForm::setRunningState(bool running) {
     if (jobTimer) jobTimer->stop();
     if (jobControlWord.load() & job_control::kResultsMerged) refillTargetList();
     // The commands that arrived during the run go to the queue, in the order they came.
-    volatileclass* state = appEngineState();
+    RuntimeState* state = appEngineState();
     EditorApplication* app = editorApplication;
     std::unique_lock<std::recursive_mutex> guard;
     if (app && app->commandQueueLock) guard = std::unique_lock<std::recursive_mutex>(*app->commandQueueLock);
@@ -325,8 +325,8 @@ void TBatchWizardForm::setRunningState(bool running) {
   });
 }
 
-void TBatchWizardForm::jobTimerTick() {
-  BatchWizardJobClass* job = currentJob_.load();
+void BatchWizardWindow::jobTimerTick() {
+  BatchJob* job = currentJob_.load();
   if (!job || !(windowFlags.load() & kJobRunning) || !job->jobThread.load() || job->pendingLineCount.load() == 0)
     return;
   if (!timedTryEnter(job->statusLock, 200)) return;
@@ -336,26 +336,26 @@ void TBatchWizardForm::jobTimerTick() {
 
 // ==== Results handed back to the editor ====
 
-void TBatchWizardForm::returnResultsToEditor(BatchWizardJobClass& job) {
+void BatchWizardWindow::returnResultsToEditor(BatchJob& job) {
   if (currentJob_.load() != &job || !job.temporaryTargets || job.temporaryTargets->inarray == 0) return;
   tagged(u"2018011500: ", [&] {
-    volatileclass* state = appEngineState();
+    RuntimeState* state = appEngineState();
     const AppOwnedList* open = state ? state->openDocuments : nullptr;
-    auto findDocument = [open](uint64_t id) -> fileinfoclass* {
+    auto findDocument = [open](uint64_t id) -> Document* {
       for (uint32_t i = 0; open && i < open->inarray; ++i)
-        if (auto* document = dynamic_cast<fileinfoclass*>(open->items[i]); document && document->documentId == id)
+        if (auto* document = dynamic_cast<Document*>(open->items[i]); document && document->documentId == id)
           return document;
       return nullptr;
     };
     BatchTargetArray& targets = *job.temporaryTargets;
-    TQELQEForm* form = mainForm();
-    fileinfoclass* current = form ? form->getCurrentFileInfo() : nullptr;
+    MainWindow* form = mainForm();
+    Document* current = form ? form->getCurrentFileInfo() : nullptr;
     bool currentChanged = false;
     for (uint32_t i = 0; i < targets.inarray; ++i) {
-      BatchWizTargetClass* target = targets.items[i];
+      BatchTarget* target = targets.items[i];
       if (!target || target->documentId == 0 || target->resultHandle < 0) continue;
       const int32_t handle = target->resultHandle;
-      if (fileinfoclass* document = findDocument(target->documentId)) {
+      if (Document* document = findDocument(target->documentId)) {
         const int32_t before = document->resultHandle;
         document->setResultHandle(handle, 0x02);
         if (document == current && document->resultHandle != before) currentChanged = true;

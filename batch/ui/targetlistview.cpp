@@ -24,11 +24,11 @@ uint32_t fallbackSortWord = 0x21;
 
 QString qs(const StrStoreW& text) { return QString::fromStdU16String(text.toU16String()); }
 
-int rankOf(const BatchWizTargetClass* t) {
+int rankOf(const BatchTarget* t) {
   if (!t) return 0;
-  if (t->flags & BatchWizTargetClass::kUrl) return 1;
-  if (t->flags & BatchWizTargetClass::kFolder) return 2;
-  if (t->flags & BatchWizTargetClass::kFile) return 3;
+  if (t->flags & BatchTarget::kUrl) return 1;
+  if (t->flags & BatchTarget::kFolder) return 2;
+  if (t->flags & BatchTarget::kFile) return 3;
   return 0;
 }
 
@@ -154,25 +154,25 @@ int TargetListView::sortTargetList(int column, int options) {
   return 0;
 }
 
-void TargetListView::fillRow(TargetRowItem& item, BatchWizTargetClass& target) {
+void TargetListView::fillRow(TargetRowItem& item, BatchTarget& target) {
   StrStoreW text(0, size_t(0));
   const int icon = target.getResultCount(1);
   item.setIcon(kTarget, iconAt(icon));
   QString name = qs(target.getStringAux(text, 1));
-  if (name.isEmpty() && (target.flags & BatchWizTargetClass::kFolder) && !target.hasDocument()) {
+  if (name.isEmpty() && (target.flags & BatchTarget::kFolder) && !target.hasDocument()) {
     // A folder written with its closing "/" has no name after it: its last folder shows.
     const QString path = qs(target.text);
     name = path.section(u'/', -1, -1, QString::SectionSkipEmpty);
     if (name.isEmpty()) name = path;
   }
   item.setText(kTarget, name);
-  item.setText(kProc, target.hasDocument() ? QString() : QString((target.flags & BatchWizTargetClass::kProcess) ? "Yes" : "No"));
+  item.setText(kProc, target.hasDocument() ? QString() : QString((target.flags & BatchTarget::kProcess) ? "Yes" : "No"));
   item.setText(kFlags, target.hasDocument() ? QString() : qs(target.formatFlags(text, 1)));
   item.setText(kResults, qs(target.getStringAux(text, 8)));
   item.setText(kFullTarget, qs(target.getDisplayName(text)));
 }
 
-void TargetListView::updateListItem(BatchWizTargetClass* t, unsigned flags) {
+void TargetListView::updateListItem(BatchTarget* t, unsigned flags) {
   assert(QThread::currentThread() == thread());  // rows change on the GUI thread only
   try {
     if (!t || !t->row) return;
@@ -214,7 +214,7 @@ void TargetListView::updateListItem(BatchWizTargetClass* t, unsigned flags) {
     StrStoreW text(0, size_t(0));
     if ((flags & kProcCell) && item)
       item->setText(kProc, t->hasDocument() ? QString()
-                                            : QString((t->flags & BatchWizTargetClass::kProcess) ? "Yes" : "No"));
+                                            : QString((t->flags & BatchTarget::kProcess) ? "Yes" : "No"));
     if ((flags & kFlagsCell) && item) item->setText(kFlags, t->hasDocument() ? QString() : qs(t->formatFlags(text, 1)));
     if ((flags & kResultsCell) && item) item->setText(kResults, qs(t->getStringAux(text, 8)));
   } catch (const Exception& e) {
@@ -227,7 +227,7 @@ void TargetListView::updateListItem(BatchWizTargetClass* t, unsigned flags) {
   }
 }
 
-void TargetListView::refillTargetList(const PointerArrayManagerT<BatchWizTargetClass>& targets, int mode) {
+void TargetListView::refillTargetList(const PointerArrayManagerT<BatchTarget>& targets, int mode) {
   const uint32_t slotCount = targets.indexedMode ? targets.allocated : targets.inarray;
   bool bracket = false;
   try {
@@ -235,7 +235,7 @@ void TargetListView::refillTargetList(const PointerArrayManagerT<BatchWizTargetC
       beginUpdate();
       bracket = true;
       for (uint32_t i = 0; i < slotCount; ++i)
-        if (BatchWizTargetClass* t = targets.items[i]) {
+        if (BatchTarget* t = targets.items[i]) {
           t->ensureRow().view = this;
           updateListItem(t, kRefresh | kKeepPage | kAddUnsorted);
         }
@@ -244,7 +244,7 @@ void TargetListView::refillTargetList(const PointerArrayManagerT<BatchWizTargetC
       endUpdate();
     } else if (mode & 2) {
       for (uint32_t i = 0; i < slotCount; ++i)
-        if (BatchWizTargetClass* t = targets.items[i]) updateListItem(t, kResultsCell | kKeepPage | kAddUnsorted);
+        if (BatchTarget* t = targets.items[i]) updateListItem(t, kResultsCell | kKeepPage | kAddUnsorted);
       const uint32_t word = sortWord();
       if ((word & 0x10) && !(word & 0x0E)) sortNow();
     }

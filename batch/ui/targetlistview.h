@@ -18,8 +18,8 @@ class QTabWidget;
 // A row of the view; its target is the row's data.
 class TargetRowItem : public QTreeWidgetItem {
  public:
-  explicit TargetRowItem(BatchWizTargetClass* target) : target(target) {}
-  BatchWizTargetClass* target;
+  explicit TargetRowItem(BatchTarget* target) : target(target) {}
+  BatchTarget* target;
   bool operator<(const QTreeWidgetItem& other) const override;
 };
 
@@ -43,16 +43,16 @@ class TargetListView : public QTreeWidget, public TargetRowView, public TargetIc
 
   // Adds, removes or refreshes the target's row (bits above). Raises "2018011514 (with flags N): "
   // and the failure when a step fails.
-  void updateListItem(BatchWizTargetClass* target, unsigned flags);
+  void updateListItem(BatchTarget* target, unsigned flags);
   // Mode 1: every row rebuilt and sorted once; mode 2: the "Results" cells only.
-  void refillTargetList(const PointerArrayManagerT<BatchWizTargetClass>& targets, int mode);
+  void refillTargetList(const PointerArrayManagerT<BatchTarget>& targets, int mode);
   // Options 0x1: column was clicked (the sort word follows it first); -1 for a click without a
   // column, else 0 after sorting.
   int sortTargetList(int column, int options);
   uint32_t sortWord() const;
 
   // TargetRowView.
-  void updateTargetRow(BatchWizTargetClass& target, int mode) override { updateListItem(&target, mode); }
+  void updateTargetRow(BatchTarget& target, int mode) override { updateListItem(&target, mode); }
   void removeItem(TargetRowItem* item) override;
   void beginUpdate() override;
   void endUpdate() override;
@@ -63,7 +63,7 @@ class TargetListView : public QTreeWidget, public TargetRowView, public TargetIc
   QIcon iconAt(int index) const;
 
  private:
-  void fillRow(TargetRowItem& item, BatchWizTargetClass& target);
+  void fillRow(TargetRowItem& item, BatchTarget& target);
   void sortNow();
   int remember(const std::string& key, const QIcon& icon);
 

@@ -31,24 +31,24 @@
 #include "app/filetypes.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
-#include "batch/ui/targetpropertiesform.h"
-#include "core/exceptions.h"
+#include "batch/ui/targetpropertiesdialog.h"
 #include "core/charclass.h"
+#include "core/exceptions.h"
 #include "core/strcut.h"
 #include "core/strsearch.h"
 #include "document/editview.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "editor/filechooser.h"
 #include "editor/idletasks.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
-#include "web/openfromwebform.h"
+#include "web/openfromwebdialog.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ std::u16string decimal(long long value) {
 }
 
 // The targets of the selected rows, in the list's order.
-std::vector<BatchWizTargetClass*> selectedTargets(TargetListView* view) {
-  std::vector<BatchWizTargetClass*> out;
+std::vector<BatchTarget*> selectedTargets(TargetListView* view) {
+  std::vector<BatchTarget*> out;
   for (int i = 0; i < view->topLevelItemCount(); ++i) {
     auto* row = static_cast<TargetRowItem*>(view->topLevelItem(i));
     if (row && row->isSelected() && row->target) out.push_back(row->target);
@@ -96,7 +96,7 @@ int firstSelectedRow(TargetListView* view) {
 }
 
 // The position of target in the list's array, found by identity (an equal target may be another).
-int indexOfTarget(const BatchWizardTargetList& list, const BatchWizTargetClass* target) {
+int indexOfTarget(const BatchWizardTargetList& list, const BatchTarget* target) {
   for (uint32_t i = 0; i < list.targets.inarray; ++i)
     if (list.targets.items[i] == target) return int(i);
   return -1;
@@ -119,7 +119,7 @@ bool fileExists(const StrStoreW& path) {
 
 // The comma-separated extensions of the first entry of a file type, as "ext;*.ext;*.ext".
 std::u16string extensionPattern(int32_t fileType) {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const char16_t* list = state ? findFileTypeEntryFrom(state->fileTypes, 1, fileType, 0) : nullptr;
   std::u16string out;
   for (const char16_t* c = list; c && *c; ++c) {
@@ -135,7 +135,7 @@ std::u16string extensionPattern(int32_t fileType) {
 
 // ==== Wiring ====
 
-void TBatchWizardForm::connectTargetCommands() {
+void BatchWizardWindow::connectTargetCommands() {
   connect(targetListView, &QTreeWidget::itemDoubleClicked, this, [this] { TargetListViewDblClick(); });
   targetListView->installEventFilter(this);
   // The view sorts by the clicked column itself; the count follows.
@@ -173,7 +173,7 @@ void TBatchWizardForm::connectTargetCommands() {
   loadRecentLists();
 }
 
-bool TBatchWizardForm::eventFilter(QObject* watched, QEvent* event) {
+bool BatchWizardWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == targetListView && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -186,16 +186,16 @@ bool TBatchWizardForm::eventFilter(QObject* watched, QEvent* event) {
 
 // ==== Selection commands ====
 
-bool TBatchWizardForm::applyToSelectedTargets(int mode) {
-  const std::vector<BatchWizTargetClass*> targets = selectedTargets(targetListView);
+bool BatchWizardWindow::applyToSelectedTargets(int mode) {
+  const std::vector<BatchTarget*> targets = selectedTargets(targetListView);
   if (targets.empty()) return false;
-  TQELQEForm* main = mainWindow();
+  MainWindow* main = mainWindow();
   if ((mode & kOpenInEditor) && main && main->isMinimized()) restoreFormWindow(main, 1);
   bool changed = false, processChanged = false, flagsChanged = false;
-  for (BatchWizTargetClass* t : targets) {
-    const uint32_t kind = t->flags & BatchWizTargetClass::kKindMask;
+  for (BatchTarget* t : targets) {
+    const uint32_t kind = t->flags & BatchTarget::kKindMask;
     if (mode & kHasOpenable) {
-      if (kind == BatchWizTargetClass::kFile || kind == BatchWizTargetClass::kUrl) return true;
+      if (kind == BatchTarget::kFile || kind == BatchTarget::kUrl) return true;
       continue;
     }
     auto setBit = [&](uint32_t bit, bool on, unsigned cell, bool& which) {
@@ -206,17 +206,17 @@ bool TBatchWizardForm::applyToSelectedTargets(int mode) {
       targetListView->updateListItem(t, cell);
     };
     if (mode & (kSetNFlag | kClearNFlag))
-      setBit(BatchWizTargetClass::kNeverValidate, mode & kSetNFlag, TargetListView::kFlagsCell, flagsChanged);
+      setBit(BatchTarget::kNeverValidate, mode & kSetNFlag, TargetListView::kFlagsCell, flagsChanged);
     if ((mode & kOpenInEditor) && main) {
-      if (kind == BatchWizTargetClass::kFile) {
+      if (kind == BatchTarget::kFile) {
         NewFileTabRequest request;
         request.hasFileName = true;
         request.fileName = t->text.toU16String();
         main->AddNewFileTab(request);
-      } else if (kind == BatchWizTargetClass::kUrl) {
+      } else if (kind == BatchTarget::kUrl) {
         // A copy of the target's request options downloads into a file of its own.
-        fileinfoextraclass fallback;
-        fileinfoextraclass* request = t->requestOptions.get();
+        WebRequest fallback;
+        WebRequest* request = t->requestOptions.get();
         if (!request) {
           fallback.url = t->text;
           request = &fallback;
@@ -225,9 +225,9 @@ bool TBatchWizardForm::applyToSelectedTargets(int mode) {
       }
     }
     if (mode & (kSetProcess | kClearProcess))
-      setBit(BatchWizTargetClass::kProcess, mode & kSetProcess, TargetListView::kProcCell, processChanged);
-    if ((mode & (kSetIFlag | kClearIFlag)) && kind == BatchWizTargetClass::kFolder)
-      setBit(BatchWizTargetClass::kIncludeSubfolders, mode & kSetIFlag, TargetListView::kFlagsCell, flagsChanged);
+      setBit(BatchTarget::kProcess, mode & kSetProcess, TargetListView::kProcCell, processChanged);
+    if ((mode & (kSetIFlag | kClearIFlag)) && kind == BatchTarget::kFolder)
+      setBit(BatchTarget::kIncludeSubfolders, mode & kSetIFlag, TargetListView::kFlagsCell, flagsChanged);
   }
   if (changed) {
     targetList()->saved = false;
@@ -237,14 +237,14 @@ bool TBatchWizardForm::applyToSelectedTargets(int mode) {
   return false;
 }
 
-void TBatchWizardForm::setProcessForAllTargets(int mode) {
+void BatchWizardWindow::setProcessForAllTargets(int mode) {
   BatchWizardTargetList* list = targetList();
   const bool on = mode == 1;
   bool changed = false;
   for (uint32_t i = 0; i < list->targets.inarray; ++i) {
-    BatchWizTargetClass* t = list->targets.items[i];
-    if (!t || bool(t->flags & BatchWizTargetClass::kProcess) == on) continue;
-    t->flags = on ? (t->flags | BatchWizTargetClass::kProcess) : (t->flags & ~BatchWizTargetClass::kProcess);
+    BatchTarget* t = list->targets.items[i];
+    if (!t || bool(t->flags & BatchTarget::kProcess) == on) continue;
+    t->flags = on ? (t->flags | BatchTarget::kProcess) : (t->flags & ~BatchTarget::kProcess);
     targetListView->updateListItem(t, TargetListView::kProcCell);
     changed = true;
   }
@@ -255,7 +255,7 @@ void TBatchWizardForm::setProcessForAllTargets(int mode) {
 
 // ==== Delete, select all, properties ====
 
-void TBatchWizardForm::TargetDeleteClick() {
+void BatchWizardWindow::TargetDeleteClick() {
   if (BatchWizardPageControl->currentWidget() != TargetSheet) return;
   const int count = selectedRowCount(targetListView);
   if (count < 1) {
@@ -284,7 +284,7 @@ void TBatchWizardForm::TargetDeleteClick() {
 
   const int first = firstSelectedRow(targetListView);
   BatchWizardTargetList* list = targetList();
-  for (BatchWizTargetClass* t : selectedTargets(targetListView)) {
+  for (BatchTarget* t : selectedTargets(targetListView)) {
     list->saved = false;
     const int at = indexOfTarget(*list, t);
     if (at >= 0) list->targets.removeAt(uint32_t(at));  // destroying the target removes its row
@@ -299,7 +299,7 @@ void TBatchWizardForm::TargetDeleteClick() {
   showStatusText(0x01);
 }
 
-void TBatchWizardForm::TargetSelectAllClick(QObject* sender) {
+void BatchWizardWindow::TargetSelectAllClick(QObject* sender) {
   if (BatchWizardPageControl->currentWidget() == BatchProgressSheet ||
       (sender && sender->objectName() == QStringLiteral("BatchProgressPopupSelectAll"))) {
     LMDBatchProgressEdit->selectAll(true);
@@ -309,8 +309,8 @@ void TBatchWizardForm::TargetSelectAllClick(QObject* sender) {
   targetListView->selectAll();
 }
 
-void TBatchWizardForm::WizardPopupPropertiesClick() {
-  const std::vector<BatchWizTargetClass*> targets = selectedTargets(targetListView);
+void BatchWizardWindow::WizardPopupPropertiesClick() {
+  const std::vector<BatchTarget*> targets = selectedTargets(targetListView);
   if (targets.empty()) {
     QZTaskDialogMBW(this,
                     u"There are no selected targets. Please select a target before trying to view its properties.",
@@ -320,14 +320,14 @@ void TBatchWizardForm::WizardPopupPropertiesClick() {
   editTargetProperties(targets.front(), 0);
 }
 
-void TBatchWizardForm::TargetListViewDblClick() {
+void BatchWizardWindow::TargetListViewDblClick() {
   if (BatchWizardJobOptions* options = appBatchJobOptions(); options && (options->Flags40.load() & kDoubleClickOpens))
     applyToSelectedTargets(kOpenInEditor);
   else
     WizardPopupPropertiesClick();
 }
 
-int TBatchWizardForm::editTargetProperties(BatchWizTargetClass* target, int flags) {
+int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
   if (!target) return 1;
   bool spider = false;
   if ((flags & 3) == 3) {
@@ -344,7 +344,7 @@ int TBatchWizardForm::editTargetProperties(BatchWizTargetClass* target, int flag
   }
   if (!propertiesDialog) {
     try {
-      propertiesDialog = new TWizardPropertiesForm(this);
+      propertiesDialog = new TargetPropertiesDialog(this);
     } catch (const std::exception&) {
       return -2;
     }
@@ -352,8 +352,8 @@ int TBatchWizardForm::editTargetProperties(BatchWizTargetClass* target, int flag
     centerFormOnOwner(settings->BatchWizardPropertiesFormPosition, propertiesDialog);
   }
   if (flags & 1) {
-    propertiesDialog->showRequest |= TWizardPropertiesForm::kOpenFollowLinks;
-    if (spider) propertiesDialog->showRequest |= TWizardPropertiesForm::kFollowLinksOn;
+    propertiesDialog->showRequest |= TargetPropertiesDialog::kOpenFollowLinks;
+    if (spider) propertiesDialog->showRequest |= TargetPropertiesDialog::kFollowLinksOn;
   }
   propertiesDialog->editedTarget = target;
   const int result = propertiesDialog->exec();
@@ -375,18 +375,18 @@ int TBatchWizardForm::editTargetProperties(BatchWizTargetClass* target, int flag
   return 0;
 }
 
-bool TBatchWizardForm::editTargetProperties(BatchWizTargetClass& target) {
+bool BatchWizardWindow::editTargetProperties(BatchTarget& target) {
   // A new URL target being added: asked to spider, then its properties; Cancel drops it.
   return editTargetProperties(&target, 3) != 1;
 }
 
-QWidget* TBatchWizardForm::propertiesDialogWidget() { return propertiesDialog; }
+QWidget* BatchWizardWindow::propertiesDialogWidget() { return propertiesDialog; }
 
-void TBatchWizardForm::openOptionsDialog() { showOptionsDialog(false); }
+void BatchWizardWindow::openOptionsDialog() { showOptionsDialog(false); }
 
 // ==== Pop-up menus and forwarded entries ====
 
-void TBatchWizardForm::WizardPopupPopup() {
+void BatchWizardWindow::WizardPopupPopup() {
   const bool selected = selectedRowCount(targetListView) > 0;
   for (const char* name : {"TargetProperties", "TargetDelete"})
     if (QAction* a = item(name)) a->setEnabled(selected);
@@ -394,7 +394,7 @@ void TBatchWizardForm::WizardPopupPopup() {
   if (QAction* open = item("OpeninEditorFileandURLTargets1")) open->setEnabled(applyToSelectedTargets(kHasOpenable));
 }
 
-void TBatchWizardForm::TargetPopup() {
+void BatchWizardWindow::TargetPopup() {
   QAction* selectAll = item("TargetSelectAll");
   if (!selectAll) return;
   const bool log = BatchWizardPageControl->currentWidget() == BatchProgressSheet;
@@ -404,28 +404,28 @@ void TBatchWizardForm::TargetPopup() {
   selectAll->setToolTip(hint);
 }
 
-void TBatchWizardForm::OptionsOfflineModeClick() {
+void BatchWizardWindow::OptionsOfflineModeClick() {
   QAction* offline = item("OptionsOfflineMode");
-  if (TQELQEForm* main = mainWindow()) main->OptionsOfflineModeClick(offline);
+  if (MainWindow* main = mainWindow()) main->OptionsOfflineModeClick(offline);
   if (offline) offline->setChecked(engineOptionFlag(kOfflineSet, kOfflineMask) > 0);
 }
 
-void TBatchWizardForm::OptionsPopup() {
-  if (TQELQEForm* main = mainWindow()) main->OptionsPopup();
+void BatchWizardWindow::OptionsPopup() {
+  if (MainWindow* main = mainWindow()) main->OptionsPopup();
   if (QAction* offline = item("OptionsOfflineMode")) offline->setChecked(engineOptionFlag(kOfflineSet, kOfflineMask) > 0);
 }
 
-void TBatchWizardForm::OptionsZarerizuzEngineOptionsClick() {
+void BatchWizardWindow::OptionsZarerizuzEngineOptionsClick() {
   openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)), 4);
 }
 
-void TBatchWizardForm::OptionsHTMLConfigurationEditorClick() {
+void BatchWizardWindow::OptionsHTMLConfigurationEditorClick() {
   openConfigurationEditor(item("OptionsHTMLConfigurationEditor"), 4, 1);
 }
 
 // ==== Adding targets ====
 
-StrStoreW TBatchWizardForm::addFilesFilterText() {
+StrStoreW BatchWizardWindow::addFilesFilterText() {
   std::u16string text = u"All Files (*.*)|*.*";
   text += u"|CSS Documents (*.css)|*." + extensionPattern(kCssType);
   text += u"|HTML Parsed Documents (*.htm,*.html,*.asp,*.php,more)|*." + extensionPattern(kHtmlType);
@@ -433,8 +433,8 @@ StrStoreW TBatchWizardForm::addFilesFilterText() {
   return StrStoreW(text);
 }
 
-void TBatchWizardForm::TargetAddFileClick() {
-  TQELQEForm* main = mainWindow();
+void BatchWizardWindow::TargetAddFileClick() {
+  MainWindow* main = mainWindow();
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (main && main->fileChooser && options) {
     FileDialogSetup setup;
@@ -452,7 +452,7 @@ void TBatchWizardForm::TargetAddFileClick() {
       targetListView->beginUpdate();
       try {
         for (const std::u16string& file : answer.files)
-          BatchWizardJobClass::addTargetChecked(nullptr, list, file.c_str(), 0x409);
+          BatchJob::addTargetChecked(nullptr, list, file.c_str(), 0x409);
       } catch (...) {
         targetListView->endUpdate();
         throw;
@@ -464,8 +464,8 @@ void TBatchWizardForm::TargetAddFileClick() {
   showStatusText(0x01);
 }
 
-void TBatchWizardForm::TargetAddFolderClick() {
-  TQELQEForm* main = mainWindow();
+void BatchWizardWindow::TargetAddFolderClick() {
+  MainWindow* main = mainWindow();
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (main && main->fileChooser && options) {
     FileDialogSetup setup;
@@ -474,26 +474,26 @@ void TBatchWizardForm::TargetAddFolderClick() {
     std::u16string folder;
     if (main->fileChooser->chooseFolder(this, setup, folder) && !folder.empty()) {
       options->lastAddFolderFolder.setString(folder.c_str());
-      BatchWizardJobClass::addTargetChecked(nullptr, targetList(), folder.c_str(), 0x610);
+      BatchJob::addTargetChecked(nullptr, targetList(), folder.c_str(), 0x610);
     }
   }
   showStatusText(0x01);
 }
 
-void TBatchWizardForm::TargetAddURLClick() {
+void BatchWizardWindow::TargetAddURLClick() {
   // The dialog's window takes this window as its parent while it is made.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   if (state) state->nextDialogParent = this;
-  std::unique_ptr<TOpenFromWebForm> dialog;
+  std::unique_ptr<OpenFromWebDialog> dialog;
   try {
-    dialog = std::make_unique<TOpenFromWebForm>(this);
+    dialog = std::make_unique<OpenFromWebDialog>(this);
   } catch (const std::exception&) {
   }
   if (state) state->nextDialogParent = nullptr;
   if (!dialog) throw Exception(u"TBatchWizardForm::TargetAddURLClick(): can't create form");
-  dialog->modeFlags = TOpenFromWebForm::kBatchWizardMode;
+  dialog->modeFlags = OpenFromWebDialog::kBatchWizardMode;
   if (dialog->exec() == QDialog::Accepted) {
-    if (std::unique_ptr<fileinfoextraclass> request = dialog->createRequestOptions()) {
+    if (std::unique_ptr<WebRequest> request = dialog->createRequestOptions()) {
       if (request->url.length >= 5 && compareNoCaseN(request->url.c_str(), u"https", 5) == 0 && !isHttpsAvailable()) {
         EditorSettings* settings = appSettings();
         showDidYouKnowTip(this,
@@ -502,7 +502,7 @@ void TBatchWizardForm::TargetAddURLClick() {
                           u"required libraries needed for HTTPS support.",
                           settings ? &settings->TipFlags : nullptr, kHttpsTipBit, 0);
       }
-      BatchWizardJobClass::addTargetChecked(nullptr, targetList(), std::move(request), 0xc04);
+      BatchJob::addTargetChecked(nullptr, targetList(), std::move(request), 0xc04);
     }
   }
   showStatusText(0x01);
@@ -510,9 +510,9 @@ void TBatchWizardForm::TargetAddURLClick() {
 
 // ==== Close List, Reopen Last Report ====
 
-void TBatchWizardForm::FileCloseClick() { FileNewClick(); }
+void BatchWizardWindow::FileCloseClick() { FileNewClick(); }
 
-void TBatchWizardForm::FileReopenLastReportClick() {
+void BatchWizardWindow::FileReopenLastReportClick() {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!editorApplication || !options) return;
   auto display = [this](const StrStoreW& path) {
@@ -535,7 +535,7 @@ void TBatchWizardForm::FileReopenLastReportClick() {
 
 // ==== Recent lists ====
 
-void TBatchWizardForm::loadRecentLists() {
+void BatchWizardWindow::loadRecentLists() {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options || !editorApplication || !editorApplication->registry) return;
   const int32_t maxCount = options->recentLists.maxCount;
@@ -545,7 +545,7 @@ void TBatchWizardForm::loadRecentLists() {
   rebuildRecentListsMenu(&options->recentLists);
 }
 
-bool TBatchWizardForm::rebuildRecentListsMenu(StringArrayStoreW* recent) {
+bool BatchWizardWindow::rebuildRecentListsMenu(StringArrayStoreW* recent) {
   FileRecentLists->clear();
   if (!recent) return true;
   const uint32_t slotCount = recent->indexedMode ? recent->allocated : recent->inarray;
@@ -573,7 +573,7 @@ bool TBatchWizardForm::rebuildRecentListsMenu(StringArrayStoreW* recent) {
   return true;
 }
 
-void TBatchWizardForm::RecentListItemClick(int index) {
+void BatchWizardWindow::RecentListItemClick(int index) {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options || index < 0) return;
   StringArrayStoreW& recent = options->recentLists;
@@ -583,7 +583,7 @@ void TBatchWizardForm::RecentListItemClick(int index) {
   openTargetList(&path, 4);
 }
 
-void TBatchWizardForm::ClearRecentListsClick() {
+void BatchWizardWindow::ClearRecentListsClick() {
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options) return;
   options->recentLists.clear();
@@ -594,16 +594,16 @@ void TBatchWizardForm::ClearRecentListsClick() {
 
 // ==== Dropped files ====
 
-void TBatchWizardForm::dragEnterEvent(QDragEnterEvent* event) {
+void BatchWizardWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) acceptDropAsCopy(event);
 }
 
-void TBatchWizardForm::dropEvent(QDropEvent* event) {
+void BatchWizardWindow::dropEvent(QDropEvent* event) {
   if (!event->mimeData()->hasUrls()) return;
   if (acceptDropAsCopy(event)) handleDropFiles(event->mimeData()->urls());
 }
 
-void TBatchWizardForm::handleDropFiles(const QList<QUrl>& urls) {
+void BatchWizardWindow::handleDropFiles(const QList<QUrl>& urls) {
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
   raise();
   activateWindow();
@@ -623,7 +623,7 @@ void TBatchWizardForm::handleDropFiles(const QList<QUrl>& urls) {
   BatchWizardTargetList* list = targetList();
   targetListView->beginUpdate();
   try {
-    for (const std::u16string& path : paths) BatchWizardJobClass::addTargetChecked(nullptr, list, path.c_str(), 0x203);
+    for (const std::u16string& path : paths) BatchJob::addTargetChecked(nullptr, list, path.c_str(), 0x203);
   } catch (...) {
     targetListView->endUpdate();
     throw;

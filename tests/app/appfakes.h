@@ -63,7 +63,7 @@ class RecordingInserter : public RecordingOwned {
 
 inline AppFactories recordingFactories(std::vector<std::string>* log) {
   AppFactories f;
-  f.settings = [log](RegistryKeyChain* registry, volatileclass* state) -> AppOwned* {
+  f.settings = [log](RegistryKeyChain* registry, RuntimeState* state) -> AppOwned* {
     log->push_back(registry && state ? "settings-args-ok" : "settings-args-missing");
     return new RecordingOwned(log, "settings");
   };

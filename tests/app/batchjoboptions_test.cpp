@@ -8,7 +8,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/filestorew.h"
 #include "tests/app/appfakes.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/testsupport.h"
 
@@ -28,12 +28,12 @@ class CommandPostTest : public ::testing::Test {
   }
   // Status texts still queued by a test are shown before its fake window goes.
   void TearDown() override { QCoreApplication::processEvents(); }
-  void post(const char16_t* text, int flags = 0) { volatileclass::postCommand(state, text, flags); }
+  void post(const char16_t* text, int flags = 0) { RuntimeState::postCommand(state, text, flags); }
   ScopedXdgHome xdg;
   RecordingPresenter presenter;
   FakeMainWindow window;
   std::unique_ptr<EditorApplication> app;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
 };
 
 TEST_F(CommandPostTest, FrontFlagDuplicateRemovalAndEmptyTexts) {
@@ -51,18 +51,18 @@ TEST_F(CommandPostTest, FrontFlagDuplicateRemovalAndEmptyTexts) {
 
 TEST_F(CommandPostTest, WhileTheBatchWizardIsBusyTheQueueMovesToTheHeldListWithItsMarks) {
   FakeBatchWizard wizard;
-  post(u"-BringToFront", volatileclass::kPostFromOutside);
+  post(u"-BringToFront", RuntimeState::kPostFromOutside);
   post(u"first.html");
   wizard.exists = true;
   wizard.job = true;
   post(u"second.html");
-  post(u"-Quit", volatileclass::kPostFromOutside);
+  post(u"-Quit", RuntimeState::kPostFromOutside);
   EXPECT_EQ(state->commandQueue.inarray, 0u);
   EXPECT_EQ(texts(wizard.held),
             (std::vector<std::u16string>{u"-BringToFront", u"first.html", u"second.html", u"-Quit"}));
-  EXPECT_EQ(wizard.held.getItemInt(0, 0), volatileclass::kPostFromOutside);
+  EXPECT_EQ(wizard.held.getItemInt(0, 0), RuntimeState::kPostFromOutside);
   EXPECT_EQ(wizard.held.getItemInt(1, 0), -1);
-  EXPECT_EQ(wizard.held.getItemInt(3, 0), volatileclass::kPostFromOutside);
+  EXPECT_EQ(wizard.held.getItemInt(3, 0), RuntimeState::kPostFromOutside);
   // Idle again but holding commands: still busy, so a post joins the held list.
   wizard.job = false;
   post(u"third.html");
@@ -87,10 +87,10 @@ TEST_F(CommandPostTest, QuitShowsTheStatusTextOnceOnTheGuiThread) {
 TEST_F(CommandPostTest, RequestQuitDropsTheQueueAndAsksToRunItThenClose) {
   post(u"a.html");
   post(u"-SearchNext");
-  volatileclass::requestQuit(state);
+  RuntimeState::requestQuit(state);
   EXPECT_EQ(texts(state->commandQueue), (std::vector<std::u16string>{u"-Quit"}));
   EXPECT_EQ(state->commandQueue.getItemInt(0, 0), -1);
-  EXPECT_TRUE(state->hasStateFlags(volatileclass::kRunQueueThenClose));
+  EXPECT_TRUE(state->hasStateFlags(RuntimeState::kRunQueueThenClose));
   QCoreApplication::processEvents();
   EXPECT_EQ(window.statusTexts.size(), 1u);
 }
@@ -103,7 +103,7 @@ TEST_F(CommandPostTest, EightPostersAndADrainingMainThreadLoseNothingAndKeepEach
     posters.emplace_back([&, t] {
       for (int i = 0; i < kPosts; ++i) {
         const std::string text = std::to_string(t) + ":" + std::to_string(i);
-        volatileclass::postCommand(state, std::u16string(text.begin(), text.end()).c_str(), 0);
+        RuntimeState::postCommand(state, std::u16string(text.begin(), text.end()).c_str(), 0);
       }
       --running;
     });

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -69,7 +69,7 @@ class DeferredCommandsTest : public ::testing::Test {
     setDeferredCommandHandler(nullptr);
     QCoreApplication::processEvents();
   }
-  void post(const char16_t* text, int flags = 0) { volatileclass::postCommand(state, text, flags); }
+  void post(const char16_t* text, int flags = 0) { RuntimeState::postCommand(state, text, flags); }
   std::vector<std::u16string> queued() const {
     std::vector<std::u16string> out;
     for (uint32_t i = 0; i < state->commandQueue.inarray; ++i)
@@ -82,7 +82,7 @@ class DeferredCommandsTest : public ::testing::Test {
   FakeMainWindow window;
   RecordingHandler handler;
   std::unique_ptr<EditorApplication> app;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
 };
 
 TEST_F(DeferredCommandsTest, BatchWizardCommands) {
@@ -102,14 +102,14 @@ TEST_F(DeferredCommandsTest, BatchWizardCommands) {
     SCOPED_TRACE(narrow(std::u16string(c.text)));
     handler.log.clear();
     handler.wizardExists = false;
-    state->clearStateFlags(volatileclass::kQuietRun);
+    state->clearStateFlags(RuntimeState::kQuietRun);
     post(c.text);
     post(u"-SearchNext");
     processDeferredCommands();
     std::vector<std::string> expected = c.log;
     if (!c.endsPass) expected.push_back("searchNext");
     EXPECT_EQ(handler.log, expected);
-    EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuietRun));
+    EXPECT_TRUE(state->hasStateFlags(RuntimeState::kQuietRun));
     if (c.endsPass) {
       EXPECT_EQ(queued(), std::vector<std::u16string>{u"-SearchNext"});
       handler.log.clear();
@@ -120,7 +120,7 @@ TEST_F(DeferredCommandsTest, BatchWizardCommands) {
   // Started minimized: a new Batch Wizard window is not brought to the front.
   handler.log.clear();
   handler.wizardExists = false;
-  state->setStateFlags(volatileclass::kStartedMinimized);
+  state->setStateFlags(RuntimeState::kStartedMinimized);
   post(u"-b");
   processDeferredCommands();
   EXPECT_EQ(handler.log, (std::vector<std::string>{"showWizard 0", "tool 1", "summary"}));
@@ -128,17 +128,17 @@ TEST_F(DeferredCommandsTest, BatchWizardCommands) {
 
 TEST_F(DeferredCommandsTest, QuitWordsSetTheQuitFlagsAndOnlyAnOutsideQuitCountsAsAClose) {
   for (const char16_t* word : {u"-quit", u"-QuitNow"}) {
-    state->clearStateFlags(volatileclass::kQuit | volatileclass::kQuietRun);
+    state->clearStateFlags(RuntimeState::kQuit | RuntimeState::kQuietRun);
     post(word);
     post(u"-SearchNext");
     processDeferredCommands();
-    EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuit));
-    EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuietRun));
+    EXPECT_TRUE(state->hasStateFlags(RuntimeState::kQuit));
+    EXPECT_TRUE(state->hasStateFlags(RuntimeState::kQuietRun));
     EXPECT_FALSE(state->quitFromOutside.load());
     EXPECT_EQ(queued(), std::vector<std::u16string>{u"-SearchNext"});  // the pass ended
     state->commandQueue.clear();
   }
-  post(u"-Quit", volatileclass::kPostFromOutside);
+  post(u"-Quit", RuntimeState::kPostFromOutside);
   processDeferredCommands();
   EXPECT_TRUE(state->quitFromOutside.load());
 }
@@ -150,13 +150,13 @@ TEST_F(DeferredCommandsTest, ExactWordsOrderFrontPostsDuplicatesAndDocuments) {
   post(u"-CheckForFileTimeChange", 2);
   post(u"/home/user/a.html \"/home/user/my site/b.html\" file:///home/user/c%20d.html https://example.org/x");
   post(u"-CheckForUpdates", 1);
-  state->setStateFlags(volatileclass::kUpdateCheckWanted);
+  state->setStateFlags(RuntimeState::kUpdateCheckWanted);
   processDeferredCommands();
   EXPECT_EQ(handler.log, (std::vector<std::string>{"updates 2097152", "front 1", "open " + (cwd / "-SEARCHNEXT").string(),
                                                     "fileTimes 100", "front 1", "open /home/user/a.html",
                                                     "open /home/user/my site/b.html", "open /home/user/c d.html",
                                                     "open https://example.org/x"}));
-  EXPECT_FALSE(state->hasStateFlags(volatileclass::kUpdateCheckWanted));
+  EXPECT_FALSE(state->hasStateFlags(RuntimeState::kUpdateCheckWanted));
   EXPECT_TRUE(queued().empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(DeferredCommandsTest, AModalCommandNeverKeepsAnotherThreadFromPosting) {
   handler.onSearchNext = [&] {
     // Stands for a modal dialog: while it is open, the batch job thread posts.
     std::thread poster([&] {
-      volatileclass::postCommand(state, u"/home/user/from-job.html", 0);
+      RuntimeState::postCommand(state, u"/home/user/from-job.html", 0);
       postReturned = true;
     });
     poster.join();
@@ -248,7 +248,7 @@ TEST_F(DeferredCommandsTest, EngineOptionsFileImportsOnce) {
   ASSERT_EQ(window.statusTexts.size(), 1u);
   EXPECT_EQ(window.statusTexts[0].first, u"Importing VEO file \"/home/user/my options.veo\".");
   EXPECT_EQ(window.statusTexts[0].second, 8);
-  EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuietRun));
+  EXPECT_TRUE(state->hasStateFlags(RuntimeState::kQuietRun));
 }
 
 TEST(CommandWords, QuotedWordsKeepTheirBlanksAndLoseTheirQuotes) {

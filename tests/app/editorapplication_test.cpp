@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <stdexcept>
 
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -107,7 +107,7 @@ TEST_F(EditorApplicationTest, FreeMembersThenTheDestructorReleaseEachRecordOnce)
 
 TEST_F(EditorApplicationTest, AnExceptionWhileARecordIsBuiltReleasesWhatWasBuiltAndClearsTheGlobal) {
   AppFactories f = recordingFactories(&log);
-  f.settings = [](RegistryKeyChain*, volatileclass*) -> AppOwned* { throw std::runtime_error("no settings"); };
+  f.settings = [](RegistryKeyChain*, RuntimeState*) -> AppOwned* { throw std::runtime_error("no settings"); };
   EXPECT_THROW(EditorApplication app(&editorApplication, f), std::runtime_error);
   EXPECT_EQ(editorApplication, nullptr);
   // Everything built before the failure is gone again.

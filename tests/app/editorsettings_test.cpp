@@ -18,7 +18,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/filedialogs.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
@@ -247,7 +247,7 @@ TEST_F(SettingsRecord, DialogFiltersOnARealFileDialog) {
 void refuseCommit(const std::string& tempPath) { std::filesystem::remove(tempPath); }
 
 TEST_F(SettingsRecord, RefusedWriteBackShowsOneBoxAndAsksToQuit) {
-  volatileclass state;
+  RuntimeState state;
   RegistryKeyChain chain(true);
   orvane::platform::setRegistryCommitHookForTesting(&refuseCommit);
   {
@@ -258,7 +258,7 @@ TEST_F(SettingsRecord, RefusedWriteBackShowsOneBoxAndAsksToQuit) {
   orvane::platform::setRegistryCommitHookForTesting(nullptr);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_NE(presenter.boxes[0].content.find(u"current-user.reg"), std::u16string::npos);
-  EXPECT_TRUE(state.hasStateFlags(volatileclass::kRunQueueThenClose));
+  EXPECT_TRUE(state.hasStateFlags(RuntimeState::kRunQueueThenClose));
   ASSERT_EQ(state.commandQueue.inarray, 1u);
   EXPECT_EQ(state.commandQueue.items[0]->text.toU16String(), u"-Quit");
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"

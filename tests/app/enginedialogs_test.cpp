@@ -14,7 +14,7 @@
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -323,13 +323,13 @@ TEST_F(EngineDialogs, ShowBatchWizardMakesTheWindowOnce) {
   }
   {
     WizardWithWindow wizard;
-    app->engineState->setStateFlags(volatileclass::kStartedMinimized);
+    app->engineState->setStateFlags(RuntimeState::kStartedMinimized);
     ShowBatchWizard(nullptr, 1);  // "-minimize", flags 1: minimized, no reopening
     ASSERT_NE(wizard.window, nullptr);
     EXPECT_TRUE(wizard.window->isMinimized());
     EXPECT_TRUE(wizard.openedWithFlags.empty());
     EXPECT_EQ(wizard.flagBits, BatchWizardState::kNoEmptyListPrompt);
-    app->engineState->clearStateFlags(volatileclass::kStartedMinimized);
+    app->engineState->clearStateFlags(RuntimeState::kStartedMinimized);
   }
   {
     WizardWithWindow wizard;

@@ -10,7 +10,7 @@
 #include "app/enginebinding.h"
 #include "app/enginecallbacks.h"
 #include "app/enginecalls.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/httpdefaults.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -43,27 +43,27 @@ class EngineLoaderTest : public ::testing::Test {
     if (!fs::exists(programDir / "qelvalidator-data")) fs::create_directory_symlink(data, programDir / "qelvalidator-data");
   }
   bool quitRequested() const {
-    return state->hasStateFlags(volatileclass::kRunQueueThenClose) && state->commandQueue.inarray == 1 &&
+    return state->hasStateFlags(RuntimeState::kRunQueueThenClose) && state->commandQueue.inarray == 1 &&
            state->commandQueue.items[0]->text.toU16String() == u"-Quit";
   }
 
   ScopedXdgHome xdg;
   RecordingPresenter presenter;
   std::unique_ptr<EditorApplication> app;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   fs::path programDir;
 };
 
 TEST_F(EngineLoaderTest, TheRealLibraryLoadsFromTheProgramsFolderAndUnloadsWithTheState) {
   place(QEL_TEST_LIBRARY, "libqelvalidatorV180.so");
-  ASSERT_EQ(volatileclass::loadEngineDLL(state, nullptr), 0);
+  ASSERT_EQ(RuntimeState::loadEngineDLL(state, nullptr), 0);
   EXPECT_NE(state->engineModule, nullptr);
   EXPECT_EQ(state->engineVersion, qel::kEngineVersion);
   EXPECT_TRUE(presenter.boxes.empty());
-  EXPECT_FALSE(state->hasStateFlags(volatileclass::kRunQueueThenClose));
+  EXPECT_FALSE(state->hasStateFlags(RuntimeState::kRunQueueThenClose));
   // The bound engine serves the HTTP defaults.
   ASSERT_NE(httpEngineServices(), nullptr);
-  const int32_t handle = volatileclass::editorJobHandleOrNew(state);
+  const int32_t handle = RuntimeState::editorJobHandleOrNew(state);
   ASSERT_GE(handle, 1);
   EXPECT_EQ(httpEngineServices()->QELGetIntegerEZ(handle, qel::kIntProxyMode), QEL.QELGetIntegerEZ(handle, 4003));
   for (const auto& box : presenter.boxes) ADD_FAILURE() << std::string(box.content.begin(), box.content.end());
@@ -71,7 +71,7 @@ TEST_F(EngineLoaderTest, TheRealLibraryLoadsFromTheProgramsFolderAndUnloadsWithT
 
 TEST_F(EngineLoaderTest, OnlyTheFallbackNameLoadsWithoutAMessage) {
   place(QEL_TEST_LIBRARY, "libqelvalidator.so");
-  EXPECT_EQ(volatileclass::loadEngineDLL(state, nullptr), 0);
+  EXPECT_EQ(RuntimeState::loadEngineDLL(state, nullptr), 0);
   EXPECT_TRUE(presenter.boxes.empty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(EngineLoaderTest, NoLibraryGivesTheCantLoadMessageAndAsksToQuit) {
   const fs::path before = fs::current_path();
   fs::current_path(cwd);
   state->commandQueue.addStringEx2(u"a.html", StringArrayStoreW::kPtrText, nullptr, 0);
-  const int result = volatileclass::loadEngineDLL(state, nullptr);
+  const int result = RuntimeState::loadEngineDLL(state, nullptr);
   fs::current_path(before);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(state->engineModule, nullptr);
@@ -96,12 +96,12 @@ TEST_F(EngineLoaderTest, NoLibraryGivesTheCantLoadMessageAndAsksToQuit) {
   EXPECT_EQ(presenter.boxes[0].type, 0x10010u);
   EXPECT_EQ(presenter.boxes[0].requestFlags, 0x0001u);
   EXPECT_TRUE(quitRequested());
-  EXPECT_THROW(volatileclass::loadDLLConfig(state), Exception);
+  EXPECT_THROW(RuntimeState::loadDLLConfig(state), Exception);
 }
 
 TEST_F(EngineLoaderTest, ALibraryWithoutOneEntryPointIsRefused) {
   place(QEL_TEST_MISSING_EXPORT_LIBRARY, "libqelvalidatorV180.so");
-  EXPECT_EQ(volatileclass::loadEngineDLL(state, nullptr), -2);
+  EXPECT_EQ(RuntimeState::loadEngineDLL(state, nullptr), -2);
   EXPECT_NE(state->engineModule, nullptr);  // stays loaded
   int bound = 0;
   for (void** slot : engineEntryPointSlots(QEL)) bound += *slot != nullptr;
@@ -118,7 +118,7 @@ TEST_F(EngineLoaderTest, ATooOldEngineIsRefusedWithItsVersionWrittenLocaleFree) 
   place(QEL_TEST_TOO_OLD_LIBRARY, "libqelvalidatorV180.so");
   const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
   std::setlocale(LC_ALL, "de_DE.UTF-8");  // where installed: a decimal comma
-  const int result = volatileclass::loadEngineDLL(state, nullptr);
+  const int result = RuntimeState::loadEngineDLL(state, nullptr);
   std::setlocale(LC_ALL, oldLocale.c_str());
   EXPECT_EQ(result, -3);
   EXPECT_EQ(state->engineVersion, 180349);
@@ -150,7 +150,7 @@ class FakeEngineStateTest : public EngineLoaderTest {
 
 TEST_F(FakeEngineStateTest, AnnouncingTheEditorHandsOverTheCallbacksAndTheProxyIsReadFromTheEngine) {
   fake.answer("QELGetInteger3EZ", qel::kEngVersion, 180350);
-  ASSERT_EQ(volatileclass::announceEditorToEngine(state, nullptr), 0);
+  ASSERT_EQ(RuntimeState::announceEditorToEngine(state, nullptr), 0);
   EXPECT_EQ(fake.calls(), (std::vector<std::string>{
                               "QELSetInteger3(16025, " + std::to_string(qel::kEditorIdentification) + ")",
                               "QELGetInteger3EZ(16000)", "QELSetString3W(17006, \"18.0400\")",
@@ -193,8 +193,8 @@ TEST_F(FakeEngineStateTest, ASecondConfigurationLoadFreesTheFirstHandle) {
   fake.answer("QELGetNewHandle", 1, 6);
   fake.answer("QELSetStringW", 7091, 0);
   fake.answer("QELHTMLConfiguration", 1, 0);
-  EXPECT_EQ(volatileclass::loadDLLConfig(state), 5);
-  EXPECT_EQ(volatileclass::loadDLLConfig(state), 6);
+  EXPECT_EQ(RuntimeState::loadDLLConfig(state), 5);
+  EXPECT_EQ(RuntimeState::loadDLLConfig(state), 6);
   EXPECT_EQ(state->editorJobHandle.load(), 6);
   EXPECT_EQ(fake.calls(),
             (std::vector<std::string>{"QELGetNewHandle(1)", "QELSetStringW(5, 7091, \"QELEditor\")",
@@ -210,7 +210,7 @@ TEST_F(FakeEngineStateTest, AFailedConfigurationLoadGivesOneMessageAndStillRetur
   fake.answer("QELGetNewHandle", 1, 9);
   fake.answer("QELHTMLConfiguration", 1, -2);
   fake.answerText("QELGetStringW", 7000, u"/home/user/.config/orvane/engine/default.qcfg");
-  EXPECT_EQ(volatileclass::loadDLLConfig(state), 9);
+  EXPECT_EQ(RuntimeState::loadDLLConfig(state), 9);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Error Opening Configuration File");
   EXPECT_EQ(presenter.boxes[0].content.rfind(
@@ -224,7 +224,7 @@ TEST_F(FakeEngineStateTest, AFailedConfigurationLoadGivesOneMessageAndStillRetur
   // No handle at all: -1 and no message.
   presenter.boxes.clear();
   FakeEngine none;
-  EXPECT_EQ(volatileclass::loadDLLConfig(state), -1);
+  EXPECT_EQ(RuntimeState::loadDLLConfig(state), -1);
   EXPECT_EQ(state->editorJobHandle.load(), -1);
   EXPECT_TRUE(presenter.boxes.empty());
 }
@@ -236,7 +236,7 @@ TEST_F(FakeEngineStateTest, EightThreadsNeedingTheHandleAtOnceMakeOne) {
   std::vector<std::thread> threads;
   std::vector<int> handles(8, 0);
   for (int i = 0; i < 8; ++i)
-    threads.emplace_back([&, i] { handles[size_t(i)] = volatileclass::editorJobHandleOrNew(state); });
+    threads.emplace_back([&, i] { handles[size_t(i)] = RuntimeState::editorJobHandleOrNew(state); });
   for (auto& t : threads) t.join();
   for (int h : handles) EXPECT_EQ(h, 11);
   EXPECT_EQ(fake.callsOf("QELGetNewHandle").size(), 1u);

@@ -7,7 +7,7 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/testsupport.h"
 
@@ -72,7 +72,7 @@ TEST_F(ErrorReportersTest, FocusMovesOnlyWhenItIsSafe) {
   QApplication::processEvents();
   EXPECT_FALSE(trySetActiveControl(&form, edit));  // no application object
   EditorApplication app(&editorApplication);
-  volatileclass* state = app.engineState;
+  RuntimeState* state = app.engineState;
 
   struct Case {
     const char* name;
@@ -85,7 +85,7 @@ TEST_F(ErrorReportersTest, FocusMovesOnlyWhenItIsSafe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     other->setFocus();
-    c.startingUp ? state->setStateFlags(volatileclass::kStartingUp) : state->clearStateFlags(volatileclass::kStartingUp);
+    c.startingUp ? state->setStateFlags(RuntimeState::kStartingUp) : state->clearStateFlags(RuntimeState::kStartingUp);
     state->shuttingDown = c.shuttingDown;
     edit->setVisible(!c.hidden);
     edit->setEnabled(!c.disabled);

@@ -14,8 +14,8 @@
 
 #include "app/exitsequence.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/startup.h"
-#include "app/volatileclass.h"
 #include "core/intstorew.h"
 #include "core/stringarraystorew.h"
 #include "core/strstoreexw.h"
@@ -66,7 +66,7 @@ class QueuePresenter : public MessageBoxPresenter {
 class FakeExitHost : public RecordingExitSequenceHost {
  public:
   std::vector<std::string>* log;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   // Batch Wizard.
   bool wizardExists = false, wizardJob = false, wizardRunning = false, propertiesExist = false;
   int promptSaveResult = 0;

@@ -10,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-#include "app/cursorguard.h"
 #include "app/batchjoboptions.h"
+#include "app/cursorguard.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/spellcheck.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
@@ -126,7 +126,7 @@ class ExitSequenceTest : public ::testing::Test {
   std::string fileAtStart;  // the settings file once the records were built
   FakeExitUpdate update{&log};
   std::unique_ptr<EditorApplication> app;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   ExitFakeClock clock;
   int fakeModule = 0;
 };
@@ -151,7 +151,7 @@ const std::vector<EarlyRow>& earlyRows() {
       {"batch job running, quit signal",
        [](ExitSequenceTest& t) {
          t.host.wizardExists = t.host.wizardRunning = true;
-         t.state->setStateFlags(volatileclass::kQuit);
+         t.state->setStateFlags(RuntimeState::kQuit);
        },
        false, {"status 8"}, {"showBatchWizard", "CloseALLFiles 0x1a"}, {}},
       {"download question answered No",
@@ -216,7 +216,7 @@ TEST_P(ExitEarlyEndingTest, DoesOnlyWhatComesBefore) {
 INSTANTIATE_TEST_SUITE_P(Rows, ExitEarlyEndingTest, ::testing::Range<size_t>(0, 7));
 
 TEST_F(ExitSequenceTest, QuitSignalAsksNothingButTheDownloadAndDropsChanges) {
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   update.running = true;
   presenter.answers = {mb::kIdYes};
   EXPECT_TRUE(runExitSequence(clock));
@@ -235,7 +235,7 @@ TEST_F(ExitSequenceTest, QuitSignalAsksNothingButTheDownloadAndDropsChanges) {
 }
 
 TEST_F(ExitSequenceTest, QuitFromOutsideAsksAboutUnsavedWork) {
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   state->quitFromOutside = true;
   host.closeAllFiles = [](int) { return 1; };  // the save prompt is cancelled
   QCloseEvent refused;
@@ -243,14 +243,14 @@ TEST_F(ExitSequenceTest, QuitFromOutsideAsksAboutUnsavedWork) {
   EXPECT_FALSE(refused.isAccepted());
   EXPECT_TRUE(has("CloseALLFiles 0x18"));
   EXPECT_EQ(host.statusTexts.back().first, u"Quit signal received--exiting.");
-  EXPECT_FALSE(state->hasStateFlags(volatileclass::kQuit));  // the quit timer does not ask again
+  EXPECT_FALSE(state->hasStateFlags(RuntimeState::kQuit));  // the quit timer does not ask again
   EXPECT_FALSE(state->quitFromOutside.load());
   EXPECT_EQ(engine.callsOf("QELHTMLConfiguration(ptr, 5, 256)").size(), 1u);
 
   // A second quit whose save prompt is answered Yes: the document is saved and the program exits,
   // without rewriting the list of open documents.
   log.clear();
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   state->quitFromOutside = true;
   host.closeAllFiles = [this](int flags) {
     if (flags == 0x18) log.push_back("document saved");
@@ -464,7 +464,7 @@ TEST_F(ExitSequenceTest, FailedSettingsSaveIsReportedOnceAndTheExitCompletes) {
 // After a quit signal nobody need be watching: a line on stderr, no box.
 TEST_F(ExitSequenceTest, FailedSettingsSaveAfterAQuitSignalGoesToStderr) {
   saveFails = true;
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(runExitSequence(clock));
   const std::string err = testing::internal::GetCapturedStderr();

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/app/appfakes.h"

@@ -28,11 +28,11 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
-#include "app/entry.h"
 #include "app/editorsettings.h"
-#include "app/splashform.h"
+#include "app/entry.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "app/startup.h"
-#include "app/volatileclass.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -57,7 +57,7 @@ class InstanceThread : public QThread {
 
  protected:
   void run() override {
-    auto window = std::make_unique<TQELEditorMessageWindow>();
+    auto window = std::make_unique<MessageWindow>();
     listening = window->listening();
     ready = true;
     exec();
@@ -76,7 +76,7 @@ class Handover : public ::testing::Test {
     setEngineWindowsOpenCheck({});
     app.reset();
   }
-  volatileclass& state() { return *app->engineState; }
+  RuntimeState& state() { return *app->engineState; }
   void runInstance(const char16_t* caption = nullptr) {
     setMessageWindowCaption(&state(), StrStoreW(caption ? caption : u""));
     instance = std::make_unique<InstanceThread>();
@@ -109,7 +109,7 @@ TEST_F(Handover, TextsReachTheRunningInstanceWithTheOutsideMark) {
   EXPECT_EQ(q[0].first, u"/site/a.html");
   EXPECT_EQ(q[1].first, long300);
   EXPECT_EQ(q[2].first, u"-Quit");
-  for (const auto& item : q) EXPECT_EQ(item.second, volatileclass::kPostFromOutside);
+  for (const auto& item : q) EXPECT_EQ(item.second, RuntimeState::kPostFromOutside);
 
   // Too long for a frame: refused before anything is sent.
   EXPECT_EQ(handOverToRunningInstance(std::u16string(40000, u'y'), nullptr), HandoverResult::Refused);
@@ -175,7 +175,7 @@ TEST_F(Handover, ForeignPeersAndForeignFoldersAreRefused) {
   // An open folder gets no channel: the program runs alone.
   instance.reset();
   ::chmod(qel::runtimeFolder().c_str(), 0755);
-  TQELEditorMessageWindow window;
+  MessageWindow window;
   EXPECT_FALSE(window.listening());
   EXPECT_EQ(handOverToRunningInstance(u"x", nullptr), HandoverResult::NoInstance);
   ::chmod(qel::runtimeFolder().c_str(), 0700);

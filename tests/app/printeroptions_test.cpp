@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -49,17 +49,17 @@ class PrinterOptions : public ::testing::Test {
 
 TEST_F(PrinterOptions, ANewPrinterHasTheDefaults) {
   FakeMainWindow window;
-  PrinterComponent* printer = volatileclass::GetPrinter(app->engineState);
+  PrinterComponent* printer = RuntimeState::GetPrinter(app->engineState);
   ASSERT_NE(printer, nullptr);
   EXPECT_EQ(printer->units, PrinterComponent::kInches);
   for (double m : {printer->marginLeft, printer->marginRight, printer->marginTop, printer->marginBottom})
     EXPECT_DOUBLE_EQ(m, 0.5);
   EXPECT_EQ(printer->footer, QStringList{QStringLiteral("Page [Page] of [PagesCount] - [Title]")});
   EXPECT_TRUE(printer->header.isEmpty());
-  EXPECT_EQ(volatileclass::GetPrinter(app->engineState), printer);
+  EXPECT_EQ(RuntimeState::GetPrinter(app->engineState), printer);
 
-  EditViewPrintTask* task = volatileclass::GetPrintTask(app->engineState);
-  EXPECT_EQ(volatileclass::GetPrintTask(app->engineState), task);
+  EditViewPrintTask* task = RuntimeState::GetPrintTask(app->engineState);
+  EXPECT_EQ(RuntimeState::GetPrintTask(app->engineState), task);
   EXPECT_EQ(task->Printer, printer);
 }
 
@@ -68,7 +68,7 @@ TEST_F(PrinterOptions, ChangedSettingsAreSavedAtExitAndReadByTheNextRun) {
     FakeMainWindow window;
     savePrinterOptions();  // a run that never printed writes nothing
     EXPECT_EQ(stored(), u"<absent>");
-    PrinterComponent* printer = volatileclass::GetPrinter(app->engineState);
+    PrinterComponent* printer = RuntimeState::GetPrinter(app->engineState);
     printer->marginLeft = 1.25;
     printer->marginTop = 0.75;
     printer->header << QStringLiteral("[Title]");
@@ -78,7 +78,7 @@ TEST_F(PrinterOptions, ChangedSettingsAreSavedAtExitAndReadByTheNextRun) {
   }
   EXPECT_NE(stored().find(u"\"marginLeft\": 1.25"), std::u16string::npos);
   FakeMainWindow nextRun;
-  PrinterComponent* printer = volatileclass::GetPrinter(app->engineState);
+  PrinterComponent* printer = RuntimeState::GetPrinter(app->engineState);
   EXPECT_DOUBLE_EQ(printer->marginLeft, 1.25);
   EXPECT_DOUBLE_EQ(printer->marginTop, 0.75);
   EXPECT_DOUBLE_EQ(printer->marginRight, 0.5);
@@ -99,18 +99,18 @@ TEST_F(PrinterOptions, AnUnreadableStoredTextIsErased) {
   for (const char16_t* text : damaged) {
     store(text);
     FakeMainWindow window;
-    PrinterComponent* printer = volatileclass::GetPrinter(app->engineState);
+    PrinterComponent* printer = RuntimeState::GetPrinter(app->engineState);
     EXPECT_EQ(printer->units, PrinterComponent::kInches);
     EXPECT_DOUBLE_EQ(printer->marginLeft, 0.5);
     EXPECT_EQ(stored(), u"") << std::string(QString::fromUtf16(text).toUtf8());
-    EXPECT_EQ(volatileclass::GetPrinter(app->engineState), printer);
+    EXPECT_EQ(RuntimeState::GetPrinter(app->engineState), printer);
   }
 }
 
 TEST_F(PrinterOptions, WithoutAMainWindowThereIsNoPrinter) {
-  EXPECT_THROW(volatileclass::GetPrinter(app->engineState), Exception);
+  EXPECT_THROW(RuntimeState::GetPrinter(app->engineState), Exception);
   try {
-    volatileclass::GetPrintTask(app->engineState);
+    RuntimeState::GetPrintTask(app->engineState);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), u"volatileclass::GetPrintTask(): print error - can't get/create print task object");
@@ -135,7 +135,7 @@ class RecordingTask : public EditViewPrintTask {
 
 TEST_F(PrinterOptions, AThreeHundredLineDocumentPrintsToPdfWithItsFooters) {
   FakeMainWindow window;
-  PrinterComponent* printer = volatileclass::GetPrinter(app->engineState);
+  PrinterComponent* printer = RuntimeState::GetPrinter(app->engineState);
   TempDir dir;
   const std::string pdf = (dir / "out.pdf").string();
   printer->printer().setOutputFormat(QPrinter::PdfFormat);

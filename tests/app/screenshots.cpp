@@ -6,17 +6,17 @@
 
 #include <QPushButton>
 
-#include "app/enginebinding.h"
 #include "app/editorapplication.h"
+#include "app/enginebinding.h"
 #include "app/exitsequence.h"
 #include "app/fileassociations.h"
-#include "app/splashform.h"
+#include "app/splashwindow.h"
 #include "app/taskdialog.h"
 #include "app/tips.h"
-#include "tests/app/appfakes.h"
-#include "tests/app/exitfakes.h"
 #include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
+#include "tests/app/appfakes.h"
+#include "tests/app/exitfakes.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 
@@ -125,7 +125,7 @@ TEST(ExitScreenshots, ForceShutdownQuestion) {
 
 TEST(SplashScreenshots, SplashScreen) {
   qtApp();
-  TSplashForm form;
+  SplashWindow form;
   form.LoadingLabel->setText(QStringLiteral("Loading Orvane Professional 2018 (v18.0400)..."));
   form.Copyright->setText(QStringLiteral("Copyright \u00A9 Kestrune. All rights reserved."));
   form.StatusLabel->setText(QStringLiteral("Reading registry..."));
@@ -135,13 +135,13 @@ TEST(SplashScreenshots, SplashScreen) {
 // The tip window as the tip of the day, and as a Did-you-know tip.
 TEST(TipScreenshots, StartupTipAndDidYouKnowTip) {
   qtApp();
-  TQZTipForm startup(nullptr);
+  TipWindow startup(nullptr);
   startup.tipList = startupTips();
   startup.currentIndex = 3;
   startup.prepareDisplay();
   EXPECT_FALSE(saveScreenshot(&startup, "tip-startup").empty());
 
-  TQZTipForm single(nullptr);
+  TipWindow single(nullptr);
   single.setTipText(u"Did you know? You could have used F4.\n\nUse F4 to repeat the last text insertion, text "
                     u"selection, or text sort command.");
   single.prepareDisplay();

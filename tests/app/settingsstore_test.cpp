@@ -16,7 +16,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -171,7 +171,7 @@ TEST_F(SettingsStore, FirstRunOnAnEmptyStore) {
   EXPECT_EQ(text(u"Editor\\Interface", u"DefaultValidationMode"), u"Errors only");
   EXPECT_EQ(number(u"Editor\\Interface", u"TipCurrentIndex"), -1);
   EXPECT_EQ(number(u"Editor\\Interface", u"PHPInserterTop"), 300);
-  EXPECT_TRUE(app->engineState->hasStateFlags(volatileclass::kFirstStartAfterInstall));
+  EXPECT_TRUE(app->engineState->hasStateFlags(RuntimeState::kFirstStartAfterInstall));
   EXPECT_FALSE(s().Flags3 & EditorSettings::kLargeToolbarIcons);
   EXPECT_FALSE(s().Flags5 & EditorSettings::kOutOfDate);
   EXPECT_EQ(app->engineState->normalWidth, s().MainFormWidth);
@@ -196,7 +196,7 @@ TEST_F(SettingsStore, FirstRunOnAnEmptyStore) {
   s().Flags3 |= EditorSettings::kLargeToolbarIcons;
   put(u"Editor\\Interface", u"Flags3", int32_t(s().Flags3));
   ASSERT_TRUE(loadEditorSettings());
-  EXPECT_FALSE(app->engineState->hasStateFlags(volatileclass::kFirstStartAfterInstall));
+  EXPECT_FALSE(app->engineState->hasStateFlags(RuntimeState::kFirstStartAfterInstall));
   EXPECT_TRUE(s().Flags3 & EditorSettings::kLargeToolbarIcons);
   EXPECT_FALSE(value(u"", u"ZarerizuzEXE"));
   EXPECT_FALSE(value(u"", u"EditorEXE"));

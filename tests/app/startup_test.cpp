@@ -12,8 +12,8 @@
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
-#include "app/volatileclass.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
@@ -37,7 +37,7 @@ class Startup : public ::testing::Test {
     setUpdateStateLink(nullptr);
     orvane::platform::setRegistryCommitHookForTesting(nullptr);
   }
-  volatileclass& state() { return *app->engineState; }
+  RuntimeState& state() { return *app->engineState; }
   void putRoot(const std::u16string& name, const std::u16string& text, int32_t number, bool isText) {
     TRegistry r;
     ASSERT_TRUE(r.openKey(kSettingsRootKey, true));
@@ -88,7 +88,7 @@ TEST_F(Startup, CommandLineSwitchesAndNamedOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(narrow(c.line));
-    state().clearStateFlags(volatileclass::kQuietRun | volatileclass::kStartedMinimized);
+    state().clearStateFlags(RuntimeState::kQuietRun | RuntimeState::kStartedMinimized);
     state().commandLineHasText = 0;
     state().optionsFileName.setString(u"qeloptions.ini");
     setMessageWindowCaption(&state(), StrStoreW(u"Earlier"));
@@ -96,8 +96,8 @@ TEST_F(Startup, CommandLineSwitchesAndNamedOptions) {
     parseCommandLine();
     EXPECT_EQ(state().commandLine.toU16String(), c.rest);
     EXPECT_EQ(state().commandLineHasText, c.rest[0] ? 1 : 0);
-    EXPECT_EQ(state().hasStateFlags(volatileclass::kQuietRun), c.quiet);
-    EXPECT_EQ(state().hasStateFlags(volatileclass::kStartedMinimized), c.minimized);
+    EXPECT_EQ(state().hasStateFlags(RuntimeState::kQuietRun), c.quiet);
+    EXPECT_EQ(state().hasStateFlags(RuntimeState::kStartedMinimized), c.minimized);
     EXPECT_EQ(state().optionsFileName.toU16String(), c.optionsFile);
     if (c.line[0] == 0) continue;  // an empty line leaves everything alone
     if (!c.caption && std::u16string_view(c.line).find(u"msgwindow") == std::u16string_view::npos &&

@@ -10,8 +10,8 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorapplication.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
 #include "core/filestorew.h"
 #include "core/qznodeclassw.h"
@@ -39,7 +39,7 @@ QZNodeClassW* optionsOf(QZNodeClassW& root) {
 }
 
 // The text the node writer gives for the options element that writeToNode appends.
-std::u16string written(const batchwizclass2& record) {
+std::u16string written(const TargetListOptions& record) {
   QZNodeClassW root;
   root.setAttribute(u"root", QZNodeClassW::kNameWide, nullptr, QZNodeClassW::kAttrNoValue);
   EXPECT_EQ(record.writeToNode(&root), 0);
@@ -64,7 +64,7 @@ std::u16string raised(const std::function<void()>& call) {
   return u"";
 }
 
-class TargetListOptions : public ::testing::Test {
+class TargetListOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = makeSettingsApplication();
@@ -77,8 +77,8 @@ class TargetListOptions : public ::testing::Test {
   BatchTargetListState* list = nullptr;  // owned by the engine state
 };
 
-TEST_F(TargetListOptions, ANewRecordWritesABareElementAndReadsItBackUnchanged) {
-  batchwizclass2 fresh;
+TEST_F(TargetListOptionsTest, ANewRecordWritesABareElementAndReadsItBackUnchanged) {
+  TargetListOptions fresh;
   for (int n = 1; n <= 8; ++n) EXPECT_TRUE(fresh.c_str(n)->isEmpty()) << n;
   EXPECT_EQ(fresh.optionFlags, 0xFFFFu);
   EXPECT_EQ(fresh.storedOptions, nullptr);
@@ -87,19 +87,19 @@ TEST_F(TargetListOptions, ANewRecordWritesABareElementAndReadsItBackUnchanged) {
 
   auto root = readTree(u"<l>" + text + u"</l>");
   list->saved = true;
-  batchwizclass2 back;
+  TargetListOptions back;
   back.readFromNode(optionsOf(*root));
   EXPECT_TRUE(list->saved);  // nothing differed
   EXPECT_EQ(back.optionFlags, 0xFFFFu);
   EXPECT_EQ(written(back), text);
 }
 
-TEST_F(TargetListOptions, EveryFieldSurvivesAWriteAndARead) {
-  batchwizclass2 record;
+TEST_F(TargetListOptionsTest, EveryFieldSurvivesAWriteAndARead) {
+  TargetListOptions record;
   const char16_t* values[] = {u"/r/report.html", u"/r/style.css", u"tmp;old", u"/r/foot.html",
                               u"Case;Mixed",     u"ads.",         u"/docs/",  u"/only/"};
   for (int n = 1; n <= 8; ++n) record.setString(n, values[n - 1]);
-  record.setString(batchwizclass2::kReportScripts, u"https://cdn.example/a.js;b.js");
+  record.setString(TargetListOptions::kReportScripts, u"https://cdn.example/a.js;b.js");
   record.functionsFileName.setString(u"/f/one.txt;/f/two.txt");
   record.engineOptionsFileName.setString(u"/f/engine.veo");
   record.optionFlags = 0x10000;
@@ -119,7 +119,7 @@ TEST_F(TargetListOptions, EveryFieldSurvivesAWriteAndARead) {
   }
 
   auto root = readTree(u"<l>" + text + u"</l>");
-  batchwizclass2 back;
+  TargetListOptions back;
   back.readFromNode(optionsOf(*root));
   for (int n = 1; n <= 8; ++n) EXPECT_EQ(back.c_str(n)->toU16String(), values[n - 1]) << n;
   EXPECT_EQ(back.functionsFileName.toU16String(), u"/f/one.txt;/f/two.txt");
@@ -128,7 +128,7 @@ TEST_F(TargetListOptions, EveryFieldSurvivesAWriteAndARead) {
   EXPECT_EQ(written(back), text);
 }
 
-TEST_F(TargetListOptions, ScriptsFlagsAndUnknownAttributesAsRead) {
+TEST_F(TargetListOptionsTest, ScriptsFlagsAndUnknownAttributesAsRead) {
   const struct {
     const char* name;
     const char16_t* element;
@@ -145,11 +145,11 @@ TEST_F(TargetListOptions, ScriptsFlagsAndUnknownAttributesAsRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto root = readTree(std::u16string(u"<l>") + c.element + u"</l>");
-    batchwizclass2 record;
-    record.setString(batchwizclass2::kReportScripts, u"old.js");
+    TargetListOptions record;
+    record.setString(TargetListOptions::kReportScripts, u"old.js");
     record.readFromNode(optionsOf(*root));
     // Reached through the copy: the scripts are not an option of c_str.
-    batchwizclass2 copy;
+    TargetListOptions copy;
     copy = record;
     const std::u16string text = written(copy);
     if (std::u16string(c.scripts) == u"(default)")
@@ -161,20 +161,20 @@ TEST_F(TargetListOptions, ScriptsFlagsAndUnknownAttributesAsRead) {
 
   // What the record does not know is written again, in its place.
   auto root = readTree(u"<l><options lang=\"de\" cistrings=\"A\"><note>kept</note></options></l>");
-  batchwizclass2 record;
+  TargetListOptions record;
   record.readFromNode(optionsOf(*root));
   ASSERT_NE(record.storedOptions, nullptr);
   EXPECT_TRUE(record.storedOptions->flags & 0x1);
-  record.setString(batchwizclass2::kCaseInsensitiveStrings, u"B");
+  record.setString(TargetListOptions::kCaseInsensitiveStrings, u"B");
   const std::u16string text = written(record);
   EXPECT_EQ(text.substr(0, 30), u"<options lang=\"de\" cistrings=\"") << QString::fromStdU16String(text).toStdString();
   EXPECT_NE(text.find(u"cistrings=\"B\""), std::u16string::npos);
   EXPECT_NE(text.find(u"<note>kept</note>"), std::u16string::npos);
 }
 
-TEST_F(TargetListOptions, ChangedOptionsMarkTheListUnsaved) {
+TEST_F(TargetListOptionsTest, ChangedOptionsMarkTheListUnsaved) {
   auto root = readTree(u"<l><options excludestrings=\"a\" functionsfilename=\"f.txt\" cistrings=\"c\"/></l>");
-  batchwizclass2 record;
+  TargetListOptions record;
   record.readFromNode(optionsOf(*root));
 
   const struct {
@@ -198,34 +198,34 @@ TEST_F(TargetListOptions, ChangedOptionsMarkTheListUnsaved) {
   EXPECT_EQ(record.functionsFileName.toU16String(), u"g.txt");
 
   list->saved = true;
-  record.setString(batchwizclass2::kExcludeStrings, u"b");  // as it is
+  record.setString(TargetListOptions::kExcludeStrings, u"b");  // as it is
   EXPECT_TRUE(list->saved);
-  record.setString(batchwizclass2::kExcludeStrings, nullptr);  // null: nothing
+  record.setString(TargetListOptions::kExcludeStrings, nullptr);  // null: nothing
   record.setString(10, u"x");                                  // no such option
   EXPECT_TRUE(list->saved);
-  EXPECT_EQ(record.c_str(batchwizclass2::kExcludeStrings)->toU16String(), u"b");
-  record.setString(batchwizclass2::kReportScripts, u"");
+  EXPECT_EQ(record.c_str(TargetListOptions::kExcludeStrings)->toU16String(), u"b");
+  record.setString(TargetListOptions::kReportScripts, u"");
   EXPECT_FALSE(list->saved);
 
   for (int bad : {0, 9, -1}) EXPECT_EQ(raised([&] { record.c_str(bad); }), u"batchwizclass2::c_str(): bad stringtoget");
 }
 
-TEST_F(TargetListOptions, ACopyOutlivesItsSource) {
-  batchwizclass2 copy;
+TEST_F(TargetListOptionsTest, ACopyOutlivesItsSource) {
+  TargetListOptions copy;
   {
     auto root = readTree(u"<l><options lang=\"de\" htmlreportfilename=\"r.html\" optionflags=\"3\"/></l>");
-    auto source = std::make_unique<batchwizclass2>();
+    auto source = std::make_unique<TargetListOptions>();
     source->readFromNode(optionsOf(*root));
     copy = *source;
     copy = copy;  // a record assigned to itself stays as it is
   }
   ASSERT_NE(copy.storedOptions, nullptr);
-  EXPECT_EQ(copy.c_str(batchwizclass2::kReportFile)->toU16String(), u"r.html");
+  EXPECT_EQ(copy.c_str(TargetListOptions::kReportFile)->toU16String(), u"r.html");
   EXPECT_EQ(copy.optionFlags, 3u);
   EXPECT_NE(written(copy).find(u"lang=\"de\""), std::u16string::npos);
 }
 
-TEST_F(TargetListOptions, TheJobOptionsSelectorsReachTheListsTexts) {
+TEST_F(TargetListOptionsTest, TheJobOptionsSelectorsReachTheListsTexts) {
   BatchWizardJobOptions job;
   job.setString(u"/job/report.html", BatchWizardJobOptions::kSetReportFile);
   job.setString(u"/job/style.css", BatchWizardJobOptions::kSetStyleSheetFile);
@@ -241,11 +241,11 @@ TEST_F(TargetListOptions, TheJobOptionsSelectorsReachTheListsTexts) {
     EXPECT_EQ(raised([&] { job.getString(which); }), u"2011092700: retval is NULL") << which;
   job.setString(u"ignored", 0x2 | 0x8 | 0x20 | 0x100 | 0x400);  // no list: passed over
 
-  setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
-  batchwizclass2& options = *currentTargetListOptions;
+  setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
+  TargetListOptions& options = *currentTargetListOptions;
   // 0x3 with an empty list value: the job's; with one: the list's.
   EXPECT_EQ(text(0x3), u"/job/report.html");
-  options.setString(batchwizclass2::kReportFile, u"/list/report.html");
+  options.setString(TargetListOptions::kReportFile, u"/list/report.html");
   const struct {
     int which;
     const char16_t* expected;
@@ -274,9 +274,9 @@ TEST_F(TargetListOptions, TheJobOptionsSelectorsReachTheListsTexts) {
   EXPECT_EQ(text(0xA), u"listed");   // the list's style sheet now
   EXPECT_EQ(text(0x102), u"listed");
   EXPECT_EQ(text(0x42), u"listed");
-  options.setString(batchwizclass2::kExcludeLinkStrings, u"6");
-  options.setString(batchwizclass2::kCheckOnlyLinkStrings, u"7");
-  options.setString(batchwizclass2::kProcessOnlyStrings, u"8");
+  options.setString(TargetListOptions::kExcludeLinkStrings, u"6");
+  options.setString(TargetListOptions::kCheckOnlyLinkStrings, u"7");
+  options.setString(TargetListOptions::kProcessOnlyStrings, u"8");
   EXPECT_EQ(text(0x800), u"6");
   EXPECT_EQ(text(0x1000), u"7");
   EXPECT_EQ(text(0x2000), u"8");
@@ -289,9 +289,9 @@ TEST_F(TargetListOptions, TheJobOptionsSelectorsReachTheListsTexts) {
   EXPECT_EQ(text(0x4), u"both");
 
   // A job's own copy of the list answers in place of the current one.
-  batchwizclass2 copy;
+  TargetListOptions copy;
   copy = options;
-  copy.setString(batchwizclass2::kReportFile, u"/copy/report.html");
+  copy.setString(TargetListOptions::kReportFile, u"/copy/report.html");
   EXPECT_EQ(job.getString(0x3, &copy)->toU16String(), u"/copy/report.html");
   EXPECT_EQ(text(0x3), u"both");
 }

@@ -10,7 +10,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/registrytestsupport.h"
 #include "tests/support/testsupport.h"
@@ -64,7 +64,7 @@ TEST(TipRules, EveryStartupTipIsShortAndTheListEnds) {
   EXPECT_EQ(std::u16string(startupTips()[count]), u"");
 }
 
-class TipWindow : public ::testing::Test {
+class TipWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = makeSettingsApplication();
@@ -80,9 +80,9 @@ class TipWindow : public ::testing::Test {
   EditorSettings* settings = nullptr;
 };
 
-TEST_F(TipWindow, StartupTipsStepAndRememberWhereTheyWere) {
+TEST_F(TipWindowTest, StartupTipsStepAndRememberWhereTheyWere) {
   ASSERT_TRUE(showStartupTip(3));
-  TQZTipForm* form = tipForm();
+  TipWindow* form = tipForm();
   ASSERT_NE(form, nullptr);
   const int n = startupTipCount();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Tip #1 of %1").arg(n));
@@ -118,19 +118,19 @@ TEST_F(TipWindow, StartupTipsStepAndRememberWhereTheyWere) {
   EXPECT_FALSE(tipForm()->NotAgainCheckBox->isChecked());
 }
 
-TEST_F(TipWindow, AQuietStartShowsNoStartupTips) {
-  app->engineState->setStateFlags(volatileclass::kQuietRun);
+TEST_F(TipWindowTest, AQuietStartShowsNoStartupTips) {
+  app->engineState->setStateFlags(RuntimeState::kQuietRun);
   EXPECT_FALSE(showStartupTip(0));
   EXPECT_EQ(tipForm(), nullptr);
   EXPECT_TRUE(showStartupTip(3));  // the Help menu's item still shows them
 }
 
-TEST_F(TipWindow, DidYouKnowTipsFollowTheirBit) {
+TEST_F(TipWindowTest, DidYouKnowTipsFollowTheirBit) {
   uint32_t word = 0x40;
   EXPECT_FALSE(showDidYouKnowTip(nullptr, u"Tip text", &word, 0x40, 0));  // not started yet
   app->engineState->startupFinished = 1;
   ASSERT_TRUE(showDidYouKnowTip(nullptr, u"First line\r\nSecond line\rThird", &word, 0x40, 0));
-  TQZTipForm* form = tipForm();
+  TipWindow* form = tipForm();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->NextTipButton->isVisible());
@@ -148,7 +148,7 @@ TEST_F(TipWindow, DidYouKnowTipsFollowTheirBit) {
   EXPECT_EQ(word, 0x40u);
 }
 
-TEST_F(TipWindow, AModalTipWithAnOwnerIsFreedAfterClosing) {
+TEST_F(TipWindowTest, AModalTipWithAnOwnerIsFreedAfterClosing) {
   app->engineState->startupFinished = 1;
   QWidget owner;
   owner.setGeometry(100, 100, 800, 600);
@@ -156,7 +156,7 @@ TEST_F(TipWindow, AModalTipWithAnOwnerIsFreedAfterClosing) {
   uint32_t word = 0x8;
   bool seen = false;
   QTimer::singleShot(0, [&] {
-    TQZTipForm* form = tipForm();
+    TipWindow* form = tipForm();
     ASSERT_NE(form, nullptr);
     seen = form->isModal() && form->parentWidget() == &owner;
     form->NotAgainCheckBox->setChecked(true);

@@ -11,7 +11,7 @@
 #include "app/editorapplication.h"
 #include "app/enginelogcheck.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "core/shellopen.h"
 #include "tests/app/appfakes.h"

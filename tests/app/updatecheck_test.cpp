@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "app/asynchttpcli.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/filestorew.h"
 #include "platform/sslcontext.h"
 #include "tests/app/updatefakes.h"

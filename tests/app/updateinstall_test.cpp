@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <filesystem>
 
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "tests/app/updatefakes.h"
 
 namespace orvane::test {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/testsupport.h"

@@ -13,11 +13,11 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchdownloads.h"
 #include "batch/batchjob.h"
 #include "core/memorystream.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
 #include "tests/engine/fixture_server.h"
@@ -31,13 +31,13 @@ std::string narrow(std::u16string_view text) { return QString::fromStdU16String(
 
 class RecordingQueue : public DownloadedTargetQueue {
  public:
-  bool isTargetToQueue(BatchWizTargetClass*) override { return true; }
-  void queueDLLJob(BatchWizTargetClass* target, bool throttle) override {
+  bool isTargetToQueue(BatchTarget*) override { return true; }
+  void queueDLLJob(BatchTarget* target, bool throttle) override {
     queued.push_back(target);
     EXPECT_FALSE(throttle);
   }
   void throttleJobQueue() override { ++throttles; }
-  std::vector<BatchWizTargetClass*> queued;
+  std::vector<BatchTarget*> queued;
   int throttles = 0;
 };
 
@@ -53,16 +53,16 @@ class BatchDownloadsTest : public ::testing::Test {
   }
   // A new job: its event cache is empty again.
   void freshJob() {
-    job = std::make_unique<BatchWizardJobClass>(nullptr);
+    job = std::make_unique<BatchJob>(nullptr);
     job->httpDownloads().queue = &queue;
   }
   void TearDown() override { job.reset(); }
 
-  BatchWizTargetClass* addUrl(const std::u16string& url) {
-    auto* target = reinterpret_cast<BatchWizTargetClass*>(BatchWizardJobClass::addTargetChecked(
+  BatchTarget* addUrl(const std::u16string& url) {
+    auto* target = reinterpret_cast<BatchTarget*>(BatchJob::addTargetChecked(
         job.get(), job->temporaryTargets.get(), url.c_str(),
-        BatchWizardJobClass::kAddUrl | BatchWizardJobClass::kAddReturnTarget | BatchWizardJobClass::kAddNoRow |
-            BatchWizardJobClass::kAddNoSort));
+        BatchJob::kAddUrl | BatchJob::kAddReturnTarget | BatchJob::kAddNoRow |
+            BatchJob::kAddNoSort));
     EXPECT_NE(target, nullptr) << narrow(url);
     if (target) target->rootTarget = target;
     return target;
@@ -77,9 +77,9 @@ class BatchDownloadsTest : public ::testing::Test {
     job->takePendingLines([&](const StrStoreW& text, uint32_t) { out.push_back(narrow(text.view())); });
     return out;
   }
-  static std::string body(const BatchWizTargetClass& target) {
+  static std::string body(const BatchTarget& target) {
     if (!target.requestOptions || !target.requestOptions->receivedStream) return "<none>";
-    const TMemoryStream& s = *target.requestOptions->receivedStream;
+    const MemoryStream& s = *target.requestOptions->receivedStream;
     return std::string(reinterpret_cast<const char*>(s.memory()), s.size());
   }
   static int count(const std::vector<std::string>& lines, const std::string& fragment) {
@@ -101,10 +101,10 @@ class BatchDownloadsTest : public ::testing::Test {
   FakeEngine engine;
   std::unique_ptr<EditorApplication> app;
   RecordingQueue queue;
-  std::unique_ptr<BatchWizardJobClass> job;
+  std::unique_ptr<BatchJob> job;
 };
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
   struct Case {
@@ -127,14 +127,14 @@ TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
       {"/huge", false, true, false, 0, "larger than the validator engine's limit"},
       {"/redirect/302?to=ftp%3A%2F%2F127.0.0.1%2Fx", false, true, false, 0, "only http and https"},
   };
-  std::vector<BatchWizTargetClass*> targets;
+  std::vector<BatchTarget*> targets;
   for (const Case& c : cases) targets.push_back(addUrl(server.url(c.path)));
   runPass();
   const std::vector<std::string> log = lines();
   EXPECT_EQ(job->activeHttpRequests.load(), 0);
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
-    const BatchWizTargetClass& t = *targets[i];
+    const BatchTarget& t = *targets[i];
     SCOPED_TRACE(c.path);
     EXPECT_EQ((t.flags & T::kDownloadStarted) != 0, c.downloaded);
     EXPECT_EQ((t.flags & T::kHandled) != 0, c.givenUp);
@@ -164,7 +164,7 @@ TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
   // The redirect is taken over into the request options.
   EXPECT_NE(targets[2]->flags & T::kRedirected, 0u);
   EXPECT_EQ(narrow(targets[2]->requestOptions->location.view()), narrow(server.url("/page")));
-  EXPECT_NE(job->jobFlags.load() & BatchWizardJobClass::kDownloadsHeld, 0u);
+  EXPECT_NE(job->jobFlags.load() & BatchJob::kDownloadsHeld, 0u);
   // No request record is left in the application's list.
   std::lock_guard<std::recursive_mutex> hold(*app->requestListLock);
   for (uint32_t i = 0; i < app->engineState->httpRequests->allocated; ++i)
@@ -172,9 +172,9 @@ TEST_F(BatchDownloadsTest, EachKindOfResponseLeavesItsMarksInTheTarget) {
 }
 
 TEST_F(BatchDownloadsTest, ARedirectToAnotherTargetOfTheJobIsHandledWithoutProcessing) {
-  BatchWizTargetClass* page = addUrl(server.url("/ok"));
-  BatchWizTargetClass* moved = addUrl(server.url("/moved301"));
-  BatchWizTargetClass* elsewhere = addUrl(server.url("/moved308?other"));  // to /ok too, through another route
+  BatchTarget* page = addUrl(server.url("/ok"));
+  BatchTarget* moved = addUrl(server.url("/moved301"));
+  BatchTarget* elsewhere = addUrl(server.url("/moved308?other"));  // to /ok too, through another route
   elsewhere->requestOptions->agent = internAgentText(u"Another agent");  // a request of its own: not the same
   runPass();
   const std::vector<std::string> log = lines();
@@ -195,8 +195,8 @@ TEST_F(BatchDownloadsTest, ARedirectToAnotherTargetOfTheJobIsHandledWithoutProce
 }
 
 TEST_F(BatchDownloadsTest, AFailingServerIsTriedThreeTimesAndAFlakyOneOnTheNextPass) {
-  BatchWizTargetClass* broken = addUrl(server.url("/error"));
-  BatchWizTargetClass* flaky = addUrl(server.url("/flaky/one"));
+  BatchTarget* broken = addUrl(server.url("/error"));
+  BatchTarget* flaky = addUrl(server.url("/flaky/one"));
   runPass();
   EXPECT_EQ(flaky->failedDownloads, 1);
   EXPECT_EQ(flaky->flags & T::kDownloadStarted, 0u);
@@ -218,8 +218,8 @@ TEST_F(BatchDownloadsTest, AFailingServerIsTriedThreeTimesAndAFlakyOneOnTheNextP
 
 TEST_F(BatchDownloadsTest, CredentialsGoOnlyToTheirOrigin) {
   for (const char* path : {"/auth", "/other/auth"}) {
-    BatchWizTargetClass* target = addUrl(server.url(path));
-    target->requestOptions = std::make_unique<fileinfoextraclass>();
+    BatchTarget* target = addUrl(server.url(path));
+    target->requestOptions = std::make_unique<WebRequest>();
     target->requestOptions->setUrl(target->text.view());
     target->requestOptions->setCredentials(u"user", u"secret");
     job->addCredentialRecord(target);  // as the job start does
@@ -267,7 +267,7 @@ TEST_F(BatchDownloadsTest, CookieEventsDecideWhatIsSentAndStored) {
 
 TEST_F(BatchDownloadsTest, NeverMoreThanTheLimitInFlight) {
   job->httpDownloads().maxConcurrent = 3;
-  std::vector<BatchWizTargetClass*> targets;
+  std::vector<BatchTarget*> targets;
   // Each answer waits until another request is in flight too (three seconds at most), so requests
   // overlap whenever the downloads run side by side.
   for (int k = 0; k < 8; ++k) targets.push_back(addUrl(server.url("/together/2/3000?" + std::to_string(k))));
@@ -279,20 +279,20 @@ TEST_F(BatchDownloadsTest, NeverMoreThanTheLimitInFlight) {
   }
   EXPECT_GE(most, 2);
   EXPECT_LE(most, 3);
-  for (BatchWizTargetClass* t : targets) EXPECT_EQ(body(*t), "hello\n");
+  for (BatchTarget* t : targets) EXPECT_EQ(body(*t), "hello\n");
 }
 
 TEST_F(BatchDownloadsTest, TheByteLimitHoldsTheRestForTheNextPass) {
   job->httpDownloads().maxConcurrent = 1;
   job->downloadByteLimit = 5;
-  BatchWizTargetClass* first = addUrl(server.url("/ok?1"));
-  BatchWizTargetClass* second = addUrl(server.url("/ok?2"));
-  BatchWizTargetClass* third = addUrl(server.url("/ok?3"));
+  BatchTarget* first = addUrl(server.url("/ok?1"));
+  BatchTarget* second = addUrl(server.url("/ok?2"));
+  BatchTarget* third = addUrl(server.url("/ok?3"));
   runPass();
   EXPECT_EQ(body(*first), "hello\n");
   EXPECT_EQ(second->flags & T::kDownloadStarted, 0u);
   EXPECT_EQ(third->flags & T::kDownloadStarted, 0u);
-  EXPECT_NE(job->jobFlags.load() & BatchWizardJobClass::kDownloadsHeld, 0u);
+  EXPECT_NE(job->jobFlags.load() & BatchJob::kDownloadsHeld, 0u);
   EXPECT_EQ(count(lines(), "Download limit of 5 bytes reached. Pausing further HTTP downloads until the validator "
                            "engine catches up."),
             1);
@@ -307,7 +307,7 @@ TEST_F(BatchDownloadsTest, TheSweepEndsRequestsPastTheTimeOutOnly) {
   loads.tick = [] { return fakeNow.load(); };
   loads.timeoutSeconds = 5;
   fakeNow = 100000;
-  BatchWizTargetClass* slow = addUrl(server.url("/slow"));
+  BatchTarget* slow = addUrl(server.url("/slow"));
   job->initiateHTTPDownloads();
   fakeNow += 4000;
   job->sweepHttpTimeouts(1);
@@ -325,14 +325,14 @@ TEST_F(BatchDownloadsTest, TheSweepEndsRequestsPastTheTimeOutOnly) {
 
 TEST_F(BatchDownloadsTest, ARequestThatNeverAnswersIsSweptByTheWait) {
   job->httpDownloads().timeoutSeconds = 1;
-  BatchWizTargetClass* slow = addUrl(server.url("/slow"));
+  BatchTarget* slow = addUrl(server.url("/slow"));
   runPass();
   EXPECT_EQ(slow->failedDownloads, 1);
   EXPECT_EQ(job->activeHttpRequests.load(), 0);
 }
 
 TEST_F(BatchDownloadsTest, StopInTheMiddleEndsEveryRequest) {
-  std::vector<BatchWizTargetClass*> targets;
+  std::vector<BatchTarget*> targets;
   for (int k = 0; k < 4; ++k) targets.push_back(addUrl(server.url("/slow?" + std::to_string(k))));
   job->initiateHTTPDownloads();
   // The stop comes once the server holds all four requests (or after a minute, and the counts below fail).
@@ -348,7 +348,7 @@ TEST_F(BatchDownloadsTest, StopInTheMiddleEndsEveryRequest) {
   const std::vector<std::string> log = lines();
   EXPECT_EQ(count(log, "*** Processing aborted due to problem or by user request. ***"), 1);
   EXPECT_EQ(count(log, "Request aborted"), 4);
-  for (BatchWizTargetClass* t : targets) EXPECT_EQ(t->flags & T::kDownloadStarted, 0u);
+  for (BatchTarget* t : targets) EXPECT_EQ(t->flags & T::kDownloadStarted, 0u);
 }
 
 TEST_F(BatchDownloadsTest, TheWaitReportsEachNewCountAndNoneWithoutRequests) {
@@ -377,9 +377,9 @@ TEST_F(BatchDownloadsTest, TheWaitReportsEachNewCountAndNoneWithoutRequests) {
 }
 
 TEST_F(BatchDownloadsTest, AMediaTypeThatCannotBeFollowedEndsTheRequestAtItsHeaders) {
-  BatchWizTargetClass* image = addUrl(server.url("/png"));
-  BatchWizTargetClass* page = addUrl(server.url("/ok?page"));
-  for (BatchWizTargetClass* t : {image, page}) t->flags2 |= T::kCheckMediaType;
+  BatchTarget* image = addUrl(server.url("/png"));
+  BatchTarget* page = addUrl(server.url("/ok?page"));
+  for (BatchTarget* t : {image, page}) t->flags2 |= T::kCheckMediaType;
   runPass();
   EXPECT_NE(image->flags2 & T::kMediaTypeAborted, 0u);
   EXPECT_NE(image->flags2 & T::kRequestReleased, 0u);
@@ -387,7 +387,7 @@ TEST_F(BatchDownloadsTest, AMediaTypeThatCannotBeFollowedEndsTheRequestAtItsHead
   EXPECT_EQ(job->mediaTypeAbortedCount.load(), 1u);
   EXPECT_NE(page->flags2 & T::kMediaTypeFound, 0u);
   EXPECT_EQ(body(*page), "hello\n");
-  EXPECT_EQ(queue.queued, std::vector<BatchWizTargetClass*>{page});
+  EXPECT_EQ(queue.queued, std::vector<BatchTarget*>{page});
 }
 
 }  // namespace

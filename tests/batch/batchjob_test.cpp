@@ -14,7 +14,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "batch/linkoptions.h"
@@ -43,12 +43,12 @@ class FakeJobWindow : public BatchJobWindow {
     gui_.join();
   }
   std::atomic<uint32_t>& controlWord() override { return control; }
-  void setCurrentJob(BatchWizardJobClass* job) override {
+  void setCurrentJob(BatchJob* job) override {
     EXPECT_EQ(std::this_thread::get_id(), gui_.get_id());
     current = job;
     ++currentJobChanges;
   }
-  BatchWizardJobClass* currentJob() const override { return current; }
+  BatchJob* currentJob() const override { return current; }
   void runOnMainThread(const std::function<void()>& work) override {
     if (std::this_thread::get_id() == gui_.get_id()) return work();
     bool done = false;
@@ -65,7 +65,7 @@ class FakeJobWindow : public BatchJobWindow {
     std::unique_lock<std::mutex> hold(lock_);
     wake_.wait(hold, [&] { return done; });
   }
-  void updateFromJob(BatchWizardJobClass& job) override {
+  void updateFromJob(BatchJob& job) override {
     EXPECT_EQ(std::this_thread::get_id(), gui_.get_id());
     ++handOvers;
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -73,8 +73,8 @@ class FakeJobWindow : public BatchJobWindow {
       job.collectImportantLine(text, flags);
     });
   }
-  void returnResultsToEditor(BatchWizardJobClass&) override { ADD_FAILURE() << "not asked here"; }
-  bool editTargetProperties(BatchWizTargetClass&) override { return false; }
+  void returnResultsToEditor(BatchJob&) override { ADD_FAILURE() << "not asked here"; }
+  bool editTargetProperties(BatchTarget&) override { return false; }
   void sortTargetList() override {}
   void refillTargetList() override {}
   QWidget* ownerWidget() override { return nullptr; }
@@ -82,7 +82,7 @@ class FakeJobWindow : public BatchJobWindow {
   void onGui(const std::function<void()>& work) { runOnMainThread(work); }
 
   std::atomic<uint32_t> control{0};
-  BatchWizardJobClass* current = nullptr;
+  BatchJob* current = nullptr;
   int currentJobChanges = 0;
   int handOvers = 0;  // GUI thread only
   std::vector<std::string> shown;  // GUI thread only
@@ -107,7 +107,7 @@ class FakeJobWindow : public BatchJobWindow {
   std::thread gui_;
 };
 
-class BatchJob : public ::testing::Test {
+class BatchJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app = makeSettingsApplication();
@@ -117,7 +117,7 @@ class BatchJob : public ::testing::Test {
   BatchWizardJobOptions& options() { return *appBatchJobOptions(); }
   void setVerbosity(int level) { options().setVerbosity(level); }
   // Loads user functions into the job, as the job start does.
-  void load(BatchWizardJobClass& job, const std::u16string& text) {
+  void load(BatchJob& job, const std::u16string& text) {
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
     auto program = std::make_unique<QZProgramStore>();
     program->tokenize(StrStoreW(text), QZProgramStore::buildFunctionTable);
@@ -125,7 +125,7 @@ class BatchJob : public ::testing::Test {
     job.interpreter.program = std::move(program);
     job.userFunctionsActive = true;
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+  static std::vector<std::string> lines(BatchJob& job) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -137,18 +137,18 @@ class BatchJob : public ::testing::Test {
   std::unique_ptr<EditorApplication> app;
 };
 
-TEST_F(BatchJob, ConstructionLeavesJobVariableCacheAndOptions) {
+TEST_F(BatchJobTest, ConstructionLeavesJobVariableCacheAndOptions) {
   engine.answer("QELGetFlag", 1039, 1);
   struct Case {
     int32_t spread, context;
   } cases[] = {{0, 150}, {1, 1}, {5000, 5000}, {5001, 150}};
   for (const Case& c : cases) {
     options().reportSourceSpread = c.spread;
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     EXPECT_EQ(job.sourceContextChars, c.context) << c.spread;
   }
   options().tool = 7;
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   EXPECT_EQ(job.tool, 7);
   EXPECT_EQ(job.interpreter.options, 1u);  // destructive built-ins allowed by the engine
   EXPECT_FALSE(engine.callsOf("QELGetFlag(5, 1039").empty());
@@ -175,8 +175,8 @@ TEST_F(BatchJob, ConstructionLeavesJobVariableCacheAndOptions) {
   EXPECT_EQ(job.linkCheckSwitch(), 0);
 }
 
-TEST_F(BatchJob, TheLinkCheckSwitchReadsEveryKindOfValue) {
-  BatchWizardJobClass job(nullptr);
+TEST_F(BatchJobTest, TheLinkCheckSwitchReadsEveryKindOfValue) {
+  BatchJob job(nullptr);
   struct Case {
     VariableStore value;
     int32_t expected;
@@ -195,20 +195,20 @@ TEST_F(BatchJob, TheLinkCheckSwitchReadsEveryKindOfValue) {
 }
 
 // A target that notes its destruction.
-class CountedTarget : public BatchWizTargetClass {
+class CountedTarget : public BatchTarget {
  public:
-  explicit CountedTarget(int* count) : BatchWizTargetClass(nullptr), count_(count) {}
+  explicit CountedTarget(int* count) : BatchTarget(nullptr), count_(count) {}
   ~CountedTarget() override { ++*count_; }
 
  private:
   int* count_;
 };
 
-TEST_F(BatchJob, DestructionFreesTheJobsTargetsAndHandleAndClearsOnlyItsOwnCurrentJob) {
+TEST_F(BatchJobTest, DestructionFreesTheJobsTargetsAndHandleAndClearsOnlyItsOwnCurrentJob) {
   FakeJobWindow window;
   int destroyed = 0;
   {
-    auto job = std::make_unique<BatchWizardJobClass>(&window);
+    auto job = std::make_unique<BatchJob>(&window);
     for (int i = 0; i < 3; ++i) job->pendingTargets->add(new CountedTarget(&destroyed));
     for (int i = 0; i < 4; ++i) {
       auto* t = new CountedTarget(&destroyed);
@@ -236,9 +236,9 @@ TEST_F(BatchJob, DestructionFreesTheJobsTargetsAndHandleAndClearsOnlyItsOwnCurre
   EXPECT_EQ(window.currentJobChanges, 2);
 
   // The window names another job, or none: left as it is; no handle, no free.
-  BatchWizardJobClass other(&window);
+  BatchJob other(&window);
   {
-    BatchWizardJobClass job(&window);
+    BatchJob job(&window);
     window.onGui([&] { window.setCurrentJob(&other); });
     engine.clearCalls();
   }
@@ -247,8 +247,8 @@ TEST_F(BatchJob, DestructionFreesTheJobsTargetsAndHandleAndClearsOnlyItsOwnCurre
   window.onGui([&] { window.setCurrentJob(nullptr); });
 }
 
-TEST_F(BatchJob, LogLevelsFollowTheVerbosityLiveAndFlagsAct) {
-  BatchWizardJobClass job(nullptr);
+TEST_F(BatchJobTest, LogLevelsFollowTheVerbosityLiveAndFlagsAct) {
+  BatchJob job(nullptr);
   struct Case {
     int verbosity;
     std::vector<int> shownLevels;
@@ -290,10 +290,10 @@ TEST_F(BatchJob, LogLevelsFollowTheVerbosityLiveAndFlagsAct) {
                         }));
 }
 
-TEST_F(BatchJob, TheThirtiethLineAndAnUrgentLineGoToTheWindowThread) {
+TEST_F(BatchJobTest, TheThirtiethLineAndAnUrgentLineGoToTheWindowThread) {
   setVerbosity(2);
   FakeJobWindow window;
-  BatchWizardJobClass job(&window);
+  BatchJob job(&window);
   for (int i = 1; i <= 29; ++i) job.addJobMessage(1, u"line", 1);
   window.onGui([] {});
   EXPECT_EQ(window.handOvers, 0);  // without a job thread nothing is handed over ...
@@ -319,7 +319,7 @@ TEST_F(BatchJob, TheThirtiethLineAndAnUrgentLineGoToTheWindowThread) {
   EXPECT_EQ(job.importantErrorCount, 1u);
 }
 
-TEST_F(BatchJob, TheRecapRepeatsTheImportantLines) {
+TEST_F(BatchJobTest, TheRecapRepeatsTheImportantLines) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::u16string, uint32_t>> collected;
@@ -343,14 +343,14 @@ TEST_F(BatchJob, TheRecapRepeatsTheImportantLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     for (const auto& [text, flags] : c.collected) job.collectImportantLine(StrStoreW(text), flags);
     job.repeatImportantMessages();
     EXPECT_EQ(lines(job), c.log);
   }
 }
 
-TEST_F(BatchJob, TargetEventsDefaultsAnswersAndErrors) {
+TEST_F(BatchJobTest, TargetEventsDefaultsAnswersAndErrors) {
   struct Case {
     const char* name;
     std::u16string program;  // empty: none loaded
@@ -376,7 +376,7 @@ TEST_F(BatchJob, TargetEventsDefaultsAnswersAndErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.targetExcludeStrings.split(u"*.pdf", u';', 0);
     if (!c.program.empty()) load(job, c.program);
     job.userFunctionsActive = c.active;
@@ -388,22 +388,22 @@ TEST_F(BatchJob, TargetEventsDefaultsAnswersAndErrors) {
   }
 }
 
-TEST_F(BatchJob, TheFunctionIndexIsLookedUpOncePerJob) {
-  BatchWizardJobClass job(nullptr);
+TEST_F(BatchJobTest, TheFunctionIndexIsLookedUpOncePerJob) {
+  BatchJob job(nullptr);
   job.userFunctionsActive = true;
   EXPECT_TRUE(job.fireTargetCanAdd(StrStoreW(u"/a.html")));  // no program: -1 cached
   EXPECT_EQ(job.eventFunctionIndex[kEventTargetCanAdd].load(), -1);
   load(job, u"function onTargetCanAdd() { $otca_add = 0; }");
   EXPECT_TRUE(job.fireTargetCanAdd(StrStoreW(u"/a.html")));  // the cache holds for the job
-  BatchWizardJobClass second(nullptr);
+  BatchJob second(nullptr);
   load(second, u"function other() { } function onTargetCanAdd() { $otca_add = 0; }");
   EXPECT_FALSE(second.fireTargetCanAdd(StrStoreW(u"/a.html")));
   EXPECT_EQ(second.eventFunctionIndex[kEventTargetCanAdd].load(), 1);
   EXPECT_EQ(second.cachedEventIndex(kEventTargetProcessed, u"onTargetProcessed"), -1);
 }
 
-TEST_F(BatchJob, LinkEventsMoveTheOptionsIntoTheLink) {
-  BatchWizardJobClass job(nullptr);
+TEST_F(BatchJobTest, LinkEventsMoveTheOptionsIntoTheLink) {
+  BatchJob job(nullptr);
   job.linkExcludeStrings.split(u"*.zip", u';', 0);
   // No function: the default, and the link marked when it is allowed.
   EditorLinkStore zip(u"https://site.example/a.zip", nullptr), page(u"https://site.example/b.html", nullptr);
@@ -412,7 +412,7 @@ TEST_F(BatchJob, LinkEventsMoveTheOptionsIntoTheLink) {
   EXPECT_TRUE(job.fireLinkCanLinkCheck(&page));
   EXPECT_NE(page.flags & EditorLinkStore::kVetoed, 0u);
 
-  BatchWizardJobClass withFunction(nullptr);
+  BatchJob withFunction(nullptr);
   load(withFunction,
        u"function onLinkCanLinkCheck() { $olclc_check = 1; $olclc[\"useragent\"] = \"Bot/1 \" + $olclc_link; }");
   EditorLinkStore link(u"https://site.example/c.html", nullptr);
@@ -424,7 +424,7 @@ TEST_F(BatchJob, LinkEventsMoveTheOptionsIntoTheLink) {
   ASSERT_NE(left, nullptr);
   EXPECT_FALSE(left->value.isArray());  // moved out
 
-  BatchWizardJobClass refusing(nullptr);
+  BatchJob refusing(nullptr);
   load(refusing, u"function onLinkCanLinkCheck() { $olclc_check = 0; $olclc[\"useragent\"] = \"x\"; }");
   EditorLinkStore kept(u"https://site.example/d.html", nullptr);
   kept.setOptions(std::make_unique<VariableLinkOptions>(*std::make_unique<VariableStore>()));
@@ -445,8 +445,8 @@ TEST_F(BatchJob, LinkEventsMoveTheOptionsIntoTheLink) {
   EXPECT_EQ(job.findCredentialEntry(&page), site);
 }
 
-TEST_F(BatchJob, EventsAfterAScriptUndefinedTheJobVariable) {
-  BatchWizardJobClass job(nullptr);
+TEST_F(BatchJobTest, EventsAfterAScriptUndefinedTheJobVariable) {
+  BatchJob job(nullptr);
   load(job, u"function onGone() { unDefine(\"_JOB\"); } function onBack() { $kind = isDefined(\"_JOB\"); }");
   EXPECT_TRUE(job.fireUserEventLocked(u"onGone", -1, nullptr, 0));
   EXPECT_EQ(job.interpreter.globals.findValue(u"_JOB", 4), nullptr);
@@ -465,9 +465,9 @@ TEST_F(BatchJob, EventsAfterAScriptUndefinedTheJobVariable) {
   EXPECT_FALSE(job.runEventFunction(u"onBack", -1, nullptr, 0));
 }
 
-TEST_F(BatchJob, PauseWaitsUntilResumedOrStopped) {
+TEST_F(BatchJobTest, PauseWaitsUntilResumedOrStopped) {
   FakeJobWindow window;
-  BatchWizardJobClass job(&window);
+  BatchJob job(&window);
   static std::atomic<uint32_t>* control;
   static int sleeps;
   control = &window.control;
@@ -495,7 +495,7 @@ TEST_F(BatchJob, PauseWaitsUntilResumedOrStopped) {
                         }));
 }
 
-TEST_F(BatchJob, RequestTimerStartsOnceAndMarks) {
+TEST_F(BatchJobTest, RequestTimerStartsOnceAndMarks) {
   static uint64_t now;
   now = 10000;
   BatchHttpRequest request;
@@ -518,10 +518,10 @@ TEST_F(BatchJob, RequestTimerStartsOnceAndMarks) {
   EXPECT_EQ(reference, nullptr);
 }
 
-TEST_F(BatchJob, ThreeThreadsLogAndFireWhileTheWindowDrains) {
+TEST_F(BatchJobTest, ThreeThreadsLogAndFireWhileTheWindowDrains) {
   setVerbosity(2);
   FakeJobWindow window;
-  BatchWizardJobClass job(&window);
+  BatchJob job(&window);
   job.jobThread = true;
   load(job, u"function onTargetCanAdd() { $otca_add = 1; ProgressMessage(\"event \" + $otca_target); }");
   constexpr int kPerThread = 200;
@@ -547,7 +547,7 @@ TEST_F(BatchJob, ThreeThreadsLogAndFireWhileTheWindowDrains) {
   });
 }
 
-TEST_F(BatchJob, TheJobsEngineCallsAndTheInterpretersEngine) {
+TEST_F(BatchJobTest, TheJobsEngineCallsAndTheInterpretersEngine) {
   engine.answer("QELGetNewHandle", 33, 12);
   engine.answer("QELSetStringW", FakeEngine::kAny, 0);
   engine.answer("QELReadFromRegistry", FakeEngine::kAny, 0);
@@ -577,7 +577,7 @@ TEST_F(BatchJob, TheJobsEngineCallsAndTheInterpretersEngine) {
                                                       "QELSetFlag2(26000, 1, 1)", "QELSetInteger(3, 4004, 10)"}));
 
   // The job's interpreter reaches the engine through the program's table.
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   engine.answer("QELGetIntegerEZ", 6000, 3);
   engine.answerText("QELGetStringW", 8000, u"page.html");
   EXPECT_EQ(job.interpreter.engineOrNone().getIntegerEZ(4, 6000), 3);

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/runtimestate.h"
 #include "batch/batchtarget.h"
-#include "app/volatileclass.h"
 #include "batch/settingpools.h"
 #include "core/errorstorew.h"
 #include "core/exceptions.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -32,7 +32,7 @@ class RecordingRowView : public TargetRowView {
  public:
   std::vector<std::string> calls;
   std::set<TargetRowItem*> items;
-  void updateTargetRow(BatchWizTargetClass& target, int mode) override {
+  void updateTargetRow(BatchTarget& target, int mode) override {
     calls.push_back("update " + narrow(target.text.view()) + " " + std::to_string(mode));
     if (mode == 2 && target.row) {
       items.erase(target.row->item);
@@ -45,7 +45,7 @@ class RecordingRowView : public TargetRowView {
   void beginUpdate() override { calls.push_back("begin"); }
   void endUpdate() override { calls.push_back("end"); }
   // Gives target a row with an item of this view.
-  void show(BatchWizTargetClass& target) {
+  void show(BatchTarget& target) {
     BatchWizTargetRow& row = target.ensureRow();
     row.view = this;
     row.item = reinterpret_cast<TargetRowItem*>(&row);  // any unique address stands for the item
@@ -70,7 +70,7 @@ class CountingIconSource : public TargetIconSource {
 };
 
 TEST(BatchTarget, ANewTargetHasNoResultsProcessOnAndAnAnchorOfItsOwn) {
-  BatchWizTargetClass a(nullptr), b(nullptr);
+  BatchTarget a(nullptr), b(nullptr);
   EXPECT_EQ(a.errors, -1);
   EXPECT_EQ(a.warnings, -1);
   EXPECT_EQ(a.misspellings, -1);
@@ -88,7 +88,7 @@ TEST(BatchTarget, ANewTargetHasNoResultsProcessOnAndAnAnchorOfItsOwn) {
   EXPECT_EQ(a.row, nullptr);
   EXPECT_EQ(a.getResultCount(8), 1);  // never processed counts as clean
   // "p" and decimal digits, never the same for two live targets.
-  for (const BatchWizTargetClass* t : {&a, &b}) {
+  for (const BatchTarget* t : {&a, &b}) {
     std::u16string anchor = t->anchorName.toU16String();
     ASSERT_GE(anchor.size(), 2u);
     EXPECT_EQ(anchor[0], u'p');
@@ -97,30 +97,30 @@ TEST(BatchTarget, ANewTargetHasNoResultsProcessOnAndAnAnchorOfItsOwn) {
   EXPECT_NE(a.anchorName.toU16String(), b.anchorName.toU16String());
   std::set<std::u16string> seen;
   for (int i = 0; i < 200; ++i) {
-    auto t = std::make_unique<BatchWizTargetClass>(nullptr);
+    auto t = std::make_unique<BatchTarget>(nullptr);
     EXPECT_TRUE(seen.insert(t->anchorName.toU16String()).second);  // freed addresses are reused, anchors not
   }
 }
 
 TEST(BatchTarget, TextSelectorsTouchOnlyWhatIsThere) {
-  BatchWizTargetClass t(nullptr);
-  t.setStringAttribute(u"/site/a.html", BatchWizTargetClass::kSetText);
-  t.setStringAttribute(nullptr, BatchWizTargetClass::kSetText);  // null: unchanged
+  BatchTarget t(nullptr);
+  t.setStringAttribute(u"/site/a.html", BatchTarget::kSetText);
+  t.setStringAttribute(nullptr, BatchTarget::kSetText);  // null: unchanged
   EXPECT_EQ(t.text.toU16String(), u"/site/a.html");
   // Request-option selectors without request options change nothing and make nothing.
   for (int which : {2, 4, 8, 0x80}) t.setStringAttribute(u"x", which);
   EXPECT_EQ(t.requestOptions, nullptr);
   // Limit-to: interned, then cleared by a null value.
-  t.setStringAttribute(u"*://site/", BatchWizTargetClass::kSetLimitTo);
+  t.setStringAttribute(u"*://site/", BatchTarget::kSetLimitTo);
   ASSERT_NE(t.limitTo, nullptr);
   EXPECT_EQ(t.limitTo, limitToPool().intern(u"*://site/"));
-  t.setStringAttribute(nullptr, BatchWizTargetClass::kSetLimitTo);
+  t.setStringAttribute(nullptr, BatchTarget::kSetLimitTo);
   EXPECT_EQ(t.limitTo, nullptr);
   // The error: an empty text changes nothing; a text sets code 2008052802, a second replaces it.
-  t.setStringAttribute(u"", BatchWizTargetClass::kSetError);
+  t.setStringAttribute(u"", BatchTarget::kSetError);
   EXPECT_EQ(t.error, nullptr);
-  t.setStringAttribute(u"Download failed", BatchWizTargetClass::kSetError);
-  t.setStringAttribute(u"Timed out", BatchWizTargetClass::kSetError);
+  t.setStringAttribute(u"Download failed", BatchTarget::kSetError);
+  t.setStringAttribute(u"Timed out", BatchTarget::kSetError);
   ASSERT_NE(t.error, nullptr);
   EXPECT_EQ(t.error->code, 2008052802);
   StrStoreW formatted(0, size_t(0));
@@ -129,26 +129,26 @@ TEST(BatchTarget, TextSelectorsTouchOnlyWhatIsThere) {
   EXPECT_EQ(formatted.toU16String().find(u"Download failed"), std::u16string::npos);
 
   // With request options: the text is their address too; agent, language, user name, password.
-  t.requestOptions = std::make_unique<fileinfoextraclass>();
-  t.setStringAttribute(u"https://site/", BatchWizTargetClass::kSetText);
+  t.requestOptions = std::make_unique<WebRequest>();
+  t.setStringAttribute(u"https://site/", BatchTarget::kSetText);
   EXPECT_EQ(t.requestOptions->url.toU16String(), u"https://site/");
-  t.setStringAttribute(u"", BatchWizTargetClass::kSetUserName);  // equals the missing record
+  t.setStringAttribute(u"", BatchTarget::kSetUserName);  // equals the missing record
   EXPECT_EQ(t.requestOptions->credentials, nullptr);
-  t.setStringAttribute(u"ann", BatchWizTargetClass::kSetUserName);
+  t.setStringAttribute(u"ann", BatchTarget::kSetUserName);
   ASSERT_NE(t.requestOptions->credentials, nullptr);
   auto* record = t.requestOptions->credentials.get();
-  t.setStringAttribute(u"ann", BatchWizTargetClass::kSetUserName);  // same name: record untouched
+  t.setStringAttribute(u"ann", BatchTarget::kSetUserName);  // same name: record untouched
   EXPECT_EQ(t.requestOptions->credentials.get(), record);
-  t.setStringAttribute(u"s3cret", BatchWizTargetClass::kSetPassword);
-  t.setStringAttribute(u"Agent/1", BatchWizTargetClass::kSetUserAgent);
-  t.setStringAttribute(u"de, en", BatchWizTargetClass::kSetAcceptLanguage);
+  t.setStringAttribute(u"s3cret", BatchTarget::kSetPassword);
+  t.setStringAttribute(u"Agent/1", BatchTarget::kSetUserAgent);
+  t.setStringAttribute(u"de, en", BatchTarget::kSetAcceptLanguage);
   StrStoreW out(0, size_t(0));
   EXPECT_EQ(t.getStringAux(out, 0x100).toU16String(), u"ann");
   EXPECT_EQ(t.getStringAux(out, 0x200 | 0x400).toU16String(), u"s3cret");
   EXPECT_EQ(t.getStringAux(out, 0x80).toU16String(), u"Agent/1");
   EXPECT_EQ(t.getStringAux(out, 0x4000).toU16String(), u"de, en");
   // The first selector bit present decides: 1 before 2.
-  t.setStringAttribute(u"https://other/", BatchWizTargetClass::kSetText | BatchWizTargetClass::kSetUserAgent);
+  t.setStringAttribute(u"https://other/", BatchTarget::kSetText | BatchTarget::kSetUserAgent);
   EXPECT_EQ(t.text.toU16String(), u"https://other/");
   EXPECT_EQ(t.getStringAux(out, 0x80).toU16String(), u"Agent/1");
 }
@@ -156,7 +156,7 @@ TEST(BatchTarget, TextSelectorsTouchOnlyWhatIsThere) {
 TEST(BatchTarget, NumberSelectorsClearTheSavedFlagOnlyOnAChange) {
   RecordingRowView view;  // outlives the target's row
   BatchWizardTargetList list;
-  BatchWizTargetClass t(nullptr);
+  BatchTarget t(nullptr);
   t.text.setString(u"/a.html");
   view.show(t);
   struct Case {
@@ -186,7 +186,7 @@ TEST(BatchTarget, NumberSelectorsClearTheSavedFlagOnlyOnAChange) {
   // The use-credentials bit needs request options.
   t.setIntAttribute(nullptr, 1, 2);
   EXPECT_EQ(t.getResultCount(0x80), 0);
-  t.requestOptions = std::make_unique<fileinfoextraclass>();
+  t.requestOptions = std::make_unique<WebRequest>();
   t.setIntAttribute(nullptr, 5, 2);
   EXPECT_EQ(t.getResultCount(0x80), 1);
   t.setIntAttribute(nullptr, 0, 2);
@@ -202,13 +202,13 @@ TEST(BatchTarget, NumberSelectorsClearTheSavedFlagOnlyOnAChange) {
 
 TEST(BatchTarget, EightThreadsSettingLimitTextsShareOneEntryPerText) {
   const std::u16string texts[] = {u"*://one.example/", u"*://ONE.example/", u"/local/dir/", u""};
-  std::vector<std::unique_ptr<BatchWizTargetClass>> targets;
-  for (int i = 0; i < 8 * 50; ++i) targets.push_back(std::make_unique<BatchWizTargetClass>(nullptr));
+  std::vector<std::unique_ptr<BatchTarget>> targets;
+  for (int i = 0; i < 8 * 50; ++i) targets.push_back(std::make_unique<BatchTarget>(nullptr));
   std::vector<std::thread> threads;
   for (int n = 0; n < 8; ++n)
     threads.emplace_back([&, n] {
       for (int i = 0; i < 50; ++i)
-        targets[n * 50 + i]->setStringAttribute(texts[(n + i) % 4].c_str(), BatchWizTargetClass::kSetLimitTo);
+        targets[n * 50 + i]->setStringAttribute(texts[(n + i) % 4].c_str(), BatchTarget::kSetLimitTo);
     });
   for (auto& th : threads) th.join();
   std::set<const StrStoreW*> entries;
@@ -237,7 +237,7 @@ TEST(BatchTarget, ResultsMoveIntoTheListedTargetAndLeaveTheCopyEmpty) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizTargetClass copy(nullptr), listed(nullptr);
+    BatchTarget copy(nullptr), listed(nullptr);
     copy.errors = c.copy.errors, copy.warnings = c.copy.warnings, copy.repeatedWords = c.copy.repeated;
     copy.misspellings = c.copy.misspelled, copy.badLinks = c.copy.bad, copy.linkWarnings = c.copy.linkWarnings;
     copy.reportPage = 3, copy.depthLimit = 2;
@@ -264,7 +264,7 @@ TEST(BatchTarget, TrimmingAndDestructionAskTheEngineForTheTargetsHandlesOnly) {
   engine.answer("QELSetInteger", FakeEngine::kAny, 0);
   engine.answer("QELFreeHandle", FakeEngine::kAny, 0);
   {
-    BatchWizTargetClass t(nullptr);
+    BatchTarget t(nullptr);
     t.text = StrStoreW(u"/site/page.html");
     t.text.append(u"");  // leaves spare room behind the text
     t.text.setString(u"/x");
@@ -292,7 +292,7 @@ TEST(BatchTarget, TrimmingAndDestructionAskTheEngineForTheTargetsHandlesOnly) {
   EXPECT_EQ(engine.calls(), (std::vector<std::string>{"QELFreeHandle(9, 0)", "QELFreeHandle(4, 0)"}));
   engine.clearCalls();
   {
-    BatchWizTargetClass none(nullptr);
+    BatchTarget none(nullptr);
     none.trimTargetMemory();
     none.text.setString(u"");
     none.trimTargetMemory();
@@ -308,16 +308,16 @@ TEST(BatchTarget, TheDownloadedCopyGoesWithTheTargetAndALinkIsNotFollowed) {
   { std::ofstream(kept) << "keep me"; }
   ASSERT_EQ(::symlink(kept.c_str(), link.c_str()), 0);
   {
-    BatchWizTargetClass t(nullptr);
-    t.requestOptions = std::make_unique<fileinfoextraclass>();
+    BatchTarget t(nullptr);
+    t.requestOptions = std::make_unique<WebRequest>();
     t.requestOptions->downloadFile.setStringAndStringLength(link.c_str());
   }
   struct stat st;
   EXPECT_NE(::lstat(link.c_str(), &st), 0);  // the link is gone
   EXPECT_EQ(::stat(kept.c_str(), &st), 0);   // what it named stays
   {
-    BatchWizTargetClass t(nullptr);  // options that name no copy delete nothing
-    t.requestOptions = std::make_unique<fileinfoextraclass>();
+    BatchTarget t(nullptr);  // options that name no copy delete nothing
+    t.requestOptions = std::make_unique<WebRequest>();
   }
   EXPECT_EQ(::stat(kept.c_str(), &st), 0);
 }
@@ -325,20 +325,20 @@ TEST(BatchTarget, TheDownloadedCopyGoesWithTheTargetAndALinkIsNotFollowed) {
 TEST(BatchTarget, TheIconIsAskedOnceUntilTheTextOrTheFlagsChange) {
   CountingIconSource icons;
   setTargetIconSource(nullptr);
-  BatchWizTargetClass file(nullptr);
-  file.flags |= BatchWizTargetClass::kFile;
+  BatchTarget file(nullptr);
+  file.flags |= BatchTarget::kFile;
   file.text.setString(u"/site/a.html");
   EXPECT_EQ(file.getResultCount(1), -1);  // no icon table yet
   setTargetIconSource(&icons);
   file.row->iconValid = false;
   EXPECT_EQ(file.getResultCount(1), 7);
   EXPECT_EQ(file.getResultCount(1), 7);
-  file.setStringAttribute(u"/site/a.html", BatchWizTargetClass::kSetText);  // same text: still valid
+  file.setStringAttribute(u"/site/a.html", BatchTarget::kSetText);  // same text: still valid
   EXPECT_EQ(file.getResultCount(1), 7);
   EXPECT_EQ(icons.asked, std::vector<std::string>{"path /site/a.html"});
-  file.setStringAttribute(u"/site/b.html", BatchWizTargetClass::kSetText);
+  file.setStringAttribute(u"/site/b.html", BatchTarget::kSetText);
   file.getResultCount(1);
-  file.setIntAttribute(nullptr, static_cast<int>(file.flags | BatchWizTargetClass::kFollowLinks), 1);
+  file.setIntAttribute(nullptr, static_cast<int>(file.flags | BatchTarget::kFollowLinks), 1);
   file.getResultCount(1);
   EXPECT_EQ(icons.asked.size(), 3u);
 
@@ -354,20 +354,20 @@ TEST(BatchTarget, TheIconIsAskedOnceUntilTheTextOrTheFlagsChange) {
   };
   for (const UrlCase& c : urls) {
     icons.asked.clear();
-    BatchWizTargetClass url(nullptr);
-    url.flags |= BatchWizTargetClass::kUrl;
+    BatchTarget url(nullptr);
+    url.flags |= BatchTarget::kUrl;
     url.text.setString(c.url);
     EXPECT_EQ(url.getResultCount(1), c.index) << c.asked;
     EXPECT_EQ(icons.asked, std::vector<std::string>{c.asked});
   }
   icons.asked.clear();
-  BatchWizTargetClass kindless(nullptr);
+  BatchTarget kindless(nullptr);
   EXPECT_EQ(kindless.getResultCount(1), -1);
   EXPECT_TRUE(icons.asked.empty());
 
   icons.fail = true;
-  BatchWizTargetClass failing(nullptr);
-  failing.flags |= BatchWizTargetClass::kFolder;
+  BatchTarget failing(nullptr);
+  failing.flags |= BatchTarget::kFolder;
   try {
     failing.getResultCount(1);
     ADD_FAILURE() << "no exception";
@@ -392,7 +392,7 @@ TEST(BatchTarget, ResetStateByWhat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BatchWizTargetClass t(nullptr);
+    BatchTarget t(nullptr);
     t.flags = 0x3FC00120 | 0x80;  // handled, download started, follow links; process off
     t.flags2 = 0x400;
     t.errors = 2, t.warnings = 3, t.misspellings = 4, t.repeatedWords = 5, t.badLinks = 6, t.linkWarnings = 7;
@@ -411,8 +411,8 @@ TEST(BatchTarget, ResetStateByWhat) {
 
 TEST(BatchTarget, BaseFoldersSettingsCopiesAndRedirects) {
   StrStoreW out(0, size_t(0));
-  BatchWizTargetClass url(nullptr);
-  url.flags |= BatchWizTargetClass::kUrl;
+  BatchTarget url(nullptr);
+  url.flags |= BatchTarget::kUrl;
   url.text.setString(u"HTTPS://site.example//docs/page.html");
   url.resolveTargetText(out, nullptr);
   EXPECT_EQ(out.toU16String(), u"*://site.example/docs/");
@@ -425,17 +425,17 @@ TEST(BatchTarget, BaseFoldersSettingsCopiesAndRedirects) {
   url.resolveTargetText(edited, &edited);  // out may be the given text
   EXPECT_EQ(edited.toU16String(), u"ftp://files.example/pub/");
 
-  BatchWizTargetClass file(nullptr);
-  file.flags |= BatchWizTargetClass::kFile;
+  BatchTarget file(nullptr);
+  file.flags |= BatchTarget::kFile;
   file.text.setString(u"/home/ann//site/index.html");
   file.resolveTargetText(out, nullptr);
   EXPECT_EQ(out.toU16String(), u"/home/ann/site/");
-  BatchWizTargetClass folder(nullptr);
-  folder.flags |= BatchWizTargetClass::kFolder;
+  BatchTarget folder(nullptr);
+  folder.flags |= BatchTarget::kFolder;
   folder.text.setString(u"/home/ann/site");
   folder.resolveTargetText(out, nullptr);
   EXPECT_EQ(out.toU16String(), u"/home/ann/site/");
-  BatchWizTargetClass kindless(nullptr);
+  BatchTarget kindless(nullptr);
   kindless.text.setString(u"relative//x");
   kindless.resolveTargetText(out, nullptr);
   EXPECT_EQ(out.toU16String(), u"relative//x");
@@ -445,32 +445,32 @@ TEST(BatchTarget, BaseFoldersSettingsCopiesAndRedirects) {
   folder.depthLimit = 2;
   folder.limitTo = limitToPool().intern(u"/home/ann/site/");
   folder.followExtensions = followExtensionsPool().intern(u"html,htm");
-  folder.flags |= BatchWizTargetClass::kIncludeSubfolders | BatchWizTargetClass::kFollowLinks;
-  BatchWizTargetClass child(nullptr);
-  child.flags |= BatchWizTargetClass::kNeverValidate;
+  folder.flags |= BatchTarget::kIncludeSubfolders | BatchTarget::kFollowLinks;
+  BatchTarget child(nullptr);
+  child.flags |= BatchTarget::kNeverValidate;
   child.copySettingsFrom(folder, 6);
   EXPECT_EQ(child.daysLimit, 1.5);
   EXPECT_EQ(child.depthLimit, 2);
   EXPECT_EQ(child.limitTo, folder.limitTo);
   EXPECT_EQ(child.followExtensions, folder.followExtensions);
   EXPECT_EQ(child.flags, 0x3FC00010u | 0x40 | 0x8 | 0x80);
-  BatchWizTargetClass onlyBits(nullptr);
+  BatchTarget onlyBits(nullptr);
   onlyBits.copySettingsFrom(folder, 4);
   EXPECT_EQ(onlyBits.depthLimit, -1);
   EXPECT_EQ(onlyBits.flags & 0x88u, 0x88u);
 
   // The redirect location wins when there is one.
   EXPECT_EQ(url.getTargetOrRedirect(), &url.text);
-  url.requestOptions = std::make_unique<fileinfoextraclass>();
+  url.requestOptions = std::make_unique<WebRequest>();
   EXPECT_EQ(url.getTargetOrRedirect(), &url.text);
   url.requestOptions->location.setString(u"https://site.example/moved/");
-  url.requestOptions->flags |= fileinfoextraclass::kRedirected;
+  url.requestOptions->flags |= WebRequest::kRedirected;
   EXPECT_EQ(url.getTargetOrRedirect()->toU16String(), u"https://site.example/moved/");
 }
 
 TEST(BatchTarget, RowsLeaveTheViewWithTheirTargetUnlessTheProgramEnds) {
   RecordingRowView view;
-  auto t = std::make_unique<BatchWizTargetClass>(nullptr);
+  auto t = std::make_unique<BatchTarget>(nullptr);
   t->text.setString(u"/a.html");
   view.show(*t);
   t.reset();
@@ -479,7 +479,7 @@ TEST(BatchTarget, RowsLeaveTheViewWithTheirTargetUnlessTheProgramEnds) {
 
   // While the program ends the view is not touched.
   auto app = makeSettingsApplication();
-  auto u = std::make_unique<BatchWizTargetClass>(nullptr);
+  auto u = std::make_unique<BatchTarget>(nullptr);
   view.show(*u);
   view.calls.clear();
   app->engineState->shuttingDown = 1;
@@ -498,7 +498,7 @@ TEST(BatchTarget, TheListEmptiesInsideOneUpdateAndDetachesItsRows) {
 
   RecordingRowView view;
   for (const char16_t* text : {u"/a", u"/b", u"/c"}) {
-    auto* t = new BatchWizTargetClass(nullptr);
+    auto* t = new BatchTarget(nullptr);
     t->text.setString(text);
     list->targets.add(t);
   }

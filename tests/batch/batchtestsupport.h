@@ -22,7 +22,7 @@ inline void answerSuccessfulRuns(FakeEngine& engine) {
 }
 
 // The lines of a target's report fragment, each ended by "\n"; empty when it has none.
-inline std::string fragmentText(const BatchWizTargetClass& target) {
+inline std::string fragmentText(const BatchTarget& target) {
   std::string out;
   if (!target.reportFragment) return out;
   const auto& lines = target.reportFragment->lines;

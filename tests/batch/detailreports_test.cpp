@@ -13,10 +13,10 @@
 
 #include "app/batchjoboptions.h"
 #include "app/productfacts.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/report/reportpages.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -25,7 +25,7 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
@@ -46,23 +46,23 @@ size_t occurrences(const std::string& text, const std::string& what) {
 class DirectWindow : public BatchJobWindow {
  public:
   std::atomic<uint32_t>& controlWord() override { return control; }
-  void setCurrentJob(BatchWizardJobClass* job) override { current = job; }
-  BatchWizardJobClass* currentJob() const override { return current; }
+  void setCurrentJob(BatchJob* job) override { current = job; }
+  BatchJob* currentJob() const override { return current; }
   void runOnMainThread(const std::function<void()>& work) override { work(); }
-  void updateFromJob(BatchWizardJobClass& job) override {
+  void updateFromJob(BatchJob& job) override {
     if (failing) {
       failing = false;
       throw Exception(u"window gone");
     }
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) { job.collectImportantLine(text, flags); });
   }
-  void returnResultsToEditor(BatchWizardJobClass&) override {}
-  bool editTargetProperties(BatchWizTargetClass&) override { return false; }
+  void returnResultsToEditor(BatchJob&) override {}
+  bool editTargetProperties(BatchTarget&) override { return false; }
   void sortTargetList() override {}
   void refillTargetList() override {}
   QWidget* ownerWidget() override { return nullptr; }
   std::atomic<uint32_t> control{0};
-  BatchWizardJobClass* current = nullptr;
+  BatchJob* current = nullptr;
   bool failing = false;
 };
 
@@ -72,8 +72,8 @@ class DetailReports : public ::testing::Test {
     app = makeSettingsApplication();
     app->engineState->editorJobHandle = 5;
   }
-  std::unique_ptr<BatchWizardJobClass> makeJob(uint32_t flags, uint32_t flags2, BatchJobWindow* window = nullptr) {
-    auto j = std::make_unique<BatchWizardJobClass>(window);
+  std::unique_ptr<BatchJob> makeJob(uint32_t flags, uint32_t flags2, BatchJobWindow* window = nullptr) {
+    auto j = std::make_unique<BatchJob>(window);
     j->takeOptionSnapshot();
     j->jobOptions->reportsPerPage = 10;
     j->optionFlags = flags;
@@ -81,7 +81,7 @@ class DetailReports : public ::testing::Test {
     j->setReportFilename(StrStoreW(wide((dir / "site.htm").string()).c_str()));
     return j;
   }
-  static T* addTarget(BatchWizardJobClass& job, const std::u16string& text, int page = -1) {
+  static T* addTarget(BatchJob& job, const std::u16string& text, int page = -1) {
     auto* t = new T(&job);
     t->text.setString(text.c_str());
     t->anchorName.setString(wide("p" + std::to_string(job.temporaryTargets->inarray)).c_str());
@@ -90,7 +90,7 @@ class DetailReports : public ::testing::Test {
     job.temporaryTargets->add(t);
     return t;
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& j) {
+  static std::vector<std::string> lines(BatchJob& j) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(j.statusLock);
     j.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -99,12 +99,12 @@ class DetailReports : public ::testing::Test {
     return out;
   }
   // Writes what the page buffer still holds to the page's file, and reads the file.
-  std::string finishFile(BatchWizardJobClass& job) {
+  std::string finishFile(BatchJob& job) {
     job.saveReportFile(job.reportPage.pagePath, &job.reportPage.page, 1);
     const fs::path path = narrow(job.reportPage.pagePath.view());
     return fs::exists(path) ? readFileBytes(path) : "<none>";
   }
-  void usePageFile(BatchWizardJobClass& job, const std::string& name) {
+  void usePageFile(BatchJob& job, const std::string& name) {
     job.reportPage.pagePath.setString(wide((dir / name).string()).c_str());
     fs::remove(dir / name);
   }
@@ -136,14 +136,14 @@ TEST_F(DetailReports, ByMessageListsEntriesAndTheirTargets) {
   T* other = addTarget(*job, u"/site/b.html", 1);
   // An error on one target thrice, a warning with the id of an earlier error joins the error.
   for (int i = 0; i < 3; ++i) {
-    ByMessageEntry* e = BatchWizardJobClass::getMessageEntry(list, 12, 1, u"A & B < \"C\" see https://w.example/x");
+    ByMessageEntry* e = BatchJob::getMessageEntry(list, 12, 1, u"A & B < \"C\" see https://w.example/x");
     if (e->targets.inarray == 0) e->targets.add(home);
   }
-  BatchWizardJobClass::getMessageEntry(list, 12, 2, u"other text")->targets.add(other);
-  ByMessageEntry* warning = BatchWizardJobClass::getMessageEntry(list, -1, 2, u"No id");
+  BatchJob::getMessageEntry(list, 12, 2, u"other text")->targets.add(other);
+  ByMessageEntry* warning = BatchJob::getMessageEntry(list, -1, 2, u"No id");
   warning->targets.add(other);
   // 101 targets of one message: 100 listed, the note.
-  ByMessageEntry* many = BatchWizardJobClass::getMessageEntry(list, -1, 1, u"Common");
+  ByMessageEntry* many = BatchJob::getMessageEntry(list, -1, 1, u"Common");
   for (int i = 0; i < 100; ++i) many->targets.add(other);
   many->overflowCount = 1;
 
@@ -302,8 +302,8 @@ TEST_F(DetailReports, DuplicateTitlesAndDescriptions) {
     for (const Record& r : c.records) {
       T* t = addTarget(*job, r.target);
       if (std::u16string_view(r.target) == u"https://s.example/old") {
-        t->requestOptions = std::make_unique<fileinfoextraclass>();
-        t->requestOptions->flags |= fileinfoextraclass::kRedirected;
+        t->requestOptions = std::make_unique<WebRequest>();
+        t->requestOptions->flags |= WebRequest::kRedirected;
         t->requestOptions->location.setString(u"https://s.example/a");
       }
       auto record = std::make_unique<PageTextRecord>();

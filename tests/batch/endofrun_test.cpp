@@ -11,7 +11,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -20,14 +20,14 @@
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 // A window whose main thread is a worker: the job's work must reach the list there only.
 class ThreadWindow : public BatchJobWindow {
  public:
   std::atomic<uint32_t>& controlWord() override { return control; }
-  void setCurrentJob(BatchWizardJobClass*) override {}
-  BatchWizardJobClass* currentJob() const override { return nullptr; }
+  void setCurrentJob(BatchJob*) override {}
+  BatchJob* currentJob() const override { return nullptr; }
   void runOnMainThread(const std::function<void()>& work) override {
     std::exception_ptr failure;
     std::thread gui([&] {
@@ -42,8 +42,8 @@ class ThreadWindow : public BatchJobWindow {
     ++runs;
     if (failure) std::rethrow_exception(failure);
   }
-  void updateFromJob(BatchWizardJobClass&) override {}
-  void returnResultsToEditor(BatchWizardJobClass&) override {}
+  void updateFromJob(BatchJob&) override {}
+  void returnResultsToEditor(BatchJob&) override {}
   bool editTargetProperties(T&) override { return false; }
   void sortTargetList() override { ++sorts; }
   void refillTargetList() override {}
@@ -77,7 +77,7 @@ class EndOfRun : public ::testing::Test {
 };
 
 TEST_F(EndOfRun, ResultsClimbTheParentChainsIntoTheWindowsList) {
-  BatchWizardJobClass job(&window);
+  BatchJob job(&window);
   BatchWizardTargetList list;
   T* folder = target(nullptr, T::kFolder, "/site", nullptr, 7, 7);
   T* url = target(nullptr, T::kUrl, "http://site.test/", nullptr, 9, 9);
@@ -127,7 +127,7 @@ TEST_F(EndOfRun, ResultsClimbTheParentChainsIntoTheWindowsList) {
 }
 
 TEST_F(EndOfRun, CleanTargetsAreSetToProcessNo) {
-  BatchWizardJobClass job(&window);
+  BatchJob job(&window);
   BatchWizardTargetList list;
   list.saved = true;
   T* clean = target(nullptr, T::kFile, "/clean.html", nullptr, 0, 0);
@@ -174,7 +174,7 @@ TEST_F(EndOfRun, TheLastPhaseByCase) {
       {"Stop, no reports", 1, job_control::kAbort | job_control::kNoReports, 0, false, kUndefined, false, false, false,
        false},
       {"Uppercase", 2, 0, 0, true, kUndefined, false, false, false, false},
-      {"editor documents", 2, 0, BatchWizardJobClass::kDocumentRun, false, kUndefined, true, false, false, false},
+      {"editor documents", 2, 0, BatchJob::kDocumentRun, false, kUndefined, true, false, false, false},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(EndOfRun, TheLastPhaseByCase) {
     T* clean = target(nullptr, T::kFile, "/clean.html", nullptr, 3, 3);
     for (T* t : {folder, url, refused, clean}) list.targets.add(t);
 
-    BatchWizardJobClass job(&window);
+    BatchJob job(&window);
     job.tool = c.tool;
     job.originalTargets = &list;
     job.setReportFilename(StrStoreW(QString::fromStdString((dir / "site.html").string()).toStdU16String().c_str()));

@@ -11,11 +11,11 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/targetrun.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
 #include "tests/batch/batchtestsupport.h"
@@ -40,7 +40,7 @@ class EngineWork : public ::testing::Test {
     fakeNow = 0;
   }
   void TearDown() override { EXPECT_TRUE(boxes.boxes.empty()) << narrow(boxes.boxes.front().content); }
-  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+  static std::vector<std::string> lines(BatchJob& job) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -49,15 +49,15 @@ class EngineWork : public ::testing::Test {
     return out;
   }
   // A target of the job's working list.
-  static BatchWizTargetClass* target(BatchWizardJobClass& job, const char16_t* text, uint32_t flags) {
-    auto* t = new BatchWizTargetClass(&job);
+  static BatchTarget* target(BatchJob& job, const char16_t* text, uint32_t flags) {
+    auto* t = new BatchTarget(&job);
     t->text.setString(text);
     t->flags = flags;
     job.temporaryTargets->add(t);
     return t;
   }
   // Records each wait's limit and answers whether its condition holds.
-  void recordWaits(BatchWizardJobClass& job, std::function<void()> during = {}) {
+  void recordWaits(BatchJob& job, std::function<void()> during = {}) {
     job.waitHook = [this, during](unsigned ms, const std::function<bool()>& done) {
       waits.push_back(ms);
       if (during) during();
@@ -70,10 +70,10 @@ class EngineWork : public ::testing::Test {
   std::vector<unsigned> waits;
 };
 
-constexpr uint32_t kFile = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+constexpr uint32_t kFile = BatchTarget::kFile | BatchTarget::kProcess;
 
 TEST_F(EngineWork, WhatGoesIntoTheQueueAndWhatIsMarkedHandled) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   struct Case {
     const char* name;
     uint32_t flags, flags2;
@@ -81,53 +81,53 @@ TEST_F(EngineWork, WhatGoesIntoTheQueueAndWhatIsMarkedHandled) {
     uint32_t counted;
   } cases[] = {
       {"file to process", kFile, 0, true, false, 0},
-      {"folder", BatchWizTargetClass::kFolder | BatchWizTargetClass::kProcess, 0, false, true, 1},
-      {"file not to process", BatchWizTargetClass::kFile, 0, false, true, 1},
-      {"URL not requested", BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess, 0, false, false, 0},
+      {"folder", BatchTarget::kFolder | BatchTarget::kProcess, 0, false, true, 1},
+      {"file not to process", BatchTarget::kFile, 0, false, true, 1},
+      {"URL not requested", BatchTarget::kUrl | BatchTarget::kProcess, 0, false, false, 0},
       {"URL requested",
-       BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess | BatchWizTargetClass::kDownloadStarted, 0, true,
+       BatchTarget::kUrl | BatchTarget::kProcess | BatchTarget::kDownloadStarted, 0, true,
        false, 0},
-      {"queued already", kFile, BatchWizTargetClass::kQueued, false, false, 0},
-      {"handled already", kFile | BatchWizTargetClass::kHandled, 0, false, true, 0},
+      {"queued already", kFile, BatchTarget::kQueued, false, false, 0},
+      {"handled already", kFile | BatchTarget::kHandled, 0, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizTargetClass* t = target(job, u"x", c.flags);
+    BatchTarget* t = target(job, u"x", c.flags);
     t->flags2 = c.flags2;
     job.processedTargetCount = 0;
-    EXPECT_EQ(BatchWizardJobClass::isTargetToQueue(t), c.queued);
-    EXPECT_EQ((t->flags & BatchWizTargetClass::kHandled) != 0, c.handledAfter);
+    EXPECT_EQ(BatchJob::isTargetToQueue(t), c.queued);
+    EXPECT_EQ((t->flags & BatchTarget::kHandled) != 0, c.handledAfter);
     EXPECT_EQ(job.processedTargetCount.load(), c.counted);
-    EXPECT_FALSE(BatchWizardJobClass::isTargetToQueue(c.queued ? nullptr : t));  // a second test counts no more
+    EXPECT_FALSE(BatchJob::isTargetToQueue(c.queued ? nullptr : t));  // a second test counts no more
     EXPECT_EQ(job.processedTargetCount.load(), c.counted);
   }
-  EXPECT_FALSE(BatchWizardJobClass::isTargetToQueue(nullptr));
+  EXPECT_FALSE(BatchJob::isTargetToQueue(nullptr));
 
   // A file adds no bytes; a download adds its body's size.
-  BatchWizTargetClass* file = target(job, u"/a.html", kFile);
-  BatchWizTargetClass* url = target(job, u"https://a.example/", kFile);
-  url->requestOptions = std::make_unique<fileinfoextraclass>();
-  url->requestOptions->receivedStream = std::make_unique<TMemoryStream>();
+  BatchTarget* file = target(job, u"/a.html", kFile);
+  BatchTarget* url = target(job, u"https://a.example/", kFile);
+  url->requestOptions = std::make_unique<WebRequest>();
+  url->requestOptions->receivedStream = std::make_unique<MemoryStream>();
   url->requestOptions->receivedStream->setSize(1234);
   job.queueDLLJob(file, false);
   EXPECT_EQ(job.queuedBytes.load(), 0u);
-  EXPECT_TRUE(file->flags2 & BatchWizTargetClass::kQueued);
+  EXPECT_TRUE(file->flags2 & BatchTarget::kQueued);
   job.queueDLLJob(url, false);
   EXPECT_EQ(job.queuedBytes.load(), 1234u);
   EXPECT_EQ(job.getWorkQueueCount(), 2);
 }
 
 TEST_F(EngineWork, TakesFollowTheSlotsAndTheAbortEmptiesTheQueue) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.workThread = true;
   recordWaits(job);
-  BatchWizTargetClass* a = target(job, u"A", kFile);
-  BatchWizTargetClass* b = target(job, u"B", kFile);
-  BatchWizTargetClass* c = target(job, u"C", kFile);
-  BatchWizTargetClass* d = target(job, u"D", kFile);
-  job.jobFlags |= BatchWizardJobClass::kQueueEmpty;
+  BatchTarget* a = target(job, u"A", kFile);
+  BatchTarget* b = target(job, u"B", kFile);
+  BatchTarget* c = target(job, u"C", kFile);
+  BatchTarget* d = target(job, u"D", kFile);
+  job.jobFlags |= BatchJob::kQueueEmpty;
   for (auto* t : {a, b, c}) job.queueDLLJob(t, false);
-  EXPECT_FALSE(job.jobFlags & BatchWizardJobClass::kQueueEmpty);
+  EXPECT_FALSE(job.jobFlags & BatchJob::kQueueEmpty);
   EXPECT_EQ(job.dequeueWorkItem(), a);
   EXPECT_TRUE(job.workQueue.indexedMode);
   job.queueDLLJob(d, false);
@@ -145,7 +145,7 @@ TEST_F(EngineWork, TakesFollowTheSlotsAndTheAbortEmptiesTheQueue) {
   });
   EXPECT_EQ(job.dequeueWorkItem(), nullptr);
   EXPECT_EQ(waits, (std::vector<unsigned>{250, 250, 250}));
-  EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kQueueEmpty);
+  EXPECT_TRUE(job.jobFlags & BatchJob::kQueueEmpty);
   // With Stop set already: one scan, no wait.
   waits.clear();
   EXPECT_EQ(job.dequeueWorkItem(), nullptr);
@@ -157,7 +157,7 @@ TEST_F(EngineWork, TakesFollowTheSlotsAndTheAbortEmptiesTheQueue) {
   job.queueDLLJob(b, false);
   EXPECT_EQ(job.workQueue.items[1], b);
   job.abortJob();
-  EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kAborting);
+  EXPECT_TRUE(job.jobFlags & BatchJob::kAborting);
   EXPECT_FALSE(job.workQueue.indexedMode);
   EXPECT_EQ(job.workQueue.inarray, 0u);
   EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
@@ -188,7 +188,7 @@ TEST_F(EngineWork, TheThrottleHoldsBackByWaitingTargetsAndBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.workThread = true;
     for (int i = 0; i < c.waiting; ++i) job.queueDLLJob(target(job, u"t", kFile), false);
     job.queuedBytes = c.bytes;  // the byte hold ends with the queue, whatever the count says
@@ -207,7 +207,7 @@ TEST_F(EngineWork, TheThrottleHoldsBackByWaitingTargetsAndBytes) {
     EXPECT_EQ(job.readyforDLL_q_count.load(), c.left);
   }
   // No work thread, or Stop: no hold at all.
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   for (int i = 0; i < 301; ++i) job.queueDLLJob(target(job, u"t", kFile), false);
   waits.clear();
   recordWaits(job);
@@ -219,20 +219,20 @@ TEST_F(EngineWork, TheThrottleHoldsBackByWaitingTargetsAndBytes) {
 }
 
 TEST_F(EngineWork, ThePauseChecksTheQueueAndHoldsWhileThePausedBitIsSet) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.workThread = true;
   job.queueDLLJob(target(job, u"t", kFile), false);
   job.queuedBytes = 77;
   int rounds = 0;
   recordWaits(job, [&] {
-    EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kWorkThreadPaused);
+    EXPECT_TRUE(job.jobFlags & BatchJob::kWorkThreadPaused);
     if (++rounds == 2) job.clearControlBits(job_control::kPaused);
   });
   job.setControlBits(job_control::kPaused);
-  job.jobFlags |= BatchWizardJobClass::kQueueEmpty;
+  job.jobFlags |= BatchJob::kQueueEmpty;
   EXPECT_NE(job.dequeueWorkItem(), nullptr);  // the pause comes before the take
   EXPECT_EQ(waits, (std::vector<unsigned>{500, 500}));
-  EXPECT_FALSE(job.jobFlags & BatchWizardJobClass::kWorkThreadPaused);
+  EXPECT_FALSE(job.jobFlags & BatchJob::kWorkThreadPaused);
   EXPECT_EQ(lines(job), std::vector<std::string>{
                             "129 DLL work thread paused with 1 job (with 77 bytes) waiting in the work queue."});
   // A count that no longer matches the slots is an error.
@@ -250,30 +250,30 @@ TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {
   appBatchJobOptions()->setVerbosity(2);
   {
     // Stop before the start: nothing is taken.
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* t = target(job, u"/a.html", kFile);
+    BatchJob job(nullptr);
+    BatchTarget* t = target(job, u"/a.html", kFile);
     job.queueDLLJob(t, false);
     job.setControlBits(job_control::kAbort);
     job.startWorkThread();
     job.joinWorkThread();
     EXPECT_FALSE(job.workThread.load());
     EXPECT_EQ(job.readyforDLL_q_count.load(), 1);
-    EXPECT_FALSE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_FALSE(t->flags & BatchTarget::kHandled);
   }
   {
     // A target that fails is logged, and the next one is run; then the end of the work.
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* orphan = target(job, u"/orphan.html", kFile);
+    BatchJob job(nullptr);
+    BatchTarget* orphan = target(job, u"/orphan.html", kFile);
     orphan->owner = nullptr;  // its results have no job to go to
-    BatchWizTargetClass* next = target(job, u"/next.html", kFile);
+    BatchTarget* next = target(job, u"/next.html", kFile);
     job.queueDLLJob(orphan, false);
     job.queueDLLJob(next, false);
     job.startWorkThread();
-    job.waitFor(60000, [&] { return (next->flags & BatchWizTargetClass::kHandled) != 0; });
+    job.waitFor(60000, [&] { return (next->flags & BatchTarget::kHandled) != 0; });
     job.abortJob();
     job.joinWorkThread();
-    EXPECT_TRUE(orphan->flags2 & BatchWizTargetClass::kNotProcessed);
-    EXPECT_TRUE(next->flags & BatchWizTargetClass::kHandled);
+    EXPECT_TRUE(orphan->flags2 & BatchTarget::kNotProcessed);
+    EXPECT_TRUE(next->flags & BatchTarget::kHandled);
     EXPECT_EQ(next->errors, 0);
     const std::vector<std::string> logged = lines(job);
     ASSERT_EQ(logged.size(), 2u);
@@ -283,19 +283,19 @@ TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {
   }
   {
     // Out of memory stops the job.
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.optionFlags2 = 0x08;
     job.memoryProbe = [](size_t) -> bool { throw EOutOfMemoryError(u"no room"); };
-    BatchWizTargetClass* first = target(job, u"/a.html", kFile);
-    BatchWizTargetClass* second = target(job, u"/b.html", kFile);
+    BatchTarget* first = target(job, u"/a.html", kFile);
+    BatchTarget* second = target(job, u"/b.html", kFile);
     job.validatedTargetCount = 99;
     job.queueDLLJob(first, false);
     job.queueDLLJob(second, false);
     job.startWorkThread();
     job.joinWorkThread();  // the memory failure ends the work
-    EXPECT_TRUE(job.jobFlags & BatchWizardJobClass::kAborting);
+    EXPECT_TRUE(job.jobFlags & BatchJob::kAborting);
     EXPECT_EQ(job.readyforDLL_q_count.load(), 0);
-    EXPECT_FALSE(second->flags & BatchWizTargetClass::kHandled);
+    EXPECT_FALSE(second->flags & BatchTarget::kHandled);
     const std::vector<std::string> logged = lines(job);
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0].rfind("3 Memory is too low. Assuming", 0), 0u) << logged[0];
@@ -303,22 +303,22 @@ TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {
   }
   {
     // Stop while a target is in hand: that target is finished, then the thread ends.
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.optionFlags2 = 0x08;
     job.memoryProbe = [&job](size_t) {
       job.setControlBits(job_control::kAbort);
       return true;
     };
-    BatchWizTargetClass* first = target(job, u"/a.html", kFile);
-    BatchWizTargetClass* second = target(job, u"/b.html", kFile);
+    BatchTarget* first = target(job, u"/a.html", kFile);
+    BatchTarget* second = target(job, u"/b.html", kFile);
     job.validatedTargetCount = 99;
     job.queueDLLJob(first, false);
     job.queueDLLJob(second, false);
     job.startWorkThread();
     job.joinWorkThread();
-    EXPECT_TRUE(first->flags & BatchWizTargetClass::kHandled);
+    EXPECT_TRUE(first->flags & BatchTarget::kHandled);
     EXPECT_EQ(first->jobHandle, -1);
-    EXPECT_FALSE(second->flags & BatchWizTargetClass::kHandled);
+    EXPECT_FALSE(second->flags & BatchTarget::kHandled);
     EXPECT_EQ(job.processedTargetCount.load(), 1u);
   }
 }
@@ -327,18 +327,18 @@ TEST_F(EngineWork, TenThousandTargetsAndARandomStopRunEachTargetAtMostOnce) {
   answerSuccessfulRuns(engine);
   std::mt19937 random(20261214);
   const int stopAt = std::uniform_int_distribution<int>(1000, 9000)(random);
-  BatchWizardJobClass job(nullptr);
-  std::vector<BatchWizTargetClass*> targets;
+  BatchJob job(nullptr);
+  std::vector<BatchTarget*> targets;
   for (int i = 0; i < 10000; ++i) targets.push_back(target(job, u"/t.html", kFile));
   job.startWorkThread();
   for (int i = 0; i < 10000; ++i) {
     if (i == stopAt) job.setControlBits(job_control::kAbort);
-    if (BatchWizardJobClass::isTargetToQueue(targets[size_t(i)])) job.queueDLLJob(targets[size_t(i)], true);
+    if (BatchJob::isTargetToQueue(targets[size_t(i)])) job.queueDLLJob(targets[size_t(i)], true);
   }
   job.joinWorkThread();
   job.abortJob();
   uint32_t handled = 0;
-  for (BatchWizTargetClass* t : targets) handled += (t->flags & BatchWizTargetClass::kHandled) != 0;
+  for (BatchTarget* t : targets) handled += (t->flags & BatchTarget::kHandled) != 0;
   EXPECT_EQ(handled, job.processedTargetCount.load());
   EXPECT_EQ(engine.callsOf("QELRunJob").size(), handled);  // one run per handled target
   EXPECT_EQ(job.validatedTargetCount.load(), handled);
@@ -377,12 +377,12 @@ TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
         "QELSetFlag(7, 2002, 128, 1)", "QELSetStringW(7, 8000, \"/site/page.html\")", "QELSetFlag(7, 2000, 16, 1)",
         "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)", "QELRunJob(0, 12, 7, 0)"}},
       {"Validate a download marked as a style sheet", 1, -1, 0, u"https://a.example/s",
-       BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess, BatchWizTargetClass::kStyleSheet, "p{}", false,
+       BatchTarget::kUrl | BatchTarget::kProcess, BatchTarget::kStyleSheet, "p{}", false,
        {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 10)", "QELSetInteger(7, 5000, 2)", "QELSetInteger(7, 5003, 0)",
         "QELSetFlag(7, 2003, 8, 1)", "QELSetInteger(7, 5008, 65001)", "QELSetStringW(7, 8002, \"p{}\")",
         "QELSetStringW(7, 8000, \"https://a.example/s\")", "QELSetStringW(7, 8006, \"utf-8\")",
         "QELRunJob(0, 12, 7, 0)"}},
-      {"Validate an open document (CSS)", 1, -1, 0, u"/site/style.css", BatchWizTargetClass::kProcess, 0, nullptr,
+      {"Validate an open document (CSS)", 1, -1, 0, u"/site/style.css", BatchTarget::kProcess, 0, nullptr,
        true,
        {"QELSetInteger(7, 5008, 65001)", "QELSetFlag(7, 2000, 8388608, 0)", "QELSetInteger(7, 5001, 10)",
         "QELSetInteger(7, 5003, 0)", "QELSetInteger(7, 5011, 3)", "QELSetStringW(7, 8002, \"a {}\")",
@@ -403,28 +403,28 @@ TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.tool = c.tool;
     job.validationMode = c.mode;
     job.optionFlags2 = c.options2;
     job.engineHandle = 12;
-    BatchWizTargetClass* t = target(job, c.text, c.flags);
+    BatchTarget* t = target(job, c.text, c.flags);
     t->flags2 = c.flags2;
     if (c.body) {
-      t->flags |= BatchWizTargetClass::kDownloadStarted;
-      t->requestOptions = std::make_unique<fileinfoextraclass>();
+      t->flags |= BatchTarget::kDownloadStarted;
+      t->requestOptions = std::make_unique<WebRequest>();
       t->requestOptions->url.setString(c.text);
       t->requestOptions->responseCharset.setString(u"utf-8");
-      t->requestOptions->receivedStream = std::make_unique<TMemoryStream>();
+      t->requestOptions->receivedStream = std::make_unique<MemoryStream>();
       t->requestOptions->receivedStream->write(c.body, std::char_traits<char>::length(c.body));
     }
     if (c.document) t->document = snapshot;
     engine.clearCalls();
-    BatchWizTargetClass::ProcessJob(&job, t);
+    BatchTarget::ProcessJob(&job, t);
     std::vector<std::string> calls = callsUpToTheRun(engine);
     if (c.document) calls.erase(calls.begin(), calls.begin() + 1);  // the handle, then the document's options
     EXPECT_EQ(calls, c.calls);
-    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_TRUE(t->flags & BatchTarget::kHandled);
     EXPECT_EQ(job.processedTargetCount.load(), 1u);
     EXPECT_EQ(job.validatedTargetCount.load(), 1u);
     EXPECT_EQ(t->jobHandle, -1);
@@ -433,7 +433,7 @@ TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
     EXPECT_FALSE(engine.callsOf("QELFreeHandle(7, 0)").empty());
     if (c.body) {
       EXPECT_EQ(t->requestOptions, nullptr);  // released after the run
-      EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kRequestReleased);
+      EXPECT_TRUE(t->flags2 & BatchTarget::kRequestReleased);
     }
   }
 }
@@ -445,11 +445,11 @@ TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
   {
     // The counts go into the target; a redirected target keeps its request options; a run for the
     // editor's documents keeps the result for them.
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.startFlags = 0x1;
-    BatchWizTargetClass* t = target(job, u"/a.html", kFile | BatchWizTargetClass::kRedirected);
-    t->requestOptions = std::make_unique<fileinfoextraclass>();
-    BatchWizTargetClass::ProcessJob(&job, t);
+    BatchTarget* t = target(job, u"/a.html", kFile | BatchTarget::kRedirected);
+    t->requestOptions = std::make_unique<WebRequest>();
+    BatchTarget::ProcessJob(&job, t);
     EXPECT_EQ(t->errors, 4);
     EXPECT_EQ(t->warnings, -1);
     EXPECT_EQ(t->misspellings, 0);
@@ -471,13 +471,13 @@ TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
     SCOPED_TRACE(f.result);
     engine.answerOnly("QELRunJob", 7, f.result);
     engine.answerText("QELGetStringW", qel::kJobFailureDetail, u"the file is gone");
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* t = target(job, u"/a.html", kFile);
+    BatchJob job(nullptr);
+    BatchTarget* t = target(job, u"/a.html", kFile);
     engine.clearCalls();
-    BatchWizTargetClass::ProcessJob(&job, t);
+    BatchTarget::ProcessJob(&job, t);
     EXPECT_EQ(lines(job), f.logged);
-    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
-    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_TRUE(t->flags2 & BatchTarget::kNotProcessed);
+    EXPECT_TRUE(t->flags & BatchTarget::kHandled);
     EXPECT_EQ(job.validatedTargetCount.load(), 0u);
     EXPECT_EQ(t->jobHandle, -1);  // freed
     EXPECT_TRUE(engine.callsOf("QELGetIntegerEZ").empty());
@@ -485,13 +485,13 @@ TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
   engine.answerOnly("QELRunJob", 7, 9);
   {
     // No kind and no document: not run.
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* t = target(job, u"odd", BatchWizTargetClass::kProcess);
+    BatchJob job(nullptr);
+    BatchTarget* t = target(job, u"odd", BatchTarget::kProcess);
     engine.clearCalls();
-    BatchWizTargetClass::ProcessJob(&job, t);
+    BatchTarget::ProcessJob(&job, t);
     EXPECT_TRUE(engine.calls().empty());
-    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
-    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+    EXPECT_TRUE(t->flags2 & BatchTarget::kNotProcessed);
+    EXPECT_TRUE(t->flags & BatchTarget::kHandled);
     EXPECT_EQ(lines(job), std::vector<std::string>{
                               "1 \"odd\" was not processed: the tool cannot work on this kind of target."});
   }
@@ -501,11 +501,11 @@ TEST_F(EngineWork, ResultsFailuresKindlessTargetsAndTheMemoryCheck) {
       uint32_t before, options2, checks;
     } cases[] = {{99, 0x08, 1}, {100, 0x08, 0}, {199, 0x08, 1}, {99, 0, 0}};
     for (const Case& c : cases) {
-      BatchWizardJobClass job(nullptr);
+      BatchJob job(nullptr);
       job.optionFlags2 = c.options2;
       job.validatedTargetCount = c.before;
       job.memoryProbe = [](size_t) { return true; };
-      BatchWizTargetClass::ProcessJob(&job, target(job, u"/a.html", kFile));
+      BatchTarget::ProcessJob(&job, target(job, u"/a.html", kFile));
       EXPECT_EQ(job.memoryChecks.load(), c.checks) << c.before;
     }
   }
@@ -518,7 +518,7 @@ TEST_F(EngineWork, TheMemoryProbeGrowsWithTheTargetsOfTheCheckingTools) {
     size_t probe;
   } cases[] = {{1, 1999, 532}, {1, 2000, 788}, {7, 4999, 788}, {8, 5000, 1044}, {4, 10000, 532}};
   for (const Case& c : cases) {
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.tool = c.tool;
     for (int i = 0; i < c.targets; ++i) job.temporaryTargets->add(nullptr);
     std::vector<size_t> probes;
@@ -535,7 +535,7 @@ TEST_F(EngineWork, TheMemoryProbeGrowsWithTheTargetsOfTheCheckingTools) {
     bool tooLow;
   } outcomes[] = {{{false, true}, false}, {{false, false}, true}};
   for (const Outcome& o : outcomes) {
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     size_t asked = 0;
     job.memoryProbe = [&](size_t) { return bool(o.answers[asked++]); };
     EXPECT_EQ(job.handleLowMemory(), o.tooLow);
@@ -551,7 +551,7 @@ TEST_F(EngineWork, TheLinkCheckerRestartsAtMostOncePerMinuteUnlessForced) {
   engine.answer("QELGetNewHandle", 2, 30);
   engine.answer("QELSetInteger", qel::kJobKind, 0);
   engine.answer("QELRunJob", 30, 0);
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.tickSource = fakeTick;
   auto starts = [&] { return engine.callsOf("QELRunJob").size(); };
   struct Step {
@@ -588,15 +588,15 @@ TEST_F(EngineWork, TheWaitForTheLinkCheckerShowsProgressAndReadsTheResultsBack) 
   engine.answer("QELGetNewHandle", 2, 30);
   engine.answer("QELSetInteger", qel::kJobKind, 0);
   engine.answer("QELRunJob", 30, 0);
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.tickSource = fakeTick;
   job.optionFlags = 0x02000000;
-  BatchWizTargetClass* bad = target(job, u"/bad.html", kFile);
+  BatchTarget* bad = target(job, u"/bad.html", kFile);
   bad->links = linksOf({EditorLinkStore::kBad, EditorLinkStore::kBad, EditorLinkStore::kBad,
                         EditorLinkStore::kWarning, EditorLinkStore::kWarning, EditorLinkStore::kGood});
-  BatchWizTargetClass* warned = target(job, u"/warned.html", kFile);
+  BatchTarget* warned = target(job, u"/warned.html", kFile);
   warned->links = linksOf({EditorLinkStore::kWarning});
-  BatchWizTargetClass* shortList = target(job, u"/short.html", kFile);
+  BatchTarget* shortList = target(job, u"/short.html", kFile);
   shortList->links = std::make_unique<EditorLinkList>();
   shortList->links->counts = std::make_unique<IntStoreW>(3, 0);
   (*shortList->links->counts)[2] = 2;  // no warning entry: reads 0
@@ -647,9 +647,9 @@ TEST_F(EngineWork, TheWaitForTheLinkCheckerShowsProgressAndReadsTheResultsBack) 
 }
 
 TEST_F(EngineWork, StopEndsTheWaitForTheLinkChecker) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.tickSource = fakeTick;
-  BatchWizTargetClass* t = target(job, u"/bad.html", kFile);
+  BatchTarget* t = target(job, u"/bad.html", kFile);
   t->links = linksOf({EditorLinkStore::kBad});
   engine.answer("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
   recordWaits(job, [&] { job.setControlBits(job_control::kAbort); });
@@ -662,7 +662,7 @@ TEST_F(EngineWork, StopEndsTheWaitForTheLinkChecker) {
                             "2 *** Processing aborted due to problem or by user request. ***",
                         }));
   // Stop before the wait: the checker is asked to abort and not waited for.
-  BatchWizardJobClass stopped(nullptr);
+  BatchJob stopped(nullptr);
   target(stopped, u"/a.html", kFile);
   stopped.setControlBits(job_control::kAbort);
   engine.clearCalls();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "core/pathprocessorw.h"
@@ -40,14 +40,14 @@ class FollowLinks : public ::testing::Test {
     owned.emplace_back(made);
     return made;
   }
-  static BatchWizTargetClass* parent(BatchWizardJobClass& job, const char16_t* text, uint32_t kind) {
-    auto* t = new BatchWizTargetClass(&job);
+  static BatchTarget* parent(BatchJob& job, const char16_t* text, uint32_t kind) {
+    auto* t = new BatchTarget(&job);
     t->text.setString(text);
-    t->flags = kind | BatchWizTargetClass::kProcess | BatchWizTargetClass::kFollowLinks;
+    t->flags = kind | BatchTarget::kProcess | BatchTarget::kFollowLinks;
     job.temporaryTargets->add(t);
     return t;
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+  static std::vector<std::string> lines(BatchJob& job) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
     job.takePendingLines([&](const StrStoreW& text, uint32_t) { out.push_back(narrow(text.view())); });
@@ -77,41 +77,41 @@ TEST_F(FollowLinks, TheFilterTable) {
     bool followed;
     uint32_t out;
   } cases[] = {
-      {"IMG SRC", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr, u"https://a.example/p.html", u"IMG SRC", false, 0},
-      {"*://host https", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"https://host.example/a.html",
+      {"IMG SRC", BatchTarget::kUrl, nullptr, nullptr, nullptr, u"https://a.example/p.html", u"IMG SRC", false, 0},
+      {"*://host https", BatchTarget::kUrl, &limitHost, nullptr, nullptr, u"https://host.example/a.html",
        u"a href", true, 0},
-      {"*://host http", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"http://host.example/a.html",
+      {"*://host http", BatchTarget::kUrl, &limitHost, nullptr, nullptr, u"http://host.example/a.html",
        u"a href", true, 0},
       // "//host.example" found at index 6 ("https:" before it) passes; at index 7 it no longer does.
-      {"*://host at index 7", BatchWizTargetClass::kUrl, &limitHost, nullptr, nullptr, u"abcdef://host.example/a.html",
+      {"*://host at index 7", BatchTarget::kUrl, &limitHost, nullptr, nullptr, u"abcdef://host.example/a.html",
        u"a href", false, 0},
-      {"*: alone", BatchWizTargetClass::kUrl, &limitStar, nullptr, nullptr, u"https://a.example/a.html", u"a href",
+      {"*: alone", BatchTarget::kUrl, &limitStar, nullptr, nullptr, u"https://a.example/a.html", u"a href",
        false, 0},
-      {"prefix", BatchWizTargetClass::kUrl, &limitPrefix, nullptr, nullptr, u"https://other.example/a.html", u"a href",
+      {"prefix", BatchTarget::kUrl, &limitPrefix, nullptr, nullptr, u"https://other.example/a.html", u"a href",
        false, 0},
-      {"file parent, URL link", BatchWizTargetClass::kFile, nullptr, nullptr, nullptr, u"https://a.example/a.html",
+      {"file parent, URL link", BatchTarget::kFile, nullptr, nullptr, nullptr, u"https://a.example/a.html",
        u"a href", false, 0},
-      {"file parent, local file", BatchWizTargetClass::kFile, nullptr, nullptr, nullptr, u"/site/b.html", u"a href",
+      {"file parent, local file", BatchTarget::kFile, nullptr, nullptr, nullptr, u"/site/b.html", u"a href",
        true, 0},
-      {"trailing / with MIME list", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/d/",
+      {"trailing / with MIME list", BatchTarget::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/d/",
        u"a href", true, 1},
-      {"trailing / without", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr, u"https://a.example/d/", u"a href",
+      {"trailing / without", BatchTarget::kUrl, nullptr, nullptr, nullptr, u"https://a.example/d/", u"a href",
        true, 0},
-      {"\"a, b\" lists", BatchWizTargetClass::kUrl, nullptr, nullptr, &blankList, u"https://a.example/x.html",
+      {"\"a, b\" lists", BatchTarget::kUrl, nullptr, nullptr, &blankList, u"https://a.example/x.html",
        u"a href", false, 0},
-      {"jsessionid", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr,
+      {"jsessionid", BatchTarget::kUrl, nullptr, nullptr, nullptr,
        u"https://a.example/page.html;jsessionid=ABC123", u"a href", true, 0},
-      {"unknown extension, no MIME list", BatchWizTargetClass::kUrl, nullptr, nullptr, nullptr,
+      {"unknown extension, no MIME list", BatchTarget::kUrl, nullptr, nullptr, nullptr,
        u"https://a.example/x.cgi", u"a href", false, 0},
-      {"unknown extension, MIME list", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr,
+      {"unknown extension, MIME list", BatchTarget::kUrl, nullptr, &mimeTypes, nullptr,
        u"https://a.example/x.cgi", u"a href", true, 1},
-      {"no-follow extension", BatchWizTargetClass::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/x.PNG",
+      {"no-follow extension", BatchTarget::kUrl, nullptr, &mimeTypes, nullptr, u"https://a.example/x.PNG",
        u"a href", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* p = parent(job, c.kind == BatchWizTargetClass::kUrl ? u"https://a.example/" : u"/site/a.html",
+    BatchJob job(nullptr);
+    BatchTarget* p = parent(job, c.kind == BatchTarget::kUrl ? u"https://a.example/" : u"/site/a.html",
                                     c.kind);
     p->limitTo = c.limit;
     p->mimeTypes = c.mime;
@@ -121,8 +121,8 @@ TEST_F(FollowLinks, TheFilterTable) {
     EXPECT_EQ(out, c.out);
   }
   // A prefix of the link's own text only passes; a user function's otca_add 0 refuses.
-  BatchWizardJobClass job(nullptr);
-  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchJob job(nullptr);
+  BatchTarget* p = parent(job, u"https://a.example/", BatchTarget::kUrl);
   p->limitTo = &limitPrefix;
   EditorLinkStore* own = link(u"https://own.example/a.html");
   StrStoreW decoded(u"https://elsewhere.example/a.html");
@@ -130,8 +130,8 @@ TEST_F(FollowLinks, TheFilterTable) {
   uint32_t out = 0;
   EXPECT_TRUE(filterFollowLink(*p, own, &out));
   EXPECT_FALSE(filterFollowLink(*p, nullptr, &out));
-  BatchWizardJobClass scripted(nullptr);
-  BatchWizTargetClass* q = parent(scripted, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchJob scripted(nullptr);
+  BatchTarget* q = parent(scripted, u"https://a.example/", BatchTarget::kUrl);
   {
     std::lock_guard<std::recursive_mutex> hold(scripted.scriptLock);
     auto program = std::make_unique<QZProgramStore>();
@@ -143,8 +143,8 @@ TEST_F(FollowLinks, TheFilterTable) {
 }
 
 TEST_F(FollowLinks, TheWalkAddsEachNewTargetOnceWithItsDepth) {
-  BatchWizardJobClass job(nullptr);
-  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchJob job(nullptr);
+  BatchTarget* p = parent(job, u"https://a.example/", BatchTarget::kUrl);
   EXPECT_EQ(p->addFLLinks(), -1);  // no link list, no line
   EXPECT_TRUE(lines(job).empty());
   p->links = std::make_unique<EditorLinkList>();
@@ -168,7 +168,7 @@ TEST_F(FollowLinks, TheWalkAddsEachNewTargetOnceWithItsDepth) {
   ASSERT_EQ(job.pendingTargets->inarray, 2u);
   for (uint32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(job.pendingTargets->items[i]->depthLimit, 2);
-    EXPECT_TRUE(job.pendingTargets->items[i]->flags & BatchWizTargetClass::kUrl);
+    EXPECT_TRUE(job.pendingTargets->items[i]->flags & BatchTarget::kUrl);
   }
   // Linked again from deeper and from a target without limit: the waiting targets follow deeper.
   p->depthLimit = 6;
@@ -189,17 +189,17 @@ TEST_F(FollowLinks, TheWalkAddsEachNewTargetOnceWithItsDepth) {
 }
 
 // A job whose log throws when a user function logs "boom": a failure inside the walk.
-class ThrowingLogJob : public BatchWizardJobClass {
+class ThrowingLogJob : public BatchJob {
  public:
-  using BatchWizardJobClass::BatchWizardJobClass;
-  using BatchWizardJobClass::addJobMessage;
+  using BatchJob::BatchJob;
+  using BatchJob::addJobMessage;
   void addJobMessage(int level, const char16_t* text, unsigned flags) override {
     if (text && std::u16string_view(text) == u"boom") throw Exception(u"the log broke");
-    BatchWizardJobClass::addJobMessage(level, text, flags);
+    BatchJob::addJobMessage(level, text, flags);
   }
 };
 
-void addLocation(BatchWizTargetClass& target, EditorLinkStore* link) {
+void addLocation(BatchTarget& target, EditorLinkStore* link) {
   if (!target.links) target.links = std::make_unique<EditorLinkList>();
   auto* location = new EditorLinkLocation;
   location->link = link;
@@ -208,8 +208,8 @@ void addLocation(BatchWizTargetClass& target, EditorLinkStore* link) {
 }
 
 TEST_F(FollowLinks, FileLinksCaseMediaTypesAndTheTargetsOfTheRun) {
-  BatchWizardJobClass job(nullptr);
-  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchJob job(nullptr);
+  BatchTarget* p = parent(job, u"https://a.example/", BatchTarget::kUrl);
   const StrStoreW mime(u"text/html");
   p->mimeTypes = &mime;
   p->depthLimit = 2;
@@ -221,24 +221,24 @@ TEST_F(FollowLinks, FileLinksCaseMediaTypesAndTheTargetsOfTheRun) {
   EXPECT_EQ(p->addFLLinks(), 0);
   ASSERT_EQ(job.pendingTargets->inarray, 2u);
   for (uint32_t i = 0; i < 2; ++i)
-    EXPECT_TRUE(job.pendingTargets->items[i]->flags2 & BatchWizTargetClass::kCheckMediaType);
+    EXPECT_TRUE(job.pendingTargets->items[i]->flags2 & BatchTarget::kCheckMediaType);
   // Compared case-insensitively ("*"), the two directories are one target.
-  BatchWizardJobClass folded(nullptr);
+  BatchJob folded(nullptr);
   folded.setFilterStrings(2, u"*");
-  BatchWizTargetClass* q = parent(folded, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchTarget* q = parent(folded, u"https://a.example/", BatchTarget::kUrl);
   q->links = std::move(p->links);
   EXPECT_EQ(q->addFLLinks(), 0);
   EXPECT_EQ(folded.pendingTargets->inarray, 1u);
   // A file target follows its "file:" links as local paths.
-  BatchWizardJobClass files(nullptr);
-  BatchWizTargetClass* f = parent(files, u"/site/a.html", BatchWizTargetClass::kFile);
+  BatchJob files(nullptr);
+  BatchTarget* f = parent(files, u"/site/a.html", BatchTarget::kFile);
   EditorLinkStore* local = link(u"FILE:///site/b%20c.html");
   local->setDecodedAddress(StrStoreW(u"FILE:///site/b c.html"));
   addLocation(*f, local);
   EXPECT_EQ(f->addFLLinks(), 0);
   ASSERT_EQ(files.pendingTargets->inarray, 1u);
   EXPECT_EQ(narrow(files.pendingTargets->items[0]->text.view()), "/site/b c.html");
-  EXPECT_FALSE(files.pendingTargets->items[0]->flags2 & BatchWizTargetClass::kCheckMediaType);
+  EXPECT_FALSE(files.pendingTargets->items[0]->flags2 & BatchTarget::kCheckMediaType);
 }
 
 TEST_F(FollowLinks, AFailureInsideTheWalkIsShownReleasedAndPassedOn) {
@@ -251,7 +251,7 @@ TEST_F(FollowLinks, AFailureInsideTheWalkIsShownReleasedAndPassedOn) {
     job.interpreter.program = std::move(program);
     job.userFunctionsActive = true;
   }
-  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchTarget* p = parent(job, u"https://a.example/", BatchTarget::kUrl);
   addLocation(*p, link(u"https://a.example/b.html"));
   std::string message;
   try {
@@ -279,8 +279,8 @@ TEST_F(FollowLinks, AFailureInsideTheWalkIsShownReleasedAndPassedOn) {
 }
 
 TEST_F(FollowLinks, TheWalkRunsWhileTheJobThreadMovesTheFollowedTargets) {
-  BatchWizardJobClass job(nullptr);
-  BatchWizTargetClass* p = parent(job, u"https://a.example/", BatchWizTargetClass::kUrl);
+  BatchJob job(nullptr);
+  BatchTarget* p = parent(job, u"https://a.example/", BatchTarget::kUrl);
   for (int i = 0; i < 200; ++i)
     addLocation(*p, link((u"https://a.example/p" + QString::number(i).toStdU16String() + u".html").c_str()));
   std::atomic<bool> done{false};

@@ -9,7 +9,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -17,11 +17,11 @@
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
-T* urlTarget(BatchWizardJobClass& job, const std::string& path) {
+T* urlTarget(BatchJob& job, const std::string& path) {
   auto* t = new T(&job);
   t->text.setString(QString::fromStdString("http://site.test/" + path).toStdU16String().c_str());
   t->flags = T::kUrl | T::kHandled | T::kDownloadStarted;
@@ -62,7 +62,7 @@ TEST(FollowNewTargets, WhatIsFollowedAndWhatIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     appBatchJobOptions()->setVerbosity(c.minimum ? 1 : 2);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.workThread = true;
     job.tool = 1;
     job.targetLimit = c.limit;

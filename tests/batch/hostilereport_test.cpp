@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "tests/app/appfakes.h"
@@ -29,7 +29,7 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
 
@@ -95,8 +95,8 @@ class HostileReport : public ::testing::Test {
     owned.emplace_back(made);
     return made;
   }
-  std::unique_ptr<BatchWizardJobClass> makeJob(const fs::path& folder, bool multiplePages) {
-    auto job = std::make_unique<BatchWizardJobClass>(nullptr);
+  std::unique_ptr<BatchJob> makeJob(const fs::path& folder, bool multiplePages) {
+    auto job = std::make_unique<BatchJob>(nullptr);
     job->takeOptionSnapshot();
     job->jobOptions->reportsPerPage = 2;
     job->jobOptions->Flags40 = 0;

@@ -14,11 +14,11 @@
 #include "app/batchjoboptions.h"
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"
 #include "script/variablearraystore.h"
@@ -45,16 +45,16 @@ class JobStart : public ::testing::Test {
   }
   void TearDown() override { setCurrentTargetListOptions(nullptr); }
   static O& options() { return *appBatchJobOptions(); }
-  static void setVerbosity(BatchWizardJobClass& job, int level) {
+  static void setVerbosity(BatchJob& job, int level) {
     options().setVerbosity(level);
     job.optionFlags = options().Flags40.load();
     job.optionFlags2 = options().Flags2.load();
   }
-  static batchwizclass2& list() {
-    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+  static TargetListOptions& list() {
+    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
     return *currentTargetListOptions;
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+  static std::vector<std::string> lines(BatchJob& job) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -67,7 +67,7 @@ class JobStart : public ::testing::Test {
     for (const auto& l : all) out += l + "\n";
     return out;
   }
-  static std::string member(BatchWizardJobClass& job, VariableStore& array, const char16_t* key) {
+  static std::string member(BatchJob& job, VariableStore& array, const char16_t* key) {
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
     uint32_t index = 0;
     if (!array.isArray() || !array.array->findKey(&index, key, 0)) return "<none>";
@@ -79,11 +79,11 @@ class JobStart : public ::testing::Test {
   std::unique_ptr<EditorApplication> app;
 };
 
-std::unique_ptr<BatchWizTargetClass> webTarget(const char16_t* address, const char16_t* user, const char16_t* pass) {
-  auto t = std::make_unique<BatchWizTargetClass>(nullptr);
+std::unique_ptr<BatchTarget> webTarget(const char16_t* address, const char16_t* user, const char16_t* pass) {
+  auto t = std::make_unique<BatchTarget>(nullptr);
   t->text.setString(address);
-  t->flags |= BatchWizTargetClass::kUrl;
-  t->requestOptions = std::make_unique<fileinfoextraclass>();
+  t->flags |= BatchTarget::kUrl;
+  t->requestOptions = std::make_unique<WebRequest>();
   t->requestOptions->setUrl(address);
   t->requestOptions->setCredentials(user, pass);
   return t;
@@ -129,8 +129,8 @@ TEST_F(JobStart, CredentialEntriesAndWhatRequestsGet) {
       appSettings()->Flags2V45 |= EditorSettings::kLinkCredentialsWholeSite;
     else
       appSettings()->Flags2V45 &= ~EditorSettings::kLinkCredentialsWholeSite;
-    BatchWizardJobClass job(nullptr);
-    std::vector<std::unique_ptr<BatchWizTargetClass>> targets;
+    BatchJob job(nullptr);
+    std::vector<std::unique_ptr<BatchTarget>> targets;
     for (size_t i = 0; i < c.targets.size(); ++i) {
       const std::u16string n = wide(std::to_string(i));
       targets.push_back(webTarget(c.targets[i].c_str(), (u"u" + n).c_str(), (u"p" + n).c_str()));
@@ -140,15 +140,15 @@ TEST_F(JobStart, CredentialEntriesAndWhatRequestsGet) {
     const LinkCredentialEntry* found = job.findCredentialEntry(StrStoreW(c.url));
     EXPECT_EQ(found ? narrow(found->userName.view()) : "", c.user);
     // A request that had credentials of its own: given the entry's, or only the bit cleared.
-    fileinfoextraclass request;
+    WebRequest request;
     request.setCredentials(u"own", u"secret");
     job.applyCredentialsForUrl(&request, StrStoreW(c.url));
     if (*c.user) {
-      EXPECT_NE(request.flags & fileinfoextraclass::kHasCredentials, 0u);
+      EXPECT_NE(request.flags & WebRequest::kHasCredentials, 0u);
       EXPECT_EQ(narrow(request.userName().view()), c.user);
       EXPECT_EQ(narrow(request.password().view()), "p" + std::string(c.user).substr(1));
     } else {
-      EXPECT_EQ(request.flags & fileinfoextraclass::kHasCredentials, 0u);
+      EXPECT_EQ(request.flags & WebRequest::kHasCredentials, 0u);
       EXPECT_EQ(narrow(request.userName().view()), "own");
       EXPECT_EQ(narrow(request.password().view()), "secret");
     }
@@ -159,7 +159,7 @@ TEST_F(JobStart, CredentialEntriesAndWhatRequestsGet) {
   appSettings()->Flags2V45 &= ~EditorSettings::kLinkCredentialsWholeSite;
 
   // The setters: the same text twice changes nothing; a new user name makes the pair.
-  fileinfoextraclass bare;
+  WebRequest bare;
   bare.setUserName(u"");
   EXPECT_EQ(bare.credentials, nullptr);
   bare.setUserName(u"ann");
@@ -170,7 +170,7 @@ TEST_F(JobStart, CredentialEntriesAndWhatRequestsGet) {
 }
 
 TEST_F(JobStart, FilterListsAndCaseInsensitiveTargets) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   auto pieces = [&] {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < job.caseInsensitiveTargetStrings.inarray; ++i)
@@ -205,17 +205,17 @@ TEST_F(JobStart, FilterListsAndCaseInsensitiveTargets) {
 
 TEST_F(JobStart, MessageEntriesReportPagesAndRequestAddresses) {
   ByMessageEntryList list;
-  ByMessageEntry* a = BatchWizardJobClass::getMessageEntry(&list, -1, 1, u"Missing alt");
-  EXPECT_EQ(BatchWizardJobClass::getMessageEntry(&list, -1, 1, u"Missing alt"), a);
-  ByMessageEntry* warning = BatchWizardJobClass::getMessageEntry(&list, -1, 2, u"Missing alt");
+  ByMessageEntry* a = BatchJob::getMessageEntry(&list, -1, 1, u"Missing alt");
+  EXPECT_EQ(BatchJob::getMessageEntry(&list, -1, 1, u"Missing alt"), a);
+  ByMessageEntry* warning = BatchJob::getMessageEntry(&list, -1, 2, u"Missing alt");
   EXPECT_NE(warning, a);
-  ByMessageEntry* byId = BatchWizardJobClass::getMessageEntry(&list, 77, 1, u"first text");
-  EXPECT_EQ(BatchWizardJobClass::getMessageEntry(&list, 77, 2, u"another text"), byId);
+  ByMessageEntry* byId = BatchJob::getMessageEntry(&list, 77, 1, u"first text");
+  EXPECT_EQ(BatchJob::getMessageEntry(&list, 77, 2, u"another text"), byId);
   EXPECT_EQ(list.entries.inarray, 3u);
   EXPECT_EQ(byId->messageId, 77);
 
   TempDir dir;
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   FileStoreW page;
   page.addText(u"<p>one</p>");
   job.saveReportFile(StrStoreW(u""), &page, 0);  // nothing, nothing logged
@@ -272,7 +272,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   };
   for (const Check& c : checks) {
     SCOPED_TRACE(c.path);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     setVerbosity(job, O::kVerbosityMaximum);
     EXPECT_EQ(job.checkReportFile(StrStoreW(wide(c.path).c_str())), c.ok);
     if (c.ok) {
@@ -290,7 +290,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   }
   // An existing report keeps its content; at "Minimum" the check says nothing.
   writeFileBytes(dir / "kept.html", "old");
-  BatchWizardJobClass quiet(nullptr);
+  BatchJob quiet(nullptr);
   setVerbosity(quiet, O::kVerbosityMinimum);
   EXPECT_TRUE(quiet.checkReportFile(StrStoreW(wide(root + "/kept.html").c_str())));
   EXPECT_EQ(readFileBytes(dir / "kept.html"), "old");
@@ -312,7 +312,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   };
   for (const Name& n : names) {
     SCOPED_TRACE(n.path);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.userFunctionsActive = n.functions;
     job.setReportFilename(StrStoreW(wide(n.path).c_str()));
     EXPECT_EQ(member(job, job.jobReportMember(), u"filename"), n.path);
@@ -332,7 +332,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   fs::create_directory(r / "site2.html");
   writeFileBytes(dir / "elsewhere" / "target.html", "keep me");
   fs::create_symlink(dir / "elsewhere" / "target.html", r / "site3.html");
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   setVerbosity(job, O::kVerbosityMaximum);
   const std::string report = r.string() + "/site.html";
   job.setReportFilename(StrStoreW(wide(report).c_str()));
@@ -359,7 +359,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   const fs::path s = dir / "S";
   fs::create_directories(s);
   for (const char* name : {"site", "site1", "site.html"}) writeFileBytes(s / name, name);
-  BatchWizardJobClass bare(nullptr);
+  BatchJob bare(nullptr);
   const std::string bareReport = s.string() + "/site";
   bare.setReportFilename(StrStoreW(wide(bareReport).c_str()));
   bare.deleteOldReportFiles(StrStoreW(wide(bareReport).c_str()), 1);
@@ -368,7 +368,7 @@ TEST_F(JobStart, ReportFileChecksNamesAndOldPages) {
   EXPECT_TRUE(fs::exists(s / "site.html"));
 
   // A name without a folder: the line, nothing deleted.
-  BatchWizardJobClass loose(nullptr);
+  BatchJob loose(nullptr);
   loose.setReportFilename(StrStoreW(u"site.html"));
   loose.deleteOldReportFiles(StrStoreW(u"site.html"), 1);
   EXPECT_EQ(lines(loose), (std::vector<std::string>{"129 Deleting old report files \"site*.html\"..."}));
@@ -409,8 +409,8 @@ TEST_F(JobStart, ReportFooter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     options().setString(wide(c.file).c_str(), O::kSetFooterFile);
-    list().setString(batchwizclass2::kFooterFile, wide(c.listFile).c_str());
-    BatchWizardJobClass job(nullptr);
+    list().setString(TargetListOptions::kFooterFile, wide(c.listFile).c_str());
+    BatchJob job(nullptr);
     job.takeOptionSnapshot();
     setVerbosity(job, O::kVerbosityMaximum);
     job.tool = c.tool;
@@ -444,7 +444,7 @@ TEST_F(JobStart, OpeningRequestedDocuments) {
     return out;
   };
   auto run = [&](const std::u16string& script, int verbosity) {
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     setVerbosity(job, verbosity);
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
     auto program = std::make_unique<QZProgramStore>();
@@ -505,14 +505,14 @@ class StartPhase : public JobStart {
     BatchWizardTargetList* targets = ensureBatchTargetList();
     targets->clearTargets(nullptr);
     for (int i = 0; i < count; ++i) {
-      auto t = new BatchWizTargetClass(nullptr);
+      auto t = new BatchTarget(nullptr);
       t->text.setString(wide((dir / ("p" + std::to_string(i) + ".html")).string()).c_str());
-      t->flags |= BatchWizTargetClass::kFile;
+      t->flags |= BatchTarget::kFile;
       targets->targets.add(t);
     }
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
-  PhaseResult run(BatchWizardJobClass& job, uint32_t flags = 0, const std::vector<EditorDocumentTarget>* docs = nullptr) {
+  PhaseResult run(BatchJob& job, uint32_t flags = 0, const std::vector<EditorDocumentTarget>* docs = nullptr) {
     job.beginJobProcessing(docs, flags);
     PhaseResult out;
     out.log = lines(job);
@@ -531,12 +531,12 @@ TEST_F(StartPhase, ListRunReportNamesListsAndCopies) {
   setTargets(1);
   options().setString(wide(at("site.XML")).c_str(), O::kSetReportFile);
   options().setString(u"", O::kSetStyleSheetFile);
-  list().setString(batchwizclass2::kExcludeStrings, u" a ; b");
-  list().setString(batchwizclass2::kCaseInsensitiveStrings, u"*");
-  list().setString(batchwizclass2::kProcessOnlyStrings, u"only");
+  list().setString(TargetListOptions::kExcludeStrings, u" a ; b");
+  list().setString(TargetListOptions::kCaseInsensitiveStrings, u"*");
+  list().setString(TargetListOptions::kProcessOnlyStrings, u"only");
   list().engineOptionsFileName.setString(u"/x/engine.veo");
   options().currentListFile.setString(u"/lists/R&D sites.lst");
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   const PhaseResult r = run(job);
   const std::string report = at("site.html");
   EXPECT_EQ(r.log, (std::vector<std::string>{
@@ -555,23 +555,23 @@ TEST_F(StartPhase, ListRunReportNamesListsAndCopies) {
   EXPECT_NE(member(job, job.jobVariable(), u"starttime"), "<none>");
   EXPECT_EQ(job.targetExcludeStrings.inarray, 2u);
   EXPECT_EQ(job.targetLimitStrings.inarray, 1u);
-  EXPECT_NE(job.jobFlags2.load() & BatchWizardJobClass::kAllCaseInsensitive, 0u);
-  EXPECT_EQ(job.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  EXPECT_NE(job.jobFlags2.load() & BatchJob::kAllCaseInsensitive, 0u);
+  EXPECT_EQ(job.jobFlags2.load() & BatchJob::kStyleSheetInUse, 0u);
   EXPECT_EQ(job.originalTargets, currentBatchTargetList());
   EXPECT_EQ(job.temporaryTargets->inarray, 1u);
   EXPECT_EQ(job.titleDescriptionRecords, nullptr);
   // The run keeps its copies when the program's options change afterwards.
   options().tool = 7;
-  list().setString(batchwizclass2::kReportFile, u"/elsewhere.html");
+  list().setString(TargetListOptions::kReportFile, u"/elsewhere.html");
   EXPECT_EQ(job.jobOptions->tool, 1);
-  EXPECT_TRUE(job.listOptions->c_str(batchwizclass2::kReportFile)->isEmpty());
+  EXPECT_TRUE(job.listOptions->c_str(TargetListOptions::kReportFile)->isEmpty());
   options().currentListFile.setString(u"");
-  list().setString(batchwizclass2::kReportFile, u"");
+  list().setString(TargetListOptions::kReportFile, u"");
 
   // ".xml.bak" stays as it is; no targets: the plural.
   setTargets(0);
   options().setString(wide(at("site.xml.bak")).c_str(), O::kSetReportFile);
-  BatchWizardJobClass bak(nullptr);
+  BatchJob bak(nullptr);
   const PhaseResult b = run(bak);
   EXPECT_EQ(b.log.front(), "1025 Report file is \"" + at("site.xml.bak") + "\".");
   EXPECT_EQ(b.log[b.log.size() - 2], "1 0 initial targets to process.");
@@ -582,11 +582,11 @@ TEST_F(StartPhase, AStopTakenWhileStartingSurvivesTheStart) {
   // The window's word before the job ran: a Stop (0x01) and stale bits of the last run.
   setTargets(1);
   options().setString(wide(at("stop.html")).c_str(), O::kSetReportFile);
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.controlWord->store(job_control::kAbort | job_control::kPaused | job_control::kResultsMerged);
   job.beginJobProcessing(nullptr, 0);
   EXPECT_EQ(job.control(), job_control::kAbort);
-  BatchWizardJobClass calm(nullptr);
+  BatchJob calm(nullptr);
   calm.controlWord->store(job_control::kPaused | job_control::kNoReports);
   calm.beginJobProcessing(nullptr, 0);
   EXPECT_EQ(calm.control(), 0u);
@@ -599,47 +599,47 @@ TEST_F(StartPhase, StyleSheetCopiedOrUsedWhereItIs) {
   options().setString(wide(at("mine.css")).c_str(), O::kSetStyleSheetFile);
   options().setVerbosity(O::kVerbosityMaximum);
   writeFileBytes(dir / "site.css", "old");
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   const PhaseResult r = run(job);
   EXPECT_EQ(readFileBytes(dir / "site.css"), "p { color: red }");  // overwritten
   EXPECT_NE(joined(r.log).find("Successfully copied external CSS file \"" + at("mine.css") + "\" to \"" +
                                at("site.css") + "\". Using this external stylesheet."),
             std::string::npos);
   EXPECT_EQ(narrow(job.cssFileName.view()), "site.css");
-  EXPECT_NE(job.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  EXPECT_NE(job.jobFlags2.load() & BatchJob::kStyleSheetInUse, 0u);
 
   // The same file in another spelling is used where it is, never copied onto itself.
   options().setString(wide(dir.path().string() + "/./site.css").c_str(), O::kSetStyleSheetFile);
-  BatchWizardJobClass same(nullptr);
+  BatchJob same(nullptr);
   const PhaseResult s = run(same);
   EXPECT_EQ(readFileBytes(dir / "site.css"), "p { color: red }");
   EXPECT_NE(joined(s.log).find("Not copying external CSS file"), std::string::npos);
-  EXPECT_NE(same.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  EXPECT_NE(same.jobFlags2.load() & BatchJob::kStyleSheetInUse, 0u);
 
   // A missing sheet: the internal one.
   options().setString(wide(at("none.css")).c_str(), O::kSetStyleSheetFile);
-  BatchWizardJobClass missing(nullptr);
+  BatchJob missing(nullptr);
   const PhaseResult m = run(missing);
   EXPECT_NE(joined(m.log).find("2 External CSS file \"" + at("none.css") + "\" cannot be accessed."),
             std::string::npos);
-  EXPECT_EQ(missing.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  EXPECT_EQ(missing.jobFlags2.load() & BatchJob::kStyleSheetInUse, 0u);
 
   // The option's default, the template in the data folder, is placed there with the report's own
   // style the first time a run asks for it; a template the user has there is kept.
   app->userFolder.setString(wide(at("data")).c_str());
   const std::string folderTemplate = at("data") + "/batchreporttemplate.css";
   options().setString(wide(folderTemplate).c_str(), O::kSetStyleSheetFile);
-  BatchWizardJobClass placed(nullptr);
+  BatchJob placed(nullptr);
   const PhaseResult p = run(placed);
   EXPECT_EQ(joined(p.log).find("External CSS file"), std::string::npos) << joined(p.log);
   const std::string css = readFileBytes(dir / "data" / "batchreporttemplate.css");
   EXPECT_EQ(css.rfind("body {", 0), 0u) << css;
   EXPECT_EQ(css.find("style>"), std::string::npos);
   EXPECT_EQ(readFileBytes(dir / "site.css"), css);
-  EXPECT_NE(placed.jobFlags2.load() & BatchWizardJobClass::kStyleSheetInUse, 0u);
+  EXPECT_NE(placed.jobFlags2.load() & BatchJob::kStyleSheetInUse, 0u);
   // Neither the template nor the report's copy is writable by others, whatever the umask.
   const mode_t oldMask = ::umask(0);
-  BatchWizardJobClass unmasked(nullptr);
+  BatchJob unmasked(nullptr);
   ::unlink((dir / "site.css").c_str());
   run(unmasked);
   ::umask(oldMask);
@@ -648,7 +648,7 @@ TEST_F(StartPhase, StyleSheetCopiedOrUsedWhereItIs) {
     EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << written;
   }
   writeFileBytes(dir / "data" / "batchreporttemplate.css", "p { color: green }");
-  BatchWizardJobClass kept(nullptr);
+  BatchJob kept(nullptr);
   run(kept);
   EXPECT_EQ(readFileBytes(dir / "data" / "batchreporttemplate.css"), "p { color: green }");
   EXPECT_EQ(readFileBytes(dir / "site.css"), "p { color: green }");
@@ -663,7 +663,7 @@ TEST_F(StartPhase, UserFunctionsLoadedOrTheRunAborted) {
   options().setVerbosity(O::kVerbosityMaximum);
   const std::string setting = at("a.txt") + ";;" + at("b.txt");
   list().functionsFileName.setString(wide(setting).c_str());
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   const PhaseResult r = run(job);
   EXPECT_NE(joined(r.log).find("1 Successfully loaded the functions file \"" + setting + "\"."), std::string::npos);
   EXPECT_TRUE(job.userFunctionsActive.load());
@@ -671,7 +671,7 @@ TEST_F(StartPhase, UserFunctionsLoadedOrTheRunAborted) {
 
   // A missing file: two error lines, the abort bits, nothing after.
   list().functionsFileName.setString(wide(at("gone.txt")).c_str());
-  BatchWizardJobClass broken(nullptr);
+  BatchJob broken(nullptr);
   const PhaseResult b = run(broken);
   ASSERT_GE(b.log.size(), 2u);
   EXPECT_EQ(b.log[b.log.size() - 2],
@@ -685,7 +685,7 @@ TEST_F(StartPhase, UserFunctionsLoadedOrTheRunAborted) {
   // A report that cannot be written still loads the functions and fires onFunctionsLoad.
   list().functionsFileName.setString(wide(at("a.txt")).c_str());
   options().setString(wide(at("no/such/folder/site.html")).c_str(), O::kSetReportFile);
-  BatchWizardJobClass unwritable(nullptr);
+  BatchJob unwritable(nullptr);
   const PhaseResult u = run(unwritable);
   EXPECT_EQ(u.control, job_control::kAbort | job_control::kNoReports);
   // The event fires; the aborted job stops the script at its first step.
@@ -700,7 +700,7 @@ TEST_F(StartPhase, ToolsDocumentRunsAndTheDuplicateRecords) {
   options().setString(wide(at("site.html")).c_str(), O::kSetReportFile);
   // HTML Tidy: no report step.
   options().tool = 10;
-  BatchWizardJobClass tidy(nullptr);
+  BatchJob tidy(nullptr);
   const PhaseResult t = run(tidy);
   EXPECT_EQ(joined(t.log).find("Report file"), std::string::npos);
   EXPECT_TRUE(tidy.reportBase.isEmpty());
@@ -708,7 +708,7 @@ TEST_F(StartPhase, ToolsDocumentRunsAndTheDuplicateRecords) {
 
   // Link check: its two option bits.
   options().tool = 7;
-  BatchWizardJobClass links(nullptr);
+  BatchJob links(nullptr);
   run(links);
   EXPECT_EQ(links.optionFlags.load() & 0x28u, 0x28u);
 
@@ -716,7 +716,7 @@ TEST_F(StartPhase, ToolsDocumentRunsAndTheDuplicateRecords) {
   // functions or lists, and the documents counted.
   options().tool = 2;
   list().functionsFileName.setString(u"/never/loaded.txt");
-  list().setString(batchwizclass2::kExcludeStrings, u"a;b");
+  list().setString(TargetListOptions::kExcludeStrings, u"a;b");
   std::vector<EditorDocumentTarget> documents(2);
   for (size_t i = 0; i < documents.size(); ++i) {
     documents[i].snapshot = std::make_shared<const DocumentJobSnapshot>();
@@ -725,8 +725,8 @@ TEST_F(StartPhase, ToolsDocumentRunsAndTheDuplicateRecords) {
   documents[1].credentialsInUse = true;
   documents[1].userName = u"ann";
   documents[1].password = u"pw";
-  BatchWizardJobClass docs(nullptr);
-  const PhaseResult d = run(docs, BatchWizardJobClass::kDocumentRun, &documents);
+  BatchJob docs(nullptr);
+  const PhaseResult d = run(docs, BatchJob::kDocumentRun, &documents);
   EXPECT_EQ(d.log, (std::vector<std::string>{"1025 Report file is \"" + at("site.html") + "\".",
                                              "1 2 initial targets to process.",
                                              "1 2 active targets added to the temporary list."}));
@@ -748,7 +748,7 @@ TEST_F(StartPhase, ToolsDocumentRunsAndTheDuplicateRecords) {
   for (const Case& c : cases) {
     options().tool = c.tool;
     options().Flags2 = (options().Flags2.load() & ~0x180u) | c.bits;
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     const PhaseResult r = run(job);
     EXPECT_EQ(job.titleDescriptionRecords != nullptr, c.made) << c.tool << " " << c.bits << joined(r.log);
   }
@@ -760,7 +760,7 @@ TEST_F(StartPhase, OptionsChangedByAnotherThreadDuringThePhase) {
   writeFileBytes(dir / "f.txt", "function onFunctionsLoad() { }\n");
   list().functionsFileName.setString(wide(at("f.txt")).c_str());
   options().tool = 1;
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   std::atomic<bool> stop{false};
   std::thread changer([&] {
     while (!stop.load()) options().Flags2 = options().Flags2.load() ^ 0x80u;

@@ -15,8 +15,8 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/jobthread.h"
 #include "engine/include/qelvalidator.h"
@@ -28,7 +28,7 @@
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
@@ -45,12 +45,12 @@ class GuiThreadWindow : public BatchJobWindow {
     gui_.join();
   }
   std::atomic<uint32_t>& controlWord() override { return control; }
-  void setCurrentJob(BatchWizardJobClass* job) override {
+  void setCurrentJob(BatchJob* job) override {
     EXPECT_TRUE(onGui());
     events.push_back(job ? "current job set" : "current job cleared");
     current = job;
   }
-  BatchWizardJobClass* currentJob() const override { return current; }
+  BatchJob* currentJob() const override { return current; }
   void runOnMainThread(const std::function<void()>& work) override {
     if (onGui()) return work();
     std::exception_ptr failure;
@@ -71,7 +71,7 @@ class GuiThreadWindow : public BatchJobWindow {
     finished_.wait(hold, [&] { return done; });
     if (failure) std::rethrow_exception(failure);
   }
-  void updateFromJob(BatchWizardJobClass& job) override {
+  void updateFromJob(BatchJob& job) override {
     EXPECT_TRUE(onGui());
     if (!running) {
       events.push_back("lines offered after the running flag was cleared");
@@ -81,7 +81,7 @@ class GuiThreadWindow : public BatchJobWindow {
       log.push_back(std::to_string(flags & ~0x200u) + " " + narrow(text.view()));
     });
   }
-  void returnResultsToEditor(BatchWizardJobClass&) override { events.push_back("results to the editor"); }
+  void returnResultsToEditor(BatchJob&) override { events.push_back("results to the editor"); }
   bool editTargetProperties(T&) override { return false; }
   void sortTargetList() override {}
   void refillTargetList() override {}
@@ -89,7 +89,7 @@ class GuiThreadWindow : public BatchJobWindow {
   bool onGui() const { return std::this_thread::get_id() == gui_.get_id(); }
 
   std::atomic<uint32_t> control{0};
-  BatchWizardJobClass* current = nullptr;
+  BatchJob* current = nullptr;
   bool running = true;
   std::vector<std::string> events;
   std::vector<std::string> log;
@@ -130,7 +130,7 @@ class JobThread : public ::testing::Test {
                       BatchWizardJobOptions::kSetReportFile);
     options.setString(u"", BatchWizardJobOptions::kSetStyleSheetFile);
     options.setString(u"", BatchWizardJobOptions::kSetFooterFile);
-    setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+    setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
     BatchWizardTargetList* list = ensureBatchTargetList();
     auto* page = new T(nullptr);
     page->text.setString(QString::fromStdString((dir / "page.html").string()).toStdU16String().c_str());
@@ -139,7 +139,7 @@ class JobThread : public ::testing::Test {
     writeFileBytes(dir / "page.html", "<!DOCTYPE html><title>t</title><p>x</p>\n");
   }
   void TearDown() override { setCurrentTargetListOptions(nullptr); }
-  void run(TBatchJobThread& thread) {
+  void run(BatchJobThread& thread) {
     thread.clearRunningFlag = [&] {
       EXPECT_TRUE(window.onGui());
       window.events.push_back(window.current ? "running flag cleared with the job current" : "running flag cleared");
@@ -166,7 +166,7 @@ TEST_F(JobThread, ARunEndsWithItsLineTheHandOverAndTheJobGone) {
   } cases[] = {
       {1, 0, "129 Processing complete. TIP: Press Ctrl+R to open or re-open the last report file."},
       {2, 0, "129 Processing complete."},
-      {2, BatchWizardJobClass::kDocumentRun,
+      {2, BatchJob::kDocumentRun,
        "129 Processing complete. TIP: Press Ctrl+R to open or re-open the last report file."},
   };
   for (const Case& c : cases) {
@@ -175,7 +175,7 @@ TEST_F(JobThread, ARunEndsWithItsLineTheHandOverAndTheJobGone) {
     window.events.clear();
     window.log.clear();
     window.running = true;
-    TBatchJobThread thread(window, c.startFlags);
+    BatchJobThread thread(window, c.startFlags);
     run(thread);
     ASSERT_FALSE(window.log.empty());
     EXPECT_EQ(window.log.back(), c.closing) << ::testing::PrintToString(window.log);
@@ -195,8 +195,8 @@ TEST_F(JobThread, ARunEndsWithItsLineTheHandOverAndTheJobGone) {
 
 TEST_F(JobThread, AFailingPhaseIsShownAndTheRunStillCompletes) {
   appBatchJobOptions()->tool = 1;
-  TBatchJobThread thread(window, 0);
-  thread.prepareJob = [](BatchWizardJobClass& job) {
+  BatchJobThread thread(window, 0);
+  thread.prepareJob = [](BatchJob& job) {
     job.messagePump = [] { throw Exception(u"the pass broke"); };
   };
   run(thread);

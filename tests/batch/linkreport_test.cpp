@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "core/filestorew.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"
@@ -85,7 +85,7 @@ class LinkReport : public ::testing::Test {
     return link;
   }
   // Adds an occurrence of link (null: an empty slot) to the target's list.
-  static void addEntry(BatchWizTargetClass& target, EditorLinkStore* link, int32_t line = 0, int32_t column = 0) {
+  static void addEntry(BatchTarget& target, EditorLinkStore* link, int32_t line = 0, int32_t column = 0) {
     if (!target.links) {
       target.links = std::make_unique<EditorLinkList>();
       target.links->newCounts(1);
@@ -97,27 +97,27 @@ class LinkReport : public ::testing::Test {
     location->ownsLink = false;
     target.links->items.add(location);
   }
-  static void setSwitch(BatchWizardJobClass& job, const std::function<void(VariableStore&)>& set) {
+  static void setSwitch(BatchJob& job, const std::function<void(VariableStore&)>& set) {
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
     set(*job.jobLinkCheckMember());
   }
-  static std::unique_ptr<BatchWizardJobClass> makeJob(uint32_t options, uint32_t options2) {
-    auto job = std::make_unique<BatchWizardJobClass>(nullptr);
+  static std::unique_ptr<BatchJob> makeJob(uint32_t options, uint32_t options2) {
+    auto job = std::make_unique<BatchJob>(nullptr);
     job->optionFlags = options;
     job->optionFlags2 = options2;
     job->masterLinkLists = std::make_unique<MasterLinkLists>();
     setSwitch(*job, [](VariableStore& v) { v.setInteger(1); });
     return job;
   }
-  static BatchWizTargetClass* target(BatchWizardJobClass& job, const char16_t* text) {
-    auto* t = new BatchWizTargetClass(&job);
+  static BatchTarget* target(BatchJob& job, const char16_t* text) {
+    auto* t = new BatchTarget(&job);
     t->text.setString(text);
-    t->flags = BatchWizTargetClass::kFile | BatchWizTargetClass::kHandled;
+    t->flags = BatchTarget::kFile | BatchTarget::kHandled;
     t->anchorName.setString(u"p1");
     job.temporaryTargets->add(t);
     return t;
   }
-  static void loadFunctions(BatchWizardJobClass& job, const char16_t* source) {
+  static void loadFunctions(BatchJob& job, const char16_t* source) {
     std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
     auto program = std::make_unique<QZProgramStore>();
     program->tokenize(StrStoreW(source), QZProgramStore::buildFunctionTable);
@@ -171,7 +171,7 @@ TEST_F(LinkReport, TheLinkCheckSwitchReadsItsValueByOneRule) {
     SCOPED_TRACE(c.name);
     auto job = makeJob(kBadAndWarningRows, 0x40);
     setSwitch(*job, c.set);
-    BatchWizTargetClass* t = target(*job, u"/site/a.html");
+    BatchTarget* t = target(*job, u"/site/a.html");
     t->badLinks = 1;
     addEntry(*t, makeLink({u"https://gone.example/", EditorLinkStore::kBad, u"404 Not Found"}));
     t->ProcessLinkReport();
@@ -182,7 +182,7 @@ TEST_F(LinkReport, TheLinkCheckSwitchReadsItsValueByOneRule) {
 
 TEST_F(LinkReport, TheDriverWritesForBadLinksOrWhenAlwaysAsked) {
   // No job: raised before anything else.
-  BatchWizTargetClass orphan(nullptr);
+  BatchTarget orphan(nullptr);
   try {
     orphan.ProcessLinkReport();
     ADD_FAILURE() << "no exception";
@@ -191,7 +191,7 @@ TEST_F(LinkReport, TheDriverWritesForBadLinksOrWhenAlwaysAsked) {
   }
   // No bad link and the always option clear: no heading, no table, no tally, no lookup.
   auto job = makeJob(kBadAndWarningRows, 0x40);
-  BatchWizTargetClass* t = target(*job, u"/site/a.html");
+  BatchTarget* t = target(*job, u"/site/a.html");
   addEntry(*t, makeLink({u"https://slow.example/", EditorLinkStore::kWarning, u"Slow"}));
   t->ProcessLinkReport();
   EXPECT_EQ(t->reportFragment, nullptr);
@@ -206,7 +206,7 @@ TEST_F(LinkReport, TheDriverWritesForBadLinksOrWhenAlwaysAsked) {
   EXPECT_EQ(job->masterLinkLists->warningLinkCount, 1u);
   EXPECT_EQ(job->eventFunctionIndex[kEventLinkReportAdding].load(), -1);
   // A target without a link list gets nothing, whatever the options.
-  BatchWizTargetClass* bare = target(*job, u"/site/b.html");
+  BatchTarget* bare = target(*job, u"/site/b.html");
   bare->badLinks = 3;
   bare->ProcessLinkReport();
   EXPECT_EQ(bare->reportFragment, nullptr);
@@ -214,10 +214,10 @@ TEST_F(LinkReport, TheDriverWritesForBadLinksOrWhenAlwaysAsked) {
 
 TEST_F(LinkReport, TheTallyCountsEveryReferenceAndListsEachLinkOncePerTarget) {
   auto job = makeJob(kBadAndWarningRows, 0x40);
-  BatchWizTargetClass* t = target(*job, u"https://site.example/start");
-  t->flags = BatchWizTargetClass::kUrl | BatchWizTargetClass::kHandled | BatchWizTargetClass::kRedirected;
-  t->requestOptions = std::make_unique<fileinfoextraclass>();
-  t->requestOptions->flags |= fileinfoextraclass::kRedirected;
+  BatchTarget* t = target(*job, u"https://site.example/start");
+  t->flags = BatchTarget::kUrl | BatchTarget::kHandled | BatchTarget::kRedirected;
+  t->requestOptions = std::make_unique<WebRequest>();
+  t->requestOptions->flags |= WebRequest::kRedirected;
   t->requestOptions->location.setString(u"https://site.example/moved");
   EditorLinkStore* gone = makeLink({u"https://gone.example/", EditorLinkStore::kBad, u"404 Not Found"});
   EditorLinkStore* silent = makeLink({u"https://silent.example/", EditorLinkStore::kBad, nullptr});
@@ -264,7 +264,7 @@ TEST_F(LinkReport, ALocalLinkSharedByManyDocumentsIsListedOncePerDocument) {
   missing.local = true;
   EditorLinkStore* shared = makeLink(missing);
   for (const char16_t* page : {u"/site/a.html", u"/site/b.html", u"/site/a.html"}) {
-    BatchWizTargetClass* t = target(*job, page);
+    BatchTarget* t = target(*job, page);
     addEntry(*t, shared);
     t->addMLRLinks();
   }
@@ -312,7 +312,7 @@ TEST_F(LinkReport, TheTableWithAllColumnsAndWithNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto job = makeJob(kBadAndWarningRows | kLinkAddresses, c.columns);
-    BatchWizTargetClass* t = target(*job, u"/site/a.html");
+    BatchTarget* t = target(*job, u"/site/a.html");
     t->badLinks = 1;
     t->linkWarnings = 1;
     LinkFixture bad{u"https://gone.example/a?b=1&c=2", EditorLinkStore::kBad, u"404 Not Found"};
@@ -341,7 +341,7 @@ TEST_F(LinkReport, TheTableWithAllColumnsAndWithNone) {
 TEST_F(LinkReport, TheTotalsRowAndTheEmptyTable) {
   // The example of twelve links: 2 bad and 1 warning reported, 8 good and 1 not checked not.
   auto job = makeJob(kBadAndWarningRows, 0x400 | 0x200 | 0x2 | 0x2000);
-  BatchWizTargetClass* t = target(*job, u"/site/a.html");
+  BatchTarget* t = target(*job, u"/site/a.html");
   t->badLinks = 2;
   t->linkWarnings = 1;
   for (int i = 0; i < 2; ++i) addEntry(*t, makeLink({u"https://bad.example/", EditorLinkStore::kBad, u"404"}));
@@ -357,7 +357,7 @@ TEST_F(LinkReport, TheTotalsRowAndTheEmptyTable) {
 
   // One link of a status not reported: no table unless always asked; then "1 link" and no row.
   auto single = makeJob(kBadAndWarningRows, 0);
-  BatchWizTargetClass* one = target(*single, u"/site/b.html");
+  BatchTarget* one = target(*single, u"/site/b.html");
   addEntry(*one, makeLink({u"https://ok.example/", EditorLinkStore::kGood, u"200"}));
   one->links->counts.reset();  // no count store: -1 for good and not checked
   one->writeLinkCheckTable();
@@ -385,7 +385,7 @@ TEST_F(LinkReport, OnLinkReportAddingVetoesRowsAndSeesTheStoredTexts) {
                          u"$olra_linktype + \"|\" + $olra_comment; $olra_link = \"changed\"; $array[\"k\"] = 1; $olra_add = " +
                          std::u16string(c.value) + u"; }")
                             .c_str());
-    BatchWizTargetClass* t = target(*job, u"/site/a.html");
+    BatchTarget* t = target(*job, u"/site/a.html");
     t->badLinks = 2;
     LinkFixture first{u"https://a.example/?x=1&y=<2>", EditorLinkStore::kBad, u"404 <Not> Found"};
     first.note = u"note & more";
@@ -406,7 +406,7 @@ TEST_F(LinkReport, OnLinkReportAddingVetoesRowsAndSeesTheStoredTexts) {
   // A function that leaves olra_add alone lets the row through.
   auto job = makeJob(kBadAndWarningRows, 0);
   loadFunctions(*job, u"function onLinkReportAdding() { $n = 1; }");
-  BatchWizTargetClass* t = target(*job, u"/site/a.html");
+  BatchTarget* t = target(*job, u"/site/a.html");
   t->badLinks = 1;
   addEntry(*t, makeLink({u"https://a.example/", EditorLinkStore::kBad, u"404"}));
   t->ProcessLinkReport();
@@ -500,7 +500,7 @@ std::string parsedElements(const std::filesystem::path& dir, const std::string& 
 
 TEST_F(LinkReport, HostileLinkTextsStayText) {
   auto job = makeJob(kBadAndWarningRows | kLinkAddresses, kAllColumns);
-  BatchWizTargetClass* t = target(*job, u"https://site.example/");
+  BatchTarget* t = target(*job, u"https://site.example/");
   t->badLinks = 3;
   LinkFixture script{u"https://a.example/x", EditorLinkStore::kBad, u"<script>document.title='pwned'</script>"};
   script.contentType = u"text/html\"><img src=x onerror=alert(1)>";

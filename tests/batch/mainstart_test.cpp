@@ -16,7 +16,7 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchdownloads.h"
 #include "batch/batchjob.h"
 #include "script/programstore.h"
@@ -29,7 +29,7 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
@@ -40,7 +40,7 @@ class MainStartTest : public ::testing::Test {
     app->engineState->editorJobHandle = 5;
     appBatchJobOptions()->setVerbosity(2);
     engine.answer("QELFreeHandle", FakeEngine::kAny, 0);
-    job = std::make_unique<BatchWizardJobClass>(nullptr);
+    job = std::make_unique<BatchJob>(nullptr);
   }
   void load(const std::u16string& text) {
     std::lock_guard<std::recursive_mutex> hold(job->scriptLock);
@@ -62,11 +62,11 @@ class MainStartTest : public ::testing::Test {
     std::lock_guard<std::recursive_mutex> hold(job->scriptLock);
     job->jobVeoFileMember().setUnicodeStringValue(path);
   }
-  BatchWizTargetClass* addFolder(const fs::path& path, uint32_t extraFlags) {
+  BatchTarget* addFolder(const fs::path& path, uint32_t extraFlags) {
     const std::u16string text = QString::fromStdString(path.string()).toStdU16String();
-    auto* target = reinterpret_cast<T*>(BatchWizardJobClass::addTargetChecked(
+    auto* target = reinterpret_cast<T*>(BatchJob::addTargetChecked(
         job.get(), job->temporaryTargets.get(), text.c_str(),
-        BatchWizardJobClass::kAddFolder | BatchWizardJobClass::kAddReturnTarget | BatchWizardJobClass::kAddNoRow));
+        BatchJob::kAddFolder | BatchJob::kAddReturnTarget | BatchJob::kAddNoRow));
     EXPECT_NE(target, nullptr);
     if (target) target->flags |= extraFlags;
     return target;
@@ -91,7 +91,7 @@ class MainStartTest : public ::testing::Test {
 
   FakeEngine engine;
   std::unique_ptr<EditorApplication> app;
-  std::unique_ptr<BatchWizardJobClass> job;
+  std::unique_ptr<BatchJob> job;
 };
 
 TEST_F(MainStartTest, TheVeoFileGoesToTheEngineInItsOrder) {
@@ -131,7 +131,7 @@ TEST_F(MainStartTest, EachVeoFailureLeavesTheEditorsConfiguration) {
   for (const Case& c : {Case{"no handle", -1, 0, 0, false}, Case{"name refused", 42, -1, 0, true},
                         Case{"load refused", 42, 0, -1, true}}) {
     SCOPED_TRACE(c.what);
-    job = std::make_unique<BatchWizardJobClass>(nullptr);
+    job = std::make_unique<BatchJob>(nullptr);
     engine.answerOnly("QELGetNewHandle", 33, c.handle);
     engine.answerOnly("QELSetStringW", 7115, c.name);
     engine.answerOnly("QELSetStringW", FakeEngine::kAny, 0);
@@ -160,7 +160,7 @@ TEST_F(MainStartTest, MinimumVerbosityAndARunOnDocumentsLogLess) {
   // A run on the editor's documents: no downloads, no expansion, no wait; a non-string file name
   // gives no VEO step at all.
   appBatchJobOptions()->setVerbosity(2);
-  job = std::make_unique<BatchWizardJobClass>(nullptr);
+  job = std::make_unique<BatchJob>(nullptr);
   {
     std::lock_guard<std::recursive_mutex> hold(job->scriptLock);
     job->jobVeoFileMember().setInteger(7);
@@ -201,7 +201,7 @@ TEST_F(MainStartTest, AbortJobEmptiesTheQueueAndLowMemoryLogsOnce) {
   job->queuedBytes = 100;
   job->handleMemoryTooLow();
   job->handleMemoryTooLow();
-  EXPECT_NE(job->jobFlags.load() & BatchWizardJobClass::kAborting, 0u);
+  EXPECT_NE(job->jobFlags.load() & BatchJob::kAborting, 0u);
   EXPECT_EQ(job->workQueue.inarray, 0u);
   EXPECT_EQ(job->readyforDLL_q_count.load(), 0);
   EXPECT_EQ(job->queuedBytes.load(), 0u);
@@ -257,7 +257,7 @@ TEST_F(FolderExpansionTest, WithoutTheFlagsSpecialFoldersAndOldFilesCountAndSubf
   job->expandFolderTargets();
   EXPECT_EQ(listed(root), (std::set<std::string>{"F a.html", "F old.html"}));
 
-  job = std::make_unique<BatchWizardJobClass>(nullptr);
+  job = std::make_unique<BatchJob>(nullptr);
   T* all = addFolder(root, T::kIncludeSubfolders);
   all->flags &= ~T::kSkipSpecialFolders;
   job->expandFolderTargets();

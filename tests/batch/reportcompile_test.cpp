@@ -10,8 +10,8 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "document/linkrecords.h"
 #include "script/programstore.h"
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using O = BatchWizardJobOptions;
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 std::u16string wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
@@ -40,7 +40,7 @@ class ReportCompile : public ::testing::Test {
     options().setVerbosity(O::kVerbosityModerate);
   }
   static O& options() { return *appBatchJobOptions(); }
-  static void load(BatchWizardJobClass& j, const std::u16string& program) {
+  static void load(BatchJob& j, const std::u16string& program) {
     std::lock_guard<std::recursive_mutex> hold(j.scriptLock);
     auto store = std::make_unique<QZProgramStore>();
     store->tokenize(StrStoreW(program), QZProgramStore::buildFunctionTable);
@@ -48,7 +48,7 @@ class ReportCompile : public ::testing::Test {
     j.interpreter.program = std::move(store);
     j.userFunctionsActive = true;
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& j) {
+  static std::vector<std::string> lines(BatchJob& j) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(j.statusLock);
     j.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -85,7 +85,7 @@ TEST_F(ReportCompile, SectionRule) {
       {"never read, errors only", 0x08, 1, false, false, false, -1, -1, 0, -1, false},
   };
   for (const Case& c : cases) {
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.optionFlags = c.flags;
     job.tool = c.tool;
     if (c.linkcheck) {
@@ -132,7 +132,7 @@ TEST_F(ReportCompile, OpeningTheReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.takeOptionSnapshot();
     job.jobOptions->Flags40 = c.option ? 0x10000u : 0u;
     job.setReportFilename(StrStoreW(wide(report).c_str()));
@@ -163,7 +163,7 @@ TEST_F(ReportCompile, OpeningTheReport) {
   }
 
   // Minimum verbosity: no "Opening" line. An empty or missing path: no display, the new line.
-  BatchWizardJobClass quiet(nullptr);
+  BatchJob quiet(nullptr);
   quiet.takeOptionSnapshot();
   quiet.jobOptions->Flags40 = 0x10000u;
   quiet.optionFlags2 = O::kFlags2VerbosityMinimum;
@@ -173,7 +173,7 @@ TEST_F(ReportCompile, OpeningTheReport) {
   EXPECT_TRUE(lines(quiet).empty());
   EXPECT_EQ(engine.callsOf("QELDisplayHelpW").size(), 1u);
   for (const std::string& path : {std::string(), (dir / "gone.html").string(), dir.path().string()}) {
-    BatchWizardJobClass missing(nullptr);
+    BatchJob missing(nullptr);
     missing.takeOptionSnapshot();
     missing.jobOptions->Flags40 = 0x10000u;
     missing.setReportFilename(StrStoreW(wide(path).c_str()));
@@ -189,7 +189,7 @@ TEST_F(ReportCompile, OpeningTheReport) {
 // A job of targets with counts, as the run leaves them, and its report in a temporary folder.
 class CompiledReport : public ReportCompile {
  protected:
-  template <class Job = BatchWizardJobClass>
+  template <class Job = BatchJob>
   std::unique_ptr<Job> makeJob(int targets, uint32_t flags, uint32_t flags2, int tool = 1, int perPage = 10) {
     auto j = std::make_unique<Job>(nullptr);
     j->takeOptionSnapshot();
@@ -283,7 +283,7 @@ TEST_F(CompiledReport, RejectedPagesFailuresAndTheOneFileReport) {
     std::lock_guard<std::recursive_mutex> hold(failing->scriptLock);
     failing->jobVariable().arraySetString(u"1", u"linkcheck", 0);
   }
-  failing->reportWriters.linkReport = [](BatchWizardJobClass&, BatchWizTargetClass& target) {
+  failing->reportWriters.linkReport = [](BatchJob&, BatchTarget& target) {
     if (target.reportPage == 2) throw Exception(u"broken link table");
   };
   failing->compileReports();
@@ -329,7 +329,7 @@ TEST_F(CompiledReport, RejectedPagesFailuresAndTheOneFileReport) {
 
 
 TEST_F(CompiledReport, SummaryListsByTool) {
-  auto summaryOf = [&](BatchWizardJobClass& j) {
+  auto summaryOf = [&](BatchJob& j) {
     j.currentReportPage = -1;
     j.reportPage.page.clear();
     j.writeSummaryPage();
@@ -372,17 +372,17 @@ TEST_F(CompiledReport, SummaryListsByTool) {
 
 // A job that notes every line as it is logged (a progress line replaces the one before it in the
 // window's list) and can fail to name one report page.
-class RecordingJob : public BatchWizardJobClass {
+class RecordingJob : public BatchJob {
  public:
-  explicit RecordingJob(BatchJobWindow* window) : BatchWizardJobClass(window) {}
-  using BatchWizardJobClass::addJobMessage;
+  explicit RecordingJob(BatchJobWindow* window) : BatchJob(window) {}
+  using BatchJob::addJobMessage;
   void addJobMessage(int level, const char16_t* text, unsigned flags) override {
     if (text) every.push_back(narrow(text));
-    BatchWizardJobClass::addJobMessage(level, text, flags);
+    BatchJob::addJobMessage(level, text, flags);
   }
   StrStoreW& getReportPageFileName(StrStoreW& out, int page, int withExtension, int flags) override {
     if (page == failingName && flags == 0) throw Exception(u"no name for it");
-    return BatchWizardJobClass::getReportPageFileName(out, page, withExtension, flags);
+    return BatchJob::getReportPageFileName(out, page, withExtension, flags);
   }
   std::vector<std::string> every;
   int failingName = -1000;  // none

@@ -17,8 +17,8 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/report/reportpages.h"
 #include "script/programstore.h"
@@ -53,20 +53,20 @@ class ReportPages : public ::testing::Test {
   }
   void TearDown() override { setCurrentTargetListOptions(nullptr); }
   static O& options() { return *appBatchJobOptions(); }
-  static batchwizclass2& list() {
-    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+  static TargetListOptions& list() {
+    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
     return *currentTargetListOptions;
   }
   // A job whose report is path, with the run's copies of the options.
-  std::unique_ptr<BatchWizardJobClass> job(const std::string& path, uint32_t flags = 0, uint32_t flags2 = 0) {
-    auto j = std::make_unique<BatchWizardJobClass>(nullptr);
+  std::unique_ptr<BatchJob> job(const std::string& path, uint32_t flags = 0, uint32_t flags2 = 0) {
+    auto j = std::make_unique<BatchJob>(nullptr);
     j->takeOptionSnapshot();
     j->optionFlags = flags;
     j->optionFlags2 = flags2;
     j->setReportFilename(StrStoreW(wide(path).c_str()));
     return j;
   }
-  static void setMember(BatchWizardJobClass& j, const std::u16string& assignment) {
+  static void setMember(BatchJob& j, const std::u16string& assignment) {
     std::lock_guard<std::recursive_mutex> hold(j.scriptLock);
     auto program = std::make_unique<QZProgramStore>();
     program->tokenize(StrStoreW(u"function set() { " + assignment + u" }"), QZProgramStore::buildFunctionTable);
@@ -76,11 +76,11 @@ class ReportPages : public ::testing::Test {
     j.runEventFunction(u"set", -1, nullptr, 0);
     j.userFunctionsActive = false;
   }
-  static std::string name(BatchWizardJobClass& j, int page, int flags) {
+  static std::string name(BatchJob& j, int page, int flags) {
     StrStoreW out(u"old text");
     return narrow(j.getReportPageFileName(out, page, 1, flags).view());
   }
-  static std::vector<std::string> lines(BatchWizardJobClass& j) {
+  static std::vector<std::string> lines(BatchJob& j) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(j.statusLock);
     j.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -148,7 +148,7 @@ TEST_F(ReportPages, NamesLinksAnchorsAndThePageCount) {
   EXPECT_EQ(name(*dotted, 1, 2), "/my.reports/site*");
 
   // An empty base: nothing, but a one-file report's anchors.
-  BatchWizardJobClass empty(nullptr);
+  BatchJob empty(nullptr);
   empty.currentReportPage = -1;
   for (int flags : {0, 1, 2}) EXPECT_EQ(name(empty, 3, flags), "");
   EXPECT_EQ(name(empty, -3, 5), "#importantmsgs");
@@ -377,7 +377,7 @@ TEST_F(ReportPages, PageStartLabelsTitlesAndOneStartPerPage) {
 }
 
 TEST_F(ReportPages, PageEndFooterAndScripts) {
-  auto end = [&](BatchWizardJobClass& j) {
+  auto end = [&](BatchJob& j) {
     j.reportPage.pageBuffer->clear();
     j.endReportPage();
     return text(*j.reportPage.pageBuffer);
@@ -389,7 +389,7 @@ TEST_F(ReportPages, PageEndFooterAndScripts) {
     j->jobVariable().arraySetString(u"10:15", u"starttime", 0);
   }
   j->targetListNameHtml.setString(u"R&amp;D.lst");
-  list().setString(batchwizclass2::kReportScripts, u"");
+  list().setString(TargetListOptions::kReportScripts, u"");
   j->takeOptionSnapshot();
   const std::string defaultEnd = end(*j);
   EXPECT_EQ(defaultEnd,
@@ -419,12 +419,12 @@ TEST_F(ReportPages, PageEndFooterAndScripts) {
   auto scripted = job("/reports/site.htm");
   setMember(*scripted, u"$_JOB[\"report\"][\"footer\"] = \"F\";");
   scripted->reportPage.navigationBar.setString(u"<p class=\"navbar\">nav</p>");
-  list().setString(batchwizclass2::kReportScripts, u"  a.js ; ;b&c.js; a.js;");
+  list().setString(TargetListOptions::kReportScripts, u"  a.js ; ;b&c.js; a.js;");
   scripted->takeOptionSnapshot();
   EXPECT_EQ(end(*scripted),
             "<p class=\"navbar\">nav</p>\nF\n\n<script src=\"a.js\"></script>\n<script src=\"b&amp;c.js\"></script>\n"
             "<script src=\"a.js\"></script>\n\n</body>\n</html>");
-  list().setString(batchwizclass2::kReportScripts, u"changed.js");
+  list().setString(TargetListOptions::kReportScripts, u"changed.js");
   scripted->takeOptionSnapshot();
   EXPECT_NE(end(*scripted).find("b&amp;c.js"), std::string::npos);  // kept for the job
 
@@ -436,14 +436,14 @@ TEST_F(ReportPages, PageEndFooterAndScripts) {
   } cases[] = {
       {u"(default)", u"", 0, ""},  // the built-in default names no script
       {u"(default)", u"https://cdn.example/s.js", 0, "<script src=\"https://cdn.example/s.js\"></script>\n"},
-      {nullptr, u"d.js", BatchWizardJobClass::kDocumentRun, "<script src=\"d.js\"></script>\n"},
-      {nullptr, u"(default)", BatchWizardJobClass::kDocumentRun, ""},
+      {nullptr, u"d.js", BatchJob::kDocumentRun, "<script src=\"d.js\"></script>\n"},
+      {nullptr, u"(default)", BatchJob::kDocumentRun, ""},
       {nullptr, u"x.js", 0, ""},
   };
   EXPECT_TRUE(O().defaultReportScripts.isEmpty());
   for (const Scripts& c : cases) {
     setCurrentTargetListOptions(nullptr);
-    if (c.listSetting) list().setString(batchwizclass2::kReportScripts, c.listSetting);
+    if (c.listSetting) list().setString(TargetListOptions::kReportScripts, c.listSetting);
     options().defaultReportScripts.setString(c.defaults);
     auto s = job("/reports/site.htm");
     s->startFlags = c.startFlags;

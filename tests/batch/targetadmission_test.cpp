@@ -12,11 +12,11 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -26,7 +26,7 @@ namespace {
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::unique_ptr<T> target(const char16_t* text, uint32_t kind) {
   auto t = std::make_unique<T>(nullptr);
@@ -37,11 +37,11 @@ std::unique_ptr<T> target(const char16_t* text, uint32_t kind) {
 std::unique_ptr<T> url(const char16_t* text, const char16_t* agent = nullptr, const char16_t* post = nullptr,
                        const char16_t* user = nullptr, bool password = false) {
   auto t = target(text, T::kUrl);
-  t->requestOptions = std::make_unique<fileinfoextraclass>();
+  t->requestOptions = std::make_unique<WebRequest>();
   if (agent) t->requestOptions->setUserAgent(agent);
   if (post) t->requestOptions->sendStream = std::make_unique<StrStoreW>(post);
   if (user) t->requestOptions->setCredentials(user, u"pw");
-  if (!password) t->requestOptions->flags &= ~fileinfoextraclass::kHasCredentials;
+  if (!password) t->requestOptions->flags &= ~WebRequest::kHasCredentials;
   return t;
 }
 
@@ -124,14 +124,14 @@ TEST(TargetOrder, RandomTargetsOrderStrictlySoSortAndSearchHold) {
   for (uint32_t i = 1; i < sorted.inarray; ++i)
     ASSERT_LE(compareTargetEntries(sorted.items[i - 1], sorted.items[i]), 0);
   for (auto& t : all) {
-    const int at = BatchWizardJobClass::findSorted(sorted, *t);
-    ASSERT_NE(at, BatchWizardJobClass::kNotFound);
+    const int at = BatchJob::findSorted(sorted, *t);
+    ASSERT_NE(at, BatchJob::kNotFound);
     EXPECT_EQ(compareTargetEntries(sorted.items[at], t.get()), 0);
   }
   PointerArrayManagerT<T> empty(false);
-  EXPECT_EQ(BatchWizardJobClass::findSorted(empty, *all[0]), -1000000001);
+  EXPECT_EQ(BatchJob::findSorted(empty, *all[0]), -1000000001);
   auto last = target(u"/zzz/zzz.html", T::kFile);
-  EXPECT_EQ(BatchWizardJobClass::findSorted(sorted, *last), -1000000001);
+  EXPECT_EQ(BatchJob::findSorted(sorted, *last), -1000000001);
 }
 
 TEST(TargetOrder, FlagLetters) {
@@ -174,7 +174,7 @@ TEST_F(TargetMakers, TargetsFromTextsAndLinks) {
   struct Case {
     const char* name;
     std::u16string text;
-    BatchWizTargetClass* parent;
+    BatchTarget* parent;
     int how;
     uint32_t ignoreQueryOption;  // 2: no list options
     std::u16string kept;
@@ -206,11 +206,11 @@ TEST_F(TargetMakers, TargetsFromTextsAndLinks) {
     if (c.ignoreQueryOption == 2) {
       setCurrentTargetListOptions(nullptr);
     } else {
-      auto options = std::make_unique<batchwizclass2>();
+      auto options = std::make_unique<TargetListOptions>();
       options->optionFlags = c.ignoreQueryOption ? 0xFFFF : 0xFFFE;
       setCurrentTargetListOptions(std::move(options));
     }
-    std::unique_ptr<T> made(BatchWizardJobClass::addTargetFromText(nullptr, c.text.c_str(), c.parent, c.how));
+    std::unique_ptr<T> made(BatchJob::addTargetFromText(nullptr, c.text.c_str(), c.parent, c.how));
     if (c.kind == 0xFF) {
       EXPECT_EQ(made, nullptr);
       continue;
@@ -232,11 +232,11 @@ TEST_F(TargetMakers, TargetsFromTextsAndLinks) {
     }
   }
   // A link of a web target takes its agent and languages.
-  std::unique_ptr<T> child(BatchWizardJobClass::addTargetFromText(nullptr, u"https://site.example/b", web.get(), 0x180));
+  std::unique_ptr<T> child(BatchJob::addTargetFromText(nullptr, u"https://site.example/b", web.get(), 0x180));
   StrStoreW out(0, size_t(0));
   EXPECT_EQ(narrow(child->getStringAux(out, 0x80).view()), "Crawler/2");
   EXPECT_EQ(narrow(child->getStringAux(out, 0x4000).view()), "de");
-  std::unique_ptr<T> none(BatchWizardJobClass::addTargetFromText(nullptr, nullptr, nullptr, 0x8));
+  std::unique_ptr<T> none(BatchJob::addTargetFromText(nullptr, nullptr, nullptr, 0x8));
   EXPECT_EQ(none, nullptr);
   (void)plain;
 }
@@ -260,9 +260,9 @@ TEST_F(TargetMakers, JobCopiesWhatItsToolWorksOn) {
   } cases[] = {{2, {file, never}}, {1, {web, file}}, {7, {web, file, never}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.tool = c.tool;
-    BatchWizardJobClass::addActiveTargetsToTemporaryList(&job, &listed);
+    BatchJob::addActiveTargetsToTemporaryList(&job, &listed);
     std::vector<T*> roots;
     for (uint32_t i = 0; i < job.temporaryTargets->inarray; ++i) {
       T* copy = job.temporaryTargets->items[i];
@@ -286,7 +286,7 @@ TEST_F(TargetMakers, JobCopiesWhatItsToolWorksOn) {
 }
 
 TEST_F(TargetMakers, EditorDocumentsBecomeTargetsOfTheirCopies) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   std::vector<EditorDocumentTarget> documents(2);
   documents[0].documentId = 7;
   documents[0].snapshot = std::make_shared<DocumentJobSnapshot>();
@@ -294,7 +294,7 @@ TEST_F(TargetMakers, EditorDocumentsBecomeTargetsOfTheirCopies) {
   documents[0].title = u"https://site.example/page.html";
   documents[1].documentId = 8;
   documents[1].snapshot = std::make_shared<DocumentJobSnapshot>();  // no name, no address
-  BatchWizardJobClass::addEditorDocumentsAsTargets(&job, documents);
+  BatchJob::addEditorDocumentsAsTargets(&job, documents);
   ASSERT_EQ(job.temporaryTargets->inarray, 2u);
   T* first = job.temporaryTargets->items[0];
   EXPECT_EQ(first->documentId, 7u);
@@ -314,12 +314,12 @@ class AdmissionWindow : public BatchJobWindow {
   bool accept = true;
   int dialogs = 0;
   std::atomic<uint32_t>& controlWord() override { return control; }
-  void setCurrentJob(BatchWizardJobClass*) override {}
-  BatchWizardJobClass* currentJob() const override { return nullptr; }
+  void setCurrentJob(BatchJob*) override {}
+  BatchJob* currentJob() const override { return nullptr; }
   void runOnMainThread(const std::function<void()>& work) override { work(); }
-  void updateFromJob(BatchWizardJobClass&) override {}
-  void returnResultsToEditor(BatchWizardJobClass&) override {}
-  bool editTargetProperties(BatchWizTargetClass&) override {
+  void updateFromJob(BatchJob&) override {}
+  void returnResultsToEditor(BatchJob&) override {}
+  bool editTargetProperties(BatchTarget&) override {
     ++dialogs;
     return accept;
   }
@@ -332,7 +332,7 @@ class AdmissionWindow : public BatchJobWindow {
 class NotingView : public TargetRowView {
  public:
   std::vector<int> modes;
-  void updateTargetRow(BatchWizTargetClass& t, int mode) override {
+  void updateTargetRow(BatchTarget& t, int mode) override {
     modes.push_back(mode);
     if (mode == 2 && t.row) t.row->item = nullptr;
     if (mode & 1) t.row->item = reinterpret_cast<TargetRowItem*>(t.row.get());
@@ -355,11 +355,11 @@ TEST_F(TargetMakers, CheckedAdmissionOverTheFlagWords) {
 
   // Add Folder twice: the second is a duplicate with one box owned by the window, one row.
   list.saved = true;
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, existing.c_str(), 0x610), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, existing.c_str(), 0x610), 0);
   EXPECT_FALSE(list.saved);
   EXPECT_EQ(list.targets.items[0]->flags & T::kIncludeSubfolders, T::kIncludeSubfolders);  // automatic I flag
   EXPECT_EQ(view.modes, (std::vector<int>{9, 0x20}));
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, existing.c_str(), 0x610), 1);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, existing.c_str(), 0x610), 1);
   EXPECT_EQ(list.targets.inarray, 1u);
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Target Already Exists");
@@ -370,46 +370,46 @@ TEST_F(TargetMakers, CheckedAdmissionOverTheFlagWords) {
 
   // Add URL cancelled in the properties dialog: 2, nothing added; ASan checks the options go.
   window.accept = false;
-  auto request = std::make_unique<fileinfoextraclass>();
+  auto request = std::make_unique<WebRequest>();
   request->setUrl(u"https://site.example/");
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, std::move(request), 0xc04), 2);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, std::move(request), 0xc04), 2);
   EXPECT_EQ(window.dialogs, 1);
   EXPECT_EQ(list.targets.inarray, 1u);
   window.accept = true;
-  request = std::make_unique<fileinfoextraclass>();
+  request = std::make_unique<WebRequest>();
   request->setUrl(u"https://site.example/");
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, std::move(request), 0xc04), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, std::move(request), 0xc04), 0);
   EXPECT_EQ(list.targets.inarray, 2u);
   EXPECT_EQ(list.targets.items[0]->flags & T::kUrl, T::kUrl);  // URLs first
 
   // Folder expansion of a file already in a job's list: null, no box, no row.
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   view.modes.clear();
-  EXPECT_NE(BatchWizardJobClass::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x189), 0);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x189), 0);
+  EXPECT_NE(BatchJob::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x189), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x189), 0);
   EXPECT_EQ(presenter.boxes.size(), 1u);
   EXPECT_TRUE(view.modes.empty());
-  EXPECT_NE(BatchWizardJobClass::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x1189), 0);
+  EXPECT_NE(BatchJob::addTargetChecked(&job, job.temporaryTargets.get(), u"/site/a.html", 0x1189), 0);
   EXPECT_EQ(job.temporaryTargets->inarray, 2u);  // 0x1000: no duplicate check
 
   // Dropped folder (0x203) gets the automatic I flag; automatic follow links sets the limit-to.
   appBatchJobOptions()->Flags40 |= 0x400;
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, u"/nowhere/page.html", 0x409), 0);
-  T* added = list.targets.items[BatchWizardJobClass::findSorted(list.targets, *target(u"/nowhere/page.html", T::kFile))];
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, u"/nowhere/page.html", 0x409), 0);
+  T* added = list.targets.items[BatchJob::findSorted(list.targets, *target(u"/nowhere/page.html", T::kFile))];
   EXPECT_NE(added->flags & T::kFollowLinks, 0u);
   ASSERT_NE(added->limitTo, nullptr);
   EXPECT_EQ(narrow(added->limitTo->view()), "/nowhere/");
   appBatchJobOptions()->Flags40 &= ~0x400u;
 
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, static_cast<BatchWizardTargetList*>(nullptr), u"x", 8), -1);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, &list, static_cast<const char16_t*>(nullptr), 8), -2);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, static_cast<BatchWizardTargetList*>(nullptr), u"x", 8), -1);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, &list, static_cast<const char16_t*>(nullptr), 8), -2);
   list.clearTargets(nullptr);
   setBatchJobWindow(nullptr);
   setBatchTargetListView(nullptr);
 }
 
 TEST_F(TargetMakers, ReportPagesFollowTheOrderSectionsAreWritten) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   std::vector<std::unique_ptr<T>> targets;
   for (int i = 0; i < 12; ++i) targets.push_back(target(u"/a", T::kFile));
   appBatchJobOptions()->reportsPerPage = 10;
@@ -421,7 +421,7 @@ TEST_F(TargetMakers, ReportPagesFollowTheOrderSectionsAreWritten) {
   job.assignReportPage(targets[10].get());  // keeps its page, not counted again
   EXPECT_EQ(job.reportPageCounter.load(), 12u);
   // A number of targets per page below 1 counts as 1, as the page count reads it.
-  BatchWizardJobClass tiny(nullptr);
+  BatchJob tiny(nullptr);
   appBatchJobOptions()->reportsPerPage = 0;
   tiny.optionFlags = 0x10;
   auto first = target(u"/b", T::kFile), second = target(u"/c", T::kFile);
@@ -431,7 +431,7 @@ TEST_F(TargetMakers, ReportPagesFollowTheOrderSectionsAreWritten) {
   EXPECT_EQ(second->reportPage, 2);
   EXPECT_EQ(tiny.reportPageCountFor(tiny.reportPageCounter.load()), 3);
   // A one-file report puts every target on page 0.
-  BatchWizardJobClass single(nullptr);
+  BatchJob single(nullptr);
   auto t = target(u"/b", T::kFile);
   single.assignReportPage(t.get());
   EXPECT_EQ(t->reportPage, 0);

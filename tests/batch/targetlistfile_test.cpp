@@ -14,14 +14,14 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/settingpools.h"
 #include "batch/targetlistfile.h"
 #include "core/qznodeclassw.h"
 #include "core/qznodewriter.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -29,7 +29,7 @@
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 namespace fs = std::filesystem;
 
 std::u16string wide(const std::string& s) { return QString::fromStdString(s).toStdU16String(); }
@@ -155,7 +155,8 @@ TEST_F(TargetListFiles, NodeFormRoundTripKeepsWhatItDoesNotKnow) {
   EXPECT_TRUE(list.saved);
   ASSERT_EQ(list.targets.inarray, 3u);
   ASSERT_NE(currentTargetListOptions, nullptr);
-  EXPECT_EQ(narrow(currentTargetListOptions->c_str(batchwizclass2::kReportFile)->view()), "/r/report.html");
+  EXPECT_EQ(narrow(currentTargetListOptions->c_str(TargetListOptions::kReportFile)->view()),
+            "/r/report.html");
 
   // URLs first, then the file.
   T* other = list.targets.items[0];
@@ -212,7 +213,7 @@ TEST_F(TargetListFiles, NodeFormReaderCases) {
     BatchWizardTargetList list;
     FileStoreW text;
     text.addText(wide(c.text).c_str(), 0);
-    batchwizclass2 options;
+    TargetListOptions options;
     ErrorStoreW error;
     int version = -1;
     EXPECT_EQ(list.readTargetListNodes(text, nullptr, version, options, &error), c.result) << c.name;
@@ -233,7 +234,7 @@ TEST_F(TargetListFiles, NodeFormReaderCases) {
                           "</qelbatchwizardtargetlist>")
                    .c_str(),
                0);
-  batchwizclass2 options;
+  TargetListOptions options;
   int version = 0;
   ASSERT_EQ(list.readTargetListNodes(text, nullptr, version, options, nullptr), 0);
   const T& t = *list.targets.items[0];
@@ -292,8 +293,8 @@ TEST_F(TargetListFiles, LoadingCodesAndVersionBoxes) {
 }
 
 TEST_F(TargetListFiles, LineFormTargetFieldsAndOptions) {
-  setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
-  batchwizclass2* before = currentTargetListOptions;
+  setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
+  TargetListOptions* before = currentTargetListOptions;
   BatchWizardTargetList list;
   const std::string text =
       "junk before the header\r\n<QELBATCHWIZARDTARGETLIST>\r\nVERSION=8\r\n<OPTIONS>\r\n"
@@ -311,14 +312,14 @@ TEST_F(TargetListFiles, LineFormTargetFieldsAndOptions) {
   EXPECT_EQ(t.warnings, 0);
   EXPECT_EQ(t.daysLimit, 0.0);
   EXPECT_NE(currentTargetListOptions, before);
-  EXPECT_EQ(narrow(currentTargetListOptions->c_str(batchwizclass2::kReportFile)->view()), "/r/x.html");
+  EXPECT_EQ(narrow(currentTargetListOptions->c_str(TargetListOptions::kReportFile)->view()), "/r/x.html");
   EXPECT_TRUE(currentTargetListOptions->functionsFileName.isEmpty());
   // Written back in the node form with the table's attribute order.
   EXPECT_EQ(elementText(t), "<target flags=\"1069547537\" target=\"/site/a.html\" fllimitto=\" /site/\" "
                             "flextnofollow=\".php\" />");
 
   // A failed load keeps the options and leaves what was read.
-  batchwizclass2* kept = currentTargetListOptions;
+  TargetListOptions* kept = currentTargetListOptions;
   EXPECT_EQ(list.loadTargetListFile(StrStoreW(write("bad.lst", "<QELBATCHWIZARDTARGETLIST>\n<TARGET>\n")), nullptr,
                                     nullptr),
             -5);
@@ -326,8 +327,8 @@ TEST_F(TargetListFiles, LineFormTargetFieldsAndOptions) {
 }
 
 TEST_F(TargetListFiles, OldFormatList) {
-  setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
-  currentTargetListOptions->setString(batchwizclass2::kReportFile, u"/r/old.html");
+  setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
+  currentTargetListOptions->setString(TargetListOptions::kReportFile, u"/r/old.html");
   BatchWizardTargetList list;
   const std::string text =
       "URL : http://a.example/\n\nfile: /site/a.html\nDir : /site/\nFile: /site/a.html\nunknown: thing\n";
@@ -341,7 +342,7 @@ TEST_F(TargetListFiles, OldFormatList) {
   EXPECT_EQ(list.targets.items[0]->flags & T::kKindMask, T::kUrl);
   EXPECT_EQ(list.targets.items[1]->flags & T::kKindMask, T::kFolder);
   EXPECT_EQ(list.targets.items[2]->flags & T::kKindMask, T::kFile);
-  EXPECT_TRUE(currentTargetListOptions->c_str(batchwizclass2::kReportFile)->isEmpty());  // defaults
+  EXPECT_TRUE(currentTargetListOptions->c_str(TargetListOptions::kReportFile)->isEmpty());  // defaults
 
   // A line of blanks is not empty: -7, with the targets before it kept.
   EXPECT_EQ(list.loadTargetListFile(StrStoreW(write("blank.lst", "File: /a.html\n   \nFile: /b.html\n")), nullptr,
@@ -387,7 +388,7 @@ TEST_F(TargetListFiles, OpeningWithTheDialogAndTheBoxes) {
   EXPECT_FALSE(dialogs.saves.back());
   EXPECT_EQ(list.targets.inarray, 1u);
   EXPECT_EQ(appBatchJobOptions()->lastOpenedList.toU16String(), wide(dir / "list.lst"));
-  batchwizclass2* options = currentTargetListOptions;
+  TargetListOptions* options = currentTargetListOptions;
 
   // Only "other" exists: box A names "other.lst", nothing changes.
   write("other", good);
@@ -499,9 +500,9 @@ TEST_F(TargetListFiles, SavingWithTheDialogAndTheBoxes) {
   auto web = std::make_unique<T>(nullptr);
   web->text.setString(u"https://site.example/");
   web->flags |= T::kUrl;
-  web->requestOptions = std::make_unique<fileinfoextraclass>();
+  web->requestOptions = std::make_unique<WebRequest>();
   web->requestOptions->setCredentials(u"me", u"secret");
-  web->requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  web->requestOptions->flags |= WebRequest::kHasCredentials;
   list.targets.add(web.release(), compareTargetEntries);
   EXPECT_EQ(list.saveTargetListAs(name, 5), 0);
   EXPECT_EQ(fs::status(dir / "mine.lst").permissions() & fs::perms::all,

@@ -11,8 +11,8 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "engine/include/qelvalidator.h"
 #include "script/programstore.h"
@@ -23,7 +23,7 @@
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 constexpr uint32_t kFile = T::kFile | T::kProcess;
 
 std::string narrow(std::u16string_view text) { return QString::fromStdU16String(std::u16string(text)).toStdString(); }
@@ -39,7 +39,7 @@ class TargetPasses : public ::testing::Test {
     // Each target's run succeeds with no messages and no links; the link checker is idle.
     answerSuccessfulRuns(engine);
     appBatchJobOptions()->setVerbosity(2);
-    job = std::make_unique<BatchWizardJobClass>(nullptr);
+    job = std::make_unique<BatchJob>(nullptr);
     job->tool = 1;
     job->targetLimit = 1000;
   }
@@ -77,7 +77,7 @@ class TargetPasses : public ::testing::Test {
   FakeEngine engine;
   std::unique_ptr<EditorApplication> app;
   RecordingPresenter boxes;
-  std::unique_ptr<BatchWizardJobClass> job;
+  std::unique_ptr<BatchJob> job;
 };
 
 TEST_F(TargetPasses, EveryTargetIsRunOnceAndTheCountLineCloses) {
@@ -90,7 +90,7 @@ TEST_F(TargetPasses, EveryTargetIsRunOnceAndTheCountLineCloses) {
   EXPECT_EQ(engine.callsOf("QELRunJob(").size(), 3u);
   EXPECT_EQ(job->processedTargetCount.load(), 4u);
   EXPECT_FALSE(job->workThread.load());
-  EXPECT_TRUE(job->jobFlags & BatchWizardJobClass::kPassesRunning);
+  EXPECT_TRUE(job->jobFlags & BatchJob::kPassesRunning);
   const std::vector<std::string> log = lines();
   EXPECT_EQ(log.front(), "1 Processing targets...");
   EXPECT_TRUE(has(log, "129 3 targets validated, 3 target reports generated.")) << ::testing::PrintToString(log);
@@ -111,15 +111,15 @@ TEST_F(TargetPasses, AStopBeforeThePhaseOrInAPass) {
   job->processTargets();
   EXPECT_TRUE(lines().empty());
   EXPECT_FALSE(linkQueueStarted());
-  EXPECT_FALSE(job->jobFlags & BatchWizardJobClass::kPassesRunning);
+  EXPECT_FALSE(job->jobFlags & BatchJob::kPassesRunning);
 
   // The preparation clears the link checker's flag bit 1 and, for a list that switches off the
   // links' media type check, sets bit 2.
   SetUp();
   add(u"/a.html");
   job->optionFlags = 0x20;  // link checking on
-  job->listOptions = std::make_unique<batchwizclass2>();
-  job->listOptions->optionFlags = batchwizclass2::kNoLinkMediaTypeCheck;
+  job->listOptions = std::make_unique<TargetListOptions>();
+  job->listOptions->optionFlags = TargetListOptions::kNoLinkMediaTypeCheck;
   engine.clearCalls();
   job->processTargets();
   EXPECT_EQ(engine.callsOf("QELSetFlag(5, 1041, 1, 0)").size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(TargetPasses, AStopBeforeThePhaseOrInAPass) {
   const std::vector<std::string> log = lines();
   EXPECT_EQ(countOf(log, "Processing aborted"), 1u) << ::testing::PrintToString(log);
   EXPECT_EQ(job->readyforDLL_q_count.load(), 0);
-  EXPECT_TRUE(job->jobFlags & BatchWizardJobClass::kAborting);
+  EXPECT_TRUE(job->jobFlags & BatchJob::kAborting);
   EXPECT_FALSE(job->workThread.load());
   EXPECT_LE(engine.callsOf("QELRunJob(").size(), 1u);
   EXPECT_TRUE(has(log, "129 " + std::to_string(job->validatedTargetCount.load()) +
@@ -223,7 +223,7 @@ TEST_F(TargetPasses, AFailureInAPassJoinsTheWorkThreadAndPassesOn) {
   job->messagePump = [] { throw Exception(u"pump failed"); };
   EXPECT_THROW(job->processTargets(), Exception);
   EXPECT_FALSE(job->workThread.load());
-  EXPECT_TRUE(job->jobFlags & BatchWizardJobClass::kAborting);
+  EXPECT_TRUE(job->jobFlags & BatchJob::kAborting);
   const std::vector<std::string> log = lines();
   EXPECT_TRUE(has(log, "131 2011061703: Exception: pump failed")) << ::testing::PrintToString(log);
   EXPECT_FALSE(linkQueueStarted());
@@ -253,7 +253,7 @@ TEST_F(TargetPasses, HeldDownloadsMakeAnotherPassAndThePauseWaitsForTheWorkThrea
   // Downloads held back in the first pass, with nothing pending: another pass, announced.
   bool held = false;
   job->messagePump = [&] {
-    if (!held) job->jobFlags.fetch_or(BatchWizardJobClass::kDownloadsHeld);
+    if (!held) job->jobFlags.fetch_or(BatchJob::kDownloadsHeld);
     held = true;
   };
   job->processTargets();
@@ -264,7 +264,7 @@ TEST_F(TargetPasses, HeldDownloadsMakeAnotherPassAndThePauseWaitsForTheWorkThrea
   SetUp();
   T* target = add(u"/a.html");
   job->setControlBits(job_control::kPaused);
-  static BatchWizardJobClass* paused;
+  static BatchJob* paused;
   paused = job.get();
   job->pauseSleep = [](unsigned) {
     paused->clearControlBits(job_control::kPaused);

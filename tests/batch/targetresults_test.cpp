@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "core/filestorew.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
 #include "script/programstore.h"
 #include "tests/app/appfakes.h"
@@ -38,7 +38,7 @@ class TargetResults : public ::testing::Test {
     appBatchJobOptions()->setVerbosity(3);
   }
   void TearDown() override { EXPECT_TRUE(boxes.boxes.empty()); }
-  static std::vector<std::string> lines(BatchWizardJobClass& job) {
+  static std::vector<std::string> lines(BatchJob& job) {
     std::vector<std::string> out;
     std::lock_guard<std::recursive_timed_mutex> hold(job.statusLock);
     job.takePendingLines([&](const StrStoreW& text, uint32_t flags) {
@@ -46,10 +46,10 @@ class TargetResults : public ::testing::Test {
     });
     return out;
   }
-  static BatchWizTargetClass* target(BatchWizardJobClass& job, const char16_t* text) {
-    auto* t = new BatchWizTargetClass(&job);
+  static BatchTarget* target(BatchJob& job, const char16_t* text) {
+    auto* t = new BatchTarget(&job);
     t->text.setString(text);
-    t->flags = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+    t->flags = BatchTarget::kFile | BatchTarget::kProcess;
     t->anchorName.setString(u"p7");
     t->resultHandle = 9;
     t->jobHandle = 7;
@@ -86,7 +86,7 @@ TEST_F(TargetResults, TheCollectionStoresCountsPageTextsAndDecidesTheSection) {
        {"1 -1 errors, -1 warnings. Not generating validation report because there are no errors or warnings."},
        false, false, false, 0, false},
       {"Link check", 7, 0x8, 0x180, 0, 0, 0, 0, u"x", nullptr, {}, true, false, false, 0, false},
-      {"Spell check, editor documents, redirected", 8, 0x8, 0, 0x1, BatchWizTargetClass::kRedirected, 0, 0, nullptr,
+      {"Spell check, editor documents, redirected", 8, 0x8, 0, 0x1, BatchTarget::kRedirected, 0, 0, nullptr,
        nullptr, {}, true, true, true, 0, false},
   };
   for (const Case& c : cases) {
@@ -103,17 +103,17 @@ TEST_F(TargetResults, TheCollectionStoresCountsPageTextsAndDecidesTheSection) {
     engine.answer("QELGetInteger4EZW", 23000, c.description ? 4 : -1);
     if (c.title) engine.answerText("QELGetString4W", 20000, c.title);
     if (c.description) engine.answerText("QELGetString4W", 20000, c.description);
-    BatchWizardJobClass job(nullptr);
+    BatchJob job(nullptr);
     job.tool = c.tool;
     job.optionFlags = c.options;
     job.optionFlags2 = c.options2;
     job.startFlags = c.startFlags;
     job.titleDescriptionRecords = std::make_unique<PointerArrayManagerT<PageTextRecord>>();
-    BatchWizTargetClass* t = target(job, u"/site/page.html");
+    BatchTarget* t = target(job, u"/site/page.html");
     t->flags |= c.flags;
     const std::filesystem::path response = dir / "response.bin";
     writeFileBytes(response, "x");
-    t->requestOptions = std::make_unique<fileinfoextraclass>();
+    t->requestOptions = std::make_unique<WebRequest>();
     t->requestOptions->downloadFile.setString(QString::fromStdString(response.string()).toStdU16String().c_str());
     processValResults(t);
     EXPECT_EQ(t->errors, c.errors);
@@ -137,15 +137,15 @@ TEST_F(TargetResults, TheCollectionStoresCountsPageTextsAndDecidesTheSection) {
 }
 
 // A job that notes, when the user function logs "event", the error count of the target it runs for.
-class ObservingJob : public BatchWizardJobClass {
+class ObservingJob : public BatchJob {
  public:
-  using BatchWizardJobClass::BatchWizardJobClass;
-  using BatchWizardJobClass::addJobMessage;
+  using BatchJob::BatchJob;
+  using BatchJob::addJobMessage;
   std::vector<int32_t> errorsSeen;
   void addJobMessage(int level, const char16_t* text, unsigned flags) override {
     if (text && std::u16string_view(text) == u"event" && scriptCurrentTarget)
       errorsSeen.push_back(scriptCurrentTarget->errors);
-    BatchWizardJobClass::addJobMessage(level, text, flags);
+    BatchJob::addJobMessage(level, text, flags);
   }
 };
 
@@ -161,7 +161,7 @@ TEST_F(TargetResults, TheEventSeesTheCountsOfBeforeTheRun) {
     job.interpreter.program = std::move(program);
     job.userFunctionsActive = true;
   }
-  BatchWizTargetClass* t = target(job, u"/site/page.html");
+  BatchTarget* t = target(job, u"/site/page.html");
   t->errors = 3;  // from an earlier run
   processValResults(t);
   EXPECT_EQ(job.errorsSeen, std::vector<int32_t>{3});
@@ -187,13 +187,13 @@ TEST_F(TargetResults, MessageEntriesMatchByIdentifierOrByKindAndText) {
       {"equal negative ids are no match", -5, 2, u"x", 4},
       {"", -5, 2, u"y", 5},
   };
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   ByMessageEntryList list;
   list.owner = &job;
-  EXPECT_EQ(BatchWizardJobClass::getMessageEntry(nullptr, 1, 1, u"x"), nullptr);
+  EXPECT_EQ(BatchJob::getMessageEntry(nullptr, 1, 1, u"x"), nullptr);
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    ByMessageEntry* entry = BatchWizardJobClass::getMessageEntry(&list, s.id, s.kind, s.text);
+    ByMessageEntry* entry = BatchJob::getMessageEntry(&list, s.id, s.kind, s.text);
     ASSERT_LT(static_cast<uint32_t>(s.entry), list.entries.inarray);
     EXPECT_EQ(entry, list.entries.items[s.entry]);
     EXPECT_EQ(entry->owner, &job);
@@ -205,22 +205,22 @@ TEST_F(TargetResults, MessageEntriesMatchByIdentifierOrByKindAndText) {
   EXPECT_EQ(list.entries.items[3]->messageId, -1);
   EXPECT_EQ(narrow(list.entries.items[3]->text.view()), "");
   // The list grows past its slots.
-  for (int i = 0; i < 25; ++i) BatchWizardJobClass::getMessageEntry(&list, 100 + i, 1, nullptr);
+  for (int i = 0; i < 25; ++i) BatchJob::getMessageEntry(&list, 100 + i, 1, nullptr);
   EXPECT_EQ(list.entries.inarray, 31u);
 }
 
 TEST_F(TargetResults, AFailedCollectionMarksLogsAndPassesTheExceptionOn) {
-  BatchWizardJobClass job(nullptr);
-  BatchWizTargetClass* t = target(job, u"/site/page.html");
+  BatchJob job(nullptr);
+  BatchTarget* t = target(job, u"/site/page.html");
   t->resultHandle = -1;
-  t->requestOptions = std::make_unique<fileinfoextraclass>();
+  t->requestOptions = std::make_unique<WebRequest>();
   try {
     processValResults(t);
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(narrow(e.message()), "bad valresults or jobhandle");
   }
-  EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+  EXPECT_TRUE(t->flags2 & BatchTarget::kNotProcessed);
   EXPECT_EQ(t->reportFragment, nullptr);
   EXPECT_NE(t->requestOptions, nullptr);
   EXPECT_EQ(t->jobHandle, 7);
@@ -245,13 +245,13 @@ TEST_F(TargetResults, TheHeadingLinksOnlyWhatAReportMayLinkTo) {
       {u"javascript:alert(1)", "  <h3 class=\"target\"><a class=\"target\" id=\"p7\">javascript:alert(1)</a></h3>"},
   };
   for (const Case& c : cases) {
-    BatchWizardJobClass job(nullptr);
-    BatchWizTargetClass* t = target(job, c.text);
+    BatchJob job(nullptr);
+    BatchTarget* t = target(job, c.text);
     t->reportFragment = std::make_unique<FileStoreW>();
     t->reportFragment->addText(u"made by the compiler", 0);
     report_Prepare(t);
     EXPECT_EQ(fragmentText(*t), std::string(c.heading) + "\n");
-    EXPECT_TRUE(t->flags2 & BatchWizTargetClass::kHeadingWritten);
+    EXPECT_TRUE(t->flags2 & BatchTarget::kHeadingWritten);
     EXPECT_EQ(t->reportPage, 0);
     // A second call changes nothing, even after the release.
     t->releaseWorkData();
@@ -260,11 +260,11 @@ TEST_F(TargetResults, TheHeadingLinksOnlyWhatAReportMayLinkTo) {
     EXPECT_EQ(t->reportFragment, nullptr);
   }
   // An untitled editor document, and the 11th section of a report of ten per page.
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.optionFlags = 0x10;
   appBatchJobOptions()->reportsPerPage = 10;
   for (int i = 0; i < 10; ++i) report_Prepare(target(job, u"/a.html"));
-  BatchWizTargetClass* untitled = target(job, u"");
+  BatchTarget* untitled = target(job, u"");
   untitled->flags = 0;
   untitled->document = std::make_shared<DocumentJobSnapshot>();
   report_Prepare(untitled);
@@ -372,11 +372,11 @@ TEST_F(TargetResults, TheMessageTableOfSixMessages) {
       {1, 0x0, 1, 1, 1, u"Bad <tag>", u"", 0, 0, nullptr, u"x"},
   };
   answerMessages(engine, messages, u"The note.");
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.optionFlags = 0x7;
   job.optionFlags2 = 0x20000;
   job.messageEntries = std::make_unique<ByMessageEntryList>();
-  BatchWizTargetClass* t = target(job, u"/a.html");
+  BatchTarget* t = target(job, u"/a.html");
   t->errors = 2;
   writeMessageTable(job, *t);
   const std::string E = "<span class=\"msgtype errormsgtype\">";
@@ -412,17 +412,17 @@ TEST_F(TargetResults, TheMessageTableOfSixMessages) {
 
   // No messages: nothing at all.
   engine.answerOnly("QELGetIntegerEZ", 6003, 0);
-  BatchWizTargetClass* none = target(job, u"/b.html");
+  BatchTarget* none = target(job, u"/b.html");
   writeMessageTable(job, *none);
   EXPECT_EQ(none->reportFragment, nullptr);
 }
 
 TEST_F(TargetResults, AnEntryListsAHundredTargetsAndCountsTheRest) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.messageEntries = std::make_unique<ByMessageEntryList>();
   for (int i = 0; i < 101; ++i) {
     answerMessages(engine, {{1, 0, 0, 0, 0, u"Same", u"", 0, 42, nullptr, nullptr}}, nullptr);
-    BatchWizTargetClass* t = target(job, u"/a.html");
+    BatchTarget* t = target(job, u"/a.html");
     t->errors = 1;
     writeMessageTable(job, *t);
   }
@@ -447,9 +447,9 @@ std::string parsedElements(const std::filesystem::path& dir, const std::string& 
 TEST_F(TargetResults, HostileTextsStayText) {
   const char16_t* hostile = u"<script>x</script>\"><img onerror=alert(1) src=x>&amp;";
   answerMessages(engine, {{1, 0x40, 1, 1, 3, hostile, hostile, 0, 1, hostile, hostile}}, hostile);
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.optionFlags = 0x7;
-  BatchWizTargetClass* t = target(job, u"https://a.example/\"><img src=x onerror=alert(1)>");
+  BatchTarget* t = target(job, u"https://a.example/\"><img src=x onerror=alert(1)>");
   t->errors = 1;
   report_Prepare(t);
   writeMessageTable(job, *t);

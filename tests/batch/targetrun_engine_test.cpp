@@ -6,7 +6,7 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/targetrun.h"
 #include "tests/app/appfakes.h"
@@ -28,11 +28,11 @@ class TargetRunOverEngine : public EngineTest {
     clearEngineEntryPoints(QEL);
     EngineTest::TearDown();
   }
-  BatchWizTargetClass* fileTarget(BatchWizardJobClass& job, const std::string& name, const std::string& bytes) {
+  BatchTarget* fileTarget(BatchJob& job, const std::string& name, const std::string& bytes) {
     writeFileBytes(dir / name, bytes);
-    auto* t = new BatchWizTargetClass(&job);
+    auto* t = new BatchTarget(&job);
     t->text.setString(u16path(dir / name).c_str());
-    t->flags = BatchWizTargetClass::kFile | BatchWizTargetClass::kProcess;
+    t->flags = BatchTarget::kFile | BatchTarget::kProcess;
     job.temporaryTargets->add(t);
     return t;
   }
@@ -43,29 +43,29 @@ class TargetRunOverEngine : public EngineTest {
 };
 
 TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.tool = 1;
-  BatchWizTargetClass* clean = fileTarget(
+  BatchTarget* clean = fileTarget(
       job, "clean.html",
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n"
       "<body><p><a href=\"other.html\">other</a></p></body></html>\n");
-  BatchWizTargetClass* broken = fileTarget(
+  BatchTarget* broken = fileTarget(
       job, "broken.html",
       "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n"
       "<body><fnord>x</fnord><p>open</body></html>\n");
-  BatchWizTargetClass* sheet = fileTarget(job, "style.css", "p { colr: red; }\n");
+  BatchTarget* sheet = fileTarget(job, "style.css", "p { colr: red; }\n");
   // The clean page's links are followed (to no depth), so they are read from the result; the
   // broken page's are used by nothing (no link check, no user functions), so they are not.
-  clean->flags |= BatchWizTargetClass::kFollowLinks;
+  clean->flags |= BatchTarget::kFollowLinks;
   clean->depthLimit = 0;
-  for (BatchWizTargetClass* t : {clean, broken, sheet}) BatchWizTargetClass::ProcessJob(&job, t);
+  for (BatchTarget* t : {clean, broken, sheet}) BatchTarget::ProcessJob(&job, t);
   EXPECT_EQ(job.validatedTargetCount.load(), 3u);
   EXPECT_EQ(clean->errors, 0);
   EXPECT_GT(broken->errors, 0);
   EXPECT_GT(sheet->errors + sheet->warnings, 0);
   // The Grand Totals follow the three documents' counts.
   uint32_t withErrors = 0, errors = 0, withWarnings = 0, warnings = 0;
-  for (BatchWizTargetClass* t : {clean, broken, sheet}) {
+  for (BatchTarget* t : {clean, broken, sheet}) {
     if (t->errors > 0) ++withErrors, errors += uint32_t(t->errors);
     if (t->warnings > 0) ++withWarnings, warnings += uint32_t(t->warnings);
   }
@@ -79,9 +79,9 @@ TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
   ASSERT_EQ(clean->links->items.inarray, 1u);
   EXPECT_EQ(clean->links->items.items[0]->link->text.toU16String(), u"file://" + u16path(dir / "other.html"));
   EXPECT_EQ(broken->links, nullptr);
-  for (BatchWizTargetClass* t : {clean, broken, sheet}) {
-    EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
-    EXPECT_FALSE(t->flags2 & BatchWizTargetClass::kNotProcessed);
+  for (BatchTarget* t : {clean, broken, sheet}) {
+    EXPECT_TRUE(t->flags & BatchTarget::kHandled);
+    EXPECT_FALSE(t->flags2 & BatchTarget::kNotProcessed);
     EXPECT_EQ(t->jobHandle, -1);
     EXPECT_EQ(t->resultHandle, -1);
   }
@@ -89,12 +89,12 @@ TEST_F(TargetRunOverEngine, FixturePagesAreValidatedWithTheirCountsAndLinks) {
 }
 
 TEST_F(TargetRunOverEngine, TheUppercaseToolRewritesTheFile) {
-  BatchWizardJobClass job(nullptr);
+  BatchJob job(nullptr);
   job.tool = 2;
-  BatchWizTargetClass* t = fileTarget(job, "page.html", "<p class=\"x\">text</p>\n");
-  BatchWizTargetClass::ProcessJob(&job, t);
+  BatchTarget* t = fileTarget(job, "page.html", "<p class=\"x\">text</p>\n");
+  BatchTarget::ProcessJob(&job, t);
   EXPECT_EQ(readFileBytes(dir / "page.html"), "<P CLASS=\"x\">text</P>\n");
-  EXPECT_TRUE(t->flags & BatchWizTargetClass::kHandled);
+  EXPECT_TRUE(t->flags & BatchTarget::kHandled);
   EXPECT_EQ(t->jobHandle, -1);
   EXPECT_EQ(t->resultHandle, -1);
   EXPECT_TRUE(boxes.boxes.empty());

@@ -10,8 +10,8 @@
 
 #include "batch/batchtarget.h"
 #include "core/qzalloc.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -40,16 +40,16 @@ struct TargetFixture {
   int errors = -1, warnings = -1, badLinks = 0, misspellings = -1;
 };
 
-std::unique_ptr<BatchWizTargetClass> make(const TargetFixture& s) {
-  auto t = std::make_unique<BatchWizTargetClass>(nullptr);
+std::unique_ptr<BatchTarget> make(const TargetFixture& s) {
+  auto t = std::make_unique<BatchTarget>(nullptr);
   t->text.setString(s.text);
   t->flags |= s.kind;
   t->errors = s.errors, t->warnings = s.warnings, t->badLinks = s.badLinks, t->misspellings = s.misspellings;
   return t;
 }
 
-constexpr uint32_t kFile = BatchWizTargetClass::kFile, kFolder = BatchWizTargetClass::kFolder,
-                   kUrl = BatchWizTargetClass::kUrl;
+constexpr uint32_t kFile = BatchTarget::kFile, kFolder = BatchTarget::kFolder,
+                   kUrl = BatchTarget::kUrl;
 
 TEST(TargetTexts, ListColumnsOverTheEdgeCases) {
   const std::u16string longSegment(81, u'a');
@@ -91,11 +91,11 @@ TEST(TargetTexts, ListColumnsOverTheEdgeCases) {
 
 TEST(TargetTexts, UrlWordsComeFromTheRequestOptions) {
   auto t = make({u"https://site.example/form", kUrl | 0x80});
-  t->requestOptions = std::make_unique<fileinfoextraclass>();
+  t->requestOptions = std::make_unique<WebRequest>();
   StrStoreW out(0, size_t(0));
   EXPECT_EQ(t->getTypeText(out, 1).toU16String(), u"URL, Follow Links");
   t->requestOptions->sendStream = std::make_unique<StrStoreW>(u"");  // an empty body is still a POST
-  t->requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  t->requestOptions->flags |= WebRequest::kHasCredentials;
   EXPECT_EQ(t->getTypeText(out, 1).toU16String(), u"URL, POST, Password, Follow Links");
   // Not a URL target: the request words are not shown.
   t->flags = (t->flags & ~kUrl) | kFile;
@@ -106,9 +106,9 @@ TEST(TargetTexts, UrlWordsComeFromTheRequestOptions) {
     out.setString(u"old");
     EXPECT_TRUE(bare->getStringAux(out, selector).isEmpty()) << selector;
   }
-  bare->setStringAttribute(u"", BatchWizTargetClass::kSetLimitTo);
+  bare->setStringAttribute(u"", BatchTarget::kSetLimitTo);
   EXPECT_TRUE(bare->getStringAux(out, 0x800).isEmpty());
-  bare->setStringAttribute(u"/site/", BatchWizTargetClass::kSetLimitTo);
+  bare->setStringAttribute(u"/site/", BatchTarget::kSetLimitTo);
   EXPECT_EQ(bare->getStringAux(out, 0x800 | 0x400).toU16String(), u"/site/");
 }
 
@@ -154,7 +154,7 @@ TEST(TargetTexts, NormalisedPathsAreMadeOnceFromTheTrimmedText) {
 
 TEST(TargetTexts, ReportLinksAndPointerTexts) {
   RecordingOwner job;
-  BatchWizTargetClass t(&job);
+  BatchTarget t(&job);
   t.reportPage = 0;
   const std::u16string anchor = t.anchorName.toU16String();
   StrStoreW out(u"old");
@@ -179,9 +179,9 @@ bool refuseLarge(size_t bytes) { return bytes > 20000; }
 
 TEST(TargetTexts, AFailingTextIsReportedToTheJobAndGivesWhatWasBuilt) {
   RecordingOwner job;
-  BatchWizTargetClass t(&job);
+  BatchTarget t(&job);
   t.flags |= kUrl;
-  t.requestOptions = std::make_unique<fileinfoextraclass>();
+  t.requestOptions = std::make_unique<WebRequest>();
   t.requestOptions->acceptLanguage.setString(std::u16string(20000, u'x').c_str());
   StrStoreW out(0, size_t(0));
   setQzAllocFailHook(refuseLarge);
@@ -196,8 +196,8 @@ TEST(TargetTexts, AFailingTextIsReportedToTheJobAndGivesWhatWasBuilt) {
   EXPECT_NE(job.lines[0].find(". Please report this to support@orvane.example."), std::string::npos) << job.lines[0];
 
   // Without a job the failure is silent and the text empty.
-  BatchWizTargetClass alone(nullptr);
-  alone.requestOptions = std::make_unique<fileinfoextraclass>();
+  BatchTarget alone(nullptr);
+  alone.requestOptions = std::make_unique<WebRequest>();
   alone.requestOptions->acceptLanguage.setString(std::u16string(20000, u'y').c_str());
   setQzAllocFailHook(refuseLarge);
   alone.getStringAux(out, 0x4000);

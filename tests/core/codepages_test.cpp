@@ -140,7 +140,7 @@ TEST(CheckDocumentEncoding, RepairReplacesBadSequencesAndKeepsTheMessage) {
   std::string doc = "A" + bytesOf({0xFF}) + "B";
   EXPECT_TRUE(check(doc, 65001, EncodingCheckRequest::checkRepairUtf8, r));
   ASSERT_TRUE(r.convertedStream);
-  TMemoryStream* result = r.getResultStream();
+  MemoryStream* result = r.getResultStream();
   ASSERT_EQ(result, r.convertedStream.get());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(result->memory()), result->size()), "A\xEF\xBF\xBD" "B");
   ASSERT_TRUE(r.error);  // the finding stays on record
@@ -159,7 +159,7 @@ TEST(CheckDocumentEncoding, ReadsStreamsAndFiles) {
   EXPECT_EQ(r.loadedStream->size(), 3u);
   EXPECT_EQ(r.getResultStream(), r.loadedStream.get());
 
-  TMemoryStream caller;
+  MemoryStream caller;
   caller.write("fine", 4);
   EncodingCheckRequest s;
   s.sourceStream = &caller;

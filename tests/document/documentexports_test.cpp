@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/editorapplication.h"
+#include "document/document.h"
 #include "document/documentexports.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkreader.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/document/fakelinkengine.h"
@@ -30,7 +30,7 @@ using orvane::test::TempDir;
 // category as "(Grouped->...) ".
 class TestReader : public DocumentMessageReader {
  public:
-  int collectEngineMessages(fileinfoclass* document, int what) override {
+  int collectEngineMessages(Document* document, int what) override {
     calls.push_back(what);
     if ((what & 1) && links)
       return fillLinkStoreFromEngine(FakeLinkEngine::kHandle, document->linkList, document->linkLists, nullptr,
@@ -108,8 +108,8 @@ class Exports : public ::testing::Test {
   FakeEngine fake;
   EditorApplication app{&editorApplication};
   TestReader reader;
-  fileinfoclass source{nullptr};
-  fileinfoclass target{nullptr};
+  Document source{nullptr};
+  Document target{nullptr};
   TempDir dir;
 };
 
@@ -140,7 +140,7 @@ TEST_F(Exports, CsvLinksKeepEveryRowIntactAndFilterBadLinks) {
   // No written form: the order, a comma and two double quotes.
   EXPECT_EQ(narrow(target.editDocument->lineText(2)).substr(0, 5), "2,\"\",");
 
-  fileinfoclass badOnly(nullptr);
+  Document badOnly(nullptr);
   source.exportLinksText(&badOnly, kLinkExportLinks | kLinkExportBadOnly | kLinkExportCsv);
   ASSERT_EQ(badOnly.editDocument->linesCount(), 2);
   EXPECT_EQ(narrow(badOnly.editDocument->lineText(1)),
@@ -185,7 +185,7 @@ TEST_F(Exports, PlainTextLinksInEngineOrderWithUnresolvedLinks) {
   // The unresolved link is listed among the bad links when its status is bad.
   for (uint32_t i = 0; i < source.linkList->items.inarray; ++i) source.linkList->items.items[i]->link->status = 2;
   source.linkList->items.items[1]->link->status = EditorLinkStore::kBad;
-  fileinfoclass errors(nullptr);
+  Document errors(nullptr);
   source.exportLinksText(&errors, kLinkExportLinks | kLinkExportBadOnly);
   const std::string bad = narrow(errors.editDocument->text());
   EXPECT_EQ(bad.substr(0, 20), "\nError link export f");
@@ -208,12 +208,12 @@ TEST_F(Exports, PlainTextLinksOfDocumentsWithoutLinksOrFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fileinfoclass document(nullptr);
+    Document document(nullptr);
     if (c.url) {
-      document.webOptions = std::make_unique<fileinfoextraclass>();
+      document.webOptions = std::make_unique<WebRequest>();
       document.webOptions->url.setString(c.url);
     }
-    fileinfoclass out(nullptr);
+    Document out(nullptr);
     document.exportLinksText(&out, c.flags);
     EXPECT_EQ(narrow(out.editDocument->text()),
               std::string("\n") + c.heading +

@@ -14,14 +14,14 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/filestorew.h"
 #include "core/registrykeychain.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/testsupport.h"
 #include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class BoxForm : public orvane::test::RecordingMainFormServices {
     boxes.push_back(std::move(box));
     return 0;
   }
-  int updateTabCaption(fileinfoclass*, QTabBar*, int) override {
+  int updateTabCaption(Document*, QTabBar*, int) override {
     ++tabCaptions;
     return 0;
   }
@@ -68,8 +68,8 @@ class DocumentFilesTest : public ::testing::Test {
   }
 
   // A document with its text, named after a file in the temporary folder.
-  std::unique_ptr<fileinfoclass> document(const std::u16string& text, const fs::path& file = {}) {
-    auto made = std::make_unique<fileinfoclass>(nullptr);
+  std::unique_ptr<Document> document(const std::u16string& text, const fs::path& file = {}) {
+    auto made = std::make_unique<Document>(nullptr);
     made->editDocument->setText(text);
     made->editDocument->setModified(true);
     if (!file.empty()) {
@@ -102,19 +102,19 @@ TEST_F(DocumentFilesTest, EveryModeWritesTheLineBreakOfTheSetting) {
     const fs::path file = dir.path() / ("page" + std::to_string(c.format) + ".html");
     // The text's own breaks are mixed; every write takes the setting's.
     auto doc = document(u"<p>a</p>\n<p>b</p>\r\nend", file);
-    ASSERT_EQ(doc->writeToFile(u16(file).c_str(), 65001, false, fileinfoclass::kWriteSave), 0);
+    ASSERT_EQ(doc->writeToFile(u16(file).c_str(), 65001, false, Document::kWriteSave), 0);
     EXPECT_EQ(readFileBytes(file), c.expected);
     EXPECT_FALSE(doc->editDocument->modified());
 
     doc->editDocument->setModified(true);
     const fs::path copy = dir.path() / ("copy" + std::to_string(c.format) + ".html");
-    ASSERT_EQ(doc->writeToFile(u16(copy).c_str(), 65001, false, fileinfoclass::kWriteCopy), 0);
+    ASSERT_EQ(doc->writeToFile(u16(copy).c_str(), 65001, false, Document::kWriteCopy), 0);
     EXPECT_EQ(readFileBytes(copy), c.expected);
     // A copy leaves the document as it was.
     EXPECT_TRUE(doc->editDocument->modified());
     EXPECT_EQ(doc->filePath.toU16String(), u16(file));
 
-    ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, fileinfoclass::kWritePreview), 0);
+    ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, Document::kWritePreview), 0);
     EXPECT_EQ(readFileBytes(fs::path(doc->previewCopyPath.toU16String())), c.expected);
     EXPECT_TRUE(doc->editDocument->modified());
   }
@@ -141,7 +141,7 @@ TEST_F(DocumentFilesTest, ALoadedDocumentIsWrittenWithItsOwnLineBreak) {
     SCOPED_TRACE(c.name);
     const fs::path file = dir.path() / (std::string(c.name) + ".html");
     writeFileBytes(file, c.bytes);
-    fileinfoclass doc(nullptr);
+    Document doc(nullptr);
     doc.filePath.setString(u16(file).c_str());
     doc.hasFilePath = true;
     DocumentLoadRequest load;
@@ -149,18 +149,18 @@ TEST_F(DocumentFilesTest, ALoadedDocumentIsWrittenWithItsOwnLineBreak) {
     load.owner = &doc;
     ASSERT_EQ(doc.loadFromFile(load), 0);
     doc.editDocument->insert(0, c.typed);
-    ASSERT_EQ(doc.writeToFile(u16(file).c_str(), -1, false, fileinfoclass::kWriteSave), 0);
+    ASSERT_EQ(doc.writeToFile(u16(file).c_str(), -1, false, Document::kWriteSave), 0);
     EXPECT_EQ(readFileBytes(file), c.expected);
   }
 }
 
 TEST_F(DocumentFilesTest, RefusedWritesWriteNothing) {
   auto doc = document(u"x", dir.path() / "a.html");
-  EXPECT_EQ(doc->writeToFile(nullptr, 65001, false, fileinfoclass::kWriteCopy), -3);
-  EXPECT_EQ(doc->writeToFile(u"", 65001, false, fileinfoclass::kWriteCopy), -3);
+  EXPECT_EQ(doc->writeToFile(nullptr, 65001, false, Document::kWriteCopy), -3);
+  EXPECT_EQ(doc->writeToFile(u"", 65001, false, Document::kWriteCopy), -3);
   EditDocument* text = std::exchange(doc->editDocument, nullptr);
-  EXPECT_EQ(doc->writeToFile(u16(dir.path() / "b.html").c_str(), 65001, false, fileinfoclass::kWriteCopy), -2);
-  EXPECT_EQ(doc->writeToFile(nullptr, -1, false, fileinfoclass::kWritePreview), -2);
+  EXPECT_EQ(doc->writeToFile(u16(dir.path() / "b.html").c_str(), 65001, false, Document::kWriteCopy), -2);
+  EXPECT_EQ(doc->writeToFile(nullptr, -1, false, Document::kWritePreview), -2);
   doc->editDocument = text;
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_TRUE(form.boxes.empty());
@@ -173,7 +173,7 @@ TEST_F(DocumentFilesTest, WithoutACodePageSavedInTheEditorsEncodingPreviewedAsUt
   doc->saveCodePage = -1;
   ASSERT_EQ(doc->saveToFile(), 0);
   EXPECT_EQ(readFileBytes(file), "<p>caf\xc3\xa9</p>");
-  ASSERT_EQ(doc->writeToFile(nullptr, -1, false, fileinfoclass::kWritePreview), 0);
+  ASSERT_EQ(doc->writeToFile(nullptr, -1, false, Document::kWritePreview), 0);
   EXPECT_EQ(readFileBytes(fs::path(doc->previewCopyPath.toU16String())), "\xef\xbb\xbf<p>caf\xc3\xa9</p>");
 
   // A save in a chosen code page becomes the document's own while it has none.
@@ -191,14 +191,14 @@ TEST_F(DocumentFilesTest, PreviewNamesBesideTheFileAndInTheTemporaryFolder) {
   // A copy left by an earlier run is not this document's: the next number is taken.
   writeFileBytes(dir.path() / "site" / "~orv_wb_page.html", "stale");
   auto doc = document(u"<p>new</p>", page);
-  ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, fileinfoclass::kWritePreview), 0);
+  ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, Document::kWritePreview), 0);
   const fs::path first = dir.path() / "site" / "~orv_wb1_page.html";
   EXPECT_EQ(fs::path(doc->previewCopyPath.toU16String()), first);
   EXPECT_EQ(readFileBytes(first), "<p>new</p>");
   EXPECT_EQ(readFileBytes(dir.path() / "site" / "~orv_wb_page.html"), "stale");
   // The next refresh deletes its own copy first and takes the name again.
   doc->editDocument->setText(u"<p>newer</p>");
-  ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, fileinfoclass::kWritePreview), 0);
+  ASSERT_EQ(doc->writeToFile(nullptr, 65001, false, Document::kWritePreview), 0);
   EXPECT_EQ(fs::path(doc->previewCopyPath.toU16String()), first);
   EXPECT_EQ(readFileBytes(first), "<p>newer</p>");
   EXPECT_FALSE(fs::exists(dir.path() / "site" / "~orv_wb2_page.html"));
@@ -209,14 +209,14 @@ TEST_F(DocumentFilesTest, PreviewNamesBesideTheFileAndInTheTemporaryFolder) {
 
   // An untitled document previews in this instance's temporary folder.
   auto untitled = document(u"<p>u</p>");
-  ASSERT_EQ(untitled->writeToFile(nullptr, -1, false, fileinfoclass::kWritePreview), 0);
+  ASSERT_EQ(untitled->writeToFile(nullptr, -1, false, Document::kWritePreview), 0);
   const fs::path copy(untitled->previewCopyPath.toU16String());
   EXPECT_EQ(copy.parent_path(), fs::path(app.engineState->tempFolder.toU16String()));
   EXPECT_TRUE(copy.filename().string().starts_with("~orv_wb_")) << copy;
   EXPECT_EQ(copy.extension(), ".html");
   // A name that is not a path (a document named but never saved) previews there too.
   auto relative = document(u"<p>r</p>", "notes.html");
-  ASSERT_EQ(relative->writeToFile(nullptr, -1, false, fileinfoclass::kWritePreview), 0);
+  ASSERT_EQ(relative->writeToFile(nullptr, -1, false, Document::kWritePreview), 0);
   EXPECT_EQ(fs::path(relative->previewCopyPath.toU16String()).parent_path(), copy.parent_path());
   EXPECT_TRUE(form.boxes.empty());
 }
@@ -224,7 +224,7 @@ TEST_F(DocumentFilesTest, PreviewNamesBesideTheFileAndInTheTemporaryFolder) {
 TEST_F(DocumentFilesTest, FailedCopyShowsTheSaveFailedBox) {
   auto doc = document(u"x", dir.path() / "a.html");
   const std::u16string target = u16(dir.path() / "missing" / "copy.html");
-  EXPECT_EQ(doc->writeToFile(target.c_str(), 65001, true, fileinfoclass::kWriteCopy), -1);
+  EXPECT_EQ(doc->writeToFile(target.c_str(), 65001, true, Document::kWriteCopy), -1);
   ASSERT_EQ(form.boxes.size(), 1u);
   const BoxForm::Box& box = form.boxes[0];
   EXPECT_EQ(box.caption, u"Orvane: Save Failed");
@@ -239,7 +239,7 @@ TEST_F(DocumentFilesTest, FailedCopyShowsTheSaveFailedBox) {
 
   // A preview whose folder is gone: the box, and no copy is remembered.
   auto gone = document(u"x", dir.path() / "gone" / "page.html");
-  EXPECT_EQ(gone->writeToFile(nullptr, -1, false, fileinfoclass::kWritePreview), -1);
+  EXPECT_EQ(gone->writeToFile(nullptr, -1, false, Document::kWritePreview), -1);
   EXPECT_EQ(form.boxes.size(), 2u);
   EXPECT_TRUE(gone->previewCopyPath.isEmpty());
 }
@@ -264,16 +264,16 @@ TEST_F(DocumentFilesTest, SavingThePageSourceClearsItsMarkAndColour) {
   auto doc = document(u"<p>s</p>");
   doc->editDocument->setReadOnly(true);
   doc->setWBSourceMark(true);
-  EXPECT_TRUE(doc->flags & fileinfoclass::kBrowserSource);
-  EXPECT_EQ(doc->tabColor, fileinfoclass::kBrowserSourceColor);
+  EXPECT_TRUE(doc->flags & Document::kBrowserSource);
+  EXPECT_EQ(doc->tabColor, Document::kBrowserSourceColor);
   EXPECT_FALSE(doc->editDocument->readOnly());
-  doc->flags |= fileinfoclass::kFormerBrowserSource;
+  doc->flags |= Document::kFormerBrowserSource;
 
   doc->filePath.setString(u16(file).c_str());
   doc->hasFilePath = true;
   ASSERT_EQ(doc->saveToFile(), 0);
-  EXPECT_FALSE(doc->flags & (fileinfoclass::kBrowserSource | fileinfoclass::kFormerBrowserSource));
-  EXPECT_EQ(doc->tabColor, fileinfoclass::kButtonFace);
+  EXPECT_FALSE(doc->flags & (Document::kBrowserSource | Document::kFormerBrowserSource));
+  EXPECT_EQ(doc->tabColor, Document::kButtonFace);
   EXPECT_FALSE(doc->editDocument->modified());
   EXPECT_TRUE(doc->fileTimeValid);
   EXPECT_EQ(doc->fileSize, 8u);
@@ -283,7 +283,7 @@ TEST_F(DocumentFilesTest, SavingThePageSourceClearsItsMarkAndColour) {
   auto validated = document(u"v");
   validated->resultHandle = 5;
   validated->setWBSourceMark(true);
-  EXPECT_EQ(validated->tabColor, fileinfoclass::kButtonFace);
+  EXPECT_EQ(validated->tabColor, Document::kButtonFace);
   validated->resultHandle = -1;
   validated->tabColor = 0x123456;
   validated->setWBSourceMark(false);

@@ -11,14 +11,14 @@
 
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/documentsave.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/testsupport.h"
 #include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -178,14 +178,14 @@ TEST_F(ScratchPads, NothingIsWrittenBeforeThePadsWereRead) {
   EXPECT_EQ(readFileBytes(dir / "scratchpad1.txt"), "one");
   EXPECT_EQ(readFileBytes(dir / "scratchpad2.txt"), "two");
 
-  app.engineState->setStateFlags(volatileclass::kScratchPadsLoaded);
+  app.engineState->setStateFlags(RuntimeState::kScratchPadsLoaded);
   options->Flags40 &= ~EditorOptionsRecord::kLoadScratchPads;
   saveScratchPads();
   EXPECT_EQ(readFileBytes(dir / "scratchpad1.txt"), "one");
 }
 
 TEST_F(ScratchPads, AFailedPadIsReportedAndTheOtherIsSaved) {
-  app.engineState->setStateFlags(volatileclass::kScratchPadsLoaded);
+  app.engineState->setStateFlags(RuntimeState::kScratchPadsLoaded);
   // Pad 1's file name names a folder, which no save can replace.
   fs::create_directory(dir / "folder");
   options->ScratchPad1File.setString(u16(dir / "folder").c_str());
@@ -199,7 +199,7 @@ TEST_F(ScratchPads, AFailedPadIsReportedAndTheOtherIsSaved) {
 }
 
 TEST_F(ScratchPads, AnUnmodifiedPadIsNotTouched) {
-  app.engineState->setStateFlags(volatileclass::kScratchPadsLoaded);
+  app.engineState->setStateFlags(RuntimeState::kScratchPadsLoaded);
   // The file's time set an hour back: a write now would move it however coarse the clock.
   const auto before = fs::last_write_time(dir / "scratchpad1.txt") - std::chrono::hours(1);
   fs::last_write_time(dir / "scratchpad1.txt", before);

@@ -10,16 +10,16 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "core/urlrecordw.h"
+#include "document/document.h"
 #include "document/documentstate.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkrecords.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-std::string label(const fileinfoclass* document) {
+std::string label(const Document* document) {
   return QString::fromStdU16String(document->majorChangeName.toU16String()).toStdString();
 }
 
@@ -27,19 +27,19 @@ class DocumentStateTest : public ::testing::Test {
  protected:
   // A text tool run on the document on screen: the result takes over with the old one as its undo
   // copy.
-  fileinfoclass* runTool(fileinfoclass* old, const char16_t* name) {
-    auto* result = new fileinfoclass(nullptr);
+  Document* runTool(Document* old, const char16_t* name) {
+    auto* result = new Document(nullptr);
     result->setMajorChangeUndoCopy(old, name);
     return result;
   }
   // Undo and redo as the Edit menu's commands swap the objects.
-  fileinfoclass* undo(fileinfoclass* current) {
-    fileinfoclass* back = current->undoCopy;
+  Document* undo(Document* current) {
+    Document* back = current->undoCopy;
     back->setMajorChangeRedoCopy(current);
     return back;
   }
-  fileinfoclass* redo(fileinfoclass* current) {
-    fileinfoclass* forward = current->redoCopy;
+  Document* redo(Document* current) {
+    Document* forward = current->redoCopy;
     forward->setMajorChangeUndoCopy(current, nullptr);
     return forward;
   }
@@ -51,16 +51,16 @@ class DocumentStateTest : public ::testing::Test {
 TEST_F(DocumentStateTest, FourToolsKeepThreeUndoLevelsAndTheTab) {
   QTabBar tabs;
   tabs.addTab("page");
-  auto* first = new fileinfoclass(&tabs);
+  auto* first = new Document(&tabs);
   setFileInfoOfTab(&tabs, 0, first);
 
-  fileinfoclass* current = first;
+  Document* current = first;
   for (const char16_t* tool : {u"Upper", u"Lower", u"Quote", u"Tidy"}) current = runTool(current, tool);
   // The tab shows the document on screen, which alone holds it.
   EXPECT_EQ(getFileInfoOfTab(&tabs, 0), current);
   EXPECT_EQ(current->tabControl, &tabs);
   std::vector<std::string> labels;
-  fileinfoclass* level = current;
+  Document* level = current;
   int levels = 0;
   while (level->undoCopy) {
     level = level->undoCopy;
@@ -75,10 +75,10 @@ TEST_F(DocumentStateTest, FourToolsKeepThreeUndoLevelsAndTheTab) {
 }
 
 TEST_F(DocumentStateTest, UndoRedoAndANewToolAfterAnUndo) {
-  fileinfoclass* original = new fileinfoclass(nullptr);
-  fileinfoclass* upper = runTool(original, u"Upper");
+  Document* original = new Document(nullptr);
+  Document* upper = runTool(original, u"Upper");
 
-  fileinfoclass* current = undo(upper);
+  Document* current = undo(upper);
   ASSERT_EQ(current, original);
   EXPECT_EQ(original->redoCopy, upper);
   EXPECT_EQ(upper->undoCopy, nullptr);  // no object is owned twice
@@ -94,7 +94,7 @@ TEST_F(DocumentStateTest, UndoRedoAndANewToolAfterAnUndo) {
   // Undo, then another tool: the new result has no redo copy and undoes to the undone state, whose
   // old redo copy goes when the new result takes its place.
   current = undo(current);
-  fileinfoclass* lower = runTool(current, u"Lower");
+  Document* lower = runTool(current, u"Lower");
   EXPECT_EQ(lower->redoCopy, nullptr);
   EXPECT_EQ(lower->undoCopy, original);
   EXPECT_EQ(original->redoCopy, upper);  // still held until the next undo
@@ -106,7 +106,7 @@ TEST_F(DocumentStateTest, UndoRedoAndANewToolAfterAnUndo) {
 }
 
 TEST_F(DocumentStateTest, StateSetters) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   ASSERT_TRUE(document.resultsStale);
   EXPECT_EQ(document.setNeedsResultsRefresh(false, 0), 0);
   EXPECT_TRUE(document.resultsStale);
@@ -119,9 +119,9 @@ TEST_F(DocumentStateTest, StateSetters) {
   document.setWebBrowserSource(u"https://one.example/");
   ASSERT_NE(document.webOptions, nullptr);
   EXPECT_EQ(document.webOptions->url.toU16String(), u"https://one.example/");
-  EXPECT_TRUE(document.webOptions->flags & fileinfoextraclass::kHttps);
+  EXPECT_TRUE(document.webOptions->flags & WebRequest::kHttps);
   document.webOptions->location.setString(u"https://one.example/moved");
-  document.webOptions->flags |= fileinfoextraclass::kRedirected;
+  document.webOptions->flags |= WebRequest::kRedirected;
   document.webOptions->setCredentials(u"user", u"secret");
   document.setWebBrowserSource(u"http://two.example/");
   EXPECT_EQ(document.webOptions->url.toU16String(), u"http://two.example/");
@@ -144,7 +144,7 @@ TEST_F(DocumentStateTest, StateSetters) {
 
 // ---- The result stores ----
 
-EditorMessageRecord* messageOn(fileinfoclass& document, int line) {
+EditorMessageRecord* messageOn(Document& document, int line) {
   auto* record = new EditorMessageRecord;
   record->owner = &document;
   record->line = line;
@@ -152,7 +152,7 @@ EditorMessageRecord* messageOn(fileinfoclass& document, int line) {
 }
 
 TEST_F(DocumentStateTest, ClearingMessageStores) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   for (const char16_t* line : {u"a", u"b"}) document.editDocument->appendLine(line);
   EditorMessageStore& store = *document.messageStore;
   for (int line : {1, 2}) store.records.add(messageOn(document, line));
@@ -187,7 +187,7 @@ TEST_F(DocumentStateTest, ClearingMessageStores) {
 }
 
 TEST_F(DocumentStateTest, GroupsInIndexedModeAndLinksTheListDoesNotOwn) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   // Groups at scattered slotCount: every allocated slot is visited, empty ones skipped.
   document.messageGroups->setAt(new EditorMessageGroup, 0, true);
   document.messageGroups->setAt(new EditorMessageGroup, 7, true);

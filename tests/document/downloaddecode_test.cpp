@@ -45,7 +45,7 @@ TEST(DecodeDownloadedText, SendsMarkCodePageAndLines) {
   };
   for (const DecodeCase& c : cases) {
     fake.clearCalls();
-    TMemoryStream stream;
+    MemoryStream stream;
     stream.write(c.bytes.data(), c.bytes.size());
     decodeDownloadedText(&stream, 7, StrStoreW(c.charset), 0);
     std::vector<std::string> expected{"QELSetInteger(7, 5000, 2)", "QELSetInteger(7, 5003, 0)"};
@@ -58,7 +58,7 @@ TEST(DecodeDownloadedText, SendsMarkCodePageAndLines) {
 TEST(DecodeDownloadedText, SendsNothingWithoutStreamOrJob) {
   FakeEngine fake;
   decodeDownloadedText(nullptr, 7, StrStoreW(u"utf-8"), 0);
-  TMemoryStream stream;
+  MemoryStream stream;
   stream.write("a", 1);
   decodeDownloadedText(&stream, -1, StrStoreW(u""), 0);
   EXPECT_TRUE(fake.calls().empty());
@@ -70,7 +70,7 @@ TEST(DecodeDownloadedText, DetectsADeclarationWithoutAName) {
   // No name from the server, or one not known here: the page's own declaration decides.
   for (const char16_t* declared : {u"", u"x-unknown"}) {
     fake.clearCalls();
-    TMemoryStream stream;
+    MemoryStream stream;
     const std::string page = "<p><meta charset=\"iso-8859-2\">\n\xB1";
     stream.write(page.data(), page.size());
     decodeDownloadedText(&stream, 7, StrStoreW(declared), 1);

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
-#include "core/exceptions.h"
+#include "app/runtimestate.h"
 #include "core/codepages.h"
+#include "core/exceptions.h"
 #include "core/filestorew.h"
 #include "core/stringarraystorew.h"
 #include "document/editadapter.h"
@@ -420,11 +420,11 @@ TEST_F(ApplicationFixture, FocusIsGivenOnlyOutsideStartUpAndShutdown) {
   window.show();
   QApplication::setActiveWindow(&window);
   other->setFocus();
-  volatileclass* state = app->engineState;
-  state->setStateFlags(volatileclass::kStartingUp);
+  RuntimeState* state = app->engineState;
+  state->setStateFlags(RuntimeState::kStartingUp);
   editGoToLine(view, 0, 0, 0);
   EXPECT_TRUE(other->hasFocus());
-  state->clearStateFlags(volatileclass::kStartingUp);
+  state->clearStateFlags(RuntimeState::kStartingUp);
   editGoToLine(view, 0, 0, 4);
   EXPECT_TRUE(other->hasFocus());
   state->shuttingDown = 1;

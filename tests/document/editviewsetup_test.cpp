@@ -22,16 +22,16 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/testsupport.h"
 #include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/engineoutput.h"
-#include "document/fileinfoclass.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/recordingforms.h"
@@ -35,7 +35,7 @@ class RecordingForm : public orvane::test::RecordingMainFormServices {
     log.push_back("create " + std::to_string(setupFlags));
     return refuseDocuments ? nullptr : orvane::test::RecordingMainFormServices::createEditDocument(setupFlags);
   }
-  int updateTabCaption(fileinfoclass*, QTabBar*, int flags) override {
+  int updateTabCaption(Document*, QTabBar*, int flags) override {
     log.push_back("tab " + std::to_string(flags));
     return 0;
   }
@@ -132,7 +132,7 @@ TEST_F(EngineOutputTest, TheOutputsCodePageAndMarkGoToTheOwnerOrTheTarget) {
   EXPECT_EQ(target.codePage(), 1252);
   EXPECT_TRUE(target.hasPreamble());
 
-  fileinfoclass owner(nullptr);
+  Document owner(nullptr);
   EditDocument other;
   renewEngine();
   scriptOutput(1, {u"y"}, 1252, 1);
@@ -166,7 +166,7 @@ TEST_F(EngineOutputTest, AThrowingLineReadClosesTheUpdateAndPassesOn) {
 // ---- Applying output to a document ----
 
 TEST_F(EngineOutputTest, ToolOutputReplacesTheTextWithTheSaveEncodingAndMarksItModified) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.editDocument->setText(u"before");
   document.saveCodePage = 1252;
   document.saveUsePreamble = true;
@@ -186,7 +186,7 @@ TEST_F(EngineOutputTest, ToolOutputReplacesTheTextWithTheSaveEncodingAndMarksItM
 }
 
 TEST_F(EngineOutputTest, WithoutOutputTheUsersTextStays) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.editDocument->setText(u"keep me");
   document.editDocument->setModified(false);
   scriptOutput(-1, {});
@@ -196,7 +196,7 @@ TEST_F(EngineOutputTest, WithoutOutputTheUsersTextStays) {
 }
 
 TEST_F(EngineOutputTest, TheStructureDocumentIsBuiltOncePerResult) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.editDocument->setText(u"untouched");
   document.resultHandle = 5;
   scriptStructure(2, {u"html", u"  body"});
@@ -206,7 +206,7 @@ TEST_F(EngineOutputTest, TheStructureDocumentIsBuiltOncePerResult) {
   EditDocument* first = document.structureDocument;
   EXPECT_EQ(linesOf(first), (std::vector<std::u16string>{u"html", u"  body"}));
   EXPECT_EQ(first->syntaxScheme(), QStringLiteral("HTML"));
-  EXPECT_TRUE(document.stateFlags & fileinfoclass::kStructureBuilt);
+  EXPECT_TRUE(document.stateFlags & Document::kStructureBuilt);
   EXPECT_EQ(document.editDocument->text(), u"untouched");
   EXPECT_EQ(form.log, Calls{"create 1"});
 
@@ -219,7 +219,7 @@ TEST_F(EngineOutputTest, TheStructureDocumentIsBuiltOncePerResult) {
 
   // Cleared with the results: the old document waits for the idle pass; a new one is built.
   document.clearResultViews(1);
-  EXPECT_FALSE(document.stateFlags & fileinfoclass::kStructureBuilt);
+  EXPECT_FALSE(document.stateFlags & Document::kStructureBuilt);
   EXPECT_EQ(form.waiting, std::vector<EditDocument*>{first});
   document.resultHandle = 6;
   renewEngine();
@@ -250,11 +250,11 @@ TEST_F(EngineOutputTest, StructureFailuresKeepWhatWasBuilt) {
     SCOPED_TRACE(c.name);
     renewEngine();
     scriptStructure(c.count, c.lines);
-    fileinfoclass document(nullptr);
+    Document document(nullptr);
     EXPECT_EQ(document.applyEngineOutputText(c.handle, 6), c.code);
     ASSERT_NE(document.structureDocument, nullptr);
     EXPECT_EQ(linesOf(document.structureDocument), c.kept);
-    EXPECT_EQ(bool(document.stateFlags & fileinfoclass::kStructureBuilt), c.built);
+    EXPECT_EQ(bool(document.stateFlags & Document::kStructureBuilt), c.built);
     if (c.code == -1) {
       // The compound edit was closed: a later edit undoes alone.
       document.structureDocument->appendLine(u"later");
@@ -266,10 +266,10 @@ TEST_F(EngineOutputTest, StructureFailuresKeepWhatWasBuilt) {
 
 TEST_F(EngineOutputTest, NoStructureDocumentCanBeMade) {
   form.refuseDocuments = true;
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   EXPECT_EQ(document.applyEngineOutputText(5, 6), 0);
   EXPECT_EQ(document.structureDocument, nullptr);
-  EXPECT_FALSE(document.stateFlags & fileinfoclass::kStructureBuilt);
+  EXPECT_FALSE(document.stateFlags & Document::kStructureBuilt);
 }
 
 // ---- After a validation ----
@@ -300,7 +300,7 @@ TEST_F(EngineOutputTest, TheFirstMessageOfThePageThatHasOne) {
     fake().answer("QELGetIntegerEZ", 6000, c.errors);
     fake().answer("QELGetIntegerEZ", 6001, c.warnings);
     const std::map<int, int> counts = c.counts;
-    setDocumentCountQuery([counts](fileinfoclass*, int code) {
+    setDocumentCountQuery([counts](Document*, int code) {
       auto it = counts.find(code);
       return it == counts.end() ? 0 : it->second;
     });
@@ -308,29 +308,29 @@ TEST_F(EngineOutputTest, TheFirstMessageOfThePageThatHasOne) {
     form.resultsPage = c.page;
     form.visible.clear();
     for (ResultsPage p : c.visible) form.visible[p] = true;
-    fileinfoclass document(nullptr);
+    Document document(nullptr);
     document.resultHandle = 5;
-    document.flags |= fileinfoclass::kNewLinks;
+    document.flags |= Document::kNewLinks;
     document.updateResultsPageIfShown(nullptr, 1);
     EXPECT_EQ(form.log, c.expected);
-    EXPECT_FALSE(document.flags & fileinfoclass::kNewLinks);
+    EXPECT_FALSE(document.flags & Document::kNewLinks);
     document.resultHandle = -1;
   }
 }
 
 TEST_F(EngineOutputTest, TheStepWaitsUntilTheEditorsAreShown) {
-  setDocumentCountQuery([](fileinfoclass*, int code) { return code == 0x2000 ? 4 : 0; });
-  fileinfoclass document(nullptr);
-  document.flags |= fileinfoclass::kNewLinks;
+  setDocumentCountQuery([](Document*, int code) { return code == 0x2000 ? 4 : 0; });
+  Document document(nullptr);
+  document.flags |= Document::kNewLinks;
   form.mainPage = MainPage::Other;  // the browser page
   document.updateResultsPageIfShown(nullptr, 0);
   EXPECT_TRUE(form.log.empty());
-  EXPECT_TRUE(document.flags & fileinfoclass::kNewLinks);
+  EXPECT_TRUE(document.flags & Document::kNewLinks);
 
   form.mainPage = MainPage::Editors;
   document.updateResultsPageIfShown(nullptr, 0);
   EXPECT_EQ(form.log, Calls{"step 6"});
-  EXPECT_FALSE(document.flags & fileinfoclass::kNewLinks);
+  EXPECT_FALSE(document.flags & Document::kNewLinks);
 
   // A preview page counts as shown; without a result there is no errors step.
   form.log.clear();
@@ -342,11 +342,11 @@ TEST_F(EngineOutputTest, TheStepWaitsUntilTheEditorsAreShown) {
 }
 
 TEST_F(EngineOutputTest, TheTabIsRedrawnOnlyWithATabControl) {
-  fileinfoclass untabbed(nullptr);
+  Document untabbed(nullptr);
   untabbed.updateTabCaption(3);
   EXPECT_TRUE(form.log.empty());
   QTabBar tabs;
-  fileinfoclass tabbed(&tabs);
+  Document tabbed(&tabs);
   tabbed.updateTabCaption(3);
   tabbed.updateTabCaption(1);
   EXPECT_EQ(form.log, (Calls{"tab 2", "tab 0"}));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/messagebox.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "tests/support/recordingforms.h"
 
 namespace orvane::test {

@@ -6,7 +6,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/inserters.h"
 
 namespace orvane::test {
@@ -18,8 +18,8 @@ inline std::unique_ptr<EditorApplication> makeInserterApplication() {
   return std::make_unique<EditorApplication>(&editorApplication, factories);
 }
 
-inline inserterclass* inserterAt(EditorApplication& app, int slot) {
-  return dynamic_cast<inserterclass*>(app.engineState->inserters->items[slot]);
+inline TextInserter* inserterAt(EditorApplication& app, int slot) {
+  return dynamic_cast<TextInserter*>(app.engineState->inserters->items[slot]);
 }
 
 }  // namespace orvane::test

@@ -17,13 +17,13 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/inserterapp.h"
 #include "tests/app/widgettestapp.h"
+#include "tests/document/inserterapp.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -126,7 +126,7 @@ class InserterToolbarTest : public ::testing::Test {
     setInserterHost(nullptr);
     app.reset();
   }
-  inserterclass* inserter(int slot) { return orvane::test::inserterAt(*app, slot); }
+  TextInserter* inserter(int slot) { return orvane::test::inserterAt(*app, slot); }
 
   TempDir dir;
   FakeHost host;
@@ -173,7 +173,7 @@ TEST_F(InserterToolbarTest, MenuTreeOfTheFixture) {
 }
 
 TEST_F(InserterToolbarTest, BuildShowHideAndReload) {
-  inserterclass& tag = *inserter(0);
+  TextInserter& tag = *inserter(0);
   tag.Update2(1);  // bit clear, no toolbar: nothing
   EXPECT_EQ(tag.toolbar, nullptr);
   EXPECT_TRUE(host.log.empty());
@@ -217,7 +217,7 @@ TEST_F(InserterToolbarTest, BuildShowHideAndReload) {
 
 TEST_F(InserterToolbarTest, ReloadOfABrokenFileReportsAndClearsTheBit) {
   RecordingPresenter boxes;
-  inserterclass& tag = *inserter(0);
+  TextInserter& tag = *inserter(0);
   settings->TextInserterFlags = 1;
   tag.Update2(1);
   writeFileBytes(dir / "cfg0.txt", "<qeltaginserterconfiguration><tag caption=\"x\"");

@@ -8,7 +8,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/inserters.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/document/inserterapp.h"
@@ -38,7 +38,7 @@ class InserterFileTest : public ::testing::Test {
   InserterItem* item(uint32_t i) { return items && i < items->inarray ? items->items[i] : nullptr; }
 
   TempDir dir;
-  inserterclass inserter;
+  TextInserter inserter;
   InserterItemList* items = nullptr;
   ErrorStoreW errors;
 };
@@ -140,7 +140,7 @@ class StandardFilesTest : public ::testing::Test {
     std::filesystem::create_directories(dir / "program" / "Inserters");
   }
   void TearDown() override { app.reset(); }
-  inserterclass* inserter(int slot) { return orvane::test::inserterAt(*app, slot); }
+  TextInserter* inserter(int slot) { return orvane::test::inserterAt(*app, slot); }
 
   TempDir dir;
   std::unique_ptr<EditorApplication> app;
@@ -192,7 +192,7 @@ TEST_F(StandardFilesTest, ShippedFileIsCopiedOnceAndNeverReplaces) {
 TEST(ShippedInserterFiles, EveryOneLoads) {
   for (const char* name : {"taginsertercfg.txt", "cssinsertercfg.txt", "userinsertercfg.txt", "javascriptinsertercfg.txt",
                            "phpinsertercfg.txt"}) {
-    inserterclass inserter(kInserterTable[0]);
+    TextInserter inserter(kInserterTable[0]);
     inserter.configFile.setString(u16(orvane::test::sourceDir() / "document" / "Inserters" / name).c_str());
     InserterItemList* items = nullptr;
     ErrorStoreW errors;

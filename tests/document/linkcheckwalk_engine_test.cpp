@@ -10,8 +10,8 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/linkreader.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/engine/fixture_server.h"
@@ -93,7 +93,7 @@ TEST_F(LinkCheckWalkOverEngine, APagesLinksAreWalkedCheckedAndReadBack) {
   ASSERT_EQ(fillLinkStoreFromEngine(res, list, pools, nullptr, &count, u"", linkEngineCallsFrom(QEL)), kLinksFilled);
   ASSERT_EQ(count, 4);
 
-  fileinfoclass::linkCheckWalk(list.get(), nullptr);
+  Document::linkCheckWalk(list.get(), nullptr);
   EXPECT_EQ(queuedChecks.load(), 4);
   const int32_t job = e.GetNewHandle(qel::kKindJob);
   ASSERT_EQ(e.SetInteger(job, qel::kJobKind, 7), 0);
@@ -101,7 +101,7 @@ TEST_F(LinkCheckWalkOverEngine, APagesLinksAreWalkedCheckedAndReadBack) {
   ASSERT_EQ(e.RunJob(0, cfg, job, 0), 0);
   ASSERT_TRUE(waitIdle());
 
-  fileinfoclass::updateLinkArray(list.get(), 3);
+  Document::updateLinkArray(list.get(), 3);
   struct Expected {
     std::string address;
     int8_t status;
@@ -133,7 +133,7 @@ TEST_F(LinkCheckWalkOverEngine, APagesLinksAreWalkedCheckedAndReadBack) {
   EXPECT_EQ((*list->counts)[kLinkCountBad], 2);
 
   // Walked again: everything is queued already.
-  fileinfoclass::linkCheckWalk(list.get(), nullptr);
+  Document::linkCheckWalk(list.get(), nullptr);
   EXPECT_EQ(queuedChecks.load(), 4);
   list.reset();
   LinkListsRecord::destroyLists(pools.get());

@@ -10,8 +10,8 @@
 
 #include "app/editorapplication.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/linkcheckwalk.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
@@ -125,20 +125,20 @@ TEST_F(LinkCheckWalkTest, AnEditorListIsQueuedOnceAfterANewSpan) {
   links.list.items.add(new EditorLinkLocation());  // an occurrence without its link
   links.addOrdinary(u"https://site.example/b");
 
-  fileinfoclass::linkCheckWalk(&links.list, nullptr);
+  Document::linkCheckWalk(&links.list, nullptr);
   EXPECT_EQ(fake.calls(), join(join({kNewSpan}, ordinaryCalls("https://site.example/a", 10, "\"Agent/1\"", "\"\"")),
                                ordinaryCalls("https://site.example/b", 10, "\"Agent/1\"", "\"\"")));
   EXPECT_FALSE(finished->flags & EditorLinkStore::kQueued);
 
   // Walked again: every link is queued already.
   fake.clearCalls();
-  fileinfoclass::linkCheckWalk(&links.list, nullptr);
+  Document::linkCheckWalk(&links.list, nullptr);
   EXPECT_EQ(fake.calls(), Calls{kNewSpan});
 
   // After the reset the unfinished links go again; a link without an address keeps its mark.
   EditorLinkStore* noAddress = links.add(u"[error computing path] (x)");
   noAddress->flags |= EditorLinkStore::kQueued | EditorLinkStore::kNoAddress;
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.linkList = std::make_unique<EditorLinkList>();
   document.linkList->items = std::move(links.list.items);
   AppOwnedList open(false);
@@ -148,27 +148,27 @@ TEST_F(LinkCheckWalkTest, AnEditorListIsQueuedOnceAfterANewSpan) {
   resetLinkQueuedFlags(nullptr);
   EXPECT_TRUE(noAddress->flags & EditorLinkStore::kQueued);
   fake.clearCalls();
-  fileinfoclass::linkCheckWalk(document.linkList.get(), nullptr);
+  Document::linkCheckWalk(document.linkList.get(), nullptr);
   EXPECT_EQ(fake.calls(), join(join({kNewSpan}, ordinaryCalls("https://site.example/a", 10, "\"Agent/1\"", "\"\"")),
                                ordinaryCalls("https://site.example/b", 10, "\"Agent/1\"", "\"\"")));
   EXPECT_TRUE(presenter.captions.empty());
 }
 
 TEST_F(LinkCheckWalkTest, EmptyAndFinishedListsSendLittleOrNothing) {
-  fileinfoclass::linkCheckWalk(nullptr, nullptr);
+  Document::linkCheckWalk(nullptr, nullptr);
   Links empty;
-  fileinfoclass::linkCheckWalk(&empty.list, nullptr);
+  Document::linkCheckWalk(&empty.list, nullptr);
   EXPECT_TRUE(fake.calls().empty());
 
   Links finished;
   finished.addOrdinary(u"https://site.example/a")->isLocal = true;
-  fileinfoclass::linkCheckWalk(&finished.list, nullptr);
+  Document::linkCheckWalk(&finished.list, nullptr);
   EXPECT_EQ(fake.calls(), Calls{kNewSpan});
 
   // With a job no new span is started.
   fake.clearCalls();
   FakeJob job;
-  fileinfoclass::linkCheckWalk(&finished.list, &job);
+  Document::linkCheckWalk(&finished.list, &job);
   EXPECT_TRUE(fake.calls().empty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(LinkCheckWalkTest, RequestValuesOfOneLink) {
     fake.clearCalls();
     Links links;
     c.setUp(links.addOrdinary(u"https://site.example/a"), links);
-    fileinfoclass::linkCheckWalk(&links.list, nullptr);
+    Document::linkCheckWalk(&links.list, nullptr);
     Calls expected = {kNewSpan, "QELSetString3W(17009, \"https://site.example/a\")"};
     expected = join(join(expected, c.expected), {"QELSetFlag6(39000, 10, 2048, 0)"});
     EXPECT_EQ(fake.calls(), expected);
@@ -248,7 +248,7 @@ TEST_F(LinkCheckWalkTest, DnsPrefetchLinksGoAsUnicodeHostNames) {
   unparsable->flags |= EditorLinkStore::kDnsPrefetch;
   fake.answer("QELSetString3W", FakeEngine::kAny, 21);  // after the first answer, 10
 
-  fileinfoclass::linkCheckWalk(&links.list, nullptr);
+  Document::linkCheckWalk(&links.list, nullptr);
   // The fake writes units above U+007F as "?".
   EXPECT_EQ(fake.calls(), join({kNewSpan, "QELSetString3W(17018, \"b?cher.example\")",
                                 "QELSetFlag6(39000, 10, 33554432, 1)", "QELSetFlag6(39000, 10, 2048, 0)"},
@@ -266,7 +266,7 @@ TEST_F(LinkCheckWalkTest, AFailedQueueingEndsThatLinkOnly) {
   fake.answer("QELSetString3W", FakeEngine::kAny, -1);  // after the first answer, 10
   fake.answer("QELSetString3W", FakeEngine::kAny, 11);
 
-  fileinfoclass::linkCheckWalk(&links.list, nullptr);
+  Document::linkCheckWalk(&links.list, nullptr);
   EXPECT_EQ(fake.calls(),
             join(join(join({kNewSpan}, ordinaryCalls("https://site.example/a", 10, "\"Agent/1\"", "\"\"")),
                       {"QELSetString3W(17009, \"https://site.example/b\")"}),
@@ -288,7 +288,7 @@ TEST_F(LinkCheckWalkTest, TheJobsUserFunctionAndCredentialsDecide) {
   job.answer = [](EditorLinkStore* link) { return link->text.view() != u"https://site.example/refused"; };
   job.addEntry(u"https://site.example/docs", u"ann", u"secret");
 
-  fileinfoclass::linkCheckWalk(&links.list, &job);
+  Document::linkCheckWalk(&links.list, &job);
   EXPECT_EQ(fake.calls(), join({"QELSetString3W(17009, \"https://site.example/docs/page\")",
                                 "QELSetString7W(28002, 10, \"Agent/1\")", "QELSetString7W(28003, 10, \"en\")",
                                 "QELSetString7W(28000, 10, \"ann\")", "QELSetString7W(28001, 10, \"secret\")",
@@ -302,7 +302,7 @@ TEST_F(LinkCheckWalkTest, TheJobsUserFunctionAndCredentialsDecide) {
   // Walked again: the refused link is not offered again; the one without an address is.
   fake.clearCalls();
   job.asked.clear();
-  fileinfoclass::linkCheckWalk(&links.list, &job);
+  Document::linkCheckWalk(&links.list, &job);
   EXPECT_TRUE(fake.calls().empty());
   EXPECT_EQ(job.asked, std::vector<std::u16string>{u"[error computing path] (x)"});
 }
@@ -312,7 +312,7 @@ TEST_F(LinkCheckWalkTest, AnEntryWithoutAddressCoversEveryLink) {
   links.addOrdinary(u"https://other.example/");
   FakeJob job;
   job.addEntry(u"", u"bob", u"pw");
-  fileinfoclass::linkCheckWalk(&links.list, &job);
+  Document::linkCheckWalk(&links.list, &job);
   EXPECT_EQ(fake.callsOf("QELSetString7W(2800"),
             (Calls{"QELSetString7W(28002, 10, \"Agent/1\")", "QELSetString7W(28003, 10, \"en\")",
                    "QELSetString7W(28000, 10, \"bob\")", "QELSetString7W(28001, 10, \"pw\")"}));
@@ -327,7 +327,7 @@ TEST_F(LinkCheckWalkTest, TheUserFunctionMayTurnALinkIntoAnOrdinaryOne) {
     l->flags = (l->flags & ~EditorLinkStore::kDnsPrefetch) | EditorLinkStore::kVetoed;
     return true;
   };
-  fileinfoclass::linkCheckWalk(&links.list, &job);
+  Document::linkCheckWalk(&links.list, &job);
   EXPECT_EQ(fake.calls(), ordinaryCalls("https://cdn.example/", 10, "\"Agent/1\"", "\"\""));
 }
 
@@ -342,8 +342,8 @@ TEST_F(LinkCheckWalkTest, ABatchWalkOnAWorkerBesideAnEditorWalk) {
   }
   FakeJob job;
   job.addEntry(u"https://site.example/", u"ann", u"pw");
-  std::thread worker([&] { fileinfoclass::linkCheckWalk(&batch.list, &job); });
-  fileinfoclass::linkCheckWalk(&editor.list, nullptr);
+  std::thread worker([&] { Document::linkCheckWalk(&batch.list, &job); });
+  Document::linkCheckWalk(&editor.list, nullptr);
   worker.join();
 
   EXPECT_EQ(fake.callsOf("QELSetString3W(17009").size(), size_t(2 * kLinks));

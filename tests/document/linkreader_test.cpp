@@ -20,7 +20,7 @@ std::string str(const StringArrayItemW* item) { return item ? narrow(item->text.
 
 class LinkReader : public ::testing::Test {
  protected:
-  int fill(const fileinfoextraclass* options = nullptr, const char16_t* source = u"https://site.example/docs/",
+  int fill(const WebRequest* options = nullptr, const char16_t* source = u"https://site.example/docs/",
            int32_t handle = FakeLinkEngine::kHandle) {
     return fillLinkStoreFromEngine(handle, list, pools, options, &count, source, engine.calls());
   }
@@ -80,7 +80,7 @@ TEST_F(LinkReader, RecordFieldsFromTheArrays) {
   engine.texts[u"links_statusstring_loc"] = {u"", u"", u"", u"File found"};
   engine.integers[u"links_flags"] = {0x0080, 0, 0x4000 | 0x0200, 0x0001 | 0x0040};
   engine.integers[u"links_statusint_loc"] = {0, 0, 0, 0x102};
-  fileinfoextraclass options;
+  WebRequest options;
   options.setUrl(u"https://site.example/docs/index.html");
   options.setUserAgent(u"Agent/1.0");
   options.acceptLanguage.setString(u"en-GB");
@@ -210,7 +210,7 @@ TEST_F(LinkReader, CredentialsForSameSiteLinksOnly) {
                             u"https://SITE.example/DOCS/c.html", u"https://site.example.evil.test/docs/x.html",
                             u"http://site.example/docs/d.html", u"https://site.example:8443/docs/e.html",
                             u"https://site.example:443/docs/f.html"};
-  fileinfoextraclass options;
+  WebRequest options;
   options.setUrl(u"https://site.example/docs/index.html");
   options.setCredentials(u"user", u"secret");
   struct Expect {
@@ -259,7 +259,7 @@ TEST_F(LinkReader, TwoListsSharingOnePoolsRecordFilledAtOnce) {
     engine.integers[u"links_flags"].push_back(i % 2);
     engine.texts[u"links_statusstring_loc"].push_back(u"status " + std::u16string(1, char16_t(u'a' + i % 3)));
   }
-  fileinfoextraclass options;
+  WebRequest options;
   options.setUserAgent(u"Agent/2.0");
   std::unique_ptr<LinkListsRecord> shared;
   std::unique_ptr<EditorLinkList> serial1, serial2;
@@ -298,11 +298,11 @@ TEST_F(LinkReader, TwoListsSharingOnePoolsRecordFilledAtOnce) {
 }
 
 TEST(WebRequestOptions, EngineJobAndCodePage) {
-  fileinfoextraclass options;
+  WebRequest options;
   options.setUrl(u"HTTPS://site.example/");
-  EXPECT_TRUE(options.flags & fileinfoextraclass::kHttps);
+  EXPECT_TRUE(options.flags & WebRequest::kHttps);
   options.setUrl(u"http://site.example/");
-  EXPECT_FALSE(options.flags & fileinfoextraclass::kHttps);
+  EXPECT_FALSE(options.flags & WebRequest::kHttps);
   EXPECT_EQ(options.getCodePage(1252), 1252);
   options.responseCharset.setString(u"UTF-8");
   EXPECT_EQ(options.getCodePage(1252), 65001);
@@ -330,11 +330,11 @@ TEST(WebRequestOptions, EngineJobAndCodePage) {
   EXPECT_EQ(sent, expected);
 
   options.setCredentials(u"u", u"p");
-  EXPECT_TRUE(options.flags & fileinfoextraclass::kHasCredentials);
+  EXPECT_TRUE(options.flags & WebRequest::kHasCredentials);
   options.clearCredentials();
-  EXPECT_FALSE(options.flags & fileinfoextraclass::kHasCredentials);
+  EXPECT_FALSE(options.flags & WebRequest::kHasCredentials);
   EXPECT_EQ(options.credentials, nullptr);
-  fileinfoextraclass other;
+  WebRequest other;
   other.setUserAgent(u"Same/1");
   options.setUserAgent(u"Same/1");
   EXPECT_EQ(other.agent, options.agent);

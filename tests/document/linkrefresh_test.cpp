@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "document/linkrefresh.h"
 #include "document/sortedpointers.h"
 #include "tests/support/fakeengine.h"
@@ -115,9 +115,9 @@ TEST_F(LinkRefreshTest, TheRecountCountsByStatusWhenItIsDue) {
     setState(links.list.counts, c.state);
     setState(links.pooled.counts, c.state);
     const std::vector<int> before = countsOf(links.list.counts);
-    fileinfoclass::updateLinkArray(&links.list, c.flags);
+    Document::updateLinkArray(&links.list, c.flags);
     BatchLinkJobContext job;
-    fileinfoclass::updateLinkArray(&links.pooled, &job, c.flags);
+    Document::updateLinkArray(&links.pooled, &job, c.flags);
     const int filled = c.state == TableState::NotRead || c.state == TableState::None ? 0 : 1;
     // good 2, bad 3, not checked -1 and 1, warning 4; 0 and 5 nowhere.
     const std::vector<int> expected = c.counted ? std::vector<int>{filled, 1, 1, 2, 1, 1} : before;
@@ -129,10 +129,10 @@ TEST_F(LinkRefreshTest, TheRecountCountsByStatusWhenItIsDue) {
 
 TEST_F(LinkRefreshTest, AForcedRecountOfAnEmptyListWritesZeros) {
   EditorLinkList list;
-  fileinfoclass::updateLinkArray(&list, 2);
+  Document::updateLinkArray(&list, 2);
   EXPECT_EQ(countsOf(list.counts), (std::vector<int>{0, 0, 0, 0, 1, 0}));
-  fileinfoclass::updateLinkArray(static_cast<EditorLinkList*>(nullptr), 2);
-  fileinfoclass::updateLinkArray(static_cast<EditorLinkRecordList*>(nullptr), nullptr, 2);
+  Document::updateLinkArray(static_cast<EditorLinkList*>(nullptr), 2);
+  Document::updateLinkArray(static_cast<EditorLinkRecordList*>(nullptr), nullptr, 2);
 }
 
 TEST_F(LinkRefreshTest, TheRefreshRunsUnlessFlag8) {
@@ -144,11 +144,11 @@ TEST_F(LinkRefreshTest, TheRefreshRunsUnlessFlag8) {
   list.newCounts(1);
   scriptChecker(100, 2, u"200 OK", u"", u"text/html");
 
-  fileinfoclass::updateLinkArray(&list, 0xA);  // forced, no refresh
+  Document::updateLinkArray(&list, 0xA);  // forced, no refresh
   EXPECT_TRUE(fake().calls().empty());
   EXPECT_EQ(countsOf(list.counts), (std::vector<int>{1, 0, 0, 1, 1, 0}));
 
-  fileinfoclass::updateLinkArray(&list, 3);
+  Document::updateLinkArray(&list, 3);
   EXPECT_EQ(location->link->status, EditorLinkStore::kGood);
   EXPECT_EQ(countsOf(list.counts), (std::vector<int>{1, 1, 0, 0, 1, 0}));
 }
@@ -167,17 +167,17 @@ TEST_F(LinkRefreshTest, NullSlotsAndLinksRaiseInBothForms) {
   EditorLinkRecordList nullRecord;
   nullRecord.items.add(nullptr);
   const std::vector<Case> cases = {
-      {"document refresh, slot", [&] { fileinfoclass::updateLinkArray(&nullSlot, 3); },
+      {"document refresh, slot", [&] { Document::updateLinkArray(&nullSlot, 3); },
        u"fileinfoclass::updateLinkArrayFromDLL(): linklocptr is NULL"},
-      {"document refresh, link", [&] { fileinfoclass::updateLinkArray(&nullLink, 3); },
+      {"document refresh, link", [&] { Document::updateLinkArray(&nullLink, 3); },
        u"fileinfoclass::updateLinkArrayFromDLL(): linkptr is NULL"},
-      {"document recount, slot", [&] { fileinfoclass::updateLinkArray(&nullSlot, 0xA); },
+      {"document recount, slot", [&] { Document::updateLinkArray(&nullSlot, 0xA); },
        u"fileinfoclass::updateLinkArray(): linklocptr is NULL"},
-      {"document recount, link", [&] { fileinfoclass::updateLinkArray(&nullLink, 0xA); },
+      {"document recount, link", [&] { Document::updateLinkArray(&nullLink, 0xA); },
        u"fileinfoclass::updateLinkArray(): linkptr is NULL"},
-      {"batch refresh", [&] { fileinfoclass::updateLinkArray(&nullRecord, nullptr, 3); },
+      {"batch refresh", [&] { Document::updateLinkArray(&nullRecord, nullptr, 3); },
        u"fileinfoclass::updateLinkArrayFromDLL(): linkptr is NULL"},
-      {"batch recount", [&] { fileinfoclass::updateLinkArray(&nullRecord, nullptr, 0xA); },
+      {"batch recount", [&] { Document::updateLinkArray(&nullRecord, nullptr, 0xA); },
        u"fileinfoclass::updateLinkArray(): linkptr is NULL"},
   };
   for (const Case& c : cases) {
@@ -395,8 +395,8 @@ TEST_F(LinkRefreshTest, ABatchRefreshOnAWorkerBesideADocumentRefresh) {
   }
   BatchLinkJobContext job;
   job.targetListFlags = BatchLinkJobContext::kNoMediaTypeChecks;
-  std::thread worker([&] { fileinfoclass::updateLinkArray(&jobLinks, &job, 0x12); });
-  fileinfoclass::updateLinkArray(&documentLinks, 3);
+  std::thread worker([&] { Document::updateLinkArray(&jobLinks, &job, 0x12); });
+  Document::updateLinkArray(&documentLinks, 3);
   worker.join();
 
   EXPECT_EQ(countsOf(documentLinks.counts), (std::vector<int>{0, 0, kLinks, 0, 1, 0}));

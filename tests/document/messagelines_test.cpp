@@ -11,9 +11,9 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/messagelines.h"
 #include "document/messagelists.h"
 #include "tests/app/appfakes.h"
@@ -39,7 +39,7 @@ class MarksForm : public orvane::test::FakeForm {
     log.push_back("interface " + std::to_string(mask));
     return 0;
   }
-  int updateTabCaption(fileinfoclass*, QTabBar*, int flags) override {
+  int updateTabCaption(Document*, QTabBar*, int flags) override {
     log.push_back("tab " + std::to_string(flags));
     return 0;
   }
@@ -57,14 +57,14 @@ class MarksTest : public ::testing::Test {
   EditorOptionsRecord* options() { return appEditorOptions(); }
 
   // A document of `lines` lines ("line 1" ...) whose collected messages are the given records.
-  std::unique_ptr<fileinfoclass> document(int lines, const std::vector<Msg>& messages) {
-    auto doc = std::make_unique<fileinfoclass>(nullptr);
+  std::unique_ptr<Document> document(int lines, const std::vector<Msg>& messages) {
+    auto doc = std::make_unique<Document>(nullptr);
     for (int i = 1; i <= lines; ++i) doc->editDocument->appendLine(u"line " + std::u16string(1, char16_t(u'0' + i % 10)));
     doc->resultHandle = 9;
     setMessages(*doc, messages);
     return doc;
   }
-  static void setMessages(fileinfoclass& doc, const std::vector<Msg>& messages) {
+  static void setMessages(Document& doc, const std::vector<Msg>& messages) {
     doc.bookmarkMarkers->clear();
     EditorMessageStore::clear(doc.messageStore.get());
     int i = 0;
@@ -85,9 +85,9 @@ class MarksTest : public ::testing::Test {
     doc.messageStore->counts->setAt(0, int(messages.size()));
     doc.messageStore->collected = true;
   }
-  static int kindOf(fileinfoclass& doc, int line) { return doc.findMarker(line); }
-  static EditorMessageRecord* record(fileinfoclass& doc, int i) { return doc.messageStore->records.at(uint32_t(i)); }
-  static int markOffset(fileinfoclass& doc, int number) {
+  static int kindOf(Document& doc, int line) { return doc.findMarker(line); }
+  static EditorMessageRecord* record(Document& doc, int i) { return doc.messageStore->records.at(uint32_t(i)); }
+  static int markOffset(Document& doc, int number) {
     EditMark* mark = doc.bookmarkMarkers->find(messageBookmarkName(number));
     return mark ? mark->offset() : -2;
   }
@@ -153,7 +153,7 @@ TEST_F(MarksTest, BookmarkPlacesAndNumbers) {
   EXPECT_EQ(kindOf(*doc, 2), 0);
 
   // A document without lines makes no marks, and no message takes a number it does not hold.
-  auto empty = std::make_unique<fileinfoclass>(nullptr);
+  auto empty = std::make_unique<Document>(nullptr);
   setMessages(*empty, {{1, 1}, {1, 2}});
   empty->setMessageBookmarks();
   EXPECT_EQ(record(*empty, 0)->bookmarkNumber, -1);

@@ -10,8 +10,8 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 #include "document/messagelists.h"
 #include "tests/app/appfakes.h"
@@ -65,13 +65,13 @@ class MessageListsTest : public ::testing::Test {
   void TearDown() override { setKindMarkerScaledSource({}); }
 
   // A document of three lines whose result holds these messages (read when a filler asks).
-  std::unique_ptr<fileinfoclass> withResult(const std::vector<Msg>& messages) {
+  std::unique_ptr<Document> withResult(const std::vector<Msg>& messages) {
     // A fresh engine for each result: the scripted answers of an earlier one are not read again.
     fake.reset();
     fake = std::make_unique<FakeEngine>();
     fake->answer("QELFreeHandle", FakeEngine::kAny, 0);
     script(*fake, messages);
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+    auto document = std::make_unique<Document>(nullptr);
     for (const char16_t* line : {u"<p>", u"x", u"</p>"}) document->editDocument->appendLine(line);
     document->resultHandle = kResult;
     document->messageStore->collected = false;
@@ -79,7 +79,7 @@ class MessageListsTest : public ::testing::Test {
     return document;
   }
 
-  void detach(fileinfoclass& document) { document.resultHandle = -1; }
+  void detach(Document& document) { document.resultHandle = -1; }
 
   orvane::test::ScopedXdgHome xdg;
   std::unique_ptr<EditorApplication> app = orvane::test::makeSettingsApplication();
@@ -249,7 +249,7 @@ TEST_F(MessageListsTest, LinksTabImage) {
     std::vector<LinkRowFacts> links;
     for (int8_t status : c.links) links.push_back({status});
     orvane::test::giveLinks(*document, links);
-    fileinfoclass::updateLinkArray(document->linkList.get(), 0x0A);  // counted, not refreshed
+    Document::updateLinkArray(document->linkList.get(), 0x0A);  // counted, not refreshed
     if (!c.result) detach(*document);
     form.tabImages.clear();
     document->updateStatusIcon(0);

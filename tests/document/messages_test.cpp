@@ -12,11 +12,11 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/formfake.h"
 #include "tests/document/scriptedmessages.h"
@@ -31,7 +31,7 @@ using orvane::test::Msg;
 using orvane::test::kResult;
 using orvane::test::script;
 
-std::vector<int> countsOf(const fileinfoclass& document) {
+std::vector<int> countsOf(const Document& document) {
   std::vector<int> out;
   const IntStoreW* counts = document.messageStore->counts.get();
   for (unsigned i = 0; counts && i < counts->count; ++i) out.push_back((*counts)[i]);
@@ -54,8 +54,8 @@ class MessagesTest : public ::testing::Test {
   EditorSettings* settings() { return appSettings(); }
 
   // A document of the given lines with result kResult attached (without engine calls).
-  std::unique_ptr<fileinfoclass> withResult(const std::vector<std::u16string>& lines) {
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+  std::unique_ptr<Document> withResult(const std::vector<std::u16string>& lines) {
+    auto document = std::make_unique<Document>(nullptr);
     for (const auto& line : lines) document->editDocument->appendLine(line);
     document->resultHandle = kResult;
     document->resultsStale = false;
@@ -171,7 +171,7 @@ TEST_F(MessagesTest, CollectingOnceAndWithoutAResult) {
   EXPECT_EQ(document->messageStore->records.size(), 3u);
 
   fake.clearCalls();
-  fileinfoclass none(nullptr);
+  Document none(nullptr);
   EXPECT_EQ(none.collectEngineMessages(6), 1);
   none.messageStore->collected = false;
   EXPECT_EQ(none.collectEngineMessages(8), 4);
@@ -241,7 +241,7 @@ TEST_F(MessagesTest, NumberedCountsWithAndWithoutAResult) {
   fake.answer("QELGetInteger4EZW", qel::kArrayId, 3);
   fake.answer("QELGetInteger2EZ", qel::kArrayLength, 8);
   settings()->Flags2V45 = 0x20;
-  fileinfoclass none(nullptr);
+  Document none(nullptr);
   auto document = withResult({u"a", u"b"});
   struct Row {
     int code, without, with;
@@ -289,7 +289,7 @@ TEST_F(MessagesTest, NumberedCountsWithAndWithoutAResult) {
 }
 
 TEST_F(MessagesTest, LinkCountsAreReadAndCountedOnce) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   EXPECT_EQ(document.getInteger(32), -1);  // no link list
   document.linkList = std::make_unique<EditorLinkList>();
   document.linkList->newCounts(1);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/cursorguard.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linkrecords.h"
 #include "tests/support/recordingforms.h"
 
@@ -129,7 +129,7 @@ struct LinkRowFacts {
 
 // Gives the document a canned link list read from its result; the links are local, so that the
 // refresh from the checker leaves them as they are.
-inline void giveLinks(fileinfoclass& document, const std::vector<LinkRowFacts>& rowFacts) {
+inline void giveLinks(Document& document, const std::vector<LinkRowFacts>& rowFacts) {
   resetLinkEntryList(document.linkList, document.linkLists);
   int n = 0;
   for (const LinkRowFacts& facts : rowFacts) {

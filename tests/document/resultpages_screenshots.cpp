@@ -5,9 +5,9 @@
 
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/documentlist.h"
-#include "document/fileinfoclass.h"
 #include "document/linkspage.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
@@ -28,7 +28,7 @@ TEST(ResultPageScreenshots, LinksOpenDocumentsAndStructure) {
   PagesForm form;
   setMainFormServices(&form);
   {
-    fileinfoclass page(nullptr), style(nullptr), notes(nullptr);
+    Document page(nullptr), style(nullptr), notes(nullptr);
     page.linksView = form.links;
     page.tagCountView = form.tagCount;
     page.filePath.setString(u"/home/user/site/index.html");

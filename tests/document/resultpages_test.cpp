@@ -19,13 +19,13 @@
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/documentexports.h"
 #include "document/documentlist.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linkrefresh.h"
 #include "document/linkspage.h"
 #include "document/structurepage.h"
@@ -48,7 +48,7 @@ using orvane::test::narrow;
 // while the links are read.
 class ScriptedReader : public DocumentMessageReader {
  public:
-  int collectEngineMessages(fileinfoclass*, int what) override {
+  int collectEngineMessages(Document*, int what) override {
     reads.push_back(what);
     cursorWhileReading = getScreenCursor();
     return answer;
@@ -82,7 +82,7 @@ class ResultPagesTest : public ::testing::Test {
                      (word == documentTipFlags() ? " word" : " other"));
       return true;
     });
-    document = std::make_unique<fileinfoclass>(nullptr);
+    document = std::make_unique<Document>(nullptr);
     document->linksView = form.links;
     document->tagCountView = form.tagCount;
   }
@@ -104,7 +104,7 @@ class ResultPagesTest : public ::testing::Test {
   PagesForm form;
   ScriptedReader reader;
   std::vector<std::string> tips;
-  std::unique_ptr<fileinfoclass> document;
+  std::unique_ptr<Document> document;
 };
 
 // ---- The Links page ----
@@ -333,7 +333,7 @@ TEST_F(ResultPagesTest, TheSummaryTable) {
     giveLinks(*document, rowFacts);
     renewEngine();
     engine->answer("QELGetInteger3EZ", qel::kEngCheckerBusy, c.busy);
-    fileinfoclass::updateLinkArray(document->linkList.get(), 1);
+    Document::updateLinkArray(document->linkList.get(), 1);
     form.status.clear();
     document->showLinkSummary();
     ASSERT_EQ(form.status.size(), 1u);
@@ -374,7 +374,7 @@ TEST_F(ResultPagesTest, ABatchRefreshOnAWorkerBesideTheLinksPage) {
   job.targetListFlags = BatchLinkJobContext::kNoMediaTypeChecks;
   std::atomic<bool> stop{false};
   std::thread worker([&] {
-    while (!stop) fileinfoclass::updateLinkArray(&pooled, &job, 0x12);
+    while (!stop) Document::updateLinkArray(&pooled, &job, 0x12);
   });
   for (int round = 0; round < 3; ++round) ASSERT_EQ(document->updateLinksResults(2), 0);
   stop = true;
@@ -405,7 +405,7 @@ TEST_F(ResultPagesTest, OpenDocumentRowTexts) {
       {-1, 0, 7, 0, u"", true, {"[Untitled]**", "", "Unknown", "[Untitled]"}},
   };
   for (const Case& c : cases) {
-    fileinfoclass row(nullptr);
+    Document row(nullptr);
     row.documentType = c.type;
     row.secondaryType = c.secondary;
     row.filePath.setString(c.path);
@@ -431,7 +431,7 @@ TEST_F(ResultPagesTest, OpenDocumentRowTexts) {
 TEST_F(ResultPagesTest, RebuildingAndRepointingTheOpenDocumentsList) {
   AppOwnedList& open = *app.engineState->openDocuments;
   open.ownsItems = false;
-  fileinfoclass a(nullptr), b(nullptr), c(nullptr);
+  Document a(nullptr), b(nullptr), c(nullptr);
   a.filePath.setString(u"/w/zeta.html");
   b.filePath.setString(u"/w/alpha.html");
   c.filePath.setString(u"/w/mid.html");
@@ -462,7 +462,7 @@ TEST_F(ResultPagesTest, RebuildingAndRepointingTheOpenDocumentsList) {
   for (int i = 0; i < 3; ++i) names.push_back(narrow(form.opened->topLevelItem(i)->text(0)));
   EXPECT_EQ(names, (std::vector<std::string>{"alpha.html", "mid.html", "renamed.html"}));
   // Another document takes the row over.
-  fileinfoclass copy(nullptr);
+  Document copy(nullptr);
   copy.filePath.setString(u"/w/copy.html");
   replaceDocumentListData(&b, &copy, 0);
   EXPECT_EQ(documentOfListItem(form.opened->topLevelItem(0)), &copy);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/editorsettings.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "document/linkspage.h"
 #include "document/resultsorting.h"
 #include "tests/app/appfakes.h"
@@ -181,7 +181,7 @@ TEST_F(SortingTest, EveryCompareFunctionIsAStrictWeakOrdering) {
 
 TEST_F(SortingTest, SettersClickAndResortTheirViews) {
   QTreeWidget view;
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.messagesSortColumn = 0;
   for (const char* type : {"Warning", "Comment", "Error"}) new QTreeWidgetItem(&view, QStringList{type, "", ""});
   auto first = [&] { return view.topLevelItem(0)->text(0); };

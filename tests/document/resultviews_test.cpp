@@ -9,9 +9,9 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/resultviews.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/resultswindowfake.h"
@@ -33,20 +33,20 @@ using Log = std::vector<std::string>;
 class RecordingFillers : public ResultViewFillers {
  public:
   RecordingFillers(ResultsWindowFake& form, Log& log) : form_(form), log_(log) {}
-  void readResult(fileinfoclass* document, int) override {
+  void readResult(Document* document, int) override {
     log_.push_back("read");
     document->collectEngineMessages(8);
   }
-  int fillStructurePage(fileinfoclass*, int) override { return note("structure"); }
-  int updateLinksResults(fileinfoclass*, int) override { return note("links"); }
-  int fillMessagesList(fileinfoclass*, QTreeWidget* list, int what) override {
+  int fillStructurePage(Document*, int) override { return note("structure"); }
+  int updateLinksResults(Document*, int) override { return note("links"); }
+  int fillMessagesList(Document*, QTreeWidget* list, int what) override {
     const char* name = list == form_.main ? "main" : list == form_.errors ? "errors" : list == form_.warnings ? "warnings" : "?";
     return note(std::string("list ") + name + " " + std::to_string(what));
   }
-  int updateLineMessagesList(fileinfoclass*, int) override { return note("line"); }
-  int fillMessageTree(fileinfoclass*, int kind, int) override { return note("tree " + std::to_string(kind)); }
-  void showLinkSummary(fileinfoclass*) override { log_.push_back("link summary"); }
-  void showResultCounts(fileinfoclass*) override { log_.push_back("counts"); }
+  int updateLineMessagesList(Document*, int) override { return note("line"); }
+  int fillMessageTree(Document*, int kind, int) override { return note("tree " + std::to_string(kind)); }
+  void showLinkSummary(Document*) override { log_.push_back("link summary"); }
+  void showResultCounts(Document*) override { log_.push_back("counts"); }
 
   std::map<std::string, int> answers;  // by the filler's first word
 
@@ -69,9 +69,9 @@ class ResultViewsTest : public ::testing::Test {
   }
   void TearDown() override { setResultViewFillers(nullptr); }
 
-  std::unique_ptr<fileinfoclass> withResult(const std::vector<Msg>& messages) {
+  std::unique_ptr<Document> withResult(const std::vector<Msg>& messages) {
     script(*fake, messages);
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+    auto document = std::make_unique<Document>(nullptr);
     document->editDocument->appendLine(u"<p>");
     document->resultHandle = kResult;
     document->messageStore->collected = false;
@@ -80,7 +80,7 @@ class ResultViewsTest : public ::testing::Test {
   }
 
   // The log of one refresh, with the jump (noted by the form) at its end.
-  Log refresh(fileinfoclass& document, Sheet page, int what, bool structurePanel, int* result) {
+  Log refresh(Document& document, Sheet page, int what, bool structurePanel, int* result) {
     form.page = page;
     form.structurePanel = structurePanel;
     form.log.clear();

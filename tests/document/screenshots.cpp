@@ -14,31 +14,31 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "app/editorsettings.h"
-#include "app/enginebinding.h"
-#include "app/volatileclass.h"
-#include "document/editadapter.h"
-#include "document/editdocument.h"
-#include "document/editview.h"
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "app/editorsettings.h"
+#include "app/enginebinding.h"
+#include "app/runtimestate.h"
 #include "core/registrykeychain.h"
+#include "document/document.h"
+#include "document/editadapter.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "document/sortlines.h"
 #include "engine/include/qelvalidator.h"
-#include "tests/document/formfake.h"
-#include "tests/support/fakeengine.h"
-#include "tests/support/testsupport.h"
 #include "tests/app/appfakes.h"
+#include "tests/document/formfake.h"
 #include "tests/document/inserterapp.h"
 #include "tests/engine/run_support.h"
+#include "tests/support/fakeengine.h"
+#include "tests/support/recordingforms.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -106,7 +106,7 @@ TEST(InserterScreenshots, ShippedToolbarsAndAMenu) {
   setInserterHost(&host);
   dynamic_cast<EditorSettings*>(app.settings)->TextInserterFlags = 1 | 2;
   for (int slot : {0, 1}) {
-    inserterclass* inserter = inserterAt(app, slot);
+    TextInserter* inserter = inserterAt(app, slot);
     const char* name = slot == 0 ? "taginsertercfg.txt" : "cssinsertercfg.txt";
     inserter->configFile.setString(
         QString::fromStdString((sourceDir() / "document" / "Inserters" / name).string()).toStdU16String().c_str());
@@ -118,7 +118,7 @@ TEST(InserterScreenshots, ShippedToolbarsAndAMenu) {
   EXPECT_FALSE(saveScreenshot(&host.window, "inserter-toolbars").empty());
 
   QMenu* text = nullptr;
-  inserterclass* html = inserterAt(app, 0);
+  TextInserter* html = inserterAt(app, 0);
   for (QToolButton* button : html->toolbar->findChildren<QToolButton*>())
     if (button->menu() && button->menu()->title() == QStringLiteral("&Text")) text = button->menu();
   ASSERT_NE(text, nullptr);
@@ -142,7 +142,7 @@ TEST(EditViewScreenshots, StructureDocumentOfAValidatedPage) {
       u"<body><h1>Title</h1><ul><li>one</li><li>two</li></ul>", u"<p>Text with <em>stress</em>.</p></body></html>"};
   const int32_t res = runOk(e, cfg, documentJob(e, page));
   {
-    fileinfoclass document(nullptr);
+    Document document(nullptr);
     document.resultHandle = res;
     ASSERT_EQ(document.applyEngineOutputText(res, 6), 0);
     ASSERT_NE(document.structureDocument, nullptr);
@@ -215,7 +215,7 @@ TEST(EditViewScreenshots, AChosenMessageBesideTheMessageWindow) {
     fake.answer("QELGetInteger2EZ", key, value);
   fake.answerText("QELGetString2W", qel::kResMessageText, u"<fnord> is not recognized!");
   FakeForm form;
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   for (const char16_t* line : {u"<!DOCTYPE html>", u"<html><body>", u"\t\U0001F600 <fnord>x</fnord>", u"</body></html>"})
     document.editDocument->appendLine(line);
   document.resultHandle = 9;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/sortlines.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/recordingforms.h"

@@ -12,10 +12,10 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/texttools.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/formfake.h"
@@ -28,8 +28,8 @@ using Calls = std::vector<std::string>;
 
 class ToolForm : public FakeForm {
  public:
-  fileinfoclass* currentFileInfo() override { return current; }
-  fileinfoclass* current = nullptr;
+  Document* currentFileInfo() override { return current; }
+  Document* current = nullptr;
 };
 
 class TextToolsTest : public ::testing::Test {
@@ -61,8 +61,8 @@ class TextToolsTest : public ::testing::Test {
   }
 
   // An untitled document of these lines, current and listed as open, shown in the active view.
-  fileinfoclass* open(const std::u16string& text) {
-    document = new fileinfoclass(nullptr);
+  Document* open(const std::u16string& text) {
+    document = new Document(nullptr);
     document->editDocument->setText(text);
     document->editDocument->setModified(false);
     document->documentType = 1;
@@ -93,7 +93,7 @@ class TextToolsTest : public ::testing::Test {
   ToolForm form;
   RecordingPresenter boxes;
   std::unique_ptr<FakeEngine> engine_;
-  fileinfoclass* document = nullptr;
+  Document* document = nullptr;
 };
 
 TEST_F(TextToolsTest, NoDocumentLeavesTheProcessingText) {
@@ -165,7 +165,7 @@ TEST_F(TextToolsTest, DocumentModeSendsTheToolTheOptionsTheLinesAndTheAddress) {
 
   // With web request options their address goes out.
   TearDown();
-  open(u"x")->webOptions = std::make_unique<fileinfoextraclass>();
+  open(u"x")->webOptions = std::make_unique<WebRequest>();
   document->webOptions->url.setString(u"http://example.test/a.html");
   fake().clearCalls();
   runTextTool(0, 1, 1);
@@ -199,7 +199,7 @@ TEST_F(TextToolsTest, OutcomesAndTheirStatusTexts) {
     TearDown();
     renewEngine();
     form.log.clear();
-    fileinfoclass* old = open(u"<P>x</P>");
+    Document* old = open(u"<P>x</P>");
     fake().clearCalls();
     fake().answer("QELRunJob", 4, c.run);
     scriptResult(c.notToApply, c.unchanged, c.error, {u"<p>x</p>"});
@@ -211,7 +211,7 @@ TEST_F(TextToolsTest, OutcomesAndTheirStatusTexts) {
     EXPECT_EQ(replaced, c.replaced);
     if (replaced) {
       // The test's form does not follow the tab: take the new document as current for clean-up.
-      auto* now = static_cast<fileinfoclass*>(app->engineState->openDocuments->at(0));
+      auto* now = static_cast<Document*>(app->engineState->openDocuments->at(0));
       form.current = now;
       document = now;
     }
@@ -227,16 +227,16 @@ TEST_F(TextToolsTest, QuietRunsShowNothing) {
   scriptResult(0, 0, 0, {u"y"});
   EXPECT_EQ(runTextTool(0, 3, 3), 0);
   EXPECT_TRUE(form.log.empty());
-  form.current = static_cast<fileinfoclass*>(app->engineState->openDocuments->at(0));
+  form.current = static_cast<Document*>(app->engineState->openDocuments->at(0));
   document = form.current;
 }
 
 TEST_F(TextToolsTest, TheNewDocumentReplacesTheOldOneWhichBecomesItsUndoCopy) {
-  fileinfoclass* old = open(u"<P>one</P>\n<P>two</P>\n<P>three</P>");
+  Document* old = open(u"<P>one</P>\n<P>two</P>\n<P>three</P>");
   form.view.setCursorOffset(16);  // line 1, column 5
   scriptResult(0, 0, 0, {u"<p>one</p>", nullptr, u"<p>two</p>", u"<p>three</p>"});
   ASSERT_EQ(runTextTool(0, 1, 1), 0);
-  auto* now = static_cast<fileinfoclass*>(app->engineState->openDocuments->at(0));
+  auto* now = static_cast<Document*>(app->engineState->openDocuments->at(0));
   ASSERT_NE(now, old);
   form.current = now;
   document = now;
@@ -256,7 +256,7 @@ TEST_F(TextToolsTest, TheNewDocumentReplacesTheOldOneWhichBecomesItsUndoCopy) {
   form.view.setCursorOffset(16);
   scriptResult(0, 0, 0, {u"one", u"two", u"three"});
   ASSERT_EQ(runTextTool(0, 3, 1), 0);
-  auto* stripped = static_cast<fileinfoclass*>(app->engineState->openDocuments->at(0));
+  auto* stripped = static_cast<Document*>(app->engineState->openDocuments->at(0));
   form.current = stripped;
   document = stripped;
   EXPECT_EQ(stripped->undoCopy, now);
@@ -269,16 +269,16 @@ TEST_F(TextToolsTest, TheUndoChainKeepsThreeCopies) {
   for (int i = 0; i < 6; ++i) {
     scriptResult(0, 0, 0, {u"y"});
     ASSERT_EQ(runTextTool(0, 1, 1), 0);
-    form.current = static_cast<fileinfoclass*>(app->engineState->openDocuments->at(0));
+    form.current = static_cast<Document*>(app->engineState->openDocuments->at(0));
     document = form.current;
   }
   int copies = 0;
-  for (fileinfoclass* copy = document->undoCopy; copy; copy = copy->undoCopy) ++copies;
+  for (Document* copy = document->undoCopy; copy; copy = copy->undoCopy) ++copies;
   EXPECT_EQ(copies, 3);
 }
 
 TEST_F(TextToolsTest, AMissingLineCountLeavesTheTextAlone) {
-  fileinfoclass* old = open(u"keep me");
+  Document* old = open(u"keep me");
   scriptResult(0, 0, 0, {}, -1);
   EXPECT_EQ(runTextTool(0, 1, 1), -7);
   EXPECT_EQ(app->engineState->openDocuments->at(0), old);
@@ -323,7 +323,7 @@ TEST_F(TextToolsTest, JobFailuresBeforeTheRun) {
 }
 
 TEST_F(TextToolsTest, ConvertingForSaveChangesOnlyTheCopy) {
-  fileinfoclass* original = open(u"a\nb");
+  Document* original = open(u"a\nb");
   EditDocument copy;
   copy.setText(original->editDocument->text());
   fake().clearCalls();

@@ -8,9 +8,9 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/validationjob.h"
 #include "tests/app/appfakes.h"
 #include "tests/document/formfake.h"
@@ -34,11 +34,11 @@ class ValidationOverEngine : public EngineTest {
   }
 
   // A file of these lines on disk, loaded into a new document the way a tab opens it.
-  std::unique_ptr<fileinfoclass> open(const std::string& name, const std::vector<std::u16string>& lines) {
+  std::unique_ptr<Document> open(const std::string& name, const std::vector<std::u16string>& lines) {
     std::string bytes;
     for (const std::u16string& line : lines) bytes += QString::fromStdU16String(line).toStdString() + "\n";
     writeFileBytes(dir / name, bytes);
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+    auto document = std::make_unique<Document>(nullptr);
     DocumentLoadRequest request;
     request.owner = document.get();
     request.fileName = u16path(dir / name);
@@ -136,9 +136,9 @@ TEST_F(ValidationOverEngine, TheOtherCheckersAndFileMode) {
 }
 
 TEST_F(ValidationOverEngine, AJsonResponseIsJson) {
-  fileinfoclass document(nullptr);
+  Document document(nullptr);
   document.editDocument->appendLine(u"{\"a\": 1}");
-  auto web = std::make_unique<fileinfoextraclass>();
+  auto web = std::make_unique<WebRequest>();
   web->setUrl(u"https://site.example/data");
   web->setContentType(u"application/json");
   document.setWebOptions(std::move(web), 1);

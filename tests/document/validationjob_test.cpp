@@ -15,9 +15,9 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "document/validationjob.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/app/appfakes.h"
@@ -62,8 +62,8 @@ class ValidationJobTest : public ::testing::Test {
   EditorOptionsRecord* options() { return appEditorOptions(); }
 
   // A saved file of the given lines, opened into a document.
-  std::unique_ptr<fileinfoclass> fileDocument(const std::string& name, const std::vector<std::u16string>& lines) {
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+  std::unique_ptr<Document> fileDocument(const std::string& name, const std::vector<std::u16string>& lines) {
+    auto document = std::make_unique<Document>(nullptr);
     std::string bytes;
     for (const auto& line : lines) bytes += QString::fromStdU16String(line).toStdString() + "\n";
     orvane::test::writeFileBytes(dir / name, bytes);
@@ -72,8 +72,8 @@ class ValidationJobTest : public ::testing::Test {
     for (const auto& line : lines) document->editDocument->appendLine(line);
     return document;
   }
-  std::unique_ptr<fileinfoclass> untitled(const std::vector<std::u16string>& lines) {
-    auto document = std::make_unique<fileinfoclass>(nullptr);
+  std::unique_ptr<Document> untitled(const std::vector<std::u16string>& lines) {
+    auto document = std::make_unique<Document>(nullptr);
     for (const auto& line : lines) document->editDocument->appendLine(line);
     return document;
   }
@@ -130,12 +130,12 @@ TEST_F(ValidationJobTest, TheTypeComesFromTheSourceTheNameTheOptionOrTheText) {
                  std::to_string(row.type));
     options()->NoExtensionFileTypeID.setString(row.noExtensionType);
     options()->Flags40 = row.highlighting ? 0x3FF003FD : (0x3FF003FD & ~EditorOptionsRecord::kSyntaxHighlighting);
-    std::unique_ptr<fileinfoclass> document;
+    std::unique_ptr<Document> document;
     std::string name = row.name;
     if (name.empty() || name.rfind("web:", 0) == 0) {
       document = untitled(row.lines);
       if (!name.empty()) {
-        auto web = std::make_unique<fileinfoextraclass>();
+        auto web = std::make_unique<WebRequest>();
         web->setUrl(QString::fromStdString(name.substr(4)).toStdU16String());
         web->setContentType(QString(row.mediaType).toStdU16String().c_str());
         document->setWebOptions(std::move(web), 1);
@@ -177,7 +177,7 @@ TEST_F(ValidationJobTest, TypeReadersAndTheTextFormatCode) {
     EXPECT_EQ(getEngineTextFormatCode(page.get()), code) << format;
   }
 
-  fileinfoextraclass web;
+  WebRequest web;
   web.setUrl(u"https://site.example/style.css?v=1#x");
   EXPECT_EQ(web.getDocumentType(), 11);
   web.setContentType(u"Text/HTML;charset=utf-8");
@@ -238,12 +238,12 @@ TEST_F(ValidationJobTest, TheDocumentsOwnOptionsOnAJob) {
                                                    "QELSetStringW(3, 8009, \"X-A: 1\")"}},
   };
   for (const Row& row : rows) {
-    fileinfoclass document(nullptr);
+    Document document(nullptr);
     document.editDocument->setCodePage(row.editCodePage);
     document.saveCodePage = row.saveCodePage;
     document.bomLength = row.bom;
     if (row.address) {
-      auto web = std::make_unique<fileinfoextraclass>();
+      auto web = std::make_unique<WebRequest>();
       web->setUrl(row.address);
       web->responseCharset.setString(row.charset);
       web->setContentType(u"text/html");
@@ -259,17 +259,17 @@ TEST_F(ValidationJobTest, TheDocumentsOwnOptionsOnAJob) {
 
   // Options without a charset leave the save code page; flag 2 leaves it even with one; null
   // options change nothing else.
-  fileinfoclass document(nullptr);
-  auto web = std::make_unique<fileinfoextraclass>();
+  Document document(nullptr);
+  auto web = std::make_unique<WebRequest>();
   web->setUrl(u"https://a.example/");
   web->responseCharset.setString(u"utf-8");
   document.setWebOptions(std::move(web), 2);
   EXPECT_EQ(document.saveCodePage, -1);
   EXPECT_TRUE(document.baseAddress.isEmpty());
-  EXPECT_TRUE(document.flags & fileinfoclass::kHttps);
+  EXPECT_TRUE(document.flags & Document::kHttps);
   document.setWebOptions(nullptr, 1);
   EXPECT_EQ(document.webOptions, nullptr);
-  EXPECT_TRUE(document.flags & fileinfoclass::kHttps);
+  EXPECT_TRUE(document.flags & Document::kHttps);
 }
 
 TEST_F(ValidationJobTest, AResultIsAttachedOnceAndReplacesThePreviousOne) {
@@ -283,13 +283,13 @@ TEST_F(ValidationJobTest, AResultIsAttachedOnceAndReplacesThePreviousOne) {
   EXPECT_EQ(page->linkCount, 12);
   EXPECT_FALSE(page->resultsStale);
   EXPECT_EQ(page->documentType, 1);
-  EXPECT_TRUE(page->flags & fileinfoclass::kNewLinks);
+  EXPECT_TRUE(page->flags & Document::kNewLinks);
   EXPECT_EQ(fake.calls(), (Calls{"QELGetInteger4EZW(9, 23000, \"links\")", "QELGetInteger2EZ(9, 15008, 4)"}));
 
   fake.clearCalls();
-  page->flags &= ~fileinfoclass::kNewLinks;
+  page->flags &= ~Document::kNewLinks;
   page->setResultHandle(9, 0);  // the same handle: nothing
-  EXPECT_FALSE(page->flags & fileinfoclass::kNewLinks);
+  EXPECT_FALSE(page->flags & Document::kNewLinks);
   page->setResultHandle(11, 2);  // keep the attached one
   EXPECT_EQ(page->resultHandle, 9);
   page->setResultHandle(12, 0);  // replaces and frees the old one
@@ -457,10 +457,10 @@ TEST_F(ValidationJobTest, EmptyDocumentsUntitledNamesAndQuietRuns) {
 
   // A web document is named by its final address.
   auto web = untitled({u"x"});
-  auto options = std::make_unique<fileinfoextraclass>();
+  auto options = std::make_unique<WebRequest>();
   options->setUrl(u"http://a.example/");
   options->location.setString(u"https://b.example/");
-  options->flags |= fileinfoextraclass::kRedirected;
+  options->flags |= WebRequest::kRedirected;
   web->setWebOptions(std::move(options), 1);
   fake.clearCalls();
   validateDocument(web.get(), 0, 8);

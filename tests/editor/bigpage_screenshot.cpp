@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
 
@@ -45,8 +45,8 @@ std::string bigPage() {
 }
 
 TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   appSettings()->Flags40 |= EditorSettings::kWordWrap;
   window->applyViewSettings(0);
   window->resize(1100, 760);

@@ -25,10 +25,10 @@
 
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
@@ -64,8 +64,8 @@ class BrowserPanelReal : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kBrowserEnvironment);
-    TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
-    started = new StartedWindow<TQELQEForm>;
+    MainWindow::setWebBrowserFactory(createQtWebBrowser);
+    started = new StartedWindow<MainWindow>;
     window = started->window;
     window->resize(1200, 800);
     window->show();
@@ -85,7 +85,7 @@ class BrowserPanelReal : public ::testing::Test {
     server->waitForFinished();
     delete server;
     delete folder;
-    TQELQEForm::setWebBrowserFactory({});
+    MainWindow::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
@@ -112,10 +112,10 @@ class BrowserPanelReal : public ::testing::Test {
     QPointer<WebBrowserControl> browser(window->webBrowser);
     return waitFor([&] { return !browser || (!browser->isBusy() && browser->title() == title); });
   }
-  fileinfoclass* source() { return window->getWBSourceDocument(nullptr, 0x2); }
+  Document* source() { return window->getWBSourceDocument(nullptr, 0x2); }
 
-  static inline StartedWindow<TQELQEForm>* started = nullptr;
-  static inline TQELQEForm* window = nullptr;
+  static inline StartedWindow<MainWindow>* started = nullptr;
+  static inline MainWindow* window = nullptr;
   static inline QProcess* server = nullptr;
   static inline TempDir* folder = nullptr;
   static inline int httpPort = 0, httpsPort = 0;
@@ -261,7 +261,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
   EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
   window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
-  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 500);
+  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
 }
 
 TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {

@@ -13,8 +13,8 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "app/taskdialog.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
@@ -87,12 +87,12 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   // Boxes other than the refusal (this test process has no colour schemes) are answered unseen,
   // up to the window's end.
   ScriptedPresenter quietBoxes;
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   setMessageBoxPresenter(&quietBoxes);
-  TQELQEForm* window = started.window;
+  MainWindow* window = started.window;
   window->resize(1100, 700);
   window->show();
-  TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+  MainWindow::setWebBrowserFactory(createQtWebBrowser);
   TempDir dir;
   const auto path = dir.path() / "notes.html";
   writeFileBytes(path, "<p>saved text</p>\n");
@@ -102,7 +102,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   open.fileName = path.u16string();
   open.flags = 0x40;
   ASSERT_EQ(window->AddNewFileTab(&open), 0);
-  fileinfoclass* document = open.newDocument;
+  Document* document = open.newDocument;
   ASSERT_NE(document, nullptr);
   document->editDocument->setText(u"<p>saved text</p>\n<p>typed, not saved yet</p>\n");
   ASSERT_TRUE(document->editDocument->modified());
@@ -129,7 +129,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   EXPECT_NE(QString::fromStdU16String(document->editDocument->text()).indexOf(QStringLiteral("typed, not saved yet")),
             -1);
   saveScreenshot(window, "browser_refused_as_root_window_after");
-  TQELQEForm::setWebBrowserFactory({});
+  MainWindow::setWebBrowserFactory({});
   document->editDocument->setModified(false);
 }
 

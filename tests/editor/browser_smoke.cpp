@@ -15,7 +15,7 @@
 #include "app/messagebox.h"
 #include "app/taskdialog.h"
 #include "app/waits.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/browser/qtwebbrowser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
@@ -60,23 +60,23 @@ class BrowserSmoke : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kBrowserEnvironment);
-    started = new StartedWindow<TQELQEForm>;
+    started = new StartedWindow<MainWindow>;
     started->window->resize(1100, 760);
   }
   static void TearDownTestSuite() {
-    TQELQEForm::setWebBrowserFactory({});
+    MainWindow::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
-  TQELQEForm* window() { return started->window; }
-  static inline StartedWindow<TQELQEForm>* started = nullptr;
+  MainWindow* window() { return started->window; }
+  static inline StartedWindow<MainWindow>* started = nullptr;
   TempDir dir;
   // Boxes a test does not take itself are answered without being shown.
   ScriptedPresenter quietBoxes;
 };
 
 TEST_F(BrowserSmoke, PreviewsAFixturePage) {
-  TQELQEForm::setWebBrowserFactory(createQtWebBrowser);
+  MainWindow::setWebBrowserFactory(createQtWebBrowser);
   EditorSettings* settings = appSettings();
   settings->Flags5 &= ~0xC00u;  // no path mapping: the page is shown from its file
   const auto page = dir.path() / "smoke page.html";

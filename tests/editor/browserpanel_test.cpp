@@ -18,10 +18,10 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -62,28 +62,28 @@ class FakeBrowser : public WebBrowserControl {
   }
 };
 
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<int> validations;  // ValidateIt's flags
-  std::vector<fileinfoclass*> validated;
+  std::vector<Document*> validated;
   bool active = true;
   bool refuseHistory = false;
   int maximized = 0;
   std::filesystem::path copyFolder;
-  int ValidateIt(QObject*, fileinfoclass*, int, int flags) override {
+  int ValidateIt(QObject*, Document*, int, int flags) override {
     validations.push_back(flags);
     validated.push_back(getCurrentFileInfo());
     return 0;
   }
   bool programIsActiveApplication() const override { return active; }
   bool addBrowserHistoryEntry(const std::u16string& address) override {
-    return !refuseHistory && TQELQEForm::addBrowserHistoryEntry(address);
+    return !refuseHistory && MainWindow::addBrowserHistoryEntry(address);
   }
   void maximizeWebBrowserPanel() override {
     ++maximized;
-    TQELQEForm::maximizeWebBrowserPanel();
+    MainWindow::maximizeWebBrowserPanel();
   }
-  int writePreviewCopy(fileinfoclass* document) override {
+  int writePreviewCopy(Document* document) override {
     const auto path = copyFolder / ("~orv_wb_" + std::to_string(reinterpret_cast<uintptr_t>(document)) + ".html");
     writeFileBytes(path, "<title>copy</title>");
     document->previewCopyPath.setString(path.u16string().c_str());
@@ -104,18 +104,18 @@ class BrowserPanelTest : public ::testing::Test {
     clock.start();
     while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    TQELQEForm::setTickSourceForTesting([] { return tick; });
+    MainWindow::setTickSourceForTesting([] { return tick; });
   }
   static void TearDownTestSuite() {
-    TQELQEForm::setTickSourceForTesting({});
-    TQELQEForm::setWebBrowserFactory({});
+    MainWindow::setTickSourceForTesting({});
+    MainWindow::setWebBrowserFactory({});
     delete started;
     started = nullptr;
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
+    MainWindow::tabSelectionDepth = 0;
     window->validations.clear();
     window->validated.clear();
     window->copyFolder = dir.path();
@@ -125,7 +125,7 @@ class BrowserPanelTest : public ::testing::Test {
     settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode | EditorSettings::kBrowserAutoValidate;
     settings()->Flags2V45 &= ~EditorSettings::kBrowserAutoRefresh;
     started->app->engineState->commandQueue.clear();
-    TQELQEForm::setWebBrowserFactory([this](QWidget*) {
+    MainWindow::setWebBrowserFactory([this](QWidget*) {
       browser = new FakeBrowser;
       return browser;
     });
@@ -135,7 +135,7 @@ class BrowserPanelTest : public ::testing::Test {
     window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
     settings()->Flags40 &= ~kShown;
     window->updateWebBrowserPanel(0);
-    window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 0);
+    window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
     delete window->webBrowser;
     window->webBrowser = nullptr;
     window->browserNavigated = false;
@@ -151,7 +151,7 @@ class BrowserPanelTest : public ::testing::Test {
     window->updateWebBrowserPanel(0);
     ASSERT_NE(browser, nullptr);
   }
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -252,7 +252,7 @@ TEST_F(BrowserPanelTest, OpenLinkInBrowserOpensPagesOnly) {
 // ---- The automatic refresh ----
 
 TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
-  fileinfoclass* document = openText(u"<p>text</p>");
+  Document* document = openText(u"<p>text</p>");
   showBrowser(true);
   settings()->Flags2V45 |= EditorSettings::kBrowserAutoRefresh;
   ASSERT_TRUE(window->browserNavigated);
@@ -267,7 +267,7 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
     const char* name;
     std::function<void()> set, reset;
   };
-  volatileclass* state = started->app->engineState;
+  RuntimeState* state = started->app->engineState;
   const Refusal refusals[] = {
       {"not navigated", [&] { window->browserNavigated = false; }, [&] { window->browserNavigated = true; }},
       {"engine dialog", [&] { ++window->engineDialogCount(); }, [&] { --window->engineDialogCount(); }},
@@ -278,8 +278,8 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
       {"browser hidden", [&] { settings()->Flags40 &= ~kShown; }, [&] { settings()->Flags40 |= kShown; }},
       {"not active", [&] { window->active = false; }, [&] { window->active = true; }},
       {"busy", [&] { browser->busy = true; }, [&] { browser->busy = false; }},
-      {"WB Source current", [&] { document->flags |= fileinfoclass::kBrowserSource; },
-       [&] { document->flags &= ~fileinfoclass::kBrowserSource; }},
+      {"WB Source current", [&] { document->flags |= Document::kBrowserSource; },
+       [&] { document->flags &= ~Document::kBrowserSource; }},
       {"not previewable", [&] { document->hasFilePath = true; }, [&] { document->hasFilePath = false; }},
   };
   for (const Refusal& r : refusals) {
@@ -289,9 +289,9 @@ TEST_F(BrowserPanelTest, AutomaticRefreshRefusalsAndTheOneSecondRule) {
     r.reset();
   }
   // The skip mark refuses one attempt and goes.
-  state->setStateFlags(volatileclass::kSkipPreviewRefresh);
+  state->setStateFlags(RuntimeState::kSkipPreviewRefresh);
   EXPECT_FALSE(refreshed(0));
-  EXPECT_FALSE(state->hasStateFlags(volatileclass::kSkipPreviewRefresh));
+  EXPECT_FALSE(state->hasStateFlags(RuntimeState::kSkipPreviewRefresh));
   // Without automatic refresh a forced one still runs.
   settings()->Flags2V45 &= ~EditorSettings::kBrowserAutoRefresh;
   EXPECT_TRUE(refreshed(1));
@@ -414,7 +414,7 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   pages->setCurrentWidget(window->HorzPreviewSheet);
   EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(settings()->Flags40 & kShown);
-  window->dockBrowserPanel(TQELQEForm::BrowserSite::Left, 200);
+  window->dockBrowserPanel(MainWindow::BrowserSite::Left, 200);
   pages->setCurrentWidget(window->LMDEditorsSheet);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
@@ -430,12 +430,12 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
 
 TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   showBrowser(false);
-  fileinfoclass* page = openText(u"<p>mine</p>");
+  Document* page = openText(u"<p>mine</p>");
   browser->shown = QUrl(QStringLiteral("http://127.0.0.1:1/a.html"));
   browser->source = "<html><title>A</title><p>served a";
   // Browse mode with automatic validation: the WB Source tab comes forward and is validated.
   emit browser->documentComplete(true);
-  fileinfoclass* source = window->getWBSourceDocument(nullptr, 0x2);
+  Document* source = window->getWBSourceDocument(nullptr, 0x2);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->editDocument->text(), u"<html><title>A</title><p>served a");
   EXPECT_EQ(source->fileName.toU16String(), u"http://127.0.0.1:1/a.html");
@@ -466,11 +466,11 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   browser->source = "<p>served b";
   emit browser->documentComplete(true);
   EXPECT_EQ(source->editDocument->text(), u"<p>my edits");
-  EXPECT_FALSE(source->flags & fileinfoclass::kBrowserSource);
-  EXPECT_TRUE(source->flags & fileinfoclass::kFormerBrowserSource);
+  EXPECT_FALSE(source->flags & Document::kBrowserSource);
+  EXPECT_TRUE(source->flags & Document::kFormerBrowserSource);
   EXPECT_TRUE(source->fileName.isEmpty());
   ASSERT_NE(source->webOptions, nullptr);
-  fileinfoclass* next = window->getWBSourceDocument(nullptr, 0x2);
+  Document* next = window->getWBSourceDocument(nullptr, 0x2);
   ASSERT_NE(next, nullptr);
   EXPECT_NE(next, source);
   EXPECT_EQ(next->editDocument->text(), u"<p>served b");

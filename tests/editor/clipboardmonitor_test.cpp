@@ -17,8 +17,8 @@
 #include "app/editorsettings.h"
 #include "core/markup.h"
 #include "core/strstorew.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -125,15 +125,15 @@ TEST(ClipboardJudgement, TheAttributeReader) {
 }
 
 // The monitor in the window: validation asked for is recorded.
-class ClipForm : public TQELQEForm {
+class ClipForm : public MainWindow {
  public:
   std::vector<std::u16string> statusTexts;
   int validations = 0;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
-  int runValidateDocument(fileinfoclass*, int, int) override {
+  int runValidateDocument(Document*, int, int) override {
     ++validations;
     return 0;
   }
@@ -143,7 +143,7 @@ class ClipboardMonitorTest : public StartedWindowSuite<ClipForm> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
-    TQELQEForm::setApplicationActiveForTesting([this] { return active; });
+    MainWindow::setApplicationActiveForTesting([this] { return active; });
     appEditorOptions()->Flags40 |= kClipboardWatch;
     appEditorOptions()->Flags40 &= ~(kClipboardValidate | kClipboardForeground | kClipboardClipTagsOnly);
     window->updateInterface(0x10000000);
@@ -153,7 +153,7 @@ class ClipboardMonitorTest : public StartedWindowSuite<ClipForm> {
   void TearDown() override {
     appEditorOptions()->Flags40 &= ~kClipboardWatch;
     window->updateInterface(0x10000000);
-    TQELQEForm::setApplicationActiveForTesting({});
+    MainWindow::setApplicationActiveForTesting({});
   }
   void copy(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
@@ -168,7 +168,7 @@ TEST_F(ClipboardMonitorTest, ACopiedPageOpensAsATab) {
   const int before = tabs();
   copy(QStringLiteral("<html><body><p>copied</p></body></html>"));
   ASSERT_EQ(tabs(), before + 1);
-  fileinfoclass* opened = window->getCurrentFileInfo();
+  Document* opened = window->getCurrentFileInfo();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->editDocument->text(), u"<html><body><p>copied</p></body></html>");
   EXPECT_NE(std::find(window->statusTexts.begin(), window->statusTexts.end(), found(u"html")), window->statusTexts.end());

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/commanditems.h"
@@ -52,7 +52,7 @@ std::string describe(const QAction* action) {
   return action->objectName().toStdString() + " \"" + action->text().toStdString() + "\"";
 }
 
-class CommandItemsTest : public StartedWindowSuite<TQELQEForm> {};
+class CommandItemsTest : public StartedWindowSuite<MainWindow> {};
 
 TEST_F(CommandItemsTest, EveryCommandHasAHandler) {
   const std::vector<QAction*> items = commandItems(window);
@@ -96,7 +96,7 @@ TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {
   request.codePage = -1;
   request.text = u"x";
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  fileinfoclass* document = request.newDocument;
+  Document* document = request.newDocument;
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->editDocument, nullptr);
   EditView* view = window->LMDEdit1;
@@ -142,7 +142,7 @@ TEST_F(CommandItemsTest, FilesDroppedOnTheTextOpenAsDocuments) {
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   ASSERT_EQ(app->engineState->openDocuments->inarray, before + 1);
-  fileinfoclass* opened = window->getCurrentFileInfo();
+  Document* opened = window->getCurrentFileInfo();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->editDocument->lineText(0), u"<p>dropped</p>");
   EXPECT_EQ(opened->filePath.toU16String(), file.u16string());

@@ -13,18 +13,18 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "editor/documenttabbar.h"
+#include "editor/documenttabs.h"
 #include "editor/mainwindow.h"
+#include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
-#include "editor/tabinfoclass.h"
-#include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -32,11 +32,11 @@ namespace orvane::test {
 namespace {
 
 // The window with a saving that records and answers from a script.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::u16string> saved;
   int saveAnswer = 0;
-  int saveFileTab(QTabBar*, fileinfoclass* document, const char16_t*, int) override {
+  int saveFileTab(QTabBar*, Document* document, const char16_t*, int) override {
     StrStoreW title(0, size_t(0));
     saved.push_back(document->getDocumentTitle(title, 0x10).toU16String());
     if (saveAnswer == 0) document->markSaved(true);
@@ -49,11 +49,11 @@ class DocumentTabsTest : public StartedWindowSuite<TestForm> {
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
+    MainWindow::tabSelectionDepth = 0;
     window->saved.clear();
     window->saveAnswer = 0;
     app->engineState->commandQueue.clear();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
   }
 
   // The test's boxes, answered from a script (every box of a test goes to it).
@@ -65,7 +65,7 @@ class DocumentTabsTest : public StartedWindowSuite<TestForm> {
   }
   QTabBar* strip1() { return window->LMDTabControl1; }
   QTabBar* strip2() { return window->LMDTabControl2; }
-  fileinfoclass* openText(const char16_t* text, const char16_t* name = nullptr) {
+  Document* openText(const char16_t* text, const char16_t* name = nullptr) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -77,7 +77,7 @@ class DocumentTabsTest : public StartedWindowSuite<TestForm> {
     if (name && request.newDocument) request.newDocument->filePath.setString(name);
     return request.newDocument;
   }
-  int openFile(const std::filesystem::path& path, unsigned flags = 0, fileinfoclass** out = nullptr) {
+  int openFile(const std::filesystem::path& path, unsigned flags = 0, Document** out = nullptr) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.flags = flags;
@@ -117,11 +117,11 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window->CloseALLFiles(0x2 | 0x8);
-    std::vector<fileinfoclass*> docs;
+    std::vector<Document*> docs;
     for (int i = 0; i < c.count; ++i) docs.push_back(openText(u"text"));
     window->selectTab(strip1(), docs[size_t(c.selected)], 0);
     strip2()->setCurrentIndex(c.selected);
-    tabinfoclass::DeleteTab(app->engineState->tabSets, docs[size_t(c.deleted)], app->engineState->openDocuments,
+    DocumentTabs::DeleteTab(app->engineState->tabSets, docs[size_t(c.deleted)], app->engineState->openDocuments,
                             c.flags);
     EXPECT_EQ(documents(), c.count - 1);
     for (QTabBar* tabs : {strip1(), strip2()}) {
@@ -136,24 +136,24 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
 }
 
 TEST_F(DocumentTabsTest, AddSelectsOnlyWhenNothingIsSelected) {
-  fileinfoclass* first = openText(u"one");
+  Document* first = openText(u"one");
   EXPECT_EQ(getFileInfoOfTab(strip2(), -1), first);
   strip1()->setCurrentIndex(0);
-  auto* second = new fileinfoclass(strip1());
+  auto* second = new Document(strip1());
   app->engineState->openDocuments->add(second);
-  ASSERT_EQ(tabinfoclass::AddNewTabNew(app->engineState->tabSets, app->engineState->openDocuments, second), 0);
+  ASSERT_EQ(DocumentTabs::AddNewTabNew(app->engineState->tabSets, app->engineState->openDocuments, second), 0);
   EXPECT_EQ(getFileInfoOfTab(strip1(), -1), first);
   EXPECT_EQ(strip1()->count(), 2);
-  EXPECT_EQ(tabinfoclass::AddNewTabNew(nullptr, app->engineState->openDocuments, second), -2);
+  EXPECT_EQ(DocumentTabs::AddNewTabNew(nullptr, app->engineState->openDocuments, second), -2);
 }
 
 TEST_F(DocumentTabsTest, ModifiedMarksInBothStrips) {
-  fileinfoclass* document = openText(u"text", u"/site/page.html");
+  Document* document = openText(u"text", u"/site/page.html");
   window->setFileChanged(document);
   window->updateTabCaption(document, nullptr, 0);
   for (auto* tabs : {window->LMDTabControl1, window->LMDTabControl2}) {
     EXPECT_TRUE(tabs->tabText(0).endsWith(QStringLiteral("**"))) << tabs->tabText(0).toStdString();
-    EXPECT_EQ(tabs->tabImageIndex(0), tabinfoclass::kModifiedImage);
+    EXPECT_EQ(tabs->tabImageIndex(0), DocumentTabs::kModifiedImage);
     EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("/site/page.html"));
   }
   window->setFileSaved(document);
@@ -162,8 +162,8 @@ TEST_F(DocumentTabsTest, ModifiedMarksInBothStrips) {
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page.html"));
     EXPECT_EQ(tabs->tabImageIndex(0), -1);
   }
-  EXPECT_EQ(tabinfoclass::updateTabCaption(app->engineState->tabSets, nullptr, app->engineState->openDocuments, 1), 1);
-  EXPECT_EQ(tabinfoclass::updateTabCaption(app->engineState->tabSets, nullptr, app->engineState->openDocuments, 0), -4);
+  EXPECT_EQ(DocumentTabs::updateTabCaption(app->engineState->tabSets, nullptr, app->engineState->openDocuments, 1), 1);
+  EXPECT_EQ(DocumentTabs::updateTabCaption(app->engineState->tabSets, nullptr, app->engineState->openDocuments, 0), -4);
 }
 
 TEST_F(DocumentTabsTest, OpeningResults) {
@@ -174,7 +174,7 @@ TEST_F(DocumentTabsTest, OpeningResults) {
   const auto binary = fixture("data.xyz", std::string("\x01\x02\0\0\xff\xfe binary", 13));
   const auto unknown = fixture("notes.xyz", "plain words");
   const auto own = fixture("~orv_copy.html", "<p>copy</p>");
-  setWebDocumentDownloader([](fileinfoextraclass* options) { return options->url.isEmpty() ? -1 : 0; });
+  setWebDocumentDownloader([](WebRequest* options) { return options->url.isEmpty() ? -1 : 0; });
 
   struct Case {
     const char* name;
@@ -251,7 +251,7 @@ TEST_F(DocumentTabsTest, OpeningResults) {
     if (name == "missing, try again then give up") {
       EXPECT_EQ(boxes.boxes.size(), 2u);
     }
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
   }
   setWebDocumentDownloader({});
 }
@@ -272,17 +272,17 @@ TEST_F(DocumentTabsTest, UnreadableNameWithBackslashNAndTheRecentList) {
 }
 
 TEST_F(DocumentTabsTest, SelectionResults) {
-  fileinfoclass* a = openText(u"a");
-  fileinfoclass* b = openText(u"b");
+  Document* a = openText(u"a");
+  Document* b = openText(u"b");
   EXPECT_EQ(window->selectTabWork(strip1(), b, 2), 2);  // already selected
   EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 0);
   EXPECT_EQ(getFileInfoOfTab(strip1(), -1), a);
   EXPECT_EQ(window->LMDEdit1->editDocument(), a->editDocument);
   EXPECT_EQ(window->selectTabWork(strip1(), nullptr, 0) < 0, true);
-  TQELQEForm::tabSelectionDepth = 1;
+  MainWindow::tabSelectionDepth = 1;
   EXPECT_EQ(window->selectTab(strip1(), b, 0), 5);
   EXPECT_EQ(window->selectTab(strip1(), b, 0x8000), 0);
-  TQELQEForm::tabSelectionDepth = 0;
+  MainWindow::tabSelectionDepth = 0;
   window->tabsReady = false;
   EXPECT_EQ(window->selectTab(strip1(), a, 0), 6);
   EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 6);
@@ -297,9 +297,9 @@ TEST_F(DocumentTabsTest, SelectionResults) {
 }
 
 TEST_F(DocumentTabsTest, PreviousOnTheFirstSelectsTheLast) {
-  fileinfoclass* a = openText(u"a");
+  Document* a = openText(u"a");
   openText(u"b");
-  fileinfoclass* c = openText(u"c");
+  Document* c = openText(u"c");
   window->selectTab(strip1(), a, 0);
   window->ViewPreviousDocumentClick();
   EXPECT_EQ(getFileInfoOfTab(strip1(), -1), c);
@@ -309,8 +309,8 @@ TEST_F(DocumentTabsTest, PreviousOnTheFirstSelectsTheLast) {
 
 TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
   window->show();
-  fileinfoclass* a = openText(u"a");
-  fileinfoclass* b = openText(u"b");
+  Document* a = openText(u"a");
+  Document* b = openText(u"b");
   window->selectTab(strip1(), b, 0);
   const int index = getTabIndexOfFileInfo(strip1(), a);
   window->RzTabControl1MouseDown(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
@@ -358,7 +358,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {101};
-    fileinfoclass* document = getFileInfoOfTab(strip1(), -1);
+    Document* document = getFileInfoOfTab(strip1(), -1);
     EXPECT_EQ(window->CloseFileTab(strip1(), document, 0x10001), 0);
     EXPECT_EQ(documents(), 1);
     EXPECT_TRUE(document->editDocument->modified());
@@ -380,12 +380,12 @@ TEST_F(DocumentTabsTest, ClosedStatusText) {
   };
   for (const Case& c : {Case{0, true}, Case{0x4, false}, Case{0x1000, false}}) {
     window->setStatusBarText(u"before", 0);
-    fileinfoclass* document = openText(u"text", u"/site/index.html");
-    TQELQEForm::resetStatusHoldForTesting();
+    Document* document = openText(u"text", u"/site/index.html");
+    MainWindow::resetStatusHoldForTesting();
     window->setStatusBarText(u"before", 0);
     EXPECT_EQ(window->CloseFileTab(strip1(), document, c.flags), 0);
     EXPECT_EQ(shown() == QStringLiteral("Closed \"index.html\"."), c.shown) << c.flags << " " << shown().toStdString();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
   }
 }
 
@@ -393,9 +393,9 @@ TEST_F(DocumentTabsTest, PlaceholderGivesWayToTheFirstDocument) {
   ASSERT_EQ(window->UpdateTabControls(), 0);
   ASSERT_EQ(strip1()->count(), 1);
   auto* placeholder = getFileInfoOfTab(strip1(), 0);
-  ASSERT_TRUE(placeholder && (placeholder->flags & fileinfoclass::kPlaceholder));
+  ASSERT_TRUE(placeholder && (placeholder->flags & Document::kPlaceholder));
   const auto html = fixture("b.html", "<!DOCTYPE html><title>b</title>");
-  fileinfoclass* opened = nullptr;
+  Document* opened = nullptr;
   EXPECT_EQ(openFile(html, 0, &opened), 0);
   EXPECT_EQ(strip1()->count(), 1);
   EXPECT_EQ(getFileInfoOfTab(strip1(), 0), opened);

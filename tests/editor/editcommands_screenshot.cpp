@@ -17,9 +17,9 @@ namespace orvane::test {
 namespace {
 
 TEST(EditCommandsScreenshot, EditorPopupOnALinkAndTheToolsMenu) {
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   RecordingPresenter boxes;  // the test set-up has no colour schemes: their box is answered here
-  TQELQEForm* window = started.window;
+  MainWindow* window = started.window;
   TempDir dir;
   const auto path = dir.path() / "links.html";
   writeFileBytes(path, "<!DOCTYPE html>\n<p>Read <a href='https://www.w3.org/TR/html51/'>the specification</a>.</p>\n");

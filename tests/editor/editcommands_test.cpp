@@ -27,12 +27,12 @@
 #include "app/editorsettings.h"
 #include "app/filedialogs.h"
 #include "app/printeroptions.h"
+#include "app/runtimestate.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
@@ -43,7 +43,7 @@ namespace {
 
 std::string utf8(const char16_t* text) { return QString::fromUtf16(text ? text : u"").toStdString(); }
 
-class EditForm : public TQELQEForm {
+class EditForm : public MainWindow {
  public:
   std::vector<std::string> inserted;
   std::vector<int> savedFlags;
@@ -51,7 +51,7 @@ class EditForm : public TQELQEForm {
     inserted.push_back(utf8(start) + "|" + utf8(end) + "|" + std::to_string(flags) + (record ? " record" : ""));
     return 0;
   }
-  int saveFileTab(QTabBar*, fileinfoclass* document, const char16_t*, int flags) override {
+  int saveFileTab(QTabBar*, Document* document, const char16_t*, int flags) override {
     savedFlags.push_back(document ? flags : -flags);
     return 0;
   }
@@ -74,14 +74,14 @@ class EditCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     started = new StartedWindow<EditForm>([](const InserterEntry& entry) -> AppOwned* {
-      return new inserterclass(entry);
+      return new TextInserter(entry);
     });
     window = started->window;
     state = started->app->engineState;
   }
   static void TearDownTestSuite() {
-    TQELQEForm::setPrintDialogRunner({});
-    TQELQEForm::setInserterProgramStarter({});
+    MainWindow::setPrintDialogRunner({});
+    MainWindow::setInserterProgramStarter({});
     delete started;
     started = nullptr;
   }
@@ -94,10 +94,10 @@ class EditCommandsTest : public ::testing::Test {
     window->inserted.clear();
     window->savedFlags.clear();
     boxes.reset();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     window->setStatusBarText(u"start", 0);
   }
-  void TearDown() override { TQELQEForm::setPrintDialogRunner({}); }
+  void TearDown() override { MainWindow::setPrintDialogRunner({}); }
 
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
   static QAction* item(const char* name) {
@@ -105,7 +105,7 @@ class EditCommandsTest : public ::testing::Test {
     EXPECT_NE(action, nullptr) << name;
     return action;
   }
-  fileinfoclass* open(const std::string& name, const std::string& text) {
+  Document* open(const std::string& name, const std::string& text) {
     const auto path = dir.path() / name;
     return openFileInNewTab(*window, path, text);
   }
@@ -121,7 +121,7 @@ class EditCommandsTest : public ::testing::Test {
 
   static inline StartedWindow<EditForm>* started = nullptr;
   static inline EditForm* window = nullptr;
-  static inline volatileclass* state = nullptr;
+  static inline RuntimeState* state = nullptr;
   FakeEngine* engine = nullptr;
   TempDir dir;
   ScriptedPresenter boxes{mb::kIdOk};
@@ -147,7 +147,7 @@ TEST_F(EditCommandsTest, PrintsTheFocusedViewToPdfWithLineNumbersByTheOption) {
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
   const auto pdf = dir.path() / "out.pdf";
   int countWhileOpen = -1;
-  TQELQEForm::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+  MainWindow::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
     countWhileOpen = window->engineDialogCount();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
@@ -211,7 +211,7 @@ TEST_F(EditCommandsTest, FoldedLinesArePrintedOnlyByTheOption) {
   ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 30UL), 0);
   ASSERT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 100UL), 0);
   const auto pdf = dir.path() / "folds.pdf";
-  TQELQEForm::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+  MainWindow::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
     return true;
@@ -238,7 +238,7 @@ TEST_F(EditCommandsTest, FoldedLinesArePrintedOnlyByTheOption) {
       static const QRegularExpression numbered(QStringLiteral("(^|\\n)\\s*111\\s+<p>shown row 111"));
       EXPECT_TRUE(printed.contains(numbered)) << printed.toStdString();
     }
-    const int pages = volatileclass::GetPrintTask(state)->pagesCount();
+    const int pages = RuntimeState::GetPrintTask(state)->pagesCount();
     EXPECT_TRUE(printed.contains(QStringLiteral("Page %1 of %1").arg(pages))) << "the last page's footer";
   }
   // The folds are left as they were.
@@ -253,7 +253,7 @@ TEST_F(EditCommandsTest, TheSystemPrintDialogAcceptedPrintsToItsFile) {
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
   window->preparePrintTask(view);
   const auto pdf = dir.path() / "dialog.pdf";
-  QPrinter& printer = volatileclass::GetPrintTask(state)->Printer->printer();
+  QPrinter& printer = RuntimeState::GetPrintTask(state)->Printer->printer();
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(pdf.string()));
   // The user presses Print as soon as the dialog shows.
@@ -308,7 +308,7 @@ TEST_F(EditCommandsTest, PrintPreviewShowsThePagesAndKeepsItsPlace) {
 TEST_F(EditCommandsTest, PrintChoosesTheViewOrNothing) {
   open("a.html", "<p>a</p>");
   int asked = 0;
-  TQELQEForm::setPrintDialogRunner([&](QPrinter&, QWidget*) {
+  MainWindow::setPrintDialogRunner([&](QPrinter&, QWidget*) {
     ++asked;
     return false;
   });
@@ -324,7 +324,7 @@ TEST_F(EditCommandsTest, PrintChoosesTheViewOrNothing) {
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(other));
   item("GenericMemoPopupPrint")->trigger();
   EXPECT_EQ(asked, 1);
-  EditViewPrintTask* task = volatileclass::GetPrintTask(state);
+  EditViewPrintTask* task = RuntimeState::GetPrintTask(state);
   StrStoreW title(0, size_t(0));
   window->getViewTitle(other, title, 0);
   EXPECT_EQ(task->Title.toStdU16String(), title.toU16String());
@@ -352,13 +352,13 @@ TEST_F(EditCommandsTest, PrintOptionsBecomeTheTasksOptions) {
   for (const auto& row : rows) {
     appEditorOptions()->PrintFlags = row.flags;
     window->preparePrintTask(window->activeEditView());
-    EXPECT_EQ(volatileclass::GetPrintTask(state)->Options, row.options) << row.flags;
+    EXPECT_EQ(RuntimeState::GetPrintTask(state)->Options, row.options) << row.flags;
   }
   // The File menu's items flip the bits.
   appEditorOptions()->PrintFlags = 0;
   item("FilePrintSpecialChars")->trigger();
   window->preparePrintTask(window->activeEditView());
-  EXPECT_EQ(volatileclass::GetPrintTask(state)->Options, unsigned(EditViewPrintTask::poPrintSpecialChars));
+  EXPECT_EQ(RuntimeState::GetPrintTask(state)->Options, unsigned(EditViewPrintTask::poPrintSpecialChars));
 }
 
 TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
@@ -372,7 +372,7 @@ TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(utf8(row.message.c_str()));
     boxes.reset();
-    TQELQEForm::setPrintDialogRunner([&](QPrinter&, QWidget*) -> bool { throw Exception(row.message.c_str()); });
+    MainWindow::setPrintDialogRunner([&](QPrinter&, QWidget*) -> bool { throw Exception(row.message.c_str()); });
     item("GenericMemoPopupPrint")->trigger();
     EXPECT_EQ(window->engineDialogCount(), 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -471,7 +471,7 @@ TEST_F(EditCommandsTest, LinkItemsShowCopyAndOpenTheLinkAtTheCaret) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("file:///etc/passwd"));
 
   // A style sheet keeps its references.
-  fileinfoclass* css = open("s.css", "@import \"http://a.example/?a&amp;b\";\n");
+  Document* css = open("s.css", "@import \"http://a.example/?a&amp;b\";\n");
   css->documentType = 11;  // the CSS type (the test has no file-type table)
   view = window->activeEditView();
   view->setCursorPosition(0, 15);
@@ -531,7 +531,7 @@ TEST_F(EditCommandsTest, AboutAndTheWebLinks) {
     EXPECT_NE(calls[0].find(std::string("35001, ") + '"' + link.address), std::string::npos) << calls[0];
   }
   // So does Check for Updates.
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"start", 0);
   ASSERT_TRUE(item("HelpCheckVersion")->isEnabled());
   item("HelpCheckVersion")->trigger();
@@ -548,7 +548,7 @@ TEST_F(EditCommandsTest, SaveCopyOpenDocumentsPopupAndDragAndDropChecks) {
   EXPECT_EQ(window->savedFlags, std::vector<int>{0x10});
 
   // The open-documents pop-up: no row, then a read-only document.
-  fileinfoclass* readOnly = open("r.html", "<p>r</p>");
+  Document* readOnly = open("r.html", "<p>r</p>");
   window->OpenedListView->clearSelection();
   window->OpenedListView->setCurrentItem(nullptr);
   window->OpenDocsPopupPopup();
@@ -600,7 +600,7 @@ class InserterItemsTest : public EditCommandsTest {
   void SetUp() override {
     EditCommandsTest::SetUp();
     programs.clear();
-    TQELQEForm::setInserterProgramStarter([this](const QString& program, const QStringList& arguments) {
+    MainWindow::setInserterProgramStarter([this](const QString& program, const QStringList& arguments) {
       programs.push_back(program + " " + arguments.join(QLatin1Char('|')));
       return startAnswer;
     });
@@ -626,7 +626,7 @@ class InserterItemsTest : public EditCommandsTest {
     return nullptr;
   }
 
-  inserterclass* inserter = nullptr;
+  TextInserter* inserter = nullptr;
   std::vector<QString> programs;
   int startAnswer = 0;
 };

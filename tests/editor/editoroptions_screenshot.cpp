@@ -17,7 +17,7 @@ namespace orvane::test {
 namespace {
 
 TEST(EditorOptionsScreenshot, PagesOfTheDialog) {
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   installEditorOptionsDialog();
   started.window->show();
   QApplication::processEvents();

@@ -24,19 +24,19 @@
 #include "app/deferredcommands.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/treehelpers.h"
-#include "app/volatileclass.h"
-#include "editor/editoroptionsdialog.h"
-#include "editor/editoroptionsrows.h"
-#include "editor/editparserform.h"
-#include "editor/mainwindow.h"
 #include "app/filetypes.h"
+#include "app/runtimestate.h"
+#include "app/treehelpers.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
+#include "editor/editoroptionsdialog.h"
+#include "editor/editoroptionsrows.h"
+#include "editor/filetypedialog.h"
+#include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
-#include "tests/support/modaldialogs.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
 
 namespace orvane::test {
 namespace {
@@ -48,16 +48,16 @@ struct SettingsDefaults {
 };
 
 // The real window, noting the view refresh and the results refresh the opener runs after OK.
-class OptionsForm : public TQELQEForm {
+class OptionsForm : public MainWindow {
  public:
   std::vector<std::string> log;
   void applyViewSettings(int what) override {
     log.push_back("applyViewSettings " + std::to_string(what));
-    TQELQEForm::applyViewSettings(what);
+    MainWindow::applyViewSettings(what);
   }
-  void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) override {
+  void refreshResultsForDocument(Document* document, int parts, int flags) override {
     log.push_back("refreshResultsForDocument " + std::to_string(parts));
-    TQELQEForm::refreshResultsForDocument(document, parts, flags);
+    MainWindow::refreshResultsForDocument(document, parts, flags);
   }
 };
 
@@ -311,7 +311,7 @@ TEST_F(EditorOptionsDialogTest, PageRequestsHeadingsAndThePageLeftLast) {
     d->EditorOptionsTreeViewChange(nullptr);
   });
   // The deferred command opens the File Types page.
-  volatileclass::postCommand(app->engineState, u"-EditorOptionsOpenFileTypesPage", 0);
+  RuntimeState::postCommand(app->engineState, u"-EditorOptionsOpenFileTypesPage", 0);
   bool ran = false;
   QTimer::singleShot(0, [&] {
     auto* d = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
@@ -323,7 +323,7 @@ TEST_F(EditorOptionsDialogTest, PageRequestsHeadingsAndThePageLeftLast) {
   processDeferredCommands();
   EXPECT_TRUE(ran);
   // So does "-4", on the page left last.
-  volatileclass::postCommand(app->engineState, u"-4", 0);
+  RuntimeState::postCommand(app->engineState, u"-4", 0);
   ran = false;
   QTimer::singleShot(0, [&] {
     auto* d = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
@@ -593,7 +593,7 @@ TEST_F(EditorOptionsDialogTest, LiveSpellingFollowsTheBoxAndTheEngineDialogs) {
 
 TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButton) {
   ScriptedPresenter boxes;
-  volatileclass* state = app->engineState;
+  RuntimeState* state = app->engineState;
   addFileTypeEntry(state->fileTypes, u"Kept Out Of The List", u"KEPTOUT", 97, u"kout", nullptr, nullptr,
                    FileTypeEntry::kHidden | FileTypeEntry::kHighlighting);
   addFileTypeEntry(state->fileTypes, u"Scheme Only", u"SCHEMEONLY", 98, u"sch", nullptr, nullptr,
@@ -625,7 +625,7 @@ TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButton) {
     const uint32_t flags = css->parserFlags;
     QString caption;
     whenDialogOpens(QStringLiteral("EditParserForm"), [&](QDialog* dialog) {
-      auto* form = static_cast<TEditParserForm*>(dialog);
+      auto* form = static_cast<FileTypeDialog*>(dialog);
       caption = form->windowTitle();
       form->FileExtEdit->setText(QStringLiteral("css, .less"));
       form->EnableParserCheckBox->setChecked(false);
@@ -638,7 +638,7 @@ TEST_F(EditorOptionsDialogTest, FileTypesRowsAndTheEditButton) {
     EXPECT_EQ(css->fileExtensions.toU16String(), u"css, .less");
     // A double click on a row edits it too; Cancel leaves it.
     whenDialogOpens(QStringLiteral("EditParserForm"), [&](QDialog* dialog) {
-      static_cast<TEditParserForm*>(dialog)->FileExtEdit->setText(QStringLiteral("x"));
+      static_cast<FileTypeDialog*>(dialog)->FileExtEdit->setText(QStringLiteral("x"));
       dialog->reject();
     });
     emit list->itemDoubleClicked(rows[0], 0);

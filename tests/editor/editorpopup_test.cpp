@@ -8,17 +8,17 @@
 #include <QMenu>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
 namespace {
 
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::u16string> requested;
   int AddNewFileTab(const NewFileTabRequest& request) override {
@@ -39,11 +39,11 @@ class EditorPopupTest : public ::testing::Test {
     window()->requested.clear();
   }
   static TestForm* window() { return started->window; }
-  fileinfoclass* open(const char16_t* text, const std::u16string& path = u"") {
+  Document* open(const char16_t* text, const std::u16string& path = u"") {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<TQELQEForm*>(window())->AddNewFileTab(&request);
-    fileinfoclass* document = request.newDocument;
+    static_cast<MainWindow*>(window())->AddNewFileTab(&request);
+    Document* document = request.newDocument;
     if (document && !path.empty()) {
       document->filePath.setString(path.c_str());
       document->hasFilePath = true;

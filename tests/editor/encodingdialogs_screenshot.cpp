@@ -14,13 +14,13 @@
 #include <deque>
 
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "editor/editparserform.h"
 #include "editor/fileencodingdialog.h"
-#include "editor/gotolineform.h"
+#include "editor/filetypedialog.h"
+#include "editor/gotolinedialog.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -47,7 +47,7 @@ class ScriptedFiles : public FileChooser {
 };
 
 void chooseCodePage(QDialog* dialog, int codePage) {
-  auto* form = static_cast<TFileEncodingDlg*>(dialog);
+  auto* form = static_cast<FileEncodingDialog*>(dialog);
   for (size_t i = 0; i < form->codePages.size(); ++i) {
     if (form->codePages[i] != codePage) continue;
     form->cbEncodings->setCurrentIndex(int(i));
@@ -57,7 +57,7 @@ void chooseCodePage(QDialog* dialog, int codePage) {
   ADD_FAILURE() << "code page " << codePage << " not listed";
 }
 
-class EncodingDialogsInWindow : public StartedWindowSuite<TQELQEForm> {
+class EncodingDialogsInWindow : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     appSettings()->TipFlags = 0;
@@ -69,7 +69,7 @@ class EncodingDialogsInWindow : public StartedWindowSuite<TQELQEForm> {
     scripted = files.get();
     window->fileChooser = std::move(files);
   }
-  fileinfoclass* current() { return window->getCurrentFileInfo(); }
+  Document* current() { return window->getCurrentFileInfo(); }
   // The documents stay open for the suite: their folder outlives every test.
   static TempDir& folder() {
     static TempDir dir;
@@ -87,7 +87,7 @@ TEST_F(EncodingDialogsInWindow, OpenWithEncodingThenSaveAsUtf16) {
   // File > Open with Encoding...: browse to the file, choose windows-1252, OK.
   QString caption;
   whenDialogOpens(QStringLiteral("FileEncodingDlg"), [&](QDialog* dialog) {
-    auto* form = static_cast<TFileEncodingDlg*>(dialog);
+    auto* form = static_cast<FileEncodingDialog*>(dialog);
     caption = form->windowTitle();
     form->btnBrowse->click();
     chooseCodePage(form, 1252);
@@ -95,7 +95,7 @@ TEST_F(EncodingDialogsInWindow, OpenWithEncodingThenSaveAsUtf16) {
   });
   window->FileOpenWithEncoding->trigger();
   EXPECT_EQ(caption, QStringLiteral("Open File with Encoding"));
-  fileinfoclass* document = current();
+  Document* document = current();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->filePath.toU16String(), page.u16string());
   EXPECT_EQ(document->editDocument->text(), u"<p>Gr\u00fc\u00dfe aus K\u00f6ln</p>\n");
@@ -104,7 +104,7 @@ TEST_F(EncodingDialogsInWindow, OpenWithEncodingThenSaveAsUtf16) {
   const auto saved = dir / "menu-utf16.html";
   std::filesystem::path shot;
   whenDialogOpens(QStringLiteral("FileEncodingDlg"), [&](QDialog* dialog) {
-    auto* form = static_cast<TFileEncodingDlg*>(dialog);
+    auto* form = static_cast<FileEncodingDialog*>(dialog);
     caption = form->windowTitle();
     EXPECT_EQ(form->edPath->text(), QString::fromStdU16String(page.u16string()));
     form->edPath->setText(QString::fromStdU16String(saved.u16string()));
@@ -139,7 +139,7 @@ TEST_F(EncodingDialogsInWindow, CtrlGMovesTheCaret) {
   QString label;
   std::filesystem::path shot;
   whenDialogOpens(QStringLiteral("GoToLineForm"), [&](QDialog* dialog) {
-    auto* form = static_cast<TGoToLineForm*>(dialog);
+    auto* form = static_cast<GoToLineDialog*>(dialog);
     label = form->GoToLineLabel->text();
     QTest::keyClicks(form->GoToLineEdit, QStringLiteral("100x"));
     QTest::keyClicks(form->GoToCharEdit, QStringLiteral("4"));
@@ -161,7 +161,7 @@ TEST_F(EncodingDialogsInWindow, FileTypeDialogForHtml) {
   ASSERT_NE(html, nullptr);
   const std::u16string extensions = html->fileExtensions.toU16String();
   const uint32_t flags = html->parserFlags;
-  TEditParserForm dialog(window);
+  FileTypeDialog dialog(window);
   dialog.setFileTypeEntry(html);
   dialog.show();
   QApplication::processEvents();

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/taskdialog.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -36,8 +36,8 @@ class DrawingPresenter : public MessageBoxPresenter {
 
 TEST(ExitScreenshot, CloseAsksAboutTheModifiedDocument) {
   TempDir dir;
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   window->resize(1000, 640);
   window->show();
   const std::filesystem::path page = dir.path() / "page.html";

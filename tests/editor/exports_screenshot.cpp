@@ -10,10 +10,10 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -38,12 +38,12 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
   RecordingPresenter boxes;
   auto app = makeSettingsApplication();
   installDocumentLayer();
-  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+  MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget*) {
     state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
     return 0;
   });
   {
-    TQELQEForm window;
+    MainWindow window;
     destroySplashForm();
     app->engineState->startupFinished = 1;
     window.fileChooser = std::make_unique<CancelingChooser>();
@@ -56,7 +56,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
     request.fileName = (sourceDir() / "tests/editor/fixtures/a.html").u16string();
     request.flags = 0x40;
     ASSERT_EQ(window.AddNewFileTab(&request), 0);
-    fileinfoclass* page = request.newDocument;
+    Document* page = request.newDocument;
     ASSERT_NE(page, nullptr);
     page->resultHandle = 7;
     const char16_t* texts[] = {u"<p> is not allowed here", u"missing \"alt\" attribute"};
@@ -77,7 +77,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
 
     window.exportMessages(0x40);
     QApplication::processEvents();
-    fileinfoclass* front = window.getCurrentFileInfo();
+    Document* front = window.getCurrentFileInfo();
     ASSERT_NE(front, page);
     EXPECT_EQ(front->filePath.toU16String(), u"messageexport.txt");
     EXPECT_GT(front->editDocument->linesCount(), 4);
@@ -85,7 +85,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
     EXPECT_FALSE(saveScreenshot(&window, "text-export-in-front").empty());
     app->engineState->engineModule = nullptr;
   }
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
 }
 
 }  // namespace

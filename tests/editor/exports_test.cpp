@@ -19,11 +19,11 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/documentexports.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -44,12 +44,12 @@ class CancelingChooser : public FileChooser {
   }
 };
 
-class ExportsTest : public StartedWindowSuite<TQELQEForm> {
+class ExportsTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
+    MainWindow::tabSelectionDepth = 0;
     auto owned = std::make_unique<CancelingChooser>();
     chooser = owned.get();
     window->fileChooser = std::move(owned);
@@ -60,13 +60,13 @@ class ExportsTest : public StartedWindowSuite<TQELQEForm> {
   }
 
   // A document with a result of two messages, the second one chosen.
-  fileinfoclass* validatedDocument() {
+  Document* validatedDocument() {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = u"<p>x</p>\n<p>y</p>";
     request.flags = 0x40;
     EXPECT_EQ(window->AddNewFileTab(&request), 0);
-    fileinfoclass* document = request.newDocument;
+    Document* document = request.newDocument;
     document->filePath.setString(u"/site/page.html");
     document->hasFilePath = true;
     document->resultHandle = 7;
@@ -96,13 +96,13 @@ class ExportsTest : public StartedWindowSuite<TQELQEForm> {
     started->engine->answerNullText("QELGetString2W", 12007);
   }
   int tabCount() { return window->LMDTabControl1->count(); }
-  fileinfoclass* lastTab() { return getFileInfoOfTab(window->LMDTabControl1, tabCount() - 1); }
+  Document* lastTab() { return getFileInfoOfTab(window->LMDTabControl1, tabCount() - 1); }
   static QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
   TempDir dir;
   RecordingPresenter boxes;
   CancelingChooser* chooser = nullptr;
-  fileinfoclass* source = nullptr;
+  Document* source = nullptr;
 };
 
 TEST_F(ExportsTest, FlagsRouteEachExport) {
@@ -144,7 +144,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
       continue;
     }
     ASSERT_EQ(tabCount(), tabsBefore + 1);
-    fileinfoclass* tab = lastTab();
+    Document* tab = lastTab();
     EXPECT_EQ(window->getCurrentFileInfo(), tab);
     // The export's first line with text (link exports begin with an empty line).
     std::u16string first;

@@ -27,7 +27,7 @@ namespace orvane::test {
 namespace {
 
 // Runs act on the dialog once it shows modally (act ends by pressing OK or Cancel).
-void whenShown(TFileEncodingDlg*, std::function<void()> act) {
+void whenShown(FileEncodingDialog*, std::function<void()> act) {
   whenDialogOpens(QStringLiteral("FileEncodingDlg"), [act](QDialog*) { act(); });
 }
 
@@ -54,21 +54,21 @@ class ScriptedFileChooser : public FileChooser {
   }
 };
 
-int indexOfCodePage(const TFileEncodingDlg& dialog, int codePage) {
+int indexOfCodePage(const FileEncodingDialog& dialog, int codePage) {
   for (size_t i = 0; i < dialog.codePages.size(); ++i)
     if (dialog.codePages[i] == codePage) return int(i);
   return -1;
 }
 
 // The user picks the entry of a code page from the list.
-void choose(TFileEncodingDlg* dialog, int codePage) {
+void choose(FileEncodingDialog* dialog, int codePage) {
   const int index = indexOfCodePage(*dialog, codePage);
   ASSERT_GE(index, 0) << codePage;
   dialog->cbEncodings->setCurrentIndex(index);
   dialog->cbEncodingsChange();
 }
 
-int selected(const TFileEncodingDlg* dialog) { return dialog->codePages[size_t(dialog->cbEncodings->currentIndex())]; }
+int selected(const FileEncodingDialog* dialog) { return dialog->codePages[size_t(dialog->cbEncodings->currentIndex())]; }
 
 void doubleClick(QWidget* widget) {
   const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
@@ -94,7 +94,7 @@ class FileEncodingDialogTest : public ::testing::Test {
 };
 
 TEST_F(FileEncodingDialogTest, ListsSelectionsAndOutputsAcrossCalls) {
-  TFileEncodingDlg dialog(owner.get());
+  FileEncodingDialog dialog(owner.get());
   const size_t descriptions = encodingDescriptions().size();
   FileDialogRun none;
   std::u16string path = u"untouched";
@@ -133,7 +133,7 @@ TEST_F(FileEncodingDialogTest, ListsSelectionsAndOutputsAcrossCalls) {
   codePage = 1252;
   whenShown(&dialog, [&] {
     EXPECT_EQ(dialog.cbEncodings->count(), int(descriptions));
-    EXPECT_EQ(indexOfCodePage(dialog, TFileEncodingDlg::kAutodetect), -1);
+    EXPECT_EQ(indexOfCodePage(dialog, FileEncodingDialog::kAutodetect), -1);
     EXPECT_EQ(selected(&dialog), 1252);
     EXPECT_TRUE(dialog.cbPreamble->isVisible());
     EXPECT_FALSE(dialog.cbPreamble->isEnabled());
@@ -184,10 +184,10 @@ TEST_F(FileEncodingDialogTest, ListsSelectionsAndOutputsAcrossCalls) {
       std::find_if(list.begin(), list.end(), [](const EncodingDescription& e) { return e.codePage == 1252; });
   ASSERT_NE(at, list.end());
   const int above = (at - 1)->codePage;
-  list.insert(at, EncodingDescription{TFileEncodingDlg::kNotChoosable, u"----", false});
+  list.insert(at, EncodingDescription{FileEncodingDialog::kNotChoosable, u"----", false});
   codePage = 0;
   whenShown(&dialog, [&] {
-    dialog.cbEncodings->setCurrentIndex(indexOfCodePage(dialog, TFileEncodingDlg::kNotChoosable));
+    dialog.cbEncodings->setCurrentIndex(indexOfCodePage(dialog, FileEncodingDialog::kNotChoosable));
     dialog.cbEncodingsChange();
     EXPECT_EQ(selected(&dialog), above);
     dialog.OKBtn->click();
@@ -199,7 +199,7 @@ TEST_F(FileEncodingDialogTest, ListsSelectionsAndOutputsAcrossCalls) {
 TEST_F(FileEncodingDialogTest, PathBoxFollowsTheChosenFilesAndTheChooserReturnsThem) {
   ScriptedFileChooser files;
   FileEncodingChooser chooser(owner.get(), [&] { return &files; }, nullptr, nullptr);
-  TFileEncodingDlg* dialog = chooser.dialog();
+  FileEncodingDialog* dialog = chooser.dialog();
   FileDialogSetup setup;
   setup.multiple = true;
 
@@ -242,7 +242,7 @@ TEST_F(FileEncodingDialogTest, PathBoxFollowsTheChosenFilesAndTheChooserReturnsT
     dialog->edPath->setText(QStringLiteral("/site/typed.html"));
     dialog->OKBtn->click();
   });
-  ASSERT_TRUE(chooser.executeForOpen(setup, TFileEncodingDlg::kAutodetect, answer, chosen));
+  ASSERT_TRUE(chooser.executeForOpen(setup, FileEncodingDialog::kAutodetect, answer, chosen));
   EXPECT_EQ(answer.files, std::vector<std::u16string>{u"/site/typed.html"});
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(files.opens, 3);
@@ -277,7 +277,7 @@ TEST_F(FileEncodingDialogTest, PathBoxFollowsTheChosenFilesAndTheChooserReturnsT
 }
 
 TEST_F(FileEncodingDialogTest, BrowseWithoutAFileDialogDoesNothing) {
-  TFileEncodingDlg dialog(owner.get());
+  FileEncodingDialog dialog(owner.get());
   FileDialogRun run;  // no chooser
   run.selection = {u"/a.html"};
   std::u16string path;

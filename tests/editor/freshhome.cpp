@@ -16,10 +16,10 @@
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -58,7 +58,7 @@ void waitForStartUp() {
 TEST(FreshHome, EditConfigurationOfAHiddenInserterOpensItsShippedFile) {
   ScopedHome home;
   ScopedXdgHome xdg;
-  runRealProgram({}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
     waitForStartUp();
     const fs::path shipped = fs::canonical("/proc/self/exe").parent_path() / "Inserters";
     ASSERT_TRUE(fs::is_directory(shipped));
@@ -76,11 +76,11 @@ TEST(FreshHome, EditConfigurationOfAHiddenInserterOpensItsShippedFile) {
       const fs::path own = fs::path(editorApplication->userFolder.toU16String()) / c.file;
       EXPECT_FALSE(fs::exists(own));  // nothing has loaded it in this home yet
       {
-        inserterclass* inserter = findInserterById(appEngineState()->inserters, c.id, 1);
+        TextInserter* inserter = findInserterById(appEngineState()->inserters, c.id, 1);
         ASSERT_NE(inserter, nullptr);
       }
       item->trigger();
-      fileinfoclass* document = window->getCurrentFileInfo();
+      Document* document = window->getCurrentFileInfo();
       ASSERT_NE(document, nullptr);
       EXPECT_EQ(fs::path(document->filePath.toU16String()), own);
       EXPECT_EQ(readFileBytes(own), readFileBytes(shipped / c.file));
@@ -94,7 +94,7 @@ TEST(FreshHome, TheSaveDialogStartsInAFolderThatExists) {
   ScopedHome home;
   ScopedXdgHome xdg;
   ASSERT_FALSE(fs::exists(home.path() / "Documents"));
-  runRealProgram({}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({}, [&](MainWindow* window, RecordingPresenter&) {
     waitForStartUp();
     EditorSettings* settings = appSettings();
     ASSERT_NE(settings, nullptr);
@@ -132,9 +132,9 @@ TEST(FreshHome, AFailedSaveSaysWhyWithoutInternalNames) {
   bool boxSeen = false;
   runRealProgram(
       {(dir / "site" / "page.html").string()},
-      [&](TQELQEForm* window, RecordingPresenter& boxes) {
+      [&](MainWindow* window, RecordingPresenter& boxes) {
         waitForStartUp();
-        fileinfoclass* document = window->getCurrentFileInfo();
+        Document* document = window->getCurrentFileInfo();
         ASSERT_NE(document, nullptr);
         // The folder is replaced by a file of the same name: the save cannot create its file.
         fs::remove_all(dir / "site");

@@ -17,14 +17,14 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
-#include "tests/support/testsupport.h"
 #include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace orvane::test {
 namespace {
@@ -132,7 +132,7 @@ class IdleTasksTest : public ::testing::Test {
     app.reset();
     xdg.reset();
   }
-  volatileclass* state() { return editorApplication->engineState; }
+  RuntimeState* state() { return editorApplication->engineState; }
   IdleTasks& make() {
     tasks = std::make_unique<IdleTasks>(&host);
     return *tasks;
@@ -275,7 +275,7 @@ TEST_F(IdleTasksTest, SearchDialogValuesTable) {
     appSettings()->EditorSearchDlgOptions = std::u16string_view(c.text);
     IdleTasks& t = make();
     t.restoreSearchDialogValues();
-    const TLMDEditSearchDlgOptions& o = t.searchDlgOptions;
+    const SearchOptions& o = t.searchDlgOptions;
     std::string label(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_EQ(o.Direction, c.direction) << label;
     EXPECT_EQ(o.Start, c.start) << label;
@@ -310,7 +310,7 @@ TEST_F(IdleTasksTest, CountedPassesRunEachTaskOnceAndReleaseEveryHundred) {
 
 TEST_F(IdleTasksTest, LaterPassesFirstRunQuietAndGreeting) {
   // First run: no start-up tips, the Welcome dialog is switched on.
-  state()->setStateFlags(volatileclass::kFirstStartAfterInstall);
+  state()->setStateFlags(RuntimeState::kFirstStartAfterInstall);
   appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
   IdleTasks& t = make();
   t.goSecondTimeIdleStuff();
@@ -319,8 +319,8 @@ TEST_F(IdleTasksTest, LaterPassesFirstRunQuietAndGreeting) {
   EXPECT_TRUE(appSettings()->Flags5 & EditorSettings::kStartupTipsShown);
   EXPECT_EQ(host.welcomeTimers, 1);
   // A quiet start: no Welcome timer, no browser start.
-  state()->clearStateFlags(volatileclass::kFirstStartAfterInstall);
-  state()->setStateFlags(volatileclass::kQuietRun);
+  state()->clearStateFlags(RuntimeState::kFirstStartAfterInstall);
+  state()->setStateFlags(RuntimeState::kQuietRun);
   appSettings()->Flags40 |= 0x00100000;
   t.goSecondTimeIdleStuff();
   EXPECT_TRUE(host.previews.empty());
@@ -445,7 +445,7 @@ TEST_F(IdleTasksTest, FiveMinuteTicks) {
   EXPECT_EQ(value(IdleTasks::kSearchStringsKey, u"String3")->text, u"se");
   t.searchDlgOptions.Searches.resize(2);  // later ticks need no long list
   // Tick 12 posts the update check only when due, on and not quiet.
-  state()->setStateFlags(volatileclass::kUpdateCheckWanted);
+  state()->setStateFlags(RuntimeState::kUpdateCheckWanted);
   for (int i = 3; i <= 12; ++i) t.FiveMinuteTimerTimer();
   EXPECT_EQ(state()->commandQueue.countString(u"-CheckForUpdates"), 1);
   // Nothing after the shutdown began.

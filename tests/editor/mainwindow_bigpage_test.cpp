@@ -14,9 +14,9 @@
 #include <string>
 
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/editingcommands.h"
 #include "tests/editor/startedwindow.h"
 
@@ -39,7 +39,7 @@ std::string generatedPage() {
   return page;
 }
 
-class BigPageTest : public StartedWindowSuite<TQELQEForm> {
+class BigPageTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -49,9 +49,9 @@ class BigPageTest : public StartedWindowSuite<TQELQEForm> {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
 
-  fileinfoclass* openPage() {
+  Document* openPage() {
     const auto path = dir.path() / "big.html";
-    fileinfoclass* document = openFileInNewTab(*window, path, generatedPage());
+    Document* document = openFileInNewTab(*window, path, generatedPage());
     QApplication::processEvents();
     return document;
   }
@@ -73,7 +73,7 @@ class BigPageTest : public StartedWindowSuite<TQELQEForm> {
 };
 
 TEST_F(BigPageTest, ViewsKeepOnlyTheShownLayoutsAndStillWrapAndType) {
-  fileinfoclass* document = openPage();
+  Document* document = openPage();
   ASSERT_NE(document, nullptr);
   EditView* view = window->activeEditView();
   ASSERT_NE(view, nullptr);
@@ -144,7 +144,7 @@ TEST_F(BigPageTest, EditsReachSignalsMarginBookmarksAndModifiedStateWithoutAfter
   std::string page;
   for (int i = 1; i < 9999; ++i) page += "<p>line " + std::to_string(i) + "</p>\n";
   page += "<p>last</p>";
-  fileinfoclass* document = openFileInNewTab(*window, dir.path() / "lines.html", page);
+  Document* document = openFileInNewTab(*window, dir.path() / "lines.html", page);
   ASSERT_NE(document, nullptr);
   QApplication::processEvents();
   EditView* view = window->activeEditView();

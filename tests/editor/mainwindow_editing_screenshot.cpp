@@ -21,13 +21,13 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
+#include "editor/documenttabs.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -62,7 +62,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
                  "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n<p>Last words.</p>\n</body>\n</html>\n");
   runRealProgram(
       {page.string()},
-      [&](TQELQEForm* window, RecordingPresenter& boxes) {
+      [&](MainWindow* window, RecordingPresenter& boxes) {
         processDeferredCommands();
         // No tip window takes the focus while keys are pressed.
         appSettings()->TipFlags = 0;
@@ -73,7 +73,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         settings->Flags4 |= EditorSettings::kBookmarkGutter | EditorSettings::kFoldBar;
         settings->Flags40 |= EditorSettings::kLineNumbers;
         window->applyViewSettings(4);
-        fileinfoclass* document = window->getCurrentFileInfo();
+        Document* document = window->getCurrentFileInfo();
         ASSERT_NE(document, nullptr);
         EditView* view = window->LMDEdit1;
         ASSERT_EQ(view->editDocument(), document->editDocument);
@@ -132,7 +132,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         EXPECT_EQ(column, 3);
 
         // A tool's major change, as the text tools leave it.
-        auto* next = new fileinfoclass(nullptr);
+        auto* next = new Document(nullptr);
         next->assignFrom(document, 7);
         next->editDocument->setText(document->editDocument->text());
         next->editDocument->clearUndo();
@@ -140,7 +140,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         AppOwnedList* documents = appEngineState()->openDocuments;
         for (uint32_t i = 0; i < documents->inarray; ++i)
           if (documents->items[i] == document) documents->items[i] = next;
-        tabinfoclass::UpdateForFileInfoChange(appEngineState()->tabSets, next, document, documents, 8);
+        DocumentTabs::UpdateForFileInfoChange(appEngineState()->tabSets, next, document, documents, 8);
         next->markSaved(false);
         window->selectTabWithIndex(nullptr, -1, 0);
         setNumberedBookmark(next->editDocument, 3, 120);

@@ -24,28 +24,28 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
+#include "editor/documenttabs.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
-#include "editor/tabinfoclass.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
 namespace {
 
 // The window recording its status texts and tips.
-class EditingForm : public TQELQEForm {
+class EditingForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
     statusTexts.emplace_back(text ? text : u"", flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
   bool hasStatus(const std::u16string& text) const {
     for (const auto& [shown, flags] : statusTexts)
@@ -89,13 +89,13 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
     // Only the paste tip's bit: no other tip window takes the focus while keys are pressed.
     settings->TipFlags = 0x10000000;
     window->destroyTipWindow();
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t* flags, uint32_t bit) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t* text, uint32_t* flags, uint32_t bit) {
       tips.emplace_back(text);
       tipBits.push_back(bit);
       return true;
     });
-    TQELQEForm::setBeepForTesting([this] { ++beeps; });
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::setBeepForTesting([this] { ++beeps; });
+    MainWindow::resetStatusHoldForTesting();
     setClipboardRetryPauseForTesting([this] { ++pauses; });
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
@@ -110,12 +110,12 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
   void TearDown() override {
     setClipboardPort(nullptr);
     setClipboardRetryPauseForTesting({});
-    TQELQEForm::setTipPresenterForTesting({});
-    TQELQEForm::setBeepForTesting({});
+    MainWindow::setTipPresenterForTesting({});
+    MainWindow::setBeepForTesting({});
     app->engineState->startupFinished = 1;
     window->LMDEdit1->setViewReadOnly(false);
   }
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -125,9 +125,9 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
   }
   // What an engine tool leaves: a new document object with the output in the old one's place, the
   // old one its undo copy under the tool's name, marked modified.
-  fileinfoclass* runTool(const char16_t* name, const char16_t* output) {
-    fileinfoclass* live = window->getCurrentFileInfo();
-    auto* next = new fileinfoclass(nullptr);
+  Document* runTool(const char16_t* name, const char16_t* output) {
+    Document* live = window->getCurrentFileInfo();
+    auto* next = new Document(nullptr);
     next->assignFrom(live, 7);
     next->editDocument->setText(output);
     next->editDocument->clearUndo();
@@ -135,7 +135,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
     AppOwnedList* documents = app->engineState->openDocuments;
     for (uint32_t i = 0; i < documents->inarray; ++i)
       if (documents->items[i] == live) documents->items[i] = next;
-    tabinfoclass::UpdateForFileInfoChange(app->engineState->tabSets, next, live, documents, 8);
+    DocumentTabs::UpdateForFileInfoChange(app->engineState->tabSets, next, live, documents, 8);
     next->markSaved(false);
     window->selectTabWithIndex(nullptr, -1, 0);
     return next;
@@ -168,7 +168,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
 // typing; a read-only view, a combo box of another class and a list get nothing, and nothing at all
 // happens before start-up.
 TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
-  fileinfoclass* page = openText(u"<p>one</p>");
+  Document* page = openText(u"<p>one</p>");
   EditDocument* text = page->editDocument;
   DerivedCombo derived(window);
   derived.setEditable(true);
@@ -256,9 +256,9 @@ TEST_F(MainWindowEditingTest, UndoAndRedoInAMemo) {
 // brings back the old object and text in the same tab; Redo brings back the tool's object, and its
 // name shows again in the next question.
 TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
-  fileinfoclass* original = openText(u"<P>Before</P>");
+  Document* original = openText(u"<P>Before</P>");
   original->editDocument->setModified(false);
-  fileinfoclass* after = runTool(u"Lowercase", u"<p>before</p>");
+  Document* after = runTool(u"Lowercase", u"<p>before</p>");
   ASSERT_EQ(window->getCurrentFileInfo(), after);
   const int tab = window->LMDTabControl1->currentIndex();
   window->Edit1Popup();
@@ -309,7 +309,7 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
 // No at the second question changes nothing; Redo without anything to redo asks nothing.
 TEST_F(MainWindowEditingTest, NoAtTheLoseChangesQuestionKeepsTheDocument) {
   openText(u"a");
-  fileinfoclass* after = runTool(u"Tidy", u"b");
+  Document* after = runTool(u"Tidy", u"b");
   boxes.reset({mb::kIdYes, mb::kIdNo});
   window->LMDEdit1->setFocus();
   window->EditUndoClick();
@@ -338,7 +338,7 @@ TEST_F(MainWindowEditingTest, FourToolsAllowThreeUndos) {
 // A document missing from its list is reported and nothing is swapped.
 TEST_F(MainWindowEditingTest, ADocumentOutsideItsListIsReported) {
   openText(u"a");
-  fileinfoclass* after = runTool(u"Tool", u"b");
+  Document* after = runTool(u"Tool", u"b");
   AppOwnedList* documents = app->engineState->openDocuments;
   documents->items[0] = nullptr;
   boxes.reset({mb::kIdOk});
@@ -363,7 +363,7 @@ TEST_F(MainWindowEditingTest, AFailingStepIsReported) {
 // ---- The clipboard ----
 
 TEST_F(MainWindowEditingTest, ABusyClipboardIsTriedAgain) {
-  fileinfoclass* page = openText(u"<p>cut me</p>");
+  Document* page = openText(u"<p>cut me</p>");
   window->LMDEdit1->setSelectionRange(0, 3);
   window->LMDEdit1->setFocus();
   auto busy = std::make_unique<BusyClipboard>(3);
@@ -421,19 +421,19 @@ TEST_F(MainWindowEditingTest, PasteTipAndThePopupsControl) {
 
 // Copy File Path: a saved document's path, a web document's address, nothing for an untitled one.
 TEST_F(MainWindowEditingTest, CopyFilePath) {
-  fileinfoclass* saved = openText(u"a");
+  Document* saved = openText(u"a");
   saved->filePath.setString(u"/tmp/orvane page.html");
   saved->hasFilePath = true;
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   item("FileCopyPathToClipboard")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/tmp/orvane page.html"));
   EXPECT_TRUE(window->hasStatus(u"Path copied."));
-  fileinfoclass* web = openText(u"b");
+  Document* web = openText(u"b");
   web->setWebBrowserSource(u"https://example.org/page.html");
   window->FileCopyPathToClipboardClick();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   openText(u"c");
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->FileCopyPathToClipboardClick();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.org/page.html"));
   EXPECT_TRUE(window->hasStatus(u"Path NOT copied. Is a full path available?"));
@@ -442,7 +442,7 @@ TEST_F(MainWindowEditingTest, CopyFilePath) {
 // ---- Bookmarks ----
 
 TEST_F(MainWindowEditingTest, NumberedBookmarks) {
-  fileinfoclass* first = openText(u"line 0\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7");
+  Document* first = openText(u"line 0\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7");
   EditView* view = window->LMDEdit1;
   QMenu* toggle = window->EditToggleBookmark;
   QMenu* go = window->EditGotoBookmark;
@@ -515,7 +515,7 @@ TEST_F(MainWindowEditingTest, FoldFollowsTheFocus) {
 TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   settings->Flags40 |= 0x8000;
   window->applyViewSettings(0);
-  fileinfoclass* one = openText(u"one");
+  Document* one = openText(u"one");
   one->filePath.setString(u"/tmp/first-one.html");
   one->hasFilePath = true;
   window->selectTabWithIndex(window->LMDTabControl2, 0, 0);
@@ -549,19 +549,19 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
 // ---- The modified state ----
 
 TEST_F(MainWindowEditingTest, TheFirstTypedCharacterMarksTheDocument) {
-  fileinfoclass* other = openText(u"other");
-  fileinfoclass* page = openText(u"page");
+  Document* other = openText(u"other");
+  Document* page = openText(u"page");
   page->editDocument->setModified(false);
   other->editDocument->setModified(false);
-  page->flags |= fileinfoclass::kPlaceholder;
+  page->flags |= Document::kPlaceholder;
   window->LMDEdit1->setCursorOffset(0);
   press(window->LMDEdit1, Qt::Key_A);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_EQ(window->LMDTabControl1->tabImageIndex(window->LMDTabControl1->currentIndex()),
-            tabinfoclass::kModifiedImage);
+            DocumentTabs::kModifiedImage);
   EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("*")) || window->windowTitle().contains(QStringLiteral("*")))
       << window->windowTitle().toStdString();
-  EXPECT_FALSE(page->flags & fileinfoclass::kPlaceholder);
+  EXPECT_FALSE(page->flags & Document::kPlaceholder);
   // Another document's change leaves the panel and caption as they are.
   page->editDocument->setModified(false);
   const QString caption = window->windowTitle();

@@ -20,17 +20,17 @@
 #include <string>
 
 #include "app/editorapplication.h"
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
-#include "app/splashform.h"
+#include "app/splashwindow.h"
 #include "app/treehelpers.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/restartedwindow.h"
@@ -48,7 +48,7 @@ constexpr int kDontSave = mb::kIdFirstCustom + 1;   // "Do&n't Save"
 class MainWindowExitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    started = std::make_unique<StartedWindow<TQELQEForm>>();
+    started = std::make_unique<StartedWindow<MainWindow>>();
     setMessageBoxPresenter(&boxes);  // the start-up's own recorder has gone
     window = started->window;
     window->show();
@@ -77,9 +77,9 @@ class MainWindowExitTest : public ::testing::Test {
 
   TempDir dir;
   ScriptedPresenter boxes{mb::kIdOk};
-  std::unique_ptr<StartedWindow<TQELQEForm>> started;
-  TQELQEForm* window = nullptr;
-  fileinfoclass* document = nullptr;
+  std::unique_ptr<StartedWindow<MainWindow>> started;
+  MainWindow* window = nullptr;
+  Document* document = nullptr;
   fs::path page;
 };
 
@@ -144,7 +144,7 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     auto app = makeSettingsApplication();
     ASSERT_TRUE(loadEditorSettings());
     useFakeEngineModule();
-    auto* window = new TQELQEForm;
+    auto* window = new MainWindow;
     destroySplashForm();
     app->engineState->startupFinished = 1;
     window->show();
@@ -161,13 +161,13 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     EXPECT_TRUE(window->close());
     app->engineState->engineModule = nullptr;
     delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
 
     // The new start reads what the exit wrote.
     auto again = makeSettingsApplication();
     ASSERT_TRUE(loadEditorSettings());
     useFakeEngineModule();
-    auto* second = new TQELQEForm;
+    auto* second = new MainWindow;
     destroySplashForm();
     again->engineState->startupFinished = 1;
     second->show();
@@ -181,7 +181,7 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     EXPECT_NE(second->ResultsPanel->isVisible(), resultsShown);
     again->engineState->engineModule = nullptr;
     delete second;
-    TQELQEForm::setEngineLoaderForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
   }
 }
 
@@ -200,7 +200,7 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
   const QFont chosen(QStringLiteral("DejaVu Serif"), 15);
   {
     std::unique_ptr<EditorApplication> app;
-    TQELQEForm* window = startWindow(app, page);
+    MainWindow* window = startWindow(app, page);
     inEditorOptions(window, [&](EditorOptionsDialog* dialog) {
       dialog->services.chooseFont = [&](QWidget*, QFont& font) {
         font = chosen;
@@ -222,7 +222,7 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
     stopWindow(app, window);
   }
   std::unique_ptr<EditorApplication> app;
-  TQELQEForm* window = startWindow(app, page);
+  MainWindow* window = startWindow(app, page);
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
   EXPECT_EQ(appEditorOptions()->EditorFont.size, 15);
   EXPECT_EQ(appEditorOptions()->EditorFontColor, 0x604020u);

@@ -19,15 +19,15 @@
 
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
+#include "core/registrykeychain.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
-#include "editor/mainwindow.h"
-#include "core/registrykeychain.h"
+#include "document/webrequest.h"
 #include "editor/documenttabbar.h"
+#include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 
@@ -53,23 +53,23 @@ class FakeBrowser : public WebBrowserControl {
   QUrl location() const override { return shown; }
 };
 
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<int> validations;  // ValidateIt's flags
   std::vector<std::u16string> saves;
   int copyAnswer = 0;            // what the preview copy's writer answers
   std::filesystem::path copyFolder;
   bool programIsActiveApplication() const override { return true; }
-  int ValidateIt(QObject*, fileinfoclass*, int, int flags) override {
+  int ValidateIt(QObject*, Document*, int, int flags) override {
     validations.push_back(flags);
     return 0;
   }
-  int saveFileTab(QTabBar*, fileinfoclass*, const char16_t* folder, int flags) override {
+  int saveFileTab(QTabBar*, Document*, const char16_t* folder, int flags) override {
     saves.push_back(std::u16string(folder ? folder : u"") + u"|" + std::u16string(1, char16_t(u'0' + flags)));
     return 0;
   }
   // The same name for every copy of a document, as the document's writer keeps it.
-  int writePreviewCopy(fileinfoclass* document) override {
+  int writePreviewCopy(Document* document) override {
     if (copyAnswer < 0) return copyAnswer;
     const auto path = copyFolder / ("~orv_wb_" + std::to_string(reinterpret_cast<uintptr_t>(document)) + ".html");
     writeFileBytes(path, "<title>copy</title>");
@@ -92,15 +92,15 @@ class FilesTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     setDocumentTickSource(nullptr);
-    TQELQEForm::setWebBrowserFactory({});
-    TQELQEForm::setKeyboardModifiersForTesting({});
+    MainWindow::setWebBrowserFactory({});
+    MainWindow::setKeyboardModifiersForTesting({});
     delete started;
     started = nullptr;
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
+    MainWindow::tabSelectionDepth = 0;
     window->validations.clear();
     window->saves.clear();
     window->copyAnswer = 0;
@@ -114,8 +114,8 @@ class FilesTest : public ::testing::Test {
     appEditorOptions()->DocChangeAction = 1;
     started->app->engineState->commandQueue.clear();
     started->engine->clearCalls();
-    TQELQEForm::resetStatusHoldForTesting();
-    TQELQEForm::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(); });
+    MainWindow::resetStatusHoldForTesting();
+    MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(); });
     tick += 10000;
   }
   static EditorSettings* settings() { return appSettings(); }
@@ -125,7 +125,7 @@ class FilesTest : public ::testing::Test {
     writeFileBytes(path, bytes);
     return path;
   }
-  fileinfoclass* openFile(const std::filesystem::path& path, int codePage = -1) {
+  Document* openFile(const std::filesystem::path& path, int codePage = -1) {
     NewFileTabRequest request;
     request.codePage = codePage;
     request.hasFileName = true;
@@ -133,7 +133,7 @@ class FilesTest : public ::testing::Test {
     EXPECT_EQ(window->AddNewFileTab(&request), 0);
     return request.newDocument;
   }
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -145,9 +145,9 @@ class FilesTest : public ::testing::Test {
     writeFileBytes(path, bytes);
     tick += 1000;
   }
-  static std::u16string text(fileinfoclass* document) { return document->editDocument->text(); }
+  static std::u16string text(Document* document) { return document->editDocument->text(); }
   QTabBar* strip() { return window->LMDTabControl1; }
-  fileinfoclass* current() { return window->getCurrentFileInfo(); }
+  Document* current() { return window->getCurrentFileInfo(); }
   QString status() { return window->StatusTextStatusBarLabel->text(); }
 
   static inline StartedWindow<TestForm>* started = nullptr;
@@ -161,7 +161,7 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, CaptionTable) {
   const auto path = fixture("site/page.html", "<p>x</p>");
-  fileinfoclass* file = openFile(path);
+  Document* file = openFile(path);
   const std::u16string name = path.u16string();
   file->editDocument->setModified(true);
   file->editDocument->setReadOnly(true);
@@ -172,13 +172,13 @@ TEST_F(FilesTest, CaptionTable) {
   EXPECT_EQ(window->windowTitle().toStdU16String(), name + u"** [READ-ONLY] - Orvane 2018 (out-of-date)");
   settings()->Flags5 &= ~EditorSettings::kOutOfDate;
 
-  fileinfoclass* untitled = openText(u"<p>new</p>");
+  Document* untitled = openText(u"<p>new</p>");
   EXPECT_EQ(window->updateMainCaption(nullptr, nullptr)->toU16String(), u"[Untitled] - Orvane 2018");
   // A document that is not the strip's current one changes nothing.
   EXPECT_EQ(window->updateMainCaption(nullptr, file), nullptr);
   EXPECT_EQ(window->windowTitle().toStdU16String(), u"[Untitled] - Orvane 2018");
 
-  auto options = std::make_unique<fileinfoextraclass>();
+  auto options = std::make_unique<WebRequest>();
   options->setUrl(u"https://example.org/a.html");
   untitled->setWebOptions(std::move(options), 0);
   EXPECT_EQ(window->updateMainCaption(nullptr, nullptr)->toU16String(), u"https://example.org/a.html - Orvane 2018");
@@ -251,7 +251,7 @@ TEST_F(FilesTest, DroppedFiles) {
   EXPECT_EQ(current()->filePath.toU16String(), c.u16string());  // only the last one is made current
 
   // Two files and a folder last: both open, the count reads 3, the current tab stays.
-  fileinfoclass* before = current();
+  Document* before = current();
   titles.clear();
   const auto d = fixture("drop2/d.html", "<p>d</p>");
   const auto e = fixture("drop2/e.html", "<p>e</p>");
@@ -277,9 +277,9 @@ TEST_F(FilesTest, DroppedFiles) {
 // ---- Back and forward, Last Document, Reset Link Cache ----
 
 TEST_F(FilesTest, BackForwardLastDocumentAndLinkCache) {
-  fileinfoclass* first = openText(u"1");
+  Document* first = openText(u"1");
   openText(u"2");
-  fileinfoclass* third = openText(u"3");
+  Document* third = openText(u"3");
   auto* browser = new FakeBrowser;
   window->webBrowser = browser;
 
@@ -322,10 +322,10 @@ TEST_F(FilesTest, CheckAllWithThreeChangedDocumentsAndNoPrompts) {
   const auto a = fixture("r/a.html", "a1");
   const auto b = fixture("r/b.html", "b1");
   const auto c = fixture("r/c.html", "c1");
-  fileinfoclass* da = openFile(a);
-  fileinfoclass* db = openFile(b);
-  fileinfoclass* dc = openFile(c);
-  fileinfoclass* untitled = openText(u"untitled");
+  Document* da = openFile(a);
+  Document* db = openFile(b);
+  Document* dc = openFile(c);
+  Document* untitled = openText(u"untitled");
   touch(a, "a-22");
   touch(b, "b-22");
   touch(c, "c-22");
@@ -345,7 +345,7 @@ TEST_F(FilesTest, CheckAllWithThreeChangedDocumentsAndNoPrompts) {
 
 TEST_F(FilesTest, ReloadQuestionAnswers) {
   const auto path = fixture("q/page.html", "one");
-  fileinfoclass* document = openFile(path);
+  Document* document = openFile(path);
   struct Case {
     const char* name;
     int setting;
@@ -394,7 +394,7 @@ TEST_F(FilesTest, ReloadQuestionAnswers) {
 
 TEST_F(FilesTest, DeletedFileIsWarnedOnce) {
   const auto path = fixture("gone/page.html", "here");
-  fileinfoclass* document = openFile(path);
+  Document* document = openFile(path);
   std::filesystem::remove(path);
   tick += 1000;
   EXPECT_EQ(window->checkFilesChangedOnDisk(0x64, nullptr), 0);
@@ -408,14 +408,14 @@ TEST_F(FilesTest, DeletedFileIsWarnedOnce) {
 }
 
 TEST_F(FilesTest, ReloadCommandBoxesAndRevalidation) {
-  fileinfoclass* untitled = openText(u"never saved");
+  Document* untitled = openText(u"never saved");
   window->FileReloadClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"This document cannot be reloaded.");
   EXPECT_EQ(untitled->editDocument->text(), u"never saved");
 
   const auto path = fixture("m/page.html", "disk");
-  fileinfoclass* document = openFile(path);
+  Document* document = openFile(path);
   document->editDocument->setText(u"edited");
   document->editDocument->setModified(true);
   struct Case {
@@ -456,8 +456,8 @@ TEST_F(FilesTest, ReloadAllCountsAndPromptsWithinTheThrottle) {
   const auto a = fixture("all/a.html", "a");
   const auto b = fixture("all/b.html", "b");
   const auto c = fixture("all/c.html", "c");
-  fileinfoclass* da = openFile(a);
-  fileinfoclass* db = openFile(b);
+  Document* da = openFile(a);
+  Document* db = openFile(b);
   openFile(c);
   openText(u"untitled 1");
   openText(u"untitled 2");
@@ -532,7 +532,7 @@ TEST_F(FilesTest, RecentFilesList) {
   };
   auto* encodings = new RecordingEncodings;
   window->encodingChooser.reset(encodings);
-  TQELQEForm::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
+  MainWindow::setKeyboardModifiersForTesting([] { return Qt::KeyboardModifiers(Qt::ShiftModifier); });
   const uint32_t before = started->app->engineState->openDocuments->inarray;
   upperItem = window->FileRecentFiles->actions()[0];  // the reopening moved it to the top
   window->recentFileItemClick(upperItem);
@@ -561,7 +561,7 @@ TEST_F(FilesTest, RecentFolders) {
   };
   for (const Case& c : {Case{u"/srv/www/index.html", u"/srv/www"}, Case{u"/index.html", u"/"},
                         Case{u"page.html", u"page.html"}, Case{u"/srv/www/", u"/srv"}})
-    EXPECT_EQ(TQELQEForm::recentFolderOf(c.path), c.folder);
+    EXPECT_EQ(MainWindow::recentFolderOf(c.path), c.folder);
 
   for (const char16_t* path : {u"/data/b/x.html", u"/data/C/y.html", u"/data/a/z.html", u"/data/B/w.html"})
     window->rememberRecentFile(path, 0);
@@ -620,7 +620,7 @@ class BrowserTest : public FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
-    TQELQEForm::setWebBrowserFactory([this](QWidget*) {
+    MainWindow::setWebBrowserFactory([this](QWidget*) {
       browser = new FakeBrowser;
       return browser;
     });
@@ -630,7 +630,7 @@ class BrowserTest : public FilesTest {
     window->updateWebBrowserPanel(0);
     delete window->webBrowser;
     window->webBrowser = nullptr;
-    TQELQEForm::setWebBrowserFactory({});
+    MainWindow::setWebBrowserFactory({});
   }
   FakeBrowser* browser = nullptr;
 };
@@ -638,9 +638,9 @@ class BrowserTest : public FilesTest {
 TEST_F(BrowserTest, WhatCanBePreviewed) {
   const auto html = fixture("p/page.HTML", "<p></p>");
   const auto css = fixture("p/style.css", "p{}");
-  fileinfoclass* page = openFile(html);
-  fileinfoclass* sheet = openFile(css);
-  fileinfoclass* unsaved = openText(u"<p>new</p>");
+  Document* page = openFile(html);
+  Document* sheet = openFile(css);
+  Document* unsaved = openText(u"<p>new</p>");
   EXPECT_TRUE(window->canPreviewDocument(page, 0x05));
   EXPECT_FALSE(window->canPreviewDocument(sheet, 0x01));
   EXPECT_TRUE(window->canPreviewDocument(unsaved, 0x05));  // no file: no extension test
@@ -660,7 +660,7 @@ TEST_F(BrowserTest, WhatCanBePreviewed) {
 TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   settings()->Flags2V45 |= EditorSettings::kBrowserPreviewMode;
   settings()->Flags5 &= ~0xC00u;  // no path mapping
-  fileinfoclass* unsaved = openText(u"<p>unsaved</p>");
+  Document* unsaved = openText(u"<p>unsaved</p>");
   // Preview mode: the browser is made, its panel shown, and the document's copy shown.
   settings()->Flags40 |= 0x100000;
   window->updateWebBrowserPanel(0);
@@ -689,7 +689,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
 
   // A document made current is previewed in its turn; a style sheet is not.
   window->copyAnswer = 0;
-  fileinfoclass* other = openText(u"<p>other</p>");
+  Document* other = openText(u"<p>other</p>");
   ASSERT_EQ(browser->navigations.size(), 2u);
   EXPECT_EQ(browser->navigations[1].toStdU16String(), other->previewCopyPath.toU16String());
   openFile(fixture("p/style.css", "p{}"));
@@ -732,7 +732,7 @@ TEST_F(BrowserTest, TypedAddressesAndTheAddressList) {
 }
 
 TEST_F(BrowserTest, NoBrowserCanBeMade) {
-  TQELQEForm::setWebBrowserFactory({});
+  MainWindow::setWebBrowserFactory({});
   settings()->Flags40 |= 0x100000;
   window->updateWebBrowserPanel(0x8);
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -746,15 +746,15 @@ TEST_F(BrowserTest, NoBrowserCanBeMade) {
 // ---- Open From Web ----
 
 TEST_F(FilesTest, OpenFromWeb) {
-  std::vector<fileinfoextraclass*> downloads;
+  std::vector<WebRequest*> downloads;
   std::string body;
-  setWebDocumentDownloader([&](fileinfoextraclass* options) {
+  setWebDocumentDownloader([&](WebRequest* options) {
     downloads.push_back(options);
     writeFileBytes(std::filesystem::path(options->downloadFile.toU16String()), body);
     return 0;
   });
   auto request = [](const char16_t* url) {
-    auto* options = new fileinfoextraclass;
+    auto* options = new WebRequest;
     options->setUrl(url);
     return options;
   };
@@ -766,7 +766,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   ASSERT_EQ(downloads.size(), 1u);
   const std::u16string firstFile = downloads[0]->downloadFile.toU16String();
   window->openDownloadedDocument(downloads[0]);
-  fileinfoclass* opened = current();
+  Document* opened = current();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(text(opened), u"<p>from the web</p>");
   EXPECT_FALSE(opened->hasFilePath);
@@ -780,8 +780,8 @@ TEST_F(FilesTest, OpenFromWeb) {
   body.clear();
   for (bool quiet : {false, true}) {
     boxes.reset();
-    fileinfoextraclass* options = request(u"https://example.org/empty");
-    if (quiet) options->flags |= fileinfoextraclass::kQuietWhenEmpty;
+    WebRequest* options = request(u"https://example.org/empty");
+    if (quiet) options->flags |= WebRequest::kQuietWhenEmpty;
     window->startOpenFromWeb(options, u"QELOpenFromWeb", 1);
     window->openDownloadedDocument(downloads.back());
     EXPECT_EQ(boxes.boxes.size(), quiet ? 0u : 1u);
@@ -792,7 +792,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   // Aborted: nothing opens, and the file is deleted.
   body = "<p>partial</p>";
   window->startOpenFromWeb(request(u"https://example.org/b.html"), u"QELOpenFromWeb", 1);
-  downloads.back()->downloadFlags |= fileinfoextraclass::kDownloadAborted;
+  downloads.back()->downloadFlags |= WebRequest::kDownloadAborted;
   const std::u16string abortedFile = downloads.back()->downloadFile.toU16String();
   window->openDownloadedDocument(downloads.back());
   EXPECT_FALSE(std::filesystem::exists(abortedFile));
@@ -800,7 +800,7 @@ TEST_F(FilesTest, OpenFromWeb) {
 
   // The Batch Wizard's request is copied (flags 3): the caller's object stays as it was; two
   // downloads never share a file.
-  fileinfoextraclass target;
+  WebRequest target;
   target.setUrl(u"https://example.org/target.html");
   window->startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
   window->startOpenFromWeb(&target, u"QELBatchWizardOpenURL", 3);
@@ -813,7 +813,7 @@ TEST_F(FilesTest, OpenFromWeb) {
   EXPECT_NE(downloads[4]->downloadFile.toU16String().find(u"QELBatchWizardOpenURL"), std::u16string::npos);
 
   // A download that cannot start keeps nothing.
-  setWebDocumentDownloader([](fileinfoextraclass*) { return -1; });
+  setWebDocumentDownloader([](WebRequest*) { return -1; });
   window->startOpenFromWeb(request(u"https://example.org/c.html"), u"QELOpenFromWeb", 1);
   setWebDocumentDownloader({});
 }

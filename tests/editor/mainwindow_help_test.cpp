@@ -14,10 +14,10 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -36,16 +36,16 @@ class HelpTest : public ::testing::Test {
     engine = new FakeEngine;
     app = makeSettingsApplication().release();
     useFakeEngineModule();
-    window = new TQELQEForm;
+    window = new MainWindow;
     destroySplashForm();
-    TQELQEForm::setTickSourceForTesting([] { return now; });
+    MainWindow::setTickSourceForTesting([] { return now; });
   }
   static void TearDownTestSuite() {
     app->engineState->onlineHelpItem = nullptr;
     app->engineState->engineModule = nullptr;
     delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
-    TQELQEForm::setTickSourceForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
+    MainWindow::setTickSourceForTesting({});
     delete app;
     delete engine;
     delete presenter;
@@ -53,7 +53,7 @@ class HelpTest : public ::testing::Test {
   }
   void SetUp() override {
     now += 10000;  // no status hold of an earlier test
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     presenter->boxes.clear();
     engine->clearCalls();
     window->setStatusBarText(u"start", 0);
@@ -64,7 +64,7 @@ class HelpTest : public ::testing::Test {
   static inline RecordingPresenter* presenter = nullptr;
   static inline FakeEngine* engine = nullptr;
   static inline EditorApplication* app = nullptr;
-  static inline TQELQEForm* window = nullptr;
+  static inline MainWindow* window = nullptr;
   static inline uint64_t now = 1000000;
 };
 
@@ -113,14 +113,14 @@ TEST_F(HelpTest, DynamicHelpItemCaptionStatusAndSwitch) {
 }
 
 TEST_F(HelpTest, PathCommands) {
-  fileinfoclass untitled(nullptr);
+  Document untitled(nullptr);
   window->copyDocumentPathToClipboard(&untitled);
   EXPECT_EQ(status(), QStringLiteral("Path NOT copied. Is a full path available?"));
   window->openDocumentFolder(&untitled);
   EXPECT_EQ(status(), QStringLiteral("Can't get the path. Is a full path available?"));
 
-  fileinfoclass web(nullptr);
-  web.flags |= fileinfoclass::kBrowserSource;
+  Document web(nullptr);
+  web.flags |= Document::kBrowserSource;
   web.baseAddress.setString(u"https://a.example/page.html");
   now += 10000;
   window->copyDocumentPathToClipboard(&web);
@@ -130,7 +130,7 @@ TEST_F(HelpTest, PathCommands) {
   window->openDocumentFolder(&web);
   EXPECT_EQ(status(), QStringLiteral("Not a local file."));
 
-  fileinfoclass local(nullptr);
+  Document local(nullptr);
   local.hasFilePath = true;
   local.filePath.setString(u"/a.html");
   now += 10000;
@@ -175,11 +175,11 @@ TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
 }
 
 TEST_F(HelpTest, HelpCommandsEachShowOnePage) {
-  for (auto handler : {&TQELQEForm::HelpContentsClick, &TQELQEForm::ToolsHelpClick, &TQELQEForm::HelpOnlineClick,
-                       &TQELQEForm::LinksQELHomeClick, &TQELQEForm::LinksSupportClick, &TQELQEForm::LinksWhatsNewClick,
-                       &TQELQEForm::LinksSpecsHTML5Click, &TQELQEForm::LinksSpecsCSSClick,
-                       &TQELQEForm::LinksSpecsXHTML11Click, &TQELQEForm::LinksWCAG20Click,
-                       &TQELQEForm::LinksSection508AccessibilityClick})
+  for (auto handler : {&MainWindow::HelpContentsClick, &MainWindow::ToolsHelpClick, &MainWindow::HelpOnlineClick,
+                       &MainWindow::LinksQELHomeClick, &MainWindow::LinksSupportClick, &MainWindow::LinksWhatsNewClick,
+                       &MainWindow::LinksSpecsHTML5Click, &MainWindow::LinksSpecsCSSClick,
+                       &MainWindow::LinksSpecsXHTML11Click, &MainWindow::LinksWCAG20Click,
+                       &MainWindow::LinksSection508AccessibilityClick})
     (window->*handler)();
   const auto calls = engine->calls();
   ASSERT_EQ(calls.size(), 11u);

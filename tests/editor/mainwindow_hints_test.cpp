@@ -23,7 +23,7 @@
 namespace orvane::test {
 namespace {
 
-class FirstPassHintsTest : public StartedWindowSuite<TQELQEForm> {
+class FirstPassHintsTest : public StartedWindowSuite<MainWindow> {
  protected:
   // The shared window's first idle pass, as the program runs it.
   static void SetUpTestSuite() {
@@ -165,12 +165,12 @@ TEST_F(FirstPassHintsTest, AHintShowsOnHoverAsToolTipAndInTheStatusBar) {
   EXPECT_EQ(QToolTip::text(), expected);
   QToolTip::hideText();
   // The hover's status text, once the start-up's held texts have had their time.
-  TQELQEForm::setTickSourceForTesting([] { return uint64_t(1) << 40; });
+  MainWindow::setTickSourceForTesting([] { return uint64_t(1) << 40; });
   QEnterEvent enter(QPointF(at), QPointF(button->mapTo(window, at)), QPointF(button->mapToGlobal(at)));
   QApplication::sendEvent(button, &enter);
   QApplication::processEvents();
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), expected);
-  TQELQEForm::setTickSourceForTesting({});
+  MainWindow::setTickSourceForTesting({});
 }
 
 TEST_F(FirstPassHintsTest, NoItemOrShortcutTwice) {

@@ -10,9 +10,9 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -33,12 +33,12 @@ TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
   settings->Flags40 |= 0x8000 | 0x400000 | EditorSettings::kResultsWindow;
   settings->Flags3 |= EditorSettings::kStructureView | EditorSettings::kOpenDocumentsPane;
   settings->HorzSplit1Position = 220;
-  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+  MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget*) {
     state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
     return 0;
   });
   {
-    TQELQEForm window;
+    MainWindow window;
     destroySplashForm();
     window.resize(1100, 760);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -52,7 +52,7 @@ TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
     EXPECT_FALSE(saveScreenshot(&window, "main-window-after-start-up").empty());
     app->engineState->engineModule = nullptr;
   }
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
 }
 
 }  // namespace

@@ -29,13 +29,13 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
+#include "editor/documenttabs.h"
 #include "editor/panesetup.h"
-#include "editor/tabinfoclass.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
@@ -64,14 +64,14 @@ class IdleTest : public ::testing::Test {
     setScreenFacts(&screen);
     app = makeSettingsApplication();
     useFakeEngineModule();
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
       tips.push_back({text, bit});
       return true;
     });
-    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
-    TQELQEForm::setTickSourceForTesting([this] { return now; });
+    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    MainWindow::setTickSourceForTesting([this] { return now; });
     installDocumentLayer();
-    window = std::make_unique<TQELQEForm>();
+    window = std::make_unique<MainWindow>();
     destroySplashForm();
     QApplication::setActiveWindow(window.get());
     settings = appSettings();
@@ -80,10 +80,10 @@ class IdleTest : public ::testing::Test {
   void TearDown() override {
     if (state && state->engineModule == kFakeModule) state->engineModule = nullptr;
     window.reset();
-    TQELQEForm::setEngineLoaderForTesting({});
-    TQELQEForm::setTipPresenterForTesting({});
-    TQELQEForm::setKeyboardModifiersForTesting({});
-    TQELQEForm::setTickSourceForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
+    MainWindow::setTipPresenterForTesting({});
+    MainWindow::setKeyboardModifiersForTesting({});
+    MainWindow::setTickSourceForTesting({});
     app.reset();
     setScreenFacts(nullptr);
   }
@@ -94,18 +94,18 @@ class IdleTest : public ::testing::Test {
   }
   // An open document with the text, its tab added to both tab strips through the tab list; the
   // first one opened is current. (After the start-up the empty placeholder document is first.)
-  fileinfoclass* openDocument(const std::u16string& text, const std::u16string& path = u"") {
-    auto* document = new fileinfoclass(window->LMDTabControl1);
+  Document* openDocument(const std::u16string& text, const std::u16string& path = u"") {
+    auto* document = new Document(window->LMDTabControl1);
     document->editDocument->setText(text);
     if (!path.empty()) document->filePath.setString(path.c_str());
     state->openDocuments->add(document);
-    EXPECT_EQ(tabinfoclass::AddNewTabNew(state->tabSets, state->openDocuments, document), 0);
+    EXPECT_EQ(DocumentTabs::AddNewTabNew(state->tabSets, state->openDocuments, document), 0);
     return document;
   }
   // The placeholder the start-up opens in the empty tab strips, or null.
-  fileinfoclass* placeholder() {
-    fileinfoclass* first = getFileInfoOfTab(window->LMDTabControl1, 0);
-    return first && (first->flags & fileinfoclass::kPlaceholder) ? first : nullptr;
+  Document* placeholder() {
+    Document* first = getFileInfoOfTab(window->LMDTabControl1, 0);
+    return first && (first->flags & Document::kPlaceholder) ? first : nullptr;
   }
   bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
   // A pass after the queued commands (activation and the start-up post some) have run.
@@ -130,9 +130,9 @@ class IdleTest : public ::testing::Test {
   FakeEngine engine;
   RecordingPresenter boxes;
   std::unique_ptr<EditorApplication> app;
-  std::unique_ptr<TQELQEForm> window;
+  std::unique_ptr<MainWindow> window;
   EditorSettings* settings = nullptr;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   std::vector<Tip> tips;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   uint64_t now = 1000000;
@@ -165,12 +165,12 @@ TEST_F(IdleTest, PassesCountAndFinishTheStartUp) {
 }
 
 TEST_F(IdleTest, QuitBeforeStartUpRunsTheCommandsOnceAndClosesWithoutTheSetUp) {
-  volatileclass::requestQuit(state);
+  RuntimeState::requestQuit(state);
   window->idlePass();
   EXPECT_FALSE(window->isVisible());
   EXPECT_FALSE(state->startupFinished.load());
   EXPECT_EQ(queued(u"-Quit"), 0);
-  EXPECT_TRUE(state->hasStateFlags(volatileclass::kQuit));
+  EXPECT_TRUE(state->hasStateFlags(RuntimeState::kQuit));
   EXPECT_EQ(window->idleTasks->idlePassCount, 0u);
 }
 
@@ -180,11 +180,11 @@ TEST_F(IdleTest, MissingEngineClosesAtTheFirstPass) {
   window.reset();
   app.reset();
   app = makeSettingsApplication();
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
   state = app->engineState;
   state->engineLibraryName.setString(u"libqelvalidator-none.so");
   state->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
-  window = std::make_unique<TQELQEForm>();
+  window = std::make_unique<MainWindow>();
   state = app->engineState;
   window->idlePass();
   EXPECT_FALSE(window->isVisible());
@@ -194,11 +194,11 @@ TEST_F(IdleTest, MissingEngineClosesAtTheFirstPass) {
 TEST_F(IdleTest, CloseRequestClosesAtAnyPassAndADeclinedOneNoLonger) {
   startUp();
   window->idlePass();
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   window->idlePass();
   EXPECT_FALSE(window->isVisible());
   // A declined quit clears the bit: later passes leave the window open.
-  state->clearStateFlags(volatileclass::kQuit);
+  state->clearStateFlags(RuntimeState::kQuit);
   window->show();
   for (int i = 0; i < 3; ++i) window->idlePass();
   EXPECT_TRUE(window->isVisible());
@@ -210,7 +210,7 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   window->LMDEdit1->setFocus();
   ASSERT_EQ(window->focusWidget(), window->LMDEdit1);
   window->commandItem("FilePrint")->setEnabled(false);
-  volatileclass::postCommand(state, u"-CheckForFileTimeChange", 0);
+  RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   window->idlePass();
   EXPECT_EQ(queued(u"-CheckForFileTimeChange"), 0);
   EXPECT_FALSE(enabled("FilePrint"));
@@ -224,7 +224,7 @@ TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   window->LMDEdit1->setEditDocument(openDocument(u"some text")->editDocument);
   window->LMDEdit1->setFocus();
   window->commandItem("FilePrint")->setEnabled(false);
-  volatileclass::postCommand(state, u"-CheckForFileTimeChange", 0);
+  RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   std::mutex held;
   held.lock();
   std::thread holder([&] {
@@ -277,7 +277,7 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
 
 TEST_F(IdleTest, EnablingTableFollowsTheView) {
   pastStartUp();
-  fileinfoclass* document = openDocument(u"first line\nsecond");
+  Document* document = openDocument(u"first line\nsecond");
   EditDocument* text = document->editDocument;
   window->LMDEdit1->setEditDocument(text);
   window->pasteCheckCount = 3;
@@ -321,7 +321,7 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
 
 TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   pastStartUp();
-  fileinfoclass* document = openDocument(u"text");
+  Document* document = openDocument(u"text");
   window->LMDEdit1->setEditDocument(document->editDocument);
   window->LMDEdit1->setFocus();
   document->editDocument->setModified(false);
@@ -356,7 +356,7 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_TRUE(enabled("EditUndo"));
   window->LMDScratchPad1EditDoc->setReadOnly(true);
   document->editDocument->setReadOnly(true);
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"before", 0);
   passAfterCommands();
   EXPECT_FALSE(enabled("EditUndo"));
@@ -368,12 +368,12 @@ TEST_F(IdleTest, LongLineTipOnceAndNotAtTheLimit) {
   startUp();
   settings->EditorMaxLineLengthToParse = 2000;
   settings->TipFlags |= 0x400000;
-  fileinfoclass* atLimit = openDocument(std::u16string(2000, u'a'));
+  Document* atLimit = openDocument(std::u16string(2000, u'a'));
   window->LMDEdit1->setFocus();
   window->idlePass();
   EXPECT_TRUE(tips.empty());
   window->LMDTabControl1->removeTab(0);
-  fileinfoclass* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
+  Document* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
   window->LMDTabControl1->setCurrentIndex(window->LMDTabControl1->count() - 1);
   ASSERT_EQ(window->getCurrentFileInfo(), longer);
   window->idlePass();
@@ -502,7 +502,7 @@ TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
 
 TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
   QWidget* made = nullptr;
-  TQELQEForm::setDragDropWindowFactory([&made](QWidget* owner) {
+  MainWindow::setDragDropWindowFactory([&made](QWidget* owner) {
     made = new QWidget(owner, Qt::Tool);
     return made;
   });
@@ -520,7 +520,7 @@ TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
   EXPECT_FALSE(made->isVisible());
   EXPECT_EQ(settings->DragDropWindowLeft, made->x());
   EXPECT_EQ(settings->DragDropWindowTop, made->y());
-  TQELQEForm::setDragDropWindowFactory({});
+  MainWindow::setDragDropWindowFactory({});
 }
 
 // ---- Status panels and result counts ----
@@ -543,8 +543,8 @@ TEST_F(IdleTest, StatusPanelsNothingBeforeStartUpThenCachedStates) {
   EXPECT_EQ(label->text(), QStringLiteral("UNCHANGED"));
   // 0x40 on an empty strip clears.
   ASSERT_NE(placeholder(), nullptr);
-  tabinfoclass::DeleteTab(state->tabSets, placeholder(), state->openDocuments,
-                          tabinfoclass::kDestroyDocument | tabinfoclass::kSelectNothing);
+  DocumentTabs::DeleteTab(state->tabSets, placeholder(), state->openDocuments,
+                          DocumentTabs::kDestroyDocument | DocumentTabs::kSelectNothing);
   ASSERT_EQ(window->LMDTabControl1->count(), 0);
   window->updateDocumentStatusPanels(0x40, false, false);
   EXPECT_EQ(label->text(), QString());
@@ -554,7 +554,7 @@ TEST_F(IdleTest, StatusPanelsNothingBeforeStartUpThenCachedStates) {
 }
 
 TEST_F(IdleTest, ResultCountsSentenceLinkSummaryAndNoResults) {
-  fileinfoclass* document = openDocument(u"text");
+  Document* document = openDocument(u"text");
   window->setStatusBarText(u"old", 0);
   window->showResultCounts();
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QString());  // never validated
@@ -575,7 +575,7 @@ TEST_F(IdleTest, FindOpenDocumentByPathComparesPaths) {
   std::filesystem::create_directories(folder);
   writeFileBytes(folder / "page.html", "x");
   const std::u16string real = (folder / "page.html").u16string();
-  fileinfoclass* document = openDocument(u"x", real);
+  Document* document = openDocument(u"x", real);
   QTabBar* tabs = reinterpret_cast<QTabBar*>(1);
   const std::u16string dotted = (folder / "." / "page.html").u16string();
   EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(dotted.c_str()), &tabs), document);
@@ -593,7 +593,7 @@ TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   settings->Flags3 &= ~EditorSettings::kOpenDocumentsPane;
   window->updateOpenDocumentsPanel();
   // With the start-up's placeholder, 21 documents.
-  while (state->openDocuments->inarray < 21) state->openDocuments->add(new fileinfoclass(nullptr));
+  while (state->openDocuments->inarray < 21) state->openDocuments->add(new Document(nullptr));
   window->adviseManyOpenDocuments();
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_EQ(tips[0].bit, 0x20000000u);
@@ -602,7 +602,7 @@ TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
   window->adviseManyOpenDocuments();
   EXPECT_EQ(tips.size(), 1u);
   EXPECT_TRUE(window->OpenDockablePanelSPX->isHidden());
-  while (state->openDocuments->inarray < 51) state->openDocuments->add(new fileinfoclass(nullptr));
+  while (state->openDocuments->inarray < 51) state->openDocuments->add(new Document(nullptr));
   window->adviseManyOpenDocuments();
   EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
   window->ViewOpenDocumentsClick();  // hidden by hand
@@ -617,7 +617,7 @@ TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
   startUp();
   // The start-up's placeholder showed its caret at this tick: half a second later.
   now += 500;
-  fileinfoclass* document = openDocument(u"one\ntwo\nthree");
+  Document* document = openDocument(u"one\ntwo\nthree");
   window->LMDEdit1->setEditDocument(document->editDocument);
   window->LMDEdit1->setCursorOffset(5);
   window->updateCaretPositionStatus();
@@ -638,7 +638,7 @@ TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
 TEST_F(IdleTest, AHeldBackCaretPlaceIsShownByTheWindowsTimer) {
   startUp();
   now += 500;
-  fileinfoclass* document = openDocument(u"one\ntwo\nthree");
+  Document* document = openDocument(u"one\ntwo\nthree");
   window->LMDEdit1->setEditDocument(document->editDocument);
   window->LMDEdit1->setCursorOffset(5);
   window->updateCaretPositionStatus();
@@ -659,9 +659,9 @@ TEST_F(IdleTest, AHeldBackCaretPlaceIsShownByTheWindowsTimer) {
 }
 
 TEST(MessagePanelWidth, ClampedAboveNineTenths) {
-  EXPECT_EQ(TQELQEForm::clampedPanelWidth(900, 1000), 900);
-  EXPECT_EQ(TQELQEForm::clampedPanelWidth(901, 1000), 750);
-  EXPECT_EQ(TQELQEForm::clampedPanelWidth(300, 1000), 300);
+  EXPECT_EQ(MainWindow::clampedPanelWidth(900, 1000), 900);
+  EXPECT_EQ(MainWindow::clampedPanelWidth(901, 1000), 750);
+  EXPECT_EQ(MainWindow::clampedPanelWidth(300, 1000), 300);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
@@ -34,8 +34,8 @@ constexpr int32_t kIds[] = {1, 2, 0x1000, 0x2000, 0x4000};
 class InserterCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<TQELQEForm>([](const InserterEntry& entry) -> AppOwned* {
-      return new inserterclass(entry);
+    started = new StartedWindow<MainWindow>([](const InserterEntry& entry) -> AppOwned* {
+      return new TextInserter(entry);
     });
   }
   static void TearDownTestSuite() {
@@ -48,7 +48,7 @@ class InserterCommandsTest : public ::testing::Test {
     state()->editorJobHandle.store(3);
     state()->startupFinished = 1;
     for (int32_t id : kIds) {
-      inserterclass* inserter = findInserterById(state()->inserters, id, 1);
+      TextInserter* inserter = findInserterById(state()->inserters, id, 1);
       ASSERT_NE(inserter, nullptr);
       // Each test starts without toolbars, on a file of its own.
       inserter->Update2(4);
@@ -59,10 +59,10 @@ class InserterCommandsTest : public ::testing::Test {
     flushDeletes();
   }
 
-  static TQELQEForm* window() { return started->window; }
-  static volatileclass* state() { return started->app->engineState; }
+  static MainWindow* window() { return started->window; }
+  static RuntimeState* state() { return started->app->engineState; }
   static EditorSettings* settings() { return appSettings(); }
-  static inserterclass* inserter(int32_t id) { return findInserterById(state()->inserters, id, 1); }
+  static TextInserter* inserter(int32_t id) { return findInserterById(state()->inserters, id, 1); }
   static QAction* item(const char* name) {
     QAction* action = window()->findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(action, nullptr) << name;
@@ -80,7 +80,7 @@ class InserterCommandsTest : public ::testing::Test {
     return marks;
   }
 
-  static inline StartedWindow<TQELQEForm>* started = nullptr;
+  static inline StartedWindow<MainWindow>* started = nullptr;
   TempDir dir;
 };
 
@@ -165,7 +165,7 @@ TEST_F(InserterCommandsTest, CloseButtonClearsTheBitAndTheCheck) {
 
 TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
   item("OptionsUserInserterEdit")->trigger();
-  fileinfoclass* document = window()->getCurrentFileInfo();
+  Document* document = window()->getCurrentFileInfo();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->filePath.toU16String(), inserter(0x2000)->configFile.toU16String());
 

@@ -26,9 +26,9 @@
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "editor/tagsmenu.h"
@@ -154,10 +154,10 @@ const std::pair<const char*, const char16_t*> kElements[] = {
 
 constexpr uint32_t kTipBit = 0x4000000;
 
-class InsertionTest : public StartedWindowSuite<TQELQEForm> {
+class InsertionTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t*, uint32_t* flags, uint32_t bit) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t*, uint32_t* flags, uint32_t bit) {
       // Shown only while the tip's bit is set, as the tip window does.
       if (!(*flags & bit)) return false;
       ++tipsShown;
@@ -174,10 +174,10 @@ class InsertionTest : public StartedWindowSuite<TQELQEForm> {
       document = request.newDocument;
     }
     window->selectTab(window->LMDTabControl1, document, 0);
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
   }
   void TearDown() override {
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setTipPresenterForTesting({});
     if (document && document->editDocument) document->editDocument->setReadOnly(false);
   }
   EditDocument* text() { return document->editDocument; }
@@ -221,7 +221,7 @@ class InsertionTest : public StartedWindowSuite<TQELQEForm> {
   }
   static int lineBreaks(const std::u16string& text) { return int(std::count(text.begin(), text.end(), u'\n')); }
 
-  static inline fileinfoclass* document = nullptr;
+  static inline Document* document = nullptr;
   int tipsShown = 0;
 };
 
@@ -312,7 +312,7 @@ TEST_F(InsertionTest, CtrlBFollowsTheStrongAndEmOptionAndCtrlUInsertsU) {
 TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclaration) {
   EditorSettings* settings = appSettings();
   settings->TipFlags |= kTipBit;
-  TQELQEForm::repeatLastTipOffered = false;
+  MainWindow::repeatLastTipOffered = false;
   window->repeatLastItem = nullptr;
   window->repeatLastKind = -1;
   setText(u"");
@@ -333,7 +333,7 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
   EXPECT_EQ(text()->text(), u"<b><b></b></b>");
   EXPECT_FALSE(settings->TipFlags & kTipBit);
   // The next run (the flag starts clear again) never shows it.
-  TQELQEForm::repeatLastTipOffered = false;
+  MainWindow::repeatLastTipOffered = false;
   item("TagsItalic")->trigger();
   item("TagsItalic")->trigger();
   EXPECT_EQ(tipsShown, 1);
@@ -357,7 +357,7 @@ TEST_F(InsertionTest, F4WithNothingOrADeletedItemSaysSo) {
   window->rememberForRepeatLast(gone);
   EXPECT_EQ(window->repeatLastKind, 1);
   delete gone;
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"", 0);
   item("TagsRepeatLast")->trigger();
   EXPECT_EQ(status(), QStringLiteral("The repeat last text insertion command is not currently available."));
@@ -465,7 +465,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   RecordingPresenter boxes;
   window->CloseALLFiles(0x2 | 0x8);
   document = nullptr;
-  std::vector<fileinfoclass*> documents;
+  std::vector<Document*> documents;
   for (const char16_t* content : {u"one", u"two", u"three", u"four"}) {
     NewFileTabRequest request;
     request.codePage = -1;
@@ -482,12 +482,12 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   EXPECT_EQ(window->selectTabWithIndex(tabs, 0, 0), 6);
   window->tabsReady = true;
   window->selectTabWithIndex(tabs, 1, 0);
-  TQELQEForm::tabSelectionDepth = 1;
+  MainWindow::tabSelectionDepth = 1;
   EXPECT_EQ(window->selectTabWithIndex(tabs, 0, 0), 5);
   EXPECT_EQ(tabs->currentIndex(), 1);
   EXPECT_GE(window->selectTabWithIndex(tabs, 0, 0x8000), 0);
   EXPECT_EQ(tabs->currentIndex(), 0);
-  TQELQEForm::tabSelectionDepth = 0;
+  MainWindow::tabSelectionDepth = 0;
   // Index 10 of three is the third; -1 is the selected one (2 with flag 2).
   window->selectTabWithIndex(tabs, 10, 0);
   EXPECT_EQ(tabs->currentIndex(), 2);

@@ -1,6 +1,6 @@
 // Every member of the six interfaces through which the lower layers reach the main window (the
 // application layer's window, Batch Wizard, deferred-command and exit seams, the idle tasks' host
-// and the documents' window) is answered by TQELQEForm itself: none is inherited with a body from
+// and the documents' window) is answered by MainWindow itself: none is inherited with a body from
 // the interface, so no seam falls back to doing nothing. The compiler refuses a window that leaves
 // a pure member out; this test names any member that would still reach the window from a base.
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 #include "app/appservices.h"
 #include "app/deferredcommands.h"
 #include "app/exitsequence.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 
 namespace {
 
-// The class that declares the member of the same signature as M, found through TQELQEForm.
+// The class that declares the member of the same signature as M, found through MainWindow.
 template <class M>
 struct SameSignature;
 template <class R, class C, class... A>
@@ -41,8 +41,8 @@ struct SeamMember {
 #define SEAM_MEMBER(Interface, name)                                                                     \
   SeamMember {                                                                                            \
     #Interface, #name,                                                                                    \
-        std::is_same_v<decltype(SameSignature<decltype(&Interface::name)>::declaredIn(&TQELQEForm::name)), \
-                       TQELQEForm*>                                                                       \
+        std::is_same_v<decltype(SameSignature<decltype(&Interface::name)>::declaredIn(&MainWindow::name)), \
+                       MainWindow*>                                                                       \
   }
 
 const std::vector<SeamMember>& seamMembers() {
@@ -259,14 +259,14 @@ TEST(MainWindowSeams, TheInterfacesKeepNoBodiesForTheWindow) {
   EXPECT_TRUE(std::is_abstract_v<IdleTaskHost>);
   EXPECT_TRUE(std::is_abstract_v<MainFormServices>);
   EXPECT_TRUE(std::is_abstract_v<ExitSequenceHost>);
-  EXPECT_FALSE(std::is_abstract_v<TQELQEForm>);
+  EXPECT_FALSE(std::is_abstract_v<MainWindow>);
 }
 
 TEST(MainWindowSeams, TheWindowAnswersEveryMemberItself) {
   ASSERT_GT(seamMembers().size(), 150u);
   for (const SeamMember& member : seamMembers())
     EXPECT_TRUE(member.answeredByWindow) << member.interfaceName << "::" << member.member
-                                         << " reaches TQELQEForm from its interface";
+                                         << " reaches MainWindow from its interface";
 }
 
 }  // namespace

@@ -29,12 +29,12 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "core/filestorew.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/messagelists.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
@@ -59,17 +59,17 @@ class CountingChooser : public FileChooser {
 };
 
 // Validation is recorded instead of run.
-class KeysForm : public TQELQEForm {
+class KeysForm : public MainWindow {
  public:
-  std::vector<std::pair<fileinfoclass*, int>> validated;
+  std::vector<std::pair<Document*, int>> validated;
   std::vector<std::u16string> statusTexts;
-  int runValidateDocument(fileinfoclass* document, int mode, int flags) override {
+  int runValidateDocument(Document* document, int mode, int flags) override {
     validated.emplace_back(document, flags);
     return 0;
   }
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
 };
 
@@ -99,7 +99,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
     window->applyViewSettings(0);
   }
 
-  fileinfoclass* openFile(const fs::path& path, const std::string& bytes) {
+  Document* openFile(const fs::path& path, const std::string& bytes) {
     writeFileBytes(path, bytes);
     NewFileTabRequest request;
     request.codePage = -1;
@@ -109,7 +109,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
     EXPECT_EQ(window->AddNewFileTab(&request), 0);
     return request.newDocument;
   }
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -151,7 +151,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
   }
   // Gives a document two messages of a result and fills the Main page's list with them, which
   // shows the list in place of its hint panel.
-  QTreeWidget* showMessages(fileinfoclass* page) {
+  QTreeWidget* showMessages(Document* page) {
     page->resultHandle = 7;
     for (int i = 0; i < 2; ++i) {
       auto* record = new EditorMessageRecord;
@@ -174,7 +174,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
     EXPECT_TRUE(list->isVisible());
     return list;
   }
-  void dropMessages(fileinfoclass* page) {
+  void dropMessages(Document* page) {
     messageList()->clear();
     setResultViewTag(messageList(), nullptr);
     page->currentMessage = nullptr;
@@ -189,7 +189,7 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
 // Each item's shortcut, pressed in the editor and in the message list, fires that item and no
 // other: nothing in the focused control takes the key first.
 TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
-  fileinfoclass* first = openText(u"<p>a</p>\n<p>b</p>");
+  Document* first = openText(u"<p>a</p>\n<p>b</p>");
   openText(u"<p>b</p>");
   window->selectTabWithIndex(window->LMDTabControl1, 0, 0x2);
   ASSERT_EQ(window->getCurrentFileInfo(), first);
@@ -246,9 +246,9 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
 }
 
 TEST_F(MainWindowKeysTest, CtrlTabStepsThroughDocumentsNotPages) {
-  fileinfoclass* a = openText(u"<p>a</p>");
-  fileinfoclass* b = openText(u"<p>b</p>");
-  fileinfoclass* c = openText(u"<p>c</p>");
+  Document* a = openText(u"<p>a</p>");
+  Document* b = openText(u"<p>b</p>");
+  Document* c = openText(u"<p>c</p>");
   ASSERT_EQ(window->getCurrentFileInfo(), c);
   press(window->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(window->getCurrentFileInfo(), a);
@@ -267,7 +267,7 @@ TEST_F(MainWindowKeysTest, CtrlTabStepsThroughDocumentsNotPages) {
 }
 
 TEST_F(MainWindowKeysTest, CtrlCInTheMessageListCopiesTheSelectedMessage) {
-  fileinfoclass* page = openText(u"<p>x</p>\n<p>y</p>");
+  Document* page = openText(u"<p>x</p>\n<p>y</p>");
   QTreeWidget* list = showMessages(page);
   ASSERT_EQ(list->topLevelItemCount(), 2);
   list->setCurrentItem(list->topLevelItem(1));
@@ -283,7 +283,7 @@ TEST_F(MainWindowKeysTest, CtrlCInTheMessageListCopiesTheSelectedMessage) {
 // A result whose checker stopped at the engine's message limit: its notice of the messages left out
 // is a row of the message list and follows the counts in the status text.
 TEST_F(MainWindowKeysTest, ResultCountsTellHowManyMessagesWereLeftOut) {
-  fileinfoclass* page = openText(u"<p>x</p>");
+  Document* page = openText(u"<p>x</p>");
   page->resultHandle = 7;
   started->engine->answer("QELGetIntegerEZ", 6000, 10000);  // errors
   const char16_t* notice = u"523 further messages of the HTML checks were left out.";
@@ -302,7 +302,7 @@ TEST_F(MainWindowKeysTest, ResultCountsTellHowManyMessagesWereLeftOut) {
   page->messageStore->counts->ensureCount(1, 0);
   (*page->messageStore->counts)[0] = 2;
   window->statusTexts.clear();
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->showResultCounts();
   ASSERT_FALSE(window->statusTexts.empty());
   const std::u16string& status = window->statusTexts.back();
@@ -324,12 +324,12 @@ TEST_F(MainWindowKeysTest, ResultCountsTellHowManyMessagesWereLeftOut) {
 // Save All; undoing back to the saved text clears the marks; an edit of another tab's document
 // leaves the current document's status as it is.
 TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
-  fileinfoclass* other = openFile(dir.path() / "other.html", "<p>other</p>\n");
-  fileinfoclass* page = openFile(dir.path() / "page.html", "<p>page</p>\n");
+  Document* other = openFile(dir.path() / "other.html", "<p>other</p>\n");
+  Document* page = openFile(dir.path() / "page.html", "<p>page</p>\n");
   ASSERT_EQ(window->getCurrentFileInfo(), page);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   EXPECT_FALSE(window->FileSaveAll->isEnabled());
-  auto tabText = [&](fileinfoclass* document) {
+  auto tabText = [&](Document* document) {
     const int index = getTabIndexOfFileInfo(window->LMDTabControl1, document);
     return window->LMDTabControl1->tabText(index);
   };
@@ -385,7 +385,7 @@ TEST_F(MainWindowKeysTest, SavedFilesKeepTheirLineBreaks) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " with SaveFileFormat " + std::to_string(format));
       const fs::path path = dir.path() / c.name;
-      fileinfoclass* page = openFile(path, c.before);
+      Document* page = openFile(path, c.before);
       ASSERT_NE(page, nullptr);
       window->LMDEdit1->setCursorPosition(0, 0);
       press(window->LMDEdit1, Qt::Key_X);
@@ -407,9 +407,9 @@ TEST_F(MainWindowKeysTest, SavedFilesKeepTheirLineBreaks) {
   }
   // A new document is written with the setting's break.
   appEditorOptions()->SaveFileFormat = 1;
-  fileinfoclass* fresh = openText(u"a\nb");
+  Document* fresh = openText(u"a\nb");
   const fs::path target = dir.path() / "new.html";
-  EXPECT_EQ(fresh->writeToFile(target.u16string().c_str(), 65001, false, fileinfoclass::kWriteSave), 0);
+  EXPECT_EQ(fresh->writeToFile(target.u16string().c_str(), 65001, false, Document::kWriteSave), 0);
   EXPECT_EQ(readFileBytes(target), "a\r\nb");
 }
 
@@ -453,7 +453,7 @@ TEST_F(MainWindowKeysTest, AFileOverTheLimitIsRefusedByItsSize) {
 // Revalidate Last Document (F12) validates the last validated file as its open document, so the
 // results shown for it are new; a file that is not open is validated again from disk.
 TEST_F(MainWindowKeysTest, RevalidateRefreshesTheOpenDocument) {
-  fileinfoclass* page = openFile(dir.path() / "checked.html", "<p>checked</p>\n");
+  Document* page = openFile(dir.path() / "checked.html", "<p>checked</p>\n");
   openText(u"<p>other</p>");
   ToolSettings* tools = app->toolSettings;
   ASSERT_NE(tools, nullptr);

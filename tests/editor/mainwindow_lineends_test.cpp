@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "tests/editor/startedwindow.h"
 
@@ -19,15 +19,15 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-class LineEndsTest : public StartedWindowSuite<TQELQEForm> {
+class LineEndsTest : public StartedWindowSuite<MainWindow> {
  protected:
-  fileinfoclass* open(const std::string& name, const std::string& bytes) {
+  Document* open(const std::string& name, const std::string& bytes) {
     const auto path = dir.path() / name;
     return openFileInNewTab(*window, path, bytes);
   }
 
   // Brings the document's tab to the front and presses Enter at its end; the bytes it added.
-  long enterAtEnd(int tab, fileinfoclass* document) {
+  long enterAtEnd(int tab, Document* document) {
     window->LMDTabControl1->setCurrentIndex(tab);
     QApplication::processEvents();
     EditView* view = window->activeEditView();
@@ -44,8 +44,8 @@ class LineEndsTest : public StartedWindowSuite<TQELQEForm> {
 
 TEST_F(LineEndsTest, EachDocumentKeepsItsOwnLineEndsAcrossTabs) {
   window->CloseALLFiles(0x2 | 0x8);
-  fileinfoclass* windows = open("crlf.html", "<p>one</p>\r\n<p>two</p>\r\n");
-  fileinfoclass* unix = open("lf.html", "<p>one</p>\n<p>two</p>\n");
+  Document* windows = open("crlf.html", "<p>one</p>\r\n<p>two</p>\r\n");
+  Document* unix = open("lf.html", "<p>one</p>\n<p>two</p>\n");
   ASSERT_NE(windows, nullptr);
   ASSERT_NE(unix, nullptr);
   EXPECT_EQ(windows->editDocument->send(Sci::SCI_GETEOLMODE), long(Sci::SC_EOL_CRLF));

@@ -8,9 +8,9 @@
 
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/linepainting.h"
 #include "tests/editor/startedwindow.h"
 
@@ -39,7 +39,7 @@ class OneMarkerStore : public EditorMarkerStore {
 class MainWindowLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    document = std::make_unique<fileinfoclass>(nullptr);
+    document = std::make_unique<Document>(nullptr);
     for (int i = 0; i < 4; ++i) document->editDocument->appendLine(u"<p>text</p>");
     window()->LMDEdit1->setEditDocument(document->editDocument);
     document->setLineMarker(1, 1);
@@ -52,7 +52,7 @@ class MainWindowLinesTest : public ::testing::Test {
     window()->LMDStructureEdit->setEditDocument(nullptr);
     document.reset();
   }
-  TQELQEForm* window() { return started.window; }
+  MainWindow* window() { return started.window; }
   LineAttributes documentLine(int line, EditView* view = nullptr) {
     LineAttributes a;
     window()->LMDEditGetLineAttributes(view ? view : window()->LMDEdit1, line, a);
@@ -72,8 +72,8 @@ class MainWindowLinesTest : public ::testing::Test {
     store->addMarker(std::move(marker));
   }
 
-  StartedWindow<TQELQEForm> started;
-  std::unique_ptr<fileinfoclass> document;
+  StartedWindow<MainWindow> started;
+  std::unique_ptr<Document> document;
   OneMarkerStore* storeOf = nullptr;
 };
 

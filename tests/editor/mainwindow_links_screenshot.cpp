@@ -27,7 +27,7 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/realprogram.h"
@@ -84,7 +84,7 @@ QMenu* rightClick(QTreeWidget* list, QTreeWidgetItem* row) {
 }
 
 // What the user does once the window shows its validated page; ends early on a failed assertion.
-void exercise(TQELQEForm* window, FixtureServer& server, const std::string& ok, const std::string& missing,
+void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, const std::string& missing,
               const std::string& moved) {
   window->resize(1100, 760);
   // The check is started by the user here, not in the background after the validation.
@@ -181,7 +181,7 @@ TEST(MainWindowLinks, CheckLinksOnAValidatedPageAndThePopupOnARow) {
       << "<p><a href=\"" << moved << "\">moved</a></p>\n"
       << "<p>A paragraph with <foo>an unknown element</foo>.</p>\n<p "
          "unknownattr=\"yes\">x</p>\n</body>\n</html>\n";
-  runRealProgram({page.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({page.string()}, [&](MainWindow* window, RecordingPresenter&) {
     exercise(window, server, ok, missing, moved);
   });
 }

@@ -26,15 +26,15 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
 #include "document/linkrecords.h"
 #include "document/linkspage.h"
 #include "document/messagelists.h"
+#include "document/webrequest.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "engine/include/qelvalidator.h"
@@ -64,15 +64,15 @@ class RecordingBrowser : public WebBrowserControl {
   std::shared_ptr<std::vector<QString>> navigations_;
 };
 
-class LinksTest : public StartedWindowSuite<TQELQEForm> {
+class LinksTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::tabSelectionDepth = 0;
+    MainWindow::resetStatusHoldForTesting();
     // Every status text outlives the hold of the one before it.
-    TQELQEForm::setTickSourceForTesting([] {
+    MainWindow::setTickSourceForTesting([] {
       static uint64_t tick = 0;
       return tick += 100000;
     });
@@ -84,13 +84,13 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
   }
   void TearDown() override {
     setWebDocumentDownloader({});
-    TQELQEForm::setTickSourceForTesting({});
+    MainWindow::setTickSourceForTesting({});
   }
 
   FakeEngine& engine() { return *started->engine; }
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
 
-  fileinfoclass* addDocument(const std::u16string& text) {
+  Document* addDocument(const std::u16string& text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -100,7 +100,7 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
   }
 
   // The document's link list: one link per address; counts as given (filled).
-  void setLinks(fileinfoclass* target, const std::vector<std::u16string>& addresses, int bad = 0,
+  void setLinks(Document* target, const std::vector<std::u16string>& addresses, int bad = 0,
                 int unchecked = 0) {
     resetLinkEntryList(target->linkList, target->linkLists);
     for (const std::u16string& address : addresses) {
@@ -113,7 +113,7 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
     (*target->linkList->counts)[kLinkCountNotChecked] = unchecked;
     target->linkCount = int32_t(addresses.size());
   }
-  EditorLinkStore* linkAt(fileinfoclass* target, uint32_t i) {
+  EditorLinkStore* linkAt(Document* target, uint32_t i) {
     return target->linkList->items.items[i]->link;
   }
 
@@ -150,7 +150,7 @@ class LinksTest : public StartedWindowSuite<TQELQEForm> {
   QAction* runtimeItem(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 
   ScriptedPresenter boxes{mb::kIdNo};
-  fileinfoclass* document = nullptr;
+  Document* document = nullptr;
 };
 
 // ---- Starting a check ----
@@ -199,7 +199,7 @@ TEST_F(LinksTest, RunLinkCheckTable) {
     setLinks(document, {u"https://example.com/a"}, c.bad, c.unchecked);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
     window->StatusTextStatusBarLabel->clear();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     e.clearCalls();
 
     EXPECT_EQ(window->runLinkCheck(nullptr, c.flags), c.result);
@@ -284,13 +284,13 @@ TEST_F(LinksTest, ProgressReachesTheStatusBarAndCompletionTheCommands) {
   engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 1);
   window->updateLinkCheckCommands();
   EXPECT_TRUE(window->LinksStopBtn->isEnabled());
-  volatileclass::postCommand(app->engineState, u"-LinkCheckMessage 10", 0);
+  RuntimeState::postCommand(app->engineState, u"-LinkCheckMessage 10", 0);
   processDeferredCommands();
   EXPECT_EQ(status(), QStringLiteral("Checking links... 10%"));
   // The checker's "101" comes after it went idle.
   engine().answerOnly("QELGetInteger3EZ", qel::kEngCheckerBusy, 0);
-  TQELQEForm::resetStatusHoldForTesting();
-  volatileclass::postCommand(app->engineState, u"-LinkCheckMessage 101", 0);
+  MainWindow::resetStatusHoldForTesting();
+  RuntimeState::postCommand(app->engineState, u"-LinkCheckMessage 101", 0);
   processDeferredCommands();
   EXPECT_EQ(status(), QStringLiteral("Checking links... completed."));
   EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
@@ -521,10 +521,10 @@ TEST_F(LinksTest, LinkItemsOnceAfterTwoOpeningsAndGoneOnTheMessagesPage) {
   EditorSettings* settings = appSettings();
   const uint32_t flags40 = settings->Flags40, flags2 = settings->Flags2V45;
   auto navigations = std::make_shared<std::vector<QString>>();
-  TQELQEForm::setWebBrowserFactory([navigations](QWidget* parent) { return new RecordingBrowser(parent, navigations); });
+  MainWindow::setWebBrowserFactory([navigations](QWidget* parent) { return new RecordingBrowser(parent, navigations); });
   navigations->clear();
   openInBrowser->trigger();
-  TQELQEForm::setWebBrowserFactory({});
+  MainWindow::setWebBrowserFactory({});
   ASSERT_NE(window->webBrowser, nullptr);
   ASSERT_FALSE(navigations->empty());
   EXPECT_EQ(navigations->back(), QStringLiteral("https://example.com/a"));
@@ -640,7 +640,7 @@ TEST_F(LinksTest, OpenLinkInEditorOpensTheFileItNames) {
       QAction* open = runtimeItem("ResultsPopupOpenLinkInEditor");
       ASSERT_NE(open, nullptr);
       open->trigger();
-      fileinfoclass* opened = window->getCurrentFileInfo();
+      Document* opened = window->getCurrentFileInfo();
       ASSERT_NE(opened, nullptr);
       EXPECT_EQ(opened->filePath.toU16String(), c.opened.u16string());
     }
@@ -650,9 +650,9 @@ TEST_F(LinksTest, OpenLinkInEditorOpensTheFileItNames) {
 TEST_F(LinksTest, OpenLinkInEditorGivesCredentialsOnlyToTheDocumentsOrigin) {
   std::vector<std::u16string> url, user, password;
   std::vector<bool> credentials;
-  setWebDocumentDownloader([&](fileinfoextraclass* options) {
+  setWebDocumentDownloader([&](WebRequest* options) {
     url.push_back(options->url.toU16String());
-    credentials.push_back(options->flags & fileinfoextraclass::kHasCredentials);
+    credentials.push_back(options->flags & WebRequest::kHasCredentials);
     user.push_back(options->credentials ? options->credentials->userName.toU16String() : u"");
     password.push_back(options->credentials ? options->credentials->password.toU16String() : u"");
     return -1;
@@ -679,7 +679,7 @@ TEST_F(LinksTest, OpenLinkInEditorGivesCredentialsOnlyToTheDocumentsOrigin) {
 
 TEST_F(LinksTest, AListRefilledWhileTheMenuWasOpenLeavesTheLinkItemsHarmless) {
   int downloads = 0;
-  setWebDocumentDownloader([&](fileinfoextraclass*) { return ++downloads, -1; });
+  setWebDocumentDownloader([&](WebRequest*) { return ++downloads, -1; });
   setLinks(document, {u"https://example.com/a"});
   fillRows({{u"a", u"https://example.com/a", u""}});
   window->ResultsPageControl->setCurrentWidget(window->LinksSheet);

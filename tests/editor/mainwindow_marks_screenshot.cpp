@@ -17,9 +17,9 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -34,10 +34,10 @@ TEST(MainWindowMarks, ValidatedFixtureShowsColouredLinesTheLinePageAndTheMessage
   ScopedXdgHome home;
   const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/marks.html";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  runRealProgram({fixture.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({fixture.string()}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1100, 760);
-    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
     ASSERT_NE(document, nullptr);
     // What the views' set-up gives them: the line colours and the Message Window's document.
     window->attachLineAttributes(window->LMDEdit1, 1);

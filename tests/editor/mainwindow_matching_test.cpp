@@ -16,12 +16,12 @@
 #include <string>
 
 #include "app/editorsettings.h"
+#include "app/runtimestate.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
@@ -32,12 +32,12 @@ namespace {
 constexpr uint32_t kAutoComplete = 0x10000000;  // Flags4
 constexpr uint32_t kAutoType = 0x00000400;      // Flags3
 
-class MatchingForm : public TQELQEForm {
+class MatchingForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text, flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
 };
 
@@ -65,10 +65,10 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingForm> {
     appSettings()->Flags3 &= ~kAutoType;
     started->engine->answerOnly("QELGetInteger4EZW", 21003, 1);
     window->statusTexts.clear();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     boxes.reset();
   }
-  void TearDown() override { TQELQEForm::setLocalClockForTesting({}); }
+  void TearDown() override { MainWindow::setLocalClockForTesting({}); }
 
   // A new document with text, its view focused and the caret at offset.
   EditView* open(const char16_t* text, int caret = 0) {
@@ -306,7 +306,7 @@ TEST_F(MainWindowMatchingTest, InsertAutoEndTagFromTheMenuAndItsRepeat) {
 }
 
 TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
-  TQELQEForm::setLocalClockForTesting([] { return clockAt(9); });
+  MainWindow::setLocalClockForTesting([] { return clockAt(9); });
   picture(7013, nullptr);
   picture(7014, nullptr);
   EditView* view = open(u"");
@@ -342,7 +342,7 @@ TEST_F(MainWindowMatchingTest, DateAndTimeItemsWithAFixedClock) {
   EXPECT_EQ(captions["TagsDateTimeDateTime3"], QStringLiteral("\"Monday, December 14, 2026 6:30:09 AM\""));
   EXPECT_EQ(captions["TagsDateTimeSetFormat"],
             QStringLiteral("Cu&stomize Time/Date Formats for Above Formats..."));
-  TQELQEForm::setLocalClockForTesting([] { return clockAt(41); });
+  MainWindow::setLocalClockForTesting([] { return clockAt(41); });
   emit window->TagsInsertTimeDateSubmenu->aboutToShow();
   EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("TagsDateTimeTime"))->text(),
             QStringLiteral("\"6:30:41 AM\" \t(&Time Only)"));

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -36,11 +36,11 @@ namespace orvane::test {
 namespace {
 
 // The window recording what it hands to the command families still to come.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::string> log;
   int saveAnswer = -1;
-  int ValidateIt(QObject* sender, fileinfoclass* document, int configuration, int flags) override {
+  int ValidateIt(QObject* sender, Document* document, int configuration, int flags) override {
     log.push_back("ValidateIt " + sender->objectName().toStdString() + " " + (document ? "doc" : "null") +
                   " " + std::to_string(configuration) + " " + std::to_string(flags));
     return 0;
@@ -50,11 +50,11 @@ class TestForm : public TQELQEForm {
     return 0;
   }
   void applyViewSettings(int what) override { log.push_back("applyViewSettings " + std::to_string(what)); }
-  void refreshResultsForDocument(fileinfoclass* document, int parts, int flags) override {
+  void refreshResultsForDocument(Document* document, int parts, int flags) override {
     log.push_back("refreshResultsForDocument " + std::string(document ? "doc" : "null") + " " +
                   std::to_string(parts) + " " + std::to_string(flags));
   }
-  int saveFileTab(QTabBar*, fileinfoclass*, const char16_t*, int) override {
+  int saveFileTab(QTabBar*, Document*, const char16_t*, int) override {
     log.push_back("saveFileTab");
     return saveAnswer;
   }
@@ -71,9 +71,9 @@ class TestForm : public TQELQEForm {
 };
 
 // An Editor Options dialog that answers exec() from the test.
-class FakeOptionsForm : public TEditorOptionsForm {
+class FakeOptionsForm : public EditorOptionsDialogBase {
  public:
-  explicit FakeOptionsForm(QWidget* owner) : TEditorOptionsForm(owner) {}
+  explicit FakeOptionsForm(QWidget* owner) : EditorOptionsDialogBase(owner) {}
   std::function<int(FakeOptionsForm*)> onExec;
   std::vector<int> pages;
   int exec() override {
@@ -93,7 +93,7 @@ class OptionsTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     setEditorOptionsFormFactory({});
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setTipPresenterForTesting({});
     delete started;
     started = nullptr;
   }
@@ -105,13 +105,13 @@ class OptionsTest : public ::testing::Test {
     started->engine = std::make_unique<FakeEngine>();
     engine = started->engine.get();
     state->startupFinished = 1;
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     window->setStatusBarText(u"start", 0);
   }
   QString status() const { return window->StatusTextStatusBarLabel->text(); }
   QAction* item(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   // Opens a file with the given text in a new tab; the new document.
-  fileinfoclass* open(const std::string& name, const std::string& text = "<p>x</p>") {
+  Document* open(const std::string& name, const std::string& text = "<p>x</p>") {
     const auto path = dir.path() / name;
     return openFileInNewTab(*window, path, text);
   }
@@ -120,7 +120,7 @@ class OptionsTest : public ::testing::Test {
   std::vector<std::string> openNames() {
     std::vector<std::string> names;
     for (int i = 0; i < window->LMDTabControl1->count(); ++i) {
-      fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, i);
+      Document* document = getFileInfoOfTab(window->LMDTabControl1, i);
       if (document && document->hasFilePath)
         names.push_back(std::filesystem::path(document->filePath.toU16String()).filename().string());
     }
@@ -130,7 +130,7 @@ class OptionsTest : public ::testing::Test {
   static inline StartedWindow<TestForm>* started = nullptr;
   static inline TestForm* window = nullptr;
   static inline FakeEngine* engine = nullptr;
-  static inline volatileclass* state = nullptr;
+  static inline RuntimeState* state = nullptr;
   TempDir dir;
   ScriptedPresenter boxes{mb::kIdNo};
 };
@@ -194,7 +194,7 @@ TEST_F(OptionsTest, EnableLoggingTwiceWritesTheFlagBack) {
 }
 
 TEST_F(OptionsTest, DeleteLogWithTheLogOpen) {
-  fileinfoclass* log = open("engine-log.txt", "line\n");
+  Document* log = open("engine-log.txt", "line\n");
   const std::filesystem::path path(log->filePath.toU16String());
   engine->answerText("QELGetStringW", 7008, path.u16string());
   log->editDocument->setModified(true);
@@ -245,7 +245,7 @@ TEST_F(OptionsTest, ViewLogOpensTheLogInATab) {
   writeFileBytes(path, "logged\n");
   engine->answerText("QELGetStringW", 7008, path.u16string());
   std::vector<std::u16string> tips;
-  TQELQEForm::setTipPresenterForTesting([&](const char16_t* text, uint32_t*, uint32_t bit) {
+  MainWindow::setTipPresenterForTesting([&](const char16_t* text, uint32_t*, uint32_t bit) {
     tips.push_back(text);
     return true;
   });
@@ -254,7 +254,7 @@ TEST_F(OptionsTest, ViewLogOpensTheLogInATab) {
   EXPECT_TRUE(openNames().empty());
   state->startupFinished = 1;
   item("ViewLog")->trigger();
-  TQELQEForm::setTipPresenterForTesting({});
+  MainWindow::setTipPresenterForTesting({});
   EXPECT_EQ(openNames(), std::vector<std::string>{"view-log.txt"});
 }
 
@@ -379,7 +379,7 @@ TEST_F(OptionsTest, ShowAdvancedOptions) {
   EXPECT_TRUE(window->OptionsConfigurationShowAdvanced->isChecked());
   EXPECT_TRUE(window->OptionsHTMLConfigExportPrograms->isVisible());
   EXPECT_TRUE(window->OptionsHTMLConfigImportPrograms->isVisible());
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"kept", 0);
   window->OptionsConfigurationShowAdvancedClick();
   EXPECT_EQ(status(), QStringLiteral("kept"));
@@ -457,9 +457,9 @@ TEST_F(OptionsTest, PathCommandsOnTheCurrentDocumentAndTheOpenDocumentsList) {
   window->OpenedCopyPathClick();  // no row selected
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 
-  fileinfoclass* document = open("a.html");
+  Document* document = open("a.html");
   const QString path = QString::fromStdU16String(document->filePath.toU16String());
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   window->FileOpenFileLocationClick();  // no desktop opener in tests
   EXPECT_EQ(status(), QStringLiteral("Opened \"%1\".").arg(QString::fromStdString(dir.path().string())));
   item("FileCopyPathToClipboard")->trigger();
@@ -479,10 +479,10 @@ TEST_F(OptionsTest, PathCommandsOnTheCurrentDocumentAndTheOpenDocumentsList) {
 TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   engine->answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
   engine->answer("QELFreeHandle", FakeEngine::kAny, 0);  // closing frees the results
-  fileinfoclass* a = open("a.html");
-  fileinfoclass* b = open("b.html");
+  Document* a = open("a.html");
+  Document* b = open("b.html");
   open("never.html");
-  fileinfoclass* c = open("c.html");
+  Document* c = open("c.html");
   a->resultHandle = 1;
   b->resultHandle = 2;
   c->resultHandle = 3;
@@ -495,7 +495,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   EXPECT_TRUE(boxes.boxes.empty());
 
   // The current clean document alone: singular texts, the first remaining tab selected.
-  fileinfoclass* d = open("d.html");
+  Document* d = open("d.html");
   d->resultHandle = 4;
   window->FileCloseCompleteClick();
   EXPECT_EQ(status(), QStringLiteral("1 document closed. 1 document validated."));
@@ -503,7 +503,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   EXPECT_EQ(window->LMDTabControl1->currentIndex(), 0);
 
   // Before start-up nothing happens.
-  fileinfoclass* e = open("e.html");
+  Document* e = open("e.html");
   e->resultHandle = 5;
   state->startupFinished = 0;
   window->FileCloseCompleteClick();
@@ -513,10 +513,10 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
 TEST_F(OptionsTest, CloseCompleteCancelAndFailedSave) {
   engine->answer("QELGetIntegerEZ", FakeEngine::kAny, 0);
   engine->answer("QELFreeHandle", FakeEngine::kAny, 0);  // closing frees the results
-  fileinfoclass* a = open("a.html");
-  fileinfoclass* b = open("b.html");
-  fileinfoclass* c = open("c.html");
-  for (fileinfoclass* d : {a, b, c}) d->resultHandle = 1;
+  Document* a = open("a.html");
+  Document* b = open("b.html");
+  Document* c = open("c.html");
+  for (Document* d : {a, b, c}) d->resultHandle = 1;
   b->editDocument->setModified(true);
   boxes.answers = {mb::kIdCancel};
   window->FileCloseCompleteClick();
@@ -567,7 +567,7 @@ TEST_F(OptionsTest, ReplaceResultsBoxes) {
 
 TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   std::vector<uint32_t> tips;
-  TQELQEForm::setTipPresenterForTesting([&](const char16_t*, uint32_t*, uint32_t bit) {
+  MainWindow::setTipPresenterForTesting([&](const char16_t*, uint32_t*, uint32_t bit) {
     tips.push_back(bit);
     return true;
   });
@@ -580,7 +580,7 @@ TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   EXPECT_EQ(window->repeatLastItem.data(), menuItem);
   menuItem->trigger();
   menuItem->trigger();
-  TQELQEForm::setTipPresenterForTesting({});
+  MainWindow::setTipPresenterForTesting({});
   EXPECT_EQ(tips, std::vector<uint32_t>{0x4000000});
   EXPECT_EQ(window->repeatLastKind, 1);
   ASSERT_EQ(window->log.size(), 4u);

@@ -26,9 +26,9 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -116,11 +116,11 @@ QImage windowWithMenu(QWidget* window, QMenu* menu) {
 TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMessageLine) {
   if (!std::filesystem::exists(kPage)) GTEST_SKIP() << "Debian's python3.11-doc is not installed";
   ScopedXdgHome home;
-  runRealProgram({kPage}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({kPage}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1200, 800);
     QApplication::processEvents();
-    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
     ASSERT_NE(document, nullptr);
     EditView* view = window->LMDEdit1;
     ASSERT_EQ(view->editDocument(), document->editDocument);

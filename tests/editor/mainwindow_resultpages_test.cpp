@@ -45,7 +45,7 @@ class LockBoxes : public MessageBoxPresenter {
 class ResultPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t* flags, uint32_t bit) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t* text, uint32_t* flags, uint32_t bit) {
       tips.push_back(std::u16string(text) + u" #" + std::u16string(1, char16_t(u'0' + (flags && (*flags & bit)))));
       return true;
     });
@@ -54,13 +54,13 @@ class ResultPagesTest : public ::testing::Test {
     settings()->Flags5 |= 0x200000;
     window()->updateResultsTabVisibility();
   }
-  void TearDown() override { TQELQEForm::setTipPresenterForTesting({}); }
-  TQELQEForm* window() { return started.window; }
+  void TearDown() override { MainWindow::setTipPresenterForTesting({}); }
+  MainWindow* window() { return started.window; }
   EditorSettings* settings() { return appSettings(); }
   QTabWidget* pages() { return window()->ResultsPageControl; }
   bool tabShown(QWidget* sheet) { return pages()->isTabVisible(pages()->indexOf(sheet)); }
 
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   LockBoxes boxes;
   std::vector<std::u16string> tips;
 };
@@ -167,7 +167,7 @@ TEST_F(ResultPagesTest, MessageWindowLock) {
 TEST_F(ResultPagesTest, PlacementKeptWhileMaximised) {
   window()->show();
   window()->setGeometry(40, 50, 700, 500);
-  volatileclass* state = started.app->engineState;
+  RuntimeState* state = started.app->engineState;
   window()->saveWindowPlacement();
   ASSERT_TRUE(state->normalPlacementValid);
   const int width = state->normalWidth;
@@ -194,8 +194,8 @@ TEST_F(ResultPagesTest, InterfaceLayoutIsSavedAndTheLockReapplied) {
   window()->saveInterfaceSettings(0);
   EXPECT_FALSE(window()->MainToolbarSPX->isMovable());
   TRegistry registry;
-  ASSERT_TRUE(registry.openKeyReadOnly(TQELQEForm::kInterfaceKey));
-  EXPECT_EQ(registry.getDataType(TQELQEForm::kLayoutValue), TRegDataType::rdBinary);
+  ASSERT_TRUE(registry.openKeyReadOnly(MainWindow::kInterfaceKey));
+  EXPECT_EQ(registry.getDataType(MainWindow::kLayoutValue), TRegDataType::rdBinary);
   // At exit (flags 1) the lock is not applied again.
   window()->saveInterfaceSettings(1);
   EXPECT_TRUE(window()->MainToolbarSPX->isMovable());

@@ -30,13 +30,13 @@
 #include "app/enginebinding.h"
 #include "app/formplacement.h"
 #include "app/messagewindow.h"
+#include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/spellcheckcomponent.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/document/scriptedmessages.h"
@@ -47,22 +47,22 @@
 namespace orvane::test {
 namespace {
 
-using SeamsForm = TQELQEForm;
+using SeamsForm = MainWindow;
 
 class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
  protected:
   void SetUp() override {
     boxes.reset();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     window->show();
     window->showNormal();
     QApplication::processEvents();
   }
   void TearDown() override {
-    if (TQZTipForm* tip = tipForm()) destroyTipWindow();
+    if (TipWindow* tip = tipForm()) destroyTipWindow();
     window->CloseALLFiles(0x2);
   }
-  fileinfoclass* openText(const std::u16string& text) {
+  Document* openText(const std::u16string& text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -70,7 +70,7 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
     return request.newDocument;
   }
   void post(const char16_t* command) {
-    volatileclass::postCommand(app->engineState, command, 0);
+    RuntimeState::postCommand(app->engineState, command, 0);
     processDeferredCommands();
   }
   FakeEngine& engine() { return *started->engine; }
@@ -100,7 +100,7 @@ std::u16string tenLines() {
 
 TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   ASSERT_TRUE(appSettings()->Flags2V45 & EditorSettings::kJumpToFirstMessage);  // the default
-  fileinfoclass* document = openText(tenLines());
+  Document* document = openText(tenLines());
   window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   answerJobs();
@@ -113,7 +113,7 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   ASSERT_EQ(document->resultHandle, kResult);
   EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
   EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 6);  // line 7 of the page
-  EXPECT_FALSE(document->flags & fileinfoclass::kNewLinks);
+  EXPECT_FALSE(document->flags & Document::kNewLinks);
   document->resultHandle = -1;
 }
 
@@ -124,17 +124,17 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
     void stop() override {}
     bool isPageComplete() const override { return true; }
   };
-  TQELQEForm::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
+  MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   openText(tenLines());
   window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_EQ(window->mainPageShown(), MainPage::Other);
-  fileinfoclass* document = window->getCurrentFileInfo();
+  Document* document = window->getCurrentFileInfo();
   answerJobs();
   script(engine(), {Msg{.type = 1, .line = 4}});
   window->ValidateMenu->trigger();
   EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 0);
-  EXPECT_TRUE(document->flags & fileinfoclass::kNewLinks);  // the step waits for the editors
+  EXPECT_TRUE(document->flags & Document::kNewLinks);  // the step waits for the editors
   // Choosing the message brings the editor page last shown back to the front.
   window->showEditorPage();
   EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
@@ -142,10 +142,10 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   // The browser goes back to its dock at the right, hidden.
   appSettings()->Flags40 &= ~0x100000u;
   window->updateWebBrowserPanel(0);
-  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 0);
+  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
   delete window->webBrowser;
   window->webBrowser = nullptr;
-  TQELQEForm::setWebBrowserFactory({});
+  MainWindow::setWebBrowserFactory({});
 }
 
 TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
@@ -170,7 +170,7 @@ TEST_F(WindowSeamsTest, ResultsPagesAsTheDocumentsSeeThem) {
 // ---- The Structure page and panel ----
 
 TEST_F(WindowSeamsTest, StructurePageAndPanelShowTheStructure) {
-  fileinfoclass* document = openText(tenLines());
+  Document* document = openText(tenLines());
   appSettings()->Flags3 |= EditorSettings::kStructurePage;
   window->updateResultsTabVisibility();
   window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
@@ -251,7 +251,7 @@ TEST_F(WindowSeamsTest, BringToFrontRaisesTheWindow) {
 }
 
 TEST_F(WindowSeamsTest, ASecondStartWithoutArgumentsRaisesTheWindow) {
-  TQELEditorMessageWindow channel(window);
+  MessageWindow channel(window);
   if (!channel.listening()) GTEST_SKIP() << "no runtime folder for the hand-over socket";
   window->showMinimized();
   QApplication::processEvents();
@@ -282,7 +282,7 @@ TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
   settings->TipFlags |= 0x4 | 0x4000;
   ASSERT_EQ(window->tipFlags(), &settings->TipFlags);
   post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
-  TQZTipForm* tip = tipForm();
+  TipWindow* tip = tipForm();
   ASSERT_NE(tip, nullptr);
   tip->NotAgainCheckBox->setChecked(true);
   tip->OKBtnClick();
@@ -308,7 +308,7 @@ TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
 }
 
 TEST_F(WindowSeamsTest, LinkCheckCompletionRefreshesTheLinksPage) {
-  fileinfoclass* document = openText(u"<a href=\"x.html\">x</a>\n");
+  Document* document = openText(u"<a href=\"x.html\">x</a>\n");
   ASSERT_EQ(window->getCurrentFileInfo(), document);
   window->LinkLabel->setText(QStringLiteral("http://example.com/old"));
   window->AbsoluteLabel->setText(QStringLiteral("old"));
@@ -356,16 +356,16 @@ TEST_F(WindowSeamsTest, DocumentRequests) {
   EXPECT_FALSE(window->encodingDescription(-77, &description));
 
   // Typing into an unmodified document in the active view marks it and its tab.
-  fileinfoclass* document = openText(u"<p>x</p>\n");
+  Document* document = openText(u"<p>x</p>\n");
   document->editDocument->setModified(false);
   document->updateModifiedMark();
-  document->flags |= fileinfoclass::kPlaceholder;
+  document->flags |= Document::kPlaceholder;
   window->LMDEdit1->setFocus();
   ASSERT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   editInsertText(window->LMDEdit1, u"y", 0);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_EQ(document->shownModified, 0);
-  EXPECT_FALSE(document->flags & fileinfoclass::kPlaceholder);
+  EXPECT_FALSE(document->flags & Document::kPlaceholder);
   // Undoing back to the saved text is unchanged again.
   document->editDocument->undo();
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
@@ -423,7 +423,7 @@ class WindowExitSeamTest : public ::testing::Test {
 
 TEST_F(WindowExitSeamTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {
   // The update installer posts "-FileExit" once the package is handed over.
-  volatileclass::postCommand(app->engineState, u"-FileExit", 0);
+  RuntimeState::postCommand(app->engineState, u"-FileExit", 0);
   bool timedOut = false;
   QTimer::singleShot(0, [] { processDeferredCommands(); });
   QTimer watchdog;

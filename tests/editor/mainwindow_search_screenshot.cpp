@@ -28,8 +28,8 @@ namespace orvane::test {
 namespace {
 
 TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   appSettings()->TipFlags = 0;
   appEditorOptions()->EditorFocusTime = 60000;  // the lit line stays for the picture
   window->resize(1000, 640);

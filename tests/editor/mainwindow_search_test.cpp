@@ -14,14 +14,14 @@
 
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "editor/documenttabbar.h"
 #include "editor/findreplacedialog.h"
-#include "editor/gotolineform.h"
+#include "editor/gotolinedialog.h"
 #include "editor/markerstore.h"
 #include "tests/editor/startedwindow.h"
 
@@ -39,7 +39,7 @@ class ScriptedFindDialog : public FindDialogUi {
   std::vector<Asked> asked;
   std::deque<FindDialogChoice> choices;  // none left: Cancel
   FindDialogChoice ask(QWidget*, const QString& caption, Mode mode, const std::u16string& proposed,
-                       const TLMDEditSearchDlgOptions& options) override {
+                       const SearchOptions& options) override {
     asked.push_back({caption, mode, proposed, options.Searches});
     if (choices.empty()) return {};
     FindDialogChoice c = choices.front();
@@ -82,15 +82,15 @@ FindDialogChoice replaceChoice(const char16_t* text, const char16_t* with, FindD
   return c;
 }
 
-class MainWindowSearchTest : public StartedWindowSuite<TQELQEForm> {
+class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     appSettings()->TipFlags = 0;
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
-    TQELQEForm::resetStatusHoldForTesting();
-    TQELQEForm::setTickSourceForTesting([] {
+    MainWindow::tabSelectionDepth = 0;
+    MainWindow::resetStatusHoldForTesting();
+    MainWindow::setTickSourceForTesting([] {
       static uint64_t tick = 0;
       return tick += 100000;
     });
@@ -104,7 +104,7 @@ class MainWindowSearchTest : public StartedWindowSuite<TQELQEForm> {
     auto go = std::make_unique<ScriptedGoToLine>();
     goTo = go.get();
     window->goToLineForm = std::move(go);
-    window->searchDlgOptions() = TLMDEditSearchDlgOptions();
+    window->searchDlgOptions() = SearchOptions();
     window->findAllStartDocument = nullptr;
     window->findAllMatchCount = 0;
     appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kSearchContinuesInNextDocument;
@@ -112,9 +112,9 @@ class MainWindowSearchTest : public StartedWindowSuite<TQELQEForm> {
     appSettings()->Flags4 |= EditorSettings::kSearchExcludesBrowserSource;
     boxes.reset();
   }
-  void TearDown() override { TQELQEForm::setTickSourceForTesting({}); }
+  void TearDown() override { MainWindow::setTickSourceForTesting({}); }
 
-  fileinfoclass* openText(const std::u16string& text, const char16_t* name = nullptr) {
+  Document* openText(const std::u16string& text, const char16_t* name = nullptr) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -151,7 +151,7 @@ class MainWindowSearchTest : public StartedWindowSuite<TQELQEForm> {
     for (int i = 0; i < 20 && app->engineState->commandQueue.inarray > 0; ++i) window->idlePass();
     QApplication::processEvents();
   }
-  void select(fileinfoclass* document) {
+  void select(Document* document) {
     window->selectTab(window->LMDTabControl1, document, 0);
     focusEditor();
   }
@@ -180,7 +180,7 @@ TEST_F(MainWindowSearchTest, FindNextPreviousFromTheKeysAndTheQueue) {
   EXPECT_EQ(status(), QStringLiteral("Reversing direction; now going backwards."));
   EXPECT_EQ(selection(), std::make_pair(0, 3));
   // The queue's continuation always searches forward.
-  volatileclass::postCommand(app->engineState, u"-SearchNext", 0);
+  RuntimeState::postCommand(app->engineState, u"-SearchNext", 0);
   drainQueue();
   EXPECT_EQ(status(), QStringLiteral("Reversing direction; now going forwards."));
   EXPECT_EQ(selection(), std::make_pair(8, 11));
@@ -276,9 +276,9 @@ TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
 }
 
 TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
-  fileinfoclass* a = openText(u"x a");
-  fileinfoclass* b = openText(u"b");
-  fileinfoclass* c = openText(u"a");
+  Document* a = openText(u"x a");
+  Document* b = openText(u"b");
+  Document* c = openText(u"a");
   select(a);
   finder->choices.push_back(findChoice(u"a"));
   window->SearchFindClick(window->commandItem("SearchFind"));
@@ -317,15 +317,15 @@ TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
 
 TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
   int tips = 0;
-  TQELQEForm::setTipPresenterForTesting([&tips](const char16_t* text, uint32_t*, uint32_t bit) {
+  MainWindow::setTipPresenterForTesting([&tips](const char16_t* text, uint32_t*, uint32_t bit) {
     EXPECT_EQ(bit, 2u);
     EXPECT_NE(std::u16string_view(text).find(u"'Find in All Open Documents'"), std::u16string_view::npos);
     ++tips;
     return true;
   });
-  fileinfoclass* d1 = openText(u"nothing");
+  Document* d1 = openText(u"nothing");
   openText(u"here it is");
-  fileinfoclass* d3 = openText(u"none");
+  Document* d3 = openText(u"none");
   select(d3);
   QAction* all = window->SearchFindAllOpen;
   ASSERT_NE(all, nullptr);
@@ -357,18 +357,18 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
   }
   // The explanation once per run; never with its tip bit clear.
   EXPECT_EQ(tips, 1);
-  window->mainWindowFlags &= ~TQELQEForm::kFindAllExplained;
+  window->mainWindowFlags &= ~MainWindow::kFindAllExplained;
   appSettings()->TipFlags2 &= ~2u;
   window->SearchFindClick(all);  // the dialog is cancelled: the search over all documents ends
   EXPECT_EQ(tips, 1);
   EXPECT_EQ(window->findAllStartDocument, nullptr);
   appSettings()->TipFlags2 |= 2u;
   (void)d1;
-  TQELQEForm::setTipPresenterForTesting({});
+  MainWindow::setTipPresenterForTesting({});
 }
 
 TEST_F(MainWindowSearchTest, ReplaceCountsCancelAndReadOnly) {
-  fileinfoclass* d = openText(u"a b a a");
+  Document* d = openText(u"a b a a");
   focusEditor();
   struct Case {
     FindDialogChoice choice;
@@ -413,8 +413,8 @@ TEST_F(MainWindowSearchTest, ReplaceCountsCancelAndReadOnly) {
 
 TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   // Continue messages on: 2 + 1 with both boxes; the summary.
-  fileinfoclass* d1 = openText(u"a a", u"one.html");
-  fileinfoclass* d2 = openText(u"a", u"two.html");
+  Document* d1 = openText(u"a a", u"one.html");
+  Document* d2 = openText(u"a", u"two.html");
   select(d2);
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
   boxes.reset({mb::kIdYes});
@@ -441,7 +441,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
   EXPECT_EQ(d2->editDocument->text(), u"a");
 
   // Three documents, No after the first; then the check box switches the boxes off.
-  fileinfoclass* d3 = openText(u"a", u"three.html");
+  Document* d3 = openText(u"a", u"three.html");
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
   boxes.reset({mb::kIdNo, mb::kIdOk});
   window->SearchReplaceAllOpenClick(nullptr);
@@ -460,10 +460,10 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
 
   // The browser's source and a read-only document are passed over; the summary and the return stay.
   window->CloseALLFiles(0x2 | 0x8);
-  fileinfoclass* s1 = openText(u"a", u"first.html");
-  fileinfoclass* source = openText(u"a", u"source.html");
-  source->flags |= fileinfoclass::kBrowserSource;  // its tab reads "WB Source"
-  fileinfoclass* locked = openText(u"a", u"locked.html");
+  Document* s1 = openText(u"a", u"first.html");
+  Document* source = openText(u"a", u"source.html");
+  source->flags |= Document::kBrowserSource;  // its tab reads "WB Source"
+  Document* locked = openText(u"a", u"locked.html");
   locked->editDocument->setReadOnly(true);
   select(s1);
   finder->choices.push_back(replaceChoice(u"a", u"b", FindDialogChoice::ReplaceAll));
@@ -501,7 +501,7 @@ TEST_F(MainWindowSearchTest, ClearingTheHistories) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.status) + (loaded ? " loaded" : " not loaded"));
       // The stored lists hold one entry each.
-      TLMDEditSearchDlgOptions& o = window->searchDlgOptions();
+      SearchOptions& o = window->searchDlgOptions();
       window->idleTasks->historiesLoaded = true;
       o.Searches = {u"stored find"};
       o.Replaces = {u"stored replace"};
@@ -534,7 +534,7 @@ TEST_F(MainWindowSearchTest, GoToLineAndCharacter) {
     else text += u"abcdefg";
     if (i < 100) text += u"\n";
   }
-  fileinfoclass* d = openText(text);
+  Document* d = openText(text);
   EditDocument* doc = d->editDocument;
   int line5 = 0;
   doc->getLine(4, &line5, nullptr);
@@ -608,8 +608,8 @@ TEST_F(MainWindowSearchTest, GoToLineAndCharacter) {
 TEST_F(MainWindowSearchTest, PositionMarkersLightTheTargetLineForAMoment) {
   auto* store = dynamic_cast<TimedEditorMarkerStore*>(app->engineState->editorMarkers);
   ASSERT_NE(store, nullptr);
-  fileinfoclass* d = openText(u"a\nb\nc\nd");
-  fileinfoclass* other = openText(u"x");
+  Document* d = openText(u"a\nb\nc\nd");
+  Document* other = openText(u"x");
   select(d);
   appSettings()->Flags4 |= 0x400000;
   auto paint = [&](int line) {

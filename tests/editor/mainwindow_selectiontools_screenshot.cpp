@@ -33,14 +33,14 @@ void settle() {
 }
 
 TEST(SelectionToolsScreenshot, TheSelectionSubmenuOverASelectedBlock) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   RecordingPresenter boxes;
   window->resize(1100, 720);
   window->show();
   NewFileTabRequest request;
   request.text = u"<ul>\nApples\nPears and plums\nCherries\n</ul>\n";
-  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
   EditView* view = window->LMDEdit1;
   window->activeEditView_ = view;
   view->setFocus();

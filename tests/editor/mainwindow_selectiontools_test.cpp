@@ -15,9 +15,9 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/selectedtext.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -25,12 +25,12 @@
 namespace orvane::test {
 namespace {
 
-class ToolsForm : public TQELQEForm {
+class ToolsForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text, flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
 };
 
@@ -61,23 +61,23 @@ class SelectionToolsTest : public StartedWindowSuite<ToolsForm> {
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->statusTexts.clear();
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t) {
       tips.emplace_back(text);
       return true;
     });
-    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
+    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
     appSettings()->Flags40 &= ~0x20000000u;  // Use Tab Character off
     // The suite's new documents are saved with CR LF: the line-block tools write that line end.
     appEditorOptions()->SaveFileFormat = 1;
   }
   void TearDown() override {
-    TQELQEForm::setTipPresenterForTesting({});
-    TQELQEForm::setKeyboardModifiersForTesting({});
+    MainWindow::setTipPresenterForTesting({});
+    MainWindow::setKeyboardModifiersForTesting({});
   }
   EditView* open(const char16_t* text) {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
     window->activeEditView_ = window->LMDEdit1;
     EditView* view = window->LMDEdit1;
     view->editDocument()->clearUndo();

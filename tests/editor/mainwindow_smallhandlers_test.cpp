@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/editorviewsettings.h"
 #include "editor/indentcommands.h"
 #include "editor/mainwindow.h"
@@ -66,17 +66,17 @@ TEST(IndentRouting, CommandSelectionUseTabSmartAndShift) {
         << " shift " << row.shift;
 }
 
-class HandlersForm : public TQELQEForm {
+class HandlersForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   std::vector<std::pair<QObject*, int>> jumps;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text, flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
   void jumpToMessageFromView(QObject* sender, int flags) override {
     jumps.emplace_back(sender, flags);
-    TQELQEForm::jumpToMessageFromView(sender, flags);
+    MainWindow::jumpToMessageFromView(sender, flags);
   }
 };
 
@@ -86,17 +86,17 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersForm> {
     window->CloseALLFiles(0x2 | 0x8);
     window->statusTexts.clear();
     window->jumps.clear();
-    TQELQEForm::setBeepForTesting([this] { ++beeps; });
-    TQELQEForm::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) { return true; });
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::setBeepForTesting([this] { ++beeps; });
+    MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) { return true; });
+    MainWindow::resetStatusHoldForTesting();
     settings = appSettings();
     settings->TipFlags = 0;  // no did-you-know tip takes the focus
     savedFlags40 = settings->Flags40;
     savedFlags4 = settings->Flags4;
   }
   void TearDown() override {
-    TQELQEForm::setBeepForTesting({});
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setBeepForTesting({});
+    MainWindow::setTipPresenterForTesting({});
     settings->Flags40 = savedFlags40;
     settings->Flags4 = savedFlags4;
     app->engineState->startupFinished = 1;
@@ -106,7 +106,7 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersForm> {
     NewFileTabRequest request;
     request.text = text;
     request.flags = 0x40;
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
     window->activeEditView_ = window->LMDEdit1;
     EditView* view = window->LMDEdit1;
     view->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
@@ -157,7 +157,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
       {"read-only other view, focus kept", other, 0x1, false, 1, active, false, false},
       {"read-only active view", active, 0, true, 0, active, false, true},
       {"read-only other and active views", other, 0, true, 0, active, true, true},
-      {"read-only active view, quietly", active, TQELQEForm::kRefuseQuietly, true, 0, active, false, false},
+      {"read-only active view, quietly", active, MainWindow::kRefuseQuietly, true, 0, active, false, false},
       {"none", nullptr, 0, false, 0, nullptr, false, false},
   };
   for (const Row& row : rows) {
@@ -166,7 +166,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
     active->setViewReadOnly(row.activeReadOnly);
     window->statusTexts.clear();
     beeps = 0;
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     window->MainPageControl->setFocus();
     QApplication::processEvents();
     QWidget* control = row.control;
@@ -192,7 +192,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   // A document opened read-only makes its view read-only for the guard.
   active->editDocument()->setReadOnly(true);
   control = active;
-  EXPECT_EQ(window->refuseIfReadOnly(&control, TQELQEForm::kRefuseQuietly), 0);
+  EXPECT_EQ(window->refuseIfReadOnly(&control, MainWindow::kRefuseQuietly), 0);
   active->editDocument()->setReadOnly(false);
   window->hide();
 }
@@ -337,7 +337,7 @@ TEST_F(SmallHandlersTest, TheBadLinksFilterShowsTheLinksPageEitherWayAndItsMarkF
 
 TEST_F(SmallHandlersTest, CtrlCInEachListAndTreeCopiesTheCurrentMessageAndEnterJumps) {
   open(u"<p>x</p>");
-  fileinfoclass* document = window->getCurrentFileInfo();
+  Document* document = window->getCurrentFileInfo();
   ASSERT_NE(document, nullptr);
   auto* record = new EditorMessageRecord;
   record->type = 1;

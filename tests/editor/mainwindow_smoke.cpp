@@ -20,10 +20,10 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/entry.h"
+#include "app/runtimestate.h"
 #include "app/startup.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -37,14 +37,14 @@ namespace {
 // The page of the command line validated by the real engine with the Validate item (F6), in the
 // full mode: its two errors and one warning fill the Main page, the tabs and the status bar; then,
 // with the engine's search-engine messages on, the Grouped page shows them under their heading.
-void validateThePage(TQELQEForm* window) {
+void validateThePage(MainWindow* window) {
   // The commands act once the idle passes have finished the start-up.
   QElapsedTimer waited;
   waited.start();
   while (!appEngineState()->startupFinished.load() && waited.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(appEngineState()->startupFinished.load());
-  fileinfoclass* page = getFileInfoOfTab(window->LMDTabControl1, 0);
+  Document* page = getFileInfoOfTab(window->LMDTabControl1, 0);
   ASSERT_NE(page, nullptr);
   window->selectTab(window->LMDTabControl1, page, 0);
   ASSERT_EQ(window->getCurrentFileInfo(), page);
@@ -67,7 +67,7 @@ void validateThePage(TQELQEForm* window) {
       << window->StatusTextStatusBarLabel->text().toStdString();
   EXPECT_FALSE(saveScreenshot(window, "main-window-validated").empty());
 
-  const int32_t configuration = volatileclass::editorJobHandleOrNew(appEngineState());
+  const int32_t configuration = RuntimeState::editorJobHandleOrNew(appEngineState());
   QEL.QELSetFlag(configuration, qel::kFlagsSeoMessages, qel::kSeoMessagesOn, 1);
   pages->setCurrentWidget(window->GroupedSheet);
   window->ValidateMenu->trigger();
@@ -88,12 +88,12 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
   int saveQuestions = 0;
   runRealProgram(
       {(fixtures / "a.html").string(), (fixtures / "b.css").string()},
-      [&](TQELQEForm* window, RecordingPresenter& boxes) {
+      [&](MainWindow* window, RecordingPresenter& boxes) {
         // The documents of the command line, as the idle pass runs the queue.
         processDeferredCommands();
         EXPECT_EQ(window->LMDTabControl1->count(), 2);
         if (window->LMDTabControl1->count() == 2) {
-          fileinfoclass* a = getFileInfoOfTab(window->LMDTabControl1, 0);
+          Document* a = getFileInfoOfTab(window->LMDTabControl1, 0);
           ASSERT_NE(a, nullptr);
           EXPECT_EQ(window->LMDTabControl1->tabText(0), QStringLiteral("a.html"));
           EXPECT_EQ(window->LMDTabControl1->tabText(1), QStringLiteral("b.css"));

@@ -24,10 +24,10 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
@@ -97,12 +97,12 @@ class RecordingSpellChecker : public DialogSpellChecker {
 };
 
 // The window with its status texts recorded.
-class SpellForm : public TQELQEForm {
+class SpellForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text, flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
   bool saidImportant(const std::u16string& text) const {
     for (const auto& [said, flags] : statusTexts)
@@ -136,8 +136,8 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
       fake->lists.push_back(list);
     }
     window->spellCheckerForTesting = fake.get();
-    TQELQEForm::setSpellingTipDrawForTesting([] { return 0; });
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setSpellingTipDrawForTesting([] { return 0; });
+    MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
     appSettings()->Flags4 &= ~0x80u;
     window->LMDEdit1->setFocus();
@@ -146,14 +146,14 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
   }
   void TearDown() override {
     window->spellCheckerForTesting = nullptr;
-    TQELQEForm::setSpellingTipDrawForTesting({});
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setSpellingTipDrawForTesting({});
+    MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
     for (EditView* pad : {window->LMDScratchPad1Edit, window->LMDScratchPad2Edit})
       if (pad->editDocument()) pad->editDocument()->setReadOnly(false);
   }
 
-  fileinfoclass* openText(const char16_t* text, bool readOnly = false) {
+  Document* openText(const char16_t* text, bool readOnly = false) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -173,9 +173,9 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
 };
 
 TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecked) {
-  using Handler = void (TQELQEForm::*)(QObject*);
-  const Handler check = &TQELQEForm::ToolsSpellCheckClick, all = &TQELQEForm::ToolsSpellCheckAllClick,
-                popup = &TQELQEForm::EditorPopupSpellCheckClick;
+  using Handler = void (MainWindow::*)(QObject*);
+  const Handler check = &MainWindow::ToolsSpellCheckClick, all = &MainWindow::ToolsSpellCheckAllClick,
+                popup = &MainWindow::EditorPopupSpellCheckClick;
   struct Case {
     const char* name;
     std::function<void()> arrange;  // documents and focus
@@ -265,9 +265,9 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
 TEST_F(SpellingCommandsTest, NothingHappensBeforeStartUpHasFinished) {
   openText(u"Thiss");
   app->engineState->startupFinished = 0;
-  TQELQEForm::setSpellingTipDrawForTesting([] { return 3; });
-  for (auto command : {&TQELQEForm::ToolsSpellCheckClick, &TQELQEForm::ToolsSpellCheckAllClick,
-                       &TQELQEForm::EditorPopupSpellCheckClick})
+  MainWindow::setSpellingTipDrawForTesting([] { return 3; });
+  for (auto command : {&MainWindow::ToolsSpellCheckClick, &MainWindow::ToolsSpellCheckAllClick,
+                       &MainWindow::EditorPopupSpellCheckClick})
     (window->*command)(nullptr);
   EXPECT_TRUE(fake->checks.empty());
   EXPECT_TRUE(boxes.boxes.empty());
@@ -277,9 +277,9 @@ TEST_F(SpellingCommandsTest, NothingHappensBeforeStartUpHasFinished) {
 TEST_F(SpellingCommandsTest, TheWalkOverATabStrip) {
   // Three documents, the second read-only: it is refused and the walk goes on; only the last
   // check ends with the end message.
-  fileinfoclass* first = openText(u"one");
+  Document* first = openText(u"one");
   openText(u"two", true);
-  fileinfoclass* third = openText(u"three");
+  Document* third = openText(u"three");
   std::vector<EditDocument*> seen;
   fake->onCheck = [&](RecordingSpellChecker::Check&) { seen.push_back(window->LMDEdit1->editDocument()); };
   window->ToolsSpellCheckAllClick(nullptr);
@@ -363,9 +363,9 @@ TEST_F(SpellingCommandsTest, TheSpellingTipOnceAndAFailureInIt) {
   std::vector<std::u16string> tips;
   uint32_t* word = nullptr;
   uint32_t bit = 0;
-  TQELQEForm::spellingTipShown = false;
-  TQELQEForm::setSpellingTipDrawForTesting([] { return 3; });
-  TQELQEForm::setTipPresenterForTesting([&](const char16_t* text, uint32_t* flags, uint32_t b) {
+  MainWindow::spellingTipShown = false;
+  MainWindow::setSpellingTipDrawForTesting([] { return 3; });
+  MainWindow::setTipPresenterForTesting([&](const char16_t* text, uint32_t* flags, uint32_t b) {
     tips.emplace_back(text);
     word = flags;
     bit = b;
@@ -383,14 +383,14 @@ TEST_F(SpellingCommandsTest, TheSpellingTipOnceAndAFailureInIt) {
   EXPECT_EQ(fake->checks.size(), 3u);
 
   // A failure in the tip: the first text, nothing checked, the list untouched.
-  TQELQEForm::spellingTipShown = false;
-  TQELQEForm::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) -> bool { throw std::runtime_error("tip"); });
+  MainWindow::spellingTipShown = false;
+  MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) -> bool { throw std::runtime_error("tip"); });
   fake->checks.clear();
   window->ToolsSpellCheckClick(nullptr);
   EXPECT_TRUE(fake->checks.empty());
   EXPECT_TRUE(window->saidImportant(u"Something went wrong (2018041300)."));
   EXPECT_EQ(listNames().size(), 3u);
-  TQELQEForm::spellingTipShown = true;
+  MainWindow::spellingTipShown = true;
 }
 
 TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
@@ -436,8 +436,8 @@ TEST_F(SpellingCommandsTest, LiveSpellingSuspendedByATabComesBackWhileTypingOnTh
   settings->Flags3 |= EditorSettings::kLiveSpellCheck;
   window->updateInterface(0x1000000);
   ASSERT_TRUE(window->AddictSpell->liveSpelling());
-  fileinfoclass* first = openText(u"one\ntwo");
-  fileinfoclass* second = openText(u"start");
+  Document* first = openText(u"one\ntwo");
+  Document* second = openText(u"start");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   window->selectTab(window->LMDTabControl1, first, 0);
@@ -456,7 +456,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingSuspendedByATabComesBackWhileTypingOnTh
 }
 
 TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {
-  fileinfoclass* writable = openText(u"text");
+  Document* writable = openText(u"text");
   EditView* current = window->LMDEdit1;
   EditView* pad = window->LMDScratchPad2Edit;
   struct Case {
@@ -507,14 +507,14 @@ class SpellingKeysTest : public StartedWindowSuite<SpellForm> {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    TQELQEForm::setSpellingTipDrawForTesting([] { return 0; });
+    MainWindow::setSpellingTipDrawForTesting([] { return 0; });
     boxes.reset();
   }
   void TearDown() override {
-    TQELQEForm::setSpellingTipDrawForTesting({});
+    MainWindow::setSpellingTipDrawForTesting({});
     if (window->AddictSpell) window->AddictSpell->dialogRunner = nullptr;
   }
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -532,7 +532,7 @@ class SpellingKeysTest : public StartedWindowSuite<SpellForm> {
 
 TEST_F(SpellingKeysTest, F7AndShiftF7CheckWithTheSpellingDialog) {
   ASSERT_NE(window->AddictSpell, nullptr);
-  fileinfoclass* first = openText(u"Thiss is fine");
+  Document* first = openText(u"Thiss is fine");
   std::vector<std::u16string> words;
   window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
     words.push_back(dialog.word());

@@ -11,8 +11,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -31,18 +31,18 @@ class StatusTest : public ::testing::Test {
     engine = new FakeEngine;
     app = makeSettingsApplication().release();
     useFakeEngineModule();
-    window = new TQELQEForm;
+    window = new MainWindow;
     destroySplashForm();
-    TQELQEForm::setTickSourceForTesting([] { return now; });
-    TQELQEForm::setBeepForTesting([] { ++beeps; });
+    MainWindow::setTickSourceForTesting([] { return now; });
+    MainWindow::setBeepForTesting([] { ++beeps; });
     setLocalDateSource([] { return today; });
   }
   static void TearDownTestSuite() {
     app->engineState->engineModule = nullptr;
     delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
-    TQELQEForm::setTickSourceForTesting({});
-    TQELQEForm::setBeepForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
+    MainWindow::setTickSourceForTesting({});
+    MainWindow::setBeepForTesting({});
     setLocalDateSource({});
     delete app;
     delete engine;
@@ -51,7 +51,7 @@ class StatusTest : public ::testing::Test {
   }
   void SetUp() override {
     now += 10000;  // any hold of an earlier test has ended
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     beeps = 0;
     window->TBXStatusBar->show();
     window->setStatusBarText(u"start", 0);
@@ -66,7 +66,7 @@ class StatusTest : public ::testing::Test {
   static inline RecordingPresenter* suitePresenter = nullptr;
   static inline FakeEngine* engine = nullptr;
   static inline EditorApplication* app = nullptr;
-  static inline TQELQEForm* window = nullptr;
+  static inline MainWindow* window = nullptr;
   static inline uint64_t now = 1000000;
   static inline int beeps = 0;
   static inline LocalDate today{2026, 1, 1};
@@ -100,7 +100,7 @@ TEST_F(StatusTest, HoldTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     now += 10000;
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     say(u"start", 0);
     for (const Step& s : c.steps) {
       now += uint64_t(s.advanceMs);

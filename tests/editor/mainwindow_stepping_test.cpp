@@ -12,8 +12,8 @@
 
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
+#include "document/document.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "document/messagelines.h"
 #include "document/messagelists.h"
 #include "tests/editor/startedwindow.h"
@@ -22,9 +22,9 @@ namespace {
 
 using orvane::test::StartedWindow;
 
-class SteppingForm : public TQELQEForm {
+class SteppingForm : public MainWindow {
  public:
-  int ValidateIt(QObject*, fileinfoclass*, int configuration, int flags) override {
+  int ValidateIt(QObject*, Document*, int configuration, int flags) override {
     validated.push_back({configuration, flags});
     return 0;
   }
@@ -36,7 +36,7 @@ uint64_t now = 100000;
 class SteppingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TQELQEForm::setTickSourceForTesting([] { return now; });
+    MainWindow::setTickSourceForTesting([] { return now; });
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = u"<p>one</p>\n<p>two</p>\n<p>three</p>\n";
@@ -55,7 +55,7 @@ class SteppingTest : public ::testing::Test {
       view->clear();
     document->currentMessage = nullptr;
     document->resultHandle = -1;
-    TQELQEForm::setTickSourceForTesting({});
+    MainWindow::setTickSourceForTesting({});
   }
   SteppingForm* window() { return started.window; }
   // Rows of the list for the records (by index).
@@ -78,7 +78,7 @@ class SteppingTest : public ::testing::Test {
 
   StartedWindow<SteppingForm> started;
   orvane::test::RecordingPresenter boxes;
-  fileinfoclass* document = nullptr;
+  Document* document = nullptr;
   std::vector<std::unique_ptr<EditorMessageRecord>> records;
 };
 

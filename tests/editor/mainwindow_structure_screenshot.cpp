@@ -18,10 +18,10 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
+#include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -36,10 +36,10 @@ TEST(MainWindowStructure, F6LeavesTheCaretOnTheFirstErrorAndTheStructurePageShow
   ScopedXdgHome home;
   const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/structure.html";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  runRealProgram({fixture.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({fixture.string()}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1100, 760);
-    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
     ASSERT_NE(document, nullptr);
     appSettings()->Flags3 |= EditorSettings::kStructurePage | EditorSettings::kStructureView;
     window->updateResultsTabVisibility();

@@ -24,8 +24,8 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/formplacement.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "core/exceptions.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
@@ -58,7 +58,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     destroyWindow();
-    TQELQEForm::setEngineLoaderForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
     if (app && app->engineState && app->engineState->engineModule == kFakeModule)
       app->engineState->engineModule = nullptr;
     app.reset();
@@ -66,7 +66,7 @@ class MainWindowTest : public ::testing::Test {
     setScreenFacts(nullptr);
   }
   void build() {
-    window = std::make_unique<TQELQEForm>();
+    window = std::make_unique<MainWindow>();
     // The destructor frees the application's members; the fake module must not be unloaded.
   }
   void destroyWindow() {
@@ -86,16 +86,16 @@ class MainWindowTest : public ::testing::Test {
   FakeEngine engine;
   RecordingPresenter boxes;
   std::unique_ptr<EditorApplication> app;
-  std::unique_ptr<TQELQEForm> window;
+  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, MissingEngineLibraryQueuesQuitWithoutThrowing) {
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
   app->engineState->engineLibraryName.setString(u"libqelvalidator-none.so");
   app->engineState->engineLibraryFallbackName.setString(u"libqelvalidator-none2.so");
   ASSERT_NO_THROW(build());
   EXPECT_EQ(queued(u"-Quit"), 1);
-  EXPECT_TRUE(app->engineState->hasStateFlags(volatileclass::kRunQueueThenClose));
+  EXPECT_TRUE(app->engineState->hasStateFlags(RuntimeState::kRunQueueThenClose));
   EXPECT_TRUE(engine.callsOf("QELSetInteger3(16008").empty());
   EXPECT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(),
                           [](const PresentedBox& b) { return b.caption == u"Orvane: Can't Load Required DLL"; }));
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, MissingEngineLibraryQueuesQuitWithoutThrowing) {
 }
 
 TEST_F(MainWindowTest, LoaderSuccessWithoutLibraryThrows) {
-  TQELQEForm::setEngineLoaderForTesting([](volatileclass*, QWidget*) { return 0; });
+  MainWindow::setEngineLoaderForTesting([](RuntimeState*, QWidget*) { return 0; });
   try {
     build();
     FAIL() << "no exception";
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, NormalLoadGivesTheEngineTheWindowOnce) {
   const auto calls = engine.callsOf("QELSetInteger3(16008,");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(queued(u"-Quit"), 0);
-  EXPECT_FALSE(app->engineState->hasStateFlags(volatileclass::kStartingUp));
+  EXPECT_FALSE(app->engineState->hasStateFlags(RuntimeState::kStartingUp));
   EXPECT_EQ(mainForm(), window.get());
   EXPECT_EQ(mainFormServices(), static_cast<MainFormServices*>(window.get()));
 }
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, NarrowColumnIsWidenedOnlyUpTo41) {
 TEST_F(MainWindowTest, FullScreenPostsItsTipOnce) {
   auto* settings = appSettings();
   settings->Flags40 |= EditorSettings::kFullScreen;
-  volatileclass::postCommand(app->engineState, u"-IFACETIPFLAGFULLSCREEN", 0);
+  RuntimeState::postCommand(app->engineState, u"-IFACETIPFLAGFULLSCREEN", 0);
   build();
   EXPECT_EQ(queued(u"-IFACETIPFLAGFULLSCREEN"), 1);
 }
@@ -245,8 +245,8 @@ TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
   app = makeSettingsApplication();
   {
     TRegistry registry;
-    ASSERT_TRUE(registry.openKey(TQELQEForm::kInterfaceKey, true));
-    registry.writeBinaryData(TQELQEForm::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+    ASSERT_TRUE(registry.openKey(MainWindow::kInterfaceKey, true));
+    registry.writeBinaryData(MainWindow::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
   }
   build();
   EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::LeftToolBarArea);
@@ -269,9 +269,9 @@ TEST_F(MainWindowTest, ClearSubmenuItemsFreesEachItemsText) {
     item->setData(QVariant::fromValue<void*>(new StrStoreW(folder)));
   }
   menu.addAction(QStringLiteral("no text"));
-  TQELQEForm::clearSubmenuItems(&menu);
+  MainWindow::clearSubmenuItems(&menu);
   EXPECT_TRUE(menu.actions().isEmpty());
-  TQELQEForm::clearSubmenuItems(nullptr);
+  MainWindow::clearSubmenuItems(nullptr);
 }
 
 }  // namespace

@@ -21,12 +21,12 @@
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
+#include "app/runtimestate.h"
 #include "app/updatestate.h"
-#include "app/volatileclass.h"
-#include "editor/idletasks.h"
-#include "engine/include/qelvalidator.h"
 #include "core/shellopen.h"
+#include "editor/idletasks.h"
 #include "editor/mainwindow.h"
+#include "engine/include/qelvalidator.h"
 #include "tests/app/updatekit.h"
 #include "tests/app/updateserver.h"
 #include "tests/editor/scriptedboxes.h"
@@ -41,12 +41,12 @@ constexpr char kPackage[] = "orvane_18.5_amd64.deb";
 const std::string kPackageBytes = "!<arch>\ndebian-binary\n2.0\n" + std::string(5000, 'p');
 
 // The window with its status texts recorded (text and flags).
-class UpdateForm : public TQELQEForm {
+class UpdateForm : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
     if (text) statusTexts.emplace_back(text, flags);
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
   bool saw(std::u16string_view text) const {
     for (const auto& [t, f] : statusTexts)
@@ -93,7 +93,7 @@ class UpdatesTest : public StartedWindowSuite<UpdateForm> {
     window->freeUpdateCheckClients();
     window->updateCheckRunning = false;
     window->statusTexts.clear();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     boxes.reset();
     settings()->Flags5 &= ~(EditorSettings::kAutoUpdate | 0x12u);
     useService(server().address(UpdateServer::kGood) + "/");
@@ -176,7 +176,7 @@ TEST(UpdateDownloadProgress, TextsFromByteCounts) {
       {0, 10000025, u"Downloading software update (0.00 / 10000.02 kB)."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TQELQEForm::updateDownloadProgressText(c.received, c.length), c.text) << c.received;
+    EXPECT_EQ(MainWindow::updateDownloadProgressText(c.received, c.length), c.text) << c.received;
 }
 
 TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
@@ -214,7 +214,7 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   for (const auto& [command, query] : {std::pair{u"-CheckForUpdates", "flags=2099840&force=0"},
                                        std::pair{u"-checkforupdates3", "flags=2691&force=1"}}) {
     before = server().requests().size();
-    volatileclass::postCommand(app->engineState, command, 0);
+    RuntimeState::postCommand(app->engineState, command, 0);
     processDeferredCommands();
     ASSERT_TRUE(window->updateCheckRunning);
     ASSERT_TRUE(waitUntil([] { return !window->updateCheckRunning; }));
@@ -545,20 +545,20 @@ class QuickCheckTest : public UpdatesTest {
   void SetUp() override {
     UpdatesTest::SetUp();
     setLocalDateSource([] { return today; });
-    TQELQEForm::setBeepForTesting([] { ++beeps; });
+    MainWindow::setBeepForTesting([] { ++beeps; });
     beeps = 0;
     settings()->Flags4 |= 0x80000;
     settings()->QuickUpdateCheckDays = 7;
     settings()->QuickUpdateCheckLastDate_proV180 = 0;
     settings()->QuickUpdateCheckLastMessage_proV180.setString(u"");
     settings()->QuickUpdateCheckLastMessageDays_proV180 = 0;
-    app->engineState->clearStateFlags(volatileclass::kQuietRun | volatileclass::kUpdateCheckWanted);
+    app->engineState->clearStateFlags(RuntimeState::kQuietRun | RuntimeState::kUpdateCheckWanted);
     engine().answerOnly("QELGetInteger3EZ", 16027, todayNumber());
     server().setQuickReply("200", "");
   }
   void TearDown() override {
     setLocalDateSource({});
-    TQELQEForm::setBeepForTesting({});
+    MainWindow::setBeepForTesting({});
     UpdatesTest::TearDown();
   }
   static FakeEngine& engine() { return *started->engine; }
@@ -603,7 +603,7 @@ TEST_F(QuickCheckTest, GuardsDecideWhetherTheRequestGoesOut) {
     settings()->QuickUpdateCheckLastDate_proV180 = c.lastDayOffset == INT32_MIN ? 0 : todayNumber() + c.lastDayOffset;
     settings()->QuickUpdateCheckDays = c.interval;
     if (!c.switchOn) settings()->Flags4 &= ~0x80000u;
-    if (c.quiet) app->engineState->setStateFlags(volatileclass::kQuietRun);
+    if (c.quiet) app->engineState->setStateFlags(RuntimeState::kQuietRun);
     if (!c.service) useService("");
     engine().clearCalls();
     const std::vector<std::string> seen = quickCheck();
@@ -640,7 +640,7 @@ TEST_F(QuickCheckTest, TheEngineDayMarksAFullCheckDue) {
       engine().answerOnly("QELGetInteger3EZ", 16027, c.day);
     window->goQuickUpdateCheck(0);
     QEL.QELGetInteger3EZ = bound;
-    EXPECT_EQ(app->engineState->hasStateFlags(volatileclass::kUpdateCheckWanted), c.due);
+    EXPECT_EQ(app->engineState->hasStateFlags(RuntimeState::kUpdateCheckWanted), c.due);
   }
 }
 
@@ -675,9 +675,9 @@ TEST_F(QuickCheckTest, OnlyAGoodAnswerIsReadAndOnlyItsHead) {
   SetUp();
   window->freeUpdateCheckClients();
   server().setQuickReply("hang", "");
-  TQELQEForm::setQuickUpdateCheckTimeoutForTesting(1);
+  MainWindow::setQuickUpdateCheckTimeoutForTesting(1);
   window->goQuickUpdateCheck(0);
-  TQELQEForm::setQuickUpdateCheckTimeoutForTesting(60);
+  MainWindow::setQuickUpdateCheckTimeoutForTesting(60);
   AsyncHttpCli* client = window->quickUpdateCheckClient;
   ASSERT_NE(client, nullptr);
   EXPECT_TRUE(waitUntil([client] { return !client->running(); }, 10000));
@@ -761,7 +761,7 @@ TEST_F(QuickCheckTest, TheNoticeBoxOnceThenEveryTwentyFirstDay) {
     today = LocalDate{first.year, first.month, first.day + d.day};
     boxes.reset();
     window->statusTexts.clear();
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
     window->parseUpdateReply(reply);
     EXPECT_EQ(boxes.boxes.size(), d.box ? 1u : 0u);
     EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Version 19 is out."));

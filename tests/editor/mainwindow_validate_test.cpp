@@ -20,9 +20,9 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -43,7 +43,7 @@ class ScriptedChooser : public FileChooser {
 };
 
 struct Job {
-  fileinfoclass* document;
+  Document* document;
   int mode;
   int flags;
 };
@@ -51,15 +51,15 @@ struct Job {
 // The window recording the validation jobs it runs: each answers `answer` and, when the document
 // has an entry in `results`, attaches that result handle. With `realJobs` the document layer's
 // job runs (on the recording engine).
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<Job> jobs;
   int answer = 0;
-  std::map<fileinfoclass*, int32_t> results;
+  std::map<Document*, int32_t> results;
   bool realJobs = false;
 
-  int runValidateDocument(fileinfoclass* document, int mode, int flags) override {
-    if (realJobs) return TQELQEForm::runValidateDocument(document, mode, flags);
+  int runValidateDocument(Document* document, int mode, int flags) override {
+    if (realJobs) return MainWindow::runValidateDocument(document, mode, flags);
     jobs.push_back({document, mode, flags});
     if (const auto found = results.find(document); found != results.end()) {
       document->resultHandle = found->second;
@@ -103,7 +103,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
   }
   void TearDown() override { app->engineState->startupFinished = 1; }
 
-  fileinfoclass* openText(const char16_t* text, int type = 1) {
+  Document* openText(const char16_t* text, int type = 1) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -118,14 +118,14 @@ class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
 };
 
 TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
-  fileinfoclass* other = openText(u"<p>other</p>");
-  fileinfoclass* current = openText(u"<p>current</p>");
+  Document* other = openText(u"<p>other</p>");
+  Document* current = openText(u"<p>current</p>");
   ASSERT_EQ(window->getCurrentFileInfo(), current);
   struct Case {
     const char* what;
-    fileinfoclass* given;
+    Document* given;
     int mode, flags;
-    fileinfoclass* validated;
+    Document* validated;
     int jobMode, jobFlags;
   } cases[] = {
       {"the Validate command", nullptr, -1, 0x01, current, -1, 0x40},
@@ -189,7 +189,7 @@ TEST_F(ValidateCommandsTest, TheJobOnTheRecordingEngine) {
 
 TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
   // One document, only white space: the offer to open one; Yes shows the open dialog.
-  fileinfoclass* blank = openText(u"  \t\n\n   ");
+  Document* blank = openText(u"  \t\n\n   ");
   ASSERT_EQ(documents(), 1);
   ASSERT_EQ(window->getCurrentFileInfo(), blank);
   presenter.answers = {mb::kIdNo};
@@ -216,7 +216,7 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
 }
 
 TEST_F(ValidateCommandsTest, FailureAndSuccessOnTheResultsWindow) {
-  fileinfoclass* document = openText(u"<p>x</p>");
+  Document* document = openText(u"<p>x</p>");
   window->answer = -3;
   appSettings()->Flags40 &= ~EditorSettings::kResultsWindow;
   window->applyViewSettings(0);
@@ -237,7 +237,7 @@ TEST_F(ValidateCommandsTest, FailureAndSuccessOnTheResultsWindow) {
 // An empty Grouped, Styles or Accessibility page gives way to Main; a page of a document that got
 // no result (-1) stays.
 TEST_F(ValidateCommandsTest, EmptyGroupedPageGivesWayToMain) {
-  fileinfoclass* document = openText(u"<p>x</p>");
+  Document* document = openText(u"<p>x</p>");
   started->engine->answer("QELGetIntegerEZ", qel::kResMessages, 0);
   for (QWidget* page : {window->GroupedSheet, window->StylesSheet, window->AccessibilitySheet}) {
     SCOPED_TRACE(page->objectName().toStdString());
@@ -280,10 +280,10 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   request.hasFileName = true;
   request.fileName = path.u16string();
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  fileinfoclass* sheet = request.newDocument;
+  Document* sheet = request.newDocument;
   sheet->documentType = 11;
-  fileinfoclass* page = openText(u"<p>x</p>", 1);
-  fileinfoclass* image = openText(u"GIF89a", 0);
+  Document* page = openText(u"<p>x</p>", 1);
+  Document* image = openText(u"GIF89a", 0);
   window->results = {{sheet, 21}, {page, 22}};
   countsByResult() = {{21, {2, 0}}, {22, {0, 0}}};
   ASSERT_EQ(window->getCurrentFileInfo(), image);
@@ -327,7 +327,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   EXPECT_TRUE(appSettings()->Flags4 & 0x800000);
   EXPECT_TRUE(window->ValidateDisplayResultsMessage->isChecked());
 
-  for (fileinfoclass* document : {sheet, page}) document->resultHandle = -1;
+  for (Document* document : {sheet, page}) document->resultHandle = -1;
   QEL.QELGetIntegerEZ = engineCounts;
 }
 

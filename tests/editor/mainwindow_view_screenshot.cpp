@@ -12,9 +12,9 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -40,12 +40,12 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
   settings->Flags4 |= EditorSettings::kFirstShellPane;
   settings->SelectedFolder.setString(folder.path().u16string().c_str());
   settings->HorzSplit1Position = 220;
-  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+  MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget*) {
     state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
     return 0;
   });
   {
-    TQELQEForm window;
+    MainWindow window;
     destroySplashForm();
     window.resize(1100, 760);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -63,7 +63,7 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     EXPECT_FALSE(saveScreenshot(&window, "main-window-view-settings").empty());
     app->engineState->engineModule = nullptr;
   }
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
 }
 
 }  // namespace

@@ -22,14 +22,14 @@
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
-#include "platform/registry.h"
-#include "editor/editorviewsettings.h"
 #include "editor/documenttabbar.h"
+#include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
+#include "platform/registry.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -37,7 +37,7 @@ namespace {
 
 // The window counting its close requests and declining them; calling the view settings again from
 // inside a refresh when asked to.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   int closeRequests = 0;
   std::vector<std::pair<QObject*, int>> jumps;
@@ -49,7 +49,7 @@ class TestForm : public TQELQEForm {
       duringLayout = nullptr;
       call();
     }
-    return TQELQEForm::updateInterface(mask);
+    return MainWindow::updateInterface(mask);
   }
 
  protected:
@@ -73,11 +73,11 @@ class MainWindowViewTest : public StartedWindowSuite<TestForm> {
     window->applyViewSettings(0);
   }
   // A text tab, optionally with a file path.
-  fileinfoclass* openText(const char16_t* text, const std::u16string& path = u"") {
+  Document* openText(const char16_t* text, const std::u16string& path = u"") {
     NewFileTabRequest request;
     request.text = text;
     window->AddNewFileTab(&request);
-    fileinfoclass* document = request.newDocument;
+    Document* document = request.newDocument;
     if (document && !path.empty()) {
       document->filePath.setString(path.c_str());
       document->hasFilePath = true;
@@ -87,7 +87,7 @@ class MainWindowViewTest : public StartedWindowSuite<TestForm> {
   QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 
   EditorSettings* settings = nullptr;
-  volatileclass* state = nullptr;
+  RuntimeState* state = nullptr;
   RecordingPresenter boxes;
 };
 
@@ -384,11 +384,11 @@ TEST_F(MainWindowViewTest, QuitTimerClosesOnlyWhenAskedAndTriesAgain) {
   window->closeRequests = 0;
   window->Timer1Timer();
   EXPECT_EQ(window->closeRequests, 0);
-  state->setStateFlags(volatileclass::kQuit);
+  state->setStateFlags(RuntimeState::kQuit);
   window->Timer1Timer();
   window->Timer1Timer();
   EXPECT_EQ(window->closeRequests, 2);
-  state->clearStateFlags(volatileclass::kQuit);
+  state->clearStateFlags(RuntimeState::kQuit);
 }
 
 TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
@@ -410,11 +410,11 @@ TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
 }
 
 TEST_F(MainWindowViewTest, OpenFileLocationOnlyForSavedLocalDocuments) {
-  fileinfoclass* untitled = openText(u"x");
+  Document* untitled = openText(u"x");
   window->MainFileSubmenuPopup();
   EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
-  fileinfoclass* web = openText(u"y");
-  web->webOptions = std::make_unique<fileinfoextraclass>();
+  Document* web = openText(u"y");
+  web->webOptions = std::make_unique<WebRequest>();
   web->webOptions->url.setString(u"https://example.com/");
   window->MainFileSubmenuPopup();
   EXPECT_FALSE(action("FileOpenFileLocation")->isEnabled());
@@ -464,8 +464,8 @@ TEST_F(MainWindowViewTest, SavedLayoutLoadedOnlyWhenStored) {
   window->addDockWidget(Qt::RightDockWidgetArea, window->StructureDockablePanelSPX);
   {
     TRegistry registry;
-    ASSERT_TRUE(registry.openKey(TQELQEForm::kInterfaceKey, true));
-    registry.writeBinaryData(TQELQEForm::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
+    ASSERT_TRUE(registry.openKey(MainWindow::kInterfaceKey, true));
+    registry.writeBinaryData(MainWindow::kLayoutValue, std::string_view(layout.constData(), size_t(layout.size())));
   }
   window->loadInterfaceSettings(0x1);
   EXPECT_EQ(window->dockWidgetArea(window->StructureDockablePanelSPX), Qt::LeftDockWidgetArea);
@@ -484,7 +484,7 @@ TEST_F(MainWindowViewTest, ResultTreesJumpToTheirMessages) {
 
 TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
   QWidget* made = nullptr;
-  TQELQEForm::setDragDropWindowFactory([&made](QWidget* owner) {
+  MainWindow::setDragDropWindowFactory([&made](QWidget* owner) {
     made = new QWidget(owner, Qt::Tool);
     return made;
   });
@@ -498,7 +498,7 @@ TEST_F(MainWindowViewTest, DragAndDropWindowHiddenAndShownAgain) {
   window->DragDropViewDragDropWindowClick();
   EXPECT_TRUE(made->isVisible());
   window->HideDragDropWindowClick();
-  TQELQEForm::setDragDropWindowFactory({});
+  MainWindow::setDragDropWindowFactory({});
   // The options for dropped files flip their bits.
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t flags = options->Flags40;

@@ -21,10 +21,10 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/editingcommands.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -33,20 +33,20 @@ namespace orvane::test {
 namespace {
 
 // The window recording what the toggles ask of it.
-class ToggleForm : public TQELQEForm {
+class ToggleForm : public MainWindow {
  public:
   std::vector<std::string> calls;
   void applyViewSettings(int what) override {
     calls.push_back("applyViewSettings " + std::to_string(what));
-    TQELQEForm::applyViewSettings(what);
+    MainWindow::applyViewSettings(what);
   }
   int updateInterface(int mask) override {
     if (mask == 0x80000 || mask == 0x100000) calls.push_back("updateInterface " + std::to_string(mask));
-    return TQELQEForm::updateInterface(mask);
+    return MainWindow::updateInterface(mask);
   }
   void setupDynamicHelpTimer() override {
     calls.push_back("setupDynamicHelpTimer");
-    TQELQEForm::setupDynamicHelpTimer();
+    MainWindow::setupDynamicHelpTimer();
   }
 };
 
@@ -54,14 +54,14 @@ class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleForm> {
  protected:
   void SetUp() override {
     settings = appSettings();
-    TQELQEForm::setBeepForTesting([this] { ++beeps; });
+    MainWindow::setBeepForTesting([this] { ++beeps; });
     window->CloseALLFiles(0x2 | 0x8);
     window->show();
     window->calls.clear();
     app->engineState->startupFinished = 1;
   }
-  void TearDown() override { TQELQEForm::setBeepForTesting({}); }
-  fileinfoclass* openText(const char16_t* text) {
+  void TearDown() override { MainWindow::setBeepForTesting({}); }
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;

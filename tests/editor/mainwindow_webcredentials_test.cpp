@@ -23,9 +23,9 @@ TEST(MainWindowWebCredentials, TheExitDeletesThePasswordsWhilePasswordSecurityIs
   for (bool security : {true, false}) {
     SCOPED_TRACE(security ? "password security on" : "password security off");
     FakeSecrets secrets(true);
-    auto started = std::make_unique<StartedWindow<TQELQEForm>>();
+    auto started = std::make_unique<StartedWindow<MainWindow>>();
     ScriptedPresenter boxes{mb::kIdOk};
-    TQELQEForm* window = started->window;
+    MainWindow* window = started->window;
     window->show();
     EditorSettings* settings = appSettings();
     ASSERT_NE(settings, nullptr);

@@ -11,9 +11,9 @@
 
 #include "app/editorsettings.h"
 #include "app/tips.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -22,8 +22,8 @@ namespace orvane::test {
 namespace {
 
 TEST(MatchingScreenshot, CtrlMHighlightsThePair) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   appSettings()->TipFlags = 0;
   window->resize(1000, 640);
   window->show();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/pointerarray.h"
 #include "document/documenttextcursor.h"
 #include "document/endtagelements.h"

@@ -13,15 +13,15 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/fileencodingdialog.h"
 #include "editor/mainwindow.h"
-#include "tests/editor/startedwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/modaldialogs.h"
 #include "tests/support/testsupport.h"
@@ -45,10 +45,10 @@ class ScriptedChooser : public FileChooser {
 };
 
 // The window recording the documents it validates.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::u16string> validated;
-  int ValidateIt(QObject*, fileinfoclass* document, int, int) override {
+  int ValidateIt(QObject*, Document* document, int, int) override {
     validated.push_back(document->filePath.toU16String());
     return 0;
   }
@@ -80,7 +80,7 @@ class OpenFilesTest : public StartedWindowSuite<TestForm> {
     return paths;
   }
   std::u16string currentPath() {
-    fileinfoclass* document = window->getCurrentFileInfo();
+    Document* document = window->getCurrentFileInfo();
     return document ? document->filePath.toU16String() : std::u16string();
   }
 
@@ -165,7 +165,7 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   const std::u16string b = fixture("b.html");
   chooser->files = {a, b};
   whenDialogOpens(QStringLiteral("FileEncodingDlg"), [](QDialog* dialog) {
-    auto* form = static_cast<TFileEncodingDlg*>(dialog);
+    auto* form = static_cast<FileEncodingDialog*>(dialog);
     form->btnBrowse->click();
     for (size_t i = 0; i < form->codePages.size(); ++i)
       if (form->codePages[i] == 28591) form->cbEncodings->setCurrentIndex(int(i));
@@ -174,7 +174,7 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
   EXPECT_EQ(chooser->asked.size(), 2u);
   EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b}));
-  fileinfoclass* document = window->getCurrentFileInfo();
+  Document* document = window->getCurrentFileInfo();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->codePage, 28591);
 }

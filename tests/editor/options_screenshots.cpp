@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "app/editorapplication.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -30,7 +30,7 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
   installDocumentLayer();
   useFakeEngineModule();
   {
-    TQELQEForm window;
+    MainWindow window;
     destroySplashForm();
     window.resize(1000, 600);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -53,7 +53,7 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
     EXPECT_FALSE(saveScreenshot(&window, "dynamic-help-item").empty());
     app->engineState->engineModule = nullptr;
   }
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
 }
 
 }  // namespace

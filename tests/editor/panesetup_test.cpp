@@ -26,12 +26,12 @@
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
 #include "core/registrykeychain.h"
+#include "document/document.h"
 #include "document/editviewsetup.h"
-#include "document/fileinfoclass.h"
 #include "editor/panesetup.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/testsupport.h"
 #include "tests/support/recordingforms.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 

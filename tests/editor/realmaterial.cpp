@@ -13,8 +13,8 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
-#include "document/fileinfoclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -50,7 +50,7 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
                                        (dir / "empty.html").string(), (dir / "missing.html").string()};
   runRealProgram(
       words,
-      [&](TQELQEForm* window, RecordingPresenter&) {
+      [&](MainWindow* window, RecordingPresenter&) {
         QElapsedTimer waited;
         waited.start();
         while (!appEngineState()->startupFinished.load() && waited.elapsed() < 60000)
@@ -61,13 +61,13 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
         appSettings()->DefaultValidationMode.setString(u"");
         for (int i = 0; i < 2; ++i) {
           SCOPED_TRACE(i);
-          fileinfoclass* page = getFileInfoOfTab(window->LMDTabControl1, i);
+          Document* page = getFileInfoOfTab(window->LMDTabControl1, i);
           ASSERT_NE(page, nullptr);
           window->selectTab(window->LMDTabControl1, page, 0);
           window->ValidateMenu->trigger();
           QCoreApplication::processEvents();
         }
-        fileinfoclass* large = getFileInfoOfTab(window->LMDTabControl1, 0);
+        Document* large = getFileInfoOfTab(window->LMDTabControl1, 0);
         ASSERT_NE(large, nullptr);
         EXPECT_GE(large->resultHandle, 0);
         EXPECT_TRUE(window->isVisible());

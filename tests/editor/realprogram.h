@@ -16,8 +16,8 @@
 #include "app/editorsettings.h"
 #include "app/entry.h"
 #include "app/startup.h"
-#include "document/fileinfoclass.h"
-#include "editor/dragdropwindow.h"
+#include "document/document.h"
+#include "editor/dropwindow.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 
@@ -27,7 +27,7 @@ namespace orvane::test {
 // expectedBox: true for a box that the check's actions rightly show (none by default).
 // configure: adds to the program's services before it runs (the text inserters, for one).
 inline void runRealProgram(const std::vector<std::string>& words,
-                           const std::function<void(TQELQEForm*, RecordingPresenter&)>& check,
+                           const std::function<void(MainWindow*, RecordingPresenter&)>& check,
                            const std::function<bool(const PresentedBox&)>& expectedBox = {},
                            const std::function<void(EntryServices&)>& configure = {}) {
   std::vector<std::string> texts{std::filesystem::canonical("/proc/self/exe").string()};
@@ -55,7 +55,7 @@ inline void runRealProgram(const std::vector<std::string>& words,
   QTimer timer;
   timer.setInterval(200);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    TQELQEForm* window = mainForm();
+    MainWindow* window = mainForm();
     if (QThread::currentThread()->loopLevel() == 0) return;
     if ((!window || !window->isVisible()) && ++ticks < 100) return;
     timer.stop();
@@ -68,9 +68,9 @@ inline void runRealProgram(const std::vector<std::string>& words,
   timer.start();
   // A fresh home is a first start after installation, which turns the Welcome dialog on: its timer
   // keeps waiting here instead of opening the dialog in the middle of the check.
-  TQELQEForm::setWelcomeFocusForTesting([](TQELQEForm*) { return false; });
+  MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return false; });
   EXPECT_EQ(runOrvane(argc, argv.data(), services), 0);
-  TQELQEForm::setWelcomeFocusForTesting({});
+  MainWindow::setWelcomeFocusForTesting({});
   EXPECT_TRUE(checked);
   for (const PresentedBox& box : boxes.boxes) {
     if (expectedBox && expectedBox(box)) continue;

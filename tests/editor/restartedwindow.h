@@ -5,13 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
+#include "app/settingsstore.h"
 #include "app/treehelpers.h"
 #include "editor/editoroptionsdialog.h"
 #include "tests/editor/startedwindow.h"
@@ -19,13 +21,13 @@
 namespace orvane::test {
 
 // Starts a window from the stored settings (no Welcome dialog or tip of the day) with the page open.
-inline TQELQEForm* startWindow(std::unique_ptr<EditorApplication>& app, const std::filesystem::path& page) {
+inline MainWindow* startWindow(std::unique_ptr<EditorApplication>& app, const std::filesystem::path& page) {
   app = makeSettingsApplication();
   EXPECT_TRUE(loadEditorSettings());
   appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
   appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
   useFakeEngineModule();
-  auto* window = new TQELQEForm;
+  auto* window = new MainWindow;
   destroySplashForm();
   app->engineState->startupFinished = 1;
   window->resize(1000, 640);
@@ -40,15 +42,15 @@ inline TQELQEForm* startWindow(std::unique_ptr<EditorApplication>& app, const st
   return window;
 }
 
-inline void stopWindow(std::unique_ptr<EditorApplication>& app, TQELQEForm* window) {
+inline void stopWindow(std::unique_ptr<EditorApplication>& app, MainWindow* window) {
   app->engineState->engineModule = nullptr;
   destroyEditorOptionsForm();
   delete window;
-  TQELQEForm::setEngineLoaderForTesting({});
+  MainWindow::setEngineLoaderForTesting({});
 }
 
 // Runs act inside the Editor Options dialog, opened from the Options menu at Fonts and Colors.
-inline void inEditorOptions(TQELQEForm* window, const std::function<void(EditorOptionsDialog*)>& act) {
+inline void inEditorOptions(MainWindow* window, const std::function<void(EditorOptionsDialog*)>& act) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
     auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());

@@ -22,11 +22,11 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "app/waits.h"
 #include "core/filestorew.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -125,15 +125,15 @@ class FakeBrowser : public WebBrowserControl {
 };
 
 // The window recording its status texts, the recent files it is told of and the browser's steps.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::u16string> statusTexts;
   std::vector<std::u16string> recent;
-  fileinfoclass* shownInBrowser = nullptr;
+  Document* shownInBrowser = nullptr;
   FakeBrowser* browser = nullptr;
   int previewAnswer = 0;
   std::vector<std::string> browserSteps;
-  fileinfoclass* webBrowserDocument() override { return shownInBrowser; }
+  Document* webBrowserDocument() override { return shownInBrowser; }
   WebBrowserControl* webBrowserControl() override { return browser; }
   int updatePreview(const char16_t*, int flags) override {
     browserSteps.push_back("preview " + std::to_string(flags));
@@ -146,7 +146,7 @@ class TestForm : public TQELQEForm {
   }
   int setStatusBarText(const char16_t* text, int flags) override {
     statusTexts.push_back(text ? text : u"");
-    return TQELQEForm::setStatusBarText(text, flags);
+    return MainWindow::setStatusBarText(text, flags);
   }
   void rememberRecentFile(const char16_t* path, int) override { recent.push_back(path); }
 };
@@ -176,11 +176,11 @@ class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
     window->tabsReady = true;
-    TQELQEForm::tabSelectionDepth = 0;
+    MainWindow::tabSelectionDepth = 0;
     window->statusTexts.clear();
     window->recent.clear();
-    TQELQEForm::resetStatusHoldForTesting();
-    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
+    MainWindow::resetStatusHoldForTesting();
+    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
     auto owned = std::make_unique<ScriptedChooser>();
     chooser = owned.get();
     window->fileChooser = std::move(owned);
@@ -193,10 +193,10 @@ class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
   }
   void TearDown() override {
     setFileRetryWaitHook(nullptr);
-    TQELQEForm::setKeyboardModifiersForTesting({});
+    MainWindow::setKeyboardModifiersForTesting({});
   }
 
-  fileinfoclass* openText(const char16_t* text) {
+  Document* openText(const char16_t* text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -204,7 +204,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
     if (request.newDocument) request.newDocument->editDocument->setModified(true);
     return request.newDocument;
   }
-  fileinfoclass* openFile(const fs::path& path, const std::string& bytes) {
+  Document* openFile(const fs::path& path, const std::string& bytes) {
     writeFileBytes(path, bytes);
     NewFileTabRequest request;
     request.codePage = 65001;
@@ -214,7 +214,7 @@ class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
     EXPECT_EQ(window->AddNewFileTab(&request), 0);
     return request.newDocument;
   }
-  void type(fileinfoclass* document, const char16_t* text) {
+  void type(Document* document, const char16_t* text) {
     document->editDocument->setText(text);
     document->editDocument->setModified(true);
   }
@@ -235,7 +235,7 @@ TEST_F(SaveDocumentsTest, UntitledDocumentIsSavedAsInTheLastSaveFolder) {
   fs::create_directories(dir.path() / "drafts");
   fs::create_directories(dir.path() / "site");
   appSettings()->LastSaveFileFolder.setString((dir.path() / "drafts").u16string().c_str());
-  fileinfoclass* document = openText(u"<p>one</p>\n<p>two</p>");
+  Document* document = openText(u"<p>one</p>\n<p>two</p>");
   const fs::path target = dir.path() / "site" / "new.html";
   chooser->names = {target.u16string()};
   window->FileSaveClick(window->FileSave);
@@ -269,7 +269,7 @@ TEST_F(SaveDocumentsTest, SaveKeepsTheOwnerAndEveryNameOfTheFile) {
   // group, the mode and both names stay, and both names show the saved text.
   const fs::path page = dir.path() / "shared.html";
   const fs::path other = dir.path() / "also-shared.html";
-  fileinfoclass* document = openFile(page, "<p>old</p>");
+  Document* document = openFile(page, "<p>old</p>");
   ASSERT_EQ(::chown(page.c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
   fs::create_hard_link(page, other);
@@ -305,7 +305,7 @@ TEST_F(SaveDocumentsTest, SaveKeepsTheOwnerAndEveryNameOfTheFile) {
 TEST_F(SaveDocumentsTest, NamesOfOpenDocumentsAndOfTheDocumentItself) {
   const fs::path a = dir.path() / "a.html", b = dir.path() / "b.html";
   openFile(a, "<p>a</p>");
-  fileinfoclass* second = openFile(b, "<p>b</p>");
+  Document* second = openFile(b, "<p>b</p>");
   type(second, u"<p>b2</p>");
 
   // Another open document's name: OK asks again, Cancel gives up.
@@ -355,7 +355,7 @@ TEST_F(SaveDocumentsTest, NamesOfOpenDocumentsAndOfTheDocumentItself) {
 
 TEST_F(SaveDocumentsTest, CopyLeavesTheDocumentAlone) {
   const fs::path page = dir.path() / "page.html", copy = dir.path() / "backup.html";
-  fileinfoclass* document = openFile(page, "<p>old</p>");
+  Document* document = openFile(page, "<p>old</p>");
   type(document, u"<p>edited</p>");
   chooser->names = {copy.u16string()};
   EXPECT_EQ(window->saveFileTab(nullptr, document, nullptr, 0x10), 0);
@@ -372,7 +372,7 @@ TEST_F(SaveDocumentsTest, CopyLeavesTheDocumentAlone) {
 TEST_F(SaveDocumentsTest, SaveToAFolderProposesTheFolderAndTheFileName) {
   fs::create_directories(dir.path() / "recent");
   const std::u16string folder = (dir.path() / "recent").u16string();
-  fileinfoclass* document = openFile(dir.path() / "page.html", "<p>p</p>");
+  Document* document = openFile(dir.path() / "page.html", "<p>p</p>");
   EXPECT_EQ(window->saveFileTab(nullptr, document, folder.c_str(), 0x1), 1);
   ASSERT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(chooser->asked[0].folder, folder);
@@ -386,7 +386,7 @@ TEST_F(SaveDocumentsTest, SaveToAFolderProposesTheFolderAndTheFileName) {
 }
 
 TEST_F(SaveDocumentsTest, TypedNameGetsTheTypesExtensionUnlessItExists) {
-  fileinfoclass* css = openText(u"p { color: red }");
+  Document* css = openText(u"p { color: red }");
   css->documentType = 11;
   chooser->names = {(dir.path() / "style").u16string()};
   EXPECT_EQ(window->saveFileTab(nullptr, css, nullptr, 0x1), 0);
@@ -395,7 +395,7 @@ TEST_F(SaveDocumentsTest, TypedNameGetsTheTypesExtensionUnlessItExists) {
 
   // A file under the name as typed: that name, after the overwrite question.
   writeFileBytes(dir.path() / "plain", "x");
-  fileinfoclass* other = openText(u"b { }");
+  Document* other = openText(u"b { }");
   other->documentType = 11;
   chooser->names = {(dir.path() / "plain").u16string()};
   presenter.answers = {mb::kIdYes};
@@ -408,7 +408,7 @@ TEST_F(SaveDocumentsTest, TypedNameGetsTheTypesExtensionUnlessItExists) {
 
 TEST_F(SaveDocumentsTest, FileChangedOnDiskAsksBeforeOverwriting) {
   const fs::path page = dir.path() / "page.html";
-  fileinfoclass* document = openFile(page, "<p>old</p>");
+  Document* document = openFile(page, "<p>old</p>");
   type(document, u"<p>mine</p>");
   writeFileBytes(page, "<p>theirs, longer</p>");
   document->lastDiskCheck = 0;
@@ -436,7 +436,7 @@ TEST_F(SaveDocumentsTest, FileChangedOnDiskAsksBeforeOverwriting) {
 
 TEST_F(SaveDocumentsTest, ShiftAsksFileAndEncodingTogether) {
   const fs::path page = dir.path() / "page.html";
-  fileinfoclass* document = openFile(page, "<p>x</p>");
+  Document* document = openFile(page, "<p>x</p>");
   type(document, u"<p>caf\u00e9</p>");
   modifiers = Qt::ShiftModifier;
   encoding->paths = {u""};  // OK with the proposed path
@@ -460,7 +460,7 @@ TEST_F(SaveDocumentsTest, FailedWritesKeepTheOldFileAndTheDocument) {
   const fs::path folder = dir.path() / "locked";
   fs::create_directories(folder);
   const fs::path page = folder / "page.html";
-  fileinfoclass* document = openFile(page, "<p>old</p>");
+  Document* document = openFile(page, "<p>old</p>");
   type(document, u"<p>new</p>");
   ::chmod(dir.path().c_str(), 0755);
   ::chmod(folder.c_str(), 0555);
@@ -484,7 +484,7 @@ TEST_F(SaveDocumentsTest, FailedWritesKeepTheOldFileAndTheDocument) {
   EXPECT_EQ(readFileBytes(page), "<p>old</p>");
 
   // Save as into the locked folder: the same failure, and the document keeps its old file.
-  fileinfoclass* untitled = openText(u"<p>u</p>");
+  Document* untitled = openText(u"<p>u</p>");
   untitled->documentType = 1;
   chooser->names = {(folder / "fresh.html").u16string()};
   presenter.boxes.clear();
@@ -507,13 +507,13 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
   const fs::path same = dir.path() / "same.html", changed = dir.path() / "changed.html",
                  locked = dir.path() / "locked.html";
   openFile(same, "same");
-  fileinfoclass* edited = openFile(changed, "old");
+  Document* edited = openFile(changed, "old");
   type(edited, u"new");
-  fileinfoclass* readOnly = openFile(locked, "old");
+  Document* readOnly = openFile(locked, "old");
   type(readOnly, u"new");
   readOnly->editDocument->setReadOnly(true);
-  fileinfoclass* untitled = openText(u"fresh");
-  fileinfoclass* current = window->getCurrentFileInfo();
+  Document* untitled = openText(u"fresh");
+  Document* current = window->getCurrentFileInfo();
   window->selectTab(window->LMDTabControl1, edited, 0);
   chooser->names = {(dir.path() / "fresh.html").u16string()};
 
@@ -531,7 +531,7 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
 
 TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   const fs::path a = dir.path() / "a.html", b = dir.path() / "b.html";
-  fileinfoclass* first = openFile(a, "<p>\xc3\xa9</p>");
+  Document* first = openFile(a, "<p>\xc3\xa9</p>");
   openFile(b, "<p>b</p>");
   window->selectTab(window->LMDTabControl1, first, 0);
   modifiers = Qt::ShiftModifier;
@@ -566,7 +566,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
 
 TEST_F(SaveDocumentsTest, BrowserShowingTheSavedDocumentIsRefreshed) {
   const fs::path page = dir.path() / "page.html";
-  fileinfoclass* document = openFile(page, "<p>old</p>");
+  Document* document = openFile(page, "<p>old</p>");
   FakeBrowser browser;
   window->browser = &browser;
   window->shownInBrowser = document;

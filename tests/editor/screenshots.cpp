@@ -13,13 +13,13 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "editor/idletasks.h"
 #include "editor/spellcheckcomponent.h"
 #include "tests/app/appfakes.h"
+#include "tests/support/recordingforms.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/recordingforms.h"
 
 TEST(EditorScreenshots, LiveSpelling) {
   orvane::test::ScopedXdgHome home;

@@ -13,14 +13,14 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
 namespace {
 
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   std::vector<std::u16string> opened;
   int AddNewFileTab(const NewFileTabRequest& request) override {

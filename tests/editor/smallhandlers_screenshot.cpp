@@ -23,8 +23,8 @@ void settle() {
 }
 
 TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   RecordingPresenter boxes;
   appSettings()->Flags40 |= EditorSettings::kUseTabCharacter;
   window->resize(1000, 640);
@@ -32,7 +32,7 @@ TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
   QApplication::setActiveWindow(window);
   NewFileTabRequest request;
   request.text = u"<ul>\n<li>Apples</li>\n<li>Pears and plums</li>\n<li>Cherries</li>\n</ul>\n";
-  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
   EditView* view = window->LMDEdit1;
   window->activeEditView_ = view;
   window->applyViewSettings(0);

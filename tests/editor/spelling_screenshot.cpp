@@ -10,9 +10,9 @@
 
 #include <filesystem>
 
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "editor/spellcheckcomponent.h"
 #include "editor/spellcheckdialog.h"
@@ -29,11 +29,11 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
   const std::filesystem::path page = folder.path() / "spelling.html";
   writeFileBytes(page, "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>Spelling</title></head>\n<body>\n"
                        "<p>Thiss is a tset of the spell checker.</p>\n</body>\n</html>\n");
-  TQELQEForm::setSpellingTipDrawForTesting([] { return 0; });
+  MainWindow::setSpellingTipDrawForTesting([] { return 0; });
   std::vector<std::u16string> words;
   runRealProgram(
       {page.string()},
-      [&](TQELQEForm* window, RecordingPresenter&) {
+      [&](MainWindow* window, RecordingPresenter&) {
         processDeferredCommands();
         window->resize(1100, 700);
         QApplication::processEvents();
@@ -61,7 +61,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
         window->AddictSpell->dialogRunner = nullptr;
       },
       [](const PresentedBox& box) { return box.instruction == u"The spell check was canceled."; });
-  TQELQEForm::setSpellingTipDrawForTesting({});
+  MainWindow::setSpellingTipDrawForTesting({});
   EXPECT_EQ(words, (std::vector<std::u16string>{u"Thiss", u"tset"}));
 }
 

@@ -12,8 +12,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/splashform.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "app/splashwindow.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/scriptedboxes.h"
@@ -25,7 +25,7 @@ namespace orvane::test {
 // Writes the bytes to the path and opens the file in a new tab of the window, its code page found
 // from the text as File > Open finds it; the new document (a test failure, and null, when the window
 // refused it).
-inline fileinfoclass* openFileInNewTab(TQELQEForm& window, const std::filesystem::path& path,
+inline Document* openFileInNewTab(MainWindow& window, const std::filesystem::path& path,
                                        const std::string& bytes) {
   writeFileBytes(path, bytes);
   NewFileTabRequest request;
@@ -41,7 +41,7 @@ inline void* const kFakeModule = reinterpret_cast<void*>(uintptr_t(0x1000));
 
 // Windows built from now on find the engine "loaded" (the fake engine's entry points stay bound).
 inline void useFakeEngineModule() {
-  TQELQEForm::setEngineLoaderForTesting([](volatileclass* state, QWidget*) {
+  MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget*) {
     state->engineModule = kFakeModule;
     return 0;
   });
@@ -71,7 +71,7 @@ class StartedWindow {
   ~StartedWindow() {
     app->engineState->engineModule = nullptr;
     delete window;
-    TQELQEForm::setEngineLoaderForTesting({});
+    MainWindow::setEngineLoaderForTesting({});
     app.reset();
     engine.reset();
     xdg.reset();

@@ -19,9 +19,9 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/taskdialog.h"
 #include "app/tips.h"
-#include "app/volatileclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -59,7 +59,7 @@ class OnModal {
   QTimer timer_;
 };
 
-class StartupWindowsTest : public StartedWindowSuite<TQELQEForm> {
+class StartupWindowsTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     window->resize(1000, 650);
@@ -75,7 +75,7 @@ TEST_F(StartupWindowsTest, TheHelpItemsRightOfTheHelpMenuHaveTheirIcons) {
   app->engineState->startupFinished = 0;
   window->idlePass();
   ASSERT_TRUE(app->engineState->startupFinished.load());
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   auto* online = static_cast<QAction*>(state->onlineHelpItem);
   auto* ask = static_cast<QAction*>(state->askQuestionItem);
   ASSERT_NE(online, nullptr);
@@ -95,9 +95,9 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   settings->TipFlags |= EditorSettings::kStartupTips;
   settings->Flags5 |= EditorSettings::kStartupTipsShown;  // the Welcome dialog at start-up
   setMessageBoxPresenter(nullptr);                       // the program's own task dialogs
-  TQELQEForm::setWelcomeFocusForTesting([](TQELQEForm*) { return true; });
+  MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return true; });
   ASSERT_TRUE(showStartupTip(0));
-  TQZTipForm* tip = tipForm();
+  TipWindow* tip = tipForm();
   ASSERT_NE(tip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
   saveScreenshotImage(screen(), "startup-tip-first");
@@ -140,7 +140,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   });
   QZTaskDialogMBW(window, nullptr, u"Orvane: Modal", mb::kIconInformation, u"A modal box.", nullptr);
   EXPECT_FALSE(tipUnderModal);
-  TQELQEForm::setWelcomeFocusForTesting({});
+  MainWindow::setWelcomeFocusForTesting({});
   window->destroyTipWindow();
   settings->TipFlags &= ~EditorSettings::kStartupTips;
   settings->Flags5 &= ~EditorSettings::kStartupTipsShown;

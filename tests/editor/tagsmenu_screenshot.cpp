@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -29,15 +29,15 @@ QImage windowWithMenu(QWidget* window, QMenu* menu) {
   return image;
 }
 
-void openBelow(TQELQEForm* window, QMenu* menu) {
+void openBelow(MainWindow* window, QMenu* menu) {
   QMenuBar* bar = window->EditorMainMenuSPX;
   menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }
 
 TEST(TagsMenuScreenshot, TheTagsMenuOverTheMarkupItInserted) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   window->resize(1100, 700);
   window->show();
   window->activateWindow();

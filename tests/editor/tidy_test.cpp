@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/stringarraystorew.h"
-#include "document/fileinfoclass.h"
+#include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 using Name = std::optional<std::u16string>;
 
-class TidyTest : public StartedWindowSuite<TQELQEForm> {
+class TidyTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     app->engineState->editorJobHandle = 5;

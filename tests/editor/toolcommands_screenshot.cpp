@@ -14,11 +14,11 @@
 
 #include "app/editoroptionsrecord.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/taskdialog.h"
-#include "app/volatileclass.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/screenshot.h"
@@ -45,8 +45,8 @@ class DrawingPresenter : public MessageBoxPresenter {
 
 TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   TempDir dir;
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   window->resize(1000, 680);
   window->show();
   window->activateWindow();
@@ -96,14 +96,14 @@ TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   EXPECT_EQ(window->engineDialogCount(), 0);
 
   // Insert Color at the caret.
-  TQELQEForm::setColorDialogRunner([](QColorDialog*, QColor& chosen) {
+  MainWindow::setColorDialogRunner([](QColorDialog*, QColor& chosen) {
     chosen = QColor(0x12, 0xab, 0xef);
     return true;
   });
   view->setFocus();
   view->setCursorPosition(0, 0);
   window->findChild<QAction*>(QStringLiteral("TagsColor"))->trigger();
-  TQELQEForm::setColorDialogRunner({});
+  MainWindow::setColorDialogRunner({});
   EXPECT_EQ(request.newDocument->editDocument->text().substr(0, 7), u"#12abef");
 
   // View with the external viewer: the modified page is to be saved first; the question shows the

@@ -31,11 +31,11 @@
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
 #include "app/printeroptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "core/exceptions.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/externalsave.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -111,12 +111,12 @@ class FixedDensity : public ScreenFacts {
 class ToolCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<TQELQEForm>;
+    started = new StartedWindow<MainWindow>;
     window = started->window;
     state = started->app->engineState;
   }
   static void TearDownTestSuite() {
-    TQELQEForm::setColorDialogRunner({});
+    MainWindow::setColorDialogRunner({});
     delete started;
     started = nullptr;
   }
@@ -131,15 +131,15 @@ class ToolCommandsTest : public ::testing::Test {
     chooser = owned.get();
     window->fileChooser = std::move(owned);
     appEditorOptions()->Flags40 &= ~EditorOptionsRecord::kAutoSaveBeforeViewing;
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t*, uint32_t* flags, uint32_t bit) {
+    MainWindow::setTipPresenterForTesting([this](const char16_t*, uint32_t* flags, uint32_t bit) {
       if (!(*flags & bit)) return false;
       ++tipsShown;
       return true;
     });
   }
   void TearDown() override {
-    TQELQEForm::setColorDialogRunner({});
-    TQELQEForm::setTipPresenterForTesting({});
+    MainWindow::setColorDialogRunner({});
+    MainWindow::setTipPresenterForTesting({});
     window->hide();
   }
 
@@ -148,11 +148,11 @@ class ToolCommandsTest : public ::testing::Test {
     EXPECT_NE(action, nullptr) << name;
     return action;
   }
-  fileinfoclass* open(const std::string& name, const std::string& text) {
+  Document* open(const std::string& name, const std::string& text) {
     const auto path = dir.path() / name;
     return openFileInNewTab(*window, path, text);
   }
-  fileinfoclass* untitled(const std::u16string& text) {
+  Document* untitled(const std::u16string& text) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
@@ -163,7 +163,7 @@ class ToolCommandsTest : public ::testing::Test {
     for (int attempt = 0; attempt < 3; ++attempt) {
       // A tip window that an earlier step showed (it may open late) would keep the activation.
       for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != window && top->isVisible() && top->inherits("TQZTipForm")) top->close();
+        if (top != window && top->isVisible() && top->inherits("TipWindow")) top->close();
       window->show();
       window->activateWindow();
       QApplication::setActiveWindow(window);
@@ -193,9 +193,9 @@ class ToolCommandsTest : public ::testing::Test {
   }
   std::vector<std::string> viewerCalls() const { return engine->callsOf("QELDisplayHelpW("); }
 
-  static inline StartedWindow<TQELQEForm>* started = nullptr;
-  static inline TQELQEForm* window = nullptr;
-  static inline volatileclass* state = nullptr;
+  static inline StartedWindow<MainWindow>* started = nullptr;
+  static inline MainWindow* window = nullptr;
+  static inline RuntimeState* state = nullptr;
   FakeEngine* engine = nullptr;
   ScriptedChooser* chooser = nullptr;
   TempDir dir;
@@ -248,7 +248,7 @@ TEST_F(ToolCommandsTest, PreviewShowsTheFocusedEditViewOnly) {
   EXPECT_EQ(window->engineDialogCount(), 0);
   StrStoreW title(0, size_t(0));
   window->getViewTitle(pad, title, 0);
-  EXPECT_EQ(volatileclass::GetPrintTask(state)->Title.toStdU16String(), title.toU16String());
+  EXPECT_EQ(RuntimeState::GetPrintTask(state)->Title.toStdU16String(), title.toU16String());
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -264,7 +264,7 @@ TEST_F(ToolCommandsTest, APreviewFailureIsOneBoxAndTheCounterComesBack) {
     SCOPED_TRACE(utf8(row.message));
     boxes.reset();
     if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
-    PrinterComponent* printer = volatileclass::GetPrinter(state);
+    PrinterComponent* printer = RuntimeState::GetPrinter(state);
     window->printTaskSlot() = std::make_unique<FailingTask>(printer, row.message);
     withDialog([&] { item("FilePrintPreview")->trigger(); }, [](QDialog*) {});
     EXPECT_EQ(window->engineDialogCount(), 0);
@@ -284,7 +284,7 @@ TEST_F(ToolCommandsTest, PageSetupMarginsReachTheNextPreview) {
   for (int i = 1; i <= 60; ++i) text += "<p>margin row</p>\n";
   open("m.html", text);
   EditView* view = window->activeEditView();
-  PrinterComponent* printer = volatileclass::GetPrinter(state);
+  PrinterComponent* printer = RuntimeState::GetPrinter(state);
   printer->units = PrinterComponent::kMillimetres;
   // The user sets every margin to 31 mm in the page set-up dialog and presses OK.
   int spinBoxes = 0;
@@ -337,12 +337,12 @@ TEST_F(ToolCommandsTest, SaveBeforeAnOutsideProgram) {
   const std::u16string tail = u".\n\nDo you want to save this document now?";
   const std::u16string reason = u" before validating in TopStyle";
   // A saved document without changes: no question.
-  fileinfoclass* saved = open("s.html", "<p>s</p>\n");
+  Document* saved = open("s.html", "<p>s</p>\n");
   askSaveBeforeExternal(window, nullptr, saved, reason.c_str());
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A new document never changed is still asked about; Don't Save leaves it alone.
-  fileinfoclass* fresh = untitled(u"");
+  Document* fresh = untitled(u"");
   boxes.reset({mb::kIdFirstCustom + 1});
   askSaveBeforeExternal(window, nullptr, fresh, reason.c_str());
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -357,7 +357,7 @@ TEST_F(ToolCommandsTest, SaveBeforeAnOutsideProgram) {
   EXPECT_TRUE(chooser->saveAsked.empty());
 
   // A web document is named with its address.
-  fresh->webOptions = std::make_unique<fileinfoextraclass>();
+  fresh->webOptions = std::make_unique<WebRequest>();
   fresh->webOptions->url.setString(u"https://example.com/page");
   boxes.reset({0});
   askSaveBeforeExternal(window, nullptr, fresh, nullptr);
@@ -387,11 +387,11 @@ TEST_F(ToolCommandsTest, SaveBeforeAnOutsideProgram) {
 // ==== Insert Color ====
 
 TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
-  fileinfoclass* document = untitled(u"");
+  Document* document = untitled(u"");
   EditView* view = window->activeEditView();
   if (!focusOn(view)) GTEST_SKIP() << "no keyboard focus offscreen";
   std::deque<QColor> colors{QColor(255, 128, 0), QColor(0, 0, 255), QColor()};
-  TQELQEForm::setColorDialogRunner([&](QColorDialog* dialog, QColor& chosen) {
+  MainWindow::setColorDialogRunner([&](QColorDialog* dialog, QColor& chosen) {
     EXPECT_EQ(dialog, window->insertColorDialog);
     chosen = colors.front();
     colors.pop_front();
@@ -399,7 +399,7 @@ TEST_F(ToolCommandsTest, InsertColorFormatsRememberAndTipOnce) {
   });
   EditorSettings* settings = appSettings();
   settings->TipFlags |= 0x4000000;
-  TQELQEForm::repeatLastTipOffered = false;
+  MainWindow::repeatLastTipOffered = false;
   window->repeatLastItem = nullptr;
   QAction* color = item("TagsColor");
   EXPECT_EQ(color->shortcut(), QKeySequence(QStringLiteral("Alt+I")));
@@ -632,7 +632,7 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   EXPECT_EQ(view->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F8));
 
   // A ready document opens at once: 35001, its path, option 16.
-  fileinfoclass* ready = open("ready.html", "<p>r</p>\n");
+  Document* ready = open("ready.html", "<p>r</p>\n");
   engine->clearCalls();
   view->trigger();
   EXPECT_TRUE(boxes.boxes.empty());
@@ -643,7 +643,7 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
 
   // No extension: the message, no question even with changes.
   boxes.reset({mb::kIdYes});  // open a file of no known type anyway
-  fileinfoclass* bare = open("README", "text\n");
+  Document* bare = open("README", "text\n");
   boxes.reset();
   bare->editDocument->insert(0, u"more ");
   engine->clearCalls();
@@ -656,7 +656,7 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   bare->editDocument->setModified(false);
 
   // Untitled with the option clear: the question; Save opens the save dialog, cancelled: quiet.
-  fileinfoclass* fresh = untitled(u"<p>new</p>\n");
+  Document* fresh = untitled(u"<p>new</p>\n");
   boxes.reset({mb::kIdFirstCustom});
   engine->clearCalls();
   view->trigger();
@@ -671,7 +671,7 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   EXPECT_TRUE(viewerCalls().empty());
 
   // Modified, the box ticked and Don't Save: the option is set, nothing viewed.
-  fileinfoclass* changed = open("changed.html", "<p>c</p>\n");
+  Document* changed = open("changed.html", "<p>c</p>\n");
   changed->editDocument->insert(0, u"<b>x</b>");
   boxes.reset({mb::kIdFirstCustom + 1});
   boxes.tickVerification = true;

@@ -11,10 +11,10 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -32,7 +32,7 @@ constexpr const char16_t* kUedit32 = u"SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr const char* kDefaultsWithEditor =
     "[Software\\Kestrune\\Tarnwick v4\\Editor\\Options]\n\"UltraEditPath\" = string \"/opt/shared/uedit\"\n";
 
-class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
+class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     app->engineState->startupFinished = 1;
@@ -41,12 +41,12 @@ class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
     window->ultraEditPath.reset();
     started.clear();
     boxes.reset();
-    TQELQEForm::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
+    MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
       started.emplace_back(program, arguments);
       return startResult;
     });
   }
-  void TearDown() override { TQELQEForm::setExternalProgramStarter({}); }
+  void TearDown() override { MainWindow::setExternalProgramStarter({}); }
   static void clearStore() {
     TRegistry machine;
     machine.setRootKey(HKEY_LOCAL_MACHINE);
@@ -60,7 +60,7 @@ class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
     ASSERT_TRUE(store.openKey(key, true));
     store.writeString(name, value.toStdU16String());
   }
-  fileinfoclass* openSaved(const QString& path) {
+  Document* openSaved(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<p>saved</p>\n");
@@ -68,7 +68,7 @@ class ToolsMenuTest : public StartedWindowSuite<TQELQEForm> {
     NewFileTabRequest request;
     request.hasFileName = true;
     request.fileName = path.toStdU16String();
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
     window->activeEditView_ = window->LMDEdit1;
     return window->getCurrentFileInfo();
   }
@@ -130,7 +130,7 @@ TEST_F(ToolsMenuTest, TheOutsideEditorFoundAndStartedWithOneArgument) {
   put(HKEY_LOCAL_MACHINE, kUedit32, u"", "/opt/ue32/uedit32");
   NewFileTabRequest request;
   request.text = u"<p>new</p>";
-  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
+  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
   window->EditWithUltraEdit->trigger();
   EXPECT_TRUE(started.empty());
 }
@@ -157,7 +157,7 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     window->CloseALLFiles(0x2 | 0x8);
     NewFileTabRequest open;
     open.text = c.text;
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&open);
+    static_cast<MainWindow*>(window)->AddNewFileTab(&open);
     window->activeEditView_ = window->LMDEdit1;
     open.newDocument->editDocument->setReadOnly(c.readOnly);
     emit window->ToolsMenu->aboutToShow();

@@ -42,8 +42,8 @@ class DrawingPresenter : public MessageBoxPresenter {
 };
 
 TEST(UpdatesScreenshot, TheOfferOfAFreeUpdate) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   if (!started.app->updateCheck) started.app->updateCheck = new UpdateCheckState;
   UpdateCheckState* state = updateCheckState();
   state->setMainWindow(window);
@@ -65,8 +65,8 @@ TEST(UpdatesScreenshot, TheOfferOfAFreeUpdate) {
 }
 
 TEST(UpdatesScreenshot, TheQuickCheckNoticeBox) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   window->show();
   appSettings()->QuickUpdateCheckLastMessage_proV180.setString(u"");
   DrawingPresenter presenter("update-notice", mb::kIdOk);

@@ -20,13 +20,13 @@
 
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "core/stringarraystorew.h"
+#include "document/document.h"
+#include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
-#include "core/stringarraystorew.h"
-#include "document/editdocument.h"
 #include "tests/editor/realprogram.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -42,7 +42,7 @@ void openBelow(QMenu* menu, QWidget* button, QPoint at = QPoint(-1, -1)) {
   QApplication::processEvents();
 }
 
-void selectTabAndFocus(TQELQEForm* window, fileinfoclass* document) {
+void selectTabAndFocus(MainWindow* window, Document* document) {
   window->selectTab(window->LMDTabControl1, document, 0);
   window->activeEditView_ = window->LMDEdit1;
 }
@@ -51,13 +51,13 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
   ScopedXdgHome home;
   const std::filesystem::path fixture = sourceDir() / "tests/editor/fixtures/marks.html";
   ASSERT_TRUE(std::filesystem::exists(fixture));
-  runRealProgram({fixture.string()}, [&](TQELQEForm* window, RecordingPresenter&) {
+  runRealProgram({fixture.string()}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1100, 700);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    fileinfoclass* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
     ASSERT_NE(document, nullptr);
     // The commands act once the idle passes have finished the start-up.
     QElapsedTimer waited;
@@ -123,7 +123,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     NewFileTabRequest messy;
     messy.text = u"<!DOCTYPE html>\n<title>t</title>\n<p>one<p>two\n<ul><li>a<li>b</ul>\n";
     messy.documentType = 1;
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&messy);
+    static_cast<MainWindow*>(window)->AddNewFileTab(&messy);
     ASSERT_NE(messy.newDocument, nullptr);
     selectTabAndFocus(window, messy.newDocument);
     const std::vector<std::u16string> beforeTidy = window->getCurrentFileInfo()->editDocument->lines();
@@ -139,7 +139,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     window->ToolsMenu->hide();
 
     // New from Template: the user's templates, the shared ones, Refresh and Quick Help.
-    volatileclass* state = appEngineState();
+    RuntimeState* state = appEngineState();
     const QString folder = QString::fromStdU16String(state->userTemplatesFolder.toU16String());
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const char* name : {"HTML5 Page.txt", "Style Sheet.txt", "My Layouts-.txt", "Zebra Table.txt"}) {
@@ -164,7 +164,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     for (QAction* item : templates->actions())
       if (item->text() == QStringLiteral("Style Sheet")) item->trigger();
     EXPECT_EQ(window->LMDTabControl1->count(), tabs + 1);
-    fileinfoclass* opened = window->getCurrentFileInfo();
+    Document* opened = window->getCurrentFileInfo();
     ASSERT_NE(opened, nullptr);
     EXPECT_FALSE(opened->hasFilePath);
   }, [](const PresentedBox& box) {

@@ -18,9 +18,9 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 #include "tests/editor/scriptedboxes.h"
@@ -30,7 +30,7 @@ namespace orvane::test {
 namespace {
 
 // The window with its validations, link checks and new tabs recorded.
-class TestForm : public TQELQEForm {
+class TestForm : public MainWindow {
  public:
   struct Validation {
     int configuration, flags;
@@ -38,7 +38,7 @@ class TestForm : public TQELQEForm {
   std::vector<Validation> validations;
   std::vector<int> linkChecks;
   std::vector<NewFileTabRequest> newTabs;
-  int ValidateIt(QObject*, fileinfoclass*, int configuration, int flags) override {
+  int ValidateIt(QObject*, Document*, int configuration, int flags) override {
     validations.push_back({configuration, flags});
     return 0;
   }
@@ -49,7 +49,7 @@ class TestForm : public TQELQEForm {
   int AddNewFileTab(const NewFileTabRequest& request) override {
     newTabs.push_back(request);
     NewFileTabRequest copy = request;
-    return TQELQEForm::AddNewFileTab(&copy);
+    return MainWindow::AddNewFileTab(&copy);
   }
 };
 
@@ -59,7 +59,7 @@ class WizardWithWindow : public FakeBatchWizard {
   QWidget window;
   bool made = false;
   struct Job {
-    std::vector<fileinfoclass*> documents;
+    std::vector<Document*> documents;
     std::vector<BatchWizardHandOff> handOff;
     int flags;
   };
@@ -72,7 +72,7 @@ class WizardWithWindow : public FakeBatchWizard {
   void goProcess(QObject*, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>& handOff,
                  int flags) override {
     Job job{{}, handOff, flags};
-    for (uint32_t i = 0; i < documents->inarray; ++i) job.documents.push_back(static_cast<fileinfoclass*>(documents->items[i]));
+    for (uint32_t i = 0; i < documents->inarray; ++i) job.documents.push_back(static_cast<Document*>(documents->items[i]));
     jobs.push_back(std::move(job));
   }
 };
@@ -89,15 +89,15 @@ class ValidationMenusTest : public StartedWindowSuite<TestForm> {
     engine().clearCalls();
   }
   FakeEngine& engine() { return *started->engine; }
-  fileinfoclass* open(const char16_t* text, int type = 1) {
+  Document* open(const char16_t* text, int type = 1) {
     NewFileTabRequest request;
     request.text = text;
-    static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
-    fileinfoclass* document = request.newDocument;
+    static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+    Document* document = request.newDocument;
     if (document) document->documentType = type;
     return document;
   }
-  void selectDocument(fileinfoclass* document, int) {
+  void selectDocument(Document* document, int) {
     window->selectTab(document->tabControl, document, 0);
   }
   // A canned engine configuration: the mode names of 1 to count - 1.
@@ -185,8 +185,8 @@ TEST_F(ValidationMenusTest, ModeItemsFollowTheEngineConfiguration) {
 
 TEST_F(ValidationMenusTest, TheMarkFollowsEachDocumentsOwnMode) {
   configure(3, {u"A", u"B"}, 1, 1);
-  fileinfoclass* first = open(u"<p>one</p>");
-  fileinfoclass* second = open(u"<p>two</p>");
+  Document* first = open(u"<p>one</p>");
+  Document* second = open(u"<p>two</p>");
   first->setConfigNumber(2);
   selectDocument(first, 0);
   auto checkedTag = [&] {
@@ -302,15 +302,15 @@ TEST_F(ValidationMenusTest, DefaultModeSubmenu) {
 
 TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
   WizardWithWindow wizard;
-  fileinfoclass* blank = open(u"  \n\t\n");
-  fileinfoclass* text = open(u"plain words", 10);  // a type that cannot be validated, not blank
-  fileinfoclass* page = open(u"<p>page</p>", 1);
-  volatileclass* state = app->engineState;
+  Document* blank = open(u"  \n\t\n");
+  Document* text = open(u"plain words", 10);  // a type that cannot be validated, not blank
+  Document* page = open(u"<p>page</p>", 1);
+  RuntimeState* state = app->engineState;
 
   selectDocument(text, 0);
   window->ToolsValidateWithBatchWizardClick(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 1u);
-  EXPECT_EQ(wizard.jobs[0].documents, std::vector<fileinfoclass*>{text});
+  EXPECT_EQ(wizard.jobs[0].documents, std::vector<Document*>{text});
   EXPECT_EQ(wizard.jobs[0].flags, 1);
   ASSERT_EQ(wizard.jobs[0].handOff.size(), 1u);
   EXPECT_EQ(wizard.jobs[0].handOff[0].documentId, text->documentId);
@@ -318,7 +318,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
 
   window->ToolsValidateAllWithBatchWizardClick(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 2u);
-  EXPECT_EQ(wizard.jobs[1].documents, std::vector<fileinfoclass*>{page});  // not the text, not the blank one
+  EXPECT_EQ(wizard.jobs[1].documents, std::vector<Document*>{page});  // not the text, not the blank one
   EXPECT_EQ(state->batchWizardDocuments->inarray, 1u);
 
   // A job present: the list stays as it is and nothing is handed over.
@@ -351,7 +351,7 @@ TEST_F(ValidationMenusTest, DocumentsHandedToTheBatchWizard) {
 
 TEST_F(ValidationMenusTest, AClosedTabLeavesTheJobItsSnapshot) {
   WizardWithWindow wizard;
-  fileinfoclass* page = open(u"<p>kept</p>\n<p>two</p>", 1);
+  Document* page = open(u"<p>kept</p>\n<p>two</p>", 1);
   window->ToolsValidateAllWithBatchWizardClick(nullptr);
   ASSERT_EQ(wizard.jobs.size(), 1u);
   const uint64_t id = page->documentId;
@@ -363,7 +363,7 @@ TEST_F(ValidationMenusTest, AClosedTabLeavesTheJobItsSnapshot) {
   EXPECT_EQ(held.snapshot->lines, (std::vector<std::u16string>{u"<p>kept</p>", u"<p>two</p>"}));
   bool stillOpen = false;
   for (uint32_t i = 0; i < app->engineState->openDocuments->inarray; ++i)
-    if (auto* d = dynamic_cast<fileinfoclass*>(app->engineState->openDocuments->items[i]); d && d->documentId == id)
+    if (auto* d = dynamic_cast<Document*>(app->engineState->openDocuments->items[i]); d && d->documentId == id)
       stillOpen = true;
   EXPECT_FALSE(stillOpen);
 }
@@ -375,13 +375,13 @@ class TemplatesTest : public ValidationMenusTest {
     ASSERT_TRUE(user.isValid() && shared.isValid());
     app->engineState->userTemplatesFolder.setString(user.path().toStdU16String().c_str());
     app->engineState->templatesFolder.setString(shared.path().toStdU16String().c_str());
-    app->engineState->clearStateFlags(volatileclass::kTemplatesMenuBuilt);
-    TQELQEForm::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
+    app->engineState->clearStateFlags(RuntimeState::kTemplatesMenuBuilt);
+    MainWindow::setTipPresenterForTesting([this](const char16_t* text, uint32_t*, uint32_t bit) {
       tips.emplace_back(text, bit);
       return true;
     });
   }
-  void TearDown() override { TQELQEForm::setTipPresenterForTesting({}); }
+  void TearDown() override { MainWindow::setTipPresenterForTesting({}); }
   static void write(const QString& path, const QByteArray& text = "<p>template</p>\n") {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -474,7 +474,7 @@ TEST_F(TemplatesTest, ChoosingATemplateOpensItsTextUntitled) {
     EXPECT_EQ(r.codePage, -1);
   }
   // The last one opened: its text, no file name, unchanged; the template file untouched.
-  fileinfoclass* document = window->getCurrentFileInfo();
+  Document* document = window->getCurrentFileInfo();
   ASSERT_NE(document, nullptr);
   EXPECT_FALSE(document->hasFilePath);
   EXPECT_FALSE(document->editDocument->modified());
@@ -532,7 +532,7 @@ class TopStyleTest : public ValidationMenusTest {
     store.setRootKey(HKEY_LOCAL_MACHINE);
     for (const char16_t* key : {kKey1, kKey2, kKey3}) store.deleteKey(key);
     window->topStylePath.reset();
-    TQELQEForm::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
+    MainWindow::setExternalProgramStarter([this](const QString& program, const QStringList& arguments) {
       started.emplace_back(program, arguments);
       return startResult;
     });
@@ -542,7 +542,7 @@ class TopStyleTest : public ValidationMenusTest {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
-  void TearDown() override { TQELQEForm::setExternalProgramStarter({}); }
+  void TearDown() override { MainWindow::setExternalProgramStarter({}); }
   static void put(const char16_t* key, const char16_t* name, const QString& value) {
     TRegistry store;
     store.setRootKey(HKEY_LOCAL_MACHINE);
@@ -602,7 +602,7 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
 
   put(kKey1, u"", program);
   // An unsaved document: the save question (declined) leaves nothing started.
-  fileinfoclass* unsaved = open(u"p { color: red }", 11);
+  Document* unsaved = open(u"p { color: red }", 11);
   ASSERT_NE(unsaved, nullptr);
   window->ValidateStyleSheetwithTopStyle1Click(nullptr);
   EXPECT_TRUE(started.empty());
@@ -611,8 +611,8 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   NewFileTabRequest request;
   request.hasFileName = true;
   request.fileName = path.toStdU16String();
-  static_cast<TQELQEForm*>(window)->AddNewFileTab(&request);
-  fileinfoclass* sheet = window->getCurrentFileInfo();
+  static_cast<MainWindow*>(window)->AddNewFileTab(&request);
+  Document* sheet = window->getCurrentFileInfo();
   ASSERT_TRUE(sheet && sheet->hasFilePath);
   window->ValidateStyleSheetwithTopStyle1Click(nullptr);
   ASSERT_EQ(started.size(), 1u);

@@ -13,14 +13,14 @@
 #include <functional>
 #include <memory>
 
-#include "app/editoroptionsform.h"
+#include "app/editoroptionsdialogbase.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/settingsstore.h"
 #include "app/treehelpers.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/editoroptionsdialog.h"
 #include "tests/editor/restartedwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -40,7 +40,7 @@ TEST(ViewSymbolsScreenshot, SpecialSymbolsOnAndOff) {
   const fs::path page = dir.path() / "symbols.html";
   writeFileBytes(page, "<ul>\n\t<li>tab before</li>   \n\t\t<li>two tabs</li>\n  <li>two spaces</li>\n</ul>\n");
   std::unique_ptr<EditorApplication> app;
-  TQELQEForm* window = startWindow(app, page);
+  MainWindow* window = startWindow(app, page);
   appSettings()->Flags2V45 &= ~EditorSettings::kSymbolsButton;
   window->applyViewSettings(4);
   QAction* item = window->findChild<QAction*>(QStringLiteral("ViewSpecialSymbols"));
@@ -71,7 +71,7 @@ TEST(ViewSymbolsScreenshot, EditorFontKeptAfterOkAndANewStart) {
   const QFont chosen(QStringLiteral("DejaVu Serif"), 15);
   {
     std::unique_ptr<EditorApplication> app;
-    TQELQEForm* window = startWindow(app, page);
+    MainWindow* window = startWindow(app, page);
     inEditorOptions(window, [&](EditorOptionsDialog* dialog) {
       dialog->services.chooseFont = [&](QWidget*, QFont& font) {
         font = chosen;
@@ -85,7 +85,7 @@ TEST(ViewSymbolsScreenshot, EditorFontKeptAfterOkAndANewStart) {
     stopWindow(app, window);
   }
   std::unique_ptr<EditorApplication> app;
-  TQELQEForm* window = startWindow(app, page);
+  MainWindow* window = startWindow(app, page);
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
   EXPECT_EQ(QFontInfo(window->LMDEdit1->editorFont()).family(), QStringLiteral("DejaVu Serif"));
   EXPECT_FALSE(saveScreenshot(window, "editor-font-after-restart").empty());

@@ -31,8 +31,8 @@ void grabThenClick(const std::string& name, const QString& click, bool* seen) {
 }
 
 TEST(WelcomeScreenshot, TheWelcomeDialogAndTheUrlDialog) {
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* window = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
   setMessageBoxPresenter(nullptr);  // the program's own task dialogs
   window->resize(1000, 650);
   window->show();

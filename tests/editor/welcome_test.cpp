@@ -13,7 +13,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -34,7 +34,7 @@ class CountingChooser : public FileChooser {
   bool chooseSave(QFileDialog*, const FileDialogSetup&, FileDialogAnswer&) override { return false; }
 };
 
-class WelcomeForm : public TQELQEForm {
+class WelcomeForm : public MainWindow {
  public:
   std::vector<int> wizards;
   void showBatchWizard(int flags) override { wizards.push_back(flags); }
@@ -46,11 +46,11 @@ class WelcomeTest : public StartedWindowSuite<WelcomeForm> {
     auto chooser = std::make_unique<CountingChooser>();
     opens = chooser.get();
     window->fileChooser = std::move(chooser);
-    TQELQEForm::setOpenFromWebDialog([this](QWidget*) -> fileinfoextraclass* {
+    MainWindow::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
       ++webDialogs;
       return nullptr;
     });
-    TQELQEForm::setWelcomeFocusForTesting([this](TQELQEForm*) { return focusReady; });
+    MainWindow::setWelcomeFocusForTesting([this](MainWindow*) { return focusReady; });
     window->wizards.clear();
     boxes.reset();
     started->engine->clearCalls();
@@ -58,9 +58,9 @@ class WelcomeTest : public StartedWindowSuite<WelcomeForm> {
     window->MainPageControl->setCurrentIndex(0);
   }
   void TearDown() override {
-    TQELQEForm::setOpenFromWebDialog({});
-    TQELQEForm::setWelcomeFocusForTesting({});
-    TQELQEForm::setWebBrowserFactory({});
+    MainWindow::setOpenFromWebDialog({});
+    MainWindow::setWelcomeFocusForTesting({});
+    MainWindow::setWebBrowserFactory({});
     app->engineState->startupFinished = 1;
   }
   std::vector<std::u16string> instructions() const {
@@ -170,7 +170,7 @@ TEST_F(WelcomeTest, EachChoice) {
     void stop() override {}
     bool isPageComplete() const override { return true; }
   };
-  TQELQEForm::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
+  MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   boxes.reset({102, 100, mb::kIdOk});
   window->showWelcomeDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching}));
@@ -181,10 +181,10 @@ TEST_F(WelcomeTest, EachChoice) {
   window->MainPageControl->setCurrentIndex(0);
   appSettings()->Flags40 &= ~0x100000u;
   window->updateWebBrowserPanel(0);
-  window->dockBrowserPanel(TQELQEForm::BrowserSite::Right, 0);
+  window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
   delete window->webBrowser;
   window->webBrowser = nullptr;
-  TQELQEForm::setWebBrowserFactory({});
+  MainWindow::setWebBrowserFactory({});
   // 103: the reminder, then the open dialog.
   boxes.reset({103, mb::kIdOk});
   const int before = opens->opens;

@@ -9,7 +9,7 @@
 
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "editor/idletasks.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -17,16 +17,16 @@
 namespace orvane::test {
 namespace {
 
-class WelcomeTimerTest : public StartedWindowSuite<TQELQEForm> {
+class WelcomeTimerTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
-    TQELQEForm::setKeyboardModifiersForTesting([this] { return modifiers; });
-    TQELQEForm::setWelcomeFocusForTesting([this](TQELQEForm*) { return focusReady; });
+    MainWindow::setKeyboardModifiersForTesting([this] { return modifiers; });
+    MainWindow::setWelcomeFocusForTesting([this](MainWindow*) { return focusReady; });
   }
   void TearDown() override {
-    TQELQEForm::setKeyboardModifiersForTesting({});
-    TQELQEForm::setWelcomeFocusForTesting({});
-    app->engineState->clearStateFlags(volatileclass::kQuietRun);
+    MainWindow::setKeyboardModifiersForTesting({});
+    MainWindow::setWelcomeFocusForTesting({});
+    app->engineState->clearStateFlags(RuntimeState::kQuietRun);
   }
   // Lets the event loop run for a while (the timer's ticks come through it).
   static void runFor(int ms) {
@@ -55,10 +55,10 @@ TEST_F(WelcomeTimerTest, TheThirdPassWithShiftStartsTheTimerWhichWaitsThenOpensT
   EXPECT_EQ(window->welcomeTimer, nullptr);
   // A quiet start makes none, Shift or not; without Shift and with the setting off, none either.
   modifiers = Qt::ShiftModifier;
-  app->engineState->setStateFlags(volatileclass::kQuietRun);
+  app->engineState->setStateFlags(RuntimeState::kQuietRun);
   window->idleTasks->goThirdTimeIdleStuff();
   EXPECT_EQ(window->welcomeTimer, nullptr);
-  app->engineState->clearStateFlags(volatileclass::kQuietRun);
+  app->engineState->clearStateFlags(RuntimeState::kQuietRun);
   modifiers = Qt::NoModifier;
   window->idleTasks->goThirdTimeIdleStuff();
   EXPECT_EQ(window->welcomeTimer, nullptr);

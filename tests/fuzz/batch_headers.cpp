@@ -12,18 +12,18 @@
 
 #include "batch/batchdownloads.h"
 #include "batch/batchjob.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static BatchWizardJobClass* job = new BatchWizardJobClass(nullptr);
+  static BatchJob* job = new BatchJob(nullptr);
   const bool checkMediaType = data[0] & 1;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  BatchWizTargetClass target(job);
+  BatchTarget target(job);
   target.text.setString(u"http://127.0.0.1:8080/dir/page.html");
-  target.flags = BatchWizTargetClass::kUrl | BatchWizTargetClass::kProcess;
-  if (checkMediaType) target.flags2 |= BatchWizTargetClass::kCheckMediaType;
-  target.requestOptions = std::make_unique<fileinfoextraclass>();
+  target.flags = BatchTarget::kUrl | BatchTarget::kProcess;
+  if (checkMediaType) target.flags2 |= BatchTarget::kCheckMediaType;
+  target.requestOptions = std::make_unique<WebRequest>();
   target.requestOptions->setUrl(target.text.view());
   BatchHttpClient client(*job, target);
   client.http.URL = u"http://127.0.0.1:8080/dir/page.html";
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!target.requestOptions) std::abort();
-  fileinfoextraclass& request = *target.requestOptions;
+  WebRequest& request = *target.requestOptions;
   size_t stored = 0;
   for (uint32_t i = 0; i < request.responseHeaders.lines.inarray; ++i)
     if (const StrStoreW* line = request.responseHeaders.lines.items[i]) stored += line->length;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char16_t* name = kNames[data[0] % 16];
   const int documentType = data[1] % 2;
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
-  TMemoryStream stream;
+  MemoryStream stream;
   stream.write(bytes.data(), bytes.size());
   fake->clearCalls();
   try {

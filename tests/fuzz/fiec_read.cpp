@@ -10,7 +10,7 @@
 
 #include "core/exceptions.h"
 #include "core/qznodeclassw.h"
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ std::u16string widen(const uint8_t* data, size_t size) {
   return out;
 }
 
-void checkRoundTrip(const fileinfoextraclass& record) {
+void checkRoundTrip(const WebRequest& record) {
   FileStoreW store;
   writeFIECBlock(&record, store);
   unsigned next = 0;
-  std::unique_ptr<fileinfoextraclass> back = readFIECBlock(store, 1, &next);
+  std::unique_ptr<WebRequest> back = readFIECBlock(store, 1, &next);
   if (!back || next != store.getLineCount()) std::abort();
   if (back->flags != record.flags || back->userName().view() != record.userName().view()) std::abort();
   if (back->url.view().find_first_of(u"\r\n") != std::u16string_view::npos) std::abort();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   try {
-    if (std::unique_ptr<fileinfoextraclass> record = readFIECBlock(lines, 1, nullptr)) checkRoundTrip(*record);
+    if (std::unique_ptr<WebRequest> record = readFIECBlock(lines, 1, nullptr)) checkRoundTrip(*record);
   } catch (const Exception&) {
   }
   // The node: seven attribute values separated by NUL, in the stored order.
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     from = end + 1;
   }
   try {
-    if (std::unique_ptr<fileinfoextraclass> record = fileinfoextraclass::LoadFromNode(node)) checkRoundTrip(*record);
+    if (std::unique_ptr<WebRequest> record = WebRequest::LoadFromNode(node)) checkRoundTrip(*record);
   } catch (const Exception&) {
   }
   return 0;

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   const InserterEntry entry{2, u"User", u"UserToolbar", u"UserMenu", 0, 0, 100};
-  inserterclass inserter(entry);
+  TextInserter inserter(entry);
   inserter.configFile.setString(QString::fromStdString(filePath()).toStdU16String().c_str());
   ErrorStoreW errors;
   const int result = ticlass::loadConfiguration(&inserter.items, &inserter, &errors);

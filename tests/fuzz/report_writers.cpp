@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/results/targetresults.h"
 #include "platform/utf8text.h"
@@ -31,7 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 using orvane::test::FakeEngine;
 
 void check(bool ok) {
@@ -96,7 +96,7 @@ std::vector<fs::path> writeReport(const Texts& x, bool multiplePages, const fs::
   LinkListsRecord pools;
   std::vector<std::unique_ptr<EditorLinkStore>> owned;
   {
-    auto job = std::make_unique<BatchWizardJobClass>(nullptr);
+    auto job = std::make_unique<BatchJob>(nullptr);
     job->takeOptionSnapshot();
     job->jobOptions->reportsPerPage = 1;
     job->jobOptions->Flags40 = 0;

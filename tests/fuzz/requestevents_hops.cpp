@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/fileinfoextraclass.h"
+#include "document/webrequest.h"
 #include "platform/httpclient.h"
 #include "web/requestevents.h"
 
@@ -75,9 +75,9 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view all(reinterpret_cast<const char*>(data), size);
-  fileinfoextraclass request;
+  WebRequest request;
   // The first byte chooses whether cookies are off for the request.
-  if (size > 0 && (data[0] & 1)) request.flags |= fileinfoextraclass::kNoCookies;
+  if (size > 0 && (data[0] & 1)) request.flags |= WebRequest::kNoCookies;
   RequestEvents events(&request);
   Client client(events);
   client.address = u"https://start.example/dir/page.html?q=1";
@@ -92,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!last && !hop.resolvedLocation.empty()) {
       client.next = hop.resolvedLocation;
       events.onLocationChange(&client);
-      check((request.flags & fileinfoextraclass::kRedirected) && request.location.view() == client.next);
+      check((request.flags & WebRequest::kRedirected) && request.location.view() == client.next);
       check(request.responseHeaders.getLineCount() == 0);
-      if (request.flags & fileinfoextraclass::kNoCookies) check(client.cookie.empty());
+      if (request.flags & WebRequest::kNoCookies) check(client.cookie.empty());
       client.address = client.next;
       client.linesSinceRedirect = 0;
       continue;

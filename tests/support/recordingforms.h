@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/formplacement.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/idletasks.h"
 #include "tests/support/recordingseams.h"
 
@@ -24,12 +24,12 @@ class RecordingMainFormServices : public RecordingWindowServicesT<WithCallLog<Ma
   EditView* resultsMessageEdit() override { return nullptr; }
   EditView* documentView(int) override { return nullptr; }
   EditView* activeEditView() override { return nullptr; }
-  fileinfoclass* currentFileInfo() override { return nullptr; }
+  Document* currentFileInfo() override { return nullptr; }
   void queueDocumentForFree(EditDocument* document) override {
     noteCall("queueDocumentForFree");
     delete document;
   }
-  int updateTabCaption(fileinfoclass*, QTabBar*, int) override {
+  int updateTabCaption(Document*, QTabBar*, int) override {
     noteCall("updateTabCaption");
     return -1;
   }

@@ -40,9 +40,9 @@ class DrawingPresenter : public MessageBoxPresenter {
 };
 
 TEST(CredentialsScreenshot, TheSuccessBoxOverTheMainWindow) {
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   FakeSecrets secrets(true);
-  TQELQEForm* window = started.window;
+  MainWindow* window = started.window;
   window->show();
   QApplication::processEvents();
 

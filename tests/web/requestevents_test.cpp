@@ -17,7 +17,7 @@
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
-#include "web/updatecheckform.h"
+#include "web/downloadprogresswindow.h"
 
 namespace orvane::test {
 namespace {
@@ -40,7 +40,7 @@ class FakeTarget : public BatchHeaderTarget {
   bool verbose = true;
   std::vector<std::string> messages;
   int counted = 0, released = 0;
-  std::unique_ptr<fileinfoextraclass>* owner = nullptr;  // freed at the release when set
+  std::unique_ptr<WebRequest>* owner = nullptr;  // freed at the release when set
   uint32_t& flags() override { return words[0]; }
   uint32_t& flags2() override { return words[1]; }
   std::u16string address() const override { return u"http://t.example/a"; }
@@ -77,7 +77,7 @@ class RequestEventsTest : public ::testing::Test {
  protected:
   FakeEngine engine;
   RecordingLog log;  // outlives the request that points at it
-  fileinfoextraclass request;
+  WebRequest request;
   RequestEvents events{&request};
   FakeClient client;
 };
@@ -106,7 +106,7 @@ TEST_F(RequestEventsTest, AWholeExchangeInTimeOrder) {
   ASSERT_EQ(request.responseHeaders.getLineCount(), 1u);
   EXPECT_EQ(narrow(request.responseHeaders.getLine(0)), "HTTP/1.1 200 OK");
   EXPECT_EQ(client.emptied, 1);
-  EXPECT_TRUE(request.flags & fileinfoextraclass::kRedirected);
+  EXPECT_TRUE(request.flags & WebRequest::kRedirected);
   EXPECT_EQ(narrow(request.location.view()), "http://b.example/");
   EXPECT_EQ(engine.callsOf("QELSetCookie").size(), 1u);
   EXPECT_NE(engine.callsOf("QELSetCookie")[0].find("s=secret"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(RequestEventsTest, AWholeExchangeInTimeOrder) {
 
 TEST_F(RequestEventsTest, CookiesOffAreLoggedNotStoredAndNotSentAfterARedirect) {
   request.progressWindow = &log;
-  request.flags |= fileinfoextraclass::kNoCookies;
+  request.flags |= WebRequest::kNoCookies;
   engine.answerText("QELGetCookies", FakeEngine::kAny, u"a=1");
   events.onCookie(&client, u"s=secret", u"s=[hidden]");
   client.next = u"http://b.example/";
@@ -168,7 +168,7 @@ TEST(BatchHeaderEnd, MediaTypeTable) {
     target.words[1] = c.flags2;
     target.list = c.list;
     target.verbose = c.verbose;
-    fileinfoextraclass request;
+    WebRequest request;
     RequestEvents events(&request);
     FakeClient client;
     client.type = c.type;
@@ -187,7 +187,7 @@ TEST(BatchHeaderEnd, MediaTypeTable) {
   FakeClient client;
   client.type = u"image/png";
   client.target = &target;
-  fileinfoextraclass request;
+  WebRequest request;
   RequestEvents events(&request);
   events.onBatchHeaderEnd(&client);
   EXPECT_EQ(target.messages[0], "3 Cannot follow Internet media type (MIME type) \"image/png\" so aborting request "
@@ -198,7 +198,7 @@ TEST(BatchHeaderEnd, MediaTypeTable) {
 }
 
 TEST(BatchHeaderEnd, TheReleaseMayFreeTheBoundRequest) {
-  auto request = std::make_unique<fileinfoextraclass>();
+  auto request = std::make_unique<WebRequest>();
   FakeTarget target;
   target.words[1] = 0x40;
   target.list = u"text/html";
@@ -238,7 +238,7 @@ class ProgressWindowTest : public ::testing::Test {
 
 TEST_F(ProgressWindowTest, MarkDoneTwiceAndTheFinishTable) {
   {
-    auto* form = new TUpdateCheckForm(nullptr);
+    auto* form = new DownloadProgressWindow(nullptr);
     form->MainLabel->setText(QStringLiteral("Opening"));
     form->show();
     form->markDone();
@@ -262,10 +262,10 @@ TEST_F(ProgressWindowTest, MarkDoneTwiceAndTheFinishTable) {
       settings->Flags4 |= 0x8;
     else
       settings->Flags4 &= ~0x8u;
-    fileinfoextraclass request;
+    WebRequest request;
     request.result = c.result;
-    request.downloadFlags = c.waits ? fileinfoextraclass::kRequestWaitUntilDone : 0;
-    QPointer<TUpdateCheckForm> form = new TUpdateCheckForm(nullptr);
+    request.downloadFlags = c.waits ? WebRequest::kRequestWaitUntilDone : 0;
+    QPointer<DownloadProgressWindow> form = new DownloadProgressWindow(nullptr);
     form->setRequest(&request);
     form->show();
     form->finish();
@@ -279,7 +279,7 @@ TEST_F(ProgressWindowTest, MarkDoneTwiceAndTheFinishTable) {
 
 TEST_F(ProgressWindowTest, CancelAbortsAndTheKeepOnTopBoxLeavesTheSetting) {
   const uint32_t before = settings->Flags4;
-  auto* form = new TUpdateCheckForm(nullptr);
+  auto* form = new DownloadProgressWindow(nullptr);
   form->show();
   form->KeepOnTopCheckBox->click();
   EXPECT_EQ(settings->Flags4, before);

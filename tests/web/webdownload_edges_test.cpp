@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/messagebox.h"
-#include "app/taskdialog.h"
 #include "app/deferredcommands.h"
 #include "app/enginebinding.h"
-#include "app/volatileclass.h"
+#include "app/messagebox.h"
+#include "app/runtimestate.h"
+#include "app/taskdialog.h"
 #include "core/httpdefaults.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "platform/sslcontext.h"
 #include "tests/support/screenshot.h"
 #include "tests/web/webserversuite.h"
-#include "web/updatecheckform.h"
+#include "web/downloadprogresswindow.h"
 #include "web/webdownload.h"
 
 namespace orvane::test {
@@ -72,21 +72,21 @@ class WebDownloadEdges : public WebServerWindowSuite {
     started->engine->forgetAnswers("QELGetInteger5EZW", 25013);
     started->engine->answer("QELGetInteger5EZW", 25013, 0);
     // An error status is held for a while against later texts: each test reads its own.
-    TQELQEForm::resetStatusHoldForTesting();
+    MainWindow::resetStatusHoldForTesting();
   }
   void TearDown() override { closeProgressWindows(); }
 
-  std::unique_ptr<fileinfoextraclass> request(const std::u16string& url, uint32_t downloadFlags = 0) {
-    auto r = std::make_unique<fileinfoextraclass>();
+  std::unique_ptr<WebRequest> request(const std::u16string& url, uint32_t downloadFlags = 0) {
+    auto r = std::make_unique<WebRequest>();
     r->setUrl(url);
     r->downloadFile.setString((folder->path() / ("edge-" + std::to_string(++files))).u16string().c_str());
     r->downloadFlags = downloadFlags;
     return r;
   }
-  int run(fileinfoextraclass* r) {
+  int run(WebRequest* r) {
     const int started = downloadWebDocument(r);
     if (started < 0) return started;
-    EXPECT_TRUE(QTest::qWaitFor([r] { return (r->downloadFlags & fileinfoextraclass::kRequestDone) != 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([r] { return (r->downloadFlags & WebRequest::kRequestDone) != 0; }, 20000));
     QCoreApplication::processEvents();
     return r->result;
   }
@@ -125,7 +125,7 @@ TEST_F(WebDownloadEdges, SecureAddressesAndTheirFailures) {
     EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind("Failed: 0 ", 0), 0u) << narrow(boxes.boxes[0].instruction);
     EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web Failed");
     EXPECT_EQ(narrow(boxes.boxes[0].footer).rfind("More info: ", 0), 0u) << c.label << ": " << narrow(boxes.boxes[0].footer);
-    EXPECT_FALSE(r->downloadFlags & fileinfoextraclass::kOpenAsNewDocument);
+    EXPECT_FALSE(r->downloadFlags & WebRequest::kOpenAsNewDocument);
     closeProgressWindows();
   }
   sslTrustTestAuthority("");
@@ -205,7 +205,7 @@ TEST_F(WebDownloadEdges, AStatusLineWithoutReasonOrCharsetShowsTheStatusAlone) {
   auto r = request(server->url("/noreason"));
   EXPECT_EQ(run(r.get()), 0);
   EXPECT_EQ(statusBarText(), "Status: 200");
-  TQELQEForm::resetStatusHoldForTesting();
+  MainWindow::resetStatusHoldForTesting();
   auto full = request(server->url("/utf8page"));
   EXPECT_EQ(run(full.get()), 0);
   EXPECT_EQ(statusBarText(), "Status: 200, Reason: OK, Charset: utf-8");
@@ -224,14 +224,14 @@ TEST_F(WebDownloadEdges, ASecondStartsAddressAndAReloadDownloadThroughTheWindow)
   // A second start hands its command line to the queue, which opens the address as a tab.
   const int before = window->tabCount(window->firstTabControl());
   const std::u16string url = server->url("/utf8page");
-  volatileclass::postCommand(appEngineState(), url.c_str(), volatileclass::kPostFromOutside);
+  RuntimeState::postCommand(appEngineState(), url.c_str(), RuntimeState::kPostFromOutside);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         processDeferredCommands();
         return window->tabCount(window->firstTabControl()) > before;
       },
       20000));
-  fileinfoclass* document = mainFormServices()->currentFileInfo();
+  Document* document = mainFormServices()->currentFileInfo();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(url));

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "app/editorsettings.h"
+#include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "document/fileinfoclass.h"
 #include "editor/mainwindow.h"
 #include "editor/webdownloads.h"
 #include "tests/editor/startedwindow.h"
-#include "tests/web/webserversuite.h"
 #include "tests/support/screenshot.h"
-#include "web/updatecheckform.h"
+#include "tests/web/webserversuite.h"
+#include "web/downloadprogresswindow.h"
 #include "web/webdownload.h"
 
 namespace orvane::test {
@@ -40,18 +40,18 @@ class WebDownload : public WebServerWindowSuite {
   void TearDown() override { closeProgressWindows(); }
 
   // A request for path on the server; downloadFlags 0: the test keeps it and nothing is opened.
-  std::unique_ptr<fileinfoextraclass> request(const std::string& path, uint32_t downloadFlags = 0) {
-    auto r = std::make_unique<fileinfoextraclass>();
+  std::unique_ptr<WebRequest> request(const std::string& path, uint32_t downloadFlags = 0) {
+    auto r = std::make_unique<WebRequest>();
     r->setUrl(server->url(path));
     r->downloadFile.setString((folder->path() / ("received-" + std::to_string(++files))).u16string().c_str());
     r->downloadFlags = downloadFlags;
     return r;
   }
   // Runs a download that the test keeps to its end.
-  int run(fileinfoextraclass* r) {
+  int run(WebRequest* r) {
     const int started = downloadWebDocument(r);
     if (started < 0) return started;
-    EXPECT_TRUE(QTest::qWaitFor([r] { return (r->downloadFlags & fileinfoextraclass::kRequestDone) != 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([r] { return (r->downloadFlags & WebRequest::kRequestDone) != 0; }, 20000));
     QCoreApplication::processEvents();
     return r->result;
   }
@@ -64,7 +64,7 @@ TEST_F(WebDownload, APageIsLoggedInOrderAndItsStatusShown) {
   auto r = request("/utf8page#part");
   r->setCredentials(u"user", u"secret");
   EXPECT_EQ(run(r.get()), 0);
-  TUpdateCheckForm* form = progressWindow();
+  DownloadProgressWindow* form = progressWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle().toStdString(), "Orvane: Open Progress - " + narrow(server->url("/utf8page")));
   EXPECT_EQ(form->MainLabel->text().toStdString(), "Opening \"" + narrow(server->url("/utf8page")) + "\"... DONE");
@@ -82,7 +82,7 @@ TEST_F(WebDownload, APageIsLoggedInOrderAndItsStatusShown) {
   EXPECT_EQ(log[log.size() - 2], "StatusCode   = 200");
   EXPECT_EQ(log.back(), "ReasonPhrase = OK");
   for (const std::string& line : log) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
-  EXPECT_TRUE(r->downloadFlags & fileinfoextraclass::kRequestDone);
+  EXPECT_TRUE(r->downloadFlags & WebRequest::kRequestDone);
   EXPECT_EQ(narrow(r->responseCharset.view()), "utf-8");
   EXPECT_EQ(narrow(r->mediaTypeText()), "text/html");
   EXPECT_GE(r->responseHeaders.getLineCount(), 3u);
@@ -134,8 +134,8 @@ TEST_F(WebDownload, VerdictsAndTheirBoxes) {
 TEST_F(WebDownload, BinaryMediaTypeIsRefusedButCountsAsSuccess) {
   started->engine->forgetAnswers("QELGetInteger5EZW", 25013);
   started->engine->answer("QELGetInteger5EZW", 25013, 1);
-  auto r = request("/png", fileinfoextraclass::kOpenAsNewDocument);
-  fileinfoextraclass* raw = r.get();
+  auto r = request("/png", WebRequest::kOpenAsNewDocument);
+  WebRequest* raw = r.get();
   window->pendingDownloads.push_back(std::move(r));
   const int tabs = window->pendingDownloads.size();
   ASSERT_EQ(downloadWebDocument(raw), 0);
@@ -158,7 +158,7 @@ TEST_F(WebDownload, CookiesStoredWithTheAddressOrOnlyLoggedWithCookiesOff) {
   started->engine->clearCalls();
   started->engine->answerText("QELGetCookies", FakeEngine::kAny, u"engine=1");
   auto off = request("/setcookie");
-  off->flags |= fileinfoextraclass::kNoCookies;
+  off->flags |= WebRequest::kNoCookies;
   EXPECT_EQ(run(off.get()), 0);
   EXPECT_TRUE(started->engine->callsOf("QELSetCookie").empty());
   EXPECT_TRUE(started->engine->callsOf("QELGetCookies").empty());
@@ -186,11 +186,11 @@ TEST_F(WebDownload, PostExactlyWhenThereIsASendText) {
 }
 
 TEST_F(WebDownload, CancelShowsTheReasonAloneAndEndsAWaitingCaller) {
-  auto r = request("/slow", fileinfoextraclass::kRequestWaitUntilDone);
+  auto r = request("/slow", WebRequest::kRequestWaitUntilDone);
   bool disabledMeanwhile = false;
   QTimer::singleShot(300, [&] {
     disabledMeanwhile = !window->isEnabled();
-    TUpdateCheckForm* form = progressWindow();
+    DownloadProgressWindow* form = progressWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->AutoCloseCheckBox->isVisible());
     form->CancelBtn->click();
@@ -201,7 +201,7 @@ TEST_F(WebDownload, CancelShowsTheReasonAloneAndEndsAWaitingCaller) {
   EXPECT_EQ(r->downloadFlags & 0x18u, 0x18u);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Request aborted");
-  TUpdateCheckForm* form = progressWindow();
+  DownloadProgressWindow* form = progressWindow();
   ASSERT_NE(form, nullptr);  // a failed download leaves its window open
   const std::vector<std::string> log = logOf(form);
   EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("StatusCode", 0) == 0; }),
@@ -209,9 +209,9 @@ TEST_F(WebDownload, CancelShowsTheReasonAloneAndEndsAWaitingCaller) {
 }
 
 TEST_F(WebDownload, AWaitingCallerSucceedsAndTheWindowCloses) {
-  auto r = request("/page", fileinfoextraclass::kRequestWaitUntilDone);
+  auto r = request("/page", WebRequest::kRequestWaitUntilDone);
   EXPECT_EQ(downloadWebDocument(r.get()), 0);
-  EXPECT_TRUE(r->downloadFlags & fileinfoextraclass::kRequestDone);
+  EXPECT_TRUE(r->downloadFlags & WebRequest::kRequestDone);
   EXPECT_TRUE(window->isEnabled());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(progressWindow(), nullptr);
@@ -219,7 +219,7 @@ TEST_F(WebDownload, AWaitingCallerSucceedsAndTheWindowCloses) {
 }
 
 TEST_F(WebDownload, AReceivingFileThatIsALinkFailsAtOnce) {
-  auto r = request("/page", fileinfoextraclass::kRequestWaitUntilDone);
+  auto r = request("/page", WebRequest::kRequestWaitUntilDone);
   const std::filesystem::path target = folder->path() / "elsewhere";
   std::filesystem::create_symlink(target, std::filesystem::path(r->downloadFile.toU16String()));
   EXPECT_EQ(downloadWebDocument(r.get()), -1);
@@ -237,27 +237,27 @@ TEST_F(WebDownload, ASecondStartWhileBusyAnswersMinusFour) {
   ASSERT_EQ(downloadWebDocument(r.get()), 0);
   EXPECT_EQ(downloadWebDocument(r.get()), -4);
   EXPECT_EQ(r->result, -4);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (r->downloadFlags & fileinfoextraclass::kRequestDone) != 0; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (r->downloadFlags & WebRequest::kRequestDone) != 0; }, 20000));
 }
 
 TEST_F(WebDownload, ClosingTheWindowMidwayAbortsAndLaterEventsLogNothing) {
   auto r = request("/slow");
   ASSERT_EQ(downloadWebDocument(r.get()), 0);
-  TUpdateCheckForm* form = progressWindow();
+  DownloadProgressWindow* form = progressWindow();
   ASSERT_NE(form, nullptr);
   saveScreenshot(form, "web_download_progress_running");
   form->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(r->progressWindow, nullptr);
-  EXPECT_TRUE(r->downloadFlags & fileinfoextraclass::kDownloadAborted);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (r->downloadFlags & fileinfoextraclass::kRequestDone) != 0; }, 20000));
+  EXPECT_TRUE(r->downloadFlags & WebRequest::kDownloadAborted);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (r->downloadFlags & WebRequest::kRequestDone) != 0; }, 20000));
 }
 
 TEST_F(WebDownload, AnHttpAddressOpensAsATabThroughTheMainWindow) {
   const int before = window->tabCount(window->firstTabControl());
   window->startOpenFromWeb(request("/utf8page").release(), u"QELOpenFromWeb", 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->tabCount(window->firstTabControl()) > before; }, 20000));
-  fileinfoclass* document = mainFormServices()->currentFileInfo();
+  Document* document = mainFormServices()->currentFileInfo();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(server->url("/utf8page")));
@@ -274,7 +274,7 @@ namespace {
 TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
   auto first = request("/ok");
   EXPECT_EQ(run(first.get()), 0);
-  TUpdateCheckForm* form = progressWindow();
+  DownloadProgressWindow* form = progressWindow();
   ASSERT_NE(form, nullptr);
   const QSize wanted = form->size() + QSize(120, 80);
   form->resize(wanted);
@@ -286,7 +286,7 @@ TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
 
   auto second = request("/ok");
   EXPECT_EQ(run(second.get()), 0);
-  TUpdateCheckForm* next = progressWindow();
+  DownloadProgressWindow* next = progressWindow();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->size(), wanted);
   EXPECT_EQ(next->geometry().topLeft(), placed.topLeft());
@@ -302,8 +302,8 @@ TEST_F(WebDownload, AResizedProgressWindowKeepsItsPlacementForTheNextOne) {
 #include <sys/stat.h>
 #include <netinet/in.h>
 
+#include "app/runtimestate.h"
 #include "app/taskdialog.h"
-#include "app/volatileclass.h"
 #include "editor/documenttabbar.h"
 
 namespace orvane::test {
@@ -325,14 +325,14 @@ int closedPort() {
 class OpenFromWeb : public WebDownload {
  protected:
   void TearDown() override {
-    TQELQEForm::setOpenFromWebDialog({});
+    MainWindow::setOpenFromWebDialog({});
     WebDownload::TearDown();
   }
   // File > Open from the Web with the dialog answered by address; waits until the download ended
   // and its hand-over ran.
   void openFromTheWeb(const std::u16string& address) {
-    TQELQEForm::setOpenFromWebDialog([address](QWidget*) -> fileinfoextraclass* {
-      auto* r = new fileinfoextraclass;
+    MainWindow::setOpenFromWebDialog([address](QWidget*) -> WebRequest* {
+      auto* r = new WebRequest;
       r->setUrl(address);
       return r;
     });
@@ -393,7 +393,7 @@ TEST_F(OpenFromWeb, ARedirectedPageIsNamedAfterItsFinalAddress) {
   openFromTheWeb(server->url("/chain/2"));
   ASSERT_EQ(tabs(), before + 1);
   EXPECT_TRUE(boxes.boxes.empty());
-  fileinfoclass* document = mainFormServices()->currentFileInfo();
+  Document* document = mainFormServices()->currentFileInfo();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(server->url("/chain/0")));
@@ -403,14 +403,14 @@ TEST_F(OpenFromWeb, ARedirectedPageIsNamedAfterItsFinalAddress) {
 }
 
 TEST_F(OpenFromWeb, ATemporaryFileThatCannotBeMadeIsReported) {
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const StrStoreW kept = state->tempFolder;
   const std::filesystem::path blocker = folder->path() / "not-a-folder";
   writeFileBytes(blocker, "x");
   state->tempFolder.setString((blocker / "instance").u16string().c_str());
   const int requestsBefore = server->countOf("\"path\": \"/page\"");
-  TQELQEForm::setOpenFromWebDialog([this](QWidget*) -> fileinfoextraclass* {
-    auto* r = new fileinfoextraclass;
+  MainWindow::setOpenFromWebDialog([this](QWidget*) -> WebRequest* {
+    auto* r = new WebRequest;
     r->setUrl(server->url("/page"));
     return r;
   });
@@ -429,7 +429,7 @@ TEST_F(OpenFromWeb, ATemporaryFileThatCannotBeMadeIsReported) {
 TEST_F(OpenFromWeb, AReceivingFifoIsRefusedWithoutWaiting) {
   // A waiting caller: had the FIFO been opened for writing, the GUI thread would block here for
   // good, as nothing reads it.
-  auto r = request("/page", fileinfoextraclass::kRequestWaitUntilDone);
+  auto r = request("/page", WebRequest::kRequestWaitUntilDone);
   ASSERT_EQ(::mkfifo(QString::fromStdU16String(r->downloadFile.toU16String()).toLocal8Bit().constData(), 0600), 0);
   EXPECT_EQ(downloadWebDocument(r.get()), -1);
   EXPECT_TRUE(window->isEnabled());
@@ -445,7 +445,7 @@ TEST_F(OpenFromWeb, AReceivingFifoIsRefusedWithoutWaiting) {
 TEST_F(OpenFromWeb, TheFailureBoxGoesWithItsProgressWindow) {
   setMessageBoxPresenter(nullptr);
   bool sawBox = false;
-  QPointer<TUpdateCheckForm> owner;
+  QPointer<DownloadProgressWindow> owner;
   QTimer watch;
   watch.setInterval(20);
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -453,7 +453,7 @@ TEST_F(OpenFromWeb, TheFailureBoxGoesWithItsProgressWindow) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = dynamic_cast<TaskDialog*>(w);
       if (!box || !box->isVisible()) continue;
-      auto* form = qobject_cast<TUpdateCheckForm*>(box->parentWidget());
+      auto* form = qobject_cast<DownloadProgressWindow*>(box->parentWidget());
       if (!form) continue;
       sawBox = true;
       owner = form;

@@ -11,16 +11,16 @@
 
 #include "document/editdocument.h"
 #include "editor/webdownloads.h"
-#include "web/updatecheckform.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/engine/fixture_server.h"
+#include "web/downloadprogresswindow.h"
 
 namespace orvane::test {
 
-class WebServerWindowSuite : public StartedWindowSuite<TQELQEForm> {
+class WebServerWindowSuite : public StartedWindowSuite<MainWindow> {
  protected:
   static void SetUpTestSuite() {
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
+    StartedWindowSuite<MainWindow>::SetUpTestSuite();
     installWebDownloads();
     folder = new TempDir;
     server = new FixtureServer(folder->path() / "requests.log");
@@ -30,7 +30,7 @@ class WebServerWindowSuite : public StartedWindowSuite<TQELQEForm> {
     server = nullptr;
     delete folder;
     folder = nullptr;
-    StartedWindowSuite<TQELQEForm>::TearDownTestSuite();
+    StartedWindowSuite<MainWindow>::TearDownTestSuite();
   }
 
   static inline TempDir* folder = nullptr;
@@ -42,14 +42,14 @@ inline std::string narrow(std::u16string_view s) {
 }
 
 // The download progress window on screen, if any.
-inline TUpdateCheckForm* progressWindow() {
+inline DownloadProgressWindow* progressWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = qobject_cast<TUpdateCheckForm*>(w); form && !form->isHidden()) return form;
+    if (auto* form = qobject_cast<DownloadProgressWindow*>(w); form && !form->isHidden()) return form;
   return nullptr;
 }
 
 // The lines of a progress window's log (none without a window).
-inline std::vector<std::string> logOf(TUpdateCheckForm* form) {
+inline std::vector<std::string> logOf(DownloadProgressWindow* form) {
   std::vector<std::string> out;
   if (!form) return out;
   for (const std::u16string& line : form->ProgressEditDocument->lines()) out.push_back(narrow(line));
@@ -58,7 +58,7 @@ inline std::vector<std::string> logOf(TUpdateCheckForm* form) {
 
 inline void closeProgressWindows() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* form = qobject_cast<TUpdateCheckForm*>(w)) form->close();
+    if (auto* form = qobject_cast<DownloadProgressWindow*>(w)) form->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

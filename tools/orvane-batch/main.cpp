@@ -21,8 +21,8 @@
 #include "app/enginebinding.h"
 #include "app/filetypes.h"
 #include "app/messagebox.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/batchjob.h"
 #include "batch/jobthread.h"
 #include "batch/targetlistfile.h"
@@ -75,14 +75,14 @@ void onInterrupt(int) {
 class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter {
  public:
   std::atomic<uint32_t>& controlWord() override { return control_; }
-  void setCurrentJob(BatchWizardJobClass* job) override { job_ = job; }
-  BatchWizardJobClass* currentJob() const override { return job_; }
+  void setCurrentJob(BatchJob* job) override { job_ = job; }
+  BatchJob* currentJob() const override { return job_; }
   // There is no window thread: the job's requests run in turn on the thread that asks.
   void runOnMainThread(const std::function<void()>& work) override {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     work();
   }
-  void updateFromJob(BatchWizardJobClass& job) override {
+  void updateFromJob(BatchJob& job) override {
     job.takePendingLines([&job](const StrStoreW& text, uint32_t flags) {
       if (flags & 0x04) return;  // the abort notice's own record; its text is logged with it
       // Errors and important lines go to the job's list too, as the window's log does: the
@@ -94,10 +94,10 @@ class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter
     });
     std::fflush(stdout);
   }
-  void returnResultsToEditor(BatchWizardJobClass&) override {
+  void returnResultsToEditor(BatchJob&) override {
     // A console run is never a run over editor documents.
   }
-  bool editTargetProperties(BatchWizTargetClass&) override { return false; }
+  bool editTargetProperties(BatchTarget&) override { return false; }
   // The console shows no target list.
   void sortTargetList() override {}
   void refillTargetList() override {}
@@ -111,7 +111,7 @@ class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter
 
  private:
   std::atomic<uint32_t> control_{0};
-  BatchWizardJobClass* job_ = nullptr;
+  BatchJob* job_ = nullptr;
   std::recursive_mutex lock_;
 };
 
@@ -201,7 +201,7 @@ int parse(int argc, char** argv, Options& o) {
 
 // Loads the engine library at path and hands it the program's callbacks; false with a line on
 // standard error.
-bool loadEngine(volatileclass* state, const std::string& path) {
+bool loadEngine(RuntimeState* state, const std::string& path) {
   const std::string absolute = std::filesystem::absolute(path).string();
   void* module = openEngineLibrary(absolute);
   if (!module) {
@@ -209,7 +209,7 @@ bool loadEngine(volatileclass* state, const std::string& path) {
     return false;
   }
   state->engineModule = module;
-  if (bindEngineEntryPoints(module) < 0 || volatileclass::announceEditorToEngine(state, nullptr) != 0) {
+  if (bindEngineEntryPoints(module) < 0 || RuntimeState::announceEditorToEngine(state, nullptr) != 0) {
     std::fprintf(stderr, "orvane-batch: the engine library \"%s\" cannot be used\n", absolute.c_str());
     return false;
   }
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   AppFactories factories;
   addSettingsFactories(factories);
   EditorApplication application(&editorApplication, factories);
-  volatileclass* state = application.engineState;
+  RuntimeState* state = application.engineState;
   if (!state || !loadEngine(state, o.engine)) return 2;
   addBuiltInFileTypes(state->fileTypes);
 
@@ -302,20 +302,20 @@ int main(int argc, char** argv) {
     // --follow reaches the list's targets too; a "Limit to" the list sets is kept.
     if (o.follow != -2)
       for (uint32_t i = 0; i < list->targets.inarray; ++i)
-        if (BatchWizTargetClass* target = list->targets.items[i]) {
-          target->applyDefaultFollowSettings(BatchWizTargetClass::kFollowLinks, true, 1);
+        if (BatchTarget* target = list->targets.items[i]) {
+          target->applyDefaultFollowSettings(BatchTarget::kFollowLinks, true, 1);
           target->depthLimit = o.follow;
         }
   } else {
-    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+    if (!currentTargetListOptions) setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
     for (const std::string& text : o.targets) {
       const bool url = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-      const unsigned how = (url ? BatchWizardJobClass::kAddUrl
-                                : BatchWizardJobClass::kAddFileOrFolder) |
-                           BatchWizardJobClass::kAddNoRow | BatchWizardJobClass::kAddReturnTarget;
+      const unsigned how = (url ? BatchJob::kAddUrl
+                                : BatchJob::kAddFileOrFolder) |
+                           BatchJob::kAddNoRow | BatchJob::kAddReturnTarget;
       const std::u16string target = url ? wide(text) : wide(std::filesystem::absolute(text).string());
-      auto* made = reinterpret_cast<BatchWizTargetClass*>(
-          BatchWizardJobClass::addTargetChecked(nullptr, list, target.c_str(), how));
+      auto* made = reinterpret_cast<BatchTarget*>(
+          BatchJob::addTargetChecked(nullptr, list, target.c_str(), how));
       if (!made) {
         std::fprintf(stderr, "orvane-batch: the target \"%s\" cannot be added (a duplicate, or nothing there)\n",
                      text.c_str());
@@ -323,12 +323,12 @@ int main(int argc, char** argv) {
       }
       // A folder is walked with its subfolders: the file-or-folder kind carries no subfolder flag
       // of its own, so the target is given it once it is known to be a folder.
-      if ((made->flags & BatchWizTargetClass::kKindMask) == BatchWizTargetClass::kFolder)
-        made->flags |= BatchWizTargetClass::kIncludeSubfolders;
+      if ((made->flags & BatchTarget::kKindMask) == BatchTarget::kFolder)
+        made->flags |= BatchTarget::kIncludeSubfolders;
       if (o.follow != -2) {
         // As the window gives a new target: follow links, limited to the target's own base
         // address, so a crawl never wanders off to other servers.
-        made->applyDefaultFollowSettings(BatchWizTargetClass::kFollowLinks, true, 1);
+        made->applyDefaultFollowSettings(BatchTarget::kFollowLinks, true, 1);
         made->depthLimit = o.follow;
       }
     }
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
 
   // Targets the job could not use are refused now, before anything runs.
   for (uint32_t i = 0; i < list->targets.inarray; ++i) {
-    const BatchWizTargetClass* target = list->targets.items[i];
+    const BatchTarget* target = list->targets.items[i];
     if (!target) continue;
     const std::u16string why = target->textTooLongReason();
     if (why.empty()) continue;
@@ -359,10 +359,10 @@ int main(int argc, char** argv) {
 
   gControl = &window.controlWord();
   std::signal(SIGINT, onInterrupt);
-  TBatchJobThread thread(window, 0);
+  BatchJobThread thread(window, 0);
   if (o.stopAfter >= 0) {
     const uint32_t after = static_cast<uint32_t>(o.stopAfter);
-    thread.prepareJob = [after](BatchWizardJobClass& job) {
+    thread.prepareJob = [after](BatchJob& job) {
       // Looked at whenever the job thread lets its downloads run, before each target of a pass
       // among them; the request then reaches the job as Ctrl+C's does.
       job.messagePump = [&job, after] {

@@ -6,16 +6,16 @@
 
 #include <QAction>
 
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
 
-class BatchWizardWindowSuite : public StartedWindowSuite<TQELQEForm> {
+class BatchWizardWindowSuite : public StartedWindowSuite<MainWindow> {
  protected:
   static void SetUpTestSuite() {
     installBatchWizardWindow();
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
+    StartedWindowSuite<MainWindow>::SetUpTestSuite();
   }
 
   // Opens the window once per suite through its menu command, which must be enabled, and shows
@@ -33,7 +33,7 @@ class BatchWizardWindowSuite : public StartedWindowSuite<TQELQEForm> {
     form->show();
   }
 
-  TBatchWizardForm* form = nullptr;
+  BatchWizardWindow* form = nullptr;
 };
 
 }  // namespace orvane::test

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/batchjoboptions.h"
+#include "app/runtimestate.h"
 #include "app/targetlistoptions.h"
-#include "app/volatileclass.h"
 #include "batch/targetlistfile.h"
-#include "batch/ui/listeditorform.h"
+#include "batch/ui/batchoptionsdialog.h"
+#include "batch/ui/listeditordialog.h"
 #include "batch/ui/listoptiontabs.h"
-#include "batch/ui/wizoptionsform.h"
 #include "core/qznodeclassw.h"
 #include "editor/filechooser.h"
 #include "tests/app/appfakes.h"
@@ -52,7 +52,7 @@ class ListOptionTabsTest : public ::testing::Test {
     app->engineState->batchTargetList = list;
     tabs = std::make_unique<TargetListOptionTabs>();
     tabs->fileChooser = &chooser;
-    setCurrentTargetListOptions(std::make_unique<batchwizclass2>());
+    setCurrentTargetListOptions(std::make_unique<TargetListOptions>());
     transferOptions(tabs.get(), 0);
     list->saved = true;
   }
@@ -66,7 +66,7 @@ class ListOptionTabsTest : public ::testing::Test {
             tabs->ProcessOnlyTargetsEdit, tabs->CheckOnlyLinkStringsEdit, tabs->CITargetStringsEdit,
             tabs->ExcludeStringsEdit,     tabs->ExcludeLinkStringsEdit};
   }
-  batchwizclass2& record() { return *currentTargetListOptions; }
+  TargetListOptions& record() { return *currentTargetListOptions; }
   std::u16string text(int number) { return record().c_str(number)->toU16String(); }
 
   ScopedXdgHome home;
@@ -104,8 +104,8 @@ TEST_F(ListOptionTabsTest, NewListAndRecordsShownInTheTabs) {
 
 TEST_F(ListOptionTabsTest, TabsToRecord) {
   // Opened from a file: texts, an element kept for writing back, an unknown flag bit.
-  record().setString(batchwizclass2::kReportFile, u"/srv/r/index.html");
-  record().setString(batchwizclass2::kExcludeStrings, u"tmp;old");
+  record().setString(TargetListOptions::kReportFile, u"/srv/r/index.html");
+  record().setString(TargetListOptions::kExcludeStrings, u"tmp;old");
   record().setFunctionsFilename(u"/srv/f.cfg");
   record().optionFlags = 0x4000FFFF;
   record().storedOptions = std::make_unique<QZNodeClassW>();
@@ -113,11 +113,11 @@ TEST_F(ListOptionTabsTest, TabsToRecord) {
   list->saved = true;
 
   // Saved right away: nothing differs, nothing marked, yet a new record object.
-  batchwizclass2* before = currentTargetListOptions;
+  TargetListOptions* before = currentTargetListOptions;
   transferOptions(tabs.get(), kTransferToRecord);
   EXPECT_NE(currentTargetListOptions, before);
   EXPECT_TRUE(list->saved);
-  EXPECT_EQ(text(batchwizclass2::kReportFile), u"/srv/r/index.html");
+  EXPECT_EQ(text(TargetListOptions::kReportFile), u"/srv/r/index.html");
   EXPECT_EQ(record().optionFlags, 0x4000FFFFu);
   EXPECT_NE(record().storedOptions, nullptr);
 
@@ -153,7 +153,7 @@ TEST_F(ListOptionTabsTest, TabsToRecord) {
   // The target-list files move the options through the tabs while they exist.
   tabs->ExcludeStringsEdit->setText("from the tabs");
   transferTargetListOptions(kTransferToRecord);
-  EXPECT_EQ(text(batchwizclass2::kExcludeStrings), u"from the tabs");
+  EXPECT_EQ(text(TargetListOptions::kExcludeStrings), u"from the tabs");
 
   // No record before: the defaults take the texts.
   setCurrentTargetListOptions(nullptr);
@@ -161,7 +161,7 @@ TEST_F(ListOptionTabsTest, TabsToRecord) {
   ASSERT_NE(currentTargetListOptions, nullptr);
   EXPECT_EQ(record().optionFlags, 65535u);
   EXPECT_EQ(record().storedOptions, nullptr);
-  EXPECT_EQ(text(batchwizclass2::kStyleSheetFile), u" a.css ");
+  EXPECT_EQ(text(TargetListOptions::kStyleSheetFile), u" a.css ");
 }
 
 TEST_F(ListOptionTabsTest, TypingMarksTheListTextSetByTheProgramDoesNot) {
@@ -176,7 +176,7 @@ TEST_F(ListOptionTabsTest, TypingMarksTheListTextSetByTheProgramDoesNot) {
 
 TEST_F(ListOptionTabsTest, BrowseButtons) {
   // The report file: the same file leaves the list unmarked, another is stored at once.
-  record().setString(batchwizclass2::kReportFile, u"/srv/r/index.html");
+  record().setString(TargetListOptions::kReportFile, u"/srv/r/index.html");
   list->saved = true;
   chooser.answers = {{u"/srv/r/index.html"}, {u"/srv/r/other.html"}};
   tabs->BrowseHTMLReportFilenameSpeedBtnClick();
@@ -186,13 +186,13 @@ TEST_F(ListOptionTabsTest, BrowseButtons) {
   EXPECT_EQ(chooser.asked[0].title, u"Specify HTML Validation Report File");
   tabs->BrowseHTMLReportFilenameSpeedBtnClick();
   EXPECT_FALSE(list->saved);
-  EXPECT_EQ(text(batchwizclass2::kReportFile), u"/srv/r/other.html");
+  EXPECT_EQ(text(TargetListOptions::kReportFile), u"/srv/r/other.html");
   EXPECT_EQ(tabs->HTMLReportFilenameEdit->text(), "/srv/r/other.html");
   chooser.answers = {{u"/srv/s.css"}, {u"/srv/foot.html"}};
   tabs->BrowseHTMLReportCSSFilenameSpeedBtnClick();
   tabs->BrowseHTMLFooterFilenameSpeedBtnClick();
-  EXPECT_EQ(text(batchwizclass2::kStyleSheetFile), u"/srv/s.css");
-  EXPECT_EQ(text(batchwizclass2::kFooterFile), u"/srv/foot.html");
+  EXPECT_EQ(text(TargetListOptions::kStyleSheetFile), u"/srv/s.css");
+  EXPECT_EQ(text(TargetListOptions::kFooterFile), u"/srv/foot.html");
   EXPECT_EQ(chooser.asked.back().title, u"Specify HTML Validation Report Footer File");
 
   // Never saved, empty fields: no folder and no name proposed.
@@ -263,7 +263,7 @@ TEST_F(ListOptionTabsTest, ListEditorButtons) {
     QString caption;
     whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
       caption = d->windowTitle();
-      static_cast<TQZListEditorForm*>(d)->OKBtn->click();
+      static_cast<ListEditorDialog*>(d)->OKBtn->click();
     });
     (tabs.get()->*c.button)();
     EXPECT_EQ(caption, c.caption);
@@ -272,15 +272,15 @@ TEST_F(ListOptionTabsTest, ListEditorButtons) {
   }
   // Lines of spaces go, equal lines stay; Cancel changes nothing.
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
-    auto* editor = static_cast<TQZListEditorForm*>(d);
+    auto* editor = static_cast<ListEditorDialog*>(d);
     editor->Memo1->setPlainText("q\n   \nq");
     editor->OKBtn->click();
   });
   tabs->ExcludeTargetsEditButtonClick();
   EXPECT_EQ(tabs->ExcludeStringsEdit->text(), "q;q");
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
-    static_cast<TQZListEditorForm*>(d)->Memo1->setPlainText("gone");
-    static_cast<TQZListEditorForm*>(d)->CancelBtn->click();
+    static_cast<ListEditorDialog*>(d)->Memo1->setPlainText("gone");
+    static_cast<ListEditorDialog*>(d)->CancelBtn->click();
   });
   list->saved = true;
   tabs->ExcludeTargetsEditButtonClick();
@@ -322,34 +322,34 @@ TEST_F(ListOptionTabsTest, AllButtonAndAdvancedBoxes) {
 }
 
 TEST_F(ListOptionTabsTest, OptionsCommand) {
-  TWizOptForm* dialog = nullptr;
+  BatchOptionsDialog* dialog = nullptr;
   QWidget window;
   int refreshed = 0;
   auto refresh = [&] { ++refreshed; };
   QString page;
   bool second = true;
   whenDialogOpens("WizOptForm", [&](QDialog* d) {
-    page = static_cast<TWizOptForm*>(d)->BWOTopLabel->text();
+    page = static_cast<BatchOptionsDialog*>(d)->BWOTopLabel->text();
     // Asked again while shown: the same dialog comes to the front, no summary refresh.
-    TWizOptForm* same = static_cast<TWizOptForm*>(d);
+    BatchOptionsDialog* same = static_cast<BatchOptionsDialog*>(d);
     OptionsWizardClick(&window, same, true, refresh);
     second = same == d && refreshed == 0;
-    static_cast<TWizOptForm*>(d)->CancelBtn->click();
+    static_cast<BatchOptionsDialog*>(d)->CancelBtn->click();
   });
   OptionsWizardClick(&window, dialog, false, refresh);
   EXPECT_EQ(page, "Limits");
   EXPECT_TRUE(second);
   EXPECT_EQ(refreshed, 1);
   whenDialogOpens("WizOptForm", [&](QDialog* d) {
-    page = static_cast<TWizOptForm*>(d)->BWOTopLabel->text();
-    static_cast<TWizOptForm*>(d)->OKBtn->click();
+    page = static_cast<BatchOptionsDialog*>(d)->BWOTopLabel->text();
+    static_cast<BatchOptionsDialog*>(d)->OKBtn->click();
   });
   OptionsWizardClick(&window, dialog, true, refresh);
   EXPECT_EQ(page, "Tool to Use");
   EXPECT_EQ(refreshed, 2);
   // The tabs keep their texts across the dialog.
   tabs->ExcludeStringsEdit->setText("kept");
-  whenDialogOpens("WizOptForm", [&](QDialog* d) { static_cast<TWizOptForm*>(d)->OKBtn->click(); });
+  whenDialogOpens("WizOptForm", [&](QDialog* d) { static_cast<BatchOptionsDialog*>(d)->OKBtn->click(); });
   OptionsWizardClick(&window, dialog, false, refresh);
   EXPECT_EQ(tabs->ExcludeStringsEdit->text(), "kept");
   delete dialog;

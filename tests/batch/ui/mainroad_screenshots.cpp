@@ -17,11 +17,11 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/volatileclass.h"
-#include "batch/ui/batchwizardform.h"
+#include "app/runtimestate.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/engine/engine_binder.h"
 #include "tests/support/screenshot.h"
@@ -33,15 +33,15 @@ std::string narrow(std::u16string_view s) { return QString::fromUtf16(s.data(), 
 
 TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   installBatchWizardWindow();
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* main = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* main = started.window;
   // The real engine in place of the recording one; display requests are recorded, not launched.
   const Engine& e = engine();
   ASSERT_EQ(e.SetInteger3(qel::kEngIdentification, qel::kEditorIdentification), 0);
   ASSERT_EQ(e.SetString3W(qel::kEngEditorVersionText, qel::kEditorVersionText), 0);
   ASSERT_EQ(e.SetInteger3(qel::kTestDialogMode, 1), 0);
   QEL = engineBinder().table();
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   const int32_t configuration = e.GetNewHandle(qel::kKindEditorConfiguration);
   ASSERT_GE(configuration, 1);
   e.SetStringW(configuration, qel::kStrOwnerName, u"QELEditor");
@@ -71,7 +71,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   options->setString((dataFolder.toU16String() + u"/batchreporttemplate.css").c_str(),
                      BatchWizardJobOptions::kSetStyleSheetFile);
   options->Flags40 |= 0x10000;                       // open the report when written
-  options->Flags40 &= ~TBatchWizardForm::kLinkChecking;
+  options->Flags40 &= ~BatchWizardWindow::kLinkChecking;
   appSettings()->Flags5 &= ~0x80000u;                // no confirmation
 
   main->show();
@@ -79,7 +79,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   ASSERT_NE(tools, nullptr);
   RecordingPresenter boxes;  // the first-use chooser is answered with Cancel
   tools->trigger();
-  TBatchWizardForm* form = BatchWizardForm;
+  BatchWizardWindow* form = BatchWizardForm;
   ASSERT_NE(form, nullptr);
   form->resize(760, 520);
   form->show();
@@ -88,8 +88,8 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
 
   // The folder target, as Add Folder adds it.
   BatchWizardTargetList* list = ensureBatchTargetList();
-  ASSERT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u16path(site).c_str(),
-                                                  BatchWizardJobClass::kAddFolder),
+  ASSERT_EQ(BatchJob::addTargetChecked(nullptr, list, u16path(site).c_str(),
+                                                  BatchJob::kAddFolder),
             0);
   form->refillTargetList();
   form->showStatusText(0x01);
@@ -139,7 +139,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   // A run that ended shows its whole bar.
   EXPECT_EQ(form->BatchProgressBar->value(), 100);
   EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-after").empty());
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(form, "batch-wizard-run-targets-after").empty());
 
@@ -151,8 +151,8 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
     if (request.newDocument) request.newDocument->documentType = 1;
     return request.newDocument;
   };
-  fileinfoclass* good = open(u"<!DOCTYPE html>\n<html lang=\"en\"><head><title>a</title></head><body><p>a</p></body></html>\n");
-  fileinfoclass* bad = open(u"<!DOCTYPE html>\n<html><head><title>b</title></head><body><p>b <b>x</p></i></body></html>\n");
+  Document* good = open(u"<!DOCTYPE html>\n<html lang=\"en\"><head><title>a</title></head><body><p>a</p></body></html>\n");
+  Document* bad = open(u"<!DOCTYPE html>\n<html><head><title>b</title></head><body><p>b <b>x</p></i></body></html>\n");
   ASSERT_TRUE(good && bad);
   ASSERT_LT(good->resultHandle, 0);
   QAction* validateAll = main->findChild<QAction*>(QStringLiteral("validateAllWithBatchWizardItem"));
@@ -172,7 +172,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   EXPECT_EQ(list->targets.inarray, 1u);
 
   // Stop while the job is starting: the run ends without validating a target.
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
   form->PlayBtn->trigger();
   boxes.answer = mb::kIdYes;
   form->FileStopProcessingClick();

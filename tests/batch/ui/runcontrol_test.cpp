@@ -27,10 +27,10 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "app/targetlistoptions.h"
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
+#include "document/document.h"
 #include "document/editdocument.h"
-#include "document/fileinfoclass.h"
 #include "tests/batch/ui/batchwizardsuite.h"
 #include "tests/editor/startedwindow.h"
 
@@ -87,7 +87,7 @@ class RunControlTest : public BatchWizardWindowSuite {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(openBatchWizard());
-    form->setJobThreadStarter([this](TBatchWizardForm& w, uint32_t flags, std::vector<EditorDocumentTarget> docs) {
+    form->setJobThreadStarter([this](BatchWizardWindow& w, uint32_t flags, std::vector<EditorDocumentTarget> docs) {
       EXPECT_EQ(&w, form);
       starts.push_back({flags, docs.size(), w.jobControlWord.load()});
       documents = std::move(docs);
@@ -105,7 +105,7 @@ class RunControlTest : public BatchWizardWindowSuite {
       list->clearTargets(form->targetListView);
       list->saved = true;
     }
-    form->showPage(TBatchWizardForm::kTargetPage);
+    form->showPage(BatchWizardWindow::kTargetPage);
   }
   EditorSettings* settings() { return appSettings(); }
   FakeEngine& engine() { return *started->engine; }
@@ -114,18 +114,18 @@ class RunControlTest : public BatchWizardWindowSuite {
     BatchWizardTargetList* list = ensureBatchTargetList();
     for (int i = 0; i < count; ++i) {
       const std::u16string path = u"/site/p" + std::u16string(1, char16_t(u'0' + i)) + u".html";
-      BatchWizardJobClass::addTargetChecked(nullptr, list, path.c_str(), BatchWizardJobClass::kAddFile);
+      BatchJob::addTargetChecked(nullptr, list, path.c_str(), BatchJob::kAddFile);
     }
   }
   // The job thread's part: the job made and current; and the end of its run.
-  BatchWizardJobClass& makeJob() {
-    job = std::make_unique<BatchWizardJobClass>(form);
+  BatchJob& makeJob() {
+    job = std::make_unique<BatchJob>(form);
     job->jobThread = true;
     form->setCurrentJob(job.get());
     return *job;
   }
   void endRun() {
-    form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+    form->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
     form->setCurrentJob(nullptr);
     job.reset();
   }
@@ -143,7 +143,7 @@ class RunControlTest : public BatchWizardWindowSuite {
   };
   std::vector<Start> starts;
   std::vector<EditorDocumentTarget> documents;
-  std::unique_ptr<BatchWizardJobClass> job;
+  std::unique_ptr<BatchJob> job;
   bool shift = false;
 };
 
@@ -197,7 +197,7 @@ TEST_F(RunControlTest, EveryRunStateAnswersStartPauseAndStop) {
     form->BatchProgressEditDocument->setText(u"-");
     form->BatchProgressEditDocument->setReadOnly(true);
     if (c.state == Starting || c.state == Running || c.state == Paused || c.state == LinkCheck)
-      form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
+      form->windowFlags.fetch_or(BatchWizardWindow::kJobRunning);
     if (c.state == Running || c.state == Paused || c.state == LinkCheck || c.state == Ending) makeJob();
     if (c.state == Paused) form->jobControlWord.fetch_or(P);
     if (c.state == LinkCheck) form->jobControlWord.fetch_or(L);
@@ -205,7 +205,7 @@ TEST_F(RunControlTest, EveryRunStateAnswersStartPauseAndStop) {
     Boxes boxes;
     boxes.answers = {c.command == StopYes ? mb::kIdYes : mb::kIdNo};
     switch (c.command) {
-      case StartCmd: form->FileStartProcessingClick(TBatchWizardForm::StartOrigin::Menu); break;
+      case StartCmd: form->FileStartProcessingClick(BatchWizardWindow::StartOrigin::Menu); break;
       case PauseCmd: form->FilePauseProcessingClick(); break;
       case StopYes:
       case StopNo: form->FileStopProcessingClick(); break;
@@ -220,7 +220,7 @@ TEST_F(RunControlTest, EveryRunStateAnswersStartPauseAndStop) {
       EXPECT_EQ(boxes.boxes[0].instruction, "Are you sure you want to stop processing?");
       EXPECT_EQ(boxes.boxes[0].type, 65572u);
     }
-    EXPECT_EQ(job && (job->jobFlags.load() & BatchWizardJobClass::kAborting), c.jobAborted);
+    EXPECT_EQ(job && (job->jobFlags.load() & BatchJob::kAborting), c.jobAborted);
     endRun();
     form->setRunningState(false);
   }
@@ -230,7 +230,7 @@ TEST_F(RunControlTest, AStopWhileStartingReachesTheJobAndTheLinkCheckerStops) {
   addTargets(1);
   // Stale bits of the last run are gone before the thread starts.
   form->jobControlWord.store(job_control::kResultsMerged | job_control::kPaused);
-  form->FileStartProcessingClick(TBatchWizardForm::StartOrigin::Toolbar);
+  form->FileStartProcessingClick(BatchWizardWindow::StartOrigin::Toolbar);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].controlWord, 0u);
   Boxes boxes;
@@ -242,7 +242,7 @@ TEST_F(RunControlTest, AStopWhileStartingReachesTheJobAndTheLinkCheckerStops) {
 
   // A job that handed links to the engine's checker: Stop stops the checker too.
   form->jobControlWord.store(job_control::kLinkChecking);
-  makeJob().jobFlags.fetch_or(BatchWizardJobClass::kLinksHandedToChecker);
+  makeJob().jobFlags.fetch_or(BatchJob::kLinksHandedToChecker);
   boxes.answers = {mb::kIdYes};
   form->FileStopProcessingClick();
   EXPECT_EQ(engine().callsOf("QELSetFlag2"), (std::vector<std::string>{"QELSetFlag2(26000, 1, 1)"}));
@@ -251,7 +251,7 @@ TEST_F(RunControlTest, AStopWhileStartingReachesTheJobAndTheLinkCheckerStops) {
 // ---- The confirmation ----
 
 TEST_F(RunControlTest, TheConfirmationIsAskedOnlyForTheWindowsOwnStarts) {
-  using O = TBatchWizardForm::StartOrigin;
+  using O = BatchWizardWindow::StartOrigin;
   struct Case {
     O origin;
     bool setting, shift;
@@ -281,7 +281,7 @@ TEST_F(RunControlTest, TheConfirmationIsAskedOnlyForTheWindowsOwnStarts) {
     form->GoProcess(c.origin, nullptr, 0);
     EXPECT_EQ(boxes.boxes.size(), c.dialog ? 1u : 0u);
     EXPECT_EQ(starts.size(), 1u);
-    const StrStoreW* stored = currentTargetListOptions->c_str(batchwizclass2::kReportFile);
+    const StrStoreW* stored = currentTargetListOptions->c_str(TargetListOptions::kReportFile);
     EXPECT_EQ(stored && stored->view() == std::u16string_view(u"/typed/report.html"), c.copied);
     endRun();
     form->setRunningState(false);
@@ -292,10 +292,10 @@ TEST_F(RunControlTest, TheConfirmationIsAskedOnlyForTheWindowsOwnStarts) {
   settings()->Flags5 |= kConfirm;
   starts.clear();
   Boxes boxes;
-  form->GoProcess(TBatchWizardForm::StartOrigin::MainWindow, nullptr, 0x01);
+  form->GoProcess(BatchWizardWindow::StartOrigin::MainWindow, nullptr, 0x01);
   EXPECT_TRUE(starts.empty());
   const std::vector<EditorDocumentTarget> two(2);
-  form->GoProcess(TBatchWizardForm::StartOrigin::MainWindow, &two, 0x01);
+  form->GoProcess(BatchWizardWindow::StartOrigin::MainWindow, &two, 0x01);
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].flags, 0x01u);
   EXPECT_EQ(starts[0].documents, 2u);
@@ -307,12 +307,12 @@ TEST_F(RunControlTest, TheConfirmationLoopAndItsAnswers) {
   BatchWizardJobOptions* options = appBatchJobOptions();
   options->tool = 1;
   options->validationModeName.setString(u"");
-  options->Flags40 |= TBatchWizardForm::kLinkChecking;
+  options->Flags40 |= BatchWizardWindow::kLinkChecking;
   options->Flags40 &= ~0x10u;
   settings()->Flags5 |= kConfirm;
   Boxes boxes;
   // Cancel: nothing starts.
-  form->GoProcess(TBatchWizardForm::StartOrigin::Menu, nullptr, 0);
+  form->GoProcess(BatchWizardWindow::StartOrigin::Menu, nullptr, 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   const Boxes::Box& box = boxes.boxes[0];
   EXPECT_EQ(box.caption, "Orvane: Confirm Job");
@@ -337,11 +337,11 @@ TEST_F(RunControlTest, TheConfirmationLoopAndItsAnswers) {
       if (top->objectName() == QStringLiteral("WizOptForm") && top->isVisible()) {
         optionsShown = true;
         appBatchJobOptions()->tool = 7;
-        appBatchJobOptions()->Flags40 &= ~TBatchWizardForm::kLinkChecking;
+        appBatchJobOptions()->Flags40 &= ~BatchWizardWindow::kLinkChecking;
         top->close();
       }
   });
-  form->GoProcess(TBatchWizardForm::StartOrigin::Menu, nullptr, 0);
+  form->GoProcess(BatchWizardWindow::StartOrigin::Menu, nullptr, 0);
   EXPECT_TRUE(optionsShown);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[1].content, "Job: Link check\nLink checking: Disabled\nReport format: HTML, single-page");
@@ -357,7 +357,7 @@ TEST_F(RunControlTest, TheConfirmationLoopAndItsAnswers) {
   boxes.verifyAnswer = -1;
   boxes.answers = {mb::kIdFirstCustom + 3, mb::kIdCancel};
   starts.clear();
-  form->GoProcess(TBatchWizardForm::StartOrigin::Toolbar, nullptr, 0);
+  form->GoProcess(BatchWizardWindow::StartOrigin::Toolbar, nullptr, 0);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_FALSE(boxes.boxes[0].ticked);
   EXPECT_TRUE(starts.empty());
@@ -385,7 +385,7 @@ TEST_F(RunControlTest, ConfirmationTexts) {
     options.tool = c.tool;
     options.validationModeName.setString(c.mode);
     options.Flags40 = c.flags40;
-    EXPECT_EQ(narrow(TBatchWizardForm::confirmationText(options)), c.text);
+    EXPECT_EQ(narrow(BatchWizardWindow::confirmationText(options)), c.text);
   }
 }
 
@@ -443,14 +443,14 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
   EXPECT_EQ(fired, 0) << narrow(hiddenKey->objectName());
 
   // Deferred commands that came during the run wait, and go to the queue in order at its end.
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   state->commandQueue.clear();
-  form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
-  volatileclass::postCommand(state, u"-first", 0);
-  volatileclass::postCommand(state, u"-second", 0);
+  form->windowFlags.fetch_or(BatchWizardWindow::kJobRunning);
+  RuntimeState::postCommand(state, u"-first", 0);
+  RuntimeState::postCommand(state, u"-second", 0);
   EXPECT_EQ(state->commandQueue.inarray, 0u);
   EXPECT_EQ(form->heldCommands()->inarray, 2u);
-  form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+  form->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
 
   // Rows refreshed only when the run merged its results into the list.
   QTreeWidgetItem* row = form->targetListView->topLevelItem(0);
@@ -487,8 +487,8 @@ TEST_F(RunControlTest, TheRunningStateOfTheCommandsAndTheMainWindow) {
 
 TEST_F(RunControlTest, TheTimerTakesPendingLinesOnlyAndNeverWaitsLongForTheLock) {
   addTargets(1);
-  form->GoProcess(TBatchWizardForm::StartOrigin::CommandLine, nullptr, 0);
-  BatchWizardJobClass& run = makeJob();
+  form->GoProcess(BatchWizardWindow::StartOrigin::CommandLine, nullptr, 0);
+  BatchJob& run = makeJob();
   // The timer comes 100 ms after the start, every 750 ms.
   QElapsedTimer clock;
   clock.start();
@@ -550,7 +550,7 @@ TEST_F(RunControlTest, TheIdleRefreshFollowsTheRun) {
     addTargets(c.targets);
     ensureBatchTargetList()->saved = !c.modified;
     if (c.busy) {
-      form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
+      form->windowFlags.fetch_or(BatchWizardWindow::kJobRunning);
       makeJob();
       form->wasBusy = true;
     }
@@ -590,7 +590,7 @@ TEST_F(RunControlTest, TheIdleRefreshFollowsTheRun) {
 
 TEST_F(RunControlTest, TheSelectionsCommandsAreRefreshedEvery750Milliseconds) {
   addTargets(2);
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
   form->targetListView->topLevelItem(0)->setSelected(true);
   form->lastIdleRefreshTick = 0;
   form->refreshIdleState();
@@ -624,10 +624,10 @@ TEST_F(RunControlTest, TheChooserAndTheHelpTopics) {
                                       "&Open an existing target list file", "Open Batch Wizard &Help"}));
   EXPECT_TRUE(form->firstUsePromptShown);
   form->firstUsePromptShown = false;
-  form->windowFlags.fetch_or(TBatchWizardForm::kOpenedForTask);
+  form->windowFlags.fetch_or(BatchWizardWindow::kOpenedForTask);
   form->refreshIdleState();
   EXPECT_EQ(boxes.boxes.size(), 1u);
-  form->windowFlags.fetch_and(~TBatchWizardForm::kOpenedForTask);
+  form->windowFlags.fetch_and(~BatchWizardWindow::kOpenedForTask);
   form->firstUsePromptShown = false;
   addTargets(1);
   form->refreshIdleState();
@@ -684,25 +684,25 @@ TEST_F(RunControlTest, ResultsGoBackToTheOpenDocuments) {
     return request.newDocument;
   };
   window->CloseALLFiles(0x2 | 0x8);
-  fileinfoclass* first = open(u"<p>one</p>");
-  fileinfoclass* second = open(u"<p>two</p>");
-  fileinfoclass* third = open(u"<p>three</p>");
-  fileinfoclass* closing = open(u"<p>closed</p>");
+  Document* first = open(u"<p>one</p>");
+  Document* second = open(u"<p>two</p>");
+  Document* third = open(u"<p>three</p>");
+  Document* closing = open(u"<p>closed</p>");
   ASSERT_TRUE(first && second && third && closing);
   third->resultHandle = 40;  // already holds a result
-  BatchWizardJobClass& run = makeJob();
+  BatchJob& run = makeJob();
   auto target = [&](uint64_t id, int32_t handle) {
-    auto* t = new BatchWizTargetClass(&run);
+    auto* t = new BatchTarget(&run);
     t->documentId = id;
     t->resultHandle = handle;
     run.temporaryTargets->add(t);
     return t;
   };
-  BatchWizTargetClass* a = target(first->documentId, 11);
-  BatchWizTargetClass* b = target(second->documentId, -1);  // its validation failed
-  BatchWizTargetClass* c = target(third->documentId, 13);
-  BatchWizTargetClass* followed = target(0, 14);           // a target the run followed to
-  BatchWizTargetClass* gone = target(closing->documentId, 15);
+  BatchTarget* a = target(first->documentId, 11);
+  BatchTarget* b = target(second->documentId, -1);  // its validation failed
+  BatchTarget* c = target(third->documentId, 13);
+  BatchTarget* followed = target(0, 14);           // a target the run followed to
+  BatchTarget* gone = target(closing->documentId, 15);
   run.temporaryTargets->add(nullptr);
   const uint64_t goneId = closing->documentId;
   closing->editDocument->setModified(false);
@@ -710,7 +710,7 @@ TEST_F(RunControlTest, ResultsGoBackToTheOpenDocuments) {
   window->FileCloseClick();
   bool stillOpen = false;
   for (uint32_t i = 0; i < appEngineState()->openDocuments->inarray; ++i)
-    if (auto* d = dynamic_cast<fileinfoclass*>(appEngineState()->openDocuments->items[i]); d && d->documentId == goneId)
+    if (auto* d = dynamic_cast<Document*>(appEngineState()->openDocuments->items[i]); d && d->documentId == goneId)
       stillOpen = true;
   ASSERT_FALSE(stillOpen);
   engine().clearCalls();

@@ -6,17 +6,17 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "batch/batchtarget.h"
+#include "batch/ui/listeditordialog.h"
+#include "batch/ui/listoptiontabs.h"
 #include "batch/ui/targetlistview.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "batch/ui/targetpropertiesdialog.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/screenshot.h"
-#include "batch/ui/listeditorform.h"
-#include "batch/ui/listoptiontabs.h"
-#include "batch/ui/targetpropertiesform.h"
 #include <QTabWidget>
 #include "app/targetlistoptions.h"
-#include "batch/ui/wizoptionsform.h"
+#include "batch/ui/batchoptionsdialog.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -39,26 +39,26 @@ TEST(TargetListScreenshots, AFilledList) {
     TargetListView view;
     view.resize(620, 220);
     auto add = [&](const char16_t* text, uint32_t kind) {
-      auto* t = new BatchWizTargetClass(nullptr);
+      auto* t = new BatchTarget(nullptr);
       t->text.setString(text);
       t->flags |= kind;
       list.targets.add(t, compareTargetEntries);
       return t;
     };
-    BatchWizTargetClass* u = add(u"https://site.example/contact/form.php?lang=en", BatchWizTargetClass::kUrl |
-                                                                                  BatchWizTargetClass::kFollowLinks);
-    u->requestOptions = std::make_unique<fileinfoextraclass>();
+    BatchTarget* u = add(u"https://site.example/contact/form.php?lang=en", BatchTarget::kUrl |
+                                                                                  BatchTarget::kFollowLinks);
+    u->requestOptions = std::make_unique<WebRequest>();
     u->requestOptions->sendStream = std::make_unique<StrStoreW>(u"name=ann");
     u->requestOptions->setCredentials(u"ann", u"secret");
-    add(u"/home/ann/site/", BatchWizTargetClass::kFolder | BatchWizTargetClass::kIncludeSubfolders |
-                                BatchWizTargetClass::kNeverValidate);
-    BatchWizTargetClass* f = add(u"/home/ann/site/index.html", BatchWizTargetClass::kFile |
-                                                                   BatchWizTargetClass::kFollowLinks);
+    add(u"/home/ann/site/", BatchTarget::kFolder | BatchTarget::kIncludeSubfolders |
+                                BatchTarget::kNeverValidate);
+    BatchTarget* f = add(u"/home/ann/site/index.html", BatchTarget::kFile |
+                                                                   BatchTarget::kFollowLinks);
     f->errors = 5, f->warnings = 120, f->badLinks = 2, f->misspellings = 7;
-    BatchWizTargetClass* off = add(u"/home/ann/site/about.html", BatchWizTargetClass::kFile);
-    off->flags &= ~BatchWizTargetClass::kProcess;
+    BatchTarget* off = add(u"/home/ann/site/about.html", BatchTarget::kFile);
+    off->flags &= ~BatchTarget::kProcess;
     off->errors = 0, off->warnings = 0;
-    auto* d = new BatchWizTargetClass(nullptr);
+    auto* d = new BatchTarget(nullptr);
     d->document = std::make_shared<DocumentJobSnapshot>();
     d->documentTitle.setString(u"/home/ann/drafts/new.html");
     list.targets.add(d, compareTargetEntries);
@@ -75,14 +75,15 @@ TEST(TargetListScreenshots, AFilledList) {
 // The "Target List Options" tab filled from a list's options, as opening the list fills it.
 TEST(TargetListScreenshots, TargetListOptionsTab) {
   auto app = makeSettingsApplication();
-  auto options = std::make_unique<batchwizclass2>();
-  options->setString(batchwizclass2::kReportFile, u"/home/ann/reports/site/index.html");
-  options->setString(batchwizclass2::kReportScripts, u"/home/ann/reports/menu.js;/home/ann/reports/stats.js");
-  options->setString(batchwizclass2::kStyleSheetFile, u"/home/ann/reports/look.css");
+  auto options = std::make_unique<TargetListOptions>();
+  options->setString(TargetListOptions::kReportFile, u"/home/ann/reports/site/index.html");
+  options->setString(TargetListOptions::kReportScripts,
+                     u"/home/ann/reports/menu.js;/home/ann/reports/stats.js");
+  options->setString(TargetListOptions::kStyleSheetFile, u"/home/ann/reports/look.css");
   options->setFunctionsFilename(u"/home/ann/functions/links.cfg;/home/ann/functions/counts.cfg");
-  options->setString(batchwizclass2::kProcessOnlyStrings, u"/blog/;/news/");
-  options->setString(batchwizclass2::kExcludeStrings, u"/drafts/");
-  options->setString(batchwizclass2::kCaseInsensitiveStrings, u"*");
+  options->setString(TargetListOptions::kProcessOnlyStrings, u"/blog/;/news/");
+  options->setString(TargetListOptions::kExcludeStrings, u"/drafts/");
+  options->setString(TargetListOptions::kCaseInsensitiveStrings, u"*");
   setCurrentTargetListOptions(std::move(options));
   {
     TargetListOptionTabs tabs;
@@ -98,18 +99,18 @@ TEST(TargetListScreenshots, TargetListOptionsTab) {
 // "URL Specific" (the password masked).
 TEST(TargetListScreenshots, TargetPropertiesDialog) {
   auto app = makeSettingsApplication();
-  BatchWizTargetClass target(nullptr);
+  BatchTarget target(nullptr);
   target.text.setString(u"https://site.example/shop/index.html");
-  target.flags |= BatchWizTargetClass::kUrl;
-  target.requestOptions = std::make_unique<fileinfoextraclass>();
+  target.flags |= BatchTarget::kUrl;
+  target.requestOptions = std::make_unique<WebRequest>();
   target.requestOptions->setUserAgent(u"Mozilla/5.0 (X11; Linux x86_64) Orvane");
   target.requestOptions->setCredentials(u"ann", u"s3cret-pass");
-  target.requestOptions->flags |= fileinfoextraclass::kHasCredentials;
+  target.requestOptions->flags |= WebRequest::kHasCredentials;
   target.requestOptions->setSendStream(u"q=shoes&lang=en");
   target.depthLimit = 3;
-  TWizardPropertiesForm form(nullptr);
+  TargetPropertiesDialog form(nullptr);
   form.editedTarget = &target;
-  form.showRequest = TWizardPropertiesForm::kOpenFollowLinks | TWizardPropertiesForm::kFollowLinksOn;
+  form.showRequest = TargetPropertiesDialog::kOpenFollowLinks | TargetPropertiesDialog::kFollowLinksOn;
   form.show();
   EXPECT_EQ(form.PageControl->currentWidget(), form.FollowLinksSheet);
   EXPECT_FALSE(saveScreenshot(&form, "batch-target-properties-follow-links").empty());
@@ -119,7 +120,7 @@ TEST(TargetListScreenshots, TargetPropertiesDialog) {
   form.hide();
 }
 
-class BatchDialogScreenshots : public StartedWindowSuite<TQELQEForm> {};
+class BatchDialogScreenshots : public StartedWindowSuite<MainWindow> {};
 
 // The options dialog over the real main window, through the options command's function: a changed
 // box and OK reach the application's options; the picture shows the "Link Report" page.
@@ -128,10 +129,10 @@ TEST_F(BatchDialogScreenshots, OptionsDialogOnLinkReport) {
   started->engine->answerText("QELGetString2W", 11000, u"Errors only");
   started->engine->answerText("QELGetString2W", 11000, u"Errors and warnings only");
   window->show();
-  TWizOptForm* dialog = nullptr;
+  BatchOptionsDialog* dialog = nullptr;
   std::filesystem::path shot;
   whenDialogOpens("WizOptForm", [&](QDialog* d) {
-    auto* options = static_cast<TWizOptForm*>(d);
+    auto* options = static_cast<BatchOptionsDialog*>(d);
     selectTreeNodeByText(options->WizardOptionsTreeView, u"Link Report");
     options->IncludeContentTypeColumnCheckBox->setChecked(true);
     shot = saveScreenshotImage(windowWithDialog(window, options), "batch-options-link-report");
@@ -144,12 +145,12 @@ TEST_F(BatchDialogScreenshots, OptionsDialogOnLinkReport) {
 }
 
 TEST_F(BatchDialogScreenshots, ListEditorInNameValueMode) {
-  TQZListEditorForm* editor = nullptr;
+  ListEditorDialog* editor = nullptr;
   StrStoreW body(u"q=caf%C3%A9+au+lait&note=line+one%0Aline+two&path=C%3A%5Ctmp&empty=");
   std::filesystem::path shot;
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
     shot = saveScreenshot(d, "batch-list-editor-name-value");
-    static_cast<TQZListEditorForm*>(d)->CancelBtn->click();
+    static_cast<ListEditorDialog*>(d)->CancelBtn->click();
   });
   EXPECT_FALSE(editList(window, editor, body));
   EXPECT_FALSE(shot.empty());

@@ -22,20 +22,20 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
+#include "app/runtimestate.h"
 #include "app/sslcontext.h"
-#include "app/volatileclass.h"
-#include "batch/ui/batchwizardform.h"
+#include "app/tips.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
-#include "batch/ui/targetpropertiesform.h"
+#include "batch/ui/targetpropertiesdialog.h"
 #include "core/exceptions.h"
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
-#include "app/tips.h"
-#include "tests/editor/scriptedboxes.h"
 #include "tests/batch/ui/batchwizardsuite.h"
+#include "tests/editor/scriptedboxes.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
-#include "web/openfromwebform.h"
+#include "web/openfromwebdialog.h"
 
 namespace orvane::test {
 namespace {
@@ -79,7 +79,7 @@ class TargetCommands : public BatchWizardWindowSuite {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(openBatchWizard());
-    form->showPage(TBatchWizardForm::kTargetPage);
+    form->showPage(BatchWizardWindow::kTargetPage);
     options = appBatchJobOptions();
     list = currentBatchTargetList();
     list->clearTargets(form->targetListView);
@@ -107,34 +107,34 @@ class TargetCommands : public BatchWizardWindowSuite {
     ASSERT_TRUE(action->isEnabled()) << name;
     action->trigger();
   }
-  BatchWizTargetClass* add(const char16_t* text, unsigned kind) {
-    return reinterpret_cast<BatchWizTargetClass*>(
-        BatchWizardJobClass::addTargetChecked(nullptr, list, text, kind | BatchWizardJobClass::kAddReturnTarget));
+  BatchTarget* add(const char16_t* text, unsigned kind) {
+    return reinterpret_cast<BatchTarget*>(
+        BatchJob::addTargetChecked(nullptr, list, text, kind | BatchJob::kAddReturnTarget));
   }
   // The file, folder and URL targets of the table.
   void addThree() {
-    file = add(u"/site/a.html", BatchWizardJobClass::kAddFile);
-    folder = add(u"/site/pages/", BatchWizardJobClass::kAddFolder);
-    url = add(u"http://127.0.0.1:9/x.html", BatchWizardJobClass::kAddUrl);
+    file = add(u"/site/a.html", BatchJob::kAddFile);
+    folder = add(u"/site/pages/", BatchJob::kAddFolder);
+    url = add(u"http://127.0.0.1:9/x.html", BatchJob::kAddUrl);
     ASSERT_TRUE(file && folder && url);
     list->saved = true;
   }
-  TargetRowItem* rowOf(const BatchWizTargetClass* t) {
+  TargetRowItem* rowOf(const BatchTarget* t) {
     for (int i = 0; i < form->targetListView->topLevelItemCount(); ++i)
       if (auto* row = static_cast<TargetRowItem*>(form->targetListView->topLevelItem(i)); row->target == t) return row;
     return nullptr;
   }
-  void select(std::initializer_list<const BatchWizTargetClass*> targets) {
+  void select(std::initializer_list<const BatchTarget*> targets) {
     form->targetListView->clearSelection();
-    for (const BatchWizTargetClass* t : targets) rowOf(t)->setSelected(true);
+    for (const BatchTarget* t : targets) rowOf(t)->setSelected(true);
   }
-  std::vector<BatchWizTargetClass*> rowOrder() {
-    std::vector<BatchWizTargetClass*> out;
+  std::vector<BatchTarget*> rowOrder() {
+    std::vector<BatchTarget*> out;
     for (int i = 0; i < form->targetListView->topLevelItemCount(); ++i)
       out.push_back(static_cast<TargetRowItem*>(form->targetListView->topLevelItem(i))->target);
     return out;
   }
-  std::string flagsCell(const BatchWizTargetClass* t) { return narrow(rowOf(t)->text(TargetListView::kFlags)); }
+  std::string flagsCell(const BatchTarget* t) { return narrow(rowOf(t)->text(TargetListView::kFlags)); }
   std::string status() { return narrow(form->statusSpacer->toolTip()); }
   void drop(const QList<QUrl>& urls) {
     QMimeData data;
@@ -157,9 +157,9 @@ class TargetCommands : public BatchWizardWindowSuite {
   ScriptedChooser* chooser = nullptr;
   std::unique_ptr<FileChooser> savedChooser;
   ScriptedPresenter boxes;
-  BatchWizTargetClass* file = nullptr;
-  BatchWizTargetClass* folder = nullptr;
-  BatchWizTargetClass* url = nullptr;
+  BatchTarget* file = nullptr;
+  BatchTarget* folder = nullptr;
+  BatchTarget* url = nullptr;
 };
 
 TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
@@ -171,22 +171,22 @@ TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
     std::vector<bool> changed;  // file, folder, URL
   };
   const Case cases[] = {
-      {"SetIFlagIncludeSubdirectories1", BatchWizTargetClass::kIncludeSubfolders, true, {false, true, false}},
-      {"ClearIFlagDontIncludeSubdirs1", BatchWizTargetClass::kIncludeSubfolders, false, {false, true, false}},
-      {"SetNFlagNeverValidateTarget1", BatchWizTargetClass::kNeverValidate, true, {true, true, true}},
-      {"ClearNFlag1", BatchWizTargetClass::kNeverValidate, false, {true, true, true}},
-      {"SetProcesstoNo1", BatchWizTargetClass::kProcess, false, {true, true, true}},
-      {"SetProcesstoYes1", BatchWizTargetClass::kProcess, true, {true, true, true}},
+      {"SetIFlagIncludeSubdirectories1", BatchTarget::kIncludeSubfolders, true, {false, true, false}},
+      {"ClearIFlagDontIncludeSubdirs1", BatchTarget::kIncludeSubfolders, false, {false, true, false}},
+      {"SetNFlagNeverValidateTarget1", BatchTarget::kNeverValidate, true, {true, true, true}},
+      {"ClearNFlag1", BatchTarget::kNeverValidate, false, {true, true, true}},
+      {"SetProcesstoNo1", BatchTarget::kProcess, false, {true, true, true}},
+      {"SetProcesstoYes1", BatchTarget::kProcess, true, {true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     // The opposite state first, so that every kind the command touches changes.
-    for (BatchWizTargetClass* t : {file, folder, url})
+    for (BatchTarget* t : {file, folder, url})
       t->flags = c.on ? (t->flags & ~c.bit) : (t->flags | c.bit);
     list->saved = true;
     select({file, folder, url});
     fire(c.item);
-    const BatchWizTargetClass* targets[] = {file, folder, url};
+    const BatchTarget* targets[] = {file, folder, url};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(bool(targets[i]->flags & c.bit) == c.on, c.changed[i]) << i;
     EXPECT_FALSE(list->saved);
   }
@@ -203,7 +203,7 @@ TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
   // All Targets > No reaches every target, selected or not.
   form->targetListView->clearSelection();
   fire("TargetAllNotProcess");
-  for (BatchWizTargetClass* t : {file, folder, url}) EXPECT_FALSE(t->flags & BatchWizTargetClass::kProcess);
+  for (BatchTarget* t : {file, folder, url}) EXPECT_FALSE(t->flags & BatchTarget::kProcess);
   EXPECT_FALSE(list->saved);
   fire("TargetAllProcess");
 
@@ -211,7 +211,7 @@ TEST_F(TargetCommands, SelectionCommandsOverAFileAFolderAndAUrl) {
   // "No" moves in front; by "Target" it stays.
   options->sortWord = 0x03;
   form->sortTargetList();
-  const std::vector<BatchWizTargetClass*> byTarget = rowOrder();
+  const std::vector<BatchTarget*> byTarget = rowOrder();
   select({byTarget.back()});
   fire("SetProcesstoNo1");
   EXPECT_EQ(rowOrder(), byTarget);
@@ -227,8 +227,8 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   TempDir dir;
   const std::filesystem::path page = dir / "page.html";
   writeFileBytes(page, "<p>hello</p>");
-  BatchWizTargetClass* local = add(wide(page).c_str(), BatchWizardJobClass::kAddFile);
-  folder = add(u"/site/pages/", BatchWizardJobClass::kAddFolder);
+  BatchTarget* local = add(wide(page).c_str(), BatchJob::kAddFile);
+  folder = add(u"/site/pages/", BatchJob::kAddFolder);
   const int tabs = window->tabCount(window->LMDTabControl1);
 
   select({folder});
@@ -245,7 +245,7 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   EXPECT_TRUE(item("OpeninEditorFileandURLTargets1")->isEnabled());
   emit form->WizardPopup->aboutToHide();
   // The double click opens when the option says so.
-  options->Flags40 |= TBatchWizardForm::kDoubleClickOpens;
+  options->Flags40 |= BatchWizardWindow::kDoubleClickOpens;
   emit form->targetListView->itemDoubleClicked(rowOf(local), 0);
   EXPECT_EQ(window->tabCount(window->LMDTabControl1), tabs + 1);
   boxes.reset();  // the test home has no colour schemes: the new tab says so
@@ -258,17 +258,17 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   // Nothing selected: with the option on nothing happens, off the box says so.
   emit form->targetListView->itemDoubleClicked(nullptr, 0);
   EXPECT_TRUE(boxes.boxes.empty());
-  options->Flags40 &= ~TBatchWizardForm::kDoubleClickOpens;
+  options->Flags40 &= ~BatchWizardWindow::kDoubleClickOpens;
   form->TargetListViewDblClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: No Selected Targets");
-  options->Flags40 |= TBatchWizardForm::kDoubleClickOpens;
+  options->Flags40 |= BatchWizardWindow::kDoubleClickOpens;
 }
 
 TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
-  std::vector<BatchWizTargetClass*> t;
+  std::vector<BatchTarget*> t;
   for (const char16_t* p : {u"/d/1.html", u"/d/2.html", u"/d/3.html", u"/d/4.html", u"/d/5.html"})
-    t.push_back(add(p, BatchWizardJobClass::kAddFile));
+    t.push_back(add(p, BatchJob::kAddFile));
   list->saved = true;
 
   // Nothing selected.
@@ -307,10 +307,10 @@ TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
 
   // The "Batch Progress" tab in front: nothing, also with rows selected.
   boxes.reset({mb::kIdFirstCustom});
-  form->showPage(TBatchWizardForm::kProgressPage);
+  form->showPage(BatchWizardWindow::kProgressPage);
   form->TargetDeleteClick();
   EXPECT_TRUE(boxes.boxes.empty());
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
 
   // Every row: 0 targets in the tab caption.
   fire("TargetSelectAll");
@@ -322,19 +322,19 @@ TEST_F(TargetCommands, DeleteAsksAndRemovesTheSelectedTargets) {
 
 TEST_F(TargetCommands, DeleteRemovesTheSelectedOneOfTwoEqualTargets) {
   auto make = [] {
-    auto* t = new BatchWizTargetClass(nullptr);
+    auto* t = new BatchTarget(nullptr);
     t->text.setString(u"/same/page.html");
-    t->flags = (t->flags & ~BatchWizTargetClass::kKindMask) | BatchWizTargetClass::kFile;
+    t->flags = (t->flags & ~BatchTarget::kKindMask) | BatchTarget::kFile;
     return t;
   };
-  BatchWizTargetClass* first = make();
-  BatchWizTargetClass* second = make();
-  BatchWizardJobClass::addTargetToList(list, first);
-  BatchWizardJobClass::addTargetToList(list, second);
+  BatchTarget* first = make();
+  BatchTarget* second = make();
+  BatchJob::addTargetToList(list, first);
+  BatchJob::addTargetToList(list, second);
   form->refillTargetList();
   const int at = list->targets.items[0] == first ? 1 : 0;  // the one the sorted search would not find first
-  BatchWizTargetClass* chosen = list->targets.items[at];
-  BatchWizTargetClass* other = list->targets.items[1 - at];
+  BatchTarget* chosen = list->targets.items[at];
+  BatchTarget* other = list->targets.items[1 - at];
   boxes.reset({mb::kIdFirstCustom});
   select({chosen});
   fire("TargetDelete");
@@ -351,13 +351,13 @@ TEST_F(TargetCommands, SelectAllColumnsAndTheTargetMenu) {
   fire("TargetSelectAll");
   EXPECT_EQ(form->targetListView->selectedItems().size(), 3);
 
-  form->showPage(TBatchWizardForm::kProgressPage);
+  form->showPage(BatchWizardWindow::kProgressPage);
   emit targetMenu->aboutToShow();
   EXPECT_EQ(narrow(item("TargetSelectAll")->text()), "&Select All");
   EXPECT_EQ(narrow(item("TargetSelectAll")->statusTip()), "Select all text. (Ctrl+A)");
   fire("TargetSelectAll");
   EXPECT_TRUE(form->LMDBatchProgressEdit->hasSelectedText());
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
 
   // The sorted column's header again reverses; another column sorts by it.
   QHeaderView* header = form->targetListView->header();
@@ -378,9 +378,9 @@ TEST_F(TargetCommands, PropertiesAndTheSpiderQuestion) {
   EXPECT_EQ(narrow(boxes.boxes[0].instruction), "Please select a target.");
 
   // A new URL target: Cancel in the question returns 1 and shows no dialog.
-  auto fresh = std::make_unique<BatchWizTargetClass>(nullptr);
+  auto fresh = std::make_unique<BatchTarget>(nullptr);
   fresh->text.setString(u"http://127.0.0.1:9/new/");
-  fresh->flags = (fresh->flags & ~BatchWizTargetClass::kKindMask) | BatchWizTargetClass::kUrl;
+  fresh->flags = (fresh->flags & ~BatchTarget::kKindMask) | BatchTarget::kUrl;
   boxes.reset({mb::kIdCancel});
   EXPECT_EQ(form->editTargetProperties(fresh.get(), 3), 1);
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Spider (Crawl) Target?");
@@ -393,21 +393,21 @@ TEST_F(TargetCommands, PropertiesAndTheSpiderQuestion) {
     bool checked = !(answer == mb::kIdYes);
     QWidget* page = nullptr;
     whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [&](QDialog* d) {
-      auto* dialog = static_cast<TWizardPropertiesForm*>(d);
+      auto* dialog = static_cast<TargetPropertiesDialog*>(d);
       checked = dialog->FollowLinksCheckBox->isChecked();
       page = dialog->PageControl->currentWidget();
       dialog->reject();
     });
     EXPECT_EQ(form->editTargetProperties(fresh.get(), 3), 1);
     EXPECT_EQ(checked, answer == mb::kIdYes);
-    EXPECT_EQ(page, static_cast<TWizardPropertiesForm*>(form->propertiesDialogWidget())->FollowLinksSheet);
+    EXPECT_EQ(page, static_cast<TargetPropertiesDialog*>(form->propertiesDialogWidget())->FollowLinksSheet);
   }
   EXPECT_EQ(window->wizardPropertiesDialog(), form->propertiesDialogWidget());
 
   // An edit of a listed target: OK puts it back at its sorted place and marks the list.
   select({file});
   whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [&](QDialog* d) {
-    auto* dialog = static_cast<TWizardPropertiesForm*>(d);
+    auto* dialog = static_cast<TargetPropertiesDialog*>(d);
     dialog->TargetEdit->setText(QStringLiteral("/zzz/last.html"));
     dialog->OKBtnClick();
   });
@@ -421,7 +421,7 @@ TEST_F(TargetCommands, PropertiesAndTheSpiderQuestion) {
 
 TEST_F(TargetCommands, AddFilesWithTheFiltersAndDuplicates) {
   // The filter from the file types, with a changed CSS entry.
-  const StrStoreW builtIn = TBatchWizardForm::addFilesFilterText();
+  const StrStoreW builtIn = BatchWizardWindow::addFilesFilterText();
   EXPECT_NE(narrow(builtIn.view()).find("|CSS Documents (*.css)|*.css;*.less;*.scss|"), std::string::npos)
       << narrow(builtIn.view());
   EXPECT_EQ(narrow(builtIn.view()).rfind("|JavaScript Documents (*.js)|*.js"), narrow(builtIn.view()).size() - 33);
@@ -429,7 +429,7 @@ TEST_F(TargetCommands, AddFilesWithTheFiltersAndDuplicates) {
   ASSERT_NE(css, nullptr);
   const StrStoreW before(css->fileExtensions);
   css->fileExtensions.setString(u"css,scss");
-  EXPECT_NE(narrow(TBatchWizardForm::addFilesFilterText().view()).find("|*.css;*.scss|"), std::string::npos);
+  EXPECT_NE(narrow(BatchWizardWindow::addFilesFilterText().view()).find("|*.css;*.scss|"), std::string::npos);
   css->fileExtensions = before;
 
   TempDir dir;
@@ -438,8 +438,8 @@ TEST_F(TargetCommands, AddFilesWithTheFiltersAndDuplicates) {
     writeFileBytes(dir / name, "x");
     files.push_back(wide(dir / name));
   }
-  add(files[1].c_str(), BatchWizardJobClass::kAddFile);
-  add(files[3].c_str(), BatchWizardJobClass::kAddFile);
+  add(files[1].c_str(), BatchJob::kAddFile);
+  add(files[3].c_str(), BatchJob::kAddFile);
   options->sortWord = 0x09;  // sorted by "Flags": the add applies the sort word once at the end
   options->lastAddFilesFolder.setString(u"/start/here");
   chooser->answers.push_back(files);
@@ -479,9 +479,9 @@ TEST_F(TargetCommands, AddFolderWithAndWithoutTheAutomaticIFlag) {
     chooser->folders.push_back(path);
     fire("TargetAddFolder");
     EXPECT_EQ(narrow(chooser->asked.back().title), "Select Folder Target to Add");
-    BatchWizTargetClass* added = nullptr;
+    BatchTarget* added = nullptr;
     for (uint32_t i = 0; i < list->targets.inarray; ++i)
-      if (list->targets.items[i]->flags & BatchWizTargetClass::kFolder &&
+      if (list->targets.items[i]->flags & BatchTarget::kFolder &&
           narrow(list->targets.items[i]->text.view()).find(automatic ? "one" : "two") != std::string::npos)
         added = list->targets.items[i];
     ASSERT_NE(added, nullptr);
@@ -508,7 +508,7 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
   QWidget* parent = nullptr;
   bool tipShown = false;
   whenDialogOpens(QStringLiteral("OpenFromWebForm"), [&](QDialog* d) {
-    auto* dialog = static_cast<TOpenFromWebForm*>(d);
+    auto* dialog = static_cast<OpenFromWebDialog*>(d);
     caption = dialog->windowTitle();
     okText = dialog->OKBtn->text();
     parent = dialog->parentWidget();
@@ -516,7 +516,7 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
     // The tip comes first; the properties dialog follows the spider question (answered No), and
     // OK there adds the target.
     whenDialogOpens(QString(), [&](QDialog* tip) {
-      tipShown = qobject_cast<TQZTipForm*>(tip) != nullptr;
+      tipShown = qobject_cast<TipWindow*>(tip) != nullptr;
       whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [](QDialog* p) { p->accept(); });
       tip->reject();
     });
@@ -531,13 +531,13 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
   EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Spider (Crawl) Target?");
   ASSERT_EQ(list->targets.inarray, 1u);
   EXPECT_EQ(narrow(list->targets.items[0]->text.view()), "HTTPS://127.0.0.1:9/secure/");
-  EXPECT_TRUE(list->targets.items[0]->flags & BatchWizTargetClass::kUrl);
+  EXPECT_TRUE(list->targets.items[0]->flags & BatchTarget::kUrl);
   EXPECT_EQ(status(), "1 target.");
   EXPECT_TRUE(tipShown);
 
   // Cancel in the question: nothing added.
   whenDialogOpens(QStringLiteral("OpenFromWebForm"), [&](QDialog* d) {
-    auto* dialog = static_cast<TOpenFromWebForm*>(d);
+    auto* dialog = static_cast<OpenFromWebDialog*>(d);
     dialog->URLCombo->setEditText(QStringLiteral("http://127.0.0.1:9/other/"));
     dialog->OKBtn->click();
   });
@@ -556,7 +556,7 @@ TEST_F(TargetCommands, AddUrlThroughTheOpenFromTheWebDialog) {
 
 TEST_F(TargetCommands, OpenTargetListResults) {
   TempDir dir;
-  add(u"/r/a.html", BatchWizardJobClass::kAddFile);
+  add(u"/r/a.html", BatchJob::kAddFile);
   const StrStoreW saved(wide(dir / "r.lst"));
   options->currentListFile = saved;
   ASSERT_EQ(list->saveTargetListAs(options->currentListFile, 5), 0);
@@ -564,7 +564,7 @@ TEST_F(TargetCommands, OpenTargetListResults) {
   const StrStoreW empty(u"");
 
   {
-    BatchWizardJobClass job(form);
+    BatchJob job(form);
     form->setCurrentJob(&job);
     EXPECT_EQ(form->openTargetList(&saved, 4), -3);
     form->setCurrentJob(nullptr);
@@ -592,7 +592,7 @@ TEST_F(TargetCommands, OpenTargetListResults) {
   list->saved = true;
 
   // Flag 2 once per window: the second call is refused whatever the first found.
-  form->windowFlags.fetch_and(~TBatchWizardForm::kLastListReopened);
+  form->windowFlags.fetch_and(~BatchWizardWindow::kLastListReopened);
   options->listToReopen.setString(u"");
   EXPECT_EQ(form->openTargetList(nullptr, 2), 1);
   EXPECT_EQ(form->openTargetList(nullptr, 2), -2);
@@ -600,11 +600,11 @@ TEST_F(TargetCommands, OpenTargetListResults) {
 
 TEST_F(TargetCommands, NewCloseSaveAndTheSaveQuestion) {
   TempDir dir;
-  add(u"/n/a.html", BatchWizardJobClass::kAddFile);
+  add(u"/n/a.html", BatchJob::kAddFile);
   // Cancel keeps the list; Don't Save empties it; Close does the same as New.
   for (const char* command : {"FileNew", "FileClose"}) {
     SCOPED_TRACE(command);
-    add(u"/n/b.html", BatchWizardJobClass::kAddFile);
+    add(u"/n/b.html", BatchJob::kAddFile);
     boxes.reset({mb::kIdCancel});
     item(command)->trigger();
     EXPECT_GT(list->targets.inarray, 0u);
@@ -619,7 +619,7 @@ TEST_F(TargetCommands, NewCloseSaveAndTheSaveQuestion) {
   EXPECT_TRUE(boxes.boxes.empty());
 
   // Save from the question writes the node form and goes on.
-  add(u"/n/c.html", BatchWizardJobClass::kAddFile);
+  add(u"/n/c.html", BatchJob::kAddFile);
   chooser->answers.push_back(std::vector<std::u16string>{wide(dir / "q.lst")});
   boxes.reset({mb::kIdFirstCustom});
   fire("FileNew");
@@ -628,7 +628,7 @@ TEST_F(TargetCommands, NewCloseSaveAndTheSaveQuestion) {
   EXPECT_EQ(list->targets.inarray, 0u);
 
   // Save As adds to the recent lists and says so; the main window's question at exit asks the same.
-  add(u"/n/d.html", BatchWizardJobClass::kAddFile);
+  add(u"/n/d.html", BatchJob::kAddFile);
   chooser->answers.push_back(std::vector<std::u16string>{wide(dir / "s.lst")});
   fire("FileSaveAs");
   EXPECT_EQ(status(), "Target list saved.");
@@ -649,7 +649,7 @@ TEST_F(TargetCommands, RecentListsMenu) {
   EXPECT_TRUE(form->FileRecentLists->actions().isEmpty());
   EXPECT_EQ(status(), "List cleared.");
 
-  add(u"/m/a.html", BatchWizardJobClass::kAddFile);
+  add(u"/m/a.html", BatchJob::kAddFile);
   std::vector<std::u16string> names;
   for (int i = 0; i < 21; ++i) {
     names.push_back(wide(dir / ("list" + std::to_string(i) + ".lst")));
@@ -709,7 +709,7 @@ TEST_F(TargetCommands, DroppedFiles) {
   TempDir dir;
   std::filesystem::create_directories(dir / "folder");
   writeFileBytes(dir / "page.html", "x");
-  add(u"/drop/kept.html", BatchWizardJobClass::kAddFile);
+  add(u"/drop/kept.html", BatchJob::kAddFile);
   const std::u16string listPath = wide(dir / "drop.LST");
   options->currentListFile.setString(listPath.c_str());
   ASSERT_EQ(list->saveTargetListAs(options->currentListFile, 5), 0);
@@ -732,9 +732,9 @@ TEST_F(TargetCommands, DroppedFiles) {
   EXPECT_EQ(list->targets.inarray, 4u);
   bool longWhole = false, folderTarget = false;
   for (uint32_t i = 0; i < list->targets.inarray; ++i) {
-    const BatchWizTargetClass* t = list->targets.items[i];
+    const BatchTarget* t = list->targets.items[i];
     if (narrow(t->text.view()) == longPath.string()) longWhole = true;
-    if (t->flags & BatchWizTargetClass::kFolder) folderTarget = true;
+    if (t->flags & BatchTarget::kFolder) folderTarget = true;
   }
   EXPECT_TRUE(longWhole);
   EXPECT_TRUE(folderTarget);
@@ -744,7 +744,7 @@ TEST_F(TargetCommands, DroppedFiles) {
   drop({QUrl::fromLocalFile(QString::fromStdString((dir / "page.html").string()))});
   EXPECT_EQ(list->targets.inarray, 5u);
   {
-    BatchWizardJobClass job(form);
+    BatchJob job(form);
     form->setCurrentJob(&job);
     drop({QUrl::fromLocalFile(QStringLiteral("/drop/other.html"))});
     form->setCurrentJob(nullptr);
@@ -798,7 +798,7 @@ TEST_F(TargetCommands, MainWindowReachesTheOptionsAndMinimisesWithARun) {
   EXPECT_FALSE(window->isMinimized());
   form->showNormal();
   {
-    BatchWizardJobClass job(form);
+    BatchJob job(form);
     form->setCurrentJob(&job);
     form->showMinimized();
     QApplication::processEvents();

@@ -12,18 +12,18 @@
 
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
-#include "app/volatileclass.h"
+#include "app/runtimestate.h"
 #include "batch/batchtarget.h"
 #include "batch/ui/targetlistview.h"
 #include "core/qzalloc.h"
-#include "document/fileinfoclass.h"
-#include "document/fileinfoextraclass.h"
+#include "document/document.h"
+#include "document/webrequest.h"
 #include "tests/app/appfakes.h"
 
 namespace orvane::test {
 namespace {
 
-using T = BatchWizTargetClass;
+using T = BatchTarget;
 
 std::string narrow(const QString& s) { return s.toStdString(); }
 
@@ -80,7 +80,7 @@ TEST_F(TargetListViewTest, ColumnsAndCellsOfEachKind) {
   auto* u = new T(nullptr);
   u->text.setString(u"https://site.example/dir/?q=1");
   u->flags |= T::kUrl | T::kFollowLinks;
-  u->requestOptions = std::make_unique<fileinfoextraclass>();
+  u->requestOptions = std::make_unique<WebRequest>();
   u->requestOptions->sendStream = std::make_unique<StrStoreW>(u"a=1");
   u->requestOptions->setCredentials(u"ann", u"pw");
   list.targets.add(u, compareTargetEntries);

@@ -20,9 +20,9 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "app/taskdialog.h"
-#include "batch/ui/batchwizardform.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
-#include "batch/ui/targetpropertiesform.h"
+#include "batch/ui/targetpropertiesdialog.h"
 #include "document/editdocument.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/modaldialogs.h"
@@ -44,13 +44,13 @@ class OneAnswerChooser : public FileChooser {
 
 TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   installBatchWizardWindow();
-  StartedWindow<TQELQEForm> started;
-  TQELQEForm* main = started.window;
+  StartedWindow<MainWindow> started;
+  MainWindow* main = started.window;
   main->show();
   QAction* tools = main->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
   ASSERT_NE(tools, nullptr);
   tools->trigger();
-  TBatchWizardForm* form = BatchWizardForm;
+  BatchWizardWindow* form = BatchWizardForm;
   ASSERT_NE(form, nullptr);
   form->firstUsePromptShown = true;  // the first-use chooser is not part of these pictures
   form->resize(760, 520);
@@ -59,9 +59,9 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
 
   BatchWizardTargetList* list = currentBatchTargetList();
   // One target of each kind, added as the Add commands add them (the row made at once).
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"https://site.example/", BatchWizardJobClass::kAddUrl), 0);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchWizardJobClass::kAddFolder), 0);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchWizardJobClass::kAddFile), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"https://site.example/", BatchJob::kAddUrl), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchJob::kAddFolder), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchJob::kAddFile), 0);
   form->refillTargetList();
   form->showStatusText(0x01);
   ASSERT_EQ(form->targetListView->topLevelItemCount(), 3);
@@ -69,9 +69,9 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
 
   // The progress log of a run.
   {
-    BatchWizardJobClass job(form);
+    BatchJob job(form);
     form->setCurrentJob(&job);
-    form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
+    form->windowFlags.fetch_or(BatchWizardWindow::kJobRunning);
     job.addJobMessage(1, u"Batch Wizard job started.", 0);
     job.addJobMessage(1, u"Validating /home/ann/site/index.html", 0);
     job.addJobMessage(1, u"ERROR: Cannot read /home/ann/site/missing.html.", 0x02);
@@ -80,13 +80,13 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
     job.addJobMessage(1, u"Check done", 0x800);
     form->updateFromJob(job);
     form->setOverallProgress(40, 0x04);
-    form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+    form->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
     form->setCurrentJob(nullptr);
   }
-  form->showPage(TBatchWizardForm::kProgressPage);
+  form->showPage(BatchWizardWindow::kProgressPage);
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(form, "batch-wizard-progress").empty());
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
 
   // Box B: a list that is not a target list.
   TempDir dir;
@@ -118,9 +118,9 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
 
   // The Target List tab with the three kinds of target and File > Recent Lists open.
   list->clearTargets(form->targetListView);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"https://site.example/", BatchWizardJobClass::kAddUrl), 0);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchWizardJobClass::kAddFolder | 0x200), 0);
-  EXPECT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchWizardJobClass::kAddFile), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"https://site.example/", BatchJob::kAddUrl), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"/home/ann/site/", BatchJob::kAddFolder | 0x200), 0);
+  EXPECT_EQ(BatchJob::addTargetChecked(nullptr, list, u"/home/ann/site/index.html", BatchJob::kAddFile), 0);
   list->saved = true;
   BatchWizardJobOptions* options = appBatchJobOptions();
   for (const char16_t* name : {u"/home/ann/lists/archive.lst", u"/home/ann/lists/blog.lst", u"/home/ann/lists/site.lst"}) {
@@ -128,7 +128,7 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
     options->recentLists.addStringEx2(&entry, StringArrayStoreW::kPtrStore, nullptr, StringArrayStoreW::kAddMostRecent);
   }
   form->rebuildRecentListsMenu(&options->recentLists);
-  form->showPage(TBatchWizardForm::kTargetPage);
+  form->showPage(BatchWizardWindow::kTargetPage);
   form->showStatusText(0x01);
   form->autoSizeColumns(1);
   QApplication::processEvents();
@@ -152,11 +152,11 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   // Target > Properties on the URL target: the properties dialog over the window.
   for (int i = 0; i < form->targetListView->topLevelItemCount(); ++i) {
     auto* row = static_cast<TargetRowItem*>(form->targetListView->topLevelItem(i));
-    row->setSelected(row->target && (row->target->flags & BatchWizTargetClass::kUrl));
+    row->setSelected(row->target && (row->target->flags & BatchTarget::kUrl));
   }
   std::filesystem::path shotPath;
   whenDialogOpens(QStringLiteral("WizardPropertiesForm"), [form, &shotPath](QDialog* dialog) {
-    auto* properties = static_cast<TWizardPropertiesForm*>(dialog);
+    auto* properties = static_cast<TargetPropertiesDialog*>(dialog);
     properties->PageControl->setCurrentWidget(properties->URLSheet);
     properties->UseUPCheckBox->setChecked(true);
     properties->UsernameEdit->setText(QStringLiteral("ann"));

@@ -23,8 +23,8 @@
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/exitsequence.h"
-#include "app/volatileclass.h"
-#include "batch/ui/batchwizardform.h"
+#include "app/runtimestate.h"
+#include "batch/ui/batchwizardwindow.h"
 #include "batch/ui/targetlistview.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
@@ -35,11 +35,11 @@ namespace {
 std::string narrow(const QString& s) { return s.toStdString(); }
 std::u16string wide(const std::filesystem::path& p) { return QString::fromStdString(p.string()).toStdU16String(); }
 
-class WizardSeamsTest : public StartedWindowSuite<TQELQEForm> {
+class WizardSeamsTest : public StartedWindowSuite<MainWindow> {
  protected:
   static void SetUpTestSuite() {
     installBatchWizardWindow();
-    StartedWindowSuite<TQELQEForm>::SetUpTestSuite();
+    StartedWindowSuite<MainWindow>::SetUpTestSuite();
   }
   void TearDown() override {
     if (BatchWizardForm) {
@@ -47,21 +47,20 @@ class WizardSeamsTest : public StartedWindowSuite<TQELQEForm> {
         list->clearTargets(BatchWizardForm->targetListView);
         list->saved = true;
       }
-      BatchWizardForm->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+      BatchWizardForm->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
     }
   }
   // A window made the user's way, with runs recorded instead of started.
-  TBatchWizardForm* wizard() {
+  BatchWizardWindow* wizard() {
     if (!BatchWizardForm) {
       ScriptedPresenter boxes(mb::kIdCancel);
       window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))->trigger();
     }
-    TBatchWizardForm* form = BatchWizardForm;
+    BatchWizardWindow* form = BatchWizardForm;
     if (form) {
       form->firstUsePromptShown = true;
-      form->setJobThreadStarter([this](TBatchWizardForm&, uint32_t flags, std::vector<EditorDocumentTarget>) {
-        starts.push_back(flags);
-      });
+      form->setJobThreadStarter([this](BatchWizardWindow&, uint32_t flags,
+                                       std::vector<EditorDocumentTarget>) { starts.push_back(flags); });
       form->shiftKeyDown = [] { return false; };
     }
     return form;
@@ -78,7 +77,7 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
     QTest::keyClick(window, Qt::Key_F2);
   }
   ASSERT_NE(BatchWizardForm, nullptr);
-  TBatchWizardForm* form = wizard();
+  BatchWizardWindow* form = wizard();
   EXPECT_TRUE(form->isVisible());
   form->hide();
   window->activateWindow();
@@ -99,7 +98,7 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
 }
 
 TEST_F(WizardSeamsTest, TheToolbarsDropDownArrows) {
-  TBatchWizardForm* form = wizard();
+  BatchWizardWindow* form = wizard();
   ASSERT_NE(form, nullptr);
   auto button = [form](const char* name) {
     QAction* action = form->BatchWizardToolbar->findChild<QAction*>(QString::fromLatin1(name));
@@ -132,12 +131,12 @@ TEST_F(WizardSeamsTest, TheToolbarsDropDownArrows) {
 }
 
 TEST_F(WizardSeamsTest, TheBCommandWordsOpenAListAndStartIt) {
-  TBatchWizardForm* form = wizard();
+  BatchWizardWindow* form = wizard();
   ASSERT_NE(form, nullptr);
   TempDir dir;
   const std::filesystem::path file = dir / "site.lst";
   BatchWizardTargetList* list = ensureBatchTargetList();
-  ASSERT_EQ(BatchWizardJobClass::addTargetChecked(nullptr, list, u"/site/index.html", BatchWizardJobClass::kAddFile), 0);
+  ASSERT_EQ(BatchJob::addTargetChecked(nullptr, list, u"/site/index.html", BatchJob::kAddFile), 0);
   BatchWizardJobOptions* options = appBatchJobOptions();
   options->currentListFile.setString(wide(file).c_str());
   form->FileSaveClick();
@@ -152,20 +151,20 @@ TEST_F(WizardSeamsTest, TheBCommandWordsOpenAListAndStartIt) {
     bool started;
   };
   const Row rows[] = {{"-b7X", 7, false}, {"-b", 1, true}, {"-b8", 8, true}};
-  volatileclass* state = appEngineState();
+  RuntimeState* state = appEngineState();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.word);
     starts.clear();
     ScriptedPresenter boxes(mb::kIdCancel);
     const std::u16string command = QString::fromStdString(row.word).toStdU16String() + u" \"" + wide(file) + u"\"";
-    volatileclass::postCommand(state, command.c_str(), 0);
+    RuntimeState::postCommand(state, command.c_str(), 0);
     processDeferredCommands();
     EXPECT_EQ(options->tool, row.tool);
     EXPECT_EQ(list->targets.inarray, 1u);
     EXPECT_EQ(options->currentListFile.view(), std::u16string_view(wide(file)));
     EXPECT_EQ(starts, row.started ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
     EXPECT_TRUE(boxes.boxes.empty());
-    form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
+    form->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
     form->setRunningState(false);
   }
   appSettings()->Flags5 &= ~0x80000u;
@@ -174,9 +173,9 @@ TEST_F(WizardSeamsTest, TheBCommandWordsOpenAListAndStartIt) {
 }
 
 TEST_F(WizardSeamsTest, TheExitIsRefusedWhileARunIsOnAndAsksAboutAnUnsavedList) {
-  TBatchWizardForm* form = wizard();
+  BatchWizardWindow* form = wizard();
   ASSERT_NE(form, nullptr);
-  form->windowFlags.fetch_or(TBatchWizardForm::kJobRunning);
+  form->windowFlags.fetch_or(BatchWizardWindow::kJobRunning);
   {
     ScriptedPresenter boxes(mb::kIdOk);
     EXPECT_FALSE(runExitSequence());
@@ -184,8 +183,8 @@ TEST_F(WizardSeamsTest, TheExitIsRefusedWhileARunIsOnAndAsksAboutAnUnsavedList) 
     EXPECT_EQ(boxes.boxes[0].instruction, u"Orvane: The Batch Wizard is still processing.");
     EXPECT_TRUE(form->isVisible());
   }
-  form->windowFlags.fetch_and(~TBatchWizardForm::kJobRunning);
-  BatchWizardJobClass::addTargetChecked(nullptr, ensureBatchTargetList(), u"/site/a.html", BatchWizardJobClass::kAddFile);
+  form->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
+  BatchJob::addTargetChecked(nullptr, ensureBatchTargetList(), u"/site/a.html", BatchJob::kAddFile);
   ScriptedPresenter boxes(mb::kIdCancel);
   EXPECT_FALSE(runExitSequence());
   ASSERT_FALSE(boxes.boxes.empty());
@@ -196,15 +195,15 @@ TEST_F(WizardSeamsTest, TheExitIsRefusedWhileARunIsOnAndAsksAboutAnUnsavedList) 
 
 TEST(WizardExit, TheWindowsPlaceIsKeptAndTheWindowGoesWithTheProgram) {
   installBatchWizardWindow();
-  StartedWindow<TQELQEForm> started;
+  StartedWindow<MainWindow> started;
   {
     ScriptedPresenter boxes(mb::kIdCancel);
     started.window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))->trigger();
   }
-  TBatchWizardForm* form = BatchWizardForm;
+  BatchWizardWindow* form = BatchWizardForm;
   ASSERT_NE(form, nullptr);
   form->setGeometry(120, 90, 700, 540);
-  BatchWizardJobClass::addTargetChecked(nullptr, ensureBatchTargetList(), u"/site/a.html", BatchWizardJobClass::kAddFile);
+  BatchJob::addTargetChecked(nullptr, ensureBatchTargetList(), u"/site/a.html", BatchJob::kAddFile);
   // "Don't Save": the list is let go, the window hidden, then the program's exit goes on.
   ScriptedPresenter boxes(mb::kIdFirstCustom + 1);
   EXPECT_TRUE(runExitSequence());
