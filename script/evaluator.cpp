@@ -626,11 +626,7 @@ bool InterpreterW::indexedStatement(const CodeNode& node, VariableStore& result,
       }
     }
   }
-  if (p.cursor == node.end && p.cursor != start) {
-    if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
-  } else {
-    statementTail(start, p);
-  }
+  directStatementEnd(node, p, start);
   return true;
 }
 

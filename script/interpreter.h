@@ -506,12 +506,17 @@ class InterpreterW {
         }
       }
     }
+    directStatementEnd(node, p, start);
+    return true;
+  }
+  // Where a statement run directly from start leaves the cursor: past its ";" when it ended where
+  // it was compiled to end (and raised no script error), else after the general statement tail.
+  void directStatementEnd(const CodeNode& node, QZProgramStore& p, uint32_t start) {
     if (p.cursor == node.end && p.cursor != start) {
       if (!scriptErrorPending(p)) p.cursor = node.afterStatement;
     } else {
       statementTail(start, p);
     }
-    return true;
   }
   // One statement and the ";" after it, without an exception tag of its own.
   void statementStep(VariableStore& result, QZProgramStore& program, bool valueWanted) {

@@ -613,20 +613,29 @@ TEST_F(IdleTest, ManyDocumentsAdviseOnceAndShowThePaneOnce) {
 
 // ---- Caret status and the Message Window's width ----
 
-TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
-  startUp();
-  // The start-up's placeholder showed its caret at this tick: half a second later.
-  now += 500;
-  Document* document = openDocument(u"one\ntwo\nthree");
-  window->LMDEdit1->setEditDocument(document->editDocument);
-  window->LMDEdit1->setCursorOffset(5);
-  window->updateCaretPositionStatus();
-  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
-  now += 100;
-  window->LMDEdit1->setCursorOffset(9);
-  window->updateCaretPositionStatus();
-  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
-  EXPECT_TRUE(window->caretStatusPending);
+// Shows the caret at line 2, column 2 of three lines, then moves it to offset within the half
+// second: the status bar holds the new place back.
+class CaretStatusTest : public IdleTest {
+ protected:
+  void holdBackAMoveTo(int offset) {
+    startUp();
+    // The start-up's placeholder showed its caret at this tick: half a second later.
+    now += 500;
+    Document* document = openDocument(u"one\ntwo\nthree");
+    window->LMDEdit1->setEditDocument(document->editDocument);
+    window->LMDEdit1->setCursorOffset(5);
+    window->updateCaretPositionStatus();
+    EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+    now += 100;
+    window->LMDEdit1->setCursorOffset(offset);
+    window->updateCaretPositionStatus();
+    EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+    EXPECT_TRUE(window->caretStatusPending);
+  }
+};
+
+TEST_F(CaretStatusTest, AtMostTwiceASecondAndTheLastShownLater) {
+  holdBackAMoveTo(9);
   now += 500;
   window->LMDEdit1->setFocus();
   while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass();
@@ -635,20 +644,8 @@ TEST_F(IdleTest, CaretStatusAtMostTwiceASecondAndTheLastShownLater) {
   EXPECT_FALSE(window->caretStatusPending);
 }
 
-TEST_F(IdleTest, AHeldBackCaretPlaceIsShownByTheWindowsTimer) {
-  startUp();
-  now += 500;
-  Document* document = openDocument(u"one\ntwo\nthree");
-  window->LMDEdit1->setEditDocument(document->editDocument);
-  window->LMDEdit1->setCursorOffset(5);
-  window->updateCaretPositionStatus();
-  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
-  now += 100;
-  window->LMDEdit1->setCursorOffset(9);
-  window->updateCaretPositionStatus();
-  window->LMDEdit1->setCursorOffset(10);
-  window->updateCaretPositionStatus();
-  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
+TEST_F(CaretStatusTest, AHeldBackPlaceIsShownByTheWindowsTimer) {
+  holdBackAMoveTo(10);
   // The test's clock stands still, so every idle pass finds the half second not yet over: only
   // the window's own timer can show the held-back place.
   QElapsedTimer clock;
