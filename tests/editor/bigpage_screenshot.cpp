@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -75,6 +76,11 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   QApplication::processEvents();
   EditDocument* text = request.newDocument->editDocument;
   EXPECT_EQ(text->lineText(text->linesCount() - 1), u"<p>Typed at the end of the big page.</p>");
+  // The status bar shows the caret's place at most twice a second: the last one follows.
+  clock.restart();
+  while (window->caretStatusPending && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("70058: 41"));
   EXPECT_FALSE(saveScreenshot(window, "big-page-after-typing").empty());
   window->CloseALLFiles(0x2 | 0x8);
 }
