@@ -4,8 +4,8 @@
 #include <Qsci/qscilexer.h>
 
 #include <QDropEvent>
-#include <QMetaObject>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QUrl>

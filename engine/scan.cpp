@@ -91,6 +91,15 @@ bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
 SourceText::SourceText(const std::vector<std::u16string>& lines)
     : SourceText(std::vector<std::u16string_view>(lines.begin(), lines.end())) {}
 
+void SourceText::indexText() {
+  hasPhp_ = maskPhp(text_);
+  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
+  lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
+  lineStarts_.push_back(0);
+  for (size_t k = 0; k < text_.size(); ++k)
+    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+}
+
 SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   size_t total = lines.size();
   for (std::u16string_view l : lines) total += l.size();
@@ -123,21 +132,11 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
       }
     }
   }
-  hasPhp_ = maskPhp(text_);
-  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
-  lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
-  lineStarts_.push_back(0);
-  for (size_t k = 0; k < text_.size(); ++k)
-    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+  indexText();
 }
 
 SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
-  hasPhp_ = maskPhp(text_);
-  // Counted first: grown by doubling, the list of a text of many short lines would hold twice its room.
-  lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
-  lineStarts_.push_back(0);
-  for (size_t k = 0; k < text_.size(); ++k)
-    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+  indexText();
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {

@@ -67,6 +67,8 @@ class SourceText {
 
  private:
   std::u16string text_;
+  // Masks PHP and finds the line starts of the text once it is made.
+  void indexText();
   std::vector<size_t> lineStarts_;
   std::vector<size_t> nulOffsets_;
   size_t nulCount_ = 0;

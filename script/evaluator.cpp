@@ -17,7 +17,6 @@ namespace {
 
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
-constexpr int32_t kDo = 74, kFor = 83, kIf = 95, kWhile = 157;
 
 // The chained literal comparison: the operator's own literal against the result, as text.
 void compareWithChainedLiteral(const QZScriptToken& op, VariableStore& result) {
@@ -398,10 +397,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 1;
       // The statement keywords straight to their handlers, as their table rows would call them.
       switch (token.code) {
-        case kIf: ifStatement(program, &node); return true;
-        case kFor: forStatement(program, &node); return true;
-        case kWhile: whileStatement(program, &node); return true;
-        case kDo: doStatement(program, &node); return true;
+        case qzcode::kwIf: ifStatement(program, &node); return true;
+        case qzcode::kwFor: forStatement(program, &node); return true;
+        case qzcode::kwWhile: whileStatement(program, &node); return true;
+        case qzcode::kwDo: doStatement(program, &node); return true;
         default: return runBuiltinCall(node, result, program);
       }
     case CodeNode::reference:
@@ -484,15 +483,17 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
   if (node.kind == CodeNode::builtin) {
     // The statement keywords, which read their own tokens.
     const int32_t keyword = node.token->code;
-    if (keyword != kIf && keyword != kFor && keyword != kWhile && keyword != kDo) return false;
+    if (keyword != qzcode::kwIf && keyword != qzcode::kwFor && keyword != qzcode::kwWhile &&
+        keyword != qzcode::kwDo)
+      return false;
     NestingGuard guard(*this, program);
     if (!guard.ok()) return true;
     try {
       program.cursor = node.start + 1;
       switch (keyword) {
-        case kIf: ifStatement(program, &node); break;
-        case kFor: forStatement(program, &node); break;
-        case kWhile: whileStatement(program, &node); break;
+        case qzcode::kwIf: ifStatement(program, &node); break;
+        case qzcode::kwFor: forStatement(program, &node); break;
+        case qzcode::kwWhile: whileStatement(program, &node); break;
         default: doStatement(program, &node); break;
       }
       tailSteps(result, program, valueWanted);
@@ -552,11 +553,23 @@ bool InterpreterW::tryInt(const CodeNode& node, int32_t& out, QZProgramStore& pr
   return false;
 }
 
+namespace {
+
+// The statements the quick ways take: a variable stepped, or an integer expression added to it or
+// taken from it.
+inline bool hasQuickShape(const CodeNode& node) {
+  return node.variableOp == CodeNode::opStep ||
+         (node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
+          (node.varOp->code == qzcode::addAssign || node.varOp->code == qzcode::subAssign));
+}
+
+}  // namespace
+
 // quickStatement for a variable node. The common cases, a remembered variable stepped or given a
 // literal or another remembered variable, need no call, so that the function saves no registers;
 // the others go to quickCompound.
 bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& p) {
-  if (!node.staticTail || node.op || !node.varOp) return false;
+  if (!node.staticTail || node.op || !node.varOp || !hasQuickShape(node)) return false;
   const GlobalSlot* slot = node.slot;
   if (slot->generation != removals_ || !slot->entry) return quickCompound(node, p);
   VariableStore& var = slot->entry->value;
@@ -565,8 +578,7 @@ bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& 
   if (node.variableOp == CodeNode::opStep) {
     change = node.varOp->code == qzcode::increment ? 1u : uint32_t(-1);
     after = node.afterPrimary;
-  } else if (node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
-             (node.varOp->code == qzcode::addAssign || node.varOp->code == qzcode::subAssign)) {
+  } else {
     const CodeNode& operand = *node.child;
     if (operand.op) return quickCompound(node, p);
     if (operand.kind == CodeNode::intLiteral) {
@@ -581,8 +593,6 @@ bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& 
     }
     if (node.varOp->code == qzcode::subAssign) change = 0u - change;
     after = operand.end;
-  } else {
-    return false;
   }
   var.intValue = static_cast<int32_t>(uint32_t(var.intValue) + change);
   quickStatementEnd(node, p, after);
@@ -592,9 +602,6 @@ bool InterpreterW::quickVariableStatement(const CodeNode& node, QZProgramStore& 
 bool InterpreterW::quickCompound(const CodeNode& node, QZProgramStore& p) {
   const bool step = node.variableOp == CodeNode::opStep;
   const int32_t code = node.varOp->code;
-  if (!step && !(node.variableOp == CodeNode::opCompound && node.child && node.child->intDepth &&
-                 (code == qzcode::addAssign || code == qzcode::subAssign)))
-    return false;
   SymbolEntry* entry = globalOf(node, p, false);
   if (!entry || entry->value.type != VariableStore::typeInteger) return false;
   uint32_t change = code == qzcode::increment ? 1u : uint32_t(-1);

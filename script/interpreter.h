@@ -485,9 +485,8 @@ class InterpreterW {
   // statementAt for an "if" or a user function call with nothing after it, without statementAt's
   // frame. False, with nothing done, for every other statement.
   [[gnu::always_inline]] bool directStatement(const CodeNode& node, VariableStore& result, QZProgramStore& p) {
-    constexpr int32_t kIfKeyword = 95;
     const bool call = node.kind == CodeNode::call && node.staticTail && !node.op;
-    if (!call && !(node.kind == CodeNode::builtin && node.token->code == kIfKeyword)) return false;
+    if (!call && !(node.kind == CodeNode::builtin && node.token->code == qzcode::kwIf)) return false;
     const uint32_t start = p.cursor;
     {
       NestingGuard guard(*this, p);

@@ -24,12 +24,12 @@ enum : int32_t {
 
 // Keywords and built-ins that the tokenizer's passes treat specially.
 enum : int32_t {
-  kwBeginsWithCase = 59, kwBeginsWithNoCase = 60, kwCheckString = 63, kwCheckStringEx = 64,
-  kwElse = 75, kwElseIf = 76, kwEndsWithCase = 78, kwEndsWithNoCase = 79, kwFunction = 84,
-  kwGetHashString = 87, kwGetMidString = 88, kwGetValueInt = 91, kwGetValueString = 92,
-  kwIsSet = 106, kwIsSetAny = 107, kwMatchNoCase = 116, kwMatchNumber = 117, kwSetToVar = 137,
+  kwBeginsWithCase = 59, kwBeginsWithNoCase = 60, kwCheckString = 63, kwCheckStringEx = 64, kwDo = 74,
+  kwElse = 75, kwElseIf = 76, kwEndsWithCase = 78, kwEndsWithNoCase = 79, kwFor = 83, kwFunction = 84,
+  kwGetHashString = 87, kwGetMidString = 88, kwGetValueInt = 91, kwGetValueString = 92, kwIf = 95,
+  kwIsSet = 106, kwIsSetAny = 107, kwMatchNoCase = 116, kwMatchNumber = 117, kwReturn = 132, kwSetToVar = 137,
   kwStrcmp = 139, kwStricmp = 140, kwStripos = 142, kwStrncmp = 144, kwStrnicmp = 145,
-  kwToInt = 149, kwToLower = 150, kwToString = 151, kwToStringF = 152, kwToUpper = 153
+  kwToInt = 149, kwToLower = 150, kwToString = 151, kwToStringF = 152, kwToUpper = 153, kwWhile = 157
 };
 
 // What a word means to the classifier.

@@ -11,7 +11,6 @@ namespace {
 
 std::atomic<uint64_t> lastCodeId{0};
 
-constexpr int32_t kReturn = 132, kIf = 95, kDo = 74, kFor = 83, kWhile = 157;
 constexpr uint32_t kDynamic = CodeNode::kDynamic;
 
 // The longest chain of integer operators (parentheses counted) evaluated without nodes: enough for
@@ -89,7 +88,7 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
   };
   LoopParts parts;
   switch (tokenCode(s)) {
-    case kFor: {
+    case qzcode::kwFor: {
       // "for" "(" init ";" condition ";" step ")" body
       if (tokenCode(s + 1) != qzcode::openParen) return nullptr;
       if (tokenCode(s + 2) == qzcode::semicolon) {
@@ -113,7 +112,7 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
       parts.afterBody = afterBraces(parts.bodyStart);
       break;
     }
-    case kWhile:
+    case qzcode::kwWhile:
       // "while" condition body
       parts.testStart = s + 1;
       parts.test = nodeAt(s + 1);
@@ -121,12 +120,12 @@ const LoopParts* ScriptCode::loopAt(const QZProgramStore& p, uint32_t s, const s
       parts.body = nodeOrNull(parts.bodyStart);
       parts.afterBody = afterBraces(parts.bodyStart);
       break;
-    case kDo: {
+    case qzcode::kwDo: {
       // "do" body "while" condition
       parts.bodyStart = s + 1;
       parts.body = nodeAt(s + 1);
       const uint32_t after = afterStatementOf(parts.body);
-      if (after != kDynamic && tokenCode(after) == kWhile) {
+      if (after != kDynamic && tokenCode(after) == qzcode::kwWhile) {
         parts.testStart = after + 1;
         parts.test = nodeOrNull(parts.testStart);
       }
@@ -245,7 +244,7 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
       // A "{" without its "}" runs nothing and ends after itself.
       node.afterPrimary = (t->attributes & QZScriptToken::linked) ? static_cast<uint32_t>(t->value) + 1 : s + 1;
       break;
-    case kReturn:
+    case qzcode::kwReturn:
       node.kind = CodeNode::returnValue;
       node.child = nodeAt(s + 1);
       node.afterPrimary = endAt(s + 1);
@@ -324,14 +323,14 @@ void ScriptCode::compileAt(const QZProgramStore& p, uint32_t s, const std::vecto
     default: {
       if (builtinEntry(t->code).hasHandler()) {
         node.kind = CodeNode::builtin;
-        if (t->code == kIf) {
+        if (t->code == qzcode::kwIf) {
           // "if" with its condition, and its body where the condition's end is known here.
           const CodeNode* test = nodeAt(s + 1);
           if (test) {
             node.child = test;
             if (test->end != kDynamic) node.right = nodeAt(test->end);
           }
-        } else if (t->code == kFor || t->code == kWhile || t->code == kDo) {
+        } else if (t->code == qzcode::kwFor || t->code == qzcode::kwWhile || t->code == qzcode::kwDo) {
           node.loop = loopAt(p, s, closeAfter);
         } else {
           node.args = argumentsAt(p, s);
