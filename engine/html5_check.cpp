@@ -69,9 +69,10 @@ struct ElementRule {
   uint32_t categories = 0;
   Model model = Model::List;
   uint32_t allowedCategories = 0;                    // children of these categories
-  std::unordered_set<std::u16string_view> allowedNames;  // and of these names
+  std::vector<std::u16string_view> allowedNames;  // and of these names (a few)
   bool anyAttribute = false;
   std::unordered_set<std::u16string_view> attributes;
+  std::vector<bool> attributeBits;  // the same, by their numbers in Rules::attributeNumbers
   std::vector<std::vector<std::u16string>> required;  // each: one of these names
 };
 
@@ -83,6 +84,7 @@ struct ValueSet {
 // Keyed by views of the static tables the rules are read from.
 struct Rules {
   std::unordered_map<std::u16string_view, ElementRule> elements;
+  std::unordered_map<std::u16string_view, uint32_t> attributeNumbers;  // each name an element rule allows
   std::unordered_set<std::u16string_view> global;
   std::unordered_set<std::u16string_view> booleans;
   // By attribute: the value sets of the elements that restrict it ("*" for every element).
@@ -105,7 +107,7 @@ const Rules& rules() {
         if (w == u"transparent") rule.model = Model::Transparent;
         else if (w == u"empty" || w == u"text" || w == u"any") continue;
         else if (const uint32_t c = categoryOf(w)) rule.allowedCategories |= c;
-        else rule.allowedNames.insert(w);
+        else if (std::find(rule.allowedNames.begin(), rule.allowedNames.end(), w) == rule.allowedNames.end()) rule.allowedNames.push_back(w);
       }
       for (const std::u16string_view w : words(row.attributes)) {
         if (w == u"*") {
@@ -124,6 +126,12 @@ const Rules& rules() {
         }
       }
       out.elements.emplace(row.name, std::move(rule));
+    }
+    for (auto& [name, rule] : out.elements)
+      for (const std::u16string_view a : rule.attributes) out.attributeNumbers.emplace(a, static_cast<uint32_t>(out.attributeNumbers.size()));
+    for (auto& [name, rule] : out.elements) {
+      rule.attributeBits.assign(out.attributeNumbers.size(), false);
+      for (const std::u16string_view a : rule.attributes) rule.attributeBits[out.attributeNumbers.at(a)] = true;
     }
     for (const std::u16string_view w : words(kGlobalAttributes)) out.global.insert(w);
     for (const std::u16string_view w : words(kBooleanAttributes)) out.booleans.insert(w);
@@ -164,6 +172,19 @@ bool endTagOptional(std::u16string_view n) {
   return kOptional.count(n) > 0;
 }
 
+// What the rules say of one name of a tree, as an element's and as an attribute's, found once per
+// name and document so that the checks of each node and attribute index an array.
+struct NameFacts {
+  bool found = false;
+  bool isVoid = false;
+  bool endTagOptional = false;
+  const ElementRule* rule = nullptr;  // of an HTML element of the name
+  bool global = false;
+  bool boolean = false;
+  int64_t attributeNumber = -1;  // in Rules::attributeNumbers
+  const std::vector<std::pair<std::u16string_view, ValueSet>>* values = nullptr;  // the value sets of an attribute
+};
+
 bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
@@ -176,7 +197,7 @@ QString shown(std::u16string_view s) {
 class Checker {
  public:
   Checker(const SourceText& source, const ScanResult& scan, const HtmlTree& tree, MessageSink& sink)
-      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()) {}
+      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()), facts_(tree.names.size()) {}
 
   void run() {
     if (!tree_.hasDoctype) {
@@ -201,6 +222,25 @@ class Checker {
 
  private:
   const HtmlTreeNode& node(int32_t k) const { return tree_.nodes[static_cast<size_t>(k)]; }
+  const NameFacts& facts(uint32_t name) const {
+    NameFacts& f = facts_[name];
+    if (!f.found) {
+      const std::u16string_view n = tree_.names[name];
+      f.found = true;
+      f.isVoid = isVoid(n);
+      f.endTagOptional = endTagOptional(n);
+      if (const auto it = rules_.elements.find(n); it != rules_.elements.end()) f.rule = &it->second;
+      f.global = rules_.global.count(n) > 0;
+      f.boolean = rules_.booleans.count(n) > 0;
+      if (const auto it = rules_.attributeNumbers.find(n); it != rules_.attributeNumbers.end()) f.attributeNumber = it->second;
+      if (const auto it = rules_.values.find(n); it != rules_.values.end()) f.values = &it->second;
+    }
+    return f;
+  }
+  const NameFacts& facts(const HtmlTreeNode& n) const { return facts(n.name); }
+  std::u16string_view nameOf(const HtmlTreeNode& n) const { return tree_.nameOf(n); }
+  std::u16string_view nameOf(const HtmlTreeAttribute& a) const { return tree_.nameOf(a); }
+  std::u16string_view valueOf(const HtmlTreeAttribute& a) const { return tree_.valueOf(a); }
 
   // The length of a tag at an offset: to its ">" or the end of its line.
   size_t tagLength(size_t at) const {
@@ -223,9 +263,9 @@ class Checker {
     for (size_t k = 0; k < tree_.nodes.size(); ++k) {
       const HtmlTreeNode& n = tree_.nodes[k];
       if (n.kind != HtmlTreeNode::Kind::Element) continue;
-      if (n.closedByEndTag) endTags_.push_back(n.closedAt);
-      if (n.fromEndTag) fromEndTag_.emplace(n.closedAt == kNoOffset ? n.start : n.closedAt, static_cast<int32_t>(k));
-      if (n.written && !n.closedByEndTag && !isVoid(n.name)) closedBy_.emplace(n.closedAt, static_cast<int32_t>(k));
+      if (n.closedByEndTag) endTags_.push_back(n.closedAt());
+      if (n.fromEndTag) fromEndTag_.emplace(n.closedAt() == kNoOffset ? n.start() : n.closedAt(), static_cast<int32_t>(k));
+      if (n.written && !n.closedByEndTag && !facts(n).isVoid) closedBy_.emplace(n.closedAt(), static_cast<int32_t>(k));
     }
     std::sort(endTags_.begin(), endTags_.end());
   }
@@ -357,7 +397,7 @@ class Checker {
 
   bool anyOpenAt(size_t at) const {
     for (const auto& [offset, k] : closedBy_)
-      if (needsEndTag(node(k)) && node(k).start < at && (offset == kNoOffset || offset >= at)) return true;
+      if (needsEndTag(node(k)) && node(k).start() < at && (offset == kNoOffset || offset >= at)) return true;
     return false;
   }
 
@@ -389,15 +429,15 @@ class Checker {
   }
 
   bool needsEndTag(const HtmlTreeNode& n) const {
-    return n.written && !n.closedByEndTag && !isVoid(n.name) && !n.fromEndTag &&
-           !(n.space == HtmlTreeNode::Space::Html && endTagOptional(n.name));
+    return n.written && !n.closedByEndTag && !facts(n).isVoid && !n.fromEndTag &&
+           !(n.space == HtmlTreeNode::Space::Html && facts(n).endTagOptional);
   }
 
   void endTagError(const HtmlParseError& e) {
     const size_t at = e.offset;
     const QString name = shown(e.name);
     if (const auto it = fromEndTag_.find(at); it != fromEndTag_.end()) {
-      if (node(it->second).name == u"p")
+      if (nameOf(node(it->second)) == u"p")
         add(kIdNoElementForEndTag, at, tagLength(at), QStringLiteral("No \"p\" element is open, but a \"</p>\" end tag was seen; it makes an empty paragraph."),
             QStringLiteral("No element is open for an end tag."));
       else
@@ -446,21 +486,20 @@ class Checker {
 
   const ElementRule* ruleOf(const HtmlTreeNode& n) const {
     if (n.space != HtmlTreeNode::Space::Html) return nullptr;
-    const auto it = rules_.elements.find(n.name);
-    return it == rules_.elements.end() ? nullptr : &it->second;
+    return facts(n).rule;
   }
 
   uint32_t categoriesOf(const HtmlTreeNode& n, const ElementRule& rule) const {
     uint32_t c = rule.categories;
     // Microdata's and RDFa's meta elements may stand in the body.
-    if (n.name == u"meta" && (attribute(n, u"itemprop") || attribute(n, u"property"))) c |= kFlow | kPhrasing;
+    if (nameOf(n) == u"meta" && (attribute(n, u"itemprop") || attribute(n, u"property"))) c |= kFlow | kPhrasing;
     return c;
   }
 
   const HtmlTreeAttribute* attribute(const HtmlTreeNode& n, std::u16string_view name) const {
     for (uint32_t a = 0; a < n.attributeCount; ++a) {
       const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
-      if (at.name == name) return &at;
+      if (nameOf(at) == name) return &at;
     }
     return nullptr;
   }
@@ -473,7 +512,7 @@ class Checker {
       const HtmlTreeNode& parent = node(p);
       const ElementRule* rule = ruleOf(parent);
       if (!rule || rule->model == Model::Any) return true;
-      if (rule->allowedNames.count(child.name)) return true;
+      if (std::find(rule->allowedNames.begin(), rule->allowedNames.end(), nameOf(child)) != rule->allowedNames.end()) return true;
       if (rule->model == Model::Transparent) continue;
       *judge = &parent;
       if (rule->model == Model::Empty || rule->model == Model::Text) return false;
@@ -496,20 +535,20 @@ class Checker {
 
   bool isInteractive(const HtmlTreeNode& n, const ElementRule& rule) const {
     if (!(rule.categories & kInteractive)) {
-      return (n.name == u"img" && attribute(n, u"usemap"));
+      return (nameOf(n) == u"img" && attribute(n, u"usemap"));
     }
-    if (n.name == u"input") {
+    if (nameOf(n) == u"input") {
       const HtmlTreeAttribute* type = attribute(n, u"type");
-      return !type || !equalsIgnoringAsciiCase(type->value, u"hidden");
+      return !type || !equalsIgnoringAsciiCase(valueOf(*type), u"hidden");
     }
-    if (n.name == u"video" || n.name == u"audio") return attribute(n, u"controls") != nullptr;
+    if (nameOf(n) == u"video" || nameOf(n) == u"audio") return attribute(n, u"controls") != nullptr;
     return true;
   }
 
   void elements() {
     std::unordered_map<std::u16string_view, size_t> ids;  // views of the tree's values
     std::vector<int32_t> interactiveAncestor(tree_.nodes.size(), -1);  // the nearest a or button around a node
-    std::unordered_set<int32_t> textReported;
+    std::vector<uint8_t> textReported(tree_.nodes.size(), 0);  // elements whose text was reported
     // Inside an element already reported as out of place, its content is not judged again: the fault
     // is told once, at the element, not for every descendant that follows from it.
     std::vector<uint8_t> broken(tree_.nodes.size(), 0);
@@ -519,56 +558,56 @@ class Checker {
         const HtmlTreeNode& parent = node(n.parent);
         broken[k] = broken[static_cast<size_t>(n.parent)];
         interactiveAncestor[k] = interactiveAncestor[static_cast<size_t>(n.parent)];
-        if (parent.space == HtmlTreeNode::Space::Html && (parent.name == u"a" || parent.name == u"button"))
+        if (parent.space == HtmlTreeNode::Space::Html && (nameOf(parent) == u"a" || nameOf(parent) == u"button"))
           interactiveAncestor[k] = n.parent;
       }
       if (n.kind == HtmlTreeNode::Kind::Text) {
-        if (n.blankText || n.parent < 0 || broken[k] || textReported.count(n.parent)) continue;
+        if (n.blankText || n.parent < 0 || broken[k] || textReported[static_cast<size_t>(n.parent)]) continue;
         const HtmlTreeNode* judge = nullptr;
         if (!textAllowedIn(n.parent, &judge) && judge && judge->written) {
-          textReported.insert(n.parent);
-          add(kIdTextNotAllowed, n.start, 1, QStringLiteral("Text is not allowed in element \"%1\" here.").arg(qs(judge->name)),
+          textReported[static_cast<size_t>(n.parent)] = 1;
+          add(kIdTextNotAllowed, n.start(), 1, QStringLiteral("Text is not allowed in element \"%1\" here.").arg(qs(nameOf(*judge))),
               QStringLiteral("Text is not allowed in an element here."));
         }
         continue;
       }
-      if (n.name == u"head" && n.space == HtmlTreeNode::Space::Html) headNeedsTitle(static_cast<int32_t>(k));
+      if (nameOf(n) == u"head" && n.space == HtmlTreeNode::Space::Html) headNeedsTitle(static_cast<int32_t>(k));
       if (!n.written) continue;
       if (n.space != HtmlTreeNode::Space::Html) {
         if (needsEndTag(n)) unclosed(n);
         continue;
       }
       const ElementRule* rule = ruleOf(n);
-      const auto tagLen = [&] { return tagLength(n.start); };  // for a message only
+      const auto tagLen = [&] { return tagLength(n.start()); };  // for a message only
       if (!rule) {
-        if (const auto it = rules_.obsoleteElements.find(n.name); it != rules_.obsoleteElements.end())
-          add(kIdObsoleteElement, n.start, tagLen(), QStringLiteral("The \"%1\" element is obsolete. %2").arg(qs(n.name), qs(it->second)),
+        if (const auto it = rules_.obsoleteElements.find(nameOf(n)); it != rules_.obsoleteElements.end())
+          add(kIdObsoleteElement, n.start(), tagLen(), QStringLiteral("The \"%1\" element is obsolete. %2").arg(qs(nameOf(n)), qs(it->second)),
               QStringLiteral("An obsolete element."));
-        else if (n.name.find(u'-') == std::u16string::npos)
-          add(kIdUnknownElement, n.start, tagLen(), QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(n.name)),
+        else if (nameOf(n).find(u'-') == std::u16string::npos)
+          add(kIdUnknownElement, n.start(), tagLen(), QStringLiteral("\"%1\" is not an element of HTML.").arg(shown(nameOf(n))),
               QStringLiteral("An unknown element."));
       }
       if (n.parent >= 0 && !n.fromEndTag && !broken[k]) {
         const HtmlTreeNode* judge = nullptr;
         // a parent the parser made (a reconstructed formatting element) follows from an error reported already
         if (!allowedIn(n.parent, n, rule, &judge) && judge && judge->written) {
-          add(kIdChildNotAllowed, n.start, tagLen(),
-              QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here.").arg(qs(n.name), qs(judge->name)),
+          add(kIdChildNotAllowed, n.start(), tagLen(),
+              QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here.").arg(qs(nameOf(n)), qs(nameOf(*judge))),
               QStringLiteral("An element is not allowed as a child of its parent."));
           broken[k] = 1;
         }
       }
       if (rule && interactiveAncestor[k] >= 0 && !broken[k] && isInteractive(n, *rule)) {
-        add(kIdInteractiveInside, n.start, tagLen(),
+        add(kIdInteractiveInside, n.start(), tagLen(),
             QStringLiteral("Element \"%1\" must not be inside an \"%2\" element: interactive content cannot nest.")
-                .arg(qs(n.name), qs(node(interactiveAncestor[k]).name)),
+                .arg(qs(nameOf(n)), qs(nameOf(node(interactiveAncestor[k])))),
             QStringLiteral("Interactive content inside a link or button."));
         broken[k] = 1;
       }
       if (rule && !broken[k]) requiredChildren(static_cast<int32_t>(k));
-      if (n.selfClosingSyntax && !isVoid(n.name))
-        add(kIdTagSyntax, n.start, tagLen(),
-            QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(n.name)),
+      if (n.selfClosingSyntax && !facts(n).isVoid)
+        add(kIdTagSyntax, n.start(), tagLen(),
+            QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(nameOf(n))),
             QStringLiteral("\"/>\" does not close a non-void element."));
       if (needsEndTag(n)) unclosed(n);
       if (rule) attributes(n, *rule, ids);
@@ -584,16 +623,16 @@ class Checker {
         out.push_back(c);
     return out;
   }
-  static bool scriptSupporting(const HtmlTreeNode& n) { return n.name == u"script" || n.name == u"template"; }
+  bool scriptSupporting(const HtmlTreeNode& n) const { return nameOf(n) == u"script" || nameOf(n) == u"template"; }
 
   // Reported where the element ends: its end tag, or its start tag when it has none.
   void missingChild(const HtmlTreeNode& n, const QString& text) {
-    const size_t at = n.closedByEndTag && n.closedAt != kNoOffset ? n.closedAt : n.start;
+    const size_t at = n.closedByEndTag && n.closedAt() != kNoOffset ? n.closedAt() : n.start();
     add(kIdRequiredChild, at, tagLength(at), text, QStringLiteral("An element is missing a required child element."));
   }
   void misplacedChild(const HtmlTreeNode& child, const HtmlTreeNode& parent, const QString& where) {
-    add(kIdChildNotAllowed, child.start, tagLength(child.start),
-        QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here: %3").arg(qs(child.name), qs(parent.name), where),
+    add(kIdChildNotAllowed, child.start(), tagLength(child.start()),
+        QStringLiteral("Element \"%1\" is not allowed as a child of element \"%2\" here: %3").arg(qs(nameOf(child)), qs(nameOf(parent)), where),
         QStringLiteral("An element is not allowed as a child of its parent."));
   }
 
@@ -601,14 +640,14 @@ class Checker {
   // a caption, summary or legend, a picture's image, an hgroup's heading.
   void requiredChildren(int32_t k) {
     const HtmlTreeNode& n = node(k);
-    const std::u16string_view name = n.name;
-    if (name == u"dl" || (name == u"div" && n.parent >= 0 && node(n.parent).name == u"dl")) {
+    const std::u16string_view name = nameOf(n);
+    if (name == u"dl" || (name == u"div" && n.parent >= 0 && nameOf(node(n.parent)) == u"dl")) {
       // Groups of one or more dt followed by one or more dd; in a dl, div elements may wrap each group.
       bool dt = false;
       bool dd = false;
       bool wrapped = false;
       for (const int32_t c : elementChildren(k)) {
-        const std::u16string_view cn = node(c).name;
+        const std::u16string_view cn = nameOf(node(c));
         if (cn == u"dt") {
           dt = true;
           dd = false;
@@ -628,12 +667,12 @@ class Checker {
     if (name == u"figure") {
       const std::vector<int32_t> children = elementChildren(k);
       for (size_t i = 0; i < children.size(); ++i) {
-        if (node(children[i]).name != u"figcaption") continue;
+        if (nameOf(node(children[i])) != u"figcaption") continue;
         const bool first = i == 0;
         const bool last = i + 1 == children.size();
         if (!first && !last)
           misplacedChild(node(children[i]), n, QStringLiteral("a \"figcaption\" is the first or the last child of a figure."));
-        else if (i > 0 && last && node(children[0]).name == u"figcaption")
+        else if (i > 0 && last && nameOf(node(children[0])) == u"figcaption")
           misplacedChild(node(children[i]), n, QStringLiteral("a figure has at most one \"figcaption\"."));
       }
       return;
@@ -641,9 +680,9 @@ class Checker {
     const auto firstOnly = [&](std::u16string_view childName, bool required) {
       const std::vector<int32_t> children = elementChildren(k);
       for (size_t i = 1; i < children.size(); ++i)
-        if (node(children[i]).name == childName)
+        if (nameOf(node(children[i])) == childName)
           misplacedChild(node(children[i]), n, QStringLiteral("\"%1\" must be its first child.").arg(qs(childName)));
-      if (required && (children.empty() || node(children[0]).name != childName))
+      if (required && (children.empty() || nameOf(node(children[0])) != childName))
         missingChild(n, QStringLiteral("Element \"%1\" is missing a required \"%2\" element as its first child.").arg(qs(name), qs(childName)));
     };
     if (name == u"details") firstOnly(u"summary", true);
@@ -652,7 +691,7 @@ class Checker {
     else if (name == u"picture") {
       std::vector<int32_t> children = elementChildren(k);
       while (!children.empty() && scriptSupporting(node(children.back()))) children.pop_back();
-      if (children.empty() || node(children.back()).name != u"img")
+      if (children.empty() || nameOf(node(children.back())) != u"img")
         missingChild(n, QStringLiteral("Element \"picture\" is missing a required \"img\" element as its last child."));
     } else if (name == u"hgroup") {
       const std::vector<int32_t> children = elementChildren(k);
@@ -691,27 +730,27 @@ class Checker {
         u"base", u"col", u"colgroup", u"head", u"html", u"link", u"map", u"meta", u"noscript", u"param", u"picture",
         u"script", u"slot", u"source", u"style", u"template", u"title", u"track", u"datalist", u"caption", u"legend",
         u"meter"};
-    if (kNoRole.count(n.name)) {
-      add(kIdBadRole, at.nameStart, at.name.size(), QStringLiteral("The \"role\" attribute is not allowed on element \"%1\".").arg(qs(n.name)),
+    if (kNoRole.count(nameOf(n))) {
+      add(kIdBadRole, at.nameStart(), nameOf(at).size(), QStringLiteral("The \"role\" attribute is not allowed on element \"%1\".").arg(qs(nameOf(n))),
           QStringLiteral("A role that is not allowed."));
       return;
     }
-    const std::u16string value = asciiLower(trimHtmlSpace(at.value));
+    const std::u16string value = asciiLower(trimHtmlSpace(valueOf(at)));
     const std::vector<std::u16string_view> roles = words(value);
     for (const std::u16string_view w : roles) {
       if (kRoles.count(w)) continue;
-      add(kIdBadRole, at.nameStart, at.name.size(),
+      add(kIdBadRole, at.nameStart(), nameOf(at).size(),
           QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": \"%3\" is not a role of WAI-ARIA.")
-              .arg(shown(at.value), qs(n.name), shown(w)),
+              .arg(shown(valueOf(at)), qs(nameOf(n)), shown(w)),
           QStringLiteral("A role that is not allowed."));
       return;
     }
     // The role a browser takes is the first; the words after it are fallbacks.
     if (roles.empty()) return;
     if (const std::unordered_set<std::u16string_view>* allowed = allowedRoles(n); allowed && !allowed->count(roles.front()))
-      add(kIdBadRole, at.nameStart, at.name.size(),
+      add(kIdBadRole, at.nameStart(), nameOf(at).size(),
           QStringLiteral("Bad value \"%1\" for attribute \"role\" on element \"%2\": the role \"%3\" is not allowed on this element.")
-              .arg(shown(at.value), qs(n.name), shown(roles.front())),
+              .arg(shown(valueOf(at)), qs(nameOf(n)), shown(roles.front())),
           QStringLiteral("A role that is not allowed."));
   }
 
@@ -763,13 +802,13 @@ class Checker {
       return out;
     }();
     if (n.space != HtmlTreeNode::Space::Html) return nullptr;
-    std::u16string_view key = n.name;
+    std::u16string_view key = nameOf(n);
     if (headingRank(n)) {
       key = u"h";
     } else if (key == u"img") {
       // An image without a text in alt takes other rules (none, presentation, or any role without alt).
       const HtmlTreeAttribute* alt = attribute(n, u"alt");
-      if (!alt || alt->value.empty()) return nullptr;
+      if (!alt || valueOf(*alt).empty()) return nullptr;
     }
     const auto it = kAllowed.find(key);
     return it == kAllowed.end() ? nullptr : &it->second;
@@ -779,7 +818,7 @@ class Checker {
   // inside, and every "%" starting two hexadecimal digits. Leading and trailing blanks are stripped
   // by the standard and allowed.
   void urlValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
-    const std::u16string_view v = trimHtmlSpace(at.value);
+    const std::u16string_view v = trimHtmlSpace(valueOf(at));
     const size_t fragment = v.find(u'#');
     for (size_t i = 0; i < v.size(); ++i) {
       const char16_t c = v[i];
@@ -799,17 +838,17 @@ class Checker {
                                                 .arg(QStringLiteral("%%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper());
       }
       if (problem.isEmpty()) continue;
-      add(kIdBadUrl, at.nameStart, at.name.size(),
-          QStringLiteral("Bad URL \"%1\" for attribute \"%2\" on element \"%3\": %4.").arg(shown(v), qs(at.name), qs(n.name), problem),
+      add(kIdBadUrl, at.nameStart(), nameOf(at).size(),
+          QStringLiteral("Bad URL \"%1\" for attribute \"%2\" on element \"%3\": %4.").arg(shown(v), qs(nameOf(at)), qs(nameOf(n)), problem),
           QStringLiteral("A bad URL."));
       return;
     }
   }
 
-  static int headingRank(const HtmlTreeNode& n) {
-    if (n.kind != HtmlTreeNode::Kind::Element || n.space != HtmlTreeNode::Space::Html || n.name.size() != 2 || n.name[0] != u'h')
+  int headingRank(const HtmlTreeNode& n) const {
+    if (n.kind != HtmlTreeNode::Kind::Element || n.space != HtmlTreeNode::Space::Html || nameOf(n).size() != 2 || nameOf(n)[0] != u'h')
       return 0;
-    return n.name[1] >= u'1' && n.name[1] <= u'6' ? n.name[1] - u'0' : 0;
+    return nameOf(n)[1] >= u'1' && nameOf(n)[1] <= u'6' ? nameOf(n)[1] - u'0' : 0;
   }
 
   // Each heading after another may go at most one level deeper; an hgroup counts as its highest-ranked
@@ -817,41 +856,40 @@ class Checker {
   void headingLevel(int32_t k) {
     const HtmlTreeNode& n = node(k);
     int level = headingRank(n);
-    if (n.name == u"hgroup") {
+    if (nameOf(n) == u"hgroup") {
       level = 7;
       for (int32_t c = n.firstChild; c >= 0; c = node(c).nextSibling)
         if (const int r = headingRank(node(c))) level = std::min(level, r);
       if (level == 7) return;
-    } else if (level == 0 || (n.parent >= 0 && node(n.parent).name == u"hgroup")) {
+    } else if (level == 0 || (n.parent >= 0 && nameOf(node(n.parent)) == u"hgroup")) {
       return;
     }
     if (leadLevel_ > 0 && level > leadLevel_ + 1) {
       const int skipped = level - leadLevel_ - 1;
-      add(kIdSkippedHeadingLevel, n.start, tagLength(n.start),
+      add(kIdSkippedHeadingLevel, n.start(), tagLength(n.start()),
           QStringLiteral("The heading \"%1\" (level %2) follows the heading \"%3\" (level %4), skipping %5 heading level%6.")
-              .arg(qs(n.name)).arg(level).arg(qs(leadName_)).arg(leadLevel_).arg(skipped).arg(skipped == 1 ? QString() : QStringLiteral("s")),
+              .arg(qs(nameOf(n))).arg(level).arg(qs(leadName_)).arg(leadLevel_).arg(skipped).arg(skipped == 1 ? QString() : QStringLiteral("s")),
           QStringLiteral("A heading skips heading levels."));
     }
     leadLevel_ = level;
-    leadName_ = n.name;
+    leadName_ = nameOf(n);
   }
 
   void unclosed(const HtmlTreeNode& n) {
-    add(kIdUnclosedElement, n.start, tagLength(n.start), QStringLiteral("Element \"%1\" is not closed.").arg(qs(n.name)),
+    add(kIdUnclosedElement, n.start(), tagLength(n.start()), QStringLiteral("Element \"%1\" is not closed.").arg(qs(nameOf(n))),
         QStringLiteral("An element is not closed."));
   }
 
   void headNeedsTitle(int32_t head) {
     for (int32_t c = node(head).firstChild; c >= 0; c = node(c).nextSibling)
-      if (node(c).kind == HtmlTreeNode::Kind::Element && node(c).name == u"title") return;
-    add(kIdMissingTitle, node(head).start, tagLength(node(head).start), QStringLiteral("The document has no \"title\" element in its head."));
+      if (node(c).kind == HtmlTreeNode::Kind::Element && nameOf(node(c)) == u"title") return;
+    add(kIdMissingTitle, node(head).start(), tagLength(node(head).start()), QStringLiteral("The document has no \"title\" element in its head."));
   }
 
-  const ValueSet* valuesOf(std::u16string_view element, std::u16string_view name) const {
-    const auto it = rules_.values.find(name);
-    if (it == rules_.values.end()) return nullptr;
+  const ValueSet* valuesOf(std::u16string_view element, const NameFacts& attribute) const {
+    if (!attribute.values) return nullptr;
     const ValueSet* any = nullptr;
-    for (const auto& [owner, set] : it->second) {
+    for (const auto& [owner, set] : *attribute.values) {
       if (owner == element) return &set;
       if (owner == u"*") any = &set;
     }
@@ -862,54 +900,55 @@ class Checker {
     // The element's name as messages show it, made for the first message only.
     QString elementName;
     const auto element = [&]() -> const QString& {
-      if (elementName.isEmpty()) elementName = qs(n.name);
+      if (elementName.isEmpty()) elementName = qs(nameOf(n));
       return elementName;
     };
     for (uint32_t a = 0; a < n.attributeCount; ++a) {
       const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
-      const std::u16string_view name = at.name;
-      const bool allowed = rule.anyAttribute || rule.attributes.count(name) || rules_.global.count(name) ||
+      const std::u16string_view name = nameOf(at);
+      const NameFacts& f = facts(at.name);
+      const bool allowed = rule.anyAttribute || (f.attributeNumber >= 0 && rule.attributeBits[static_cast<size_t>(f.attributeNumber)]) || f.global ||
                            name.starts_with(u"data-") || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
       if (!allowed) {
-        auto obsolete = rules_.obsoleteAttributes.find({std::u16string(n.name), std::u16string(name)});
+        auto obsolete = rules_.obsoleteAttributes.find({std::u16string(nameOf(n)), std::u16string(name)});
         if (obsolete == rules_.obsoleteAttributes.end()) obsolete = rules_.obsoleteAttributes.find({u"*", std::u16string(name)});
         if (obsolete != rules_.obsoleteAttributes.end())
-          add(kIdObsoleteAttribute, at.nameStart, name.size(),
+          add(kIdObsoleteAttribute, at.nameStart(), name.size(),
               QStringLiteral("The \"%1\" attribute on the \"%2\" element is obsolete. %3").arg(shown(name), element(), qs(obsolete->second)),
               QStringLiteral("An obsolete attribute."));
         else
-          add(kIdAttributeNotAllowed, at.nameStart, name.size(),
+          add(kIdAttributeNotAllowed, at.nameStart(), name.size(),
               QStringLiteral("Attribute \"%1\" is not allowed on element \"%2\".").arg(shown(name), element()),
               QStringLiteral("An attribute is not allowed on an element."));
         continue;
       }
-      if (isUrlAttribute(n.name, name)) urlValue(n, at);
+      if (isUrlAttribute(nameOf(n), name)) urlValue(n, at);
       if (name == u"role") roleValue(n, at);
       if (name == u"id") {
-        if (at.value.empty() || std::any_of(at.value.begin(), at.value.end(), isHtmlSpace)) {
-          add(kIdBadId, at.nameStart, name.size(),
-              at.value.empty() ? QStringLiteral("An id must not be empty.")
-                               : QStringLiteral("The id \"%1\" holds white space, which an id must not.").arg(shown(at.value)),
+        if (valueOf(at).empty() || std::any_of(valueOf(at).begin(), valueOf(at).end(), isHtmlSpace)) {
+          add(kIdBadId, at.nameStart(), name.size(),
+              valueOf(at).empty() ? QStringLiteral("An id must not be empty.")
+                               : QStringLiteral("The id \"%1\" holds white space, which an id must not.").arg(shown(valueOf(at))),
               QStringLiteral("A bad id."));
-        } else if (!ids.emplace(at.value, at.nameStart).second) {
-          add(kIdDuplicateId, at.nameStart, name.size(),
-              QStringLiteral("Duplicate id \"%1\": the id was already used on line %2.").arg(shown(at.value)).arg(source_.lineOf(ids[at.value])),
+        } else if (!ids.emplace(valueOf(at), at.nameStart()).second) {
+          add(kIdDuplicateId, at.nameStart(), name.size(),
+              QStringLiteral("Duplicate id \"%1\": the id was already used on line %2.").arg(shown(valueOf(at))).arg(source_.lineOf(ids[valueOf(at)])),
               QStringLiteral("Duplicate id."));
         }
         continue;
       }
-      if (rules_.booleans.count(name)) {
-        if (!at.value.empty() && !equalsIgnoringAsciiCase(at.value, name))
-          add(kIdBadAttributeValue, at.nameStart, name.size(),
+      if (f.boolean) {
+        if (!valueOf(at).empty() && !equalsIgnoringAsciiCase(valueOf(at), name))
+          add(kIdBadAttributeValue, at.nameStart(), name.size(),
               QStringLiteral("Bad value \"%1\" for the boolean attribute \"%2\" on element \"%3\": write the attribute alone.")
-                  .arg(shown(at.value), shown(name), element()),
+                  .arg(shown(valueOf(at)), shown(name), element()),
               QStringLiteral("A bad attribute value."));
         continue;
       }
-      if (const ValueSet* set = valuesOf(n.name, name)) {
+      if (const ValueSet* set = valuesOf(nameOf(n), f)) {
         const bool ok = std::any_of(set->values.begin(), set->values.end(), [&](const std::u16string& v) {
-          return set->exact ? v == at.value : equalsIgnoringAsciiCase(v, at.value);
+          return set->exact ? v == valueOf(at) : equalsIgnoringAsciiCase(v, valueOf(at));
         });
         if (!ok) {
           QString expected;
@@ -917,9 +956,9 @@ class Checker {
             if (!expected.isEmpty()) expected += QStringLiteral(", ");
             expected += QLatin1Char('"') + qs(v) + QLatin1Char('"');
           }
-          add(kIdBadAttributeValue, at.nameStart, name.size(),
+          add(kIdBadAttributeValue, at.nameStart(), name.size(),
               QStringLiteral("Bad value \"%1\" for attribute \"%2\" on element \"%3\"; the values are %4.")
-                  .arg(shown(at.value), shown(name), element(), expected),
+                  .arg(shown(valueOf(at)), shown(name), element(), expected),
               QStringLiteral("A bad attribute value."));
         }
       }
@@ -927,7 +966,7 @@ class Checker {
     for (const std::vector<std::u16string>& group : rule.required) {
       if (std::any_of(group.begin(), group.end(), [&](const std::u16string& a) { return attribute(n, a) != nullptr; })) continue;
       if (group.size() == 1) {
-        add(kIdRequiredAttribute, n.start, tagLength(n.start),
+        add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
             QStringLiteral("Element \"%1\" is missing the required attribute \"%2\".").arg(element(), qs(group.front())),
             QStringLiteral("A required attribute is missing."));
       } else {
@@ -936,30 +975,30 @@ class Checker {
           if (!names.isEmpty()) names += QStringLiteral(", ");
           names += QLatin1Char('"') + qs(a) + QLatin1Char('"');
         }
-        add(kIdOneOfAttributes, n.start, tagLength(n.start),
+        add(kIdOneOfAttributes, n.start(), tagLength(n.start()),
             QStringLiteral("Element \"%1\" needs one of the attributes %2.").arg(element(), names),
             QStringLiteral("An element needs one of several attributes."));
       }
     }
-    const bool needsAlt = n.name == u"img" || (n.name == u"area" && attribute(n, u"href"));
+    const bool needsAlt = nameOf(n) == u"img" || (nameOf(n) == u"area" && attribute(n, u"href"));
     if (needsAlt && !attribute(n, u"alt"))
-      add(kIdRequiredAttribute, n.start, tagLength(n.start),
+      add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
           QStringLiteral("Element \"%1\" is missing the required attribute \"alt\" (a text in place of the image; empty for decoration).").arg(element()),
           QStringLiteral("A required attribute is missing."));
     if (const HtmlTreeAttribute* role = attribute(n, u"role");
-        role && equalsIgnoringAsciiCase(trimHtmlSpace(role->value), u"heading") && !attribute(n, u"aria-level"))
-      add(kIdRequiredAttribute, n.start, tagLength(n.start),
+        role && equalsIgnoringAsciiCase(trimHtmlSpace(valueOf(*role)), u"heading") && !attribute(n, u"aria-level"))
+      add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
           QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element()),
           QStringLiteral("A required attribute is missing."));
-    if (n.name == u"form")
-      if (const HtmlTreeAttribute* action = attribute(n, u"action"); action && trimHtmlSpace(action->value).empty())
-        add(kIdBadAttributeValue, action->nameStart, 6,
+    if (nameOf(n) == u"form")
+      if (const HtmlTreeAttribute* action = attribute(n, u"action"); action && trimHtmlSpace(valueOf(*action)).empty())
+        add(kIdBadAttributeValue, action->nameStart(), 6,
             QStringLiteral("The \"action\" attribute of a form must not be empty; leave it out to send the form to the page itself."),
             QStringLiteral("A bad attribute value."));
-    if (n.name == u"meta" &&
+    if (nameOf(n) == u"meta" &&
         (attribute(n, u"name") || attribute(n, u"http-equiv") || attribute(n, u"itemprop") || attribute(n, u"property")) &&
         !attribute(n, u"content"))
-      add(kIdRequiredAttribute, n.start, tagLength(n.start), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
+      add(kIdRequiredAttribute, n.start(), tagLength(n.start()), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
           QStringLiteral("A required attribute is missing."));
   }
 
@@ -969,6 +1008,7 @@ class Checker {
   const HtmlTree& tree_;
   MessageSink& sink_;
   const Rules& rules_;
+  mutable std::vector<NameFacts> facts_;  // by name number, found as they are first asked
   std::vector<size_t> endTags_;                        // end tags that closed their element, sorted
   std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
   std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag

@@ -9,7 +9,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "scan.h"
@@ -18,34 +17,50 @@ namespace qelengine {
 
 inline constexpr size_t kNoOffset = static_cast<size_t>(-1);
 
-// Names and values are views: a name into the tree's table of names (or the parser's fixed tag names),
-// a value into the document text where it is written as it reads, else into the tree's own copies. A
-// tree is read while the text it was parsed from lives.
+// Places in the text are held in 32 bits (a text the engine checks has at most 64 M units, and the
+// parser refuses one of 2 G units or more); their accessors answer size_t, kNoOffset for none.
+namespace treeplace {
+inline constexpr uint32_t kNone = UINT32_MAX;
+inline uint32_t pack(size_t offset) { return offset == kNoOffset ? kNone : static_cast<uint32_t>(offset); }
+inline size_t unpack(uint32_t place) { return place == kNone ? kNoOffset : place; }
+}  // namespace treeplace
+
+// An attribute of a written start tag. Its name is a number in the tree's table of names; its value
+// (character references decoded) lies in the document text where it is written as it reads, else in
+// the tree's own copies: HtmlTree::nameOf and valueOf answer them as views.
 struct HtmlTreeAttribute {
-  std::u16string_view name;   // lower case, as the parser keeps it
-  std::u16string_view value;  // character references decoded
-  size_t nameStart = kNoOffset;
-  size_t valueStart = kNoOffset;  // the first unit of the value as written (a quote, when quoted)
+  static constexpr uint32_t kCopied = 1u << 31;  // in valueAt: the value is in the tree's copies
+  uint32_t name = 0;
+  uint32_t valueAt = 0;  // the value's first unit in the text, or with kCopied in the copies
+  uint32_t valueLength = 0;
+  uint32_t nameStart_ = treeplace::kNone;
+  uint32_t valueStart_ = treeplace::kNone;
+  size_t nameStart() const { return treeplace::unpack(nameStart_); }
+  size_t valueStart() const { return treeplace::unpack(valueStart_); }  // the first unit as written (a quote, when quoted)
 };
 
 struct HtmlTreeNode {
   enum class Kind : uint8_t { Element, Text };
   enum class Space : uint8_t { Html, Svg, MathMl };
-  Kind kind = Kind::Element;
-  Space space = Space::Html;
-  bool written = false;          // a start tag in the text made it (else the parser inserted it)
-  bool closedByEndTag = false;   // its own end tag closed it ("<x/>" of a foreign element counts)
-  bool fromEndTag = false;       // made by the parser out of an end tag with no start ("</p>", "</br>")
-  bool selfClosingSyntax = false;  // its start tag ends with "/>"
-  bool blankText = false;        // a text of white space only (the parser may leave them out)
-  std::u16string_view name;      // lower case for HTML elements; as the standard spells foreign ones
   int32_t parent = -1;
   int32_t firstChild = -1;
   int32_t nextSibling = -1;
-  size_t start = kNoOffset;     // its start tag, or the first unit of a text
-  size_t closedAt = kNoOffset;  // where it was closed: its end tag or the tag that closed it; the text's end at the end
+  uint32_t name = 0;  // a number in the tree's table of names (lower case for HTML elements; as the
+                      // standard spells foreign ones); none for a text
+  uint32_t start_ = treeplace::kNone;     // its start tag, or the first unit of a text
+  uint32_t closedAt_ = treeplace::kNone;  // where it was closed: its end tag or the tag that closed it; the text's end at the end
   uint32_t firstAttribute = 0;
   uint32_t attributeCount = 0;
+  Kind kind = Kind::Element;
+  Space space = Space::Html;
+  bool written : 1 = false;            // a start tag in the text made it (else the parser inserted it)
+  bool closedByEndTag : 1 = false;     // its own end tag closed it ("<x/>" of a foreign element counts)
+  bool fromEndTag : 1 = false;         // made by the parser out of an end tag with no start ("</p>", "</br>")
+  bool selfClosingSyntax : 1 = false;  // its start tag ends with "/>"
+  bool blankText : 1 = false;          // a text of white space only (the parser may leave them out)
+
+  size_t start() const { return treeplace::unpack(start_); }
+  size_t closedAt() const { return treeplace::unpack(closedAt_); }
 };
 
 // A parse error as the HTML standard names them, at its offset in the text.
@@ -83,21 +98,28 @@ struct HtmlParseError {
 };
 
 struct HtmlTree {
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
-  };
   std::vector<HtmlTreeNode> nodes;  // document order; nodes[0] is the html element
   std::vector<HtmlTreeAttribute> attributes;
-  // Each name other than the parser's own tag names once; the values that differ from their text as
-  // written (character references, the parser's changes). The views above point into these, which
-  // keep their places when the tree moves.
-  std::unordered_set<std::u16string, TextHash, std::equal_to<>> names;
-  std::deque<std::u16string> values;
+  // The names of elements and attributes by number: the parser's fixed tag names first, then each
+  // other name once, held by `ownNames`, whose strings keep their places when the tree moves.
+  std::vector<std::u16string_view> names;
+  std::deque<std::u16string> ownNames;
+  // The values that differ from their text as written (character references, the parser's changes),
+  // one after another.
+  std::u16string copies;
+  std::u16string_view text;  // the document text the tree was parsed from, which must outlive it
   std::vector<HtmlParseError> errors;
   bool hasDoctype = false;
   std::u16string doctypeName;
   bool outOfMemory = false;  // the parser's memory ran out: the tree is empty
+
+  std::u16string_view nameOf(const HtmlTreeNode& n) const { return names[n.name]; }
+  std::u16string_view nameOf(const HtmlTreeAttribute& a) const { return names[a.name]; }
+  std::u16string_view valueOf(const HtmlTreeAttribute& a) const {
+    if (a.valueAt & HtmlTreeAttribute::kCopied)
+      return std::u16string_view(copies).substr(a.valueAt & ~HtmlTreeAttribute::kCopied, a.valueLength);
+    return text.substr(a.valueAt, a.valueLength);
+  }
 };
 
 // Parses the prepared text of a document (a byte-order mark at its start is read as a blank) with the

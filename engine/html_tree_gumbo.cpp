@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -192,18 +195,26 @@ std::u16string fromUtf8(const char* data, size_t size) {
   return out;
 }
 
-// The names of libgumbo's tags, widened once.
-const std::u16string& tagName(GumboTag tag) {
-  static const std::vector<std::u16string> names = [] {
-    std::vector<std::u16string> out;
+// The first names of every tree's table: the empty name of texts, then libgumbo's tag names, widened
+// once, each at its tag's number plus one.
+const std::vector<std::u16string_view>& fixedNames() {
+  static const std::deque<std::u16string> widened = [] {
+    std::deque<std::u16string> out;
     for (int t = 0; t <= GUMBO_TAG_UNKNOWN; ++t) {
       const char* name = gumbo_normalized_tagname(static_cast<GumboTag>(t));
       out.push_back(fromUtf8(name, std::strlen(name)));
     }
     return out;
   }();
-  return names[static_cast<size_t>(std::min<int>(tag, GUMBO_TAG_UNKNOWN))];
+  static const std::vector<std::u16string_view> names = [] {
+    std::vector<std::u16string_view> out{std::u16string_view()};
+    for (const std::u16string& name : widened) out.emplace_back(name);
+    return out;
+  }();
+  return names;
 }
+
+uint32_t tagNameNumber(GumboTag tag) { return static_cast<uint32_t>(std::min<int>(tag, GUMBO_TAG_UNKNOWN)) + 1; }
 
 // The tag name written at `offset` ("<name" or "</name"), in ASCII lower case.
 std::u16string tagNameAt(const std::u16string& text, size_t offset) {
@@ -250,7 +261,10 @@ void forEachNode(const GumboOutput& out, Visit&& visit) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(const std::u16string& text, const Utf8Text& utf8, HtmlTree& tree) : text_(text), utf8_(utf8), tree_(tree) {}
+  TreeBuilder(const std::u16string& text, const Utf8Text& utf8, HtmlTree& tree) : text_(text), utf8_(utf8), tree_(tree) {
+    tree_.text = text;
+    tree_.names = fixedNames();
+  }
 
   void build(const GumboOutput& out) {
     const GumboDocument& doc = out.document->v.document;
@@ -296,37 +310,39 @@ class TreeBuilder {
         n.selfClosingSyntax = e.original_tag.length >= 2 && e.original_tag.data[e.original_tag.length - 2] == '/' &&
                               e.original_tag.data[e.original_tag.length - 1] == '>';
         if (e.tag != GUMBO_TAG_UNKNOWN && n.space == HtmlTreeNode::Space::Html) {
-          n.name = tagName(e.tag);
+          n.name = tagNameNumber(e.tag);
         } else if (e.original_tag.length > 0) {
           GumboStringPiece piece = e.original_tag;
           gumbo_tag_from_original_text(&piece);
-          n.name = intern(asciiLower(fromUtf8(piece.data, piece.length)));
+          n.name = intern(piece.data, piece.length, true);
         } else {
-          n.name = tagName(e.tag);
+          n.name = tagNameNumber(e.tag);
         }
         // libgumbo records no end tag for a form its "</form>" closes out of order, nor marks it as closed
         // implicitly: an element neither marked nor given an end tag was closed by its own end tag.
         const bool unmarked = !(node.parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) && e.original_end_tag.length == 0;
         n.closedByEndTag = (e.original_end_tag.length > 0 && endTagNamed(e.original_end_tag, e.original_tag)) ||
                            (n.space != HtmlTreeNode::Space::Html && n.selfClosingSyntax) || (n.written && unmarked);
-        n.start = utf8_.unitOf(e.start_pos.offset);
-        n.closedAt = e.end_pos.offset > 0 || e.original_end_tag.length > 0 ? utf8_.unitOf(e.end_pos.offset) : kNoOffset;
+        n.start_ = treeplace::pack(utf8_.unitOf(e.start_pos.offset));
+        size_t closedAt = e.end_pos.offset > 0 || e.original_end_tag.length > 0 ? utf8_.unitOf(e.end_pos.offset) : kNoOffset;
         // An element the end of the text closed keeps a stale position of libgumbo's; one a tag closed
         // has that tag's position.
-        if (!n.closedByEndTag && n.closedAt != kNoOffset && (n.closedAt >= text_.size() || text_[n.closedAt] != u'<'))
-          n.closedAt = text_.size();
+        if (!n.closedByEndTag && closedAt != kNoOffset && (closedAt >= text_.size() || text_[closedAt] != u'<'))
+          closedAt = text_.size();
+        n.closedAt_ = treeplace::pack(closedAt);
         if (n.written) {
           n.firstAttribute = static_cast<uint32_t>(tree_.attributes.size());
           n.attributeCount = e.attributes.length;
           for (unsigned k = 0; k < e.attributes.length; ++k) {
             const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[k]);
             HtmlTreeAttribute attribute;
-            widenUtf8(a->name, std::strlen(a->name), scratch_);
-            attribute.name = intern(scratch_);
-            attribute.nameStart = utf8_.unitOf(a->name_start.offset);
-            attribute.valueStart = a->original_value.length > 0 ? utf8_.unitOf(a->value_start.offset) : attribute.nameStart;
-            widenUtf8(a->value, std::strlen(a->value), scratch_);
-            attribute.value = valueView(attribute.valueStart, a->original_value.length > 0);
+            attribute.name = intern(a->name, std::strlen(a->name), false);
+            const size_t nameStart = utf8_.unitOf(a->name_start.offset);
+            const bool written = a->original_value.length > 0;
+            const size_t valueStart = written ? utf8_.unitOf(a->value_start.offset) : nameStart;
+            attribute.nameStart_ = treeplace::pack(nameStart);
+            attribute.valueStart_ = treeplace::pack(valueStart);
+            placeValue(a->value, valueStart, written, attribute);
             tree_.attributes.push_back(attribute);
           }
         }
@@ -336,31 +352,59 @@ class TreeBuilder {
       case GUMBO_NODE_CDATA:
         n.kind = HtmlTreeNode::Kind::Text;
         n.written = true;
-        n.start = utf8_.unitOf(node.v.text.start_pos.offset);
+        n.start_ = treeplace::pack(utf8_.unitOf(node.v.text.start_pos.offset));
         break;
       default:
         return -1;  // comments, white space between elements and the document itself
     }
-    tree_.nodes.push_back(std::move(n));
+    tree_.nodes.push_back(n);
     return static_cast<int32_t>(tree_.nodes.size() - 1);
   }
 
-  // A name held once by the tree.
-  std::u16string_view intern(const std::u16string& name) {
-    auto it = tree_.names.find(std::u16string_view(name));
-    if (it == tree_.names.end()) it = tree_.names.insert(name).first;
-    return *it;
+  // The number of a name (UTF-8 as libgumbo keeps it; in ASCII lower case when `lower`), each name
+  // widened and held once by the tree. Found by its bytes, so a name seen before costs no widening.
+  uint32_t intern(const char* data, size_t size, bool lower) {
+    std::string_view key(data, size);
+    if (lower && std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      lowered_.assign(data, size);
+      for (char& c : lowered_)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      key = lowered_;
+    }
+    if (const auto it = numbers_.find(key); it != numbers_.end()) return it->second;
+    const auto number = static_cast<uint32_t>(tree_.names.size());
+    tree_.names.emplace_back(tree_.ownNames.emplace_back(fromUtf8(key.data(), key.size())));
+    numbers_.emplace(std::string(key), number);
+    return number;
   }
 
-  // The decoded value in scratch_: a view of the text where the value is written as it reads (no
-  // character reference, nothing the parser changed), else a copy the tree keeps.
-  std::u16string_view valueView(size_t valueStart, bool written) {
-    if (scratch_.empty()) return {};
-    if (written && valueStart < text_.size()) {
-      const size_t from = valueStart + (text_[valueStart] == u'"' || text_[valueStart] == u'\'');
-      if (text_.compare(from, scratch_.size(), scratch_) == 0) return std::u16string_view(text_).substr(from, scratch_.size());
+  // Places a decoded value (UTF-8, NUL-ended): in the text where the value is written as it reads
+  // (no character reference, nothing the parser changed), else in the tree's copies. An ASCII value is
+  // compared with the text byte by byte; any other is widened first.
+  void placeValue(const char* value, size_t valueStart, bool written, HtmlTreeAttribute& attribute) {
+    const size_t size = std::strlen(value);
+    if (size == 0) return;
+    const size_t from = written && valueStart < text_.size() ? valueStart + (text_[valueStart] == u'"' || text_[valueStart] == u'\'') : kNoOffset;
+    size_t k = 0;
+    if (from != kNoOffset) {
+      const size_t room = text_.size() - from;
+      const char16_t* t = text_.data() + from;
+      while (k < size && k < room && static_cast<unsigned char>(value[k]) < 0x80 && t[k] == static_cast<unsigned char>(value[k])) ++k;
+      if (k == size) {
+        attribute.valueAt = static_cast<uint32_t>(from);
+        attribute.valueLength = static_cast<uint32_t>(size);
+        return;
+      }
     }
-    return tree_.values.emplace_back(scratch_);
+    widenUtf8(value, size, scratch_);
+    if (from != kNoOffset && static_cast<unsigned char>(value[k]) >= 0x80 && text_.compare(from, scratch_.size(), scratch_) == 0) {
+      attribute.valueAt = static_cast<uint32_t>(from);
+      attribute.valueLength = static_cast<uint32_t>(scratch_.size());
+      return;
+    }
+    attribute.valueAt = static_cast<uint32_t>(tree_.copies.size()) | HtmlTreeAttribute::kCopied;
+    attribute.valueLength = static_cast<uint32_t>(scratch_.size());
+    tree_.copies += scratch_;
   }
 
   void readErrors(const GumboOutput& out) {
@@ -420,10 +464,16 @@ class TreeBuilder {
     }
   }
 
+  struct ByteHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
   const std::u16string& text_;
   const Utf8Text& utf8_;
   HtmlTree& tree_;
-  std::u16string scratch_;  // a name or value widened, before it is found or kept
+  std::unordered_map<std::string, uint32_t, ByteHash, std::equal_to<>> numbers_;  // the names held, by their bytes
+  std::string lowered_;     // a tag name in lower case, before it is found
+  std::u16string scratch_;  // a value widened, before it is compared or kept
 };
 
 // The nodes and the attributes TreeBuilder keeps of libgumbo's output.
@@ -445,6 +495,11 @@ std::pair<size_t, size_t> countTree(const GumboOutput& out) {
 
 HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
   HtmlTree tree;
+  // The tree keeps places in 31 bits; the engine never checks a text anywhere near that long.
+  if (source.text().size() >= HtmlTreeAttribute::kCopied) {
+    tree.outOfMemory = true;
+    return tree;
+  }
   const Utf8Text utf8(source.text());
   TidyBudgetAllocator allocator(memoryBudget);
   GumboOutput* out = runGumbo(allocator, utf8.bytes());

@@ -423,12 +423,12 @@ TEST(EngineHtml5, TreePositionsAreUtf16OffsetsPastWideCharacters) {
   for (int i = 0; i < 40; ++i) line = u"\u00E9\U0001F600" + line;  // across several 64-byte blocks
   const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html>", line});
   const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
-  const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](const HtmlTreeNode& n) { return n.name == u"span"; });
+  const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const HtmlTreeNode& n) { return tree.nameOf(n) == u"span"; });
   ASSERT_NE(span, tree.nodes.end());
-  EXPECT_EQ(source.text().substr(span->start, 5), u"<span");
-  EXPECT_EQ(source.text().substr(span->closedAt, 7), u"</span>");
+  EXPECT_EQ(source.text().substr(span->start(), 5), u"<span");
+  EXPECT_EQ(source.text().substr(span->closedAt(), 7), u"</span>");
   ASSERT_EQ(span->attributeCount, 1u);
-  EXPECT_EQ(source.text().substr(tree.attributes[span->firstAttribute].nameStart, 2), u"id");
+  EXPECT_EQ(source.text().substr(tree.attributes[span->firstAttribute].nameStart(), 2), u"id");
 }
 
 }  // namespace

@@ -37,9 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const HtmlTreeNode& n : tree.nodes) {
     check(n.parent < static_cast<int32_t>(tree.nodes.size()) && n.firstChild < static_cast<int32_t>(tree.nodes.size()) &&
           n.nextSibling < static_cast<int32_t>(tree.nodes.size()));
-    check(n.start == kNoOffset || n.start <= units);
-    check(n.closedAt == kNoOffset || n.closedAt <= units);
+    check(n.start() == kNoOffset || n.start() <= units);
+    check(n.closedAt() == kNoOffset || n.closedAt() <= units);
     check(static_cast<size_t>(n.firstAttribute) + n.attributeCount <= tree.attributes.size());
+  }
+  for (const HtmlTreeAttribute& a : tree.attributes) {
+    check(a.name < tree.names.size() && a.nameStart() <= units && a.valueStart() <= units);
+    const std::u16string_view value = tree.valueOf(a);  // throws when its place lies outside the text or the copies
+    check(value.size() == a.valueLength);
   }
   for (const HtmlParseError& e : tree.errors) check(e.offset <= units);
 
