@@ -1049,7 +1049,9 @@ bool isHtml5Document(const std::u16string& text) {
 }
 
 bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out) {
-  const HtmlTree tree = parseHtmlTree(source, memoryBudget);
+  // Elements come of start tags and texts lie between tags: a few more nodes than tags at most, on
+  // any page but one the parser rebuilds much of; reserved room never written is never made resident.
+  const HtmlTree tree = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
   if (tree.outOfMemory) return false;
   std::vector<Message> found;
   MessageSink sink(source, found);

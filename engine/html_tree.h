@@ -122,8 +122,16 @@ struct HtmlTree {
   }
 };
 
+// The sizes a caller expects the tree's arrays to reach, as a scan of the tags foretells them: they
+// are taken at that size at once, so that a large page's arrays are not grown by doubling (up to
+// twice their room, and both copies while they move). Past them, or without them, they grow.
+struct HtmlTreeSizes {
+  size_t nodes = 0;
+  size_t attributes = 0;
+};
+
 // Parses the prepared text of a document (a byte-order mark at its start is read as a blank) with the
 // parser's memory held within `memoryBudget` bytes.
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget);
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected = {});
 
 }  // namespace qelengine

@@ -476,24 +476,9 @@ class TreeBuilder {
   std::u16string scratch_;  // a value widened, before it is compared or kept
 };
 
-// The nodes and the attributes TreeBuilder keeps of libgumbo's output.
-std::pair<size_t, size_t> countTree(const GumboOutput& out) {
-  size_t nodes = 0, attributes = 0;
-  forEachNode(out, [&](const GumboNode& node, size_t) {
-    if (node.type == GUMBO_NODE_TEXT || node.type == GUMBO_NODE_CDATA) {
-      ++nodes;
-    } else if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE) {
-      ++nodes;
-      const GumboElement& e = node.v.element;
-      if (e.original_tag.length > 0 && !(node.parse_flags & GUMBO_INSERTION_BY_PARSER)) attributes += e.attributes.length;
-    }
-  });
-  return {nodes, attributes};
-}
-
 }  // namespace
 
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected) {
   HtmlTree tree;
   // The tree keeps places in 31 bits; the engine never checks a text anywhere near that long.
   if (source.text().size() >= HtmlTreeAttribute::kCopied) {
@@ -507,11 +492,8 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
     tree.outOfMemory = true;
     return tree;
   }
-  // The tree's arrays are taken at their final size: grown by doubling, a large page's would hold
-  // up to twice their room, and both copies while they move, beside libgumbo's whole output.
-  const auto [nodeCount, attributeCount] = countTree(*out);
-  tree.nodes.reserve(nodeCount);
-  tree.attributes.reserve(attributeCount);
+  tree.nodes.reserve(expected.nodes);
+  tree.attributes.reserve(expected.attributes);
   TreeBuilder(source.text(), utf8, tree).build(*out);
   allocator.releaseAll();  // the whole output at once
   return tree;
