@@ -66,8 +66,16 @@ class Utf8Text {
       const size_t at = static_cast<size_t>(out - bytes_.data());
       while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
       uint32_t cp = text[k];
-      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint
+      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, four units at a time first
         const size_t limit = std::min(text.size(), k + (checkpoints_.size() * 64 - at));
+        while (k + 4 <= limit && plainAscii4(text.data() + k)) {
+          out[0] = static_cast<char>(text[k]);
+          out[1] = static_cast<char>(text[k + 1]);
+          out[2] = static_cast<char>(text[k + 2]);
+          out[3] = static_cast<char>(text[k + 3]);
+          out += 4;
+          k += 4;
+        }
         while (k < limit && text[k] < 0x80 && text[k] != 0) *out++ = static_cast<char>(text[k++]);
         continue;
       }
@@ -111,10 +119,21 @@ class Utf8Text {
     size_t byte;
     size_t unit;
   };
+  // Whether the four units from `p` on are ASCII other than NUL (each lane below 0x80, none zero).
+  static bool plainAscii4(const char16_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0xFF80FF80FF80FF80ull) == 0 && ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) == 0;
+  }
   // The bytes the loop above writes for the text.
   static size_t encodedSize(const std::u16string& text) {
     size_t bytes = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
+    for (size_t k = 0; k < text.size();) {
+      if (k + 4 <= text.size() && plainAscii4(text.data() + k)) {
+        bytes += 4;
+        k += 4;
+        continue;
+      }
       const char16_t c = text[k];
       if (c < 0x80) {
         bytes += 1 + 2 * (c == 0);  // NUL is written as U+FFFD
@@ -126,6 +145,7 @@ class Utf8Text {
       } else {
         bytes += 3 - 2 * (k == 0 && c == 0xFEFF);  // a leading byte-order mark is written as a space
       }
+      ++k;
     }
     return bytes;
   }

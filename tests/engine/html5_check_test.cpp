@@ -431,5 +431,65 @@ TEST(EngineHtml5, TreePositionsAreUtf16OffsetsPastWideCharacters) {
   EXPECT_EQ(source.text().substr(tree.attributes[span->firstAttribute].nameStart(), 2), u"id");
 }
 
+TEST(EngineHtml5, TreeValuesAndPlacesReadBackAsWritten) {
+  // Each value as written after "<span data-v" and what it decodes to; the tree points into the text
+  // where the value reads there as written, else it keeps a copy. The line before the span moves the
+  // span past wide, NUL and lone-surrogate characters, which the parser's UTF-8 counts in other widths.
+  struct Case {
+    const char* what;
+    std::u16string before;
+    std::u16string written;
+    std::u16string value;
+  };
+  const std::u16string wide = u"\u00E9\U0001F600\u4E2D";
+  const std::vector<Case> cases = {
+      {"quoted ASCII", u"", u"=\"abc\"", u"abc"},
+      {"unquoted", wide, u"=abc", u"abc"},
+      {"single quotes with a blank", wide + wide, u"='a b'", u"a b"},
+      {"wide characters", wide, u"=\"x" + wide + u"y\"", u"x" + wide + u"y"},
+      {"wide characters first", u"", u"=\"" + wide + u"\"", wide},
+      {"a reference", wide, u"=\"a&amp;b\"", u"a&b"},
+      {"a reference to a wide character", u"", u"=\"a&eacute;\"", u"a\u00E9"},
+      {"a NUL", u"", std::u16string(u"=\"a") + char16_t(0) + u"b\"", u"a\uFFFDb"},
+      {"empty", wide, u"=\"\"", u""},
+      {"no value", wide, u"", u""},
+      {"after a NUL in the text", std::u16string(u"z") + char16_t(0) + u"z", u"=\"v\"", u"v"},
+      {"after a lone surrogate", std::u16string(u"z") + char16_t(0xD800) + u"z", u"=\"v\"", u"v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string line = c.before + u"<p>" + c.before + u"</p><span data-v" + c.written + u">y</span>";
+    for (int i = 0; i < 20 && !c.before.empty(); ++i) line = c.before + line;  // across several 64-byte blocks
+    const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html>", line});
+    const std::u16string& text = source.text();
+    const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+    const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const HtmlTreeNode& n) { return tree.nameOf(n) == u"span"; });
+    ASSERT_NE(span, tree.nodes.end());
+    EXPECT_EQ(span->start(), text.find(u"<span"));
+    EXPECT_EQ(span->closedAt(), text.find(u"</span>"));
+    ASSERT_EQ(span->attributeCount, 1u);
+    const HtmlTreeAttribute& a = tree.attributes[span->firstAttribute];
+    EXPECT_EQ(tree.nameOf(a), u"data-v");
+    EXPECT_EQ(a.nameStart(), text.find(u"data-v"));
+    EXPECT_EQ(tree.valueOf(a), c.value);
+    if (!c.written.empty()) {
+      EXPECT_EQ(a.valueStart(), text.find(u"data-v") + 7);
+      const size_t from = a.valueStart() + (text[a.valueStart()] == u'"' || text[a.valueStart()] == u'\'');
+      const bool readsAsWritten = text.compare(from, c.value.size(), c.value) == 0;
+      EXPECT_EQ((a.valueAt & HtmlTreeAttribute::kCopied) == 0, readsAsWritten || c.value.empty());
+    }
+    // The text after the span is one node that starts at its first unit.
+    ASSERT_GE(span->firstChild, 0);
+    EXPECT_EQ(tree.nodes[static_cast<size_t>(span->firstChild)].start(), text.find(u">y<") + 1);
+  }
+  // A byte-order mark at the start is read as a blank and keeps the places after it.
+  const SourceText bom(std::vector<std::u16string>{u"\uFEFF<!DOCTYPE html>", u"<p>" + wide + u"<span id=x>y</span>"});
+  const HtmlTree tree = parseHtmlTree(bom, kMaxHtmlCheckBytes);
+  EXPECT_TRUE(tree.hasDoctype);
+  const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const HtmlTreeNode& n) { return tree.nameOf(n) == u"span"; });
+  ASSERT_NE(span, tree.nodes.end());
+  EXPECT_EQ(span->start(), bom.text().find(u"<span"));
+}
+
 }  // namespace
 }  // namespace qelengine
