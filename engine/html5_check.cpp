@@ -183,7 +183,22 @@ struct NameFacts {
   bool boolean = false;
   int64_t attributeNumber = -1;  // in Rules::attributeNumbers
   const std::vector<std::pair<std::u16string_view, ValueSet>>* values = nullptr;  // the value sets of an attribute
+  bool orderedChildren = false;  // an element whose children are asked for in an order (requiredChildren)
 };
+
+// The formatting elements the parser reopens: a, b, big, code, em, font, i, nobr, s, small, strike,
+// strong, tt and u. Asked of every end tag, so told by the length first.
+bool isFormattingName(std::u16string_view n) {
+  switch (n.size()) {
+    case 1: return n[0] == u'a' || n[0] == u'b' || n[0] == u'i' || n[0] == u's' || n[0] == u'u';
+    case 2: return n == u"em" || n == u"tt";
+    case 3: return n == u"big";
+    case 4: return n == u"code" || n == u"font" || n == u"nobr";
+    case 5: return n == u"small";
+    case 6: return n == u"strike" || n == u"strong";
+    default: return false;
+  }
+}
 
 bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -197,7 +212,8 @@ QString shown(std::u16string_view s) {
 class Checker {
  public:
   Checker(const SourceText& source, const ScanResult& scan, const HtmlTree& tree, MessageSink& sink)
-      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()), facts_(tree.names.size()) {}
+      : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()), facts_(tree.names.size()),
+        endTags_(text_.size() + 1, false) {}
 
   void run() {
     if (!tree_.hasDoctype) {
@@ -223,18 +239,23 @@ class Checker {
  private:
   const HtmlTreeNode& node(int32_t k) const { return tree_.nodes[static_cast<size_t>(k)]; }
   const NameFacts& facts(uint32_t name) const {
+    const NameFacts& f = facts_[name];
+    return f.found ? f : findFacts(name);
+  }
+  // What the rules say of a name, found the first time it is asked.
+  [[gnu::noinline]] const NameFacts& findFacts(uint32_t name) const {
     NameFacts& f = facts_[name];
-    if (!f.found) {
-      const std::u16string_view n = tree_.names[name];
-      f.found = true;
-      f.isVoid = isVoid(n);
-      f.endTagOptional = endTagOptional(n);
-      if (const auto it = rules_.elements.find(n); it != rules_.elements.end()) f.rule = &it->second;
-      f.global = rules_.global.count(n) > 0;
-      f.boolean = rules_.booleans.count(n) > 0;
-      if (const auto it = rules_.attributeNumbers.find(n); it != rules_.attributeNumbers.end()) f.attributeNumber = it->second;
-      if (const auto it = rules_.values.find(n); it != rules_.values.end()) f.values = &it->second;
-    }
+    const std::u16string_view n = tree_.names[name];
+    f.found = true;
+    f.isVoid = isVoid(n);
+    f.endTagOptional = endTagOptional(n);
+    if (const auto it = rules_.elements.find(n); it != rules_.elements.end()) f.rule = &it->second;
+    f.global = rules_.global.count(n) > 0;
+    f.boolean = rules_.booleans.count(n) > 0;
+    if (const auto it = rules_.attributeNumbers.find(n); it != rules_.attributeNumbers.end()) f.attributeNumber = it->second;
+    if (const auto it = rules_.values.find(n); it != rules_.values.end()) f.values = &it->second;
+    f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
+                        n == u"picture" || n == u"hgroup";
     return f;
   }
   const NameFacts& facts(const HtmlTreeNode& n) const { return facts(n.name); }
@@ -263,14 +284,13 @@ class Checker {
     for (size_t k = 0; k < tree_.nodes.size(); ++k) {
       const HtmlTreeNode& n = tree_.nodes[k];
       if (n.kind != HtmlTreeNode::Kind::Element) continue;
-      if (n.closedByEndTag) endTags_.push_back(n.closedAt());
+      if (n.closedByEndTag && n.closedAt() <= text_.size()) endTags_[n.closedAt()] = true;
       if (n.fromEndTag) fromEndTag_.emplace(n.closedAt() == kNoOffset ? n.start() : n.closedAt(), static_cast<int32_t>(k));
       if (n.written && !n.closedByEndTag && !facts(n).isVoid) closedBy_.emplace(n.closedAt(), static_cast<int32_t>(k));
     }
-    std::sort(endTags_.begin(), endTags_.end());
   }
 
-  bool isEndTag(size_t at) const { return std::binary_search(endTags_.begin(), endTags_.end(), at); }
+  bool isEndTag(size_t at) const { return at < endTags_.size() && endTags_[at]; }
 
   void parseErrors() {
     using K = HtmlParseError::Kind;
@@ -384,10 +404,8 @@ class Checker {
 
   // libgumbo drops an end tag of a formatting element with nothing of its name open without an error.
   void strayFormattingEndTags() {
-    static const std::unordered_set<std::u16string_view> kFormatting = {
-        u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike", u"strong", u"tt", u"u"};
     for (const ScannedTag& tag : scan_.tags) {
-      if (tag.kind != ScannedTag::Kind::End || !kFormatting.count(tag.name)) continue;
+      if (tag.kind != ScannedTag::Kind::End || !isFormattingName(tag.name)) continue;
       if (isEndTag(tag.start) || closedBy_.count(tag.start) || parserEndTagErrors_.count(tag.start)) continue;
       add(kIdNoElementForEndTag, tag.start, tagLength(tag.start),
           QStringLiteral("Stray end tag \"</%1>\": no \"%1\" element is open here.").arg(shown(tag.name)),
@@ -604,7 +622,7 @@ class Checker {
             QStringLiteral("Interactive content inside a link or button."));
         broken[k] = 1;
       }
-      if (rule && !broken[k]) requiredChildren(static_cast<int32_t>(k));
+      if (rule && !broken[k] && facts(n).orderedChildren) requiredChildren(static_cast<int32_t>(k));
       if (n.selfClosingSyntax && !facts(n).isVoid)
         add(kIdTagSyntax, n.start(), tagLen(),
             QStringLiteral("\"/>\" does not close the non-void element \"%1\"; it stays open until its end tag.").arg(qs(nameOf(n))),
@@ -1009,7 +1027,7 @@ class Checker {
   MessageSink& sink_;
   const Rules& rules_;
   mutable std::vector<NameFacts> facts_;  // by name number, found as they are first asked
-  std::vector<size_t> endTags_;                        // end tags that closed their element, sorted
+  std::vector<bool> endTags_;                          // by place in the text: an end tag that closed its element
   std::unordered_set<size_t> parserEndTagErrors_;      // end tags the parser reported
   std::unordered_map<size_t, int32_t> fromEndTag_;     // elements the parser made of an end tag
   std::unordered_multimap<size_t, int32_t> closedBy_;  // written elements closed by something else, by where

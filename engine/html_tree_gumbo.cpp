@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <deque>
 #include <string_view>
@@ -391,11 +392,18 @@ class TreeBuilder {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
       key = lowered_;
     }
-    if (const auto it = numbers_.find(key); it != numbers_.end()) return it->second;
-    const auto number = static_cast<uint32_t>(tree_.names.size());
-    tree_.names.emplace_back(tree_.ownNames.emplace_back(fromUtf8(key.data(), key.size())));
-    numbers_.emplace(std::string(key), number);
-    return number;
+    // A page repeats a few names: most are found in a small cache by their length and their first
+    // and last bytes, compared whole, without hashing.
+    Cached& cached = cache_[key.empty() ? 0 : (key.size() * 31 + static_cast<unsigned char>(key.front()) * 7 + static_cast<unsigned char>(key.back())) % cache_.size()];
+    if (cached.name && *cached.name == key) return cached.number;
+    auto it = numbers_.find(key);
+    if (it == numbers_.end()) {
+      const auto number = static_cast<uint32_t>(tree_.names.size());
+      tree_.names.emplace_back(tree_.ownNames.emplace_back(fromUtf8(key.data(), key.size())));
+      it = numbers_.emplace(std::string(key), number).first;
+    }
+    cached = {&it->first, it->second};
+    return it->second;
   }
 
   // Places a decoded value (UTF-8, NUL-ended): in the text where the value is written as it reads
@@ -492,6 +500,11 @@ class TreeBuilder {
   const Utf8Text& utf8_;
   HtmlTree& tree_;
   std::unordered_map<std::string, uint32_t, ByteHash, std::equal_to<>> numbers_;  // the names held, by their bytes
+  struct Cached {
+    const std::string* name = nullptr;  // a key of numbers_, which keeps its place
+    uint32_t number = 0;
+  };
+  std::array<Cached, 128> cache_{};
   std::string lowered_;     // a tag name in lower case, before it is found
   std::u16string scratch_;  // a value widened, before it is compared or kept
 };

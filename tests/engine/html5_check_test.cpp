@@ -491,5 +491,31 @@ TEST(EngineHtml5, TreeValuesAndPlacesReadBackAsWritten) {
   EXPECT_EQ(span->start(), bom.text().find(u"<span"));
 }
 
+TEST(EngineHtml5, TreeNamesAreHeldOnceAndToldApart) {
+  // Names of one length with the same first and last letters share a place in the builder's cache;
+  // written in any case, an element's name is one name.
+  const SourceText source(std::vector<std::u16string>{
+      u"<!DOCTYPE html>", u"<x-ab data-xa=1 data-ya=2><X-AB data-ya=3 data-xa=4 title=t></X-AB></x-ab><svg viewBox=\"0 0 1 1\"></svg>"});
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  std::vector<const HtmlTreeNode*> custom;
+  for (const HtmlTreeNode& n : tree.nodes)
+    if (tree.nameOf(n) == u"x-ab") custom.push_back(&n);
+  ASSERT_EQ(custom.size(), 2u);
+  EXPECT_EQ(custom[0]->name, custom[1]->name);
+  std::vector<std::pair<std::u16string, std::u16string>> read;
+  std::vector<uint32_t> numbers;
+  for (const HtmlTreeAttribute& a : tree.attributes) {
+    read.emplace_back(tree.nameOf(a), tree.valueOf(a));
+    numbers.push_back(a.name);
+  }
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"data-xa", u"1"}, {u"data-ya", u"2"}, {u"data-ya", u"3"}, {u"data-xa", u"4"}, {u"title", u"t"}, {u"viewBox", u"0 0 1 1"}};
+  EXPECT_EQ(read, expected);
+  ASSERT_EQ(numbers.size(), 6u);
+  EXPECT_EQ(numbers[0], numbers[3]);
+  EXPECT_EQ(numbers[1], numbers[2]);
+  EXPECT_NE(numbers[0], numbers[1]);
+}
+
 }  // namespace
 }  // namespace qelengine
