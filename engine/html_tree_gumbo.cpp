@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstring>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
-#include <cstring>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "html_tree.h"
 #include "tidy_alloc.h"
@@ -67,15 +70,11 @@ class Utf8Text {
       const size_t at = static_cast<size_t>(out - bytes_.data());
       while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
       uint32_t cp = text[k];
-      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, four units at a time first
+      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, eight units at a time first
         const size_t limit = std::min(text.size(), k + (checkpoints_.size() * 64 - at));
-        while (k + 4 <= limit && plainAscii4(text.data() + k)) {
-          out[0] = static_cast<char>(text[k]);
-          out[1] = static_cast<char>(text[k + 1]);
-          out[2] = static_cast<char>(text[k + 2]);
-          out[3] = static_cast<char>(text[k + 3]);
-          out += 4;
-          k += 4;
+        while (k + 8 <= limit && narrowPlainAscii8(text.data() + k, out)) {
+          out += 8;
+          k += 8;
         }
         while (k < limit && text[k] < 0x80 && text[k] != 0) *out++ = static_cast<char>(text[k++]);
         continue;
@@ -120,19 +119,32 @@ class Utf8Text {
     size_t byte;
     size_t unit;
   };
-  // Whether the four units from `p` on are ASCII other than NUL (each lane below 0x80, none zero).
-  static bool plainAscii4(const char16_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return (w & 0xFF80FF80FF80FF80ull) == 0 && ((w - 0x0001000100010001ull) & ~w & 0x8000800080008000ull) == 0;
+  // Whether the eight units from `p` on are ASCII other than NUL; if so, and `out` is given, writes
+  // them there as eight bytes.
+  static bool narrowPlainAscii8(const char16_t* p, char* out) {
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_setzero_si128()), _mm_cmplt_epi16(v, _mm_set1_epi16(0x80)));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
+    if (out) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+    return true;
+#else
+    uint64_t w[2];
+    std::memcpy(w, p, sizeof w);
+    for (const uint64_t x : w)  // each lane below 0x80, and none zero
+      if ((x & 0xFF80FF80FF80FF80ull) != 0 || ((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) != 0) return false;
+    if (out)
+      for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(p[i]);
+    return true;
+#endif
   }
   // The bytes the loop above writes for the text.
   static size_t encodedSize(const std::u16string& text) {
     size_t bytes = 0;
     for (size_t k = 0; k < text.size();) {
-      if (k + 4 <= text.size() && plainAscii4(text.data() + k)) {
-        bytes += 4;
-        k += 4;
+      if (k + 8 <= text.size() && narrowPlainAscii8(text.data() + k, nullptr)) {
+        bytes += 8;
+        k += 8;
         continue;
       }
       const char16_t c = text[k];
