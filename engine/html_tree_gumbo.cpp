@@ -260,10 +260,31 @@ std::u16string tagNameAt(const std::u16string& text, size_t offset) {
 }
 
 bool endTagNamed(const GumboStringPiece& endTag, const GumboStringPiece& startTag) {
+  // Most end tags at once: "</name>" after "<name" and a blank, "/" or its ">", in the same case, with
+  // a name of ASCII letters, digits and hyphens; libgumbo's reading of the two tags answers the rest.
+  const size_t n = endTag.length > 3 ? endTag.length - 3 : 0;
+  if (n > 0 && startTag.data && startTag.length >= n + 2 && endTag.data[1] == '/' && std::memcmp(endTag.data + 2, startTag.data + 1, n) == 0) {
+    const char after = startTag.data[n + 1];
+    bool plain = after == ' ' || after == '\t' || after == '\n' || after == '\f' || after == '\r' || after == '/' ||
+                 (after == '>' && n + 2 == startTag.length);
+    for (size_t k = 0; plain && k < n; ++k) {
+      const char c = endTag.data[2 + k];
+      plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    }
+    if (plain) return true;
+  }
   GumboStringPiece a = endTag;
   GumboStringPiece b = startTag;
   gumbo_tag_from_original_text(&a);
   gumbo_tag_from_original_text(&b);
+  // libgumbo reads an end tag's name to its ">"; the name ends at a blank or "/" ("</b >", "</b/>").
+  for (size_t k = 0; k < a.length; ++k) {
+    const char c = a.data[k];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/') {
+      a.length = k;
+      break;
+    }
+  }
   return a.length == b.length && a.length > 0 && gumbo_string_equals_ignore_case(&a, &b);
 }
 

@@ -517,5 +517,34 @@ TEST(EngineHtml5, TreeNamesAreHeldOnceAndToldApart) {
   EXPECT_NE(numbers[0], numbers[1]);
 }
 
+TEST(EngineHtml5, TreeTellsElementsClosedByTheirOwnEndTags) {
+  // The first "b" or "x-b" element of each line, and whether its own end tag closed it.
+  const std::vector<std::pair<std::u16string, bool>> cases = {
+      {u"<b>x</b>", true},
+      {u"<B>x</b>", true},
+      {u"<b class=\"c\">x</B>", true},
+      {u"<b\tid=i>x</b >", true},
+      {u"<b>x</b\n>", true},
+      {u"<b>x</b/>", true},
+      {u"<b/>x</b>", true},
+      {u"<x-b>x</x-b>", true},
+      {u"<x-b>x</x-bb>", false},
+      {u"<b>x<p>y</p>", false},
+      {u"<b>x", false},
+  };
+  for (const auto& [line, closed] : cases) {
+    SCOPED_TRACE(std::string(line.begin(), line.end()));
+    const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html>", kHead + line});
+    const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+    const auto b = std::find_if(tree.nodes.begin(), tree.nodes.end(),
+                                [&](const HtmlTreeNode& n) { return tree.nameOf(n) == u"b" || tree.nameOf(n) == u"x-b"; });
+    ASSERT_NE(b, tree.nodes.end());
+    EXPECT_EQ(b->closedByEndTag, closed);
+  }
+  // An end tag with a blank or "/" before its ">" closes its element: nothing is reported unclosed.
+  const std::vector<Message> m = check(page({u"<b>x</b >", u"<span>y</span\n>", u"<i>z</i/>"}));
+  EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const Message& x) { return x.id == kIdUnclosedElement; }), 0);
+}
+
 }  // namespace
 }  // namespace qelengine
