@@ -184,6 +184,8 @@ struct NameFacts {
   int64_t attributeNumber = -1;  // in Rules::attributeNumbers
   const std::vector<std::pair<std::u16string_view, ValueSet>>* values = nullptr;  // the value sets of an attribute
   bool orderedChildren = false;  // an element whose children are asked for in an order (requiredChildren)
+  enum class Special : uint8_t { None, Url, Data, Role, Id };
+  Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only)
 };
 
 // The formatting elements the parser reopens: a, b, big, code, em, font, i, nobr, s, small, strike,
@@ -254,6 +256,14 @@ class Checker {
     f.boolean = rules_.booleans.count(n) > 0;
     if (const auto it = rules_.attributeNumbers.find(n); it != rules_.attributeNumbers.end()) f.attributeNumber = it->second;
     if (const auto it = rules_.values.find(n); it != rules_.values.end()) f.values = &it->second;
+    if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
+      f.special = NameFacts::Special::Url;
+    else if (n == u"data")
+      f.special = NameFacts::Special::Data;
+    else if (n == u"role")
+      f.special = NameFacts::Special::Role;
+    else if (n == u"id")
+      f.special = NameFacts::Special::Id;
     f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
                         n == u"picture" || n == u"hgroup";
     return f;
@@ -718,11 +728,6 @@ class Checker {
     }
   }
 
-  static bool isUrlAttribute(std::u16string_view element, std::u16string_view name) {
-    return name == u"href" || name == u"src" || name == u"action" || name == u"formaction" || name == u"cite" ||
-           name == u"poster" || (name == u"data" && element == u"object");
-  }
-
   // ARIA role values: each word a role of WAI-ARIA, and none on an element that takes no role.
   void roleValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
     static const std::unordered_set<std::u16string_view> kRoles = {
@@ -921,10 +926,12 @@ class Checker {
       if (elementName.isEmpty()) elementName = qs(nameOf(n));
       return elementName;
     };
+    const HtmlTreeAttribute* role = nullptr;  // the first "role" attribute
     for (uint32_t a = 0; a < n.attributeCount; ++a) {
       const HtmlTreeAttribute& at = tree_.attributes[n.firstAttribute + a];
       const std::u16string_view name = nameOf(at);
       const NameFacts& f = facts(at.name);
+      if (!role && f.special == NameFacts::Special::Role) role = &at;
       const bool allowed = rule.anyAttribute || (f.attributeNumber >= 0 && rule.attributeBits[static_cast<size_t>(f.attributeNumber)]) || f.global ||
                            name.starts_with(u"data-") || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
@@ -941,9 +948,10 @@ class Checker {
               QStringLiteral("An attribute is not allowed on an element."));
         continue;
       }
-      if (isUrlAttribute(nameOf(n), name)) urlValue(n, at);
-      if (name == u"role") roleValue(n, at);
-      if (name == u"id") {
+      using Special = NameFacts::Special;
+      if (f.special == Special::Url || (f.special == Special::Data && nameOf(n) == u"object")) urlValue(n, at);
+      if (f.special == Special::Role) roleValue(n, at);
+      if (f.special == Special::Id) {
         if (valueOf(at).empty() || std::any_of(valueOf(at).begin(), valueOf(at).end(), isHtmlSpace)) {
           add(kIdBadId, at.nameStart(), name.size(),
               valueOf(at).empty() ? QStringLiteral("An id must not be empty.")
@@ -1003,8 +1011,7 @@ class Checker {
       add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
           QStringLiteral("Element \"%1\" is missing the required attribute \"alt\" (a text in place of the image; empty for decoration).").arg(element()),
           QStringLiteral("A required attribute is missing."));
-    if (const HtmlTreeAttribute* role = attribute(n, u"role");
-        role && equalsIgnoringAsciiCase(trimHtmlSpace(valueOf(*role)), u"heading") && !attribute(n, u"aria-level"))
+    if (role && equalsIgnoringAsciiCase(trimHtmlSpace(valueOf(*role)), u"heading") && !attribute(n, u"aria-level"))
       add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
           QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element()),
           QStringLiteral("A required attribute is missing."));
