@@ -211,11 +211,43 @@ QString shown(std::u16string_view s) {
   return s.size() > 60 ? qs(s.substr(0, 57)) + QStringLiteral("...") : qs(s);
 }
 
+// What the rules say of a name.
+NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
+  NameFacts f;
+  f.found = true;
+  f.isVoid = isVoid(n);
+  f.endTagOptional = endTagOptional(n);
+  if (const auto it = rules.elements.find(n); it != rules.elements.end()) f.rule = &it->second;
+  f.global = rules.global.count(n) > 0;
+  f.boolean = rules.booleans.count(n) > 0;
+  if (const auto it = rules.attributeNumbers.find(n); it != rules.attributeNumbers.end()) f.attributeNumber = it->second;
+  if (const auto it = rules.values.find(n); it != rules.values.end()) f.values = &it->second;
+  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
+    f.special = NameFacts::Special::Url;
+  else if (n == u"data")
+    f.special = NameFacts::Special::Data;
+  else if (n == u"role")
+    f.special = NameFacts::Special::Role;
+  else if (n == u"id")
+    f.special = NameFacts::Special::Id;
+  f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
+                      n == u"picture" || n == u"hgroup";
+  return f;
+}
+
 class Checker {
  public:
   Checker(const SourceText& source, const ScanResult& scan, const HtmlTree& tree, MessageSink& sink)
       : source_(source), text_(source.text()), scan_(scan), tree_(tree), sink_(sink), rules_(rules()), facts_(tree.names.size()),
-        endTags_(text_.size() + 1, false) {}
+        endTags_(text_.size() + 1, false) {
+    // The parser's fixed names lead every tree's table: what the rules say of them is found once.
+    static const std::vector<NameFacts> shared = [&] {
+      std::vector<NameFacts> out;
+      for (uint32_t k = 0; k < tree.sharedNames; ++k) out.push_back(nameFacts(rules_, tree.names[k]));
+      return out;
+    }();
+    if (shared.size() == tree.sharedNames) std::copy(shared.begin(), shared.end(), facts_.begin());
+  }
 
   void run() {
     if (!tree_.hasDoctype) {
@@ -245,29 +277,7 @@ class Checker {
     return f.found ? f : findFacts(name);
   }
   // What the rules say of a name, found the first time it is asked.
-  [[gnu::noinline]] const NameFacts& findFacts(uint32_t name) const {
-    NameFacts& f = facts_[name];
-    const std::u16string_view n = tree_.names[name];
-    f.found = true;
-    f.isVoid = isVoid(n);
-    f.endTagOptional = endTagOptional(n);
-    if (const auto it = rules_.elements.find(n); it != rules_.elements.end()) f.rule = &it->second;
-    f.global = rules_.global.count(n) > 0;
-    f.boolean = rules_.booleans.count(n) > 0;
-    if (const auto it = rules_.attributeNumbers.find(n); it != rules_.attributeNumbers.end()) f.attributeNumber = it->second;
-    if (const auto it = rules_.values.find(n); it != rules_.values.end()) f.values = &it->second;
-    if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
-      f.special = NameFacts::Special::Url;
-    else if (n == u"data")
-      f.special = NameFacts::Special::Data;
-    else if (n == u"role")
-      f.special = NameFacts::Special::Role;
-    else if (n == u"id")
-      f.special = NameFacts::Special::Id;
-    f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
-                        n == u"picture" || n == u"hgroup";
-    return f;
-  }
+  [[gnu::noinline]] const NameFacts& findFacts(uint32_t name) const { return facts_[name] = nameFacts(rules_, tree_.names[name]); }
   const NameFacts& facts(const HtmlTreeNode& n) const { return facts(n.name); }
   std::u16string_view nameOf(const HtmlTreeNode& n) const { return tree_.nameOf(n); }
   std::u16string_view nameOf(const HtmlTreeAttribute& a) const { return tree_.nameOf(a); }

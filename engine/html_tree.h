@@ -104,6 +104,7 @@ struct HtmlTree {
   // other name once, held by `ownNames`, whose strings keep their places when the tree moves.
   std::vector<std::u16string_view> names;
   std::deque<std::u16string> ownNames;
+  uint32_t sharedNames = 0;  // the names below this number are the same in every tree (the parser's own)
   // The values that differ from their text as written (character references, the parser's changes),
   // one after another.
   std::u16string copies;

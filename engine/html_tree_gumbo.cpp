@@ -318,6 +318,7 @@ class TreeBuilder {
   TreeBuilder(const std::u16string& text, const Utf8Text& utf8, HtmlTree& tree) : text_(text), utf8_(utf8), tree_(tree) {
     tree_.text = text;
     tree_.names = fixedNames();
+    tree_.sharedNames = static_cast<uint32_t>(tree_.names.size());
   }
 
   void build(const GumboOutput& out) {
