@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -306,8 +307,6 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
   std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
 }
 
-using AnchorSet = std::unordered_set<QString>;
-
 // Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
 void addAnchors(const std::u16string& text, const ScannedTag& tag, AnchorSet& anchors) {
   if (tag.kind != ScannedTag::Kind::Start) return;
@@ -321,6 +320,235 @@ AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
   AnchorSet anchors;
   for (const ScannedTag& tag : scan.tags) addAnchors(text, tag, anchors);
   return anchors;
+}
+
+// The anchors of a linked page are read from its UTF-8 bytes as they stand. The tokenizer (scan.cpp)
+// decides everything on ASCII characters: in UTF-8 each of them is one byte of the same value, and
+// no byte of a longer character is below 0x80, so the walk below, step for step the tokenizer's over
+// the bytes, finds the same tags, attributes and raw texts, and only the values of ids and anchor
+// names are decoded.
+bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isAlphaByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool equalsLowerAscii(std::string_view written, std::string_view lower) {
+  if (written.size() != lower.size()) return false;
+  for (size_t k = 0; k < lower.size(); ++k)
+    if (lowerByte(written[k]) != lower[k]) return false;
+  return true;
+}
+
+// Well-formed UTF-8 as decodeBytes takes it: no overlong form, no surrogate, nothing past U+10FFFF,
+// no character cut off at the end.
+bool isWellFormedUtf8(std::string_view text) {
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII eight bytes at a time.
+    uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+    if (i >= n) break;
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t need = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lower = 0xA0;
+      if (c == 0xED) upper = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lower = 0x90;
+      if (c == 0xF4) upper = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i - 1 < need) return false;
+    for (size_t k = 1; k <= need; ++k) {
+      if (b[i + k] < lower || b[i + k] > upper) return false;
+      lower = 0x80;
+      upper = 0xBF;
+    }
+    i += need + 1;
+  }
+  return true;
+}
+
+// Whether decodeBytes(bytes, -1, {}) reads well-formed UTF-8 bytes as UTF-8: with a UTF-8 byte-order
+// mark, or unless the first kilobytes declare another charset. The declaration is looked for in a
+// head cut before any character that the end of that window would split (no charset name holds such
+// a byte, so the head declares what the whole does), which decodes as UTF-8 exactly when the whole does.
+bool readsAsUtf8(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+  if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE")) return false;
+  qsizetype cut = std::min<qsizetype>(bytes.size(), 4096);
+  while (cut > 0 && cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return decodeBytes(bytes.left(cut), -1, {}).encoding == "UTF-8";
+}
+
+// A value of well-formed UTF-8 bytes as the anchor it names. Decoded here, not by Qt, whose UTF-8
+// decoder drops a leading U+FEFF: the text would then lose one more than the decoded page's does.
+QString anchorOfUtf8(std::string_view value) {
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; }))
+    return QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+  std::u16string wide;
+  wide.reserve(value.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(value.data());
+  for (size_t i = 0; i < value.size();) {
+    const unsigned char c = b[i];
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (b[i + k] & 0x3F);
+    if (cp >= 0x10000) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      wide.push_back(static_cast<char16_t>(cp));
+    }
+    i += length;
+  }
+  return qs(decodeCharacterReferences(wide, true));
+}
+
+bool isRawTextName(std::string_view lower) {
+  for (std::string_view n : {"script", "style", "title", "textarea", "xmp", "noembed", "noframes", "iframe", "plaintext"})
+    if (lower == n) return true;
+  return false;
+}
+
+// The first "</" + `lowerName` at or after `from`, in any case, or npos.
+size_t findEndTag(std::string_view t, size_t from, std::string_view lowerName) {
+  while (from < t.size()) {
+    const size_t at = t.find('<', from);
+    if (at == std::string_view::npos) return at;
+    if (t.size() - at >= lowerName.size() + 2 && t[at + 1] == '/' && equalsLowerAscii(t.substr(at + 2, lowerName.size()), lowerName))
+      return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
+
+void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
+  const size_t n = t.size();
+  constexpr size_t maxElements = kMaxElements;
+  constexpr size_t maxTags = 2 * maxElements;
+  size_t elements = 0;
+  size_t tags = 0;
+  size_t i = 0;
+  while (i < n) {
+    if (elements > maxElements || tags > maxTags) return;
+    const size_t lt = t.find('<', i);
+    if (lt == std::string_view::npos || lt + 1 >= n) break;
+    i = lt;
+    const char c = t[i + 1];
+    if (c == '!') {
+      size_t end;
+      if (t.compare(i, 4, "<!--") == 0) {
+        end = t.find("-->", i + 4);
+        i = end == std::string_view::npos ? n : end + 3;
+      } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+        end = t.find("]]>", i + 9);
+        i = end == std::string_view::npos ? n : end + 3;
+      } else {
+        end = t.find('>', i + 2);
+        i = end == std::string_view::npos ? n : end + 1;
+      }
+      continue;
+    }
+    if (c == '?' || (c == '/' && !(i + 2 < n && isAlphaByte(t[i + 2])))) {
+      const size_t end = t.find('>', i + 2);
+      i = end == std::string_view::npos ? n : end + 1;
+      continue;
+    }
+    if (c == '/') {
+      size_t p = i + 2;
+      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+      const size_t end = t.find('>', p);
+      i = end == std::string_view::npos ? n : end + 1;
+      ++tags;
+      continue;
+    }
+    if (!isAlphaByte(c)) {
+      i = i + 1;
+      continue;
+    }
+
+    size_t p = i + 1;
+    while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+    const std::string_view name = t.substr(i + 1, p - i - 1);
+    const bool anchor = name.size() == 1 && lowerByte(name[0]) == 'a';
+    std::optional<std::string_view> id, anchorName;
+    size_t kept = 0;  // the tokenizer keeps the first kMaxKeptAttributes attributes of a tag
+    bool selfClosing = false;
+    bool closed = false;
+    while (p < n) {
+      while (p < n && (isSpaceByte(t[p]) || t[p] == '/')) {
+        if (t[p] == '/' && p + 1 < n && t[p + 1] == '>') selfClosing = true;
+        ++p;
+      }
+      if (p >= n) break;
+      if (t[p] == '>') {
+        ++p;
+        closed = true;
+        break;
+      }
+      const size_t nameStart = p;
+      ++p;  // the first unit belongs to the name even when it is '='
+      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>' && t[p] != '=') ++p;
+      const std::string_view attribute = t.substr(nameStart, p - nameStart);
+      size_t valueStart = p, valueEnd = p;
+      size_t q = p;
+      while (q < n && isSpaceByte(t[q])) ++q;
+      if (q < n && t[q] == '=') {
+        p = q + 1;
+        while (p < n && isSpaceByte(t[p])) ++p;
+        if (p < n && (t[p] == '"' || t[p] == '\'')) {
+          const size_t close = t.find(t[p], p + 1);
+          valueStart = p + 1;
+          valueEnd = close == std::string_view::npos ? n : close;
+          p = close == std::string_view::npos ? n : close + 1;
+        } else {
+          valueStart = p;
+          while (p < n && !isSpaceByte(t[p]) && t[p] != '>') ++p;
+          valueEnd = p;
+        }
+      }
+      if (kept < kMaxKeptAttributes) {
+        ++kept;
+        if (!id && equalsLowerAscii(attribute, "id")) id = t.substr(valueStart, valueEnd - valueStart);
+        if (anchor && !anchorName && equalsLowerAscii(attribute, "name")) anchorName = t.substr(valueStart, valueEnd - valueStart);
+      }
+    }
+    i = p;
+    ++tags;
+    if (id) anchors.insert(anchorOfUtf8(*id));
+    if (anchorName) anchors.insert(anchorOfUtf8(*anchorName));
+    ++elements;
+    if (closed && !selfClosing && name.size() <= 9) {
+      char lower[9];
+      for (size_t k = 0; k < name.size(); ++k) lower[k] = lowerByte(name[k]);
+      const std::string_view lowerName(lower, name.size());
+      if (isRawTextName(lowerName)) {
+        size_t end = n;
+        if (lowerName != "plaintext") {
+          size_t at = i;
+          while ((at = findEndTag(t, at, lowerName)) != std::string_view::npos) {
+            const size_t after = at + 2 + lowerName.size();
+            if (after >= n || isSpaceByte(t[after]) || t[after] == '/' || t[after] == '>') break;
+            at = after;
+          }
+          end = at == std::string_view::npos ? n : at;
+        }
+        i = end;
+      }
+    }
+  }
 }
 
 // A root-relative reference ("/x", not "//host") of a local document resolves under the mapped folder
@@ -573,11 +801,7 @@ class LocalChecker {
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   QByteArray bytes;
   if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
-  const DecodedText decoded = decodeBytes(bytes, -1, {});
-  bytes = QByteArray();
-  AnchorSet anchors;
-  scanHtmlTags(decoded.text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(decoded.text, tag, anchors); });
-  return anchors;
+  return anchorsOfFileBytes(bytes);
 }
 
 bool hasNoAddress(std::u16string_view text) {
@@ -662,6 +886,23 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (baseHref) out.addTextArray(QStringLiteral("basehref")).texts.push_back(*baseHref);
   if (title) out.addTextArray(QStringLiteral("documenttitletext")).texts.push_back(*title);
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
+}
+
+AnchorSet anchorsOfText(const std::u16string& text) {
+  AnchorSet anchors;
+  scanHtmlTags(text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(text, tag, anchors); });
+  return anchors;
+}
+
+AnchorSet anchorsOfFileBytes(const QByteArray& bytes) {
+  std::string_view body(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  if (isWellFormedUtf8(body) && readsAsUtf8(bytes)) {
+    AnchorSet anchors;
+    addAnchorsOfUtf8(body, anchors);
+    return anchors;
+  }
+  return anchorsOfText(decodeBytes(bytes, -1, {}).text);
 }
 
 bool htmlFileHasAnchor(const QString& path, const QString& fragment) {

@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,6 +67,15 @@ struct LinkSpans {
 // "documenttitletext" and "metadesctext".
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
                   const LookupTables& lookups, ResultData& out, const LinkSpans& from = {});
+
+// The fragments a page offers a link: the id of each start tag and the name of each anchor, with their
+// character references decoded.
+using AnchorSet = std::unordered_set<QString>;
+// The anchors of a page's text.
+AnchorSet anchorsOfText(const std::u16string& text);
+// The anchors of a page's bytes as they read with no charset named (decodeBytes(bytes, -1, {})): the
+// same set as anchorsOfText of that text. UTF-8 bytes are scanned as they are, without decoding them.
+AnchorSet anchorsOfFileBytes(const QByteArray& bytes);
 
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);
