@@ -1,5 +1,6 @@
 #include "links.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +32,8 @@ namespace {
 constexpr qint64 kMaxAnchorFileBytes = 16 * 1024 * 1024;
 
 struct Link {
-  size_t offset = 0;  // start of the value in the text
-  std::u16string text;
+  size_t offset = 0;  // the value in the text: [offset, end)
+  size_t end = 0;
   QString type;
   QString comment;
   QString expectedType;
@@ -103,14 +104,13 @@ class Collector {
 
   void add(size_t start, size_t end, const QString& type, int32_t flags, const QString& comment = {},
            const QString& expected = {}) {
-    Link l;
+    Link& l = links_.emplace_back();
     l.offset = start;
-    l.text = t_.substr(start, end - start);
+    l.end = end;
     l.type = type;
     l.flags = flags;
     l.comment = comment;
     l.expectedType = expected;
-    links_.push_back(std::move(l));
   }
 
   void addAttribute(const ScannedTag& tag, const ScannedAttribute& a, const QString& type, int32_t flags,
@@ -246,48 +246,66 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
     if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
     // Most tags name nothing: only the elements below and style attributes and elements do.
     if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
-    const QString type = qs(n) + QLatin1Char(' ');
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
     const QString expected = mediaType(tag, t);
-    const ScannedAttribute* rel = attr(u"rel");
-    const QString relText = rel ? qs(collapseSpaces(rel->value(t))) : QString();
+    const auto relText = [&](const ScannedAttribute* rel) { return rel ? qs(collapseSpaces(rel->value(t))) : QString(); };
 
+    // The type texts ("element attribute") are literals: a page names thousands of links.
     if (n == u"a" || n == u"area") {
-      if (auto* a = attr(u"href")) c.addAttribute(tag, *a, type + QLatin1String("href"), 0, relText, expected);
+      if (auto* a = attr(u"href"))
+        c.addAttribute(tag, *a, n == u"a" ? QStringLiteral("a href") : QStringLiteral("area href"), 0, relText(attr(u"rel")), expected);
     } else if (n == u"link") {
       if (auto* a = attr(u"href")) {
+        const ScannedAttribute* rel = attr(u"rel");
         const std::u16string_view relValue = rel ? rel->value(t) : std::u16string_view();
         int32_t flags = 0;
         if (hasToken(relValue, u"stylesheet")) flags |= kLinkStyleSheet;
         if (hasToken(relValue, u"alternate") && expected.contains(QLatin1String("xml"), Qt::CaseInsensitive)) flags |= kLinkXml;
         if (hasToken(relValue, u"icon") || hasToken(relValue, u"apple-touch-icon")) flags |= imageFlags(a->value(t), expected);
-        const QString linkType = hasToken(relValue, u"dns-prefetch") ? QStringLiteral("dns-prefetch") : type + QLatin1String("href");
-        c.addAttribute(tag, *a, linkType, flags, relText, expected);
+        const QString linkType = hasToken(relValue, u"dns-prefetch") ? QStringLiteral("dns-prefetch") : QStringLiteral("link href");
+        c.addAttribute(tag, *a, linkType, flags, relText(rel), expected);
       }
     } else if (n == u"script") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), kLinkScript, {}, expected);
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, QStringLiteral("script src"), kLinkScript, {}, expected);
     } else if (n == u"img") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), imageFlags(a->value(t), {}));
-      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), kLinkImage);
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, QStringLiteral("img src"), imageFlags(a->value(t), {}));
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, QStringLiteral("img srcset"), kLinkImage);
     } else if (n == u"audio" || n == u"video") {
-      const int32_t flags = n == u"audio" ? kLinkAudio : kLinkVideo;
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), flags, {}, expected);
-      if (auto* a = attr(u"poster")) c.addAttribute(tag, *a, type + QLatin1String("poster"), imageFlags(a->value(t), {}));
+      const bool audio = n == u"audio";
+      const int32_t flags = audio ? kLinkAudio : kLinkVideo;
+      if (auto* a = attr(u"src"))
+        c.addAttribute(tag, *a, audio ? QStringLiteral("audio src") : QStringLiteral("video src"), flags, {}, expected);
+      if (auto* a = attr(u"poster"))
+        c.addAttribute(tag, *a, audio ? QStringLiteral("audio poster") : QStringLiteral("video poster"), imageFlags(a->value(t), {}));
     } else if (n == u"source" || n == u"track") {
+      const bool source = n == u"source";
       const int32_t flags = media == u"audio" ? kLinkAudio : media == u"video" ? kLinkVideo : kLinkImage;
       if (auto* a = attr(u"src")) {
-        c.addAttribute(tag, *a, type + QLatin1String("src"), flags == kLinkImage ? imageFlags(a->value(t), expected) : flags,
-                       {}, expected);
+        c.addAttribute(tag, *a, source ? QStringLiteral("source src") : QStringLiteral("track src"),
+                       flags == kLinkImage ? imageFlags(a->value(t), expected) : flags, {}, expected);
       }
-      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), flags);
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, source ? QStringLiteral("source srcset") : QStringLiteral("track srcset"), flags);
     } else if (n == u"iframe" || n == u"frame" || n == u"embed") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), 0, {}, expected);
+      if (auto* a = attr(u"src")) {
+        c.addAttribute(tag, *a,
+                       n == u"iframe"  ? QStringLiteral("iframe src")
+                       : n == u"frame" ? QStringLiteral("frame src")
+                                       : QStringLiteral("embed src"),
+                       0, {}, expected);
+      }
     } else if (n == u"form") {
-      if (auto* a = attr(u"action")) c.addAttribute(tag, *a, type + QLatin1String("action"), 0);
+      if (auto* a = attr(u"action")) c.addAttribute(tag, *a, QStringLiteral("form action"), 0);
     } else if (n == u"object") {
-      if (auto* a = attr(u"data")) c.addAttribute(tag, *a, type + QLatin1String("data"), 0, {}, expected);
+      if (auto* a = attr(u"data")) c.addAttribute(tag, *a, QStringLiteral("object data"), 0, {}, expected);
     } else if (n == u"q" || n == u"blockquote" || n == u"ins" || n == u"del") {
-      if (auto* a = attr(u"cite")) c.addAttribute(tag, *a, type + QLatin1String("cite"), 0);
+      if (auto* a = attr(u"cite")) {
+        c.addAttribute(tag, *a,
+                       n == u"q"            ? QStringLiteral("q cite")
+                       : n == u"blockquote" ? QStringLiteral("blockquote cite")
+                       : n == u"ins"        ? QStringLiteral("ins cite")
+                                            : QStringLiteral("del cite"),
+                       0);
+      }
     } else if (n == u"html") {
       if (auto* a = attr(u"manifest")) c.addAttribute(tag, *a, QStringLiteral("html manifest"), 0);
     } else if (n == u"meta") {
@@ -298,13 +316,18 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
           refreshTarget(t, *content, &start, &end))
         c.add(start, end, QStringLiteral("meta refresh"), 0);
     }
-    if (auto* a = attr(u"style")) c.addCss(a->valueStart, a->valueEnd, type + QLatin1String("style"), type + QLatin1String("style"));
+    if (auto* a = attr(u"style")) {
+      const QString type = qs(n) + QLatin1String(" style");
+      c.addCss(a->valueStart, a->valueEnd, type, type);
+    }
 
     while (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex < k) ++raw;
     if (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex == k && n == u"style")
       c.addCss(scan.rawTexts[raw].start, scan.rawTexts[raw].end, QStringLiteral("style url"), QStringLiteral("style @import"));
   }
-  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
+  // Attributes are taken in a fixed order, not as written ("srcset" may come before "src").
+  const auto byOffset = [](const Link& a, const Link& b) { return a.offset < b.offset; };
+  if (!std::is_sorted(links.begin(), links.end(), byOffset)) std::stable_sort(links.begin(), links.end(), byOffset);
 }
 
 // Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
@@ -687,8 +710,9 @@ AnchorCache& anchorCache() {
 
 class LocalChecker {
  public:
-  LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, AnchorSet ownAnchors)
-      : place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
+  LocalChecker(const std::u16string& text, const DocumentPlace& place, const QUrl& base, const LookupTables& lookups,
+               std::shared_ptr<const AnchorSet> ownAnchors)
+      : t_(text), place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
   LocalChecker(const LocalChecker&) = delete;
   LocalChecker& operator=(const LocalChecker&) = delete;
   ~LocalChecker() {
@@ -697,41 +721,67 @@ class LocalChecker {
 
   void check(Link& link) {
     if (link.flags & kLinkNoAddress) return;
-    const std::u16string decoded =
-        (link.flags & kLinkTakeUnchanged) ? std::u16string(trimHtmlSpace(link.text))
-                                          : decodeCharacterReferences(trimHtmlSpace(link.text), true);
+    const std::u16string_view written = trimHtmlSpace(std::u16string_view(t_).substr(link.offset, link.end - link.offset));
+    // Most links hold no character reference: their text is its own decoding.
+    std::u16string decodedText;
+    std::u16string_view decoded = written;
+    if (!(link.flags & kLinkTakeUnchanged) && written.find(u'&') != std::u16string_view::npos) {
+      decodedText = decodeCharacterReferences(written, true);
+      decoded = decodedText;
+    }
     if (!decoded.empty() && decoded.front() == u'#') {
-      const QString fragment = fragmentText(std::u16string_view(decoded).substr(1));
-      mark(link, fragment.isEmpty() || own_.count(fragment) ? 2 : 3,
-           fragment.isEmpty() || own_.count(fragment) ? QStringLiteral("OK") : QStringLiteral("Anchor not found"));
+      const Fragment fragment(decoded.substr(1));
+      if (fragment.isEmpty() || fragment.in(*own_))
+        mark(link, 2, QStringLiteral("OK"));
+      else
+        mark(link, 3, QStringLiteral("Anchor not found"));
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
     // The address part is resolved once per run: a page names the same few files many times.
     const size_t hash = decoded.find(u'#');
-    Target& target = targetOf(std::u16string_view(decoded).substr(0, hash));
+    Target& target = targetOf(decoded.substr(0, hash));
     if (!target.local) return;
     if (!target.exists) {
       mark(link, 3, QStringLiteral("File not found"));
       return;
     }
-    const QString fragment = hash == std::u16string::npos ? QString() : fragmentText(std::u16string_view(decoded).substr(hash + 1));
+    const Fragment fragment(hash == std::u16string_view::npos ? std::u16string_view() : decoded.substr(hash + 1));
     if (fragment.isEmpty() || !target.isFile || !looksLikeHtmlFile(target.path)) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
     if (!target.anchors) target.anchors = anchorCache().lookup(target.path, target.stamp);
-    if (target.anchors->count(fragment))
+    if (fragment.in(*target.anchors))
       mark(link, 2, QStringLiteral("OK"));
     else
       mark(link, 4, QStringLiteral("Anchor not found"));
   }
 
  private:
-  // A fragment as the anchor it names: percent-encoded UTF-8 decoded.
-  static QString fragmentText(std::u16string_view fragment) {
-    return fragment.find(u'%') == std::u16string_view::npos ? qs(fragment) : QUrl::fromPercentEncoding(qs(fragment).toUtf8());
-  }
+  // A fragment as the anchor it names: percent-encoded UTF-8 decoded. Most are looked up as they are
+  // written, without a copy; the others as the text made of them, which drops a byte-order mark at
+  // the start (as every text the engine hands out does).
+  class Fragment {
+   public:
+    explicit Fragment(std::u16string_view written) {
+      const bool plain = written.find(u'%') == std::u16string_view::npos;
+      if (plain && (written.empty() || (written.front() != 0xFEFF && written.front() != 0xFFFE))) {
+        view_ = QStringView(written.data(), static_cast<qsizetype>(written.size()));
+        return;
+      }
+      text_ = plain ? qs(written) : QUrl::fromPercentEncoding(qs(written).toUtf8());
+      view_ = text_;
+    }
+    Fragment(const Fragment&) = delete;
+    Fragment& operator=(const Fragment&) = delete;
+    bool isEmpty() const { return view_.isEmpty(); }
+    bool in(const AnchorSet& anchors) const { return anchors.count(view_) > 0; }
+
+   private:
+    QString text_;
+    QStringView view_;
+  };
 
   static void mark(Link& link, int32_t status, const QString& text) {
     link.flags |= kLinkLocal;
@@ -784,10 +834,11 @@ class LocalChecker {
     return ::stat(encoded.constData(), st);
   }
 
+  const std::u16string& t_;
   const DocumentPlace& place_;
   QUrl base_;
   const LookupTables& lookups_;
-  AnchorSet own_;
+  std::shared_ptr<const AnchorSet> own_;
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
@@ -798,9 +849,33 @@ class LocalChecker {
   int folderFd_ = -1;
 };
 
+// The whole of a regular file through one descriptor, about `size` bytes long. Opened without
+// waiting, so that a file swapped for a pipe since it was looked at cannot hold the run.
+bool readRegularFile(const QString& path, qint64 size, QByteArray* bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  qsizetype used = 0;
+  if (ok) bytes->resize(std::max<qint64>(size, st.st_size) + 1);
+  while (ok) {
+    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+    const ssize_t n = ::read(fd, bytes->data() + used, static_cast<size_t>(bytes->size() - used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    used += n;
+  }
+  ::close(fd);
+  bytes->resize(ok ? used : 0);
+  return ok;
+}
+
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   QByteArray bytes;
-  if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
+  if (size > kMaxAnchorFileBytes || !readRegularFile(path, size, &bytes)) return {};
   return anchorsOfFileBytes(bytes);
 }
 
@@ -852,12 +927,12 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
     const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
     base = base.isEmpty() ? written : base.resolved(written);
   }
-  AnchorSet own = anchorsOf(t, scan);
+  auto own = std::make_shared<const AnchorSet>(anchorsOf(t, scan));
   if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
-    anchorCache().keep(place.stamp, std::make_shared<const AnchorSet>(own));
-  LocalChecker checker(place, base, lookups, std::move(own));
+    anchorCache().keep(place.stamp, own);
+  LocalChecker checker(t, place, base, lookups, std::move(own));
   for (Link& l : links) {
-    if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
+    if (hasNoAddress(std::u16string_view(t).substr(l.offset, l.end - l.offset))) l.flags |= kLinkNoAddress;
     checker.check(l);
   }
 
@@ -870,11 +945,15 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   NamedArray statuses{QStringLiteral("links_statusint_loc"), false, {}, {}};
   NamedArray statusTexts{QStringLiteral("links_statusstring_loc"), true, {}, {}};
   NamedArray expected{QStringLiteral("links_expmediatype"), true, {}, {}};
+  for (NamedArray* array : {&texts, &types, &comments, &statusTexts, &expected}) array->texts.reserve(links.size());
+  for (NamedArray* array : {&chars, &lines, &flags, &statuses}) array->integers.reserve(links.size());
+  int32_t line = 0;  // the links are in text order: their lines are found in one walk
   for (const Link& l : links) {
-    texts.texts.push_back(qs(l.text));
+    texts.texts.push_back(qs(std::u16string_view(t).substr(l.offset, l.end - l.offset)));
     types.texts.push_back(l.type);
-    chars.integers.push_back(source.columnOf(l.offset));
-    lines.integers.push_back(source.lineOf(l.offset));
+    const auto [lineNumber, column] = source.positionAfter(l.offset, line);
+    chars.integers.push_back(column);
+    lines.integers.push_back(lineNumber);
     comments.texts.push_back(l.comment);
     flags.integers.push_back(l.flags);
     statuses.integers.push_back(l.status);

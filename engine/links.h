@@ -6,10 +6,13 @@
 // document resolve under the mapped folder that holds it.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -70,7 +73,12 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
 
 // The fragments a page offers a link: the id of each start tag and the name of each anchor, with their
 // character references decoded.
-using AnchorSet = std::unordered_set<QString>;
+// Looked up by views as well as by texts.
+struct AnchorHash {
+  using is_transparent = void;
+  size_t operator()(QStringView anchor) const noexcept { return qHash(anchor); }
+};
+using AnchorSet = std::unordered_set<QString, AnchorHash, std::equal_to<>>;
 // The anchors of a page's text.
 AnchorSet anchorsOfText(const std::u16string& text);
 // The anchors of a page's bytes as they read with no charset named (decodeBytes(bytes, -1, {})): the
