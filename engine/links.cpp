@@ -712,7 +712,15 @@ class LocalChecker {
  public:
   LocalChecker(const std::u16string& text, const DocumentPlace& place, const QUrl& base, const LookupTables& lookups,
                std::shared_ptr<const AnchorSet> ownAnchors)
-      : t_(text), place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
+      : t_(text), place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {
+    // A base that is the very address of a local path (no host, query or fragment, nothing written
+    // otherwise than that path gives it) lets plain references resolve by joining paths.
+    if (base_.isLocalFile() && base_.host().isEmpty()) {
+      const QString path = base_.toLocalFile();
+      if (path.startsWith(QLatin1Char('/')) && QUrl::fromLocalFile(path) == base_)
+        baseFolder_ = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+  }
   LocalChecker(const LocalChecker&) = delete;
   LocalChecker& operator=(const LocalChecker&) = delete;
   ~LocalChecker() {
@@ -804,10 +812,14 @@ class LocalChecker {
     const auto it = targets_.find(addressPart);
     if (it != targets_.end()) return it->second;
     Target t;
-    const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
-    t.local = url.isValid() && url.isLocalFile();
+    t.path = baseFolder_.isEmpty() ? QString() : plainRelativePath(baseFolder_, addressPart);
+    t.local = !t.path.isEmpty();
+    if (!t.local) {
+      const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
+      t.local = url.isValid() && url.isLocalFile();
+      if (t.local) t.path = url.toLocalFile();
+    }
     if (t.local) {
-      t.path = url.toLocalFile();
       // One look at the file answers both (a link to a broken symbolic link names no file).
       struct stat st {};
       t.exists = statFile(t.path, &st) == 0;
@@ -837,6 +849,7 @@ class LocalChecker {
   const std::u16string& t_;
   const DocumentPlace& place_;
   QUrl base_;
+  QString baseFolder_;  // of a base that is a local path, with its final "/"
   const LookupTables& lookups_;
   std::shared_ptr<const AnchorSet> own_;
   struct TextHash {
@@ -878,6 +891,45 @@ AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   if (size > kMaxAnchorFileBytes || !readRegularFile(path, size, &bytes)) return {};
   return anchorsOfFileBytes(bytes);
 }
+
+}  // namespace
+
+QString plainRelativePath(const QString& folder, std::u16string_view reference) {
+  const bool plain = !reference.empty() && reference.front() != u'/' && std::all_of(reference.begin(), reference.end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+           c == u'.' || c == u'/';
+  });
+  if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
+  // The segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
+  // ending in "/".
+  const std::u16string merged =
+      std::u16string(reinterpret_cast<const char16_t*>(folder.utf16()) + 1, static_cast<size_t>(folder.size()) - 1) +
+      std::u16string(reference);
+  std::vector<std::u16string_view> kept;
+  const std::u16string_view all(merged);
+  for (size_t start = 0;;) {
+    const size_t slash = all.find(u'/', start);
+    const std::u16string_view segment = all.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start);
+    const bool last = slash == std::u16string_view::npos;
+    if (segment == u"." || segment == u"..") {
+      if (segment == u".." && !kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  QString path;
+  path.reserve(static_cast<qsizetype>(merged.size()) + 1);
+  for (const std::u16string_view segment : kept) {
+    path += QLatin1Char('/');
+    path += QStringView(segment.data(), static_cast<qsizetype>(segment.size()));
+  }
+  return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+namespace {
 
 bool hasNoAddress(std::u16string_view text) {
   text = trimHtmlSpace(text);

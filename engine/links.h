@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -90,6 +91,12 @@ bool htmlFileHasAnchor(const QString& path, const QString& fragment);
 
 // Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)).
 void clearAnchorCache();
+
+// The path that a plain reference (ASCII letters, digits, "-", "_", "." and "/", not starting with
+// "/") names beside a document in `folder` (an absolute path with its final "/"): the reference
+// resolved as an address against the folder, with its "." and ".." segments removed. Empty for any
+// other reference.
+QString plainRelativePath(const QString& folder, std::u16string_view reference);
 
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.

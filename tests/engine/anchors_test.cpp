@@ -1,11 +1,13 @@
 // The anchors of a linked page read from its bytes, on the engine's inner units: UTF-8 pages are
 // scanned without decoding them, and must give the very set that decoding the bytes and scanning the
 // text gives (ids and anchor names hidden in comments, scripts and other raw text, character
-// references, case, attribute limits), whatever the bytes' encoding or declared charset.
+// references, case, attribute limits), whatever the bytes' encoding or declared charset. Plain
+// relative references resolve by joining paths exactly as resolving them as addresses does.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <string>
@@ -102,6 +104,34 @@ TEST(EngineAnchors, BytesReadAsTheirEncodingOrDeclaredCharsetSays) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(anchorsOf(c.page), c.expected);
   }
+}
+
+TEST(EngineAnchors, PlainRelativeReferencesResolveAsAddressesDo) {
+  // Every reference of up to four segments from these, beside documents in these folders.
+  const std::vector<std::u16string> segments = {u"p.html", u".", u"..", u"", u"d_1-x"};
+  std::vector<std::u16string> references;
+  std::vector<std::u16string> level = {u""};
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<std::u16string> next;
+    for (const std::u16string& prefix : level)
+      for (const std::u16string& segment : segments) next.push_back(depth == 0 ? segment : prefix + u"/" + segment);
+    references.insert(references.end(), next.begin(), next.end());
+    level = next;
+  }
+  int compared = 0;
+  for (const QString folder : {QStringLiteral("/"), QStringLiteral("/a/"), QStringLiteral("/a/b/c/"), QStringLiteral("/x y/%41/\u00E9/"),
+                               QStringLiteral("/x//y/")}) {
+    const QUrl base = QUrl::fromLocalFile(folder + QStringLiteral("doc.html"));
+    for (const std::u16string& reference : references) {
+      if (reference.empty() || reference.front() == u'/') continue;
+      SCOPED_TRACE(folder.toStdString() + " + " + QString::fromStdU16String(reference).toStdString());
+      EXPECT_EQ(plainRelativePath(folder, reference), base.resolved(QUrl(QString::fromStdU16String(reference))).toLocalFile());
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 3000);
+  for (const std::u16string_view other : {u"", u"/x.html", u"//host/x", u"a?b", u"a%20b", u"a:b", u"a b", u"\u00E9.html", u"a\\b"})
+    EXPECT_EQ(plainRelativePath(QStringLiteral("/a/"), other), QString()) << QString::fromStdU16String(std::u16string(other)).toStdString();
 }
 
 }  // namespace
