@@ -900,7 +900,19 @@ QString plainRelativePath(const QString& folder, std::u16string_view reference) 
            c == u'.' || c == u'/';
   });
   if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
-  // The segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
+  // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
+  const auto isDotSegment = [&](size_t start, size_t end) {
+    return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
+  };
+  bool dots = false;
+  for (size_t start = 0; start <= reference.size() && !dots;) {
+    const size_t slash = std::min(reference.find(u'/', start), reference.size());
+    dots = isDotSegment(start, slash);
+    start = slash + 1;
+  }
+  if (!dots && !folder.contains(QLatin1String("/./")) && !folder.contains(QLatin1String("/../")))
+    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
+  // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
   // ending in "/".
   const std::u16string merged =
       std::u16string(reinterpret_cast<const char16_t*>(folder.utf16()) + 1, static_cast<size_t>(folder.size()) - 1) +

@@ -120,7 +120,7 @@ TEST(EngineAnchors, PlainRelativeReferencesResolveAsAddressesDo) {
   }
   int compared = 0;
   for (const QString folder : {QStringLiteral("/"), QStringLiteral("/a/"), QStringLiteral("/a/b/c/"), QStringLiteral("/x y/%41/\u00E9/"),
-                               QStringLiteral("/x//y/")}) {
+                               QStringLiteral("/x//y/"), QStringLiteral("/a/./b/../c/")}) {
     const QUrl base = QUrl::fromLocalFile(folder + QStringLiteral("doc.html"));
     for (const std::u16string& reference : references) {
       if (reference.empty() || reference.front() == u'/') continue;
