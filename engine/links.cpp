@@ -755,7 +755,7 @@ class LocalChecker {
       return;
     }
     const Fragment fragment(hash == std::u16string_view::npos ? std::u16string_view() : decoded.substr(hash + 1));
-    if (fragment.isEmpty() || !target.isFile || !looksLikeHtmlFile(target.path)) {
+    if (fragment.isEmpty() || !target.html) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
@@ -804,6 +804,7 @@ class LocalChecker {
     QString path;
     bool exists = false;
     bool isFile = false;
+    bool html = false;  // a regular file named as an HTML file: its anchors count
     FileStamp stamp;  // of a regular file
     std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
   };
@@ -825,6 +826,7 @@ class LocalChecker {
       t.exists = statFile(t.path, &st) == 0;
       t.isFile = t.exists && S_ISREG(st.st_mode);
       if (t.isFile) t.stamp = stampOf(st);
+      t.html = t.isFile && looksLikeHtmlFile(t.path);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
   }
