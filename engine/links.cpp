@@ -708,6 +708,58 @@ AnchorCache& anchorCache() {
   return *cache;
 }
 
+bool hasDotSegment(const QString& folder) {
+  return folder.contains(QLatin1String("/./")) || folder.contains(QLatin1String("/../"));
+}
+
+// plainRelativePath, told whether the folder has a "." or ".." segment.
+QString joinPlainPath(const QString& folder, bool folderDots, std::u16string_view reference) {
+  const bool plain = !reference.empty() && reference.front() != u'/' && std::all_of(reference.begin(), reference.end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+           c == u'.' || c == u'/';
+  });
+  if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
+  // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
+  const auto isDotSegment = [&](size_t start, size_t end) {
+    return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
+  };
+  bool dots = false;
+  for (size_t start = 0; start <= reference.size() && !dots;) {
+    const size_t slash = std::min(reference.find(u'/', start), reference.size());
+    dots = isDotSegment(start, slash);
+    start = slash + 1;
+  }
+  if (!dots && !folderDots)
+    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
+  // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
+  // ending in "/".
+  const std::u16string merged =
+      std::u16string(reinterpret_cast<const char16_t*>(folder.utf16()) + 1, static_cast<size_t>(folder.size()) - 1) +
+      std::u16string(reference);
+  std::vector<std::u16string_view> kept;
+  const std::u16string_view all(merged);
+  for (size_t start = 0;;) {
+    const size_t slash = all.find(u'/', start);
+    const std::u16string_view segment = all.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start);
+    const bool last = slash == std::u16string_view::npos;
+    if (segment == u"." || segment == u"..") {
+      if (segment == u".." && !kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  QString path;
+  path.reserve(static_cast<qsizetype>(merged.size()) + 1);
+  for (const std::u16string_view segment : kept) {
+    path += QLatin1Char('/');
+    path += QStringView(segment.data(), static_cast<qsizetype>(segment.size()));
+  }
+  return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
 class LocalChecker {
  public:
   LocalChecker(const std::u16string& text, const DocumentPlace& place, const QUrl& base, const LookupTables& lookups,
@@ -717,8 +769,10 @@ class LocalChecker {
     // otherwise than that path gives it) lets plain references resolve by joining paths.
     if (base_.isLocalFile() && base_.host().isEmpty()) {
       const QString path = base_.toLocalFile();
-      if (path.startsWith(QLatin1Char('/')) && QUrl::fromLocalFile(path) == base_)
+      if (path.startsWith(QLatin1Char('/')) && QUrl::fromLocalFile(path) == base_) {
         baseFolder_ = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        baseFolderDots_ = hasDotSegment(baseFolder_);
+      }
     }
   }
   LocalChecker(const LocalChecker&) = delete;
@@ -813,7 +867,7 @@ class LocalChecker {
     const auto it = targets_.find(addressPart);
     if (it != targets_.end()) return it->second;
     Target t;
-    t.path = baseFolder_.isEmpty() ? QString() : plainRelativePath(baseFolder_, addressPart);
+    t.path = baseFolder_.isEmpty() ? QString() : joinPlainPath(baseFolder_, baseFolderDots_, addressPart);
     t.local = !t.path.isEmpty();
     if (!t.local) {
       const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
@@ -852,6 +906,7 @@ class LocalChecker {
   const DocumentPlace& place_;
   QUrl base_;
   QString baseFolder_;  // of a base that is a local path, with its final "/"
+  bool baseFolderDots_ = false;
   const LookupTables& lookups_;
   std::shared_ptr<const AnchorSet> own_;
   struct TextHash {
@@ -894,57 +949,6 @@ AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   return anchorsOfFileBytes(bytes);
 }
 
-}  // namespace
-
-QString plainRelativePath(const QString& folder, std::u16string_view reference) {
-  const bool plain = !reference.empty() && reference.front() != u'/' && std::all_of(reference.begin(), reference.end(), [](char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
-           c == u'.' || c == u'/';
-  });
-  if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
-  // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
-  const auto isDotSegment = [&](size_t start, size_t end) {
-    return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
-  };
-  bool dots = false;
-  for (size_t start = 0; start <= reference.size() && !dots;) {
-    const size_t slash = std::min(reference.find(u'/', start), reference.size());
-    dots = isDotSegment(start, slash);
-    start = slash + 1;
-  }
-  if (!dots && !folder.contains(QLatin1String("/./")) && !folder.contains(QLatin1String("/../")))
-    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
-  // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
-  // ending in "/".
-  const std::u16string merged =
-      std::u16string(reinterpret_cast<const char16_t*>(folder.utf16()) + 1, static_cast<size_t>(folder.size()) - 1) +
-      std::u16string(reference);
-  std::vector<std::u16string_view> kept;
-  const std::u16string_view all(merged);
-  for (size_t start = 0;;) {
-    const size_t slash = all.find(u'/', start);
-    const std::u16string_view segment = all.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start);
-    const bool last = slash == std::u16string_view::npos;
-    if (segment == u"." || segment == u"..") {
-      if (segment == u".." && !kept.empty()) kept.pop_back();
-      if (last) kept.emplace_back();
-    } else {
-      kept.push_back(segment);
-    }
-    if (last) break;
-    start = slash + 1;
-  }
-  QString path;
-  path.reserve(static_cast<qsizetype>(merged.size()) + 1);
-  for (const std::u16string_view segment : kept) {
-    path += QLatin1Char('/');
-    path += QStringView(segment.data(), static_cast<qsizetype>(segment.size()));
-  }
-  return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-namespace {
-
 bool hasNoAddress(std::u16string_view text) {
   text = trimHtmlSpace(text);
   const auto startsWith = [&](std::u16string_view lowerPrefix) {
@@ -954,6 +958,11 @@ bool hasNoAddress(std::u16string_view text) {
 }
 
 }  // namespace
+
+QString plainRelativePath(const QString& folder, std::u16string_view reference) {
+  return joinPlainPath(folder, hasDotSegment(folder), reference);
+}
+
 
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
                   const LookupTables& lookups, ResultData& out, const LinkSpans& from) {
