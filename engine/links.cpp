@@ -1,5 +1,6 @@
 #include "links.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,8 +32,8 @@ namespace {
 constexpr qint64 kMaxAnchorFileBytes = 16 * 1024 * 1024;
 
 struct Link {
-  size_t offset = 0;  // start of the value in the text
-  std::u16string text;
+  size_t offset = 0;  // the value in the text: [offset, end)
+  size_t end = 0;
   QString type;
   QString comment;
   QString expectedType;
@@ -102,14 +104,13 @@ class Collector {
 
   void add(size_t start, size_t end, const QString& type, int32_t flags, const QString& comment = {},
            const QString& expected = {}) {
-    Link l;
+    Link& l = links_.emplace_back();
     l.offset = start;
-    l.text = t_.substr(start, end - start);
+    l.end = end;
     l.type = type;
     l.flags = flags;
     l.comment = comment;
     l.expectedType = expected;
-    links_.push_back(std::move(l));
   }
 
   void addAttribute(const ScannedTag& tag, const ScannedAttribute& a, const QString& type, int32_t flags,
@@ -245,48 +246,66 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
     if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
     // Most tags name nothing: only the elements below and style attributes and elements do.
     if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
-    const QString type = qs(n) + QLatin1Char(' ');
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
     const QString expected = mediaType(tag, t);
-    const ScannedAttribute* rel = attr(u"rel");
-    const QString relText = rel ? qs(collapseSpaces(rel->value(t))) : QString();
+    const auto relText = [&](const ScannedAttribute* rel) { return rel ? qs(collapseSpaces(rel->value(t))) : QString(); };
 
+    // The type texts ("element attribute") are literals: a page names thousands of links.
     if (n == u"a" || n == u"area") {
-      if (auto* a = attr(u"href")) c.addAttribute(tag, *a, type + QLatin1String("href"), 0, relText, expected);
+      if (auto* a = attr(u"href"))
+        c.addAttribute(tag, *a, n == u"a" ? QStringLiteral("a href") : QStringLiteral("area href"), 0, relText(attr(u"rel")), expected);
     } else if (n == u"link") {
       if (auto* a = attr(u"href")) {
+        const ScannedAttribute* rel = attr(u"rel");
         const std::u16string_view relValue = rel ? rel->value(t) : std::u16string_view();
         int32_t flags = 0;
         if (hasToken(relValue, u"stylesheet")) flags |= kLinkStyleSheet;
         if (hasToken(relValue, u"alternate") && expected.contains(QLatin1String("xml"), Qt::CaseInsensitive)) flags |= kLinkXml;
         if (hasToken(relValue, u"icon") || hasToken(relValue, u"apple-touch-icon")) flags |= imageFlags(a->value(t), expected);
-        const QString linkType = hasToken(relValue, u"dns-prefetch") ? QStringLiteral("dns-prefetch") : type + QLatin1String("href");
-        c.addAttribute(tag, *a, linkType, flags, relText, expected);
+        const QString linkType = hasToken(relValue, u"dns-prefetch") ? QStringLiteral("dns-prefetch") : QStringLiteral("link href");
+        c.addAttribute(tag, *a, linkType, flags, relText(rel), expected);
       }
     } else if (n == u"script") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), kLinkScript, {}, expected);
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, QStringLiteral("script src"), kLinkScript, {}, expected);
     } else if (n == u"img") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), imageFlags(a->value(t), {}));
-      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), kLinkImage);
+      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, QStringLiteral("img src"), imageFlags(a->value(t), {}));
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, QStringLiteral("img srcset"), kLinkImage);
     } else if (n == u"audio" || n == u"video") {
-      const int32_t flags = n == u"audio" ? kLinkAudio : kLinkVideo;
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), flags, {}, expected);
-      if (auto* a = attr(u"poster")) c.addAttribute(tag, *a, type + QLatin1String("poster"), imageFlags(a->value(t), {}));
+      const bool audio = n == u"audio";
+      const int32_t flags = audio ? kLinkAudio : kLinkVideo;
+      if (auto* a = attr(u"src"))
+        c.addAttribute(tag, *a, audio ? QStringLiteral("audio src") : QStringLiteral("video src"), flags, {}, expected);
+      if (auto* a = attr(u"poster"))
+        c.addAttribute(tag, *a, audio ? QStringLiteral("audio poster") : QStringLiteral("video poster"), imageFlags(a->value(t), {}));
     } else if (n == u"source" || n == u"track") {
+      const bool source = n == u"source";
       const int32_t flags = media == u"audio" ? kLinkAudio : media == u"video" ? kLinkVideo : kLinkImage;
       if (auto* a = attr(u"src")) {
-        c.addAttribute(tag, *a, type + QLatin1String("src"), flags == kLinkImage ? imageFlags(a->value(t), expected) : flags,
-                       {}, expected);
+        c.addAttribute(tag, *a, source ? QStringLiteral("source src") : QStringLiteral("track src"),
+                       flags == kLinkImage ? imageFlags(a->value(t), expected) : flags, {}, expected);
       }
-      if (auto* a = attr(u"srcset")) c.addSrcset(*a, type + QLatin1String("srcset"), flags);
+      if (auto* a = attr(u"srcset")) c.addSrcset(*a, source ? QStringLiteral("source srcset") : QStringLiteral("track srcset"), flags);
     } else if (n == u"iframe" || n == u"frame" || n == u"embed") {
-      if (auto* a = attr(u"src")) c.addAttribute(tag, *a, type + QLatin1String("src"), 0, {}, expected);
+      if (auto* a = attr(u"src")) {
+        c.addAttribute(tag, *a,
+                       n == u"iframe"  ? QStringLiteral("iframe src")
+                       : n == u"frame" ? QStringLiteral("frame src")
+                                       : QStringLiteral("embed src"),
+                       0, {}, expected);
+      }
     } else if (n == u"form") {
-      if (auto* a = attr(u"action")) c.addAttribute(tag, *a, type + QLatin1String("action"), 0);
+      if (auto* a = attr(u"action")) c.addAttribute(tag, *a, QStringLiteral("form action"), 0);
     } else if (n == u"object") {
-      if (auto* a = attr(u"data")) c.addAttribute(tag, *a, type + QLatin1String("data"), 0, {}, expected);
+      if (auto* a = attr(u"data")) c.addAttribute(tag, *a, QStringLiteral("object data"), 0, {}, expected);
     } else if (n == u"q" || n == u"blockquote" || n == u"ins" || n == u"del") {
-      if (auto* a = attr(u"cite")) c.addAttribute(tag, *a, type + QLatin1String("cite"), 0);
+      if (auto* a = attr(u"cite")) {
+        c.addAttribute(tag, *a,
+                       n == u"q"            ? QStringLiteral("q cite")
+                       : n == u"blockquote" ? QStringLiteral("blockquote cite")
+                       : n == u"ins"        ? QStringLiteral("ins cite")
+                                            : QStringLiteral("del cite"),
+                       0);
+      }
     } else if (n == u"html") {
       if (auto* a = attr(u"manifest")) c.addAttribute(tag, *a, QStringLiteral("html manifest"), 0);
     } else if (n == u"meta") {
@@ -297,16 +316,19 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
           refreshTarget(t, *content, &start, &end))
         c.add(start, end, QStringLiteral("meta refresh"), 0);
     }
-    if (auto* a = attr(u"style")) c.addCss(a->valueStart, a->valueEnd, type + QLatin1String("style"), type + QLatin1String("style"));
+    if (auto* a = attr(u"style")) {
+      const QString type = qs(n) + QLatin1String(" style");
+      c.addCss(a->valueStart, a->valueEnd, type, type);
+    }
 
     while (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex < k) ++raw;
     if (raw < scan.rawTexts.size() && scan.rawTexts[raw].tagIndex == k && n == u"style")
       c.addCss(scan.rawTexts[raw].start, scan.rawTexts[raw].end, QStringLiteral("style url"), QStringLiteral("style @import"));
   }
-  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.offset < b.offset; });
+  // Attributes are taken in a fixed order, not as written ("srcset" may come before "src").
+  const auto byOffset = [](const Link& a, const Link& b) { return a.offset < b.offset; };
+  if (!std::is_sorted(links.begin(), links.end(), byOffset)) std::stable_sort(links.begin(), links.end(), byOffset);
 }
-
-using AnchorSet = std::unordered_set<QString>;
 
 // Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
 void addAnchors(const std::u16string& text, const ScannedTag& tag, AnchorSet& anchors) {
@@ -321,6 +343,235 @@ AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
   AnchorSet anchors;
   for (const ScannedTag& tag : scan.tags) addAnchors(text, tag, anchors);
   return anchors;
+}
+
+// The anchors of a linked page are read from its UTF-8 bytes as they stand. The tokenizer (scan.cpp)
+// decides everything on ASCII characters: in UTF-8 each of them is one byte of the same value, and
+// no byte of a longer character is below 0x80, so the walk below, step for step the tokenizer's over
+// the bytes, finds the same tags, attributes and raw texts, and only the values of ids and anchor
+// names are decoded.
+bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isAlphaByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool equalsLowerAscii(std::string_view written, std::string_view lower) {
+  if (written.size() != lower.size()) return false;
+  for (size_t k = 0; k < lower.size(); ++k)
+    if (lowerByte(written[k]) != lower[k]) return false;
+  return true;
+}
+
+// Well-formed UTF-8 as decodeBytes takes it: no overlong form, no surrogate, nothing past U+10FFFF,
+// no character cut off at the end.
+bool isWellFormedUtf8(std::string_view text) {
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII eight bytes at a time.
+    uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+    if (i >= n) break;
+    const unsigned char c = b[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t need = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lower = 0xA0;
+      if (c == 0xED) upper = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lower = 0x90;
+      if (c == 0xF4) upper = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i - 1 < need) return false;
+    for (size_t k = 1; k <= need; ++k) {
+      if (b[i + k] < lower || b[i + k] > upper) return false;
+      lower = 0x80;
+      upper = 0xBF;
+    }
+    i += need + 1;
+  }
+  return true;
+}
+
+// Whether decodeBytes(bytes, -1, {}) reads well-formed UTF-8 bytes as UTF-8: with a UTF-8 byte-order
+// mark, or unless the first kilobytes declare another charset. The declaration is looked for in a
+// head cut before any character that the end of that window would split (no charset name holds such
+// a byte, so the head declares what the whole does), which decodes as UTF-8 exactly when the whole does.
+bool readsAsUtf8(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+  if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE")) return false;
+  qsizetype cut = std::min<qsizetype>(bytes.size(), 4096);
+  while (cut > 0 && cut < bytes.size() && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return decodeBytes(bytes.left(cut), -1, {}).encoding == "UTF-8";
+}
+
+// A value of well-formed UTF-8 bytes as the anchor it names. Decoded here, not by Qt, whose UTF-8
+// decoder drops a leading U+FEFF: the text would then lose one more than the decoded page's does.
+QString anchorOfUtf8(std::string_view value) {
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; }))
+    return QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+  std::u16string wide;
+  wide.reserve(value.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(value.data());
+  for (size_t i = 0; i < value.size();) {
+    const unsigned char c = b[i];
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (b[i + k] & 0x3F);
+    if (cp >= 0x10000) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      wide.push_back(static_cast<char16_t>(cp));
+    }
+    i += length;
+  }
+  return qs(decodeCharacterReferences(wide, true));
+}
+
+bool isRawTextName(std::string_view lower) {
+  for (std::string_view n : {"script", "style", "title", "textarea", "xmp", "noembed", "noframes", "iframe", "plaintext"})
+    if (lower == n) return true;
+  return false;
+}
+
+// The first "</" + `lowerName` at or after `from`, in any case, or npos.
+size_t findEndTag(std::string_view t, size_t from, std::string_view lowerName) {
+  while (from < t.size()) {
+    const size_t at = t.find('<', from);
+    if (at == std::string_view::npos) return at;
+    if (t.size() - at >= lowerName.size() + 2 && t[at + 1] == '/' && equalsLowerAscii(t.substr(at + 2, lowerName.size()), lowerName))
+      return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
+
+void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
+  const size_t n = t.size();
+  constexpr size_t maxElements = kMaxElements;
+  constexpr size_t maxTags = 2 * maxElements;
+  size_t elements = 0;
+  size_t tags = 0;
+  size_t i = 0;
+  while (i < n) {
+    if (elements > maxElements || tags > maxTags) return;
+    const size_t lt = t.find('<', i);
+    if (lt == std::string_view::npos || lt + 1 >= n) break;
+    i = lt;
+    const char c = t[i + 1];
+    if (c == '!') {
+      size_t end;
+      if (t.compare(i, 4, "<!--") == 0) {
+        end = t.find("-->", i + 4);
+        i = end == std::string_view::npos ? n : end + 3;
+      } else if (t.compare(i, 9, "<![CDATA[") == 0) {
+        end = t.find("]]>", i + 9);
+        i = end == std::string_view::npos ? n : end + 3;
+      } else {
+        end = t.find('>', i + 2);
+        i = end == std::string_view::npos ? n : end + 1;
+      }
+      continue;
+    }
+    if (c == '?' || (c == '/' && !(i + 2 < n && isAlphaByte(t[i + 2])))) {
+      const size_t end = t.find('>', i + 2);
+      i = end == std::string_view::npos ? n : end + 1;
+      continue;
+    }
+    if (c == '/') {
+      size_t p = i + 2;
+      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+      const size_t end = t.find('>', p);
+      i = end == std::string_view::npos ? n : end + 1;
+      ++tags;
+      continue;
+    }
+    if (!isAlphaByte(c)) {
+      i = i + 1;
+      continue;
+    }
+
+    size_t p = i + 1;
+    while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+    const std::string_view name = t.substr(i + 1, p - i - 1);
+    const bool anchor = name.size() == 1 && lowerByte(name[0]) == 'a';
+    std::optional<std::string_view> id, anchorName;
+    size_t kept = 0;  // the tokenizer keeps the first kMaxKeptAttributes attributes of a tag
+    bool selfClosing = false;
+    bool closed = false;
+    while (p < n) {
+      while (p < n && (isSpaceByte(t[p]) || t[p] == '/')) {
+        if (t[p] == '/' && p + 1 < n && t[p + 1] == '>') selfClosing = true;
+        ++p;
+      }
+      if (p >= n) break;
+      if (t[p] == '>') {
+        ++p;
+        closed = true;
+        break;
+      }
+      const size_t nameStart = p;
+      ++p;  // the first unit belongs to the name even when it is '='
+      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>' && t[p] != '=') ++p;
+      const std::string_view attribute = t.substr(nameStart, p - nameStart);
+      size_t valueStart = p, valueEnd = p;
+      size_t q = p;
+      while (q < n && isSpaceByte(t[q])) ++q;
+      if (q < n && t[q] == '=') {
+        p = q + 1;
+        while (p < n && isSpaceByte(t[p])) ++p;
+        if (p < n && (t[p] == '"' || t[p] == '\'')) {
+          const size_t close = t.find(t[p], p + 1);
+          valueStart = p + 1;
+          valueEnd = close == std::string_view::npos ? n : close;
+          p = close == std::string_view::npos ? n : close + 1;
+        } else {
+          valueStart = p;
+          while (p < n && !isSpaceByte(t[p]) && t[p] != '>') ++p;
+          valueEnd = p;
+        }
+      }
+      if (kept < kMaxKeptAttributes) {
+        ++kept;
+        if (!id && equalsLowerAscii(attribute, "id")) id = t.substr(valueStart, valueEnd - valueStart);
+        if (anchor && !anchorName && equalsLowerAscii(attribute, "name")) anchorName = t.substr(valueStart, valueEnd - valueStart);
+      }
+    }
+    i = p;
+    ++tags;
+    if (id) anchors.insert(anchorOfUtf8(*id));
+    if (anchorName) anchors.insert(anchorOfUtf8(*anchorName));
+    ++elements;
+    if (closed && !selfClosing && name.size() <= 9) {
+      char lower[9];
+      for (size_t k = 0; k < name.size(); ++k) lower[k] = lowerByte(name[k]);
+      const std::string_view lowerName(lower, name.size());
+      if (isRawTextName(lowerName)) {
+        size_t end = n;
+        if (lowerName != "plaintext") {
+          size_t at = i;
+          while ((at = findEndTag(t, at, lowerName)) != std::string_view::npos) {
+            const size_t after = at + 2 + lowerName.size();
+            if (after >= n || isSpaceByte(t[after]) || t[after] == '/' || t[after] == '>') break;
+            at = after;
+          }
+          end = at == std::string_view::npos ? n : at;
+        }
+        i = end;
+      }
+    }
+  }
 }
 
 // A root-relative reference ("/x", not "//host") of a local document resolves under the mapped folder
@@ -457,10 +708,73 @@ AnchorCache& anchorCache() {
   return *cache;
 }
 
+bool hasDotSegment(const QString& folder) {
+  return folder.contains(QLatin1String("/./")) || folder.contains(QLatin1String("/../"));
+}
+
+// plainRelativePath, told whether the folder has a "." or ".." segment.
+QString joinPlainPath(const QString& folder, bool folderDots, std::u16string_view reference) {
+  const bool plain = !reference.empty() && reference.front() != u'/' && std::all_of(reference.begin(), reference.end(), [](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+           c == u'.' || c == u'/';
+  });
+  if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
+  // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
+  const auto isDotSegment = [&](size_t start, size_t end) {
+    return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
+  };
+  bool dots = false;
+  for (size_t start = 0; start <= reference.size() && !dots;) {
+    const size_t slash = std::min(reference.find(u'/', start), reference.size());
+    dots = isDotSegment(start, slash);
+    start = slash + 1;
+  }
+  if (!dots && !folderDots)
+    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
+  // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
+  // ending in "/".
+  const std::u16string merged =
+      std::u16string(reinterpret_cast<const char16_t*>(folder.utf16()) + 1, static_cast<size_t>(folder.size()) - 1) +
+      std::u16string(reference);
+  std::vector<std::u16string_view> kept;
+  const std::u16string_view all(merged);
+  for (size_t start = 0;;) {
+    const size_t slash = all.find(u'/', start);
+    const std::u16string_view segment = all.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start);
+    const bool last = slash == std::u16string_view::npos;
+    if (segment == u"." || segment == u"..") {
+      if (segment == u".." && !kept.empty()) kept.pop_back();
+      if (last) kept.emplace_back();
+    } else {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  QString path;
+  path.reserve(static_cast<qsizetype>(merged.size()) + 1);
+  for (const std::u16string_view segment : kept) {
+    path += QLatin1Char('/');
+    path += QStringView(segment.data(), static_cast<qsizetype>(segment.size()));
+  }
+  return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
 class LocalChecker {
  public:
-  LocalChecker(const DocumentPlace& place, const QUrl& base, const LookupTables& lookups, AnchorSet ownAnchors)
-      : place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {}
+  LocalChecker(const std::u16string& text, const DocumentPlace& place, const QUrl& base, const LookupTables& lookups,
+               std::shared_ptr<const AnchorSet> ownAnchors)
+      : t_(text), place_(place), base_(base), lookups_(lookups), own_(std::move(ownAnchors)) {
+    // A base that is the very address of a local path (no host, query or fragment, nothing written
+    // otherwise than that path gives it) lets plain references resolve by joining paths.
+    if (base_.isLocalFile() && base_.host().isEmpty()) {
+      const QString path = base_.toLocalFile();
+      if (path.startsWith(QLatin1Char('/')) && QUrl::fromLocalFile(path) == base_) {
+        baseFolder_ = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        baseFolderDots_ = hasDotSegment(baseFolder_);
+      }
+    }
+  }
   LocalChecker(const LocalChecker&) = delete;
   LocalChecker& operator=(const LocalChecker&) = delete;
   ~LocalChecker() {
@@ -469,41 +783,67 @@ class LocalChecker {
 
   void check(Link& link) {
     if (link.flags & kLinkNoAddress) return;
-    const std::u16string decoded =
-        (link.flags & kLinkTakeUnchanged) ? std::u16string(trimHtmlSpace(link.text))
-                                          : decodeCharacterReferences(trimHtmlSpace(link.text), true);
+    const std::u16string_view written = trimHtmlSpace(std::u16string_view(t_).substr(link.offset, link.end - link.offset));
+    // Most links hold no character reference: their text is its own decoding.
+    std::u16string decodedText;
+    std::u16string_view decoded = written;
+    if (!(link.flags & kLinkTakeUnchanged) && written.find(u'&') != std::u16string_view::npos) {
+      decodedText = decodeCharacterReferences(written, true);
+      decoded = decodedText;
+    }
     if (!decoded.empty() && decoded.front() == u'#') {
-      const QString fragment = fragmentText(std::u16string_view(decoded).substr(1));
-      mark(link, fragment.isEmpty() || own_.count(fragment) ? 2 : 3,
-           fragment.isEmpty() || own_.count(fragment) ? QStringLiteral("OK") : QStringLiteral("Anchor not found"));
+      const Fragment fragment(decoded.substr(1));
+      if (fragment.isEmpty() || fragment.in(*own_))
+        mark(link, 2, QStringLiteral("OK"));
+      else
+        mark(link, 3, QStringLiteral("Anchor not found"));
       return;
     }
     if (!place_.isFile() || decoded.empty()) return;
     // The address part is resolved once per run: a page names the same few files many times.
     const size_t hash = decoded.find(u'#');
-    Target& target = targetOf(std::u16string_view(decoded).substr(0, hash));
+    Target& target = targetOf(decoded.substr(0, hash));
     if (!target.local) return;
     if (!target.exists) {
       mark(link, 3, QStringLiteral("File not found"));
       return;
     }
-    const QString fragment = hash == std::u16string::npos ? QString() : fragmentText(std::u16string_view(decoded).substr(hash + 1));
-    if (fragment.isEmpty() || !target.isFile || !looksLikeHtmlFile(target.path)) {
+    const Fragment fragment(hash == std::u16string_view::npos ? std::u16string_view() : decoded.substr(hash + 1));
+    if (fragment.isEmpty() || !target.html) {
       mark(link, 2, QStringLiteral("OK"));
       return;
     }
     if (!target.anchors) target.anchors = anchorCache().lookup(target.path, target.stamp);
-    if (target.anchors->count(fragment))
+    if (fragment.in(*target.anchors))
       mark(link, 2, QStringLiteral("OK"));
     else
       mark(link, 4, QStringLiteral("Anchor not found"));
   }
 
  private:
-  // A fragment as the anchor it names: percent-encoded UTF-8 decoded.
-  static QString fragmentText(std::u16string_view fragment) {
-    return fragment.find(u'%') == std::u16string_view::npos ? qs(fragment) : QUrl::fromPercentEncoding(qs(fragment).toUtf8());
-  }
+  // A fragment as the anchor it names: percent-encoded UTF-8 decoded. Most are looked up as they are
+  // written, without a copy; the others as the text made of them, which drops a byte-order mark at
+  // the start (as every text the engine hands out does).
+  class Fragment {
+   public:
+    explicit Fragment(std::u16string_view written) {
+      const bool plain = written.find(u'%') == std::u16string_view::npos;
+      if (plain && (written.empty() || (written.front() != 0xFEFF && written.front() != 0xFFFE))) {
+        view_ = QStringView(written.data(), static_cast<qsizetype>(written.size()));
+        return;
+      }
+      text_ = plain ? qs(written) : QUrl::fromPercentEncoding(qs(written).toUtf8());
+      view_ = text_;
+    }
+    Fragment(const Fragment&) = delete;
+    Fragment& operator=(const Fragment&) = delete;
+    bool isEmpty() const { return view_.isEmpty(); }
+    bool in(const AnchorSet& anchors) const { return anchors.count(view_) > 0; }
+
+   private:
+    QString text_;
+    QStringView view_;
+  };
 
   static void mark(Link& link, int32_t status, const QString& text) {
     link.flags |= kLinkLocal;
@@ -518,6 +858,7 @@ class LocalChecker {
     QString path;
     bool exists = false;
     bool isFile = false;
+    bool html = false;  // a regular file named as an HTML file: its anchors count
     FileStamp stamp;  // of a regular file
     std::shared_ptr<const AnchorSet> anchors;  // asked for when a fragment needs them
   };
@@ -526,15 +867,20 @@ class LocalChecker {
     const auto it = targets_.find(addressPart);
     if (it != targets_.end()) return it->second;
     Target t;
-    const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
-    t.local = url.isValid() && url.isLocalFile();
+    t.path = baseFolder_.isEmpty() ? QString() : joinPlainPath(baseFolder_, baseFolderDots_, addressPart);
+    t.local = !t.path.isEmpty();
+    if (!t.local) {
+      const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
+      t.local = url.isValid() && url.isLocalFile();
+      if (t.local) t.path = url.toLocalFile();
+    }
     if (t.local) {
-      t.path = url.toLocalFile();
       // One look at the file answers both (a link to a broken symbolic link names no file).
       struct stat st {};
       t.exists = statFile(t.path, &st) == 0;
       t.isFile = t.exists && S_ISREG(st.st_mode);
       if (t.isFile) t.stamp = stampOf(st);
+      t.html = t.isFile && looksLikeHtmlFile(t.path);
     }
     return targets_.emplace(std::u16string(addressPart), std::move(t)).first->second;
   }
@@ -556,10 +902,13 @@ class LocalChecker {
     return ::stat(encoded.constData(), st);
   }
 
+  const std::u16string& t_;
   const DocumentPlace& place_;
   QUrl base_;
+  QString baseFolder_;  // of a base that is a local path, with its final "/"
+  bool baseFolderDots_ = false;
   const LookupTables& lookups_;
-  AnchorSet own_;
+  std::shared_ptr<const AnchorSet> own_;
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>{}(v); }
@@ -570,14 +919,34 @@ class LocalChecker {
   int folderFd_ = -1;
 };
 
+// The whole of a regular file through one descriptor, about `size` bytes long. Opened without
+// waiting, so that a file swapped for a pipe since it was looked at cannot hold the run.
+bool readRegularFile(const QString& path, qint64 size, QByteArray* bytes) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  qsizetype used = 0;
+  if (ok) bytes->resize(std::max<qint64>(size, st.st_size) + 1);
+  while (ok) {
+    if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+    const ssize_t n = ::read(fd, bytes->data() + used, static_cast<size_t>(bytes->size() - used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    used += n;
+  }
+  ::close(fd);
+  bytes->resize(ok ? used : 0);
+  return ok;
+}
+
 AnchorSet AnchorCache::readAnchors(const QString& path, qint64 size) {
   QByteArray bytes;
-  if (size > kMaxAnchorFileBytes || !readWholeFile(path, &bytes)) return {};
-  const DecodedText decoded = decodeBytes(bytes, -1, {});
-  bytes = QByteArray();
-  AnchorSet anchors;
-  scanHtmlTags(decoded.text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(decoded.text, tag, anchors); });
-  return anchors;
+  if (size > kMaxAnchorFileBytes || !readRegularFile(path, size, &bytes)) return {};
+  return anchorsOfFileBytes(bytes);
 }
 
 bool hasNoAddress(std::u16string_view text) {
@@ -589,6 +958,11 @@ bool hasNoAddress(std::u16string_view text) {
 }
 
 }  // namespace
+
+QString plainRelativePath(const QString& folder, std::u16string_view reference) {
+  return joinPlainPath(folder, hasDotSegment(folder), reference);
+}
+
 
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
                   const LookupTables& lookups, ResultData& out, const LinkSpans& from) {
@@ -628,12 +1002,12 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
     const QUrl written(qs(decodeCharacterReferences(trimHtmlSpace(baseHref->toStdU16String()), true)));
     base = base.isEmpty() ? written : base.resolved(written);
   }
-  AnchorSet own = anchorsOf(t, scan);
+  auto own = std::make_shared<const AnchorSet>(anchorsOf(t, scan));
   if (!place.readFromFile.isEmpty() && place.stamp.size >= 0 && !scan.stoppedAtLimit && !source.hasPhp())
-    anchorCache().keep(place.stamp, std::make_shared<const AnchorSet>(own));
-  LocalChecker checker(place, base, lookups, std::move(own));
+    anchorCache().keep(place.stamp, own);
+  LocalChecker checker(t, place, base, lookups, std::move(own));
   for (Link& l : links) {
-    if (hasNoAddress(l.text)) l.flags |= kLinkNoAddress;
+    if (hasNoAddress(std::u16string_view(t).substr(l.offset, l.end - l.offset))) l.flags |= kLinkNoAddress;
     checker.check(l);
   }
 
@@ -646,11 +1020,15 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   NamedArray statuses{QStringLiteral("links_statusint_loc"), false, {}, {}};
   NamedArray statusTexts{QStringLiteral("links_statusstring_loc"), true, {}, {}};
   NamedArray expected{QStringLiteral("links_expmediatype"), true, {}, {}};
+  for (NamedArray* array : {&texts, &types, &comments, &statusTexts, &expected}) array->texts.reserve(links.size());
+  for (NamedArray* array : {&chars, &lines, &flags, &statuses}) array->integers.reserve(links.size());
+  int32_t line = 0;  // the links are in text order: their lines are found in one walk
   for (const Link& l : links) {
-    texts.texts.push_back(qs(l.text));
+    texts.texts.push_back(qs(std::u16string_view(t).substr(l.offset, l.end - l.offset)));
     types.texts.push_back(l.type);
-    chars.integers.push_back(source.columnOf(l.offset));
-    lines.integers.push_back(source.lineOf(l.offset));
+    const auto [lineNumber, column] = source.positionAfter(l.offset, line);
+    chars.integers.push_back(column);
+    lines.integers.push_back(lineNumber);
     comments.texts.push_back(l.comment);
     flags.integers.push_back(l.flags);
     statuses.integers.push_back(l.status);
@@ -662,6 +1040,23 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (baseHref) out.addTextArray(QStringLiteral("basehref")).texts.push_back(*baseHref);
   if (title) out.addTextArray(QStringLiteral("documenttitletext")).texts.push_back(*title);
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
+}
+
+AnchorSet anchorsOfText(const std::u16string& text) {
+  AnchorSet anchors;
+  scanHtmlTags(text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(text, tag, anchors); });
+  return anchors;
+}
+
+AnchorSet anchorsOfFileBytes(const QByteArray& bytes) {
+  std::string_view body(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  if (isWellFormedUtf8(body) && readsAsUtf8(bytes)) {
+    AnchorSet anchors;
+    addAnchorsOfUtf8(body, anchors);
+    return anchors;
+  }
+  return anchorsOfText(decodeBytes(bytes, -1, {}).text);
 }
 
 bool htmlFileHasAnchor(const QString& path, const QString& fragment) {

@@ -6,10 +6,16 @@
 // document resolve under the mapped folder that holds it.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -66,11 +72,31 @@ struct LinkSpans {
 void collectLinks(const SourceText& source, const ScanResult& scan, const DocumentPlace& place,
                   const LookupTables& lookups, ResultData& out, const LinkSpans& from = {});
 
+// The fragments a page offers a link: the id of each start tag and the name of each anchor, with their
+// character references decoded.
+// Looked up by views as well as by texts.
+struct AnchorHash {
+  using is_transparent = void;
+  size_t operator()(QStringView anchor) const noexcept { return qHash(anchor); }
+};
+using AnchorSet = std::unordered_set<QString, AnchorHash, std::equal_to<>>;
+// The anchors of a page's text.
+AnchorSet anchorsOfText(const std::u16string& text);
+// The anchors of a page's bytes as they read with no charset named (decodeBytes(bytes, -1, {})): the
+// same set as anchorsOfText of that text. UTF-8 bytes are scanned as they are, without decoding them.
+AnchorSet anchorsOfFileBytes(const QByteArray& bytes);
+
 // True when a local file is no HTML file or holds an element with this id (or an anchor of this name).
 bool htmlFileHasAnchor(const QString& path, const QString& fragment);
 
 // Forgets the anchors of other files kept between runs (QELFreeHandle(0, 1)).
 void clearAnchorCache();
+
+// The path that a plain reference (ASCII letters, digits, "-", "_", "." and "/", not starting with
+// "/") names beside a document in `folder` (an absolute path with its final "/"): the reference
+// resolved as an address against the folder, with its "." and ".." segments removed. Empty for any
+// other reference.
+QString plainRelativePath(const QString& folder, std::u16string_view reference);
 
 // Resolves a link text against a base (an absolute address, or an absolute file path). False with an
 // explanation when no absolute address can be computed.

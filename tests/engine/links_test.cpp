@@ -115,6 +115,49 @@ TEST_F(EngineLinks, EveryKindOfLinkIsFoundWithItsTypeFlagsAndPosition) {
   }
 }
 
+TEST_F(EngineLinks, EachElementNamesItsLinksTypeAfterItselfAndTheAttribute) {
+  const int32_t cfg = editorConfiguration();
+  struct Case {
+    std::u16string markup;
+    std::vector<std::u16string> types;  // in text order
+  };
+  const Case cases[] = {
+      {u"<a href=1><area href=2><link href=3><link rel=dns-prefetch href=4>", {u"a href", u"area href", u"link href", u"dns-prefetch"}},
+      {u"<script src=1></script><img srcset=\"2 1x\" src=3>", {u"script src", u"img srcset", u"img src"}},
+      {u"<audio src=1 poster=2><source src=3><track src=4 srcset=5></audio>",
+       {u"audio src", u"audio poster", u"source src", u"track src", u"track srcset"}},
+      {u"<video src=1 poster=2><source srcset=3></video>", {u"video src", u"video poster", u"source srcset"}},
+      {u"<iframe src=1></iframe><frame src=2><embed src=3><form action=4><object data=5>",
+       {u"iframe src", u"frame src", u"embed src", u"form action", u"object data"}},
+      {u"<q cite=1><blockquote cite=2><ins cite=3><del cite=4>", {u"q cite", u"blockquote cite", u"ins cite", u"del cite"}},
+      {u"<P style=\"background:url(1)\"><x-card style=\"mask:url(2)\"><A href=3 style=\"b:url(4)\">",
+       {u"p style", u"x-card style", u"a href", u"a style"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(narrow(c.markup));
+    std::vector<std::u16string> types;
+    for (const LinkRow& l : readLinks(e, runOk(e, cfg, documentJob(e, {c.markup}, 8)))) types.push_back(l.type);
+    EXPECT_EQ(types, c.types);
+  }
+}
+
+TEST_F(EngineLinks, FragmentsNameAnchorsAsDecodedText) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  writeFileBytes(dir / "b.html", "<p id=\"\xC3\xA9t\xC3\xA9\"><p id=\"a&amp;b\"><p ID=Up>");
+  const std::vector<std::u16string> doc = {
+      u"<p id=\"caf\u00E9\"><p id=\"x&amp;y\"><p id=\"50%\">",
+      u"<a href=\"#caf%C3%A9\">1</a><a href=\"#caf&eacute;\">2</a><a href=\"#x&amp;y\">3</a><a href=\"#x%26y\">4</a>",
+      u"<a href=\"#\">5</a><a href=\"#Caf%C3%A9\">6</a><a href=\"#50%25\">7</a><a href=\"#50%\">8</a>",
+      u"<a href=\"b.html#%C3%A9t%C3%A9\">9</a><a href=\"b.html#a&amp;b\">10</a><a href=\"b.html#\">11</a>",
+      u"<a href=\"b.html#up\">12</a><a href=\"b.html#Up\">13</a><a href=\"b.html#%C3%A9t%C3%A9\">14</a>",
+  };
+  const std::vector<int32_t> expected = {2, 2, 2, 2, 2, 3, 2, 2, 2, 2, 2, 4, 2, 2};
+  std::vector<int32_t> statuses;
+  for (const LinkRow& l : readLinks(e, runOk(e, cfg, documentJob(e, doc, 6, u16path(dir / "index.html"))))) statuses.push_back(l.status);
+  EXPECT_EQ(statuses, expected);
+}
+
 TEST_F(EngineLinks, TitleDescriptionAndBaseArraysExistOnlyWhenTheDocumentHasThem) {
   const int32_t cfg = editorConfiguration();
   struct Case {
