@@ -60,9 +60,36 @@ size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_
   return std::u16string::npos;
 }
 
+// The name tests below look at the names of the length first: they run once or twice per tag.
 bool isRawTextElement(std::u16string_view name) {
-  return name == u"script" || name == u"style" || name == u"title" || name == u"textarea" || name == u"xmp" ||
-         name == u"noembed" || name == u"noframes" || name == u"iframe" || name == u"plaintext";
+  switch (name.size()) {
+    case 3: return name == u"xmp";
+    case 5: return name == u"style" || name == u"title";
+    case 6: return name == u"script" || name == u"iframe";
+    case 7: return name == u"noembed";
+    case 8: return name == u"textarea" || name == u"noframes";
+    case 9: return name == u"plaintext";
+    default: return false;
+  }
+}
+
+// The first `c` at or after `from`, or npos: a block of units is looked at whole before it is walked,
+// so that the long runs of text between tags are passed over quickly.
+size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  constexpr size_t kBlock = 16;
+  size_t k = from;
+  for (; k + kBlock <= n; k += kBlock) {
+    unsigned any = 0;
+    for (size_t j = 0; j < kBlock; ++j) any |= unsigned(p[k + j] == c);
+    if (!any) continue;
+    for (size_t j = 0;; ++j)
+      if (p[k + j] == c) return k + j;
+  }
+  for (; k < n; ++k)
+    if (p[k] == c) return k;
+  return std::u16string_view::npos;
 }
 
 }  // namespace
@@ -97,7 +124,7 @@ void SourceText::indexText() {
   lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
   lineStarts_.push_back(0);
   for (size_t k = 0; k < text_.size(); ++k)
-    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+    if (text_[k] == u'\n') lineStarts_.push_back(static_cast<uint32_t>(k + 1));
 }
 
 SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
@@ -135,17 +162,90 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   indexText();
 }
 
-SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
-  indexText();
+namespace {
+
+// What one pass over a whole text finds: whether it holds a unit the line constructor would change
+// (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and how many LFs it has.
+struct TextFacts {
+  bool changing = false;
+  bool questionAfterLt = false;
+  size_t lineFeeds = 0;
+};
+
+TextFacts factsOf(std::u16string_view text) {
+  TextFacts facts;
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  // In blocks with no early exit, so that the loop is vectorised.
+  constexpr size_t kBlock = 4096;
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    unsigned changing = 0;
+    unsigned questions = 0;
+    uint32_t lineFeeds = 0;
+    const auto look = [&](char16_t c) {
+      changing |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
+      lineFeeds += c == u'\n';
+    };
+    size_t k = from;
+    if (k == 0) look(p[k++]);  // the first unit follows nothing
+    for (; k < to; ++k) {
+      look(p[k]);
+      questions |= unsigned(p[k] == u'?') & unsigned(p[k - 1] == u'<');
+    }
+    if (changing) {
+      facts.changing = true;
+      return facts;
+    }
+    facts.questionAfterLt |= questions != 0;
+    facts.lineFeeds += lineFeeds;
+  }
+  return facts;
+}
+
+bool opensPhpAnywhere(std::u16string_view text) {
+  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
+    if (opensPhp(text, i)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text) {
+  const TextFacts facts = factsOf(text);
+  if (facts.changing || (facts.questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
+  SourceText source;
+  source.text_ = std::move(text);
+  // Nothing to mask: the text opens no PHP block. The line starts are found a block at a time, and
+  // only a block that holds an LF is walked unit by unit.
+  std::vector<uint32_t>& starts = source.lineStarts_;
+  starts.reserve(facts.lineFeeds + 1);
+  starts.push_back(0);
+  const char16_t* p = source.text_.data();
+  const size_t n = source.text_.size();
+  constexpr size_t kBlock = 16;
+  size_t k = 0;
+  for (; k + kBlock <= n; k += kBlock) {
+    unsigned any = 0;
+    for (size_t j = 0; j < kBlock; ++j) any |= unsigned(p[k + j] == u'\n');
+    if (!any) continue;
+    for (size_t j = 0; j < kBlock; ++j)
+      if (p[k + j] == u'\n') starts.push_back(static_cast<uint32_t>(k + j + 1));
+  }
+  for (; k < n; ++k)
+    if (p[k] == u'\n') starts.push_back(static_cast<uint32_t>(k + 1));
+  return source;
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  unsigned found = 0;  // no early exit: the loop is vectorised
-  for (const char16_t c : text) found |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
-  if (found) return false;
-  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
-    if (opensPhp(text, i)) return false;
-  return true;
+  const TextFacts facts = factsOf(text);
+  return !facts.changing && !(facts.questionAfterLt && opensPhpAnywhere(text));
+}
+
+std::u16string SourceText::releaseText() {
+  lineStarts_ = {};
+  nulOffsets_ = {};
+  return std::move(text_);
 }
 
 int32_t SourceText::lineOf(size_t offset) const {
@@ -232,7 +332,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
   size_t i = 0;
   while (i < n) {
     if (elements > maxElements || tags > maxTags) return true;
-    const size_t lt = t.find(u'<', i);
+    const size_t lt = findUnit(t, u'<', i);
     if (lt == std::u16string::npos || lt + 1 >= n) break;
     i = lt;
     const char16_t c = t[i + 1];
@@ -351,24 +451,34 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
 namespace {
 
 bool isVoidName(std::u16string_view n) {
-  static constexpr std::u16string_view kVoid[] = {u"area",  u"base",  u"br",     u"col",   u"embed",   u"hr",
-                                                  u"img",   u"input", u"link",   u"meta",  u"param",   u"source",
-                                                  u"track", u"wbr",   u"keygen", u"frame", u"basefont", u"isindex"};
-  return std::find(std::begin(kVoid), std::end(kVoid), n) != std::end(kVoid);
+  switch (n.size()) {
+    case 2: return n == u"br" || n == u"hr";
+    case 3: return n == u"img" || n == u"col" || n == u"wbr";
+    case 4: return n == u"meta" || n == u"link" || n == u"area" || n == u"base";
+    case 5: return n == u"input" || n == u"embed" || n == u"param" || n == u"track" || n == u"frame";
+    case 6: return n == u"source" || n == u"keygen";
+    case 7: return n == u"isindex";
+    case 8: return n == u"basefont";
+    default: return false;
+  }
 }
 
 // Elements whose start tag ends an open element of the same family.
 int32_t implicitFamily(std::u16string_view n) {
-  if (n == u"p") return 1;
-  if (n == u"li") return 2;
-  if (n == u"dt" || n == u"dd") return 3;
-  if (n == u"option") return 4;
-  if (n == u"optgroup") return 5;
-  if (n == u"tr") return 6;
-  if (n == u"td" || n == u"th") return 7;
-  if (n == u"thead" || n == u"tbody" || n == u"tfoot") return 8;
-  if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
-  return 0;
+  switch (n.size()) {
+    case 1: return n[0] == u'p' ? 1 : 0;
+    case 2:
+      if (n == u"li") return 2;
+      if (n == u"dt" || n == u"dd") return 3;
+      if (n == u"tr") return 6;
+      if (n == u"td" || n == u"th") return 7;
+      if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
+      return 0;
+    case 5: return n == u"thead" || n == u"tbody" || n == u"tfoot" ? 8 : 0;
+    case 6: return n == u"option" ? 4 : 0;
+    case 8: return n == u"optgroup" ? 5 : 0;
+    default: return 0;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,13 +28,16 @@ class SourceText {
   // become one replacement unit each, so every position stays where it was.
   explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
-  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged),
-  // so that a large document's text is not held twice.
-  explicit SourceText(std::u16string&& text);
+  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged), so
+  // that a large document's text is not held twice, and indexes it in the same pass over the text
+  // that checks it; a text that would change is left as it was and nothing is answered.
+  static std::optional<SourceText> takeUnchanged(std::u16string& text);
   // Whether the line constructor, given this text's lines, would build this very text: its lines
   // end with LF only and it has no NUL, no surrogate and no "<?" that opens PHP (an XML declaration
   // or processing instruction is kept as it is either way).
   static bool keepsUnchanged(std::u16string_view text);
+  // Gives the text up (the source is empty after it): a text taken whole is as it was given.
+  std::u16string releaseText();
 
   const std::u16string& text() const { return text_; }
   // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
@@ -66,10 +70,12 @@ class SourceText {
   size_t offsetOfCodePoint(int32_t line, int32_t codePointColumn, CodePointCursor* cursor = nullptr) const;
 
  private:
+  SourceText() = default;
   std::u16string text_;
   // Masks PHP and finds the line starts of the text once it is made.
   void indexText();
-  std::vector<size_t> lineStarts_;
+  // Offsets of the lines' first units; a checked text is far shorter than 4 G units.
+  std::vector<uint32_t> lineStarts_;
   std::vector<size_t> nulOffsets_;
   size_t nulCount_ = 0;
   bool hasPhp_ = false;
