@@ -50,9 +50,43 @@ bool maskPhp(std::u16string& text) {
   return found;
 }
 
+// The first `c` at or after `from`, or npos: a block of units is looked at whole before it is walked,
+// so that the long runs of text between tags are passed over quickly.
+size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  constexpr size_t kBlock = 16;
+  size_t k = from;
+  for (; k + kBlock <= n; k += kBlock) {
+    uint16_t any = 0;
+    for (size_t j = 0; j < kBlock; ++j) any |= uint16_t(p[k + j] == c);
+    if (!any) continue;
+    for (size_t j = 0;; ++j)
+      if (p[k + j] == c) return k + j;
+  }
+  for (; k < n; ++k)
+    if (p[k] == c) return k;
+  return std::u16string_view::npos;
+}
+
+// How many `c` the text holds: counted a block at a time in sixteen bits, as wide as the units.
+size_t countUnit(std::u16string_view text, char16_t c) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  constexpr size_t kBlock = 4096;
+  size_t count = 0;
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    uint16_t inBlock = 0;
+    for (size_t k = from; k < to; ++k) inBlock += uint16_t(p[k] == c);
+    count += inBlock;
+  }
+  return count;
+}
+
 size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
   while (from < text.size()) {
-    const size_t at = text.find(u'<', from);
+    const size_t at = findUnit(text, u'<', from);
     if (at == std::u16string::npos) return std::u16string::npos;
     if (startsWithIgnoringCase(text, at, lowerNeedle)) return at;
     from = at + 1;
@@ -73,24 +107,6 @@ bool isRawTextElement(std::u16string_view name) {
   }
 }
 
-// The first `c` at or after `from`, or npos: a block of units is looked at whole before it is walked,
-// so that the long runs of text between tags are passed over quickly.
-size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
-  const char16_t* p = text.data();
-  const size_t n = text.size();
-  constexpr size_t kBlock = 16;
-  size_t k = from;
-  for (; k + kBlock <= n; k += kBlock) {
-    unsigned any = 0;
-    for (size_t j = 0; j < kBlock; ++j) any |= unsigned(p[k + j] == c);
-    if (!any) continue;
-    for (size_t j = 0;; ++j)
-      if (p[k + j] == c) return k + j;
-  }
-  for (; k < n; ++k)
-    if (p[k] == c) return k;
-  return std::u16string_view::npos;
-}
 
 }  // namespace
 
@@ -180,18 +196,22 @@ TextFacts factsOf(std::u16string_view text) {
   constexpr size_t kBlock = 4096;
   for (size_t from = 0; from < n; from += kBlock) {
     const size_t to = std::min(n, from + kBlock);
-    unsigned changing = 0;
-    unsigned questions = 0;
-    uint32_t lineFeeds = 0;
-    const auto look = [&](char16_t c) {
-      changing |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
-      lineFeeds += c == u'\n';
-    };
+    // Sixteen bits wide like the text, so that a vector holds as many of them as of its units; a
+    // block's line feeds fit.
+    uint16_t changing = 0;
+    uint16_t questions = 0;
+    uint16_t lineFeeds = 0;
     size_t k = from;
-    if (k == 0) look(p[k++]);  // the first unit follows nothing
+    if (k == 0) {  // the first unit follows nothing
+      const char16_t c = p[k++];
+      changing |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      lineFeeds += uint16_t(c == u'\n');
+    }
     for (; k < to; ++k) {
-      look(p[k]);
-      questions |= unsigned(p[k] == u'?') & unsigned(p[k - 1] == u'<');
+      const char16_t c = p[k];
+      changing |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      lineFeeds += uint16_t(c == u'\n');
+      questions |= uint16_t((c == u'?') & (p[k - 1] == u'<'));
     }
     if (changing) {
       facts.changing = true;
@@ -226,8 +246,8 @@ std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text) {
   constexpr size_t kBlock = 16;
   size_t k = 0;
   for (; k + kBlock <= n; k += kBlock) {
-    unsigned any = 0;
-    for (size_t j = 0; j < kBlock; ++j) any |= unsigned(p[k + j] == u'\n');
+    uint16_t any = 0;
+    for (size_t j = 0; j < kBlock; ++j) any |= uint16_t(p[k + j] == u'\n');
     if (!any) continue;
     for (size_t j = 0; j < kBlock; ++j)
       if (p[k + j] == u'\n') starts.push_back(static_cast<uint32_t>(k + j + 1));
@@ -404,7 +424,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
         while (p < n && isHtmlSpace(t[p])) ++p;
         a.hasValue = true;
         if (p < n && (t[p] == u'"' || t[p] == u'\'')) {
-          const size_t close = t.find(t[p], p + 1);
+          const size_t close = findUnit(t, t[p], p + 1);
           a.valueStart = p + 1;
           a.valueEnd = close == std::u16string::npos ? n : close;
           p = close == std::u16string::npos ? n : close + 1;
@@ -517,7 +537,7 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // Every tag starts with '<': room for them at once spares the copies of a growing list, up to a
   // bound, so that a text of unclosed tags that the nesting guard stops early costs no more.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  out.tags.reserve(std::min({static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1,
+  out.tags.reserve(std::min({static_cast<size_t>(countUnit(t, u'<')), maxTags + 1,
                              guardNesting ? size_t{4096} : maxTags + 1}));
   NestingEstimate nesting;
   bool stop = false;

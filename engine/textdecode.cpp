@@ -63,7 +63,17 @@ std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
   *firstBad = std::string::npos;
   size_t i = 0;
   while (i < size) {
-    while (i < size && b[i] < 0x80) *o++ = b[i++];  // the common run of ASCII
+    // The common run of ASCII: sixteen bytes at a time while a block holds ASCII only.
+    constexpr size_t kBlock = 16;
+    while (i + kBlock <= size) {
+      unsigned char high = 0;
+      for (size_t j = 0; j < kBlock; ++j) high |= b[i + j];
+      if (high & 0x80) break;
+      for (size_t j = 0; j < kBlock; ++j) o[j] = b[i + j];
+      o += kBlock;
+      i += kBlock;
+    }
+    while (i < size && b[i] < 0x80) *o++ = b[i++];
     if (i >= size) break;
     const unsigned char c = b[i];
     int need = 0;
