@@ -180,24 +180,19 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
 
 namespace {
 
-// What one pass over a whole text finds: whether it holds a unit the line constructor would change
-// (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and how many LFs it has.
-struct TextFacts {
-  bool changing = false;
-  bool questionAfterLt = false;
-  size_t lineFeeds = 0;
-};
-
-TextFacts factsOf(std::u16string_view text) {
-  TextFacts facts;
+// One pass over a whole text, a block at a time: whether it holds a unit the line constructor would
+// change (NUL, CR, a surrogate) and whether a '?' follows a '<' anywhere; with `lineStarts`, the
+// offsets after its LFs too, found while the block is fresh in the cache. False as soon as a block
+// holds a changing unit.
+bool lookOver(std::u16string_view text, bool* questionAfterLt, std::vector<uint32_t>* lineStarts) {
   const char16_t* p = text.data();
   const size_t n = text.size();
-  // In blocks with no early exit, so that the loop is vectorised.
   constexpr size_t kBlock = 4096;
+  *questionAfterLt = false;
   for (size_t from = 0; from < n; from += kBlock) {
     const size_t to = std::min(n, from + kBlock);
-    // Sixteen bits wide like the text, so that a vector holds as many of them as of its units; a
-    // block's line feeds fit.
+    // With no early exit and sixteen bits wide like the text, so that the loop is vectorised with
+    // as many flags in a vector as units; a block's line feeds fit.
     uint16_t changing = 0;
     uint16_t questions = 0;
     uint16_t lineFeeds = 0;
@@ -213,14 +208,22 @@ TextFacts factsOf(std::u16string_view text) {
       lineFeeds += uint16_t(c == u'\n');
       questions |= uint16_t((c == u'?') & (p[k - 1] == u'<'));
     }
-    if (changing) {
-      facts.changing = true;
-      return facts;
+    if (changing) return false;
+    *questionAfterLt |= questions != 0;
+    if (!lineStarts || !lineFeeds) continue;
+    // Sixteen units looked at whole, walked only when they hold an LF.
+    constexpr size_t kRun = 16;
+    for (k = from; k + kRun <= to; k += kRun) {
+      uint16_t any = 0;
+      for (size_t j = 0; j < kRun; ++j) any |= uint16_t(p[k + j] == u'\n');
+      if (!any) continue;
+      for (size_t j = 0; j < kRun; ++j)
+        if (p[k + j] == u'\n') lineStarts->push_back(static_cast<uint32_t>(k + j + 1));
     }
-    facts.questionAfterLt |= questions != 0;
-    facts.lineFeeds += lineFeeds;
+    for (; k < to; ++k)
+      if (p[k] == u'\n') lineStarts->push_back(static_cast<uint32_t>(k + 1));
   }
-  return facts;
+  return true;
 }
 
 bool opensPhpAnywhere(std::u16string_view text) {
@@ -232,34 +235,20 @@ bool opensPhpAnywhere(std::u16string_view text) {
 }  // namespace
 
 std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text) {
-  const TextFacts facts = factsOf(text);
-  if (facts.changing || (facts.questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
-  SourceText source;
+  std::vector<uint32_t> starts{0};
+  bool questionAfterLt = false;
+  if (!lookOver(text, &questionAfterLt, &starts) || (questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
+  // The list grew by doubling: its spare room would be held as long as the text.
+  if (starts.capacity() - starts.size() > starts.size() / 8) starts.shrink_to_fit();
+  SourceText source;  // nothing to mask: the text opens no PHP block
   source.text_ = std::move(text);
-  // Nothing to mask: the text opens no PHP block. The line starts are found a block at a time, and
-  // only a block that holds an LF is walked unit by unit.
-  std::vector<uint32_t>& starts = source.lineStarts_;
-  starts.reserve(facts.lineFeeds + 1);
-  starts.push_back(0);
-  const char16_t* p = source.text_.data();
-  const size_t n = source.text_.size();
-  constexpr size_t kBlock = 16;
-  size_t k = 0;
-  for (; k + kBlock <= n; k += kBlock) {
-    uint16_t any = 0;
-    for (size_t j = 0; j < kBlock; ++j) any |= uint16_t(p[k + j] == u'\n');
-    if (!any) continue;
-    for (size_t j = 0; j < kBlock; ++j)
-      if (p[k + j] == u'\n') starts.push_back(static_cast<uint32_t>(k + j + 1));
-  }
-  for (; k < n; ++k)
-    if (p[k] == u'\n') starts.push_back(static_cast<uint32_t>(k + 1));
+  source.lineStarts_ = std::move(starts);
   return source;
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  const TextFacts facts = factsOf(text);
-  return !facts.changing && !(facts.questionAfterLt && opensPhpAnywhere(text));
+  bool questionAfterLt = false;
+  return lookOver(text, &questionAfterLt, nullptr) && !(questionAfterLt && opensPhpAnywhere(text));
 }
 
 std::u16string SourceText::releaseText() {
@@ -340,12 +329,12 @@ namespace {
 
 // The tokenizer: hands each tag (with its index) and each raw text span to the callbacks, in text
 // order; true when it stopped at the limits or when the tag callback answered false. A tag's
-// attributes lie in a list of the tokenizer's that the next tag reuses: a caller that keeps them
-// copies them.
+// attributes are written to `attributes`: after the tags' before it with `keepAll`, else in place of
+// them. Either way the list may move as it grows, so a tag's pointer to them is good during the call.
 template <class OnTag, class OnRawText>
-bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, OnTag&& onTag, OnRawText&& onRawText) {
+bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, std::vector<ScannedAttribute>& attributes,
+              bool keepAll, OnTag&& onTag, OnRawText&& onRawText) {
   const size_t n = t.size();
-  std::vector<ScannedAttribute> attributes;
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
   size_t elements = 0;
   size_t tags = 0;
@@ -399,7 +388,8 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
     size_t p = i + 1;
     while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
     tag.name = names.lower(std::u16string_view(t).substr(i + 1, p - i - 1));
-    attributes.clear();
+    if (!keepAll) attributes.clear();
+    const size_t first = attributes.size();
     bool closed = false;
     while (p < n) {
       while (p < n && (isHtmlSpace(t[p]) || t[p] == u'/')) {
@@ -436,10 +426,10 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
       } else {
         a.valueStart = a.valueEnd = p;
       }
-      if (attributes.size() < kMaxKeptAttributes) attributes.push_back(a);
+      if (attributes.size() - first < kMaxKeptAttributes) attributes.push_back(a);
     }
-    tag.attributeData = attributes.data();
-    tag.attributeCount = static_cast<uint32_t>(attributes.size());
+    tag.attributeData = attributes.data() + first;
+    tag.attributeCount = static_cast<uint32_t>(attributes.size() - first);
     tag.end = p;
     i = p;
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
@@ -541,14 +531,11 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
                              guardNesting ? size_t{4096} : maxTags + 1}));
   NestingEstimate nesting;
   bool stop = false;
-  std::vector<size_t> firsts;  // where each tag's attributes start in the list, while it grows
-  firsts.reserve(out.tags.capacity());
+  // The tokenizer writes every tag's attributes to the one list, one tag's after another's.
   out.stoppedAtLimit = tokenize(
-      t, maxElements, out.names,
+      t, maxElements, out.names, out.attributes, true,
       [&](ScannedTag&& tag, size_t) {
         if (guardNesting && nesting.add(tag) != NestingEstimate::Verdict::Within) stop = true;
-        firsts.push_back(out.attributes.size());
-        out.attributes.insert(out.attributes.end(), tag.attributeData, tag.attributeData + tag.attributeCount);
         out.tags.push_back(tag);
         return !stop;
       },
@@ -557,15 +544,21 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // The lists grew by doubling: their spare room would be held through the whole run, beside the parser's tree.
   if (out.tags.capacity() - out.tags.size() > out.tags.size() / 8) out.tags.shrink_to_fit();
   if (out.attributes.capacity() - out.attributes.size() > out.attributes.size() / 8) out.attributes.shrink_to_fit();
-  // The attribute list is whole: each tag's range now points into it.
-  for (size_t k = 0; k < out.tags.size(); ++k) out.tags[k].attributeData = out.attributes.data() + firsts[k];
+  // The attribute list is whole: each tag's range now points into it, where the ranges of the tags
+  // before it end.
+  const ScannedAttribute* at = out.attributes.data();
+  for (ScannedTag& tag : out.tags) {
+    tag.attributeData = at;
+    at += tag.attributeCount;
+  }
   return out;
 }
 
 void scanHtmlTags(const std::u16string& t, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag) {
   ScannedNames names;
+  std::vector<ScannedAttribute> attributes;
   tokenize(
-      t, maxElements, names,
+      t, maxElements, names, attributes, false,
       [&](ScannedTag&& tag, size_t) {
         onTag(tag);
         return true;

@@ -14,6 +14,9 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 
 // Attribute values shown in a structure line are cut to this many units.
 constexpr size_t kMaxLabelPart = 100;
+// A label: '#' and an id's first units, then a '.' and at most kMaxLabelPart units per class of the
+// first 4 x kMaxLabelPart units of the class value: its length fits the outline's sixteen bits.
+static_assert(1 + kMaxLabelPart + 2 * 4 * kMaxLabelPart < UINT16_MAX);
 
 // Appends "#id.class.class" of a start tag to `label`: its first id and class attributes.
 void appendLabel(const ScannedTag& tag, const std::u16string& text, std::u16string& label) {
@@ -111,16 +114,16 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
     o.name = name;
     std::tie(o.line, o.character) = source.positionAfter(tag.start, line);
     if (tag.kind == ScannedTag::Kind::Start) {
+      // Labels follow one another in the order of their tags; one is at most a few hundred units.
       const size_t labelStart = labels_.size();
       appendLabel(tag, t, labels_);
-      o.labelStart = static_cast<uint32_t>(labelStart);
-      o.labelLength = static_cast<uint32_t>(labels_.size() - labelStart);
+      o.labelLength = static_cast<uint16_t>(labels_.size() - labelStart);
       // A p, li, dt, dd, option, tr, td or th start tag ends an open element of its own name first.
       if (!open.empty() && open.back() == name && n.closesItsOwnKind) {
         --n.open;
         open.pop_back();
       }
-      o.depth = static_cast<int32_t>(std::min<size_t>(open.size(), 0x7fffffff));
+      o.indent = static_cast<uint8_t>(std::min<size_t>(open.size(), kMaxStructureIndent));
       if (!tag.selfClosing && n.takesEndTag) {
         open.push_back(name);
         ++n.open;
@@ -146,6 +149,7 @@ void Outline::build() {
   if (built_) return;
   built_ = true;
   std::vector<ElementStatistic> statistics(names_.size());
+  size_t labelStart = 0;
   for (size_t k = 0; k < tags_.size(); ++k) {
     const OutlineTag& o = tags_[k];
     ElementStatistic& s = statistics[o.name];
@@ -156,8 +160,9 @@ void Outline::build() {
     }
     ++s.starts;
     ++s.used;
-    lines_.push_back(QString(2 * std::min(o.depth, kMaxStructureIndent), QLatin1Char(' ')) + names_[o.name] +
-                     qs(std::u16string_view(labels_).substr(o.labelStart, o.labelLength)));
+    lines_.push_back(QString(2 * o.indent, QLatin1Char(' ')) + names_[o.name] +
+                     qs(std::u16string_view(labels_).substr(labelStart, o.labelLength)));
+    labelStart += o.labelLength;
     lineTags_.push_back(k);
   }
   // In the order of their names.
