@@ -119,6 +119,9 @@ std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
     i = k;
   }
   out.resize(static_cast<size_t>(o - out.data()));
+  // Room was made for one unit per byte: a text of many multi-byte characters would hold up to three
+  // times its size through the run, and after it as the job's source lines.
+  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
   return out;
 }
 
