@@ -25,6 +25,28 @@ void SourceLines::setText(std::u16string text) {
   set_ = true;
 }
 
+void SourceLines::cut() {
+  if (!fromText_ || !starts_.empty()) return;
+  const std::u16string_view t(text_);
+  // Counted first, so that the list holds no spare room.
+  size_t count = 1;
+  for (size_t k = 0; k < t.size(); ++k) count += t[k] == u'\n' || (t[k] == u'\r' && (k + 1 == t.size() || t[k + 1] != u'\n'));
+  starts_.reserve(count);
+  starts_.push_back(0);
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] != u'\r' && t[k] != u'\n') continue;
+    if (t[k] == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
+    starts_.push_back(static_cast<uint32_t>(k + 1));
+  }
+}
+
+size_t SourceLines::count() {
+  if (!set_) return 0;
+  if (!fromText_) return lines_.size();
+  cut();
+  return starts_.size();
+}
+
 std::optional<std::u16string_view> SourceLines::line(size_t index) {
   if (!set_) return std::nullopt;
   if (!fromText_) {
@@ -32,19 +54,8 @@ std::optional<std::u16string_view> SourceLines::line(size_t index) {
     const QString& l = lines_[index];
     return std::u16string_view(reinterpret_cast<const char16_t*>(l.utf16()), static_cast<size_t>(l.size()));
   }
+  cut();
   const std::u16string_view t(text_);
-  if (starts_.empty()) {
-    // Counted first, so that the list holds no spare room.
-    size_t count = 1;
-    for (size_t k = 0; k < t.size(); ++k) count += t[k] == u'\n' || (t[k] == u'\r' && (k + 1 == t.size() || t[k + 1] != u'\n'));
-    starts_.reserve(count);
-    starts_.push_back(0);
-    for (size_t k = 0; k < t.size(); ++k) {
-      if (t[k] != u'\r' && t[k] != u'\n') continue;
-      if (t[k] == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
-      starts_.push_back(static_cast<uint32_t>(k + 1));
-    }
-  }
   if (index >= starts_.size()) return std::nullopt;
   const size_t start = starts_[index];
   size_t end = index + 1 < starts_.size() ? starts_[index + 1] : t.size();

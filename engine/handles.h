@@ -49,8 +49,11 @@ class SourceLines {
   bool isSet() const { return set_; }
   // The line at `index` without its line end; nothing past the last line.
   std::optional<std::u16string_view> line(size_t index);
+  // How many lines there are (0 when none are set).
+  size_t count();
 
  private:
+  void cut();
   bool set_ = false;
   bool fromText_ = false;
   std::vector<QString> lines_;

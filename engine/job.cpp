@@ -145,6 +145,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const bool documentMode = (jobFlags & qel::kJobDocumentMode) || job.integers.count(qel::kJobStartLines) || !job.lines.empty();
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
   std::u16string decodedText;              // file mode: the text of the file
+  std::optional<TextIndex> decodedIndex;   // and what its decoder found of it for the checks, if it did
   std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file (not made for a text taken whole)
   DocumentPlace place;
   std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
@@ -183,11 +184,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (static_cast<size_t>(bytes.size()) > kMaxTextUnits && leastTextUnits(bytes, maybeUtf16) > kMaxTextUnits)
       return failure(-4, tooLarge);  // refused before the text is decoded whole
     DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
-                                            charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
+                                      charset == job.strings.end() ? QByteArray() : charset->second.toLatin1(), true);
     if (decoded.text.size() > kMaxTextUnits) return failure(-4, tooLarge);
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
+    decodedIndex = std::move(decoded.index);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
@@ -195,7 +197,9 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
 
   // A file's text that the checks' copy would keep unchanged is handed over whole: a large page's
   // text is then held once, not twice, through the run.
-  std::optional<SourceText> taken = fileMode ? SourceText::takeUnchanged(decodedText) : std::nullopt;
+  std::optional<SourceText> taken =
+      fileMode ? SourceText::takeUnchanged(decodedText, decodedIndex ? &*decodedIndex : nullptr) : std::nullopt;
+  decodedIndex.reset();
   const bool takeWhole = taken.has_value();
   if (fileMode && !takeWhole) lines = lineViews(decodedText);
   SourceText source = takeWhole ? std::move(*taken) : SourceText(lines);

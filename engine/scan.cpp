@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qelengine {
 
 namespace {
@@ -50,20 +54,29 @@ bool maskPhp(std::u16string& text) {
   return found;
 }
 
-// The first `c` at or after `from`, or npos: a block of units is looked at whole before it is walked,
-// so that the long runs of text between tags are passed over quickly.
+// Which of the sixteen units at `p` are `c`, as the low sixteen bits: compared in two vectors where the
+// processor has them, without a branch per unit either way.
+inline uint32_t unitsEqualTo(const char16_t* p, char16_t c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted);
+  const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), wanted);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+  uint32_t mask = 0;
+  for (size_t j = 0; j < 16; ++j) mask |= uint32_t(p[j] == c) << j;
+  return mask;
+#endif
+}
+
+// The first `c` at or after `from`, or npos: sixteen units are looked at at once, so that the long
+// runs of text between tags are passed over quickly.
 size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
   const char16_t* p = text.data();
   const size_t n = text.size();
-  constexpr size_t kBlock = 16;
   size_t k = from;
-  for (; k + kBlock <= n; k += kBlock) {
-    uint16_t any = 0;
-    for (size_t j = 0; j < kBlock; ++j) any |= uint16_t(p[k + j] == c);
-    if (!any) continue;
-    for (size_t j = 0;; ++j)
-      if (p[k + j] == c) return k + j;
-  }
+  for (; k + 16 <= n; k += 16)
+    if (const uint32_t mask = unitsEqualTo(p + k, c)) return k + static_cast<size_t>(__builtin_ctz(mask));
   for (; k < n; ++k)
     if (p[k] == c) return k;
   return std::u16string_view::npos;
@@ -110,7 +123,6 @@ bool isRawTextElement(std::u16string_view name) {
 
 }  // namespace
 
-bool isHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 std::u16string_view trimHtmlSpace(std::u16string_view text) {
   while (!text.empty() && isHtmlSpace(text.front())) text.remove_prefix(1);
@@ -178,53 +190,41 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   indexText();
 }
 
-namespace {
-
-// One pass over a whole text, a block at a time: whether it holds a unit the line constructor would
-// change (NUL, CR, a surrogate) and whether a '?' follows a '<' anywhere; with `lineStarts`, the
-// offsets after its LFs too, found while the block is fresh in the cache. False as soon as a block
-// holds a changing unit.
-bool lookOver(std::u16string_view text, bool* questionAfterLt, std::vector<uint32_t>* lineStarts) {
-  const char16_t* p = text.data();
-  const size_t n = text.size();
+void TextIndex::add(const char16_t* p, size_t from, size_t to, bool withLineStarts) {
   constexpr size_t kBlock = 4096;
-  *questionAfterLt = false;
-  for (size_t from = 0; from < n; from += kBlock) {
-    const size_t to = std::min(n, from + kBlock);
+  for (; from < to && !changing; from += kBlock) {
+    const size_t end = std::min(to, from + kBlock);
     // With no early exit and sixteen bits wide like the text, so that the loop is vectorised with
     // as many flags in a vector as units; a block's line feeds fit.
-    uint16_t changing = 0;
+    uint16_t changed = 0;
     uint16_t questions = 0;
     uint16_t lineFeeds = 0;
     size_t k = from;
     if (k == 0) {  // the first unit follows nothing
       const char16_t c = p[k++];
-      changing |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      changed |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
       lineFeeds += uint16_t(c == u'\n');
     }
-    for (; k < to; ++k) {
+    for (; k < end; ++k) {
       const char16_t c = p[k];
-      changing |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      changed |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
       lineFeeds += uint16_t(c == u'\n');
       questions |= uint16_t((c == u'?') & (p[k - 1] == u'<'));
     }
-    if (changing) return false;
-    *questionAfterLt |= questions != 0;
-    if (!lineStarts || !lineFeeds) continue;
-    // Sixteen units looked at whole, walked only when they hold an LF.
-    constexpr size_t kRun = 16;
-    for (k = from; k + kRun <= to; k += kRun) {
-      uint16_t any = 0;
-      for (size_t j = 0; j < kRun; ++j) any |= uint16_t(p[k + j] == u'\n');
-      if (!any) continue;
-      for (size_t j = 0; j < kRun; ++j)
-        if (p[k + j] == u'\n') lineStarts->push_back(static_cast<uint32_t>(k + j + 1));
+    changing = changed != 0;
+    questionAfterLt |= questions != 0;
+    if (changing || !withLineStarts || !lineFeeds) continue;
+    // Sixteen units at once: the LFs among them as bits, taken lowest first.
+    for (k = from; k + 16 <= end; k += 16) {
+      for (uint32_t mask = unitsEqualTo(p + k, u'\n'); mask != 0; mask &= mask - 1)
+        lineStarts.push_back(static_cast<uint32_t>(k + static_cast<size_t>(__builtin_ctz(mask)) + 1));
     }
-    for (; k < to; ++k)
-      if (p[k] == u'\n') lineStarts->push_back(static_cast<uint32_t>(k + 1));
+    for (; k < end; ++k)
+      if (p[k] == u'\n') lineStarts.push_back(static_cast<uint32_t>(k + 1));
   }
-  return true;
 }
+
+namespace {
 
 bool opensPhpAnywhere(std::u16string_view text) {
   for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
@@ -234,21 +234,23 @@ bool opensPhpAnywhere(std::u16string_view text) {
 
 }  // namespace
 
-std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text) {
-  std::vector<uint32_t> starts{0};
-  bool questionAfterLt = false;
-  if (!lookOver(text, &questionAfterLt, &starts) || (questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
+std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text, TextIndex* known) {
+  TextIndex looked;
+  if (!known) looked.add(text.data(), 0, text.size(), true);
+  TextIndex& index = known ? *known : looked;
+  if (index.changing || (index.questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
   // The list grew by doubling: its spare room would be held as long as the text.
-  if (starts.capacity() - starts.size() > starts.size() / 8) starts.shrink_to_fit();
+  if (index.lineStarts.capacity() - index.lineStarts.size() > index.lineStarts.size() / 8) index.lineStarts.shrink_to_fit();
   SourceText source;  // nothing to mask: the text opens no PHP block
   source.text_ = std::move(text);
-  source.lineStarts_ = std::move(starts);
+  source.lineStarts_ = std::move(index.lineStarts);
   return source;
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  bool questionAfterLt = false;
-  return lookOver(text, &questionAfterLt, nullptr) && !(questionAfterLt && opensPhpAnywhere(text));
+  TextIndex index;
+  index.add(text.data(), 0, text.size(), false);
+  return !index.changing && !(index.questionAfterLt && opensPhpAnywhere(text));
 }
 
 std::u16string SourceText::releaseText() {
@@ -499,7 +501,7 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
   if (tag.kind == ScannedTag::Kind::End) {
     const size_t lowest = open_.size() > kWindow ? open_.size() - kWindow : 0;
     for (size_t s = open_.size(); s > lowest; --s) {
-      if (open_[s - 1].name == tag.name) {
+      if (sameName(open_[s - 1].name, tag.name)) {
         open_.resize(s - 1);
         break;
       }

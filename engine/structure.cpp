@@ -73,7 +73,7 @@ class NameTable {
         if (entries_.size() * 2 > slots_.size()) grow();
         return index;
       }
-      if (entries_[at].name == name) return at;
+      if (sameName(entries_[at].name, name)) return at;
     }
   }
   Entry& operator[](uint32_t index) { return entries_[index]; }

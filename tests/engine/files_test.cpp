@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "files.h"
@@ -60,6 +62,43 @@ TEST(EngineFiles, Utf8IsDecodedTheSameWhereverItsSequencesFallInTheText) {
     EXPECT_EQ(d.badColumn, static_cast<int32_t>(at) + 1);
     EXPECT_EQ(d.badByte, 0xFF);
   }
+}
+
+TEST(EngineFiles, TheIndexMadeWhileDecodingIsTheOneALookOverTheTextMakes) {
+  // Long enough for several of the decoder's index blocks, with what the index notes at their edges.
+  const std::string line = "<p class=\"x\">caf\xC3\xA9 \xF0\x9F\x98\x80 text</p>\n";
+  std::string many;
+  while (many.size() < 20000) many += line;
+  const std::string pieces[] = {"", "\n", "\r\n", std::string(1, '\0'), "<?php x ?>", "<?xml-stylesheet?>", "<", "?"};
+  for (const std::string& piece : pieces) {
+    for (const size_t at : {size_t{0}, size_t{4095}, size_t{4096}, size_t{8191}, size_t{12000}}) {
+      SCOPED_TRACE(testing::Message() << "piece \"" << piece << "\" at " << at);
+      std::string bytes = std::string(at, 'a') + piece + many;
+      bytes.insert(std::min(bytes.size(), at + 4096), piece);
+      for (const bool declared : {true, false}) {
+        const DecodedText d = decodeBytes(QByteArray::fromStdString(bytes), declared ? 65001 : -1, QByteArray(), true);
+        ASSERT_TRUE(d.index.has_value());
+        TextIndex looked;
+        looked.add(d.text.data(), 0, d.text.size());
+        EXPECT_EQ(d.index->changing, looked.changing);
+        if (looked.changing) continue;
+        EXPECT_EQ(d.index->questionAfterLt, looked.questionAfterLt);
+        EXPECT_EQ(d.index->lineStarts, looked.lineStarts);
+        // Taken whole with the decoder's index or its own, the text is indexed alike.
+        std::u16string a = d.text, b = d.text;
+        TextIndex known = *d.index;
+        const std::optional<SourceText> withKnown = SourceText::takeUnchanged(a, &known);
+        const std::optional<SourceText> alone = SourceText::takeUnchanged(b);
+        ASSERT_EQ(withKnown.has_value(), alone.has_value());
+        if (!alone) continue;
+        EXPECT_EQ(withKnown->lineCount(), alone->lineCount());
+        EXPECT_EQ(withKnown->lines(), alone->lines());
+      }
+    }
+  }
+  // Other encodings and callers that do not ask get no index.
+  EXPECT_FALSE(decodeBytes("caf\xE9", -1, QByteArray(), true).index.has_value());
+  EXPECT_FALSE(decodeBytes("abc", 65001, QByteArray()).index.has_value());
 }
 
 }  // namespace
