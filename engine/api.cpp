@@ -848,8 +848,11 @@ QEL_API const char16_t* QELGetString2W(int32_t handle, int32_t key, int32_t inde
       return nullptr;
     }
     if (auto* j = dynamic_cast<JobHandle*>(h.get())) {
-      const std::vector<QString>& lines = j->hasSourceLines ? j->sourceLines : j->lines;
-      if (key == qel::kJobSourceLine && static_cast<size_t>(index) < lines.size()) return j->texts.keep(lines[index]);
+      if (key != qel::kJobSourceLine) return nullptr;
+      if (!j->sourceLines.isSet())
+        return static_cast<size_t>(index) < j->lines.size() ? j->texts.keep(j->lines[static_cast<size_t>(index)]) : nullptr;
+      const std::optional<std::u16string_view> line = j->sourceLines.line(static_cast<size_t>(index));
+      return line ? j->texts.keep(*line) : nullptr;
     }
     if (auto* r = dynamic_cast<ResultHandle*>(h.get())) return resultIndexedString(*r, key, index);
     return nullptr;
@@ -1069,7 +1072,6 @@ QEL_API int32_t QELRunJob(intptr_t owner, int32_t configuration, int32_t job, in
     }
     lock.lock();
     j->sourceLines = std::move(run.sourceLines);
-    j->hasSourceLines = run.hasSourceLines;
     if (outcome.code == 0 && outcome.result) {
       const int32_t id = handleTable().add(outcome.result);
       if (id >= 1) return id;

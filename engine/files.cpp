@@ -1,14 +1,19 @@
 #include "files.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 namespace qelengine {
 
@@ -54,10 +59,40 @@ QString existingDataFile(const QString& fileName) {
 }
 
 bool readWholeFile(const QString& path, QByteArray* bytes) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-  *bytes = file.readAll();
-  return file.error() == QFileDevice::NoError;
+  // One open, one status of what was opened and reads into a buffer of its size: no other look-ups.
+  // Opened without waiting, so that a named pipe is refused at once (only regular files are read).
+  constexpr qsizetype kMaxBytes = std::numeric_limits<qsizetype>::max() / 4;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size < kMaxBytes;
+  QByteArray read;
+  if (ok) {
+    // The size given is a first guess: a file that grows meanwhile is read to its end.
+    read.resize(static_cast<qsizetype>(st.st_size));
+    qsizetype filled = 0;
+    for (;;) {
+      if (filled == read.size()) {
+        if (read.size() >= kMaxBytes / 2) {
+          ok = false;
+          break;
+        }
+        read.resize(std::max<qsizetype>(4096, read.size() * 2));
+      }
+      const ssize_t got = ::read(fd, read.data() + filled, static_cast<size_t>(read.size() - filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      filled += got;
+    }
+    read.resize(filled);
+  }
+  ::close(fd);
+  if (ok) *bytes = std::move(read);
+  return ok;
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes) {

@@ -5,8 +5,64 @@
 namespace qelengine {
 
 const char16_t* TextPool::keep(const QString& text) {
-  std::u16string copy(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-  return texts_.insert(std::move(copy)).first->c_str();
+  return keep(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+const char16_t* TextPool::keep(std::u16string_view text) { return texts_.emplace(text).first->c_str(); }
+
+void SourceLines::clear() { *this = SourceLines(); }
+
+void SourceLines::setLines(std::vector<QString> lines) {
+  clear();
+  lines_ = std::move(lines);
+  set_ = true;
+}
+
+void SourceLines::setText(std::u16string text) {
+  clear();
+  text_ = std::move(text);
+  fromText_ = true;
+  set_ = true;
+}
+
+void SourceLines::cut() {
+  if (!fromText_ || !starts_.empty()) return;
+  const std::u16string_view t(text_);
+  // Counted first, so that the list holds no spare room.
+  size_t count = 1;
+  for (size_t k = 0; k < t.size(); ++k) count += t[k] == u'\n' || (t[k] == u'\r' && (k + 1 == t.size() || t[k + 1] != u'\n'));
+  starts_.reserve(count);
+  starts_.push_back(0);
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] != u'\r' && t[k] != u'\n') continue;
+    if (t[k] == u'\r' && k + 1 < t.size() && t[k + 1] == u'\n') ++k;
+    starts_.push_back(static_cast<uint32_t>(k + 1));
+  }
+}
+
+size_t SourceLines::count() {
+  if (!set_) return 0;
+  if (!fromText_) return lines_.size();
+  cut();
+  return starts_.size();
+}
+
+std::optional<std::u16string_view> SourceLines::line(size_t index) {
+  if (!set_) return std::nullopt;
+  if (!fromText_) {
+    if (index >= lines_.size()) return std::nullopt;
+    const QString& l = lines_[index];
+    return std::u16string_view(reinterpret_cast<const char16_t*>(l.utf16()), static_cast<size_t>(l.size()));
+  }
+  cut();
+  const std::u16string_view t(text_);
+  if (index >= starts_.size()) return std::nullopt;
+  const size_t start = starts_[index];
+  size_t end = index + 1 < starts_.size() ? starts_[index + 1] : t.size();
+  // A line ends before its break: LF, CR or CR LF (a line holds neither CR nor LF).
+  if (end > start && index + 1 < starts_.size() && t[end - 1] == u'\n') --end;
+  if (end > start && index + 1 < starts_.size() && t[end - 1] == u'\r') --end;
+  return t.substr(start, end - start);
 }
 
 int32_t HandleTable::add(std::shared_ptr<Handle> handle) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,10 +30,35 @@ namespace qelengine {
 class TextPool {
  public:
   const char16_t* keep(const QString& text);
+  const char16_t* keep(std::u16string_view text);
   void clear() { texts_.clear(); }
 
  private:
   std::unordered_set<std::u16string> texts_;
+};
+
+// The lines of a job's last run (10000): the lines as sent, or the text decoded from its file, cut into
+// lines (at CR LF, LF and CR) when one is first read, so that a run whose lines nobody reads makes no
+// copy of them; the file's text is held once, with four bytes per line once cut. Used under the job's lock.
+class SourceLines {
+ public:
+  // No run's lines: the job's own lines answer.
+  void clear();
+  void setLines(std::vector<QString> lines);
+  void setText(std::u16string text);
+  bool isSet() const { return set_; }
+  // The line at `index` without its line end; nothing past the last line.
+  std::optional<std::u16string_view> line(size_t index);
+  // How many lines there are (0 when none are set).
+  size_t count();
+
+ private:
+  void cut();
+  bool set_ = false;
+  bool fromText_ = false;
+  std::vector<QString> lines_;
+  std::u16string text_;
+  std::vector<uint32_t> starts_;  // of the text's lines, made at the first read
 };
 
 enum class Kind : int32_t { EditorConfiguration = 1, Job = 2, BatchConfiguration = 33, Result = 1000 };
@@ -63,9 +89,7 @@ struct JobHandle : Handle {
   std::vector<QString> lines;            // 8002
   std::vector<QString> responseHeaders;  // 8009
   QString failureDetail;                 // 8007
-  // The lines of the last run's text (10000): as sent, or as decoded from the file.
-  std::vector<QString> sourceLines;
-  bool hasSourceLines = false;
+  SourceLines sourceLines;  // of the last run's text
 };
 
 struct ResultHandle : Handle {

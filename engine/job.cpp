@@ -145,7 +145,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const bool documentMode = (jobFlags & qel::kJobDocumentMode) || job.integers.count(qel::kJobStartLines) || !job.lines.empty();
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
   std::u16string decodedText;              // file mode: the text of the file
-  std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file
+  std::optional<TextIndex> decodedIndex;   // and what its decoder found of it for the checks, if it did
+  std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file (not made for a text taken whole)
   DocumentPlace place;
   std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
   if (documentMode) {
@@ -183,11 +184,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     if (static_cast<size_t>(bytes.size()) > kMaxTextUnits && leastTextUnits(bytes, maybeUtf16) > kMaxTextUnits)
       return failure(-4, tooLarge);  // refused before the text is decoded whole
     DecodedText decoded = decodeBytes(bytes, codePage == job.integers.end() ? -1 : codePage->second,
-                                            charset == job.strings.end() ? QByteArray() : charset->second.toLatin1());
+                                      charset == job.strings.end() ? QByteArray() : charset->second.toLatin1(), true);
     if (decoded.text.size() > kMaxTextUnits) return failure(-4, tooLarge);
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
+    decodedIndex = std::move(decoded.index);
     place.url = QUrl::fromLocalFile(info.absoluteFilePath());
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
@@ -195,10 +197,13 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
 
   // A file's text that the checks' copy would keep unchanged is handed over whole: a large page's
   // text is then held once, not twice, through the run.
-  const bool takeWhole = fileMode && SourceText::keepsUnchanged(decodedText);
+  std::optional<SourceText> taken =
+      fileMode ? SourceText::takeUnchanged(decodedText, decodedIndex ? &*decodedIndex : nullptr) : std::nullopt;
+  decodedIndex.reset();
+  const bool takeWhole = taken.has_value();
   if (fileMode && !takeWhole) lines = lineViews(decodedText);
-  const SourceText source = takeWhole ? SourceText(std::move(decodedText)) : SourceText(lines);
-  if (takeWhole) lines = source.lines();  // its lines end with LF only: the text's own line starts give them
+  SourceText source = takeWhole ? std::move(*taken) : SourceText(lines);
+  taken.reset();
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
@@ -237,11 +242,16 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       checkScriptText(source, data.messages);
       linkSpans.source = LinkSource::None;
     } else if (kind == kKindJson) {
+      // The lines joined with LF: a text taken whole is that already (its lines end with LF only).
       std::u16string raw;
-      raw.reserve(source.text().size());
-      for (size_t k = 0; k < lines.size(); ++k) {
-        if (k) raw += u'\n';
-        raw += lines[k];
+      if (takeWhole) {
+        raw = source.text();
+      } else {
+        raw.reserve(source.text().size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+          if (k) raw += u'\n';
+          raw += lines[k];
+        }
       }
       checkJsonText(raw, source, data.messages);
       linkSpans.source = LinkSource::None;
@@ -285,15 +295,9 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 
-  if (fileMode) {
-    std::vector<QString> sourceLines;
-    sourceLines.reserve(lines.size());
-    for (std::u16string_view l : lines) sourceLines.push_back(QString::fromUtf16(l.data(), static_cast<qsizetype>(l.size())));
-    job.sourceLines = std::move(sourceLines);
-  } else {
-    job.sourceLines = job.lines;
-  }
-  job.hasSourceLines = true;
+  // The file's text (a text taken whole is as it was decoded) is kept and cut into lines when one is read.
+  if (fileMode) job.sourceLines.setText(takeWhole ? source.releaseText() : std::move(decodedText));
+  else job.sourceLines.setLines(job.lines);
 
   logLine(QStringLiteral("Job of kind %1 on %2: %3 errors, %4 warnings, %5 links.")
               .arg(kind)
@@ -314,7 +318,6 @@ RunOutcome runJob(JobHandle& job, const RunSettings& settings) {
   } catch (const std::bad_alloc&) {
     // A document too large for the memory left: the run fails, the program goes on.
     job.sourceLines.clear();
-    job.hasSourceLines = false;
     return failure(-4, QStringLiteral("There was not enough memory to validate this document."));
   }
 }

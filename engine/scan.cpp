@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qelengine {
 
 namespace {
@@ -50,9 +54,52 @@ bool maskPhp(std::u16string& text) {
   return found;
 }
 
+// Which of the sixteen units at `p` are `c`, as the low sixteen bits: compared in two vectors where the
+// processor has them, without a branch per unit either way.
+inline uint32_t unitsEqualTo(const char16_t* p, char16_t c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+  const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted);
+  const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), wanted);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+#else
+  uint32_t mask = 0;
+  for (size_t j = 0; j < 16; ++j) mask |= uint32_t(p[j] == c) << j;
+  return mask;
+#endif
+}
+
+// The first `c` at or after `from`, or npos: sixteen units are looked at at once, so that the long
+// runs of text between tags are passed over quickly.
+size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  size_t k = from;
+  for (; k + 16 <= n; k += 16)
+    if (const uint32_t mask = unitsEqualTo(p + k, c)) return k + static_cast<size_t>(__builtin_ctz(mask));
+  for (; k < n; ++k)
+    if (p[k] == c) return k;
+  return std::u16string_view::npos;
+}
+
+// How many `c` the text holds: counted a block at a time in sixteen bits, as wide as the units.
+size_t countUnit(std::u16string_view text, char16_t c) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  constexpr size_t kBlock = 4096;
+  size_t count = 0;
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    uint16_t inBlock = 0;
+    for (size_t k = from; k < to; ++k) inBlock += uint16_t(p[k] == c);
+    count += inBlock;
+  }
+  return count;
+}
+
 size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
   while (from < text.size()) {
-    const size_t at = text.find(u'<', from);
+    const size_t at = findUnit(text, u'<', from);
     if (at == std::u16string::npos) return std::u16string::npos;
     if (startsWithIgnoringCase(text, at, lowerNeedle)) return at;
     from = at + 1;
@@ -60,14 +107,22 @@ size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_
   return std::u16string::npos;
 }
 
+// The name tests below look at the names of the length first: they run once or twice per tag.
 bool isRawTextElement(std::u16string_view name) {
-  return name == u"script" || name == u"style" || name == u"title" || name == u"textarea" || name == u"xmp" ||
-         name == u"noembed" || name == u"noframes" || name == u"iframe" || name == u"plaintext";
+  switch (name.size()) {
+    case 3: return name == u"xmp";
+    case 5: return name == u"style" || name == u"title";
+    case 6: return name == u"script" || name == u"iframe";
+    case 7: return name == u"noembed";
+    case 8: return name == u"textarea" || name == u"noframes";
+    case 9: return name == u"plaintext";
+    default: return false;
+  }
 }
+
 
 }  // namespace
 
-bool isHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 std::u16string_view trimHtmlSpace(std::u16string_view text) {
   while (!text.empty() && isHtmlSpace(text.front())) text.remove_prefix(1);
@@ -97,7 +152,7 @@ void SourceText::indexText() {
   lineStarts_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), u'\n')) + 1);
   lineStarts_.push_back(0);
   for (size_t k = 0; k < text_.size(); ++k)
-    if (text_[k] == u'\n') lineStarts_.push_back(k + 1);
+    if (text_[k] == u'\n') lineStarts_.push_back(static_cast<uint32_t>(k + 1));
 }
 
 SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
@@ -135,17 +190,73 @@ SourceText::SourceText(const std::vector<std::u16string_view>& lines) {
   indexText();
 }
 
-SourceText::SourceText(std::u16string&& text) : text_(std::move(text)) {
-  indexText();
+void TextIndex::add(const char16_t* p, size_t from, size_t to, bool withLineStarts) {
+  constexpr size_t kBlock = 4096;
+  for (; from < to && !changing; from += kBlock) {
+    const size_t end = std::min(to, from + kBlock);
+    // With no early exit and sixteen bits wide like the text, so that the loop is vectorised with
+    // as many flags in a vector as units; a block's line feeds fit.
+    uint16_t changed = 0;
+    uint16_t questions = 0;
+    uint16_t lineFeeds = 0;
+    size_t k = from;
+    if (k == 0) {  // the first unit follows nothing
+      const char16_t c = p[k++];
+      changed |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      lineFeeds += uint16_t(c == u'\n');
+    }
+    for (; k < end; ++k) {
+      const char16_t c = p[k];
+      changed |= uint16_t((c == 0) | (c == u'\r') | ((c & 0xF800) == 0xD800));
+      lineFeeds += uint16_t(c == u'\n');
+      questions |= uint16_t((c == u'?') & (p[k - 1] == u'<'));
+    }
+    changing = changed != 0;
+    questionAfterLt |= questions != 0;
+    if (changing || !withLineStarts || !lineFeeds) continue;
+    // Sixteen units at once: the LFs among them as bits, taken lowest first.
+    for (k = from; k + 16 <= end; k += 16) {
+      for (uint32_t mask = unitsEqualTo(p + k, u'\n'); mask != 0; mask &= mask - 1)
+        lineStarts.push_back(static_cast<uint32_t>(k + static_cast<size_t>(__builtin_ctz(mask)) + 1));
+    }
+    for (; k < end; ++k)
+      if (p[k] == u'\n') lineStarts.push_back(static_cast<uint32_t>(k + 1));
+  }
+}
+
+namespace {
+
+bool opensPhpAnywhere(std::u16string_view text) {
+  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
+    if (opensPhp(text, i)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<SourceText> SourceText::takeUnchanged(std::u16string& text, TextIndex* known) {
+  TextIndex looked;
+  if (!known) looked.add(text.data(), 0, text.size(), true);
+  TextIndex& index = known ? *known : looked;
+  if (index.changing || (index.questionAfterLt && opensPhpAnywhere(text))) return std::nullopt;
+  // The list grew by doubling: its spare room would be held as long as the text.
+  if (index.lineStarts.capacity() - index.lineStarts.size() > index.lineStarts.size() / 8) index.lineStarts.shrink_to_fit();
+  SourceText source;  // nothing to mask: the text opens no PHP block
+  source.text_ = std::move(text);
+  source.lineStarts_ = std::move(index.lineStarts);
+  return source;
 }
 
 bool SourceText::keepsUnchanged(std::u16string_view text) {
-  unsigned found = 0;  // no early exit: the loop is vectorised
-  for (const char16_t c : text) found |= unsigned(c == 0) | unsigned(c == u'\r') | unsigned((c & 0xF800) == 0xD800);
-  if (found) return false;
-  for (size_t i = 0; (i = text.find(u"<?", i)) != std::u16string_view::npos; i += 2)
-    if (opensPhp(text, i)) return false;
-  return true;
+  TextIndex index;
+  index.add(text.data(), 0, text.size(), false);
+  return !index.changing && !(index.questionAfterLt && opensPhpAnywhere(text));
+}
+
+std::u16string SourceText::releaseText() {
+  lineStarts_ = {};
+  nulOffsets_ = {};
+  return std::move(text_);
 }
 
 int32_t SourceText::lineOf(size_t offset) const {
@@ -220,19 +331,19 @@ namespace {
 
 // The tokenizer: hands each tag (with its index) and each raw text span to the callbacks, in text
 // order; true when it stopped at the limits or when the tag callback answered false. A tag's
-// attributes lie in a list of the tokenizer's that the next tag reuses: a caller that keeps them
-// copies them.
+// attributes are written to `attributes`: after the tags' before it with `keepAll`, else in place of
+// them. Either way the list may move as it grows, so a tag's pointer to them is good during the call.
 template <class OnTag, class OnRawText>
-bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, OnTag&& onTag, OnRawText&& onRawText) {
+bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, std::vector<ScannedAttribute>& attributes,
+              bool keepAll, OnTag&& onTag, OnRawText&& onRawText) {
   const size_t n = t.size();
-  std::vector<ScannedAttribute> attributes;
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
   size_t elements = 0;
   size_t tags = 0;
   size_t i = 0;
   while (i < n) {
     if (elements > maxElements || tags > maxTags) return true;
-    const size_t lt = t.find(u'<', i);
+    const size_t lt = findUnit(t, u'<', i);
     if (lt == std::u16string::npos || lt + 1 >= n) break;
     i = lt;
     const char16_t c = t[i + 1];
@@ -279,7 +390,8 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
     size_t p = i + 1;
     while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
     tag.name = names.lower(std::u16string_view(t).substr(i + 1, p - i - 1));
-    attributes.clear();
+    if (!keepAll) attributes.clear();
+    const size_t first = attributes.size();
     bool closed = false;
     while (p < n) {
       while (p < n && (isHtmlSpace(t[p]) || t[p] == u'/')) {
@@ -304,7 +416,7 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
         while (p < n && isHtmlSpace(t[p])) ++p;
         a.hasValue = true;
         if (p < n && (t[p] == u'"' || t[p] == u'\'')) {
-          const size_t close = t.find(t[p], p + 1);
+          const size_t close = findUnit(t, t[p], p + 1);
           a.valueStart = p + 1;
           a.valueEnd = close == std::u16string::npos ? n : close;
           p = close == std::u16string::npos ? n : close + 1;
@@ -316,10 +428,10 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
       } else {
         a.valueStart = a.valueEnd = p;
       }
-      if (attributes.size() < kMaxKeptAttributes) attributes.push_back(a);
+      if (attributes.size() - first < kMaxKeptAttributes) attributes.push_back(a);
     }
-    tag.attributeData = attributes.data();
-    tag.attributeCount = static_cast<uint32_t>(attributes.size());
+    tag.attributeData = attributes.data() + first;
+    tag.attributeCount = static_cast<uint32_t>(attributes.size() - first);
     tag.end = p;
     i = p;
     const bool raw = closed && !tag.selfClosing && isRawTextElement(tag.name);
@@ -351,24 +463,34 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
 namespace {
 
 bool isVoidName(std::u16string_view n) {
-  static constexpr std::u16string_view kVoid[] = {u"area",  u"base",  u"br",     u"col",   u"embed",   u"hr",
-                                                  u"img",   u"input", u"link",   u"meta",  u"param",   u"source",
-                                                  u"track", u"wbr",   u"keygen", u"frame", u"basefont", u"isindex"};
-  return std::find(std::begin(kVoid), std::end(kVoid), n) != std::end(kVoid);
+  switch (n.size()) {
+    case 2: return n == u"br" || n == u"hr";
+    case 3: return n == u"img" || n == u"col" || n == u"wbr";
+    case 4: return n == u"meta" || n == u"link" || n == u"area" || n == u"base";
+    case 5: return n == u"input" || n == u"embed" || n == u"param" || n == u"track" || n == u"frame";
+    case 6: return n == u"source" || n == u"keygen";
+    case 7: return n == u"isindex";
+    case 8: return n == u"basefont";
+    default: return false;
+  }
 }
 
 // Elements whose start tag ends an open element of the same family.
 int32_t implicitFamily(std::u16string_view n) {
-  if (n == u"p") return 1;
-  if (n == u"li") return 2;
-  if (n == u"dt" || n == u"dd") return 3;
-  if (n == u"option") return 4;
-  if (n == u"optgroup") return 5;
-  if (n == u"tr") return 6;
-  if (n == u"td" || n == u"th") return 7;
-  if (n == u"thead" || n == u"tbody" || n == u"tfoot") return 8;
-  if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
-  return 0;
+  switch (n.size()) {
+    case 1: return n[0] == u'p' ? 1 : 0;
+    case 2:
+      if (n == u"li") return 2;
+      if (n == u"dt" || n == u"dd") return 3;
+      if (n == u"tr") return 6;
+      if (n == u"td" || n == u"th") return 7;
+      if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
+      return 0;
+    case 5: return n == u"thead" || n == u"tbody" || n == u"tfoot" ? 8 : 0;
+    case 6: return n == u"option" ? 4 : 0;
+    case 8: return n == u"optgroup" ? 5 : 0;
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -379,7 +501,7 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
   if (tag.kind == ScannedTag::Kind::End) {
     const size_t lowest = open_.size() > kWindow ? open_.size() - kWindow : 0;
     for (size_t s = open_.size(); s > lowest; --s) {
-      if (open_[s - 1].name == tag.name) {
+      if (sameName(open_[s - 1].name, tag.name)) {
         open_.resize(s - 1);
         break;
       }
@@ -407,18 +529,15 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // Every tag starts with '<': room for them at once spares the copies of a growing list, up to a
   // bound, so that a text of unclosed tags that the nesting guard stops early costs no more.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  out.tags.reserve(std::min({static_cast<size_t>(std::count(t.begin(), t.end(), u'<')), maxTags + 1,
+  out.tags.reserve(std::min({static_cast<size_t>(countUnit(t, u'<')), maxTags + 1,
                              guardNesting ? size_t{4096} : maxTags + 1}));
   NestingEstimate nesting;
   bool stop = false;
-  std::vector<size_t> firsts;  // where each tag's attributes start in the list, while it grows
-  firsts.reserve(out.tags.capacity());
+  // The tokenizer writes every tag's attributes to the one list, one tag's after another's.
   out.stoppedAtLimit = tokenize(
-      t, maxElements, out.names,
+      t, maxElements, out.names, out.attributes, true,
       [&](ScannedTag&& tag, size_t) {
         if (guardNesting && nesting.add(tag) != NestingEstimate::Verdict::Within) stop = true;
-        firsts.push_back(out.attributes.size());
-        out.attributes.insert(out.attributes.end(), tag.attributeData, tag.attributeData + tag.attributeCount);
         out.tags.push_back(tag);
         return !stop;
       },
@@ -427,15 +546,21 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // The lists grew by doubling: their spare room would be held through the whole run, beside the parser's tree.
   if (out.tags.capacity() - out.tags.size() > out.tags.size() / 8) out.tags.shrink_to_fit();
   if (out.attributes.capacity() - out.attributes.size() > out.attributes.size() / 8) out.attributes.shrink_to_fit();
-  // The attribute list is whole: each tag's range now points into it.
-  for (size_t k = 0; k < out.tags.size(); ++k) out.tags[k].attributeData = out.attributes.data() + firsts[k];
+  // The attribute list is whole: each tag's range now points into it, where the ranges of the tags
+  // before it end.
+  const ScannedAttribute* at = out.attributes.data();
+  for (ScannedTag& tag : out.tags) {
+    tag.attributeData = at;
+    at += tag.attributeCount;
+  }
   return out;
 }
 
 void scanHtmlTags(const std::u16string& t, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag) {
   ScannedNames names;
+  std::vector<ScannedAttribute> attributes;
   tokenize(
-      t, maxElements, names,
+      t, maxElements, names, attributes, false,
       [&](ScannedTag&& tag, size_t) {
         onTag(tag);
         return true;

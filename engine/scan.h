@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,19 @@
 #include <vector>
 
 namespace qelengine {
+
+// What one pass over a text finds for SourceText::takeUnchanged: whether it holds a unit that the line
+// constructor would change (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and the offsets
+// after its LFs. A decoder adds the units it has written while they are fresh in the cache.
+struct TextIndex {
+  bool changing = false;
+  bool questionAfterLt = false;
+  std::vector<uint32_t> lineStarts{0};
+
+  // Adds the units [from, to) of `text`, which follow the ones added before (`from` > 0 reads the unit
+  // before it); nothing more once a changing unit is found.
+  void add(const char16_t* text, size_t from, size_t to, bool withLineStarts = true);
+};
 
 // The checked text: the document lines joined with LF. Offsets are UTF-16 units into `text`.
 class SourceText {
@@ -27,13 +41,17 @@ class SourceText {
   // become one replacement unit each, so every position stays where it was.
   explicit SourceText(const std::vector<std::u16string_view>& lines);
   explicit SourceText(const std::vector<std::u16string>& lines);
-  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged),
-  // so that a large document's text is not held twice.
-  explicit SourceText(std::u16string&& text);
+  // Takes over a whole text that the line constructor would keep unchanged (see keepsUnchanged), so
+  // that a large document's text is not held twice, and indexes it in the same pass over the text
+  // that checks it; a text that would change is left as it was and nothing is answered.
+  // `known`, when given, is the index of this very text (made as it was decoded) and is taken over.
+  static std::optional<SourceText> takeUnchanged(std::u16string& text, TextIndex* known = nullptr);
   // Whether the line constructor, given this text's lines, would build this very text: its lines
   // end with LF only and it has no NUL, no surrogate and no "<?" that opens PHP (an XML declaration
   // or processing instruction is kept as it is either way).
   static bool keepsUnchanged(std::u16string_view text);
+  // Gives the text up (the source is empty after it): a text taken whole is as it was given.
+  std::u16string releaseText();
 
   const std::u16string& text() const { return text_; }
   // Where NUL characters were replaced (the first kMaxNulOffsets of them), and how many there were.
@@ -66,10 +84,12 @@ class SourceText {
   size_t offsetOfCodePoint(int32_t line, int32_t codePointColumn, CodePointCursor* cursor = nullptr) const;
 
  private:
+  SourceText() = default;
   std::u16string text_;
   // Masks PHP and finds the line starts of the text once it is made.
   void indexText();
-  std::vector<size_t> lineStarts_;
+  // Offsets of the lines' first units; a checked text is far shorter than 4 G units.
+  std::vector<uint32_t> lineStarts_;
   std::vector<size_t> nulOffsets_;
   size_t nulCount_ = 0;
   bool hasPhp_ = false;
@@ -193,7 +213,16 @@ void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::fun
 // ASCII lower case of a UTF-16 text (element and attribute names compare this way).
 std::u16string asciiLower(std::u16string_view text);
 bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
-bool isHtmlSpace(char16_t c);
+// Space, tab, LF, FF or CR; inline, as every checker asks it of many units.
+inline bool isHtmlSpace(char16_t c) { return c <= u' ' && ((uint64_t{1} << c) & 0x100003600u) != 0; }
+// Whether two names are the same, in one comparison per unit: the short names of tags are compared
+// often, and the library's comparison orders them, at two comparisons per unit.
+inline bool sameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
 std::u16string_view trimHtmlSpace(std::u16string_view text);
 
 }  // namespace qelengine

@@ -1,8 +1,7 @@
 #include "structure.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <cstdint>
 #include <tuple>
 
 #include "results.h"
@@ -15,15 +14,23 @@ QString qs(std::u16string_view s) { return QString::fromUtf16(s.data(), static_c
 
 // Attribute values shown in a structure line are cut to this many units.
 constexpr size_t kMaxLabelPart = 100;
+// A label: '#' and an id's first units, then a '.' and at most kMaxLabelPart units per class of the
+// first 4 x kMaxLabelPart units of the class value: its length fits the outline's sixteen bits.
+static_assert(1 + kMaxLabelPart + 2 * 4 * kMaxLabelPart < UINT16_MAX);
 
-// "#id.class.class" of a start tag.
-QString labelOf(const ScannedTag& tag, const std::u16string& text) {
-  std::u16string label;  // made here and copied once
-  if (const ScannedAttribute* id = tag.attribute(u"id")) {
+// Appends "#id.class.class" of a start tag to `label`: its first id and class attributes.
+void appendLabel(const ScannedTag& tag, const std::u16string& text, std::u16string& label) {
+  const ScannedAttribute* id = nullptr;
+  const ScannedAttribute* cls = nullptr;
+  for (const ScannedAttribute& a : tag.attributes()) {
+    if (!id && a.name == u"id") id = &a;
+    else if (!cls && a.name == u"class") cls = &a;
+  }
+  if (id) {
     const std::u16string_view v = trimHtmlSpace(id->value(text));
     if (!v.empty()) (label += u'#') += v.substr(0, kMaxLabelPart);
   }
-  if (const ScannedAttribute* cls = tag.attribute(u"class")) {
+  if (cls) {
     std::u16string_view v = cls->value(text).substr(0, 4 * kMaxLabelPart);
     size_t p = 0;
     while (p < v.size()) {
@@ -33,7 +40,6 @@ QString labelOf(const ScannedTag& tag, const std::u16string& text) {
       if (p > start) (label += u'.') += v.substr(start, std::min(p - start, kMaxLabelPart));
     }
   }
-  return label.empty() ? QString() : qs(label);
 }
 
 bool closesItsOwnKind(std::u16string_view name) {
@@ -41,40 +47,85 @@ bool closesItsOwnKind(std::u16string_view name) {
          name == u"td" || name == u"th";
 }
 
+// The distinct names of a document's tags, each with what the outline walk needs of it, found by a
+// small open-addressed table: a page has a few dozen names and many thousands of tags.
+class NameTable {
+ public:
+  struct Entry {
+    std::u16string_view name;  // a view of the scan's name, which outlives the walk
+    bool takesEndTag = false;
+    bool closesItsOwnKind = false;
+    size_t open = 0;  // open elements of this name: an end tag of none closes nothing at once
+  };
+
+  // The index of a name, added (with `made` filling its entry) when new.
+  template <class Made>
+  uint32_t indexOf(std::u16string_view name, Made&& made) {
+    size_t hash = name.size();
+    for (const char16_t c : name) hash = hash * 31 + c;
+    for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const uint32_t at = slots_[slot];
+      if (at == kEmpty) {
+        const auto index = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(Entry{name});
+        made(entries_.back());
+        slots_[slot] = index;
+        if (entries_.size() * 2 > slots_.size()) grow();
+        return index;
+      }
+      if (sameName(entries_[at].name, name)) return at;
+    }
+  }
+  Entry& operator[](uint32_t index) { return entries_[index]; }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  void grow() {
+    std::vector<uint32_t> slots(slots_.size() * 2, kEmpty);
+    for (uint32_t k = 0; k < entries_.size(); ++k) {
+      size_t hash = entries_[k].name.size();
+      for (const char16_t c : entries_[k].name) hash = hash * 31 + c;
+      size_t slot = hash & (slots.size() - 1);
+      while (slots[slot] != kEmpty) slot = (slot + 1) & (slots.size() - 1);
+      slots[slot] = k;
+    }
+    slots_ = std::move(slots);
+  }
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(64, kEmpty);
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 void Outline::takeTags(const SourceText& source, const ScanResult& scan, const LookupTables& lookups) {
   const std::u16string& t = source.text();
-  struct Name {
-    QString text;  // one shared copy of each name
-    bool takesEndTag = false;
-    size_t open = 0;  // open elements of this name: an end tag of none closes nothing at once
-  };
-  std::unordered_map<std::u16string_view, Name> names;  // views of the scan's names, which outlive this walk
-  std::vector<std::pair<std::u16string_view, Name*>> open;  // the open elements with their names' entries (map nodes stay put)
+  NameTable names;
+  std::vector<uint32_t> open;  // the names of the open elements
   tags_.reserve(scan.tags.size());
   int32_t line = 0;
   for (const ScannedTag& tag : scan.tags) {
-    auto name = names.find(tag.name);
-    if (name == names.end()) {
-      Name made{qs(tag.name), false};
-      made.takesEndTag = lookups.takesEndTag(made.text);
-      name = names.emplace(tag.name, std::move(made)).first;
-    }
-    Name& n = name->second;
+    const uint32_t name = names.indexOf(tag.name, [&](NameTable::Entry& made) {
+      names_.push_back(qs(tag.name));
+      made.takesEndTag = lookups.takesEndTag(names_.back());
+      made.closesItsOwnKind = closesItsOwnKind(tag.name);
+    });
+    NameTable::Entry& n = names[name];
     OutlineTag o;
-    o.name = n.text;
+    o.name = name;
     std::tie(o.line, o.character) = source.positionAfter(tag.start, line);
     if (tag.kind == ScannedTag::Kind::Start) {
-      o.label = labelOf(tag, t);
+      // Labels follow one another in the order of their tags; one is at most a few hundred units.
+      const size_t labelStart = labels_.size();
+      appendLabel(tag, t, labels_);
+      o.labelLength = static_cast<uint16_t>(labels_.size() - labelStart);
       // A p, li, dt, dd, option, tr, td or th start tag ends an open element of its own name first.
-      if (!open.empty() && open.back().first == tag.name && closesItsOwnKind(tag.name)) {
-        --open.back().second->open;
+      if (!open.empty() && open.back() == name && n.closesItsOwnKind) {
+        --n.open;
         open.pop_back();
       }
-      o.depth = static_cast<int32_t>(std::min<size_t>(open.size(), 0x7fffffff));
+      o.indent = static_cast<uint8_t>(std::min<size_t>(open.size(), kMaxStructureIndent));
       if (!tag.selfClosing && n.takesEndTag) {
-        open.emplace_back(name->first, &n);
+        open.push_back(name);
         ++n.open;
       }
     } else {
@@ -82,20 +133,23 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
       o.closesNothing = n.open == 0;
       // The elements left open inside it close with it; each is taken off once, so this stays linear.
       while (!o.closesNothing) {
-        const auto [top, topName] = open.back();
-        --topName->open;
+        const uint32_t top = open.back();
+        --names[top].open;
         open.pop_back();
-        if (top == tag.name) break;
+        if (top == name) break;
       }
     }
-    tags_.push_back(std::move(o));
+    tags_.push_back(o);
   }
+  // The label text grew by doubling: its spare room would be held as long as the result.
+  if (labels_.capacity() - labels_.size() > labels_.size() / 8) labels_.shrink_to_fit();
 }
 
 void Outline::build() {
   if (built_) return;
   built_ = true;
-  std::map<QString, ElementStatistic> statistics;
+  std::vector<ElementStatistic> statistics(names_.size());
+  size_t labelStart = 0;
   for (size_t k = 0; k < tags_.size(); ++k) {
     const OutlineTag& o = tags_[k];
     ElementStatistic& s = statistics[o.name];
@@ -106,14 +160,15 @@ void Outline::build() {
     }
     ++s.starts;
     ++s.used;
-    lines_.push_back(QString(2 * std::min(o.depth, kMaxStructureIndent), QLatin1Char(' ')) + o.name + o.label);
+    lines_.push_back(QString(2 * o.indent, QLatin1Char(' ')) + names_[o.name] +
+                     qs(std::u16string_view(labels_).substr(labelStart, o.labelLength)));
+    labelStart += o.labelLength;
     lineTags_.push_back(k);
   }
-  statistics_.reserve(statistics.size());
-  for (auto& [name, s] : statistics) {
-    s.name = name;
-    statistics_.push_back(s);
-  }
+  // In the order of their names.
+  for (size_t k = 0; k < names_.size(); ++k) statistics[k].name = names_[k];
+  std::sort(statistics.begin(), statistics.end(), [](const ElementStatistic& a, const ElementStatistic& b) { return a.name < b.name; });
+  statistics_ = std::move(statistics);
 }
 
 int32_t Outline::lineCount() {

@@ -18,16 +18,16 @@ namespace qelengine {
 
 struct Message;
 
-// One tag of the document in order: a start tag with its depth, or an end tag and whether it closed an
-// open element.
+// One tag of the document in order: a start tag with its indent, or an end tag and whether it closed
+// an open element. Its name and label are held by the outline, so that a tag costs sixteen bytes.
 struct OutlineTag {
-  QString name;  // lower case
-  QString label; // start tags: "#id.class.class"
+  uint32_t name = 0;          // index of its lower-case name in the outline's names
   int32_t line = 0;
   int32_t character = 0;
-  int32_t depth = 0;
-  bool end = false;
-  bool closesNothing = false;
+  uint16_t labelLength = 0;   // start tags: "#id.class.class", the next units of the outline's label text
+  uint8_t indent = 0;         // levels of the structure line: its depth, up to kMaxStructureIndent
+  bool end : 1 = false;
+  bool closesNothing : 1 = false;
 };
 
 struct ElementStatistic {
@@ -54,6 +54,8 @@ class Outline {
 
  private:
   std::vector<OutlineTag> tags_;
+  std::vector<QString> names_;  // each name once
+  std::u16string labels_;       // the labels of all start tags, one after another
   bool built_ = false;
   std::vector<QString> lines_;
   std::vector<size_t> lineTags_;  // the tag each structure line describes

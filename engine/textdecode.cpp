@@ -56,14 +56,34 @@ const char* codePageName(int32_t codePage) {
 
 // UTF-8 to UTF-16 with one U+FFFD for each maximal bad sequence (as the WHATWG decoder does);
 // `firstBad` is the byte offset of the first bad sequence, or npos.
-std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
+// `index`, when given, gets the units as they are written, a block at a time while it is in the cache.
+std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextIndex* index = nullptr) {
   const auto* b = reinterpret_cast<const unsigned char*>(data);
   std::u16string out(size, u'\0');  // never more units than bytes
   char16_t* o = out.data();
   *firstBad = std::string::npos;
+  size_t indexed = 0;
+  const auto indexWritten = [&] {
+    const auto written = static_cast<size_t>(o - out.data());
+    if (written - indexed < 4096) return;
+    index->add(out.data(), indexed, written);
+    indexed = written;
+  };
   size_t i = 0;
   while (i < size) {
-    while (i < size && b[i] < 0x80) *o++ = b[i++];  // the common run of ASCII
+    if (index) indexWritten();
+    // The common run of ASCII: sixteen bytes at a time while a block holds ASCII only.
+    constexpr size_t kBlock = 16;
+    while (i + kBlock <= size) {
+      unsigned char high = 0;
+      for (size_t j = 0; j < kBlock; ++j) high |= b[i + j];
+      if (high & 0x80) break;
+      for (size_t j = 0; j < kBlock; ++j) o[j] = b[i + j];
+      o += kBlock;
+      i += kBlock;
+      if (index) indexWritten();
+    }
+    while (i < size && b[i] < 0x80) *o++ = b[i++];
     if (i >= size) break;
     const unsigned char c = b[i];
     int need = 0;
@@ -108,7 +128,11 @@ std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad) {
     }
     i = k;
   }
+  if (index) index->add(out.data(), indexed, static_cast<size_t>(o - out.data()));
   out.resize(static_cast<size_t>(o - out.data()));
+  // Room was made for one unit per byte: a text of many multi-byte characters would hold up to three
+  // times its size through the run, and after it as the job's source lines.
+  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
   return out;
 }
 
@@ -118,9 +142,10 @@ bool isUtf8Name(const QByteArray& name) {
 }
 
 // Reads bytes declared as UTF-8; a bad sequence is noted with its line and column.
-void readDeclaredUtf8(const char* data, size_t size, DecodedText& out) {
+void readDeclaredUtf8(const char* data, size_t size, DecodedText& out, bool withIndex) {
   size_t firstBad = std::string::npos;
-  out.text = decodeUtf8(data, size, &firstBad);
+  if (withIndex) out.index.emplace();
+  out.text = decodeUtf8(data, size, &firstBad, withIndex ? &*out.index : nullptr);
   if (firstBad == std::string::npos) return;
   // The prefix before the bad byte is valid, so its UTF-16 length is where the U+FFFD stands.
   size_t prefixUnits = 0;
@@ -162,12 +187,12 @@ QByteArray declaredCharset(const QByteArray& bytes) {
 
 }  // namespace
 
-DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset) {
+DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex) {
   DecodedText out;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     out.bomKind = 1;
     out.encoding = "UTF-8";
-    readDeclaredUtf8(bytes.constData() + 3, static_cast<size_t>(bytes.size()) - 3, out);
+    readDeclaredUtf8(bytes.constData() + 3, static_cast<size_t>(bytes.size()) - 3, out, withIndex);
     return out;
   }
   if (bytes.startsWith("\xFE\xFF")) {
@@ -183,7 +208,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     return out;
   }
   if (codePage == 65001) {
-    readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out);
+    readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out, withIndex);
     return out;
   }
   if (codePage >= 0) {
@@ -200,7 +225,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     if (name.isEmpty()) continue;
     if (isUtf8Name(name)) {
       out.encoding = "UTF-8";
-      readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out);
+      readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out, withIndex);
       return out;
     }
     if (auto text = decodeWith(bytes, name, false)) {
@@ -210,9 +235,11 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     }
   }
   size_t firstBad = std::string::npos;
-  std::u16string asUtf8 = decodeUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), &firstBad);
+  TextIndex index;
+  std::u16string asUtf8 = decodeUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), &firstBad, withIndex ? &index : nullptr);
   if (firstBad == std::string::npos) {
     out.text = std::move(asUtf8);
+    if (withIndex) out.index = std::move(index);
     out.encoding = "UTF-8";
     return out;
   }

@@ -9,9 +9,12 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scan.h"
 
 namespace qelengine {
 
@@ -25,10 +28,14 @@ struct DecodedText {
   int32_t badColumn = 0;
   uint8_t badByte = 0;
   QByteArray encoding;  // the name of the encoding the text was decoded from
+  // Made as UTF-8 is decoded, a few thousand units behind the writing, so that the text need not be
+  // read again to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings.
+  std::optional<TextIndex> index;
 };
 
-// `codePage` < 0: none named. `charset`: a charset name from a response, may be empty.
-DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset);
+// `codePage` < 0: none named. `charset`: a charset name from a response, may be empty. `withIndex`:
+// make the index of a text decoded from UTF-8.
+DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex = false);
 
 std::vector<std::u16string> splitLines(const std::u16string& text);
 // The same lines as views into the text.

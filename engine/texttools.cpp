@@ -617,9 +617,9 @@ RunOutcome runTextTool(JobHandle& job, const RunSettings& settings) {
   result->outputHasBom = mark == 1 || mark == 2 || mark == 4;
   result->changedValues = tool.changedValues;
 
-  job.sourceLines.clear();
-  for (const auto& l : lines) job.sourceLines.push_back(qs(l));
-  job.hasSourceLines = true;
+  std::vector<QString> sourceLines;
+  for (const auto& l : lines) sourceLines.push_back(qs(l));
+  job.sourceLines.setLines(std::move(sourceLines));
   logLine(QStringLiteral("%1 on %2: %3 output lines%4.")
               .arg(name, fileMode ? path : context.fileName)
               .arg(result->outputLineCount)

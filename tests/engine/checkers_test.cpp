@@ -341,11 +341,11 @@ Structure readStructure(const Engine& e, int32_t res) {
 TEST_F(EngineCheckers, StructureAndStatisticsMapToTheStartTagsBuiltEarlyOrLate) {
   const int32_t cfg = editorConfiguration();
   const std::vector<std::u16string> doc = {u"<html><body>", u"\t\U0001F600<div id=main class=\"note  wide\">",
-                                           u"<p>a<p>b</p><p>c</p><p>d</p>", u"<br></div></span></body></html>"};
+                                           u"<p>a<p>b</p><p id=\" x \">c</p><p>d</p>", u"<br class=\"y  z\"></div></span></body></html>"};
   const int32_t early = runOk(e, cfg, documentJob(e, doc));
   const Structure s = readStructure(e, early);
   const std::vector<std::u16string> lines = {u"html", u"  body", u"    div#main.note.wide", u"      p", u"      p",
-                                             u"      p", u"      p", u"      br"};
+                                             u"      p#x", u"      p", u"      br.y.z"};
   EXPECT_EQ(s.lines, lines);
   EXPECT_EQ(s.positions[2], std::make_pair(2, 4));  // past the tab and the emoji
   EXPECT_EQ(s.positions[3], std::make_pair(3, 1));

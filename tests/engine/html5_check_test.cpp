@@ -380,6 +380,17 @@ TEST(EngineSourceText, AWholeTextIsTakenAsItIsUnlessItsLinesWouldChange) {
       {std::u16string(u"a\0b", 3), false},
       {u"", true},
       {u"a\n\nb\n", true},
+      {u"\n", true},
+      {u"?<p>?</p>", true},
+      {u"a\xD800" u"b", false},
+      {u"a\xDC00", false},
+      {u"ends in CR\r", false},
+      // Longer than the blocks the text is looked at in, with the fault or the line ends at their edges.
+      {std::u16string(15, u'a') + u"<?php x ?>" + std::u16string(40, u'b'), false},
+      {std::u16string(4095, u'a') + u"<?= x ?>", false},
+      {std::u16string(4095, u'a') + u"<?xml-stylesheet?>\n" + std::u16string(5000, u'\n') + u"end", true},
+      {std::u16string(4096 * 2, u'a') + u"\r", false},
+      {std::u16string(15, u'a') + u"\n" + std::u16string(16, u'b') + u"\n\n" + std::u16string(33, u'c') + u"\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString());
@@ -392,12 +403,25 @@ TEST(EngineSourceText, AWholeTextIsTakenAsItIsUnlessItsLinesWouldChange) {
       if (end == std::u16string::npos) break;
       from = end + 1;
     }
-    EXPECT_EQ(SourceText(lines).text() == c.text, c.unchanged);
-    if (c.unchanged) {
-      // A text taken whole gives its lines from its own line starts, as splitting it gives them.
-      const SourceText whole{std::u16string(c.text)};
-      EXPECT_EQ(whole.lines(), lineViews(whole.text()));
+    const SourceText built(lines);
+    EXPECT_EQ(built.text() == c.text, c.unchanged);
+    std::u16string given = c.text;
+    const std::optional<SourceText> whole = SourceText::takeUnchanged(given);
+    ASSERT_EQ(whole.has_value(), c.unchanged);
+    if (!c.unchanged) {
+      EXPECT_EQ(given, c.text);  // left as it was
+      continue;
     }
+    // A text taken whole is indexed as the one its lines build, and gives its lines from its own line
+    // starts, as splitting it gives them.
+    EXPECT_EQ(whole->text(), c.text);
+    EXPECT_EQ(whole->lines(), lineViews(whole->text()));
+    EXPECT_EQ(whole->lineCount(), built.lineCount());
+    for (size_t offset = 0; offset <= c.text.size(); ++offset)
+      EXPECT_EQ(std::make_pair(whole->lineOf(offset), whole->columnOf(offset)), std::make_pair(built.lineOf(offset), built.columnOf(offset)));
+    EXPECT_FALSE(whole->hasPhp());
+    SourceText kept = std::move(*whole);
+    EXPECT_EQ(kept.releaseText(), c.text);
   }
 }
 

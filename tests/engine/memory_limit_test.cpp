@@ -53,8 +53,9 @@ TEST(EngineMemoryLimit, AHugePageFailsTheRunCleanlyAndTheProcessGoesOn) {
   writeFileBytes(dir / "small.html", "<!DOCTYPE html><html><head><title>t</title></head><body><fnord></fnord></body></html>\n");
 
   int status = 0;
-  // 350 MB of address space: room for the program and a small page, not for the huge one's text.
-  const std::string out = runLimited(350'000, {QEL_TEST_MEMORY_CHILD, QEL_TEST_PLAIN_LIBRARY, (dir / "huge.html").string(),
+  // 220 MB of address space: room for the program and a small page (about 100 MB), not for the huge
+  // page's bytes and text with the checks' share (about 345 MB).
+  const std::string out = runLimited(220'000, {QEL_TEST_MEMORY_CHILD, QEL_TEST_PLAIN_LIBRARY, (dir / "huge.html").string(),
                                                (dir / "small.html").string()},
                                      &status);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;

@@ -190,6 +190,11 @@ TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
       {"UTF-16 LE with a BOM, CR",
        std::string(kUtf16Page, sizeof kUtf16Page - 1),
        {u"<p>", u"<fnord>"}},
+      // Taken whole by the checks: LF only, no PHP.
+      {"LF only, empty lines", "<p>a</p>\n\n<fnord>\n", {u"<p>a</p>", u"", u"<fnord>", u""}},
+      // The checks blank the PHP; the source lines are the file's own.
+      {"PHP", "<p><?php echo 1; ?>\n<fnord>", {u"<p><?php echo 1; ?>", u"<fnord>"}},
+      {"CRLF, CR and LF mixed", "<p>\r\n\r\r<fnord>\n", {u"<p>", u"", u"", u"<fnord>", u""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,8 +206,17 @@ TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
     const std::vector<ReadMessage> a = readMessages(e, fromFile);
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, readMessages(e, fromLines));
+    // The file's lines, read in any order, as often as asked, and none past the last.
+    const auto lineCount = static_cast<int32_t>(c.lines.size());
+    EXPECT_EQ(e.GetString2W(fjob, qel::kJobSourceLine, lineCount), nullptr);
+    for (int32_t i = lineCount - 1; i >= 0; --i) {
+      const char16_t* line = e.GetString2W(fjob, qel::kJobSourceLine, i);
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(text(line), c.lines[static_cast<size_t>(i)]);
+    }
     for (size_t i = 0; i < c.lines.size(); ++i)
       EXPECT_EQ(text(e.GetString2W(fjob, qel::kJobSourceLine, static_cast<int32_t>(i))), c.lines[i]);
+    EXPECT_EQ(e.GetString2W(fjob, qel::kJobSourceLine, -1), nullptr);
     EXPECT_EQ(e.FreeHandle(fromFile, 0), 0);
     EXPECT_EQ(e.FreeHandle(fjob, 0), 0);
   }

@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(outcome.code == 0 && outcome.result);
   ResultData& r = outcome.result->data;
 
-  const int32_t lineCount = static_cast<int32_t>(job.sourceLines.size());
+  const int32_t lineCount = static_cast<int32_t>(job.sourceLines.count());
   for (const Message& m : r.messages) {
     check(m.type >= 1 && m.type <= 4);
     check(m.line >= 0 && m.line <= lineCount);
-    if (m.line >= 1) check(m.character >= 1 && m.character <= job.sourceLines[static_cast<size_t>(m.line - 1)].size() + 1);
+    if (m.line >= 1) check(m.character >= 1 && m.character <= static_cast<int64_t>(job.sourceLines.line(static_cast<size_t>(m.line - 1))->size()) + 1);
     check(m.length >= 0);
     if (control & 8) check(m.type == 1);
   }
