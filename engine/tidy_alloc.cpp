@@ -1,7 +1,11 @@
 #include "tidy_alloc.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -9,6 +13,10 @@
 namespace qelengine {
 
 namespace {
+
+using Frame = TidyBudgetAllocator::Frame;
+constexpr size_t kFrameBytes = TidyBudgetAllocator::kFrameBytes;
+constexpr size_t kRegionBytes = kFrameBytes * TidyBudgetAllocator::kRegionFrames;
 
 TidyBudgetAllocator& of(TidyAllocator* self) { return *reinterpret_cast<TidyBudgetAllocator*>(self); }
 
@@ -18,15 +26,17 @@ void TIDY_CALL onFree(TidyAllocator* self, void* block) { of(self).release(block
 // libtidy's panic would end the process; here it ends the run as a failed allocation does.
 void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
 
-using Header = TidyBudgetAllocator::Header;
-using Block = TidyBudgetAllocator::Block;
+static_assert((kFrameBytes & (kFrameBytes - 1)) == 0, "frames are aligned to their size");
+static_assert(sizeof(Frame) % 8 == 0 && sizeof(Frame) <= 64, "the blocks after a frame's head stay aligned");
 
-static_assert(sizeof(Block) % alignof(std::max_align_t) == 0 &&
-                  offsetof(Block, sizeClass) == sizeof(Block) - sizeof(Header) + offsetof(Header, sizeClass),
-              "a large block's class lies where a small block's does");
+Frame* frameOf(void* block) {
+  return reinterpret_cast<Frame*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kFrameBytes - 1));
+}
 
-Header* headerOf(void* block) { return static_cast<Header*>(block) - 1; }
-Block* blockOf(void* block) { return static_cast<Block*>(block) - 1; }
+size_t pageBytes() {
+  static const size_t bytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return bytes;
+}
 
 }  // namespace
 
@@ -49,121 +59,147 @@ size_t TidyBudgetAllocator::classBytes(uint32_t sizeClass) {
   return sizeClass < 32 ? (sizeClass + 1) * 8 : size_t(512) << (sizeClass - 32);
 }
 
-void TidyBudgetAllocator::link(Block* b) {
-  b->prev = head.prev;
-  b->next = &head;
-  head.prev->next = b;
-  head.prev = b;
+void TidyBudgetAllocator::link(Frame* f) {
+  f->prev = large_.prev;
+  f->next = &large_;
+  large_.prev->next = f;
+  large_.prev = f;
 }
 
-void TidyBudgetAllocator::unlink(Block* b) {
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
+void TidyBudgetAllocator::unlink(Frame* f) {
+  f->prev->next = f->next;
+  f->next->prev = f->prev;
 }
 
-void* TidyBudgetAllocator::allocateSmall(size_t n, uint32_t sizeClass) {
-  Header* h;
-  if (FreeBlock* f = free_[sizeClass]) {
-    free_[sizeClass] = f->next;
-    h = reinterpret_cast<Header*>(f);
-  } else {
-    const size_t bytes = sizeof(Header) + classBytes(sizeClass);
-    if (static_cast<size_t>(carveEnd_ - carve_) < bytes) {
-      // The rest of the old chunk is too small for this class: it stays unused until releaseAll.
-      auto* chunk = static_cast<Chunk*>(std::malloc(kChunkBytes));
-      if (!chunk) fail();
-      chunk->next = chunks_;
-      chunks_ = chunk;
-      carve_ = reinterpret_cast<char*>(chunk + 1);
-      carveEnd_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
-    }
-    h = reinterpret_cast<Header*>(carve_);
-    carve_ += bytes;
+void TidyBudgetAllocator::newFrame(uint32_t sizeClass) {
+  if (regionNext_ == regionEnd_) {
+    auto* region = static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
+    if (!region) fail();
+    region->size = 1;
+    region->next = regions_;
+    regions_ = region;
+    regionNext_ = reinterpret_cast<char*>(region);
+    regionEnd_ = regionNext_ + kRegionBytes;
+    held_ += kRegionBytes;
   }
-  h->size = static_cast<uint32_t>(n);
-  h->sizeClass = sizeClass;
-  used += n;
-  return h + 1;
+  auto* f = reinterpret_cast<Frame*>(regionNext_);
+  if (regionNext_ != reinterpret_cast<char*>(regions_)) f->size = 0;
+  f->sizeClass = sizeClass;
+  f->live = 0;
+  carve_[sizeClass] = regionNext_ + sizeof(Frame);
+  carveEnd_[sizeClass] = regionNext_ + kFrameBytes;
+  regionNext_ += kFrameBytes;
 }
 
 void* TidyBudgetAllocator::allocateLarge(size_t n) {
-  auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + n));
-  if (!b) fail();
-  link(b);
-  b->size = n;
-  b->sizeClass = kLarge;
+  void* at = nullptr;
+  if (n > SIZE_MAX - sizeof(Frame) || posix_memalign(&at, kFrameBytes, sizeof(Frame) + n) != 0) fail();
+  auto* f = static_cast<Frame*>(at);
+  f->sizeClass = kLarge;
+  f->size = n;
+  link(f);
   used += n;
-  return b + 1;
+  held_ += n;
+  return f + 1;
 }
 
 void* TidyBudgetAllocator::allocate(size_t n) {
-  if (n > budget - std::min(used, budget)) fail();
   const uint32_t sizeClass = classOf(n);
-  return sizeClass == kLarge ? allocateLarge(n) : allocateSmall(n, sizeClass);
+  const size_t bytes = sizeClass == kLarge ? n : classBytes(sizeClass);
+  if (bytes > budget - std::min(used, budget)) fail();
+  if (sizeClass == kLarge) return allocateLarge(n);
+  void* block;
+  if (FreeBlock* f = free_[sizeClass]) {
+    free_[sizeClass] = f->next;
+    block = f;
+  } else {
+    if (static_cast<size_t>(carveEnd_[sizeClass] - carve_[sizeClass]) < bytes) newFrame(sizeClass);
+    block = carve_[sizeClass];
+    carve_[sizeClass] += bytes;
+  }
+  ++frameOf(block)->live;
+  used += bytes;
+  return block;
 }
 
 void* TidyBudgetAllocator::reallocate(void* block, size_t n) {
   if (!block) return allocate(n);
-  Header* old = headerOf(block);
-  if (old->sizeClass != kLarge) {
-    const size_t oldSize = old->size;
-    if (n > oldSize && n - oldSize > budget - std::min(used, budget)) fail();
-    if (n > 0 && classOf(n) == old->sizeClass) {
-      used = used - oldSize + n;
-      old->size = static_cast<uint32_t>(n);
-      return block;
-    }
-    void* moved = allocate(n);
-    std::memcpy(moved, block, std::min(oldSize, n));
-    release(block);
-    return moved;
-  }
-  Block* b = blockOf(block);
-  const size_t oldSize = b->size;
-  if (n > oldSize && n - oldSize > budget - std::min(used, budget)) fail();
-  unlink(b);
-  auto* grown = static_cast<Block*>(std::realloc(b, sizeof(Block) + n));
-  if (!grown) {
-    link(b);  // still the library's, freed with the rest
-    fail();
-  }
-  link(grown);
-  used = used - oldSize + n;
-  grown->size = n;
-  return grown + 1;
+  const Frame* f = frameOf(block);
+  // A small block holds its whole class: a size within it keeps the block where it is.
+  if (f->sizeClass != kLarge && n > 0 && classOf(n) == f->sizeClass) return block;
+  const size_t held = f->sizeClass == kLarge ? f->size : classBytes(f->sizeClass);
+  void* moved = allocate(n);
+  std::memcpy(moved, block, std::min(held, n));
+  release(block);
+  return moved;
 }
 
 void TidyBudgetAllocator::release(void* block) {
   if (!block) return;
-  Header* h = headerOf(block);
-  if (h->sizeClass != kLarge) {
-    const uint32_t sizeClass = h->sizeClass;
-    used -= h->size;
-    auto* f = reinterpret_cast<FreeBlock*>(h);  // over the header
-    f->next = free_[sizeClass];
-    free_[sizeClass] = f;
+  Frame* f = frameOf(block);
+  if (f->sizeClass == kLarge) {
+    used -= f->size;
+    held_ -= f->size;
+    unlink(f);
+    std::free(f);
     return;
   }
-  Block* b = blockOf(block);
-  used -= b->size;
-  unlink(b);
-  std::free(b);
+  const uint32_t sizeClass = f->sizeClass;
+  used -= classBytes(sizeClass);
+  --f->live;
+  if (draining_) {
+    if (f->live == 0) spend(f);
+    return;
+  }
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = free_[sizeClass];
+  free_[sizeClass] = freed;
+}
+
+// Gives a class's frame whose blocks are all released back to the system; it stays in its region, which
+// is freed by releaseAll. A region's first frame keeps the page of its head, which links the regions.
+void TidyBudgetAllocator::spend(Frame* f) {
+  const uint32_t sizeClass = f->sizeClass;
+  char* const at = reinterpret_cast<char*>(f);
+  if (carveEnd_[sizeClass] == at + kFrameBytes) carve_[sizeClass] = carveEnd_[sizeClass] = nullptr;
+  const size_t keep = f->size == 1 ? pageBytes() : 0;
+  if (keep < kFrameBytes && kFrameBytes % pageBytes() == 0 && madvise(at + keep, kFrameBytes - keep, MADV_DONTNEED) == 0)
+    held_ -= kFrameBytes - keep;
+}
+
+void TidyBudgetAllocator::startDraining() {
+  draining_ = true;
+  std::fill(std::begin(free_), std::end(free_), nullptr);
+  std::fill(std::begin(carve_), std::end(carve_), nullptr);
+  std::fill(std::begin(carveEnd_), std::end(carveEnd_), nullptr);
+  for (Frame* region = regions_; region; region = region->next) {
+    char* const begin = reinterpret_cast<char*>(region);
+    char* const end = region == regions_ ? regionNext_ : begin + kRegionBytes;
+    for (char* at = begin; at < end; at += kFrameBytes) {
+      auto* f = reinterpret_cast<Frame*>(at);
+      if (f->live == 0) spend(f);
+    }
+  }
 }
 
 void TidyBudgetAllocator::releaseAll() {
-  while (head.next != &head) {
-    Block* b = head.next;
-    unlink(b);
-    std::free(b);
+  while (large_.next != &large_) {
+    Frame* f = large_.next;
+    unlink(f);
+    std::free(f);
   }
-  while (chunks_) {
-    Chunk* c = chunks_;
-    chunks_ = c->next;
-    std::free(c);
+  while (regions_) {
+    Frame* region = regions_;
+    regions_ = region->next;
+    std::free(region);
   }
+  regionNext_ = regionEnd_ = nullptr;
   std::fill(std::begin(free_), std::end(free_), nullptr);
-  carve_ = carveEnd_ = nullptr;
+  std::fill(std::begin(carve_), std::end(carve_), nullptr);
+  std::fill(std::begin(carveEnd_), std::end(carveEnd_), nullptr);
   used = 0;
+  held_ = 0;
+  draining_ = false;
 }
 
 }  // namespace qelengine
