@@ -478,12 +478,9 @@ std::pair<size_t, size_t> countTree(const GumboOutput& out) {
   return {nodes, attributes};
 }
 
-// The output's size from which it is given back while the tree is built.
-constexpr size_t kDrainFrom = 16 * 1024 * 1024;
-
 }  // namespace
 
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, size_t giveBackFrom) {
   HtmlTree tree;
   const Utf8Text utf8(source.text());
   TidyBudgetAllocator allocator(memoryBudget);
@@ -497,9 +494,9 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget) {
   const auto [nodeCount, attributeCount] = countTree(*out);
   tree.nodes.reserve(nodeCount);
   tree.attributes.reserve(attributeCount);
-  // A large output is given back as the tree is built, so that the two are not held whole at once; a
-  // small one is freed whole at the end, its memory kept for the next run's.
-  const bool drain = allocator.heldBytes() >= kDrainFrom;
+  // A large output is given back as the tree is built; a small one is freed whole at the end, where
+  // the system allocator keeps its memory for the next run's.
+  const bool drain = allocator.heldBytes() >= giveBackFrom;
   if (drain) allocator.startDraining();
   TreeBuilder(source.text(), utf8, tree).build(*out, drain ? &allocator : nullptr);
   allocator.releaseAll();  // the rest at once

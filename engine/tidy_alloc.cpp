@@ -10,6 +10,17 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Under the address sanitizer a released block and a frame's room not yet handed out are poisoned, so
+// that a parser (or a reader of its output) touching a block it no longer holds is reported.
+#define QEL_POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
+#define QEL_UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
+#else
+#define QEL_POISON(at, n) ((void)(at), (void)(n))
+#define QEL_UNPOISON(at, n) ((void)(at), (void)(n))
+#endif
+
 namespace qelengine {
 
 namespace {
@@ -88,6 +99,7 @@ void TidyBudgetAllocator::newFrame(uint32_t sizeClass) {
   f->live = 0;
   carve_[sizeClass] = regionNext_ + sizeof(Frame);
   carveEnd_[sizeClass] = regionNext_ + kFrameBytes;
+  QEL_POISON(carve_[sizeClass], kFrameBytes - sizeof(Frame));
   regionNext_ += kFrameBytes;
 }
 
@@ -110,12 +122,14 @@ void* TidyBudgetAllocator::allocate(size_t n) {
   if (sizeClass == kLarge) return allocateLarge(n);
   void* block;
   if (FreeBlock* f = free_[sizeClass]) {
+    QEL_UNPOISON(f, bytes);
     free_[sizeClass] = f->next;
     block = f;
   } else {
     if (static_cast<size_t>(carveEnd_[sizeClass] - carve_[sizeClass]) < bytes) newFrame(sizeClass);
     block = carve_[sizeClass];
     carve_[sizeClass] += bytes;
+    QEL_UNPOISON(block, bytes);
   }
   ++frameOf(block)->live;
   used += bytes;
@@ -148,12 +162,14 @@ void TidyBudgetAllocator::release(void* block) {
   used -= classBytes(sizeClass);
   --f->live;
   if (draining_) {
+    QEL_POISON(block, classBytes(sizeClass));
     if (f->live == 0) spend(f);
     return;
   }
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = free_[sizeClass];
   free_[sizeClass] = freed;
+  QEL_POISON(block, classBytes(sizeClass));
 }
 
 // Gives a class's frame whose blocks are all released back to the system; it stays in its region, which
@@ -191,6 +207,7 @@ void TidyBudgetAllocator::releaseAll() {
   while (regions_) {
     Frame* region = regions_;
     regions_ = region->next;
+    QEL_UNPOISON(region, kRegionBytes);
     std::free(region);
   }
   regionNext_ = regionEnd_ = nullptr;
