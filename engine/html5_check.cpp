@@ -1008,8 +1008,9 @@ bool isHtml5Document(const std::u16string& text) {
   return asciiLower(doctype).find(u"about:legacy-compat") != std::u16string::npos && asciiLower(doctype).starts_with(u"system");
 }
 
-bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out) {
-  const HtmlTree tree = parseHtmlTree(source, memoryBudget);
+bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out,
+                HtmlTree* built) {
+  const HtmlTree tree = built ? std::move(*built) : parseHtmlTree(source, memoryBudget);
   if (tree.outOfMemory) return false;
   std::vector<Message> found;
   MessageSink sink(source, found);

@@ -172,15 +172,28 @@ void TidyBudgetAllocator::release(void* block) {
   QEL_POISON(block, classBytes(sizeClass));
 }
 
-// Gives a class's frame whose blocks are all released back to the system; it stays in its region, which
-// is freed by releaseAll. A region's first frame keeps the page of its head, which links the regions.
+// A class's frame whose blocks are all released is given back to the system with the next batch; it
+// stays in its region, which is freed by releaseAll.
 void TidyBudgetAllocator::spend(Frame* f) {
   const uint32_t sizeClass = f->sizeClass;
-  char* const at = reinterpret_cast<char*>(f);
-  if (carveEnd_[sizeClass] == at + kFrameBytes) carve_[sizeClass] = carveEnd_[sizeClass] = nullptr;
-  const size_t keep = f->size == 1 ? pageBytes() : 0;
-  if (keep < kFrameBytes && kFrameBytes % pageBytes() == 0 && madvise(at + keep, kFrameBytes - keep, MADV_DONTNEED) == 0)
-    held_ -= kFrameBytes - keep;
+  if (carveEnd_[sizeClass] == reinterpret_cast<char*>(f) + kFrameBytes) carve_[sizeClass] = carveEnd_[sizeClass] = nullptr;
+  spent_[spentCount_++] = f;
+  if (spentCount_ == kSpentBatch) giveBackSpent();
+}
+
+// Gives the spent frames back, neighbours in one range. A region's first frame keeps the page of its
+// head, which links the regions.
+void TidyBudgetAllocator::giveBackSpent() {
+  std::sort(spent_, spent_ + spentCount_);
+  const size_t page = pageBytes();
+  for (size_t k = 0; k < spentCount_;) {
+    char* const from = reinterpret_cast<char*>(spent_[k]) + (spent_[k]->size == 1 ? page : 0);
+    char* to = reinterpret_cast<char*>(spent_[k]) + kFrameBytes;
+    for (++k; k < spentCount_ && reinterpret_cast<char*>(spent_[k]) == to && spent_[k]->size != 1; ++k) to += kFrameBytes;
+    if (kFrameBytes % page == 0 && from < to && madvise(from, static_cast<size_t>(to - from), MADV_DONTNEED) == 0)
+      held_ -= static_cast<size_t>(to - from);
+  }
+  spentCount_ = 0;
 }
 
 void TidyBudgetAllocator::startDraining() {
@@ -196,6 +209,7 @@ void TidyBudgetAllocator::startDraining() {
       if (f->live == 0) spend(f);
     }
   }
+  giveBackSpent();
 }
 
 void TidyBudgetAllocator::releaseAll() {
@@ -217,6 +231,7 @@ void TidyBudgetAllocator::releaseAll() {
   used = 0;
   held_ = 0;
   draining_ = false;
+  spentCount_ = 0;
 }
 
 }  // namespace qelengine

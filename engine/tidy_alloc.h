@@ -11,7 +11,8 @@
 //
 // A parser's output that is read once and then dropped can be given back while it is read: after
 // startDraining(), a frame whose blocks have all been released returns its memory to the system at
-// once, so the reader's own copy can grow while the parser's shrinks.
+// soon (frames are given back 64 at a time, 4 MB), so the reader's own copy can grow while the parser's
+// shrinks.
 #pragma once
 
 #include <tidy/tidy.h>
@@ -75,6 +76,7 @@ struct TidyBudgetAllocator {
   void newFrame(uint32_t sizeClass);
   void* allocateLarge(size_t n);
   void spend(Frame* frame);
+  void giveBackSpent();
   void link(Frame* f);
   void unlink(Frame* f);
 
@@ -87,6 +89,11 @@ struct TidyBudgetAllocator {
   char* carveEnd_[kClassCount] = {};
   size_t held_ = 0;
   bool draining_ = false;
+  // Frames spent while draining, given back together: each return to the system costs a flush of the
+  // address translations, which neighbouring frames then share.
+  static constexpr size_t kSpentBatch = 64;
+  Frame* spent_[kSpentBatch] = {};
+  size_t spentCount_ = 0;
 };
 
 }  // namespace qelengine

@@ -219,7 +219,7 @@ bool resident(const void* at) {
 TEST(EngineParserAllocator, WhileDrainingAFrameWhoseBlocksAreAllReleasedGoesBackToTheSystem) {
   TidyBudgetAllocator allocator(size_t{1} << 30);
   std::vector<void*> blocks;
-  for (unsigned k = 0; k < 20000; ++k) {  // about forty frames of one class
+  for (unsigned k = 0; k < 100000; ++k) {  // about 200 frames of one class
     blocks.push_back(allocator.allocate(128));
     fill(blocks.back(), 128, k);
   }
@@ -229,10 +229,10 @@ TEST(EngineParserAllocator, WhileDrainingAFrameWhoseBlocksAreAllReleasedGoesBack
   const size_t held = allocator.heldBytes();
   allocator.startDraining();
   EXPECT_LT(allocator.heldBytes(), held);
-  // The first half released in order: their frames are given back, the rest stay whole.
+  // The first half released in order: their frames are given back (in batches of 64), the rest stay whole.
   for (size_t k = 0; k < blocks.size() / 2; ++k) allocator.release(blocks[k]);
-  EXPECT_LT(allocator.heldBytes() + 15 * TidyBudgetAllocator::kFrameBytes, held);
-  EXPECT_FALSE(resident(static_cast<char*>(blocks[blocks.size() / 4]) + 64));
+  EXPECT_LT(allocator.heldBytes() + 60 * TidyBudgetAllocator::kFrameBytes, held);
+  EXPECT_FALSE(resident(static_cast<char*>(blocks[blocks.size() / 8]) + 64));
   for (size_t k = blocks.size() / 2; k < blocks.size(); ++k) ASSERT_TRUE(holds(blocks[k], 128, static_cast<unsigned>(k)));
   // Taking blocks still works, from fresh frames, overlapping none held.
   std::vector<void*> more;
