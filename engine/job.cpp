@@ -295,6 +295,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // them; a job that defers its structure gets the same.
   if (html) data.outline.takeTags(source, scan, lookups);
   collectLinks(source, scan, place, lookups, data, linkSpans);
+  scan = ScanResult{};  // read by nothing after the links: not held beside the source lines made below
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 
