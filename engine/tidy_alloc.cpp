@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -42,6 +43,53 @@ static_assert(sizeof(Frame) % 8 == 0 && sizeof(Frame) <= 64, "the blocks after a
 
 Frame* frameOf(void* block) {
   return reinterpret_cast<Frame*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kFrameBytes - 1));
+}
+
+// Regions freed by one run are kept (up to kCachedRegions) for the next one, in any thread: a region
+// of 1 MB aligned to 64 KB is more than the system allocator takes from its heap, so it would map
+// and unmap each anew, and every page of every run would be a fresh one.
+constexpr size_t kCachedRegions = 16;
+struct RegionCache {
+  std::mutex lock;
+  Frame* regions = nullptr;  // linked through their first frame's `next`
+  size_t count = 0;
+};
+RegionCache& regionCache() {
+  static auto* cache = new RegionCache;  // never destroyed: a worker thread may run past static destruction
+  return *cache;
+}
+
+Frame* takeRegion() {
+  RegionCache& cache = regionCache();
+  {
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    if (Frame* region = cache.regions) {
+      cache.regions = region->next;
+      --cache.count;
+      return region;
+    }
+  }
+  return static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
+}
+
+// Keeps what the cache has room for of a list of regions, and frees the rest.
+void giveRegions(Frame* regions) {
+  RegionCache& cache = regionCache();
+  {
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    while (regions && cache.count < kCachedRegions) {
+      Frame* const region = regions;
+      regions = region->next;
+      region->next = cache.regions;
+      cache.regions = region;
+      ++cache.count;
+    }
+  }
+  while (regions) {
+    Frame* const region = regions;
+    regions = region->next;
+    std::free(region);
+  }
 }
 
 size_t pageBytes() {
@@ -84,7 +132,7 @@ void TidyBudgetAllocator::unlink(Frame* f) {
 
 void TidyBudgetAllocator::newFrame(uint32_t sizeClass) {
   if (regionNext_ == regionEnd_) {
-    auto* region = static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
+    Frame* const region = takeRegion();
     if (!region) fail();
     region->size = 1;
     region->next = regions_;
@@ -131,7 +179,7 @@ void* TidyBudgetAllocator::allocate(size_t n) {
     carve_[sizeClass] += bytes;
     QEL_UNPOISON(block, bytes);
   }
-  ++frameOf(block)->live;
+  if (draining_) ++frameOf(block)->live;
   used += bytes;
   return block;
 }
@@ -160,10 +208,9 @@ void TidyBudgetAllocator::release(void* block) {
   }
   const uint32_t sizeClass = f->sizeClass;
   used -= classBytes(sizeClass);
-  --f->live;
   if (draining_) {
     QEL_POISON(block, classBytes(sizeClass));
-    if (f->live == 0) spend(f);
+    if (--f->live == 0) spend(f);
     return;
   }
   auto* freed = static_cast<FreeBlock*>(block);
@@ -196,19 +243,41 @@ void TidyBudgetAllocator::giveBackSpent() {
   spentCount_ = 0;
 }
 
+// Frames count their live blocks only while draining, off the parsers' path: here each frame's count
+// starts as the blocks carved from it (all that fit, but for each class's newest frame) less those on
+// the free lists.
 void TidyBudgetAllocator::startDraining() {
+  if (draining_) return;
+  const auto forEachFrame = [this](auto&& visit) {
+    for (Frame* region = regions_; region; region = region->next) {
+      char* const begin = reinterpret_cast<char*>(region);
+      char* const end = region == regions_ ? regionNext_ : begin + kRegionBytes;
+      for (char* at = begin; at < end; at += kFrameBytes) visit(reinterpret_cast<Frame*>(at));
+    }
+  };
+  forEachFrame([this](Frame* f) {
+    const size_t bytes = classBytes(f->sizeClass);
+    char* const first = reinterpret_cast<char*>(f) + sizeof(Frame);
+    char* const end = carveEnd_[f->sizeClass] == reinterpret_cast<char*>(f) + kFrameBytes ? carve_[f->sizeClass]
+                                                                                           : reinterpret_cast<char*>(f) + kFrameBytes;
+    f->live = static_cast<uint32_t>(static_cast<size_t>(end - first) / bytes);
+  });
+  for (uint32_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass) {
+    for (FreeBlock* block = free_[sizeClass]; block;) {
+      QEL_UNPOISON(block, sizeof(FreeBlock));
+      FreeBlock* const next = block->next;
+      QEL_POISON(block, sizeof(FreeBlock));
+      --frameOf(block)->live;
+      block = next;
+    }
+  }
   draining_ = true;
   std::fill(std::begin(free_), std::end(free_), nullptr);
   std::fill(std::begin(carve_), std::end(carve_), nullptr);
   std::fill(std::begin(carveEnd_), std::end(carveEnd_), nullptr);
-  for (Frame* region = regions_; region; region = region->next) {
-    char* const begin = reinterpret_cast<char*>(region);
-    char* const end = region == regions_ ? regionNext_ : begin + kRegionBytes;
-    for (char* at = begin; at < end; at += kFrameBytes) {
-      auto* f = reinterpret_cast<Frame*>(at);
-      if (f->live == 0) spend(f);
-    }
-  }
+  forEachFrame([this](Frame* f) {
+    if (f->live == 0) spend(f);
+  });
   giveBackSpent();
 }
 
@@ -218,12 +287,9 @@ void TidyBudgetAllocator::releaseAll() {
     unlink(f);
     std::free(f);
   }
-  while (regions_) {
-    Frame* region = regions_;
-    regions_ = region->next;
-    QEL_UNPOISON(region, kRegionBytes);
-    std::free(region);
-  }
+  for (Frame* region = regions_; region; region = region->next) QEL_UNPOISON(region, kRegionBytes);
+  giveRegions(regions_);
+  regions_ = nullptr;
   regionNext_ = regionEnd_ = nullptr;
   std::fill(std::begin(free_), std::end(free_), nullptr);
   std::fill(std::begin(carve_), std::end(carve_), nullptr);

@@ -4,7 +4,7 @@
 //
 // Both parsers take and give back millions of small blocks per large page; those come from size
 // classes carved out of frames of 64 KB, aligned to their size and taken from the system sixteen at a
-// time, and are reused from a free list per class. A frame's head says its class, so a block carries
+// time (a region, which a later run reuses), and are reused from a free list per class. A frame's head says its class, so a block carries
 // no header: releasing it reads the head at its address rounded down to the frame. A larger block has
 // a frame of its own, whose head says so. The budget counts a small block as its class's bytes (what
 // it really holds) and a large one as the bytes asked for.
@@ -31,7 +31,7 @@ struct TidyBudgetAllocator {
   // so eight bytes align the blocks that follow it.
   struct alignas(16) Frame {
     uint32_t sizeClass;  // kLarge for a frame holding one large block
-    uint32_t live;       // a class's frame: its blocks handed out and not released
+    uint32_t live;       // a class's frame while draining: its blocks handed out and not released
     size_t size;         // a large block's bytes; a class's frame: 1 when it opens a region
     Frame* prev;         // a large block: the allocator's list of large blocks
     Frame* next;         // the same list; a region's first frame: the allocator's next region
