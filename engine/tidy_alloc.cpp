@@ -72,10 +72,10 @@ Frame* takeRegion() {
   return static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
 }
 
-// Keeps what the cache has room for of a list of regions, and frees the rest.
-void giveRegions(Frame* regions) {
+// Keeps what the cache has room for of a list of regions (with `keep`), and frees the rest.
+void giveRegions(Frame* regions, bool keep) {
   RegionCache& cache = regionCache();
-  {
+  if (keep) {
     const std::lock_guard<std::mutex> hold(cache.lock);
     while (regions && cache.count < kCachedRegions) {
       Frame* const region = regions;
@@ -288,7 +288,7 @@ void TidyBudgetAllocator::releaseAll() {
     std::free(f);
   }
   for (Frame* region = regions_; region; region = region->next) QEL_UNPOISON(region, kRegionBytes);
-  giveRegions(regions_);
+  giveRegions(regions_, !draining_);  // a drained run's regions were a large output's: none is kept
   regions_ = nullptr;
   regionNext_ = regionEnd_ = nullptr;
   std::fill(std::begin(free_), std::end(free_), nullptr);
