@@ -1083,10 +1083,12 @@ bool isHtml5Document(const std::u16string& text) {
   return asciiLower(doctype).find(u"about:legacy-compat") != std::u16string::npos && asciiLower(doctype).starts_with(u"system");
 }
 
-bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out) {
+bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out,
+                HtmlTree* built) {
   // Elements come of start tags and texts lie between tags: a few more nodes than tags at most, on
   // any page but one the parser rebuilds much of; reserved room never written is never made resident.
-  const HtmlTree tree = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
+  const HtmlTree tree =
+      built ? std::move(*built) : parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
   if (tree.outOfMemory) return false;
   std::vector<Message> found;
   MessageSink sink(source, found);

@@ -324,7 +324,7 @@ bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collec
 bool tidyLimitExceeded(const ScanResult& scan) { return scan.stoppedAtLimit || checkLimits(scan).id != 0; }
 
 HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
-                           size_t maxElements, size_t memoryBudget) {
+                           size_t maxElements, size_t memoryBudget, HtmlTree* built) {
   HtmlCheckOutcome out;
   if (const Limit limit = checkLimits(scan); limit.id != 0) {
     const ScannedTag& tag = scan.tags[limit.tagIndex];
@@ -368,7 +368,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     own.push_back(std::move(msg));
   }
   const bool html5 = isHtml5Document(source.text());
-  if (html5 && !checkHtml5(source, scan, memoryBudget, own)) {
+  if (html5 && !checkHtml5(source, scan, memoryBudget, own, built)) {
     out.outOfMemory = true;
     return out;
   }

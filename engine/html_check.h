@@ -28,6 +28,8 @@
 
 namespace qelengine {
 
+struct HtmlTree;
+
 struct HtmlCheckSettings {
   bool accessibility = false;  // accessibility checks (libtidy's level 1)
   bool tidyInfo = false;       // libtidy's information reports, as messages of the category "HTML Tidy"
@@ -43,8 +45,10 @@ struct HtmlCheckOutcome {
 // libtidy's report code for stray end tags ("discarding unexpected </x>").
 inline constexpr int32_t kIdStrayEndTag = 563;
 
+// `built`: the document's tree when the caller parsed it before (a document of today's HTML within the
+// limits); it is left empty.
 HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, const HtmlCheckSettings& settings,
-                           size_t maxElements, size_t memoryBudget);
+                           size_t maxElements, size_t memoryBudget, HtmlTree* built = nullptr);
 
 // True when libtidy must not be given the document: too deep or with too many attributes in one element.
 bool tidyLimitExceeded(const ScanResult& scan);

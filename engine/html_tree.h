@@ -131,8 +131,13 @@ struct HtmlTreeSizes {
   size_t attributes = 0;
 };
 
+// The size of the parser's output from which it is given back while the tree is built from it.
+inline constexpr size_t kGiveBackParserOutputFrom = 64 * 1024 * 1024;
+
 // Parses the prepared text of a document (a byte-order mark at its start is read as a blank) with the
-// parser's memory held within `memoryBudget` bytes.
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected = {});
+// parser's memory held within `memoryBudget` bytes. A parser's output of `giveBackFrom` bytes or more
+// is given back while the tree is built, so that the two are not held whole at once.
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected = {},
+                       size_t giveBackFrom = kGiveBackParserOutputFrom);
 
 }  // namespace qelengine

@@ -293,24 +293,57 @@ const GumboVector* childrenOf(const GumboNode& node) {
 }
 
 // Visits the nodes under the document in document order with their depth (the document's children
-// at 0). What it holds follows the depth, not the number of nodes.
-template <class Visit>
-void forEachNode(const GumboOutput& out, Visit&& visit) {
+// at 0), and leaves each once its last descendant has been visited. What it holds follows the depth,
+// not the number of nodes.
+template <class Visit, class Leave>
+void forEachNode(const GumboOutput& out, Visit&& visit, Leave&& leave) {
   struct Level {
+    const GumboNode* parent;  // null for the document, which is never left
     const GumboVector* children;
     unsigned next;
   };
-  std::vector<Level> levels{{&out.document->v.document.children, 0}};
+  std::vector<Level> levels{{nullptr, &out.document->v.document.children, 0}};
   while (!levels.empty()) {
     Level& level = levels.back();
     if (level.next >= level.children->length) {
+      if (level.parent) leave(*level.parent);
       levels.pop_back();
       continue;
     }
     const auto* node = static_cast<const GumboNode*>(level.children->data[level.next++]);
     visit(*node, levels.size() - 1);
-    if (const GumboVector* children = childrenOf(*node); children && children->length > 0) levels.push_back({children, 0});
+    if (const GumboVector* children = childrenOf(*node); children && children->length > 0) levels.push_back({node, children, 0});
+    else leave(*node);
   }
+}
+
+// Gives back the blocks of one node of libgumbo's output (not those of its children), as libgumbo's own
+// release would.
+void releaseNode(TidyBudgetAllocator& allocator, const GumboNode& node) {
+  switch (node.type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+      const GumboElement& e = node.v.element;
+      for (unsigned k = 0; k < e.attributes.length; ++k) {
+        auto* a = static_cast<GumboAttribute*>(e.attributes.data[k]);
+        allocator.release(const_cast<char*>(a->name));
+        allocator.release(const_cast<char*>(a->value));
+        allocator.release(a);
+      }
+      allocator.release(e.attributes.data);
+      allocator.release(e.children.data);
+      break;
+    }
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_COMMENT:
+    case GUMBO_NODE_WHITESPACE:
+      allocator.release(const_cast<char*>(node.v.text.text));
+      break;
+    default:
+      return;  // the document, left to the allocator's release of everything
+  }
+  allocator.release(const_cast<GumboNode*>(&node));
 }
 
 class TreeBuilder {
@@ -321,7 +354,9 @@ class TreeBuilder {
     tree_.sharedNames = static_cast<uint32_t>(tree_.names.size());
   }
 
-  void build(const GumboOutput& out) {
+  // With `release`, each node of libgumbo's output is given back as soon as it and its descendants
+  // have been read.
+  void build(const GumboOutput& out, TidyBudgetAllocator* release) {
     const GumboDocument& doc = out.document->v.document;
     tree_.hasDoctype = doc.has_doctype;
     if (doc.name) tree_.doctypeName = fromUtf8(doc.name, std::strlen(doc.name));
@@ -344,6 +379,8 @@ class TreeBuilder {
         last = index;
       }
       path.push_back({index, -1});
+    }, [&](const GumboNode& node) {
+      if (release) releaseNode(*release, node);
     });
     readErrors(out);
   }
@@ -545,7 +582,7 @@ class TreeBuilder {
 
 }  // namespace
 
-HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected) {
+HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected, size_t giveBackFrom) {
   HtmlTree tree;
   // The tree keeps places in 31 bits; the engine never checks a text anywhere near that long.
   if (source.text().size() >= HtmlTreeAttribute::kCopied) {
@@ -561,8 +598,12 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSi
   }
   tree.nodes.reserve(expected.nodes);
   tree.attributes.reserve(expected.attributes);
-  TreeBuilder(source.text(), utf8, tree).build(*out);
-  allocator.releaseAll();  // the whole output at once
+  // A large output is given back as the tree is built; a small one is freed whole at the end, where
+  // the system allocator keeps its memory for the next run's.
+  const bool drain = allocator.heldBytes() >= giveBackFrom;
+  if (drain) allocator.startDraining();
+  TreeBuilder(source.text(), utf8, tree).build(*out, drain ? &allocator : nullptr);
+  allocator.releaseAll();  // the rest at once
   return tree;
 }
 

@@ -120,6 +120,9 @@ size_t leastTextUnits(const QByteArray& bytes, bool maybeUtf16) {
 
 namespace {
 
+// The tags of a scan (about 20 MB of it) from which it is put aside while the document tree is built.
+constexpr size_t kScanAgainFromTags = 500'000;
+
 RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (engineState().engineFlags.load() & qel::kEngineForceStop)
     return failure(qel::kRunStopped, QStringLiteral("The engine is shutting down."));
@@ -208,7 +211,17 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
   // A validation stops its scan at hostile nesting, which the HTML checks refuse anyway.
-  const ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements, kind == kKindValidation) : ScanResult{};
+  ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements, kind == kKindValidation) : ScanResult{};
+  // A page of many tags has its document tree built with its scan put aside, and scanned again after:
+  // the scan is then never held beside the parser's whole output, the largest thing of the run.
+  std::optional<HtmlTree> tree;
+  if (kind == kKindValidation && scan.tags.size() >= kScanAgainFromTags && !tidyLimitExceeded(scan) &&
+      isHtml5Document(source.text())) {
+    const HtmlTreeSizes sizes{2 * scan.tags.size() + 16, scan.attributes.size()};
+    scan = ScanResult{};
+    tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes);
+    scan = scanHtml(source.text(), kMaxElements, true);
+  }
   const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();
   ResultData& data = result->data;
@@ -222,7 +235,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       HtmlCheckSettings check;
       check.accessibility = flag(qel::kFlagsAccessibility, qel::kAccessibilityChecks);
       check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
-      HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes);
+      HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes, tree ? &*tree : nullptr);
+      tree.reset();
       if (checked.outOfMemory)
         return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
                                           "may use up to %1 MB); nothing was checked.")
@@ -292,6 +306,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // them; a job that defers its structure gets the same.
   if (html) data.outline.takeTags(source, scan, lookups);
   collectLinks(source, scan, place, lookups, data, linkSpans);
+  scan = ScanResult{};  // read by nothing after the links: not held beside the source lines made below
   result->lookups = settings.configuration.lookupTables();
   result->flags[qel::kFlagsResult] = data.resultFlags;
 

@@ -1,14 +1,34 @@
 #include "tidy_alloc.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Under the address sanitizer a released block and a frame's room not yet handed out are poisoned, so
+// that a parser (or a reader of its output) touching a block it no longer holds is reported.
+#define QEL_POISON(at, n) ASAN_POISON_MEMORY_REGION(at, n)
+#define QEL_UNPOISON(at, n) ASAN_UNPOISON_MEMORY_REGION(at, n)
+#else
+#define QEL_POISON(at, n) ((void)(at), (void)(n))
+#define QEL_UNPOISON(at, n) ((void)(at), (void)(n))
+#endif
 
 namespace qelengine {
 
 namespace {
+
+using Frame = TidyBudgetAllocator::Frame;
+constexpr size_t kFrameBytes = TidyBudgetAllocator::kFrameBytes;
+constexpr size_t kRegionBytes = kFrameBytes * TidyBudgetAllocator::kRegionFrames;
 
 TidyBudgetAllocator& of(TidyAllocator* self) { return *reinterpret_cast<TidyBudgetAllocator*>(self); }
 
@@ -18,15 +38,64 @@ void TIDY_CALL onFree(TidyAllocator* self, void* block) { of(self).release(block
 // libtidy's panic would end the process; here it ends the run as a failed allocation does.
 void TIDY_CALL onPanic(TidyAllocator* self, ctmbstr) { of(self).fail(); }
 
-using Header = TidyBudgetAllocator::Header;
-using Block = TidyBudgetAllocator::Block;
+static_assert((kFrameBytes & (kFrameBytes - 1)) == 0, "frames are aligned to their size");
+static_assert(sizeof(Frame) % 8 == 0 && sizeof(Frame) <= 64, "the blocks after a frame's head stay aligned");
 
-static_assert(sizeof(Block) % alignof(std::max_align_t) == 0 &&
-                  offsetof(Block, sizeClass) == sizeof(Block) - sizeof(Header) + offsetof(Header, sizeClass),
-              "a large block's class lies where a small block's does");
+Frame* frameOf(void* block) {
+  return reinterpret_cast<Frame*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kFrameBytes - 1));
+}
 
-Header* headerOf(void* block) { return static_cast<Header*>(block) - 1; }
-Block* blockOf(void* block) { return static_cast<Block*>(block) - 1; }
+// Regions freed by one run are kept (up to kCachedRegions) for the next one, in any thread: a region
+// of 1 MB aligned to 64 KB is more than the system allocator takes from its heap, so it would map
+// and unmap each anew, and every page of every run would be a fresh one.
+constexpr size_t kCachedRegions = 16;
+struct RegionCache {
+  std::mutex lock;
+  Frame* regions = nullptr;  // linked through their first frame's `next`
+  size_t count = 0;
+};
+RegionCache& regionCache() {
+  static auto* cache = new RegionCache;  // never destroyed: a worker thread may run past static destruction
+  return *cache;
+}
+
+Frame* takeRegion() {
+  RegionCache& cache = regionCache();
+  {
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    if (Frame* region = cache.regions) {
+      cache.regions = region->next;
+      --cache.count;
+      return region;
+    }
+  }
+  return static_cast<Frame*>(std::aligned_alloc(kFrameBytes, kRegionBytes));
+}
+
+// Keeps what the cache has room for of a list of regions (with `keep`), and frees the rest.
+void giveRegions(Frame* regions, bool keep) {
+  RegionCache& cache = regionCache();
+  if (keep) {
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    while (regions && cache.count < kCachedRegions) {
+      Frame* const region = regions;
+      regions = region->next;
+      region->next = cache.regions;
+      cache.regions = region;
+      ++cache.count;
+    }
+  }
+  while (regions) {
+    Frame* const region = regions;
+    regions = region->next;
+    std::free(region);
+  }
+}
+
+size_t pageBytes() {
+  static const size_t bytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return bytes;
+}
 
 }  // namespace
 
@@ -49,121 +118,186 @@ size_t TidyBudgetAllocator::classBytes(uint32_t sizeClass) {
   return sizeClass < 32 ? (sizeClass + 1) * 8 : size_t(512) << (sizeClass - 32);
 }
 
-void TidyBudgetAllocator::link(Block* b) {
-  b->prev = head.prev;
-  b->next = &head;
-  head.prev->next = b;
-  head.prev = b;
+void TidyBudgetAllocator::link(Frame* f) {
+  f->prev = large_.prev;
+  f->next = &large_;
+  large_.prev->next = f;
+  large_.prev = f;
 }
 
-void TidyBudgetAllocator::unlink(Block* b) {
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
+void TidyBudgetAllocator::unlink(Frame* f) {
+  f->prev->next = f->next;
+  f->next->prev = f->prev;
 }
 
-void* TidyBudgetAllocator::allocateSmall(size_t n, uint32_t sizeClass) {
-  Header* h;
-  if (FreeBlock* f = free_[sizeClass]) {
-    free_[sizeClass] = f->next;
-    h = reinterpret_cast<Header*>(f);
-  } else {
-    const size_t bytes = sizeof(Header) + classBytes(sizeClass);
-    if (static_cast<size_t>(carveEnd_ - carve_) < bytes) {
-      // The rest of the old chunk is too small for this class: it stays unused until releaseAll.
-      auto* chunk = static_cast<Chunk*>(std::malloc(kChunkBytes));
-      if (!chunk) fail();
-      chunk->next = chunks_;
-      chunks_ = chunk;
-      carve_ = reinterpret_cast<char*>(chunk + 1);
-      carveEnd_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
-    }
-    h = reinterpret_cast<Header*>(carve_);
-    carve_ += bytes;
+void TidyBudgetAllocator::newFrame(uint32_t sizeClass) {
+  if (regionNext_ == regionEnd_) {
+    Frame* const region = takeRegion();
+    if (!region) fail();
+    region->size = 1;
+    region->next = regions_;
+    regions_ = region;
+    regionNext_ = reinterpret_cast<char*>(region);
+    regionEnd_ = regionNext_ + kRegionBytes;
+    held_ += kRegionBytes;
   }
-  h->size = static_cast<uint32_t>(n);
-  h->sizeClass = sizeClass;
-  used += n;
-  return h + 1;
+  auto* f = reinterpret_cast<Frame*>(regionNext_);
+  if (regionNext_ != reinterpret_cast<char*>(regions_)) f->size = 0;
+  f->sizeClass = sizeClass;
+  f->live = 0;
+  carve_[sizeClass] = regionNext_ + sizeof(Frame);
+  carveEnd_[sizeClass] = regionNext_ + kFrameBytes;
+  QEL_POISON(carve_[sizeClass], kFrameBytes - sizeof(Frame));
+  regionNext_ += kFrameBytes;
 }
 
 void* TidyBudgetAllocator::allocateLarge(size_t n) {
-  auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + n));
-  if (!b) fail();
-  link(b);
-  b->size = n;
-  b->sizeClass = kLarge;
+  void* at = nullptr;
+  if (n > SIZE_MAX - sizeof(Frame) || posix_memalign(&at, kFrameBytes, sizeof(Frame) + n) != 0) fail();
+  auto* f = static_cast<Frame*>(at);
+  f->sizeClass = kLarge;
+  f->size = n;
+  link(f);
   used += n;
-  return b + 1;
+  held_ += n;
+  return f + 1;
 }
 
 void* TidyBudgetAllocator::allocate(size_t n) {
-  if (n > budget - std::min(used, budget)) fail();
   const uint32_t sizeClass = classOf(n);
-  return sizeClass == kLarge ? allocateLarge(n) : allocateSmall(n, sizeClass);
+  const size_t bytes = sizeClass == kLarge ? n : classBytes(sizeClass);
+  if (bytes > budget - std::min(used, budget)) fail();
+  if (sizeClass == kLarge) return allocateLarge(n);
+  void* block;
+  if (FreeBlock* f = free_[sizeClass]) {
+    QEL_UNPOISON(f, bytes);
+    free_[sizeClass] = f->next;
+    block = f;
+  } else {
+    if (static_cast<size_t>(carveEnd_[sizeClass] - carve_[sizeClass]) < bytes) newFrame(sizeClass);
+    block = carve_[sizeClass];
+    carve_[sizeClass] += bytes;
+    QEL_UNPOISON(block, bytes);
+  }
+  if (draining_) ++frameOf(block)->live;
+  used += bytes;
+  return block;
 }
 
 void* TidyBudgetAllocator::reallocate(void* block, size_t n) {
   if (!block) return allocate(n);
-  Header* old = headerOf(block);
-  if (old->sizeClass != kLarge) {
-    const size_t oldSize = old->size;
-    if (n > oldSize && n - oldSize > budget - std::min(used, budget)) fail();
-    if (n > 0 && classOf(n) == old->sizeClass) {
-      used = used - oldSize + n;
-      old->size = static_cast<uint32_t>(n);
-      return block;
-    }
-    void* moved = allocate(n);
-    std::memcpy(moved, block, std::min(oldSize, n));
-    release(block);
-    return moved;
-  }
-  Block* b = blockOf(block);
-  const size_t oldSize = b->size;
-  if (n > oldSize && n - oldSize > budget - std::min(used, budget)) fail();
-  unlink(b);
-  auto* grown = static_cast<Block*>(std::realloc(b, sizeof(Block) + n));
-  if (!grown) {
-    link(b);  // still the library's, freed with the rest
-    fail();
-  }
-  link(grown);
-  used = used - oldSize + n;
-  grown->size = n;
-  return grown + 1;
+  const Frame* f = frameOf(block);
+  // A small block holds its whole class: a size within it keeps the block where it is.
+  if (f->sizeClass != kLarge && n > 0 && classOf(n) == f->sizeClass) return block;
+  const size_t held = f->sizeClass == kLarge ? f->size : classBytes(f->sizeClass);
+  void* moved = allocate(n);
+  std::memcpy(moved, block, std::min(held, n));
+  release(block);
+  return moved;
 }
 
 void TidyBudgetAllocator::release(void* block) {
   if (!block) return;
-  Header* h = headerOf(block);
-  if (h->sizeClass != kLarge) {
-    const uint32_t sizeClass = h->sizeClass;
-    used -= h->size;
-    auto* f = reinterpret_cast<FreeBlock*>(h);  // over the header
-    f->next = free_[sizeClass];
-    free_[sizeClass] = f;
+  Frame* f = frameOf(block);
+  if (f->sizeClass == kLarge) {
+    used -= f->size;
+    held_ -= f->size;
+    unlink(f);
+    std::free(f);
     return;
   }
-  Block* b = blockOf(block);
-  used -= b->size;
-  unlink(b);
-  std::free(b);
+  const uint32_t sizeClass = f->sizeClass;
+  used -= classBytes(sizeClass);
+  if (draining_) {
+    QEL_POISON(block, classBytes(sizeClass));
+    if (--f->live == 0) spend(f);
+    return;
+  }
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = free_[sizeClass];
+  free_[sizeClass] = freed;
+  QEL_POISON(block, classBytes(sizeClass));
+}
+
+// A class's frame whose blocks are all released is given back to the system with the next batch; it
+// stays in its region, which is freed by releaseAll.
+void TidyBudgetAllocator::spend(Frame* f) {
+  const uint32_t sizeClass = f->sizeClass;
+  if (carveEnd_[sizeClass] == reinterpret_cast<char*>(f) + kFrameBytes) carve_[sizeClass] = carveEnd_[sizeClass] = nullptr;
+  spent_[spentCount_++] = f;
+  if (spentCount_ == kSpentBatch) giveBackSpent();
+}
+
+// Gives the spent frames back, neighbours in one range. A region's first frame keeps the page of its
+// head, which links the regions.
+void TidyBudgetAllocator::giveBackSpent() {
+  std::sort(spent_, spent_ + spentCount_);
+  const size_t page = pageBytes();
+  for (size_t k = 0; k < spentCount_;) {
+    char* const from = reinterpret_cast<char*>(spent_[k]) + (spent_[k]->size == 1 ? page : 0);
+    char* to = reinterpret_cast<char*>(spent_[k]) + kFrameBytes;
+    for (++k; k < spentCount_ && reinterpret_cast<char*>(spent_[k]) == to && spent_[k]->size != 1; ++k) to += kFrameBytes;
+    if (kFrameBytes % page == 0 && from < to && madvise(from, static_cast<size_t>(to - from), MADV_DONTNEED) == 0)
+      held_ -= static_cast<size_t>(to - from);
+  }
+  spentCount_ = 0;
+}
+
+// Frames count their live blocks only while draining, off the parsers' path: here each frame's count
+// starts as the blocks carved from it (all that fit, but for each class's newest frame) less those on
+// the free lists.
+void TidyBudgetAllocator::startDraining() {
+  if (draining_) return;
+  const auto forEachFrame = [this](auto&& visit) {
+    for (Frame* region = regions_; region; region = region->next) {
+      char* const begin = reinterpret_cast<char*>(region);
+      char* const end = region == regions_ ? regionNext_ : begin + kRegionBytes;
+      for (char* at = begin; at < end; at += kFrameBytes) visit(reinterpret_cast<Frame*>(at));
+    }
+  };
+  forEachFrame([this](Frame* f) {
+    const size_t bytes = classBytes(f->sizeClass);
+    char* const first = reinterpret_cast<char*>(f) + sizeof(Frame);
+    char* const end = carveEnd_[f->sizeClass] == reinterpret_cast<char*>(f) + kFrameBytes ? carve_[f->sizeClass]
+                                                                                           : reinterpret_cast<char*>(f) + kFrameBytes;
+    f->live = static_cast<uint32_t>(static_cast<size_t>(end - first) / bytes);
+  });
+  for (uint32_t sizeClass = 0; sizeClass < kClassCount; ++sizeClass) {
+    for (FreeBlock* block = free_[sizeClass]; block;) {
+      QEL_UNPOISON(block, sizeof(FreeBlock));
+      FreeBlock* const next = block->next;
+      QEL_POISON(block, sizeof(FreeBlock));
+      --frameOf(block)->live;
+      block = next;
+    }
+  }
+  draining_ = true;
+  std::fill(std::begin(free_), std::end(free_), nullptr);
+  std::fill(std::begin(carve_), std::end(carve_), nullptr);
+  std::fill(std::begin(carveEnd_), std::end(carveEnd_), nullptr);
+  forEachFrame([this](Frame* f) {
+    if (f->live == 0) spend(f);
+  });
+  giveBackSpent();
 }
 
 void TidyBudgetAllocator::releaseAll() {
-  while (head.next != &head) {
-    Block* b = head.next;
-    unlink(b);
-    std::free(b);
+  while (large_.next != &large_) {
+    Frame* f = large_.next;
+    unlink(f);
+    std::free(f);
   }
-  while (chunks_) {
-    Chunk* c = chunks_;
-    chunks_ = c->next;
-    std::free(c);
-  }
+  for (Frame* region = regions_; region; region = region->next) QEL_UNPOISON(region, kRegionBytes);
+  giveRegions(regions_, !draining_);  // a drained run's regions were a large output's: none is kept
+  regions_ = nullptr;
+  regionNext_ = regionEnd_ = nullptr;
   std::fill(std::begin(free_), std::end(free_), nullptr);
-  carve_ = carveEnd_ = nullptr;
+  std::fill(std::begin(carve_), std::end(carve_), nullptr);
+  std::fill(std::begin(carveEnd_), std::end(carveEnd_), nullptr);
   used = 0;
+  held_ = 0;
+  draining_ = false;
+  spentCount_ = 0;
 }
 
 }  // namespace qelengine

@@ -3,9 +3,16 @@
 // longjmp and every block it held is freed. The library itself never sees a failed allocation.
 //
 // Both parsers take and give back millions of small blocks per large page; those come from size
-// classes carved out of large chunks and are reused from a free list per class, so that a parse
-// costs few calls to the system allocator. Larger blocks are taken one by one. The budget counts the
-// bytes asked for, whatever the class rounds them to.
+// classes carved out of frames of 64 KB, aligned to their size and taken from the system sixteen at a
+// time (a region, which a later run reuses), and are reused from a free list per class. A frame's head says its class, so a block carries
+// no header: releasing it reads the head at its address rounded down to the frame. A larger block has
+// a frame of its own, whose head says so. The budget counts a small block as its class's bytes (what
+// it really holds) and a large one as the bytes asked for.
+//
+// A parser's output that is read once and then dropped can be given back while it is read: after
+// startDraining(), a frame whose blocks have all been released returns its memory to the system at
+// soon (frames are given back 64 at a time, 4 MB), so the reader's own copy can grow while the parser's
+// shrinks.
 #pragma once
 
 #include <tidy/tidy.h>
@@ -20,30 +27,24 @@ namespace qelengine {
 // between the setjmp and its libtidy calls; when setjmp returns non-zero, call releaseAll(). Pass
 // `&base` to tidyCreateWithAllocator and tidyBufInitWithAllocator.
 struct TidyBudgetAllocator {
-  // What precedes every small block handed out: the bytes asked for and the size class. Both
-  // libraries keep only pointers, integers and doubles in their blocks, so eight bytes align them.
-  struct Header {
-    uint32_t size;
-    uint32_t sizeClass;
-  };
-  // What precedes a block of its own: its place on the list of large blocks and its size; its last
-  // member lies where a small block's header does, so that release tells the two apart.
-  struct alignas(std::max_align_t) Block {
-    Block* prev;
-    Block* next;
-    size_t size;
-    uint32_t unused;
-    uint32_t sizeClass;  // kLarge
+  // The head of every frame. Both libraries keep only pointers, integers and doubles in their blocks,
+  // so eight bytes align the blocks that follow it.
+  struct alignas(16) Frame {
+    uint32_t sizeClass;  // kLarge for a frame holding one large block
+    uint32_t live;       // a class's frame while draining: its blocks handed out and not released
+    size_t size;         // a large block's bytes; a class's frame: 1 when it opens a region
+    Frame* prev;         // a large block: the allocator's list of large blocks
+    Frame* next;         // the same list; a region's first frame: the allocator's next region
   };
   static constexpr uint32_t kLarge = ~uint32_t(0);
   static constexpr uint32_t kClassCount = 36;  // 8 to 256 bytes in steps of 8, then 512 to 4096
   static constexpr size_t kLargestSmall = 4096;
-  static constexpr size_t kChunkBytes = 64 * 1024;
+  static constexpr size_t kFrameBytes = 64 * 1024;
+  static constexpr size_t kRegionFrames = 16;  // the frames taken from the system at once
 
   TidyAllocator base;  // first, so that libtidy's pointer is ours
   size_t budget = 0;
   size_t used = 0;
-  Block head{&head, &head, 0, 0, kLarge};
   std::jmp_buf* escape = nullptr;
 
   explicit TidyBudgetAllocator(size_t limit);
@@ -56,27 +57,43 @@ struct TidyBudgetAllocator {
   void release(void* block);
   // Frees every block still held: after an escape, or in place of the library's own release.
   void releaseAll();
+  // From now on a frame whose blocks are all released goes back to the system at once (and so do those
+  // already empty); released blocks are no longer reused. For an output that is read and released
+  // block by block; allocating stays possible.
+  void startDraining();
+  // The bytes taken from the system and not yet given back.
+  size_t heldBytes() const { return held_; }
   // Leaves the run through the escape.
   [[noreturn]] void fail();
+
+  static uint32_t classOf(size_t n);
+  static size_t classBytes(uint32_t sizeClass);
 
  private:
   struct FreeBlock {
     FreeBlock* next;
   };
-  struct Chunk {
-    Chunk* next;
-  };
-  static uint32_t classOf(size_t n);
-  static size_t classBytes(uint32_t sizeClass);
-  void* allocateSmall(size_t n, uint32_t sizeClass);
+  void newFrame(uint32_t sizeClass);
   void* allocateLarge(size_t n);
-  void link(Block* b);
-  void unlink(Block* b);
+  void spend(Frame* frame);
+  void giveBackSpent();
+  void link(Frame* f);
+  void unlink(Frame* f);
 
+  Frame large_{0, 0, 0, &large_, &large_};  // the list of large blocks
+  Frame* regions_ = nullptr;
+  char* regionNext_ = nullptr;  // the next unused frame of the newest region
+  char* regionEnd_ = nullptr;
   FreeBlock* free_[kClassCount] = {};
-  Chunk* chunks_ = nullptr;
-  char* carve_ = nullptr;  // the unused rest of the newest chunk
-  char* carveEnd_ = nullptr;
+  char* carve_[kClassCount] = {};  // the unused rest of each class's newest frame
+  char* carveEnd_[kClassCount] = {};
+  size_t held_ = 0;
+  bool draining_ = false;
+  // Frames spent while draining, given back together: each return to the system costs a flush of the
+  // address translations, which neighbouring frames then share.
+  static constexpr size_t kSpentBatch = 64;
+  Frame* spent_[kSpentBatch] = {};
+  size_t spentCount_ = 0;
 };
 
 }  // namespace qelengine

@@ -1,16 +1,26 @@
 // The HTML checker's bounds, on the engine's inner units: libtidy's memory budget ends a run cleanly
 // (and frees what libtidy held, which the leak checker of the sanitizer build confirms), and a
 // document past the element limit is not handed to libtidy at all. HTML Tidy as a text tool keeps to
-// a budget the same way.
+// a budget the same way. The parsers' allocator keeps every block whole across its size classes,
+// frees all after an escape, and gives a drained output's memory back to the system; a tree built
+// while libgumbo's output is given back is the tree built without.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html_check.h"
+#include "html_tree.h"
 #include "job.h"
 #include "scan.h"
 #include "texttools.h"
+#include "tidy_alloc.h"
 #include "tidy_output.h"
 
 namespace qelengine {
@@ -106,6 +116,187 @@ TEST(EngineHtmlBounds, PastTheElementLimitTheScanStopsAndOneErrorSaysSo) {
   const SourceText ends(std::vector<std::u16string>{std::u16string(1000, u' ') + u"</b></b></b></b></b></b></b></b></b></b></b></b>"});
   EXPECT_TRUE(scanHtml(ends.text(), 5).stoppedAtLimit);
   EXPECT_FALSE(scanHtml(source.text(), kMaxElements).stoppedAtLimit);
+}
+
+// Fills a block with a pattern of its own, and checks it.
+void fill(void* block, size_t n, unsigned seed) {
+  auto* bytes = static_cast<unsigned char*>(block);
+  for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<unsigned char>(seed * 31 + k);
+}
+bool holds(const void* block, size_t n, unsigned seed) {
+  const auto* bytes = static_cast<const unsigned char*>(block);
+  for (size_t k = 0; k < n; ++k)
+    if (bytes[k] != static_cast<unsigned char>(seed * 31 + k)) return false;
+  return true;
+}
+
+size_t counted(size_t n) {
+  const uint32_t sizeClass = TidyBudgetAllocator::classOf(n);
+  return sizeClass == TidyBudgetAllocator::kLarge ? n : TidyBudgetAllocator::classBytes(sizeClass);
+}
+
+TEST(EngineParserAllocator, BlocksOfEverySizeStayWholeAndTheBudgetCountsWhatTheyHold) {
+  TidyBudgetAllocator allocator(size_t{1} << 30);
+  struct Taken {
+    void* block;
+    size_t n;
+    unsigned seed;
+  };
+  std::vector<Taken> taken;
+  size_t expected = 0;
+  unsigned seed = 0;
+  // Past the edges of the classes, and enough of each to fill several frames.
+  for (const size_t n : {0, 1, 7, 8, 9, 100, 104, 128, 255, 256, 257, 511, 512, 513, 2048, 4095, 4096, 4097, 70000, 200000}) {
+    for (int k = 0; k < (n > 4096 ? 5 : 1500); ++k) {
+      void* block = allocator.allocate(n);
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+      fill(block, n, ++seed);
+      taken.push_back({block, n, seed});
+      expected += counted(n);
+    }
+  }
+  EXPECT_EQ(allocator.used, expected);
+  EXPECT_EQ(counted(1), 8u);  // a small block counts as its class
+  // Releasing every other block and taking them again reuses their room, overlapping nothing.
+  for (size_t k = 0; k < taken.size(); k += 2) allocator.release(taken[k].block);
+  for (size_t k = 0; k < taken.size(); k += 2) {
+    taken[k].block = allocator.allocate(taken[k].n);
+    fill(taken[k].block, taken[k].n, taken[k].seed);
+  }
+  for (const Taken& t : taken) ASSERT_TRUE(holds(t.block, t.n, t.seed)) << t.n;
+  EXPECT_EQ(allocator.used, expected);
+
+  // A block resized within its class stays; one moved keeps what it held.
+  void* block = allocator.allocate(9);
+  EXPECT_EQ(allocator.reallocate(block, 16), block);
+  fill(block, 16, 7);
+  for (const size_t n : {300, 10000, 20, 5000, 16}) {
+    block = allocator.reallocate(block, n);
+    ASSERT_TRUE(holds(block, 16, 7)) << n;
+    fill(block, 16, 7);
+  }
+  allocator.release(block);
+  for (const Taken& t : taken) allocator.release(t.block);
+  EXPECT_EQ(allocator.used, 0u);
+  allocator.releaseAll();
+  EXPECT_EQ(allocator.heldBytes(), 0u);
+}
+
+TEST(EngineParserAllocator, AnExhaustedBudgetLeavesThroughTheEscapeAndEverythingIsFreed) {
+  for (const size_t budget : {size_t{0}, size_t{300 * 1024}, size_t{3 * 1024 * 1024}}) {
+    SCOPED_TRACE(budget);
+    TidyBudgetAllocator allocator(budget);
+    std::jmp_buf escape;
+    allocator.escape = &escape;
+    volatile size_t taken = 0;
+    if (setjmp(escape) == 0) {
+      for (;;) {
+        // Small and large blocks, some resized, none released: the escape must free them all.
+        void* block = allocator.allocate(taken % 7 == 6 ? 9000 : 24 + taken % 300);
+        if (taken % 5 == 0) block = allocator.reallocate(block, 600);
+        static_cast<char*>(block)[0] = 1;
+        taken = taken + 1;
+      }
+    }
+    EXPECT_LE(allocator.used, budget);
+    allocator.releaseAll();  // the leak checker of the sanitizer build confirms nothing stays
+    EXPECT_EQ(allocator.used, 0u);
+    EXPECT_EQ(allocator.heldBytes(), 0u);
+    if (budget > 0) EXPECT_GT(taken, budget / 10000);
+  }
+}
+
+// Whether the page holding `at` is in memory.
+bool resident(const void* at) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  unsigned char in = 0;
+  void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~uintptr_t(page - 1));
+  EXPECT_EQ(mincore(start, page, &in), 0);
+  return in & 1;
+}
+
+TEST(EngineParserAllocator, WhileDrainingAFrameWhoseBlocksAreAllReleasedGoesBackToTheSystem) {
+  TidyBudgetAllocator allocator(size_t{1} << 30);
+  std::vector<void*> blocks;
+  for (unsigned k = 0; k < 100000; ++k) {  // about 200 frames of one class
+    blocks.push_back(allocator.allocate(128));
+    fill(blocks.back(), 128, k);
+  }
+  void* kept = allocator.allocate(5000);  // a large block lives through it
+  fill(kept, 5000, 1);
+  allocator.release(allocator.allocate(40));  // a frame with nothing live goes back at once
+  const size_t held = allocator.heldBytes();
+  allocator.startDraining();
+  EXPECT_LT(allocator.heldBytes(), held);
+  // The first half released in order: their frames are given back (in batches of 64), the rest stay whole.
+  for (size_t k = 0; k < blocks.size() / 2; ++k) allocator.release(blocks[k]);
+  EXPECT_LT(allocator.heldBytes() + 60 * TidyBudgetAllocator::kFrameBytes, held);
+  EXPECT_FALSE(resident(static_cast<char*>(blocks[blocks.size() / 8]) + 64));
+  for (size_t k = blocks.size() / 2; k < blocks.size(); ++k) ASSERT_TRUE(holds(blocks[k], 128, static_cast<unsigned>(k)));
+  // Taking blocks still works, from fresh frames, overlapping none held.
+  std::vector<void*> more;
+  for (unsigned k = 0; k < 2000; ++k) {
+    more.push_back(allocator.allocate(k % 2 ? 128 : 24));
+    fill(more.back(), k % 2 ? 128 : 24, k + 7);
+  }
+  for (size_t k = blocks.size() / 2; k < blocks.size(); ++k) ASSERT_TRUE(holds(blocks[k], 128, static_cast<unsigned>(k)));
+  for (unsigned k = 0; k < more.size(); ++k) ASSERT_TRUE(holds(more[k], k % 2 ? 128 : 24, k + 7));
+  EXPECT_TRUE(holds(kept, 5000, 1));
+  for (size_t k = blocks.size() / 2; k < blocks.size(); ++k) allocator.release(blocks[k]);
+  for (void* block : more) allocator.release(block);
+  allocator.release(kept);
+  EXPECT_EQ(allocator.used, 0u);
+  allocator.releaseAll();
+  EXPECT_EQ(allocator.heldBytes(), 0u);
+}
+
+// A tree's content, with its names and values as text, for comparing two trees.
+std::vector<std::u16string> describe(const HtmlTree& tree) {
+  std::vector<std::u16string> out;
+  const auto number = [](size_t n) {
+    std::u16string s;
+    for (char c : std::to_string(static_cast<long long>(n))) s += static_cast<char16_t>(c);
+    return s;
+  };
+  for (const HtmlTreeNode& n : tree.nodes) {
+    std::u16string line = std::u16string(tree.nameOf(n)) + u' ';
+    for (const size_t v : {size_t(n.kind), size_t(n.space), size_t(n.written), size_t(n.closedByEndTag), size_t(n.fromEndTag),
+                           size_t(n.selfClosingSyntax), size_t(n.blankText), size_t(n.parent), size_t(n.firstChild),
+                           size_t(n.nextSibling), n.start(), n.closedAt()})
+      line += number(v) + u',';
+    for (uint32_t k = 0; k < n.attributeCount; ++k) {
+      const HtmlTreeAttribute& a = tree.attributes[n.firstAttribute + k];
+      line += u" " + std::u16string(tree.nameOf(a)) + u"=" + std::u16string(tree.valueOf(a)) + u"@" + number(a.nameStart()) + u"," +
+              number(a.valueStart());
+    }
+    out.push_back(std::move(line));
+  }
+  for (const HtmlParseError& e : tree.errors) out.push_back(number(size_t(e.kind)) + u" " + number(e.offset) + u" " + e.name);
+  out.push_back(tree.doctypeName + number(tree.hasDoctype));
+  return out;
+}
+
+TEST(EngineParserAllocator, ATreeBuiltWhileTheParsersOutputIsGivenBackIsTheSameTree) {
+  std::vector<std::u16string> lines = {
+      u"<!DOCTYPE html><html lang=en><html class=x data-a=1><head><title>t</title></head><body id=b><body class=c>",
+      u"<svg viewbox=\"0 0 1 1\" xlink:href=\"#a\" xml:lang=en definitionurl=u><foreignObject><p a=1>x</svg>",
+      u"<math definitionurl=x><mi xml:space=preserve>x</mi><annotation-xml encoding=text/html><div>y</div></annotation-xml></math>",
+      u"<table><tr><td>a<b>b<table><p>foster<i>me</i></table>c</td></tr>text<div>foster</div></table>",
+      u"<p><b><i>x</b>y</i>z</p><a href=1><a href=2>nested</a></a><b><b><b><b><p>adoption</b></b></b></b>x",
+      u"<template><tr><td>t</td></tr><template>inner</template></template><!-- a comment -->",
+      u"<select><option>a<option>b<optgroup><option>c</select><p a=1 a=2 b c=\"&amp;&lt;&#x41;&nosemi x\">dup</p>",
+      u"<p>caf\u00e9 \U0001F600 &eacute;</p><pre>\n text</pre><textarea>\nx</textarea><script>a<b</script>",
+  };
+  for (int k = 0; k < 3000; ++k) lines.push_back(u"<div class=\"row\"><span id=\"s" + std::u16string(1, u'a' + k % 26) + u"\">x</span> y</div>");
+  lines.push_back(u"<p>unclosed <b>at the end");
+  const SourceText source(lines);
+  const HtmlTree kept = parseHtmlTree(source, kMaxHtmlCheckBytes, {}, SIZE_MAX);
+  const HtmlTree givenBack = parseHtmlTree(source, kMaxHtmlCheckBytes, {}, 0);
+  ASSERT_FALSE(kept.outOfMemory);
+  EXPECT_GT(kept.nodes.size(), 9000u);
+  EXPECT_FALSE(kept.errors.empty());
+  EXPECT_EQ(describe(givenBack), describe(kept));
 }
 
 }  // namespace
