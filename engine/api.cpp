@@ -31,6 +31,7 @@
 #include "log.h"
 #include "options.h"
 #include "secrets.h"
+#include "tidy_alloc.h"
 #include "ui/dialogs.h"
 
 using namespace qelengine;
@@ -1196,7 +1197,9 @@ QEL_API int32_t QELSetInteger3(int32_t key, int32_t value) {
         if (value != 0) return kFail;
         LinkChecker::instance().resetCache();
         return 0;
-      case qel::kEngDropIdleCaches: return 0;
+      case qel::kEngDropIdleCaches:
+        TidyBudgetAllocator::dropCachedRegions();  // the parsers' memory kept for the next run
+        return 0;
       case qel::kEngUpdateAsked: e.updateAsked = value != 0; return 0;
       case qel::kTestDialogMode:
         if (value < 0 || value > 2) return kFail;

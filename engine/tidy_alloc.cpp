@@ -92,6 +92,16 @@ void giveRegions(Frame* regions, bool keep) {
   }
 }
 
+// Takes every region out of the cache.
+Frame* takeCachedRegions() {
+  RegionCache& cache = regionCache();
+  const std::lock_guard<std::mutex> hold(cache.lock);
+  Frame* const regions = cache.regions;
+  cache.regions = nullptr;
+  cache.count = 0;
+  return regions;
+}
+
 size_t pageBytes() {
   static const size_t bytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return bytes;
@@ -298,6 +308,14 @@ void TidyBudgetAllocator::releaseAll() {
   held_ = 0;
   draining_ = false;
   spentCount_ = 0;
+}
+
+void TidyBudgetAllocator::dropCachedRegions() { giveRegions(takeCachedRegions(), false); }
+
+size_t TidyBudgetAllocator::cachedRegionCount() {
+  RegionCache& cache = regionCache();
+  const std::lock_guard<std::mutex> hold(cache.lock);
+  return cache.count;
 }
 
 }  // namespace qelengine

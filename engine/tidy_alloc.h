@@ -66,6 +66,10 @@ struct TidyBudgetAllocator {
   // Leaves the run through the escape.
   [[noreturn]] void fail();
 
+  // Frees the regions kept for later runs (when the host says it is idle).
+  static void dropCachedRegions();
+  static size_t cachedRegionCount();
+
   static uint32_t classOf(size_t n);
   static size_t classBytes(uint32_t sizeClass);
 

@@ -203,7 +203,9 @@ TEST(EngineParserAllocator, AnExhaustedBudgetLeavesThroughTheEscapeAndEverything
     allocator.releaseAll();  // the leak checker of the sanitizer build confirms nothing stays
     EXPECT_EQ(allocator.used, 0u);
     EXPECT_EQ(allocator.heldBytes(), 0u);
-    if (budget > 0) EXPECT_GT(taken, budget / 10000);
+    if (budget > 0) {
+      EXPECT_GT(taken, budget / 10000);
+    }
   }
 }
 
@@ -249,6 +251,22 @@ TEST(EngineParserAllocator, WhileDrainingAFrameWhoseBlocksAreAllReleasedGoesBack
   EXPECT_EQ(allocator.used, 0u);
   allocator.releaseAll();
   EXPECT_EQ(allocator.heldBytes(), 0u);
+}
+
+TEST(EngineParserAllocator, RegionsKeptForTheNextRunAreFreedWhenTheHostIsIdle) {
+  {
+    TidyBudgetAllocator allocator(kMaxHtmlCheckBytes);
+    for (int k = 0; k < 1000; ++k) allocator.allocate(200);
+    allocator.releaseAll();
+  }
+  EXPECT_GT(TidyBudgetAllocator::cachedRegionCount(), 0u);
+  TidyBudgetAllocator::dropCachedRegions();
+  EXPECT_EQ(TidyBudgetAllocator::cachedRegionCount(), 0u);
+  // A run after the drop takes its regions from the system again.
+  TidyBudgetAllocator allocator(kMaxHtmlCheckBytes);
+  void* block = allocator.allocate(64);
+  ASSERT_NE(block, nullptr);
+  allocator.release(block);
 }
 
 // A tree's content, with its names and values as text, for comparing two trees.
