@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <list>
 #include <map>
@@ -365,7 +369,19 @@ AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
 // no byte of a longer character is below 0x80, so the walk below, step for step the tokenizer's over
 // the bytes, finds the same tags, attributes and raw texts, and only the values of ids and anchor
 // names are decoded.
-bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// What ends a name or a value in a tag, by byte: one look-up where the walk would ask four or five
+// questions of each byte.
+enum : uint8_t { kSpaceByte = 1, kSlashByte = 2, kCloseByte = 4, kEqualsByte = 8 };
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (const char c : {' ', '\t', '\n', '\r', '\f'}) classes[static_cast<unsigned char>(c)] = kSpaceByte;
+  classes['/'] = kSlashByte;
+  classes['>'] = kCloseByte;
+  classes['='] = kEqualsByte;
+  return classes;
+}();
+uint8_t classOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+bool isSpaceByte(char c) { return classOf(c) & kSpaceByte; }
 bool isAlphaByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -383,7 +399,15 @@ bool isWellFormedUtf8(std::string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII eight bytes at a time.
+    // Runs of ASCII 32 bytes at a time, then eight.
+#ifdef __SSE2__
+    while (i + 32 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
+      if (_mm_movemask_epi8(_mm_or_si128(a, c)) != 0) break;
+      i += 32;
+    }
+#endif
     uint64_t word;
     while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
     if (i >= n) break;
@@ -508,7 +532,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     }
     if (c == '/') {
       size_t p = i + 2;
-      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+      while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
       const size_t end = t.find('>', p);
       i = end == std::string_view::npos ? n : end + 1;
       ++tags;
@@ -520,7 +544,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     }
 
     size_t p = i + 1;
-    while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+    while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
     const std::string_view name = t.substr(i + 1, p - i - 1);
     const bool anchor = name.size() == 1 && lowerByte(name[0]) == 'a';
     std::optional<std::string_view> id, anchorName;
@@ -540,7 +564,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
       }
       const size_t nameStart = p;
       ++p;  // the first unit belongs to the name even when it is '='
-      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>' && t[p] != '=') ++p;
+      while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte | kEqualsByte))) ++p;
       const std::string_view attribute = t.substr(nameStart, p - nameStart);
       size_t valueStart = p, valueEnd = p;
       size_t q = p;
@@ -555,7 +579,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
           p = close == std::string_view::npos ? n : close + 1;
         } else {
           valueStart = p;
-          while (p < n && !isSpaceByte(t[p]) && t[p] != '>') ++p;
+          while (p < n && !(classOf(t[p]) & (kSpaceByte | kCloseByte))) ++p;
           valueEnd = p;
         }
       }
