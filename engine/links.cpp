@@ -698,7 +698,9 @@ class AnchorCache {
   }
 
  private:
-  static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
+  // Charged per anchor as when each was a set node with a text of its own (the flat set costs less):
+  // which files the cache keeps under its budget stays as it was.
+  static constexpr size_t kBytesPerAnchor = 64;
 
   struct FileId {
     uint64_t device;
