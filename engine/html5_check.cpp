@@ -276,8 +276,22 @@ class Checker {
     const NameFacts& f = facts_[name];
     return f.found ? f : findFacts(name);
   }
-  // What the rules say of a name, found the first time it is asked.
-  [[gnu::noinline]] const NameFacts& findFacts(uint32_t name) const { return facts_[name] = nameFacts(rules_, tree_.names[name]); }
+  // What the rules say of a name, found the first time a tree asks. Pages share most of their other
+  // names (attributes): what was found of them stays with the thread for the pages after, up to a
+  // bound, since a page may invent names without end.
+  [[gnu::noinline]] const NameFacts& findFacts(uint32_t name) const {
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::u16string_view n) const { return std::hash<std::u16string_view>{}(n); }
+    };
+    static constexpr size_t kKeptNames = 4096;
+    thread_local std::unordered_map<std::u16string, NameFacts, Hash, std::equal_to<>> known;
+    const std::u16string_view n = tree_.names[name];
+    if (const auto it = known.find(n); it != known.end()) return facts_[name] = it->second;
+    facts_[name] = nameFacts(rules_, n);
+    if (known.size() < kKeptNames) known.emplace(std::u16string(n), facts_[name]);
+    return facts_[name];
+  }
   const NameFacts& facts(const HtmlTreeNode& n) const { return facts(n.name); }
   std::u16string_view nameOf(const HtmlTreeNode& n) const { return tree_.nameOf(n); }
   std::u16string_view nameOf(const HtmlTreeAttribute& a) const { return tree_.nameOf(a); }

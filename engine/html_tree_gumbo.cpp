@@ -70,8 +70,12 @@ class Utf8Text {
       const size_t at = static_cast<size_t>(out - bytes_.data());
       while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
       uint32_t cp = text[k];
-      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, eight units at a time first
+      if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, sixteen or eight units at a time first
         const size_t limit = std::min(text.size(), k + (checkpoints_.size() * 64 - at));
+        while (k + 16 <= limit && narrowPlainAscii16(text.data() + k, out)) {
+          out += 16;
+          k += 16;
+        }
         while (k + 8 <= limit && narrowPlainAscii8(text.data() + k, out)) {
           out += 8;
           k += 8;
@@ -138,10 +142,36 @@ class Utf8Text {
     return true;
 #endif
   }
+  // Whether the sixteen units from `p` on are ASCII other than NUL; if so, and `out` is given, writes
+  // them there as sixteen bytes.
+  static bool narrowPlainAscii16(const char16_t* p, char* out) {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+    const __m128i nul = _mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi16(high, zero), _mm_set1_epi16(-1)), nul)) != 0) return false;
+    if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+    return true;
+#else
+    if (!narrowPlainAscii8(p, nullptr) || !narrowPlainAscii8(p + 8, nullptr)) return false;
+    if (out) {
+      narrowPlainAscii8(p, out);
+      narrowPlainAscii8(p + 8, out + 8);
+    }
+    return true;
+#endif
+  }
   // The bytes the loop above writes for the text.
   static size_t encodedSize(const std::u16string& text) {
     size_t bytes = 0;
     for (size_t k = 0; k < text.size();) {
+      if (k + 32 <= text.size() && narrowPlainAscii16(text.data() + k, nullptr) && narrowPlainAscii16(text.data() + k + 16, nullptr)) {
+        bytes += 32;
+        k += 32;
+        continue;
+      }
       if (k + 8 <= text.size() && narrowPlainAscii8(text.data() + k, nullptr)) {
         bytes += 8;
         k += 8;

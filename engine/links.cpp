@@ -4,17 +4,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <list>
 #include <map>
 #include <memory>
 #include <future>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -224,11 +229,17 @@ bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, siz
   return true;
 }
 
+// Asked of every start tag, so told by the length first.
 bool mayHaveLinks(std::u16string_view n) {
-  static constexpr std::u16string_view kNames[] = {
-      u"a",      u"area",  u"link",  u"script", u"img",    u"audio", u"video",      u"source", u"track", u"iframe", u"frame",
-      u"embed",  u"form",  u"object", u"q",     u"blockquote", u"ins", u"del",     u"html",   u"meta",  u"style"};
-  return std::find(std::begin(kNames), std::end(kNames), n) != std::end(kNames);
+  switch (n.size()) {
+    case 1: return n[0] == u'a' || n[0] == u'q';
+    case 3: return n == u"img" || n == u"ins" || n == u"del";
+    case 4: return n == u"area" || n == u"link" || n == u"form" || n == u"html" || n == u"meta";
+    case 5: return n == u"audio" || n == u"video" || n == u"track" || n == u"frame" || n == u"embed" || n == u"style";
+    case 6: return n == u"script" || n == u"source" || n == u"iframe" || n == u"object";
+    case 10: return n == u"blockquote";
+    default: return false;
+  }
 }
 
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
@@ -331,12 +342,20 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
 }
 
 // Adds the id of a start tag, and the name of an anchor: the fragments a link can name.
+// Adds a value as the anchor it names: its character references decoded, made a text as every text the
+// engine hands out is (which drops a leading byte-order mark). A value with neither is added as it stands.
+void addAnchor(std::u16string_view value, AnchorSet& anchors) {
+  if (value.find(u'&') == std::u16string_view::npos && (value.empty() || (value.front() != 0xFEFF && value.front() != 0xFFFE)))
+    anchors.insert(QStringView(value.data(), static_cast<qsizetype>(value.size())));
+  else
+    anchors.insert(qs(decodeCharacterReferences(value, true)));
+}
+
 void addAnchors(const std::u16string& text, const ScannedTag& tag, AnchorSet& anchors) {
   if (tag.kind != ScannedTag::Kind::Start) return;
-  if (const ScannedAttribute* id = tag.attribute(u"id")) anchors.insert(qs(decodeCharacterReferences(id->value(text), true)));
+  if (const ScannedAttribute* id = tag.attribute(u"id")) addAnchor(id->value(text), anchors);
   if (tag.name == u"a")
-    if (const ScannedAttribute* name = tag.attribute(u"name"))
-      anchors.insert(qs(decodeCharacterReferences(name->value(text), true)));
+    if (const ScannedAttribute* name = tag.attribute(u"name")) addAnchor(name->value(text), anchors);
 }
 
 AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
@@ -350,7 +369,19 @@ AnchorSet anchorsOf(const std::u16string& text, const ScanResult& scan) {
 // no byte of a longer character is below 0x80, so the walk below, step for step the tokenizer's over
 // the bytes, finds the same tags, attributes and raw texts, and only the values of ids and anchor
 // names are decoded.
-bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// What ends a name or a value in a tag, by byte: one look-up where the walk would ask four or five
+// questions of each byte.
+enum : uint8_t { kSpaceByte = 1, kSlashByte = 2, kCloseByte = 4, kEqualsByte = 8 };
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (const char c : {' ', '\t', '\n', '\r', '\f'}) classes[static_cast<unsigned char>(c)] = kSpaceByte;
+  classes['/'] = kSlashByte;
+  classes['>'] = kCloseByte;
+  classes['='] = kEqualsByte;
+  return classes;
+}();
+uint8_t classOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+bool isSpaceByte(char c) { return classOf(c) & kSpaceByte; }
 bool isAlphaByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -368,7 +399,15 @@ bool isWellFormedUtf8(std::string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII eight bytes at a time.
+    // Runs of ASCII 32 bytes at a time, then eight.
+#ifdef __SSE2__
+    while (i + 32 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
+      if (_mm_movemask_epi8(_mm_or_si128(a, c)) != 0) break;
+      i += 32;
+    }
+#endif
     uint64_t word;
     while (i + 8 <= n && (std::memcpy(&word, b + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
     if (i >= n) break;
@@ -415,11 +454,13 @@ bool readsAsUtf8(const QByteArray& bytes) {
   return decodeBytes(bytes.left(cut), -1, {}).encoding == "UTF-8";
 }
 
-// A value of well-formed UTF-8 bytes as the anchor it names. Decoded here, not by Qt, whose UTF-8
+// Adds a value of well-formed UTF-8 bytes as the anchor it names. Decoded here, not by Qt, whose UTF-8
 // decoder drops a leading U+FEFF: the text would then lose one more than the decoded page's does.
-QString anchorOfUtf8(std::string_view value) {
-  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; }))
-    return QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size()));
+void addAnchorOfUtf8(std::string_view value, AnchorSet& anchors) {
+  if (std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&'; })) {
+    anchors.insertAscii(value);
+    return;
+  }
   std::u16string wide;
   wide.reserve(value.size());
   const auto* b = reinterpret_cast<const unsigned char*>(value.data());
@@ -436,7 +477,7 @@ QString anchorOfUtf8(std::string_view value) {
     }
     i += length;
   }
-  return qs(decodeCharacterReferences(wide, true));
+  addAnchor(wide, anchors);
 }
 
 bool isRawTextName(std::string_view lower) {
@@ -491,7 +532,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     }
     if (c == '/') {
       size_t p = i + 2;
-      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+      while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
       const size_t end = t.find('>', p);
       i = end == std::string_view::npos ? n : end + 1;
       ++tags;
@@ -503,7 +544,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     }
 
     size_t p = i + 1;
-    while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>') ++p;
+    while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte))) ++p;
     const std::string_view name = t.substr(i + 1, p - i - 1);
     const bool anchor = name.size() == 1 && lowerByte(name[0]) == 'a';
     std::optional<std::string_view> id, anchorName;
@@ -523,7 +564,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
       }
       const size_t nameStart = p;
       ++p;  // the first unit belongs to the name even when it is '='
-      while (p < n && !isSpaceByte(t[p]) && t[p] != '/' && t[p] != '>' && t[p] != '=') ++p;
+      while (p < n && !(classOf(t[p]) & (kSpaceByte | kSlashByte | kCloseByte | kEqualsByte))) ++p;
       const std::string_view attribute = t.substr(nameStart, p - nameStart);
       size_t valueStart = p, valueEnd = p;
       size_t q = p;
@@ -538,7 +579,7 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
           p = close == std::string_view::npos ? n : close + 1;
         } else {
           valueStart = p;
-          while (p < n && !isSpaceByte(t[p]) && t[p] != '>') ++p;
+          while (p < n && !(classOf(t[p]) & (kSpaceByte | kCloseByte))) ++p;
           valueEnd = p;
         }
       }
@@ -550,8 +591,8 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
     }
     i = p;
     ++tags;
-    if (id) anchors.insert(anchorOfUtf8(*id));
-    if (anchorName) anchors.insert(anchorOfUtf8(*anchorName));
+    if (id) addAnchorOfUtf8(*id, anchors);
+    if (anchorName) addAnchorOfUtf8(*anchorName, anchors);
     ++elements;
     if (closed && !selfClosing && name.size() <= 9) {
       char lower[9];
@@ -657,7 +698,9 @@ class AnchorCache {
   }
 
  private:
-  static constexpr size_t kBytesPerAnchor = 64;  // a set node and a text header
+  // Charged per anchor as when each was a set node with a text of its own (the flat set costs less):
+  // which files the cache keeps under its budget stays as it was.
+  static constexpr size_t kBytesPerAnchor = 64;
 
   struct FileId {
     uint64_t device;
@@ -679,7 +722,7 @@ class AnchorCache {
 
   void keepLocked(const FileId& file, const FileStamp& stamp, std::shared_ptr<const AnchorSet> anchors) {
     size_t bytes = sizeof(Entry) + sizeof(FileId);
-    for (const QString& a : *anchors) bytes += kBytesPerAnchor + 2 * static_cast<size_t>(a.size());
+    bytes += kBytesPerAnchor * anchors->size() + 2 * anchors->units();
     eraseLocked(file);
     if (bytes > kAnchorCacheBytes) return;
     lru_.push_front(file);
@@ -838,7 +881,7 @@ class LocalChecker {
     Fragment(const Fragment&) = delete;
     Fragment& operator=(const Fragment&) = delete;
     bool isEmpty() const { return view_.isEmpty(); }
-    bool in(const AnchorSet& anchors) const { return anchors.count(view_) > 0; }
+    bool in(const AnchorSet& anchors) const { return anchors.contains(view_); }
 
    private:
     QString text_;
@@ -1042,6 +1085,69 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   if (description) out.addTextArray(QStringLiteral("metadesctext")).texts.push_back(*description);
 }
 
+void AnchorSet::insert(QStringView anchor) {
+  const size_t from = letters_.size();
+  letters_.append(reinterpret_cast<const char16_t*>(anchor.utf16()), static_cast<size_t>(anchor.size()));
+  keepTail(from);
+}
+
+void AnchorSet::insertAscii(std::string_view anchor) {
+  const size_t from = letters_.size();
+  letters_.append(anchor.begin(), anchor.end());
+  keepTail(from);
+}
+
+void AnchorSet::keepTail(size_t from) {
+  if (letters_.size() >= kEmpty) throw std::bad_alloc();  // places are kept in 32 bits
+  const size_t size = letters_.size() - from;
+  const auto hash = static_cast<uint32_t>(qHash(QStringView(letters_.data() + from, static_cast<qsizetype>(size))));
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t k = hash & mask;; k = (k + 1) & mask) {
+    Slot& s = slots_[k];
+    if (s.at == kEmpty) {
+      s = {hash, static_cast<uint32_t>(from), static_cast<uint32_t>(size)};
+      ++count_;
+      return;
+    }
+    if (s.hash == hash && s.size == size && (size == 0 || std::memcmp(letters_.data() + s.at, letters_.data() + from, 2 * size) == 0)) {
+      letters_.resize(from);
+      return;
+    }
+  }
+}
+
+void AnchorSet::grow() {
+  std::vector<Slot> old(std::max<size_t>(16, 2 * slots_.size()));
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.at == kEmpty) continue;
+    size_t k = s.hash & mask;
+    while (slots_[k].at != kEmpty) k = (k + 1) & mask;
+    slots_[k] = s;
+  }
+}
+
+bool AnchorSet::contains(QStringView anchor) const {
+  if (slots_.empty()) return false;
+  const auto hash = static_cast<uint32_t>(qHash(anchor));
+  const auto size = static_cast<size_t>(anchor.size());
+  const size_t mask = slots_.size() - 1;
+  for (size_t k = hash & mask;; k = (k + 1) & mask) {
+    const Slot& s = slots_[k];
+    if (s.at == kEmpty) return false;
+    if (s.hash == hash && s.size == size && (size == 0 || std::memcmp(letters_.data() + s.at, anchor.utf16(), 2 * size) == 0)) return true;
+  }
+}
+
+bool AnchorSet::operator==(const AnchorSet& other) const {
+  if (count_ != other.count_) return false;
+  bool same = true;
+  forEach([&](QStringView a) { same = same && other.contains(a); });
+  return same;
+}
+
 AnchorSet anchorsOfText(const std::u16string& text) {
   AnchorSet anchors;
   scanHtmlTags(text, kMaxElements, [&](const ScannedTag& tag) { addAnchors(text, tag, anchors); });
@@ -1062,7 +1168,7 @@ AnchorSet anchorsOfFileBytes(const QByteArray& bytes) {
 bool htmlFileHasAnchor(const QString& path, const QString& fragment) {
   if (!looksLikeHtmlFile(path)) return true;
   // The link checker's file addresses share the anchors kept for the validations' local links.
-  return anchorCache().lookup(path, stampOfFile(path))->count(fragment) > 0;
+  return anchorCache().lookup(path, stampOfFile(path))->contains(fragment);
 }
 
 void clearAnchorCache() { anchorCache().clear(); }

@@ -73,13 +73,43 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
                   const LookupTables& lookups, ResultData& out, const LinkSpans& from = {});
 
 // The fragments a page offers a link: the id of each start tag and the name of each anchor, with their
-// character references decoded.
-// Looked up by views as well as by texts.
-struct AnchorHash {
-  using is_transparent = void;
-  size_t operator()(QStringView anchor) const noexcept { return qHash(anchor); }
+// character references decoded. Each anchor is held once; the letters of all of them lie in one buffer
+// and a table open by address holds each one's hash, place and length, so a look-up reads one slot
+// and the letters it compares (a linked page holds thousands of anchors, looked up thousands of
+// times), and adding an anchor allocates nothing of its own.
+class AnchorSet {
+ public:
+  // Adds an anchor unless it is held already.
+  void insert(QStringView anchor);
+  // Adds an anchor of ASCII bytes.
+  void insertAscii(std::string_view anchor);
+  bool contains(QStringView anchor) const;
+  size_t size() const { return count_; }
+  // The units of all anchors together.
+  size_t units() const { return letters_.size(); }
+  // Visits every anchor once, in no particular order.
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    for (const Slot& s : slots_)
+      if (s.at != kEmpty) visit(QStringView(letters_.data() + s.at, static_cast<qsizetype>(s.size)));
+  }
+  // The same anchors, in any order.
+  bool operator==(const AnchorSet& other) const;
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t at = kEmpty;  // in letters_
+    uint32_t size = 0;
+  };
+  // Holds the anchor written at the end of letters_ from `from` on, or takes it back off when held.
+  void keepTail(size_t from);
+  void grow();
+  std::u16string letters_;
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  size_t count_ = 0;
 };
-using AnchorSet = std::unordered_set<QString, AnchorHash, std::equal_to<>>;
 // The anchors of a page's text.
 AnchorSet anchorsOfText(const std::u16string& text);
 // The anchors of a page's bytes as they read with no charset named (decodeBytes(bytes, -1, {})): the

@@ -22,7 +22,7 @@ namespace {
 
 std::vector<std::string> sorted(const AnchorSet& anchors) {
   std::vector<std::string> out;
-  for (const QString& a : anchors) out.push_back(a.toStdString());
+  anchors.forEach([&](QStringView a) { out.push_back(a.toString().toStdString()); });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -132,6 +132,37 @@ TEST(EngineAnchors, PlainRelativeReferencesResolveAsAddressesDo) {
   EXPECT_GT(compared, 3000);
   for (const std::u16string_view other : {u"", u"/x.html", u"//host/x", u"a?b", u"a%20b", u"a:b", u"a b", u"\u00E9.html", u"a\\b"})
     EXPECT_EQ(plainRelativePath(QStringLiteral("/a/"), other), QString()) << QString::fromStdU16String(std::u16string(other)).toStdString();
+}
+
+// The set holds each anchor once, finds every one it holds across its growth and no other, and two
+// sets of the same anchors are equal whatever order they were added in.
+TEST(EngineAnchors, SetHoldsEachAnchorOnceAndFindsOnlyThose) {
+  AnchorSet forward, backward;
+  std::vector<QString> held{QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("\u00e9t\u00e9"),
+                            QString::fromUtf16(u"\U0001F600x"), QStringLiteral("id with space")};
+  for (int k = 0; k < 5000; ++k) held.push_back(QStringLiteral("sec-%1").arg(k));
+  for (const QString& a : held) {
+    forward.insert(a);
+    forward.insert(a);  // twice: held once
+  }
+  // Backward, the ASCII ones as bytes.
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    const bool ascii = std::all_of(it->begin(), it->end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) backward.insertAscii(it->toStdString());
+    else backward.insert(*it);
+  }
+  EXPECT_EQ(forward.size(), held.size());
+  EXPECT_EQ(backward.size(), held.size());
+  EXPECT_TRUE(forward == backward);
+  for (const QString& a : held) EXPECT_TRUE(forward.contains(a)) << a.toStdString();
+  for (const char16_t* absent : {u"sec-5000", u"sec-", u"B", u"\u00e9t\u00e8", u"sec-12 ", u"id with spac"})
+    EXPECT_FALSE(forward.contains(QStringView(absent))) << QString::fromUtf16(absent).toStdString();
+  size_t visited = 0;
+  forward.forEach([&](QStringView) { ++visited; });
+  EXPECT_EQ(visited, held.size());
+  backward.insert(QStringLiteral("one more"));
+  EXPECT_FALSE(forward == backward);
+  EXPECT_FALSE(AnchorSet().contains(QString()));
 }
 
 }  // namespace

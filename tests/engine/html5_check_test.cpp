@@ -515,6 +515,32 @@ TEST(EngineHtml5, TreeValuesAndPlacesReadBackAsWritten) {
   EXPECT_EQ(span->start(), bom.text().find(u"<span"));
 }
 
+TEST(EngineHtml5, TreePlacesHoldWhereverARunOfAsciiIsBroken) {
+  // The text handed to the parser is written many units at a time while they are plain ASCII: one
+  // other unit (NUL, the first units past ASCII, a wide one, a pair, a lone surrogate, DEL) at any
+  // place of a long run must leave the places after it right.
+  const std::vector<std::u16string> odd = {std::u16string(1, char16_t(0)), u"\u0080", u"\u00FF", u"\u0100", u"\u4E2D",
+                                           u"\U0001F600", std::u16string(1, char16_t(0xDC00)), u"\u007F", u"\uFF80"};
+  for (const std::u16string& unit : odd) {
+    for (size_t at = 0; at < 70; ++at) {
+      std::u16string run(80, u'a');
+      run.insert(at, unit);
+      const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html>", u"<p>" + run + u"<span id=x>" + run + u"</span>"});
+      const std::u16string& text = source.text();
+      const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+      const auto span = std::find_if(tree.nodes.begin(), tree.nodes.end(), [&](const HtmlTreeNode& n) { return tree.nameOf(n) == u"span"; });
+      ASSERT_NE(span, tree.nodes.end());
+      SCOPED_TRACE(at);
+      EXPECT_EQ(span->start(), text.find(u"<span"));
+      EXPECT_EQ(span->closedAt(), text.find(u"</span>"));
+      ASSERT_EQ(span->attributeCount, 1u);
+      EXPECT_EQ(tree.attributes[span->firstAttribute].nameStart(), text.find(u"id=x"));
+      ASSERT_GE(span->firstChild, 0);
+      EXPECT_EQ(tree.nodes[static_cast<size_t>(span->firstChild)].start(), text.find(u"id=x>") + 5);
+    }
+  }
+}
+
 TEST(EngineHtml5, TreeNamesAreHeldOnceAndToldApart) {
   // Names of one length with the same first and last letters share a place in the builder's cache;
   // written in any case, an element's name is one name.
