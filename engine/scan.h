@@ -136,6 +136,7 @@ struct ScannedTag {
   bool selfClosing = false;
 
   ScannedAttributes attributes() const { return {attributeData, attributeCount}; }
+  // The first attribute of this name; inline, as the links and the checks ask it of every tag.
   const ScannedAttribute* attribute(std::u16string_view lowerName) const;
 };
 
@@ -224,5 +225,11 @@ inline bool sameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 std::u16string_view trimHtmlSpace(std::u16string_view text);
+
+inline const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) const {
+  for (uint32_t k = 0; k < attributeCount; ++k)
+    if (sameName(attributeData[k].name, lowerName)) return attributeData + k;
+  return nullptr;
+}
 
 }  // namespace qelengine
