@@ -274,16 +274,6 @@ int32_t SourceText::columnOf(size_t offset) const {
   return static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(lineOf(offset) - 1)]) + 1;
 }
 
-std::pair<int32_t, int32_t> SourceText::positionAfter(size_t offset, int32_t& line) const {
-  const size_t lines = lineStarts_.size();
-  if (line < 1 || static_cast<size_t>(line) > lines || lineStarts_[static_cast<size_t>(line - 1)] > offset) {
-    line = lineOf(offset);
-  } else {
-    while (static_cast<size_t>(line) < lines && lineStarts_[static_cast<size_t>(line)] <= offset) ++line;
-  }
-  return {line, static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(line - 1)]) + 1};
-}
-
 std::u16string_view SourceText::line(int32_t number) const {
   if (number < 1 || number > lineCount()) return {};
   const size_t start = lineStarts_[static_cast<size_t>(number - 1)];
