@@ -68,8 +68,9 @@ bool readWholeFile(const QString& path, QByteArray* bytes) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size < kMaxBytes;
   QByteArray read;
   if (ok) {
-    // The size given is a first guess: a file that grows meanwhile is read to its end.
-    read.resize(static_cast<qsizetype>(st.st_size));
+    // The size given is a first guess: a file that grows meanwhile is read to its end. One byte more
+    // than the size lets the read that finds the end come without growing (and copying) the buffer.
+    read.resize(static_cast<qsizetype>(st.st_size) + 1);
     qsizetype filled = 0;
     for (;;) {
       if (filled == read.size()) {

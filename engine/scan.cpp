@@ -82,19 +82,25 @@ size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
   return std::u16string_view::npos;
 }
 
-// How many `c` the text holds: counted a block at a time in sixteen bits, as wide as the units.
-size_t countUnit(std::u16string_view text, char16_t c) {
+// How many '<' and '=' the text holds: counted a block at a time in sixteen bits, as wide as the units.
+std::pair<size_t, size_t> countTagsAndEquals(std::u16string_view text) {
   const char16_t* p = text.data();
   const size_t n = text.size();
   constexpr size_t kBlock = 4096;
-  size_t count = 0;
+  size_t lts = 0;
+  size_t equals = 0;
   for (size_t from = 0; from < n; from += kBlock) {
     const size_t to = std::min(n, from + kBlock);
-    uint16_t inBlock = 0;
-    for (size_t k = from; k < to; ++k) inBlock += uint16_t(p[k] == c);
-    count += inBlock;
+    uint16_t ltsInBlock = 0;
+    uint16_t equalsInBlock = 0;
+    for (size_t k = from; k < to; ++k) {
+      ltsInBlock += uint16_t(p[k] == u'<');
+      equalsInBlock += uint16_t(p[k] == u'=');
+    }
+    lts += ltsInBlock;
+    equals += equalsInBlock;
   }
-  return count;
+  return {lts, equals};
 }
 
 size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
@@ -268,16 +274,6 @@ int32_t SourceText::columnOf(size_t offset) const {
   return static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(lineOf(offset) - 1)]) + 1;
 }
 
-std::pair<int32_t, int32_t> SourceText::positionAfter(size_t offset, int32_t& line) const {
-  const size_t lines = lineStarts_.size();
-  if (line < 1 || static_cast<size_t>(line) > lines || lineStarts_[static_cast<size_t>(line - 1)] > offset) {
-    line = lineOf(offset);
-  } else {
-    while (static_cast<size_t>(line) < lines && lineStarts_[static_cast<size_t>(line)] <= offset) ++line;
-  }
-  return {line, static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(line - 1)]) + 1};
-}
-
 std::u16string_view SourceText::line(int32_t number) const {
   if (number < 1 || number > lineCount()) return {};
   const size_t start = lineStarts_[static_cast<size_t>(number - 1)];
@@ -310,12 +306,6 @@ size_t SourceText::offsetOfCodePoint(int32_t number, int32_t codePointColumn, Co
     ++c.codePoint;
   }
   return lineStarts_[static_cast<size_t>(number - 1)] + c.unit;
-}
-
-const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) const {
-  for (const ScannedAttribute& a : attributes())
-    if (a.name == lowerName) return &a;
-  return nullptr;
 }
 
 std::u16string_view ScannedNames::lower(std::u16string_view written) {
@@ -529,8 +519,13 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // Every tag starts with '<': room for them at once spares the copies of a growing list, up to a
   // bound, so that a text of unclosed tags that the nesting guard stops early costs no more.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  out.tags.reserve(std::min({static_cast<size_t>(countUnit(t, u'<')), maxTags + 1,
-                             guardNesting ? size_t{4096} : maxTags + 1}));
+  const auto [lts, equals] = countTagsAndEquals(t);
+  const size_t tagRoom = std::min({lts, maxTags + 1, guardNesting ? size_t{4096} : maxTags + 1});
+  out.tags.reserve(tagRoom);
+  // Most attributes have a value after '=': room for as many spares the copies of a list grown by
+  // doubling, and its final trim. A '=' in the text between tags is not an attribute, so the room
+  // is bounded by a few per tag kept; the spare room is given back below.
+  out.attributes.reserve(std::min(equals, 4 * tagRoom));
   NestingEstimate nesting;
   bool stop = false;
   // The tokenizer writes every tag's attributes to the one list, one tag's after another's.

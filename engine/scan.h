@@ -136,6 +136,7 @@ struct ScannedTag {
   bool selfClosing = false;
 
   ScannedAttributes attributes() const { return {attributeData, attributeCount}; }
+  // The first attribute of this name; inline, as the links and the checks ask it of every tag.
   const ScannedAttribute* attribute(std::u16string_view lowerName) const;
 };
 
@@ -224,5 +225,22 @@ inline bool sameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 std::u16string_view trimHtmlSpace(std::u16string_view text);
+
+// Inline: the outline and the checks ask it of every tag, and it mostly moves on a line or two.
+inline std::pair<int32_t, int32_t> SourceText::positionAfter(size_t offset, int32_t& line) const {
+  const size_t lines = lineStarts_.size();
+  if (line < 1 || static_cast<size_t>(line) > lines || lineStarts_[static_cast<size_t>(line - 1)] > offset) {
+    line = lineOf(offset);
+  } else {
+    while (static_cast<size_t>(line) < lines && lineStarts_[static_cast<size_t>(line)] <= offset) ++line;
+  }
+  return {line, static_cast<int32_t>(offset - lineStarts_[static_cast<size_t>(line - 1)]) + 1};
+}
+
+inline const ScannedAttribute* ScannedTag::attribute(std::u16string_view lowerName) const {
+  for (uint32_t k = 0; k < attributeCount; ++k)
+    if (sameName(attributeData[k].name, lowerName)) return attributeData + k;
+  return nullptr;
+}
 
 }  // namespace qelengine

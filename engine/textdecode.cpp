@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -57,16 +58,16 @@ const char* codePageName(int32_t codePage) {
 // UTF-8 to UTF-16 with one U+FFFD for each maximal bad sequence (as the WHATWG decoder does);
 // `firstBad` is the byte offset of the first bad sequence, or npos.
 // `index`, when given, gets the units as they are written, a block at a time while it is in the cache.
-std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextIndex* index = nullptr) {
+// Writes the units to `out`, which has room for one unit per byte, and answers how many it wrote.
+size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firstBad, TextIndex* index) {
   const auto* b = reinterpret_cast<const unsigned char*>(data);
-  std::u16string out(size, u'\0');  // never more units than bytes
-  char16_t* o = out.data();
+  char16_t* o = out;
   *firstBad = std::string::npos;
   size_t indexed = 0;
   const auto indexWritten = [&] {
-    const auto written = static_cast<size_t>(o - out.data());
+    const auto written = static_cast<size_t>(o - out);
     if (written - indexed < 4096) return;
-    index->add(out.data(), indexed, written);
+    index->add(out, indexed, written);
     indexed = written;
   };
   size_t i = 0;
@@ -128,8 +129,14 @@ std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextI
     }
     i = k;
   }
-  if (index) index->add(out.data(), indexed, static_cast<size_t>(o - out.data()));
-  out.resize(static_cast<size_t>(o - out.data()));
+  if (index) index->add(out, indexed, static_cast<size_t>(o - out));
+  return static_cast<size_t>(o - out);
+}
+
+std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextIndex* index = nullptr) {
+  std::u16string out;
+  out.resize(size);  // never more units than bytes
+  out.resize(decodeUtf8Into(data, size, out.data(), firstBad, index));
   // Room was made for one unit per byte: a text of many multi-byte characters would hold up to three
   // times its size through the run, and after it as the job's source lines.
   if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();

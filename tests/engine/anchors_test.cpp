@@ -119,7 +119,7 @@ TEST(EngineAnchors, PlainRelativeReferencesResolveAsAddressesDo) {
     level = next;
   }
   int compared = 0;
-  for (const QString folder : {QStringLiteral("/"), QStringLiteral("/a/"), QStringLiteral("/a/b/c/"), QStringLiteral("/x y/%41/\u00E9/"),
+  for (const QString& folder : {QStringLiteral("/"), QStringLiteral("/a/"), QStringLiteral("/a/b/c/"), QStringLiteral("/x y/%41/\u00E9/"),
                                QStringLiteral("/x//y/"), QStringLiteral("/a/./b/../c/")}) {
     const QUrl base = QUrl::fromLocalFile(folder + QStringLiteral("doc.html"));
     for (const std::u16string& reference : references) {

@@ -209,6 +209,45 @@ TEST(EngineParserAllocator, AnExhaustedBudgetLeavesThroughTheEscapeAndEverything
   }
 }
 
+// The scan makes room for the attributes from the count of '=' before it tokenizes: whether that
+// guess is too small (attributes without a value, many per tag), too large ('=' in the text) or cut by
+// the nesting guard, every tag must still see its own attributes, in order.
+TEST(EngineHtmlBounds, EveryTagKeepsItsOwnAttributesWhateverRoomTheScanMadeForThem) {
+  struct Case {
+    const char* what;
+    std::u16string tagText;  // one tag, repeated
+    std::u16string between;  // text between the tags
+    size_t attributes;       // of each tag
+  };
+  const Case cases[] = {
+      {"no '=' at all", u"<input disabled readonly required hidden autofocus multiple>", u"", 6},
+      {"more attributes than four per tag", u"<a a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9>", u"x", 9},
+      {"'=' in the text far past the tags'", u"<a href=x>", u"a=b=c=d=e=f=g=h", 1},
+  };
+  for (const Case& c : cases) {
+    for (const bool guard : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (guard ? ", nesting guarded" : ""));
+      std::u16string text;
+      for (int k = 0; k < 3000; ++k) text += c.tagText + c.between + u"</a>";
+      const ScanResult scan = scanHtml(text, kMaxElements, guard);
+      ASSERT_FALSE(scan.stoppedAtLimit);
+      ASSERT_EQ(scan.tags.size(), 6000u);
+      size_t seen = 0;
+      for (const ScannedTag& tag : scan.tags) {
+        if (tag.kind == ScannedTag::Kind::End) continue;
+        ASSERT_EQ(tag.attributes().size(), c.attributes);
+        for (const ScannedAttribute& a : tag.attributes()) {
+          // Each attribute lies inside its own tag and is the one found by its name.
+          ASSERT_TRUE(a.nameStart > tag.start && a.valueEnd < tag.end);
+          ASSERT_EQ(tag.attribute(a.name), &a);
+          ++seen;
+        }
+      }
+      EXPECT_EQ(seen, scan.attributes.size());
+    }
+  }
+}
+
 // Whether the page holding `at` is in memory.
 bool resident(const void* at) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
