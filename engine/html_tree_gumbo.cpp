@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string_view>
@@ -56,18 +57,41 @@ enum GumboTokenKind { kTokenDoctype, kTokenStartTag, kTokenEndTag, kTokenComment
                       kTokenCdata, kTokenNull, kTokenEof };
 
 // The UTF-8 text handed to libgumbo, with a checkpoint every 64 bytes: the byte and UTF-16 offsets of
-// the first character that starts in that block.
+// the first character that starts in that block. Either written here from the text, or the text's own
+// UTF-8 as the file held it (SourceText::utf8), which is then only indexed.
 class Utf8Text {
  public:
+  Utf8Text(const Utf8Text&) = delete;
+  Utf8Text& operator=(const Utf8Text&) = delete;
+
+  // The text's own UTF-8 (see SourceText::utf8): the very bytes the other constructor would write.
+  explicit Utf8Text(std::string_view encoded) : bytes_(encoded) {
+    const auto* p = reinterpret_cast<const unsigned char*>(encoded.data());
+    const size_t n = encoded.size();
+    checkpoints_.reserve(n / 64 + 2);
+    // `unit`: the UTF-16 units of the characters that start before byte `b`. A continuation byte adds
+    // none, a four-byte character's lead two (a surrogate pair), every other byte one.
+    size_t b = 0;
+    size_t unit = 0;
+    for (size_t target = 0; target <= n; target += 64) {
+      for (; b + 16 <= target; b += 16) unit += unitsStartingIn16(p + b);
+      for (; b < target; ++b) unit += (p[b] & 0xC0) != 0x80 ? 1 + ((p[b] & 0xF8) == 0xF0) : 0;
+      // The checkpoint is the first character that starts at or after the block's first byte.
+      size_t at = target;
+      while (at < n && (p[at] & 0xC0) == 0x80) ++at;
+      checkpoints_.push_back({at, unit});
+    }
+  }
+
   explicit Utf8Text(const std::u16string& text) {
     // Sized exactly: resizing to the most it could take would write (and so make resident) three
     // bytes per unit of a large page for the whole parse.
-    bytes_.resize(encodedSize(text));
-    char* out = bytes_.data();
-    checkpoints_.reserve(bytes_.size() / 64 + 2);
+    written_.resize(encodedSize(text));
+    char* out = written_.data();
+    checkpoints_.reserve(written_.size() / 64 + 2);
     size_t k = 0;
     while (k < text.size()) {
-      const size_t at = static_cast<size_t>(out - bytes_.data());
+      const size_t at = static_cast<size_t>(out - written_.data());
       while (checkpoints_.size() * 64 <= at) checkpoints_.push_back({at, k});
       uint32_t cp = text[k];
       if (cp < 0x80 && cp != 0) {  // a run of ASCII up to the next checkpoint, sixteen or eight units at a time first
@@ -93,10 +117,12 @@ class Utf8Text {
       out = append(out, cp);
       k += units;
     }
-    while (checkpoints_.size() * 64 <= bytes_.size()) checkpoints_.push_back({bytes_.size(), text.size()});
+    while (checkpoints_.size() * 64 <= written_.size()) checkpoints_.push_back({written_.size(), text.size()});
+    bytes_ = written_;
   }
 
-  const std::string& bytes() const { return bytes_; }
+  std::string_view bytes() const { return bytes_; }
+  bool sameAs(const Utf8Text& other) const { return bytes_ == other.bytes_ && checkpoints_ == other.checkpoints_; }
 
   // The UTF-16 offset of a byte offset at the start of a character (or the end of the text).
   size_t unitOf(size_t byte) const {
@@ -122,6 +148,7 @@ class Utf8Text {
   struct Checkpoint {
     size_t byte;
     size_t unit;
+    bool operator==(const Checkpoint&) const = default;
   };
   // Whether the eight units from `p` on are ASCII other than NUL; if so, and `out` is given, writes
   // them there as eight bytes.
@@ -210,7 +237,26 @@ class Utf8Text {
     }
     return out;
   }
-  std::string bytes_;
+  // The UTF-16 units of the characters that start in the sixteen bytes from `p` on.
+  static size_t unitsStartingIn16(const unsigned char* p) {
+#ifdef __SSE2__
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int high = _mm_movemask_epi8(v);
+    if (high == 0) return 16;  // ASCII only
+    const int continuation =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))), _mm_set1_epi8(static_cast<char>(0x80))));
+    const int fourByteLead =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF8))), _mm_set1_epi8(static_cast<char>(0xF0))));
+    return 16 - static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(continuation))) +
+           static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(fourByteLead)));
+#else
+    size_t units = 0;
+    for (int i = 0; i < 16; ++i) units += (p[i] & 0xC0) != 0x80 ? 1 + ((p[i] & 0xF8) == 0xF0) : 0;
+    return units;
+#endif
+  }
+  std::string written_;     // the bytes when written here
+  std::string_view bytes_;  // the bytes handed to libgumbo: written_, or the text's own
   std::vector<Checkpoint> checkpoints_;
 };
 
@@ -219,7 +265,7 @@ void gumboRelease(void* userdata, void* block) { static_cast<TidyBudgetAllocator
 
 // Runs libgumbo; null when its memory ran out, and then every block it held has been freed. Nothing
 // here has a destructor to skip when the allocator leaves through longjmp.
-GumboOutput* runGumbo(TidyBudgetAllocator& allocator, const std::string& utf8) {
+GumboOutput* runGumbo(TidyBudgetAllocator& allocator, std::string_view utf8) {
   std::jmp_buf escape;
   allocator.escape = &escape;
   if (setjmp(escape) != 0) {
@@ -619,7 +665,12 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSi
     tree.outOfMemory = true;
     return tree;
   }
-  const Utf8Text utf8(source.text());
+  // A file's text taken as it was read has its own UTF-8 at hand: libgumbo reads that, not a copy.
+  const Utf8Text utf8 = source.utf8() ? Utf8Text(*source.utf8()) : Utf8Text(source.text());
+#ifndef NDEBUG
+  // The two are the same bytes, or positions in the tree would be wrong: the checks' builds prove it.
+  if (source.utf8() && !utf8.sameAs(Utf8Text(source.text()))) std::abort();
+#endif
   TidyBudgetAllocator allocator(memoryBudget);
   GumboOutput* out = runGumbo(allocator, utf8.bytes());
   if (!out) {

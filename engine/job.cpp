@@ -149,6 +149,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   const bool fileMode = !documentMode && (jobFlags & qel::kJobFileModeBits);
   std::u16string decodedText;              // file mode: the text of the file
   std::optional<TextIndex> decodedIndex;   // and what its decoder found of it for the checks, if it did
+  QByteArray fileBytes;                    // and its bytes, while the parser may read them as its UTF-8
+  std::optional<std::string_view> fileUtf8;
   std::vector<std::u16string_view> lines;  // into the job's lines or the text of the file (not made for a text taken whole)
   DocumentPlace place;
   std::optional<Message> invalidText;  // a file declared as UTF-8 that is not
@@ -190,6 +192,11 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
                                       charset == job.strings.end() ? QByteArray() : charset->second.toLatin1(), true);
     if (decoded.text.size() > kMaxTextUnits) return failure(-4, tooLarge);
     if (decoded.badLine > 0) invalidText = invalidUtf8Message(decoded);
+    // Bytes that are the text's UTF-8 are kept for the HTML parser, which reads UTF-8 (below).
+    if (decoded.utf8From && kind == kKindValidation) {
+      fileBytes = std::move(bytes);
+      fileUtf8 = std::string_view(fileBytes.constData(), static_cast<size_t>(fileBytes.size())).substr(*decoded.utf8From);
+    }
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
     decodedIndex = std::move(decoded.index);
@@ -207,6 +214,12 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   if (fileMode && !takeWhole) lines = lineViews(decodedText);
   SourceText source = takeWhole ? std::move(*taken) : SourceText(lines);
   taken.reset();
+  // A text taken whole is the decoded text itself: with no NUL and no leading byte-order mark (which the
+  // parser's copy would change), the file's bytes are that copy already.
+  if (takeWhole && fileUtf8 && (source.text().empty() || source.text().front() != u'\uFEFF'))
+    source.setUtf8(fileUtf8);
+  else
+    fileBytes = QByteArray();
   const bool html = kind == kKindValidation || kind == kKindLinkExtraction;
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
@@ -237,6 +250,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       check.tidyInfo = flag(qel::kFlagsTidyMessages, qel::kTidyMessagesOn);
       HtmlCheckOutcome checked = checkHtml(source, scan, check, kMaxElements, kMaxHtmlCheckBytes, tree ? &*tree : nullptr);
       tree.reset();
+      source.setUtf8(std::nullopt);
+      fileBytes = QByteArray();
       if (checked.outOfMemory)
         return failure(-4, QStringLiteral("There was not enough memory to check the HTML of this document (the checks "
                                           "may use up to %1 MB); nothing was checked.")

@@ -59,6 +59,12 @@ class SourceText {
   const std::vector<size_t>& nulOffsets() const { return nulOffsets_; }
   size_t nulCount() const { return nulCount_; }
   bool hasPhp() const { return hasPhp_; }
+  // The text's own UTF-8, when the run holds the bytes the text was decoded from and encoding the text
+  // gives those very bytes back (a file's text taken whole, decoded from UTF-8 with nothing replaced and
+  // no byte-order mark left at its start); none otherwise. The bytes are the caller's: it clears this
+  // before it lets them go.
+  const std::optional<std::string_view>& utf8() const { return utf8_; }
+  void setUtf8(std::optional<std::string_view> bytes) { utf8_ = bytes; }
   int32_t lineCount() const { return static_cast<int32_t>(lineStarts_.size()); }
   // Line (from 1) and column (from 1, UTF-16 units) of an offset.
   int32_t lineOf(size_t offset) const;
@@ -93,6 +99,7 @@ class SourceText {
   std::vector<size_t> nulOffsets_;
   size_t nulCount_ = 0;
   bool hasPhp_ = false;
+  std::optional<std::string_view> utf8_;
 };
 
 // Names of tags and attributes are views: of the text where they are written in lower case (most

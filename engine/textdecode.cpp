@@ -200,6 +200,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     out.bomKind = 1;
     out.encoding = "UTF-8";
     readDeclaredUtf8(bytes.constData() + 3, static_cast<size_t>(bytes.size()) - 3, out, withIndex);
+    if (out.badLine == 0) out.utf8From = 3;
     return out;
   }
   if (bytes.startsWith("\xFE\xFF")) {
@@ -216,6 +217,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
   }
   if (codePage == 65001) {
     readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out, withIndex);
+    if (out.badLine == 0) out.utf8From = 0;
     return out;
   }
   if (codePage >= 0) {
@@ -233,6 +235,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     if (isUtf8Name(name)) {
       out.encoding = "UTF-8";
       readDeclaredUtf8(bytes.constData(), static_cast<size_t>(bytes.size()), out, withIndex);
+      if (out.badLine == 0) out.utf8From = 0;
       return out;
     }
     if (auto text = decodeWith(bytes, name, false)) {
@@ -248,6 +251,7 @@ DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteAr
     out.text = std::move(asUtf8);
     if (withIndex) out.index = std::move(index);
     out.encoding = "UTF-8";
+    out.utf8From = 0;
     return out;
   }
   asUtf8 = std::u16string();

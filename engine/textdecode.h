@@ -28,6 +28,9 @@ struct DecodedText {
   int32_t badColumn = 0;
   uint8_t badByte = 0;
   QByteArray encoding;  // the name of the encoding the text was decoded from
+  // Decoded from UTF-8 with no bad byte: the text is the bytes from this offset on (after a byte-order
+  // mark), so those bytes are its UTF-8 as long as the text is kept as it is.
+  std::optional<size_t> utf8From;
   // Made as UTF-8 is decoded, a few thousand units behind the writing, so that the text need not be
   // read again to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings.
   std::optional<TextIndex> index;

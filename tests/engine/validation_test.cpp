@@ -174,6 +174,17 @@ TEST_F(EngineValidation, ErrorsOnlyModeKeepsTheErrorsAndUnknownModesAreRefused) 
   EXPECT_EQ(e.SetInteger(unknown, qel::kJobMode, -3), -1);
 }
 
+const std::string kHtml5Head = "<!DOCTYPE html>\n<title>t</title>\n<p>";
+
+template <class Text>
+Text repeat(const Text& piece, int times) {
+  Text out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+std::string repeat(const char* piece, int times) { return repeat(std::string(piece), times); }
+std::u16string repeat(const char16_t* piece, int times) { return repeat(std::u16string(piece), times); }
+
 TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
   const int32_t cfg = editorConfiguration();
   TempDir dir;
@@ -195,6 +206,16 @@ TEST_F(EngineValidation, FileModeAndDocumentModeGiveTheSameMessages) {
       // The checks blank the PHP; the source lines are the file's own.
       {"PHP", "<p><?php echo 1; ?>\n<fnord>", {u"<p><?php echo 1; ?>", u"<fnord>"}},
       {"CRLF, CR and LF mixed", "<p>\r\n\r\r<fnord>\n", {u"<p>", u"", u"", u"<fnord>", u""}},
+      // HTML5 pages whose UTF-8 the parser reads as the file holds it: faults after two- and three-byte
+      // characters that run across its 64-byte blocks must keep their places.
+      {"HTML5, UTF-8 read as it is", kHtml5Head + repeat("\xC3\xA9\xE2\x82\xAC", 40) + "<fnord x=1>\n<p>" + repeat("\xC3\xBC", 70) + "<b><i></b>\n",
+       {u"<!DOCTYPE html>", u"<title>t</title>", u"<p>" + repeat(u"\u00E9\u20AC", 40) + u"<fnord x=1>", u"<p>" + repeat(u"\u00FC", 70) + u"<b><i></b>", u""}},
+      {"HTML5, UTF-8 after a BOM", "\xEF\xBB\xBF" + kHtml5Head + repeat("\xE2\x82\xAC", 30) + "<fnord>\n",
+       {u"<!DOCTYPE html>", u"<title>t</title>", u"<p>" + repeat(u"\u20AC", 30) + u"<fnord>", u""}},
+      {"HTML5, a BOM and then U+FEFF", "\xEF\xBB\xBF\xEF\xBB\xBF" + kHtml5Head + "\xC3\xA9<fnord>\n",
+       {u"\uFEFF<!DOCTYPE html>", u"<title>t</title>", u"<p>\u00E9<fnord>", u""}},
+      {"HTML5, a four-byte character", kHtml5Head + "\xF0\x9F\x98\x80\xC3\xA9<fnord>\n",
+       {u"<!DOCTYPE html>", u"<title>t</title>", u"<p>\U0001F600\u00E9<fnord>", u""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
