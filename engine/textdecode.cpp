@@ -3,7 +3,12 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -55,37 +60,107 @@ const char* codePageName(int32_t codePage) {
   }
 }
 
+// Sixteen bytes looked at together: which are not ASCII, which equal a byte, and all of them widened
+// to units. With SSE2 each question is one compare and one mask of the same register.
+class Bytes16 {
+ public:
+  explicit Bytes16(const unsigned char* b)
+#ifdef __SSE2__
+      : v_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) {
+  }
+  uint32_t high() const { return static_cast<uint32_t>(_mm_movemask_epi8(v_)); }
+  uint32_t equalTo(unsigned char c) const {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c)))));
+  }
+  void widenTo(char16_t* o) const {
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v_, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v_, zero));
+  }
+
+ private:
+  __m128i v_;
+#else
+      : b_(b) {
+  }
+  uint32_t high() const {
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < 16; ++j) mask |= uint32_t(b_[j] >= 0x80) << j;
+    return mask;
+  }
+  uint32_t equalTo(unsigned char c) const {
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < 16; ++j) mask |= uint32_t(b_[j] == c) << j;
+    return mask;
+  }
+  void widenTo(char16_t* o) const {
+    for (size_t j = 0; j < 16; ++j) o[j] = b_[j];
+  }
+
+ private:
+  const unsigned char* b_;
+#endif
+};
+
 // UTF-8 to UTF-16 with one U+FFFD for each maximal bad sequence (as the WHATWG decoder does);
 // `firstBad` is the byte offset of the first bad sequence, or npos.
-// `index`, when given, gets the units as they are written, a block at a time while it is in the cache.
 // Writes the units to `out`, which has room for one unit per byte, and answers how many it wrote.
+// `kIndexed`: `index` (a fresh one) gets what TextIndex::add would find in the units written, found
+// from the bytes in the same pass: a changing unit (NUL, CR, or a surrogate, which only a four-byte
+// sequence makes: a bad byte's U+FFFD is not one), a '?' after a '<', and the offsets after the LFs.
+// Once a changing unit is found the text will not be taken whole, so nothing more is tracked.
+template <bool kIndexed>
 size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firstBad, TextIndex* index) {
   const auto* b = reinterpret_cast<const unsigned char*>(data);
   char16_t* o = out;
   *firstBad = std::string::npos;
-  size_t indexed = 0;
-  const auto indexWritten = [&] {
-    const auto written = static_cast<size_t>(o - out);
-    if (written - indexed < 4096) return;
-    index->add(out, indexed, written);
-    indexed = written;
+  bool tracking = kIndexed;  // no changing unit yet
+  bool changing = false;
+  bool questions = false;
+  bool ltBefore = false;  // the last unit written is '<'
+  const auto noteAscii = [&](char16_t c, size_t at) {
+    if (c == 0 || c == u'\r') {
+      changing = true;
+      tracking = false;
+      return;
+    }
+    if (c == u'\n') index->lineStarts.push_back(static_cast<uint32_t>(at + 1));
+    questions |= c == u'?' && ltBefore;
+    ltBefore = c == u'<';
   };
   size_t i = 0;
   while (i < size) {
-    if (index) indexWritten();
-    // The common run of ASCII: sixteen bytes at a time while a block holds ASCII only.
-    constexpr size_t kBlock = 16;
-    while (i + kBlock <= size) {
-      unsigned char high = 0;
-      for (size_t j = 0; j < kBlock; ++j) high |= b[i + j];
-      if (high & 0x80) break;
-      for (size_t j = 0; j < kBlock; ++j) o[j] = b[i + j];
-      o += kBlock;
-      i += kBlock;
-      if (index) indexWritten();
+    // Sixteen bytes at a time: all of them widened, the ASCII ones before the first other byte kept.
+    // There is room: no more units were written than bytes were read.
+    while (i + 16 <= size) {
+      const Bytes16 block(b + i);
+      block.widenTo(o);
+      const uint32_t high = block.high();
+      const uint32_t ascii = high ? static_cast<uint32_t>(__builtin_ctz(high)) : 16;
+      if (kIndexed && tracking && ascii > 0) {
+        const uint32_t kept = (1u << ascii) - 1;
+        if ((block.equalTo(0) | block.equalTo('\r')) & kept) {
+          changing = true;
+          tracking = false;
+        } else {
+          const uint32_t lts = block.equalTo('<');
+          questions |= (((lts << 1) | uint32_t(ltBefore)) & block.equalTo('?') & kept) != 0;
+          ltBefore = (lts >> (ascii - 1)) & 1;
+          const auto at = static_cast<uint32_t>(o - out) + 1;
+          for (uint32_t mask = block.equalTo('\n') & kept; mask != 0; mask &= mask - 1)
+            index->lineStarts.push_back(at + static_cast<uint32_t>(__builtin_ctz(mask)));
+        }
+      }
+      o += ascii;
+      i += ascii;
+      if (high) break;
     }
-    while (i < size && b[i] < 0x80) *o++ = b[i++];
+    while (i < size && b[i] < 0x80) {
+      if (kIndexed && tracking) noteAscii(b[i], static_cast<size_t>(o - out));
+      *o++ = b[i++];
+    }
     if (i >= size) break;
+    ltBefore = false;  // whatever the bytes make is not '<'
     const unsigned char c = b[i];
     int need = 0;
     char32_t cp = 0;
@@ -124,19 +199,25 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
     if (cp >= 0x10000) {
       *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      changing = true;
+      tracking = false;
     } else {
       *o++ = static_cast<char16_t>(cp);
     }
     i = k;
   }
-  if (index) index->add(out, indexed, static_cast<size_t>(o - out));
+  if (kIndexed) {
+    index->changing = changing;
+    index->questionAfterLt = questions;
+  }
   return static_cast<size_t>(o - out);
 }
 
 std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextIndex* index = nullptr) {
   std::u16string out;
   out.resize(size);  // never more units than bytes
-  out.resize(decodeUtf8Into(data, size, out.data(), firstBad, index));
+  out.resize(index ? decodeUtf8Into<true>(data, size, out.data(), firstBad, index)
+                   : decodeUtf8Into<false>(data, size, out.data(), firstBad, nullptr));
   // Room was made for one unit per byte: a text of many multi-byte characters would hold up to three
   // times its size through the run, and after it as the job's source lines.
   if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
