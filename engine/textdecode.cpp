@@ -60,41 +60,58 @@ const char* codePageName(int32_t codePage) {
   }
 }
 
-// Sixteen bytes looked at together: which are not ASCII, which equal a byte, and all of them widened
-// to units. With SSE2 each question is one compare and one mask of the same register.
-class Bytes16 {
+// Sixty-four bytes looked at together: which are not ASCII, which equal a byte (as bits, byte k of
+// the block is bit k), whether any does, and all of them widened to units. With SSE2 the bytes are
+// four registers, asked with a compare and a mask each (a whole question about all four, one mask).
+class Bytes64 {
  public:
-  explicit Bytes16(const unsigned char* b)
 #ifdef __SSE2__
-      : v_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))) {
+  explicit Bytes64(const unsigned char* b) {
+    for (int k = 0; k < 4; ++k) v_[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
   }
-  uint32_t high() const { return static_cast<uint32_t>(_mm_movemask_epi8(v_)); }
-  uint32_t equalTo(unsigned char c) const {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c)))));
+  uint64_t high() const { return join(v_[0], v_[1], v_[2], v_[3]); }
+  uint64_t equalTo(unsigned char c) const {
+    const __m128i w = _mm_set1_epi8(static_cast<char>(c));
+    return join(_mm_cmpeq_epi8(v_[0], w), _mm_cmpeq_epi8(v_[1], w), _mm_cmpeq_epi8(v_[2], w), _mm_cmpeq_epi8(v_[3], w));
+  }
+  bool anyEqualTo(unsigned char c, unsigned char d) const {
+    const __m128i w = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i x = _mm_set1_epi8(static_cast<char>(d));
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v_[k], w), _mm_cmpeq_epi8(v_[k], x)));
+    return _mm_movemask_epi8(any) != 0;
   }
   void widenTo(char16_t* o) const {
     const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v_, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v_, zero));
+    for (int k = 0; k < 4; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k), _mm_unpacklo_epi8(v_[k], zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k + 8), _mm_unpackhi_epi8(v_[k], zero));
+    }
   }
 
  private:
-  __m128i v_;
+  static uint64_t join(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
+  }
+  __m128i v_[4];
 #else
-      : b_(b) {
-  }
-  uint32_t high() const {
-    uint32_t mask = 0;
-    for (uint32_t j = 0; j < 16; ++j) mask |= uint32_t(b_[j] >= 0x80) << j;
+  explicit Bytes64(const unsigned char* b) : b_(b) {}
+  uint64_t high() const {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(b_[k] >= 0x80) << k;
     return mask;
   }
-  uint32_t equalTo(unsigned char c) const {
-    uint32_t mask = 0;
-    for (uint32_t j = 0; j < 16; ++j) mask |= uint32_t(b_[j] == c) << j;
+  uint64_t equalTo(unsigned char c) const {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(b_[k] == c) << k;
     return mask;
   }
+  bool anyEqualTo(unsigned char c, unsigned char d) const { return (equalTo(c) | equalTo(d)) != 0; }
   void widenTo(char16_t* o) const {
-    for (size_t j = 0; j < 16; ++j) o[j] = b_[j];
+    for (int k = 0; k < 64; ++k) o[k] = b_[k];
   }
 
  private:
@@ -130,25 +147,29 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
   };
   size_t i = 0;
   while (i < size) {
-    // Sixteen bytes at a time: all of them widened, the ASCII ones before the first other byte kept.
-    // There is room: no more units were written than bytes were read.
-    while (i + 16 <= size) {
-      const Bytes16 block(b + i);
+    // Sixty-four bytes at a time from an ASCII byte: all of them widened, the ASCII ones before the
+    // first other byte kept. There is room: no more units were written than bytes were read.
+    while (i + 64 <= size && b[i] < 0x80) {
+      const Bytes64 block(b + i);
       block.widenTo(o);
-      const uint32_t high = block.high();
-      const uint32_t ascii = high ? static_cast<uint32_t>(__builtin_ctz(high)) : 16;
-      if (kIndexed && tracking && ascii > 0) {
-        const uint32_t kept = (1u << ascii) - 1;
-        if ((block.equalTo(0) | block.equalTo('\r')) & kept) {
+      const uint64_t high = block.high();
+      const auto ascii = high ? static_cast<uint32_t>(__builtin_ctzll(high)) : 64;
+      if (kIndexed && tracking) {
+        // NUL, CR, '<' and '?' are ASCII, and an ASCII byte is always its own unit, next to the units
+        // of ASCII neighbours: what the block holds of them, the text holds, after its first byte that
+        // is not ASCII too. Only the line starts need the offsets of the units kept.
+        if (block.anyEqualTo(0, '\r')) {
           changing = true;
           tracking = false;
         } else {
-          const uint32_t lts = block.equalTo('<');
-          questions |= (((lts << 1) | uint32_t(ltBefore)) & block.equalTo('?') & kept) != 0;
-          ltBefore = (lts >> (ascii - 1)) & 1;
+          // '?' is rare in a page: the '<' before one are looked for only when there is one.
+          if (block.anyEqualTo('?', '?'))
+            questions |= (((block.equalTo('<') << 1) | uint64_t{ltBefore}) & block.equalTo('?')) != 0;
+          ltBefore = b[i + ascii - 1] == '<';
+          const uint64_t kept = high ? (high & -high) - 1 : ~uint64_t{0};
           const auto at = static_cast<uint32_t>(o - out) + 1;
-          for (uint32_t mask = block.equalTo('\n') & kept; mask != 0; mask &= mask - 1)
-            index->lineStarts.push_back(at + static_cast<uint32_t>(__builtin_ctz(mask)));
+          for (uint64_t mask = block.equalTo('\n') & kept; mask != 0; mask &= mask - 1)
+            index->lineStarts.push_back(at + static_cast<uint32_t>(__builtin_ctzll(mask)));
         }
       }
       o += ascii;

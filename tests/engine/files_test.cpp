@@ -141,8 +141,8 @@ Decoded decodeByteByByte(const std::string& bytes) {
   return d;
 }
 
-// The decoder finds the index in the same pass as it widens the bytes, sixteen at a time where they
-// are ASCII and one at a time elsewhere: the text, the first bad byte and the index must be what the
+// The decoder finds the index in the same pass as it widens the bytes, sixty-four at a time where
+// they are ASCII and one at a time elsewhere: the text, the first bad byte and the index must be what the
 // bytes decoded one by one and a look over the text give, wherever the pieces fall.
 TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) {
   const auto check = [](const std::string& bytes) {
@@ -173,14 +173,14 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
     EXPECT_EQ(d.index->lineStarts, looked.lineStarts);
   };
 
-  for (size_t n = 0; n <= 70; ++n) {
+  for (size_t n = 0; n <= 140; ++n) {
     std::string plain, marked;
     for (size_t k = 0; k < n; ++k) plain += "abc\nde<f?g"[k % 10], marked += "x<?\n"[k % 4];
     check(plain);
     check(marked);
   }
-  const std::string run(48, 'a');
-  for (const size_t at : {size_t{0}, size_t{14}, size_t{15}, size_t{16}, size_t{17}, size_t{31}, size_t{32}, size_t{47}}) {
+  const std::string run(130, 'a');
+  for (const size_t at : {0, 15, 16, 17, 31, 32, 62, 63, 64, 65, 127, 129}) {
     for (const std::string& piece : {std::string("\n"), std::string("\r"), std::string(1, '\0'), std::string("\r\n"), std::string("<?"),
                                      std::string("\xF0\x9F\x98\x80"), std::string("\xC3\xA9"), std::string("\xFF")}) {
       check(run.substr(0, at) + piece + run.substr(at));
@@ -191,13 +191,14 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
       "",
       "\xEF\xBB\xBF",
       "\xEF\xBB\xBF<?x\n",
-      std::string(15, 'a') + "<?" + std::string(20, 'b'),         // '<' ends a block, '?' begins the next
-      std::string(15, 'a') + "<?",                                 // ... and is in the bytes left over
-      std::string(31, 'a') + "<?\xC3\xA9" + std::string(20, 'b'),  // the block that holds them ends in a sequence
-      std::string(10, 'a') + "<\xC3\xA9?" + std::string(20, 'b'),  // a '?' after a character after '<'
-      std::string(10, 'a') + "<\xFF?" + std::string(20, 'b'),      // ... after a bad byte
-      std::string(10, 'a') + "\xC3\xA9<?" + std::string(20, 'b'),  // a pair after a sequence
-      std::string(20, 'a') + "\xC3\xA9<" + std::string(15, 'b') + "?",
+      std::string(63, 'a') + "<?" + std::string(80, 'b'),         // '<' ends a block, '?' begins the next
+      std::string(63, 'a') + "<?",                                 // ... and is in the bytes left over
+      std::string(31, 'a') + "<?\xC3\xA9" + std::string(80, 'b'),  // the block that holds them ends in a sequence
+      std::string(10, 'a') + "<\xC3\xA9?" + std::string(80, 'b'),  // a '?' after a character after '<'
+      std::string(10, 'a') + "<\xFF?" + std::string(80, 'b'),      // ... after a bad byte
+      std::string(10, 'a') + "\xC3\xA9<?" + std::string(80, 'b'),  // a pair after a sequence
+      std::string(20, 'a') + "\xC3\xA9<" + std::string(63, 'b') + "?",
+      "\r" + std::string(70, 'a'), std::string(64, 'a') + "\r" + std::string(70, 'a'),
       "a\n\xE2\x82\xAC\n" + std::string(30, 'c') + "\n",
       "\xC3" + std::string(20, 'a'), std::string(20, 'a') + "\xC3", std::string(20, 'a') + "\xE2\x82",
       "\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80" + std::string(20, '\n'),
@@ -214,7 +215,7 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
   for (int round = 0; round < 3000; ++round) {
     const size_t kinds = round % 2 ? std::size(pieces) : kUnchanging;
     std::string bytes;
-    for (size_t n = random() % 40; n > 0; --n) bytes += pieces[random() % kinds];
+    for (size_t n = random() % 60; n > 0; --n) bytes += pieces[random() % kinds];
     check(bytes);
   }
 }
