@@ -81,6 +81,7 @@ class Bytes64 {
     for (int k = 0; k < 4; ++k) any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v_[k], w), _mm_cmpeq_epi8(v_[k], x)));
     return _mm_movemask_epi8(any) != 0;
   }
+  bool anyEqualTo(unsigned char c) const { return anyEqualTo(c, c); }
   void widenTo(char16_t* o) const {
     const __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
@@ -110,6 +111,7 @@ class Bytes64 {
     return mask;
   }
   bool anyEqualTo(unsigned char c, unsigned char d) const { return (equalTo(c) | equalTo(d)) != 0; }
+  bool anyEqualTo(unsigned char c) const { return equalTo(c) != 0; }
   void widenTo(char16_t* o) const {
     for (int k = 0; k < 64; ++k) o[k] = b_[k];
   }
@@ -163,7 +165,7 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
           tracking = false;
         } else {
           // '?' is rare in a page: the '<' before one are looked for only when there is one.
-          if (block.anyEqualTo('?', '?'))
+          if (block.anyEqualTo('?'))
             questions |= (((block.equalTo('<') << 1) | uint64_t{ltBefore}) & block.equalTo('?')) != 0;
           ltBefore = b[i + ascii - 1] == '<';
           const uint64_t kept = high ? (high & -high) - 1 : ~uint64_t{0};

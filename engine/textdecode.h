@@ -28,8 +28,9 @@ struct DecodedText {
   int32_t badColumn = 0;
   uint8_t badByte = 0;
   QByteArray encoding;  // the name of the encoding the text was decoded from
-  // Made as UTF-8 is decoded, a few thousand units behind the writing, so that the text need not be
-  // read again to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings.
+  // Found from the bytes in the same pass that decodes UTF-8, so that the text need not be read again
+  // to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings. Once a
+  // changing unit is found the rest is not looked for: the text is not taken whole then.
   std::optional<TextIndex> index;
 };
 

@@ -67,7 +67,7 @@ TEST(EngineFiles, Utf8IsDecodedTheSameWhereverItsSequencesFallInTheText) {
 }
 
 TEST(EngineFiles, TheIndexMadeWhileDecodingIsTheOneALookOverTheTextMakes) {
-  // Long enough for several of the decoder's index blocks, with what the index notes at their edges.
+  // Long pages, with what the index notes near their start and far in.
   const std::string line = "<p class=\"x\">caf\xC3\xA9 \xF0\x9F\x98\x80 text</p>\n";
   std::string many;
   while (many.size() < 20000) many += line;
