@@ -1,6 +1,5 @@
 #include "textdecode.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #ifdef __SSE2__
@@ -12,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qelengine {
 
@@ -286,17 +286,51 @@ std::optional<std::u16string> decodeWith(const QByteArray& bytes, const QByteArr
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
-// A charset declared by a meta element or an XML declaration near the start of the bytes.
-QByteArray declaredCharset(const QByteArray& bytes) {
-  static const QRegularExpression pattern(
-      QStringLiteral(R"((?:<meta[^>]*?charset\s*=\s*["']?|<\?xml[^>]*?encoding\s*=\s*["'])([A-Za-z0-9._:-]{1,40}))"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QString head = QString::fromLatin1(bytes.left(4096));
-  const QRegularExpressionMatch m = pattern.match(head);
-  return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isCharsetNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == ':' ||
+         c == '-';
+}
+
+// Whether `text` holds `word` (lower-case ASCII letters and '?') at `at`, its letters in either case.
+bool holdsWordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    const char c = text[at + k];
+    if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != word[k]) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+QByteArray declaredCharset(const QByteArray& bytes) {
+  // The first '<' that opens "<meta" or "<?xml" and, before the '>' that ends it, holds "charset" or
+  // "encoding", spaces, '=', spaces and a quote (optional after charset) before the name: the
+  // first such word that is followed so names the charset.
+  const std::string_view head(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), kCharsetHeadBytes)));
+  for (size_t open = head.find('<'); open != std::string_view::npos; open = head.find('<', open + 1)) {
+    const bool meta = holdsWordAt(head, open + 1, "meta");
+    if (!meta && !holdsWordAt(head, open + 1, "?xml")) continue;
+    const std::string_view word = meta ? "charset" : "encoding";
+    const size_t end = std::min(head.find('>', open + 5), head.size());
+    for (size_t at = open + 5; at + word.size() <= end; ++at) {
+      if (!holdsWordAt(head, at, word)) continue;
+      size_t k = at + word.size();
+      while (k < head.size() && isAsciiSpace(head[k])) ++k;
+      if (k == head.size() || head[k] != '=') continue;
+      for (++k; k < head.size() && isAsciiSpace(head[k]);) ++k;
+      const bool quoted = k < head.size() && (head[k] == '"' || head[k] == '\'');
+      if (!quoted && !meta) continue;
+      k += quoted;
+      size_t name = 0;
+      while (name < 40 && k + name < head.size() && isCharsetNameByte(head[k + name])) ++name;
+      if (name > 0) return QByteArray(head.data() + k, static_cast<qsizetype>(name));
+    }
+  }
+  return QByteArray();
+}
 
 DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex) {
   DecodedText out;

@@ -38,6 +38,11 @@ struct DecodedText {
 // make the index of a text decoded from UTF-8.
 DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex = false);
 
+// The charset that a meta element ("charset=") or an XML declaration ("encoding=") names in the first
+// kCharsetHeadBytes of the bytes, or nothing.
+constexpr qsizetype kCharsetHeadBytes = 4096;
+QByteArray declaredCharset(const QByteArray& bytes);
+
 std::vector<std::u16string> splitLines(const std::u16string& text);
 // The same lines as views into the text.
 std::vector<std::u16string_view> lineViews(const std::u16string& text);

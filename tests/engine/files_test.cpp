@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -216,6 +217,42 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
     const size_t kinds = round % 2 ? std::size(pieces) : kUnchanging;
     std::string bytes;
     for (size_t n = random() % 60; n > 0; --n) bytes += pieces[random() % kinds];
+    check(bytes);
+  }
+}
+
+// The charset a page declares is found by a scan of its head: what this pattern finds in it.
+TEST(EngineFiles, TheDeclaredCharsetIsWhatThePatternFindsInTheHead) {
+  const QRegularExpression pattern(
+      QStringLiteral(R"((?:<meta[^>]*?charset\s*=\s*["']?|<\?xml[^>]*?encoding\s*=\s*["'])([A-Za-z0-9._:-]{1,40}))"),
+      QRegularExpression::CaseInsensitiveOption);
+  const auto check = [&](const std::string& bytes) {
+    SCOPED_TRACE(testing::Message() << "bytes \"" << QByteArray::fromStdString(bytes).toPercentEncoding("<>=\"' ").toStdString() << "\"");
+    const QByteArray b = QByteArray::fromStdString(bytes);
+    const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(b.left(kCharsetHeadBytes)));
+    EXPECT_EQ(declaredCharset(b), m.hasMatch() ? m.captured(1).toLatin1() : QByteArray());
+  };
+  const std::string cases[] = {
+      "<meta charset=\"utf-8\">",
+      "<!DOCTYPE html><html><head><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; CHARSET=ISO-8859-1\">",
+      "<?xml version=\"1.0\" encoding='windows-1250'?><html>",
+      "<?xml version=\"1.0\" encoding=utf-8?><meta charset=koi8-r>",  // the declaration's name must be quoted
+      "<meta name=x><p>charset=utf-8",                                 // not inside the element
+      "<meta charset=><meta charset=\"\" charset= 'big5'>",
+      "<meta data-charset=\"x\" charset =\t\"gbk\">",
+      "<meta charset=" + std::string(50, 'a'),
+      std::string(4090, ' ') + "<meta charset=utf-8",  // cut by the end of the head
+      std::string(4080, ' ') + "<?xml encoding='" + "ab",
+      "<meta\x85" "charset\xA0=\x0B\"utf-8\">", "<meta charset\x0B=\x0C\"utf-8\">",
+  };
+  for (const std::string& bytes : cases) check(bytes);
+  const std::string pieces[] = {"<meta", "<META ", "<?xml", "<?XmL ", "<", "?", ">", "charset", "ChArSeT", "encoding", "ENCODING",
+                                "=", " ", "\t", "\x0B", "\x85", "\xA0", "\"", "'", "utf-8", "x", "a.b:c_d-e", "\xC3\xA9", "/",
+                                std::string(45, 'n')};
+  std::mt19937 random(4096);
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes = round % 4 == 0 ? std::string(4050 + random() % 40, ' ') : std::string();
+    for (size_t n = random() % 16; n > 0; --n) bytes += pieces[random() % std::size(pieces)];
     check(bytes);
   }
 }
