@@ -22,7 +22,8 @@ namespace qelengine {
 
 // What one pass over a text finds for SourceText::takeUnchanged: whether it holds a unit that the line
 // constructor would change (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and the offsets
-// after its LFs. A decoder adds the units it has written while they are fresh in the cache.
+// after its LFs. The UTF-8 decoder finds the same from the bytes as it decodes them. Only `changing`
+// holds for the whole text once it is set: what is found after it is not read.
 struct TextIndex {
   bool changing = false;
   bool questionAfterLt = false;

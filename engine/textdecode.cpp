@@ -1,12 +1,17 @@
 #include "textdecode.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qelengine {
 
@@ -55,37 +60,130 @@ const char* codePageName(int32_t codePage) {
   }
 }
 
+// Sixty-four bytes looked at together: which are not ASCII, which equal a byte (as bits, byte k of
+// the block is bit k), whether any does, and all of them widened to units. With SSE2 the bytes are
+// four registers, asked with a compare and a mask each (a whole question about all four, one mask).
+class Bytes64 {
+ public:
+#ifdef __SSE2__
+  explicit Bytes64(const unsigned char* b) {
+    for (int k = 0; k < 4; ++k) v_[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+  }
+  uint64_t high() const { return join(v_[0], v_[1], v_[2], v_[3]); }
+  uint64_t equalTo(unsigned char c) const {
+    const __m128i w = _mm_set1_epi8(static_cast<char>(c));
+    return join(_mm_cmpeq_epi8(v_[0], w), _mm_cmpeq_epi8(v_[1], w), _mm_cmpeq_epi8(v_[2], w), _mm_cmpeq_epi8(v_[3], w));
+  }
+  bool anyEqualTo(unsigned char c, unsigned char d) const {
+    const __m128i w = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i x = _mm_set1_epi8(static_cast<char>(d));
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v_[k], w), _mm_cmpeq_epi8(v_[k], x)));
+    return _mm_movemask_epi8(any) != 0;
+  }
+  bool anyEqualTo(unsigned char c) const { return anyEqualTo(c, c); }
+  void widenTo(char16_t* o) const {
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k), _mm_unpacklo_epi8(v_[k], zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * k + 8), _mm_unpackhi_epi8(v_[k], zero));
+    }
+  }
+
+ private:
+  static uint64_t join(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(a))) |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(b))) << 16 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(c))) << 32 |
+           static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(d))) << 48;
+  }
+  __m128i v_[4];
+#else
+  explicit Bytes64(const unsigned char* b) : b_(b) {}
+  uint64_t high() const {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(b_[k] >= 0x80) << k;
+    return mask;
+  }
+  uint64_t equalTo(unsigned char c) const {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) mask |= uint64_t(b_[k] == c) << k;
+    return mask;
+  }
+  bool anyEqualTo(unsigned char c, unsigned char d) const { return (equalTo(c) | equalTo(d)) != 0; }
+  bool anyEqualTo(unsigned char c) const { return equalTo(c) != 0; }
+  void widenTo(char16_t* o) const {
+    for (int k = 0; k < 64; ++k) o[k] = b_[k];
+  }
+
+ private:
+  const unsigned char* b_;
+#endif
+};
+
 // UTF-8 to UTF-16 with one U+FFFD for each maximal bad sequence (as the WHATWG decoder does);
 // `firstBad` is the byte offset of the first bad sequence, or npos.
-// `index`, when given, gets the units as they are written, a block at a time while it is in the cache.
 // Writes the units to `out`, which has room for one unit per byte, and answers how many it wrote.
+// `kIndexed`: `index` (a fresh one) gets what TextIndex::add would find in the units written, found
+// from the bytes in the same pass: a changing unit (NUL, CR, or a surrogate, which only a four-byte
+// sequence makes: a bad byte's U+FFFD is not one), a '?' after a '<', and the offsets after the LFs.
+// Once a changing unit is found the text will not be taken whole, so nothing more is tracked.
+template <bool kIndexed>
 size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firstBad, TextIndex* index) {
   const auto* b = reinterpret_cast<const unsigned char*>(data);
   char16_t* o = out;
   *firstBad = std::string::npos;
-  size_t indexed = 0;
-  const auto indexWritten = [&] {
-    const auto written = static_cast<size_t>(o - out);
-    if (written - indexed < 4096) return;
-    index->add(out, indexed, written);
-    indexed = written;
+  bool tracking = kIndexed;  // no changing unit yet
+  bool changing = false;
+  bool questions = false;
+  bool ltBefore = false;  // the last unit written is '<'
+  const auto noteAscii = [&](char16_t c, size_t at) {
+    if (c == 0 || c == u'\r') {
+      changing = true;
+      tracking = false;
+      return;
+    }
+    if (c == u'\n') index->lineStarts.push_back(static_cast<uint32_t>(at + 1));
+    questions |= c == u'?' && ltBefore;
+    ltBefore = c == u'<';
   };
   size_t i = 0;
   while (i < size) {
-    if (index) indexWritten();
-    // The common run of ASCII: sixteen bytes at a time while a block holds ASCII only.
-    constexpr size_t kBlock = 16;
-    while (i + kBlock <= size) {
-      unsigned char high = 0;
-      for (size_t j = 0; j < kBlock; ++j) high |= b[i + j];
-      if (high & 0x80) break;
-      for (size_t j = 0; j < kBlock; ++j) o[j] = b[i + j];
-      o += kBlock;
-      i += kBlock;
-      if (index) indexWritten();
+    // Sixty-four bytes at a time from an ASCII byte: all of them widened, the ASCII ones before the
+    // first other byte kept. There is room: no more units were written than bytes were read.
+    while (i + 64 <= size && b[i] < 0x80) {
+      const Bytes64 block(b + i);
+      block.widenTo(o);
+      const uint64_t high = block.high();
+      const auto ascii = high ? static_cast<uint32_t>(__builtin_ctzll(high)) : 64;
+      if (kIndexed && tracking) {
+        // NUL, CR, '<' and '?' are ASCII, and an ASCII byte is always its own unit, next to the units
+        // of ASCII neighbours: what the block holds of them, the text holds, after its first byte that
+        // is not ASCII too. Only the line starts need the offsets of the units kept.
+        if (block.anyEqualTo(0, '\r')) {
+          changing = true;
+          tracking = false;
+        } else {
+          // '?' is rare in a page: the '<' before one are looked for only when there is one.
+          if (block.anyEqualTo('?'))
+            questions |= (((block.equalTo('<') << 1) | uint64_t{ltBefore}) & block.equalTo('?')) != 0;
+          ltBefore = b[i + ascii - 1] == '<';
+          const uint64_t kept = high ? (high & -high) - 1 : ~uint64_t{0};
+          const auto at = static_cast<uint32_t>(o - out) + 1;
+          for (uint64_t mask = block.equalTo('\n') & kept; mask != 0; mask &= mask - 1)
+            index->lineStarts.push_back(at + static_cast<uint32_t>(__builtin_ctzll(mask)));
+        }
+      }
+      o += ascii;
+      i += ascii;
+      if (high) break;
     }
-    while (i < size && b[i] < 0x80) *o++ = b[i++];
+    while (i < size && b[i] < 0x80) {
+      if (kIndexed && tracking) noteAscii(b[i], static_cast<size_t>(o - out));
+      *o++ = b[i++];
+    }
     if (i >= size) break;
+    ltBefore = false;  // whatever the bytes make is not '<'
     const unsigned char c = b[i];
     int need = 0;
     char32_t cp = 0;
@@ -124,19 +222,25 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
     if (cp >= 0x10000) {
       *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      changing = true;
+      tracking = false;
     } else {
       *o++ = static_cast<char16_t>(cp);
     }
     i = k;
   }
-  if (index) index->add(out, indexed, static_cast<size_t>(o - out));
+  if (kIndexed) {
+    index->changing = changing;
+    index->questionAfterLt = questions;
+  }
   return static_cast<size_t>(o - out);
 }
 
 std::u16string decodeUtf8(const char* data, size_t size, size_t* firstBad, TextIndex* index = nullptr) {
   std::u16string out;
   out.resize(size);  // never more units than bytes
-  out.resize(decodeUtf8Into(data, size, out.data(), firstBad, index));
+  out.resize(index ? decodeUtf8Into<true>(data, size, out.data(), firstBad, index)
+                   : decodeUtf8Into<false>(data, size, out.data(), firstBad, nullptr));
   // Room was made for one unit per byte: a text of many multi-byte characters would hold up to three
   // times its size through the run, and after it as the job's source lines.
   if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
@@ -182,17 +286,51 @@ std::optional<std::u16string> decodeWith(const QByteArray& bytes, const QByteArr
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
-// A charset declared by a meta element or an XML declaration near the start of the bytes.
-QByteArray declaredCharset(const QByteArray& bytes) {
-  static const QRegularExpression pattern(
-      QStringLiteral(R"((?:<meta[^>]*?charset\s*=\s*["']?|<\?xml[^>]*?encoding\s*=\s*["'])([A-Za-z0-9._:-]{1,40}))"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QString head = QString::fromLatin1(bytes.left(4096));
-  const QRegularExpressionMatch m = pattern.match(head);
-  return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isCharsetNameByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == ':' ||
+         c == '-';
+}
+
+// Whether `text` holds `word` (lower-case ASCII letters and '?') at `at`, its letters in either case.
+bool holdsWordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at > text.size() || text.size() - at < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    const char c = text[at + k];
+    if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != word[k]) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+QByteArray declaredCharset(const QByteArray& bytes) {
+  // The first '<' that opens "<meta" or "<?xml" and, before the '>' that ends it, holds "charset" or
+  // "encoding", spaces, '=', spaces and a quote (optional after charset) before the name: the
+  // first such word that is followed so names the charset.
+  const std::string_view head(bytes.constData(), static_cast<size_t>(std::min<qsizetype>(bytes.size(), kCharsetHeadBytes)));
+  for (size_t open = head.find('<'); open != std::string_view::npos; open = head.find('<', open + 1)) {
+    const bool meta = holdsWordAt(head, open + 1, "meta");
+    if (!meta && !holdsWordAt(head, open + 1, "?xml")) continue;
+    const std::string_view word = meta ? "charset" : "encoding";
+    const size_t end = std::min(head.find('>', open + 5), head.size());
+    for (size_t at = open + 5; at + word.size() <= end; ++at) {
+      if (!holdsWordAt(head, at, word)) continue;
+      size_t k = at + word.size();
+      while (k < head.size() && isAsciiSpace(head[k])) ++k;
+      if (k == head.size() || head[k] != '=') continue;
+      for (++k; k < head.size() && isAsciiSpace(head[k]);) ++k;
+      const bool quoted = k < head.size() && (head[k] == '"' || head[k] == '\'');
+      if (!quoted && !meta) continue;
+      k += quoted;
+      size_t name = 0;
+      while (name < 40 && k + name < head.size() && isCharsetNameByte(head[k + name])) ++name;
+      if (name > 0) return QByteArray(head.data() + k, static_cast<qsizetype>(name));
+    }
+  }
+  return QByteArray();
+}
 
 DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex) {
   DecodedText out;

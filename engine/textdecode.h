@@ -31,14 +31,20 @@ struct DecodedText {
   // Decoded from UTF-8 with no bad byte: the text is the bytes from this offset on (after a byte-order
   // mark), so those bytes are its UTF-8 as long as the text is kept as it is.
   std::optional<size_t> utf8From;
-  // Made as UTF-8 is decoded, a few thousand units behind the writing, so that the text need not be
-  // read again to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings.
+  // Found from the bytes in the same pass that decodes UTF-8, so that the text need not be read again
+  // to be taken whole by the checks (SourceText::takeUnchanged); none for other encodings. Once a
+  // changing unit is found the rest is not looked for: the text is not taken whole then.
   std::optional<TextIndex> index;
 };
 
 // `codePage` < 0: none named. `charset`: a charset name from a response, may be empty. `withIndex`:
 // make the index of a text decoded from UTF-8.
 DecodedText decodeBytes(const QByteArray& bytes, int32_t codePage, const QByteArray& charset, bool withIndex = false);
+
+// The charset that a meta element ("charset=") or an XML declaration ("encoding=") names in the first
+// kCharsetHeadBytes of the bytes, or nothing.
+constexpr qsizetype kCharsetHeadBytes = 4096;
+QByteArray declaredCharset(const QByteArray& bytes);
 
 std::vector<std::u16string> splitLines(const std::u16string& text);
 // The same lines as views into the text.
