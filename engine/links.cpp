@@ -229,17 +229,32 @@ bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, siz
   return true;
 }
 
-// Asked of every start tag, so told by the length first.
+// Asked of every start tag, so told by the first unit, then compared a unit at a time: most tags
+// (span, div, p, li, code...) are told apart at their first unit.
 bool mayHaveLinks(std::u16string_view n) {
-  switch (n.size()) {
-    case 1: return n[0] == u'a' || n[0] == u'q';
-    case 3: return n == u"img" || n == u"ins" || n == u"del";
-    case 4: return n == u"area" || n == u"link" || n == u"form" || n == u"html" || n == u"meta";
-    case 5: return n == u"audio" || n == u"video" || n == u"track" || n == u"frame" || n == u"embed" || n == u"style";
-    case 6: return n == u"script" || n == u"source" || n == u"iframe" || n == u"object";
-    case 10: return n == u"blockquote";
+  if (n.empty()) return false;
+  switch (n[0]) {
+    case u'a': return n.size() == 1 || sameName(n, u"area") || sameName(n, u"audio");
+    case u'b': return sameName(n, u"blockquote");
+    case u'd': return sameName(n, u"del");
+    case u'e': return sameName(n, u"embed");
+    case u'f': return sameName(n, u"form") || sameName(n, u"frame");
+    case u'h': return sameName(n, u"html");
+    case u'i': return sameName(n, u"img") || sameName(n, u"ins") || sameName(n, u"iframe");
+    case u'l': return sameName(n, u"link");
+    case u'm': return sameName(n, u"meta");
+    case u'o': return sameName(n, u"object");
+    case u'q': return n.size() == 1;
+    case u's': return sameName(n, u"style") || sameName(n, u"script") || sameName(n, u"source");
+    case u't': return sameName(n, u"track");
+    case u'v': return sameName(n, u"video");
     default: return false;
   }
+}
+
+// The elements whose source and track children name audio, video or images.
+bool isMediaParent(std::u16string_view n) {
+  return sameName(n, u"audio") || sameName(n, u"video") || sameName(n, u"picture");
 }
 
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
@@ -251,10 +266,10 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
     const ScannedTag& tag = scan.tags[k];
     const std::u16string_view n = tag.name;
     if (tag.kind == ScannedTag::Kind::End) {
-      if (n == media) media.clear();
+      if (!media.empty() && sameName(n, media)) media.clear();
       continue;
     }
-    if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
+    if (isMediaParent(n) && !tag.selfClosing) media = n;
     // Most tags name nothing: only the elements below and style attributes and elements do.
     if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
