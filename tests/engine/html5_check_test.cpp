@@ -147,14 +147,16 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
 
 // URL values without a unit the rules judge are passed over at once; every ASCII unit, written in the
 // path and in the fragment, must still be told exactly as the rules say: '%' without two hexadecimal
-// digits, control characters, DEL and the space anywhere; the other forbidden characters before '#'.
+// digits, blanks and the space anywhere; the other forbidden characters before '#'.
 TEST(EngineHtml5, EveryAsciiUnitOfAUrlIsJudgedAsTheRulesSay) {
   const std::u16string forbidden = u"\"<>\\^`{|}";
   std::vector<std::u16string> body;
   Found expected;
   for (char16_t c = 1; c < 0x80; ++c) {
     if (c == u'\'' || c == u'&') continue;  // they end the quoted value, or start a reference
-    const bool control = c <= u' ' || c == 0x7F;
+    // The parser reads the other control characters and DEL as U+FFFD, which no URL rule judges.
+    if (c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F) continue;
+    const bool control = c <= u' ';
     for (const bool inFragment : {false, true}) {
       body.push_back(std::u16string(u"<a href='a") + (inFragment ? u"#b" : u"") + c + u"z.html'>x</a>");
       const bool bad = c == u'%' || control || (!inFragment && forbidden.find(c) != std::u16string::npos);
@@ -162,8 +164,10 @@ TEST(EngineHtml5, EveryAsciiUnitOfAUrlIsJudgedAsTheRulesSay) {
     }
   }
   Found urls;
-  for (const auto& f : found(check(page(body))))
-    if (f.second == kIdBadUrl) urls.push_back(f);
+  for (const Message& m : check(page(body))) {
+    if (m.id == kIdBadUrl) urls.emplace_back(m.line, m.id);
+    else ADD_FAILURE() << m.line << " " << m.id << " " << m.text.toStdString();
+  }
   EXPECT_EQ(urls, expected);
 }
 
