@@ -778,17 +778,41 @@ QString joinPlainPath(const QString& folder, bool folderDots, std::u16string_vie
   });
   if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
   // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
+  // Most of the others only climb first ("../x.html"): the path is the two joined, less a segment
+  // of the folder per climb.
   const auto isDotSegment = [&](size_t start, size_t end) {
     return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
   };
-  bool dots = false;
-  for (size_t start = 0; start <= reference.size() && !dots;) {
-    const size_t slash = std::min(reference.find(u'/', start), reference.size());
-    dots = isDotSegment(start, slash);
-    start = slash + 1;
+  // Whether a "." or ".." segment is among the reference's from `from` on.
+  const auto dotsFrom = [&](size_t from) {
+    for (size_t start = from; start <= reference.size();) {
+      const size_t slash = std::min(reference.find(u'/', start), reference.size());
+      if (isDotSegment(start, slash)) return true;
+      start = slash + 1;
+    }
+    return false;
+  };
+  const auto joined = [&](qsizetype folderLength, size_t from) {
+    const QStringView rest(reference.data() + from, static_cast<qsizetype>(reference.size() - from));
+    QString path;
+    path.reserve(folderLength + rest.size());
+    path.append(QStringView(folder).left(folderLength)).append(rest);
+    return path;
+  };
+  if (folderDots) {
+    // Resolved segment by segment below.
+  } else if (!reference.starts_with(u"../")) {
+    if (!dotsFrom(0)) return joined(folder.size(), 0);
+  } else {
+    // Climbing no higher than the folder's root, and no "." or ".." segment after the climbs.
+    size_t from = 0;
+    size_t up = 0;
+    for (; from + 3 < reference.size() && reference.substr(from, 3) == u"../"; from += 3) ++up;
+    qsizetype end = folder.size() - 1;  // the folder's final '/'
+    size_t climbed = 0;
+    for (; climbed < up && end > 0; ++climbed) end = folder.lastIndexOf(QLatin1Char('/'), end - 1);
+    if (climbed == up && !dotsFrom(from)) return joined(end + 1, from);
   }
-  if (!dots && !folderDots)
-    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
   // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
   // ending in "/".
   const std::u16string merged =
