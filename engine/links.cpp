@@ -632,16 +632,33 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
 
 // A root-relative reference ("/x", not "//host") of a local document resolves under the mapped folder
 // that holds the document, the way the web server serves it; ".." cannot climb above that folder.
-std::optional<QUrl> resolveUnderMappedFolder(const QUrl& base, const QString& reference, const LookupTables* lookups) {
+// `rootFolder`, when given, holds the mapped folder of the base once found (a run asks for it once).
+std::optional<QUrl> resolveUnderMappedFolder(const QUrl& base, const QString& reference, const LookupTables* lookups,
+                                             std::optional<QString>* rootFolder = nullptr) {
   if (!lookups || !base.isLocalFile() || !reference.startsWith(QLatin1Char('/')) || reference.startsWith(QLatin1String("//")))
     return std::nullopt;
-  const QString folder = lookups->rootFolderOf(base.toLocalFile());
+  std::optional<QString> found;
+  std::optional<QString>& kept = rootFolder ? *rootFolder : found;
+  if (!kept) kept = lookups->rootFolderOf(base.toLocalFile());
+  const QString& folder = *kept;
   if (folder.isEmpty()) return std::nullopt;
   const QUrl clamped = QUrl(QStringLiteral("file:///")).resolved(QUrl(reference));
   QString relative = QLatin1Char('.') + clamped.path(QUrl::FullyEncoded);
   if (clamped.hasQuery()) relative += QLatin1Char('?') + clamped.query(QUrl::FullyEncoded);
   if (clamped.hasFragment()) relative += QLatin1Char('#') + clamped.fragment(QUrl::FullyEncoded);
   return QUrl::fromLocalFile(folder).resolved(QUrl(relative));
+}
+
+// Whether a reference starts with a scheme other than "file" ("https:", "mailto:"): it then names no
+// local file, whatever the base, and need not be parsed as an address to tell so.
+bool namesOtherScheme(std::u16string_view reference) {
+  const auto isAlpha = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (reference.empty() || !isAlpha(reference.front())) return false;
+  size_t k = 1;
+  while (k < reference.size() && (isAlpha(reference[k]) || (reference[k] >= u'0' && reference[k] <= u'9') ||
+                                  reference[k] == u'+' || reference[k] == u'-' || reference[k] == u'.'))
+    ++k;
+  return k < reference.size() && reference[k] == u':' && !equalsIgnoringAsciiCase(reference.substr(0, k), u"file");
 }
 
 bool looksLikeHtmlFile(const QString& path) {
@@ -951,8 +968,10 @@ class LocalChecker {
     Target t;
     t.path = baseFolder_.isEmpty() ? QString() : joinPlainPath(baseFolder_, baseFolderDots_, addressPart);
     t.local = !t.path.isEmpty();
-    if (!t.local) {
-      const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
+    if (!t.local && !namesOtherScheme(addressPart)) {
+      const QString reference = qs(addressPart);
+      std::optional<QUrl> mapped = resolveUnderMappedFolder(base_, reference, &lookups_, &rootFolder_);
+      const QUrl url = mapped ? std::move(*mapped) : base_.resolved(QUrl(reference));
       t.local = url.isValid() && url.isLocalFile();
       if (t.local) t.path = url.toLocalFile();
     }
@@ -988,6 +1007,7 @@ class LocalChecker {
   const DocumentPlace& place_;
   QUrl base_;
   QString baseFolder_;  // of a base that is a local path, with its final "/"
+  std::optional<QString> rootFolder_;  // the mapped folder that holds the base, once asked for
   bool baseFolderDots_ = false;
   const LookupTables& lookups_;
   std::shared_ptr<const AnchorSet> own_;
