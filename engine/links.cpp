@@ -1082,20 +1082,21 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   // Title, meta description and base address: the first of each.
   std::optional<QString> title, description, baseHref;
   for (const RawTextSpan& span : scan.rawTexts) {
-    if (span.element == u"title") {
+    if (sameName(span.element, u"title")) {
       title = qs(decodeCharacterReferences(std::u16string_view(t).substr(span.start, span.end - span.start), false));
       break;
     }
   }
   for (const ScannedTag& tag : scan.tags) {
-    if (tag.kind != ScannedTag::Kind::Start) continue;
-    if (!description && tag.name == u"meta") {
+    // Both names have four units: most tags are passed over by their length.
+    if (tag.kind != ScannedTag::Kind::Start || tag.name.size() != 4) continue;
+    if (!description && sameName(tag.name, u"meta")) {
       const ScannedAttribute* name = tag.attribute(u"name");
       const ScannedAttribute* content = tag.attribute(u"content");
       if (name && content && equalsIgnoringAsciiCase(trimHtmlSpace(name->value(t)), u"description"))
         description = qs(decodeCharacterReferences(content->value(t), true));
     }
-    if (!baseHref && tag.name == u"base")
+    if (!baseHref && sameName(tag.name, u"base"))
       if (const ScannedAttribute* href = tag.attribute(u"href")) baseHref = qs(href->value(t));
   }
 
