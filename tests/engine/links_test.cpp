@@ -268,7 +268,9 @@ TEST_F(EngineLinks, OnlyReferencesThatResolveToLocalFilesAreCheckedAsLocal) {
     const QUrl url = base.resolved(QUrl(QString::fromStdU16String(references[i])));
     const bool isLocal = url.isValid() && url.isLocalFile();
     EXPECT_EQ((links[i].flags & 0x1) != 0, isLocal);
-    if (isLocal) EXPECT_EQ(links[i].status, QFileInfo::exists(url.toLocalFile()) ? 2 : 3);
+    if (isLocal) {
+      EXPECT_EQ(links[i].status, QFileInfo::exists(url.toLocalFile()) ? 2 : 3);
+    }
     local += isLocal;
   }
   EXPECT_GE(local, 4);  // the file: links, a_b:c.html and b.html#here at least
