@@ -110,9 +110,7 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
       made.closesItsOwnKind = closesItsOwnKind(tag.name);
     });
     NameTable::Entry& n = names[name];
-    // Written in place, field by field: a tag put together on the stack and then copied whole is
-    // read back wider than its fields were written, which stalls the copy on every tag.
-    OutlineTag& o = tags_.emplace_back();
+    OutlineTag o;
     o.name = name;
     std::tie(o.line, o.character) = source.positionAfter(tag.start, line);
     if (tag.kind == ScannedTag::Kind::Start) {
@@ -141,6 +139,7 @@ void Outline::takeTags(const SourceText& source, const ScanResult& scan, const L
         if (top == name) break;
       }
     }
+    tags_.push_back(o);
   }
   // The label text grew by doubling: its spare room would be held as long as the result.
   if (labels_.capacity() - labels_.size() > labels_.size() / 8) labels_.shrink_to_fit();
