@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -184,6 +185,8 @@ struct NameFacts {
   int64_t attributeNumber = -1;  // in Rules::attributeNumbers
   const std::vector<std::pair<std::u16string_view, ValueSet>>* values = nullptr;  // the value sets of an attribute
   bool orderedChildren = false;  // an element whose children are asked for in an order (requiredChildren)
+  bool linkOrButton = false;     // a or button: interactive content must not nest in it
+  bool head = false;
   enum class Special : uint8_t { None, Url, Data, Role, Id };
   Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only)
 };
@@ -201,6 +204,17 @@ bool isFormattingName(std::u16string_view n) {
     default: return false;
   }
 }
+
+// The units a URL value is judged by (see urlValue): '%', control characters, DEL, the space and the
+// characters the URL standard forbids, as bits of the ASCII range.
+constexpr std::array<uint64_t, 2> kUrlUnitsJudged = [] {
+  std::array<uint64_t, 2> bits{};
+  const auto set = [&](unsigned c) { bits[c / 64] |= uint64_t{1} << (c % 64); };
+  for (unsigned c = 0; c <= 0x20; ++c) set(c);
+  for (const char c : std::string_view("%\"<>\\^`{|}\x7F")) set(static_cast<unsigned char>(c));
+  return bits;
+}();
+bool mayBeBadInUrl(char16_t c) { return c < 0x80 && ((kUrlUnitsJudged[c / 64] >> (c % 64)) & 1) != 0; }
 
 bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -230,6 +244,8 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
     f.special = NameFacts::Special::Role;
   else if (n == u"id")
     f.special = NameFacts::Special::Id;
+  f.linkOrButton = n == u"a" || n == u"button";
+  f.head = n == u"head";
   f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
                       n == u"picture" || n == u"hgroup";
   return f;
@@ -610,7 +626,7 @@ class Checker {
         const HtmlTreeNode& parent = node(n.parent);
         broken[k] = broken[static_cast<size_t>(n.parent)];
         interactiveAncestor[k] = interactiveAncestor[static_cast<size_t>(n.parent)];
-        if (parent.space == HtmlTreeNode::Space::Html && (nameOf(parent) == u"a" || nameOf(parent) == u"button"))
+        if (parent.space == HtmlTreeNode::Space::Html && facts(parent).linkOrButton)
           interactiveAncestor[k] = n.parent;
       }
       if (n.kind == HtmlTreeNode::Kind::Text) {
@@ -623,7 +639,7 @@ class Checker {
         }
         continue;
       }
-      if (nameOf(n) == u"head" && n.space == HtmlTreeNode::Space::Html) headNeedsTitle(static_cast<int32_t>(k));
+      if (n.space == HtmlTreeNode::Space::Html && facts(n).head) headNeedsTitle(static_cast<int32_t>(k));
       if (!n.written) continue;
       if (n.space != HtmlTreeNode::Space::Html) {
         if (needsEndTag(n)) unclosed(n);
@@ -866,6 +882,8 @@ class Checker {
   // by the standard and allowed.
   void urlValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
     const std::u16string_view v = trimHtmlSpace(valueOf(at));
+    // Most values hold none of the units judged below: they are passed over by one look-up per unit.
+    if (std::none_of(v.begin(), v.end(), mayBeBadInUrl)) return;
     const size_t fragment = v.find(u'#');
     for (size_t i = 0; i < v.size(); ++i) {
       const char16_t c = v[i];

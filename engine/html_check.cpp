@@ -40,18 +40,23 @@ struct Limit {
 };
 
 // The first tag beyond the nesting estimate's limits; a scan that stopped at its element limit is
-// beyond them at its last tag.
+// beyond them at its last tag. A scan made with the nesting guard has judged its tags already: it
+// stopped at the first tag beyond the limits, if any.
 Limit checkLimits(const ScanResult& scan) {
-  NestingEstimate nesting;
-  for (size_t k = 0; k < scan.tags.size(); ++k) {
-    switch (nesting.add(scan.tags[k])) {
-      case NestingEstimate::Verdict::TooDeep:
-        return {kIdNestingTooDeep, k};
-      case NestingEstimate::Verdict::TooManyAttributes:
-        return {kIdTooManyAttributes, k};
-      case NestingEstimate::Verdict::Within:
-        break;
+  const auto limitOf = [](NestingEstimate::Verdict verdict, size_t k) -> Limit {
+    switch (verdict) {
+      case NestingEstimate::Verdict::TooDeep: return {kIdNestingTooDeep, k};
+      case NestingEstimate::Verdict::TooManyAttributes: return {kIdTooManyAttributes, k};
+      case NestingEstimate::Verdict::Within: break;
     }
+    return {};
+  };
+  if (scan.nestingJudged) {
+    if (const Limit limit = limitOf(scan.nestingVerdict, scan.tags.size() - 1); limit.id != 0 && !scan.tags.empty()) return limit;
+  } else {
+    NestingEstimate nesting;
+    for (size_t k = 0; k < scan.tags.size(); ++k)
+      if (const Limit limit = limitOf(nesting.add(scan.tags[k]), k); limit.id != 0) return limit;
   }
   if (scan.stoppedAtLimit && !scan.tags.empty()) return {kIdTooManyElements, scan.tags.size() - 1};
   return {};

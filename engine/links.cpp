@@ -229,17 +229,32 @@ bool refreshTarget(const std::u16string& t, const ScannedAttribute& content, siz
   return true;
 }
 
-// Asked of every start tag, so told by the length first.
+// Asked of every start tag, so told by the first unit, then compared a unit at a time: most tags
+// (span, div, p, li, code...) are told apart at their first unit.
 bool mayHaveLinks(std::u16string_view n) {
-  switch (n.size()) {
-    case 1: return n[0] == u'a' || n[0] == u'q';
-    case 3: return n == u"img" || n == u"ins" || n == u"del";
-    case 4: return n == u"area" || n == u"link" || n == u"form" || n == u"html" || n == u"meta";
-    case 5: return n == u"audio" || n == u"video" || n == u"track" || n == u"frame" || n == u"embed" || n == u"style";
-    case 6: return n == u"script" || n == u"source" || n == u"iframe" || n == u"object";
-    case 10: return n == u"blockquote";
+  if (n.empty()) return false;
+  switch (n[0]) {
+    case u'a': return n.size() == 1 || sameName(n, u"area") || sameName(n, u"audio");
+    case u'b': return sameName(n, u"blockquote");
+    case u'd': return sameName(n, u"del");
+    case u'e': return sameName(n, u"embed");
+    case u'f': return sameName(n, u"form") || sameName(n, u"frame");
+    case u'h': return sameName(n, u"html");
+    case u'i': return sameName(n, u"img") || sameName(n, u"ins") || sameName(n, u"iframe");
+    case u'l': return sameName(n, u"link");
+    case u'm': return sameName(n, u"meta");
+    case u'o': return sameName(n, u"object");
+    case u'q': return n.size() == 1;
+    case u's': return sameName(n, u"style") || sameName(n, u"script") || sameName(n, u"source");
+    case u't': return sameName(n, u"track");
+    case u'v': return sameName(n, u"video");
     default: return false;
   }
+}
+
+// The elements whose source and track children name audio, video or images.
+bool isMediaParent(std::u16string_view n) {
+  return sameName(n, u"audio") || sameName(n, u"video") || sameName(n, u"picture");
 }
 
 void collectFromTags(const SourceText& source, const ScanResult& scan, std::vector<Link>& links) {
@@ -251,10 +266,10 @@ void collectFromTags(const SourceText& source, const ScanResult& scan, std::vect
     const ScannedTag& tag = scan.tags[k];
     const std::u16string_view n = tag.name;
     if (tag.kind == ScannedTag::Kind::End) {
-      if (n == media) media.clear();
+      if (!media.empty() && sameName(n, media)) media.clear();
       continue;
     }
-    if ((n == u"audio" || n == u"video" || n == u"picture") && !tag.selfClosing) media = n;
+    if (isMediaParent(n) && !tag.selfClosing) media = n;
     // Most tags name nothing: only the elements below and style attributes and elements do.
     if (!mayHaveLinks(n) && !tag.attribute(u"style")) continue;
     auto attr = [&](std::u16string_view name) { return tag.attribute(name); };
@@ -617,16 +632,33 @@ void addAnchorsOfUtf8(std::string_view t, AnchorSet& anchors) {
 
 // A root-relative reference ("/x", not "//host") of a local document resolves under the mapped folder
 // that holds the document, the way the web server serves it; ".." cannot climb above that folder.
-std::optional<QUrl> resolveUnderMappedFolder(const QUrl& base, const QString& reference, const LookupTables* lookups) {
+// `rootFolder`, when given, holds the mapped folder of the base once found (a run asks for it once).
+std::optional<QUrl> resolveUnderMappedFolder(const QUrl& base, const QString& reference, const LookupTables* lookups,
+                                             std::optional<QString>* rootFolder = nullptr) {
   if (!lookups || !base.isLocalFile() || !reference.startsWith(QLatin1Char('/')) || reference.startsWith(QLatin1String("//")))
     return std::nullopt;
-  const QString folder = lookups->rootFolderOf(base.toLocalFile());
+  std::optional<QString> found;
+  std::optional<QString>& kept = rootFolder ? *rootFolder : found;
+  if (!kept) kept = lookups->rootFolderOf(base.toLocalFile());
+  const QString& folder = *kept;
   if (folder.isEmpty()) return std::nullopt;
   const QUrl clamped = QUrl(QStringLiteral("file:///")).resolved(QUrl(reference));
   QString relative = QLatin1Char('.') + clamped.path(QUrl::FullyEncoded);
   if (clamped.hasQuery()) relative += QLatin1Char('?') + clamped.query(QUrl::FullyEncoded);
   if (clamped.hasFragment()) relative += QLatin1Char('#') + clamped.fragment(QUrl::FullyEncoded);
   return QUrl::fromLocalFile(folder).resolved(QUrl(relative));
+}
+
+// Whether a reference starts with a scheme other than "file" ("https:", "mailto:"): it then names no
+// local file, whatever the base, and need not be parsed as an address to tell so.
+bool namesOtherScheme(std::u16string_view reference) {
+  const auto isAlpha = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (reference.empty() || !isAlpha(reference.front())) return false;
+  size_t k = 1;
+  while (k < reference.size() && (isAlpha(reference[k]) || (reference[k] >= u'0' && reference[k] <= u'9') ||
+                                  reference[k] == u'+' || reference[k] == u'-' || reference[k] == u'.'))
+    ++k;
+  return k < reference.size() && reference[k] == u':' && !equalsIgnoringAsciiCase(reference.substr(0, k), u"file");
 }
 
 bool looksLikeHtmlFile(const QString& path) {
@@ -763,17 +795,41 @@ QString joinPlainPath(const QString& folder, bool folderDots, std::u16string_vie
   });
   if (!plain || !folder.startsWith(QLatin1Char('/')) || !folder.endsWith(QLatin1Char('/'))) return {};
   // Most references name no "." or ".." segment, nor does the folder: the path is the two joined.
+  // Most of the others only climb first ("../x.html"): the path is the two joined, less a segment
+  // of the folder per climb.
   const auto isDotSegment = [&](size_t start, size_t end) {
     return (end - start == 1 && reference[start] == u'.') || (end - start == 2 && reference[start] == u'.' && reference[start + 1] == u'.');
   };
-  bool dots = false;
-  for (size_t start = 0; start <= reference.size() && !dots;) {
-    const size_t slash = std::min(reference.find(u'/', start), reference.size());
-    dots = isDotSegment(start, slash);
-    start = slash + 1;
+  // Whether a "." or ".." segment is among the reference's from `from` on.
+  const auto dotsFrom = [&](size_t from) {
+    for (size_t start = from; start <= reference.size();) {
+      const size_t slash = std::min(reference.find(u'/', start), reference.size());
+      if (isDotSegment(start, slash)) return true;
+      start = slash + 1;
+    }
+    return false;
+  };
+  const auto joined = [&](qsizetype folderLength, size_t from) {
+    const QStringView rest(reference.data() + from, static_cast<qsizetype>(reference.size() - from));
+    QString path;
+    path.reserve(folderLength + rest.size());
+    path.append(QStringView(folder).left(folderLength)).append(rest);
+    return path;
+  };
+  if (folderDots) {
+    // Resolved segment by segment below.
+  } else if (!reference.starts_with(u"../")) {
+    if (!dotsFrom(0)) return joined(folder.size(), 0);
+  } else {
+    // Climbing no higher than the folder's root, and no "." or ".." segment after the climbs.
+    size_t from = 0;
+    size_t up = 0;
+    for (; from + 3 < reference.size() && reference.substr(from, 3) == u"../"; from += 3) ++up;
+    qsizetype end = folder.size() - 1;  // the folder's final '/'
+    size_t climbed = 0;
+    for (; climbed < up && end > 0; ++climbed) end = folder.lastIndexOf(QLatin1Char('/'), end - 1);
+    if (climbed == up && !dotsFrom(from)) return joined(end + 1, from);
   }
-  if (!dots && !folderDots)
-    return QString(folder).append(QStringView(reference.data(), static_cast<qsizetype>(reference.size())));
   // Else the segments after the first "/", "." and ".." removed; a last "." or ".." leaves the path
   // ending in "/".
   const std::u16string merged =
@@ -912,8 +968,10 @@ class LocalChecker {
     Target t;
     t.path = baseFolder_.isEmpty() ? QString() : joinPlainPath(baseFolder_, baseFolderDots_, addressPart);
     t.local = !t.path.isEmpty();
-    if (!t.local) {
-      const QUrl url = resolveUnderMappedFolder(base_, qs(addressPart), &lookups_).value_or(base_.resolved(QUrl(qs(addressPart))));
+    if (!t.local && !namesOtherScheme(addressPart)) {
+      const QString reference = qs(addressPart);
+      std::optional<QUrl> mapped = resolveUnderMappedFolder(base_, reference, &lookups_, &rootFolder_);
+      const QUrl url = mapped ? std::move(*mapped) : base_.resolved(QUrl(reference));
       t.local = url.isValid() && url.isLocalFile();
       if (t.local) t.path = url.toLocalFile();
     }
@@ -949,6 +1007,7 @@ class LocalChecker {
   const DocumentPlace& place_;
   QUrl base_;
   QString baseFolder_;  // of a base that is a local path, with its final "/"
+  std::optional<QString> rootFolder_;  // the mapped folder that holds the base, once asked for
   bool baseFolderDots_ = false;
   const LookupTables& lookups_;
   std::shared_ptr<const AnchorSet> own_;
@@ -1023,20 +1082,21 @@ void collectLinks(const SourceText& source, const ScanResult& scan, const Docume
   // Title, meta description and base address: the first of each.
   std::optional<QString> title, description, baseHref;
   for (const RawTextSpan& span : scan.rawTexts) {
-    if (span.element == u"title") {
+    if (sameName(span.element, u"title")) {
       title = qs(decodeCharacterReferences(std::u16string_view(t).substr(span.start, span.end - span.start), false));
       break;
     }
   }
   for (const ScannedTag& tag : scan.tags) {
-    if (tag.kind != ScannedTag::Kind::Start) continue;
-    if (!description && tag.name == u"meta") {
+    // Both names have four units: most tags are passed over by their length.
+    if (tag.kind != ScannedTag::Kind::Start || tag.name.size() != 4) continue;
+    if (!description && sameName(tag.name, u"meta")) {
       const ScannedAttribute* name = tag.attribute(u"name");
       const ScannedAttribute* content = tag.attribute(u"content");
       if (name && content && equalsIgnoringAsciiCase(trimHtmlSpace(name->value(t)), u"description"))
         description = qs(decodeCharacterReferences(content->value(t), true));
     }
-    if (!baseHref && tag.name == u"base")
+    if (!baseHref && sameName(tag.name, u"base"))
       if (const ScannedAttribute* href = tag.attribute(u"href")) baseHref = qs(href->value(t));
   }
 

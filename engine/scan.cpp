@@ -16,6 +16,7 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiUpper(char16_t c) { return static_cast<char16_t>(c - u'A') < 26; }
 char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool startsWithIgnoringCase(std::u16string_view text, size_t at, std::u16string_view prefix) {
@@ -362,8 +363,10 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
       tag.kind = ScannedTag::Kind::End;
       tag.start = i;
       size_t p = i + 2;
-      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
-      tag.name = names.lower(std::u16string_view(t).substr(i + 2, p - i - 2));
+      bool upper = false;  // most names are written in lower case: they are views of the text
+      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') upper |= isAsciiUpper(t[p++]);
+      tag.name = std::u16string_view(t).substr(i + 2, p - i - 2);
+      if (upper) tag.name = names.lower(tag.name);
       const size_t end = t.find(u'>', p);
       tag.end = end == std::u16string::npos ? n : end + 1;
       i = tag.end;
@@ -378,8 +381,10 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
     ScannedTag tag;
     tag.start = i;
     size_t p = i + 1;
-    while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') ++p;
-    tag.name = names.lower(std::u16string_view(t).substr(i + 1, p - i - 1));
+    bool upper = false;
+    while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>') upper |= isAsciiUpper(t[p++]);
+    tag.name = std::u16string_view(t).substr(i + 1, p - i - 1);
+    if (upper) tag.name = names.lower(tag.name);
     if (!keepAll) attributes.clear();
     const size_t first = attributes.size();
     bool closed = false;
@@ -396,9 +401,10 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
       }
       ScannedAttribute a;
       a.nameStart = p;
-      ++p;  // the first unit belongs to the name even when it is '='
-      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>' && t[p] != u'=') ++p;
-      a.name = names.lower(std::u16string_view(t).substr(a.nameStart, p - a.nameStart));
+      upper = isAsciiUpper(t[p++]);  // the first unit belongs to the name even when it is '='
+      while (p < n && !isHtmlSpace(t[p]) && t[p] != u'/' && t[p] != u'>' && t[p] != u'=') upper |= isAsciiUpper(t[p++]);
+      a.name = std::u16string_view(t).substr(a.nameStart, p - a.nameStart);
+      if (upper) a.name = names.lower(a.name);
       size_t q = p;
       while (q < n && isHtmlSpace(t[q])) ++q;
       if (q < n && t[q] == u'=') {
@@ -452,33 +458,47 @@ bool tokenize(const std::u16string& t, size_t maxElements, ScannedNames& names, 
 
 namespace {
 
+// Asked of every start tag: told by the first unit, then compared a unit at a time, so that most
+// names (span, div, p, code...) are told apart at once.
 bool isVoidName(std::u16string_view n) {
-  switch (n.size()) {
-    case 2: return n == u"br" || n == u"hr";
-    case 3: return n == u"img" || n == u"col" || n == u"wbr";
-    case 4: return n == u"meta" || n == u"link" || n == u"area" || n == u"base";
-    case 5: return n == u"input" || n == u"embed" || n == u"param" || n == u"track" || n == u"frame";
-    case 6: return n == u"source" || n == u"keygen";
-    case 7: return n == u"isindex";
-    case 8: return n == u"basefont";
+  if (n.size() < 2) return false;
+  switch (n[0]) {
+    case u'a': return sameName(n, u"area");
+    case u'b': return sameName(n, u"br") || sameName(n, u"base") || sameName(n, u"basefont");
+    case u'c': return sameName(n, u"col");
+    case u'e': return sameName(n, u"embed");
+    case u'f': return sameName(n, u"frame");
+    case u'h': return sameName(n, u"hr");
+    case u'i': return sameName(n, u"img") || sameName(n, u"input") || sameName(n, u"isindex");
+    case u'k': return sameName(n, u"keygen");
+    case u'l': return sameName(n, u"link");
+    case u'm': return sameName(n, u"meta");
+    case u'p': return sameName(n, u"param");
+    case u's': return sameName(n, u"source");
+    case u't': return sameName(n, u"track");
+    case u'w': return sameName(n, u"wbr");
     default: return false;
   }
 }
+
+constexpr uint32_t twoUnits(char16_t a, char16_t b) { return uint32_t{a} << 16 | b; }
 
 // Elements whose start tag ends an open element of the same family.
 int32_t implicitFamily(std::u16string_view n) {
   switch (n.size()) {
     case 1: return n[0] == u'p' ? 1 : 0;
     case 2:
-      if (n == u"li") return 2;
-      if (n == u"dt" || n == u"dd") return 3;
-      if (n == u"tr") return 6;
-      if (n == u"td" || n == u"th") return 7;
-      if (n == u"rb" || n == u"rt" || n == u"rp") return 9;
-      return 0;
-    case 5: return n == u"thead" || n == u"tbody" || n == u"tfoot" ? 8 : 0;
-    case 6: return n == u"option" ? 4 : 0;
-    case 8: return n == u"optgroup" ? 5 : 0;
+      switch (twoUnits(n[0], n[1])) {
+        case twoUnits(u'l', u'i'): return 2;
+        case twoUnits(u'd', u't'): case twoUnits(u'd', u'd'): return 3;
+        case twoUnits(u't', u'r'): return 6;
+        case twoUnits(u't', u'd'): case twoUnits(u't', u'h'): return 7;
+        case twoUnits(u'r', u'b'): case twoUnits(u'r', u't'): case twoUnits(u'r', u'p'): return 9;
+        default: return 0;
+      }
+    case 5: return n[0] == u't' && (sameName(n, u"thead") || sameName(n, u"tbody") || sameName(n, u"tfoot")) ? 8 : 0;
+    case 6: return sameName(n, u"option") ? 4 : 0;
+    case 8: return sameName(n, u"optgroup") ? 5 : 0;
     default: return 0;
   }
 }
@@ -516,23 +536,33 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
 
 ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesting) {
   ScanResult out;
-  // Every tag starts with '<': room for them at once spares the copies of a growing list, up to a
-  // bound, so that a text of unclosed tags that the nesting guard stops early costs no more.
+  // Every tag starts with '<': room for them at once spares the copies of a growing list (and the
+  // first touches of the fresh memory each copy writes). With the nesting guard the first room is
+  // bounded, so that a text of unclosed tags that the guard stops early costs no more; a text still
+  // within the limits when that room is full gets room for all its tags then, in one step.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
   const auto [lts, equals] = countTagsAndEquals(t);
-  const size_t tagRoom = std::min({lts, maxTags + 1, guardNesting ? size_t{4096} : maxTags + 1});
+  const size_t fullRoom = std::min(lts, maxTags + 1);
+  const size_t tagRoom = guardNesting ? std::min(fullRoom, size_t{4096}) : fullRoom;
   out.tags.reserve(tagRoom);
   // Most attributes have a value after '=': room for as many spares the copies of a list grown by
   // doubling, and its final trim. A '=' in the text between tags is not an attribute, so the room
   // is bounded by a few per tag kept; the spare room is given back below.
-  out.attributes.reserve(std::min(equals, 4 * tagRoom));
+  const auto attributeRoom = [&](size_t tags) { return std::min(equals, 4 * tags); };
+  out.attributes.reserve(attributeRoom(tagRoom));
   NestingEstimate nesting;
   bool stop = false;
-  // The tokenizer writes every tag's attributes to the one list, one tag's after another's.
+  out.nestingJudged = guardNesting;
+  // The tokenizer writes every tag's attributes to the one list, one tag's after another's (the tags'
+  // pointers to them are set once the list is whole, below).
   out.stoppedAtLimit = tokenize(
       t, maxElements, out.names, out.attributes, true,
       [&](ScannedTag&& tag, size_t) {
-        if (guardNesting && nesting.add(tag) != NestingEstimate::Verdict::Within) stop = true;
+        if (guardNesting && (out.nestingVerdict = nesting.add(tag)) != NestingEstimate::Verdict::Within) stop = true;
+        if (out.tags.size() == out.tags.capacity() && out.tags.size() < fullRoom) {
+          out.tags.reserve(fullRoom);
+          if (out.attributes.capacity() < attributeRoom(fullRoom)) out.attributes.reserve(attributeRoom(fullRoom));
+        }
         out.tags.push_back(tag);
         return !stop;
       },

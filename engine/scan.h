@@ -206,6 +206,10 @@ struct ScanResult {
   // or more than twice as many tags, or (with the nesting guard) its last tag is nested deeper than
   // kMaxNestingDepth or has more than kMaxAttributesPerElement attributes.
   bool stoppedAtLimit = false;
+  // With the nesting guard, the estimate has judged every tag kept: `nestingVerdict` is its verdict on
+  // the last one (Within unless the guard stopped the scan there), so that it need not be run again.
+  bool nestingJudged = false;
+  NestingEstimate::Verdict nestingVerdict = NestingEstimate::Verdict::Within;
 };
 
 // Tags past `maxElements` start tags (or 2 x `maxElements` tags) are not kept, so memory stays

@@ -145,6 +145,32 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
   }
 }
 
+// URL values without a unit the rules judge are passed over at once; every ASCII unit, written in the
+// path and in the fragment, must still be told exactly as the rules say: '%' without two hexadecimal
+// digits, blanks and the space anywhere; the other forbidden characters before '#'.
+TEST(EngineHtml5, EveryAsciiUnitOfAUrlIsJudgedAsTheRulesSay) {
+  const std::u16string forbidden = u"\"<>\\^`{|}";
+  std::vector<std::u16string> body;
+  Found expected;
+  for (char16_t c = 1; c < 0x80; ++c) {
+    if (c == u'\'' || c == u'&') continue;  // they end the quoted value, or start a reference
+    // The parser reads the other control characters and DEL as U+FFFD, which no URL rule judges.
+    if (c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F) continue;
+    const bool control = c <= u' ';
+    for (const bool inFragment : {false, true}) {
+      body.push_back(std::u16string(u"<a href='a") + (inFragment ? u"#b" : u"") + c + u"z.html'>x</a>");
+      const bool bad = c == u'%' || control || (!inFragment && forbidden.find(c) != std::u16string::npos);
+      if (bad) expected.emplace_back(static_cast<int32_t>(body.size()) + 2, kIdBadUrl);
+    }
+  }
+  Found urls;
+  for (const Message& m : check(page(body))) {
+    if (m.id == kIdBadUrl) urls.emplace_back(m.line, m.id);
+    else ADD_FAILURE() << m.line << " " << m.id << " " << m.text.toStdString();
+  }
+  EXPECT_EQ(urls, expected);
+}
+
 TEST(EngineHtml5, EachElementTakesTheRolesItAllows) {
   struct Case {
     std::u16string markup;

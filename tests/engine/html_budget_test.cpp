@@ -118,6 +118,56 @@ TEST(EngineHtmlBounds, PastTheElementLimitTheScanStopsAndOneErrorSaysSo) {
   EXPECT_FALSE(scanHtml(source.text(), kMaxElements).stoppedAtLimit);
 }
 
+// A scan made with the nesting guard has judged its tags as it went, and the checker takes its verdict
+// instead of judging them again: over a guarded and an unguarded scan it must name the same fault at
+// the same tag (or none).
+TEST(EngineHtmlBounds, TheGuardedScansVerdictIsTheOneTheCheckerWouldReach) {
+  std::u16string deep = u"<!DOCTYPE html><title>t</title>";
+  for (int k = 0; k < kMaxNestingDepth + 5; ++k) deep += u"<div>\n";
+  std::u16string attributes = u"<!DOCTYPE html><title>t</title><p>x</p>\n<p";
+  for (int k = 0; k <= kMaxAttributesPerElement; ++k) attributes += {u' ', char16_t(u'a' + k % 26), char16_t(u'a' + k / 26), u'=', u'1'};
+  attributes += u">y</p><p>z</p>";
+  std::u16string closed = u"<!DOCTYPE html><title>t</title>";
+  for (int k = 0; k < kMaxNestingDepth + 5; ++k) closed += u"<div>x</div>\n";
+  struct Case {
+    const char* what;
+    std::u16string text;
+    size_t maxElements;
+    int32_t id;  // of the one message, or 0 for a document the checks run on
+  };
+  const Case cases[] = {
+      {"nested too deep", deep, kMaxElements, kIdNestingTooDeep},
+      {"too many attributes", attributes, kMaxElements, kIdTooManyAttributes},
+      {"too many elements", closed, 100, kIdTooManyElements},
+      {"within the limits", closed, kMaxElements, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SourceText source(std::vector<std::u16string>{c.text});
+    std::vector<Message> found[2];
+    for (const bool guard : {false, true}) {
+      const ScanResult scan = scanHtml(source.text(), c.maxElements, guard);
+      found[guard] = checkHtml(source, scan, HtmlCheckSettings{}, c.maxElements, kMaxHtmlCheckBytes).messages;
+      EXPECT_EQ(tidyLimitExceeded(scan), c.id != 0);
+    }
+    ASSERT_EQ(found[0].size(), found[1].size());
+    for (size_t k = 0; k < found[0].size(); ++k) {
+      EXPECT_EQ(found[0][k].id, found[1][k].id);
+      EXPECT_EQ(found[0][k].line, found[1][k].line);
+      EXPECT_EQ(found[0][k].character, found[1][k].character);
+      EXPECT_EQ(found[0][k].length, found[1][k].length);
+      EXPECT_EQ(found[0][k].text, found[1][k].text);
+    }
+    if (c.id != 0) {
+      ASSERT_EQ(found[1].size(), 1u);
+      EXPECT_EQ(found[1][0].id, c.id);
+    } else {
+      for (const Message& m : found[1])
+        EXPECT_TRUE(m.id != kIdNestingTooDeep && m.id != kIdTooManyAttributes && m.id != kIdTooManyElements) << m.id;
+    }
+  }
+}
+
 // Fills a block with a pattern of its own, and checks it.
 void fill(void* block, size_t n, unsigned seed) {
   auto* bytes = static_cast<unsigned char*>(block);

@@ -5,6 +5,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -237,6 +240,40 @@ TEST_F(EngineLinks, LocalLinksAreCheckedWhileValidating) {
     EXPECT_EQ(links[1].flags & 0x1, 0x1);
     EXPECT_EQ(links[1].status, 2);
   }
+}
+
+// A reference that starts with a scheme other than "file" is known to name no local file before it is
+// parsed as an address: whatever the letters, digits and signs around the colon, each link must be
+// local exactly when the address it resolves to is a local file.
+TEST_F(EngineLinks, OnlyReferencesThatResolveToLocalFilesAreCheckedAsLocal) {
+  const int32_t cfg = editorConfiguration();
+  TempDir dir;
+  writeFileBytes(dir / "b.html", "<p id=here>");
+  writeFileBytes(dir / "a_b:c.html", "<p id=here>");
+  const std::u16string file = u16path(dir / "b.html");
+  const std::u16string references[] = {
+      u"HTTPS://example.com/b.html", u"mailto:x@example.com", u"x-y.z+1:b.html", u"b:b.html",
+      u"file://" + file,             u"FILE://" + file + u"#here", u"File:" + file,     u"a_b:c.html",
+      u"1x:b.html",                  u"-x:b.html",                 u":b.html",          u"b.html#here",
+  };
+  std::string page = "<html><body>\n";
+  for (const std::u16string& r : references) page += "<a href=\"" + narrow(r) + "\">x</a>\n";
+  writeFileBytes(dir / "index.html", page);
+  const QUrl base = QUrl::fromLocalFile(QString::fromStdU16String(u16path(dir / "index.html")));
+  const std::vector<LinkRow> links = readLinks(e, runOk(e, cfg, fileJob(e, u16path(dir / "index.html"))));
+  ASSERT_EQ(links.size(), std::size(references));
+  int local = 0;
+  for (size_t i = 0; i < links.size(); ++i) {
+    SCOPED_TRACE(narrow(references[i]));
+    const QUrl url = base.resolved(QUrl(QString::fromStdU16String(references[i])));
+    const bool isLocal = url.isValid() && url.isLocalFile();
+    EXPECT_EQ((links[i].flags & 0x1) != 0, isLocal);
+    if (isLocal) {
+      EXPECT_EQ(links[i].status, QFileInfo::exists(url.toLocalFile()) ? 2 : 3);
+    }
+    local += isLocal;
+  }
+  EXPECT_GE(local, 4);  // the file: links, a_b:c.html and b.html#here at least
 }
 
 // Counts the times a file is opened, through inotify.
