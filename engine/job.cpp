@@ -209,6 +209,8 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // text is then held once, not twice, through the run.
   std::optional<SourceText> taken =
       fileMode ? SourceText::takeUnchanged(decodedText, decodedIndex ? &*decodedIndex : nullptr) : std::nullopt;
+  // What the decoder counted for the scan, of the very text taken whole.
+  const std::optional<TagsAndEquals> counted = taken && decodedIndex ? decodedIndex->counted : std::nullopt;
   decodedIndex.reset();
   const bool takeWhole = taken.has_value();
   if (fileMode && !takeWhole) lines = lineViews(decodedText);
@@ -224,7 +226,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
   // A spell check reads the visible text of an HTML document; a plain-text one (kind 20) is read by lines.
   const bool spellingHtml = kind == kKindSpelling && !isPlainTextName(job);
   // A validation stops its scan at hostile nesting, which the HTML checks refuse anyway.
-  ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements, kind == kKindValidation) : ScanResult{};
+  ScanResult scan = html || spellingHtml ? scanHtml(source.text(), kMaxElements, kind == kKindValidation, counted) : ScanResult{};
   // A page of many tags has its document tree built with its scan put aside, and scanned again after:
   // the scan is then never held beside the parser's whole output, the largest thing of the run.
   std::optional<HtmlTree> tree;
@@ -233,7 +235,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     const HtmlTreeSizes sizes{2 * scan.tags.size() + 16, scan.attributes.size()};
     scan = ScanResult{};
     tree = parseHtmlTree(source, kMaxHtmlCheckBytes, sizes);
-    scan = scanHtml(source.text(), kMaxElements, true);
+    scan = scanHtml(source.text(), kMaxElements, true, counted);
   }
   const LookupTables& lookups = *settings.configuration.lookupTables();
   auto result = std::make_shared<ResultHandle>();

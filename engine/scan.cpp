@@ -83,26 +83,6 @@ size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
   return std::u16string_view::npos;
 }
 
-// How many '<' and '=' the text holds: counted a block at a time in sixteen bits, as wide as the units.
-std::pair<size_t, size_t> countTagsAndEquals(std::u16string_view text) {
-  const char16_t* p = text.data();
-  const size_t n = text.size();
-  constexpr size_t kBlock = 4096;
-  size_t lts = 0;
-  size_t equals = 0;
-  for (size_t from = 0; from < n; from += kBlock) {
-    const size_t to = std::min(n, from + kBlock);
-    uint16_t ltsInBlock = 0;
-    uint16_t equalsInBlock = 0;
-    for (size_t k = from; k < to; ++k) {
-      ltsInBlock += uint16_t(p[k] == u'<');
-      equalsInBlock += uint16_t(p[k] == u'=');
-    }
-    lts += ltsInBlock;
-    equals += equalsInBlock;
-  }
-  return {lts, equals};
-}
 
 size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
   while (from < text.size()) {
@@ -534,14 +514,35 @@ NestingEstimate::Verdict NestingEstimate::add(const ScannedTag& tag) {
   return open_.size() > static_cast<size_t>(kMaxNestingDepth) ? Verdict::TooDeep : Verdict::Within;
 }
 
-ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesting) {
+// Counted a block at a time in sixteen bits, as wide as the units.
+TagsAndEquals countTagsAndEquals(std::u16string_view text) {
+  const char16_t* p = text.data();
+  const size_t n = text.size();
+  constexpr size_t kBlock = 4096;
+  size_t lts = 0;
+  size_t equals = 0;
+  for (size_t from = 0; from < n; from += kBlock) {
+    const size_t to = std::min(n, from + kBlock);
+    uint16_t ltsInBlock = 0;
+    uint16_t equalsInBlock = 0;
+    for (size_t k = from; k < to; ++k) {
+      ltsInBlock += uint16_t(p[k] == u'<');
+      equalsInBlock += uint16_t(p[k] == u'=');
+    }
+    lts += ltsInBlock;
+    equals += equalsInBlock;
+  }
+  return {lts, equals};
+}
+
+ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesting, std::optional<TagsAndEquals> counted) {
   ScanResult out;
   // Every tag starts with '<': room for them at once spares the copies of a growing list (and the
   // first touches of the fresh memory each copy writes). With the nesting guard the first room is
   // bounded, so that a text of unclosed tags that the guard stops early costs no more; a text still
   // within the limits when that room is full gets room for all its tags then, in one step.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  const auto [lts, equals] = countTagsAndEquals(t);
+  const auto [lts, equals] = counted ? *counted : countTagsAndEquals(t);
   const size_t fullRoom = std::min(lts, maxTags + 1);
   const size_t tagRoom = guardNesting ? std::min(fullRoom, size_t{4096}) : fullRoom;
   out.tags.reserve(tagRoom);

@@ -24,10 +24,19 @@ namespace qelengine {
 // constructor would change (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and the offsets
 // after its LFs. The UTF-8 decoder finds the same from the bytes as it decodes them. Only `changing`
 // holds for the whole text once it is set: what is found after it is not read.
+// How many '<' and '=' a text holds: the tag scan sizes its lists from them.
+struct TagsAndEquals {
+  size_t lts = 0;
+  size_t equals = 0;
+};
+TagsAndEquals countTagsAndEquals(std::u16string_view text);
+
 struct TextIndex {
   bool changing = false;
   bool questionAfterLt = false;
   std::vector<uint32_t> lineStarts{0};
+  // Counted by a decoder as it wrote a text that nothing changes (never by add).
+  std::optional<TagsAndEquals> counted;
 
   // Adds the units [from, to) of `text`, which follow the ones added before (`from` > 0 reads the unit
   // before it); nothing more once a changing unit is found.
@@ -218,7 +227,9 @@ struct ScanResult {
 inline constexpr size_t kMaxKeptAttributes = 257;
 // With `guardNesting`, the scan also stops at the first tag the nesting estimate finds beyond its
 // limits, so that hostile nesting costs no more memory than the first thousand tags.
-ScanResult scanHtml(const std::u16string& text, size_t maxElements, bool guardNesting = false);
+// `counted`: the text's '<' and '=' when they are known already (they size the lists only).
+ScanResult scanHtml(const std::u16string& text, size_t maxElements, bool guardNesting = false,
+                    std::optional<TagsAndEquals> counted = std::nullopt);
 // The same tags handed over one by one and not kept, for a caller that needs a few of them only (a tag
 // and its names are good during the call only).
 void scanHtmlTags(const std::u16string& text, size_t maxElements, const std::function<void(const ScannedTag&)>& onTag);

@@ -126,7 +126,8 @@ class Bytes64 {
 // Writes the units to `out`, which has room for one unit per byte, and answers how many it wrote.
 // `kIndexed`: `index` (a fresh one) gets what TextIndex::add would find in the units written, found
 // from the bytes in the same pass: a changing unit (NUL, CR, or a surrogate, which only a four-byte
-// sequence makes: a bad byte's U+FFFD is not one), a '?' after a '<', and the offsets after the LFs.
+// sequence makes: a bad byte's U+FFFD is not one), a '?' after a '<', the offsets after the LFs, and
+// the count of '<' and '=' (given only when nothing changes).
 // Once a changing unit is found the text will not be taken whole, so nothing more is tracked.
 template <bool kIndexed>
 size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firstBad, TextIndex* index) {
@@ -137,6 +138,8 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
   bool changing = false;
   bool questions = false;
   bool ltBefore = false;  // the last unit written is '<'
+  size_t lts = 0;
+  size_t equals = 0;
   const auto noteAscii = [&](char16_t c, size_t at) {
     if (c == 0 || c == u'\r') {
       changing = true;
@@ -146,6 +149,8 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
     if (c == u'\n') index->lineStarts.push_back(static_cast<uint32_t>(at + 1));
     questions |= c == u'?' && ltBefore;
     ltBefore = c == u'<';
+    lts += ltBefore;
+    equals += c == u'=';
   };
   size_t i = 0;
   while (i < size) {
@@ -164,11 +169,13 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
           changing = true;
           tracking = false;
         } else {
-          // '?' is rare in a page: the '<' before one are looked for only when there is one.
-          if (block.anyEqualTo('?'))
-            questions |= (((block.equalTo('<') << 1) | uint64_t{ltBefore}) & block.equalTo('?')) != 0;
-          ltBefore = b[i + ascii - 1] == '<';
           const uint64_t kept = high ? (high & -high) - 1 : ~uint64_t{0};
+          const uint64_t ltMask = block.equalTo('<');
+          lts += static_cast<size_t>(__builtin_popcountll(ltMask & kept));
+          equals += static_cast<size_t>(__builtin_popcountll(block.equalTo('=') & kept));
+          // '?' is rare in a page: the '<' before one are looked for only when there is one.
+          if (block.anyEqualTo('?')) questions |= (((ltMask << 1) | uint64_t{ltBefore}) & block.equalTo('?')) != 0;
+          ltBefore = b[i + ascii - 1] == '<';
           const auto at = static_cast<uint32_t>(o - out) + 1;
           for (uint64_t mask = block.equalTo('\n') & kept; mask != 0; mask &= mask - 1)
             index->lineStarts.push_back(at + static_cast<uint32_t>(__builtin_ctzll(mask)));
@@ -232,6 +239,7 @@ size_t decodeUtf8Into(const char* data, size_t size, char16_t* out, size_t* firs
   if (kIndexed) {
     index->changing = changing;
     index->questionAfterLt = questions;
+    if (!changing) index->counted = TagsAndEquals{lts, equals};
   }
   return static_cast<size_t>(o - out);
 }

@@ -172,11 +172,16 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
     if (looked.changing) return;  // the text is not taken whole: nothing else is read
     EXPECT_EQ(d.index->questionAfterLt, looked.questionAfterLt);
     EXPECT_EQ(d.index->lineStarts, looked.lineStarts);
+    // The '<' and '=' the scan would count.
+    ASSERT_TRUE(d.index->counted.has_value());
+    const TagsAndEquals counted = countTagsAndEquals(d.text);
+    EXPECT_EQ(d.index->counted->lts, counted.lts);
+    EXPECT_EQ(d.index->counted->equals, counted.equals);
   };
 
   for (size_t n = 0; n <= 140; ++n) {
     std::string plain, marked;
-    for (size_t k = 0; k < n; ++k) plain += "abc\nde<f?g"[k % 10], marked += "x<?\n"[k % 4];
+    for (size_t k = 0; k < n; ++k) plain += "abc\nde<f?g="[k % 11], marked += "x<?\n"[k % 4];
     check(plain);
     check(marked);
   }
@@ -209,9 +214,10 @@ TEST(EngineFiles, DecodingWithTheIndexGivesWhatDecodingAndALookOverTheTextGive) 
 
   // Random texts over pieces that fall anywhere against the blocks; half of them without any unit
   // that changes the text, so that the line starts are compared too.
-  const std::string pieces[] = {"a", "abcdefghijklmno", "abcdefghijklmnopq", "\n", "<", "?", "<?", "\xC3\xA9", "\xE2\x82\xAC", "\xFF",
-                                "\xC3", "\xED\xA0\x80", "\xEF\xBB\xBF", "\r", std::string(1, '\0'), "\r\n", "\xF0\x9F\x98\x80"};
-  constexpr size_t kUnchanging = 13;  // the pieces before these
+  const std::string pieces[] = {"a", "abcdefghijklmno", "abcdefghijklmnopq", "\n", "<", "?", "<?", "=", "<a b=c>", "\xC3\xA9",
+                                "\xE2\x82\xAC", "\xFF", "\xC3", "\xED\xA0\x80", "\xEF\xBB\xBF", "\r", std::string(1, '\0'), "\r\n",
+                                "\xF0\x9F\x98\x80"};
+  constexpr size_t kUnchanging = 15;  // the pieces before these
   std::mt19937 random(131);
   for (int round = 0; round < 3000; ++round) {
     const size_t kinds = round % 2 ? std::size(pieces) : kUnchanging;
