@@ -24,4 +24,17 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600 "$@"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if ctest --output-on-failure -j "$jobs" --timeout 600 "$@" 2>&1 | tee "$log"; then
+  exit 0
+fi
+# LeakSanitizer's own stop-the-world tracer now and then crashes at a process's exit after every test in
+# it passed ("Tracer caught signal 11", a fault of the sanitizer, not a leak report): the tests that
+# failed are run once more when that is what the log shows. A real failure fails again.
+if grep -q "Tracer caught signal" "$log" && grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+  echo "LeakSanitizer's tracer crashed at a test's exit: the failed tests run once more."
+  ctest --output-on-failure --rerun-failed --timeout 600
+else
+  exit 1
+fi
