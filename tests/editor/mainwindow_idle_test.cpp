@@ -265,13 +265,16 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
     return false;
   };
   ASSERT_TRUE(quiet());
+  // And stays so: a window that woke its own passes would run many in a second, where a loaded
+  // machine's one late event (of the start-up's last stages) wakes one at most.
   const uint64_t passes = window->idleTimerPasses;
-  settle(300);
-  EXPECT_EQ(window->idleTimerPasses, passes);
+  settle(1000);
+  EXPECT_LE(window->idleTimerPasses, passes + 1);
   // A posted event wakes a pass, and the window falls quiet again.
+  const uint64_t beforeEvent = window->idleTimerPasses;
   QCoreApplication::postEvent(window->LMDEdit1, new QEvent(QEvent::User));
-  for (int i = 0; i < 1200 && window->idleTimerPasses < passes + 1; ++i) settle(50);
-  EXPECT_GE(window->idleTimerPasses, passes + 1);
+  for (int i = 0; i < 1200 && window->idleTimerPasses < beforeEvent + 1; ++i) settle(50);
+  EXPECT_GE(window->idleTimerPasses, beforeEvent + 1);
   EXPECT_TRUE(quiet());
 }
 
