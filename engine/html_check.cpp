@@ -52,7 +52,8 @@ Limit checkLimits(const ScanResult& scan) {
     return {};
   };
   if (scan.nestingJudged) {
-    if (const Limit limit = limitOf(scan.nestingVerdict, scan.tags.size() - 1); limit.id != 0 && !scan.tags.empty()) return limit;
+    if (!scan.tags.empty())
+      if (const Limit limit = limitOf(scan.nestingVerdict, scan.tags.size() - 1); limit.id != 0) return limit;
   } else {
     NestingEstimate nesting;
     for (size_t k = 0; k < scan.tags.size(); ++k)

@@ -83,7 +83,6 @@ size_t findUnit(std::u16string_view text, char16_t c, size_t from) {
   return std::u16string_view::npos;
 }
 
-
 size_t findIgnoringCase(const std::u16string& text, size_t from, std::u16string_view lowerNeedle) {
   while (from < text.size()) {
     const size_t at = findUnit(text, u'<', from);

@@ -20,10 +20,6 @@
 
 namespace qelengine {
 
-// What one pass over a text finds for SourceText::takeUnchanged: whether it holds a unit that the line
-// constructor would change (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and the offsets
-// after its LFs. The UTF-8 decoder finds the same from the bytes as it decodes them. Only `changing`
-// holds for the whole text once it is set: what is found after it is not read.
 // How many '<' and '=' a text holds: the tag scan sizes its lists from them.
 struct TagsAndEquals {
   size_t lts = 0;
@@ -31,6 +27,10 @@ struct TagsAndEquals {
 };
 TagsAndEquals countTagsAndEquals(std::u16string_view text);
 
+// What one pass over a text finds for SourceText::takeUnchanged: whether it holds a unit that the line
+// constructor would change (NUL, CR, a surrogate), whether a '?' follows a '<' anywhere, and the offsets
+// after its LFs. The UTF-8 decoder finds the same from the bytes as it decodes them. Only `changing`
+// holds for the whole text once it is set: what is found after it is not read.
 struct TextIndex {
   bool changing = false;
   bool questionAfterLt = false;
