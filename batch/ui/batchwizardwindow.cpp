@@ -62,7 +62,6 @@ namespace {
 constexpr const char16_t* kWindowKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\BatchWizard";
 constexpr const char16_t* kToolbarLayoutValue = u"ToolbarLayout";
 constexpr const char16_t* kDefaultMessageWindow = u"QEL Editor Message Window";
-constexpr const char* kWaitingProperty = "orvanePendingReason";
 
 QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
@@ -275,23 +274,14 @@ void BatchWizardWindow::buildPages() {
 }
 
 QAction* BatchWizardWindow::addItem(QWidget* menu, const char* name, const QString& caption, const QString& shortcut,
-                                   const QString& hint, std::function<void()> handler, const char* waitsFor) {
+                                   const QString& hint, std::function<void()> handler) {
   auto* item = new QAction(caption, menu);
   item->setObjectName(QString::fromLatin1(name));
   if (!shortcut.isEmpty()) item->setShortcut(QKeySequence(shortcut));
   item->setStatusTip(hint);
   item->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
   menu->addAction(item);
-  if (handler) {
-    connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-  } else {
-    // What a later version brings: disabled, its hint saying why.
-    const QString reason = QStringLiteral("Not available yet: %1").arg(QString::fromLatin1(waitsFor));
-    item->setProperty(kWaitingProperty, reason);
-    item->setEnabled(false);
-    item->setToolTip(reason);
-    item->setStatusTip(reason);
-  }
+  connect(item, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
   items_[name] = item;
   return item;
 }
@@ -457,7 +447,6 @@ void BatchWizardWindow::buildToolbar() {
     proxy->setToolTip(item->toolTip());
     proxy->setStatusTip(item->statusTip());
     proxy->setEnabled(item->isEnabled());
-    if (item->property(kWaitingProperty).isValid()) proxy->setProperty(kWaitingProperty, item->property(kWaitingProperty));
     connect(item, &QAction::enabledChanged, proxy, &QAction::setEnabled);
     connect(proxy, &QAction::triggered, item, &QAction::trigger);
     button->setDefaultAction(proxy);
@@ -504,7 +493,6 @@ void BatchWizardWindow::buildToolbar() {
     entry->setToolTip(item->toolTip());
     entry->setStatusTip(item->statusTip());
     entry->setEnabled(item->isEnabled());
-    if (item->property(kWaitingProperty).isValid()) entry->setProperty(kWaitingProperty, item->property(kWaitingProperty));
     connect(item, &QAction::enabledChanged, entry, &QAction::setEnabled);
     connect(entry, &QAction::triggered, item, &QAction::trigger);
   }

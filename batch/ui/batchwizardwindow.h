@@ -267,9 +267,9 @@ class BatchWizardWindow : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // An item: its object name, caption, shortcut and hint; a handler, or the reason it waits.
+  // An item: its object name, caption, shortcut and hint, and its handler.
   QAction* addItem(QWidget* menu, const char* name, const QString& caption, const QString& shortcut,
-                   const QString& hint, std::function<void()> handler, const char* waitsFor = nullptr);
+                   const QString& hint, std::function<void()> handler);
   void buildMenus();
   void buildToolbar();
   void buildPopups();

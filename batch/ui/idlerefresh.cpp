@@ -18,11 +18,8 @@
 
 namespace {
 
-constexpr const char* kWaitingProperty = "orvanePendingReason";
-
-// Enables an item unless it waits for a later version (it then stays off with its reason).
 void enableItem(QAction* action, bool enabled) {
-  if (action && !action->property(kWaitingProperty).isValid()) action->setEnabled(enabled);
+  if (action) action->setEnabled(enabled);
 }
 
 }  // namespace
@@ -109,14 +106,9 @@ void BatchWizardWindow::showTargetChooser() {
   const int answer =
       QZTaskDialogMBW(this, nullptr, u"Orvane: Batch Wizard", 0x20, u"What would you like to do?", &request);
   destroyMessageBoxRequest(&request);
-  // The add commands run through their items; one that waits for a later version says why.
+  // The add commands run through their items.
   auto run = [this](const char* name) {
-    QAction* action = item(name);
-    if (!action) return;
-    if (action->isEnabled())
-      action->trigger();
-    else
-      setStatusText(reinterpret_cast<const char16_t*>(action->toolTip().utf16()));
+    if (QAction* action = item(name)) action->trigger();
   };
   switch (answer - mb::kIdFirstCustom) {
     case 0:

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr const char* kWaitingProperty = "orvanePendingReason";
 // Bit of the interface settings' Flags5: confirm every job started from the window.
 constexpr uint32_t kConfirmJob = 0x80000;
 constexpr unsigned kQuestionIcon = 0x20;
@@ -298,11 +297,9 @@ void BatchWizardWindow::setRunningState(bool running) {
     for (const char* name : {"FileNew", "FileSaveAs", "FileClose", "FileOpen", "FileExit", "OptionsWizard",
                              "FileNewBtn", "FileOpenBtn", "FileCloseBtn", "OptionsBtn", "TargetPropertiesBtn",
                              "TargetAddBtn", "TargetDeleteBtn"}) {
-      QAction* action = item(name);
-      if (action && !action->property(kWaitingProperty).isValid()) action->setEnabled(!running);
+      if (QAction* action = item(name)) action->setEnabled(!running);
     }
-    for (QMenu* menu : {FileRecentLists})
-      if (menu && !menu->menuAction()->property(kWaitingProperty).isValid()) menu->menuAction()->setEnabled(!running);
+    if (FileRecentLists) FileRecentLists->menuAction()->setEnabled(!running);
     // The Target and Options menus as a whole.
     for (const char* name : {"MainTargetSubmenu", "MainOptionsSubmenu"})
       if (QMenu* menu = findChild<QMenu*>(QString::fromLatin1(name))) menu->menuAction()->setEnabled(!running);

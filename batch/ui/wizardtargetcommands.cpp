@@ -168,7 +168,6 @@ void BatchWizardWindow::connectTargetCommands() {
     connect(options, &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
   if (QAction* offline = item("OptionsOfflineMode")) offline->setCheckable(true);
 
-  FileRecentLists->menuAction()->setProperty("orvanePendingReason", QVariant());
   FileRecentLists->menuAction()->setEnabled(true);
   loadRecentLists();
 }

@@ -157,7 +157,7 @@ TEST_F(BatchWizardWindowTest, CaptionAndJobSummary) {
   EXPECT_EQ(form->BatchWizardPageControl->currentWidget(), form->TargetSheet);
 }
 
-TEST_F(BatchWizardWindowTest, EveryItemHasAHandlerOrAReasonAndShortcutsStayInTheWindow) {
+TEST_F(BatchWizardWindowTest, EveryItemHasAHandlerAndShortcutsStayInTheWindow) {
   std::map<QString, QString> shortcuts;
   int handled = 0;
   for (QAction* item : form->findChildren<QAction*>()) {
@@ -167,10 +167,10 @@ TEST_F(BatchWizardWindowTest, EveryItemHasAHandlerOrAReasonAndShortcutsStayInThe
       EXPECT_TRUE(connected) << narrow(item->objectName()) << " is enabled without a handler";
       ++handled;
     } else {
-      // Off for a later version (with its reason), hidden, or off for the window's state (Stop while idle).
-      EXPECT_TRUE(item->property("orvanePendingReason").isValid() || !item->isVisible() || connected)
-          << narrow(item->objectName()) << " is disabled without a reason";
+      // Hidden, or off for the window's state (Stop while idle): never an item without a command.
+      EXPECT_TRUE(!item->isVisible() || connected) << narrow(item->objectName()) << " is disabled without a handler";
     }
+    EXPECT_FALSE(item->toolTip().startsWith(QStringLiteral("Not available"))) << narrow(item->objectName());
     EXPECT_FALSE(item->text().isEmpty()) << narrow(item->objectName());
     if (item->shortcut().isEmpty()) continue;
     // Shortcuts act in this window only, never in the main window.

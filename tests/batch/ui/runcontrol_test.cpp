@@ -594,8 +594,7 @@ TEST_F(RunControlTest, TheSelectionsCommandsAreRefreshedEvery750Milliseconds) {
   form->targetListView->topLevelItem(0)->setSelected(true);
   form->lastIdleRefreshTick = 0;
   form->refreshIdleState();
-  const QString waiting = item("TargetDelete")->property("orvanePendingReason").toString();
-  // Items that wait for a later version stay off with their reason; the rest follow the selection.
+  // The selection's items follow the selection.
   QAction* selection = item("TargetSelection");
   ASSERT_NE(selection, nullptr);
   EXPECT_TRUE(selection->isEnabled());
@@ -605,7 +604,7 @@ TEST_F(RunControlTest, TheSelectionsCommandsAreRefreshedEvery750Milliseconds) {
   form->lastIdleRefreshTick = app->tickCount() - 1000;
   form->refreshIdleState();
   EXPECT_FALSE(selection->isEnabled());
-  EXPECT_EQ(item("TargetDelete")->property("orvanePendingReason").toString(), waiting);
+  EXPECT_FALSE(item("TargetDelete")->isEnabled());
 }
 
 TEST_F(RunControlTest, TheChooserAndTheHelpTopics) {

@@ -823,10 +823,6 @@ TEST_F(TargetCommands, ForwardedOptionsAndEveryItemHasAHandler) {
   EXPECT_TRUE(item("OptionsOfflineMode")->isChecked());
   started->engine->forgetAnswers("QELGetFlag", 1004);
 
-  for (const char* name : {"FileClose", "FileReopenLastReport", "SetProcesstoYes1", "TargetAddFile", "TargetAddFolder",
-                           "TargetAddURL", "TargetDelete", "TargetProperties", "OptionsOfflineMode",
-                           "OptionsZarerizuzEngineOptions", "OptionsHTMLConfigurationEditor"})
-    EXPECT_FALSE(item(name)->property("orvanePendingReason").isValid()) << name;
   EXPECT_TRUE(form->FileRecentLists->menuAction()->isEnabled());
 }
 
