@@ -196,6 +196,8 @@ void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDo
       request.addButton(u"Change &job or link checking setting");
       request.addButton(u"Check or change &Batch Wizard Options");
       request.addButton(u"Check or change &Zarerizuz Engine Options");
+      // Every button says what it does: no "OK" that would start nothing; Cancel (and Escape) cancels.
+      request.flags |= MessageBoxRequest::kRemoveOk | MessageBoxRequest::kAddCancel;
       const int answer = QZTaskDialogMBW(this, text.c_str(), u"Orvane: Confirm Job", kQuestionIcon,
                                          u"Please confirm this job.", &request);
       if (settings) {
