@@ -75,6 +75,9 @@ void BatchJob::compileReports() {
       throw;
     }
   }
+  // Targets the run processed: those met on the pages, and those whose results only the summary
+  // shows (a run whose pages were all clean writes no target section).
+  const bool processed = reportedTargetCount != 0 || validatedTargetCount.load() != 0;
   const std::vector<std::u16string> failed = reportWriteFailures();
   if (!failed.empty()) {
     // A report that could not be written is a failure of the run, named file by file.
@@ -83,7 +86,7 @@ void BatchJob::compileReports() {
     for (size_t i = 0; i < failed.size(); ++i) line += (i ? u", \"" : u"\"") + failed[i] + u"\"";
     line += u". ***";
     addJobMessage(1, line.c_str(), 0x02);
-  } else if (reportedTargetCount != 0) {
+  } else if (processed) {
     const uint64_t elapsed = nowTick() - compileStartTick;
     const float seconds = static_cast<float>(elapsed) / 1000.0f;
     StrStoreW duration(0, size_t(0));
@@ -93,7 +96,7 @@ void BatchJob::compileReports() {
   }
   // A report that could not be written is not opened: what is there is an older run's, or a part.
   if (failed.empty()) openReport();
-  if (reportedTargetCount == 0) addJobMessage(1, u"No targets were processed.", 0x1);
+  if (!processed) addJobMessage(1, u"No targets were processed.", 0x1);
 }
 
 void BatchJob::prepareReportCompilation() {
