@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/targetlistoptions.h"
 #include "core/pointerarray.h"
@@ -307,8 +308,10 @@ class BatchWizardTargetList : public BatchTargetListState {
   // Writes the list in the node form: 0, or -2 when the file cannot be written (reason, when
   // given, receives why).
   int writeTargetListNodes(const StrStoreW& path, std::u16string* reason = nullptr);
-  // Reads a target-list file of any form: 0, or -2 to -8 (see targetlistfile.h).
+  // Reads a target-list file of any form: 0, or -2 to -11 (see targetlistfile.h).
   int loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error);
+  // The entries the last load left out, each in a sentence (a target holding a NUL character).
+  std::vector<std::u16string> refusedEntries;
   // The open command's file step: 0 opened, 1 nothing opened, negative the load's failure.
   int openTargetListFile(StrStoreW& path, TargetRowView* view, int flags);
   // The save command's file step: 0 written, 1 nothing written, -1 no name, -2 write failed.

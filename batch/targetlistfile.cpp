@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -185,18 +186,26 @@ struct Lines {
   FileStoreW& store;
   unsigned count;
   explicit Lines(FileStoreW& s) : store(s), count(s.getLineCount()) {}
-  View operator[](unsigned i) const { return textOf(store.getLine(i)); }
+  // Whole, a NUL in the line included.
+  View operator[](unsigned i) const {
+    const StrStoreW* line = i < store.lines.inarray ? store.lines.items[i] : nullptr;
+    return line ? line->view() : View();
+  }
 };
 
 // A "<TARGET>" block from its first line: 0 with *next after "</TARGET>", or -5 / -6.
 int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, TargetRowView* view,
                     unsigned& next) {
   std::unique_ptr<BatchTarget> target = newListTarget(view);
+  std::u16string refused;  // a target holding a NUL: the entry is left out whole
   for (unsigned i = first; i < lines.count;) {
     const View line = lines[i];
     auto value = [&](View key) { return line.substr(key.size()); };
     if (startsWith(line, u"</TARGET>")) {
-      insertRead(list, std::move(target));
+      if (refused.empty())
+        insertRead(list, std::move(target));
+      else
+        list.refusedEntries.push_back(target_list_load::nulTargetSentence(refused));
       next = i + 1;
       return 0;
     }
@@ -214,6 +223,8 @@ int readTargetBlock(BatchWizardTargetList& list, Lines& lines, unsigned first, T
       target->warnings = decimalInt(value(u"WARNINGS="));
     else if (startsWith(line, u"FLAGS="))
       target->flags = decimalFlags(value(u"FLAGS="));
+    else if (startsWith(line, u"TARGET=") && value(u"TARGET=").find(u'\0') != View::npos)
+      refused = std::u16string(value(u"TARGET="));
     else if (startsWith(line, u"TARGET="))
       target->text.setString(std::u16string(value(u"TARGET=")).c_str());
     else if (startsWith(line, u"FLLIMITTO="))
@@ -294,6 +305,10 @@ int readOldFormat(BatchWizardTargetList& list, Lines& lines) {
     const size_t colon = line.find(u": ");
     if (colon == View::npos) return target_list_load::kOldFormatBadLine;
     const std::u16string value(line.substr(colon + 2));
+    if (value.find(u'\0') != std::u16string::npos) {
+      list.refusedEntries.push_back(target_list_load::nulTargetSentence(value));
+      continue;
+    }
     unsigned flags = 0;
     if (startsWithNoCase(line, u"File: "))
       flags = BatchJob::kAddNoSort | BatchJob::kAddFile;
@@ -498,6 +513,12 @@ int BatchWizardTargetList::readTargetListNodes(FileStoreW& text, TargetRowView* 
     const QZNodeClassW* child = root->childAt(i);
     const StrStoreExW* name = child && child->isElement ? child->name() : nullptr;
     if (!name || name->text.view() != u"target") continue;
+    // A target holding a NUL (a character reference to it) would be cut there: the entry is left out.
+    if (const StrStoreW* text = child->getAttributeValue(u"target", 6);
+        text && text->view().find(u'\0') != std::u16string_view::npos) {
+      refusedEntries.push_back(target_list_load::nulTargetSentence(text->view()));
+      continue;
+    }
     std::unique_ptr<BatchTarget> target = newListTarget(view);
     target->loadFromNode(child);
     insertRead(*this, std::move(target));
@@ -555,12 +576,73 @@ std::u16string target_list_load::nestedTooDeepSentence(const std::u16string& nam
          widen(std::to_string(QZNodeClassW::kMaxNestingDepth)) + u" levels deep, which no target list does.";
 }
 
+std::u16string target_list_load::failureSentence(int result, const std::u16string& name) {
+  if (result == kNestedTooDeep) return nestedTooDeepSentence(name);
+  std::u16string why;
+  switch (result) {
+    case kCannotRead: {
+      const std::optional<std::string> local = orvane::platform::utf16ToUtf8(name);
+      struct stat found {};
+      if (!local || ::stat(local->c_str(), &found) != 0)
+        why = u"it does not exist";
+      else if (S_ISDIR(found.st_mode))
+        why = u"it is a folder";
+      else
+        why = u"it cannot be read as text";
+      break;
+    }
+    case kEmpty:
+      why = u"it is empty";
+      break;
+    case kNoHeader:
+    case kOldFormatBadLine:
+    case kNotATargetList:
+      why = u"it is not a target list";
+      break;
+    case kNoClosingLine:
+      why = u"it ends before its closing line \"</QELBATCHWIZARDTARGETLIST>\"";
+      break;
+    case kOpenBlock:
+      why = u"it ends inside a \"<TARGET>\" or \"<OPTIONS>\" block";
+      break;
+    case kOpenRequestBlock:
+      why = u"a \"<FIEC>\" block of it has no \"</FIEC>\"";
+      break;
+    case kNodeFormUnreadable:
+      why = u"its XML cannot be read";
+      break;
+    default:
+      why = u"it cannot be read (" + widen(std::to_string(result)) + u")";
+      break;
+  }
+  return u"The target list " + quoted(name) + u" cannot be opened: " + why + u".";
+}
+
+std::u16string target_list_load::nulTargetSentence(std::u16string_view target) {
+  // Shown with the NUL written out, and no longer than a line.
+  std::u16string shown;
+  for (char16_t c : target.substr(0, 200)) shown += c == u'\0' ? std::u16string(u"\\0") : std::u16string(1, c);
+  if (target.size() > 200) shown += u"...";
+  return u"An entry of the target list was left out: its target holds a NUL character (" + quoted(shown) + u").";
+}
+
 int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowView* view, ErrorStoreW* error) {
   if (error) *error = ErrorStoreW();
+  refusedEntries.clear();
   FileStoreW store;
   // Without a mark the declaration, then valid UTF-8, decides; else windows-1252.
   if (store.loadFile(path.c_str(), u"rb", -1, FileStoreW::kLoadDetectCharset) != FileStoreW::kSuccess)
     return target_list_load::kCannotRead;
+  {
+    bool blank = true;
+    for (uint32_t i = 0; blank && i < store.lines.inarray; ++i)
+      for (char16_t c : store.lines.items[i] ? store.lines.items[i]->view() : View())
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n' && c != 0xFEFF) {
+          blank = false;
+          break;
+        }
+    if (blank) return target_list_load::kEmpty;
+  }
 
   int version = -1;
   clearTargets(view);
@@ -569,6 +651,7 @@ int BatchWizardTargetList::loadTargetListFile(const StrStoreW& path, TargetRowVi
   if (store.startsWithXmlDeclaration()) {
     const int read = readTargetListNodes(store, view, version, *options, error);
     if (read == -2) return target_list_load::kNestedTooDeep;
+    if (read == -3) return target_list_load::kNotATargetList;
     if (read < 0) return target_list_load::kNodeFormUnreadable;
     judgeVersion(version, *options);
   } else {
@@ -648,18 +731,19 @@ int BatchWizardTargetList::openTargetListFile(StrStoreW& path, TargetRowView* vi
   ErrorStoreW error;
   const int result = loadTargetListFile(StrStoreW(name), view, &error);
   if (result >= 0) {
+    if (!refusedEntries.empty()) {
+      std::u16string content;
+      for (const std::u16string& refused : refusedEntries) content += (content.empty() ? u"" : u"\n") + refused;
+      QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Target List Entries Left Out", mb::kIconWarning,
+                      u"Some entries of the target list were left out.", nullptr);
+    }
     path.setString(name.c_str());
     if (BatchWizardJobOptions* jobOptions = appBatchJobOptions())
       jobOptions->lastOpenedList.setString(collapseDoubledSlashes(name).c_str());
     saved = true;
     return result;
   }
-  std::u16string content =
-      result == target_list_load::kNestedTooDeep
-          ? target_list_load::nestedTooDeepSentence(name)
-          : u"An error occurred trying to open the target list " + quoted(name) +
-                u".\n\nThe file may no longer exist, may not be a target list, or may be in a format for a newer "
-                u"version.";
+  std::u16string content = target_list_load::failureSentence(result, name);
   if (error.isSet) content += u" Error(s): " + plainText(error.formatted());
   QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: Cannot Open Target List", mb::kErrorBox,
                   u"Can't open the target list.", nullptr);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -19,9 +20,16 @@ inline constexpr int kOpenRequestBlock = -6;    // a "<FIEC>" block without "</F
 inline constexpr int kOldFormatBadLine = -7;    // an old-format line without ": "
 inline constexpr int kNodeFormUnreadable = -8;  // the node form cannot be read
 inline constexpr int kNestedTooDeep = -9;       // the node form nests elements past the reader's limit
+inline constexpr int kEmpty = -10;              // the file holds nothing but white space
+inline constexpr int kNotATargetList = -11;     // the node form without its root element
 
 // The sentence that refuses a list of kNestedTooDeep (name: the file as the user gave it).
 std::u16string nestedTooDeepSentence(const std::u16string& name);
+// The sentence that says why a list could not be opened, for any failure of the load (name: the
+// file as the user gave it): "The target list "name" cannot be opened: " and the reason in words.
+std::u16string failureSentence(int result, const std::u16string& name);
+// The sentence that names an entry left out because its target holds a NUL character.
+std::u16string nulTargetSentence(std::u16string_view target);
 }  // namespace target_list_load
 
 // The version the node form is written with.

@@ -398,7 +398,7 @@ TEST_F(OrvaneBatch, BadCommandLinesSayWhy) {
       {"--verbosity loud a.html", "--verbosity takes minimum, moderate or maximum"},
       {"--multiple-pages 1 a.html", "--multiple-pages takes on or off"},
       {"--list", "missing value after --list"},
-      {"--list " + quoted((dir / "none.lst").string()), "cannot read the target list"},
+      {"--list " + quoted((dir / "none.lst").string()), "cannot be opened: it does not exist."},
       {"--bogus 1 a.html", "unknown option --bogus"},
       {"--report " + quoted((dir / "none" / "r.html").string()) + " a.html", "the report folder"},
   };

@@ -260,13 +260,15 @@ TEST_F(TargetListFiles, LoadingCodesAndVersionBoxes) {
   const std::string changeBox = "Orvane: Important Option Change";
   const std::vector<Case> cases = {
       {"missing file", "\x01", -2, {}},
-      {"empty file", "", -3, {}},
+      {"empty file", "", -10, {}},
+      {"white space only", "\xEF\xBB\xBF \r\n\t\n", -10, {}},
+      {"no header", "some text\n", -3, {}},
       {"header only", head, -4, {}},
       {"open target block", head + "VERSION=8\n<TARGET>\nTARGET=/a\n", -5, {}},
       {"open options block", head + "<OPTIONS>\n", -5, {}},
       {"open request block", head + "<TARGET>\nTARGET=http://a/\n<FIEC>\nURL=http://a/\n", -6, {}},
       {"header ends an old list", "URL : http://a.example/\n" + head, -7, {"Orvane: Old Format"}, 1},
-      {"xml then lines", "<?xml version=\"1.0\"?>\n" + head + tail, -8, {}},
+      {"xml then lines", "<?xml version=\"1.0\"?>\n" + head + tail, -11, {}},
       {"version 8", head + "VERSION=8\n" + tail, 0, {}},
       {"version 7", head + "VERSION=7\n" + tail, 0, {oldBox}},
       {"version 5 with both strings",
@@ -419,9 +421,7 @@ TEST_F(TargetListFiles, OpeningWithTheDialogAndTheBoxes) {
   ASSERT_EQ(presenter.boxes.size(), 1u);
   EXPECT_EQ(narrow(presenter.boxes[0].instruction), "Can't open the target list.");
   EXPECT_EQ(presenter.boxes[0].content,
-            u"An error occurred trying to open the target list \"" + wide(dir / "gone.lst") +
-                u"\".\n\nThe file may no longer exist, may not be a target list, or may be in a format for a "
-                u"newer version.");
+            u"The target list \"" + wide(dir / "gone.lst") + u"\" cannot be opened: it does not exist.");
   EXPECT_TRUE(gone.isEmpty());
   EXPECT_EQ(list.targets.inarray, 0u);
   EXPECT_TRUE(list.saved);
@@ -432,7 +432,8 @@ TEST_F(TargetListFiles, OpeningWithTheDialogAndTheBoxes) {
   StrStoreW broken(write("broken.lst", "<?xml version=\"1.0\"?>\n<qelbatchwizardtargetlist>\n<target"));
   EXPECT_EQ(list.openTargetListFile(broken, nullptr, 1), -8);
   ASSERT_EQ(presenter.boxes.size(), 1u);
-  EXPECT_NE(presenter.boxes[0].content.find(u"newer version. Error(s): 20"), std::u16string::npos)
+  EXPECT_NE(presenter.boxes[0].content.find(u"cannot be opened: its XML cannot be read. Error(s): 20"),
+            std::u16string::npos)
       << narrow(presenter.boxes[0].content);
 
   // Elements nested past the reader's limit: one sentence says so, and the record names the

@@ -289,15 +289,17 @@ int main(int argc, char** argv) {
     ErrorStoreW error;
     const int loaded = list->loadTargetListFile(StrStoreW(wide(o.list)), nullptr, &error);
     if (loaded != 0) {
-      StrStoreW why(0, size_t(0));
-      if (error.isSet) ErrorStoreW::format(error, why);
-      if (loaded == target_list_load::kNestedTooDeep)
-        std::fprintf(stderr, "orvane-batch: %s\n",
-                     narrow(target_list_load::nestedTooDeepSentence(wide(o.list))).c_str());
-      std::fprintf(stderr, "orvane-batch: cannot read the target list \"%s\" (%d) %s\n", o.list.c_str(), loaded,
-                   narrow(why.view()).c_str());
+      std::fprintf(stderr, "orvane-batch: %s\n", narrow(target_list_load::failureSentence(loaded, wide(o.list))).c_str());
+      // The reader's own account, when it has one (the line and what it found there).
+      if (error.isSet) {
+        StrStoreW why(0, size_t(0));
+        ErrorStoreW::format(error, why);
+        std::fprintf(stderr, "orvane-batch: %s\n", narrow(why.view()).c_str());
+      }
       return 2;
     }
+    for (const std::u16string& refused : list->refusedEntries)
+      std::fprintf(stderr, "orvane-batch: %s\n", narrow(refused).c_str());
     options.currentListFile.setString(wide(o.list).c_str());
     // --follow reaches the list's targets too; a "Limit to" the list sets is kept.
     if (o.follow != -2)
