@@ -213,3 +213,15 @@ bool saveSpellConfiguration(const SpellCheckerConfig& config) {
     return false;
   }
 }
+
+SpellCheckerConfig programSpellConfiguration(const std::string& userFolder, const std::string& programFolder) {
+  SpellCheckerConfig config;
+  const std::string first = userFolder + "/Dictionary";
+  config.dictionaryFolders.push_back(first);
+  const std::string second = programFolder + "/Dictionary";
+  if (second != first) config.dictionaryFolders.push_back(second);
+  config.mainDictionaries = {u"en_US"};
+  config.customDictionaries = {first + "/" + kUserDictionaryName};
+  loadSpellConfiguration(config);
+  return config;
+}

@@ -1,7 +1,8 @@
 // The spell checker's side of the application layer: the body of the engine's spell-check callback
 // (30002) with the word-parse state it keeps for the engine, the list of main dictionaries that the
-// dictionary-name callback (30003) reads, the registration of the program's spell checker, and the
-// checker's configuration in the registry under "Software\Kestrune\Tarnwick v4\DictionaryV10".
+// dictionary-name callback (30003) reads, the registration of the program's spell checker, the
+// checker's configuration in the registry under "Software\Kestrune\Tarnwick v4\DictionaryV10", and
+// the configuration the program's checker starts from (the window's and a run without a window).
 //
 // The engine calls the callbacks from its own threads; the parse state has its own lock, held for
 // the length of each call, and registering or unregistering the checker takes the same lock, so a
@@ -65,3 +66,11 @@ inline constexpr char16_t kSpellConfigurationKey[] = u"Software\\Kestrune\\Tarnw
 bool loadSpellConfiguration(orvane::platform::SpellCheckerConfig& config);
 // Stores the options and both lists; false when the store refused.
 bool saveSpellConfiguration(const orvane::platform::SpellCheckerConfig& config);
+
+// The user's word list, in the first dictionary folder.
+inline constexpr char kUserDictionaryName[] = "autocorrect.adu";
+// The program's checker configuration: the dictionary folders <userFolder>/Dictionary and, when it
+// differs, <programFolder>/Dictionary; the main list "en_US", the custom list the user's word list,
+// the default options; the stored configuration read over them.
+orvane::platform::SpellCheckerConfig programSpellConfiguration(const std::string& userFolder,
+                                                               const std::string& programFolder);

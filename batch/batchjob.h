@@ -301,7 +301,13 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   std::atomic<int32_t> stagePercent{0};
   std::atomic<bool> statusTextChanged{false};
   std::atomic<int32_t> statusText{0};
+  // Status requests of a run that did not complete: stopped on request; ended with a failure
+  // (every target failed, or report files not written), which its closing line names.
+  static constexpr int32_t kStatusStopped = 0x20, kStatusEndedWithFailure = 0x40;
   std::atomic<bool> progressChanged{false};
+  // Caption request: value, count, total, flags. The flag kProgressStopped: the run stopped after
+  // count of total targets.
+  static constexpr int32_t kProgressStopped = 0x100;
   std::array<std::atomic<int32_t>, 4> progressValues{};
   int32_t sourceContextChars = 150;
   StrStoreW reportBase{0, size_t(0)};

@@ -1,6 +1,8 @@
 #include "batch/jobthread.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/messagebox.h"
 #include "app/productfacts.h"
@@ -86,6 +88,29 @@ void BatchJobThread::Execute() {
   finished_ = true;
 }
 
+namespace {
+
+// The targets of a run that the tool was run on and failed (no result, a download that failed, a
+// tool that cannot work on it).
+uint32_t countFailedTargets(const BatchJob& job) {
+  const BatchTargetArray* targets = job.temporaryTargets.get();
+  if (!targets) return 0;
+  const uint32_t slots = targets->indexedMode ? targets->allocated : targets->inarray;
+  uint32_t failed = 0;
+  for (uint32_t i = 0; i < slots; ++i) {
+    const BatchTarget* target = targets->items[i];
+    if (target && (target->flags2 & BatchTarget::kNotProcessed)) ++failed;
+  }
+  return failed;
+}
+
+std::u16string decimalText(size_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
 void BatchJobThread::completeRun(BatchJob& job) {
   auto step = [this](const std::function<void()>& work) {
     try {
@@ -94,27 +119,64 @@ void BatchJobThread::completeRun(BatchJob& job) {
       showException(failureInFlightText(u"2011031502: "));
     }
   };
+  const bool stopped = (job.control() & job_control::kAbort) != 0;
+  step([&] {
+    failedTargets_ = countFailedTargets(job);
+    processedTargets_ = job.validatedTargetCount.load();
+  });
+  const bool failed = !reportWriteFailures_.empty() || everyTargetFailed();
   step([&] {
     std::unique_lock<std::recursive_timed_mutex> hold(job.statusLock, std::try_to_lock);
     if (!hold.owns_lock()) return;
-    job.stagePercent = 100;
-    job.stage = 0x08;
-    job.stageChanged = true;
-    job.statusText = 0x04;
+    if (stopped) {
+      // The bar stays where the run stopped, and the caption says how far it came.
+      const uint32_t running = job.temporaryTargets ? job.temporaryTargets->inarray : 0;
+      const uint32_t total = running + (job.pendingTargets ? job.pendingTargets->inarray : 0);
+      job.progressValues[0] = 0;
+      job.progressValues[1] = int32_t(std::min<uint32_t>(job.processedTargetCount.load(), total));
+      job.progressValues[2] = int32_t(total);
+      job.progressValues[3] = int32_t(BatchJob::kProgressStopped);
+      job.progressChanged = true;
+      job.statusText = BatchJob::kStatusStopped;
+      job.stageChanged = false;  // a percent posted before would replace the caption
+    } else {
+      job.stagePercent = 100;
+      job.stage = 0x08;
+      job.stageChanged = true;
+      // A run that failed leaves the status bar to its closing line.
+      job.statusText = failed ? BatchJob::kStatusEndedWithFailure : 0x04;
+    }
     job.statusTextChanged = true;
   });
   step([&] { job.fireUserEventLocked(u"onProcessingComplete", -1, nullptr, 0); });
   step([&] {
     const bool reporting = job.tool == 1 || job.tool == 7 || job.tool == 8 ||
                            (job.startFlags.load() & BatchJob::kDocumentRun);
-    if (const size_t failed = reportWriteFailures_.size()) {
+    if (const size_t unwritten = reportWriteFailures_.size()) {
       // Not "complete": the report the run was for is not all there.
-      const std::string count = std::to_string(failed);
       job.addJobMessage(1,
-                        (u"Processing ended, but " + std::u16string(count.begin(), count.end()) +
-                         (failed == 1 ? u" report file" : u" report files") + u" could not be written.")
+                        (u"Processing ended, but " + decimalText(unwritten) +
+                         (unwritten == 1 ? u" report file" : u" report files") + u" could not be written.")
                             .c_str(),
-                        0x82);
+                        0x182);
+      return;
+    }
+    if (stopped) {
+      job.addJobMessage(1,
+                        reporting ? u"Processing stopped before every target was processed. TIP: Press Ctrl+R to "
+                                    u"open the report of the targets processed before the stop."
+                                  : u"Processing stopped before every target was processed.",
+                        0x81);
+      return;
+    }
+    if (everyTargetFailed()) {
+      job.addJobMessage(1,
+                        (u"Processing failed: " +
+                         (failedTargets_ == 1 ? std::u16string(u"the target")
+                                              : u"all " + decimalText(failedTargets_) + u" targets") +
+                         u" could not be processed.")
+                            .c_str(),
+                        0x182);
       return;
     }
     job.addJobMessage(1,

@@ -1,7 +1,7 @@
 // BatchJobThread: the thread that runs one Batch Wizard job: it builds the job for the window,
-// runs its four phases, reports a failure that escapes a phase in a box, and ends the run (progress
-// 100 %, onProcessingComplete, the closing line, the documents asked for, the last log lines, the
-// window's running flag) before it deletes the job. The window is reached only through its
+// runs its four phases, reports a failure that escapes a phase in a box, and ends the run (its
+// progress and status: complete, stopped or failed; onProcessingComplete, the closing line, the
+// documents asked for, the last log lines, the window's running flag) before it deletes the job. The window is reached only through its
 // BatchJobWindow.
 #pragma once
 
@@ -45,6 +45,9 @@ class BatchJobThread {
 
   // The report files the run could not write (read after the run ended; empty: none failed).
   const std::vector<std::u16string>& reportWriteFailures() const { return reportWriteFailures_; }
+  // Whether the run had targets to work on and every one of them failed (read after the run ended).
+  bool everyTargetFailed() const { return failedTargets_ != 0 && processedTargets_ == 0; }
+  uint32_t failedTargetCount() const { return failedTargets_; }
 
   // The caption of the box for a failure that escapes a phase.
   static std::u16string exceptionCaption();
@@ -58,4 +61,6 @@ class BatchJobThread {
   std::thread thread_;
   std::atomic<bool> finished_{false};
   std::vector<std::u16string> reportWriteFailures_;
+  uint32_t failedTargets_ = 0;
+  uint32_t processedTargets_ = 0;
 };

@@ -161,16 +161,8 @@ QByteArray utf8(std::u16string_view text) {
 SpellCheckComponent::SpellCheckComponent(const std::string& userFolder, const std::string& programFolder,
                                          QObject* parent)
     : QObject(parent), notifier_(std::make_shared<Notifier>()) {
-  SpellCheckerConfig config;
-  const std::string first = userFolder + "/Dictionary";
-  config.dictionaryFolders.push_back(first);
-  const std::string second = programFolder + "/Dictionary";
-  if (second != first) config.dictionaryFolders.push_back(second);
-  config.mainDictionaries = {u"en_US"};
-  config.customDictionaries = {first + "/" + kUserDictionaryName};
-  loadSpellConfiguration(config);
-  checker_.setConfiguration(std::move(config));
-  userListPath_ = first + "/" + kUserDictionaryName;
+  checker_.setConfiguration(programSpellConfiguration(userFolder, programFolder));
+  userListPath_ = userFolder + "/Dictionary/" + kUserDictionaryName;
   checker_.setConfigurationSaver(&saveSpellConfiguration);
   checker_.setStringHook([this](int id, std::u16string& text) { AddictSpellGetString(id, text); });
   checker_.setCompletionHook([this] { AddictSpellCompleteCheck(); });

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/spellcheck.h"
 #include "platform/spellchecker.h"
 
 class QsciScintilla;
@@ -73,7 +74,7 @@ class SpellCheckComponent : public QObject, public DialogSpellChecker {
   static constexpr int kSpellIndicator = 20;
   static constexpr int kLiveSpellDelayMs = 250;
   // The user's word list, in the first dictionary folder.
-  static constexpr const char* kUserDictionaryName = "autocorrect.adu";
+  static constexpr const char* kUserDictionaryName = ::kUserDictionaryName;
 
   // The dictionary folders are <userFolder>/Dictionary and, when it differs, <programFolder>/Dictionary;
   // the main list "en_US", the custom list the user's word list, the default options; the stored

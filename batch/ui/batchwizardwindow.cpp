@@ -875,6 +875,12 @@ void BatchWizardWindow::showStatusText(unsigned flags) {
       text += u"Target list saved.";
     } else if (flags & 0x10) {
       text += u"Aborting target list processing... please wait...";
+    } else if (flags & BatchJob::kStatusStopped) {
+      // The bar stays where the run stopped.
+      text += u"Processing stopped.";
+    } else if (flags & BatchJob::kStatusEndedWithFailure) {
+      // The run's closing line, also shown in the status bar, says what failed.
+      BatchProgressBar->setValue(100);
     }
     if (!text.isEmpty()) setStatusText(text.c_str());
   });
@@ -899,6 +905,13 @@ void BatchWizardWindow::showProgressCaption(int value, int count, int total, uns
   if (flags & 0x10) return;
   std::u16string text;
   const uint32_t control = jobControlWord.load();
+  if (flags & BatchJob::kProgressStopped) {
+    text = u"Processing stopped after " + decimal(count) + u" of " + decimal(total) +
+           (total == 1 ? u" target" : u" targets");
+    progressStatusText.setString(text.c_str());
+    setWindowCaption(this, progressStatusText);
+    return;
+  }
   if (flags & 0x80) {
     if (count == 0) return;
     text = u"Report Pages: " + decimal(static_cast<long long>(double(value) / count * 100.0)) + u"% [" +

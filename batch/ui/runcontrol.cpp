@@ -326,8 +326,10 @@ void BatchWizardWindow::setRunningState(bool running) {
 
 void BatchWizardWindow::jobTimerTick() {
   BatchJob* job = currentJob_.load();
-  if (!job || !(windowFlags.load() & kJobRunning) || !job->jobThread.load() || job->pendingLineCount.load() == 0)
-    return;
+  if (!job || !(windowFlags.load() & kJobRunning) || !job->jobThread.load()) return;
+  // While the targets are processed the caption follows the count of targets done, also in a run
+  // that logs no line per target (a spell check of clean pages); otherwise only lines bring news.
+  if (job->pendingLineCount.load() == 0 && !(job->jobFlags.load() & BatchJob::kPassesRunning)) return;
   if (!timedTryEnter(job->statusLock, 200)) return;
   std::lock_guard<std::recursive_timed_mutex> hold(job->statusLock, std::adopt_lock);
   updateFromJob(*job);

@@ -352,9 +352,10 @@ TEST_F(OrvaneBatch, AServerThatNeverAnswersIsGivenUp) {
   const std::string slow(address.begin(), address.end());
   const Outcome r = run("--download-timeout 1 --report " + quoted((dir / "out" / "site.html").string()) + " " +
                     quoted(slow));
-  EXPECT_EQ(r.status, 0) << r.out;
+  // Its one target failed: the run failed.
+  EXPECT_EQ(r.status, 4) << r.out;
   EXPECT_NE(r.out.find("0 targets validated"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.rfind("Processing complete."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.rfind("Processing failed: the target could not be processed."), std::string::npos) << r.out;
 }
 
 // Hostile files in the user's reach end promptly: a settings store with one key line of 10,000

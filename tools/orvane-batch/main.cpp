@@ -1,8 +1,9 @@
 // orvane-batch: runs one Batch Wizard job without a window, over a target-list file or the targets
 // given, on the validator engine library; its log lines go to standard output and Ctrl+C stops it
 // as the window's Stop does (the target in hand is finished and the report compiled from the
-// targets done). Exit status: 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file
-// that could not be written.
+// targets done). A spell check uses the program's spell checker as the window does. Exit status:
+// 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file that could not be written, 4 a
+// run in which every target failed.
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,11 +24,13 @@
 #include "app/filetypes.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
+#include "app/spellcheck.h"
 #include "app/targetlistoptions.h"
 #include "batch/batchjob.h"
 #include "batch/jobthread.h"
 #include "batch/targetlistfile.h"
 #include "core/errorstorew.h"
+#include "platform/spellchecker.h"
 #include "platform/utf8text.h"
 
 namespace {
@@ -52,7 +56,8 @@ const char kUsage[] =
     "  --stop-after N       stop as Ctrl+C does once N targets were checked\n"
     "  --engine PATH        the validator engine library (default: the build's)\n"
     "Exit status: 0 done, 1 stopped, 2 a usage or start-up error (a report folder that is missing\n"
-    "or cannot be written, a target too long to use), 3 a report file could not be written.\n";
+    "or cannot be written, a target too long to use), 3 a report file could not be written,\n"
+    "4 every target failed.\n";
 
 // The job options' first flag word: the report spread over numbered pages, or one file.
 constexpr uint32_t kMultiplePageReport = 0x10;
@@ -359,6 +364,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A spell check asks the engine's spell callback, which answers through the program's checker:
+  // the one the window registers, over the same dictionaries and stored configuration.
+  std::unique_ptr<orvane::platform::SpellChecker> speller;
+  if (o.tool == 8) {
+    speller = std::make_unique<orvane::platform::SpellChecker>();
+    speller->setConfiguration(programSpellConfiguration(narrow(application.userFolder.view()),
+                                                        narrow(application.programFolder.view())));
+    speller->setup();
+    registerSpellChecker(speller.get());
+  }
+
   gControl = &window.controlWord();
   std::signal(SIGINT, onInterrupt);
   BatchJobThread thread(window, 0);
@@ -378,10 +394,12 @@ int main(int argc, char** argv) {
   }
   thread.start();
   thread.join();
+  if (speller) registerSpellChecker(nullptr);
   setMessageBoxPresenter(nullptr);
   const bool stopped = (window.controlWord().load() & job_control::kAbort) != 0;
   if (stopped) return 1;
   // The report the run was for is not all there.
   if (!thread.reportWriteFailures().empty()) return 3;
+  if (thread.everyTargetFailed()) return 4;
   return 0;
 }

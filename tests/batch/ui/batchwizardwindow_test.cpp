@@ -359,6 +359,28 @@ TEST_F(BatchWizardWindowTest, CaptionsAndPercentsOfARun) {
   form->updateFromJob(job);
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing complete.");
   EXPECT_EQ(form->BatchProgressBar->value(), 100);
+
+  // A run that failed: its closing line, shown in the status bar too, says what failed.
+  job.statusText = BatchJob::kStatusEndedWithFailure;
+  job.statusTextChanged = true;
+  job.addJobMessage(1, u"Processing failed: all 2 targets could not be processed.", 0x102);
+  form->updateFromJob(job);
+  EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing failed: all 2 targets could not be processed.");
+
+  // A stopped run: the caption says how far it came, the status bar that it stopped, and the bar
+  // stays where it was.
+  form->BatchProgressBar->setValue(40);
+  job.progressValues[0] = 0;
+  job.progressValues[1] = 3;
+  job.progressValues[2] = 12;
+  job.progressValues[3] = BatchJob::kProgressStopped;
+  job.progressChanged = true;
+  job.statusText = BatchJob::kStatusStopped;
+  job.statusTextChanged = true;
+  form->updateFromJob(job);
+  EXPECT_EQ(narrow(form->windowTitle()), "Processing stopped after 3 of 12 targets");
+  EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing stopped.");
+  EXPECT_EQ(form->BatchProgressBar->value(), 40);
   engine.forgetAnswers("QELGetInteger3EZ", 16001);
   engine.forgetAnswers("QELGetInteger3EZ", 16012);
   form->tickCount = {};

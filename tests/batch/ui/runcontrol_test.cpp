@@ -500,6 +500,18 @@ TEST_F(RunControlTest, TheTimerTakesPendingLinesOnlyAndNeverWaitsLongForTheLock)
   const int before = form->BatchProgressEditDocument->linesCount();
   form->jobTimerTick();
   EXPECT_EQ(form->BatchProgressEditDocument->linesCount(), before);
+  // While the targets are processed the caption follows the count done, with no line logged.
+  const QString idleCaption = form->windowTitle();
+  if (!run.temporaryTargets) run.temporaryTargets = std::make_unique<BatchTargetArray>();
+  run.temporaryTargets->add(new BatchTarget(&run));
+  run.jobFlags.fetch_or(BatchJob::kPassesRunning);
+  run.processingPercentRange = 80.0f;
+  run.processedTargetCount = 1;
+  form->jobTimerTick();
+  EXPECT_EQ(form->windowTitle().toStdString(), "Overall: 95% [1<>1]") << idleCaption.toStdString();
+  EXPECT_EQ(form->BatchProgressEditDocument->linesCount(), before);
+  run.jobFlags.fetch_and(~BatchJob::kPassesRunning);
+  run.processedTargetCount = 0;
   {
     std::lock_guard<std::recursive_timed_mutex> hold(run.statusLock);
     run.jobThread = false;  // lines wait, the thread would not hand them over itself
