@@ -454,6 +454,9 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   void setReportFilename(const StrStoreW& path);
   // Mode 1: deletes the previous run's report pages, regular files directly in the report folder.
   void deleteOldReportFiles(const StrStoreW& path, int mode);
+  // Deletes the temporary page files that a run stopped while it wrote its report left in the
+  // report folder: only names of this report's pages, only plain files no running job holds.
+  void removeLeftReportTempFiles();
   // array[key] = text as a string value under scriptLock; the member's text, or null.
   StrStoreW* setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key);
   // Reads the external footer file into _JOB["report"]["footer"] and fires onReportFooterLoaded.
