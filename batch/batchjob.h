@@ -175,6 +175,11 @@ struct ByMessageWork {
   StrStoreW name{0, size_t(512)};
 };
 
+// Cuts the password out of every address with a user name and a password in a text
+// ("http://user:secret@host/" becomes "http://user@host/"), so that the job's log and its report
+// never show one; true when anything was cut.
+bool hideAddressPasswords(std::u16string& text);
+
 // The two link lists of the Master Link Report.
 struct MasterLinkLists {
   FileStoreW badLinks;

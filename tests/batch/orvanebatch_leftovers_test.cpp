@@ -1,6 +1,8 @@
-// orvane-batch end to end, on the real engine library: what a run leaves behind. The temporary
-// page files a killed run left in the report folder are removed by the next run into that folder
-// (only those names, only plain files nobody holds).
+// orvane-batch end to end, on the real engine library: what a run leaves behind and what it tells
+// others. The temporary page files a killed run left in the report folder are removed by the next
+// run into that folder (only those names, only plain files nobody holds); a page given with a user
+// name, a password and a fragment is never named that way to a server as the referring page, nor
+// with its password in the log or the report.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/fixture_server.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {
@@ -91,6 +94,38 @@ TEST_F(OrvaneBatchLeftovers, TemporaryPagesOfAKilledRunAreRemovedByTheNextRun) {
                        std::find(kept.begin(), kept.end(), name) != kept.end();
     if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") EXPECT_TRUE(known) << name;
   }
+}
+
+TEST_F(OrvaneBatchLeftovers, AFollowedLinkNamesItsPageWithoutCredentialsOrFragment) {
+  FixtureServer server{dir / "requests.log"};
+  ASSERT_TRUE(server.running());
+  fs::create_directories(dir / "out");
+  const std::string port = std::to_string(server.firstPort());
+  const std::string start = "http://u:pw@127.0.0.1:" + port + "/site/index.html#top";
+  const CommandOutput r = run("--follow -1 --link-check on --verbosity maximum --report " +
+                              quoted((dir / "out" / "site.html").string()) + " " + quoted(start));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Following 6 of 6 new targets from last pass."), std::string::npos) << r.out;
+  // Every followed page was asked for with the start page as the referring page, as a browser
+  // names it: no user name, no password, no fragment.
+  int followed = 0;
+  for (const std::string& request : server.requests()) {
+    if (request.find("\"method\": \"GET\"") == std::string::npos ||
+        request.find("\"path\": \"/site/p") == std::string::npos)
+      continue;
+    ++followed;
+    EXPECT_NE(request.find("\"referer\": \"http://127.0.0.1:" + port + "/site/index.html\""), std::string::npos)
+        << request;
+  }
+  EXPECT_GE(followed, 5);
+  // Nor does any other request name a page with them.
+  for (const std::string& request : server.requests()) {
+    EXPECT_EQ(request.find("pw@"), std::string::npos) << request;
+    EXPECT_EQ(request.find("#top"), std::string::npos) << request;
+  }
+  // Neither the log nor the report shows the password.
+  EXPECT_EQ(r.out.find(":pw@"), std::string::npos) << r.out;
+  EXPECT_EQ(reportText().find(":pw@"), std::string::npos);
 }
 
 }  // namespace
