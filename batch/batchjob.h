@@ -268,6 +268,9 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   std::atomic<bool> targetLimitReached{false};
   std::atomic<uint32_t> jobFlags{0};
   std::unique_ptr<BatchTargetArray> temporaryTargets;
+  // The addresses redirected targets ended at (keys of their requests, sorted), under
+  // pendingTargetsLock: a followed link to one of them is that target, not a new one.
+  std::unique_ptr<BatchTargetArray> redirectedFinalTargets = std::make_unique<BatchTargetArray>();
   BatchWizardTargetList* originalTargets = nullptr;
   int32_t validationMode = -1;
   StrStoreW cssFileName{0, size_t(32)};

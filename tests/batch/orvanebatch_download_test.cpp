@@ -1,5 +1,6 @@
 // orvane-batch end to end over the fixture server, on the real engine library: a page fetched over
-// HTTP is read as a file of the same bytes is, whatever bytes it holds.
+// HTTP is read as a file of the same bytes is, whatever bytes it holds; a page reached through a
+// redirect is fetched once, however else the job reaches it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,6 +93,24 @@ TEST_F(OrvaneBatchDownload, AFetchedPageGivesTheMessagesOfAFileOfTheSameBytes) {
       EXPECT_NE(read.find(c.text), std::string::npos) << read;
     }
   }
+}
+
+TEST_F(OrvaneBatchDownload, APageReachedThroughARedirectIsFetchedOnce) {
+  FixtureServer server{dir / "requests.log"};
+  ASSERT_TRUE(server.running());
+  // A redirect to the second page, and the start page, whose links name that page as it is.
+  const std::string moved = address(server, "/redirect/302?to=/site/p1.html");
+  const std::string index = address(server, "/site/index.html");
+  fs::create_directories(dir / "out");
+  const CommandOutput r = run("--follow 1 --link-check off --verbosity moderate --report " +
+                              quoted((dir / "out" / "site.html").string()) + " " + quoted(moved) + " " + quoted(index));
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto gets = [&](const std::string& path) {
+    return server.countOf("\"method\": \"GET\", \"path\": \"" + path + "\"");
+  };
+  EXPECT_EQ(gets("/site/index.html"), 1) << r.out;
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(gets("/site/p" + std::to_string(k) + ".html"), 1) << k << r.out;
+  EXPECT_NE(r.out.find("6 targets validated"), std::string::npos) << r.out;
 }
 
 }  // namespace
