@@ -495,7 +495,11 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
           record.post = false;
           http.clearRequestBody();
         }
-        if (startHop(record))
+        // A redirect to a page the job has as a target already ends here: that page is fetched
+        // once, as its own target.
+        if (isOtherTarget(*target, http.URL, record.post))
+          handleAsOtherTarget(record, http.URL);
+        else if (startHop(record))
           finished = false;
         else
           failTarget(record, http.lastError(), false);
@@ -505,18 +509,19 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       if (!http.reasonPhrase().empty()) reason += u" " + http.reasonPhrase();
       failTarget(record, reason, isRetryable(http, ok));
     } else if ((target->flags & BatchTarget::kRedirected) && isOtherTarget(*target, http.URL, record.post)) {
-      // The redirect leads to a page the job has as a target already: it is validated (and its
-      // links reported) once, as that target.
-      if (job_.isJobMessageLevelShown(2)) {
-        const std::u16string line = u"\"" + std::u16string(record.urlText->view()) + u"\" redirects to \"" + http.URL +
-                                    u"\", which is already a target of this job, so it is not processed again.";
-        job_.addJobMessage(2, line.c_str(), 0x01);
-      }
-      (void)http.takeResponseBody();
-      target->flags &= ~BatchTarget::kProcess;
-      target->flags |= BatchTarget::kHandled;
-      job_.processedTargetCount.fetch_add(1);
+      // The redirect leads to a page that became a target of the job while it was fetched: it is
+      // validated (and its links reported) once, as that target.
+      handleAsOtherTarget(record, http.URL);
     } else {
+      // The page a redirected target ends at counts as a target of the job: a link to it later
+      // is not fetched again.
+      if (target->flags & BatchTarget::kRedirected) {
+        std::unique_ptr<BatchTarget> key = addressKey(*target, http.URL, record.post);
+        std::lock_guard<std::recursive_mutex> hold(job_.pendingTargetsLock);
+        if (job_.redirectedFinalTargets && BatchJob::findSorted(*job_.redirectedFinalTargets, *key) == BatchJob::kNotFound &&
+            BatchJob::addTargetToList(job_.redirectedFinalTargets.get(), key.get()))
+          (void)key.release();
+      }
       // The document stays in memory with the request options.
       WebRequest& request = *target->requestOptions;
       std::string body = http.takeResponseBody();
@@ -548,11 +553,26 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   startWaiting();
 }
 
-bool BatchDownloads::isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post) {
-  // The final address as the job's own URL targets are written: parsed and written again.
-  BatchTarget key(&job_);
+void BatchDownloads::handleAsOtherTarget(BatchHttpDownload& record, const std::u16string& finalUrl) {
+  BatchTarget* target = record.target;
+  if (job_.isJobMessageLevelShown(2)) {
+    const std::u16string line = u"\"" + std::u16string(record.urlText->view()) + u"\" redirects to \"" + finalUrl +
+                                u"\", which is already a target of this job, so it is not processed again.";
+    job_.addJobMessage(2, line.c_str(), 0x01);
+  }
+  (void)record.ownedClient->http.takeResponseBody();
+  target->flags &= ~BatchTarget::kProcess;
+  target->flags |= BatchTarget::kHandled;
+  job_.processedTargetCount.fetch_add(1);
+}
+
+std::unique_ptr<BatchTarget> BatchDownloads::addressKey(const BatchTarget& target, const std::u16string& address,
+                                                        bool post) {
+  // The address as the job's own URL targets are written: parsed and written again.
+  auto made = std::make_unique<BatchTarget>(&job_);
+  BatchTarget& key = *made;
   key.flags = BatchTarget::kUrl;
-  key.text = StrStoreW(std::u16string_view(finalUrl));
+  key.text = StrStoreW(std::u16string_view(address));
   UrlRecordW url;
   StrStoreW written(0, size_t(0));
   int status = 0;
@@ -568,6 +588,12 @@ bool BatchDownloads::isOtherTarget(BatchTarget& target, const std::u16string& fi
     request.copyCredentials(from);
     if (post && from->sendStream) request.sendStream = std::make_unique<StrStoreW>(*from->sendStream);
   }
+  return made;
+}
+
+bool BatchDownloads::isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post) {
+  const std::unique_ptr<BatchTarget> made = addressKey(target, finalUrl, post);
+  const BatchTarget& key = *made;
   const bool anyCase = job_.isCaseInsensitiveTarget(key.text);
   auto holds = [&](BatchTargetArray* list) {
     if (!list) return false;

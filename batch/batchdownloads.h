@@ -158,6 +158,11 @@ class BatchDownloads {
   // Whether another target of the job (in the working list or waiting to join it) is the address
   // a redirected request of target ended at.
   bool isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post);
+  // The key a redirected target's address is compared by: the address written as the job writes
+  // its URL targets, with what the comparison looks at of the target's request.
+  std::unique_ptr<BatchTarget> addressKey(const BatchTarget& target, const std::u16string& url, bool post);
+  // A redirected target that ends at another target is handled as that target: not processed again.
+  void handleAsOtherTarget(BatchHttpDownload& record, const std::u16string& finalUrl);
   std::u16string cookiesToSend(const std::u16string& url, BatchTarget* target);
   void applyCredentials(THttpCli& http, BatchTarget* target);
 

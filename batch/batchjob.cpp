@@ -67,6 +67,7 @@ BatchJob::~BatchJob() {
   titleDescriptionRecords.reset();
   pendingTargets.reset();
   temporaryTargets.reset();
+  redirectedFinalTargets.reset();
   messageEntries.reset();
   masterLinkLists.reset();
   linkPool.reset();

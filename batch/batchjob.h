@@ -175,6 +175,11 @@ struct ByMessageWork {
   StrStoreW name{0, size_t(512)};
 };
 
+// Cuts the password out of every address with a user name and a password in a text
+// ("http://user:secret@host/" becomes "http://user@host/"), so that the job's log and its report
+// never show one; true when anything was cut.
+bool hideAddressPasswords(std::u16string& text);
+
 // The two link lists of the Master Link Report.
 struct MasterLinkLists {
   FileStoreW badLinks;
@@ -263,6 +268,9 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   std::atomic<bool> targetLimitReached{false};
   std::atomic<uint32_t> jobFlags{0};
   std::unique_ptr<BatchTargetArray> temporaryTargets;
+  // The addresses redirected targets ended at (keys of their requests, sorted), under
+  // pendingTargetsLock: a followed link to one of them is that target, not a new one.
+  std::unique_ptr<BatchTargetArray> redirectedFinalTargets = std::make_unique<BatchTargetArray>();
   BatchWizardTargetList* originalTargets = nullptr;
   int32_t validationMode = -1;
   StrStoreW cssFileName{0, size_t(32)};
@@ -460,6 +468,9 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   void setReportFilename(const StrStoreW& path);
   // Mode 1: deletes the previous run's report pages, regular files directly in the report folder.
   void deleteOldReportFiles(const StrStoreW& path, int mode);
+  // Deletes the temporary page files that a run stopped while it wrote its report left in the
+  // report folder: only names of this report's pages, only plain files no running job holds.
+  void removeLeftReportTempFiles();
   // array[key] = text as a string value under scriptLock; the member's text, or null.
   StrStoreW* setJobArrayMember(VariableStore& array, const char16_t* text, const char16_t* key);
   // Reads the external footer file into _JOB["report"]["footer"] and fires onReportFooterLoaded.

@@ -70,6 +70,13 @@ bool BatchJob::isCaseInsensitiveTarget(const StrStoreW& url) const {
 
 void BatchJob::saveReportFile(const StrStoreW& path, FileStoreW* page, unsigned flags) {
   if (!page || path.isEmpty()) return;
+  // An address given with a password keeps it for its requests; the report shows it without.
+  for (uint32_t i = 0; i < page->lines.inarray; ++i) {
+    StrStoreW* line = page->lines.items[i];
+    if (!line || line->view().find(u"@") == std::u16string_view::npos) continue;
+    std::u16string shown(line->view());
+    if (hideAddressPasswords(shown)) line->setString(shown.data(), shown.data() + shown.size());
+  }
   if (writeToPageInProgress(path, page, flags)) return;
   const bool append = (flags & 1) != 0;
   const unsigned saveFlags =

@@ -45,6 +45,23 @@ bool BatchJob::isJobMessageLevelShown(int level) const {
   }
 }
 
+bool hideAddressPasswords(std::u16string& text) {
+  bool cut = false;
+  for (size_t at = text.find(u"://"); at != std::u16string::npos; at = text.find(u"://", at + 3)) {
+    const size_t start = at + 3;
+    size_t end = start;
+    while (end < text.size() && std::u16string_view(u"/?#\\ \t\r\n\"'<>").find(text[end]) == std::u16string_view::npos)
+      ++end;
+    const size_t sign = std::u16string_view(text).substr(start, end - start).rfind(u'@');
+    if (sign == std::u16string_view::npos) continue;
+    const size_t colon = std::u16string_view(text).substr(start, sign).find(u':');
+    if (colon == std::u16string_view::npos) continue;
+    text.erase(start + colon, sign - colon);
+    cut = true;
+  }
+  return cut;
+}
+
 void BatchJob::addJobMessage(int level, const char16_t* text, unsigned flags) {
   if (flags & 0x04) {
     if (jobFlags2.fetch_or(kAbortLineLogged) & kAbortLineLogged) return;
@@ -73,6 +90,10 @@ void BatchJob::addJobMessage(int level, const char16_t* text, unsigned flags) {
     line = fresh.release();
   }
   line->text.setString(text);
+  if (line->text.view().find(u'@') != std::u16string_view::npos) {
+    std::u16string shown(line->text.view());
+    if (hideAddressPasswords(shown)) line->text.setString(shown.data(), shown.data() + shown.size());
+  }
   line->level = static_cast<uint8_t>(level);
   line->flags = flags;
   const int32_t now = pendingLineCount.fetch_add(1) + 1;

@@ -185,6 +185,7 @@ void BatchJob::beginJobProcessing(const std::vector<EditorDocumentTarget>* docum
             record();
         }
         setReportFilename(name);
+        if (reportsEnabled) removeLeftReportTempFiles();
         if ((optionFlags2.load() & 0x4) && reportsEnabled) deleteOldReportFiles(name, 1);
       }
     }

@@ -6,6 +6,7 @@
 // compare with letter case, as the file system does.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,34 @@ std::u16string memberText(VariableStore& array, const char16_t* key) {
     return {};
   const StrStoreW* text = value->getText();
   return text ? text->toU16String() : std::u16string();
+}
+
+// Whether a file name is one the report pages' temporary files take: a page's own name (the base
+// name, then a page number or a separate report's suffix, then "." and the extension) followed by
+// "." and twelve lower-case hexadecimal digits and ".tmp", as beginReportPage makes them.
+bool isReportTempName(std::string_view name, std::string_view stem, std::string_view ext) {
+  constexpr std::string_view kTail = ".tmp";
+  constexpr size_t kTag = 13;  // "." and twelve digits
+  if (name.size() < stem.size() + kTag + kTail.size() || name.substr(0, stem.size()) != stem ||
+      name.substr(name.size() - kTail.size()) != kTail)
+    return false;
+  std::string_view rest = name.substr(stem.size(), name.size() - stem.size() - kTail.size());
+  const std::string_view tag = rest.substr(rest.size() - kTag);
+  if (tag[0] != '.') return false;
+  for (char c : tag.substr(1))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  rest.remove_suffix(kTag);
+  if (!ext.empty()) {
+    if (rest.size() <= ext.size() || rest.substr(rest.size() - ext.size()) != ext || rest[rest.size() - ext.size() - 1] != '.')
+      return false;
+    rest.remove_suffix(ext.size() + 1);
+  }
+  if (rest.empty()) return true;
+  if (rest.find_first_not_of("0123456789") == std::string_view::npos) return true;
+  for (const char16_t* suffix : {kMasterLinkReportSuffix, kImportantMessagesSuffix, kDuplicatePageTitlesSuffix,
+                                 kDuplicateMetaDescriptionsSuffix, kByMessageSuffix})
+    if (rest == nativePath(suffix)) return true;
+  return false;
 }
 
 }  // namespace
@@ -209,6 +238,41 @@ void BatchJob::deleteOldReportFiles(const StrStoreW& path, int mode) {
     line.appendObjectText(e);
     addJobMessage(1, line.c_str(), 0x83);
     throw;
+  }
+}
+
+void BatchJob::removeLeftReportTempFiles() {
+  const std::u16string base = reportBase.toU16String();
+  std::u16string folder = base;
+  if (base.empty() || !cutToFolder(folder)) return;
+  const size_t slash = base.rfind(u'/');
+  const std::string stem = nativePath(std::u16string_view(base).substr(slash + 1));
+  const std::string ext = nativePath(reportFileNameExt().view());
+  const std::string nativeFolder = nativePath(folder);
+  if (stem.empty() || nativeFolder.empty()) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> folderList(::opendir(nativeFolder.c_str()), ::closedir);
+  DIR* dir = folderList.get();
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir))
+    if (isReportTempName(entry->d_name, stem, ext)) names.emplace_back(entry->d_name);
+  for (const std::string& name : names) {
+    // A plain file, not reached through a link, that no running job holds: a job holds its page's
+    // temporary file locked while it writes it, so a run into the same folder at the same time
+    // keeps its file.
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (verbosityMaximum()) {
+        const std::u16string line = u"-- Deleting \"" + (folder == u"/" ? std::u16string() : folder) + u"/" +
+                                    orvane::platform::utf8ToUtf16(name) + u"\"...";
+        addJobMessage(3, line.c_str(), 0x1);
+      }
+      ::unlinkat(dirFd, name.c_str(), 0);  // a failure is neither reported nor retried
+    }
+    ::close(fd);
   }
 }
 

@@ -1,8 +1,15 @@
 #include "batch/targetrun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
+#include "app/editorapplication.h"
 #include "app/enginebinding.h"
+#include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/jobengine.h"
 #include "batch/results/targetresults.h"
@@ -12,6 +19,7 @@
 #include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
+#include "platform/utf8text.h"
 
 namespace {
 
@@ -63,9 +71,53 @@ std::u16string displayName(const BatchTarget& target) {
   return name.toU16String();
 }
 
-// The input of a target: a file by its path, a download by its decoded text, an open document by
-// its copy.
-void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly) {
+// A download's bytes in a file of their own while the engine reads them: the engine decodes them
+// as it decodes a file of the same bytes (a NUL byte, a page's own character set, UTF-8 without a
+// declaration), and the job names the address the document lives at. The file is removed with the
+// object.
+class DownloadFile {
+ public:
+  DownloadFile() = default;
+  DownloadFile(const DownloadFile&) = delete;
+  DownloadFile& operator=(const DownloadFile&) = delete;
+  ~DownloadFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  // False when no file could be made and written whole.
+  bool write(const MemoryStream* stream) {
+    const RuntimeState* state = appEngineState();
+    std::string folder = state && !state->tempFolder.isEmpty()
+                             ? orvane::platform::utf16ToUtf8(state->tempFolder.view()).value_or(std::string())
+                             : std::string();
+    if (folder.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      folder = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string name = folder + "/orvane-download-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    path_ = name;
+    const unsigned char* bytes = stream ? stream->memory() : nullptr;
+    size_t left = bytes ? stream->size() : 0;
+    bool ok = true;
+    while (left > 0 && ok) {
+      const ssize_t n = ::write(fd, bytes, left);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) bytes += n, left -= static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The input of a target: a file by its path, a download by its bytes in a file of their own (see
+// DownloadFile), an open document by its copy.
+void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly, DownloadFile& download) {
   if (target.flags & BatchTarget::kFile) {
     setText(handle, qel::kJobName, target.text.c_str());
     setFlag(handle, qel::kFlagsJob, 0x10);
@@ -76,6 +128,16 @@ void sendTargetInput(int32_t handle, BatchTarget& target, bool fileModeOnly) {
   if (fileModeOnly) return;
   if (target.flags & BatchTarget::kUrl) {
     WebRequest* options = target.requestOptions.get();
+    if (options && download.write(options->receivedStream.get())) {
+      setText(handle, qel::kJobName, orvane::platform::utf8ToUtf16(download.path()).c_str());
+      setText(handle, qel::kJobAddress, target.text.c_str());
+      setFlag(handle, qel::kFlagsJob, 0x10);
+      setFlag(handle, qel::kFlagsJob, 0x800);
+      setFlag(handle, qel::kFlagsJob, 0x2);
+      options->applyToEngineJob(handle, QEL.QELSetStringW);
+      return;
+    }
+    // Without a file of its own the text goes as lines, decoded here.
     if (options)
       decodeDownloadedText(options->receivedStream.get(), handle, options->responseCharset, options->getDocumentType());
     setText(handle, qel::kJobName, target.text.c_str());
@@ -159,7 +221,8 @@ int32_t runEngineJob(BatchJob* job, BatchTarget* target, int32_t kind) {
   const uint32_t options2 = job->optionFlags2.load();
   if (options2 & kOptionLineCharColumn) setFlag(handle, qel::kFlagsJobOptions, qel::kJobOptionsLineCharColumn);
   if (options2 & kOptionCombineMessages) setFlag(handle, qel::kFlagsJobOptions, qel::kJobOptionsCombineMessages);
-  sendTargetInput(handle, *target, !validation);
+  DownloadFile download;
+  sendTargetInput(handle, *target, !validation, download);
   const int32_t result = QEL.QELRunJob ? QEL.QELRunJob(0, job->runConfigurationHandle(), handle, 0) : -1;
   if (result >= 0) {
     target->resultHandle = result;

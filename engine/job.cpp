@@ -89,9 +89,12 @@ Message invalidUtf8Message(const DecodedText& decoded) {
   return m;
 }
 
-// The name of a job for the log, without any credentials an address may carry.
+// The name of a job for the log (the address of a downloaded document, else the job's name), without
+// any credentials an address may carry.
 QString loggedName(const JobHandle& job) {
-  const auto name = job.strings.find(qel::kJobName);
+  const auto address = job.strings.find(qel::kJobAddress);
+  const bool atAddress = address != job.strings.end() && !address->second.trimmed().isEmpty();
+  const auto name = atAddress ? address : job.strings.find(qel::kJobName);
   if (name == job.strings.end()) return QStringLiteral("(no name)");
   const QUrl url(name->second);
   return url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 ? url.toString(QUrl::RemoveUserInfo) : name->second;
@@ -173,7 +176,10 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
       return failure(-4, QStringLiteral("The file %1 is too large to validate (more than %2 bytes).").arg(path).arg(kMaxFileBytes));
     const auto codePage = job.integers.find(qel::kJobCodePage);
     const auto charset = job.strings.find(qel::kJobCharset);
-    if (codePage == job.integers.end() && charset == job.strings.end()) {
+    // A file that holds a document of another address (a download): the document lives there.
+    const auto address = job.strings.find(qel::kJobAddress);
+    const QString documentAddress = address == job.strings.end() ? QString() : address->second.trimmed();
+    if (codePage == job.integers.end() && charset == job.strings.end() && documentAddress.isEmpty()) {
       place.readFromFile = info.absoluteFilePath();
       place.stamp = stampOfFile(place.readFromFile);
     }
@@ -200,7 +206,7 @@ RunOutcome runJobWithin(JobHandle& job, const RunSettings& settings) {
     bytes = QByteArray();
     decodedText = std::move(decoded.text);
     decodedIndex = std::move(decoded.index);
-    place.url = QUrl::fromLocalFile(info.absoluteFilePath());
+    place.url = documentAddress.isEmpty() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl(documentAddress);
   } else {
     return failure(-3, QStringLiteral("The job has no text: no lines were sent and no file was named."));
   }

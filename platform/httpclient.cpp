@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -319,6 +320,21 @@ std::string originOf(const std::string& url) {
          u.part(CURLUPART_PORT);
 }
 
+// The address a Referer header names, as browsers send it: without a user name, a password and a
+// fragment.
+std::string refererForm(std::string address) {
+  const size_t hash = address.find('#');
+  if (hash != std::string::npos) address.resize(hash);
+  const size_t separator = address.find("://");
+  if (separator != std::string::npos) {
+    const size_t start = separator + 3;
+    const size_t end = std::min(address.find_first_of("/?", start), address.size());
+    const size_t at = std::string_view(address).substr(start, end - start).rfind('@');
+    if (at != std::string_view::npos) address.erase(start, at + 1);
+  }
+  return address;
+}
+
 // Blanks in an address go as "%20".
 std::string withEncodedBlanks(const std::string& url) {
   std::string out;
@@ -485,6 +501,7 @@ bool THttpCli::beginTransfer(bool isPost) {
   if (hasControlCharacter(Referer) || !toUtf8(Referer, referer)) return fail(u"invalid header value");
   // A secure page's address is not told to a plain http server, as browsers do it.
   if (startsWithAsciiNoCase(referer, "https:") && startsWithAsciiNoCase(url, "http:")) referer.clear();
+  referer = refererForm(std::move(referer));
   if (!toUtf8(Username, user) || !toUtf8(Password, password) || !toUtf8(CredentialsOrigin, origin))
     return fail(u"invalid credentials");
   if (sinkFd >= 0) {

@@ -4,6 +4,7 @@
 // exclusively, which replaces the page only once it is finished; a failed write removes it and
 // keeps the old page. Links between pages are relative URLs, percent-encoded.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,6 +333,8 @@ void BatchJob::beginReportPage() {
         if (errno == EEXIST) continue;
         break;
       }
+      // Held locked while it is written: a run into the same folder deletes only files nobody holds.
+      (void)::flock(fd, LOCK_EX | LOCK_NB);
       record.tempFile = ::fdopen(fd, "wb");
       if (!record.tempFile) {
         ::close(fd);

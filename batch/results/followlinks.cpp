@@ -142,6 +142,8 @@ int BatchTarget::addFLLinks() {
       const bool caseInsensitive = job->isCaseInsensitiveTarget(made->text);
       BatchTarget* waiting = findTarget(job->pendingTargets.get(), *made, caseInsensitive);
       BatchTarget* running = findTarget(job->temporaryTargets.get(), *made, caseInsensitive);
+      // The page a redirected target ended at was fetched as that target.
+      if (!running) running = findTarget(job->redirectedFinalTargets.get(), *made, caseInsensitive);
       if (!waiting && !running) {
         made->depthLimit = newDepth;
         if (outFlags & 0x1) made->flags2 |= kCheckMediaType;

@@ -260,7 +260,8 @@ TEST_F(OrvaneBatch, ARedirectToATargetOfTheJobIsNotProcessedTwice) {
   EXPECT_NE(r.out.find("\"" + moved + "\" redirects to \"" + page + "\", which is already a target of this job"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(requestsFor(server, false, "GET", "/site/p1.html").size(), 2u);
+  // The redirect is not followed to the page: the page is fetched once, as its own target.
+  EXPECT_EQ(requestsFor(server, false, "GET", "/site/p1.html").size(), 1u);
 }
 
 TEST_F(OrvaneBatch, AFolderGivesOnlyItsDocuments) {

@@ -40,6 +40,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /frags/<n>                   a page of n links to /site/p0.html#f<k> and n to /site/gone.html#f<k>
   /sjis /sjismeta              a Japanese page in Shift_JIS: its charset in the Content-Type header, or
                                only in the page's own <meta charset>
+  /nul /utf8bare               a UTF-8 page with NUL bytes, and one that names no character set anywhere
   /hostile/...                 a small hostile site: titles, meta descriptions, link texts and addresses,
                                reason phrases and Content-Type headers carrying markup, scripts, event
                                handlers and entity tricks that would set the attribute "data-owned" on the
@@ -125,6 +126,18 @@ SITE_PAGE = ('<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><titl
 JAPANESE_PAGE = ('<!DOCTYPE html>\n<html lang="ja"><head>{meta}<title>\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8</title>'
                  "</head>\n<body><p>\u3053\u308c\u306f\u65e5\u672c\u8a9e\u306e\u30da\u30fc\u30b8\u3067\u3059\u3002</p>"
                  "<fnord>x</fnord></body></html>\n")
+
+
+# Pages a download decodes as a file of the same bytes: a UTF-8 page with NUL bytes in its title and
+# text, and a UTF-8 page that names no character set, neither in its header nor in itself.
+DECODING_PAGES = {
+    "/nul": ("text/html; charset=utf-8",
+             b'<!DOCTYPE html>\n<html lang="en"><head><meta charset="utf-8"><title>caf\xc3\xa9 \x00 menu</title></head>\n'
+             b"<body><p>one\x00two</p>\n<fnord>after the NUL</fnord></body></html>\n"),
+    "/utf8bare": ("text/html",
+                  b'<!DOCTYPE html>\n<html lang="en"><head><title>caf\xc3\xa9</title></head>\n'
+                  b"<body><p>na\xc3\xafve \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac</p><fnord>x</fnord></body></html>\n"),
+}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -339,6 +352,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = "".join(f'<p><a href="/site/{page}.html#f{k}">{k}</a></p>\n'
                            for page in ("p0", "gone") for k in range(n))
             self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="fragments", body=body).encode())
+        elif p in DECODING_PAGES:
+            self.answer(200, DECODING_PAGES[p][0], DECODING_PAGES[p][1])
         elif p == "/sjis":
             self.answer(200, "text/html; charset=shift_jis", JAPANESE_PAGE.format(meta="").encode("shift_jis"))
         elif p == "/sjismeta":
