@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <cstdio>
 
 #include "app/editorapplication.h"
@@ -239,11 +241,46 @@ Document* documentOfListItem(QTreeWidgetItem* item) {
   return reinterpret_cast<Document*>(item->data(0, Qt::UserRole).value<quintptr>());
 }
 
+namespace {
+
+// Every live document by its id. A tab holds its document's id, never its address: a tab that a
+// document outlived by mistake answers no document instead of a freed one.
+struct LiveDocuments {
+  std::mutex lock;
+  std::unordered_map<uint64_t, Document*> byId;
+};
+
+LiveDocuments& liveDocuments() {
+  static LiveDocuments* live = new LiveDocuments;  // documents may go after static destruction began
+  return *live;
+}
+
+// Calls fn with every tab set that has a tab strip, and the strip.
+template <class Fn>
+void forEachTabSet(Fn fn) {
+  RuntimeState* state = appEngineState();
+  if (!state || !state->tabSets) return;
+  for (uint32_t i = 0; i < state->tabSets->inarray; ++i) {
+    const ControlPairRecord* set = state->tabSets->items[i];
+    if (auto* tabs = set ? qobject_cast<QTabBar*>(set->tabControl) : nullptr) fn(set, tabs);
+  }
+}
+
+}  // namespace
+
+Document* documentById(uint64_t id) {
+  LiveDocuments& live = liveDocuments();
+  std::lock_guard<std::mutex> hold(live.lock);
+  const auto found = live.byId.find(id);
+  return found == live.byId.end() ? nullptr : found->second;
+}
+
 Document* getFileInfoOfTab(QTabBar* tabs, int index) {
   if (!tabs || tabs->count() == 0) return nullptr;
   if (index == -1) index = tabs->currentIndex();
   if (index < 0 || index >= tabs->count()) return nullptr;
-  return reinterpret_cast<Document*>(tabs->tabData(index).value<quintptr>());
+  const QVariant data = tabs->tabData(index);
+  return data.isValid() ? documentById(data.value<quint64>()) : nullptr;
 }
 
 int getTabIndexOfFileInfo(QTabBar* tabs, Document* document) {
@@ -255,7 +292,19 @@ int getTabIndexOfFileInfo(QTabBar* tabs, Document* document) {
 }
 
 void setFileInfoOfTab(QTabBar* tabs, int index, Document* document) {
-  if (tabs) tabs->setTabData(index, QVariant::fromValue(reinterpret_cast<quintptr>(document)));
+  if (tabs) tabs->setTabData(index, document ? QVariant::fromValue(quint64(document->documentId)) : QVariant());
+}
+
+void repointDocumentTabs(Document* from, Document* to) {
+  if (!from || !to || from == to) return;
+  forEachTabSet([&](const ControlPairRecord* set, QTabBar* tabs) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (getFileInfoOfTab(tabs, i) == from) setFileInfoOfTab(tabs, i, to);
+    // A view still showing the old text would take typing that no save ever writes.
+    auto* view = qobject_cast<EditView*>(set->editView);
+    if (view && from->editDocument && to->editDocument && view->editDocument() == from->editDocument)
+      view->setEditDocument(to->editDocument);
+  });
 }
 
 Document* findFileInfoByDocument(const AppOwnedList* documents, EditDocument* document, int flags) {
@@ -274,6 +323,11 @@ std::atomic<uint64_t> lastDocumentId{0};
 }  // namespace
 
 Document::Document(QTabBar* tabs) : tabControl(tabs), documentId(++lastDocumentId) {
+  {
+    LiveDocuments& live = liveDocuments();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.byId.emplace(documentId, this);
+  }
   messageStore = std::make_unique<EditorMessageStore>();
   messageGroups = std::make_unique<EditorMessageGroupList>(true);
   try {
@@ -304,7 +358,30 @@ void Document::releaseEditDocument(EditDocument*& document) {
   document = nullptr;
 }
 
+void Document::leaveTabsAndOpenList() {
+  // Normally closing removed the tabs first; a tab that still holds this document goes now, so
+  // that no strip keeps a tab without a document.
+  forEachTabSet([&](const ControlPairRecord*, QTabBar* tabs) {
+    for (int i = tabs->count(); i-- > 0;)
+      if (tabs->tabData(i).isValid() && tabs->tabData(i).value<quint64>() == documentId) tabs->removeTab(i);
+  });
+  if (RuntimeState* state = appEngineState(); state && state->openDocuments) {
+    AppOwnedList* open = state->openDocuments;
+    for (uint32_t i = open->inarray; i-- > 0;) {
+      if (open->items[i] != static_cast<AppOwned*>(this)) continue;
+      open->items[i] = nullptr;  // this object is being destroyed already: the list must not delete it
+      open->removeAt(i);
+    }
+  }
+}
+
 Document::~Document() {
+  {
+    LiveDocuments& live = liveDocuments();
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.byId.erase(documentId);
+  }
+  leaveTabsAndOpenList();
   // A document handed to the Batch Wizard leaves that list: it never names a freed document.
   if (RuntimeState* state = appEngineState(); state && state->batchWizardDocuments) {
     AppOwnedList* handed = state->batchWizardDocuments;

@@ -346,8 +346,12 @@ bool isXhtmlDoctype(EditDocument* document);
 Document* getFileInfoOfTab(QTabBar* tabs, int index);
 // The tab of a document (null: the current tab index), or -1.
 int getTabIndexOfFileInfo(QTabBar* tabs, Document* document);
-// Stores the document in a tab's data.
+// Stores the document in a tab's data (its id: a tab never answers a document that is gone).
 void setFileInfoOfTab(QTabBar* tabs, int index, Document* document);
+// Every tab of every tab set that holds from holds to instead.
+void repointDocumentTabs(Document* from, Document* to);
+// The live document with this id, or null once it is destroyed.
+Document* documentById(uint64_t id);
 // The document in a list of open documents that owns the edit document (flag 1 must be given).
 Document* findFileInfoByDocument(const AppOwnedList* documents, EditDocument* document, int flags);
 // The document a result view shows ("tag" property), and setting it.
@@ -720,6 +724,8 @@ class Document : public AppOwned {
 
  private:
   void releaseEditDocument(EditDocument*& document);
+  // Removes whatever tab still holds this document and its slot in the open documents.
+  void leaveTabsAndOpenList();
 };
 
 // Clears the queued mark of the unfinished links of every open document, so that the next link

@@ -16,13 +16,15 @@ namespace {
 // How many undo levels stay below the document on screen.
 constexpr int kUndoLevels = 3;
 
-// to takes over from's tab: the tab field, and the tab's document when the tab holds from.
+// to takes over from's tabs: the tab field, and every tab of every strip that holds from (the
+// split view's second strip shows the same documents).
 void takeOverTab(Document* to, Document* from) {
   QTabBar* tabs = from->tabControl;
   to->tabControl = tabs;
   from->tabControl = nullptr;
   const int index = getTabIndexOfFileInfo(tabs, from);
   if (tabs && index >= 0 && getFileInfoOfTab(tabs, index) == from) setFileInfoOfTab(tabs, index, to);
+  repointDocumentTabs(from, to);
 }
 
 void moveLabel(Document* from, Document* to) {

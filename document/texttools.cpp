@@ -65,6 +65,8 @@ void swapDocuments(Document* replacement, Document* old) {
     replacement->tabControl = tabs;
     old->tabControl = nullptr;
   }
+  // Every strip of the split view shows the new object, not only the one the old object knew.
+  repointDocumentTabs(old, replacement);
   EditView* view = mainFormServices()->activeEditView();
   if (view && view->editDocument() == old->editDocument) view->setEditDocument(replacement->editDocument);
 }

@@ -144,7 +144,24 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
     throw;
   }
   restore();
-  if (flags & kDestroyDocument) deleteFileInfo(document);
+  if (!(flags & kDestroyDocument)) return;
+  // A view still showing the text of the document that goes (no selection ran, e.g. during Close
+  // All, or the split view's other pane) shows its strip's current document instead: typing into
+  // a closed document's text would be lost.
+  if (document->editDocument) {
+    forEachSet(sets, documents, [&](ControlPairRecord* set) {
+      auto* view = qobject_cast<EditView*>(set->editView);
+      if (!view || view->editDocument() != document->editDocument) return 0;
+      Document* shown = getFileInfoOfTab(tabStripOf(set), -1);
+      EditDocument* text = shown && shown->editDocument ? shown->editDocument : window ? window->MasterEditDocument : nullptr;
+      if (text) {
+        view->clearHighlight();
+        view->setEditDocument(text);
+      }
+      return 0;
+    });
+  }
+  deleteFileInfo(document);
 }
 
 int DocumentTabs::UpdateForFileInfoChange(ControlPairList* sets, Document* newDocument,

@@ -40,6 +40,10 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
   if (index == -1) index = tabs->currentIndex();
   const bool wasCurrent = index == tabs->currentIndex();
   if (index < 0) return reportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
+  // The question and the save run the event loop: what they let happen may close the document, and
+  // then it is not touched again.
+  const uint64_t documentId = document->documentId;
+  auto gone = [&] { return documentById(documentId) != document; };
   // Step 4: the save question.
   int result = 0;
   bool save = false, saveAll = false;
@@ -80,6 +84,7 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
       const int answer = QZTaskDialogMBW(this, nullptr, u"Orvane: Save Changes?", mb::kIconQuestion | mb::kSetForeground,
                                          instruction.c_str(), &box);
       if (answer == mb::kIdCancel) return 1;
+      if (gone()) return 0;
       save = answer == 100 || answer == 102;
       saveAll = answer == 102;
     }
@@ -87,6 +92,7 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
   // Step 5.
   if (save) {
     const int saved = saveFileTab(tabs, document, nullptr, 0);
+    if (gone()) return saved == 1 ? 1 : 0;
     if (saved == 1) return 1;
     if (saved < 0) return -3;
     result = saveAll ? 3 : 0;
