@@ -903,9 +903,10 @@ bool parseHost(StrStoreW& out, const char16_t* input, ErrorStoreW** errors) {
     }
   }
   if (!checkDomainName(out, host, false, true, errors)) return false;
-  // Besides these, the C0 controls and DEL, raw or percent-encoded, and '|', which would make a
-  // host such as "a|" read back as a drive letter in a file URL.
-  static constexpr std::u16string_view kForbidden = u"\t\n\r #%/:?@[\\]|";
+  // Besides these, the C0 controls and DEL, raw or percent-encoded, '<', '>' and '^', which no
+  // host name holds, and '|', which would make a host such as "a|" read back as a drive letter in
+  // a file URL.
+  static constexpr std::u16string_view kForbidden = u"\t\n\r #%/:<>?@[\\]^|";
   for (uint32_t k = 0; k < out.length; ++k) {
     const char16_t c = out.buffer[k];
     if (c < 0x20 || c == 0x7F || kForbidden.find(c) != std::u16string_view::npos) {

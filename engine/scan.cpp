@@ -541,7 +541,9 @@ ScanResult scanHtml(const std::u16string& t, size_t maxElements, bool guardNesti
   // bounded, so that a text of unclosed tags that the guard stops early costs no more; a text still
   // within the limits when that room is full gets room for all its tags then, in one step.
   const size_t maxTags = maxElements > SIZE_MAX / 2 ? SIZE_MAX : 2 * maxElements;
-  const auto [lts, equals] = counted ? *counted : countTagsAndEquals(t);
+  // Plain names, not a structured binding: the lambda below captures `equals`.
+  const TagsAndEquals count = counted ? *counted : countTagsAndEquals(t);
+  const size_t lts = count.lts, equals = count.equals;
   const size_t fullRoom = std::min(lts, maxTags + 1);
   const size_t tagRoom = guardNesting ? std::min(fullRoom, size_t{4096}) : fullRoom;
   out.tags.reserve(tagRoom);

@@ -3,6 +3,8 @@
 #   tools/fuzz.sh <target> [seconds]   one target (default 60 seconds)
 #   tools/fuzz.sh all [seconds]        every target in turn
 #   tools/fuzz.sh list                 the target names
+#   tools/fuzz.sh build                builds every target and runs none (CI's check that clang builds
+#                                      them; their seeds are replayed by the test build)
 # Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
 # build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict, the
 # cookie store its own, tests/fuzz/cookies.dict.
@@ -13,7 +15,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
-name="${1:?usage: tools/fuzz.sh <target>|all|list [seconds]}"
+name="${1:?usage: tools/fuzz.sh <target>|all|build|list [seconds]}"
 secs="${2:-60}"
 targets() { sed -n 's/^ *orvane_add_fuzz_target(\([a-z0-9_]*\) .*/\1/p' tests/fuzz/*.cmake | sort -u; }
 if [ "$name" = list ]; then
@@ -21,6 +23,12 @@ if [ "$name" = list ]; then
   exit 0
 fi
 bash tools/install-deps.sh
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orvane-ccache}"
+  # Paths relative to the checkout, so that clones in other folders share the cache.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
+  export CCACHE_NOHASHDIR=true
+fi
 build="${FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -53,6 +61,11 @@ run() {
   fi
 }
 
+if [ "$name" = build ]; then
+  all=($(targets))
+  build_targets "${all[@]}"
+  exit 0
+fi
 if [ "$name" = all ]; then
   all=($(targets))
   build_targets "${all[@]}"

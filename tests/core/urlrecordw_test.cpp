@@ -68,6 +68,13 @@ const ParseCase kParseCases[] = {
     {u"http://%61b/", true, u"http://ab/", u""},
     {u"http://a%1Bb/", false, nullptr, u"host contains invalid character"},
     {u"http://a%7Cb/", false, nullptr, u"host contains invalid character"},
+    {u"http://a<b/", false, nullptr, u"host contains invalid character"},
+    {u"http://a>b/", false, nullptr, u"host contains invalid character"},
+    {u"http://a^b/", false, nullptr, u"host contains invalid character"},
+    {u"http://a%3Cb/", false, nullptr, u"host contains invalid character"},
+    {u"http://a%3eb/", false, nullptr, u"host contains invalid character"},
+    {u"http://a%5Eb/", false, nullptr, u"host contains invalid character"},
+    {u"file://%3C/x", false, nullptr, u"host contains invalid character"},
     // Written back, "a|" would read as the drive path "file:///a:/x".
     {u"file://%61|/x", false, nullptr, u"host contains invalid character"},
     {u"http://h:8\t0/", true, u"http://h/", u"invalid TAB, LF, or CR character in port"},
