@@ -1,7 +1,9 @@
 // regexMatch on long texts: an ordinary pattern whose match comes after millions of characters
 // (it must be found), the patterns that backtrack without end on 1 MB, and a repeat whose every
 // start scans a long run (they must stop, each within a second). The work budget grows with the
-// text; these rows show what that costs.
+// text; these rows show what that costs. Further rows: a long word before the match of an ordinary
+// pattern, a lookaround inside a repeat, and a hostile pattern whose real match comes later; each
+// labelled with the answer it got.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -61,5 +63,58 @@ BENCHMARK(BM_Regex_LongRunStopsOnTheClock)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+const char* outcomeName(RegexOutcome outcome) {
+  switch (outcome) {
+    case RegexOutcome::matched:
+      return "matched";
+    case RegexOutcome::noMatch:
+      return "no match";
+    case RegexOutcome::badPattern:
+      return "bad pattern";
+    case RegexOutcome::limitReached:
+      return "stopped at the limit";
+  }
+  return "";
+}
+
+// "[a-z]+\d" over a word of n letters and then " x9": every start inside the word reads the rest of it.
+void BM_Regex_LongWordBeforeMatch(benchmark::State& state) {
+  const StrStoreW text(std::u16string(static_cast<size_t>(state.range(0)), u'w') + u" x9");
+  const StrStoreW pattern(u"[a-z]+\\d");
+  RegexOutcome outcome = RegexOutcome::noMatch;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
+  state.SetLabel(outcomeName(outcome));
+}
+BENCHMARK(BM_Regex_LongWordBeforeMatch)
+    ->Arg(16000)
+    ->Arg(16384)
+    ->Arg(17000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A lookahead inside a repeat: the work inside the lookahead is not counted by PCRE2's match limit.
+void BM_Regex_LookaroundInRepeat(benchmark::State& state) {
+  const StrStoreW text(std::u16string(static_cast<size_t>(state.range(0)), u'a') + u"z");
+  const StrStoreW pattern(u"(?:aa(?=[a-z]*z))+\\d");
+  RegexOutcome outcome = RegexOutcome::noMatch;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
+  state.SetLabel(outcomeName(outcome));
+}
+BENCHMARK(BM_Regex_LookaroundInRepeat)->Arg(8000)->Arg(17000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "(a+)+b" over lines of "a" each spoilt by a "!", and then a line "ab" that matches.
+void BM_Regex_HostileThenRealMatch(benchmark::State& state) {
+  std::u16string body;
+  while (body.size() < static_cast<size_t>(state.range(0))) body += u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n";
+  body += u"ab\n";
+  const StrStoreW text(body);
+  const StrStoreW pattern(u"(a+)+b");
+  RegexOutcome outcome = RegexOutcome::noMatch;
+  for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
+  state.SetLabel(outcomeName(outcome));
+}
+BENCHMARK(BM_Regex_HostileThenRealMatch)->Arg(40000)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

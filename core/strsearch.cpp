@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -358,7 +360,346 @@ int countCallout(pcre2_callout_block* block, void* data) {
   return 0;
 }
 
+bool isHighSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isAsciiDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Whether the pattern may use a construct whose work PCRE2's match limit does not count, or that
+// compares against text matched earlier: lookarounds, backreferences, recursion, conditions and
+// verbs. The reading is coarse (text inside a class or quoted with \Q may give a false yes), which
+// only sends a pattern to the slower clocked form.
+bool mayNeedClock(std::u16string_view p) {
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == u'\\') {
+      if (i + 1 < n && (isAsciiDigitUnit(p[i + 1]) || p[i + 1] == u'g' || p[i + 1] == u'k') && p[i + 1] != u'0')
+        return true;
+      ++i;
+      continue;
+    }
+    if (p[i] != u'(' || i + 1 >= n) continue;
+    if (p[i + 1] == u'*') return true;
+    if (p[i + 1] != u'?' || i + 2 >= n) continue;
+    const char16_t k = p[i + 2];
+    const char16_t after = i + 3 < n ? p[i + 3] : 0;
+    if (k == u'=' || k == u'!' || k == u'(' || k == u'R' || k == u'&' || k == u'+' || isAsciiDigitUnit(k)) return true;
+    if (k == u'-' && isAsciiDigitUnit(after)) return true;
+    if (k == u'<' && (after == u'=' || after == u'!')) return true;
+    if (k == u'P' && (after == u'=' || after == u'>')) return true;
+  }
+  return false;
+}
+
+// What "$" (and \Z) without multi-line becomes in the reversed pattern: the end of the text, or
+// just before a line break that ends it.
+constexpr const char16_t* kTextEndReversed = u"(?:\\A|(?<=\\A\\n))";
+
+// Writes a pattern backwards, so that the reversed pattern matches the reversed text of exactly
+// the texts the pattern matches: items of a sequence in the opposite order, each group reversed
+// inside, "^" and "$" exchanged. Only a plain subset is read; anything else (backreferences,
+// lookarounds, atomic groups, possessive repeats, recursion, verbs, \K, \G, \R, \X, option
+// settings that run to the end of a group) makes the pattern unreadable here, and it is searched
+// the ordinary way. Under multi-line the reversed pattern is compiled with PCRE2_ALT_CIRCUMFLEX,
+// so that its "^" also holds after a line break that ends the text, as the "$" it stands for does.
+class PatternReverser {
+ public:
+  PatternReverser(std::u16string_view pattern, bool multiLine) : p_(pattern), multiLine_(multiLine) {}
+
+  bool reverse(std::u16string* out) {
+    std::u16string r;
+    // Options set at the very start hold for the whole pattern, and so at the start of its reverse.
+    if (p_.substr(0, 2) == u"(?") {
+      size_t m = 2;
+      while (m < p_.size() && std::u16string_view(u"isnUJ-").find(p_[m]) != npos) ++m;
+      if (m > 2 && m < p_.size() && p_[m] == u')') {
+        i_ = m + 1;
+        r.assign(p_.substr(0, i_));
+      }
+    }
+    if (!alternation(r, 0) || i_ != p_.size()) return false;
+    *out = std::move(r);
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxNesting = 200;
+  static constexpr size_t npos = std::u16string_view::npos;
+
+  bool alternation(std::u16string& out, int depth) {
+    if (depth > kMaxNesting) return false;
+    for (;;) {
+      std::vector<std::u16string> items;
+      while (i_ < p_.size() && p_[i_] != u'|' && p_[i_] != u')') {
+        std::u16string item;
+        if (!atom(item, depth) || !quantifier(item)) return false;
+        items.push_back(std::move(item));
+      }
+      for (auto it = items.rbegin(); it != items.rend(); ++it) out += *it;
+      if (i_ >= p_.size() || p_[i_] != u'|') return true;
+      out += u'|';
+      ++i_;
+    }
+  }
+
+  bool atom(std::u16string& out, int depth) {
+    const char16_t c = p_[i_];
+    switch (c) {
+      case u'(':
+        return group(out, depth);
+      case u'[':
+        return charClass(out);
+      case u'\\':
+        return escape(out);
+      case u'^':
+        ++i_;
+        out += multiLine_ ? u"$" : u"\\z";
+        return true;
+      case u'$':
+        ++i_;
+        out += multiLine_ ? u"^" : kTextEndReversed;
+        return true;
+      case u'*':
+      case u'+':
+      case u'?':
+      case u'{':
+        return false;
+      default:
+        out += c;
+        ++i_;
+        if (isHighSurrogateUnit(c) && i_ < p_.size() && isLowSurrogateUnit(p_[i_])) out += p_[i_++];
+        return true;
+    }
+  }
+
+  bool group(std::u16string& out, int depth) {
+    size_t j = i_ + 1;
+    if (j < p_.size() && p_[j] == u'?') {
+      ++j;
+      if (j >= p_.size()) return false;
+      const char16_t k = p_[j];
+      if (k == u':') {
+        ++j;
+      } else if (k == u'<' || k == u'\'' || (k == u'P' && j + 1 < p_.size() && p_[j + 1] == u'<')) {
+        const char16_t close = k == u'\'' ? u'\'' : u'>';
+        const size_t nameStart = k == u'P' ? j + 2 : j + 1;
+        const size_t end = p_.find(close, nameStart);
+        if (end == npos || end == nameStart) return false;
+        for (size_t m = nameStart; m < end; ++m) {
+          const char16_t u = p_[m];
+          if (!(u == u'_' || isAsciiDigitUnit(u) || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))) return false;
+        }
+        j = end + 1;
+      } else {
+        // Options for the group alone, "(?i:...)". A setting that holds to the end of the enclosing
+        // group would move with the reversal, and "m" and "x" change how the rest is read.
+        size_t m = j;
+        while (m < p_.size() && std::u16string_view(u"isnUJ-").find(p_[m]) != npos) ++m;
+        if (m == j || m >= p_.size() || p_[m] != u':') return false;
+        j = m + 1;
+      }
+    }
+    const std::u16string_view open = p_.substr(i_, j - i_);
+    i_ = j;
+    std::u16string inner;
+    if (!alternation(inner, depth + 1) || i_ >= p_.size() || p_[i_] != u')') return false;
+    ++i_;
+    out += open;
+    out += inner;
+    out += u')';
+    return true;
+  }
+
+  // One character's escape, copied; the zero-width ones that depend on the direction exchanged.
+  bool escape(std::u16string& out) {
+    if (i_ + 1 >= p_.size()) return false;
+    const char16_t n = p_[i_ + 1];
+    size_t j = i_ + 2;
+    switch (n) {
+      case u'A':
+        out += u"\\z";
+        i_ = j;
+        return true;
+      case u'z':
+        out += u"\\A";
+        i_ = j;
+        return true;
+      case u'Z':
+        out += kTextEndReversed;
+        i_ = j;
+        return true;
+      case u'g':
+      case u'k':
+      case u'K':
+      case u'G':
+      case u'Q':
+      case u'E':
+      case u'R':
+      case u'X':
+      case u'C':
+        return false;
+      case u'0':
+        while (j < p_.size() && j < i_ + 4 && p_[j] >= u'0' && p_[j] <= u'7') ++j;
+        break;
+      case u'x':
+      case u'o':
+      case u'N':
+      case u'p':
+      case u'P':
+        if (j < p_.size() && p_[j] == u'{') {
+          const size_t e = p_.find(u'}', j);
+          if (e == npos) return false;
+          j = e + 1;
+        } else if (n == u'x') {
+          while (j < p_.size() && j < i_ + 4 &&
+                 (isAsciiDigitUnit(p_[j]) || (p_[j] >= u'a' && p_[j] <= u'f') || (p_[j] >= u'A' && p_[j] <= u'F')))
+            ++j;
+        } else if (n == u'p' || n == u'P') {
+          if (j >= p_.size()) return false;
+          ++j;
+        } else if (n == u'o') {
+          return false;
+        }
+        break;
+      case u'c':
+        if (j >= p_.size()) return false;
+        ++j;
+        break;
+      default:
+        if (isAsciiDigitUnit(n)) return false;  // a backreference
+        if (isHighSurrogateUnit(n) && j < p_.size()) ++j;
+        break;
+    }
+    out.append(p_.substr(i_, j - i_));
+    i_ = j;
+    return true;
+  }
+
+  // A class matches one character either way: copied as it stands.
+  bool charClass(std::u16string& out) {
+    size_t j = i_ + 1;
+    if (j < p_.size() && p_[j] == u'^') ++j;
+    if (j < p_.size() && p_[j] == u']') ++j;
+    while (j < p_.size() && p_[j] != u']') {
+      if (p_[j] == u'\\') {
+        if (j + 1 >= p_.size()) return false;
+        const char16_t n = p_[j + 1];
+        if (n == u'Q' || n == u'E') return false;
+        j += 2;
+        if ((n == u'x' || n == u'o' || n == u'N' || n == u'p' || n == u'P') && j < p_.size() && p_[j] == u'{') {
+          const size_t e = p_.find(u'}', j);
+          if (e == npos) return false;
+          j = e + 1;
+        }
+      } else if (p_[j] == u'[' && j + 1 < p_.size() && (p_[j + 1] == u':' || p_[j + 1] == u'.' || p_[j + 1] == u'=')) {
+        if (p_[j + 1] != u':') return false;
+        const size_t e = p_.find(u":]", j + 2);
+        if (e == npos) return false;
+        j = e + 2;
+      } else {
+        ++j;
+      }
+    }
+    if (j >= p_.size()) return false;
+    out.append(p_.substr(i_, j + 1 - i_));
+    i_ = j + 1;
+    return true;
+  }
+
+  // A repeat stays with its item. Lazy repeats find the same starts; possessive ones do not.
+  bool quantifier(std::u16string& out) {
+    if (i_ >= p_.size()) return true;
+    const char16_t c = p_[i_];
+    size_t j = i_;
+    if (c == u'*' || c == u'+' || c == u'?') {
+      ++j;
+    } else if (c == u'{') {
+      size_t m = j + 1;
+      const size_t digitsFrom = m;
+      while (m < p_.size() && isAsciiDigitUnit(p_[m])) ++m;
+      if (m == digitsFrom) return false;  // a "{" that is no repeat reads as a literal in PCRE2
+      if (m < p_.size() && p_[m] == u',') {
+        ++m;
+        while (m < p_.size() && isAsciiDigitUnit(p_[m])) ++m;
+      }
+      if (m >= p_.size() || p_[m] != u'}') return false;
+      j = m + 1;
+    } else {
+      return true;
+    }
+    if (j < p_.size() && p_[j] == u'+') return false;
+    if (j < p_.size() && p_[j] == u'?') ++j;
+    out.append(p_.substr(i_, j - i_));
+    i_ = j;
+    return i_ >= p_.size() || (p_[i_] != u'*' && p_[i_] != u'+' && p_[i_] != u'?' && p_[i_] != u'{');
+  }
+
+  std::u16string_view p_;
+  bool multiLine_;
+  size_t i_ = 0;
+};
+
+// The text code point by code point from its end (a surrogate pair stays in its order); false for
+// a text with a lone surrogate, which the reversal could join into a pair.
+bool reverseText(const char16_t* t, size_t n, std::u16string& out) {
+  out.resize(n);
+  for (size_t i = 0; i < n;) {
+    const char16_t c = t[i];
+    if (isHighSurrogateUnit(c) && i + 1 < n && isLowSurrogateUnit(t[i + 1])) {
+      out[n - i - 2] = c;
+      out[n - i - 1] = t[i + 1];
+      i += 2;
+    } else if (isHighSurrogateUnit(c) || isLowSurrogateUnit(c)) {
+      return false;
+    } else {
+      out[n - i - 1] = c;
+      ++i;
+    }
+  }
+  return true;
+}
+
+// What the backward pass keeps: its clock, read once per kScanPerClockRead characters, and the
+// positions where a match starts, in descending order as the pass meets them.
+struct StartScan {
+  std::chrono::steady_clock::time_point deadline;
+  size_t length;
+  std::vector<uint32_t>* starts;
+  uint64_t calls = 0;
+};
+
+// Callout 1 runs once per character of the pass, callout 2 wherever the reversed pattern has
+// matched: it records the start and abandons that path, so the pass goes on to the end of the text
+// and no match is kept.
+int startScanCallout(pcre2_callout_block* block, void* data) {
+  auto* scan = static_cast<StartScan*>(data);
+  if (block->callout_number == 2) {
+    const auto at = uint32_t(scan->length - block->current_position);
+    if (scan->starts->empty() || scan->starts->back() != at) scan->starts->push_back(at);
+    return 1;
+  }
+  if (++scan->calls % kScanPerClockRead == 0 && std::chrono::steady_clock::now() >= scan->deadline)
+    return PCRE2_ERROR_CALLOUT;
+  return 0;
+}
+
+constexpr size_t kScanWorkspaceInts = 8192;
+// The backward pass reads the whole text once: besides the search's half second it is given this
+// much per character, so that a long text gets its answer on a busy machine too.
+constexpr std::chrono::nanoseconds kScanTimePerUnit{250};
+
+std::atomic<uint64_t> nextPatternId{1};
+
 }  // namespace
+
+// What the linear-time searches of one pattern know about one text: every position where a match
+// starts, found by one backward pass.
+struct RegexScanCache {
+  uint64_t patternId = 0;
+  const char16_t* text = nullptr;
+  size_t length = 0;
+  bool usable = false;
+  std::vector<uint32_t> starts;  // ascending
+};
 
 RegexBudget::RegexBudget(size_t textLength)
     : left(std::max(kCalloutBudget, kCalloutsPerUnit * uint64_t(textLength))), jitTimeLeft(kJitTimePerText) {}
@@ -372,6 +713,21 @@ struct RegexPattern::Impl {
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> fastContext;
   bool matched = false;
   bool validSubjects = false;  // compiled for subjects the caller has checked
+  // Lookarounds or backreferences: their work escapes the match limit of the uncounted first pass.
+  bool needsClock = true;
+  // The reversed pattern behind any text, for the backward pass; null where the pattern is not
+  // read that way.
+  std::unique_ptr<pcre2_code, CodeDeleter> reversed;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> scanContext;
+  uint64_t id = nextPatternId.fetch_add(1);
+  uint32_t minLength = 0;  // the fewest units a match takes
+
+  enum class Scan { done, limit, unusable };
+  Scan scanStarts(RegexScanCache& cache, std::chrono::steady_clock::time_point deadline);
+  RegexOutcome backtrack(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget,
+                         std::chrono::steady_clock::time_point deadline);
+  RegexOutcome linear(const char16_t* text, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget,
+                      std::chrono::steady_clock::time_point deadline, bool* used);
 };
 
 RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : impl_(std::make_unique<Impl>()) {
@@ -412,6 +768,30 @@ RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : imp
     impl_->fastContext.reset(pcre2_match_context_create(nullptr));
     if (impl_->fastContext) impl_->fast = std::move(fast);
   }
+
+  const std::u16string_view text = pattern.view();
+  impl_->needsClock = mayNeedClock(text);
+  std::u16string backwards;
+  if (!impl_->needsClock && !(options & regexIgnorePatternSpace) &&
+      PatternReverser(text, (options & regexMultiLine) != 0).reverse(&backwards)) {
+    // Anchored at the end of the text, the leading repeat lets the reversed pattern end anywhere
+    // before it: one pass lists every position where a match of the pattern starts (callout 2).
+    // Callout 1 in the repeat runs once per character and keeps the pass on the clock.
+    const std::u16string scanPattern = u"(?s:(?C1).)*(?:" + backwards + u")(?C2)";
+    // Without auto-possessification: a repeat made possessive would skip the ends before its last.
+    uint32_t scanOptions = (compileOptions & ~(PCRE2_AUTO_CALLOUT | PCRE2_MATCH_INVALID_UTF)) | PCRE2_NO_AUTO_CAPTURE |
+                           PCRE2_NO_AUTO_POSSESS;
+    if (options & regexMultiLine) scanOptions |= PCRE2_ALT_CIRCUMFLEX;
+    impl_->reversed.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(scanPattern.c_str()), scanPattern.size(),
+                                        scanOptions, &errorCode, &offset, nullptr));
+    if (impl_->reversed) {
+      pcre2_pattern_info(impl_->code.get(), PCRE2_INFO_MINLENGTH, &impl_->minLength);
+      impl_->scanContext.reset(pcre2_match_context_create(nullptr));
+      if (!impl_->scanContext) throw EOutOfMemoryError(u"RegexPattern");
+      pcre2_set_heap_limit(impl_->scanContext.get(), kRegexHeapLimitKiB);
+      pcre2_set_depth_limit(impl_->scanContext.get(), kRegexDepthLimit);
+    }
+  }
 }
 
 RegexPattern::~RegexPattern() = default;
@@ -431,6 +811,106 @@ int RegexPattern::groupNumber(std::u16string_view name) const {
   return n > 0 ? n : -1;
 }
 
+RegexPattern::Impl::Scan RegexPattern::Impl::scanStarts(RegexScanCache& cache,
+                                                        std::chrono::steady_clock::time_point deadline) {
+  std::u16string backwardText;
+  if (cache.length > std::numeric_limits<uint32_t>::max() || !reverseText(cache.text, cache.length, backwardText))
+    return Scan::unusable;
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> scanData(pcre2_match_data_create(1, nullptr));
+  if (!scanData) throw EOutOfMemoryError(u"RegexPattern::match()");
+  std::vector<int> workspace(kScanWorkspaceInts);
+  StartScan scan{deadline + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                kScanTimePerUnit * int64_t(cache.length)),
+                 cache.length, &cache.starts};
+  pcre2_set_callout(scanContext.get(), startScanCallout, &scan);
+  const int rc = pcre2_dfa_match(reversed.get(), reinterpret_cast<PCRE2_SPTR>(backwardText.data()), cache.length, 0,
+                                 PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, scanData.get(), scanContext.get(),
+                                 workspace.data(), workspace.size());
+  if (rc == PCRE2_ERROR_CALLOUT) return Scan::limit;
+  if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+  // Every path ends at callout 2, so the pass itself never matches.
+  if (rc != PCRE2_ERROR_NOMATCH) return Scan::unusable;
+  std::reverse(cache.starts.begin(), cache.starts.end());
+  cache.starts.shrink_to_fit();
+  return Scan::done;
+}
+
+RegexOutcome RegexPattern::Impl::linear(const char16_t* text, size_t length, size_t start, uint32_t matchOptions,
+                                        RegexBudget& budget, std::chrono::steady_clock::time_point deadline,
+                                        bool* used) {
+  *used = false;
+  if (!budget.scan) budget.scan = std::make_shared<RegexScanCache>();
+  RegexScanCache& cache = *budget.scan;
+  if (cache.patternId != id || cache.text != text || cache.length != length) {
+    cache = RegexScanCache{};
+    cache.patternId = id;
+    cache.text = text;
+    cache.length = length;
+    switch (scanStarts(cache, deadline)) {
+      case Scan::done:
+        cache.usable = true;
+        break;
+      case Scan::limit:
+        // Searched again, the pattern starts over, with its clock.
+        cache.patternId = 0;
+        *used = true;
+        return RegexOutcome::limitReached;
+      case Scan::unusable:
+        cache.starts.clear();
+        break;
+    }
+  }
+  if (!cache.usable) return RegexOutcome::noMatch;
+  *used = true;
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+  // At the first start at or after `start` the ordinary matcher, anchored, takes the match PCRE2
+  // would have found. Only a search that must not match empty, or a "^" after a line break that
+  // ends the text, may find none at a listed start; the search goes on at the next.
+  for (auto next = std::lower_bound(cache.starts.begin(), cache.starts.end(), start); next != cache.starts.end();
+       ++next) {
+    const RegexOutcome outcome = backtrack(subject, length, *next, matchOptions | PCRE2_ANCHORED, budget, deadline);
+    if (outcome != RegexOutcome::noMatch) return outcome;
+  }
+  return RegexOutcome::noMatch;
+}
+
+RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions,
+                                           RegexBudget& budget, std::chrono::steady_clock::time_point deadline) {
+  // The uncounted first pass bounds its work only where every step the match limit does not count
+  // is short: never with lookarounds or backreferences, and, unanchored, over short spans only.
+  const uint64_t span = length - start + 1;
+  const bool anchored = (matchOptions & PCRE2_ANCHORED) != 0;
+  if (fast && !needsClock && (anchored || span <= kJitMaxSpan) && budget.jitTimeLeft.count() > 0 && budget.left > 0) {
+    pcre2_set_match_limit(fastContext.get(), uint32_t(std::max<uint64_t>(1, kJitScanBound / span)));
+    const auto began = std::chrono::steady_clock::now();
+    const int rc = pcre2_match(fast.get(), subject, length, start, matchOptions, data.get(), fastContext.get());
+    budget.jitTimeLeft -= std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began);
+    if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
+      // The pass read the text from the start to the end of the match (or to the end): that much
+      // is drawn from the text's budget, as the counted form draws for its steps.
+      const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data.get());
+      const uint64_t covered = rc >= 0 && v[1] >= start ? v[1] - start + 1 : span;
+      budget.left -= std::min(budget.left, covered);
+      matched = rc >= 0;
+      return rc >= 0 ? RegexOutcome::matched : RegexOutcome::noMatch;
+    }
+    // A limit of the first pass (its match limit or its stack): the counted form decides.
+  }
+
+  CalloutState state{&budget.left, deadline, std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)),
+                     start};
+  pcre2_set_callout(context.get(), countCallout, &state);
+  const int rc = pcre2_match(code.get(), subject, length, start, matchOptions, data.get(), context.get());
+  if (rc >= 0) {
+    matched = true;
+    return RegexOutcome::matched;
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) return RegexOutcome::noMatch;
+  if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+  return RegexOutcome::limitReached;
+}
+
 RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t start, RegexOptions options,
                                  RegexBudget& budget) {
   impl_->matched = false;
@@ -441,40 +921,17 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   if (options & regexNotBeginningOfLine) matchOptions |= PCRE2_NOTBOL;
   if (options & regexNotEndOfLine) matchOptions |= PCRE2_NOTEOL;
   if (impl_->validSubjects) matchOptions |= PCRE2_NO_UTF_CHECK;
-  const auto subject = reinterpret_cast<PCRE2_SPTR>(text ? text : empty);
-
-  const uint64_t span = length - start + 1;
-  if (impl_->fast && span <= kJitMaxSpan && budget.jitTimeLeft.count() > 0 && budget.left > 0) {
-    pcre2_set_match_limit(impl_->fastContext.get(), uint32_t(kJitScanBound / span));
-    const auto began = std::chrono::steady_clock::now();
-    const int rc = pcre2_match(impl_->fast.get(), subject, length, start, matchOptions, impl_->data.get(),
-                               impl_->fastContext.get());
-    budget.jitTimeLeft -= std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began);
-    if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
-    if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH) {
-      // The pass read the text from the start to the end of the match (or to the end): that much
-      // is drawn from the text's budget, as the counted form draws for its steps.
-      const PCRE2_SIZE* v = pcre2_get_ovector_pointer(impl_->data.get());
-      const uint64_t covered = rc >= 0 && v[1] >= start ? v[1] - start + 1 : span;
-      budget.left -= std::min(budget.left, covered);
-      impl_->matched = rc >= 0;
-      return rc >= 0 ? RegexOutcome::matched : RegexOutcome::noMatch;
-    }
-    // A limit of the first pass (its match limit or its stack): the counted form decides.
+  if (!text) text = empty;
+  // One clock for every pass of this search.
+  const auto deadline = std::chrono::steady_clock::now() + kRegexTimeLimit;
+  // A pattern that can match the empty text has a start nearly everywhere; where empty matches do
+  // not count, each would be tried in vain, and the ordinary search is the quicker.
+  if (impl_->reversed && !((matchOptions & PCRE2_NOTEMPTY) && impl_->minLength == 0)) {
+    bool used = false;
+    const RegexOutcome outcome = impl_->linear(text, length, start, matchOptions, budget, deadline, &used);
+    if (used) return outcome;
   }
-
-  CalloutState state{&budget.left, std::chrono::steady_clock::now() + kRegexTimeLimit,
-                     std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)), start};
-  pcre2_set_callout(impl_->context.get(), countCallout, &state);
-  const int rc =
-      pcre2_match(impl_->code.get(), subject, length, start, matchOptions, impl_->data.get(), impl_->context.get());
-  if (rc >= 0) {
-    impl_->matched = true;
-    return RegexOutcome::matched;
-  }
-  if (rc == PCRE2_ERROR_NOMATCH) return RegexOutcome::noMatch;
-  if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
-  return RegexOutcome::limitReached;
+  return impl_->backtrack(reinterpret_cast<PCRE2_SPTR>(text), length, start, matchOptions, budget, deadline);
 }
 
 bool RegexPattern::group(uint32_t n, size_t* begin, size_t* end) const {

@@ -71,6 +71,13 @@ enum class RegexOutcome { matched, noMatch, badPattern, limitReached };
 inline constexpr uint32_t kRegexMatchLimit = 2'000'000;
 inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
 inline constexpr uint32_t kRegexHeapLimitKiB = 64 * 1024;
+// A pattern without backreferences, lookarounds, atomic groups, possessive repeats, recursion,
+// conditions or verbs is searched in time linear in the text: one backward pass of PCRE2's
+// alternative (DFA) matcher over the reversed text, with the pattern reversed, finds every position
+// where a match starts; the match itself is then taken by the ordinary matcher anchored at the
+// first of them, so that its extent and groups are PCRE2's own. Other patterns backtrack across
+// start positions under the limits below.
+//
 // Besides the work budget, a search has a time limit of half a second, for the searches that do
 // much work between two steps the budget counts: "a+b" over a long run of "a" scans the whole run
 // from every start. The limit holds once a search has scanned 2^28 characters and more than
@@ -85,12 +92,18 @@ inline constexpr uint64_t kRegexScanPerUnit = 64;
 bool regexMatch(const StrStoreW& text, const StrStoreW& pattern, const RegexOptions* options,
                 RegexOutcome* outcome = nullptr);
 
+struct RegexScanCache;
+
 // The work left to the searches of one text. Every search through a RegexPattern draws on it, so
-// that all the searches of one text together stay within a bound that grows with the text.
+// that all the searches of one text together stay within a bound that grows with the text. It also
+// keeps what the linear-time searches of one pattern learnt about the text (its reversed copy and
+// the positions where a match starts), so a budget belongs to one text that does not change while
+// the budget lives.
 struct RegexBudget {
   explicit RegexBudget(size_t textLength);
   uint64_t left;
   std::chrono::nanoseconds jitTimeLeft;  // the clock left to the uncounted first passes
+  std::shared_ptr<RegexScanCache> scan;
 };
 
 // A pattern compiled once (PCRE syntax with the options of regexMatch) and matched any number of
@@ -116,7 +129,8 @@ class RegexPattern {
   // Searches text (length units) for a match starting at or after start. regexNotEmpty,
   // regexNotBeginningOfLine and regexNotEndOfLine are the options read here. A pattern that did not
   // compile gives badPattern; a search that runs out of the budget or past its time limit gives
-  // limitReached. A pattern compiled with regexValidSubjects must only be given valid UTF-16.
+  // limitReached; every pass of one search runs under the same clock. A pattern compiled with
+  // regexValidSubjects must only be given valid UTF-16.
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;

@@ -206,18 +206,23 @@ TEST(StrSearchRegex, OptionsAndFailures) {
 }
 
 TEST(StrSearchRegex, CatastrophicPatternFailsInsteadOfHanging) {
-  // Nested repeats that fail only at the very end: exponential backtracking at every start.
+  // Nested repeats that fail only at the very end: exponential backtracking at every start. With a
+  // lookahead the search backtracks and stops at its limit; without one it is answered in one pass.
   std::u16string longText(20000, u'a');
   longText += u'!';
   RegexOutcome outcome;
-  EXPECT_FALSE(regexMatch(StrStoreW(longText), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_FALSE(regexMatch(StrStoreW(longText), StrStoreW(u"(a+)+(?=b)"), nullptr, &outcome));
   EXPECT_EQ(outcome, RegexOutcome::limitReached);
+  EXPECT_FALSE(regexMatch(StrStoreW(longText), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::noMatch);
 
   // Many short runs: each start stays below the per-attempt limit, the whole search does not.
   std::u16string runs;
   for (int i = 0; i < 3000; ++i) runs += u"aaaaaaaaaaaaaaaa!";
-  EXPECT_FALSE(regexMatch(StrStoreW(runs), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_FALSE(regexMatch(StrStoreW(runs), StrStoreW(u"(a+)+(?=b)"), nullptr, &outcome));
   EXPECT_EQ(outcome, RegexOutcome::limitReached);
+  EXPECT_FALSE(regexMatch(StrStoreW(runs), StrStoreW(u"(a+)+$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::noMatch);
 
   // A plain pattern over a long text still works under the same limits.
   std::u16string doc(100000, u'a');
@@ -234,11 +239,13 @@ TEST(StrSearchRegex, TheWorkBudgetGrowsWithTheText) {
   RegexOutcome outcome = RegexOutcome::noMatch;
   EXPECT_TRUE(regexMatch(StrStoreW(text), StrStoreW(u"(\\w+)@example\\.com"), nullptr, &outcome));
   EXPECT_EQ(outcome, RegexOutcome::matched);
-  // A pattern that backtracks without end on such a text still stops.
+  // A pattern that backtracks without end on such a text stops, or is answered in one pass.
   text.resize(200'000);
   text += u"!b";
-  EXPECT_FALSE(regexMatch(StrStoreW(text), StrStoreW(u"^(\\w+\\s?)*$"), nullptr, &outcome));
+  EXPECT_FALSE(regexMatch(StrStoreW(text), StrStoreW(u"^(\\w+\\s?)*(?=$)"), nullptr, &outcome));
   EXPECT_EQ(outcome, RegexOutcome::limitReached);
+  EXPECT_FALSE(regexMatch(StrStoreW(text), StrStoreW(u"^(\\w+\\s?)*$"), nullptr, &outcome));
+  EXPECT_EQ(outcome, RegexOutcome::noMatch);
 }
 
 TEST(StrSearchRegex, LongRunsStopOnTheClockAndOrdinaryWordsGetTheirAnswer) {
@@ -257,13 +264,37 @@ TEST(StrSearchRegex, LongRunsStopOnTheClockAndOrdinaryWordsGetTheirAnswer) {
       {u"(?<!x)a++b", 300000, u"cb", RegexOutcome::limitReached},
       {u"a*(?>a+)b", 300000, u"cb", RegexOutcome::limitReached},
       {u"(?=[a-z])[a-z]+b", 300000, u"!b", RegexOutcome::limitReached},
-      {u"a+b", 300000, u"cb", RegexOutcome::limitReached},
       {u"a++b", 300000, u"cb", RegexOutcome::limitReached},
       {u"(?>a+)b", 300000, u"cb", RegexOutcome::limitReached},
-      {u"[a-z]+b", 300000, u"!b", RegexOutcome::limitReached},
+      // A pattern with no lookaround, backreference or atomic part is answered in one pass over
+      // the text, however long the run.
+      {u"a+b", 300000, u"cb", RegexOutcome::noMatch},
+      {u"[a-z]+b", 300000, u"!b", RegexOutcome::noMatch},
+      // A lookaround inside a repeat: the work inside the lookahead counts against the clock too.
+      {u"(?:aa(?=[a-z]*z))+\\d", 8000, u"z", RegexOutcome::limitReached},
+      {u"(?:aa(?=[a-z]*z))+\\d", 17000, u"z", RegexOutcome::limitReached},
+      {u"(?:aa(?=[a-z]*z))+\\d", 100, u"z", RegexOutcome::noMatch},
+      {u"(?:aa(?=[a-z]*z))+\\d", 100, u"aa2z", RegexOutcome::noMatch},
+      {u"(?:a(?=[a-z]*\\d))+\\d", 100, u"7", RegexOutcome::matched},
+      // A long word before the match of an ordinary pattern, below and above the span of the first
+      // pass and far beyond it.
+      {u"[a-z]+\\d", 16384, u" x9", RegexOutcome::matched},
+      {u"[a-z]+\\d", 17000, u" x9", RegexOutcome::matched},
+      {u"[a-z]+\\d", 1000000, u" x9", RegexOutcome::matched},
+      {u"[a-z]+\\d", 1000000, u"", RegexOutcome::noMatch},
+      {u"(?i)[a-z]+\\d", 17000, u" x9", RegexOutcome::matched},
+      {u".+\\d", 1000000, u"!7", RegexOutcome::matched},
+      {u"(\\w+)@example\\.com", 1000000, u"@example.org x@example.com", RegexOutcome::matched},
+      // A hostile pattern over a long text with a real match later: found, or the stop said.
+      {u"(a+)+b", 10000, u"!\nab", RegexOutcome::matched},
+      {u"(a|aa)+b", 100000, u"!\nab", RegexOutcome::matched},
+      {u"(a+)+(?=b)", 10000, u"!\nab", RegexOutcome::limitReached},
       // Backtracking without end stops over a word of any length.
-      {u"(a+)+$", 10000, u"!", RegexOutcome::limitReached},
-      {u"(a|aa)+$", 10000, u"!", RegexOutcome::limitReached},
+      {u"(a+)+(?=$)", 10000, u"!", RegexOutcome::limitReached},
+      {u"(a|aa)+(?=$)", 10000, u"!", RegexOutcome::limitReached},
+      // Without the lookahead it needs no backtracking to answer.
+      {u"(a+)+$", 10000, u"!", RegexOutcome::noMatch},
+      {u"(a|aa)+$", 10000, u"!", RegexOutcome::noMatch},
       // An ordinary pattern over a 10,000-letter word: no match is an answer, not a limit, also where
       // every start backtracks over the rest of the word.
       {u"a+b", 10000, u"cb", RegexOutcome::noMatch},
@@ -453,3 +484,63 @@ TEST(StrSearchCase, CountedConversions) {
 }
 
 }  // namespace
+
+TEST(StrSearchRegex, OnePassSearchFindsWhatBacktrackingFinds) {
+  // Ignoring pattern space leaves these patterns' meaning as it is (they hold no white space or
+  // "#") but keeps them from the one-pass search, so the two searches can be compared match by
+  // match: every match left to right, without empty ones, with the offsets of group 1.
+  const char16_t* const patterns[] = {
+      u"[a-z]+\\d", u"(\\w+)@(\\w+)\\.com", u"ab+c|b", u"(a|ab)(c|bcd)", u"x*", u"(?:ab){2,3}",
+      u"a{2}b?", u"[]a]+", u"[^]a]+", u"[[:digit:]]+[[:alpha:]]", u"\\x{41}\\x42", u"\\bfoo\\b", u"\\Bo+",
+      u"^\\w+", u"\\w+$", u"^$", u"\\Aab", u"ab\\z", u"ab\\Z", u"(?i:ABC)d", u"(?i)abc", u"(?<n>b)(?P<m>c)",
+      u"a.*?b", u"a.+b", u"\\p{Lu}\\p{Ll}+", u"\\N+", u"\U0001F600+.", u".\\x{1F600}", u"\\d+(?:\\.\\d+)?",
+      u"[\\d.]+", u"(a)|b", u"(a|b)*c", u"\\s+\\S", u"\\t|\\n", u"[\\x{400}-\\x{4FF}]+",
+  };
+  const char16_t* const texts[] = {
+      u"",
+      u"abc123 x9",
+      u"abbbc abd b",
+      u"Mail bob@example.com or eve@mail.com\n",
+      u"foo food foo\nboo ooo\n",
+      u"abab ababab abababab",
+      u"]a]b^^ aab abbb\n\n",
+      u"ABCd abcd Abc\nxyz\n",
+      u"12.5 and 7 or 3.14.15x",
+      u"\U0001F600\U0001F600 x\U0001F600 Grand Hall",
+      u"a\tb\nc  d \u0416\u0417 end",
+  };
+  for (const char16_t* pattern : patterns) {
+    for (const RegexOptions base : {RegexOptions(0), RegexOptions(regexMultiLine)}) {
+      RegexPattern onePass(StrStoreW(pattern), base);
+      RegexPattern plain(StrStoreW(pattern), base | regexIgnorePatternSpace);
+      ASSERT_TRUE(onePass.valid());
+      for (const char16_t* t : texts) {
+        const std::u16string text(t);
+        SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)) + " options " +
+                     std::to_string(base) + " text " + std::string(text.begin(), text.end()));
+        for (const RegexOptions searchOptions : {RegexOptions(0), RegexOptions(regexNotEmpty)}) {
+          RegexBudget onePassBudget(text.size());
+          RegexBudget plainBudget(text.size());
+          for (size_t from = 0; from <= text.size();) {
+            const RegexOutcome a = onePass.match(text.data(), text.size(), from, searchOptions, onePassBudget);
+            const RegexOutcome b = plain.match(text.data(), text.size(), from, searchOptions, plainBudget);
+            ASSERT_EQ(a, b) << "from " << from;
+            if (a != RegexOutcome::matched) break;
+            size_t ab = 0, ae = 0, bb = 0, be = 0;
+            onePass.group(0, &ab, &ae);
+            plain.group(0, &bb, &be);
+            ASSERT_EQ(ab, bb) << "from " << from;
+            ASSERT_EQ(ae, be) << "from " << from;
+            size_t g1a = 0, g1e = 0, g2a = 0, g2e = 0;
+            const bool ga = onePass.group(1, &g1a, &g1e);
+            ASSERT_EQ(ga, plain.group(1, &g2a, &g2e));
+            if (ga) {
+              EXPECT_EQ(std::make_pair(g1a, g1e), std::make_pair(g2a, g2e));
+            }
+            from = std::max(ae, ab + ((ab < text.size() && text[ab] >= 0xD800 && text[ab] < 0xDC00) ? 2 : 1));
+          }
+        }
+      }
+    }
+  }
+}
