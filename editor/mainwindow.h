@@ -748,6 +748,10 @@ class MainWindow : public QMainWindow,
   QAction* WBStopBtn = nullptr;
   // Non-visual.
   QTimer* Timer1 = nullptr;
+  // Set once the start-up's second stage has armed the quit timer; it then runs only while the
+  // quit flag is set, so an idle window is not woken every two seconds.
+  bool quitTimerArmed = false;
+  void runQuitTimerWhileQuitting();
   EditDocument* MasterEditDocument = nullptr;
   EditDocument* LMDScratchPad1EditDoc = nullptr;
   EditDocument* LMDScratchPad2EditDoc = nullptr;

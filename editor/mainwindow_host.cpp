@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/editorapplication.h"
 #include "app/fileassociations.h"
 #include "app/formplacement.h"
 #include "app/installfolder.h"
@@ -89,7 +90,15 @@ TabDocumentFacts MainWindow::documentOfTab(QWidget* tabControl, int index) {
 }
 
 void MainWindow::startQuitTimer() {
-  if (Timer1) Timer1->start();
+  quitTimerArmed = true;
+  runQuitTimerWhileQuitting();
+}
+
+void MainWindow::runQuitTimerWhileQuitting() {
+  RuntimeState* state = appEngineState();
+  if (!Timer1 || !quitTimerArmed || !state || !state->hasStateFlags(RuntimeState::kQuit) || Timer1->isActive())
+    return;
+  Timer1->start();
 }
 
 bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }

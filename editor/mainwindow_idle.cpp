@@ -350,6 +350,8 @@ void MainWindow::idlePass() {
   RuntimeState* state = appEngineState();
   // Step 2: close and quit.
   if (state->hasStateFlags(RuntimeState::kQuit)) {
+    // A close the exit sequence declines is tried again by the quit timer.
+    runQuitTimerWhileQuitting();
     close();
     return;
   }
@@ -364,6 +366,8 @@ void MainWindow::idlePass() {
   const int64_t before = queueLength(state);
   if (before > 0) {
     processDeferredCommands();
+    // A "-Quit" among them: the quit timer closes the window if no later pass does.
+    runQuitTimerWhileQuitting();
     const int64_t after = queueLength(state);
     if (after >= 0 && after < before) return;
   }

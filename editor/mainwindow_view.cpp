@@ -734,6 +734,11 @@ int MainWindow::getViewTitle(EditView* view, StrStoreW& out, int flags) {
 
 void MainWindow::Timer1Timer() {
   RuntimeState* state = appEngineState();
-  if (!guardsPass() || !state->hasStateFlags(RuntimeState::kQuit)) return;
+  if (state && !state->hasStateFlags(RuntimeState::kQuit)) {
+    // The quit was declined or ended: the timer rests until the next quit request.
+    Timer1->stop();
+    return;
+  }
+  if (!guardsPass()) return;
   close();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,8 +19,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -276,6 +279,61 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   for (int i = 0; i < 1200 && window->idleTimerPasses < beforeEvent + 1; ++i) settle(50);
   EXPECT_GE(window->idleTimerPasses, beforeEvent + 1);
   EXPECT_TRUE(quiet());
+}
+
+// Every object the application's timer ticks could reach through the window: the window's tree,
+// every widget and the application's own children, the idle tasks. Timers of other objects (the
+// engine's, a worker's) do not reach the window's event filter.
+std::vector<QObject*> objectsThatCouldWakeTheWindow(MainWindow* window) {
+  std::vector<QObject*> roots{window, window->idleTasks.get(), QCoreApplication::instance()};
+  for (QWidget* widget : QApplication::allWidgets()) roots.push_back(widget);
+  std::vector<QObject*> all;
+  for (QObject* root : roots) {
+    if (!root) continue;
+    all.push_back(root);
+    for (QObject* child : root->findChildren<QObject*>()) all.push_back(child);
+  }
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
+std::string describe(QObject* object) {
+  std::string out = object->metaObject()->className();
+  if (!object->objectName().isEmpty()) out += " \"" + object->objectName().toStdString() + "\"";
+  if (object->parent()) out += " in " + std::string(object->parent()->metaObject()->className());
+  return out;
+}
+
+// Past its start-up an idle window holds no repeating timer that ticks within five seconds: each
+// tick of one would wake an idle pass. Asked of the event dispatcher itself, so a timer of any
+// such period is found at once, however loaded the machine.
+TEST_F(IdleTest, AnIdleWindowHoldsNoTimerThatWakesIt) {
+  auto settle = [](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  settings->Flags5 &= ~EditorSettings::kDynamicHelp;
+  window->show();
+  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  ASSERT_GE(window->idleTasks->idlePassCount, 10u);
+  // The start-up's last stages post their commands and the window takes them.
+  for (int i = 0; i < 1200 && state->commandQueue.inarray > 0; ++i) settle(50);
+  window->LMDEdit1->setFocus();
+  settle(100);
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  ASSERT_NE(dispatcher, nullptr);
+  std::vector<std::string> waking;
+  for (QObject* object : objectsThatCouldWakeTheWindow(window.get())) {
+    for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(object)) {
+      // A single shot (the idle timer, re-armed by input; a held-back status) ends by itself.
+      if (object->inherits("QSingleShotTimer")) continue;
+      if (auto* qtimer = qobject_cast<QTimer*>(object); qtimer && qtimer->isSingleShot()) continue;
+      if (timer.interval <= 5000)
+        waking.push_back(describe(object) + " every " + std::to_string(timer.interval) + " ms");
+    }
+  }
+  EXPECT_TRUE(waking.empty()) << testing::PrintToString(waking);
 }
 
 TEST_F(IdleTest, EnablingTableFollowsTheView) {

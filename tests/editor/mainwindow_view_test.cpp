@@ -391,6 +391,27 @@ TEST_F(MainWindowViewTest, QuitTimerClosesOnlyWhenAskedAndTriesAgain) {
   state->clearStateFlags(RuntimeState::kQuit);
 }
 
+// The quit timer ticks only while a quit is asked for: armed without one it rests, a "-Quit"
+// taken by an idle pass starts it, and its first tick after the quit ended stops it.
+TEST_F(MainWindowViewTest, QuitTimerRunsOnlyWhileAQuitIsAsked) {
+  window->Timer1->stop();
+  window->startQuitTimer();
+  EXPECT_FALSE(window->Timer1->isActive());
+  window->closeRequests = 0;
+  RuntimeState::postCommand(state, u"-Quit", 0);
+  window->idlePass();
+  ASSERT_TRUE(state->hasStateFlags(RuntimeState::kQuit));
+  EXPECT_TRUE(window->Timer1->isActive());
+  // The declined close leaves the timer to try again.
+  window->idlePass();
+  EXPECT_EQ(window->closeRequests, 1);
+  EXPECT_TRUE(window->Timer1->isActive());
+  state->clearStateFlags(RuntimeState::kQuit | RuntimeState::kQuietRun);
+  window->Timer1Timer();
+  EXPECT_FALSE(window->Timer1->isActive());
+  EXPECT_EQ(window->closeRequests, 1);
+}
+
 TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
   settings->Flags40 |= EditorSettings::kResultsWindow;
   window->applyViewSettings(0);
