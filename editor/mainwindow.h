@@ -1694,6 +1694,14 @@ class MainWindow : public QMainWindow,
   int typingLength = -1;
   bool typingResync = false;
   void noteTypingState(EditView* view);
+  // The end tag typing "</" completed, while the user may still type it: its characters not yet
+  // typed over, the view and the offset after it.
+  std::u16string completedEndTagRest;
+  EditView* completedEndTagView = nullptr;
+  int completedEndTagEnd = -1;
+  // A key that types the next character of the completed end tag, caret after it: the key is
+  // taken and nothing inserted. Any other key ends the type-over.
+  bool typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key);
   void autoTypeEndTag(EditView* view);
 
   // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
