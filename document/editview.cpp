@@ -102,7 +102,9 @@ void EditView::setEditDocument(EditDocument* document) {
   if (!document) {
     // An empty document of the view's own, which takes no input.
     setDocument(QsciDocument());
+    const bool linesDiffer = announcedLines_ != 1;
     announcedLines_ = 1;
+    if (linesDiffer) emit linesChanged();
     setUtf8(true);
     SendScintilla(SCI_SETREADONLY, 1);
     return;
@@ -112,7 +114,10 @@ void EditView::setEditDocument(EditDocument* document) {
   const long eolMode = document->send(SCI_GETEOLMODE);
   WrapPause pause(this);
   setDocument(document->qsciDocument());
-  announcedLines_ = SendScintilla(SCI_GETLINECOUNT);
+  const long lines = SendScintilla(SCI_GETLINECOUNT);
+  // Another document may have another count of lines: the line-number bar is sized for it.
+  const bool linesDiffer = lines != announcedLines_;
+  announcedLines_ = lines;
   SendScintilla(SCI_SETEOLMODE, eolMode);
   setUtf8(true);
   indicator_ = document->attachView(this);
@@ -128,6 +133,7 @@ void EditView::setEditDocument(EditDocument* document) {
   SendScintilla(SCI_MARKERDEFINE, EditDocument::kLineMarkMarker, SC_MARK_EMPTY);
   connect(document, &EditDocument::schemesChanged, this, &EditView::applySchemes);
   applySchemes();
+  if (linesDiffer) emit linesChanged();
 }
 
 void EditView::recolor(int start, int end) {

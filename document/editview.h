@@ -117,7 +117,8 @@ class EditView : public QsciScintilla {
   // edit announces itself before it is made; the signals follow once it is done: at the end of the
   // key press, input method event, cut, paste or drop that made it, else on the next pass of the
   // event loop (edits made by code), once for all edits made meanwhile. linesChanged follows when the
-  // number of lines differs from the last one announced.
+  // number of lines differs from the last one announced, and when the view is given a document
+  // whose number of lines differs.
   void flushTextChange();
 
   // Paste and cut obey the view's own read-only flag.

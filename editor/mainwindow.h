@@ -62,6 +62,7 @@ class UpdateCheckState;
 struct AutoUpdateRecord;
 class EditorOptionsRecord;
 class InserterItem;
+class QPalette;
 class QPrinter;
 class QAction;
 class QColor;
@@ -576,6 +577,11 @@ class MainWindow : public QMainWindow,
   void AddictSpellCompleteCheck();
   // A named command item of the menus and toolbars (created with the window's command items).
   QAction* commandItem(const char* name);
+  // Gives the shown toolbars' buttons Alt letters that clash with no other reachable item's.
+  void resolveMnemonics();
+  // Theme icons on the toolbars' buttons, one button per command per toolbar, in the variant the
+  // palette asks for; again whenever the palette changes.
+  void applyDesktopLook();
   QMenu* commandMenu(const char* name);
   // The Shift state the pass reads, and the tip the pass and the advice show (tests replace them).
   static void setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source);
@@ -1337,8 +1343,6 @@ class MainWindow : public QMainWindow,
   void setUpDocking();
   void buildShellPanes();
   void buildEditorPopupMenu();
-  // Theme icons on the toolbars' buttons, one button per command per toolbar.
-  void applyDesktopLook();
   void shellPaneVisibleChanged(QDockWidget* panel, uint32_t bit);
   QAction* viewItem(QMenu* menu, const char* name, const QString& caption, bool checkable);
 
@@ -1694,6 +1698,14 @@ class MainWindow : public QMainWindow,
   int typingLength = -1;
   bool typingResync = false;
   void noteTypingState(EditView* view);
+  // The end tag typing "</" completed, while the user may still type it: its characters not yet
+  // typed over, the view and the offset after it.
+  std::u16string completedEndTagRest;
+  EditView* completedEndTagView = nullptr;
+  int completedEndTagEnd = -1;
+  // A key that types the next character of the completed end tag, caret after it: the key is
+  // taken and nothing inserted. Any other key ends the type-over.
+  bool typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key);
   void autoTypeEndTag(EditView* view);
 
   // Document paths (mainwindow_paths.cpp): the Open Documents list's "Copy as Path", the File
@@ -1893,7 +1905,10 @@ bool programMayAct();
 MainWindow* mainForm();
 
 // Toolbar icons come from the desktop's icon theme; Breeze stands in when the desktop names none.
+// On a dark palette the theme's dark variant is used when installed (breeze-dark for breeze).
 void useDesktopIconTheme();
+// Whether the palette draws light text on dark windows.
+bool paletteIsDark(const QPalette& palette);
 
 // The factory the program's entry calls: builds MainWindow and wires it.
 class MainWindowFactoryImpl : public MainWindowFactory {

@@ -42,6 +42,7 @@
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
+#include "editor/mnemonics.h"
 #include "editor/spellcheckcomponent.h"
 
 namespace {
@@ -196,6 +197,16 @@ class IdleEventFilter : public QObject {
     } else if (wakesIdlePass(type)) {
       form_->idleTimer->start();
     }
+    // A palette turned dark or light: the toolbar icons follow it.
+    if (type == QEvent::ApplicationPaletteChange && watched == qApp) form_->applyDesktopLook();
+    // A toolbar shown or hidden changes which buttons' Alt letters are reachable.
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
+      auto* toolbar = qobject_cast<QToolBar*>(watched);
+      // Floating toolbars are windows of their own, still children of the main window.
+      bool ours = false;
+      for (QObject* up = toolbar; up && !ours; up = up->parent()) ours = up == form_;
+      if (ours) form_->resolveMnemonics();
+    }
     if (type == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton)
@@ -293,6 +304,10 @@ void MainWindow::tearDownIdleHandling() noexcept {
   disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
   if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   inClipboardChain = false;
+}
+
+void MainWindow::resolveMnemonics() {
+  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>());
 }
 
 QAction* MainWindow::commandItem(const char* name) {

@@ -4,7 +4,9 @@
 // button per toolbar.
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QPalette>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -66,7 +68,29 @@ QString plainText(const QAction* action) {
   return text;
 }
 
+bool iconThemeInstalled(const QString& name) {
+  for (const QString& folder : QIcon::themeSearchPaths())
+    if (QFileInfo::exists(folder + QLatin1Char('/') + name + QLatin1String("/index.theme"))) return true;
+  return false;
+}
+
+// The variant of a theme drawn for the palette: "<name>-dark" on a dark palette when it is
+// installed, the theme without that suffix on a light one.
+QString themeForPalette(const QString& name, bool dark) {
+  static const QLatin1String kDark("-dark");
+  if (dark && !name.endsWith(kDark) && iconThemeInstalled(name + kDark)) return name + kDark;
+  if (!dark && name.endsWith(kDark)) {
+    const QString light = name.chopped(kDark.size());
+    if (iconThemeInstalled(light)) return light;
+  }
+  return name;
+}
+
 }  // namespace
+
+bool paletteIsDark(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
 
 void useDesktopIconTheme() {
   // Without a desktop session Qt names no theme (or only hicolor): Breeze then stands in.
@@ -75,6 +99,12 @@ void useDesktopIconTheme() {
   }
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+  // Dark glyphs on a dark toolbar cannot be read: the icons follow the palette.
+  const bool dark = paletteIsDark(QApplication::palette());
+  const QString theme = themeForPalette(QIcon::themeName(), dark);
+  if (theme != QIcon::themeName()) QIcon::setThemeName(theme);
+  const QString fallback = themeForPalette(QIcon::fallbackThemeName(), dark);
+  if (fallback != QIcon::fallbackThemeName()) QIcon::setFallbackThemeName(fallback);
 }
 
 void MainWindow::applyDesktopLook() {

@@ -72,11 +72,13 @@ class TypingWatch : public QObject {
  public:
   explicit TypingWatch(MainWindow* form) : QObject(form), form_(form) {}
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       form_->typedCharacters.clear();
+      form_->completedEndTagRest.clear();
     } else if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      if (form_->typeOverCompletedEndTag(watched, key)) return true;
       switch (key->key()) {
         case Qt::Key_Shift:
         case Qt::Key_Control:
@@ -238,11 +240,45 @@ void MainWindow::insertAutoEndTag(QObject* sender, unsigned runFlags) {
     case AutoEndTagOutcome::kNoOpenElement:
       setStatusBarText(u"Unable to auto-insert end tag. Can a valid end tag be here?", 0x12);
       return;
-    case AutoEndTagOutcome::kInsert:
+    case AutoEndTagOutcome::kInsert: {
+      const int before = view->cursorOffset();
       insertTextPair(outcome.text.c_str(), u"", nullptr, 0);
       rememberForRepeatLast(sender);
+      // Completed while typing: the user who goes on typing the end tag types over it.
+      const int after = view->cursorOffset();
+      if ((runFlags & kEndTagOpenerTyped) && after > before) {
+        completedEndTagRest = document->text().substr(size_t(before), size_t(after - before));
+        completedEndTagView = view;
+        completedEndTagEnd = after;
+      }
       return;
+    }
   }
+}
+
+bool MainWindow::typeOverCompletedEndTag(QObject* watched, const QKeyEvent* key) {
+  if (completedEndTagRest.empty() || watched != completedEndTagView) return false;
+  switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+      return false;  // a modifier alone types nothing
+    default: break;
+  }
+  const QString text = key->text();
+  const bool next = text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
+                    QChar(completedEndTagRest.front()).toCaseFolded() == text.at(0).toCaseFolded() &&
+                    !completedEndTagView->hasSelectedText() &&
+                    completedEndTagView->cursorOffset() == completedEndTagEnd;
+  if (!next) {
+    completedEndTagRest.clear();
+    return false;
+  }
+  completedEndTagRest.erase(0, 1);
+  return true;
 }
 
 void MainWindow::TagsInsertAutoEndTagClick(QObject* sender) {

@@ -23,7 +23,39 @@ namespace {
 constexpr qint64 kMaxSchemeFileBytes = 1 << 20;
 
 const char* const kLexers[] = {"none", "html", "javascript", "css", "cpp", "pascal", "lua",
-                               "perl", "python", "sql", "tcl", "xml"};
+                               "perl", "python", "sql", "tcl", "xml", "vbscript"};
+
+// Scintilla's VBScript lexer, which QScintilla carries without a lexer class of its own. Its
+// keywords are matched without regard to case and must be given in lower case.
+class VBScriptLexer : public QsciLexer {
+ public:
+  explicit VBScriptLexer(QObject* parent) : QsciLexer(parent) {}
+  const char* language() const override { return "VBScript"; }
+  const char* lexer() const override { return "vbscript"; }
+  bool caseSensitive() const override { return false; }
+  const char* keywords(int set) const override {
+    if (set != 1) return nullptr;
+    return "and as byref byval call case class const dim do each else elseif empty end eqv erase error "
+           "exit explicit false for function get goto if imp in is let loop me mod new next not nothing "
+           "null on option or preserve private property public randomize redim rem resume select set "
+           "step stop sub then to true until wend while with xor";
+  }
+  QString description(int style) const override {
+    switch (style) {
+      case 0: return QStringLiteral("Default");
+      case 1: return QStringLiteral("Comment");
+      case 2: return QStringLiteral("Number");
+      case 3: return QStringLiteral("Keyword");
+      case 4: return QStringLiteral("String");
+      case 5: return QStringLiteral("Preprocessor");
+      case 6: return QStringLiteral("Operator");
+      case 7: return QStringLiteral("Identifier");
+      case 8: return QStringLiteral("Date");
+      case 9: return QStringLiteral("Unclosed string");
+      default: return QString();
+    }
+  }
+};
 
 bool knownLexer(const QString& name) {
   for (const char* l : kLexers)
@@ -43,6 +75,7 @@ QsciLexer* makeLexer(const QString& name, QObject* parent) {
   if (name == QLatin1String("sql")) return new QsciLexerSQL(parent);
   if (name == QLatin1String("tcl")) return new QsciLexerTCL(parent);
   if (name == QLatin1String("xml")) return new QsciLexerXML(parent);
+  if (name == QLatin1String("vbscript")) return new VBScriptLexer(parent);
   return nullptr;
 }
 

@@ -444,6 +444,15 @@ TEST_F(IdleTest, LongLineTipOnceAndNotAtTheLimit) {
   EXPECT_NE(tips[0].text.find(u"The current setting is 2000 characters and this document contains at least one line "
                               u"(line #2) that is 3000 characters."),
             std::u16string::npos);
+  // Selecting the document's tab again, after another's, does not bring the tip back.
+  Document* other = openDocument(u"short");
+  for (Document* shown : {other, longer, other, longer}) {
+    window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, shown));
+    ASSERT_EQ(window->getCurrentFileInfo(), shown);
+    window->idlePass();
+    window->idlePass();
+  }
+  EXPECT_EQ(tips.size(), 1u);
   (void)atLimit;
 }
 

@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
+#include <map>
 #include <string>
 
 #include "app/editorsettings.h"
@@ -17,6 +21,7 @@
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
+#include "editor/mnemonics.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -130,6 +135,72 @@ TEST_F(InserterCommandsTest, EachViewItemFlipsItsOwnInserter) {
   // The User item's handler is reachable on its own too.
   window()->ViewUserInserterClick();
   EXPECT_EQ(settings()->TextInserterFlags, 0x2000u);
+}
+
+// The Alt letters reachable at once: those of the menu bar's shown menus and of the shown
+// toolbars' buttons, each with the items that have it.
+std::map<QChar, QStringList> reachableMnemonics(MainWindow* window) {
+  std::map<QChar, QStringList> letters;
+  for (QAction* action : window->EditorMainMenuSPX->actions())
+    if (action->isVisible())
+      if (const QChar letter = mnemonicOf(action->text()); !letter.isNull()) letters[letter] << action->text();
+  for (QToolBar* toolbar : window->findChildren<QToolBar*>()) {
+    if (toolbar->isHidden()) continue;
+    for (QAction* action : toolbar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+      if (!button || button->isHidden()) continue;
+      if (const QChar letter = mnemonicOf(button->text()); !letter.isNull()) letters[letter] << button->text();
+    }
+  }
+  return letters;
+}
+
+std::string clashes(const std::map<QChar, QStringList>& letters) {
+  std::string out;
+  for (const auto& [letter, items] : letters)
+    if (items.size() > 1) out += items.join(QStringLiteral(", ")).toStdString() + "; ";
+  return out;
+}
+
+// On the program's own inserter files, no two items reachable at once share an Alt letter: with
+// the HTML inserter shown, with all five, and again after some are hidden. Alt+O opens the
+// Options menu, never the HTML inserter's Forms menu.
+TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
+  const struct {
+    int32_t id;
+    const char* file;
+  } shipped[] = {{1, "taginsertercfg.txt"},
+                 {2, "cssinsertercfg.txt"},
+                 {0x1000, "phpinsertercfg.txt"},
+                 {0x2000, "userinsertercfg.txt"},
+                 {0x4000, "javascriptinsertercfg.txt"}};
+  for (const auto& row : shipped)
+    inserter(row.id)->configFile.setString((sourceDir() / "document" / "Inserters" / row.file).u16string().c_str());
+  window()->show();
+  item("ViewTagInserter")->trigger();
+  ASSERT_TRUE(shown(1));
+  auto letters = reachableMnemonics(window());
+  EXPECT_EQ(clashes(letters), "");
+  ASSERT_EQ(letters[QChar(u'o')], QStringList{QStringLiteral("&Options")});
+  // The Forms button is still reachable by a letter of its own.
+  bool forms = false;
+  for (const auto& [letter, items] : letters)
+    for (const QString& text : items) forms = forms || QString(text).remove(u'&') == QLatin1String("Forms");
+  EXPECT_TRUE(forms);
+
+  item("ViewInsertersAll")->trigger();
+  EXPECT_EQ(clashes(reachableMnemonics(window())), "");
+  item("ViewCSSInserter")->trigger();
+  item("ViewPHPInserter")->trigger();
+  EXPECT_EQ(clashes(reachableMnemonics(window())), "");
+
+  // Alt+O, sent as the keyboard sends it, opens the Options menu.
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  QTest::keyClick(window(), Qt::Key_O, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }));
+  window()->OptionsMenu->hide();
+  item("ViewInsertersNone")->trigger();
 }
 
 TEST_F(InserterCommandsTest, ReloadRebuildsAShownToolbarAndRemovesAHiddenOne) {

@@ -225,6 +225,42 @@ TEST_F(MainWindowMatchingTest, TypingEndTagOpenerCompletesTheOpenElement) {
   EXPECT_NE(window->repeatLastItem.data(), view);
 }
 
+// Going on to type the end tag that "</" completed types over it; the first other key ends that,
+// and what it types follows the completed tag.
+TEST_F(MainWindowMatchingTest, TypingTheCompletedEndTagInFullTypesOverIt) {
+  const struct {
+    const char* typed;
+    const char16_t* expected;
+  } rows[] = {
+      {"<p>x</p>", u"<p>x</p>"},
+      {"<p>x</p>y", u"<p>x</p>y"},
+      {"<div>x</DIV>", u"<div>x</div>"},
+      {"<p>x</pa", u"<p>x</p>a"},
+      {"<p>x</p>>", u"<p>x</p>>"},
+      {"<p>x</>", u"<p>x</p>>"},
+      {"<ul><li>a</li></ul>", u"<ul><li>a</li></ul>"},
+  };
+  EditView* view = open(u"");
+  for (const auto& row : rows) {
+    view->setText(QString());
+    type(view, row.typed);
+    EXPECT_EQ(text(view), row.expected) << row.typed;
+  }
+  // A caret move ends the type-over.
+  view->setText(QString());
+  type(view, "<p>x</");
+  key(view, Qt::Key_Left);
+  key(view, Qt::Key_Right);
+  type(view, "p");
+  EXPECT_EQ(text(view), u"<p>x</p>p");
+  // The menu command's end tag is not typed over.
+  view->setText(QStringLiteral("<p>x"));
+  view->setCursorOffset(4);
+  key(view, Qt::Key_Period, Qt::ControlModifier);
+  type(view, "</p>");
+  EXPECT_EQ(text(view), u"<p>x</p></p>");
+}
+
 TEST_F(MainWindowMatchingTest, AutoCompleteOffLeavesTheOpenerToTheMenuCommand) {
   appSettings()->Flags4 &= ~kAutoComplete;
   EditView* view = open(u"");

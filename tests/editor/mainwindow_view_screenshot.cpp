@@ -1,20 +1,31 @@
-// A screenshot of the main window with the Shell 1 pane shown over a small folder, the split view
-// on and the Message Window docked at the side of the results window.
+// Screenshots of the main window: the Shell 1 pane shown over a small folder, the split view on and
+// the Message Window docked at the side of the results window; the line-number bar of a document
+// of 222787 lines; the window on a dark palette.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QFileSystemModel>
 #include <QMainWindow>
 #include <QTreeView>
 
 #include <chrono>
+#include <memory>
+
+#include <Qsci/qsciscintillabase.h>
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "document/document.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
@@ -64,6 +75,125 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     app->engineState->engineModule = nullptr;
   }
   MainWindow::setEngineLoaderForTesting({});
+}
+
+// A started window of its own, built on the fake engine, its start-up stages run.
+class OwnWindow {
+ public:
+  OwnWindow() {
+    qtApp();
+    app = makeSettingsApplication();
+    installDocumentLayer();
+    MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget*) {
+      state->engineModule = reinterpret_cast<void*>(uintptr_t(0x1000));
+      return 0;
+    });
+    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
+    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
+    window = std::make_unique<MainWindow>();
+    destroySplashForm();
+    window->resize(1000, 700);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (window->idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  ~OwnWindow() {
+    app->engineState->engineModule = nullptr;
+    window.reset();
+    MainWindow::setEngineLoaderForTesting({});
+  }
+  Document* open(const std::u16string& text) {
+    NewFileTabRequest request;
+    request.text = text.c_str();
+    EXPECT_EQ(window->AddNewFileTab(&request), 0);
+    QCoreApplication::processEvents();
+    return request.newDocument;
+  }
+  ScopedXdgHome home;
+  FakeEngine engine;
+  RecordingPresenter boxes;
+  std::unique_ptr<EditorApplication> app;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST(MainWindowViewScreenshot, LineNumbersOfALongDocument) {
+  OwnWindow own;
+  appSettings()->Flags40 |= EditorSettings::kLineNumbers;
+  own.window->applyViewSettings(0);
+  std::u16string text;
+  for (int i = 1; i < 222787; ++i) text += u"<p>line</p>\n";
+  text += u"<p>the last line</p>";
+  Document* document = own.open(text);
+  ASSERT_NE(document, nullptr);
+  EditView* view = own.window->LMDEdit1;
+  ASSERT_EQ(view->editDocument(), document->editDocument);
+  view->setFocus();
+  view->setCursorOffset(int(text.size()));
+  view->ensureCursorVisible();
+  QCoreApplication::processEvents();
+  const std::string six = "222787";
+  EXPECT_GE(view->marginWidth(0), int(view->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                                          QsciScintillaBase::STYLE_LINENUMBER, six.c_str())));
+  EXPECT_FALSE(saveScreenshot(own.window.get(), "main-window-line-numbers-222787").empty());
+}
+
+// The lightness of the icon's drawn pixels, on average (0 dark to 255 light).
+int iconLightness(const QIcon& icon) {
+  const QImage image = icon.pixmap(22, 22).toImage().convertToFormat(QImage::Format_ARGB32);
+  long sum = 0, count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor color = image.pixelColor(x, y);
+      if (color.alpha() < 128) continue;
+      sum += color.lightness();
+      ++count;
+    }
+  return count ? int(sum / count) : -1;
+}
+
+TEST(MainWindowViewScreenshot, DarkPaletteToolbarIconsReadable) {
+  qtApp();
+  const QPalette before = QApplication::palette();
+  const QString styleBefore = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::Button, QColor(53, 53, 56));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  QApplication::setPalette(dark);
+  {
+    OwnWindow own;
+    own.window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("breeze-dark"));
+    // Every themed toolbar button's glyph is lighter than the toolbar it stands on.
+    const int toolbar = own.window->MainToolbarSPX->palette().color(QPalette::Window).lightness();
+    int checked = 0;
+    for (QToolBar* bar : {own.window->MainToolbarSPX, own.window->EditorToolbarSPX}) {
+      for (QAction* action : bar->actions()) {
+        if (action->icon().isNull() || !bar->widgetForAction(action)) continue;
+        const int glyph = iconLightness(action->icon());
+        if (glyph < 0) continue;
+        ++checked;
+        EXPECT_GT(glyph, toolbar + 60) << action->objectName().toStdString();
+      }
+    }
+    EXPECT_GT(checked, 5);
+    EXPECT_FALSE(saveScreenshot(own.window.get(), "main-window-dark-palette").empty());
+    // Back to a light palette: the light icons return.
+    QApplication::setPalette(before);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QIcon::themeName(), QStringLiteral("breeze-dark"));
+  }
+  QApplication::setStyle(styleBefore);
+  QApplication::setPalette(before);
 }
 
 }  // namespace

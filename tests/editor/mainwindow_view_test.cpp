@@ -14,6 +14,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintillabase.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -30,6 +34,7 @@
 #include "editor/editorviewsettings.h"
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
+#include "platform/schemes/schemedocument.h"
 #include "tests/editor/startedwindow.h"
 
 namespace orvane::test {
@@ -410,6 +415,90 @@ TEST_F(MainWindowViewTest, QuitTimerRunsOnlyWhileAQuitIsAsked) {
   window->Timer1Timer();
   EXPECT_FALSE(window->Timer1->isActive());
   EXPECT_EQ(window->closeRequests, 1);
+}
+
+// The width the line-number bar needs for a number of that many digits, with its paddings.
+int lineNumberWidth(EditView* view, int digits, int paddings) {
+  const std::string nines(size_t(digits), '9');
+  return int(view->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_LINENUMBER,
+                                 nines.c_str())) +
+         paddings;
+}
+
+// The line-number bar holds the largest line number of the document shown: after a tab change to
+// a longer or shorter document, and after an edit by code that adds a digit.
+TEST_F(MainWindowViewTest, LineNumberBarFitsTheLargestLineNumberOnEveryTab) {
+  settings->Flags40 |= EditorSettings::kLineNumbers;
+  settings->Flags4 &= ~EditorSettings::kFoldBar;
+  window->applyViewSettings(0);
+  EditView* view = window->LMDEdit1;
+  const int paddings = 4 + 7;
+  Document* small = openText(u"one\ntwo\n");
+  std::u16string lines;
+  for (int i = 0; i < 222786; ++i) lines += u"x\n";
+  Document* big = openText(lines.c_str());
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(big->editDocument->linesCount(), 222787);
+  const int bigIndex = getTabIndexOfFileInfo(window->LMDTabControl1, big);
+  const int smallIndex = getTabIndexOfFileInfo(window->LMDTabControl1, small);
+  for (int round = 0; round < 2; ++round) {
+    window->LMDTabControl1->setCurrentIndex(smallIndex);
+    ASSERT_EQ(view->editDocument(), small->editDocument);
+    EXPECT_EQ(view->marginWidth(0), lineNumberWidth(view, 4, paddings));
+    window->LMDTabControl1->setCurrentIndex(bigIndex);
+    ASSERT_EQ(view->editDocument(), big->editDocument);
+    EXPECT_EQ(view->marginWidth(0), lineNumberWidth(view, 6, paddings));
+  }
+  // An edit by code that passes a million lines: one more digit once the event loop has run.
+  std::u16string more;
+  for (int i = 0; i < 777213; ++i) more += u"y\n";
+  big->editDocument->insert(0, more);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(big->editDocument->linesCount(), 1000000);
+  EXPECT_EQ(view->marginWidth(0), lineNumberWidth(view, 7, paddings));
+  window->CloseALLFiles(0x2 | 0x8);
+  settings->Flags40 &= ~EditorSettings::kLineNumbers;
+  window->applyViewSettings(0);
+}
+
+// A VBScript file is coloured by the editor control's VBScript highlighter; a Rexx file, for which
+// the control has none, stays plain.
+TEST_F(MainWindowViewTest, VBScriptFilesAreColouredRexxFilesStayPlain) {
+  installDocumentLayer();  // the lexers of the loaded schemes, as the program's start sets them up
+  SchemeDocument& schemes = *state->schemeDocument;
+  const std::filesystem::path folder = sourceDir() / "app" / "ParserSchemes";
+  auto load = [&](bool colour, const char16_t* name, const std::filesystem::path& file) {
+    SchemeItem* item = colour ? schemes.ColorSchemes.Add() : schemes.SyntaxSchemes.Add();
+    item->Name = name;
+    item->loadFromFile(file.u16string());
+  };
+  load(true, u"default", folder / "color" / "default.xml");
+  load(false, u"VB", folder / "syntax" / "VB.xml");
+  load(false, u"Rexx", folder / "syntax" / "Rexx.xml");
+  TempDir dir;
+  Document* vbs = openFileInNewTab(*window, dir.path() / "macro.vbs",
+                                   "' a comment\nDim count\ncount = 42\nMsgBox \"done\"\n");
+  ASSERT_NE(vbs, nullptr);
+  EditView* view = window->LMDEdit1;
+  ASSERT_EQ(view->editDocument(), vbs->editDocument);
+  ASSERT_NE(view->lexer(), nullptr);
+  EXPECT_STREQ(view->lexer()->language(), "VBScript");
+  view->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+  auto styleAt = [&](int offset) { return int(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, offset)); };
+  const std::u16string text = vbs->editDocument->text();
+  EXPECT_EQ(styleAt(0), 1);                                // comment
+  EXPECT_EQ(styleAt(int(text.find(u"Dim"))), 3);           // keyword, in any case
+  EXPECT_EQ(styleAt(int(text.find(u"42"))), 2);            // number
+  EXPECT_EQ(styleAt(int(text.find(u"\"done"))), 4);       // string
+  // Coloured apart: the comment and the keyword have their own colours.
+  EXPECT_NE(view->lexer()->color(1), view->lexer()->color(3));
+
+  Document* rexx = openFileInNewTab(*window, dir.path() / "script.rex", "say 'hello'\n");
+  ASSERT_NE(rexx, nullptr);
+  ASSERT_EQ(view->editDocument(), rexx->editDocument);
+  EXPECT_EQ(view->lexer(), nullptr);
+  window->CloseALLFiles(0x2 | 0x8);
 }
 
 TEST_F(MainWindowViewTest, ResultsHeightKeptInBounds) {
