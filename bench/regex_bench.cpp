@@ -1,6 +1,6 @@
 // regexMatch on long texts: an ordinary pattern whose match comes after millions of characters
 // (it must be found), the patterns that backtrack without end on 1 MB, and a repeat whose every
-// start scans a long run (they must stop, each within a second). The work budget grows with the
+// start scans a long run (each must stop or get its answer within a second). The work budget grows with the
 // text; these rows show what that costs. Further rows: a long word before the match of an ordinary
 // pattern, a lookaround inside a repeat, and a hostile pattern whose real match comes later; each
 // labelled with the answer it got.
@@ -12,6 +12,20 @@
 #include "core/strstorew.h"
 
 namespace {
+
+const char* outcomeName(RegexOutcome outcome) {
+  switch (outcome) {
+    case RegexOutcome::matched:
+      return "matched";
+    case RegexOutcome::noMatch:
+      return "no match";
+    case RegexOutcome::badPattern:
+      return "bad pattern";
+    case RegexOutcome::limitReached:
+      return "stopped at the limit";
+  }
+  return "";
+}
 
 // Words and spaces, then the address: the match comes after about `length` characters.
 StrStoreW wordsThenAddress(size_t length) {
@@ -36,7 +50,7 @@ BENCHMARK(BM_Regex_OrdinaryPatternLateMatch)->Arg(1 << 20)->Arg(8 << 20)->Unit(b
 void BM_Regex_CatastrophicStops(benchmark::State& state) {
   static const char16_t* const patterns[] = {u"(a+)+$", u"(a|aa)+b", u"^(\\w+\\s?)*$", u"(.*a){12}x"};
   const char16_t* pattern = patterns[state.range(0)];
-  state.SetLabel(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)));
+  const std::string label(pattern, pattern + std::char_traits<char16_t>::length(pattern));
   // A run of "a" and then what spoils the match: the character each pattern requires is there
   // (so the search is really made), but after a "!".
   std::u16string body(1 << 20, u'a');
@@ -46,37 +60,27 @@ void BM_Regex_CatastrophicStops(benchmark::State& state) {
   RegexOutcome outcome = RegexOutcome::matched;
   for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, compiled, nullptr, &outcome));
   if (outcome == RegexOutcome::matched) state.SkipWithError("matched");
+  state.SetLabel(label + ": " + outcomeName(outcome));
 }
 BENCHMARK(BM_Regex_CatastrophicStops)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// "a+b" over a run of "a" ended by "cb": each start scans the whole run in one step of the work
-// budget, so only the time limit stops it (without it 300,000 units take minutes).
-void BM_Regex_LongRunStopsOnTheClock(benchmark::State& state) {
+// "a+b" over a run of "a" ended by "cb": by backtracking each start scans the whole run in one
+// step of the work budget, so only the time limit stops it; the one-pass search answers "no match".
+// "(?=a)a+b" must backtrack, and stops on the clock.
+void BM_Regex_LongRun(benchmark::State& state) {
   const StrStoreW text(std::u16string(static_cast<size_t>(state.range(0)), u'a') + u"cb");
-  const StrStoreW pattern(u"a+b");
+  const StrStoreW pattern(state.range(1) ? u"(?=a)a+b" : u"a+b");
   RegexOutcome outcome = RegexOutcome::matched;
   for (auto _ : state) benchmark::DoNotOptimize(regexMatch(text, pattern, nullptr, &outcome));
-  if (outcome != RegexOutcome::limitReached) state.SkipWithError("did not stop at the limit");
+  state.SetLabel(outcomeName(outcome));
 }
-BENCHMARK(BM_Regex_LongRunStopsOnTheClock)
-    ->Arg(300000)
-    ->Arg(1 << 20)
+BENCHMARK(BM_Regex_LongRun)
+    ->Args({300000, 0})
+    ->Args({1 << 20, 0})
+    ->Args({300000, 1})
+    ->Args({1 << 20, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-
-const char* outcomeName(RegexOutcome outcome) {
-  switch (outcome) {
-    case RegexOutcome::matched:
-      return "matched";
-    case RegexOutcome::noMatch:
-      return "no match";
-    case RegexOutcome::badPattern:
-      return "bad pattern";
-    case RegexOutcome::limitReached:
-      return "stopped at the limit";
-  }
-  return "";
-}
 
 // "[a-z]+\d" over a word of n letters and then " x9": every start inside the word reads the rest of it.
 void BM_Regex_LongWordBeforeMatch(benchmark::State& state) {

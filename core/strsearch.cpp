@@ -329,6 +329,7 @@ struct CalloutState {
   std::chrono::steady_clock::time_point deadline;
   uint64_t scanAllowance;  // characters scanned before the time limit holds
   size_t lastPosition;
+  size_t attemptStart;  // where the current match attempt began
   uint64_t scanned = 0;
   uint64_t sinceClock = 0;
 };
@@ -347,6 +348,7 @@ int countCallout(pcre2_callout_block* block, void* data) {
   auto* state = static_cast<CalloutState*>(data);
   if (*state->left == 0) return PCRE2_ERROR_CALLOUT;
   --*state->left;
+  state->attemptStart = block->start_match;
   const size_t position = block->current_position;
   const uint64_t moved =
       1 + (position > state->lastPosition ? position - state->lastPosition : state->lastPosition - position);
@@ -721,6 +723,7 @@ struct RegexPattern::Impl {
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> scanContext;
   uint64_t id = nextPatternId.fetch_add(1);
   uint32_t minLength = 0;  // the fewest units a match takes
+  size_t stopPosition = 0;
 
   enum class Scan { done, limit, unusable };
   Scan scanStarts(RegexScanCache& cache, std::chrono::steady_clock::time_point deadline);
@@ -854,6 +857,7 @@ RegexOutcome RegexPattern::Impl::linear(const char16_t* text, size_t length, siz
         // Searched again, the pattern starts over, with its clock.
         cache.patternId = 0;
         *used = true;
+        stopPosition = start;
         return RegexOutcome::limitReached;
       case Scan::unusable:
         cache.starts.clear();
@@ -899,7 +903,7 @@ RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, si
   }
 
   CalloutState state{&budget.left, deadline, std::max<uint64_t>(kScanBeforeClock, kRegexScanPerUnit * (length - start)),
-                     start};
+                     start, start};
   pcre2_set_callout(context.get(), countCallout, &state);
   const int rc = pcre2_match(code.get(), subject, length, start, matchOptions, data.get(), context.get());
   if (rc >= 0) {
@@ -908,6 +912,7 @@ RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, si
   }
   if (rc == PCRE2_ERROR_NOMATCH) return RegexOutcome::noMatch;
   if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+  stopPosition = std::max(state.attemptStart, start);
   return RegexOutcome::limitReached;
 }
 
@@ -933,6 +938,8 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   }
   return impl_->backtrack(reinterpret_cast<PCRE2_SPTR>(text), length, start, matchOptions, budget, deadline);
 }
+
+size_t RegexPattern::stopPosition() const { return impl_->stopPosition; }
 
 bool RegexPattern::group(uint32_t n, size_t* begin, size_t* end) const {
   if (!impl_->matched || n >= pcre2_get_ovector_count(impl_->data.get())) return false;

@@ -134,6 +134,10 @@ class RegexPattern {
   RegexOutcome match(const char16_t* text, size_t length, size_t start, RegexOptions options, RegexBudget& budget);
   // Offsets of group n of the last match; false when the group took no part in it (or is none).
   bool group(uint32_t n, size_t* begin, size_t* end) const;
+  // After a search that gave up at a limit: where the match attempt it could not finish began (the
+  // search's start when it gave up before trying one). No match starts between the search's start
+  // and there.
+  size_t stopPosition() const;
 
  private:
   struct Impl;

@@ -424,6 +424,7 @@ bool EditView::searchNext() {
 }
 
 bool EditView::searchFrom(int from) {
+  searchStoppedAt_ = -1;
   TextMatcher matcher(lastSearch_.text, lastSearch_.options);
   if (!matcher.valid()) {
     searchError_ = matcher.error();
@@ -435,7 +436,10 @@ bool EditView::searchFrom(int from) {
   int end = 0;
   const bool found = lastSearch_.backward ? matcher.findBackward(from, &start, &end)
                                           : matcher.findForward(from, &start, &end);
-  if (!found) return false;
+  if (!found) {
+    searchStoppedAt_ = matcher.stoppedAt();
+    return false;
+  }
   setSelectionRange(start, end);
   ensureOffsetVisible(start);
   scrollToCursor();
@@ -449,6 +453,7 @@ void EditView::throwIfReadOnly() const {
 bool EditView::replaceNext() {
   if (!document_ || lastSearch_.text.empty()) return false;
   throwIfReadOnly();
+  searchStoppedAt_ = -1;
   TextMatcher matcher(lastSearch_.text, lastSearch_.options);
   searchState_ = SearchState::InReplace;
   if (!matcher.valid()) {
@@ -464,7 +469,10 @@ bool EditView::replaceNext() {
   // The selected match counts: forward from the selection's start, backward to its end.
   const bool found = lastSearch_.backward ? matcher.findBackward(std::max(anchor, caret), &start, &end)
                                           : matcher.findForward(std::min(anchor, caret), &start, &end);
-  if (!found) return false;
+  if (!found) {
+    searchStoppedAt_ = matcher.stoppedAt();
+    return false;
+  }
   const std::u16string replacement = matcher.replacementFor(lastSearch_.replace, start, end);
   document_->beginCompoundEdit();
   document_->deleteRange(start, end - start);
@@ -483,6 +491,7 @@ int EditView::replaceAll(const SearchArguments& arguments, bool selectionOnly, c
   lastSearch_ = arguments;
   searchError_.clear();
   searchNumOfReplacements_ = 0;
+  searchStoppedAt_ = -1;
   searchState_ = SearchState::InReplace;
   throwIfReadOnly();
   if (arguments.text.empty()) return 0;
@@ -541,6 +550,10 @@ int EditView::replaceAll(const SearchArguments& arguments, bool selectionOnly, c
   } else if (ask) {
     cancelSelection();
   }
+  // A search that gave up ends the replacing there: the matches before it are replaced, and the
+  // caller says where it stopped.
+  searchStoppedAt_ = matcher.stoppedAt();
+  if (searchStoppedAt_ >= last && count > 0) searchStoppedAt_ += int(middle.size()) - (last - first);
   searchNumOfReplacements_ = count;
   return count;
 }

@@ -96,6 +96,10 @@ class EditView : public QsciScintilla {
   int searchNumOfReplacements() const { return searchNumOfReplacements_; }
   // PCRE2's message when the last search's pattern did not compile; empty otherwise.
   const std::u16string& searchError() const { return searchError_; }
+  // When the last search, replace or replace-all gave up at the pattern's work or time limit: the
+  // offset from which it could not tell whether a match follows (nothing there was found or
+  // replaced); -1 when it searched to its end.
+  int searchStoppedAt() const { return searchStoppedAt_; }
   // The editor font: without a lexer the text's font; with one, every style of the lexer takes its
   // family and size and keeps only its own bold and italic, so that the document keeps the
   // editor's font when its scheme changes (a reload, a new file type) and no style draws wider
@@ -164,6 +168,7 @@ class EditView : public QsciScintilla {
   SearchArguments lastSearch_;
   SearchState searchState_ = SearchState::Idle;
   int searchNumOfReplacements_ = 0;
+  int searchStoppedAt_ = -1;
   std::u16string searchError_;
   QFont editorFont_;
   bool hasEditorFont_ = false;

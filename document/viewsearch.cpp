@@ -116,6 +116,7 @@ bool TextMatcher::regexFind(int from, int limit, int* start, int* end) {
   while (pos <= subject_.size()) {
     const RegexOutcome outcome = pattern_->match(subject_.data(), subject_.size(), pos, regexNotEmpty, *budget_);
     if (outcome == RegexOutcome::limitReached) {
+      if (!limitReached_) stoppedAt_ = int(std::max(pattern_->stopPosition(), pos));
       limitReached_ = true;
       return false;
     }
@@ -185,7 +186,8 @@ bool TextMatcher::findBackward(int to, int* start, int* end) {
       e = me;
       pos = std::max(me, mb + 1);
     }
-    if (b < 0) return false;
+    // A search that stopped before `to` leaves the last match unknown.
+    if (b < 0 || limitReached_) return false;
     // The groups of the match found last are those of the match taken.
     if (!regexFind(b, to, &mb, &me)) return false;
   } else if (!literalFind(0, to, true, &b, &e)) {

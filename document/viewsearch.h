@@ -2,8 +2,8 @@
 // case, optionally as a whole word) or a regular expression in a text of UTF-16 units, forward from
 // an offset or backward to one, and expands the replacement of a match. Literal texts are found in
 // time linear in the text (KMP over case-folded units); patterns run through the program's
-// compiled-pattern object under its match, depth, heap and time limits, and a reached limit counts
-// as no match. Offsets count UTF-16 units.
+// compiled-pattern object under its match, depth, heap and time limits; a search that reached a
+// limit finds nothing and says so (limitReached, stoppedAt). Offsets count UTF-16 units.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +54,11 @@ class TextMatcher {
   // message with the offset where it failed).
   bool valid() const;
   const std::u16string& error() const { return error_; }
-  // A search of this matcher gave up at a limit (its answer was "not found").
+  // A search of this matcher gave up at a limit: it answered "not found" without knowing.
   bool limitReached() const { return limitReached_; }
+  // Where the search that gave up had got to: the offset from which it could not decide whether a
+  // match follows (-1 when no search gave up). Matches before it were found.
+  int stoppedAt() const { return stoppedAt_; }
 
   // The text searched from now on; it must outlive the matcher's searches.
   void setSubject(std::u16string_view subject);
@@ -80,6 +83,7 @@ class TextMatcher {
   uint8_t options_;
   std::u16string error_;
   bool limitReached_ = false;
+  int stoppedAt_ = -1;
   std::u16string_view subject_;
   std::u16string cleanSubject_;  // the subject with lone surrogates as U+FFFD, when it had any
   std::unique_ptr<RegexPattern> pattern_;

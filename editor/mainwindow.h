@@ -818,6 +818,8 @@ class MainWindow : public QMainWindow,
   void continueFindInAllDocuments(QObject* sender);
   // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
   void showSearchNotFound(EditView* view, int kind);
+  // Keeps where the view's search stopped at its limit, for the end of Find in All Open Documents.
+  void noteFindAllStop(EditView* view);
   void Search1Popup();
   void SearchSearchContinuesClick();
   void SearchReplaceClick(QObject* sender = nullptr);
@@ -843,6 +845,9 @@ class MainWindow : public QMainWindow,
   // the matches it found so far.
   Document* findAllStartDocument = nullptr;
   int32_t findAllMatchCount = 0;
+  // Where the search over all documents first stopped at its limit ("the caption" at line and
+  // column); empty when it searched every document to its end.
+  std::u16string findAllStop_;
 
  protected:
   void buildSearchCommands();

@@ -62,6 +62,22 @@ std::u16string counted(int64_t n, const char16_t* noun, const char16_t* rest) {
   return decimal(n) + u" " + pluralizeWord(noun, int(n)).toU16String() + rest;
 }
 
+// Where the view's last search stopped at its limit: "line L, column C", counted from 1.
+std::u16string stopPlace(const EditView* view) {
+  const int at = std::max(view->searchStoppedAt(), 0);
+  int line = 0, start = 0, length = 0;
+  if (EditDocument* document = view->editDocument()) {
+    line = document->lineByOffset(at);
+    if (!document->getLine(line, &start, &length)) start = 0;
+  }
+  return u"line " + decimal(line + 1) + u", column " + decimal(at - start + 1);
+}
+
+// The sentence that says a search stopped before the end of the view's document.
+std::u16string stoppedNote(const EditView* view) {
+  return u"The search stopped at its limit at " + stopPlace(view) + u"; the rest of the document was not searched.";
+}
+
 // The first (or last) visible tab of a strip.
 int firstVisibleTab(QTabBar* tabs) {
   const int last = tabs->count() - 1;
@@ -328,6 +344,7 @@ void MainWindow::SearchFindClick(QObject* sender) {
     // Step 2.
     findAllStartDocument = nullptr;
     findAllMatchCount = 0;
+    findAllStop_.clear();
     caption = QStringLiteral("Find Text");
   } else {
     // Step 3.
@@ -344,6 +361,7 @@ void MainWindow::SearchFindClick(QObject* sender) {
       if (current != findAllStartDocument) {
         findAllStartDocument = current;
         findAllMatchCount = 0;
+        findAllStop_.clear();
       }
     }
     ViewFirstDocumentClick(sender);
@@ -360,11 +378,13 @@ void MainWindow::SearchFindClick(QObject* sender) {
   if (result == 2) {
     findAllStartDocument = nullptr;
     findAllMatchCount = 0;
+    findAllStop_.clear();
     return;
   }
   if (result == 0) {
     if (findAllStartDocument) ++findAllMatchCount;
   } else if (findAllStartDocument) {
+    noteFindAllStop(view);
     continueFindInAllDocuments(sender);
   } else {
     showSearchNotFound(view, 1);
@@ -413,10 +433,31 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
       }
       return;
   }
-  // Step 4.
+  // Step 4. A search that stopped at its limit says so; over all documents it is noted for the
+  // final box and the search goes on in the next document.
+  if (!found && view->searchStoppedAt() >= 0) {
+    if (!findAllStartDocument) {
+      showSearchNotFound(view, 1);
+      return;
+    }
+    noteFindAllStop(view);
+  }
   const EditorOptionsRecord* options = appEditorOptions();
   const bool continues = options && (options->Flags40 & EditorOptionsRecord::kSearchContinuesInNextDocument);
   if (!found && (findAllStartDocument || continues)) continueFindInAllDocuments(sender);
+}
+
+void MainWindow::noteFindAllStop(EditView* view) {
+  if (!view || view->searchStoppedAt() < 0 || !findAllStop_.empty()) return;
+  std::u16string caption;
+  if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->currentIndex() >= 0) {
+    if (Document* document = getFileInfoOfTab(tabs, tabs->currentIndex())) {
+      StrStoreW title;
+      document->getDocumentTitle(title, 0x110);
+      caption = title.toU16String();
+    }
+  }
+  findAllStop_ = u"\"" + caption + u"\" at " + stopPlace(view);
 }
 
 void MainWindow::continueFindInAllDocuments(QObject* sender) {
@@ -431,10 +472,15 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
     return;
   }
   if (findAllStartDocument) {
-    const char16_t* instruction = findAllMatchCount > 0
-                                      ? u"Find in all open documents is complete (the last document was searched)."
-                                      : u"Search string not found in any document.";
-    showMessage(u"", u"Orvane: Find in All", 2, instruction, nullptr);
+    // A search that stopped in a document leaves its answer open there: never "not found".
+    const std::u16string instruction =
+        !findAllStop_.empty()
+            ? u"Find in all open documents is complete, but the search stopped at its limit in " + findAllStop_ +
+                  u"; the rest of that document was not searched."
+        : findAllMatchCount > 0 ? u"Find in all open documents is complete (the last document was searched)."
+                                : u"Search string not found in any document.";
+    findAllStop_.clear();
+    showMessage(u"", u"Orvane: Find in All", 2, instruction.c_str(), nullptr);
     if (tabsReady && tabSelectionDepth == 0) {
       ++tabSelectionDepth;
       selectTabWork(nullptr, findAllStartDocument, 2);
@@ -442,6 +488,7 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
     }
     findAllStartDocument = nullptr;
     findAllMatchCount = 0;
+    findAllStop_.clear();
     return;
   }
   const EditorOptionsRecord* options = appEditorOptions();
@@ -456,8 +503,15 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
 
 void MainWindow::showSearchNotFound(EditView* view, int kind) {
   if (kind != 1 || !view) return;
-  const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
-  showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
+  if (view->searchStoppedAt() >= 0) {
+    // Nothing was found before the search gave up: that is no answer that the text is absent.
+    const std::u16string content = u"The search for '" + view->lastSearchArguments().text + u"' stopped at its limit at " +
+                                   stopPlace(view) + u"; the rest of the document was not searched.";
+    showMessage(content.c_str(), u"Orvane: Search Stopped", 0x802, u"Search stopped at its limit.", nullptr);
+  } else {
+    const std::u16string content = u"Search string '" + view->lastSearchArguments().text + u"' not found";
+    showMessage(content.c_str(), u"Orvane: Not Found", 0x802, u"Search string not found.", nullptr);
+  }
   // The box had the keyboard: it goes back to the text, also where the window was not activated
   // again when the box closed.
   if (view->window() == this && isVisible() && !isActiveWindow()) activateWindow();
@@ -503,6 +557,7 @@ void MainWindow::SearchReplaceClick(QObject*) {
     shareSearchWithOtherView(view);
     n = searchDlgOptions().LastNumberOfReplacements;
     text = counted(n, u"replacement", u" made.");
+    if (view->searchStoppedAt() >= 0) text += u" " + stoppedNote(view);
   }
   if (text.empty()) return;
   setStatusBarText(text.c_str(), 4);
@@ -581,7 +636,8 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
     if (count != 0) ++replaced;
     total += count;
     ++visited;
-    const std::u16string message = counted(count, u"replacement", u" made in \"") + caption + u"\".";
+    std::u16string message = counted(count, u"replacement", u" made in \"") + caption + u"\".";
+    if (!cancelled && view->searchStoppedAt() >= 0) message += u" " + stoppedNote(view);
     setStatusBarText(message.c_str(), 4);
     if (cancelled) {
       setStatusBarText(u"Replace in all open documents canceled.", 4);

@@ -92,14 +92,17 @@ int32_t InterpreterW::process_matchRegEx(QZProgramStore& p) {
     if (scriptErrorPending(p) || !frame.comma()) return 0;
     const RegexOptions options = scriptRegexOptions(getIntArgument(p));
     if (scriptErrorPending(p)) return 0;
-    // Compiled once for all texts. A pattern that does not compile, or a search that reaches its
-    // limits, counts as no match.
+    // Compiled once for all texts. A pattern that does not compile counts as no match; a search
+    // that reaches its limits has no answer, and stops the script as replaceRegEx does.
     RegexPattern compiled(pattern, options);
     for (int32_t n = 1; frame.optionalComma(); ++n) {
       getStringArgument(text, p);
       if (scriptErrorPending(p)) return 0;
       RegexBudget budget(text.length);
-      if (compiled.match(text.c_str(), text.length, 0, 0, budget) == RegexOutcome::matched) {
+      const RegexOutcome outcome = compiled.match(text.c_str(), text.length, 0, 0, budget);
+      if (outcome == RegexOutcome::limitReached)
+        throw ERegularExpressionError(u"Error in regular expression: match limit reached");
+      if (outcome == RegexOutcome::matched) {
         p.skipBlock(u')', u'(');
         return n;
       }

@@ -275,6 +275,70 @@ TEST_F(MainWindowSearchTest, NotFoundShowsTheTextAsTyped) {
   EXPECT_NE(boxes.boxes[0].content.find(u"missing closing parenthesis"), std::u16string::npos);
 }
 
+// A page whose second line makes the pattern backtrack without end and whose last line matches:
+// Find, Next, Replace All and Find in All say the search stopped and where, never "not found".
+TEST_F(MainWindowSearchTest, ASearchThatStopsAtItsLimitSaysWhere) {
+  const std::u16string hostile = u"<p>" + std::u16string(60, u'a') + u"!</p>\n";
+  Document* page = openText(u"<p>ab</p>\n" + hostile + u"<p>ab</p>\n", u"hostile.html");
+  focusEditor();
+  const uint8_t regexp = search_options::kRegexp | search_options::kCaseSensitive;
+  const std::u16string stopped =
+      u"The search for '(a+)+(?=b)' stopped at its limit at line 2, column 4; the rest of the document was not "
+      u"searched.";
+  // Find finds the first line; Next stops on the second.
+  finder->choices.push_back(findChoice(u"(a+)+(?=b)", regexp));
+  window->SearchFindClick(window->commandItem("SearchFind"));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(selection(), std::make_pair(3, 4));
+  press(Qt::Key_F3);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Search Stopped");
+  EXPECT_EQ(boxes.boxes[0].instruction, u"Search stopped at its limit.");
+  EXPECT_EQ(boxes.boxes[0].content, stopped);
+  EXPECT_EQ(status(), QString::fromStdU16String(stopped));
+
+  // Replace All: the first line's match is replaced, and the message says where it stopped.
+  boxes.reset();
+  FindDialogChoice all = replaceChoice(u"(a+)+(?=b)", u"A", FindDialogChoice::ReplaceAll);
+  all.options = regexp;
+  finder->choices.push_back(all);
+  window->SearchReplaceClick(window->commandItem("SearchReplace"));
+  const std::u16string replaced = u"1 replacement made. The search stopped at its limit at line 2, column 4; the "
+                                  u"rest of the document was not searched.";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Replace Results");
+  EXPECT_EQ(boxes.boxes[0].content, replaced);
+  EXPECT_EQ(status(), QString::fromStdU16String(replaced));
+  EXPECT_EQ(page->editDocument->text(), u"<p>Ab</p>\n" + hostile + u"<p>ab</p>\n");
+  // Nothing left before the stop: the stop box, not the not-found box.
+  boxes.reset();
+  finder->choices.push_back(all);
+  window->SearchReplaceClick(window->commandItem("SearchReplace"));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Search Stopped");
+
+  // Find in All Open Documents: the stop is named in the final box.
+  MainWindow::setTipPresenterForTesting([](const char16_t*, uint32_t*, uint32_t) { return true; });
+  const auto flags = window->mainWindowFlags;
+  Document* other = openText(u"<p>nothing</p>\n", u"other.html");
+  select(other);
+  boxes.reset();
+  finder->choices.push_back(findChoice(u"(a+)+(?=b)", regexp, 1));
+  window->SearchFindClick(window->SearchFindAllOpen);
+  for (int i = 0; i < 6 && boxes.boxes.empty(); ++i) {
+    drainQueue();
+    if (boxes.boxes.empty() && app->engineState->commandQueue.inarray == 0) press(Qt::Key_F3);
+  }
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Find in All");
+  EXPECT_EQ(boxes.boxes[0].instruction,
+            u"Find in all open documents is complete, but the search stopped at its limit in \"hostile.html\" at "
+            u"line 2, column 4; the rest of that document was not searched.");
+  EXPECT_EQ(window->findAllStartDocument, nullptr);
+  window->mainWindowFlags = flags;
+  MainWindow::setTipPresenterForTesting({});
+}
+
 TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
   Document* a = openText(u"x a");
   Document* b = openText(u"b");

@@ -118,17 +118,37 @@ TEST_F(ViewSearchTest, BadAndCatastrophicPatternsFindNothing) {
   EXPECT_NE(view->searchError().find(u"missing closing parenthesis"), std::u16string::npos)
       << QString::fromStdU16String(view->searchError()).toStdString();
 
-  // A 100,000-character line that makes the pattern backtrack without end.
-  document->setText(std::u16string(100000, u'a') + u"!");
-  a.text = u"(a+)+$";
+  // A 100,000-character line that makes the pattern backtrack without end, after a first line: the
+  // search says it stopped, and where; nothing found before is lost.
+  document->setText(u"ab\n" + std::u16string(100000, u'a') + u"!\nab");
+  a.text = u"(a+)+(?=b)";
   a.fromCaret = false;
-  EXPECT_FALSE(view->searchFirst(a));
+  EXPECT_TRUE(view->searchFirst(a));
+  EXPECT_EQ(view->searchStoppedAt(), -1);
+  EXPECT_FALSE(view->searchNext());
+  EXPECT_EQ(view->searchStoppedAt(), 3);
   TextMatcher matcher(a.text, a.options);
   const std::u16string text = document->text();
   matcher.setSubject(text);
   int s = 0, e = 0;
-  EXPECT_FALSE(matcher.findForward(0, &s, &e));
+  EXPECT_TRUE(matcher.findForward(0, &s, &e));
+  EXPECT_FALSE(matcher.findForward(e, &s, &e));
   EXPECT_TRUE(matcher.limitReached());
+  EXPECT_EQ(matcher.stoppedAt(), 3);
+  // Backward from the end: the last match is unknown behind the stop.
+  EXPECT_FALSE(matcher.findBackward(int(text.size()), &s, &e));
+  // Replace all replaces what came before the stop and says where it stopped.
+  // (The place counts in the text as it is after the replacing.)
+  a.replace = u"XYZ";
+  EXPECT_EQ(view->replaceAll(a, false), 1);
+  EXPECT_EQ(document->text().substr(0, 5), u"XYZb\n");
+  EXPECT_EQ(view->searchStoppedAt(), 5);
+  // Without the lookahead the pattern needs no backtracking and finds the last line.
+  a.text = u"(a+)+b";
+  document->setText(std::u16string(100000, u'a') + u"!\nab");
+  EXPECT_TRUE(view->searchFirst(a));
+  EXPECT_EQ(view->searchStoppedAt(), -1);
+  EXPECT_EQ(selection(), std::make_pair(100002, 100004));
 }
 
 TEST_F(ViewSearchTest, ReplaceNextAndReplaceAllWithSubstitution) {
