@@ -202,9 +202,8 @@ TEST_F(ClosingTest, ADocumentClosedWhileItsCloseQuestionIsUpIsNotTouchedAgain) {
 TEST_F(ClosingTest, CloseAllWithSaveThenCancelAndDropsOverThePlaceholder) {
   setSplitView(true);
   Document* first = open("first.html", "<p>1</p>");
-  Document* second = open("second.html", "<p>2</p>");
+  open("second.html", "<p>2</p>");
   runLowercase(u"<p>two</p>");
-  second = window->getCurrentFileInfo();
   first->editDocument->insert(0, u"a");
   boxes.reset({kSave, mb::kIdCancel});
   EXPECT_EQ(window->CloseALLFiles(0), 1);
