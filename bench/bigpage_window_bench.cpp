@@ -387,7 +387,10 @@ ValidationMeasures validateWithMainWindow() {
   while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   for (;;) {
     clicks.push_back(untilMenuShown(pending));
-    // Whatever the window still does with the results keeps the loop busy.
+    // The closed menu's repaint first; whatever the window still does with the results then
+    // keeps the loop busy.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
     if (loopIdle()) break;
     pending = postMenuClick(bar);
   }
