@@ -3,6 +3,10 @@
 // do, and the time from a typed character until it is drawn and the loop is idle again. The peer is
 // a shown QsciScintilla with the HTML lexer given the same text by setText, with the same key.
 // The page is Debian's Python library pages (python3.11-doc) joined into one file.
+// F6 on the page: while the validation's results are taken in, clicks on the menu bar's first menu
+// (the processor time of the main thread and the wait from the click until the menu is shown), then
+// a character typed at the end until drawn; beside a bare QMenuBar's click and the bare control's
+// typing.
 // Each measure is the processor time of the main thread (where the window and all its work run),
 // so other processes on the machine disturb the ratio little; the wall time is printed beside it.
 #include <benchmark/benchmark.h>
@@ -13,6 +17,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -307,6 +315,155 @@ Measures withQsciScintilla() {
   untilIdle();
   return m;
 }
+
+// A click posted on the bar's first menu title: the menu it opens and when it was posted.
+struct PostedClick {
+  QMenu* menu = nullptr;
+  Stopwatch since;
+};
+
+PostedClick postMenuClick(QMenuBar* bar) {
+  QAction* first = bar->actions().value(0);
+  PostedClick click;
+  click.menu = first ? first->menu() : nullptr;
+  if (!click.menu) std::abort();
+  const QPointF at = QRectF(bar->actionGeometry(first)).center();
+  const QPointF global = bar->mapToGlobal(at);
+  QCoreApplication::postEvent(
+      bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  return click;
+}
+
+// Runs the loop (sleeping while nothing is due) until the clicked menu is shown, then closes it
+// again: the time from the click until shown.
+Times untilMenuShown(const PostedClick& click) {
+  while (!click.menu->isVisible())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  const Times shown = click.since.elapsed();
+  click.menu->hide();
+  return shown;
+}
+
+Times clickMenu(QMenuBar* bar) { return untilMenuShown(postMenuClick(bar)); }
+
+// Whether the event loop has nothing left to do: two passes that find nothing (see untilIdle).
+bool loopIdle() {
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  return !dispatcher->processEvents(QEventLoop::AllEvents) && !dispatcher->processEvents(QEventLoop::AllEvents);
+}
+
+struct ValidationMeasures {
+  int clicks = 0;
+  Times clickAverage, clickMax;  // a menu click while the results come in
+  Times toResults;                // F6 until the results are in
+  Times typingShown;              // then a character typed at the end until drawn (average)
+  int messages = 0;
+};
+
+// Opens the page, waits until idle, presses F6 and clicks the menu bar over and over until the
+// results are in (F6 has returned and the loop is idle); then types at the end of the text.
+ValidationMeasures validateWithMainWindow() {
+  MainWindow* window = mainWindow();
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = bigPage().u16string();
+  if (window->AddNewFileTab(&request) != 0) std::abort();
+  untilIdle();
+  QMenuBar* bar = window->mainMenuBar();
+  ValidationMeasures m;
+  std::vector<Times> clicks;
+  bool returned = false;
+  const Stopwatch fromF6;
+  // The first click goes in right behind F6.
+  PostedClick pending;
+  QTimer::singleShot(0, [&] {
+    pending = postMenuClick(bar);
+    window->ValidateMenu->trigger();
+    returned = true;
+  });
+  while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  for (;;) {
+    clicks.push_back(untilMenuShown(pending));
+    // The closed menu's repaint first; whatever the window still does with the results then
+    // keeps the loop busy.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    if (loopIdle()) break;
+    pending = postMenuClick(bar);
+  }
+  m.toResults = fromF6.elapsed();
+  for (const Times& t : clicks) {
+    m.clickAverage.cpu += t.cpu / double(clicks.size());
+    m.clickAverage.wall += t.wall / double(clicks.size());
+    m.clickMax.cpu = std::max(m.clickMax.cpu, t.cpu);
+    m.clickMax.wall = std::max(m.clickMax.wall, t.wall);
+  }
+  m.clicks = int(clicks.size());
+  m.messages = request.newDocument ? request.newDocument->getInteger(1) + request.newDocument->getInteger(2) : 0;
+  untilIdle();
+  QWidget* keys = window->activeEditView();
+  postKey(keys, Qt::Key_End, Qt::ControlModifier);
+  untilIdle();
+  Times shown;
+  for (int i = 0; i < kTypedCharacters; ++i) {
+    const Stopwatch typing;
+    postKey(keys, letterKey(i));
+    untilKeysDrawn();
+    const Times drawn = typing.elapsed();
+    untilIdle();
+    shown.cpu += drawn.cpu, shown.wall += drawn.wall;
+  }
+  m.typingShown = {shown.cpu / kTypedCharacters, shown.wall / kTypedCharacters};
+  window->CloseALLFiles(0x2 | 0x8);
+  untilIdle();
+  return m;
+}
+
+// A bare main window's menu bar: the click on an idle window.
+Times bareMenuClick() {
+  QMainWindow bare;
+  QMenu* menu = bare.menuBar()->addMenu(QStringLiteral("&File"));
+  for (int i = 0; i < 12; ++i) menu->addAction(QStringLiteral("Item %1").arg(i));
+  bare.resize(1100, 760);
+  bare.show();
+  untilIdle();
+  Times total;
+  constexpr int kClicks = 10;
+  for (int i = 0; i < kClicks; ++i) {
+    const Times t = clickMenu(bare.menuBar());
+    total.cpu += t.cpu / kClicks, total.wall += t.wall / kClicks;
+    untilIdle();
+  }
+  return total;
+}
+
+void BM_BigPageValidation(benchmark::State& state) {
+  mainWindow();
+  ValidationMeasures ours;
+  Times bareClick;
+  for (auto _ : state) {
+    bareClick = bareMenuClick();
+    ours = validateWithMainWindow();
+  }
+  const Measures bare = withQsciScintilla();
+  state.counters["click_cpu_ms"] = ours.clickAverage.cpu * 1000;
+  state.counters["click_max_wall_ms"] = ours.clickMax.wall * 1000;
+  state.counters["typing_after_f6_ms"] = ours.typingShown.cpu * 1000;
+  std::printf("F6 on the 20 MB page (%d messages), processor ms of the main thread (wall ms):\n"
+              "  F6 until the results are in        %8.0f (%8.0f)\n"
+              "  a menu click meanwhile (%3d clicks) %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
+              "  a bare QMenuBar's click (idle)     %8.1f (%8.1f)\n"
+              "  a character typed at the end then  %8.1f (%8.1f) until drawn\n"
+              "  the bare control's, the same       %8.1f (%8.1f)\n",
+              ours.messages, ours.toResults.cpu * 1000, ours.toResults.wall * 1000, ours.clicks,
+              ours.clickAverage.cpu * 1000, ours.clickAverage.wall * 1000, ours.clickMax.cpu * 1000,
+              ours.clickMax.wall * 1000, bareClick.cpu * 1000, bareClick.wall * 1000, ours.typingShown.cpu * 1000,
+              ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);
+}
+BENCHMARK(BM_BigPageValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void report(benchmark::State& state, const std::string& prefix, const Measures& m) {
   state.counters[prefix + "_open_to_input_ms"] = m.toInput.cpu * 1000;

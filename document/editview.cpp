@@ -3,6 +3,7 @@
 #include <Qsci/qscidocument.h>
 #include <Qsci/qscilexer.h>
 
+#include <QAccessible>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -53,9 +54,9 @@ class EditView::WrapPause {
 };
 
 EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
-  // Only the notices sent before an edit (and fold changes, which QScintilla's fold margin follows);
-  // see flushTextChange.
-  SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD);
+  // Only the notices sent before an edit (and fold changes, which QScintilla's fold margin follows),
+  // unless assistive technology listens; see flushTextChange and followAccessibility.
+  SendScintilla(SCI_SETMODEVENTMASK, kEditEventMask);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) { noteModification(type); });
   // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time
@@ -74,8 +75,32 @@ void EditView::setWrapMode(WrapMode mode) {
   SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
 }
 
+namespace {
+bool (*accessibilityActive)() = &QAccessible::isActive;
+}  // namespace
+
+void EditView::setAccessibilityActiveForTesting(bool (*active)()) {
+  accessibilityActive = active ? active : &QAccessible::isActive;
+}
+
+void EditView::followAccessibility() {
+  const bool active = accessibilityActive();
+  if (active == afterEditNotices_) return;
+  afterEditNotices_ = active;
+  SendScintilla(SCI_SETMODEVENTMASK,
+                active ? kEditEventMask | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT : kEditEventMask);
+}
+
 void EditView::noteModification(int type) {
-  if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) || changePending_) return;
+  if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+    // QScintilla announced this edit itself (textChanged, and linesChanged when lines came or went).
+    announcedLines_ = SendScintilla(SCI_GETLINECOUNT);
+    return;
+  }
+  if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))) return;
+  // The mask is read again when the edit is done, so the choice made here holds for this edit.
+  followAccessibility();
+  if (afterEditNotices_ || changePending_) return;
   changePending_ = true;
   QMetaObject::invokeMethod(this, &EditView::flushTextChange, Qt::QueuedConnection);
 }

@@ -123,7 +123,14 @@ class EditView : public QsciScintilla {
   // event loop (edits made by code), once for all edits made meanwhile. linesChanged follows when the
   // number of lines differs from the last one announced, and when the view is given a document
   // whose number of lines differs.
+  // While assistive technology is active (QAccessible::isActive()), the view takes the after-edit
+  // notices again, whatever they cost: QScintilla sends the screen reader's text-insert and
+  // text-remove events from them, and textChanged and linesChanged with them.
   void flushTextChange();
+  // What the views ask whether assistive technology listens: QAccessible::isActive(), unless a test
+  // stands in for a screen reader (Qt offers no public way to make accessibility active); null
+  // restores it.
+  static void setAccessibilityActiveForTesting(bool (*active)());
 
   // Paste and cut obey the view's own read-only flag.
   void cut() override;
@@ -152,6 +159,11 @@ class EditView : public QsciScintilla {
   class UserEditGuard;
   class WrapPause;
   void noteModification(int type);
+  // Takes the after-edit notices while assistive technology is active, and leaves them out again
+  // once it is not; checked at each edit's first notice.
+  void followAccessibility();
+  static constexpr long kEditEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD;
+  bool afterEditNotices_ = false;
   bool changePending_ = false;
   long announcedLines_ = 1;
   void applySchemes();

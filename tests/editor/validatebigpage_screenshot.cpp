@@ -1,0 +1,111 @@
+// The real program validates a big page with F6 (Debian's Python library pages joined, about
+// 3 MB, or a generated page of many links and messages where they are missing) while a click on
+// the menu bar waits behind it: the click is answered and the menu opens, the results arrive in the
+// results window, and the window is drawn with the menu open over them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/deferredcommands.h"
+#include "app/editorsettings.h"
+#include "app/runtimestate.h"
+#include "document/document.h"
+#include "document/editview.h"
+#include "editor/mainwindow.h"
+#include "tests/app/appfakes.h"
+#include "tests/editor/realprogram.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/testsupport.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bigPage() {
+  constexpr size_t kBytes = 3u * 1024 * 1024;
+  std::vector<fs::path> pages;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/share/doc/python3.11/html/library", error))
+    if (entry.path().extension() == ".html") pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  std::string page;
+  for (const fs::path& each : pages) {
+    if (page.size() >= kBytes) break;
+    std::ifstream in(each, std::ios::binary);
+    page.append(std::istreambuf_iterator<char>(in), {});
+  }
+  if (!page.empty()) return page;
+  page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Index</title></head><body>\n";
+  for (int i = 0; page.size() < kBytes; ++i)
+    page += "<p id=\"s" + std::to_string(i) + "\"><a href=\"other" + std::to_string(i % 50) +
+            ".html#x\">entry</a> <font>old</font> <img src=\"i.png\"></p>\n";
+  return page + "</body></html>\n";
+}
+
+void clickMenuTitle(QMenuBar* bar, QAction* title) {
+  const QPointF at = QRectF(bar->actionGeometry(title)).center();
+  const QPointF global = bar->mapToGlobal(at);
+  QCoreApplication::postEvent(
+      bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
+  ScopedXdgHome home;
+  TempDir dir;
+  writeFileBytes(dir / "library.html", bigPage());
+  runRealProgram({(dir / "library.html").string()}, [&](MainWindow* window, RecordingPresenter&) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!appEngineState()->startupFinished.load() && waited.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(appEngineState()->startupFinished.load());
+    processDeferredCommands();
+    appSettings()->DefaultValidationMode.setString(u"");
+    Document* page = window->getCurrentFileInfo();
+    ASSERT_NE(page, nullptr);
+    EditView* view = window->activeEditView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QCoreApplication::processEvents();
+
+    // The click goes in first; F6 is pressed behind it.
+    QMenuBar* bar = window->mainMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* title = bar->actions().value(0);
+    ASSERT_TRUE(title && title->menu());
+    QMenu* menu = title->menu();
+    bool opened = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { opened = true; });
+    clickMenuTitle(bar, title);
+    QTest::keyClick(view, Qt::Key_F6);
+    // Waits for the events themselves: the menu shown and the results in their list.
+    QTreeWidget* messages = page->messagesView;
+    ASSERT_NE(messages, nullptr);
+    while (!opened || !menu->isVisible() || page->resultHandle < 0 ||
+           messages->topLevelItemCount() == 0)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    EXPECT_GT(page->getInteger(1) + page->getInteger(2), 0);
+    EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, menu), "validate-bigpage-menu-open").empty());
+    menu->hide();
+    EXPECT_TRUE(window->isVisible());
+  });
+}
+
+}  // namespace
+}  // namespace orvane::test
