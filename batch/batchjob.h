@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "app/appservices.h"
@@ -186,6 +187,10 @@ struct MasterLinkLists {
   FileStoreW warningLinks;
   uint32_t badLinkCount = 0;
   uint32_t warningLinkCount = 0;
+  // The texts of the records added to each list (views of its lines, which stay as they are
+  // added), so that a record is added once without comparing it with every line.
+  std::unordered_set<std::u16string_view> badRecords;
+  std::unordered_set<std::u16string_view> warningRecords;
 };
 
 // What one target contributes to the duplicate title and description reports.

@@ -112,6 +112,8 @@ void BatchJob::reports_CompileMasterLinkReport_HTML(FileStoreW& page) {
     line.appendObjectText(e);
     addJobMessage(1, line.c_str(), 0x83);
     if (masterLinkLists) {
+      masterLinkLists->warningRecords.clear();
+      masterLinkLists->badRecords.clear();
       masterLinkLists->warningLinks.clear();
       masterLinkLists->badLinks.clear();
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/editorapplication.h"
@@ -122,7 +123,8 @@ void tally(std::vector<LinkTally>& tallies, std::unordered_map<std::u16string, s
 }
 
 // Adds the Master Link records of one list of tallies to store, each unless an equal line is there.
-void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const BatchTarget& target) {
+void addRecords(FileStoreW& store, std::unordered_set<std::u16string_view>& added,
+                const std::vector<LinkTally>& tallies, const BatchTarget& target) {
   StrStoreW record(0, size_t(256));
   for (const LinkTally& t : tallies) {
     record.setString(u"");
@@ -137,8 +139,10 @@ void addRecords(FileStoreW& store, const std::vector<LinkTally>& tallies, const 
     record += target.text;
     record += u"\r\n";
     record += unsignedText(t.count).c_str();
-    if (store.containsLine(record)) continue;
-    store.lines.add(new StrStoreW(&record, StrStoreW::exactSize));
+    if (added.count(record.view())) continue;
+    StrStoreW* line = new StrStoreW(&record, StrStoreW::exactSize);
+    store.lines.add(line);
+    added.insert(line->view());
     // The record is a whole line: text added to the store later starts a new one.
     store.settings[2] = 0;
   }
@@ -253,8 +257,8 @@ void BatchTarget::addMLRLinks() {
       tally(warning, warningIndex, entry->link, false);
     }
   }
-  addRecords(lists.badLinks, bad, *this);
-  addRecords(lists.warningLinks, warning, *this);
+  addRecords(lists.badLinks, lists.badRecords, bad, *this);
+  addRecords(lists.warningLinks, lists.warningRecords, warning, *this);
 }
 
 void BatchTarget::writeLinkCheckTable() {
