@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/batchjoboptions.h"
@@ -156,6 +157,9 @@ bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, W
   // record or save.
   EditorSettings* settings = appSettings();
   bool settingsSaved = true;
+  // What the exit saves goes to the settings store in one write before the wait for the link
+  // checker and one after it, not one write per value.
+  auto firstWrite = std::make_unique<orvane::platform::RegistryWriteBatch>();
 
   host.freeUpdateCheckTimeoutTimer();
   if (host.dynamicHelpTimerExists()) {
@@ -177,8 +181,11 @@ bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, W
   if (host.windowExists()) host.setBatchWizardEnabled(false);
   host.clearLineAttributeHooks();
   host.destroyEditorOptionsDialog();
+  if (!firstWrite->commit()) settingsSaved = false;
+  firstWrite.reset();
 
   waitForLinkChecker(host, clock);
+  orvane::platform::RegistryWriteBatch secondWrite;
 
   host.saveLinksColumnSettings();
   if (settings) {
@@ -232,6 +239,7 @@ bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, W
   // The inserters go first, so the settings written now carry no inserter positions.
   destroyInserters(state);
   if (settings && !saveEditorSettings()) settingsSaved = false;
+  if (!secondWrite.commit()) settingsSaved = false;
   if (const int32_t handle = state->editorJobHandle.load(); handle >= 0 && QEL.QELWriteToRegistry)
     QEL.QELWriteToRegistry(ownerHandle(host), handle, 0);
 

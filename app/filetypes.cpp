@@ -7,6 +7,7 @@
 #include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/schemes/schemedocument.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ int addBuiltInFileTypes(FileTypeList* list) {
 }
 
 int readFileTypes(FileTypeList* list, const char16_t* registryPath) {
+  // Values found missing are written back in one write of the store.
+  orvane::platform::RegistryWriteBatch oneWrite;
   return walkFileTypes(list, registryPath, [](RegistryKeyChain& r, FileTypeEntry* e) {
     int flags = static_cast<int>(e->parserFlags);
     r.readIntegerField(u"ParserFlags", &flags, RegistryKeyChain::WRITE_BACK);
@@ -132,7 +135,9 @@ int readFileTypes(FileTypeList* list, const char16_t* registryPath) {
 }
 
 int writeFileTypes(FileTypeList* list, const char16_t* registryPath) {
-  return walkFileTypes(list, registryPath, [](RegistryKeyChain& r, FileTypeEntry* e) {
+  // Every file type is six values: the store is written once for the whole list.
+  orvane::platform::RegistryWriteBatch oneWrite;
+  const int result = walkFileTypes(list, registryPath, [](RegistryKeyChain& r, FileTypeEntry* e) {
     r.writeInteger(u"ParserFlags", static_cast<int>(e->parserFlags));
     r.writeInteger(u"FileType", e->fileType);
     r.writeString(u"Delimiters", &e->delimiters, 0);
@@ -140,6 +145,7 @@ int writeFileTypes(FileTypeList* list, const char16_t* registryPath) {
     r.writeString(u"FileExtensions", &e->fileExtensions, 0);
     r.writeString(u"SchemeFileV180", &e->schemePath, 0);
   });
+  return oneWrite.commit() ? result : -2;
 }
 
 int writeProgramFileTypes() {

@@ -560,6 +560,8 @@ bool loadEditorSettings() {
 bool saveEditorSettings() {
   Records r = currentRecords(true);
   if (!r.app || !r.app->registry) return false;
+  // Every setting is a value: the store is written once for the whole save.
+  orvane::platform::RegistryWriteBatch oneWrite;
   RegistryKeyChain& chain = *r.app->registry;
   chain.reset(false);
   chain.registry->setRootKey(HKEY_CURRENT_USER);
@@ -648,5 +650,5 @@ bool saveEditorSettings() {
   }
   if (!chain.closeKey()) ok = false;
   if (fileTypesWriter() && fileTypesWriter()() < 0) ok = false;
-  return ok;
+  return oneWrite.commit() && ok;
 }

@@ -4,6 +4,7 @@
 #include "core/registrykeychain.h"
 #include "core/stringarraystorew.h"
 #include "platform/utf8text.h"
+#include "platform/registry.h"
 
 using orvane::platform::SpellChecker;
 using orvane::platform::SpellCheckerConfig;
@@ -200,6 +201,8 @@ bool loadSpellConfiguration(SpellCheckerConfig& config) {
 
 bool saveSpellConfiguration(const SpellCheckerConfig& config) {
   RegistryKeyChain chain(false);
+  // The options and both lists go to the store in one write.
+  orvane::platform::RegistryWriteBatch oneWrite;
   try {
     bool ok = chain.openKey(kSpellConfigurationKey, true);
     ok = ok && chain.writeInteger(kOptionsValue, int(config.options));
@@ -208,7 +211,7 @@ bool saveSpellConfiguration(const SpellCheckerConfig& config) {
     std::vector<std::u16string> custom;
     for (const auto& file : config.customDictionaries) custom.push_back(orvane::platform::utf8ToUtf16(file));
     ok &= saveList(chain, kCustomListKey, custom);
-    return ok;
+    return oneWrite.commit() && ok;
   } catch (const ERegistryException&) {
     return false;
   }

@@ -15,6 +15,7 @@
 #include "core/strops.h"
 #include "core/strsearch.h"
 #include "core/textencodings.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ bool StringArrayStoreW::parseItemText(StringArrayItemW* item, RegistryKeyChain* 
 bool StringArrayStoreW::saveToRegistry(RegistryKeyChain* chain, HKEY root, const char16_t* keyPath, int count,
                                        unsigned flags) {
   if (!chain) return false;
+  // Every slot is a value: the store is written once for the whole list, not once per slot.
+  orvane::platform::RegistryWriteBatch oneWrite;
   chain->reset(false);
   chain->registry->setRootKey(root);
   bool ok = chain->openKey(keyPath ? keyPath : u"", true);
@@ -161,12 +164,14 @@ bool StringArrayStoreW::saveToRegistry(RegistryKeyChain* chain, HKEY root, const
     }
   }
   if (!(flags & kLeaveKeyOpen)) ok &= chain->closeKey();
-  return ok;
+  return oneWrite.commit() && ok;
 }
 
 bool StringArrayStoreW::loadFromRegistry(RegistryKeyChain* chain, HKEY root, const char16_t* keyPath, int count,
                                          unsigned flags) {
   if (!chain) return false;
+  // The key and the counts found missing are written back: in one write of the store.
+  orvane::platform::RegistryWriteBatch oneWrite;
   chain->reset(true);
   chain->registry->setRootKey(root);
   bool ok = chain->openKey(keyPath ? keyPath : u"", true);
@@ -199,6 +204,7 @@ bool StringArrayStoreW::loadFromRegistry(RegistryKeyChain* chain, HKEY root, con
     }
   }
   chain->closeKey();
+  ok = oneWrite.commit() && ok;
   if (count != -2 && maxCount >= 0 && truncate(static_cast<unsigned>(maxCount)) < 0) return false;
   return ok;
 }

@@ -31,6 +31,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ void IdleTasks::saveSearchHistory(int which) {
   if (!historiesLoaded || !editorApplication || !editorApplication->registry) return;
   StringArrayStoreW list;
   list.maxCount = kHistoryMax;
+  orvane::platform::RegistryWriteBatch oneWrite;
   if (which & 1) {
     list.setFromStrings(searchDlgOptions.Searches);
     list.saveToRegistry(editorApplication->registry, HKEY_CURRENT_USER, kSearchStringsKey, -2, 2);
@@ -315,17 +317,21 @@ void IdleTasks::FiveMinuteTimerTimer() {
   if (!state || state->shuttingDown.load() || QCoreApplication::closingDown()) return;
   ++fiveMinuteTickCount;
   RegistryKeyChain* registry = editorApplication->registry;
-  if (EditorSettings* settings = appSettings(); settings && registry) {
-    settings->Reopen.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenKey, kRecentListSlots, 2);
-    settings->ReopenFolders.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenFoldersKey, kRecentListSlots, 2);
+  {
+    // The lists saved every five minutes go to the settings store in one write.
+    orvane::platform::RegistryWriteBatch oneWrite;
+    if (EditorSettings* settings = appSettings(); settings && registry) {
+      settings->Reopen.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenKey, kRecentListSlots, 2);
+      settings->ReopenFolders.saveToRegistry(registry, HKEY_CURRENT_USER, kReopenFoldersKey, kRecentListSlots, 2);
+    }
+    saveLastOpenFiles(2);
+    host_->saveScratchPads();
+    if (host_->batchWizardWindowExists())
+      if (BatchWizardJobOptions* options = appBatchJobOptions(); options && registry)
+        options->recentLists.saveToRegistry(registry, HKEY_CURRENT_USER, kBatchWizardReopenKey, kRecentListSlots, 2);
+    if (fiveMinuteTickCount % 2 == 0 && historiesLoaded) saveSearchHistory(3);
+    if (registry) registry->closeKey();
   }
-  saveLastOpenFiles(2);
-  host_->saveScratchPads();
-  if (host_->batchWizardWindowExists())
-    if (BatchWizardJobOptions* options = appBatchJobOptions(); options && registry)
-      options->recentLists.saveToRegistry(registry, HKEY_CURRENT_USER, kBatchWizardReopenKey, kRecentListSlots, 2);
-  if (fiveMinuteTickCount % 2 == 0 && historiesLoaded) saveSearchHistory(3);
-  if (registry) registry->closeKey();
   EditorOptionsRecord* options = appEditorOptions();
   if (fiveMinuteTickCount == 12 && state->hasStateFlags(RuntimeState::kUpdateCheckWanted) && options &&
       (options->Flags40 & EditorOptionsRecord::kCheckForNewVersion) && !state->hasStateFlags(RuntimeState::kQuietRun))

@@ -41,7 +41,11 @@ bool SectionedFile::parse(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) return false;
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  // Every leading byte-order mark goes (an editor that saved the file again may have added one
+  // more each time): a mark left before the first header would hide that section.
+  qsizetype marks = 0;
+  while (marks < text.size() && text.at(marks) == QChar(0xFEFF)) ++marks;
+  text.remove(0, marks);
   preamble_.clear();
   sections_.clear();
   // A line ends at LF, CR LF or a lone CR; the text after the last line end is a line when it is

@@ -10,10 +10,12 @@
 #include <unicode/ustring.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -551,6 +553,13 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -610,39 +619,48 @@ class StoreFile {
   template <class F>
   auto read(F&& f) {
     std::lock_guard<std::mutex> guard(mutex_);
-    refresh(false);
+    refresh();
     return f(static_cast<const Tree&>(tree_));
   }
 
-  // Applies op to the store as it is on disk, under the lock; op returns whether it changed
-  // anything. Secrets whose references left the store are cleared afterwards. While the calling
-  // thread holds a write batch, the change is made to the store as read and kept for the batch's
-  // one write instead.
-  // Applies op (kept for replay while a write batch is open); whether it changed the store.
-  // *secretsCleared (when given) turns false when a secret whose reference left the store could
-  // not be cleared from the Secret Service (while a batch is open they are cleared at its write).
+  // Applies op to the store (op returns whether it changed anything) and, unless the calling
+  // thread holds a write batch, writes the store before it returns. The change is also kept for
+  // replay, so that it is made again on the store as it is on disk when another program wrote it
+  // meanwhile. Changes of several threads that wait for a write at the same time go into one
+  // write. *secretsCleared (when given) turns false when a secret whose reference left the store
+  // could not be cleared from the Secret Service (while a batch is open they are cleared at its
+  // write).
   bool modify(const std::function<bool(Tree&)>& op, bool* secretsCleared = nullptr);
 
   // Writes the changes kept for a batch (with any changes made on disk since, under the lock).
-  void flushPending() {
-    std::set<std::string> before, after;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      if (pending_.empty()) return;
-      Fd lock = lockStore();
-      refresh(true);
-      collectSecretReferences(onDisk_, before);
-      collectSecretReferences(tree_, after);
-      if (!damage_.empty()) keepDamagedFile();
-      commit(tree_);
-      onDisk_ = tree_;
-      pending_.clear();
-    }
-    for (const std::string& ref : before)
-      if (!after.count(ref)) clearSecret(ref);
+  void flushPending(uint64_t batch) {
+    std::unique_lock<std::mutex> lk(mutex_);
+    if (pending_.empty() && !writing_) return;
+    Ticket ticket;
+    ticket.seq = appliedSeq_;
+    ticket.batch = batch;
+    waitForWrite(lk, ticket);
+    if (!ticket.error.empty()) throw ERegistryException(ticket.error);
   }
 
  private:
+  // A change kept until a write has put it on disk. When a write fails, the changes of the callers
+  // it tells (single writes, and batches that were ending) are dropped; those of batches still open
+  // on other threads stay kept for their own write.
+  struct Pending {
+    std::function<bool(Tree&)> op;
+    uint64_t seq = 0;
+    uint64_t batch = 0;  // the write batch that made it; 0 for a single write
+  };
+  // A caller waiting for the write of the changes up to seq, and what that write gave.
+  struct Ticket {
+    uint64_t seq = 0;
+    uint64_t batch = 0;  // the batch being written; 0 for a single write
+    bool done = false;
+    std::string error;
+    bool secretsCleared = true;
+  };
+
   // Opens and takes the store's advisory lock, and removes what dead writers left.
   Fd lockStore() {
     makeFolders(dir_);
@@ -654,39 +672,40 @@ class StoreFile {
     return lock;
   }
 
-  // The changes kept for a batch, made again on a tree read from disk. One that no longer applies
-  // (its key deleted meanwhile by another program) is dropped.
+  // The kept changes, made again on a tree read from disk. One that no longer applies (its key
+  // deleted meanwhile by another program) is dropped. Making a change again on a tree that holds
+  // it already changes nothing.
   void replayPending(Tree& tree) {
-    for (auto& op : pending_) {
+    for (auto& p : pending_) {
       try {
-        op(tree);
+        p.op(tree);
       } catch (const ERegistryException&) {
       }
     }
   }
 
- private:
-  // Reads the file again when it changed on disk (always with force).
-  void refresh(bool force) {
+  // Reads the file again when it is not the one last read or written here, as its identity
+  // (device, inode, size, modification and change times) tells: a store is only ever replaced by
+  // a rename, so another writer's store is a new file. While this program writes the store, it
+  // holds the lock and the tree in memory is newer than the file.
+  void refresh() {
+    if (writing_) return;
+    reload(false);
+  }
+
+  void reload(bool force) {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) {
       if (errno != ENOENT) fail("cannot read " + path_, errno);
-      onDisk_.clear();
-      tree_.clear();
-      replayPending(tree_);
-      identity_ = Identity{};
-      loaded_ = true;
+      if (!force && loaded_ && !identity_.present) return;
+      setFromDisk(Tree(), Identity{});
       return;
     }
     if (!force && loaded_ && identity_ == identityOf(st)) return;
     Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
       if (errno == ENOENT) {
-        onDisk_.clear();
-        tree_.clear();
-        replayPending(tree_);
-        identity_ = Identity{};
-        loaded_ = true;
+        setFromDisk(Tree(), Identity{});
         return;
       }
       fail("cannot read " + path_, errno);
@@ -703,16 +722,125 @@ class StoreFile {
       if (n == 0) break;
       bytes.append(buf, static_cast<size_t>(n));
     }
-    onDisk_ = parseStore(bytes, &damage_);
-    tree_ = onDisk_;
-    replayPending(tree_);
+    Tree tree = parseStore(bytes, &damage_);
     if (!damage_.empty()) {
       damagedBytes_ = std::move(bytes);
     } else {
       std::string().swap(damagedBytes_);
     }
-    identity_ = identityOf(st);
+    setFromDisk(std::move(tree), identityOf(st));
+  }
+
+  void setFromDisk(Tree tree, const Identity& identity) {
+    if (!identity.present) {
+      damage_.clear();
+      std::string().swap(damagedBytes_);
+    }
+    onDisk_ = std::move(tree);
+    tree_ = onDisk_;
+    replayPending(tree_);
+    identity_ = identity;
     loaded_ = true;
+  }
+
+  // Waits until a write has settled the changes up to ticket.seq, making that write itself when
+  // no other thread is writing.
+  void waitForWrite(std::unique_lock<std::mutex>& lk, Ticket& ticket) {
+    waiting_.push_back(&ticket);
+    while (!ticket.done) {
+      if (writing_) {
+        written_.wait(lk);
+        continue;
+      }
+      writeOnce(lk);
+    }
+  }
+
+  // One write of the store with every change applied so far; the waiting callers whose changes
+  // it holds are told its outcome. The lock on the store is taken, and the file written, without
+  // the mutex, so that other threads read and add their changes meanwhile (those go into the next
+  // write).
+  void writeOnce(std::unique_lock<std::mutex>& lk) {
+    writing_ = true;
+    uint64_t upto = appliedSeq_;
+    std::string error;
+    std::set<std::string> before, after;
+    bool wrote = false;
+    try {
+      lk.unlock();
+      Fd lock;
+      try {
+        lock = lockStore();
+      } catch (...) {
+        lk.lock();
+        throw;
+      }
+      lk.lock();
+      // Another program may have written the store since it was read: its changes are kept and
+      // the ones made here made again on them.
+      reload(false);
+      upto = appliedSeq_;
+      if (!pending_.empty()) {
+        collectSecretReferences(onDisk_, before);
+        collectSecretReferences(tree_, after);
+        if (!damage_.empty()) keepDamagedFile();
+        std::string text = serializeStore(tree_, rootName_.c_str());
+        Tree written = tree_;
+        lk.unlock();
+        Identity identity;
+        try {
+          writeAtomically(path_, text, true);
+          struct stat st {};
+          if (::stat(path_.c_str(), &st) == 0) identity = identityOf(st);
+        } catch (...) {
+          lk.lock();
+          throw;
+        }
+        lk.lock();
+        onDisk_ = std::move(written);
+        identity_ = identity;
+        loaded_ = identity.present;
+        damage_.clear();
+        std::string().swap(damagedBytes_);
+        wrote = true;
+      }
+      pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.seq <= upto; }),
+                     pending_.end());
+    } catch (const std::exception& e) {
+      error = e.what();
+      if (error.empty()) error = "registry store: cannot write " + path_;
+      // The changes of the callers told are given up (they raise, or their batch's commit fails);
+      // the store is read again before its next use, so that what is in memory is the file with
+      // the changes still kept.
+      std::set<uint64_t> endingBatches;
+      for (const Ticket* t : waiting_)
+        if (t->seq <= upto && t->batch) endingBatches.insert(t->batch);
+      pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                    [&](const Pending& p) {
+                                      return p.seq <= upto && (!p.batch || endingBatches.count(p.batch));
+                                    }),
+                     pending_.end());
+      loaded_ = false;
+    }
+    bool secretsCleared = true;
+    if (wrote) {
+      lk.unlock();
+      for (const std::string& ref : before)
+        if (!after.count(ref) && !clearSecret(ref)) secretsCleared = false;
+      lk.lock();
+    }
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if ((*it)->seq > upto) {
+        ++it;
+        continue;
+      }
+      (*it)->done = true;
+      (*it)->error = error;
+      (*it)->secretsCleared = secretsCleared;
+      it = waiting_.erase(it);
+    }
+    writing_ = false;
+    written_.notify_all();
   }
 
   // The file on disk did not read whole; the write about to replace it would lose what did not
@@ -739,13 +867,6 @@ class StoreFile {
     ::closedir(d);
   }
 
-  void commit(const Tree& tree) {
-    writeAtomically(path_, serializeStore(tree, rootName_.c_str()), true);
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) identity_ = identityOf(st);
-    else identity_ = Identity{};
-  }
-
   // Writes bytes to a temporary file beside the store (mode 0600), flushes it and renames it over
   // target.
   void writeAtomically(const std::string& target, const std::string& bytes, bool isStore) {
@@ -755,54 +876,47 @@ class StoreFile {
   }
 
   std::mutex mutex_;
+  std::condition_variable written_;  // a write ended
   std::string path_, dir_, base_, rootName_;
   bool readOnly_;
   bool loaded_ = false;
+  bool writing_ = false;      // a thread is writing the store (it holds the store's lock)
   std::string damage_;        // why the file on disk did not read whole; empty when it did
   std::string damagedBytes_;  // its bytes then, kept until the next write
-  Identity identity_;
+  Identity identity_;         // of the file last read or written
   Tree onDisk_;  // the store as last read or written
-  Tree tree_;    // the same with the changes kept for a batch
-  std::vector<std::function<bool(Tree&)>> pending_;
+  Tree tree_;    // the same with the kept changes
+  std::vector<Pending> pending_;
+  uint64_t appliedSeq_ = 0;        // the number of the last change applied
+  std::vector<Ticket*> waiting_;   // callers waiting for a write
 };
 
-// The write batches of this thread: how many are open, and the stores with changes kept for them.
+// The write batches of this thread: how many are open, the outermost one's number, and the stores
+// with changes kept for them.
 thread_local int batchDepth = 0;
+thread_local uint64_t batchNumber = 0;
 thread_local std::vector<StoreFile*> batchStores;
+std::atomic<uint64_t> batchesOpened{0};
 
 bool StoreFile::modify(const std::function<bool(Tree&)>& op, bool* secretsCleared) {
   if (readOnly_) throw ERegistryException("registry store: " + rootName_ + " is read-only");
-  if (batchDepth > 0) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    refresh(false);
-    Tree work = tree_;
-    if (!op(work)) return false;
-    tree_ = std::move(work);
-    pending_.push_back(op);
+  std::unique_lock<std::mutex> lk(mutex_);
+  refresh();
+  // The change is made in place: an operation changes the tree only when it returns true, and
+  // raises before it changes anything.
+  if (!op(tree_)) return false;
+  const bool inBatch = batchDepth > 0;
+  pending_.push_back(Pending{op, ++appliedSeq_, inBatch ? batchNumber : 0});
+  if (inBatch) {
     if (std::find(batchStores.begin(), batchStores.end(), this) == batchStores.end()) batchStores.push_back(this);
     return true;
   }
-  std::set<std::string> before, after;
-  bool changed = false;
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    Fd lock = lockStore();
-    refresh(true);
-    Tree work = tree_;
-    // Changes kept for another thread's batch are written with this one.
-    changed = op(work);
-    if (!changed && pending_.empty()) return false;
-    collectSecretReferences(onDisk_, before);
-    collectSecretReferences(work, after);
-    if (!damage_.empty()) keepDamagedFile();
-    commit(work);
-    tree_ = std::move(work);
-    onDisk_ = tree_;
-    pending_.clear();
-  }
-  for (const std::string& ref : before)
-    if (!after.count(ref) && !clearSecret(ref) && secretsCleared) *secretsCleared = false;
-  return changed;
+  Ticket ticket;
+  ticket.seq = appliedSeq_;
+  waitForWrite(lk, ticket);
+  if (!ticket.error.empty()) throw ERegistryException(ticket.error);
+  if (secretsCleared && !ticket.secretsCleared) *secretsCleared = false;
+  return true;
 }
 
 std::string configHome() {
@@ -1193,7 +1307,9 @@ std::string rewriteRegistryStoreText(std::string_view bytes, bool* damaged) {
 
 namespace orvane::platform {
 
-RegistryWriteBatch::RegistryWriteBatch() { ++batchDepth; }
+RegistryWriteBatch::RegistryWriteBatch() {
+  if (batchDepth++ == 0) batchNumber = ++batchesOpened;
+}
 
 RegistryWriteBatch::~RegistryWriteBatch() {
   std::string error;
@@ -1210,7 +1326,7 @@ bool RegistryWriteBatch::commit(std::string* error) {
   stores.swap(batchStores);
   for (StoreFile* store : stores) {
     try {
-      store->flushPending();
+      store->flushPending(batchNumber);
     } catch (const ERegistryException& e) {
       if (ok && error) *error = e.what();
       ok = false;

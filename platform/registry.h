@@ -29,11 +29,11 @@
 //   from more than 64 bytes besides the writer's own two header lines count as damaged: the first
 //   write to it first keeps its text as "<file>.damaged" beside it (replacing an older copy) and
 //   says why through the log sink, so that a store is never emptied silently.
-// - Every change is made under an advisory lock (flock on ".<file>.lock" beside the store): the
-//   file is read again, the one change is applied to what is on disk, and the result is written
-//   to a temporary file in the same folder, flushed to disk and renamed over the store. Two
-//   programs writing at once therefore never lose each other's values, and a write that dies
-//   half-way leaves the old file in place. A change that alters nothing writes nothing.
+// - Every write is made under an advisory lock (flock on ".<file>.lock" beside the store): a file
+//   another program replaced since this one read or wrote it is read again, the changes are made
+//   on what is on disk, and the result goes to a temporary file beside it, flushed and renamed over
+//   the store: two programs never lose each other's values, a write that dies half-way leaves the
+//   old file. A change that alters nothing writes nothing; threads' changes share one write.
 // - Readers take no lock: the file is only ever replaced whole. A parsed copy is kept per file and
 //   read again when the file on disk changes.
 // Failures (an unreadable or unwritable store, a write to a read-only key, a value of the wrong

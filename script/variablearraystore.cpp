@@ -227,6 +227,36 @@ thread_local std::vector<std::pair<VariableArrayStore*, const VariableArrayStore
 // the most it may make.
 thread_local uint64_t nestedCopied = 0;
 thread_local uint64_t nestedCopyLimit = VariableArrayStore::kMaxNestedCopyElements;
+// Every element that copies on this thread have made.
+thread_local uint64_t elementsCopied = 0;
+
+// Calls f with each element of array that is itself an array.
+template <class F>
+void forEachArrayElement(const VariableArrayStore& array, F&& f) {
+  for (uint32_t i = 0; i < array.elements.allocated; ++i)
+    if (const VariableStore* e = array.elements.items[i]; e && e->type == VariableStore::typeArray && e->array)
+      f(*e->array);
+  array.forEachSparseElement([&](const VariableStore& e) {
+    if (e.type == VariableStore::typeArray && e.array) f(*e.array);
+  });
+}
+
+// Refuses a copy of source that would make more elements of nested arrays than the limit, before
+// any is made: the walk stops once the count passes the limit, so it costs no more than the
+// copy it spares.
+void checkNestedCopySize(const VariableArrayStore& source) {
+  uint64_t total = 0;
+  std::vector<const VariableArrayStore*> arrays;
+  auto push = [&](const VariableArrayStore& a) { arrays.push_back(&a); };
+  forEachArrayElement(source, push);
+  while (!arrays.empty()) {
+    const VariableArrayStore* a = arrays.back();
+    arrays.pop_back();
+    total += a->heldCount();
+    if (total > nestedCopyLimit) throw EOutOfMemoryError(VariableArrayStore::kNestedCopyTooLarge);
+    forEachArrayElement(*a, push);
+  }
+}
 
 // Counts a nested array's elements before they are copied: a refused copy stops before making
 // them, and the partly filled copy is freed as the refusal unwinds.
@@ -410,6 +440,7 @@ void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   }
   // The copy is made in a fresh array and moved in at the end: the source may hold this array
   // (an element assigned a value that contains it), and must be read as it was before.
+  checkNestedCopySize(source);
   VariableArrayStore fresh;
   std::vector<std::pair<VariableArrayStore*, const VariableArrayStore*>> list;
   struct Reset {
@@ -427,6 +458,8 @@ void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   pendingCopies = nullptr;
   swapContents(fresh);
 }
+
+uint64_t VariableArrayStore::elementsCopiedOnThisThread() { return elementsCopied; }
 
 void VariableArrayStore::setNestedCopyLimitForTesting(uint64_t limit) {
   nestedCopyLimit = limit ? limit : kMaxNestedCopyElements;
@@ -463,6 +496,7 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
       VariableStore* copy = pool_.make();
       elements.items[i] = copy;  // destroyed with this array should the copy fail
       ++held_;
+      ++elementsCopied;
       cloneInto(*copy, *from);
     }
   }
@@ -479,6 +513,7 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
         throw;
       }
       ++held_;
+      ++elementsCopied;
       cloneInto(*element, *entry.second);
     }
   }

@@ -141,8 +141,18 @@ class VariableArrayStore {
 
   // Replaces this array's elements, keys and length with deep copies of source's: the copy holds
   // source's elements, not slots for its holes. Beyond the nested limit (see above) it raises
-  // EOutOfMemoryError with kNestedCopyTooLarge, and this array is left as it was.
+  // EOutOfMemoryError with kNestedCopyTooLarge before any element is made, and this array is left
+  // as it was.
   void copyFrom(const VariableArrayStore& source);
+  // How many elements the copies made on this thread so far (top level and nested), for a caller
+  // that budgets a script's work by it.
+  static uint64_t elementsCopiedOnThisThread();
+  // Calls f with each element held beyond the slots.
+  template <class F>
+  void forEachSparseElement(F&& f) const {
+    if (sparse_)
+      for (const auto& entry : *sparse_) f(static_cast<const VariableStore&>(*entry.second));
+  }
   // Sets the nested limit for this thread's copies (0: kMaxNestedCopyElements again), so that a
   // test reaches it without building millions of elements.
   static void setNestedCopyLimitForTesting(uint64_t limit);

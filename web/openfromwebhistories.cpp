@@ -7,6 +7,7 @@
 #include "app/messagebox.h"
 #include "core/httpdefaults.h"
 #include "core/registrykeychain.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -162,6 +163,8 @@ StringArrayStoreW& webHistoryOf(EditorSettings& settings, WebHistory history) {
 
 bool loadWebHistories(EditorSettings& settings, RegistryKeyChain* chain) {
   if (!chain) return false;
+  // What the loads write back and the merged agents go to the store in one write.
+  orvane::platform::RegistryWriteBatch oneWrite;
   bool ok = true;
   for (WebHistory which : kWebHistories)
     ok &= webHistoryOf(settings, which)
@@ -189,7 +192,7 @@ bool loadWebHistories(EditorSettings& settings, RegistryKeyChain* chain) {
   }
 
   ok &= mergeNewerDefaultAgents(agents, chain);
-  return ok;
+  return oneWrite.commit() && ok;
 }
 
 bool mergeNewerDefaultAgents(StringArrayStoreW& agents, RegistryKeyChain* chain) {

@@ -252,7 +252,7 @@ int downloadWebDocument(WebRequest* request) {
   http.AcceptLanguage = request->acceptLanguage.toU16String();
   http.keepAlive = true;
   http.RequestVer = (request->flags & WebRequest::kHttp10) ? u"1.0" : u"1.1";
-  client->http().maxLocationChanges = 5;
+  client->http().maxLocationChanges = kWebDownloadMaxLocationChanges;
   if (!(request->flags & WebRequest::kNoCookies)) http.Cookie = engineCookiesFor(http.URL);
   if (request->flags & WebRequest::kHasCredentials) {
     http.Username = request->userName().toU16String();

@@ -16,6 +16,9 @@
 
 class AsyncHttpCli;
 
+// The most redirects an editor download follows; the answer after the last is the final response.
+inline constexpr int kWebDownloadMaxLocationChanges = 5;
+
 // The client of one editor download: an AsyncHttpCli seen as the record's client and as the sender
 // of its events, with the request's event handlers bound to it and the file it writes.
 class WebDownloadClient : public RequestHttpClient, public HttpEventSource {

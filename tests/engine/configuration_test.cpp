@@ -104,6 +104,23 @@ TEST_F(EngineConfiguration, EveryLineEndReadsAndSavesRoundTrip) {
   }
 }
 
+// An editor that saved the file again more than once may have put a byte-order mark before it
+// each time: all of them go, the first section reads, and the saves (the second reads the first's
+// file) write it first, with no mark before it.
+TEST_F(EngineConfiguration, EveryLeadingByteOrderMarkIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  writeUserConfiguration(bom + bom + bom + "[version]\nversion = custom 4\n[program flags]\n12 = off | A\n");
+  for (int save = 0; save < 2; ++save) {
+    const int32_t h = editorConfiguration();
+    EXPECT_EQ(text(e.GetStringW(h, qel::kStrConfigurationVersion)), u"custom 4");
+    // A changed flag makes the save write the file.
+    ASSERT_EQ(e.SetFlag(h, qel::kFlagsProgramFlag, 13, e.GetFlag(h, qel::kFlagsProgramFlag, 13) ? 0 : 1), 0);
+    ASSERT_EQ(e.HTMLConfiguration(0, h, qel::kOpSave), 0);
+    const std::string saved = readFileBytes(configDir() / "validator.conf");
+    EXPECT_EQ(saved.rfind("[version]\nversion = custom 4\n", 0), 0u) << saved;
+  }
+}
+
 TEST_F(EngineConfiguration, UnreadableConfigurationFailsTheLoadButTheHandleKeepsWorking) {
   writeUserConfiguration("[version]\nversion = \xff\xfe broken\n");
   const int32_t h = editorConfiguration(false);

@@ -4,13 +4,15 @@
 // crashes; every header line and its display form are free of control characters; a Set-Cookie
 // line's display form holds no cookie value; each resolved address is what resolveLocation gives,
 // holds no blank or control character, and is empty exactly when the hop's Location does not
-// parse; the chain's addresses stay within a small multiple of the input.
+// parse; the chain's addresses stay within a small multiple of the input. The chain ends where the
+// batch client gives up: after its most redirects, the next answer is the last it reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "batch/batchdownloads.h"
 #include "platform/httpclient.h"
 #include "tests/fuzz/hopchecks.h"
 
@@ -22,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Checks checks;
   std::u16string address = u"https://start.example/dir/page.html?q=1";
   size_t start = 0;
-  while (start <= all.size()) {
+  int redirects = 0;
+  while (start <= all.size() && redirects <= BatchDownloads::kMaxRedirects) {
     size_t end = all.find('\0', start);
     if (end == std::string_view::npos) end = all.size();
     const auto hop = orvane::platform::readResponseHeaders(all.substr(start, end - start), address, &checks);
@@ -35,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A unit outside ASCII (a byte that is no UTF-8 reads as U+FFFD) is sent as its three UTF-8
     // bytes, each percent-encoded: nine characters.
     if (hop.resolvedLocation.size() > 9 * (address.size() + hop.location.size()) + 64) std::abort();
-    if (!hop.resolvedLocation.empty()) address = hop.resolvedLocation;
+    if (!hop.resolvedLocation.empty()) {
+      address = hop.resolvedLocation;
+      ++redirects;
+    }
   }
   return 0;
 }

@@ -4,11 +4,18 @@
 // Two targets carrying them are written by the real report compiler, as one file and (with the
 // first byte's low bit) as a multiple page report. Every page must read as HTML whose elements and
 // attributes are all the report's own: the names are those a run over plain texts writes, and no
-// text of the input makes a tag or an attribute of its own.
+// text of the input makes a tag or an attribute of its own. Every href and src leads to a web or
+// file address, a place in the page ("#...") or a file of the report: no text of the input becomes
+// an active address (a "javascript:" one, say). Every field stands in the pages' text (their tags
+// left out, their character references read) as it was given; a field a writer may fairly
+// reshape (with control characters, blanks at its ends or in a run, or very long) is not looked
+// for.
+#include <unicode/utf16.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -36,6 +44,12 @@ using orvane::test::FakeEngine;
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+// Stops the run, saying what was found where.
+[[noreturn]] void fault(const char* what, const std::string& detail, const fs::path& page) {
+  std::fprintf(stderr, "report_writers: %s in %s: %s\n", what, page.filename().c_str(), detail.c_str());
+  std::abort();
 }
 
 struct Texts {
@@ -168,7 +182,7 @@ std::vector<fs::path> writeReport(const Texts& x, bool multiplePages, const fs::
 // "<" and a letter start a tag, its name runs to a blank, "/" or ">", and its attributes follow
 // (values quoted or not) up to ">". Comments, doctypes and end tags add no names. The text inside
 // style and script elements is not markup.
-std::set<std::string> namesOf(const std::string& html) {
+std::set<std::string> namesOf(const std::string& html, std::vector<std::string>* links = nullptr) {
   std::set<std::string> out;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
@@ -197,12 +211,24 @@ std::set<std::string> namesOf(const std::string& html) {
       if (i < html.size() && html[i] == '=') {
         ++i;
         while (i < html.size() && blank(html[i])) ++i;
+        const size_t valueStart = i;
+        size_t valueEnd;
         if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
           const size_t end = html.find(html[i], i + 1);
+          valueEnd = end == std::string::npos ? html.size() : end;
           i = end == std::string::npos ? html.size() : end + 1;
+          if (valueStart < html.size()) {
+            // The value inside its quotes.
+            if (links && (attribute == "href" || attribute == "src"))
+              links->push_back(html.substr(valueStart + 1, valueEnd - valueStart - 1));
+            continue;
+          }
         } else {
           while (i < html.size() && !blank(html[i]) && html[i] != '>') ++i;
+          valueEnd = i;
         }
+        if (links && (attribute == "href" || attribute == "src"))
+          links->push_back(html.substr(valueStart, valueEnd - valueStart));
       }
     }
     if (name == "style" || name == "script") {
@@ -211,6 +237,112 @@ std::set<std::string> namesOf(const std::string& html) {
     }
   }
   return out;
+}
+
+// The text with its character references read as a browser reads them: "&name;" for the few
+// names the writers use, and "&#n;" and "&#xh;".
+std::string decodeReferences(const std::string& html) {
+  std::string out;
+  out.reserve(html.size());
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (html[i] != '&') {
+      out += html[i];
+      continue;
+    }
+    const size_t semi = html.find(';', i + 1);
+    if (semi == std::string::npos || semi - i > 12) {
+      out += html[i];
+      continue;
+    }
+    const std::string ref = html.substr(i + 1, semi - i - 1);
+    char32_t cp = 0;
+    if (ref == "amp") cp = '&';
+    else if (ref == "lt") cp = '<';
+    else if (ref == "gt") cp = '>';
+    else if (ref == "quot") cp = '"';
+    else if (ref == "apos") cp = '\'';
+    else if (ref == "nbsp") cp = 0xA0;
+    else if (ref.size() > 1 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x' || ref[1] == 'X';
+      const std::string digits = ref.substr(hex ? 2 : 1);
+      char* end = nullptr;
+      const unsigned long v = digits.empty() ? 0 : std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+      if (!digits.empty() && end && *end == 0 && v > 0 && v <= 0x10FFFF) cp = char32_t(v);
+    }
+    if (cp == 0) {
+      out += html[i];
+      continue;
+    }
+    out += orvane::platform::utf16ToUtf8(cp < 0x10000 ? std::u16string(1, char16_t(cp))
+                                                        : std::u16string{char16_t(0xD7C0 + (cp >> 10)),
+                                                                         char16_t(0xDC00 | (cp & 0x3FF))})
+               .value_or("?");
+    i = semi;
+  }
+  return out;
+}
+
+// Whether a link value (its references read) leads somewhere harmless: a web or file address, a
+// place in the page, or a file of the report (with a place in it).
+bool harmlessLink(std::string value, const std::set<std::string>& reportFiles) {
+  // A browser drops leading blanks and control characters, and tabs and line breaks anywhere.
+  size_t lead = 0;
+  while (lead < value.size() && static_cast<unsigned char>(value[lead]) <= 0x20) ++lead;
+  value.erase(0, lead);
+  std::string plain;
+  for (char c : value)
+    if (c != '\t' && c != '\n' && c != '\r') plain += c;
+  auto startsNoCase = [&](std::string_view prefix) {
+    if (plain.size() < prefix.size()) return false;
+    for (size_t k = 0; k < prefix.size(); ++k) {
+      char c = plain[k];
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+      if (c != prefix[k]) return false;
+    }
+    return true;
+  };
+  if (plain.empty() || plain[0] == '#') return true;
+  if (startsNoCase("http://") || startsNoCase("https://") || startsNoCase("file:")) return true;
+  const std::string file = plain.substr(0, plain.find('#'));
+  return reportFiles.count(file) != 0;
+}
+
+// Whether a writer shows the field as it is: no control character, no blank at its ends or
+// beside another, and not so long that a writer cuts it.
+bool shownAsGiven(const std::u16string& field) {
+  if (field.empty() || field.size() > 200) return false;
+  auto blank = [](char16_t c) { return c == u' ' || c == 0xA0; };
+  if (blank(field.front()) || blank(field.back())) return false;
+  for (size_t k = 0; k < field.size(); ++k) {
+    const char16_t c = field[k];
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || U16_IS_SURROGATE(c) || c == 0xFFFD) return false;
+    if (k > 0 && blank(c) && blank(field[k - 1])) return false;
+  }
+  return true;
+}
+
+// The text of a page as a reader sees it: its tags left out (a '<' that starts no tag is written
+// as a reference), then its references read.
+std::string textOf(const std::string& html) {
+  std::string out;
+  out.reserve(html.size());
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (html[i] != '<') {
+      out += html[i];
+      continue;
+    }
+    char quote = 0;
+    for (++i; i < html.size(); ++i) {
+      if (quote) {
+        if (html[i] == quote) quote = 0;
+      } else if (html[i] == '"' || html[i] == '\'') {
+        quote = html[i];
+      } else if (html[i] == '>') {
+        break;
+      }
+    }
+  }
+  return decodeReferences(out);
 }
 
 std::string readAll(const fs::path& path) {
@@ -249,8 +381,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Texts hostile{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]};
   const std::vector<fs::path> pages = writeReport(hostile, multiple, w.folder / "hostile");
   check(!pages.empty());
-  for (const fs::path& page : pages)
-    for (const std::string& name : namesOf(readAll(page)))
-      if (!w.names.count(name)) std::abort();  // an element or attribute the input made
+  std::set<std::string> reportFiles;
+  for (const auto& entry : fs::directory_iterator(w.folder / "hostile")) reportFiles.insert(entry.path().filename());
+  std::string shown;
+  for (const fs::path& page : pages) {
+    const std::string html = readAll(page);
+    std::vector<std::string> links;
+    for (const std::string& name : namesOf(html, &links))
+      if (!w.names.count(name)) fault("an element or attribute the input made", name, page);
+    for (const std::string& link : links)
+      if (!harmlessLink(decodeReferences(link), reportFiles)) fault("an active address", link, page);
+    shown += textOf(html);
+  }
+  for (const std::u16string& field : fields) {
+    if (!shownAsGiven(field)) continue;
+    const auto text = orvane::platform::utf16ToUtf8(field);
+    if (text && shown.find(*text) == std::string::npos) fault("a field left out", *text, pages.front());
+  }
   return 0;
 }

@@ -4,7 +4,8 @@
 // the last hop's headers end with the batch download's media-type check. Nothing crashes; after a
 // redirect the request holds the address the client resolved, and its header lines are those of
 // the hops since; the charset taken is free of blanks, quotes, ";" and control characters; a
-// target refused for its media type is counted and released once.
+// target refused for its media type is counted and released once. As the editor's download does,
+// the chain follows at most its most redirects; the answer after the last is the final one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "document/webrequest.h"
 #include "platform/httpclient.h"
 #include "web/requestevents.h"
+#include "web/webdownload.h"
 
 namespace {
 
@@ -82,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Client client(events);
   client.address = u"https://start.example/dir/page.html?q=1";
   size_t start = 0;
+  int changes = 0;
   while (start <= all.size()) {
     size_t end = all.find('\0', start);
     if (end == std::string_view::npos) end = all.size();
-    const bool last = end == all.size();
+    const bool last = end == all.size() || changes == kWebDownloadMaxLocationChanges;
     const auto hop = orvane::platform::readResponseHeaders(all.substr(start, end - start), client.address, &client);
     start = end + 1;
     client.type = hop.contentType;
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (request.flags & WebRequest::kNoCookies) check(client.cookie.empty());
       client.address = client.next;
       client.linesSinceRedirect = 0;
+      ++changes;
       continue;
     }
     if (last) {
@@ -106,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!(c < 0x20 || c == 0x7F || c == u' ' || c == u'"' || c == u'\'' || c == u';'));
       check(client.target.counted == client.target.released && client.target.counted <= 1);
       check(client.aborted == client.target.counted);
+      break;
     }
   }
   return 0;

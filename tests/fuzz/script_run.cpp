@@ -1,7 +1,8 @@
 // Fuzz target: any text as a user-function file, run inside the fake batch job. Every function of
 // the function table runs as an event, and the whole text runs once as statements, under a step
-// budget (the job reports an abort after a number of loop passes and calls) and with large
-// blocks refused by the containers' allocator, as a heap that runs out would refuse them.
+// budget (the job reports an abort after a number of loop passes and calls, each hundred array
+// elements copied counting as one more) and with large blocks refused by the containers'
+// allocator, as a heap that runs out would refuse them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string text = orvane::platform::utf8ToUtf16(bytes);
   FakeScriptJob job;
   job.abortAfterAsks = 3000;
+  // Copying values counts too: a loop of few passes that copies large arrays is as much work.
+  job.copiedElementsPerAsk = 100;
   job.hasTarget = true;
   job.target.displayName = u"page.html";
   job.target.targetOrRedirect = u"http://example.org/";

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -560,6 +562,103 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(r.readInteger(u"B00"), 0);
 }
 
+// Threads of one program write at once, single values and batches, while another program writes
+// too: their writes share the store's writes, and every value of each survives.
+TEST_F(RegistryStore, ConcurrentThreadsAndAProgramLoseNothing) {
+  constexpr int kThreads = 8, kPerThread = 40;
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(u"Shared", true));
+    r.writeString(u"Before", u"kept");
+  }
+  auto name = [](char16_t prefix, int i) {
+    return std::u16string(1, prefix) + char16_t(u'0' + i / 10) + char16_t(u'0' + i % 10);
+  };
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      TRegistry r;
+      if (!r.openKey(u"Shared", false)) ::_exit(2);
+      for (int i = 0; i < kPerThread; ++i) r.writeInteger(name(u'P', i), i);
+    } catch (...) {
+      rc = 1;
+    }
+    ::_exit(rc);
+  }
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        TRegistry r;
+        if (!r.openKey(u"Shared", false)) throw ERegistryException("not opened");
+        const char16_t prefix = char16_t(u'a' + t);
+        if (t % 2) {
+          orvane::platform::RegistryWriteBatch batch;
+          for (int i = 0; i < kPerThread; ++i) r.writeInteger(name(prefix, i), i);
+          if (!batch.commit()) ++failures;
+        } else {
+          for (int i = 0; i < kPerThread; ++i) r.writeInteger(name(prefix, i), i);
+        }
+      } catch (...) {
+        ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(failures.load(), 0);
+  // What this program holds and what the file holds agree.
+  const std::string text = readFileBytes(storeFile());
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"Shared"));
+  EXPECT_EQ(r.getValueNames().size(), size_t(kThreads + 1) * kPerThread + 1);
+  for (int t = 0; t < kThreads; ++t)
+    for (int i : {0, kPerThread - 1}) {
+      EXPECT_EQ(r.readInteger(name(char16_t(u'a' + t), i)), i);
+      EXPECT_NE(text.find(orvane::platform::utf16ToUtf8(u"\"" + name(char16_t(u'a' + t), i) + u"\" = dword").value()),
+                std::string::npos);
+    }
+  EXPECT_EQ(r.readInteger(name(u'P', kPerThread - 1)), kPerThread - 1);
+  EXPECT_NE(text.find("\"P39\" = dword 39"), std::string::npos);
+}
+
+// A write that fails raises (a batch's commit fails), leaves the file as it was, and its change is
+// not kept in memory either; the next write works on the store as it is.
+TEST_F(RegistryStore, AFailedWriteRaisesAndIsNotKept) {
+  TRegistry r;
+  ASSERT_TRUE(r.openKey(u"K", true));
+  r.writeString(u"V", u"1");
+  const std::string before = readFileBytes(storeFile());
+  orvane::platform::setRegistryCommitHookForTesting(
+      [](const std::string&) { throw ERegistryException("registry store: the disk is full"); });
+  EXPECT_THROW(r.writeString(u"V", u"2"), ERegistryException);
+  EXPECT_THROW(r.writeString(u"W", u"new"), ERegistryException);
+  {
+    orvane::platform::RegistryWriteBatch batch;
+    r.writeString(u"B", u"batched");
+    EXPECT_EQ(r.readString(u"B"), u"batched");
+    std::string error;
+    EXPECT_FALSE(batch.commit(&error));
+    EXPECT_NE(error.find("the disk is full"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(r.valueExists(u"B"));
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  EXPECT_EQ(readFileBytes(storeFile()), before);
+  EXPECT_EQ(r.readString(u"V"), u"1");
+  EXPECT_FALSE(r.valueExists(u"W"));
+  r.writeString(u"X", u"3");
+  const std::string after = readFileBytes(storeFile());
+  EXPECT_NE(after.find("\"V\" = string \"1\""), std::string::npos);
+  EXPECT_NE(after.find("\"X\" = string \"3\""), std::string::npos);
+  EXPECT_EQ(after.find("\"W\""), std::string::npos);
+}
+
 TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
   {
     TRegistry r;
@@ -591,6 +690,40 @@ TEST_F(RegistryStore, AKilledWriteLeavesTheOldFile) {
   r.writeString(u"After", u"ok");  // the next writer removes what the dead one left
   for (const auto& e : fs::directory_iterator(storeFile().parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A program writing without pause is killed at whatever point its writes have reached: the store
+// reads whole, holds every value whose write returned, and no value after a missing one.
+TEST_F(RegistryStore, AKilledWriterLeavesAWholeStore) {
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(told[0]);
+    TRegistry r;
+    if (!r.openKey(u"K", true)) ::_exit(2);
+    for (uint32_t i = 0;; ++i) {
+      r.writeInteger(u"V" + orvane::platform::utf8ToUtf16(std::to_string(i)), int32_t(i));
+      if (::write(told[1], &i, sizeof i) != sizeof i) ::_exit(3);
+    }
+  }
+  ::close(told[1]);
+  uint32_t confirmed = 0;
+  for (int n = 0; n < 25; ++n) ASSERT_EQ(::read(told[0], &confirmed, sizeof confirmed), ssize_t(sizeof confirmed));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(told[0]);
+  bool damaged = true;
+  orvane::platform::rewriteRegistryStoreText(readFileBytes(storeFile()), &damaged);
+  EXPECT_FALSE(damaged);
+  TRegistry r;
+  ASSERT_TRUE(r.openKeyReadOnly(u"K"));
+  const size_t count = r.getValueNames().size();
+  EXPECT_GT(count, size_t(confirmed));
+  for (uint32_t i = 0; i < count; ++i)
+    EXPECT_EQ(r.readInteger(u"V" + orvane::platform::utf8ToUtf16(std::to_string(i))), int32_t(i));
 }
 
 TEST_F(RegistryStore, AnUnwritableStoreRaisesAndKeepsTheFile) {

@@ -155,6 +155,19 @@ TEST(ScriptCode, ABuiltinWithAHundredThousandArgumentsFindsEach) {
   EXPECT_EQ(globalInt(job, u"r"), 10);
 }
 
+TEST(ScriptCode, TheJobsBudgetCountsCopiedElements) {
+  // A loop of few passes that copies a large array each time is stopped by the budget as a loop
+  // of many passes is; without the copies counted it would run all its passes.
+  FakeScriptJob job;
+  job.abortAfterAsks = 100000;
+  job.copiedElementsPerAsk = 1;
+  job.runText(u"$n = 0; while ($n < 20000) { $a[$n] = $n; $n++; } for ($i = 0; $i < 100; $i++) { $b = $a; }");
+  EXPECT_EQ(globalInt(job, u"n"), 20000);
+  const int i = globalInt(job, u"i");
+  EXPECT_GT(i, 0);
+  EXPECT_LT(i, 10);
+}
+
 TEST(ScriptCode, EveryTokenBeginsAnExpressionFromANode) {
   // No expression is dispatched from its token: each token, whatever it is, has the node of the
   // form it would begin.

@@ -422,6 +422,7 @@ TEST(DeepArrays, ACopyOfNestedArraysStopsAtTheLimit) {
   *three.getElementAt(0) = inner;
   *three.getElementAt(1) = inner;  // 501 + 501 nested elements
   V kept = arrayOf({str(u"before")});
+  const uint64_t copiedBefore = VariableArrayStore::elementsCopiedOnThisThread();
   try {
     kept = three;
     FAIL() << "no exception";
@@ -430,6 +431,7 @@ TEST(DeepArrays, ACopyOfNestedArraysStopsAtTheLimit) {
   }
   EXPECT_EQ(kept.array->heldCount(), 1u);
   EXPECT_EQ(kept.array->elementAt(0)->stringView(), u"before");
+  EXPECT_EQ(VariableArrayStore::elementsCopiedOnThisThread(), copiedBefore);  // not one element was made
 
   V flat;
   for (int i = 0; i < 5000; ++i) *flat.getElementAt(i) = V::fromInt(i);

@@ -253,6 +253,35 @@ TEST_F(WebHistories, RememberedEntriesAreAddedAndSavedAtOnce) {
   EXPECT_EQ(posts[1], u"(none)");
 }
 
+// Remembering an address rewrites its whole history (a value per slot) in one write of the store,
+// and loading the six histories writes what they add in one more; a history stored with far more
+// slots than its maximum loads only its maximum.
+TEST_F(WebHistories, ASaveIsOneWriteOfTheStore) {
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.openKey(webHistoryKey(WebHistory::Addresses), true));
+    orvane::platform::RegistryWriteBatch fill;
+    for (int i = 0; i < 1000; ++i) r.writeString(numbered(u"String", i), numbered(u"https://example.org/", i));
+    ASSERT_TRUE(fill.commit());
+  }
+  static int writes = 0;
+  writes = 0;
+  orvane::platform::setRegistryCommitHookForTesting([](const std::string&) { ++writes; });
+  ASSERT_TRUE(loadWebHistories(settings_, &chain_));
+  EXPECT_EQ(writes, 1);
+  Texts addresses = textsOf(settings_.OpenFromWeb);
+  ASSERT_EQ(addresses.size(), 30u);
+  EXPECT_EQ(addresses.back(), u"https://example.org/29");
+  writes = 0;
+  EXPECT_TRUE(rememberWebHistoryEntry(settings_, WebHistory::Addresses, StrStoreW(u"https://example.org/new"), &chain_));
+  EXPECT_EQ(writes, 1);
+  orvane::platform::setRegistryCommitHookForTesting(nullptr);
+  addresses = reloaded(WebHistory::Addresses);
+  ASSERT_EQ(addresses.size(), 30u);
+  EXPECT_EQ(addresses.front(), u"https://example.org/new");
+  EXPECT_EQ(addresses.back(), u"https://example.org/28");
+}
+
 TEST_F(WebHistories, AllSixRoundTripWithTheCredentialsOutOfTheFile) {
   for (bool service : {true, false}) {
     SCOPED_TRACE(service ? "with a Secret Service" : "without one: scrambled");

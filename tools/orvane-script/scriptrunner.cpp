@@ -6,6 +6,7 @@
 
 #include "platform/utf8text.h"
 #include "script/programstore.h"
+#include "script/variablearraystore.h"
 
 using orvane::platform::utf16ToUtf8;
 using orvane::platform::utf8ToUtf16;
@@ -13,6 +14,7 @@ using orvane::platform::utf8ToUtf16;
 // ---- FakeScriptJob ----
 
 FakeScriptJob::FakeScriptJob() {
+  copiedAtStart_ = VariableArrayStore::elementsCopiedOnThisThread();
   interpreter.owner = this;
   clock.systemTime = true;
   interpreter.clock = &clock;
@@ -46,7 +48,11 @@ bool FakeScriptJob::abortRequested() const {
   asks_.store(asked, std::memory_order_relaxed);
   if (abort.load()) return true;
   const int64_t after = abortAfterAsks.load();
-  return after >= 0 && asked > after;
+  if (after < 0) return false;
+  int64_t copies = 0;
+  if (copiedElementsPerAsk > 0)
+    copies = int64_t((VariableArrayStore::elementsCopiedOnThisThread() - copiedAtStart_) / uint64_t(copiedElementsPerAsk));
+  return asked + copies > after;
 }
 
 bool FakeScriptJob::fireEvent(const std::u16string& name) {

@@ -87,6 +87,10 @@ class FakeScriptJob : public ScriptJob {
   std::atomic<bool> abort{false};
   // When not negative, abortRequested() answers true once it has been asked this many times.
   std::atomic<int64_t> abortAfterAsks{-1};
+  // When above 0, every so many array elements copied (on the thread that made the job, where
+  // the script runs) count as one more ask against abortAfterAsks: a loop that copies large
+  // values stops after as much work as one that counts.
+  int64_t copiedElementsPerAsk = 0;
   FixedScriptClock clock;
   FakeScriptLauncher launcher;
   FakeScriptPriority priority;
@@ -115,6 +119,7 @@ class FakeScriptJob : public ScriptJob {
   mutable std::mutex logLock_;
   std::vector<LogEntry> log_;
   mutable std::atomic<int64_t> asks_{0};
+  uint64_t copiedAtStart_ = 0;
 };
 
 // An engine with settable answers.
