@@ -185,7 +185,9 @@ MessageBoxModel buildMessageBoxModel(const char16_t* content, const char16_t* ca
     model.inputType = request->inputType;
     model.inputText = textOf(request->inputText);
     fillCommon(model, customCaptions, content, caption, type, instruction, request);
-    model.allowCancel = false;
+    // Escape and the close button answer Cancel where there is one to answer for them.
+    model.allowCancel = std::any_of(model.buttons.begin(), model.buttons.end(),
+                                    [](const MessageBoxModel::Button& b) { return b.id == mb::kIdCancel; });
     return model;
   }
   if (request) {

@@ -272,6 +272,14 @@ class PrintDisplay {
     }
     whiteSpace_ = view->SendScintilla(S::SCI_GETVIEWWS);
     lineEnds_ = view->SendScintilla(S::SCI_GETVIEWEOL);
+    // Paper shows no line backgrounds (Scintilla prints no background markers): a text colour
+    // chosen to stand on such a background, white on a message line's red, would print white on
+    // white. Those lines print in their ordinary colours.
+    for (unsigned long indicator = 0; indicator <= kLastIndicator; ++indicator)
+      if (view->SendScintilla(S::SCI_INDICGETSTYLE, indicator) == S::INDIC_TEXTFORE) {
+        textColourIndicators_.push_back(indicator);
+        view->SendScintilla(S::SCI_INDICSETSTYLE, indicator, long(S::INDIC_HIDDEN));
+      }
     // Printing keeps only a line-number margin that has a width.
     if (options & EditViewPrintTask::poPrintLineNumbers) {
       const long width = view->SendScintilla(S::SCI_TEXTWIDTH, uintptr_t(S::STYLE_LINENUMBER), "_99999");
@@ -298,13 +306,17 @@ class PrintDisplay {
     }
     view_->SendScintilla(S::SCI_SETVIEWWS, static_cast<unsigned long>(whiteSpace_));
     view_->SendScintilla(S::SCI_SETVIEWEOL, static_cast<unsigned long>(lineEnds_));
+    for (unsigned long indicator : textColourIndicators_)
+      view_->SendScintilla(S::SCI_INDICSETSTYLE, indicator, long(S::INDIC_TEXTFORE));
   }
   PrintDisplay(const PrintDisplay&) = delete;
   PrintDisplay& operator=(const PrintDisplay&) = delete;
 
  private:
   static constexpr unsigned long kMargins = 5;
+  static constexpr unsigned long kLastIndicator = QsciScintillaBase::INDIC_MAX;
   QsciScintilla* view_;
+  std::vector<unsigned long> textColourIndicators_;
   long types_[kMargins] = {};
   long widths_[kMargins] = {};
   long whiteSpace_ = 0;

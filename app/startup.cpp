@@ -279,6 +279,8 @@ int runStartup(bool* quit) {
     }
   }
   chain.closeKey();
+  // A download that was killed left its part file: it goes now, not when the next download starts.
+  removeAbandonedUpdateDownloads();
   ++state->programRuns;
   if (settings) settings->Flags40 &= ~EditorSettings::kFullScreen;
   *quit = false;

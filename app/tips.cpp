@@ -295,7 +295,12 @@ bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags,
     form->exec();
     if (owner && guard) destroyTipWindow();
   } else {
+    // The tip comes in front with the keyboard: Return and Escape answer it, and are not left to
+    // the window behind (a page in the browser panel would take them).
     form->show();
+    form->raise();
+    form->activateWindow();
+    form->OKBtn->setFocus();
   }
   return true;
 }

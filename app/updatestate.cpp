@@ -1,7 +1,9 @@
 // The update-check state, the downloaded-update record, the update folder and the signature check.
 #include "app/updatestate.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/asynchttpcli.h"
 #include "app/editorapplication.h"
@@ -262,6 +265,30 @@ bool getUpdateFolder(StrStoreW& out) {
   if (!updateFolderBytes(folder, true)) return false;
   out.setString(orvane::platform::utf8ToUtf16(folder).c_str());
   return true;
+}
+
+int removeAbandonedUpdateDownloads() {
+  std::string folder;
+  if (!updateFolderBytes(folder, false)) return 0;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  constexpr std::string_view kPart = ".part";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= kPart.size() || name.substr(name.size() - kPart.size()) != kPart) continue;
+    const std::string path = folder + "/" + std::string(name);
+    // Only the user's regular files, never through a link; the open never blocks.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(listing);
+  return removed;
 }
 
 bool isUpdatePackageName(std::u16string_view name) {

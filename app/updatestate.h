@@ -136,6 +136,10 @@ bool isUpdateCheckConfigured();
 // The update folder, made when missing; false when it cannot be had or is not a real directory of
 // the user's without group or other rights.
 bool getUpdateFolder(StrStoreW& out);
+// Removes the unfinished downloads (the "<package>.part" files) that no running download writes:
+// a download that was killed leaves its part file behind. A running download keeps a lock on its
+// file, so another instance's download in progress is left alone. Returns how many went.
+int removeAbandonedUpdateDownloads();
 // Whether name may be a downloaded package's file name.
 bool isUpdatePackageName(std::u16string_view name);
 // Whether path names a regular file (no link) directly in the update folder, with a package name.

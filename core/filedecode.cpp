@@ -260,6 +260,14 @@ int detectBufferCodePage(const char* bytes, size_t byteCount, int documentType) 
   return codePage;
 }
 
+int undeclaredTextCodePage(const unsigned char* bytes, size_t byteCount) {
+  if (!bytes || byteCount == 0) return 65001;
+  if (containsNulByte(bytes, byteCount)) return 0;
+  const char16_t* fault = nullptr;
+  validateUtf8Bytes(bytes, byteCount, &fault, nullptr);
+  return fault ? 0 : 65001;
+}
+
 int FileStoreW::setFromBytes(const unsigned char* bytes, size_t byteCount, int requestedCodePage, unsigned flags) {
   if (!bytes || byteCount < 2) return kFailure;
   const size_t dataLength = byteCount - 2;

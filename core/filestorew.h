@@ -257,6 +257,11 @@ bool detectTextCodePage(const char* bytes, size_t byteCount, int* codePage, int 
 // detectTextCodePage over the first 1024 bytes of a file; -1 when nothing is found.
 int detectFileCodePage(const char16_t* path, int documentType, int* markKind, unsigned flags);
 int detectBufferCodePage(const char* bytes, size_t byteCount, int documentType);
+// The code page of a text that names none (no byte-order mark, no declared charset): UTF-8 (65001)
+// when its bytes are well-formed UTF-8 without a zero byte, plain ASCII included, else the system
+// ANSI code page (0). Linux texts are UTF-8 unless they cannot be; the legacy default is the
+// fallback for bytes that are not.
+int undeclaredTextCodePage(const unsigned char* bytes, size_t byteCount);
 
 // Waits between open attempts (200 ms each); tests replace it to count the waits instead of
 // sleeping. Pass nullptr to restore the real wait.

@@ -879,6 +879,19 @@ int loadDocumentFromFile(DocumentLoadRequest& request) {
     else
       chosen = detected >= 0 ? detected : 0;
 
+    // The bytes are read once, for the UTF-8 test below, the encoding check and the load.
+    EncodingCheckRequest check;
+    if (!request.fileName.empty())
+      check.fileName = request.fileName.c_str();
+    else if (owner)
+      check.sourceStream = request.sourceStream;
+    // The system default stands for a text that names no code page: well-formed UTF-8 reads as
+    // UTF-8, and only other bytes in the legacy ANSI code page.
+    if (chosen == 0 && (check.fileName || check.sourceStream)) {
+      const MemoryStream* source = check.getSourceStream();
+      if (source) chosen = undeclaredTextCodePage(source->memory(), source->size());
+    }
+
     std::u16string loadError;
     auto fail = [&](const std::u16string& message) {
       if (request.errorText) request.errorText->setString(message.c_str());
@@ -888,11 +901,6 @@ int loadDocumentFromFile(DocumentLoadRequest& request) {
     bool loaded = false;
     if (owner) {
       owner->flags &= ~Document::kLoadFailed;
-      EncodingCheckRequest check;
-      if (!request.fileName.empty())
-        check.fileName = request.fileName.c_str();
-      else
-        check.sourceStream = request.sourceStream;
       check.codePage = chosen;
       bool accepted = true;
       if (check.fileName || check.sourceStream) accepted = checkDocumentEncoding(check);
@@ -915,7 +923,12 @@ int loadDocumentFromFile(DocumentLoadRequest& request) {
       owner->flags |= Document::kReadFromFile;
     }
     if (!loaded && !request.fileName.empty()) {
-      if (!document->loadFromFile(request.fileName, chosen, &loadError)) return fail(loadError);
+      if (const MemoryStream* read = check.loadedStream.get()) {
+        std::string_view bytes(reinterpret_cast<const char*>(read->memory()), read->size());
+        if (!document->loadFromBytes(bytes, chosen, &loadError)) return fail(loadError);
+      } else if (!document->loadFromFile(request.fileName, chosen, &loadError)) {
+        return fail(loadError);
+      }
     }
     if (frozen) {
       view->setTopLine(topLine);

@@ -510,6 +510,24 @@ int EditDocument::attachView(EditView* view) {
   return indicator;
 }
 
+void EditDocument::keepViewPlace(const EditView* view, const ViewPlace& place) {
+  for (auto& [v, kept] : viewPlaces_)
+    if (v == view) {
+      kept = place;
+      return;
+    }
+  viewPlaces_.emplace_back(view, place);
+}
+
+bool EditDocument::viewPlace(const EditView* view, ViewPlace* place) const {
+  for (const auto& [v, kept] : viewPlaces_)
+    if (v == view) {
+      if (place) *place = kept;
+      return true;
+    }
+  return false;
+}
+
 void EditDocument::detachView(EditView* view) {
   auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& e) { return e.first == view; });
   if (it == views_.end()) return;

@@ -214,6 +214,19 @@ class EditDocument : public QObject, public DocumentLineSource {
   int attachView(EditView* view);
   void detachView(EditView* view);
 
+  // Where a view stood in this document when it turned to another one (Scintilla byte positions,
+  // the first shown line of the text and the horizontal scroll), so that showing the document
+  // again puts the caret and the view back there.
+  struct ViewPlace {
+    int64_t anchor = 0;
+    int64_t caret = 0;
+    int topLine = 0;
+    long xOffset = 0;
+  };
+  void keepViewPlace(const EditView* view, const ViewPlace& place);
+  // False when the view never left this document.
+  bool viewPlace(const EditView* view, ViewPlace* place) const;
+
  signals:
   void changed();
   void schemesChanged();
@@ -234,6 +247,7 @@ class EditDocument : public QObject, public DocumentLineSource {
   std::unique_ptr<QsciScintilla> carrier_;
   std::vector<std::unique_ptr<EditMarks>> marks_;
   std::vector<std::pair<EditView*, int>> views_;
+  std::vector<std::pair<const EditView*, ViewPlace>> viewPlaces_;
   bool hasEmptyLine_ = false;  // an empty text that holds one (appended) empty line
   bool replacingAll_ = false;
   int updateDepth_ = 0;

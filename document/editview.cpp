@@ -118,6 +118,14 @@ void EditView::flushTextChange() {
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
   if (document_) {
+    // Scintilla puts a view at the start of every document it is given: the place is kept with the
+    // document and given back when the view shows it again.
+    EditDocument::ViewPlace place;
+    place.anchor = SendScintilla(SCI_GETANCHOR);
+    place.caret = SendScintilla(SCI_GETCURRENTPOS);
+    place.topLine = topLine();
+    place.xOffset = SendScintilla(SCI_GETXOFFSET);
+    document_->keepViewPlace(this, place);
     document_->detachView(this);
     disconnect(document_, nullptr, this, nullptr);
   }
@@ -134,6 +142,24 @@ void EditView::setEditDocument(EditDocument* document) {
     SendScintilla(SCI_SETREADONLY, 1);
     return;
   }
+  showDocument(document);
+  EditDocument::ViewPlace place;
+  if (document->viewPlace(this, &place)) {
+    // The text may have changed in another view meanwhile: positions are brought into it and out
+    // of any character they fall inside. Wrapped lines are laid out later; Scintilla keeps the
+    // first shown line of the text when it does.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    auto settle = [&](int64_t at) -> long {
+      const long p = std::clamp<long>(long(at), 0, length);
+      return p == 0 ? 0 : SendScintilla(SCI_POSITIONAFTER, SendScintilla(SCI_POSITIONBEFORE, p));
+    };
+    SendScintilla(SCI_SETSEL, settle(place.anchor), settle(place.caret));
+    setTopLine(place.topLine);
+    SendScintilla(SCI_SETXOFFSET, place.xOffset);
+  }
+}
+
+void EditView::showDocument(EditDocument* document) {
   // The line-end mode belongs to the document: QScintilla's setDocument carries the view's mode
   // (its last document's) over to the document it shows next.
   const long eolMode = document->send(SCI_GETEOLMODE);

@@ -156,6 +156,8 @@ class EditView : public QsciScintilla {
  protected:
 
  private:
+  // The part of setEditDocument that puts a document into the view, with its schemes.
+  void showDocument(EditDocument* document);
   class UserEditGuard;
   class WrapPause;
   void noteModification(int type);

@@ -35,8 +35,8 @@ class FileChooser {
 class EncodingChooser {
  public:
   virtual ~EncodingChooser() = default;
-  // Asks for the files to open and their code page (0: detect). The answer holds the chosen file
-  // list, never the edit's placeholder text. False when canceled.
+  // Asks for the files to open and their code page (-1: detect, as File > Open does). The answer
+  // holds the chosen file list, never the edit's placeholder text. False when canceled.
   virtual bool executeForOpen(const FileDialogSetup& setup, int codePage, FileDialogAnswer& answer,
                               int& chosenCodePage) = 0;
   // Asks for the file to save under and its encoding: the dialog is captioned caption, its path

@@ -253,7 +253,9 @@ bool FileEncodingChooser::executeForOpen(const FileDialogSetup& setup, int codeP
   answer.files = run.selection.size() >= 2 ? run.selection : std::vector<std::u16string>();
   if (answer.files.empty() && !path.empty()) answer.files.push_back(path);
   answer.filterIndex = run.setup.filterIndex;
-  chosenCodePage = page;
+  // The automatic choice opens the files as File > Open does: their marks and declarations are
+  // read, and UTF-8 is taken before the system default.
+  chosenCodePage = autodetect ? -1 : page;
   return true;
 }
 

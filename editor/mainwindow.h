@@ -137,7 +137,6 @@ class MainWindow : public QMainWindow,
   static constexpr uint32_t kValidationModeItemsAdded = 0x08;
   static constexpr uint32_t kEngineOptionsItemsAdded = 0x10;
   static constexpr uint32_t kFindAllExplained = 0x20;
-  static constexpr uint32_t kLiveSpellingSuspended = 0x40;
 
   explicit MainWindow(QWidget* owner = nullptr);
   ~MainWindow() override;

@@ -450,14 +450,6 @@ void MainWindow::idlePass() {
   if (count % 5 == 0 && caretStatusPending) updateCaretPositionStatus();
   if (count % 50 == 0) {
     loadInserterConfigs(2);
-    EditDocument* activeDocument = activeEditView_ ? activeEditView_->editDocument() : nullptr;
-    // Live spelling that a tab selection suspended comes back wherever the caret stands: waiting for
-    // the caret to leave the last line kept it off for good in a new document typed from its end.
-    if ((mainWindowFlags & kLiveSpellingSuspended) && activeDocument) {
-      const bool wanted = settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck);
-      if (AddictSpell && AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
-      mainWindowFlags &= ~kLiveSpellingSuspended;
-    }
   }
   // Step 13: the Batch Wizard's own refresh, while its window exists.
   refreshBatchWizard();

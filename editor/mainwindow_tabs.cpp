@@ -145,14 +145,10 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     tabSwitchInProgress = true;
     editorPageForward();
     if (activeEditView_ && activeEditView_->isVisible() && activeEditView_->isEnabled()) activeEditView_->setFocus();
-    if (activeEditView_ && AddictSpell && activeEditView_->editDocument()) {
-      int line = 0, column = 0;
-      activeEditView_->getCursorPosition(&line, &column);
-      if (activeEditView_->editDocument()->linesCount() == line + 1 && AddictSpell->liveSpelling()) {
-        AddictSpell->setLiveSpelling(false);
-        mainWindowFlags |= kLiveSpellingSuspended;
-      }
-    }
+    // Live spelling stays as the user set it: the shown text is checked again after the short
+    // delay, as after any change of the view.
+    if (activeEditView_ && AddictSpell && activeEditView_->editDocument() && AddictSpell->liveSpelling())
+      AddictSpell->scheduleCheck();
     tabSwitchInProgress = false;
   }
   // Step 12.

@@ -8,6 +8,7 @@
 // package with its signature is recorded; installing checks the signature before the desktop's
 // installer sees the package. Nothing downloaded is ever run here.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +79,10 @@ void removeDownloadFile(const std::string& path) {
 int createDownloadFile(const std::string& path) {
   if (!inUpdateFolder(path)) return -1;
   removeDownloadFile(path);
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Held while the download writes: the clean-up of abandoned downloads leaves a locked file alone.
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
 }
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
@@ -114,6 +118,7 @@ void MainWindow::checkForUpdatesNow(QObject* sender, uint32_t flags) {
     if (!quiet) setStatusBarText(u"A software update is currently downloading.", 0x38);
     return;
   }
+  removeAbandonedUpdateDownloads();
   if (!quiet) {
     if (state->autoUpdate && isUpdateReadyToInstall(state->autoUpdate) && ::installDownloadedUpdate(4)) return;
   }

@@ -338,10 +338,14 @@ void onRequestDone(WebRequest* request, WebDownloadClient* sender, int error) {
     if (status == -1) {
       message = reason;
     } else {
-      message = u"Failed: " + decimal(status) + u" " + reason;
+      // No response at all (a name that does not resolve, a refused connection) has no status to
+      // name: the client's reason says why.
+      message = status == 0 ? u"Failed: " + reason : u"Failed: " + decimal(status) + u" " + reason;
       if (status != 401 && status != 403 && status != 404 && status != 410)
         message += u"; You may want to check your network connection and proxy settings.";
     }
+    // The status bar says it too, in place of the "Opening" text.
+    setStatusText(message, 2);
     // A TLS failure (no response; the client's code is libcurl's TLS code) points at the handshake.
     const bool tlsFailure = error != 0 && error != AsyncHttpCli::kRequestFailed &&
                             error != AsyncHttpCli::kRequestAborted && error != AsyncHttpCli::kRedirectRefused;
@@ -382,10 +386,14 @@ int finishDocumentDownload(WebRequest* request) {
     request->responseCharset = charset;
     client->closeSink();
     const int status = client->statusCode();
-    std::u16string text = u"Status: " + decimal(status);
-    if (!client->http().reasonPhrase().isEmpty()) text += u", Reason: " + client->http().reasonPhrase().toStdU16String();
-    if (!request->responseCharset.isEmpty()) text += u", Charset: " + request->responseCharset.toU16String();
-    setStatusText(text, status >= 400 && status <= 599 ? 2 : 4);
+    // Without a response there is no status to show: the failure's own text stays in the bar.
+    if (status > 0 || request->result >= 0) {
+      std::u16string text = u"Status: " + decimal(status);
+      if (!client->http().reasonPhrase().isEmpty())
+        text += u", Reason: " + client->http().reasonPhrase().toStdU16String();
+      if (!request->responseCharset.isEmpty()) text += u", Charset: " + request->responseCharset.toU16String();
+      setStatusText(text, status >= 400 && status <= 599 ? 2 : 4);
+    }
   }
   request->downloadFlags |= WebRequest::kRequestDone;
   return request->result;

@@ -152,6 +152,23 @@ TEST(MessageBoxModelTest, AnInputRequestGetsNoButtonSetsAndNoOptions) {
   EXPECT_EQ(m.inputText, u"start");
 }
 
+// An input box answers Escape and its close button as Cancel exactly when it has a Cancel button.
+TEST(MessageBoxModelTest, AnInputBoxWithCancelAllowsCancel) {
+  struct Case {
+    unsigned type;
+    uint32_t flags;
+    bool allowCancel;
+  };
+  for (const Case& c : {Case{0x0, 0, false}, Case{0x1, 0, true}, Case{0x0, MessageBoxRequest::kAddCancel, true},
+                        Case{0x4, 0, false}, Case{0x3, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.flags);
+    MessageBoxRequest request;
+    request.inputType = MessageBoxRequest::kInputEdit;
+    request.flags = c.flags;
+    EXPECT_EQ(buildMessageBoxModel(u"c", u"t", c.type, nullptr, &request).allowCancel, c.allowCancel);
+  }
+}
+
 TEST(MessageBoxTextTest, BackslashNBreaksTheLineUnlessTheBackslashIsDoubled) {
   EXPECT_EQ(displayText(u"a\\nb"), u"a\nb");
   EXPECT_EQ(displayText(u"C:\\\\new"), u"C:\\new");

@@ -227,7 +227,7 @@ TEST_F(FileEncodingDialogTest, PathBoxFollowsTheChosenFilesAndTheChooserReturnsT
 
   // No file: an empty editable box whose typed text comes back; a double click browses, and one
   // file browsed gives its path in an editable box; a browse canceled changes nothing. The
-  // autodetect entry asked for answers 0.
+  // autodetect entry asked for answers -1: the files open with their code page detected.
   setup.fileName.clear();
   files.answers = {{u"/site/picked.html"}, {}};
   whenShown(dialog, [&] {
@@ -244,7 +244,7 @@ TEST_F(FileEncodingDialogTest, PathBoxFollowsTheChosenFilesAndTheChooserReturnsT
   });
   ASSERT_TRUE(chooser.executeForOpen(setup, FileEncodingDialog::kAutodetect, answer, chosen));
   EXPECT_EQ(answer.files, std::vector<std::u16string>{u"/site/typed.html"});
-  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(chosen, -1);
   EXPECT_EQ(files.opens, 3);
 
   // Saving: the caption and path given, the save dialog browsed; OK gives the box's text.

@@ -427,32 +427,39 @@ TEST_F(SpellingCommandsTest, LiveSpellingFollowsTheEnginesOptionsAndItsSwitch) {
   EXPECT_EQ(window->AddictSpell->liveSpelling(), was);
 }
 
-TEST_F(SpellingCommandsTest, LiveSpellingSuspendedByATabComesBackWhileTypingOnTheLastLine) {
-  // Selecting a tab whose caret is on its last line suspends live spelling; the idle passes bring
-  // it back even while the user goes on typing at the end of the document, as in a new one.
+TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
+  // Tab changes by the window's command, by Ctrl+Tab and with the caret on a document's last line
+  // leave live spelling on, and a word typed after each change is underlined by the next check.
   window->spellCheckerForTesting = nullptr;
   ASSERT_NE(window->AddictSpell, nullptr);
   EditorSettings* settings = appSettings();
   settings->Flags3 |= EditorSettings::kLiveSpellCheck;
   window->updateInterface(0x1000000);
+  window->registerLiveSpelling();
   ASSERT_TRUE(window->AddictSpell->liveSpelling());
   Document* first = openText(u"one\ntwo");
   Document* second = openText(u"start");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  window->selectTab(window->LMDTabControl1, first, 0);
-  window->selectTab(window->LMDTabControl1, second, 0);
-  EXPECT_FALSE(window->AddictSpell->liveSpelling());
-  for (int pass = 0; pass < 120 && !window->AddictSpell->liveSpelling(); ++pass) {
-    window->LMDEdit1->insert(QStringLiteral("x"));
-    window->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    window->idlePass();
+  EditView* view = window->LMDEdit1;
+  const int indicator = SpellCheckComponent::kSpellIndicator;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);  // the caret on the last line
+    if (round % 2)
+      QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
+    else
+      window->selectTab(window->LMDTabControl1, window->getCurrentFileInfo() == first ? second : first, 0);
+    EXPECT_TRUE(window->AddictSpell->liveSpelling());
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    const long at = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 1;
+    QTest::keyClicks(view, QStringLiteral(" wrongg%1 ").arg(QChar(u'a' + round)));
+    // The check runs shortly after the typing: the test waits for the squiggle itself.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, at) != 0; }, 60000));
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, indicator, at), at + 7);
   }
   EXPECT_TRUE(window->AddictSpell->liveSpelling());
-  int line = 0, column = 0;
-  window->LMDEdit1->getCursorPosition(&line, &column);
-  EXPECT_EQ(window->LMDEdit1->lines(), line + 1);  // still on the last line
-  EXPECT_EQ(window->getCurrentFileInfo(), second);
 }
 
 TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {

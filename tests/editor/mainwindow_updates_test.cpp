@@ -2,6 +2,7 @@
 // check starts (and what the server saw), its completion and time-out, the offer of a newer free
 // update, and the update's download with its signature, progress texts and failures.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -500,6 +501,32 @@ TEST_F(UpdatesTest, OnlyADownloadThatStopsMovingFailsAndAnAbandonedOneLeavesNoPa
   state()->abandonDownload();
   EXPECT_FALSE(fs::exists(part));
   EXPECT_TRUE(folderNames().empty());
+}
+
+// A download killed with the program leaves its part file; the next check removes it, but not a
+// part file that a running download (here another instance's, holding its lock) still writes,
+// nor the finished package and its signature.
+TEST_F(UpdatesTest, TheNextCheckRemovesAKilledDownloadsPartFile) {
+  const fs::path killed = updateFolder() / (std::string(kPackage) + ".part");
+  writeFileBytes(killed, std::string(4096, 'p'));
+  const fs::path running = updateFolder() / "orvane_18.6_amd64.deb.part";
+  writeFileBytes(running, "arriving");
+  const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const fs::path kept = updateFolder() / "orvane_18.4_amd64.deb";
+  writeFileBytes(kept, kPackageBytes);
+  writeFileBytes(kept.string() + ".sig", "signature");
+  server().setReply("");
+  checkAndWait();
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"orvane_18.4_amd64.deb", "orvane_18.4_amd64.deb.sig",
+                                                      "orvane_18.6_amd64.deb.part"}));
+  ::close(held);
+  // The same at the next start, once nothing holds it.
+  EXPECT_EQ(removeAbandonedUpdateDownloads(), 1);
+  EXPECT_FALSE(fs::exists(running));
 }
 
 TEST_F(UpdatesTest, AFolderWhereThePackageCannotBeMadeDropsTheOfferSilently) {

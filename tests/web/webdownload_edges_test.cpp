@@ -122,7 +122,8 @@ TEST_F(WebDownloadEdges, SecureAddressesAndTheirFailures) {
     auto r = request(c.url);
     EXPECT_EQ(run(r.get()), -1) << c.label;
     ASSERT_EQ(boxes.boxes.size(), 1u) << c.label;
-    EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind("Failed: 0 ", 0), 0u) << narrow(boxes.boxes[0].instruction);
+    EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind("Failed: ", 0), 0u) << narrow(boxes.boxes[0].instruction);
+    EXPECT_EQ(narrow(boxes.boxes[0].instruction).find("Failed: 0"), std::string::npos);
     EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web Failed");
     EXPECT_EQ(narrow(boxes.boxes[0].footer).rfind("More info: ", 0), 0u) << c.label << ": " << narrow(boxes.boxes[0].footer);
     EXPECT_FALSE(r->downloadFlags & WebRequest::kOpenAsNewDocument);

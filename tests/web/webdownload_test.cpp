@@ -28,6 +28,11 @@
 namespace orvane::test {
 namespace {
 
+// The text of a request that got no response: "Failed: " and the client's reason, no status.
+bool noResponseText(const std::string& text) {
+  return text.rfind("Failed: ", 0) == 0 && text.rfind("Failed: 0", 0) != 0 && text.size() > 8;
+}
+
 class WebDownload : public WebServerWindowSuite {
  protected:
   void SetUp() override {
@@ -120,8 +125,8 @@ TEST_F(WebDownload, VerdictsAndTheirBoxes) {
       EXPECT_TRUE(boxes.boxes.empty()) << c.path;
     } else {
       ASSERT_EQ(boxes.boxes.size(), 1u) << c.path;
-      if (c.instruction == "*")
-        EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind("Failed: 0 ", 0), 0u) << narrow(boxes.boxes[0].instruction);
+      if (c.instruction == "*")  // no response: the client's reason, no status
+        EXPECT_TRUE(noResponseText(narrow(boxes.boxes[0].instruction))) << narrow(boxes.boxes[0].instruction);
       else
         EXPECT_EQ(narrow(boxes.boxes[0].instruction), c.instruction) << c.path;
       EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web Failed");
@@ -365,8 +370,9 @@ TEST_F(OpenFromWeb, AFailureShowsOneBoxAndOpensNothing) {
       {server->url("/status/404"), "Failed: 404 Not Found", "Check the URL to make sure it is correct."},
       {server->url("/found302"), "Failed: 404 Not Found", "Check the URL"},
       {server->url("/status/500"), "Failed: 500 ", ""},
-      // No answer at all (as with an address that does not resolve): one box, no "Document is empty".
-      {u"http://127.0.0.1:" + QString::number(closedPort()).toStdU16String() + u"/page", "Failed: 0 ", ""},
+      // No answer at all: one box that says why, no "Document is empty".
+      {u"http://127.0.0.1:" + QString::number(closedPort()).toStdU16String() + u"/page", "Failed: ", ""},
+      {u"http://nosuch.invalid/page", "Failed: Couldn't resolve host name: Could not resolve host: nosuch.invalid", ""},
   };
   for (const Case& c : cases) {
     boxes.reset();
@@ -377,6 +383,11 @@ TEST_F(OpenFromWeb, AFailureShowsOneBoxAndOpensNothing) {
     EXPECT_EQ(narrow(boxes.boxes[0].instruction).rfind(c.instructionStart, 0), 0u) << narrow(boxes.boxes[0].instruction);
     EXPECT_EQ(narrow(boxes.boxes[0].caption), "Orvane: Open From The Web Failed");
     EXPECT_EQ(narrow(boxes.boxes[0].footer).rfind(c.footerStart, 0), 0u) << narrow(c.address);
+    EXPECT_EQ(narrow(boxes.boxes[0].instruction).find("Failed: 0"), std::string::npos);
+    // The status bar no longer says the page is being opened.
+    const QString status = window->StatusTextStatusBarLabel->text();
+    EXPECT_FALSE(status.startsWith(QStringLiteral("Opening"))) << status.toStdString();
+    EXPECT_FALSE(status.isEmpty());
     EXPECT_EQ(tabs(), before) << narrow(c.address);
     EXPECT_EQ(receivedFilesLeft(), filesBefore) << narrow(c.address);
     closeProgressWindows();

@@ -1,0 +1,126 @@
+// The started main window under the virtual X server: the input box of Edit > Selection > Enclose
+// Lines > in a Custom Element... answers Escape, and the window's close button, as Cancel (nothing
+// enclosed, "Canceled." in the status bar), and OK encloses the lines; the box is saved as a
+// screenshot over the window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+#include "app/deferredcommands.h"
+#include "app/editorsettings.h"
+#include "app/runtimestate.h"
+#include "app/taskdialog.h"
+#include "app/tips.h"
+#include "document/document.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
+#include "tests/support/screenshot.h"
+
+namespace orvane::test {
+namespace {
+
+TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
+  window->resize(900, 600);
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QElapsedTimer clock;
+  clock.start();
+  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"one\ntwo";
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  view->selectAll();
+  QAction* command = window->findChild<QAction*>(QStringLiteral("EditorPopupEncloseInCustomElement"));
+  ASSERT_NE(command, nullptr);
+
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> answer;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"escape", [](QDialog* box) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape); },
+       u"one\ntwo"},
+      {"close button", [](QDialog* box) { box->close(); }, u"one\ntwo"},
+      {"ok",
+       [&](QDialog* box) {
+         EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, box), "custom-element-box").empty());
+         box->findChild<QLineEdit*>(QStringLiteral("input"))->setText(QStringLiteral("span"));
+         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+       },
+       u"<span>one</span>\n<span>two</span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool answered = false;
+    whenDialogOpens(QStringLiteral("taskDialog"), [&](QDialog* box) {
+      answered = true;
+      c.answer(box);
+      // A box that refused the answer is still up: the test ends it so that it cannot hang.
+      if (box->isVisible()) {
+        ADD_FAILURE() << "the box stayed open";
+        box->done(1000);
+      }
+    });
+    command->trigger();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(request.newDocument->editDocument->text(), c.text);
+    if (c.text == u"one\ntwo") EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Canceled."));
+  }
+  request.newDocument->editDocument->setModified(false);
+  window->CloseALLFiles(0x2 | 0x8);
+}
+
+// The tip the browser panel posts when it is first shown comes in front of the window with the
+// keyboard: Return, pressed where the focus is, answers it.
+TEST(InputBoxScreenshot, TheBrowserTipTakesReturn) {
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
+  window->resize(900, 600);
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QElapsedTimer clock;
+  clock.start();
+  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  window->activeEditView()->setFocus();
+  appSettings()->TipFlags |= 0x40 | 0x100;
+  RuntimeState::postCommand(started.app->engineState, u"-IFACETIPFLAGINTEGRATEDBROWSER", 0);
+  processDeferredCommands();
+  ASSERT_NE(tipForm(), nullptr);
+  TipWindow* tip = tipForm();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(tip));
+  EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, tip), "browser-tip").empty());
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->window(), tip);
+  QTest::keyClick(focused, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !tipForm() || !tipForm()->isVisible(); }, 60000));
+  destroyTipWindow();
+}
+
+}  // namespace
+}  // namespace orvane::test
