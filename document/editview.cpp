@@ -278,7 +278,20 @@ void EditView::cancelSelection() {
 
 std::u16string EditView::selectedText16() const {
   if (!document_) return {};
-  const QString text = selectedText();
+  QString text = selectedText();
+  // QScintilla answers from a flag it keeps by its own notices, which a selection set by messages
+  // (a block selection, a place given back on a tab change) may not have reached yet: Scintilla
+  // itself is asked then.
+  if (text.isEmpty() && !SendScintilla(SCI_GETSELECTIONEMPTY)) {
+    const long size = SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<const char*>(nullptr));
+    if (size > 0) {
+      std::string bytes(static_cast<size_t>(size) + 1, '\0');
+      SendScintilla(SCI_GETSELTEXT, 0UL, bytes.data());
+      // The count includes the closing NUL.
+      bytes.resize(static_cast<size_t>(size) - 1);
+      text = QString::fromUtf8(bytes);
+    }
+  }
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 

@@ -149,7 +149,9 @@ TEST_F(FileTypesTest, AllSeventeenSchemesLoadSilentlyAndMakeTheirLexers) {
   EXPECT_NE(dynamic_cast<QsciLexerHTML*>(php.get()), nullptr);
   EXPECT_NE(dynamic_cast<QsciLexerCSS*>(css.get()), nullptr);
   EXPECT_NE(dynamic_cast<QsciLexerPascal*>(dfm.get()), nullptr);
-  EXPECT_EQ(createSchemeLexer(document, u"VB", u"default"), nullptr);
+  std::unique_ptr<QsciLexer> vb(createSchemeLexer(document, u"VB", u"default"));
+  ASSERT_NE(vb, nullptr);
+  EXPECT_STREQ(vb->lexer(), "vbscript");
   EXPECT_THROW(createSchemeLexer(document, u"JSON", u"default"), std::invalid_argument);
   EXPECT_THROW(createSchemeLexer(document, u"HTML", u"dark"), std::invalid_argument);
   // The colour scheme's roles reach the lexer's styles: comments italic, tags bold.

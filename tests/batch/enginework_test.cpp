@@ -378,9 +378,10 @@ TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
         "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)", "QELRunJob(0, 12, 7, 0)"}},
       {"Validate a download marked as a style sheet", 1, -1, 0, u"https://a.example/s",
        BatchTarget::kUrl | BatchTarget::kProcess, BatchTarget::kStyleSheet, "p{}", false,
-       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 10)", "QELSetInteger(7, 5000, 2)", "QELSetInteger(7, 5003, 0)",
-        "QELSetFlag(7, 2003, 8, 1)", "QELSetInteger(7, 5008, 65001)", "QELSetStringW(7, 8002, \"p{}\")",
-        "QELSetStringW(7, 8000, \"https://a.example/s\")", "QELSetStringW(7, 8006, \"utf-8\")",
+       // The downloaded bytes go to the engine as a file of its own, read at the page's address.
+       {"QELGetNewHandle(2)", "QELSetInteger(7, 5001, 10)", "QELSetStringW(7, 8000, <download file>)",
+        "QELSetStringW(7, 8004, \"https://a.example/s\")", "QELSetFlag(7, 2000, 16, 1)",
+        "QELSetFlag(7, 2000, 2048, 1)", "QELSetFlag(7, 2000, 2, 1)", "QELSetStringW(7, 8006, \"utf-8\")",
         "QELRunJob(0, 12, 7, 0)"}},
       {"Validate an open document (CSS)", 1, -1, 0, u"/site/style.css", BatchTarget::kProcess, 0, nullptr,
        true,
@@ -423,6 +424,9 @@ TEST_F(EngineWork, EachToolAndKindOfTargetBuildsItsEngineJob) {
     BatchTarget::ProcessJob(&job, t);
     std::vector<std::string> calls = callsUpToTheRun(engine);
     if (c.document) calls.erase(calls.begin(), calls.begin() + 1);  // the handle, then the document's options
+    for (std::string& call : calls)  // the download's file has a fresh name each time
+      if (call.rfind("QELSetStringW(7, 8000, \"/", 0) == 0 && call.find("orvane-download-") != std::string::npos)
+        call = "QELSetStringW(7, 8000, <download file>)";
     EXPECT_EQ(calls, c.calls);
     EXPECT_TRUE(t->flags & BatchTarget::kHandled);
     EXPECT_EQ(job.processedTargetCount.load(), 1u);

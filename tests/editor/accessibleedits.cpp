@@ -63,7 +63,7 @@ TEST_F(AccessibleEditsTest, EditsReachAssistiveTechnologyWhileItListens) {
   {
     ScreenReaderListens listens;
     AfterEditNotices notices(view);
-    view->setCursorPosition(0, 13);
+    view->setCursorPosition(0, 11);  // after "cr\u00e8"
     QTest::keyClicks(view, "xy");
     QTest::keyClick(view, Qt::Key_Backspace);
     QTest::keyClick(view, Qt::Key_Return);

@@ -82,7 +82,7 @@ TEST(ReplaceRegEx, ErrorsLeaveTheText) {
   }
   EXPECT_EQ(text.view(), u"abc");
 
-  StrStoreW runaway(0, std::u16string(40, u'a') + u"!"), slow(0, std::u16string(u"(a+)+$"));
+  StrStoreW runaway(0, std::u16string(40, u'a') + u"!"), slow(0, std::u16string(u"(a+)+(?=$)"));
   const std::u16string before = runaway.toU16String();
   try {
     replaceRegExRP(runaway, slow, with, 0);
