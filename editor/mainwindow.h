@@ -815,6 +815,7 @@ class MainWindow : public QMainWindow,
   void SearchFindClick(QObject* sender = nullptr);
   void SearchFindAgainClick(QObject* sender = nullptr);
   void continueFindInAllDocuments(QObject* sender);
+  void searchFromDocumentStart();
   // Kind 1: the "Not Found" box for the view's search text; other kinds show nothing.
   void showSearchNotFound(EditView* view, int kind);
   // Keeps where the view's search stopped at its limit, for the end of Find in All Open Documents.

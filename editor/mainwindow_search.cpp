@@ -468,6 +468,7 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
   RuntimeState* state = appEngineState();
   if (selected < last) {
     ViewNextDocumentClick(sender);
+    searchFromDocumentStart();
     RuntimeState::postCommand(state, u"-SearchNext", 0);
     return;
   }
@@ -498,7 +499,17 @@ void MainWindow::continueFindInAllDocuments(QObject* sender) {
                                  u"Go to first document and continue searching?", nullptr);
   if (answer != mb::kIdYes) return;
   ViewFirstDocumentClick(sender);
+  searchFromDocumentStart();
   RuntimeState::postCommand(state, u"-SearchNext", 0);
+}
+
+void MainWindow::searchFromDocumentStart() {
+  // A document keeps its caret across tab changes: a search carried on into it starts at its
+  // beginning (its end, searching backward), not wherever its caret was left.
+  EditView* view = activeEditView_;
+  EditDocument* text = view ? view->editDocument() : nullptr;
+  if (!text) return;
+  view->setCursorOffset(view->lastSearchArguments().backward ? text->charsCount() : 0);
 }
 
 void MainWindow::showSearchNotFound(EditView* view, int kind) {
