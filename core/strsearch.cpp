@@ -685,9 +685,10 @@ int startScanCallout(pcre2_callout_block* block, void* data) {
 }
 
 constexpr size_t kScanWorkspaceInts = 8192;
-// The backward pass reads the whole text once: besides the search's half second it is given this
-// much per character, so that a long text gets its answer on a busy machine too.
-constexpr std::chrono::nanoseconds kScanTimePerUnit{250};
+// The backward pass reads the whole text once, in time linear in its length (the patterns it takes
+// cannot backtrack): besides the search's half second it is given this much per character, well
+// above what it needs, so that a long text gets its answer on a busy or instrumented machine too.
+constexpr std::chrono::nanoseconds kScanTimePerUnit{2000};
 
 std::atomic<uint64_t> nextPatternId{1};
 
