@@ -1121,7 +1121,7 @@ bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryB
   // any page but one the parser rebuilds much of; reserved room never written is never made resident.
   const HtmlTree tree =
       built ? std::move(*built) : parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
-  if (tree.outOfMemory) return false;
+  if (tree.outOfMemory || tree.madeTooMany) return false;
   std::vector<Message> found;
   MessageSink sink(source, found);
   Checker(source, scan, tree, sink).run();

@@ -51,7 +51,7 @@ inline constexpr int32_t kIdNestedLink = 108030;
 bool isHtml5Document(const std::u16string& text);
 
 // The messages of the checks over the document's tree, in text order; false when the parser's memory
-// ran out (then there are none). The scan's end tags find the stray end tags of formatting elements,
+// ran out or it made more of the text than parserMadeLimit allows (then there are none). The scan's end tags find the stray end tags of formatting elements,
 // which the parser drops without a word. The tree is parsed here, or taken from `built` (which is
 // left empty) when the caller parsed it before.
 bool checkHtml5(const SourceText& source, const ScanResult& scan, size_t memoryBudget, std::vector<Message>& out,

@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "html5_check.h"
+#include "html_tree.h"
 #include "tidy_alloc.h"
 
 namespace qelengine {
@@ -138,6 +139,8 @@ bool requiredByDtd(std::string_view element, std::string_view attribute) {
 }
 
 struct Collector {
+  int lastLine = 0;  // where libtidy's newest report was (its line and column), for a run stopped on the way
+  int lastColumn = 0;
   const SourceText* source = nullptr;
   const ScanResult* scan = nullptr;
   const HtmlCheckSettings* settings = nullptr;
@@ -278,7 +281,13 @@ void record(Collector& c, TidyMessage m) {
 
 Bool TIDY_CALL onTidyMessage(TidyMessage m) {
   try {
-    if (auto* c = static_cast<Collector*>(tidyGetAppData(tidyGetMessageDoc(m)))) record(*c, m);
+    if (auto* c = static_cast<Collector*>(tidyGetAppData(tidyGetMessageDoc(m)))) {
+      if (tidyGetMessageLine(m) > 0) {
+        c->lastLine = tidyGetMessageLine(m);
+        c->lastColumn = tidyGetMessageColumn(m);
+      }
+      record(*c, m);
+    }
   } catch (...) {
     // a message that cannot be kept is left out; the run goes on
   }
@@ -290,9 +299,9 @@ void setUpTidyOnce() {
   std::call_once(once, [] { tidySetLanguage("en"); });
 }
 
-// Runs libtidy's parse, repair and diagnostics on the text; false when its memory ran out, and then
-// every block it held has been freed. Nothing here has a destructor to skip when the allocator leaves
-// through longjmp.
+// Runs libtidy's parse, repair and diagnostics on the text; false when its memory ran out or it made
+// more nodes and attributes than the allocator's count allows, and then every block it held has been
+// freed. Nothing here has a destructor to skip when the allocator leaves through longjmp.
 bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collector, const HtmlCheckSettings& settings) {
   std::jmp_buf escape;
   allocator.escape = &escape;
@@ -323,6 +332,30 @@ bool runTidy(TidyBudgetAllocator& allocator, const char* utf8, Collector* collec
   tidyRelease(doc);
   allocator.escape = nullptr;
   return true;
+}
+
+// The one message of a document whose parser made more than `limit` elements, texts and attributes
+// of it (or held more than `held` bytes, when that is not 0), at `offset` (the last tag or text it had
+// read; the start of the text when unknown).
+Message madeTooManyMessage(const SourceText& source, const ScanResult& scan, size_t offset, size_t limit, size_t held) {
+  if (offset == kNoOffset || offset > source.text().size()) offset = 0;
+  Message msg;
+  msg.type = 1;
+  msg.id = kIdTooManyElements;
+  msg.line = source.lineOf(offset);
+  msg.character = source.columnOf(offset);
+  if (const ScannedTag* tag = tagAt(scan, offset)) msg.length = tagLength(source, *tag);
+  const QString built = held == 0 ? QStringLiteral("more than %1 elements and attributes of this document, over %2 times the tags and attributes it has")
+                                       .arg(limit)
+                                       .arg(kMadePerWritten)
+                                 : QStringLiteral("more than %1 MB of this document, over %2 times its size")
+                                       .arg(held / (1024 * 1024))
+                                       .arg(kHeldPerByte);
+  msg.text = QStringLiteral("By here the HTML parser has built %1: it builds elements left open (such as \"b\" or \"font\") "
+                            "again in every paragraph. The HTML checks were left out for this document.")
+                 .arg(built);
+  msg.groupText = QStringLiteral("The HTML parser builds too many elements of this document; the HTML checks were left out.");
+  return msg;
 }
 
 }  // namespace
@@ -374,9 +407,22 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     own.push_back(std::move(msg));
   }
   const bool html5 = isHtml5Document(source.text());
-  if (html5 && !checkHtml5(source, scan, memoryBudget, own, built)) {
-    out.outOfMemory = true;
-    return out;
+  if (html5) {
+    HtmlTree parsed;
+    if (!built) {
+      // Elements come of start tags and texts lie between tags: a few more nodes than tags at most, on
+      // any page but one the parser rebuilds much of; reserved room never written is never made resident.
+      parsed = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
+      built = &parsed;
+    }
+    if (built->madeTooMany) {
+      out.messages.push_back(madeTooManyMessage(source, scan, built->madeTooManyAt, built->madeLimit, built->heldLimit));
+      return out;
+    }
+    if (!checkHtml5(source, scan, memoryBudget, own, built)) {
+      out.outOfMemory = true;
+      return out;
+    }
   }
 
   setUpTidyOnce();
@@ -405,9 +451,21 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   if (!html5 || settings.accessibility || settings.tidyInfo) {
     QByteArray utf8 = QStringView(source.text()).toUtf8();
     if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
-    TidyBudgetAllocator allocator(memoryBudget);
+    const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+    TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
+    const TidyRecordSizes records = tidyRecordSizes();
+    allocator.countedSizes[0] = records.node;
+    allocator.countedSizes[1] = records.attribute;
+    allocator.countLimit = parserMadeLimit(bytes);
     if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
-      out.outOfMemory = true;
+      if (!allocator.countExceeded && allocator.budget >= memoryBudget) {
+        out.outOfMemory = true;
+        return out;
+      }
+      const size_t at = collector.lastLine > 0
+                            ? source.offsetOfCodePoint(std::min(collector.lastLine, source.lineCount()), std::max(collector.lastColumn, 1), &collector.cursor)
+                            : kNoOffset;
+      out.messages = {madeTooManyMessage(source, scan, at, allocator.countLimit, allocator.countExceeded ? 0 : allocator.budget)};
       return out;
     }
   }

@@ -9,7 +9,9 @@
 // libtidy nests its parser calls per open element, some of its repairs grow with the square of the
 // open elements or of the attributes of one element, and its memory grows with the elements, so a
 // document beyond our limits (open elements as our tokenizer estimates them, attributes per element,
-// elements in all) is not handed to it: the result then says so in one error message instead.
+// elements in all) is not handed to it: the result then says so in one error message instead. Both
+// parsers build again the formatting elements left open, at each paragraph: what they build is
+// counted (parserMadeLimit), and a document that makes them build too much is refused the same way.
 // libtidy allocates through an allocator of ours with a budget: when memory runs out the run ends
 // cleanly (every block libtidy held is freed) instead of ending the process.
 //

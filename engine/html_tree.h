@@ -113,6 +113,14 @@ struct HtmlTree {
   bool hasDoctype = false;
   std::u16string doctypeName;
   bool outOfMemory = false;  // the parser's memory ran out: the tree is empty
+  // The parser made more elements, texts and attributes than the text allows (parserMadeLimit, which
+  // `madeLimit` was), or held more memory (parserMemoryLimit: then `heldLimit` is that limit, else 0):
+  // the tree is empty; `madeTooManyAt` is the start of the last tag or text it had read by then
+  // (kNoOffset when unknown).
+  bool madeTooMany = false;
+  size_t madeTooManyAt = kNoOffset;
+  size_t madeLimit = 0;
+  size_t heldLimit = 0;
 
   std::u16string_view nameOf(const HtmlTreeNode& n) const { return names[n.name]; }
   std::u16string_view nameOf(const HtmlTreeAttribute& a) const { return names[a.name]; }
@@ -135,7 +143,7 @@ struct HtmlTreeSizes {
 inline constexpr size_t kGiveBackParserOutputFrom = 64 * 1024 * 1024;
 
 // Parses the prepared text of a document (a byte-order mark at its start is read as a blank) with the
-// parser's memory held within `memoryBudget` bytes. A parser's output of `giveBackFrom` bytes or more
+// parser's memory held within `memoryBudget` bytes and what it makes within parserMadeLimit. A parser's output of `giveBackFrom` bytes or more
 // is given back while the tree is built, so that the two are not held whole at once.
 HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSizes expected = {},
                        size_t giveBackFrom = kGiveBackParserOutputFrom);

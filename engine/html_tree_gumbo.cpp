@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -260,12 +262,74 @@ class Utf8Text {
   std::vector<Checkpoint> checkpoints_;
 };
 
-void* gumboAllocate(void* userdata, size_t size) { return static_cast<TidyBudgetAllocator*>(userdata)->allocate(size); }
-void gumboRelease(void* userdata, void* block) { static_cast<TidyBudgetAllocator*>(userdata)->release(block); }
+// One run of libgumbo: its allocator, and where it was reading. The nodes it makes are counted by
+// the allocator (their records' size); each node's record is read once it is filled (at the next
+// node's allocation, or when it is released), and the furthest start of a tag or text of the input
+// seen so far is kept, so that a run stopped at the count knows where it stopped.
+struct GumboRun {
+  TidyBudgetAllocator& allocator;
+  std::string_view input;
+  const void* newestNode = nullptr;  // the newest node's record, still held
+  size_t furthest = kNoOffset;
 
-// Runs libgumbo; null when its memory ran out, and then every block it held has been freed. Nothing
-// here has a destructor to skip when the allocator leaves through longjmp.
-GumboOutput* runGumbo(TidyBudgetAllocator& allocator, std::string_view utf8) {
+  // The input offset of a filled node's tag or text when the record says it was read from the input
+  // there (a copy of its start tag, or its text, at its start position), else kNoOffset. A block of a
+  // node's size may be another record: one whose text does not point into the input at its own
+  // start position is not taken.
+  size_t readAt(const void* block) const {
+    // The kind first, as a number: another record's bytes may be no kind at all.
+    std::underlying_type_t<GumboNodeType> kind;
+    std::memcpy(&kind, static_cast<const char*>(block) + offsetof(GumboNode, type), sizeof kind);
+    if (static_cast<long long>(kind) < GUMBO_NODE_DOCUMENT || static_cast<long long>(kind) > GUMBO_NODE_TEMPLATE) return kNoOffset;
+    GumboNode node;
+    std::memcpy(&node, block, sizeof node);
+    const GumboStringPiece* written = nullptr;
+    const GumboSourcePosition* at = nullptr;
+    switch (node.type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE:
+        written = &node.v.element.original_tag;
+        at = &node.v.element.start_pos;
+        break;
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_COMMENT:
+      case GUMBO_NODE_WHITESPACE:
+        written = &node.v.text.original_text;
+        at = &node.v.text.start_pos;
+        break;
+      default:
+        return kNoOffset;
+    }
+    if (at->offset >= input.size() || written->data != input.data() + at->offset) return kNoOffset;
+    return at->offset;
+  }
+  void readNewest() {
+    if (!newestNode) return;
+    if (const size_t at = readAt(newestNode); at != kNoOffset && (furthest == kNoOffset || at > furthest)) furthest = at;
+    newestNode = nullptr;
+  }
+};
+
+void* gumboAllocate(void* userdata, size_t size) {
+  auto& run = *static_cast<GumboRun*>(userdata);
+  const bool node = size == sizeof(GumboNode);
+  if (node) run.readNewest();
+  void* block = run.allocator.allocate(size);
+  if (node) run.newestNode = block;
+  return block;
+}
+void gumboRelease(void* userdata, void* block) {
+  auto& run = *static_cast<GumboRun*>(userdata);
+  if (block && block == run.newestNode) run.readNewest();
+  run.allocator.release(block);
+}
+
+// Runs libgumbo; null when its memory ran out or it made more nodes and attributes than the
+// allocator's count allows, and then every block it held has been freed. Nothing here has a
+// destructor to skip when the allocator leaves through longjmp.
+GumboOutput* runGumbo(GumboRun& run) {
+  TidyBudgetAllocator& allocator = run.allocator;
   std::jmp_buf escape;
   allocator.escape = &escape;
   if (setjmp(escape) != 0) {
@@ -276,10 +340,10 @@ GumboOutput* runGumbo(TidyBudgetAllocator& allocator, std::string_view utf8) {
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = gumboAllocate;
   options.deallocator = gumboRelease;
-  options.userdata = &allocator;
+  options.userdata = &run;
   options.tab_stop = 1;
   options.max_errors = 100000;
-  GumboOutput* out = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+  GumboOutput* out = gumbo_parse_with_options(&options, run.input.data(), run.input.size());
   allocator.escape = nullptr;
   return out;
 }
@@ -671,10 +735,22 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSi
   // The two are the same bytes, or positions in the tree would be wrong: the checks' builds prove it.
   if (source.utf8() && !utf8.sameAs(Utf8Text(source.text()))) std::abort();
 #endif
-  TidyBudgetAllocator allocator(memoryBudget);
-  GumboOutput* out = runGumbo(allocator, utf8.bytes());
+  TidyBudgetAllocator allocator(parserMemoryLimit(utf8.bytes().size(), memoryBudget));
+  // The nodes (elements, texts, comments) and attributes libgumbo makes, against what the text writes.
+  allocator.countedSizes[0] = sizeof(GumboNode);
+  allocator.countedSizes[1] = sizeof(GumboAttribute);
+  allocator.countLimit = parserMadeLimit(utf8.bytes());
+  GumboRun run{allocator, utf8.bytes()};
+  GumboOutput* out = runGumbo(run);
   if (!out) {
-    tree.outOfMemory = true;
+    if (allocator.countExceeded || allocator.budget < memoryBudget) {
+      tree.madeTooMany = true;
+      tree.madeLimit = allocator.countLimit;
+      if (!allocator.countExceeded) tree.heldLimit = allocator.budget;
+      if (run.furthest != kNoOffset) tree.madeTooManyAt = utf8.unitOf(run.furthest);
+    } else {
+      tree.outOfMemory = true;
+    }
     return tree;
   }
   tree.nodes.reserve(expected.nodes);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
+
+#include <tidy/tidybuffio.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -174,6 +177,10 @@ void* TidyBudgetAllocator::allocateLarge(size_t n) {
 }
 
 void* TidyBudgetAllocator::allocate(size_t n) {
+  if ((n == countedSizes[0] || n == countedSizes[1]) && n > 0 && ++counted > countLimit) {
+    countExceeded = true;
+    fail();
+  }
   const uint32_t sizeClass = classOf(n);
   const size_t bytes = sizeClass == kLarge ? n : classBytes(sizeClass);
   if (bytes > budget - std::min(used, budget)) fail();
@@ -308,6 +315,76 @@ void TidyBudgetAllocator::releaseAll() {
   held_ = 0;
   draining_ = false;
   spentCount_ = 0;
+}
+
+size_t parserMadeLimit(std::string_view utf8) {
+  size_t written = 0;
+  for (const char c : utf8) written += c == '<' || c == '=';
+  return kMadePerWritten * written + kMadeFloor;
+}
+
+namespace {
+
+// An allocator that remembers the size of every block it hands out.
+struct SizeRecorder {
+  TidyAllocator base;  // first, so that libtidy's pointer is ours
+  std::unordered_map<const void*, size_t> sizes;
+
+  static SizeRecorder& of(TidyAllocator* self) { return *reinterpret_cast<SizeRecorder*>(self); }
+  static void* TIDY_CALL allocate(TidyAllocator* self, size_t n) {
+    void* block = std::malloc(n ? n : 1);
+    if (!block) std::abort();  // a few hundred bytes, once
+    of(self).sizes[block] = n;
+    return block;
+  }
+  static void* TIDY_CALL reallocate(TidyAllocator* self, void* block, size_t n) {
+    if (block) of(self).sizes.erase(block);
+    void* moved = std::realloc(block, n ? n : 1);
+    if (!moved) std::abort();
+    of(self).sizes[moved] = n;
+    return moved;
+  }
+  static void TIDY_CALL release(TidyAllocator* self, void* block) {
+    if (!block) return;
+    of(self).sizes.erase(block);
+    std::free(block);
+  }
+  static void TIDY_CALL panic(TidyAllocator*, ctmbstr) { std::abort(); }
+
+  size_t sizeOf(const void* block) const {
+    const auto it = block ? sizes.find(block) : sizes.end();
+    return it == sizes.end() ? 0 : it->second;
+  }
+};
+
+Bool TIDY_CALL muteReport(TidyMessage) { return no; }
+
+}  // namespace
+
+TidyRecordSizes tidyRecordSizes() {
+  static const TidyRecordSizes sizes = [] {
+    static const TidyAllocatorVtbl table = {SizeRecorder::allocate, SizeRecorder::reallocate, SizeRecorder::release,
+                                            SizeRecorder::panic};
+    SizeRecorder recorder;
+    recorder.base.vtbl = &table;
+    TidyRecordSizes out;
+    TidyDoc doc = tidyCreateWithAllocator(&recorder.base);
+    TidyBuffer errors;
+    tidyBufInitWithAllocator(&errors, &recorder.base);
+    tidySetErrorBuffer(doc, &errors);
+    tidySetMessageCallback(doc, muteReport);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    if (tidyParseString(doc, "<p id=x>x</p>") >= 0) {
+      if (const TidyNode body = tidyGetBody(doc)) {
+        out.node = recorder.sizeOf(body);
+        if (const TidyNode p = tidyGetChild(body)) out.attribute = recorder.sizeOf(tidyAttrFirst(p));
+      }
+    }
+    tidyBufFree(&errors);
+    tidyRelease(doc);
+    return out;
+  }();
+  return sizes;
 }
 
 void TidyBudgetAllocator::dropCachedRegions() { giveRegions(takeCachedRegions(), false); }

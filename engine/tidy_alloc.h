@@ -17,9 +17,11 @@
 
 #include <tidy/tidy.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace qelengine {
 
@@ -46,6 +48,13 @@ struct TidyBudgetAllocator {
   size_t budget = 0;
   size_t used = 0;
   std::jmp_buf* escape = nullptr;
+  // The blocks of up to two sizes (a parser's node and attribute records) are counted: past
+  // `countLimit` of them the run leaves through the escape, as when the budget runs out, with
+  // `countExceeded` set. A size of 0 counts nothing.
+  size_t countedSizes[2] = {0, 0};
+  size_t countLimit = SIZE_MAX;
+  size_t counted = 0;
+  bool countExceeded = false;
 
   explicit TidyBudgetAllocator(size_t limit);
   TidyBudgetAllocator(const TidyBudgetAllocator&) = delete;
@@ -99,5 +108,31 @@ struct TidyBudgetAllocator {
   Frame* spent_[kSpentBatch] = {};
   size_t spentCount_ = 0;
 };
+
+// How many nodes and attributes a parser may make of a text: a parser re-creates the formatting
+// elements left open (the HTML standard's parser at each paragraph's text, libtidy at each block),
+// so that a page of a few thousand tags can make millions of them. Real pages make about one and a
+// half for each tag or attribute value written ('<' and '=' of the text); past kMadePerWritten of them
+// (and kMadeFloor more) a page is refused instead of parsed.
+inline constexpr size_t kMadePerWritten = 8;
+inline constexpr size_t kMadeFloor = 65536;
+size_t parserMadeLimit(std::string_view utf8);
+// What a parser may hold of a text of `bytes` bytes: the count above bounds the records, not what they
+// hold (each re-created element copies its attributes' values), so the memory is bounded too, by
+// kHeldPerByte times the text (real pages take up to twenty) and kHeldFloor more, within `budget`.
+inline constexpr size_t kHeldPerByte = 64;
+inline constexpr size_t kHeldFloor = 64u * 1024 * 1024;
+inline size_t parserMemoryLimit(size_t bytes, size_t budget) {
+  return bytes >= (budget - std::min(budget, kHeldFloor)) / kHeldPerByte ? budget : kHeldFloor + kHeldPerByte * bytes;
+}
+
+// The sizes of libtidy's node and attribute records, which its installed header does not declare:
+// read once from a small parse, by the blocks that hold its body element and that element's first
+// child's attribute. Zero for a size that could not be read (nothing of that size is then counted).
+struct TidyRecordSizes {
+  size_t node = 0;
+  size_t attribute = 0;
+};
+TidyRecordSizes tidyRecordSizes();
 
 }  // namespace qelengine

@@ -159,10 +159,27 @@ TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile, siz
   run.options = &options;
   run.known = known.data();
   run.output = &output;
-  TidyBudgetAllocator allocator(memoryBudget);
+  const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+  TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
+  const TidyRecordSizes records = tidyRecordSizes();
+  allocator.countedSizes[0] = records.node;
+  allocator.countedSizes[1] = records.attribute;
+  allocator.countLimit = parserMadeLimit(bytes);
   if (!runTidyOutput(allocator, &run)) {
-    out.why = QStringLiteral("There was not enough memory for HTML Tidy (it may use up to %1 MB); it gives no output.")
-                  .arg(memoryBudget / (1024 * 1024));
+    if (allocator.countExceeded)
+      out.why = QStringLiteral("HTML Tidy builds more than %1 elements and attributes of this document (over %2 times the "
+                               "tags and attributes it has: elements left open are built again in every paragraph); it "
+                               "gives no output.")
+                    .arg(allocator.countLimit)
+                    .arg(kMadePerWritten);
+    else if (allocator.budget < memoryBudget)
+      out.why = QStringLiteral("HTML Tidy builds more than %1 MB of this document (over %2 times its size: elements left "
+                               "open are built again in every paragraph); it gives no output.")
+                    .arg(allocator.budget / (1024 * 1024))
+                    .arg(kHeldPerByte);
+    else
+      out.why = QStringLiteral("There was not enough memory for HTML Tidy (it may use up to %1 MB); it gives no output.")
+                    .arg(memoryBudget / (1024 * 1024));
     return out;
   }
   for (size_t k = 0; k < options.size(); ++k)

@@ -406,5 +406,135 @@ TEST(EngineParserAllocator, ATreeBuiltWhileTheParsersOutputIsGivenBackIsTheSameT
   EXPECT_EQ(describe(givenBack), describe(kept));
 }
 
+// A page whose formatting elements are left open in its first paragraph: the parsers build them again
+// for every later paragraph (990 x 7000 elements of a 66 KB page). `closed` closes them (the valid
+// twin). The paragraphs follow each other on the second line: white space between them would have the
+// HTML standard's parser build the open elements once, around the rest.
+std::vector<std::u16string> rebuiltFormatting(const std::u16string& doctype, const std::u16string& element, bool closed) {
+  std::u16string body = u"<p>";
+  for (int k = 0; k < 990; ++k) body += u"<" + element + u" id=i" + QString::number(k).toStdU16String() + u">";
+  if (closed)
+    for (int k = 0; k < 990; ++k) body += u"</" + element + u">";
+  body += u"</p>";
+  for (int k = 0; k < 7000; ++k) body += u"<p>x</p>";
+  return {doctype + u"<html><head><title>t</title></head><body>", body, u"</body></html>"};
+}
+
+TEST(EngineHtmlBounds, APageTheParserBuildsTooManyElementsOfIsRefusedPartwayInOneError) {
+  const std::u16string html5 = u"<!DOCTYPE html>";
+  const std::u16string xhtml = u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                               u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">";
+  const std::u16string html4 = u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">";
+  struct Case {
+    const char* what;
+    std::u16string doctype;
+    std::u16string element;
+    bool closed;
+    bool accessibility;  // libtidy runs on a page of today's HTML too
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the HTML standard's parser rebuilds b", html5, u"b", false, false, true},
+      {"and font", html5, u"font", false, false, true},
+      {"the same when libtidy runs beside it", html5, u"b", false, true, true},
+      {"libtidy rebuilds font of XHTML 1.0", xhtml, u"font", false, false, true},
+      {"and of HTML 4.01", html4, u"font", false, false, true},
+      {"libtidy leaves b open once", html4, u"b", false, false, false},
+      {"closed: nothing is rebuilt", html5, u"b", true, false, false},
+      {"closed font of XHTML 1.0", xhtml, u"font", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SourceText source(rebuiltFormatting(c.doctype, c.element, c.closed));
+    const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
+    ASSERT_FALSE(tidyLimitExceeded(scan));
+    HtmlCheckSettings settings;
+    settings.accessibility = c.accessibility;
+    const HtmlCheckOutcome out = checkHtml(source, scan, settings, kMaxElements, kMaxHtmlCheckBytes);
+    EXPECT_FALSE(out.outOfMemory);
+    size_t refusals = 0;
+    for (const Message& m : out.messages) refusals += m.id == kIdTooManyElements;
+    if (!c.refused) {
+      EXPECT_EQ(refusals, 0u);
+      continue;
+    }
+    ASSERT_EQ(out.messages.size(), 1u);
+    const Message& m = out.messages[0];
+    EXPECT_EQ(m.id, kIdTooManyElements);
+    EXPECT_EQ(m.type, 1);
+    EXPECT_TRUE(m.text.contains(QStringLiteral("elements and attributes"))) << m.text.toStdString();
+    // Where the parser was when it stopped: a paragraph's tag partway through the page, well before
+    // the paragraphs end.
+    EXPECT_EQ(m.line, 2);
+    EXPECT_GT(m.character, static_cast<int32_t>(source.line(2).find(u"</p>")));
+    EXPECT_LT(m.character, static_cast<int32_t>(source.line(2).size()) - 8 * 1000);
+    const size_t at = source.offsetOf(m.line, m.character);
+    const std::u16string_view here = std::u16string_view(source.text()).substr(at, 3);
+    EXPECT_TRUE(here == u"<p>" || here == u"x</") << m.line << ":" << m.character;  // libtidy reports at the text
+  }
+}
+
+TEST(EngineHtmlBounds, ATreeWhoseRebuiltElementsCopyLongValuesIsBoundByTheTextsSize) {
+  // Few elements are rebuilt, but each copies a value of 30,000 characters: the memory the parser holds
+  // is bounded by the text's size, not only by the records it makes.
+  std::vector<std::u16string> lines = {u"<!DOCTYPE html><title>t</title>",
+                                       u"<p><b title=\"" + std::u16string(30000, u'a') + u"\"></p>"};
+  for (int k = 0; k < 3000; ++k) lines.back() += u"<p>x</p>";
+  const SourceText source(lines);
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  EXPECT_TRUE(tree.madeTooMany);
+  EXPECT_FALSE(tree.outOfMemory);
+  EXPECT_EQ(tree.heldLimit, parserMemoryLimit(source.text().size(), kMaxHtmlCheckBytes));
+  EXPECT_LT(tree.heldLimit, size_t{100} * 1024 * 1024);
+  const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
+  const HtmlCheckOutcome out = checkHtml(source, scan, HtmlCheckSettings{}, kMaxElements, kMaxHtmlCheckBytes);
+  ASSERT_EQ(out.messages.size(), 1u);
+  EXPECT_EQ(out.messages[0].id, kIdTooManyElements);
+  EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral(" MB of this document"))) << out.messages[0].text.toStdString();
+  // Without the rebuilding (each paragraph closes its b) the same text is checked.
+  lines[1].replace(lines[1].find(u"></p>"), 5, u"></b></p>");
+  const SourceText closed(lines);
+  EXPECT_FALSE(parseHtmlTree(closed, kMaxHtmlCheckBytes).madeTooMany);
+}
+
+TEST(EngineHtmlBounds, HtmlTidyToolRefusesAPageItWouldBuildTooManyElementsOf) {
+  const std::u16string html4 = u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">";
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    std::u16string text;
+    for (const std::u16string& line : rebuiltFormatting(html4, u"font", closed)) text += line + u"\n";
+    const TidyOutcome out = tidyText(text, nullptr);
+    EXPECT_EQ(out.ok, closed) << out.why.toStdString();
+    if (!closed) {
+      EXPECT_TRUE(out.why.contains(QStringLiteral("elements and attributes"))) << out.why.toStdString();
+    }
+  }
+}
+
+TEST(EngineParserAllocator, BlocksOfTheCountedSizesLeaveThroughTheEscapePastTheirLimit) {
+  TidyBudgetAllocator allocator(kMaxHtmlCheckBytes);
+  allocator.countedSizes[0] = 48;
+  allocator.countedSizes[1] = 104;
+  allocator.countLimit = 5;
+  std::jmp_buf escape;
+  allocator.escape = &escape;
+  volatile int made = 0;
+  if (setjmp(escape) == 0) {
+    for (;;) {
+      allocator.allocate(40);  // not counted
+      allocator.allocate(made % 2 ? 48 : 104);
+      made = made + 1;
+    }
+  }
+  allocator.releaseAll();
+  EXPECT_EQ(made, 5);
+  EXPECT_TRUE(allocator.countExceeded);
+  // The sizes of libtidy's records, read from a parse, are what it allocates for a node and an attribute.
+  const TidyRecordSizes records = tidyRecordSizes();
+  EXPECT_GE(records.node, 64u);
+  EXPECT_GE(records.attribute, 32u);
+  EXPECT_NE(records.node, records.attribute);
+}
+
 }  // namespace
 }  // namespace qelengine

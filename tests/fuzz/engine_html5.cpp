@@ -3,7 +3,10 @@
 // text, the tree's links stay inside the node list, and the parser's memory budget ends a run cleanly.
 // A text the job refuses before any tree is built (elements nested past the limit, too many
 // attributes on one, too many elements) is held to the refusal alone, as the job holds it; the note
-// that further messages were left out stands on no line.
+// that further messages were left out stands on no line. The parser runs within the job's own memory
+// budget, and so within what the job lets it build of the text: a text it builds too much of (elements
+// left open, built again in every paragraph) gives no tree, and the HTML checks refuse it in one
+// message on a line.
 //
 // The input is UTF-16 lines as the job-intake target reads them (a byte from 0xF0 up takes the next
 // byte with it, 0x0A ends a line); a "<!DOCTYPE html>" line is put first unless the input starts with
@@ -32,8 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
   if (tidyLimitExceeded(scan)) return 0;
 
-  const HtmlTree tree = parseHtmlTree(source, 64ull * 1024 * 1024);
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
   check(!tree.outOfMemory);
+  if (tree.madeTooMany) {
+    check(tree.nodes.empty() && (tree.madeTooManyAt == kNoOffset || tree.madeTooManyAt <= units));
+    const HtmlCheckOutcome refused = checkHtml(source, scan, {}, kMaxElements, kMaxHtmlCheckBytes);
+    check(!refused.outOfMemory && refused.messages.size() == 1);
+    const Message& m = refused.messages.front();
+    check(m.id == kIdTooManyElements && m.line >= 1 && m.line <= source.lineCount() && m.character >= 1);
+    return 0;
+  }
   for (const HtmlTreeNode& n : tree.nodes) {
     check(n.parent < static_cast<int32_t>(tree.nodes.size()) && n.firstChild < static_cast<int32_t>(tree.nodes.size()) &&
           n.nextSibling < static_cast<int32_t>(tree.nodes.size()));
@@ -49,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const HtmlParseError& e : tree.errors) check(e.offset <= units);
 
   std::vector<Message> messages;
-  check(checkHtml5(source, scan, 64ull * 1024 * 1024, messages));
+  check(checkHtml5(source, scan, kMaxHtmlCheckBytes, messages));
   for (const Message& m : messages) {
     const bool onALine = m.line >= 1 && m.line <= source.lineCount() && m.character >= 1;
     check((onALine || (m.id == kIdTooManyMessages && m.line == 0)) && !m.text.isEmpty());
