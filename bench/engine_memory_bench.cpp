@@ -5,7 +5,11 @@
 // resident peak over its resident memory just before the run.
 //
 // The pages: a flat valid page of about 20 MB (paragraphs side by side in one body), a valid page of
-// 10^6 elements with an id each (about 22 MB), and 500,000 empty "i" elements (about 3.5 MB).
+// 10^6 elements with an id each (about 22 MB), and 500,000 empty "i" elements (about 3.5 MB). Then a
+// small page that the parsers would blow up: 990 formatting elements left open in a first paragraph
+// and 7,000 paragraphs after it (66 KB), which the HTML standard's parser (the b elements of today's
+// HTML) or libtidy (the font elements of XHTML 1.0) would build again in each paragraph; for these
+// the processor time of each part is reported too.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,27 +36,38 @@ std::filesystem::path writePage(const std::string& name, const std::function<voi
   return path;
 }
 
-// The rise of the resident peak (MB) of `run` in a child process; negative when the child failed.
-double childPeakMb(const std::function<bool()>& run) {
+// The rise of the resident peak (MB) of `run` in a child process, the processor time it took (s), and
+// whether it succeeded.
+struct ChildRun {
+  double peakMb = -1;
+  double cpuSeconds = 0;
+  bool ok = false;
+};
+ChildRun childRun(const std::function<bool()>& run) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     const double base = memoryMb("VmRSS:");
     resetPeakMemory();
-    const bool ok = run();
-    const double peak = ok ? memoryMb("VmHWM:") - base : -1;
-    (void)!write(fds[1], &peak, sizeof peak);
+    bool ok = false;
+    const double cpu = cpuSeconds([&] { ok = run(); });
+    const ChildRun out{memoryMb("VmHWM:") - base, cpu, ok};
+    (void)!write(fds[1], &out, sizeof out);
     _exit(0);
   }
   close(fds[1]);
-  double peak = -1;
-  if (read(fds[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
+  ChildRun out;
+  if (read(fds[0], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) out = {};
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return peak;
+  return out;
+}
+double childPeakMb(const std::function<bool()>& run) {
+  const ChildRun out = childRun(run);
+  return out.ok ? out.peakMb : -1;
 }
 
 void measure(benchmark::State& state, const std::filesystem::path& page) {
@@ -97,5 +112,52 @@ void BM_Memory_HalfMillionEmptyElements(benchmark::State& state) {
   }));
 }
 BENCHMARK(BM_Memory_HalfMillionEmptyElements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The page with formatting elements left open, under a doctype, in the engine and in libtidy alone:
+// time and peak memory of each.
+void measureRebuilt(benchmark::State& state, const char* name, const char* doctype, const char* element) {
+  BenchEngine* e = benchEngine();
+  if (!e) {
+    state.SkipWithError("the engine library cannot be loaded");
+    return;
+  }
+  const auto page = std::filesystem::temp_directory_path() / ("orvane-memory-bench-" + std::to_string(getpid()) + "-" + name);
+  {
+    std::ofstream out(page, std::ios::binary);
+    out << doctype << "\n<html><head><title>t</title></head><body><p>";
+    for (int k = 0; k < 990; ++k) out << "<" << element << " id=" << k << ">";
+    out << "</p>";
+    for (int k = 0; k < 7000; ++k) out << "<p>x</p>";
+    out << "</body></html>\n";
+  }
+  ChildRun engine, tidy;
+  for (auto _ : state) {
+    engine = childRun([&] { return e->validate(page); });
+    tidy = childRun([&] { return tidyAlone(page); });
+  }
+  const double kb = static_cast<double>(std::filesystem::file_size(page)) / 1024.0;
+  std::filesystem::remove(page);
+  state.counters["page_KB"] = kb;
+  state.counters["engine_cpu_s"] = engine.cpuSeconds;  // goal: a few seconds
+  state.counters["engine_peak_MB"] = engine.peakMb;    // goal: a few hundred MB
+  state.counters["bare_libtidy_cpu_s"] = tidy.cpuSeconds;
+  state.counters["bare_libtidy_peak_MB"] = tidy.peakMb;
+  state.counters["engine_failed"] = !engine.ok;  // a refusal in a message is a result; a failed run is not
+  std::printf("%s: page %.0f KB; engine %.2f s, peak %.0f MB%s; bare libtidy %.2f s, peak %.0f MB\n", name, kb,
+              engine.cpuSeconds, engine.peakMb, engine.ok ? "" : " (the run failed)", tidy.cpuSeconds, tidy.peakMb);
+}
+
+void BM_Memory_FormattingBuiltAgainPerParagraph(benchmark::State& state) {
+  measureRebuilt(state, "rebuilt-b.html", "<!DOCTYPE html>", "b");
+}
+BENCHMARK(BM_Memory_FormattingBuiltAgainPerParagraph)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Memory_FontBuiltAgainPerParagraphXhtml(benchmark::State& state) {
+  measureRebuilt(state, "rebuilt-font.html",
+                 "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                 "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+                 "font");
+}
+BENCHMARK(BM_Memory_FontBuiltAgainPerParagraphXhtml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
