@@ -1,6 +1,8 @@
 // The engine library as the engine benchmarks use it: loaded by absolute path (QEL_BENCH_LIBRARY)
-// and bound by name, as the editor does, with one editor configuration handle, validating files in
-// file mode.
+// and bound by name, as the editor does, with one editor configuration handle set up as the editor
+// sets up its own (its owner's name, the options read from the options store, the configuration
+// loaded), validating files in file mode with the keys and flags the editor's validation sends (the
+// default mode, the editor's validation flags, the file mode bits).
 #pragma once
 
 #include <dlfcn.h>
@@ -23,6 +25,8 @@ struct BenchEngine {
   qel::RunJobFn RunJob = nullptr;
   qel::FreeHandleFn FreeHandle = nullptr;
   qel::HTMLConfigurationFn HTMLConfiguration = nullptr;
+  qel::ReadFromRegistryFn ReadFromRegistry = nullptr;
+  qel::SetFlag2Fn SetFlag2 = nullptr;
   int32_t cfg = -1;
 
   template <class Fn>
@@ -41,16 +45,22 @@ struct BenchEngine {
     RunJob = bind<qel::RunJobFn>("QELRunJob");
     FreeHandle = bind<qel::FreeHandleFn>("QELFreeHandle");
     HTMLConfiguration = bind<qel::HTMLConfigurationFn>("QELHTMLConfiguration");
-    if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration)
+    ReadFromRegistry = bind<qel::ReadFromRegistryFn>("QELReadFromRegistry");
+    SetFlag2 = bind<qel::SetFlag2Fn>("QELSetFlag2");
+    if (!SetInteger3 || !GetNewHandle || !SetInteger || !SetStringW || !SetFlag || !RunJob || !FreeHandle || !HTMLConfiguration ||
+        !ReadFromRegistry || !SetFlag2)
       return false;
     announce();
     return cfg >= 1;
   }
 
-  // Announces the editor and makes the configuration handle.
+  // Announces the editor and makes the configuration handle, as the editor makes its own.
   void announce() {
     SetInteger3(qel::kEngIdentification, qel::kEditorIdentification);
+    SetFlag2(qel::kFlagsEngine, qel::kEngineInteractiveHost, 1);
     cfg = GetNewHandle(qel::kKindEditorConfiguration);
+    SetStringW(cfg, qel::kStrOwnerName, u"QELEditor");
+    ReadFromRegistry(cfg, 0);
     HTMLConfiguration(0, cfg, qel::kOpLoad);
   }
 
@@ -61,12 +71,15 @@ struct BenchEngine {
     announce();
   }
 
-  // File mode, the way the editor revalidates a file.
+  // File mode, the way the editor revalidates a file: the kind, the default mode ("Full"), the
+  // editor's validation flags, then the file's name and the file mode bits.
   bool validate(const std::filesystem::path& file) const {
     const std::string path = file.string();
     const std::u16string name(path.begin(), path.end());
     const int32_t job = GetNewHandle(qel::kKindJob);
     SetInteger(job, qel::kJobKind, 6);
+    SetInteger(job, qel::kJobMode, 0);
+    for (uint32_t bit : {0x4000u, 0x8000u}) SetFlag(job, qel::kFlagsJob, bit, 1);
     SetStringW(job, qel::kJobName, name.c_str());
     for (uint32_t bit : {0x10u, 0x800u, 0x2u}) SetFlag(job, qel::kFlagsJob, bit, 1);
     const int32_t res = RunJob(0, cfg, job, 0);

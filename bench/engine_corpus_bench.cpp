@@ -3,7 +3,11 @@
 // core, beside a bare libtidy loop over the same files (parse, repair and diagnostics with the
 // messages discarded, one thread), in one run. Prints the time of each, their ratios and the peak
 // memory of each part. The one-thread parts take turns file by file and are compared by processor
-// time; the threads by the time on the clock (on a busy machine that ratio stays low).
+// time; the threads by the time on the clock (on a busy machine that ratio stays low). The engine is
+// set up and asked as the editor sets it up and asks it (engine_bench_support.h). A driver outside
+// runs the engine over every file and then libtidy over every file: the same two loops, one after the
+// other and each timed whole by the processor time of the process, are reported beside the turns
+// (taken in turns, the two parts see the same machine; in loops, each part sees its own moment).
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
 // postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
@@ -43,6 +47,7 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   double parallelCpu = 0;
   double single = 0, parallel = 0, bare = 0, bareWall = 0, memSingle = 0, memParallel = 0;
+  double engineLoop = 0, bareLoop = 0;
   int64_t failures = 0;
   for (auto _ : state) {
     // One thread: each file through the engine and then through libtidy alone, so that both see the
@@ -55,6 +60,15 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
       bareWall += seconds([&] { bare += cpuSeconds([&] { failures += !tidyAlone(f); }); });
     }
     memSingle = std::max(memSingle, memoryMb("VmHWM:") - base);
+
+    // The two loops one after the other, each from a fresh engine's start as a driver's run would be.
+    e->reset();
+    double before = processCpuSeconds();
+    for (const auto& f : files) failures += !e->validate(f);
+    engineLoop += processCpuSeconds() - before;
+    before = processCpuSeconds();
+    for (const auto& f : files) failures += !tidyAlone(f);
+    bareLoop += processCpuSeconds() - before;
 
     e->reset();
     base = memoryMb("VmRSS:");
@@ -84,13 +98,18 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["bare_libtidy_cpu_s"] = bare / n;
   state.counters["bare_libtidy_wall_s"] = bareWall / n;
   state.counters["engine_1thread_to_bare"] = single / bare;           // goal: at most 1.3
+  state.counters["engine_loop_cpu_s"] = engineLoop / n;
+  state.counters["bare_libtidy_loop_cpu_s"] = bareLoop / n;
+  state.counters["engine_loop_to_bare_loop"] = engineLoop / bareLoop;
   state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
   state.counters["failures"] = static_cast<double>(failures);
-  std::printf("engine one thread / bare libtidy: %.2f; bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
+  std::printf("engine one thread / bare libtidy: %.2f (%.2f s / %.2f s in turns; %.2f in loops, %.2f s / %.2f s); "
+              "bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
               "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n",
-              single / bare, threads, bareWall / parallel, parallelCpu / parallel, memSingle, memParallel);
+              single / bare, single / n, bare / n, engineLoop / bareLoop, engineLoop / n, bareLoop / n, threads,
+              bareWall / parallel, parallelCpu / parallel, memSingle, memParallel);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -263,12 +263,14 @@ class Utf8Text {
 };
 
 // One run of libgumbo: its allocator, and where it was reading. The nodes it makes are counted by
-// the allocator (their records' size); each node's record is read once it is filled (at the next
-// node's allocation, or when it is released), and the furthest start of a tag or text of the input
-// seen so far is kept, so that a run stopped at the count knows where it stopped.
+// the allocator (their records' size). Once half the count is spent (a real page never gets there),
+// each node's record is read once it is filled (at the next node's allocation, or when it is
+// released), and the furthest start of a tag or text of the input seen since is kept, so that a run
+// stopped at the count knows where it stopped.
 struct GumboRun {
   TidyBudgetAllocator& allocator;
   std::string_view input;
+  size_t watchFrom = allocator.countLimit / 2;
   const void* newestNode = nullptr;  // the newest node's record, still held
   size_t furthest = kNoOffset;
 
@@ -277,32 +279,35 @@ struct GumboRun {
   // node's size may be another record: one whose text does not point into the input at its own
   // start position is not taken.
   size_t readAt(const void* block) const {
-    // The kind first, as a number: another record's bytes may be no kind at all.
+    const char* const record = static_cast<const char*>(block);
+    // The kind first, as a number: another record's bytes may be no kind at all. Then only the two
+    // fields needed, so that each node costs a few loads.
     std::underlying_type_t<GumboNodeType> kind;
-    std::memcpy(&kind, static_cast<const char*>(block) + offsetof(GumboNode, type), sizeof kind);
-    if (static_cast<long long>(kind) < GUMBO_NODE_DOCUMENT || static_cast<long long>(kind) > GUMBO_NODE_TEMPLATE) return kNoOffset;
-    GumboNode node;
-    std::memcpy(&node, block, sizeof node);
-    const GumboStringPiece* written = nullptr;
-    const GumboSourcePosition* at = nullptr;
-    switch (node.type) {
+    std::memcpy(&kind, record + offsetof(GumboNode, type), sizeof kind);
+    size_t writtenAt = 0;
+    size_t startAt = 0;
+    switch (static_cast<long long>(kind)) {
       case GUMBO_NODE_ELEMENT:
       case GUMBO_NODE_TEMPLATE:
-        written = &node.v.element.original_tag;
-        at = &node.v.element.start_pos;
+        writtenAt = offsetof(GumboNode, v) + offsetof(GumboElement, original_tag) + offsetof(GumboStringPiece, data);
+        startAt = offsetof(GumboNode, v) + offsetof(GumboElement, start_pos) + offsetof(GumboSourcePosition, offset);
         break;
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_CDATA:
       case GUMBO_NODE_COMMENT:
       case GUMBO_NODE_WHITESPACE:
-        written = &node.v.text.original_text;
-        at = &node.v.text.start_pos;
+        writtenAt = offsetof(GumboNode, v) + offsetof(GumboText, original_text) + offsetof(GumboStringPiece, data);
+        startAt = offsetof(GumboNode, v) + offsetof(GumboText, start_pos) + offsetof(GumboSourcePosition, offset);
         break;
       default:
         return kNoOffset;
     }
-    if (at->offset >= input.size() || written->data != input.data() + at->offset) return kNoOffset;
-    return at->offset;
+    const char* written = nullptr;
+    unsigned start = 0;
+    std::memcpy(&written, record + writtenAt, sizeof written);
+    std::memcpy(&start, record + startAt, sizeof start);
+    if (start >= input.size() || written != input.data() + start) return kNoOffset;
+    return start;
   }
   void readNewest() {
     if (!newestNode) return;
@@ -313,10 +318,10 @@ struct GumboRun {
 
 void* gumboAllocate(void* userdata, size_t size) {
   auto& run = *static_cast<GumboRun*>(userdata);
-  const bool node = size == sizeof(GumboNode);
-  if (node) run.readNewest();
+  const bool watched = size == sizeof(GumboNode) && run.allocator.counted >= run.watchFrom;
+  if (watched) run.readNewest();
   void* block = run.allocator.allocate(size);
-  if (node) run.newestNode = block;
+  if (watched) run.newestNode = block;
   return block;
 }
 void gumboRelease(void* userdata, void* block) {

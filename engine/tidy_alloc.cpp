@@ -13,6 +13,9 @@
 #include <unordered_map>
 
 #include <tidy/tidybuffio.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -319,7 +322,18 @@ void TidyBudgetAllocator::releaseAll() {
 
 size_t parserMadeLimit(std::string_view utf8) {
   size_t written = 0;
-  for (const char c : utf8) written += c == '<' || c == '=';
+  size_t k = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a page is read once more here, before its parse.
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i equals = _mm_set1_epi8('=');
+  for (; k + 16 <= utf8.size(); k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8.data() + k));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, equals));
+    written += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(hit))));
+  }
+#endif
+  for (; k < utf8.size(); ++k) written += utf8[k] == '<' || utf8[k] == '=';
   return kMadePerWritten * written + kMadeFloor;
 }
 
