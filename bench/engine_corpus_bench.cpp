@@ -7,12 +7,18 @@
 // set up and asked as the editor sets it up and asks it (engine_bench_support.h). A driver outside
 // runs the engine over every file and then libtidy over every file: the same two loops, one after the
 // other and each timed whole by the processor time of the process, are reported beside the turns
-// (taken in turns, the two parts see the same machine; in loops, each part sees its own moment).
+// (taken in turns, the two parts see the same machine; in loops, each part sees its own moment). A
+// driver's process also loads the engine, with its libraries (Qt's and libcurl's among them, some
+// eighty, which the editor holds already) and sets up its configuration: that cost, which the editor
+// never pays per validation, is timed in a child process and reported apart.
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
 // postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
 // (tools/bench.sh installs the package).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
@@ -36,6 +42,33 @@ namespace {
 
 using orvane::bench::BenchEngine;
 using namespace orvane::bench;
+
+// This program started again with ORVANE_BENCH_ENGINE_LOAD_ONLY set loads the engine library, sets up
+// the configuration handle as the editor does, and ends, before anything else runs.
+[[maybe_unused]] const bool kLoadOnly = [] {
+  if (std::getenv("ORVANE_BENCH_ENGINE_LOAD_ONLY")) {
+    BenchEngine loaded;
+    _exit(loaded.load() ? 0 : 1);
+  }
+  return false;
+}();
+
+// The processor time (user and system) of that process; negative when it failed.
+double engineLoadCpuSeconds() {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ORVANE_BENCH_ENGINE_LOAD_ONLY", "1", 1);
+    char self[] = "/proc/self/exe";
+    char* const args[] = {self, nullptr};
+    execv(self, args);
+    _exit(2);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   const auto files = corpus();
@@ -88,6 +121,7 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
     parallelCpu += processCpuSeconds() - cpuBefore;
     memParallel = std::max(memParallel, memoryMb("VmHWM:") - base);
   }
+  const double load = engineLoadCpuSeconds();
   const double n = static_cast<double>(state.iterations());
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["threads"] = threads;
@@ -101,14 +135,16 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["engine_loop_cpu_s"] = engineLoop / n;
   state.counters["bare_libtidy_loop_cpu_s"] = bareLoop / n;
   state.counters["engine_loop_to_bare_loop"] = engineLoop / bareLoop;
+  state.counters["engine_load_cpu_s"] = load;  // a driver's process pays it once; the editor does not
   state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
   state.counters["failures"] = static_cast<double>(failures);
-  std::printf("engine one thread / bare libtidy: %.2f (%.2f s / %.2f s in turns; %.2f in loops, %.2f s / %.2f s); "
+  std::printf("engine one thread / bare libtidy: %.2f (%.2f s / %.2f s in turns; %.2f in loops, %.2f s / %.2f s; "
+              "loading the engine in a process of its own: %.2f s); "
               "bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
               "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n",
-              single / bare, single / n, bare / n, engineLoop / bareLoop, engineLoop / n, bareLoop / n, threads,
+              single / bare, single / n, bare / n, engineLoop / bareLoop, engineLoop / n, bareLoop / n, load, threads,
               bareWall / parallel, parallelCpu / parallel, memSingle, memParallel);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
