@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
   if (tidyLimitExceeded(scan)) return 0;
 
-  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
   check(!tree.outOfMemory);
   if (tree.madeTooMany) {
     check(tree.nodes.empty() && (tree.madeTooManyAt == kNoOffset || tree.madeTooManyAt <= units));
-    const HtmlCheckOutcome refused = checkHtml(source, scan, {}, kMaxElements, kMaxHtmlCheckBytes);
+    // The tree the job would hand over (the parse is not run twice for a text that stops it).
+    const HtmlCheckOutcome refused = checkHtml(source, scan, {}, kMaxElements, kMaxHtmlCheckBytes, &tree);
     check(!refused.outOfMemory && refused.messages.size() == 1);
     const Message& m = refused.messages.front();
     check(m.id == kIdTooManyElements && m.line >= 1 && m.line <= source.lineCount() && m.character >= 1);
