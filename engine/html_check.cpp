@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -408,12 +409,12 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   }
   const bool html5 = isHtml5Document(source.text());
   if (html5) {
-    HtmlTree parsed;
+    std::optional<HtmlTree> parsed;
     if (!built) {
       // Elements come of start tags and texts lie between tags: a few more nodes than tags at most, on
       // any page but one the parser rebuilds much of; reserved room never written is never made resident.
       parsed = parseHtmlTree(source, memoryBudget, {2 * scan.tags.size() + 16, scan.attributes.size()});
-      built = &parsed;
+      built = &*parsed;
     }
     if (built->madeTooMany) {
       out.messages.push_back(madeTooManyMessage(source, scan, built->madeTooManyAt, built->madeLimit, built->heldLimit));
