@@ -94,6 +94,70 @@ std::optional<std::u16string> integerFault(View v, IntegerKind kind, uint64_t* n
   return std::nullopt;
 }
 
+// ---- floating-point numbers ----------------------------------------------------------------------
+
+enum class FloatKind { Any, NonNegative, Positive };
+
+// Checks a floating-point number as the HTML standard writes it ("-1.5e3", ".5"); `number` receives
+// its value when it is good.
+std::optional<std::u16string> floatFault(View v, FloatKind kind, double* number = nullptr) {
+  if (v.empty())
+    return kind == FloatKind::Positive ? u"The empty string is not a valid positive floating point number."
+                                       : u"The empty string is not a valid floating point number.";
+  size_t p = 0;
+  if (v[0] == u'-') {
+    if (kind == FloatKind::Positive) return u"A positive floating point number cannot start with the minus sign.";
+    if (v.size() == 1) return u"The minus sign alone is not a valid floating point number.";
+    p = 1;
+    if (!isDigit(v[p])) return u"Expected a digit but saw " + quotedCharacter(v, p) + u" instead.";
+    if (kind == FloatKind::NonNegative) {
+      // Only a negative zero is not negative.
+      for (size_t q = p; q < v.size() && v[q] != u'e' && v[q] != u'E'; ++q) {
+        if (v[q] == u'.') continue;
+        if (!isDigit(v[q])) break;
+        if (v[q] != u'0') {
+          const bool fraction = v.substr(p, q - p).find(u'.') != View::npos;
+          return (fraction ? u"Expected a zero after the decimal point but saw " : u"Expected a zero but saw ") + quotedCharacter(v, q) +
+                 u" instead.";
+        }
+      }
+    }
+  } else if (!isDigit(v[0]) && v[0] != u'.') {
+    return (kind == FloatKind::Positive ? u"Expected a digit but saw " : u"Expected a minus sign or a digit but saw ") +
+           quotedCharacter(v, 0) + u" instead.";
+  }
+  while (p < v.size() && isDigit(v[p])) ++p;
+  bool fraction = false;
+  if (p < v.size() && v[p] == u'.') {
+    fraction = true;
+    ++p;
+    if (p == v.size()) return u"A floating point number must not end with the decimal point.";
+    if (!isDigit(v[p])) return u"Expected a digit after the decimal point but saw " + quotedCharacter(v, p) + u" instead.";
+    while (p < v.size() && isDigit(v[p])) ++p;
+  }
+  if (p < v.size() && (v[p] == u'e' || v[p] == u'E')) {
+    const char16_t e = v[p++];
+    if (p == v.size()) return u"A floating point number must not end with the exponent \"" + std::u16string(1, e) + u"\".";
+    if (v[p] == u'-' || v[p] == u'+') {
+      ++p;
+      if (p == v.size()) return u"A floating point number must not end with only a sign in the exponent.";
+    }
+    if (!isDigit(v[p])) return u"Expected a digit but saw " + quotedCharacter(v, p) + u" instead.";
+    while (p < v.size() && isDigit(v[p])) ++p;
+  }
+  if (p < v.size())
+    return (fraction ? u"Expected \"e\", \"E\" or a digit but saw " : u"Expected a decimal point, \"e\", \"E\" or a digit but saw ") +
+           quotedCharacter(v, p) + u" instead.";
+  double value = 0;
+  const size_t end = std::min(v.find(u'e'), v.find(u'E'));
+  View mantissa = v.substr(v[0] == u'-' ? 1 : 0, end == View::npos ? View::npos : end - (v[0] == u'-' ? 1 : 0));
+  for (const char16_t c : mantissa)
+    if (isDigit(c) && c != u'0') value = 1;  // only whether it is zero matters here
+  if (kind == FloatKind::Positive && value == 0) return u"Zero is not a valid positive floating point number.";
+  if (number) *number = value;
+  return std::nullopt;
+}
+
 // ---- dates and times -----------------------------------------------------------------------------
 
 // A reader of the date and time microsyntaxes: fixed-width numbers and literal characters.
@@ -890,10 +954,101 @@ std::optional<Fault> autocompleteFault(View element, View v, const OtherAttribut
   return std::nullopt;
 }
 
+// ---- values of form controls ---------------------------------------------------------------------
+
+// "value", "min" and "max" of an input, by its type: a number, or a date or time of the type's form.
+std::optional<std::u16string> inputValueFault(View attribute, View v, const OtherAttributes& others) {
+  const std::optional<View> t = others(u"type");
+  const std::u16string type = t ? lowered(trimmed(*t)) : std::u16string(u"text");
+  if (attribute == u"value" && v.empty()) return std::nullopt;  // an empty value is an empty control
+  if (type == u"number" || type == u"range") return floatFault(v, FloatKind::Any);
+  using Read = bool (*)(Reader&, Range&);
+  Read read = nullptr;
+  const char16_t* format = nullptr;
+  if (type == u"date") {
+    read = [](Reader& r, Range& range) { return readDate(r, range); };
+    format = u"The literal did not satisfy the date format.";
+  } else if (type == u"month") {
+    read = [](Reader& r, Range& range) {
+      uint64_t y = 0, m = 0;
+      return readYearMonth(r, y, m, range);
+    };
+    format = u"The literal did not satisfy the format for month.";
+  } else if (type == u"week") {
+    read = [](Reader& r, Range& range) {
+      uint64_t y = 0, w = 0;
+      if (!r.digits(4, y, true) || !r.take(u'-') || !r.take(u'W') || !r.digits(2, w)) return false;
+      if (!range && y < 1) range = u"Year cannot be less than 1.";
+      if (!range && w < 1) range = u"Week cannot be less than 1.";
+      if (!range && w > 53) range = u"Week out of range.";
+      return true;
+    };
+    format = u"The literal did not satisfy the format for week.";
+  } else if (type == u"time") {
+    read = [](Reader& r, Range& range) { return readTime(r, range); };
+    format = u"The literal did not satisfy the format for time.";
+  } else if (type == u"datetime-local") {
+    read = [](Reader& r, Range& range) { return readDateTime(r, range, false); };
+    format = u"The literal did not satisfy the local datetime format.";
+  } else {
+    return std::nullopt;
+  }
+  const auto fault = whole(v, read);
+  if (!fault) return std::u16string(format);
+  // A control's time takes at most three digits of a second's fraction.
+  if (*fault == u"A fraction of a second must be one, two, or three digits.") return std::u16string(format);
+  if (fault->empty()) return std::nullopt;
+  return fault;
+}
+
+std::optional<std::u16string> accessKeyFault(View v) {
+  std::unordered_set<std::u16string> seen;
+  std::optional<std::u16string> fault;
+  forEachToken(v, [&](View t) {
+    if (fault) return;
+    const bool pair = t.size() == 2 && t[0] >= 0xD800 && t[0] < 0xDC00 && t[1] >= 0xDC00 && t[1] < 0xE000;
+    if (t.size() > 1 && !pair) fault = u"Key label has multiple characters. Each key label must be a single character.";
+    else if (!seen.emplace(t).second) fault = u"Duplicate key label. Each key label must be unique.";
+  });
+  return fault;
+}
+
+// A browsing context name or keyword: not empty, and "_" only before the four keywords.
+std::optional<std::u16string> targetFault(View v) {
+  if (v.empty()) return u"Browsing context name must be at least one character long.";
+  if (v[0] != u'_') return std::nullopt;
+  for (const View keyword : {u"_blank", u"_self", u"_parent", u"_top"})
+    if (equalsNoCase(v, keyword)) return std::nullopt;
+  return u"Reserved keyword " + quoted(v.substr(1)) + u" used.";
+}
+
+// The sizes of an icon: "any", or widths and heights such as "16x16 32x32".
+std::optional<std::u16string> iconSizesFault(View v) {
+  static constexpr char16_t kReason[] = u"Expected \"any\" or a list of sizes such as \"16x16\" (width, \"x\", height; no leading zeros).";
+  if (equalsNoCase(v, u"any")) return std::nullopt;
+  bool good = !trimmed(v).empty();
+  forEachToken(v, [&](View t) {
+    const size_t x = std::min(t.find(u'x'), t.find(u'X'));
+    const auto number = [](View n) { return !n.empty() && n[0] != u'0' && std::all_of(n.begin(), n.end(), isDigit); };
+    good = good && x != View::npos && number(t.substr(0, x)) && number(t.substr(x + 1));
+  });
+  return good ? std::nullopt : std::optional<std::u16string>(kReason);
+}
+
+std::optional<std::u16string> integrityFault(View v) {
+  bool good = true;
+  forEachToken(v, [&](View t) {
+    good = good && t.size() > 7 &&
+           (equalsNoCase(t.substr(0, 7), u"sha256-") || equalsNoCase(t.substr(0, 7), u"sha384-") || equalsNoCase(t.substr(0, 7), u"sha512-"));
+  });
+  return good ? std::nullopt : std::optional<std::u16string>(u"Values must start with \"sha256-\" or \"sha384-\" or \"sha512-\".");
+}
+
 // ---- which attribute takes which check -----------------------------------------------------------
 
 enum class Syntax : uint8_t {
-  None, NonNegative, Positive, Integer, DateTime, Mime, ScriptType, Coords, Srcset, Sizes, Content, Rel, Sandbox,
+  None, NonNegative, Positive, Integer, Float, NonNegativeFloat, PositiveFloat, Step, InputValue, HashName, AccessKey,
+  Target, ContextName, IconSizes, Integrity, Charset, NotEmpty, DateTime, Mime, ScriptType, Coords, Srcset, Sizes, Content, Rel, Sandbox,
   Autocomplete, RowSpan, ColSpan, Shape,
 };
 
@@ -906,7 +1061,23 @@ Syntax syntaxOf(View element, View attribute) {
     return in(element, {u"img", u"iframe", u"embed", u"object", u"video", u"canvas", u"input", u"source"}) ? Syntax::NonNegative
                                                                                                              : Syntax::None;
   if (attribute == u"tabindex") return Syntax::Integer;
-  if (attribute == u"value") return element == u"li" ? Syntax::Integer : Syntax::None;
+  if (attribute == u"value" || attribute == u"min" || attribute == u"max") {
+    if (element == u"input") return Syntax::InputValue;
+    if (element == u"meter") return Syntax::Float;
+    if (element == u"progress") return attribute == u"max" ? Syntax::PositiveFloat : attribute == u"value" ? Syntax::NonNegativeFloat : Syntax::None;
+    return element == u"li" && attribute == u"value" ? Syntax::Integer : Syntax::None;
+  }
+  if (attribute == u"low" || attribute == u"high" || attribute == u"optimum") return element == u"meter" ? Syntax::Float : Syntax::None;
+  if (attribute == u"step") return element == u"input" ? Syntax::Step : Syntax::None;
+  if (attribute == u"usemap") return element == u"img" ? Syntax::HashName : Syntax::None;
+  if (attribute == u"accesskey") return Syntax::AccessKey;
+  if (attribute == u"target") return in(element, {u"a", u"area", u"base", u"form"}) ? Syntax::Target : Syntax::None;
+  if (attribute == u"formtarget") return in(element, {u"input", u"button"}) ? Syntax::Target : Syntax::None;
+  if (attribute == u"name") return in(element, {u"iframe", u"object"}) ? Syntax::ContextName : Syntax::None;
+  if (attribute == u"integrity") return in(element, {u"link", u"script"}) ? Syntax::Integrity : Syntax::None;
+  if (attribute == u"charset") return element == u"meta" ? Syntax::Charset : Syntax::None;
+  if (attribute == u"accept-charset") return element == u"form" ? Syntax::Charset : Syntax::None;
+  if (attribute == u"dirname") return in(element, {u"input", u"textarea"}) ? Syntax::NotEmpty : Syntax::None;
   if (attribute == u"start") return element == u"ol" ? Syntax::Integer : Syntax::None;
   if (attribute == u"colspan") return in(element, {u"td", u"th"}) ? Syntax::ColSpan : Syntax::None;
   if (attribute == u"rowspan") return in(element, {u"td", u"th"}) ? Syntax::RowSpan : Syntax::None;
@@ -924,7 +1095,7 @@ Syntax syntaxOf(View element, View attribute) {
   if (attribute == u"shape") return element == u"area" ? Syntax::Shape : Syntax::None;
   if (attribute == u"srcset") return in(element, {u"img", u"source"}) ? Syntax::Srcset : Syntax::None;
   if (attribute == u"imagesrcset") return element == u"link" ? Syntax::Srcset : Syntax::None;
-  if (attribute == u"sizes") return in(element, {u"img", u"source"}) ? Syntax::Sizes : Syntax::None;
+  if (attribute == u"sizes") return in(element, {u"img", u"source"}) ? Syntax::Sizes : element == u"link" ? Syntax::IconSizes : Syntax::None;
   if (attribute == u"imagesizes") return element == u"link" ? Syntax::Sizes : Syntax::None;
   if (attribute == u"content") return element == u"meta" ? Syntax::Content : Syntax::None;
   if (attribute == u"rel") return in(element, {u"link", u"a", u"area", u"form"}) ? Syntax::Rel : Syntax::None;
@@ -944,7 +1115,8 @@ bool hasValueSyntax(std::u16string_view attribute) {
   static const std::unordered_set<View> kNames = {
       u"width", u"height", u"tabindex", u"value", u"start", u"colspan", u"rowspan", u"maxlength", u"minlength", u"size",
       u"cols", u"rows", u"span", u"datetime", u"type", u"coords", u"srcset", u"imagesrcset", u"sizes", u"imagesizes",
-      u"content", u"rel", u"sandbox", u"autocomplete", u"shape"};
+      u"content", u"rel", u"sandbox", u"autocomplete", u"shape", u"min", u"max", u"low", u"high", u"optimum", u"step",
+      u"usemap", u"accesskey", u"target", u"formtarget", u"name", u"integrity", u"charset", u"accept-charset", u"dirname"};
   return kNames.count(attribute) > 0;
 }
 
@@ -966,6 +1138,32 @@ std::optional<AttributeValueFault> checkAttributeValue(std::u16string_view eleme
                                             u"\" attribute must be less than or equal to " + (col ? u"1000." : u"65534.")};
       return std::nullopt;
     }
+    case Syntax::Float: return fromReason(floatFault(value, FloatKind::Any));
+    case Syntax::NonNegativeFloat: return fromReason(floatFault(value, FloatKind::NonNegative));
+    case Syntax::PositiveFloat: return fromReason(floatFault(value, FloatKind::Positive));
+    case Syntax::Step:
+      if (equalsNoCase(value, u"any")) return std::nullopt;
+      return fromReason(floatFault(value, FloatKind::Positive));
+    case Syntax::InputValue: return fromReason(inputValueFault(attribute, value, others));
+    case Syntax::HashName:
+      if (value.empty() || value[0] != u'#') return bad(u"A hash-name reference must start with \"#\".");
+      if (value.size() == 1) return bad(u"A hash-name reference must have at least one character after \"#\".");
+      return std::nullopt;
+    case Syntax::AccessKey: return fromReason(accessKeyFault(value));
+    case Syntax::Target: return fromReason(targetFault(value));
+    case Syntax::ContextName:
+      if (value.empty()) return bad(u"Browsing context name must be at least one character long.");
+      if (value[0] == u'_') return bad(u"Browsing context name started with the underscore.");
+      return std::nullopt;
+    case Syntax::IconSizes: return fromReason(iconSizesFault(value));
+    case Syntax::Integrity: return fromReason(integrityFault(value));
+    case Syntax::Charset:
+      if (equalsNoCase(value, u"utf-8")) return std::nullopt;
+      return Fault{Fault::Kind::Rule, u"The only allowed value for the \"" + std::u16string(attribute) + u"\" attribute for the \"" +
+                                          std::u16string(element) + u"\" element is \"utf-8\"."};
+    case Syntax::NotEmpty:
+      if (value.empty()) return bad(u"Must not be empty.");
+      return std::nullopt;
     case Syntax::DateTime: return fromReason(element == u"time" ? timeDateTimeFault(value) : editDateTimeFault(value));
     case Syntax::Mime: return fromReason(mimeFault(value));
     case Syntax::ScriptType: return fromReason(scriptTypeFault(value));
