@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -155,6 +156,58 @@ std::optional<std::u16string> floatFault(View v, FloatKind kind, double* number 
     if (isDigit(c) && c != u'0') value = 1;  // only whether it is zero matters here
   if (kind == FloatKind::Positive && value == 0) return u"Zero is not a valid positive floating point number.";
   if (number) *number = value;
+  return std::nullopt;
+}
+
+// The value of a good floating-point number, or nothing when it is not one.
+std::optional<double> floatValue(std::optional<View> v) {
+  if (!v || v->size() > 400 || floatFault(*v, FloatKind::Any)) return std::nullopt;
+  const std::string ascii(v->begin(), v->end());  // a good number is all ASCII
+  return std::strtod(ascii.c_str(), nullptr);
+}
+
+// How the numbers of a meter or a progress element go together: the value, and the bounds, between
+// the minimum and the maximum (0 and 1 when left out).
+std::optional<std::u16string> rangeFault(View element, const OtherAttributes& others) {
+  const bool meter = element == u"meter";
+  const std::optional<double> value = floatValue(others(u"value"));
+  const std::optional<double> min = meter ? floatValue(others(u"min")) : std::optional<double>(0.0);
+  const std::optional<double> max = floatValue(others(u"max"));
+  const bool hasMin = !meter || others(u"min");
+  const bool hasMax = others(u"max").has_value();
+  if ((hasMin && !min) || (hasMax && !max)) return std::nullopt;  // a bad bound is told by its own check
+  const std::u16string prefix = u"The value of the \"";
+  const auto atMost = [&](View name, double n) -> std::optional<std::u16string> {
+    if (hasMax && n > *max)
+      return prefix + std::u16string(name) + u"\" attribute must be less than or equal to the value of the \"max\" attribute.";
+    if (!hasMax && n > 1)
+      return prefix + std::u16string(name) + u"\" attribute must be less than or equal to one when the \"max\" attribute is absent.";
+    return std::nullopt;
+  };
+  const auto atLeast = [&](View name, double n) -> std::optional<std::u16string> {
+    if (meter && others(u"min") && n < *min)
+      return u"The value of the \"min\" attribute must be less than or equal to the value of the \"" + std::u16string(name) + u"\" attribute.";
+    if (meter && !others(u"min") && n < 0)
+      return u"The value of the \"" + std::u16string(name) + u"\" attribute must be greater than or equal to zero when the \"min\" attribute is absent.";
+    return std::nullopt;
+  };
+  if (value) {
+    if (auto f = atLeast(u"value", *value)) return f;
+    if (auto f = atMost(u"value", *value)) return f;
+  }
+  if (!meter) return std::nullopt;
+  if (others(u"min") && hasMax && *min > *max)
+    return std::u16string(u"The value of the \"min\" attribute must be less than or equal to the value of the \"max\" attribute.");
+  const std::optional<double> low = floatValue(others(u"low"));
+  const std::optional<double> high = floatValue(others(u"high"));
+  if (low && high && *low > *high)
+    return std::u16string(u"The value of the \"low\" attribute must be less than or equal to the value of the \"high\" attribute.");
+  for (const View name : {u"low", u"high", u"optimum"}) {
+    if (const std::optional<double> n = floatValue(others(name))) {
+      if (auto f = atLeast(name, *n)) return f;
+      if (auto f = atMost(name, *n)) return f;
+    }
+  }
   return std::nullopt;
 }
 
@@ -1138,8 +1191,14 @@ std::optional<AttributeValueFault> checkAttributeValue(std::u16string_view eleme
                                             u"\" attribute must be less than or equal to " + (col ? u"1000." : u"65534.")};
       return std::nullopt;
     }
-    case Syntax::Float: return fromReason(floatFault(value, FloatKind::Any));
-    case Syntax::NonNegativeFloat: return fromReason(floatFault(value, FloatKind::NonNegative));
+    case Syntax::Float:
+    case Syntax::NonNegativeFloat:
+      if (auto f = floatFault(value, syntaxOf(element, attribute) == Syntax::Float ? FloatKind::Any : FloatKind::NonNegative))
+        return bad(std::move(*f));
+      // The numbers' order is told once per element, at its value.
+      if (attribute == u"value")
+        if (auto f = rangeFault(element, others)) return Fault{Fault::Kind::Rule, std::move(*f)};
+      return std::nullopt;
     case Syntax::PositiveFloat: return fromReason(floatFault(value, FloatKind::Positive));
     case Syntax::Step:
       if (equalsNoCase(value, u"any")) return std::nullopt;

@@ -336,6 +336,21 @@ const Row kRows[] = {
       {"references", u"H:<meta charset=\"utf8\">", u"H:<meta charset=\"UTF-8\">",
        u"The only allowed value for the \"charset\" attribute for the \"meta\" element is \"utf-8\".",
        u8"The only allowed value for the “charset” attribute for the “meta” element is “utf-8”."},
+      {"numbers", u"<meter value=\"1.5\">x</meter>", u"<meter value=\"1.5\" max=\"2\">x</meter>",
+       u"The value of the \"value\" attribute must be less than or equal to one when the \"max\" attribute is absent.",
+       u8"The value of the “value” attribute must be less than or equal to one when the “max” attribute is absent."},
+      {"numbers", u"<meter value=\"5\" min=\"6\" max=\"10\">x</meter>", u"<meter value=\"6\" min=\"6\" max=\"10\">x</meter>",
+       u"The value of the \"min\" attribute must be less than or equal to the value of the \"value\" attribute.",
+       u8"The value of the “min” attribute must be less than or equal to the value of the “value” attribute."},
+      {"numbers", u"<meter value=\"0.5\" low=\"0.8\" high=\"0.2\">x</meter>", u"<meter value=\"0.5\" low=\"0.2\" high=\"0.8\" optimum=\"1\">x</meter>",
+       u"The value of the \"low\" attribute must be less than or equal to the value of the \"high\" attribute.",
+       u8"The value of the “low” attribute must be less than or equal to the value of the “high” attribute."},
+      {"numbers", u"<meter value=\"-0.5\">x</meter>", u"<meter value=\"-0.5\" min=\"-1\">x</meter>",
+       u"The value of the \"value\" attribute must be greater than or equal to zero when the \"min\" attribute is absent.",
+       u8"The value of the “value” attribute must be greater than or equal to zero when the “min” attribute is absent."},
+      {"numbers", u"<progress value=\"2\" max=\"1.5\">x</progress>", u"<progress value=\"1.5\" max=\"1.5\">x</progress>",
+       u"The value of the \"value\" attribute must be less than or equal to the value of the \"max\" attribute.",
+       u8"The value of the  “value” attribute must be less than or equal to the value of the “max” attribute."},
 };
 
 TEST(EngineAttributeValues, EachFaultGivesOneMessageOfNusKindAndItsValidTwinNone) {
