@@ -1097,11 +1097,87 @@ std::optional<std::u16string> integrityFault(View v) {
   return good ? std::nullopt : std::optional<std::u16string>(u"Values must start with \"sha256-\" or \"sha384-\" or \"sha512-\".");
 }
 
+// ---- language tags -------------------------------------------------------------------------------
+
+bool isAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool allOf(View v, bool (*f)(char16_t)) { return std::all_of(v.begin(), v.end(), f); }
+bool isAlnum(char16_t c) { return isAlpha(c) || isDigit(c); }
+
+// A language tag by the grammar of BCP 47 (the registry of subtags is not consulted, beyond that no
+// primary language has five to eight letters).
+std::optional<std::u16string> languageTagFault(View v) {
+  if (v.empty()) return std::nullopt;  // an empty tag says the language is unknown
+  static const std::unordered_set<std::u16string> kGrandfathered = {
+      u"en-gb-oed", u"i-ami", u"i-bnn", u"i-default", u"i-enochian", u"i-hak", u"i-klingon", u"i-lux", u"i-mingo",
+      u"i-navajo", u"i-pwn", u"i-tao", u"i-tay", u"i-tsu", u"sgn-be-fr", u"sgn-be-nl", u"sgn-ch-de", u"art-lojban",
+      u"cel-gaulish", u"no-bok", u"no-nyn", u"zh-guoyu", u"zh-hakka", u"zh-min", u"zh-min-nan", u"zh-xiang"};
+  const std::u16string tag = lowered(v);
+  if (kGrandfathered.count(tag)) return std::nullopt;
+  if (tag.back() == u'-') return u"Language tag must not end with HYPHEN-MINUS.";
+  std::vector<View> subtags;
+  for (size_t p = 0;;) {
+    const size_t dash = std::min(tag.find(u'-', p), tag.size());
+    subtags.push_back(View(tag).substr(p, dash - p));
+    if (dash == tag.size()) break;
+    p = dash + 1;
+  }
+  for (const View t : subtags) {
+    if (t.empty()) return u"Zero-length subtag.";
+    if (t.size() > 8) return u"Subtags must not exceed 8 characters in length.";
+  }
+  size_t i = 0;
+  const View language = subtags[0];
+  const auto privateUse = [&](size_t from) -> std::optional<std::u16string> {
+    if (from == subtags.size()) return u"No subtags in private use sequence.";
+    for (size_t k = from; k < subtags.size(); ++k)
+      if (!allOf(subtags[k], isAlnum)) return u"The subtag " + quoted(subtags[k]) + u" does not match the format for any permissible subtag type.";
+    return std::nullopt;
+  };
+  if (language == u"x") return privateUse(1);
+  if (!allOf(language, isAlpha) || language.size() < 2) return u"The language subtag " + quoted(language) + u" is not a valid language subtag.";
+  if (language.size() >= 5) return u"The language subtag " + quoted(language) + u" is not a valid IANA language part of a language tag.";
+  ++i;
+  // extlang, script, region, variants, in this order, each optional.
+  enum Stage { Extlang, Script, Region, Variant };
+  Stage stage = Extlang;
+  size_t extlangs = 0;
+  for (; i < subtags.size(); ++i) {
+    const View t = subtags[i];
+    if (t.size() == 1) break;  // a singleton: extensions and private use follow
+    const bool alpha = allOf(t, isAlpha), digits = allOf(t, isDigit), alnum = allOf(t, isAlnum);
+    if (stage == Extlang && language.size() <= 3 && t.size() == 3 && alpha && extlangs < 3) {
+      ++extlangs;
+      continue;
+    }
+    if (stage <= Script && t.size() == 4 && alpha) {
+      stage = Region;
+      continue;
+    }
+    if (stage <= Region && ((t.size() == 2 && alpha) || (t.size() == 3 && digits))) {
+      stage = Variant;
+      continue;
+    }
+    if (alnum && (t.size() >= 5 || (t.size() == 4 && isDigit(t[0])))) {
+      stage = Variant;
+      continue;
+    }
+    return u"The subtag " + quoted(t) + u" does not match the format for any permissible subtag type.";
+  }
+  while (i < subtags.size()) {
+    const View singleton = subtags[i];
+    if (singleton == u"x") return privateUse(i + 1);
+    if (singleton != u"u" && singleton != u"t") return u"Unknown extension " + quoted(singleton) + u".";
+    for (++i; i < subtags.size() && subtags[i].size() > 1; ++i)
+      if (!allOf(subtags[i], isAlnum)) return u"The subtag " + quoted(subtags[i]) + u" does not match the format for any permissible subtag type.";
+  }
+  return std::nullopt;
+}
+
 // ---- which attribute takes which check -----------------------------------------------------------
 
 enum class Syntax : uint8_t {
   None, NonNegative, Positive, Integer, Float, NonNegativeFloat, PositiveFloat, Step, InputValue, HashName, AccessKey,
-  Target, ContextName, IconSizes, Integrity, Charset, NotEmpty, DateTime, Mime, ScriptType, Coords, Srcset, Sizes, Content, Rel, Sandbox,
+  Target, ContextName, IconSizes, Integrity, Charset, NotEmpty, Language, DateTime, Mime, ScriptType, Coords, Srcset, Sizes, Content, Rel, Sandbox,
   Autocomplete, RowSpan, ColSpan, Shape,
 };
 
@@ -1114,6 +1190,9 @@ Syntax syntaxOf(View element, View attribute) {
     return in(element, {u"img", u"iframe", u"embed", u"object", u"video", u"canvas", u"input", u"source"}) ? Syntax::NonNegative
                                                                                                              : Syntax::None;
   if (attribute == u"tabindex") return Syntax::Integer;
+  if (attribute == u"lang" || attribute == u"xml:lang") return Syntax::Language;
+  if (attribute == u"hreflang") return in(element, {u"a", u"link", u"area"}) ? Syntax::Language : Syntax::None;
+  if (attribute == u"srclang") return element == u"track" ? Syntax::Language : Syntax::None;
   if (attribute == u"value" || attribute == u"min" || attribute == u"max") {
     if (element == u"input") return Syntax::InputValue;
     if (element == u"meter") return Syntax::Float;
@@ -1169,7 +1248,7 @@ bool hasValueSyntax(std::u16string_view attribute) {
       u"width", u"height", u"tabindex", u"value", u"start", u"colspan", u"rowspan", u"maxlength", u"minlength", u"size",
       u"cols", u"rows", u"span", u"datetime", u"type", u"coords", u"srcset", u"imagesrcset", u"sizes", u"imagesizes",
       u"content", u"rel", u"sandbox", u"autocomplete", u"shape", u"min", u"max", u"low", u"high", u"optimum", u"step",
-      u"usemap", u"accesskey", u"target", u"formtarget", u"name", u"integrity", u"charset", u"accept-charset", u"dirname"};
+      u"usemap", u"accesskey", u"lang", u"xml:lang", u"hreflang", u"srclang", u"target", u"formtarget", u"name", u"integrity", u"charset", u"accept-charset", u"dirname"};
   return kNames.count(attribute) > 0;
 }
 
@@ -1214,6 +1293,7 @@ std::optional<AttributeValueFault> checkAttributeValue(std::u16string_view eleme
       if (value.empty()) return bad(u"Browsing context name must be at least one character long.");
       if (value[0] == u'_') return bad(u"Browsing context name started with the underscore.");
       return std::nullopt;
+    case Syntax::Language: return fromReason(languageTagFault(value));
     case Syntax::IconSizes: return fromReason(iconSizesFault(value));
     case Syntax::Integrity: return fromReason(integrityFault(value));
     case Syntax::Charset:
