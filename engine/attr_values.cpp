@@ -677,14 +677,26 @@ std::optional<Fault> srcsetFault(View element, View attribute, View v, const Oth
                    u". (Because one or more image candidate strings specify a width (e.g., the string for image " +
                    quoted(widthAt->url) + u"), all image candidate strings must specify a width.)");
   }
-  std::unordered_map<double, View> densities;
-  std::unordered_map<uint64_t, View> widths;
-  for (const Candidate& c : candidates) {
-    if (c.width) {
-      if (const auto [it, fresh] = widths.emplace(c.pixels, c.url); !fresh)
-        return bad(u"Width for image " + quoted(c.url) + u" is identical to width for image " + quoted(it->second) + u".");
-    } else if (const auto [it, fresh] = densities.emplace(c.density, c.url); !fresh) {
-      return bad(u"Density for image " + quoted(c.url) + u" is identical to density for image " + quoted(it->second) + u".");
+  const auto repeated = [](const Candidate& c, View earlier) {
+    return bad((c.width ? u"Width for image " : u"Density for image ") + quoted(c.url) +
+               (c.width ? u" is identical to width for image " : u" is identical to density for image ") + quoted(earlier) + u".");
+  };
+  if (candidates.size() <= 16) {
+    // A few candidates, as pages have them: compared pairwise, without a table.
+    for (size_t k = 1; k < candidates.size(); ++k)
+      for (size_t j = 0; j < k; ++j)
+        if (candidates[j].width == candidates[k].width &&
+            (candidates[k].width ? candidates[j].pixels == candidates[k].pixels : candidates[j].density == candidates[k].density))
+          return repeated(candidates[k], candidates[j].url);
+  } else {
+    std::unordered_map<double, View> densities;
+    std::unordered_map<uint64_t, View> widths;
+    for (const Candidate& c : candidates) {
+      if (c.width) {
+        if (const auto [it, fresh] = widths.emplace(c.pixels, c.url); !fresh) return repeated(c, it->second);
+      } else if (const auto [it, fresh] = densities.emplace(c.density, c.url); !fresh) {
+        return repeated(c, it->second);
+      }
     }
   }
   if (widthAt != candidates.end() && !hasSizes) {
