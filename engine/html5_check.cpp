@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "attr_values.h"
 #include "html_check.h"
 #include "syntax_checks.h"
 
@@ -187,6 +188,7 @@ struct NameFacts {
   bool orderedChildren = false;  // an element whose children are asked for in an order (requiredChildren)
   bool linkOrButton = false;     // a or button: interactive content must not nest in it
   bool head = false;
+  bool valueSyntax = false;  // an attribute whose value has a microsyntax of its own (attr_values.h)
   enum class Special : uint8_t { None, Url, Data, Role, Id };
   Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only)
 };
@@ -244,6 +246,7 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
     f.special = NameFacts::Special::Role;
   else if (n == u"id")
     f.special = NameFacts::Special::Id;
+  f.valueSyntax = hasValueSyntax(n);
   f.linkOrButton = n == u"a" || n == u"button";
   f.head = n == u"head";
   f.orderedChildren = n == u"dl" || n == u"div" || n == u"figure" || n == u"details" || n == u"fieldset" || n == u"table" ||
@@ -975,7 +978,7 @@ class Checker {
       const NameFacts& f = facts(at.name);
       if (!role && f.special == NameFacts::Special::Role) role = &at;
       const bool allowed = rule.anyAttribute || (f.attributeNumber >= 0 && rule.attributeBits[static_cast<size_t>(f.attributeNumber)]) || f.global ||
-                           name.starts_with(u"data-") || name.starts_with(u"aria-") ||
+                           (name.starts_with(u"data-") && name.size() > 5) || name.starts_with(u"aria-") ||
                            (name.starts_with(u"on") && name.size() > 2 && name.find(u':') == std::u16string::npos);
       if (!allowed) {
         auto obsolete = rules_.obsoleteAttributes.find({std::u16string(nameOf(n)), std::u16string(name)});
@@ -1014,6 +1017,7 @@ class Checker {
               QStringLiteral("A bad attribute value."));
         continue;
       }
+      if (f.valueSyntax) valueSyntax(n, at, element());
       if (const ValueSet* set = valuesOf(nameOf(n), f)) {
         const bool ok = std::any_of(set->values.begin(), set->values.end(), [&](const std::u16string& v) {
           return set->exact ? v == valueOf(at) : equalsIgnoringAsciiCase(v, valueOf(at));
@@ -1067,6 +1071,40 @@ class Checker {
         !attribute(n, u"content"))
       add(kIdRequiredAttribute, n.start(), tagLength(n.start()), QStringLiteral("Element \"meta\" is missing the required attribute \"content\"."),
           QStringLiteral("A required attribute is missing."));
+  }
+
+  // The value of an attribute judged by its microsyntax.
+  void valueSyntax(const HtmlTreeNode& n, const HtmlTreeAttribute& at, const QString& element) {
+    struct Context {
+      const Checker* checker;
+      const HtmlTreeNode* node;
+    };
+    const Context context{this, &n};
+    const OtherAttributes others(&context, [](const void* c, std::u16string_view name) -> std::optional<std::u16string_view> {
+      const auto& [checker, node] = *static_cast<const Context*>(c);
+      if (const HtmlTreeAttribute* a = checker->attribute(*node, name)) return checker->valueOf(*a);
+      return std::nullopt;
+    });
+    const std::optional<AttributeValueFault> fault = checkAttributeValue(nameOf(n), nameOf(at), valueOf(at), others);
+    if (!fault) return;
+    using Kind = AttributeValueFault::Kind;
+    const QString name = shown(nameOf(at));
+    switch (fault->kind) {
+      case Kind::BadValue:
+        add(kIdBadAttributeValue, at.nameStart(), name.size(),
+            QStringLiteral("Bad value \"%1\" for attribute \"%2\" on element \"%3\": %4").arg(shown(valueOf(at)), name, element, qs(fault->text)),
+            QStringLiteral("A bad attribute value."));
+        break;
+      case Kind::Rule:
+        add(kIdBadAttributeValue, at.nameStart(), name.size(), qs(fault->text), QStringLiteral("A bad attribute value."));
+        break;
+      case Kind::MissingAttribute:
+        add(kIdRequiredAttribute, n.start(), tagLength(n.start()), qs(fault->text), QStringLiteral("A required attribute is missing."));
+        break;
+      case Kind::NotAllowed:
+        add(kIdAttributeNotAllowed, at.nameStart(), name.size(), qs(fault->text), QStringLiteral("An attribute is not allowed on an element."));
+        break;
+    }
   }
 
   const SourceText& source_;
