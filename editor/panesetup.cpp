@@ -163,10 +163,11 @@ int setUpOneTree(QTreeWidget* tree, int kind, int itemHeight) {
   tree->setExpandsOnDoubleClick(false);
   tree->setIndentation(scaleForDpi(19));
   tree->setUniformRowHeights(true);
-  // The selection stays visible without the focus, in the button face colour with black text.
+  // The selection stays visible without the focus, in the button face colour with the button text
+  // colour (dark on a light palette, light on a dark one).
   QPalette palette = tree->palette();
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Button));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::ButtonText));
   tree->setPalette(palette);
   const int height = scaleForDpi(itemHeight > 0 ? itemHeight : 16);
   if (auto* delegate = dynamic_cast<ResultTreeItemDelegate*>(tree->itemDelegate())) delegate->setRowHeight(height);
