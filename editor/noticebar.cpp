@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -14,6 +15,8 @@ NoticeBar::NoticeBar(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::StyledPanel);
   setFocusPolicy(Qt::NoFocus);
   setAutoFillBackground(true);
+  // As tall as its text needs; the text below it takes the rest.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("NoticeIcon"));
@@ -28,6 +31,7 @@ NoticeBar::NoticeBar(QWidget* parent) : QFrame(parent) {
   // Selecting the text with the mouse would take the focus from the page being typed in.
   TextLabel->setTextInteractionFlags(Qt::NoTextInteraction);
   TextLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   NotAgainButton = new QToolButton(this);
   NotAgainButton->setObjectName(QStringLiteral("NoticeNotAgainButton"));
@@ -65,6 +69,18 @@ void NoticeBar::showNotice(const QString& text) {
 }
 
 QString NoticeBar::text() const { return TextLabel->text(); }
+
+QSize NoticeBar::sizeHint() const {
+  QSize hint = QFrame::sizeHint();
+  if (layout() && layout()->hasHeightForWidth() && width() > 0) hint.setHeight(layout()->totalHeightForWidth(width()));
+  return hint;
+}
+
+void NoticeBar::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // A new width wraps the text anew: the height follows.
+  if (event->size().width() != event->oldSize().width()) updateGeometry();
+}
 
 void NoticeBar::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);

@@ -16,6 +16,8 @@ class NoticeBar : public QFrame {
   // Shows the text (plain text; its line breaks are kept) and the bar.
   void showNotice(const QString& text);
   QString text() const;
+  // As tall as the text needs at the bar's width.
+  QSize sizeHint() const override;
 
   QLabel* TextLabel;
   QToolButton* NotAgainButton;
@@ -27,6 +29,7 @@ class NoticeBar : public QFrame {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void followPalette();

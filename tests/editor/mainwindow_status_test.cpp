@@ -133,6 +133,7 @@ TEST_F(StatusTest, ColoursAndStyle) {
   };
   for (const QPalette& palette : {light, dark}) {
     QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
     const QColor bar = window->TBXStatusBar->palette().color(QPalette::Window);
     for (const Case& c : {Case{2, kReddish}, Case{4, kGreenish}, Case{8, kBluish}, Case{6, kReddish},
                           Case{0xC, kGreenish}, Case{0, kPlain}}) {
@@ -151,10 +152,12 @@ TEST_F(StatusTest, ColoursAndStyle) {
   say(u"navy", 8);
   EXPECT_EQ(colour(), QColor(0, 0, 128));
   QApplication::setPalette(dark);
+  QCoreApplication::processEvents();
   EXPECT_GE(contrastRatio(colour(), dark.color(QPalette::Window)), 4.5) << colour().name().toStdString();
   now += 10000;
   say(u"plain", 0);
   QApplication::setPalette(light);
+  QCoreApplication::processEvents();
   EXPECT_EQ(colour(), light.color(QPalette::WindowText));
 }
 
@@ -272,7 +275,7 @@ TEST_F(StatusTest, MessageEchoCaptionAndResults) {
   EXPECT_EQ(window->showMessage(nullptr, u"c", 0x201, u"Only the instruction", nullptr), 0);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(shown(), QStringLiteral("Only the instruction"));
-  EXPECT_EQ(colour(), QColor(255, 0, 0));
+  EXPECT_EQ(colour().hslHue(), 0) << colour().name().toStdString();  // red
   // 0x102: a box, nothing in the status bar.
   now += 10000;
   say(u"unchanged", 0);

@@ -219,7 +219,8 @@ double drawnContrast(QWidget* widget) {
   return best;
 }
 
-// On a dark palette (and on a light one, as before) the window's own texts read: the status text in
+// On a dark palette (one whose shades are set too, and one that sets only the main roles) and on a
+// light one the window's own texts read: the status text in
 // its emphasised navy ("Thanks for updating!"), the results page's hint where a document has no
 // results yet, and the long-line notice above the text.
 TEST(MainWindowViewScreenshot, WindowTextsReadOnDarkAndLightPalettes) {
@@ -240,8 +241,15 @@ TEST(MainWindowViewScreenshot, WindowTextsReadOnDarkAndLightPalettes) {
   dark.setColor(QPalette::HighlightedText, Qt::white);
   dark.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
   dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+  // A dark palette that sets only the main roles: its shades stay those of a light palette.
+  QPalette partlyDark;
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::AlternateBase,
+                                   QPalette::Text, QPalette::Button, QPalette::ButtonText, QPalette::Highlight,
+                                   QPalette::HighlightedText})
+    partlyDark.setColor(role, dark.color(role));
   const QPalette light = QApplication::style()->standardPalette();
   for (const auto& [palette, name] : {std::pair{dark, "main-window-dark-palette-texts"},
+                                      std::pair{partlyDark, "main-window-partly-dark-palette-texts"},
                                       std::pair{light, "main-window-light-palette-texts"}}) {
     SCOPED_TRACE(name);
     QApplication::setPalette(palette);
