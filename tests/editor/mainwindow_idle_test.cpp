@@ -1,5 +1,5 @@
 // The main window's idle pass offscreen over the fake engine: closing and quitting, the start-up
-// stages, the deferred commands and their lock, the command-enabling table, the long-line tip, the
+// stages, the deferred commands and their lock, the command-enabling table, the long-line notice, the
 // idle timer's rest; the interface refresh; the status panels and result counts; the open
 // documents by path and the many-documents advice; the caret status's throttle.
 #include "editor/mainwindow.h"
