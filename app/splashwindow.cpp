@@ -16,6 +16,7 @@
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
 #include "app/productfacts.h"
+#include "app/readablecolour.h"
 #include "app/runtimestate.h"
 #include "core/shellopen.h"
 
@@ -51,7 +52,9 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
   LoadingLabel = new QLabel(QStringLiteral("Loading Orvane..."), this);
   LoadingLabel->setObjectName(QStringLiteral("LoadingLabel"));
   LoadingLabel->setGeometry(scaleForDpi(12), scaleForDpi(14), scaleForDpi(540), scaleForDpi(16));
-  LoadingLabel->setStyleSheet(QStringLiteral("color: navy"));
+  // Navy, or a lighter blue that reads on a dark palette's window colour.
+  const QString navy = readableOn(QColor(0, 0, 128), palette().color(QPalette::Window)).name();
+  LoadingLabel->setStyleSheet(QStringLiteral("color: %1").arg(navy));
   setPixelHeight(LoadingLabel, scaleForDpi(-13), true);
 
   Copyright = new QLabel(this);
@@ -69,10 +72,11 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
   QELHomeLinkLabel->setObjectName(QStringLiteral("QELHomeLinkLabel"));
   QELHomeLinkLabel->setGeometry(scaleForDpi(12), scaleForDpi(65), scaleForDpi(160), scaleForDpi(16));
   const QString address = qs(product::kHomePage);
-  QELHomeLinkLabel->setText(QStringLiteral("<a href=\"%1\" style=\"color: navy\">%2</a>")
+  QELHomeLinkLabel->setText(QStringLiteral("<a href=\"%1\" style=\"color: %3\">%2</a>")
                                 .arg(address.toHtmlEscaped(), QString(address).remove(QStringLiteral("https://"))
                                                                   .remove(u'/')
-                                                                  .toHtmlEscaped()));
+                                                                  .toHtmlEscaped(),
+                                     navy));
   QELHomeLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   setPixelHeight(QELHomeLinkLabel, scaleForDpi(-13), false);
   connect(QELHomeLinkLabel, &QLabel::linkActivated, this, [](const QString& link) {

@@ -1061,17 +1061,12 @@ bool Document::hasOverlongLines(bool* computedNow, unsigned* longestLength, int*
     *computedNow = false;
     return overlongLines == 1;
   }
-  bool answer = false;
-  int limit = documentSettings().EditorMaxLineLengthToParse;
-  int lines = editDocument ? editDocument->linesCount() : 0;
-  for (int i = 0; i < lines; ++i) {
-    int start = 0, length = 0;
-    editDocument->getLine(i, &start, &length);
-    if (length > limit) answer = true;
-    if (unsigned(length) > *longestLength) {
-      *longestLength = unsigned(length);
-      *longestLine = i + 1;
-    }
+  int line = 0, length = 0;
+  const bool answer = editDocument && editDocument->longestLine(&line, &length) &&
+                      length > documentSettings().EditorMaxLineLengthToParse;
+  if (length > 0) {
+    *longestLength = unsigned(length);
+    *longestLine = line + 1;
   }
   overlongLines = answer ? 1 : 0;
   *computedNow = true;

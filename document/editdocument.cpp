@@ -259,6 +259,27 @@ bool EditDocument::getLine(int line, int* start, int* length) const {
   return true;
 }
 
+bool EditDocument::longestLine(int* line, int* length) const {
+  using Sci = QsciScintillaBase;
+  *line = 0;
+  *length = 0;
+  const int count = linesCount();
+  if (count <= 0) return false;
+  long start16 = 0;
+  for (int i = 0; i < count; ++i) {
+    // The line's units up to the next line's start, less its line break (CR and LF are one unit each).
+    const long next16 = send(Sci::SCI_INDEXPOSITIONFROMLINE, i + 1, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long breakBytes = send(Sci::SCI_POSITIONFROMLINE, i + 1) - send(Sci::SCI_GETLINEENDPOSITION, i);
+    const long units = next16 - start16 - std::max(0L, breakBytes);
+    if (units > *length) {
+      *length = static_cast<int>(units);
+      *line = i;
+    }
+    start16 = next16;
+  }
+  return true;
+}
+
 std::u16string EditDocument::lineText(int line) const {
   if (line < 0 || line >= linesCount()) return {};
   return bytesToText(send(QsciScintillaBase::SCI_POSITIONFROMLINE, line),

@@ -133,6 +133,9 @@ class EditDocument : public QObject, public DocumentLineSource {
   QString lineQString(int line) const;
   // A line's start offset and length without its line break; false for a line outside.
   bool getLine(int line, int* start, int* length) const;
+  // The first of the longest lines (0-based) and its length without its line break; false when the
+  // document has no lines. Read from the line index: no line's text is looked at.
+  bool longestLine(int* line, int* length) const;
   // The line that holds an offset (the last line for an offset at or past the end); 0 when empty.
   int lineByOffset(int offset) const;
   // The whole text, and all lines (without their breaks).

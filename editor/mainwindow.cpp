@@ -37,6 +37,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/editoroptionsdialog.h"
 #include "editor/mainenginecalls.h"
+#include "editor/noticebar.h"
 #include "editor/panesetup.h"
 #include "editor/spellcheckcomponent.h"
 #include "platform/registry.h"
@@ -440,6 +441,12 @@ void MainWindow::buildEditorArea() {
   HorzPreviewSheet = sheet(MainPageControl, "HorzPreviewSheet", "Preview (Split Horizontally)");
   lastEditorPage = nullptr;
 
+  LongLineNoticeBar = new NoticeBar(LMDEditorsSheet);
+  LMDEditorsSheet->layout()->addWidget(LongLineNoticeBar);
+  connect(LongLineNoticeBar, &NoticeBar::dismissed, this, [](bool notAgain) {
+    if (EditorSettings* settings = appSettings(); settings && notAgain)
+      settings->TipFlags &= ~kLongLineTipBit;
+  });
   LMDEditsSplitter = named(new QSplitter(Qt::Horizontal, LMDEditorsSheet), "LMDEditsSplitter");
   LMDEditorsSheet->layout()->addWidget(LMDEditsSplitter);
   SearchPanelMain = named(new QWidget(LMDEditorsSheet), "SearchPanelMain");

@@ -62,6 +62,7 @@ class UpdateCheckState;
 struct AutoUpdateRecord;
 class EditorOptionsRecord;
 class InserterItem;
+class NoticeBar;
 class QPalette;
 class QPrinter;
 class QAction;
@@ -162,6 +163,10 @@ class MainWindow : public QMainWindow,
   // ---- Status bar text ----
   int setStatusBarText(const char16_t* text, int flags) override;
   static void stampStatusText(EditorSettings* settings, const char16_t* text);
+  // The status text's colour for the current palette: red, green or navy as the last text asked
+  // (statusTextColour), moved until it reads on the status bar; else the status bar's own.
+  void applyStatusTextColour();
+  unsigned statusTextColour = 0;
   void setStatusTextSingleLine(const char16_t* text, unsigned flags);
   void setStatusLabelCaption(const char16_t* text);
   // The millisecond tick and the beep (tests replace them; empty: the application's).
@@ -706,6 +711,16 @@ class MainWindow : public QMainWindow,
   EditView* LMDEdit1 = nullptr;
   EditView* LMDEdit2 = nullptr;
   QWidget* SearchPanelMain = nullptr;
+  // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
+  // document, longLineNoticeDocument, and hides when another document comes in front.
+  NoticeBar* LongLineNoticeBar = nullptr;
+  static constexpr uint32_t kLongLineTipBit = 0x400000;  // of the settings' TipFlags
+  const Document* longLineNoticeDocument = nullptr;
+  // Shows the long-line notice for the document (the idle pass calls it once the document's long
+  // lines are known) while the tip's bit is set in the settings.
+  void showLongLineNotice(Document* document, unsigned longest, int longestLine);
+  // Hides the long-line notice unless it speaks of the document.
+  void hideLongLineNoticeUnlessFor(const Document* document);
   // Results window.
   QWidget* ResultsPanel = nullptr;
   QTabWidget* ResultsPageControl = nullptr;

@@ -43,6 +43,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 #include "editor/mnemonics.h"
+#include "editor/noticebar.h"
 #include "editor/spellcheckcomponent.h"
 
 namespace {
@@ -261,6 +262,33 @@ void MainWindow::showTip(const char16_t* text, uint32_t* tipFlags, uint32_t bit,
     showDidYouKnowTip(nullptr, text, tipFlags, bit, flags);
 }
 
+void MainWindow::showLongLineNotice(Document* document, unsigned longest, int longestLine) {
+  EditorSettings* settings = appSettings();
+  if (!LongLineNoticeBar || !document || !settings || !(settings->TipFlags & kLongLineTipBit)) return;
+  StrStoreW title(u"");
+  document->getQuotedTitle(title, 1);
+  const QString text =
+      QStringLiteral(
+          "IMPORTANT: the current document (%1) contains lines longer than the maximum line length to parse. "
+          "The current setting is %2 characters and this document contains at least one line (line #%3) that is "
+          "%4 characters.\nSyntax highlighting colours such lines in full, but live spelling checks each line only "
+          "up to that length: a misspelled word after it is not underlined. To change the maximum line length to "
+          "parse, please see the 'Editor->Other Editor' options page in the Editor Options. This limit keeps live "
+          "spelling fast on very long lines.")
+          .arg(QString::fromStdU16String(std::u16string(title.view())))
+          .arg(unsigned(settings->EditorMaxLineLengthToParse))
+          .arg(unsigned(longestLine))
+          .arg(longest);
+  longLineNoticeDocument = document;
+  LongLineNoticeBar->showNotice(text);
+}
+
+void MainWindow::hideLongLineNoticeUnlessFor(const Document* document) {
+  if (!LongLineNoticeBar || longLineNoticeDocument == document) return;
+  longLineNoticeDocument = nullptr;
+  LongLineNoticeBar->hide();
+}
+
 // Creates the idle timer and its event filter, the command items, and connects the tab strips,
 // the application's activation and the spell checker; the first pass follows at once.
 void MainWindow::setUpIdleHandling() {
@@ -386,6 +414,20 @@ void MainWindow::idlePass() {
     const int64_t after = queueLength(state);
     if (after >= 0 && after < before) return;
   }
+  // Step 11, before the focus is looked at: the long-line notice of the document in front, as soon
+  // as it is in front, whether or not a view has the focus yet. Once per document: the check answers
+  // from its cache after the first time, and the notice is shown only when it was just computed. A
+  // notice about another document goes.
+  EditorSettings* settings = appSettings();
+  Document* front = getCurrentFileInfo();
+  hideLongLineNoticeUnlessFor(front);
+  if (settings && front && (settings->TipFlags & kLongLineTipBit) && started()) {
+    bool computedNow = false;
+    unsigned longest = 0;
+    int longestLine = 0;
+    if (front->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow)
+      showLongLineNotice(front, longest, longestLine);
+  }
   // Step 13 runs on every pass that gets this far: the Batch Wizard's refresh notices the end of
   // its run, which gives the editor back, also while the editor has no view to judge by.
   auto refreshBatchWizard = [this] {
@@ -410,7 +452,6 @@ void MainWindow::idlePass() {
   // Step 8.
   updateInterface(0x800);
   // Step 9.
-  EditorSettings* settings = appSettings();
   if (settings && (settings->Flags2V45 & 0x800000)) runLinkCheck(idleTimer, 6);
   // Step 10: the line count of the results' layout.
   if (document && document->editDocument && ResultsPageControl->currentWidget() == MessagesSheet) {
@@ -421,29 +462,6 @@ void MainWindow::idlePass() {
         refreshResultsForDocument(document, 39, 0);
         setFocusIfAllowed(activeEditView_);
       }
-    }
-  }
-  // Step 11: the long-line tip.
-  if (settings && document && (settings->TipFlags & 0x400000)) {
-    bool computedNow = false;
-    unsigned longest = 0;
-    int longestLine = 0;
-    if (document->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow) {
-      StrStoreW title(u"");
-      document->getQuotedTitle(title, 1);
-      const QString text =
-          QStringLiteral(
-              "*** IMPORTANT! ***\n\nThe current document (%1) contains lines longer than the maximum line length "
-              "to parse.\n\nThe current setting is %2 characters and this document contains at least one line "
-              "(line #%3) that is %4 characters.\n\nSyntax highlighting colours such lines in full, but live "
-              "spelling checks each line only up to that length: a misspelled word after it is not underlined.\n\nTo "
-              "change the maximum line length to parse, please see the 'Editor->Other Editor' options page in the "
-              "Editor Options.\n\nNOTE: This limit keeps live spelling fast on very long lines.")
-              .arg(QString::fromStdU16String(std::u16string(title.view())))
-              .arg(unsigned(settings->EditorMaxLineLengthToParse))
-              .arg(unsigned(longestLine))
-              .arg(longest);
-      showTip(text.toStdU16String().c_str(), &settings->TipFlags, 0x400000);
     }
   }
   // Step 12: the periodic tasks (the release of pending documents runs with the counter).

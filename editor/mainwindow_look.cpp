@@ -109,6 +109,8 @@ void useDesktopIconTheme() {
 
 void MainWindow::applyDesktopLook() {
   useDesktopIconTheme();
+  // Texts drawn in colours of their own are chosen again for the palette.
+  applyStatusTextColour();
   for (const ThemeIcon& entry : kToolbarIcons) {
     const QString name = QString::fromLatin1(entry.item);
     const QString icon = QString::fromLatin1(entry.icon);

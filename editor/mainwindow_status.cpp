@@ -11,6 +11,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/readablecolour.h"
 #include "editor/mainwindow.h"
 
 namespace {
@@ -123,20 +124,12 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
     stampStatusText(settings, text);
   }
   // Step 9: colour and hold.
-  QPalette palette = StatusTextStatusBarLabel->palette();
-  QFont font = StatusTextStatusBarLabel->font();
-  if (!(flags & (kRed | kGreen | kNavy))) {
-    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    font.setBold(false);
-  } else {
-    const QColor color = (flags & kRed) ? QColor(255, 0, 0) : (flags & kGreen) ? QColor(0, 128, 0) : QColor(0, 0, 128);
-    palette.setColor(QPalette::WindowText, color);
-    font.setBold(true);
+  statusTextColour = flags & (kRed | kGreen | kNavy);
+  applyStatusTextColour();
+  if (statusTextColour) {
     statusHoldStartTick = currentTick();
     statusTextHeld = true;
   }
-  StatusTextStatusBarLabel->setPalette(palette);
-  StatusTextStatusBarLabel->setFont(font);
   // Step 10: at once, also while the caller keeps the main thread busy.
   TBXStatusBar->repaint();
   // Step 11.
@@ -144,6 +137,26 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
   // Step 12.
   lastStatusFlags = flags;
   return 1;
+}
+
+void MainWindow::applyStatusTextColour() {
+  if (!StatusTextStatusBarLabel) return;
+  QFont font = StatusTextStatusBarLabel->font();
+  font.setBold(statusTextColour != 0);
+  StatusTextStatusBarLabel->setFont(font);
+  if (!statusTextColour) {
+    // Plain text takes the status bar's own colours, and follows them when the palette changes.
+    StatusTextStatusBarLabel->setPalette(QPalette());
+    return;
+  }
+  // Red, green or navy, made lighter on a dark status bar (or darker on a light one) until it reads.
+  const QColor wanted = (statusTextColour & kRed)     ? QColor(255, 0, 0)
+                        : (statusTextColour & kGreen) ? QColor(0, 128, 0)
+                                                      : QColor(0, 0, 128);
+  const QColor background = QApplication::palette(TBXStatusBar).color(QPalette::Window);
+  QPalette palette;
+  palette.setColor(QPalette::WindowText, readableOn(wanted, background));
+  StatusTextStatusBarLabel->setPalette(palette);
 }
 
 void MainWindow::stampStatusText(EditorSettings* settings, const char16_t* text) { ::stampStatusText(settings, text); }

@@ -25,6 +25,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/formplacement.h"
+#include "app/readablecolour.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editviewsetup.h"
@@ -138,9 +139,12 @@ void setUpFileView(QTreeView* view) {
   view->setDefaultDropAction(Qt::CopyAction);
 }
 
+// The panel in the palette's light shade, where the window's text reads on it; a dark palette whose
+// light shade is far lighter than its text allows keeps its window colour.
 void setPanelBackground(QWidget* control) {
   QPalette palette = control->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Light));
+  const QColor light = palette.color(QPalette::Light);
+  if (contrastRatio(palette.color(QPalette::WindowText), light) >= 4.5) palette.setColor(QPalette::Window, light);
   control->setPalette(palette);
   control->setAutoFillBackground(true);
 }
@@ -163,10 +167,11 @@ int setUpOneTree(QTreeWidget* tree, int kind, int itemHeight) {
   tree->setExpandsOnDoubleClick(false);
   tree->setIndentation(scaleForDpi(19));
   tree->setUniformRowHeights(true);
-  // The selection stays visible without the focus, in the button face colour with black text.
+  // The selection stays visible without the focus, in the button face colour with the button text
+  // colour (dark on a light palette, light on a dark one).
   QPalette palette = tree->palette();
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Button));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::ButtonText));
   tree->setPalette(palette);
   const int height = scaleForDpi(itemHeight > 0 ? itemHeight : 16);
   if (auto* delegate = dynamic_cast<ResultTreeItemDelegate*>(tree->itemDelegate())) delegate->setRowHeight(height);

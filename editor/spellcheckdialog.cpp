@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/readablecolour.h"
+
 namespace {
 
 // A one-line rich editor that takes no new lines: Enter changes the word.
@@ -125,7 +127,7 @@ void SpellCheckDialog::showWord(const std::u16string& line, int wordStart, int w
     QTextCharFormat plain;
     cursor.insertText(prefix_, plain);
     QTextCharFormat red = plain;
-    red.setForeground(Qt::red);
+    red.setForeground(readableOn(QColor(Qt::red), line_->palette().color(QPalette::Base)));
     red.setFontWeight(QFont::Bold);
     cursor.insertText(qs(word_), red);
     cursor.insertText(suffix_, plain);

@@ -60,6 +60,39 @@ TEST(EditDocument, OffsetsLinesAndColumnsAgreeWithQStringIndexing) {
   EXPECT_EQ(document.text(), kFixture);
 }
 
+// The longest line agrees with getLine's lengths: line breaks of every kind left out, a character
+// beyond the first plane counted as its two units, the first of equal lines kept.
+TEST(EditDocument, LongestLineCountsUnitsWithoutLineBreaks) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    bool any;
+    int line, length;
+  } cases[] = {
+      {"the fixture's first line", kFixture, true, 0, 10},
+      {"no text", u"", false, 0, 0},
+      {"only line breaks", u"\r\n\n\r", true, 0, 0},
+      {"the last line, without a break", u"ab\r\nabc\nabcd", true, 2, 4},
+      {"a CR LF line is no longer for its break", u"abc\r\nabc\nab", true, 0, 3},
+      {"three-byte characters are one unit", u"\u20ac\u20ac\u20ac\nabcd", true, 1, 4},
+      {"a pair beyond the first plane is two", u"\U0001F600\U0001F600\nabc", true, 0, 4},
+      {"the first of equal lines", u"ab\ncd\nef", true, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditDocument document;
+    document.setText(c.text);
+    int line = -1, length = -1;
+    EXPECT_EQ(document.longestLine(&line, &length), c.any);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(length, c.length);
+    if (!c.any) continue;
+    int start = 0, byGetLine = 0;
+    ASSERT_TRUE(document.getLine(line, &start, &byGetLine));
+    EXPECT_EQ(byGetLine, length);
+  }
+}
+
 TEST(EditDocument, LoneSurrogateBecomesOneReplacementCharacter) {
   EditDocument document;
   document.setText(std::u16string(u"a") + char16_t(0xD800) + u"b");

@@ -1,5 +1,5 @@
 // The main window's idle pass offscreen over the fake engine: closing and quitting, the start-up
-// stages, the deferred commands and their lock, the command-enabling table, the long-line tip, the
+// stages, the deferred commands and their lock, the command-enabling table, the long-line notice, the
 // idle timer's rest; the interface refresh; the status panels and result counts; the open
 // documents by path and the many-documents advice; the caret status's throttle.
 #include "editor/mainwindow.h"
@@ -38,6 +38,7 @@
 #include "document/editview.h"
 #include "editor/documenttabbar.h"
 #include "editor/documenttabs.h"
+#include "editor/noticebar.h"
 #include "editor/panesetup.h"
 #include "tests/app/appfakes.h"
 #include "tests/editor/startedwindow.h"
@@ -425,34 +426,37 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("before"));
 }
 
-TEST_F(IdleTest, LongLineTipOnceAndNotAtTheLimit) {
+// The long-line notice shows in the window's bar, not as a tip, once per document, and not for a
+// line at the limit; another document in front hides it.
+TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   startUp();
   settings->EditorMaxLineLengthToParse = 2000;
-  settings->TipFlags |= 0x400000;
+  settings->TipFlags |= MainWindow::kLongLineTipBit;
+  NoticeBar* bar = window->LongLineNoticeBar;
   Document* atLimit = openDocument(std::u16string(2000, u'a'));
   window->LMDEdit1->setFocus();
   window->idlePass();
-  EXPECT_TRUE(tips.empty());
+  EXPECT_TRUE(bar->isHidden());
   window->LMDTabControl1->removeTab(0);
   Document* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
   window->LMDTabControl1->setCurrentIndex(window->LMDTabControl1->count() - 1);
   ASSERT_EQ(window->getCurrentFileInfo(), longer);
   window->idlePass();
   window->idlePass();
-  ASSERT_EQ(tips.size(), 1u);
-  EXPECT_EQ(tips[0].bit, 0x400000u);
-  EXPECT_NE(tips[0].text.find(u"The current setting is 2000 characters and this document contains at least one line "
-                              u"(line #2) that is 3000 characters."),
-            std::u16string::npos);
-  // Selecting the document's tab again, after another's, does not bring the tip back.
+  EXPECT_TRUE(tips.empty());
+  ASSERT_FALSE(bar->isHidden());
+  EXPECT_TRUE(bar->text().contains(QStringLiteral("The current setting is 2000 characters and this document contains at "
+                                                  "least one line (line #2) that is 3000 characters.")))
+      << bar->text().toStdString();
+  // Selecting the document's tab again, after another's, does not bring the notice back.
   Document* other = openDocument(u"short");
   for (Document* shown : {other, longer, other, longer}) {
     window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, shown));
     ASSERT_EQ(window->getCurrentFileInfo(), shown);
     window->idlePass();
     window->idlePass();
+    EXPECT_TRUE(bar->isHidden());
   }
-  EXPECT_EQ(tips.size(), 1u);
   (void)atLimit;
 }
 

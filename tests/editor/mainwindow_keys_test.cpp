@@ -3,7 +3,8 @@
 // message list; Ctrl+Tab steps through documents; Ctrl+C in the message list copies the selected
 // message. Also typing marks the document modified (status panel, tab, Save All) and nothing of
 // another tab; a loaded file keeps its line breaks when it is saved; a file over the loader's
-// limit is refused by its size at once; Revalidate refreshes the results of an open document.
+// limit is refused by its size at once; Revalidate refreshes the results of an open document; the
+// long-line notice takes no key typed while it shows.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,6 +41,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
+#include "editor/noticebar.h"
 #include "tests/editor/startedwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -356,6 +359,64 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
   EXPECT_TRUE(tabText(other).contains(QStringLiteral("**")));
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   EXPECT_TRUE(window->FileSaveAll->isEnabled());
+  window->CloseALLFiles(0x2 | 0x8);
+}
+
+// A document with a line over the parse limit gets its notice as soon as it is in front, as a bar
+// in the window: the keys typed while it shows, sent through the window system as the desktop
+// sends them, all reach the text, and the window keeps the keyboard. Another document in front
+// takes the notice away and it does not come back for the first one; "Do not show this again"
+// keeps it away from the next such document too.
+TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
+  appSettings()->TipFlags |= MainWindow::kLongLineTipBit;
+  appSettings()->EditorMaxLineLengthToParse = 2000;
+  NoticeBar* bar = window->LongLineNoticeBar;
+  ASSERT_NE(bar, nullptr);
+  Document* other = openFile(dir.path() / "short.html", "<p>short</p>\n");
+  Document* page = openFile(dir.path() / "long.html", "<p>end</p>\n<p>" + std::string(5000, 'a') + "</p>\n");
+  ASSERT_EQ(window->getCurrentFileInfo(), page);
+  window->LMDEdit1->setFocus();
+  auto passAfterNow = [this] {
+    const uint64_t passes = window->idleTimerPasses;
+    QTRY_VERIFY_WITH_TIMEOUT(window->idleTimerPasses > passes, 30000);
+  };
+
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);
+  EXPECT_TRUE(bar->text().contains(QStringLiteral("(line #2) that is 5007 characters"))) << bar->text().toStdString();
+  EXPECT_EQ(QApplication::activeWindow(), window);
+  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+  const std::string typed = "typed while shown";
+  for (char c : typed) {
+    QTest::keyClick(window->windowHandle(), c);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(QString::fromStdU16String(page->editDocument->lineText(0)), QString::fromStdString(typed + "<p>end</p>"));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+
+  // Away to the other document and back: gone, and not shown again.
+  window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, other));
+  passAfterNow();
+  EXPECT_FALSE(bar->isVisible());
+  window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, page));
+  passAfterNow();
+  passAfterNow();
+  EXPECT_FALSE(bar->isVisible());
+
+  // A second long document gets its own notice; "Do not show this again", clicked, closes it
+  // without taking the keyboard, and a third gets none.
+  Document* second = openFile(dir.path() / "second.html", std::string(3000, 'b') + "\n");
+  window->LMDEdit1->setFocus();
+  QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);
+  QTest::mouseClick(bar->NotAgainButton, Qt::LeftButton);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+  EXPECT_FALSE(appSettings()->TipFlags & MainWindow::kLongLineTipBit);
+  openFile(dir.path() / "third.html", std::string(3000, 'c') + "\n");
+  passAfterNow();
+  passAfterNow();
+  EXPECT_FALSE(bar->isVisible());
+  (void)second;
   window->CloseALLFiles(0x2 | 0x8);
 }
 

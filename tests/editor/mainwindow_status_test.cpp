@@ -2,6 +2,7 @@
 // debug log) on a fake clock and date, and its message boxes over a scripted task dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -11,6 +12,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
+#include "app/readablecolour.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "editor/mainwindow.h"
@@ -110,21 +112,53 @@ TEST_F(StatusTest, HoldTable) {
   }
 }
 
+// Red, green and navy texts are bold, keep their hue and read on the status bar: on the light
+// palette as they are (a contrast of 4.5 at least), on a dark one made lighter. Plain text takes
+// the status bar's own colour, and a held colour follows a palette changed under it.
 TEST_F(StatusTest, ColoursAndStyle) {
+  enum Hue { kPlain, kReddish, kGreenish, kBluish };
+  auto hueOf = [](const QColor& c) {
+    if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) return kReddish;
+    if (c.green() > c.red() + 40 && c.green() > c.blue() + 40) return kGreenish;
+    if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60) return kBluish;
+    return kPlain;
+  };
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
   struct Case {
     int flags;
-    QColor colour;
-    bool bold;
+    Hue hue;
   };
-  const QColor plain = QApplication::palette().color(QPalette::WindowText);
-  for (const Case& c : {Case{2, QColor(255, 0, 0), true}, Case{4, QColor(0, 128, 0), true},
-                        Case{8, QColor(0, 0, 128), true}, Case{6, QColor(255, 0, 0), true},
-                        Case{0xC, QColor(0, 128, 0), true}, Case{0, plain, false}}) {
-    now += 10000;
-    say(u"text", c.flags);
-    EXPECT_EQ(colour(), c.colour) << c.flags;
-    EXPECT_EQ(bold(), c.bold) << c.flags;
+  for (const QPalette& palette : {light, dark}) {
+    QApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+    const QColor bar = window->TBXStatusBar->palette().color(QPalette::Window);
+    for (const Case& c : {Case{2, kReddish}, Case{4, kGreenish}, Case{8, kBluish}, Case{6, kReddish},
+                          Case{0xC, kGreenish}, Case{0, kPlain}}) {
+      now += 10000;
+      say(u"text", c.flags);
+      EXPECT_EQ(hueOf(colour()), c.hue) << c.flags << " " << colour().name().toStdString();
+      EXPECT_GE(contrastRatio(colour(), bar), 4.5) << c.flags << " " << colour().name().toStdString();
+      EXPECT_EQ(bold(), c.hue != kPlain) << c.flags;
+      if (c.hue == kPlain) EXPECT_EQ(colour(), palette.color(QPalette::WindowText));
+    }
   }
+  // Navy held on the light palette: it turns readable when the palette turns dark, and plain text
+  // follows the palette back.
+  QApplication::setPalette(light);
+  now += 10000;
+  say(u"navy", 8);
+  EXPECT_EQ(colour(), QColor(0, 0, 128));
+  QApplication::setPalette(dark);
+  QCoreApplication::processEvents();
+  EXPECT_GE(contrastRatio(colour(), dark.color(QPalette::Window)), 4.5) << colour().name().toStdString();
+  now += 10000;
+  say(u"plain", 0);
+  QApplication::setPalette(light);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(colour(), light.color(QPalette::WindowText));
 }
 
 TEST_F(StatusTest, TextForms) {
@@ -241,7 +275,7 @@ TEST_F(StatusTest, MessageEchoCaptionAndResults) {
   EXPECT_EQ(window->showMessage(nullptr, u"c", 0x201, u"Only the instruction", nullptr), 0);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(shown(), QStringLiteral("Only the instruction"));
-  EXPECT_EQ(colour(), QColor(255, 0, 0));
+  EXPECT_EQ(colour().hslHue(), 0) << colour().name().toStdString();  // red
   // 0x102: a box, nothing in the status bar.
   now += 10000;
   say(u"unchanged", 0);

@@ -1,6 +1,7 @@
 // Screenshots of the main window: the Shell 1 pane shown over a small folder, the split view on and
 // the Message Window docked at the side of the results window; the line-number bar of a document
-// of 222787 lines; the window on a dark palette.
+// of 222787 lines; the window on a dark palette: its toolbar icons, and its own texts (status text, the
+// results hint, the long-line notice) on a dark and a light palette.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,11 +12,17 @@
 #include <QToolButton>
 #include <QDockWidget>
 #include <QFileSystemModel>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QMainWindow>
 #include <QTreeView>
 
 #include <chrono>
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -27,6 +34,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
+#include "editor/noticebar.h"
 #include "tests/app/appfakes.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/screenshot.h"
@@ -191,6 +199,84 @@ TEST(MainWindowViewScreenshot, DarkPaletteToolbarIconsReadable) {
     QApplication::setPalette(before);
     QCoreApplication::processEvents();
     EXPECT_NE(QIcon::themeName(), QStringLiteral("breeze-dark"));
+  }
+  QApplication::setStyle(styleBefore);
+  QApplication::setPalette(before);
+}
+
+// The contrast of what a widget draws: its most frequent colour (the background) against the
+// drawn colour that stands out most from it (where the text is drawn whole, the text's colour).
+double drawnContrast(QWidget* widget) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  if (counts.empty()) return 0;
+  const QRgb background =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  double best = 1;
+  for (const auto& [colour, count] : counts) best = std::max(best, contrastRatio(QColor(colour), QColor(background)));
+  return best;
+}
+
+// On a dark palette (one whose shades are set too, and one that sets only the main roles) and on a
+// light one the window's own texts read: the status text in
+// its emphasised navy ("Thanks for updating!"), the results page's hint where a document has no
+// results yet, and the long-line notice above the text.
+TEST(MainWindowViewScreenshot, WindowTextsReadOnDarkAndLightPalettes) {
+  qtApp();
+  const QPalette before = QApplication::palette();
+  const QString styleBefore = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // A dark palette whose shades (light, mid, dark) are made from its button colour, as a desktop's are.
+  QPalette dark(QColor(53, 53, 56), QColor(45, 45, 48));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::AlternateBase, QColor(50, 50, 50));
+  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::BrightText, Qt::white);
+  dark.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+  dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+  // A dark palette that sets only the main roles: its shades stay those of a light palette.
+  QPalette partlyDark;
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::AlternateBase,
+                                   QPalette::Text, QPalette::Button, QPalette::ButtonText, QPalette::Highlight,
+                                   QPalette::HighlightedText})
+    partlyDark.setColor(role, dark.color(role));
+  const QPalette light = QApplication::style()->standardPalette();
+  for (const auto& [palette, name] : {std::pair{dark, "main-window-dark-palette-texts"},
+                                      std::pair{partlyDark, "main-window-partly-dark-palette-texts"},
+                                      std::pair{light, "main-window-light-palette-texts"}}) {
+    SCOPED_TRACE(name);
+    QApplication::setPalette(palette);
+    OwnWindow own;
+    appSettings()->Flags40 |= EditorSettings::kResultsWindow;
+    appSettings()->EditorMaxLineLengthToParse = 2000;
+    own.window->applyViewSettings(0);
+    own.window->show();
+    Document* document = own.open(u"<p>a page not validated yet</p>\n<p>" + std::u16string(3000, u'x') + u"</p>\n");
+    ASSERT_NE(document, nullptr);
+    own.window->ResultsPageControl->setCurrentWidget(own.window->MessagesSheet);
+    own.window->refreshResultsForDocument(document, 0x27, 0);
+    own.window->LMDEdit1->setFocus();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!own.window->LongLineNoticeBar->isVisible() && std::chrono::steady_clock::now() < end)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(own.window->LongLineNoticeBar->isVisible());
+    own.window->setStatusBarText(u"Thanks for updating!", 8);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(own.window->MessagesPanel->isVisible());
+    EXPECT_TRUE(own.window->MessagesPanel->text().startsWith(QStringLiteral("You must first validate")))
+        << own.window->MessagesPanel->text().toStdString();
+    EXPECT_EQ(own.window->StatusTextStatusBarLabel->text(), QStringLiteral("Thanks for updating!"));
+    for (QWidget* text : std::initializer_list<QWidget*>{own.window->StatusTextStatusBarLabel, own.window->MessagesPanel,
+                                                         own.window->LongLineNoticeBar->TextLabel})
+      EXPECT_GE(drawnContrast(text), 4.5) << text->objectName().toStdString();
+    EXPECT_FALSE(saveScreenshot(own.window.get(), name).empty());
   }
   QApplication::setStyle(styleBefore);
   QApplication::setPalette(before);
