@@ -171,13 +171,12 @@ class UrlWalk {
     if (appendEncodedAt(out, text_, static_cast<size_t>(pos_), set) == 2) pairLowAt_ = pos_ + 1;
   }
   void appendUnit(char16_t c) { pushUnit(buffer_, c); }
-  // Whether the unit under the pointer is (part of) a URL code point: a character beyond the Basic
-  // Multilingual Plane is judged as the one code point its surrogate pair stands for.
+  // Whether the unit under the pointer is a URL code point: a character beyond the Basic Multilingual
+  // Plane is judged once, at its high surrogate, as the one code point the pair stands for.
   bool urlUnitHere(char16_t c) const {
     if (isHighSurrogate(c) && isLowSurrogate(text_[pos_ + 1]))
       return isUrlCodePoint(0x10000 + ((unsigned(c) - 0xD800) << 10) + (unsigned(text_[pos_ + 1]) - 0xDC00));
-    if (isLowSurrogate(c) && pos_ > 0 && isHighSurrogate(text_[pos_ - 1]))
-      return isUrlCodePoint(0x10000 + ((unsigned(text_[pos_ - 1]) - 0xD800) << 10) + (unsigned(c) - 0xDC00));
+    if (isLowSurrogate(c) && pos_ > 0 && isHighSurrogate(text_[pos_ - 1])) return true;
     return isUrlUnit(c);
   }
 
