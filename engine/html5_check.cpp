@@ -1216,7 +1216,7 @@ const char* html5Explanation(int32_t id) {
     case kIdSkippedHeadingLevel: return "Readers and assistive technology take the heading levels as the document's outline.";
     case kIdInteractiveInside: return "Nested links and controls cannot be told apart by a click or by assistive technology.";
     case kIdRequiredChild: return "The HTML standard's content model asks for this child here; without it the element's meaning is incomplete.";
-    case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; escape the character with \"%\" and its code.";
+    case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; write it as the URL standard defines it, and escape other characters with \"%\" and their code.";
     case kIdBadRole: return "Assistive technology takes the role as what the element is; a wrong role misleads it.";
     case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";
