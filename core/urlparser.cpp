@@ -171,6 +171,14 @@ class UrlWalk {
     if (appendEncodedAt(out, text_, static_cast<size_t>(pos_), set) == 2) pairLowAt_ = pos_ + 1;
   }
   void appendUnit(char16_t c) { pushUnit(buffer_, c); }
+  // Whether the unit under the pointer is a URL code point: a character beyond the Basic Multilingual
+  // Plane is judged once, at its high surrogate, as the one code point the pair stands for.
+  bool urlUnitHere(char16_t c) const {
+    if (isHighSurrogate(c) && isLowSurrogate(text_[pos_ + 1]))
+      return isUrlCodePoint(0x10000 + ((unsigned(c) - 0xD800) << 10) + (unsigned(text_[pos_ + 1]) - 0xDC00));
+    if (isLowSurrogate(c) && pos_ > 0 && isHighSurrogate(text_[pos_ - 1])) return true;
+    return isUrlUnit(c);
+  }
 
   bool schemeIs(const char16_t* name, uint32_t length) const {
     return rec_.scheme && rec_.scheme->length == length &&
@@ -348,7 +356,7 @@ bool UrlWalk::run() {
           makeFragmentPresent();
           state_ = State::fragment;
         } else {
-          if (!isUrlUnit(c) && c != u'%') {
+          if (!urlUnitHere(c) && c != u'%') {
             if (c == u'<' || c == u'>') {
               if (!(reportedOnce_ & onceSchemeDataAngle)) {
                 reportedOnce_ |= onceSchemeDataAngle;
@@ -588,7 +596,7 @@ bool UrlWalk::run() {
         } else if (isTabOrNewline(c)) {
           reportMsg(u"invalid TAB, LF, or CR character in path");
         } else {
-          if (!isUrlUnit(c) && c != u'%') {
+          if (!urlUnitHere(c) && c != u'%') {
             if (c == u'<' || c == u'>')
               reportWithUnit(u"invalid '", c, u"' character in path");
             else if (c == u' ')
@@ -611,7 +619,7 @@ bool UrlWalk::run() {
         } else if (isTabOrNewline(c)) {
           reportMsg(u"invalid TAB, LF, or CR character in query");
         } else {
-          if (!isUrlUnit(c) && c != u'%') {
+          if (!urlUnitHere(c) && c != u'%') {
             if (c == u' ') {
               if (schemeIs(u"mailto", 6))
                 reportOnce(onceQuerySpace, u"invalid space character(s) in query (encode space characters as %20)");
@@ -633,7 +641,7 @@ bool UrlWalk::run() {
           reportOnce(onceFragmentTabs, u"invalid TAB, LF, or CR character(s) in fragment");
           break;
         }
-        if (!isUrlUnit(c) && c != u'%') reportOnce(onceFragmentInvalid, u"invalid URL character(s) in fragment");
+        if (!urlUnitHere(c) && c != u'%') reportOnce(onceFragmentInvalid, u"invalid URL character(s) in fragment");
         percentCheck(c, u"bad '%' encoding sequence in fragment");
         if (!rec_.fragment) rec_.fragment = new StrStoreW(0, size_t(0));
         appendEncoded(*rec_.fragment, 1);

@@ -13,6 +13,7 @@
 #include "attr_values.h"
 #include "html_check.h"
 #include "syntax_checks.h"
+#include "url_values.h"
 
 namespace qelengine {
 
@@ -189,7 +190,7 @@ struct NameFacts {
   bool linkOrButton = false;     // a or button: interactive content must not nest in it
   bool head = false;
   bool valueSyntax = false;  // an attribute whose value has a microsyntax of its own (attr_values.h)
-  enum class Special : uint8_t { None, Url, Data, Role, Id };
+  enum class Special : uint8_t { None, Url, Data, Role, Id, Ping };
   Special special = Special::None;  // an attribute whose value is checked apart ("data" is a URL on object only)
 };
 
@@ -206,17 +207,6 @@ bool isFormattingName(std::u16string_view n) {
     default: return false;
   }
 }
-
-// The units a URL value is judged by (see urlValue): '%', control characters, DEL, the space and the
-// characters the URL standard forbids, as bits of the ASCII range.
-constexpr std::array<uint64_t, 2> kUrlUnitsJudged = [] {
-  std::array<uint64_t, 2> bits{};
-  const auto set = [&](unsigned c) { bits[c / 64] |= uint64_t{1} << (c % 64); };
-  for (unsigned c = 0; c <= 0x20; ++c) set(c);
-  for (const char c : std::string_view("%\"<>\\^`{|}\x7F")) set(static_cast<unsigned char>(c));
-  return bits;
-}();
-bool mayBeBadInUrl(char16_t c) { return c < 0x80 && ((kUrlUnitsJudged[c / 64] >> (c % 64)) & 1) != 0; }
 
 bool isAsciiAlnum(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -238,8 +228,11 @@ NameFacts nameFacts(const Rules& rules, std::u16string_view n) {
   f.boolean = rules.booleans.count(n) > 0;
   if (const auto it = rules.attributeNumbers.find(n); it != rules.attributeNumbers.end()) f.attributeNumber = it->second;
   if (const auto it = rules.values.find(n); it != rules.values.end()) f.values = &it->second;
-  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster")
+  if (n == u"href" || n == u"src" || n == u"action" || n == u"formaction" || n == u"cite" || n == u"poster" ||
+      n == u"manifest")
     f.special = NameFacts::Special::Url;
+  else if (n == u"ping")
+    f.special = NameFacts::Special::Ping;
   else if (n == u"data")
     f.special = NameFacts::Special::Data;
   else if (n == u"role")
@@ -447,6 +440,7 @@ class Checker {
           break;
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
+          reportedOpenAtEnd_ = true;  // the parser tells it for each element open at the end; the document ends once
           add(kIdEndOfFileOpenElements, endOfLastLine(), 0, QStringLiteral("The document ends while elements are still open."));
           break;
       }
@@ -623,14 +617,24 @@ class Checker {
     // Inside an element already reported as out of place, its content is not judged again: the fault
     // is told once, at the element, not for every descendant that follows from it.
     std::vector<uint8_t> broken(tree_.nodes.size(), 0);
+    // The nearest label and address around a node, for the content models that bar descendants.
+    std::vector<int32_t> labelAncestor(tree_.nodes.size(), -1);
+    std::vector<int32_t> addressAncestor(tree_.nodes.size(), -1);
+    std::unordered_map<int32_t, uint32_t> labelControls;  // by label: the labelable elements seen in it
     for (size_t k = 0; k < tree_.nodes.size(); ++k) {
       const HtmlTreeNode& n = tree_.nodes[k];
       if (n.parent >= 0) {
         const HtmlTreeNode& parent = node(n.parent);
-        broken[k] = broken[static_cast<size_t>(n.parent)];
-        interactiveAncestor[k] = interactiveAncestor[static_cast<size_t>(n.parent)];
-        if (parent.space == HtmlTreeNode::Space::Html && facts(parent).linkOrButton)
-          interactiveAncestor[k] = n.parent;
+        const size_t p = static_cast<size_t>(n.parent);
+        broken[k] = broken[p];
+        interactiveAncestor[k] = interactiveAncestor[p];
+        labelAncestor[k] = labelAncestor[p];
+        addressAncestor[k] = addressAncestor[p];
+        if (parent.space == HtmlTreeNode::Space::Html && parent.kind == HtmlTreeNode::Kind::Element) {
+          if (facts(parent).linkOrButton) interactiveAncestor[k] = n.parent;
+          if (nameOf(parent) == u"label") labelAncestor[k] = n.parent;
+          else if (nameOf(parent) == u"address") addressAncestor[k] = n.parent;
+        }
       }
       if (n.kind == HtmlTreeNode::Kind::Text) {
         if (n.blankText || n.parent < 0 || broken[k] || textReported[static_cast<size_t>(n.parent)]) continue;
@@ -675,6 +679,12 @@ class Checker {
             QStringLiteral("Interactive content inside a link or button."));
         broken[k] = 1;
       }
+      if (rule && !broken[k] && addressAncestor[k] >= 0 && nameOf(n) == u"address") {
+        add(kIdChildNotAllowed, n.start(), tagLen(), QStringLiteral("The element \"address\" must not appear as a descendant of the \"address\" element."),
+            QStringLiteral("An element is not allowed as a child of its parent."));
+        broken[k] = 1;
+      }
+      if (rule && !broken[k] && labelAncestor[k] >= 0 && isLabelable(n)) labeledControl(node(labelAncestor[k]), n, ++labelControls[labelAncestor[k]]);
       if (rule && !broken[k] && facts(n).orderedChildren) requiredChildren(static_cast<int32_t>(k));
       if (n.selfClosingSyntax && !facts(n).isVoid)
         add(kIdTagSyntax, n.start(), tagLen(),
@@ -684,6 +694,35 @@ class Checker {
       if (rule) attributes(n, *rule, ids);
       headingLevel(static_cast<int32_t>(k));
     }
+  }
+
+  // The elements a label can be the label of (form-associated custom elements aside).
+  bool isLabelable(const HtmlTreeNode& n) const {
+    const std::u16string_view name = nameOf(n);
+    if (name == u"input") {
+      const HtmlTreeAttribute* type = attribute(n, u"type");
+      return !type || !equalsIgnoringAsciiCase(trimHtmlSpace(valueOf(*type)), u"hidden");
+    }
+    return name == u"button" || name == u"meter" || name == u"output" || name == u"progress" || name == u"select" ||
+           name == u"textarea";
+  }
+
+  // A label holds at most one labelable element, and with a "for" attribute only the one it names.
+  void labeledControl(const HtmlTreeNode& label, const HtmlTreeNode& control, uint32_t count) {
+    if (const HtmlTreeAttribute* forAttribute = attribute(label, u"for")) {
+      const HtmlTreeAttribute* id = attribute(control, u"id");
+      if (!id || valueOf(*id) != valueOf(*forAttribute)) {
+        add(kIdChildNotAllowed, control.start(), tagLength(control.start()),
+            QStringLiteral("Any \"%1\" descendant of a \"label\" element with a \"for\" attribute must have an ID value that matches that \"for\" attribute.")
+                .arg(qs(nameOf(control))),
+            QStringLiteral("An element is not allowed as a child of its parent."));
+        return;
+      }
+    }
+    if (count > 1)
+      add(kIdChildNotAllowed, control.start(), tagLength(control.start()),
+          QStringLiteral("The \"label\" element may contain at most one \"button\", \"input\", \"meter\", \"output\", \"progress\", \"select\", or \"textarea\" descendant."),
+          QStringLiteral("An element is not allowed as a child of its parent."));
   }
 
   // The HTML elements among an element's children, in order.
@@ -758,7 +797,17 @@ class Checker {
     };
     if (name == u"details") firstOnly(u"summary", true);
     else if (name == u"fieldset") firstOnly(u"legend", false);
-    else if (name == u"table") firstOnly(u"caption", false);
+    else if (name == u"table") {
+      // The parser's own elements count: a caption after rows whose tbody was left out comes after it.
+      bool first = true;
+      for (int32_t c = n.firstChild; c >= 0; c = node(c).nextSibling) {
+        const HtmlTreeNode& child = node(c);
+        if (child.kind != HtmlTreeNode::Kind::Element || child.space != HtmlTreeNode::Space::Html) continue;
+        if (!first && child.written && nameOf(child) == u"caption")
+          misplacedChild(child, n, QStringLiteral("\"caption\" must be its first child."));
+        first = false;
+      }
+    }
     else if (name == u"picture") {
       std::vector<int32_t> children = elementChildren(k);
       while (!children.empty() && scriptSupporting(node(children.back()))) children.pop_back();
@@ -766,8 +815,13 @@ class Checker {
         missingChild(n, QStringLiteral("Element \"picture\" is missing a required \"img\" element as its last child."));
     } else if (name == u"hgroup") {
       const std::vector<int32_t> children = elementChildren(k);
-      if (std::none_of(children.begin(), children.end(), [&](int32_t c) { return headingRank(node(c)) > 0; }))
-        missingChild(n, QStringLiteral("Element \"hgroup\" is missing a required heading (\"h1\" to \"h6\")."));
+      bool heading = false;
+      for (const int32_t c : children) {
+        if (headingRank(node(c)) == 0) continue;
+        if (heading) misplacedChild(node(c), n, QStringLiteral("an \"hgroup\" has one heading."));
+        heading = true;
+      }
+      if (!heading) missingChild(n, QStringLiteral("Element \"hgroup\" is missing a required heading (\"h1\" to \"h6\")."));
     }
   }
 
@@ -880,37 +934,31 @@ class Checker {
     return it == kAllowed.end() ? nullptr : &it->second;
   }
 
-  // URL values as the URL standard writes them: no blank, control character or character it forbids
-  // inside, and every "%" starting two hexadecimal digits. Leading and trailing blanks are stripped
-  // by the standard and allowed.
+  // URL values judged by the URL standard's parser (url_values.h); blanks around them are allowed.
   void urlValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
-    const std::u16string_view v = trimHtmlSpace(valueOf(at));
-    // Most values hold none of the units judged below: they are passed over by one look-up per unit.
-    if (std::none_of(v.begin(), v.end(), mayBeBadInUrl)) return;
-    const size_t fragment = v.find(u'#');
-    for (size_t i = 0; i < v.size(); ++i) {
-      const char16_t c = v[i];
-      QString problem;
-      if (c == u'%') {
-        const auto hex = [](char16_t h) { return (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'); };
-        if (!(i + 2 < v.size() && hex(v[i + 1]) && hex(v[i + 2])))
-          problem = QStringLiteral("\"%\" is not followed by two hexadecimal digits");
-      } else if (c < 0x20 || c == 0x7F || c == u' ' || c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'^' ||
-                 c == u'`' || c == u'{' || c == u'|' || c == u'}') {
-        // A fragment may hold most of these; only blanks and control characters are reported there.
-        if (fragment < i && c > u' ' && c != 0x7F) continue;
-        problem = c == u' ' ? QStringLiteral("a space is not allowed (write \"%20\")")
-                  : c < 0x20 || c == 0x7F ? QStringLiteral("a control character is not allowed")
-                                          : QStringLiteral("\"%1\" is not allowed (write \"%2\")")
-                                                .arg(QChar(c))
-                                                .arg(QStringLiteral("%%1").arg(static_cast<int>(c), 2, 16, QLatin1Char('0')).toUpper());
-      }
-      if (problem.isEmpty()) continue;
-      add(kIdBadUrl, at.nameStart(), nameOf(at).size(),
-          QStringLiteral("Bad URL \"%1\" for attribute \"%2\" on element \"%3\": %4.").arg(shown(v), qs(nameOf(at)), qs(nameOf(n)), problem),
-          QStringLiteral("A bad URL."));
-      return;
+    const std::u16string_view v = valueOf(at);
+    QString why;
+    if (trimHtmlSpace(v).empty()) {
+      // The empty action of a form has its own message.
+      if (!urlMustBeNonEmpty(nameOf(n), nameOf(at))) return;
+      why = QStringLiteral("Must be non-empty.");
+    } else {
+      why = urlValueFault(v);
+      if (why.isEmpty()) return;
     }
+    add(kIdBadUrl, at.nameStart(), nameOf(at).size(),
+        QStringLiteral("Bad value \"%1\" for attribute \"%2\" on element \"%3\": %4").arg(shown(v), qs(nameOf(at)), qs(nameOf(n)), why),
+        QStringLiteral("A bad URL."));
+  }
+
+  // "ping": absolute web addresses separated by blanks, each told apart.
+  void pingValue(const HtmlTreeNode& n, const HtmlTreeAttribute& at) {
+    std::u16string_view token;
+    const QString why = pingValueFault(valueOf(at), &token);
+    if (why.isEmpty()) return;
+    add(kIdBadUrl, at.nameStart(), nameOf(at).size(),
+        QStringLiteral("Bad value \"%1\" for attribute \"ping\" on element \"%2\": %3").arg(shown(token), qs(nameOf(n)), why),
+        QStringLiteral("A bad URL."));
   }
 
   int headingRank(const HtmlTreeNode& n) const {
@@ -996,6 +1044,7 @@ class Checker {
       using Special = NameFacts::Special;
       if (f.special == Special::Url || (f.special == Special::Data && nameOf(n) == u"object")) urlValue(n, at);
       if (f.special == Special::Role) roleValue(n, at);
+      if (f.special == Special::Ping) pingValue(n, at);
       if (f.special == Special::Id) {
         if (valueOf(at).empty() || std::any_of(valueOf(at).begin(), valueOf(at).end(), isHtmlSpace)) {
           add(kIdBadId, at.nameStart(), name.size(),
@@ -1060,6 +1109,11 @@ class Checker {
     if (role && equalsIgnoringAsciiCase(trimHtmlSpace(valueOf(*role)), u"heading") && !attribute(n, u"aria-level"))
       add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
           QStringLiteral("Element \"%1\" with role \"heading\" is missing the required attribute \"aria-level\".").arg(element()),
+          QStringLiteral("A required attribute is missing."));
+    // A link's ping goes with its href: without one there is nothing to follow.
+    if ((nameOf(n) == u"a" || nameOf(n) == u"area") && attribute(n, u"ping") && !attribute(n, u"href"))
+      add(kIdRequiredAttribute, n.start(), tagLength(n.start()),
+          QStringLiteral("Element \"%1\" with attribute \"ping\" is missing the required attribute \"href\".").arg(element()),
           QStringLiteral("A required attribute is missing."));
     if (nameOf(n) == u"form")
       if (const HtmlTreeAttribute* action = attribute(n, u"action"); action && trimHtmlSpace(valueOf(*action)).empty())
@@ -1200,7 +1254,7 @@ const char* html5Explanation(int32_t id) {
     case kIdSkippedHeadingLevel: return "Readers and assistive technology take the heading levels as the document's outline.";
     case kIdInteractiveInside: return "Nested links and controls cannot be told apart by a click or by assistive technology.";
     case kIdRequiredChild: return "The HTML standard's content model asks for this child here; without it the element's meaning is incomplete.";
-    case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; escape the character with \"%\" and its code.";
+    case kIdBadUrl: return "Browsers may repair such an address in different ways, or not at all; write it as the URL standard defines it, and escape other characters with \"%\" and their code.";
     case kIdBadRole: return "Assistive technology takes the role as what the element is; a wrong role misleads it.";
     case kIdNestedLink: return "Browsers end the first link where the second starts; the text after the inner link is no link.";
     default: return "";

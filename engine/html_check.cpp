@@ -147,6 +147,7 @@ struct Collector {
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
   bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
+  bool xhtml10 = false;            // a document with an XHTML 1.0 doctype
   NestedLinks nested;
   std::vector<Message> messages;
   int32_t leftOut = 0;
@@ -162,6 +163,27 @@ int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
   const int32_t line = source.lineOf(tag.start);
   const size_t lineEnd = source.offsetOf(line, 1) + source.line(line).size();
   return static_cast<int32_t>(std::min<size_t>(tag.end, lineEnd) - tag.start);
+}
+
+// Whether the document's doctype (after blanks, comments and an XML declaration) names XHTML 1.0:
+// "-//W3C//DTD XHTML 1.0 Strict//EN" and its Transitional and Frameset kin.
+bool hasXhtml10Doctype(const std::u16string& text) {
+  size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] == 0xFEFF || isHtmlSpace(text[p])) {
+      ++p;
+    } else if (text.compare(p, 4, u"<!--") == 0 || text.compare(p, 2, u"<?") == 0) {
+      const bool comment = text[p + 1] == u'!';
+      const size_t end = text.find(comment ? u"-->" : u">", p);
+      if (end == std::u16string::npos) return false;
+      p = end + (comment ? 3 : 1);
+    } else {
+      break;
+    }
+  }
+  if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return false;
+  const size_t end = std::min(text.find(u'>', p), text.size());
+  return std::u16string_view(text).substr(p, end - p).find(u"-//W3C//DTD XHTML 1.0 ") != std::u16string_view::npos;
 }
 
 // The tag that starts at an offset (the scanner keeps them in text order), or null.
@@ -248,6 +270,9 @@ void record(Collector& c, TidyMessage m) {
   const ScannedTag* tag = tagAt(*c.scan, offset);
   const Reading reading = readingOf(m, tag, c.nested);
   if (reading == Reading::Drop) return;
+  // XHTML 1.0 allows emphasis inside emphasis ("<em>a <em>b</em></em>"): libtidy's advice against it is
+  // no finding about such a document.
+  if (c.xhtml10 && tidyGetMessageCode(m) == NESTED_EMPHASIS) return;
   if (c.messages.size() >= static_cast<size_t>(kMaxHtmlMessages)) {
     ++c.leftOut;
     return;
@@ -432,6 +457,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   collector.scan = &scan;
   collector.settings = &settings;
   collector.accessAndInfoOnly = html5;
+  collector.xhtml10 = !html5 && hasXhtml10Doctype(source.text());
   collector.messages = std::move(own);
   if (!html5) {
     collector.nested = findNestedLinks(scan);
@@ -478,8 +504,10 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     Message msg;
     msg.type = 4;
     msg.id = kIdTooManyMessages;
-    msg.text = QStringLiteral("%1 further messages about NUL characters were left out.")
-                   .arg(static_cast<qulonglong>(source.nulCount() - source.nulOffsets().size()));
+    const qulonglong more = source.nulCount() - source.nulOffsets().size();
+    msg.text = (more == 1 ? QStringLiteral("%1 further message about NUL characters was left out.")
+                          : QStringLiteral("%1 further messages about NUL characters were left out."))
+                   .arg(more);
     msg.groupText = QStringLiteral("Further messages about NUL characters were left out.");
     collector.messages.push_back(std::move(msg));
   }
@@ -487,7 +515,9 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     Message msg;
     msg.type = 4;
     msg.id = kIdTooManyMessages;
-    msg.text = QStringLiteral("%1 further messages of the HTML checks were left out.").arg(collector.leftOut);
+    msg.text = (collector.leftOut == 1 ? QStringLiteral("%1 further message of the HTML checks was left out.")
+                                       : QStringLiteral("%1 further messages of the HTML checks were left out."))
+                   .arg(collector.leftOut);
     msg.groupText = QStringLiteral("Further messages of the HTML checks were left out.");
     collector.messages.push_back(std::move(msg));
   }

@@ -32,7 +32,10 @@ void MessageSink::finish(const QString& checker) {
   Message m;
   m.type = 4;
   m.id = kIdTooManyMessages;
-  m.text = QStringLiteral("%1 further messages of the %2 checks were left out.").arg(leftOut_).arg(checker);
+  m.text = (leftOut_ == 1 ? QStringLiteral("%1 further message of the %2 checks was left out.")
+                          : QStringLiteral("%1 further messages of the %2 checks were left out."))
+               .arg(leftOut_)
+               .arg(checker);
   m.groupText = QStringLiteral("Further messages of the %1 checks were left out.").arg(checker);
   out_.push_back(std::move(m));
 }

@@ -220,14 +220,15 @@ TEST(UrlParse, DataUrlRecordsOnlyItsScheme) {
   EXPECT_TRUE(out.isEmpty());
 }
 
-// Characters outside the Basic Multilingual Plane arrive as two units, each reported; the pair
-// is still encoded as the one character it stands for. A lone surrogate becomes U+FFFD.
+// Characters outside the Basic Multilingual Plane arrive as two units, judged and encoded as the one
+// character they stand for: a URL code point, no fault. A lone surrogate is a fault, and becomes U+FFFD.
 TEST(UrlParse, SurrogatePairsAreEncodedWhole) {
   UrlRecordW r;
   ASSERT_TRUE(r.parse(u"http://h/\U0001F600#\U0001F600", nullptr));
   EXPECT_EQ(written(r), u"http://h/%F0%9F%98%80#%F0%9F%98%80");
-  EXPECT_EQ(messages(r), u"invalid URL character in path; invalid URL character in path; "
-                         u"invalid URL character(s) in fragment");
+  EXPECT_EQ(messages(r), u"");
+  ASSERT_TRUE(r.parse(u"http://h/\U000FFFFF", nullptr));  // a noncharacter is no URL code point
+  EXPECT_EQ(messages(r), u"invalid URL character in path");
   ASSERT_TRUE(r.parse(u"http://h/?\U0001F600", nullptr));
   EXPECT_EQ(written(r), u"http://h/?%F0%9F%98%80");
   ASSERT_TRUE(r.parse(u"http://\U0001F600:p@h/", nullptr));
@@ -235,6 +236,7 @@ TEST(UrlParse, SurrogatePairsAreEncodedWhole) {
   const char16_t lone[] = {u'h', u't', u't', u'p', u':', u'/', u'/', u'h', u'/', 0xD800, u'x', 0};
   ASSERT_TRUE(r.parse(lone, nullptr));
   EXPECT_EQ(written(r), u"http://h/%EF%BF%BDx");
+  EXPECT_EQ(messages(r), u"invalid URL character in path");
 }
 
 // ---- Hosts ----------------------------------------------------------------------------------

@@ -128,7 +128,7 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
       {"URL syntax", {u"<a href=\" a.html \">a</a><a href=\"#a b\">x</a>", u"<a href=\"a b.html\">a</a>",
                       u"<img src=\"a%zz.png\" alt=\"\">", u"<a href=\"a%20b.html#x{y}\">c</a><a href=\"x|y\">d</a>",
                       u"<a href=\"\">e</a>"},
-       {{3, kIdBadUrl}, {4, kIdBadUrl}, {5, kIdBadUrl}, {6, kIdBadUrl}}},
+       {{3, kIdBadUrl}, {4, kIdBadUrl}, {5, kIdBadUrl}, {6, kIdBadUrl}, {6, kIdBadUrl}}},
       {"a fault inside a broken subtree is told once",
        {u"<span><div><div>a</div><ul><li>b</li></ul><table><tr><td>c</td></tr></table></div></span>",
         u"<a href=\"x\"><span><button><input type=\"text\"><select></select></button></span></a>"},
@@ -147,9 +147,9 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
 
 // URL values without a unit the rules judge are passed over at once; every ASCII unit, written in the
 // path and in the fragment, must still be told exactly as the rules say: '%' without two hexadecimal
-// digits, blanks and the space anywhere; the other forbidden characters before '#'.
+// digits, blanks, the space and the characters that are no URL code points anywhere; a second '#'.
 TEST(EngineHtml5, EveryAsciiUnitOfAUrlIsJudgedAsTheRulesSay) {
-  const std::u16string forbidden = u"\"<>\\^`{|}";
+  const std::u16string forbidden = u"\"<>\\^`{|}[]";
   std::vector<std::u16string> body;
   Found expected;
   for (char16_t c = 1; c < 0x80; ++c) {
@@ -159,7 +159,7 @@ TEST(EngineHtml5, EveryAsciiUnitOfAUrlIsJudgedAsTheRulesSay) {
     const bool control = c <= u' ';
     for (const bool inFragment : {false, true}) {
       body.push_back(std::u16string(u"<a href='a") + (inFragment ? u"#b" : u"") + c + u"z.html'>x</a>");
-      const bool bad = c == u'%' || control || (!inFragment && forbidden.find(c) != std::u16string::npos);
+      const bool bad = c == u'%' || control || forbidden.find(c) != std::u16string::npos || (inFragment && c == u'#');
       if (bad) expected.emplace_back(static_cast<int32_t>(body.size()) + 2, kIdBadUrl);
     }
   }
