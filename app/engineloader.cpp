@@ -7,6 +7,7 @@
 
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
+#include "app/enginebackground.h"
 #include "app/enginecallbacks.h"
 #include "app/enginecalls.h"
 #include "app/messagebox.h"
@@ -113,6 +114,8 @@ int RuntimeState::announceEditorToEngine(RuntimeState* state, QWidget* ownerWind
 
 void RuntimeState::unloadEngineLibrary() noexcept {
   if (!engineModule) return;
+  // A validation still running on a worker thread ends before the engine goes.
+  waitForBackgroundEngineWork();
   // No HTTP request may reach the engine from here on.
   if (httpEngineServices() == &kHttpEngineServices) setHttpEngineServices(nullptr);
   if (QEL.QELFreeHandle) QEL.QELFreeHandle(0, qel::kFreeAllBeforeUnload);

@@ -372,6 +372,8 @@ ValidationMeasures validateWithMainWindow() {
   request.fileName = bigPage().u16string();
   if (window->AddNewFileTab(&request) != 0) std::abort();
   untilIdle();
+  Document* page = request.newDocument;
+  if (!page) std::abort();
   QMenuBar* bar = window->mainMenuBar();
   ValidationMeasures m;
   std::vector<Times> clicks;
@@ -391,7 +393,8 @@ ValidationMeasures validateWithMainWindow() {
     // keeps the loop busy.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
-    if (loopIdle()) break;
+    // The results are in once the page holds them and the loop has nothing left to do.
+    if (page->resultHandle >= 0 && loopIdle()) break;
     pending = postMenuClick(bar);
   }
   m.toResults = fromF6.elapsed();
@@ -402,7 +405,7 @@ ValidationMeasures validateWithMainWindow() {
     m.clickMax.wall = std::max(m.clickMax.wall, t.wall);
   }
   m.clicks = int(clicks.size());
-  m.messages = request.newDocument ? request.newDocument->getInteger(1) + request.newDocument->getInteger(2) : 0;
+  m.messages = page->getInteger(1) + page->getInteger(2);
   untilIdle();
   QWidget* keys = window->activeEditView();
   postKey(keys, Qt::Key_End, Qt::ControlModifier);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
@@ -118,12 +119,23 @@ int Document::refreshMarkers() {
 void Document::updateMessageLinesFromBookmarks() {
   if (resultHandle < 0 || !messageStore) return;
   collectEngineMessages(8);
+  if (!bookmarkMarkers || !editDocument) return;
+  // The bookmarks by name, in one walk over them (the first of a name counts, as a lookup by name
+  // finds it), so that following all messages costs time linear in their number.
+  std::unordered_map<std::u16string, const EditMark*> byName;
+  byName.reserve(size_t(bookmarkMarkers->count()));
+  for (int i = 0; i < bookmarkMarkers->count(); ++i) {
+    const EditMark* mark = bookmarkMarkers->at(i);
+    byName.emplace(mark->name(), mark);
+  }
   bool changed = false;
   const uint32_t walk = recordsToWalk(messageStore.get());
   for (uint32_t i = 0; i < walk; ++i) {
     EditorMessageRecord* record = messageStore->records.at(i);
     if (!record || record->bookmarkNumber < 0) continue;
-    const int line = getMessageBookmarkLine(editDocument, record->bookmarkNumber, 0);
+    const auto found = byName.find(messageBookmarkName(record->bookmarkNumber));
+    if (found == byName.end() || !found->second->isValid()) continue;
+    const int line = editDocument->lineByOffset(found->second->offset()) + 1;
     if (line <= 0 || line == record->line) continue;
     record->line = line;
     if (QEL.QELSetInteger2) QEL.QELSetInteger2(resultHandle, qel::kMsgLine, record->index, line);

@@ -7,13 +7,20 @@
 // the job then does not run. The job handle is freed and the screen cursor restored on every path.
 #include "document/validationjob.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <Qsci/qsciscintillabase.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <QVariant>
 #include <QWidget>
 
 #include "app/cursorguard.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
+#include "app/enginebackground.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
 #include "app/messagebox.h"
@@ -54,28 +61,71 @@ int validationJobKindForType(int documentType) {
   }
 }
 
-int validateDocument(Document* document, int configuration, int flags) {
+namespace {
+
+// A document of at least this many characters is validated on a worker thread when the caller
+// takes the result later; a smaller one takes a moment and is validated at once.
+constexpr int kBackgroundCharacters = 256 * 1024;
+
+uint64_t lastBackgroundValidation = 0;
+
+// A job handle freed when it goes out of scope, unless handed on (set to -1).
+struct JobHandle {
+  int32_t handle;
+  ~JobHandle() { free(); }
+  void free() { engineFreeHandleAndReset(handle, 0); }
+};
+
+// The run whose result each document (by its id) waits for from a worker thread.
+std::unordered_map<uint64_t, uint64_t>& awaitedRuns() {
+  static std::unordered_map<uint64_t, uint64_t> runs;
+  return runs;
+}
+
+std::function<void(Document*, int)>& arrivalHandler() {
+  static std::function<void(Document*, int)> handler;
+  return handler;
+}
+
+// The text's bytes (UTF-8) as they stand.
+std::string textBytes(const EditDocument* text) {
+  const long length = text->send(QsciScintillaBase::SCI_GETLENGTH);
+  const auto* bytes = reinterpret_cast<const char*>(text->send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+  return bytes && length > 0 ? std::string(bytes, size_t(length)) : std::string();
+}
+
+// The lines of UTF-8 text as the editor counts them (ended by CR LF, LF or CR), sent to the job as
+// sendDocumentLinesToEngine sends a document's.
+void sendTextLinesToEngine(const std::string& text, int32_t lineEnds, int32_t job) {
+  if (QEL.QELSetInteger) {
+    QEL.QELSetInteger(job, qel::kJobStartLines, 0);
+    QEL.QELSetInteger(job, qel::kJobLineEnds, lineEnds);
+  }
+  if (!QEL.QELSetStringW) return;
+  auto send = [&](size_t from, size_t to) {
+    const QString line = QString::fromUtf8(text.data() + from, qsizetype(to - from));
+    QEL.QELSetStringW(job, qel::kJobLine, reinterpret_cast<const char16_t*>(line.utf16()));
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    send(start, i);
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  send(start, text.size());  // the last line (empty after a final line break)
+}
+
+void setStatus(bool quiet, const char16_t* text, int panel) {
+  if (!quiet) mainFormServices()->setStatusBarText(text, panel);
+}
+
+// Sets every key of the job: the document's options, the kind, the mode, the option flags, then
+// the file's path or (with `lines`) the document's lines, and the name. 0, or the result code.
+int setUpJob(Document* document, int configuration, int flags, int32_t h, const std::u16string& toolFile,
+             bool lines) {
   using namespace validate_flags;
   const bool fileMode = (flags & kFileMode) != 0;
-  if (!document && !fileMode) return -7;
-  const bool quiet = (flags & kQuiet) != 0;
-  MainFormServices* form = mainFormServices();
-  RuntimeState* state = appEngineState();
-  const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
-
-  StrStoreW name(0, size_t(0));
-  if (fileMode)
-    name.setString(toolFile.c_str());
-  else
-    document->getDocumentTitle(name, 10);
-  if (!quiet) form->setStatusBarText((u"Validating " + name.toU16String() + u"...").c_str(), 4);
-
-  CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
-  cursor.showWaitCursor();
-
-  EngineHandleGuard job(engineGetNewHandle(2));
-  if (job.handle() < 0) return -1;
-  const int32_t h = job.handle();
   if (document) document->setEngineOptions(h);
 
   bool refused = engineSetInteger(h, qel::kJobKind, jobKind(document, configuration)) < 0;
@@ -98,25 +148,21 @@ int validateDocument(Document* document, int configuration, int flags) {
     flag(qel::kFlagsJob, 0x800, 1);
     flag(qel::kFlagsJob, 0x2, 1);
   } else {
-    sendDocumentLinesToEngine(document->editDocument, h, document);
+    if (lines) sendDocumentLinesToEngine(document->editDocument, h, document);
     flag(qel::kFlagsJob, qel::kJobDocumentMode, 1);
     StrStoreW title(0, size_t(0));
     document->getDocumentTitle(title, 0x12a);
     text(qel::kJobName, title.isEmpty() ? u"Not Available" : title.c_str());
   }
   if (flags & kDeferStructure) flag(qel::kFlagsJob, qel::kJobDeferStructure, 1);
-  if (failed) return -6;
+  return failed ? -6 : 0;
+}
 
-  const int32_t configurationHandle = RuntimeState::editorJobHandleOrNew(state);
-  const int32_t result =
-      engineRunJob(reinterpret_cast<QWidget*>(form->ownerWindow()), configurationHandle, h, 0);
-  if (result < 0) {
-    if (!quiet) form->setStatusBarText(u"Validation failed.", 2);
-    return -3;
-  }
-
+// A successful run's result goes to the document (file mode: it is released), the counts follow.
+void takeResult(Document* document, int32_t result, int flags, const std::u16string& toolFile, JobHandle& job) {
+  using namespace validate_flags;
   ToolSettings* tools = toolSettings();
-  if (fileMode) {
+  if (flags & kFileMode) {
     if (tools) tools->LastValidateToolFile.setString(toolFile.c_str());
     engineFreeHandle(result, 0);
   } else {
@@ -126,10 +172,107 @@ int validateDocument(Document* document, int configuration, int flags) {
     }
     document->setResultHandle(result, 0);
   }
-  job.release();
-  if (!(flags & kNoCounts) && !quiet) form->showResultCounts();
+  job.free();
+  if (!(flags & kNoCounts) && !(flags & kQuiet)) mainFormServices()->showResultCounts();
   if (document) document->updateDocumentType();
+}
+
+int runValidation(Document* document, int configuration, int flags) {
+  using namespace validate_flags;
+  const bool fileMode = (flags & kFileMode) != 0;
+  if (!document && !fileMode) return -7;
+  const bool quiet = (flags & kQuiet) != 0;
+  MainFormServices* form = mainFormServices();
+  RuntimeState* state = appEngineState();
+  const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
+  // Whatever this validation gives replaces a result still awaited from a worker thread.
+  if (document) awaitedRuns().erase(document->documentId);
+  const bool background = (flags & kInBackground) && !fileMode && document->editDocument &&
+                          QCoreApplication::instance() &&
+                          document->editDocument->charsCount() >= kBackgroundCharacters;
+
+  StrStoreW name(0, size_t(0));
+  if (fileMode)
+    name.setString(toolFile.c_str());
+  else
+    document->getDocumentTitle(name, 10);
+  setStatus(quiet, (u"Validating " + name.toU16String() + u"...").c_str(), 4);
+
+  CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
+  if (!background) cursor.showWaitCursor();
+
+  JobHandle job{engineGetNewHandle(2)};
+  if (job.handle < 0) return -1;
+  const int32_t h = job.handle;
+  if (const int refused = setUpJob(document, configuration, flags, h, toolFile, !background)) return refused;
+
+  const int32_t configurationHandle = RuntimeState::editorJobHandleOrNew(state);
+  const intptr_t owner = reinterpret_cast<intptr_t>(form->ownerWindow());
+  if (background) {
+    // The worker reads a copy of the text (its bytes, split into lines there); the result comes
+    // back to the document only while it is still open, still awaits this run and still holds the
+    // text that was read.
+    auto copy = std::make_shared<const std::string>(textBytes(document->editDocument));
+    const int32_t lineEnds = getEngineTextFormatCode(document);
+    const uint64_t run = ++lastBackgroundValidation;
+    const uint64_t id = document->documentId;
+    auto work = [copy, lineEnds, h, configurationHandle, owner]() -> int32_t {
+      sendTextLinesToEngine(*copy, lineEnds, h);
+      return QEL.QELRunJob ? QEL.QELRunJob(owner, configurationHandle, h, 0) : -1;
+    };
+    auto arrived = [copy, h, run, id, flags, quiet, toolFile](int32_t result) {
+      JobHandle finished{h};
+      Document* target = documentById(id);
+      const auto awaited = awaitedRuns().find(id);
+      const bool stands = target && awaited != awaitedRuns().end() && awaited->second == run;
+      if (awaited != awaitedRuns().end() && (!target || stands)) awaitedRuns().erase(awaited);
+      if (!stands) {
+        // Closed, or validated again meanwhile: the newer state stands.
+        if (result >= 0) engineFreeHandle(result, 0);
+        return;
+      }
+      int code = 0;
+      if (result < 0) {
+        if (result != qel::kRunCancelled && result != qel::kRunStopped) reportEngineFailure(engine_failure::kRunJob, h);
+        setStatus(quiet, u"Validation failed.", 2);
+        code = -3;
+      } else if (!target->editDocument || textBytes(target->editDocument) != *copy) {
+        engineFreeHandle(result, 0);
+        setStatus(quiet, u"The document was changed while it was validated: validate it again to see its messages.", 2);
+        code = kValidationTextChanged;
+      } else {
+        takeResult(target, result, flags, toolFile, finished);
+      }
+      if (arrivalHandler()) arrivalHandler()(target, code);
+    };
+    job.handle = -1;  // the handle goes with the run and is freed once its answer is in
+    if (runEngineWorkInBackground(std::move(work), std::move(arrived))) {
+      awaitedRuns()[id] = run;
+      return kValidationStarted;
+    }
+    return -1;  // not reached with an application object, which the window always has
+  }
+  const int32_t result = engineRunJob(reinterpret_cast<QWidget*>(owner), configurationHandle, h, 0);
+  if (result < 0) {
+    setStatus(quiet, u"Validation failed.", 2);
+    return -3;
+  }
+  takeResult(document, result, flags, toolFile, job);
   return 0;
+}
+
+}  // namespace
+
+int validateDocument(Document* document, int configuration, int flags) {
+  return runValidation(document, configuration, flags);
+}
+
+void setValidationArrivalHandler(std::function<void(Document*, int)> handler) {
+  arrivalHandler() = std::move(handler);
+}
+
+bool validationAwaited(const Document* document) {
+  return document && awaitedRuns().count(document->documentId) != 0;
 }
 
 void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* document) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class EditDocument;
 class QWidget;
@@ -22,11 +23,27 @@ constexpr int kNoInteractiveHints = 0x20;
 constexpr int kValidateCommand = 0x40;
 constexpr int kDeferStructure = 0x80;
 constexpr int kRememberConfiguration = 0x100;
+// A large document (document mode) is validated on a worker thread: the keys are set and a copy of
+// the text is taken here, and the answer is kValidationStarted; the arrival handler takes it up.
+constexpr int kInBackground = 0x200;
 }  // namespace validate_flags
 
 // configuration: an engine validation mode number; -1 the document's remembered one, else the
 // settings' default mode; -2 the job kind that reads only the links.
 int validateDocument(Document* document, int configuration, int flags);
+
+// validateDocument's answer when the run goes on on a worker thread (kInBackground).
+constexpr int kValidationStarted = 1;
+// The code of an arrival whose document's text changed while its copy was validated: the result is
+// dropped and the status bar says so.
+constexpr int kValidationTextChanged = -8;
+// Called on the GUI thread when a run started with kInBackground has ended, if its document is
+// still open and awaits that run (a document closed or validated again meanwhile drops the result
+// unseen): with the code validateDocument would have answered once the result went to the
+// document, or kValidationTextChanged.
+void setValidationArrivalHandler(std::function<void(Document*, int)> handler);
+// Whether the document waits for a result from a worker thread.
+bool validationAwaited(const Document* document);
 // The validation job kind (5001) of a document type: CSS 10, JavaScript 14, JSON 19, plain text
 // 20, any other 6.
 int validationJobKindForType(int documentType);

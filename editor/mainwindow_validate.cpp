@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -70,6 +71,28 @@ std::u16string documentsLine(uint32_t n, const char16_t* what) {
   return decimal(n) + (n == 1 ? u" document" : u" documents") + what;
 }
 
+// What ValidateIt does once the current document's validation gave `code`: the results window
+// shown and filled, or the problem caption.
+void showValidationOutcome(MainWindow* window, Document* document, int code, int flags) {
+  if (code < 0) {
+    setValidatingStatus(window->MessagesPanel, 1 | 2);
+    return;
+  }
+  const EditorSettings* settings = appSettings();
+  if (settings && !(settings->Flags40 & EditorSettings::kResultsWindow)) window->ViewWindowsResultsClick(nullptr);
+  window->refreshResultsForDocument(document, 4, flags & 0x40);
+  // An empty Grouped, Styles or Accessibility page gives way to the Main page; -1 (no result)
+  // leaves it.
+  int page = 0;
+  switch (window->activeResultsSheet()) {
+    case MainWindow::ResultsSheet::Styles: page = 12; break;
+    case MainWindow::ResultsSheet::Accessibility: page = 11; break;
+    case MainWindow::ResultsSheet::Grouped: page = 10; break;
+    default: break;
+  }
+  if (page && document->getInteger(page) == 0) window->setActiveResultsSheet(MainWindow::ResultsSheet::Messages);
+}
+
 }  // namespace
 
 // ---- Validating ----
@@ -100,23 +123,12 @@ int MainWindow::ValidateIt(QObject* sender, Document* document, int configuratio
     }
     if (current->documentType == 7) current->updateDocumentType();
     setValidatingStatus(MessagesPanel, 1);
-    if (runValidateDocument(current, configuration, jobFlags) < 0) {
-      setValidatingStatus(MessagesPanel, 1 | 2);
-    } else {
-      const EditorSettings* settings = appSettings();
-      if (settings && !(settings->Flags40 & EditorSettings::kResultsWindow)) ViewWindowsResultsClick(sender);
-      refreshResultsForDocument(current, 4, flags & 0x40);
-      // An empty Grouped, Styles or Accessibility page gives way to the Main page; -1 (no
-      // result) leaves it.
-      int code = 0;
-      switch (activeResultsSheet()) {
-        case ResultsSheet::Styles: code = 12; break;
-        case ResultsSheet::Accessibility: code = 11; break;
-        case ResultsSheet::Grouped: code = 10; break;
-        default: break;
-      }
-      if (code && current->getInteger(code) == 0) setActiveResultsSheet(ResultsSheet::Messages);
-    }
+    // With 0x200 a large document's run goes to a worker thread; its results are shown when they
+    // arrive (see buildValidateCommandItems).
+    const bool later = (flags & 0x200) != 0;
+    const int code =
+        runValidateDocument(current, configuration, jobFlags | (later ? validate_flags::kInBackground : 0));
+    if (!(later && code == kValidationStarted)) showValidationOutcome(this, current, code, flags);
   }
 
   if (flags & 0x02) {
@@ -144,7 +156,7 @@ void MainWindow::refreshResultsForDocument(Document* document, int what, int fla
 
 void MainWindow::ToolsValidateClick(QObject* sender) {
   if (!startupFinished()) return;
-  ValidateIt(sender, nullptr, -1, 0x01);
+  ValidateIt(sender, nullptr, -1, 0x201);
 }
 
 void MainWindow::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(sender); }
@@ -389,4 +401,12 @@ void MainWindow::buildValidateCommandItems() {
   if (QAction* button = commandItem("ViewFullScreenBtn"))
     connect(button, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
   updateValidateCommandChecks();
+
+  // A validation run on a worker thread (F6 on a large document) shows its results when they
+  // arrive, as the command shows them at once otherwise, if the document is still the one in
+  // front (another one's show when its tab is selected).
+  setValidationArrivalHandler([window = QPointer<MainWindow>(this)](Document* document, int code) {
+    if (window && document && window->getCurrentFileInfo() == document)
+      showValidationOutcome(window, document, code, 0);
+  });
 }

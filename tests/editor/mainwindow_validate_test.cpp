@@ -8,21 +8,25 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/editoroptionsrecord.h"
+#include "app/enginebackground.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "document/validationjob.h"
 #include "editor/documenttabbar.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
@@ -185,6 +189,133 @@ TEST_F(ValidateCommandsTest, TheJobOnTheRecordingEngine) {
   EXPECT_TRUE(has("QELSetFlag(5, 2000, 262144, 0)"));
   EXPECT_EQ(window->getCurrentFileInfo()->resultHandle, 11);
   window->getCurrentFileInfo()->resultHandle = -1;  // the fake's handle is not freed
+}
+
+// A page large enough to be validated on a worker thread, with every kind of line end and text
+// beyond ASCII, so that the lines the worker cuts from the text's bytes can be told apart.
+std::u16string largePage() {
+  std::u16string page = u"<!DOCTYPE html>\r\n<html><body>\n";
+  for (int i = 0; page.size() < 300 * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    page += u"<p>caf\u00e9 \u20ac \U0001F600 " + std::u16string(n.begin(), n.end()) + u"</p>";
+    page += i % 3 == 0 ? u"\r\n" : i % 3 == 1 ? u"\n" : u"\r";
+  }
+  return page + u"</body></html>";  // no line break at the end
+}
+
+class BackgroundValidationTest : public ValidateCommandsTest {
+ protected:
+  static constexpr int32_t kJob = 5, kResult = 11;
+
+  void SetUp() override {
+    ValidateCommandsTest::SetUp();
+    window->realJobs = true;
+    FakeEngine& engine = *started->engine;
+    engine.answer("QELGetNewHandle", 2, kJob);
+    engine.answer("QELSetInteger", FakeEngine::kAny, 0);
+    engine.answer("QELSetFlag", FakeEngine::kAny, 0);
+    engine.answer("QELSetStringW", FakeEngine::kAny, 0);
+    engine.answer("QELRunJob", kJob, kResult);
+    engine.answer("QELGetIntegerEZ", qel::kResMessages, 3);
+    engine.answer("QELGetInteger2EZ", qel::kMsgType, 1);
+    engine.answer("QELGetInteger2EZ", qel::kMsgLine, 2);
+    engine.clearCalls();
+  }
+
+  // The runs on worker threads end; their answers, queued before they ended, are taken in.
+  static void takeInArrivals() {
+    waitForBackgroundEngineWork();
+    QCoreApplication::processEvents();
+  }
+
+  std::vector<std::string> linesSent() const { return started->engine->callsOf("QELSetStringW(5, 8002, "); }
+};
+
+// F6 on a large page returns to the event loop at once with the run under way on a worker thread;
+// the results then arrive in full: the same lines reached the engine as a validation at once
+// sends, and the result with its messages is the page's.
+TEST_F(BackgroundValidationTest, F6OnALargePageAnswersAtOnceAndTheResultsFollow) {
+  Document* page = openText(largePage().c_str());
+  ASSERT_GE(page->editDocument->charsCount(), 256 * 1024);
+  // The same page validated at once, for the lines it sends.
+  ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  const std::vector<std::string> linesAtOnce = linesSent();
+  ASSERT_EQ(int(linesAtOnce.size()), page->editDocument->linesCount());
+  page->clearResultViews(1 | 8);
+  page->resultHandle = -1;
+  started->engine->clearCalls();
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+
+  window->ValidateMenu->trigger();  // F6
+  EXPECT_TRUE(validationAwaited(page));
+  EXPECT_LT(page->resultHandle, 0);
+  EXPECT_EQ(window->MessagesPanel->text(), QStringLiteral("Validating..."));
+  takeInArrivals();
+  EXPECT_FALSE(validationAwaited(page));
+  ASSERT_EQ(page->resultHandle, kResult);
+  EXPECT_EQ(linesSent(), linesAtOnce);
+  EXPECT_EQ(page->getInteger(8), 3);
+  EXPECT_NE(window->MessagesPanel->text(), QStringLiteral("Validating..."));
+  EXPECT_EQ(started->engine->callsOf("QELFreeHandle(5, ").size(), 1u);  // the job's handle
+  EXPECT_TRUE(started->engine->callsOf("QELFreeHandle(11, ").empty());
+  page->resultHandle = -1;  // the fake's handle is not freed
+
+  // A small page is validated at once, whatever the command.
+  Document* small = openText(u"<p>x</p>");
+  window->ValidateMenu->trigger();
+  EXPECT_FALSE(validationAwaited(small));
+  EXPECT_EQ(small->resultHandle, kResult);
+  small->resultHandle = -1;
+}
+
+// What happens to the document while the run goes on decides what becomes of its result: closed
+// or validated again, the result is dropped unseen; edited, it is dropped and the user is told.
+TEST_F(BackgroundValidationTest, TheResultFollowsWhatBecameOfTheDocumentMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void(Document*)> meanwhile;
+    bool closed;
+    int32_t resultAfter;
+    bool resultFreed;
+    const char* caption;
+  } cases[] = {
+      {"nothing", [](Document*) {}, false, kResult, false, nullptr},
+      {"closed", [this](Document*) { window->CloseALLFiles(0x2 | 0x8); }, true, -1, true, nullptr},
+      {"edited", [](Document* page) { page->editDocument->insert(10, u"x"); }, false, -1, true,
+       "A problem occurred."},
+      {"edited and edited back",
+       [](Document* page) {
+         page->editDocument->insert(10, u"x");
+         page->editDocument->deleteRange(10, 1);
+       },
+       false, kResult, false, nullptr},
+      // The result of the validation made at once stands (the fake answers the same handle).
+      {"validated again at once", [this](Document*) { window->ValidateIt(nullptr, nullptr, -1, 0x05); }, false,
+       kResult, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->CloseALLFiles(0x2 | 0x8);
+    Document* page = openText(largePage().c_str());
+    const uint64_t id = page->documentId;
+    started->engine->clearCalls();
+    window->ValidateMenu->trigger();
+    ASSERT_TRUE(validationAwaited(page));
+    c.meanwhile(page);
+    takeInArrivals();
+    if (c.closed) {
+      EXPECT_EQ(documentById(id), nullptr);
+    } else {
+      ASSERT_EQ(documentById(id), page);
+      EXPECT_FALSE(validationAwaited(page));
+      EXPECT_EQ(page->resultHandle, c.resultAfter);
+      if (c.caption) EXPECT_EQ(window->MessagesPanel->text(), QString::fromUtf8(c.caption));
+      page->resultHandle = -1;
+    }
+    // The run's result is freed once when dropped, the job's handle always.
+    EXPECT_EQ(started->engine->callsOf("QELFreeHandle(11, ").size(), c.resultFreed ? 1u : 0u);
+    EXPECT_GE(started->engine->callsOf("QELFreeHandle(5, ").size(), 1u);
+  }
 }
 
 TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {

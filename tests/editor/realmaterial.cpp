@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/deferredcommands.h"
+#include "app/enginebackground.h"
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
@@ -67,6 +68,9 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
           window->ValidateMenu->trigger();
           QCoreApplication::processEvents();
         }
+        // The large page's run went to a worker thread: its result arrives once it has ended.
+        waitForBackgroundEngineWork();
+        QCoreApplication::processEvents();
         Document* large = getFileInfoOfTab(window->LMDTabControl1, 0);
         ASSERT_NE(large, nullptr);
         EXPECT_GE(large->resultHandle, 0);
