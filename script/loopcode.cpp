@@ -18,7 +18,7 @@ constexpr uint32_t kDynamic = CodeNode::kDynamic;
 // each of them) and on the stack.
 constexpr size_t kMaxSteps = 2048;
 constexpr uint32_t kMaxExpressionDepth = 24;
-constexpr uint32_t kMaxCells = 64;
+constexpr uint32_t kMaxCells = 16;
 constexpr uint32_t kMaxConstructDepth = 64;
 
 // The exception tags of the general way (see the statement runners).

@@ -118,10 +118,16 @@ TEST(LoopCode, AbortsWhereTheGeneralWayAsks) {
 TEST(LoopCode, NestingLimitIsReachedAtTheSameDepth) {
   // A call inside a loop runs the general way at the depth the loop would have open around it, so
   // that recursion through loops stops at the same call as before.
-  expectSameBothWays({u"function f() { $r++; for ($i = 0; $i < 1; $i++) { if ($r > 0) { $x = f(); } } }\n"
-                      u"function main() { $r = 0; f(); }"});
-  expectSameBothWays({u"function f() { $r++; $k = 0; while ($k < 1) { $k++; $x = f(); } }\n"
-                      u"function main() { $r = 0; f(); }"});
+  expectSameBothWays({u"function rec() { $r++; for ($i = 0; $i < 1; $i++) { if ($r > 0) { $x = rec(); } } }\n"
+                      u"function main() { $r = 0; rec(); }"});
+  expectSameBothWays({u"function rec() { $r++; $k = 0; while ($k < 1) { $k++; $x = rec(); } }\n"
+                      u"function main() { $r = 0; rec(); }"});
+  // Not vacuous: the recursion goes on until the limit stops it.
+  EXPECT_NE(outcomeOf(u"function rec() { $r++; $k = 0; while ($k < 1) { $k++; $x = rec(); } }\n"
+                      u"function main() { $r = 0; rec(); }",
+                      true)
+                .text.find(u"2026121301"),
+            std::u16string::npos);
 }
 
 TEST(LoopCode, LoopsOfIntegersRunFromTheirIntegerForm) {
