@@ -2,16 +2,25 @@
 // ten million additions in a for loop, a million string appends, an array of a million keys
 // written and read back, a recursive user function (a million calls, 200 deep) and a million calls
 // by name spread over 500 small functions, a shell sort of 200,000 integers, a 1000 x 1000 array of
-// arrays filled and summed, and a JSON round trip of 100,000 records. The Lua programs use globals
-// where the script does.
+// arrays filled and summed, a JSON round trip of 100,000 records and 100,000 records of three keys
+// sorted by one of them through an array of their indexes. The Lua programs are written as Lua is
+// usually written: their variables are locals of the chunk, of its functions and of its loops
+// (the script's variables are all global, as the language has no other kind); each chunk returns
+// the figure it is checked by. The 500 small functions, more than Lua takes as locals of one
+// function, are fields of a local table, as a Lua module keeps its functions.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
 // running thread's processor time, so that other work on the machine counts for neither side, and
 // the shortest of a few runs.
+// The machine being shared, times alone are noisy: with SCRIPT_BENCH_SIDE set to "script" or "lua"
+// each benchmark runs only that side, once, so that an instruction count taken around the whole
+// process (valgrind --tool=cachegrind --cache-sim=no) counts that side's work and little else.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" {
@@ -38,22 +47,24 @@ struct Program {
 
 const Program kAdditions{
     u"function main() { $s = 0; for ($i = 0; $i < 10000000; $i++) { $s += $i; } }",
-    "s = 0; for i = 0, 9999999 do s = s + i end"};
+    "local s = 0 for i = 0, 9999999 do s = s + i end return s"};
 
 const Program kStrings{
     u"function main() { $str = \"\"; for ($i = 0; $i < 1000000; $i++) { $str += \"ab\"; } $len = $str.stringLength(); }",
-    "local t = {} for i = 1, 1000000 do t[#t + 1] = 'ab' end str = table.concat(t) len = #str"};
+    "local t = {} for i = 1, 1000000 do t[#t + 1] = 'ab' end local str = table.concat(t) return #str"};
 
 const Program kKeys{
     u"function main() { for ($i = 0; $i < 1000000; $i++) { $a[\"k\" + $i] = $i; }\n"
     u"  $sum = 0; for ($i = 0; $i < 1000000; $i++) { $sum += $a[\"k\" + $i]; } }",
-    "a = {} for i = 0, 999999 do a['k' .. i] = i end sum = 0 for i = 0, 999999 do sum = sum + a['k' .. i] end"};
+    "local a = {} for i = 0, 999999 do a['k' .. i] = i end\n"
+    "local sum = 0 for i = 0, 999999 do sum = sum + a['k' .. i] end return sum"};
 
 const Program kRecursion{
     u"function rec() { $calls++; $depth++; if ($depth < 200) { rec(); } $depth--; }\n"
     u"function main() { $calls = 0; $depth = 0; for ($k = 0; $k < 5000; $k++) { rec(); } }",
-    "function rec() calls = calls + 1 depth = depth + 1 if depth < 200 then rec() end depth = depth - 1 end "
-    "calls = 0 depth = 0 for k = 1, 5000 do rec() end"};
+    "local calls, depth = 0, 0\n"
+    "local function rec() calls = calls + 1 depth = depth + 1 if depth < 200 then rec() end depth = depth - 1 end\n"
+    "for k = 1, 5000 do rec() end return calls"};
 
 // Shell sort (Knuth's gaps) of 200,000 integers from a small linear congruential generator that
 // stays within 32 bits, then a count of the pairs out of order (0 when sorted). Operators in the
@@ -74,28 +85,28 @@ const Program kShellSort{
     u"    $h = $h / 3;\n"
     u"  }\n"
     u"  $bad = 0; for ($i = 1; $i < $n; $i++) { if ($a[$i - 1] > $a[$i]) { $bad++; } } }",
-    "n = 200000 seed = 12345 a = {}\n"
+    "local n, seed, a = 200000, 12345, {}\n"
     "for i = 0, n - 1 do seed = (seed * 75 + 74) % 65537 a[i] = seed end\n"
-    "h = 1 while h < n // 3 do h = h * 3 + 1 end\n"
+    "local h = 1 while h < n // 3 do h = h * 3 + 1 end\n"
     "while h >= 1 do\n"
     "  for i = h, n - 1 do\n"
-    "    v = a[i] j = i go = true\n"
+    "    local v, j, go = a[i], i, true\n"
     "    while go do\n"
-    "      if j < h then go = false else w = a[j - h]\n"
+    "      if j < h then go = false else local w = a[j - h]\n"
     "        if w > v then a[j] = w j = j - h else go = false end end\n"
     "    end\n"
     "    a[j] = v\n"
     "  end\n"
     "  h = h // 3\n"
     "end\n"
-    "bad = 0 for i = 1, n - 1 do if a[i - 1] > a[i] then bad = bad + 1 end end"};
+    "local bad = 0 for i = 1, n - 1 do if a[i - 1] > a[i] then bad = bad + 1 end end return bad"};
 
 // A 1000 x 1000 array of arrays filled element by element, then summed element by element.
 const Program kNestedArray{
     u"function main() { for ($i = 0; $i < 1000; $i++) { for ($j = 0; $j < 1000; $j++) { $m[$i][$j] = $i + $j; } }\n"
     u"  $sum = 0; for ($i = 0; $i < 1000; $i++) { for ($j = 0; $j < 1000; $j++) { $sum += $m[$i][$j]; } } }",
-    "m = {} for i = 0, 999 do m[i] = {} for j = 0, 999 do m[i][j] = i + j end end\n"
-    "sum = 0 for i = 0, 999 do for j = 0, 999 do sum = sum + m[i][j] end end"};
+    "local m = {} for i = 0, 999 do m[i] = {} for j = 0, 999 do m[i][j] = i + j end end\n"
+    "local sum = 0 for i = 0, 999 do for j = 0, 999 do sum = sum + m[i][j] end end return sum"};
 
 // 100,000 records (an id, a name and a list of two tags) built in a loop, written as JSON text,
 // read back and summed by their second tags. Lua uses its JSON module (lua-cjson), which is
@@ -105,31 +116,69 @@ const Program kJsonRoundTrip{
     u"    $r[$i][\"id\"] = $i; $r[$i][\"name\"] = \"item \" + $i; $r[$i][\"tags\"][0] = \"a\"; $r[$i][\"tags\"][1] = $i % 7; }\n"
     u"  $text = json_encode($r); $back = json_decode($text);\n"
     u"  $sum = 0; for ($i = 0; $i < 100000; $i++) { $sum += $back[$i][\"tags\"][1]; } }",
-    "local cjson = require('cjson') r = {}\n"
+    "local cjson = require('cjson') local r = {}\n"
     "for i = 0, 99999 do r[i + 1] = {} r[i + 1].id = i r[i + 1].name = 'item ' .. i r[i + 1].tags = {} "
     "r[i + 1].tags[1] = 'a' r[i + 1].tags[2] = i % 7 end\n"
-    "text = cjson.encode(r) back = cjson.decode(text)\n"
-    "sum = 0 for i = 0, 99999 do sum = sum + back[i + 1].tags[2] end"};
+    "local text = cjson.encode(r) local back = cjson.decode(text)\n"
+    "local sum = 0 for i = 0, 99999 do sum = sum + back[i + 1].tags[2] end return sum"};
+
+// 100,000 records of three keys (an id, a name and a score from the generator above), sorted by
+// their scores through an array of their indexes with the same shell sort, then the pairs out of
+// order counted. Each comparison looks a key up in a record.
+const Program kRecordSort{
+    u"function main() { $n = 100000; $seed = 12345;\n"
+    u"  for ($i = 0; $i < $n; $i++) { $seed = (($seed * 75) + 74) % 65537;\n"
+    u"    $rec[$i][\"id\"] = $i; $rec[$i][\"name\"] = \"item \" + $i; $rec[$i][\"score\"] = $seed; $idx[$i] = $i; }\n"
+    u"  $h = 1; while ($h < ($n / 3)) { $h = ($h * 3) + 1; }\n"
+    u"  while ($h >= 1) {\n"
+    u"    for ($i = $h; $i < $n; $i++) {\n"
+    u"      $v = $idx[$i]; $s = $rec[$v][\"score\"]; $j = $i; $go = 1;\n"
+    u"      while ($go) {\n"
+    u"        if ($j < $h) { $go = 0; } else { $w = $idx[$j - $h];\n"
+    u"          if ($rec[$w][\"score\"] > $s) { $idx[$j] = $w; $j -= $h; } else { $go = 0; } }\n"
+    u"      }\n"
+    u"      $idx[$j] = $v;\n"
+    u"    }\n"
+    u"    $h = $h / 3;\n"
+    u"  }\n"
+    u"  $bad = 0; for ($i = 1; $i < $n; $i++) { if ($rec[$idx[$i - 1]][\"score\"] > $rec[$idx[$i]][\"score\"]) { $bad++; } } }",
+    "local n, seed, rec, idx = 100000, 12345, {}, {}\n"
+    "for i = 0, n - 1 do seed = (seed * 75 + 74) % 65537\n"
+    "  rec[i] = {id = i, name = 'item ' .. i, score = seed} idx[i] = i end\n"
+    "local h = 1 while h < n // 3 do h = h * 3 + 1 end\n"
+    "while h >= 1 do\n"
+    "  for i = h, n - 1 do\n"
+    "    local v, j, go = idx[i], i, true\n"
+    "    local s = rec[v].score\n"
+    "    while go do\n"
+    "      if j < h then go = false else local w = idx[j - h]\n"
+    "        if rec[w].score > s then idx[j] = w j = j - h else go = false end end\n"
+    "    end\n"
+    "    idx[j] = v\n"
+    "  end\n"
+    "  h = h // 3\n"
+    "end\n"
+    "local bad = 0 for i = 1, n - 1 do if rec[idx[i - 1]].score > rec[idx[i]].score then bad = bad + 1 end end\n"
+    "return bad"};
 
 // 500 functions f0 ... f499, each adding its number to a global, and a loop calling all of them
 // 2000 times.
 Program manyFunctions() {
   constexpr int kFunctions = 500;
   Program p;
-  std::string calls;
+  std::string calls, luaCalls;
+  p.lua = "local n = 0 local M = {}\n";
   for (int i = 0; i < kFunctions; ++i) {
     const std::string n = std::to_string(i);
     const std::string script = "function f" + n + "() { $n += " + n + "; }\n";
     p.script.append(script.begin(), script.end());
-    p.lua += "function f" + n + "() n = n + " + n + " end\n";
+    p.lua += "function M.f" + n + "() n = n + " + n + " end\n";
     calls += "f" + n + "(); ";
+    luaCalls += "M.f" + n + "() ";
   }
   const std::string main = "function main() { $n = 0; for ($k = 0; $k < 2000; $k++) { " + calls + "} }";
   p.script.append(main.begin(), main.end());
-  std::string luaCalls;
-  for (char c : calls)
-    if (c != ';') luaCalls += c;
-  p.lua += "n = 0 for k = 1, 2000 do " + luaCalls + "end";
+  p.lua += "for k = 1, 2000 do " + luaCalls + "end return n";
   return p;
 }
 
@@ -165,9 +214,7 @@ double runLua(const Program& p, const Check& check) {
   bool ok = luaL_dostring(L, p.lua.c_str()) == LUA_OK;
   const double seconds = threadSeconds() - t0;
   if (ok && check.name) {
-    const std::u16string& n = check.name;
-    lua_getglobal(L, std::string(n.begin(), n.end()).c_str());
-    // Lua's JSON module reads every number as a float.
+    // The chunk's last value is the figure. Lua's JSON module reads every number as a float.
     ok = lua_isnumber(L, -1) && lua_tonumber(L, -1) == static_cast<double>(check.value);
   }
   lua_close(L);
@@ -178,7 +225,21 @@ double runLua(const Program& p, const Check& check) {
 // shared with other work a pause lengthens single runs, never the shortest of several.
 constexpr int kRounds = 5;
 
+// The one side SCRIPT_BENCH_SIDE names ("script" or "lua"), or null for both.
+const char* onlySide() {
+  const char* side = std::getenv("SCRIPT_BENCH_SIDE");
+  return side && (std::strcmp(side, "script") == 0 || std::strcmp(side, "lua") == 0) ? side : nullptr;
+}
+
 void compare(benchmark::State& state, const Program& p, const Check& check = {}) {
+  if (const char* side = onlySide()) {
+    for (auto _ : state) {
+      const double t = std::strcmp(side, "script") == 0 ? runScript(p, check) : runLua(p, check);
+      if (t < 0) state.SkipWithError("the program failed or gave another result");
+      state.counters[std::string(side) + "_s"] = t;
+    }
+    return;
+  }
   double script = 0, lua = 0;
   for (auto _ : state) {
     double bestScript = -1, bestLua = -1;
@@ -202,13 +263,14 @@ void compare(benchmark::State& state, const Program& p, const Check& check = {})
 }
 
 void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
-void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings); }
+void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings, {u"len", 2000000}); }
 void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
-void BM_Script_vs_Lua_Recursion(benchmark::State& s) { compare(s, kRecursion); }
-void BM_Script_vs_Lua_ManyFunctions(benchmark::State& s) { compare(s, kManyFunctions); }
+void BM_Script_vs_Lua_Recursion(benchmark::State& s) { compare(s, kRecursion, {u"calls", 1000000}); }
+void BM_Script_vs_Lua_ManyFunctions(benchmark::State& s) { compare(s, kManyFunctions, {u"n", 249500000}); }
 void BM_Script_vs_Lua_ShellSort(benchmark::State& s) { compare(s, kShellSort, {u"bad", 0}); }
 void BM_Script_vs_Lua_NestedArray(benchmark::State& s) { compare(s, kNestedArray, {u"sum", 999000000}); }
 void BM_Script_vs_Lua_JsonRoundTrip(benchmark::State& s) { compare(s, kJsonRoundTrip, {u"sum", 299995}); }
+void BM_Script_vs_Lua_RecordSort(benchmark::State& s) { compare(s, kRecordSort, {u"bad", 0}); }
 BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -217,5 +279,6 @@ BENCHMARK(BM_Script_vs_Lua_ManyFunctions)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_Script_vs_Lua_ShellSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,11 +95,13 @@ uintptr_t stackLowEnd() {
 
 }  // namespace
 
-bool InterpreterW::NestingGuard::stackNearlyFull() {
+bool InterpreterW::NestingGuard::stackNearlyFull() { return !stackHasRoom(0); }
+
+bool InterpreterW::NestingGuard::stackHasRoom(size_t extraBytes) {
   uintptr_t low = stackLowEnd();
-  if (low == 0) return false;
+  if (low == 0) return true;
   auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return here < low || here - low < InterpreterW::kMinStackLeft;
+  return here >= low && here - low >= InterpreterW::kMinStackLeft + extraBytes;
 }
 
 void InterpreterW::NestingGuard::refuse(QZProgramStore& program) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 #include "core/exceptions.h"
 #include "core/strstorew.h"
 #include "script/keywords.h"
+#include "script/loopcode.h"
 #include "script/programstore.h"
 #include "script/scriptcode.h"
 #include "script/scripthost.h"
@@ -132,6 +134,9 @@ class InterpreterW {
   std::unique_ptr<QZProgramStore> program;
   uint32_t options = 0;  // bit 0: destructive built-ins enabled
   SymbolValueStoreW globals;
+  // Whether if, while and for statements run from their integer forms where they have them; a test
+  // clears it to compare with the general way.
+  bool loopCodeEnabled = true;
   // The checker of checkStringEx kind 74, compiled on first use and kept.
   std::shared_ptr<PatternChecker> patternChecker;
 
@@ -259,6 +264,10 @@ class InterpreterW {
   void progressMessage(QZProgramStore& program);
 
   // ---- Statements, eval ----
+  // Runs an if, while or for statement from its integer form (loopcode.h), made on its first run,
+  // when it has one and the general way could not reach the nesting limit inside it; the cursor
+  // stands after the keyword. False, with nothing done, where the general way must run it.
+  bool runLoopCode(const CodeNode& node, QZProgramStore& program);
   void process_if(QZProgramStore& program);
   // process_if with the "if" keyword's compiled node (null: none), whose condition and body it
   // runs without looking them up.
@@ -383,6 +392,8 @@ class InterpreterW {
     NestingGuard& operator=(const NestingGuard&) = delete;
     ~NestingGuard() { --it_.nesting_; }
     bool ok() const { return ok_; }
+    // Whether the stack has the margin the guard asks for and extraBytes more.
+    static bool stackHasRoom(size_t extraBytes);
 
    private:
     static bool stackNearlyFull();
@@ -690,6 +701,14 @@ class InterpreterW {
     }
   }
   void runStatementAt(const CodeNode* node, QZProgramStore& program);
+  // Runs a statement or condition of a loop's integer form the general way; false when the
+  // program then holds an error or has returned.
+  bool runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,
+                       QZProgramStore& program, int32_t& value);
+  // Raises error through the exception tags of count general levels (outermost first), as they
+  // would have raised it.
+  [[noreturn]] void raiseThroughLevels(const LoopCode::Level* levels, uint32_t count, QZProgramStore& program,
+                                       const std::exception_ptr& error);
   // The undefined-operand error: the reference as written, up to the cursor.
   static void reportUndefinedOperand(QZProgramStore& program);
   // Evaluates the expression at index from its node (null past the last token).

@@ -5,6 +5,7 @@
 
 #include "script/interpreter.h"
 #include "script/keywords.h"
+#include "script/loopcode.h"
 #include "script/programstore.h"
 
 namespace {
@@ -31,6 +32,14 @@ bool isIntOperator(int32_t code) {
 }
 
 }  // namespace
+
+ScriptCode::ScriptCode() = default;
+ScriptCode::~ScriptCode() = default;
+
+const LoopCode* ScriptCode::keepLoopCode(std::unique_ptr<LoopCode> code) {
+  loopCodes_.push_back(std::move(code));
+  return loopCodes_.back().get();
+}
 
 std::shared_ptr<ScriptCode> ScriptCode::compile(const QZProgramStore& program) {
   auto code = std::make_shared<ScriptCode>();

@@ -32,6 +32,7 @@ struct GlobalSlot {
 };
 
 struct CodeNode;
+struct LoopCode;
 
 // The parts of a loop statement (for, while, do ... while) found when the program is compiled:
 // the node of each part and the token where it begins, so that every pass runs them without
@@ -140,12 +141,23 @@ struct CodeNode {
   // A call node's functions, bound on first use to the program that defines them.
   mutable uint64_t boundCode = 0;
   mutable const std::vector<int32_t>* boundFunctions = nullptr;
+  // An if, while or for: its integer form (owned by the compiled code), made on its first run;
+  // loopCodeTried is set once it was tried, whether or not it has one.
+  mutable const LoopCode* loopCode = nullptr;
+  mutable bool loopCodeTried = false;
 };
 
 class ScriptCode {
  public:
+  ScriptCode();
+  ScriptCode(const ScriptCode&) = delete;
+  ScriptCode& operator=(const ScriptCode&) = delete;
+  ~ScriptCode();
+
   // Compiles the program's tokens and function table; never fails.
   static std::shared_ptr<ScriptCode> compile(const QZProgramStore& program);
+  // Keeps the integer form of a statement of this code for the code's life.
+  const LoopCode* keepLoopCode(std::unique_ptr<LoopCode> code);
 
   // A number no other compiled program has had.
   uint64_t id() const { return id_; }
@@ -179,5 +191,6 @@ class ScriptCode {
   std::deque<LoopParts> loops_;
   std::deque<ArgumentList> argumentLists_;
   std::deque<IndexSteps> indexSteps_;
+  std::vector<std::unique_ptr<LoopCode>> loopCodes_;
   std::unordered_map<std::u16string, std::vector<int32_t>, NameHash, std::equal_to<>> functions_;
 };

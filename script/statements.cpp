@@ -33,6 +33,7 @@ void InterpreterW::skipBody(QZProgramStore& p) {
 void InterpreterW::process_if(QZProgramStore& p) { ifStatement(p, nullptr); }
 
 void InterpreterW::ifStatement(QZProgramStore& p, const CodeNode* node) {
+  if (node && runLoopCode(*node, p)) return;
   BuiltinFrame::run(*this, p, kIf, [&](BuiltinFrame&) {
     VariableStore scratch;
     int32_t condition;
@@ -116,6 +117,7 @@ void InterpreterW::doStatement(QZProgramStore& p, const CodeNode* node) {
 void InterpreterW::process_for(QZProgramStore& p) { forStatement(p, nullptr); }
 
 void InterpreterW::forStatement(QZProgramStore& p, const CodeNode* node) {
+  if (node && runLoopCode(*node, p)) return;
   BuiltinFrame::run(*this, p, kFor, [&](BuiltinFrame& frame) {
     if (!frame.enter()) return;
     const LoopParts* parts = node && node->loop && p.cursor == node->start + 2 ? node->loop : nullptr;

@@ -170,6 +170,7 @@ void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint3
 void InterpreterW::process_while(QZProgramStore& p) { whileStatement(p, nullptr); }
 
 void InterpreterW::whileStatement(QZProgramStore& p, const CodeNode* node) {
+  if (node && runLoopCode(*node, p)) return;
   guardedCall(u"2011041271: ", [&] {
     const uint32_t conditionStart = p.cursor;
     // The parts found at load, when the loop begins where its node says.

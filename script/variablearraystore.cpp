@@ -1,6 +1,7 @@
 #include "script/variablearraystore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,14 +121,33 @@ bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) c
     if (index) *index = it->second;
     return true;
   }
-  for (uint32_t i = 0; i < keys->size(); ++i) {
-    const ArrayKey* k = keys->at(i);
-    if (k && k->name.view() == key) {
-      if (index) *index = k->elementIndex;
-      return true;
-    }
+  const auto length = static_cast<uint32_t>(key.size());
+  uint64_t head[2];
+  fillHead(head, key);
+  for (const KeyHead& h : keyHeads_) {
+    if (h.length != length || h.head[0] != head[0] || h.head[1] != head[1]) continue;
+    if (length > kHeadUnits &&
+        !std::equal(key.begin() + kHeadUnits, key.end(), h.text + kHeadUnits))
+      continue;
+    if (index) *index = h.elementIndex;
+    return true;
   }
   return false;
+}
+
+void VariableArrayStore::fillHead(uint64_t (&head)[2], std::u16string_view text) {
+  char16_t units[kHeadUnits] = {};
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), kHeadUnits), units);
+  std::memcpy(head, units, sizeof units);
+}
+
+void VariableArrayStore::addHead(const ArrayKey& key) {
+  KeyHead h;
+  h.length = key.name.length;
+  h.elementIndex = key.elementIndex;
+  fillHead(h.head, key.name.view());
+  h.text = key.name.c_str();
+  keyHeads_.push_back(h);
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -164,6 +184,8 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   try {
     if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
     if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);
+    if (!keyIndex_ && keyHeads_.size() == keyHeads_.capacity())
+      keyHeads_.reserve(std::max<size_t>(4, 2 * keyHeads_.size()));
   } catch (...) {
     delete k;
     throw;
@@ -183,6 +205,8 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
     indexKey(*k);
   } else if (keys->size() >= kIndexFrom) {
     rebuildKeyIndex();
+  } else {
+    addHead(*k);  // room was made before the key was added
   }
   return index;
 }
@@ -191,7 +215,15 @@ void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->emplace(key.
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
-  if (!keys || keys->size() < kIndexFrom) return;
+  keyHeads_.clear();
+  if (!keys) return;
+  if (keys->size() < kIndexFrom) {
+    keyHeads_.reserve(keys->size());
+    for (uint32_t i = 0; i < keys->size(); ++i)
+      if (const ArrayKey* k = keys->at(i)) addHead(*k);
+    return;
+  }
+  keyHeads_.shrink_to_fit();
   auto index = std::make_unique<std::unordered_map<std::u16string_view, uint32_t>>();
   index->reserve(keys->size() * 2);
   keyIndex_ = std::move(index);
@@ -473,6 +505,7 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(sparse_, other.sparse_);
   std::swap(held_, other.held_);
   std::swap(keyIndex_, other.keyIndex_);
+  std::swap(keyHeads_, other.keyHeads_);
 }
 
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {

@@ -187,4 +187,18 @@ class VariableArrayStore {
 
   // Key text (a view of the key's own name) -> element index of the first key of that text.
   std::unique_ptr<std::unordered_map<std::u16string_view, uint32_t>> keyIndex_;
+
+  // Below kIndexFrom keys, the keys in order as compact heads side by side: a record's field is
+  // found by comparing lengths and first characters held here, without visiting each key (held
+  // apart from the others) or its text; only a name longer than the head is read from the key.
+  struct KeyHead {
+    uint32_t length = 0;
+    uint32_t elementIndex = 0;
+    uint64_t head[2] = {0, 0};  // the first kHeadUnits units, zero after the name's end
+    const char16_t* text = nullptr;  // the key's own name
+  };
+  static constexpr uint32_t kHeadUnits = 8;
+  static void fillHead(uint64_t (&head)[2], std::u16string_view text);
+  void addHead(const ArrayKey& key);
+  std::vector<KeyHead> keyHeads_;
 };

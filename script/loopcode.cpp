@@ -1,0 +1,872 @@
+#include "script/loopcode.h"
+
+#include <exception>
+#include <new>
+
+#include "script/builtinframe.h"
+#include "script/interpreter.h"
+#include "script/keywords.h"
+#include "script/programstore.h"
+#include "script/scriptcode.h"
+#include "script/variablearraystore.h"
+
+namespace {
+
+constexpr uint32_t kDynamic = CodeNode::kDynamic;
+// A statement holds at most this many steps in its integer form, and an expression nests at most
+// this deep: a bound on the work of compiling (a statement nested in many loops is tried with
+// each of them) and on the stack.
+constexpr size_t kMaxSteps = 2048;
+constexpr uint32_t kMaxExpressionDepth = 24;
+constexpr uint32_t kMaxCells = 16;
+constexpr uint32_t kMaxConstructDepth = 64;
+
+// The exception tags of the general way (see the statement runners).
+constexpr char16_t kWhileTag[] = u"2011041271: ";
+constexpr char16_t kPartTag[] = u"2011041180: ";
+constexpr char16_t kNodeTag[] = u"2012051807: ";
+constexpr char16_t kBlockTag[] = u"2012051810: ";
+
+bool isIntegerOperator(int32_t code) {
+  switch (code) {
+    case qzcode::plus: case qzcode::minus: case qzcode::mul: case qzcode::less: case qzcode::lessEqual:
+    case qzcode::greater: case qzcode::greaterEqual: case qzcode::equal: case qzcode::notEqual:
+    case qzcode::bitAnd: case qzcode::bitOr: case qzcode::bitXor: case qzcode::shl: case qzcode::shr:
+    case qzcode::logicalAnd: case qzcode::logicalOr: case qzcode::divide: case qzcode::modulo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class Compiler {
+ public:
+  using Level = LoopCode::Level;
+  using Step = LoopCode::Step;
+
+  Compiler(const QZProgramStore& p, LoopCode& code) : p_(p), nodes_(*p.compiled), code_(code) {}
+
+  // An if, while or for statement at depth (nesting levels past the top statement's own) inside
+  // chain; after: where the cursor stands once it has run.
+  bool construct(const CodeNode& node, uint32_t depth, const std::vector<Level>& chain, uint32_t& after) {
+    if (++constructs_ > kMaxConstructDepth * 4 || depth > kMaxConstructDepth) return false;
+    note(depth + 2);
+    switch (node.token->code) {
+      case qzcode::kwWhile: return whileLoop(node, depth, chain, after);
+      case qzcode::kwFor: return forLoop(node, depth, chain, after);
+      case qzcode::kwIf: return ifStatement(node, depth, chain, after);
+      default: return false;
+    }
+  }
+
+ private:
+  int32_t code(uint32_t i) const {
+    const QZScriptToken* t = i == kDynamic ? nullptr : p_.tokenAt(i);
+    return t ? t->code : 0;
+  }
+  const CodeNode* nodeAt(uint32_t i) const { return i == kDynamic ? nullptr : nodes_.nodeAt(i); }
+  void note(uint32_t depth) {
+    if (depth > code_.maxDepth) code_.maxDepth = depth;
+  }
+  uint32_t here() const { return static_cast<uint32_t>(code_.steps.size()); }
+  Step* last() { return code_.steps.empty() ? nullptr : &code_.steps.back(); }
+  bool emit(LoopCode::Op op, int32_t a = 0, const void* p1 = nullptr, uint8_t sub = 0) {
+    if (code_.steps.size() >= kMaxSteps) return false;
+    Step s;
+    s.op = op;
+    s.sub = sub;
+    s.a = a;
+    s.p1 = p1;
+    s.fallback = current_;
+    code_.steps.push_back(s);
+    return true;
+  }
+  void push(int n = 1) {
+    cells_ += n;
+    if (cells_ > code_.stackCells) code_.stackCells = cells_;
+  }
+  void pop(int n = 1) { cells_ -= n; }
+  // A fallback for node at depth inside chain, which the steps emitted from now on belong to; its
+  // resume step (and a condition's jump) is set by the caller.
+  int32_t fallback(const CodeNode& node, bool condition, uint32_t depth, const std::vector<Level>& chain) {
+    LoopCode::Fallback f{};
+    f.node = &node;
+    f.condition = condition;
+    f.depth = depth;
+    f.firstLevel = static_cast<uint32_t>(code_.levels.size());
+    f.levelCount = static_cast<uint32_t>(chain.size());
+    code_.levels.insert(code_.levels.end(), chain.begin(), chain.end());
+    code_.fallbacks.push_back(f);
+    current_ = static_cast<int32_t>(code_.fallbacks.size() - 1);
+    return current_;
+  }
+  static std::vector<Level> with(const std::vector<Level>& chain, std::initializer_list<Level> more) {
+    std::vector<Level> c = chain;
+    c.insert(c.end(), more);
+    return c;
+  }
+  static Level tagged(const char16_t* tag) { return {Level::tagged, 0, tag}; }
+  static Level frame(int32_t keyword) { return {Level::frame, keyword, nullptr}; }
+
+  // A block "{ ... }" with nothing after it, whose "}" is known.
+  bool plainBlock(const CodeNode* n) const {
+    return n && n->kind == CodeNode::block && n->staticTail && !n->op &&
+           (n->token->attributes & QZScriptToken::linked) && n->afterPrimary != kDynamic;
+  }
+
+  // The value of an expression node, pushed as one cell.
+  bool expression(const CodeNode& n, uint32_t level = 0) {
+    if (level > kMaxExpressionDepth || !n.staticTail || n.end == kDynamic || n.afterPrimary == kDynamic)
+      return false;
+    switch (n.kind) {
+      case CodeNode::intLiteral:
+        if (!emit(LoopCode::lit, n.token->value)) return false;
+        push();
+        break;
+      case CodeNode::read:
+        if (!emit(LoopCode::var, 0, n.slot)) return false;
+        push();
+        break;
+      case CodeNode::variable:
+        if (n.variableOp != CodeNode::opOperand || !emit(LoopCode::var, 0, n.slot)) return false;
+        push();
+        break;
+      case CodeNode::indexed:
+        if (n.variableOp != CodeNode::opOperand || !reference(n, n.steps->steps.size(), level) || !load())
+          return false;
+        break;
+      case CodeNode::paren:
+        if (!n.child || n.child->end == kDynamic || n.child->end + 1 != n.afterPrimary ||
+            !expression(*n.child, level + 1))
+          return false;
+        break;
+      default: return false;
+    }
+    if (!n.op) return n.end == n.afterPrimary;
+    if ((n.op->attributes & QZScriptToken::chainedOperand) || !isIntegerOperator(n.op->code) || !n.right ||
+        n.right->end != n.end)
+      return false;
+    const size_t rightStart = code_.steps.size();
+    if (!expression(*n.right, level + 1)) return false;
+    const auto op = static_cast<uint8_t>(n.op->code);
+    pop();
+    if (code_.steps.size() == rightStart + 1 && code_.steps.back().op == LoopCode::lit) {
+      // An operator with a literal or a variable on its right takes it in place.
+      Step& s = code_.steps.back();
+      s.op = LoopCode::binaryLit;
+      s.sub = op;
+      return true;
+    }
+    if (code_.steps.size() == rightStart + 1 && code_.steps.back().op == LoopCode::var) {
+      Step& s = code_.steps.back();
+      s.op = LoopCode::binaryVar;
+      s.sub = op;
+      return true;
+    }
+    return emit(LoopCode::binary, 0, nullptr, op);
+  }
+
+  // load, or the step before it with its load.
+  bool load() {
+    Step* s = last();
+    if (s && s->op == LoopCode::index) {
+      s->op = LoopCode::indexLoad;
+      return true;
+    }
+    if (s && s->op == LoopCode::elemVar) {
+      s->op = LoopCode::loadElemVar;
+      return true;
+    }
+    return emit(LoopCode::load);
+  }
+
+  // The variable of an indexed node and its first count steps, pushed as one cell.
+  bool reference(const CodeNode& n, size_t count, uint32_t level) {
+    if (!emit(LoopCode::ref, 0, n.slot)) return false;
+    push();
+    for (size_t i = 0; i < count; ++i) {
+      const IndexStep& step = n.steps->steps[i];
+      if (step.text) {
+        if (!emit(LoopCode::key, 0, step.text)) return false;
+      } else if (step.kind == IndexStep::index && step.node) {
+        const size_t indexStart = code_.steps.size();
+        if (!expression(*step.node, level + 1)) return false;
+        pop();
+        if (i == 0 && code_.steps.size() == indexStart + 1 && code_.steps.back().op == LoopCode::var) {
+          // "$a[$i]": the array and its index variable in one step.
+          const void* indexSlot = code_.steps.back().p1;
+          code_.steps.pop_back();
+          Step& s = code_.steps.back();
+          s.op = LoopCode::elemVar;
+          s.p2 = indexSlot;
+        } else if (!emit(LoopCode::index)) {
+          return false;
+        }
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A statement the general way runs as a whole: its steps, or a general step, with its fallback.
+  bool leaf(const CodeNode& n, uint32_t depth, const std::vector<Level>& chain) {
+    if (!n.staticTail || n.op || n.end == kDynamic || n.afterStatement == kDynamic) return false;
+    if (n.kind != CodeNode::assign && n.kind != CodeNode::variable && n.kind != CodeNode::indexed) return false;
+    note(depth + 4);
+    const int32_t f = fallback(n, false, depth, chain);
+    const size_t mark = code_.steps.size();
+    const uint32_t cellsBefore = cells_;
+    if (!integerLeaf(n)) {
+      // Not of an integer form: always the general way.
+      code_.steps.resize(mark);
+      cells_ = cellsBefore;
+      if (!emit(LoopCode::general)) return false;
+    }
+    code_.fallbacks[f].resume = here();
+    return true;
+  }
+
+  bool integerLeaf(const CodeNode& n) {
+    const int32_t opCode = n.varOp ? n.varOp->code : 0;
+    switch (n.kind) {
+      case CodeNode::assign:
+        if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
+        pop();
+        return emit(LoopCode::setVar, 0, n.slot);
+      case CodeNode::variable:
+        switch (n.variableOp) {
+          case CodeNode::opStep:
+            return emit(LoopCode::stepVar, 0, n.slot, opCode == qzcode::increment ? 1 : 0xff);
+          case CodeNode::opAssign:
+          case CodeNode::opCompound: {
+            if (n.variableOp == CodeNode::opCompound && opCode != qzcode::addAssign && opCode != qzcode::subAssign)
+              return false;
+            const size_t valueStart = code_.steps.size();
+            if (!n.child || n.child->end != n.end || !expression(*n.child)) return false;
+            pop();
+            if (n.variableOp == CodeNode::opAssign) return emit(LoopCode::setVar, 0, n.slot);
+            const uint8_t add = opCode == qzcode::addAssign ? 1 : 0;
+            if (code_.steps.size() == valueStart + 1 && code_.steps.back().op == LoopCode::var) {
+              Step& s = code_.steps.back();
+              s.op = LoopCode::addVarVar;
+              s.p2 = s.p1;
+              s.p1 = n.slot;
+              s.sub = add;
+              return true;
+            }
+            return emit(LoopCode::addVar, 0, n.slot, add);
+          }
+          default: return false;
+        }
+      case CodeNode::indexed: {
+        const auto& steps = n.steps->steps;
+        if (steps.empty()) return false;
+        switch (n.variableOp) {
+          case CodeNode::opAssign: {
+            if (!n.child || n.child->end != n.end) return false;
+            const IndexStep& last = steps.back();
+            const size_t start = code_.steps.size();
+            if (!reference(n, steps.size() - 1, 0)) return false;
+            if (last.text) {
+              if (!expression(*n.child)) return false;
+              pop(2);
+              return emit(LoopCode::setKey, 0, last.text);
+            }
+            if (last.kind != IndexStep::index || !last.node || !expression(*last.node) || !expression(*n.child))
+              return false;
+            pop(3);
+            if (code_.steps.size() == start + 3 && code_.steps[start + 1].op == LoopCode::var &&
+                code_.steps[start + 2].op == LoopCode::var) {
+              // "$a[$i] = $v": one step.
+              Step s = code_.steps[start];
+              s.op = LoopCode::setElemVarVar;
+              s.p2 = code_.steps[start + 1].p1;
+              s.p3 = code_.steps[start + 2].p1;
+              code_.steps.resize(start);
+              code_.steps.push_back(s);
+              return true;
+            }
+            return emit(LoopCode::setIndex);
+          }
+          case CodeNode::opStep:
+            if (!reference(n, steps.size(), 0)) return false;
+            pop();
+            return emit(LoopCode::stepElem, 0, nullptr, opCode == qzcode::increment ? 1 : 0xff);
+          case CodeNode::opCompound:
+            if ((opCode != qzcode::addAssign && opCode != qzcode::subAssign) || !n.child || n.child->end != n.end)
+              return false;
+            if (!reference(n, steps.size(), 0) || !expression(*n.child)) return false;
+            pop(2);
+            return emit(LoopCode::addElem, 0, nullptr, opCode == qzcode::addAssign ? 1 : 0);
+          default: return false;
+        }
+      }
+      default: return false;
+    }
+  }
+
+  // A condition at depth inside chain, then a jump where its truth is when; the jump's target is
+  // set through the fallback returned (resolve). A condition of another form than integer
+  // arithmetic is always evaluated the general way.
+  bool condition(const CodeNode& test, uint32_t depth, const std::vector<Level>& chain, bool when, int32_t& f) {
+    if (!test.staticTail || test.end == kDynamic) return false;
+    note(depth + 3);
+    f = fallback(test, true, depth, chain);
+    code_.fallbacks[f].when = when;
+    const size_t mark = code_.steps.size();
+    if (expression(test)) {
+      pop();
+      const size_t n = code_.steps.size() - mark;
+      Step* s = &code_.steps[mark];
+      if (n == 1 && s->op == LoopCode::var) {
+        // A variable alone: its truth.
+        s->op = LoopCode::compareVarLit;
+        s->sub = qzcode::notEqual;
+        s->c = 0;
+      } else if (n == 2 && s[0].op == LoopCode::var && s[1].op == LoopCode::binaryLit) {
+        s[0].op = LoopCode::compareVarLit;
+        s[0].sub = s[1].sub;
+        s[0].c = s[1].a;
+        code_.steps.pop_back();
+      } else if (n == 2 && s[0].op == LoopCode::var && s[1].op == LoopCode::binaryVar) {
+        s[0].op = LoopCode::compareVarVar;
+        s[0].sub = s[1].sub;
+        s[0].p2 = s[1].p1;
+        code_.steps.pop_back();
+      } else if (!emit(LoopCode::jumpIf)) {
+        return false;
+      }
+    } else {
+      code_.steps.resize(mark);
+      cells_ = 0;
+      if (!emit(LoopCode::general)) return false;
+    }
+    code_.steps.back().b = when ? 1 : 0;
+    code_.fallbacks[f].resume = here();
+    return true;
+  }
+  // Sets where the jump of the condition with fallback f goes.
+  void resolve(int32_t f, uint32_t target) {
+    code_.fallbacks[f].target = target;
+    const uint32_t jumpStep = code_.fallbacks[f].resume - 1;
+    if (code_.steps[jumpStep].op != LoopCode::general) code_.steps[jumpStep].a = static_cast<int32_t>(target);
+  }
+
+  // A loop's step of its variable, and its comparison after it, as one step (the comparison stays
+  // for the step's fallback to resume at).
+  static void fuseStep(Step& step, const Step& test) {
+    if (step.op != LoopCode::stepVar || step.p1 != test.p1) return;
+    if (test.op != LoopCode::compareVarLit && test.op != LoopCode::compareVarVar) return;
+    switch (test.sub) {
+      case qzcode::less: case qzcode::lessEqual: case qzcode::greater: case qzcode::greaterEqual:
+      case qzcode::equal: case qzcode::notEqual: break;
+      default: return;
+    }
+    const int8_t delta = static_cast<int8_t>(step.sub);
+    const int32_t fallback = step.fallback;
+    step = test;
+    step.op = test.op == LoopCode::compareVarLit ? LoopCode::stepCompareVarLit : LoopCode::stepCompareVarVar;
+    step.delta = delta;
+    step.fallback = fallback;
+  }
+
+  // The statements of a plain block, whose statements run at depth inside chain.
+  bool blockStatements(const CodeNode& block, uint32_t depth, const std::vector<Level>& chain) {
+    const auto close = static_cast<uint32_t>(block.token->value);
+    uint32_t at = block.start + 1;
+    while (at < close) {
+      const CodeNode* n = nodeAt(at);
+      if (!n) return false;
+      if (n->kind == CodeNode::builtin) {
+        // A statement keyword inside: run where the block runs it, one level deeper, under the
+        // statement's own tag.
+        uint32_t after;
+        if (!construct(*n, depth + 1, with(chain, {tagged(kNodeTag)}), after)) return false;
+        // What follows must end the statement as the general way would find it ended.
+        const QZScriptToken* t = p_.tokenAt(after);
+        if (t && (t->code == qzcode::memberPoint || t->code == qzcode::openParen ||
+                  (t->attributes & QZScriptToken::isOperator)))
+          return false;
+        at = t && t->code == qzcode::semicolon ? after + 1 : after;
+      } else {
+        if (!leaf(*n, depth, chain)) return false;
+        at = n->afterStatement;
+      }
+    }
+    return at == close;
+  }
+
+  // A braced body run by the general way through the runner tags before, one level deeper.
+  bool body(const CodeNode& block, uint32_t depth, const std::vector<Level>& chain) {
+    return blockStatements(block, depth + 1, with(chain, {tagged(kNodeTag), tagged(kBlockTag)}));
+  }
+
+  // The passes of a loop: the condition, then while it holds the abort question, the body, the
+  // step and the condition again (compiled a second time, jumping back when it holds).
+  bool passes(const CodeNode& test, const CodeNode& block, const CodeNode* step, uint32_t bodyStart,
+              uint32_t depth, const std::vector<Level>& chain, const std::vector<Level>& partChain) {
+    int32_t first, again;
+    if (!condition(test, depth, chain, false, first)) return false;
+    const uint32_t top = here();
+    if (!emit(LoopCode::abortCheck, static_cast<int32_t>(bodyStart))) return false;
+    if (!body(block, depth, partChain)) return false;
+    const uint32_t stepAt = here();
+    if (step && !leaf(*step, depth, partChain)) return false;
+    const uint32_t testAt = here();
+    if (!condition(test, depth, chain, true, again)) return false;
+    resolve(again, top);
+    resolve(first, here());
+    if (step && testAt == stepAt + 1 && here() == testAt + 1) fuseStep(code_.steps[stepAt], code_.steps[testAt]);
+    return true;
+  }
+
+  bool whileLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+    const LoopParts* parts = node.loop;
+    if (!parts || !parts->test || parts->testStart != node.start + 1 || parts->test->end != parts->bodyStart ||
+        !plainBlock(parts->body) || parts->afterBody == kDynamic)
+      return false;
+    const std::vector<Level> chain = with(outer, {tagged(kWhileTag)});
+    if (!passes(*parts->test, *parts->body, nullptr, parts->bodyStart, depth, chain, with(chain, {tagged(kPartTag)})))
+      return false;
+    after = parts->afterBody;
+    return true;
+  }
+
+  bool forLoop(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+    const LoopParts* parts = node.loop;
+    if (!parts || code(node.start + 1) != qzcode::openParen || !parts->test || parts->test->end == kDynamic ||
+        code(parts->test->end) != qzcode::semicolon || parts->stepStart != parts->test->end + 1 ||
+        parts->bodyStart == kDynamic || !plainBlock(parts->body) || parts->afterBody == kDynamic)
+      return false;
+    const std::vector<Level> chain = with(outer, {frame(qzcode::kwFor)});
+    const std::vector<Level> partChain = with(chain, {tagged(kPartTag)});
+    if (parts->init) {
+      if (parts->init->afterStatement != parts->testStart || !leaf(*parts->init, depth, partChain)) return false;
+    } else if (code(node.start + 2) != qzcode::semicolon || parts->testStart != node.start + 3) {
+      return false;
+    }
+    const CodeNode* step = nullptr;
+    if (code(parts->stepStart) != qzcode::closeParen) {
+      step = parts->step;
+      // The step ends at the ")" before the body.
+      if (!step || step->end == kDynamic || step->end + 1 != parts->bodyStart ||
+          code(step->end) != qzcode::closeParen)
+        return false;
+    } else if (parts->bodyStart != parts->stepStart + 1) {
+      return false;
+    }
+    if (!passes(*parts->test, *parts->body, step, parts->bodyStart, depth, chain, partChain)) return false;
+    after = parts->afterBody;
+    return true;
+  }
+
+  bool ifStatement(const CodeNode& node, uint32_t depth, const std::vector<Level>& outer, uint32_t& after) {
+    const CodeNode* test = node.child;
+    const CodeNode* then = node.right;
+    if (!test || test->start != node.start + 1 || !then || test->end != then->start || !plainBlock(then))
+      return false;
+    // A ";" straight after a body is taken on one branch and not on the other: left to the
+    // general way.
+    const uint32_t afterThen = then->afterPrimary;
+    if (code(afterThen) == qzcode::semicolon || code(afterThen) == qzcode::kwElseIf) return false;
+    const CodeNode* otherwise = nullptr;
+    if (code(afterThen) == qzcode::kwElse) {
+      otherwise = nodeAt(afterThen + 1);
+      if (!plainBlock(otherwise) || code(otherwise->afterPrimary) == qzcode::semicolon) return false;
+    }
+    const std::vector<Level> chain = with(outer, {frame(qzcode::kwIf)});
+    int32_t test_f;
+    if (!condition(*test, depth, chain, false, test_f)) return false;
+    // The taken body runs through executeBlockAt, the other through executeBlock and the block
+    // statement: the same tags either way.
+    const std::vector<Level> bodyChain = with(chain, {tagged(kBlockTag)});
+    if (!body(*then, depth, bodyChain)) return false;
+    if (otherwise) {
+      const uint32_t endJump = here();
+      if (!emit(LoopCode::jump)) return false;
+      resolve(test_f, here());
+      if (!body(*otherwise, depth, bodyChain)) return false;
+      code_.steps[endJump].a = static_cast<int32_t>(here());
+      after = otherwise->afterPrimary;
+    } else {
+      resolve(test_f, here());
+      after = afterThen;
+    }
+    return true;
+  }
+
+  const QZProgramStore& p_;
+  const ScriptCode& nodes_;
+  LoopCode& code_;
+  uint32_t cells_ = 0;
+  uint32_t constructs_ = 0;
+  int32_t current_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
+  if (!program.compiled || node.kind != CodeNode::builtin) return nullptr;
+  auto code = std::make_unique<LoopCode>();
+  Compiler compiler(program, *code);
+  uint32_t after = 0;
+  if (!compiler.construct(node, 0, {}, after) || code->stackCells > kMaxCells) return nullptr;
+  Step end;
+  end.op = done;
+  code->steps.push_back(end);
+  code->after = after;
+  return code;
+}
+
+// ---- Running ----
+
+namespace {
+
+int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+// The operators of the integer form, as the general way computes them for two integers; false
+// for a division or remainder by zero, which the general way reports.
+inline bool integerOperation(int32_t code, int32_t a, int32_t b, int32_t& out) {
+  switch (code) {
+    case qzcode::plus: out = wrap(uint32_t(a) + uint32_t(b)); return true;
+    case qzcode::minus: out = wrap(uint32_t(a) - uint32_t(b)); return true;
+    case qzcode::mul: out = wrap(uint32_t(a) * uint32_t(b)); return true;
+    case qzcode::less: out = a < b; return true;
+    case qzcode::lessEqual: out = a <= b; return true;
+    case qzcode::greater: out = a > b; return true;
+    case qzcode::greaterEqual: out = a >= b; return true;
+    case qzcode::equal: out = a == b; return true;
+    case qzcode::notEqual: out = a != b; return true;
+    case qzcode::bitAnd: out = a & b; return true;
+    case qzcode::bitOr: out = a | b; return true;
+    case qzcode::bitXor: out = a ^ b; return true;
+    case qzcode::shl: out = wrap(uint32_t(a) << (uint32_t(b) & 31u)); return true;
+    case qzcode::shr: out = a >> (uint32_t(b) & 31u); return true;
+    case qzcode::logicalAnd: out = a != 0 && b != 0; return true;
+    case qzcode::logicalOr: out = a != 0 || b != 0; return true;
+    case qzcode::divide:
+      if (b == 0) return false;
+      // A truncating division; INT32_MIN / -1 gives INT32_MIN.
+      out = b == -1 ? wrap(0u - uint32_t(a)) : a / b;
+      return true;
+    case qzcode::modulo:
+      if (b == 0) return false;
+      out = b == -1 ? 0 : a % b;
+      return true;
+    default: return false;
+  }
+}
+
+union Cell {
+  int32_t i;
+  VariableStore* v;
+};
+
+// The margin of stack the integer form asks for beyond the nesting guard's, so that the general
+// way, with its frames for every level the integer form does not open, would not have reached the
+// guard's margin inside the statement either.
+constexpr size_t kStackMargin = 256 * 1024;
+constexpr uint32_t kNestingMargin = 8;
+
+}  // namespace
+
+void InterpreterW::raiseThroughLevels(const LoopCode::Level* levels, uint32_t count, QZProgramStore& p,
+                                      const std::exception_ptr& error) {
+  if (count == 0) std::rethrow_exception(error);
+  if (levels->kind == LoopCode::Level::frame) {
+    BuiltinFrame::run(*this, p, levels->code, [&](BuiltinFrame&) { raiseThroughLevels(levels + 1, count - 1, p, error); });
+  } else {
+    try {
+      raiseThroughLevels(levels + 1, count - 1, p, error);
+    } catch (const Exception& e) {
+      rethrowTagged(levels->tag, e);
+    }
+  }
+  std::terminate();  // every way above raises
+}
+
+bool InterpreterW::runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,
+                                   QZProgramStore& p, int32_t& value) {
+  p.cursor = f.node->start;
+  // The levels the general way would have open around the statement.
+  struct Shift {
+    uint32_t& nesting;
+    uint32_t by;
+    Shift(uint32_t& n, uint32_t b) : nesting(n), by(b) { nesting += by; }
+    ~Shift() { nesting -= by; }
+  };
+  try {
+    Shift shift(nesting_, f.depth);
+    if (f.condition) {
+      value = intAt(f.node, p);
+    } else {
+      statementAt(f.node, scratch, p, false);
+    }
+  } catch (...) {
+    raiseThroughLevels(code.levels.data() + f.firstLevel, f.levelCount, p, std::current_exception());
+  }
+  return !scriptErrorPending(p) && !p.returned;
+}
+
+bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
+  if (!node.loopCodeTried) {
+    node.loopCodeTried = true;
+    if (p.compiled)
+      if (std::unique_ptr<LoopCode> made = LoopCode::compile(p, node))
+        node.loopCode = p.compiled->keepLoopCode(std::move(made));
+  }
+  const LoopCode* code = node.loopCode;
+  if (!code || !loopCodeEnabled || p.returned || scriptErrorPending(p) || p.cursor != node.start + 1 ||
+      nesting_ + code->maxDepth + kNestingMargin > kMaxNesting || !NestingGuard::stackHasRoom(kStackMargin))
+    return false;
+  const std::shared_ptr<ScriptCode> keep = p.compiled;  // keeps the nodes while the statement runs
+  auto scratch = borrowValue();
+  Cell stack[kMaxCells];
+  uint32_t sp = 0;
+  const LoopCode::Step* steps = code->steps.data();
+  const LoopCode::Step* s = steps;
+  // The variable a slot remembers, or null where it must be looked up (the general way does).
+  const auto entryOf = [this](const void* slot) -> SymbolEntry* {
+    const auto* g = static_cast<const GlobalSlot*>(slot);
+    return g->generation == removals_ ? g->entry : nullptr;
+  };
+  const auto intOf = [&](const void* slot, int32_t& out) {
+    const SymbolEntry* e = entryOf(slot);
+    if (!e || e->value.type != VariableStore::typeInteger) return false;
+    out = e->value.intValue;
+    return true;
+  };
+  for (;;) {
+    switch (s->op) {
+      case LoopCode::lit: stack[sp++].i = s->a; ++s; continue;
+      case LoopCode::var:
+        if (!intOf(s->p1, stack[sp].i)) break;
+        ++sp;
+        ++s;
+        continue;
+      case LoopCode::ref: {
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e) break;
+        stack[sp++].v = &e->value;
+        ++s;
+        continue;
+      }
+      case LoopCode::index:
+      case LoopCode::indexLoad: {
+        const VariableStore* a = stack[sp - 2].v;
+        const int32_t i = stack[sp - 1].i;
+        if (a->type != VariableStore::typeArray || i < 0) break;
+        VariableStore* element = a->array->elementAt(uint32_t(i));
+        if (!element) break;
+        if (s->op == LoopCode::indexLoad) {
+          if (element->type != VariableStore::typeInteger) break;
+          stack[--sp - 1].i = element->intValue;
+        } else {
+          stack[--sp - 1].v = element;
+        }
+        ++s;
+        continue;
+      }
+      case LoopCode::elemVar:
+      case LoopCode::loadElemVar: {
+        const SymbolEntry* e = entryOf(s->p1);
+        int32_t i;
+        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
+        VariableStore* element = e->value.array->elementAt(uint32_t(i));
+        if (!element) break;
+        if (s->op == LoopCode::loadElemVar) {
+          if (element->type != VariableStore::typeInteger) break;
+          stack[sp++].i = element->intValue;
+        } else {
+          stack[sp++].v = element;
+        }
+        ++s;
+        continue;
+      }
+      case LoopCode::key: {
+        const VariableStore* a = stack[sp - 1].v;
+        uint32_t at;
+        if (a->type != VariableStore::typeArray ||
+            !a->array->findKeyText(&at, static_cast<const QZScriptToken*>(s->p1)->text))
+          break;
+        VariableStore* element = a->array->elementAt(at);
+        if (!element) break;
+        stack[sp - 1].v = element;
+        ++s;
+        continue;
+      }
+      case LoopCode::load: {
+        const VariableStore* v = stack[sp - 1].v;
+        if (v->type != VariableStore::typeInteger) break;
+        stack[sp - 1].i = v->intValue;
+        ++s;
+        continue;
+      }
+      case LoopCode::binary:
+        if (!integerOperation(s->sub, stack[sp - 2].i, stack[sp - 1].i, stack[sp - 2].i)) break;
+        --sp;
+        ++s;
+        continue;
+      case LoopCode::binaryLit:
+        if (!integerOperation(s->sub, stack[sp - 1].i, s->a, stack[sp - 1].i)) break;
+        ++s;
+        continue;
+      case LoopCode::binaryVar: {
+        int32_t b;
+        if (!intOf(s->p1, b) || !integerOperation(s->sub, stack[sp - 1].i, b, stack[sp - 1].i)) break;
+        ++s;
+        continue;
+      }
+      case LoopCode::setVar: {
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e) break;
+        VariableStore& v = e->value;
+        if (v.type == VariableStore::typeInteger) {
+          v.intValue = stack[--sp].i;
+        } else if (v.type == VariableStore::typeUndefined) {
+          v.setInteger(stack[--sp].i);
+        } else {
+          break;
+        }
+        ++s;
+        continue;
+      }
+      case LoopCode::stepVar: {
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e || e->value.type != VariableStore::typeInteger) break;
+        e->value.intValue = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(int8_t(s->sub))));
+        ++s;
+        continue;
+      }
+      case LoopCode::addVar:
+      case LoopCode::addVarVar: {
+        SymbolEntry* e = entryOf(s->p1);
+        if (!e || e->value.type != VariableStore::typeInteger) break;
+        int32_t right;
+        if (s->op == LoopCode::addVarVar) {
+          if (!intOf(s->p2, right)) break;
+        } else {
+          right = stack[--sp].i;
+        }
+        const auto v = uint32_t(e->value.intValue);
+        e->value.intValue = wrap(s->sub ? v + uint32_t(right) : v - uint32_t(right));
+        ++s;
+        continue;
+      }
+      case LoopCode::setIndex:
+      case LoopCode::setElemVarVar: {
+        VariableStore* a;
+        int32_t i, value;
+        if (s->op == LoopCode::setElemVarVar) {
+          SymbolEntry* e = entryOf(s->p1);
+          if (!e || !intOf(s->p2, i) || !intOf(s->p3, value)) break;
+          a = &e->value;
+        } else {
+          a = stack[sp - 3].v;
+          i = stack[sp - 2].i;
+          value = stack[sp - 1].i;
+        }
+        if (a->type != VariableStore::typeArray || i < 0 || uint32_t(i) > kMaxArrayIndex) break;
+        VariableStore* element = a->array->elementAt(uint32_t(i));
+        if (!element) {
+          // A new element; where it cannot be made the general way says so.
+          try {
+            element = a->getElementAt(i);
+          } catch (...) {
+            element = nullptr;
+          }
+          if (!element) break;
+        }
+        element->setInteger(value);
+        if (s->op == LoopCode::setIndex) sp -= 3;
+        ++s;
+        continue;
+      }
+      case LoopCode::setKey: {
+        VariableStore* a = stack[sp - 2].v;
+        if (a->type != VariableStore::typeArray) break;
+        VariableStore* element = nullptr;
+        try {
+          element = a->array->elementAt(a->array->getOrAddKeyText(static_cast<const QZScriptToken*>(s->p1)->text));
+        } catch (...) {
+          element = nullptr;
+        }
+        if (!element) break;
+        element->setInteger(stack[sp - 1].i);
+        sp -= 2;
+        ++s;
+        continue;
+      }
+      case LoopCode::stepElem: {
+        VariableStore* v = stack[sp - 1].v;
+        if (v->type != VariableStore::typeInteger) break;
+        v->intValue = wrap(uint32_t(v->intValue) + uint32_t(int32_t(int8_t(s->sub))));
+        --sp;
+        ++s;
+        continue;
+      }
+      case LoopCode::addElem: {
+        VariableStore* v = stack[sp - 2].v;
+        if (v->type != VariableStore::typeInteger) break;
+        const uint32_t change = uint32_t(stack[sp - 1].i);
+        v->intValue = wrap(s->sub ? uint32_t(v->intValue) + change : uint32_t(v->intValue) - change);
+        sp -= 2;
+        ++s;
+        continue;
+      }
+      case LoopCode::general: break;
+      case LoopCode::jumpIf:
+        s = (stack[--sp].i != 0) == (s->b != 0) ? steps + s->a : s + 1;
+        continue;
+      case LoopCode::compareVarLit: {
+        int32_t a, r;
+        if (!intOf(s->p1, a) || !integerOperation(s->sub, a, s->c, r)) break;
+        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 1;
+        continue;
+      }
+      case LoopCode::compareVarVar: {
+        int32_t a, b, r;
+        if (!intOf(s->p1, a) || !intOf(s->p2, b) || !integerOperation(s->sub, a, b, r)) break;
+        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 1;
+        continue;
+      }
+      case LoopCode::stepCompareVarLit:
+      case LoopCode::stepCompareVarVar: {
+        SymbolEntry* e = entryOf(s->p1);
+        int32_t b = s->c;
+        if (!e || e->value.type != VariableStore::typeInteger ||
+            (s->op == LoopCode::stepCompareVarVar && !intOf(s->p2, b)))
+          break;
+        const int32_t a = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(s->delta)));
+        e->value.intValue = a;
+        if (s->op == LoopCode::stepCompareVarVar && s->p2 == s->p1) b = a;
+        int32_t r;
+        integerOperation(s->sub, a, b, r);
+        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 2;
+        continue;
+      }
+      case LoopCode::jump: s = steps + s->a; continue;
+      case LoopCode::abortCheck:
+        if (owner && owner->abortRequested()) {
+          // Where the general way asks: before the body, the cursor at its beginning.
+          p.cursor = static_cast<uint32_t>(s->a);
+          reportAborted(p);
+          return true;
+        }
+        ++s;
+        continue;
+      case LoopCode::done: p.cursor = code->after; return true;
+    }
+    // A check failed (or the statement has no integer form): the statement or condition runs the
+    // general way from its beginning, nothing of it having been done.
+    const LoopCode::Fallback& f = code->fallbacks[s->fallback];
+    int32_t value = 0;
+    if (!runLoopFallback(*code, f, *scratch, p, value)) {
+      p.cursor = code->after;
+      return true;
+    }
+    sp = 0;
+    s = steps + (f.condition && (value != 0) == f.when ? f.target : f.resume);
+  }
+}

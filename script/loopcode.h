@@ -1,0 +1,107 @@
+// LoopCode: a flat integer form of a loop or an if statement (with the loops, ifs and simple
+// statements inside it), compiled from the program's nodes the first time the statement runs, so
+// that integer loops (counters, array elements read and written by integer indexes, keyed fields
+// of records) run as a sequence of small steps over a stack of integers and element pointers
+// rather than as a walk over the nodes with its calls and nesting levels for every operand.
+//
+// Every step checks what the general way would find first (the variable remembered and holding an
+// integer, the array and the element present, no division by zero) and changes nothing before
+// its statement is known to run to the end. Where a check fails, that one statement or condition
+// runs the general way, from its own node, at the nesting level and inside the exception tags it
+// would have on the general way; the integer form then goes on with the next step. A statement
+// of a form the integer steps do not cover (a text assigned, a user function called) always runs
+// the general way. Errors, returns and aborted jobs stop the integer form where the general way
+// would stop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QZProgramStore;
+class QZScriptToken;
+struct CodeNode;
+struct GlobalSlot;
+
+struct LoopCode {
+  enum Op : uint8_t {
+    // Expressions, over a stack of cells (an integer or an element pointer).
+    lit,        // push a
+    var,        // push the integer in slot p1
+    ref,        // push the variable of slot p1
+    index,      // pop index and array variable; push the element
+    key,        // pop array variable; push the element under the key token p1
+    load,       // pop a variable; push its integer
+    indexLoad,  // index, then load
+    elemVar,    // push the element of the array in slot p1 at the index in slot p2
+    loadElemVar,  // elemVar, then load
+    binary,     // pop b and a; push a (operator sub) b
+    binaryLit,  // the top cell (operator sub) a
+    binaryVar,  // the top cell (operator sub) the integer in slot p1
+    // Statements.
+    setVar,     // pop a value into slot p1
+    stepVar,    // add sub (1 or -1 as int8) to slot p1
+    addVar,     // pop a value; add it to slot p1 (sub 1) or take it from it (sub 0)
+    addVarVar,  // add the integer in slot p2 to slot p1 (sub 1) or take it from it (sub 0)
+    setIndex,   // pop value, index and array variable; store the value in the element (made if new)
+    setElemVarVar,  // store the integer in slot p3 in the array in slot p1 at the index in slot p2
+    setKey,     // pop value and array variable; store the value under the key token p1 (made if new)
+    stepElem,   // pop an element; add sub (as int8) to it
+    addElem,    // pop value and element; add (sub 1) or take away (sub 0)
+    general,    // run the statement's fallback the general way
+    // Conditions: each jumps to a when its value, as a truth, is b (1 or 0).
+    jumpIf,       // pop the value
+    compareVarLit,  // the integer in slot p1 (operator sub) literal c
+    compareVarVar,  // the integer in slot p1 (operator sub) the integer in slot p2
+    // A loop's step "$i++" or "$i--" (delta) and the compareVarLit or compareVarVar of $i after it
+    // in one: where a check fails nothing is done and the step runs its fallback; otherwise the
+    // compare step that follows (kept for the fallback to resume at) is passed over.
+    stepCompareVarLit,
+    stepCompareVarVar,
+    jump,         // go to a
+    abortCheck,   // ask the job whether it was aborted; the cursor for the error is a
+    done
+  };
+  struct Step {
+    Op op;
+    uint8_t sub = 0;
+    int8_t delta = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t c = 0;
+    int32_t fallback = 0;  // the statement or condition the step belongs to
+    const void* p1 = nullptr;  // a slot (GlobalSlot) or a key token (QZScriptToken)
+    const void* p2 = nullptr;
+    const void* p3 = nullptr;
+  };
+  // One level of exception tags around a statement on the general way, outermost first.
+  struct Level {
+    enum Kind : uint8_t { tagged, frame };
+    Kind kind;
+    int32_t code;          // frame: the keyword whose built-in frame it is
+    const char16_t* tag;   // tagged
+  };
+  struct Fallback {
+    const CodeNode* node;
+    bool condition;        // a condition: its jump is taken as its value says
+    bool when;             // a condition: the truth on which it jumps
+    uint32_t depth;        // nesting levels the general way has open around it, past the statement's own
+    uint32_t resume;       // the step after it
+    uint32_t target;       // a condition: where its jump goes
+    uint32_t firstLevel, levelCount;
+  };
+
+  std::vector<Step> steps;
+  std::vector<Fallback> fallbacks;
+  std::vector<Level> levels;
+  // The deepest nesting the general way reaches inside the statement, past its own level.
+  uint32_t maxDepth = 0;
+  // The most cells the stack holds.
+  uint32_t stackCells = 0;
+  // Where the cursor stands after the statement.
+  uint32_t after = 0;
+
+  // The code of an if, while or for node, or null where the statement (or anything in it) has a
+  // shape the integer steps do not cover.
+  static std::unique_ptr<LoopCode> compile(const QZProgramStore& program, const CodeNode& node);
+};

@@ -1,0 +1,147 @@
+// Loops and ifs run from their integer forms: every program gives the same value, error (with the
+// token it marks), escaped exception, abort asks and nesting limit as the general way, including
+// where a check of the integer form fails half way (a variable of another type, a missing element,
+// a division by zero) and the statement runs the general way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/interpreter.h"
+#include "script/keywords.h"
+#include "script/scriptcode.h"
+#include "tools/orvane-script/scriptrunner.h"
+
+namespace {
+
+struct Outcome {
+  std::u16string text;
+  bool loopCodeRan = false;
+};
+
+// What a program leaves ($r as JSON, the script error, what escaped, how often the job was asked
+// whether it was aborted), run as statements, or with main() as the event when it defines
+// functions; abortAfter: the asks after which the job answers that it was aborted (-1: never).
+Outcome outcomeOf(const char16_t* text, bool loopCode, int64_t abortAfter = -1) {
+  FakeScriptJob job;
+  job.interpreter.loopCodeEnabled = loopCode;
+  job.abortAfterAsks = abortAfter;
+  std::u16string thrown;
+  const std::u16string program(text);
+  try {
+    if (program.rfind(u"function", 0) == 0) {
+      if (!job.loadText(program)) return {u"does not load"};
+      job.fireEvent(u"main");
+    } else {
+      job.runText(program);
+    }
+  } catch (const Exception& e) {
+    thrown = e.message();
+  }
+  StrStoreW json(0, size_t(0));
+  if (SymbolEntry* e = job.interpreter.globals.findValue(u"r", 0)) e->value.toJson(json, false);
+  Outcome o;
+  o.text = json.toU16String() + u" | " + std::u16string(job.scriptErrors.getMessage()->view()) + u" | " + thrown +
+           u" | asks " + [&] {
+             const std::string n = std::to_string(job.abortAsks());
+             return std::u16string(n.begin(), n.end());
+           }();
+  return o;
+}
+
+std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+struct Case {
+  const char16_t* program;
+  int64_t abortAfter = -1;
+};
+
+void expectSameBothWays(const Case& c) {
+  const std::u16string general = outcomeOf(c.program, false, c.abortAfter).text;
+  const std::u16string integer = outcomeOf(c.program, true, c.abortAfter).text;
+  EXPECT_EQ(integer, general) << narrow(c.program);
+}
+
+TEST(LoopCode, GivesWhatTheGeneralWayGives) {
+  const Case cases[] = {
+      // A shell sort: indexes computed, elements read, compared and moved.
+      {u"$n = 40; $seed = 7; for ($i = 0; $i < $n; $i++) { $seed = (($seed * 75) + 74) % 65537; $a[$i] = $seed % 100; }"
+       u"$h = 1; while ($h < ($n / 3)) { $h = ($h * 3) + 1; }"
+       u"while ($h >= 1) { for ($i = $h; $i < $n; $i++) { $v = $a[$i]; $j = $i; $go = 1;"
+       u"  while ($go) { if ($j < $h) { $go = 0; } else { $w = $a[$j - $h];"
+       u"    if ($w > $v) { $a[$j] = $w; $j -= $h; } else { $go = 0; } } }"
+       u"  $a[$j] = $v; } $h = $h / 3; } $r = $a;"},
+      // Rows made the general way, their elements by the integer form; sums of elements.
+      {u"for ($i = 0; $i < 4; $i++) { for ($j = 0; $j < 5; $j++) { $m[$i][$j] = $i * $j; } }"
+       u"$s = 0; for ($i = 0; $i < 4; $i++) { for ($j = 0; $j < 5; $j++) { $s += $m[$i][$j]; $m[$i][$j]++; } }"
+       u"$r = $m; $r[9] = $s;"},
+      // Records with named keys, written, read and stepped; a text key the general way.
+      {u"for ($i = 0; $i < 5; $i++) { $rec[$i][\"id\"] = $i; $rec[$i][\"name\"] = \"n\" + $i;"
+       u"  $rec[$i][\"score\"] = (7 * $i) % 5; $rec[$i].seen = 0; }"
+       u"for ($i = 0; $i < 5; $i++) { if ($rec[$i][\"score\"] > 1) { $rec[$i].seen++; $rec[$i][\"score\"] -= 1; } }"
+       u"$r = $rec;"},
+      // A variable turning into a text, a float and an array half way.
+      {u"$a = 0; $r = 0; for ($i = 0; $i < 6; $i++) { if ($i == 3) { $a = \"7\"; } $r += $a; $a++; }"},
+      {u"$a = 1; $r = 0; for ($i = 0; $i < 4; $i++) { $r = $r + $a; if ($i == 1) { $a = 2.5; } }"},
+      {u"$r = 0; for ($i = 0; $i < 4; $i++) { $r = $i; if ($i == 2) { $r[0] = 1; } }"},
+      {u"$a[0] = 1; $a[1] = \"x\"; $a[2] = 2.5; for ($i = 0; $i < 4; $i++) { $a[$i] = $i * 2; } $r = $a;"},
+      // Elements missing, negative and far indexes, a condition of another type.
+      {u"$a[0] = 1; $a[1] = 2; $r = 0; for ($i = 0; $i < 3; $i++) { $r += $a[$i]; }"},
+      {u"$a[0] = 1; $r = 0; for ($i = 1; $i > -2; $i--) { $r = $a[$i]; }"},
+      {u"$a[0] = 1; for ($i = 16777214; $i < 16777217; $i++) { $a[$i] = 1; } $r = $i;"},
+      {u"$s = \"ab\"; $r = 0; while ($s) { $r++; if ($r > 2) { $s = \"\"; } }"},
+      {u"$r = 0; while ($undefined < 3) { $r++; }"},
+      // Division and remainder: by zero (the error marks its token), and the one quotient that
+      // does not fit.
+      {u"$r = 0; for ($i = 3; $i > -2; $i--) { $r += 12 / $i; }"},
+      {u"$r = 0; for ($i = 3; $i > -2; $i--) { $r += 12 % $i; }"},
+      {u"$m = -2147483647 - 1; $r = 0; for ($i = 0; $i < 2; $i++) { $r = ($m / -1) + ($m % -1) + (-7 / 2) + (-7 % 2); }"},
+      // "++" on a float escapes through every level around it with that level's tag.
+      {u"$a = 1.5; $r = 0; for ($i = 0; $i < 3; $i++) { while ($r < 2) { if ($i >= 0) { $r++; } else { $a = 0; } } $a++; }"},
+      {u"$a = 1; $r = 0; while ($r < 3) { $r++; if ($r == 2) { $a = 1.5; } else { $q = 1; } if ($r > 0) { $a++; } }"},
+      // Statements of other forms inside, run the general way.
+      {u"$r = \"\"; for ($i = 0; $i < 3; $i++) { $r += \"x\" + $i; $t[] = $i; } $r = $r + $t[2];"},
+      // A ";" after a body, else if, and operators after a statement: the general way throughout.
+      {u"$r = 0; for ($i = 0; $i < 3; $i++) { if ($i == 1) { $r += 10; }; $r++; }"},
+      {u"$r = 0; for ($i = 0; $i < 4; $i++) { if ($i == 1) { $r += 10; } elseif ($i == 2) { $r += 100; } else { $r++; } }"},
+  };
+  for (const Case& c : cases) expectSameBothWays(c);
+}
+
+TEST(LoopCode, AbortsWhereTheGeneralWayAsks) {
+  // The job asked on every pass, and the error marking the token where the loop stopped.
+  for (int64_t after : {0, 1, 3, 7}) {
+    expectSameBothWays({u"$r = 0; for ($i = 0; $i < 5; $i++) { $j = 0; while ($j < 2) { $j++; $r++; } }", after});
+    expectSameBothWays({u"function main() { $r = 0; while ($r < 9) { $r++; } }", after});
+  }
+}
+
+TEST(LoopCode, NestingLimitIsReachedAtTheSameDepth) {
+  // A call inside a loop runs the general way at the depth the loop would have open around it, so
+  // that recursion through loops stops at the same call as before.
+  expectSameBothWays({u"function rec() { $r++; for ($i = 0; $i < 1; $i++) { if ($r > 0) { $x = rec(); } } }\n"
+                      u"function main() { $r = 0; rec(); }"});
+  expectSameBothWays({u"function rec() { $r++; $k = 0; while ($k < 1) { $k++; $x = rec(); } }\n"
+                      u"function main() { $r = 0; rec(); }"});
+  // Not vacuous: the recursion goes on until the limit stops it.
+  EXPECT_NE(outcomeOf(u"function rec() { $r++; $k = 0; while ($k < 1) { $k++; $x = rec(); } }\n"
+                      u"function main() { $r = 0; rec(); }",
+                      true)
+                .text.find(u"2026121301"),
+            std::u16string::npos);
+}
+
+TEST(LoopCode, LoopsOfIntegersRunFromTheirIntegerForm) {
+  // Not vacuous: the loops above do get an integer form.
+  FakeScriptJob job;
+  TemporaryProgram t(&job.scriptErrors);
+  t.store.tokenize(StrStoreW(u"for ($i = 0; $i < 3; $i++) { $a[$i] = $i; while ($a[$i] > 0) { $a[$i]--; } }"), 0);
+  job.interpreter.runStatements(job.eventResult, t.store, 0);
+  EXPECT_FALSE(job.scriptErrors.isSet);
+  ASSERT_TRUE(t.store.compiled);
+  const CodeNode* loop = t.store.compiled->nodeAt(0);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->loopCodeTried);
+  EXPECT_NE(loop->loopCode, nullptr);
+}
+
+}  // namespace
