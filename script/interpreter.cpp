@@ -8,9 +8,38 @@
 #include <chrono>
 #include <thread>
 #include <ctime>
+#include <string>
 
 #include "script/keywords.h"
 #include "script/scriptcode.h"
+
+// ---- Refused allocations ----
+
+void InterpreterW::reportMemoryFailure(ErrorStoreW& errors, QZProgramStore* program, std::u16string_view cause) {
+  static constexpr std::u16string_view kArrayLimit = u"array too large";
+  const bool arrayLimit = cause.substr(0, kArrayLimit.size()) == kArrayLimit;
+  std::u16string text;
+  if (arrayLimit) {
+    text = cause;
+  } else {
+    text = u"out of memory: ";
+    text += cause;
+  }
+  const int32_t code = arrayLimit ? errArrayTooLarge : errOutOfMemory;
+  if (program && program->errors == &errors) {
+    program->setError(&errors, code, text.c_str());
+  } else {
+    errors.setError(code, text);
+  }
+}
+
+std::u16string InterpreterW::arrayIndexTooLargeText(int64_t index) {
+  const std::string digits = std::to_string(index);
+  std::u16string text = u"array too large: index ";
+  text.append(digits.begin(), digits.end());
+  text += u" is beyond the last an array holds (16777215)";
+  return text;
+}
 
 // ---- Host defaults ----
 
