@@ -455,23 +455,32 @@ class InterpreterW {
   // rather than copy it: the statement after it assigns a literal, which replaces the result
   // before anything can read it.
   bool resultReplacedNext(const CodeNode& node, const QZProgramStore& program) const;
-  // Whether value is the scratch value of the statement being run in a loop (the pool's last value
-  // given out) or the discarded result of the outer run, which no one reads after the statement:
-  // an assignment there may move its value.
+  // Whether value is a statement's value that no one reads after the statement, so that an
+  // assignment there may move its value: the discarded result of the outer run, or the scratch
+  // value of a statement run in a loop (the pool's last value given out) unless it is the value of
+  // the user function being called.
   bool isStatementScratch(const VariableStore& value) const {
-    return &value == discardedResult_ || (values_.inUse > 0 && values_.objects[values_.inUse - 1].get() == &value);
+    return &value == discardedResult_ ||
+           (&value != functionResult_ && values_.inUse > 0 && values_.objects[values_.inUse - 1].get() == &value);
   }
   // The result of the run that came from outside (an event's functions, statements run without
-  // their values), which no one reads: a statement that leaves its value there may move it.
+  // their values), which no one reads; and the result of the user function being called, which its
+  // caller reads.
   const VariableStore* discardedResult_ = nullptr;
-  struct DiscardedResult {
+  const VariableStore* functionResult_ = nullptr;
+  struct ResultRoles {
     InterpreterW& it;
-    const VariableStore* outer;
-    DiscardedResult(InterpreterW& interpreter, const VariableStore* result)
-        : it(interpreter), outer(interpreter.discardedResult_) {
-      it.discardedResult_ = result;
+    const VariableStore* discarded;
+    const VariableStore* function;
+    ResultRoles(InterpreterW& interpreter, const VariableStore* discardedResult, const VariableStore* functionResult)
+        : it(interpreter), discarded(interpreter.discardedResult_), function(interpreter.functionResult_) {
+      it.discardedResult_ = discardedResult;
+      it.functionResult_ = functionResult;
     }
-    ~DiscardedResult() { it.discardedResult_ = outer; }
+    ~ResultRoles() {
+      it.discardedResult_ = discarded;
+      it.functionResult_ = function;
+    }
   };
   void currentTargetText(VariableStore& result, bool withRedirect);
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,

@@ -109,7 +109,7 @@ int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, co
   // A refused allocation anywhere inside stops the script with its error; it does not leave the
   // interpreter. (The program's cursor is back where the call began, so the record has no excerpt.)
   try {
-    DiscardedResult discarded(*this, &result);
+    ResultRoles roles(*this, &result, nullptr);
     return runFunctions(result, errors, name, functionIndex, flags, nullptr);
   } catch (const Exception& e) {
     if (!e.memoryFailure()) throw;
@@ -139,6 +139,8 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
       // A name that no function has is reported against the calling program, so that the excerpt
       // shows the call (in statements run apart from the loaded program too, and when none is
       // loaded).
+      // The called function's value is the caller's: no statement in it leaves a discarded value.
+      ResultRoles roles(*this, nullptr, &result);
       if (runFunctions(result, *callingProgram.errors, node.token->text, -1, fnKeepErrors | fnMissingIsNoError,
                        bound ? bound : &kNone) != 0 &&
           !scriptErrorPending(callingProgram))
@@ -177,7 +179,7 @@ void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint3
   try {
     guardedCall(u"2011041179: ", [&] {
       const bool wanted = (flags & runWantValues) != 0;
-      DiscardedResult discarded(*this, wanted ? discardedResult_ : &result);
+      ResultRoles roles(*this, wanted ? nullptr : &result, wanted ? &result : nullptr);
       if (flags & runOnce) {
         executeBlock(result, p, wanted);
         return;

@@ -560,5 +560,6 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   codeFor(*stored);
   TemporaryProgram temp(program.errors);
   temp.store.shareFrom(*stored);
+  ResultRoles roles(*this, nullptr, &result);  // the block's value is the caller's
   evaluateExpression(result, temp.store, true);
 }
