@@ -19,17 +19,32 @@ void InterpreterW::reportMemoryFailure(ErrorStoreW& errors, QZProgramStore* prog
   static constexpr std::u16string_view kArrayLimit = u"array too large";
   const bool arrayLimit = cause.substr(0, kArrayLimit.size()) == kArrayLimit;
   std::u16string text;
-  if (arrayLimit) {
-    text = cause;
-  } else {
-    text = u"out of memory: ";
-    text += cause;
+  try {
+    if (arrayLimit) {
+      text = cause;
+    } else {
+      text = u"out of memory: ";
+      text += cause;
+    }
+  } catch (...) {
+    text.clear();
   }
   const int32_t code = arrayLimit ? errArrayTooLarge : errOutOfMemory;
-  if (program && program->errors == &errors) {
-    program->setError(&errors, code, text.c_str());
-  } else {
-    errors.setError(code, text);
+  // Recording takes memory too; when even that is refused, the record is set with a shorter
+  // message or none, so that the script stops all the same.
+  try {
+    if (program && program->errors == &errors) {
+      program->setError(&errors, code, text.c_str());
+    } else {
+      errors.setError(code, text);
+    }
+  } catch (...) {
+    try {
+      errors.setError(code, u"out of memory");
+    } catch (...) {
+      errors.code = code;
+      errors.isSet = true;
+    }
   }
 }
 

@@ -189,8 +189,14 @@ bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
     target.setType(VariableStore::typeArray);
     if (!splits) return true;
     uint32_t index = 0;
-    forEachPiece(whole, cut, dropEmpty,
-                 [&](std::u16string_view piece) { target.getElementAt(index++)->setUnicodeStringValue(piece); });
+    try {
+      forEachPiece(whole, cut, dropEmpty,
+                   [&](std::u16string_view piece) { target.getElementAt(index++)->setUnicodeStringValue(piece); });
+    } catch (...) {
+      // Refused memory: the pieces made so far go at once, so that what follows has room.
+      target.setType(VariableStore::typeArray);
+      throw;
+    }
     return true;
   }
 

@@ -212,8 +212,8 @@ TEST(BuiltinFrame, ARefusedAllocationBecomesTheScriptsError) {
     });
     EXPECT_EQ(r, 0);
     ASSERT_TRUE(p.store.errors && p.store.errors->isSet);
-    EXPECT_EQ(p.store.errors->formatted().rfind(c.error, 0), 0u)
-        << std::string(p.store.errors->formatted().begin(), p.store.errors->formatted().end());
+    const std::u16string error = p.store.errors->formatted();
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << std::string(error.begin(), error.end());
     EXPECT_EQ(it.poolCounts().textsInUse, 0u);
     EXPECT_EQ(it.poolCounts().valuesInUse, 0u);
   }

@@ -190,7 +190,8 @@ namespace {
 uint64_t elementsCopiedBy(const std::u16string& text) {
   const uint64_t before = VariableArrayStore::elementsCopiedOnThisThread();
   ScriptRun run(text);
-  EXPECT_FALSE(run.errors.isSet) << std::string(run.errors.formatted().begin(), run.errors.formatted().end());
+  const std::u16string error = run.errors.isSet ? run.errors.formatted() : std::u16string();
+  EXPECT_TRUE(error.empty()) << std::string(error.begin(), error.end());
   return VariableArrayStore::elementsCopiedOnThisThread() - before;
 }
 
@@ -211,7 +212,7 @@ TEST(OperatorPaths, AnArrayOperandOrConditionIsNotCopied) {
       {"left operand of a chained literal", u"for ($k = 0; $k < 50; $k++) { $x = $w == \"0\"; }", false},
       {"if", u"for ($k = 0; $k < 50; $k++) { if ($w) { $x = 1; } }", false},
       {"while", u"for ($k = 0; $k < 50; $k++) { while ($w) { $x = 1; } }", false},
-      {"an array given to a second variable", u"$d = dissect(3, \"a,b,c\"); $e = $d; $f = 1;", true},
+      {"an array given to a second variable", u"$d = dissect(3, \"a,b,c\"); $e = $d; $ok = 1;", true},
       {"plus", u"$x = $w + 1;", true},
   };
   for (const Case& c : cases) {
