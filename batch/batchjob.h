@@ -380,6 +380,9 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   void addJobMessage(int level, const char16_t* text, unsigned flags) override;
   bool isJobMessageLevelShown(int level) const override;
   void reportUserFunctionError(const char16_t* functionName, const ErrorStoreW* error);
+  // Logs a failure other than a script error that ended an event's run: the event, the target it
+  // was fired for (when one) and the failure's text.
+  void reportEventFailure(const char16_t* eventName, const BatchTarget* target, const char* what);
   // Writes the recap of the important messages to the log.
   void repeatImportantMessages();
   // Hands the pending lines to the window now (on the GUI thread), without taking statusLock.

@@ -4,6 +4,7 @@
 // the link walk.
 #include "batch/batchjob.h"
 #include "batch/linkoptions.h"
+#include "platform/utf8text.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"
 
@@ -57,14 +58,40 @@ bool BatchJob::runEventFunction(const char16_t* eventName, int functionIndex,
   clearErrorRecord(scriptError);
   if (!(flags & 0x01)) scriptCurrentTarget = currentTarget;
   StrStoreW name(eventName ? eventName : u"");
-  interpreter.executeFunction(eventResult, scriptError, name, functionIndex,
-                              (flags & InterpreterW::fnLogCall) | InterpreterW::fnMissingIsNoError |
-                                  InterpreterW::fnKeepErrors);
+  try {
+    interpreter.executeFunction(eventResult, scriptError, name, functionIndex,
+                                (flags & InterpreterW::fnLogCall) | InterpreterW::fnMissingIsNoError |
+                                    InterpreterW::fnKeepErrors);
+  } catch (const Exception&) {
+    // The interpreter's own failures pass on to the firer, which logs them for its target.
+    throw;
+  } catch (const std::exception& e) {
+    // Anything else (the interpreter records running out of memory itself): the run goes on, with
+    // the failure logged against the target the event was fired for.
+    reportEventFailure(eventName, currentTarget, e.what());
+    return false;
+  } catch (...) {
+    reportEventFailure(eventName, currentTarget, "unknown exception");
+    return false;
+  }
   if (scriptError.isSet) {
     reportUserFunctionError(eventName, nullptr);
     return false;
   }
   return true;
+}
+
+void BatchJob::reportEventFailure(const char16_t* eventName, const BatchTarget* target, const char* what) {
+  StrStoreW line(u"An error occurred in the ");
+  if (eventName) line += eventName;
+  line += u"() user function";
+  if (target) {
+    line += u" for the target ";
+    line += target->text;
+  }
+  line += u": ";
+  line += StrStoreW(orvane::platform::utf8ToUtf16(what ? what : ""));
+  addJobMessage(1, line.c_str(), 0x02);
 }
 
 bool BatchJob::fireUserEventLocked(const char16_t* eventName, int functionIndex,

@@ -7,7 +7,9 @@
 // usually written: their variables are locals of the chunk, of its functions and of its loops
 // (the script's variables are all global, as the language has no other kind); each chunk returns
 // the figure it is checked by. The 500 small functions, more than Lua takes as locals of one
-// function, are fields of a local table, as a Lua module keeps its functions.
+// function, are fields of a local table, as a Lua module keeps its functions. Beside them: a word
+// count over a 5 MB text against Lua with locals, and dissect of 4 Mi pieces and readFile of 60 MB
+// alone.
 // Each benchmark reports both times and the ratio (interpreter time / Lua time); the times are the
 // running thread's processor time, so that other work on the machine counts for neither side, and
 // the shortest of a few runs.
@@ -17,11 +19,14 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -280,5 +285,151 @@ BENCHMARK(BM_Script_vs_Lua_ShellSort)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Script_vs_Lua_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// ---- Word count over a 5 MB text ----
+// A text of about 5 MB (lines of twelve words drawn from 20,000 made-up words, one space between
+// words) is read from a file and its words counted: the script with readFile, dissect(2, ...) and
+// "$c[$w[$i]]++", Lua as it is usually written, with local variables and gmatch. Both count the
+// same pieces: the text between single spaces (so a line end joins the last word of a line and
+// the first of the next into one piece, on both sides).
+
+struct WordText {
+  std::string path;
+  int64_t words = 0;
+  WordText() = default;
+  WordText(WordText&&) = default;
+  ~WordText() {
+    if (!path.empty()) unlink(path.c_str());
+  }
+};
+
+const WordText& wordText() {
+  static const WordText text = [] {
+    WordText t;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) & 0xFFFFFF;
+    };
+    std::vector<std::string> vocabulary;
+    for (int i = 0; i < 20000; ++i) {
+      std::string w;
+      const int length = 2 + static_cast<int>(next() % 8);
+      for (int k = 0; k < length; ++k) w += static_cast<char>('a' + next() % 26);
+      vocabulary.push_back(w);
+    }
+    std::string body;
+    while (body.size() < 5u * 1024 * 1024) {
+      for (int k = 0; k < 12; ++k) {
+        body += vocabulary[next() % vocabulary.size()];
+        body += k == 11 ? '\n' : ' ';
+      }
+    }
+    t.words = std::count(body.begin(), body.end(), ' ') + 1;
+    char path[] = "/tmp/script_bench_wordsXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0) {
+      if (write(fd, body.data(), body.size()) != static_cast<ssize_t>(body.size())) t.words = -1;
+      close(fd);
+      t.path = path;
+    }
+    return t;
+  }();
+  return text;
+}
+
+double runWordCountScript(const WordText& text) {
+  FakeScriptJob job;
+  job.interpreter.options |= 1;  // readFile
+  const std::string script = "function main() { $text = readFile(\"" + text.path +
+                             "\"); $w = dissect(2, $text); $n = $w.arrayLength();\n"
+                             "  for ($i = 0; $i < $n; $i++) { $c[$w[$i]]++; } $words = $n; }";
+  if (!job.loadText(std::u16string(script.begin(), script.end()))) return -1;
+  const double t0 = threadSeconds();
+  if (!job.fireEvent(u"main")) return -1;
+  const double seconds = threadSeconds() - t0;
+  return scriptGlobal(job, u"words") == text.words ? seconds : -1;
+}
+
+double runWordCountLua(const WordText& text) {
+  const std::string lua = "local f = io.open('" + text.path +
+                          "', 'rb') local text = f:read('a') f:close()\n"
+                          "local c = {} local n = 0\n"
+                          "for w in text:gmatch('[^ ]+') do c[w] = (c[w] or 0) + 1 n = n + 1 end\n"
+                          "words = n";
+  return runLua(Program{u"", lua}, Check{u"words", text.words});
+}
+
+void BM_Script_vs_Lua_WordCount(benchmark::State& state) {
+  const WordText& text = wordText();
+  if (text.path.empty() || text.words < 0) {
+    state.SkipWithError("the text could not be written");
+    return;
+  }
+  double script = 0, lua = 0;
+  for (auto _ : state) {
+    double bestScript = -1, bestLua = -1;
+    for (int round = 0; round < kRounds; ++round) {
+      const double s = runWordCountScript(text);
+      const double l = runWordCountLua(text);
+      if (s < 0 || l < 0) {
+        state.SkipWithError(s < 0 ? "the script failed or gave another result" : "Lua failed or gave another result");
+        return;
+      }
+      if (bestScript < 0 || s < bestScript) bestScript = s;
+      if (bestLua < 0 || l < bestLua) bestLua = l;
+    }
+    script += bestScript;
+    lua += bestLua;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["script_s"] = script / n;
+  state.counters["lua_s"] = lua / n;
+  state.counters["ratio_script_to_lua"] = lua > 0 ? script / lua : 0;
+}
+BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- Texts split and read whole ----
+// dissect of 4 Mi pieces ("a,a,...") and readFile of a 60 MB text, each timed alone (the
+// processor time of the running thread).
+
+void BM_Script_Dissect4Mi(benchmark::State& state) {
+  for (auto _ : state) {
+    FakeScriptJob job;
+    job.runText(u"$s = \"a,\"; $i = 0; while ($i < 22) { $s += $s; $i++; } $s += \"a\";");
+    const double t0 = threadSeconds();
+    job.runText(u"$d = dissect(3, $s); $n = $d.arrayLength();");
+    state.counters["script_s"] = threadSeconds() - t0;
+    if (scriptGlobal(job, u"n") != (int64_t(1) << 22) + 1) state.SkipWithError("the pieces were not made");
+  }
+}
+BENCHMARK(BM_Script_Dissect4Mi)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Script_ReadFile60MB(benchmark::State& state) {
+  char path[] = "/tmp/script_bench_readXXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    state.SkipWithError("no file");
+    return;
+  }
+  const std::string line = "twelve words of a line that goes on for a while, and then ends\n";
+  std::string chunk;
+  while (chunk.size() < (1u << 20)) chunk += line;
+  bool written = true;
+  for (int i = 0; i < 60; ++i) written = written && write(fd, chunk.data(), chunk.size()) == ssize_t(chunk.size());
+  close(fd);
+  for (auto _ : state) {
+    FakeScriptJob job;
+    job.interpreter.options |= 1;
+    const std::string statement = "$txt = readFile(\"" + std::string(path) + "\"); $n = $txt.stringLength();";
+    const double t0 = threadSeconds();
+    job.runText(std::u16string(statement.begin(), statement.end()));
+    state.counters["script_s"] = threadSeconds() - t0;
+    if (!written || scriptGlobal(job, u"n") <= 0) state.SkipWithError("the text was not read");
+  }
+  unlink(path);
+}
+BENCHMARK(BM_Script_ReadFile60MB)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,3 +14,13 @@ Exception::Exception(std::u16string message) : message_(std::move(message)) {
                      0xFFFD, nullptr, &err);
   if (U_FAILURE(err)) utf8_.clear();
 }
+
+Exception Exception::retagged(const char16_t* guardText) const {
+  std::u16string m(guardText ? guardText : u"");
+  m += className();
+  m += u": ";
+  m += message_;
+  Exception next(std::move(m));
+  next.memoryFailure_ = memoryFailure_;
+  return next;
+}

@@ -1,11 +1,16 @@
 // The exception classes of the program's own code: `Exception` (the general error with a class
 // name and a message, as shown in guard texts and logs) and `EOutOfMemoryError` (a container
 // could not get memory). Also `guardedCall`, which re-raises anything caught under a guard code.
+// An exception that began as a refused allocation keeps the first message of that failure however
+// many guard codes it gathers (memoryFailure()), so that a caller far out can still tell a lack of
+// memory from any other failure.
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class Exception : public std::exception {
  public:
@@ -22,15 +27,28 @@ class Exception : public std::exception {
   // UTF-8 copy of the message for std::exception users.
   const char* what() const noexcept override { return utf8_.c_str(); }
 
+  // The message of the refused allocation this exception began as (the innermost one, without
+  // the guard codes gathered since), or null when it did not begin as one.
+  const std::u16string* memoryFailure() const { return memoryFailure_.get(); }
+  // The exception that replaces this one under a guard code: guardText, the class name, ": " and
+  // the message, with the mark of a refused allocation carried over.
+  Exception retagged(const char16_t* guardText) const;
+
+ protected:
+  void markMemoryFailure() { memoryFailure_ = std::make_shared<const std::u16string>(message_); }
+
  private:
   std::u16string message_;
   std::string utf8_;
+  std::shared_ptr<const std::u16string> memoryFailure_;
 };
 
 // Raised by the containers when the heap refuses memory.
 class EOutOfMemoryError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EOutOfMemoryError(std::u16string message) : Exception(std::move(message)) { markMemoryFailure(); }
+  explicit EOutOfMemoryError(std::u16string_view message) : Exception(message) { markMemoryFailure(); }
+  explicit EOutOfMemoryError(const char16_t* message) : Exception(message) { markMemoryFailure(); }
   const char16_t* className() const override { return u"EOutOfMemoryError"; }
 };
 
@@ -41,10 +59,6 @@ decltype(auto) guardedCall(const char16_t* guardText, F&& body) {
   try {
     return body();
   } catch (const Exception& e) {
-    std::u16string m(guardText);
-    m += e.className();
-    m += u": ";
-    m += e.message();
-    throw Exception(std::move(m));
+    throw e.retagged(guardText);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "script/interpreter.h"
 
@@ -41,11 +43,14 @@ class BuiltinFrame {
   VariableStore& value() { return it_.takeValue(); }
 
   // Runs body inside a frame for the built-in of code; an Exception leaving it is re-raised
-  // under the built-in's tag after the pooled objects are back. A refused allocation of the
-  // standard library (std::bad_alloc) becomes the script's out-of-memory error, EOutOfMemoryError,
-  // so that it ends the script like any other instead of leaving the interpreter.
+  // under the built-in's tag after the pooled objects are back. A refused allocation (an
+  // exception that began as one, or std::bad_alloc) is recorded as the script's error at the
+  // built-in instead (InterpreterW::reportMemoryFailure), and the built-in gives the empty value of
+  // its kind: the script stops there like at any other error, and the interpreter raises nothing.
   template <class F>
-  static decltype(auto) run(InterpreterW& it, QZProgramStore& program, int32_t code, F&& body) {
+  static auto run(InterpreterW& it, QZProgramStore& program, int32_t code, F&& body)
+      -> decltype(body(std::declval<BuiltinFrame&>())) {
+    using Result = decltype(body(std::declval<BuiltinFrame&>()));
     const BuiltinInfo& info = *builtinInfo(code);
     try {
       try {
@@ -55,8 +60,10 @@ class BuiltinFrame {
         throwOutOfMemory(info);
       }
     } catch (const Exception& e) {
-      rethrowTagged(info.tag, e);
+      if (!e.memoryFailure() || !program.errors) rethrowTagged(info.tag, e);
+      InterpreterW::reportMemoryFailure(*program.errors, &program, *e.memoryFailure());
     }
+    if constexpr (!std::is_void_v<Result>) return Result{};
   }
 
 

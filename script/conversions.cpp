@@ -252,6 +252,7 @@ void InterpreterW::clockPictureBuiltin(VariableStore& result, QZProgramStore& p,
 // The built-ins that make arrays (dissect here, json_decode, the array members) and "$a[n]" share
 // one element cap.
 static_assert(InterpreterW::kMaxArrayIndex == VariableArrayStore::kMaxIndex);
+static_assert(kMaxDissectPieces == uint64_t(InterpreterW::kMaxArrayIndex) + 1);
 
 void InterpreterW::process_dissect(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kDissect, [&](BuiltinFrame& frame) {
@@ -276,6 +277,8 @@ void InterpreterW::process_dissect(VariableStore& result, QZProgramStore& p) {
       if (scriptErrorPending(p)) return;
     }
     frame.close();  // the text is split all the same
-    dissectRP(result, kind, separator, text, nullptr, 0);
+    if (!dissectRP(result, kind, separator, text, nullptr, 0) && !scriptErrorPending(p))
+      p.setError(p.errors, errArrayTooLarge,
+                 u"array too large: dissect makes at most 16777216 elements, and the text has more pieces");
   });
 }

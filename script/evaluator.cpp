@@ -109,13 +109,7 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
 }  // namespace
 
 // Re-raises an exception under a level's tag, as guardedCall does.
-void rethrowTagged(const char16_t* tag, const Exception& e) {
-  std::u16string m(tag);
-  m += e.className();
-  m += u": ";
-  m += e.message();
-  throw Exception(std::move(m));
-}
+void rethrowTagged(const char16_t* tag, const Exception& e) { throw e.retagged(tag); }
 
 
 void InterpreterW::evaluateExpression(VariableStore& result, QZProgramStore& program, bool valueWanted) {
@@ -263,11 +257,26 @@ bool InterpreterW::resultReplacedNext(const CodeNode& node, const QZProgramStore
   if (before != qzcode::semicolon && before != qzcode::openBrace && before != qzcode::closeBrace) return false;
   const QZScriptToken* after = program.tokenAt(program.cursor);
   if (!after || after->code != qzcode::semicolon) return false;
-  // The next statement assigns a literal, which it puts into the result before anything else.
+  // The next statement assigns a value that it puts into the result before anything else: a
+  // literal, a variable's or an element's value (or the error of an undefined one), a user
+  // function's value (which begins undefined) or a built-in's number.
   const CodeNode* next = program.compiled->nodeAt(program.cursor + 1);
   if (!next || next->kind != CodeNode::assign || !next->child) return false;
-  const CodeNode::Kind k = next->child->kind;
-  return k == CodeNode::intLiteral || k == CodeNode::floatLiteral || k == CodeNode::stringLiteral;
+  const CodeNode& value = *next->child;
+  switch (value.kind) {
+    case CodeNode::intLiteral:
+    case CodeNode::floatLiteral:
+    case CodeNode::stringLiteral:
+    case CodeNode::read:
+    case CodeNode::variable:
+    case CodeNode::indexed:
+    case CodeNode::call: return true;
+    case CodeNode::builtin: {
+      const BuiltinShape shape = builtinEntry(value.token->code).shape;
+      return shape == BuiltinShape::integer || shape == BuiltinShape::truth || shape == BuiltinShape::floating;
+    }
+    default: return false;
+  }
 }
 
 void InterpreterW::currentTargetText(VariableStore& result, bool withRedirect) {
@@ -357,7 +366,10 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       program.cursor = s + 2;
       SymbolEntry* entry = globalOf(node, program, false);
       if (entry) {
-        copyValue(result, entry->value);
+        if (node.op && node.staticTail)
+          copyLeftOperand(result, entry->value, node.op);
+        else
+          copyValue(result, entry->value);
       } else {
         result.setUndefined();
       }
@@ -376,7 +388,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       runChild(node.child, s + 3, result, program, true);
       // The right-hand side may have removed the variable; it is then made again.
       if (removals_ != removalsBefore) entry = globalOf(node, program, true);
-      if (!valueWanted && resultReplacedNext(node, program))
+      if (!valueWanted && (isStatementScratch(result) || resultReplacedNext(node, program)))
         entry->value.move(result);  // no one sees the result before it is replaced
       else
         entry->value = result;
@@ -715,10 +727,23 @@ bool InterpreterW::intFast(const CodeNode* node, QZProgramStore& program, int32_
   return true;
 }
 
+bool InterpreterW::arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value) {
+  if (!node || node->end == CodeNode::kDynamic || program.returned || scriptErrorPending(program)) return false;
+  const CodeNode* inner = node;
+  if (inner->kind == CodeNode::paren && !inner->op) inner = inner->child;
+  if (!inner || inner->kind != CodeNode::read || inner->op || !inner->staticTail) return false;
+  const SymbolEntry* entry = globalOf(*inner, program, false);
+  if (!entry || entry->value.type != VariableStore::typeArray) return false;
+  program.cursor = node->end;
+  value = 0;
+  return true;
+}
+
 int32_t InterpreterW::intAt(const CodeNode* node, QZProgramStore& program) {
   int32_t value;
   if (intFast(node, program, value)) return value;
   if (program.returned) return 0;
+  if (arrayCondition(node, program, value)) return value;
   VariableStore temp;
   if (node) {
     runNode(*node, temp, program, true);
@@ -851,10 +876,10 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
         program.cursor = s + 2;
         if (!scriptErrorPending(program)) var = &globalOf(node, program, true)->value;
       } catch (const Exception& e) {
-        throw Exception(u"2012052400: " + std::u16string(e.className()) + u": " + e.message());
+        throw e.retagged(u"2012052400: ");
       }
     } catch (const Exception& e) {
-      throw Exception(u"2012053002: " + std::u16string(e.className()) + u": " + e.message());
+      throw e.retagged(u"2012053002: ");
     }
     if (!var || scriptErrorPending(program)) {
       result.setUndefined();
@@ -883,7 +908,7 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
       }
       case CodeNode::opOperand:
         program.cursor = s + 2;
-        if (valueWanted) copyValue(result, *var);
+        if (valueWanted) copyLeftOperand(result, *var, node.varOp);
         if (var->type == VariableStore::typeUndefined) reportUndefinedOperand(program);
         return;
       case CodeNode::opAssign:
@@ -936,7 +961,6 @@ void InterpreterW::runVariable(const CodeNode& node, VariableStore& result, QZPr
       case CodeNode::opNone: return;
     }
   } catch (const Exception& e) {
-    throw Exception(u"2012051706 in InterpreterW::processVariable(): " + std::u16string(e.className()) + u": " +
-                    e.message());
+    throw e.retagged(u"2012051706 in InterpreterW::processVariable(): ");
   }
 }

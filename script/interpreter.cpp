@@ -8,9 +8,53 @@
 #include <chrono>
 #include <thread>
 #include <ctime>
+#include <string>
 
 #include "script/keywords.h"
 #include "script/scriptcode.h"
+
+// ---- Refused allocations ----
+
+void InterpreterW::reportMemoryFailure(ErrorStoreW& errors, QZProgramStore* program, std::u16string_view cause) {
+  static constexpr std::u16string_view kArrayLimit = u"array too large";
+  const bool arrayLimit = cause.substr(0, kArrayLimit.size()) == kArrayLimit;
+  std::u16string text;
+  try {
+    if (arrayLimit) {
+      text = cause;
+    } else {
+      text = u"out of memory: ";
+      text += cause;
+    }
+  } catch (...) {
+    text.clear();
+  }
+  const int32_t code = arrayLimit ? errArrayTooLarge : errOutOfMemory;
+  // Recording takes memory too; when even that is refused, the record is set with a shorter
+  // message or none, so that the script stops all the same.
+  try {
+    if (program && program->errors == &errors) {
+      program->setError(&errors, code, text.c_str());
+    } else {
+      errors.setError(code, text);
+    }
+  } catch (...) {
+    try {
+      errors.setError(code, u"out of memory");
+    } catch (...) {
+      errors.code = code;
+      errors.isSet = true;
+    }
+  }
+}
+
+std::u16string InterpreterW::arrayIndexTooLargeText(int64_t index) {
+  const std::string digits = std::to_string(index);
+  std::u16string text = u"array too large: index ";
+  text.append(digits.begin(), digits.end());
+  text += u" is beyond the last an array holds (16777215)";
+  return text;
+}
 
 // ---- Host defaults ----
 

@@ -112,7 +112,9 @@ class InterpreterW {
     errAddTargetNotArray = 2012053101,
     errNestingTooDeep = 2026121301,
     errAborted = 2026121302,
-    errReferenceLost = 2026121303
+    errReferenceLost = 2026121303,
+    errOutOfMemory = 2026121305,
+    errArrayTooLarge = 2026121306
   };
   // Flags of executeFunction.
   enum : uint32_t { fnMissingIsNoError = 0x1, fnKeepErrors = 0x2, fnLogCall = 0x10 };
@@ -376,6 +378,13 @@ class InterpreterW {
   void setOptionsFromEngine(int32_t engineHandle);
 
   // ---- Limits ----
+  // Records a refused allocation as the script's error, so that it stops the script as the other
+  // limits do instead of leaving the interpreter as an exception: errArrayTooLarge for a cause
+  // that names an array limit, errOutOfMemory with the cause otherwise. With a program, the
+  // record's excerpt marks where the program stood.
+  static void reportMemoryFailure(ErrorStoreW& errors, QZProgramStore* program, std::u16string_view cause);
+  // The message of errArrayTooLarge for an index beyond kMaxArrayIndex.
+  static std::u16string arrayIndexTooLargeText(int64_t index);
   // Records errAborted and answers true when the owning job was asked to stop.
   bool stopIfAborted(QZProgramStore& program) { return owner && owner->abortRequested() && reportAborted(program); }
   // Counts one level of nesting for its lifetime; ok() is false (with errNestingTooDeep recorded)
@@ -457,6 +466,33 @@ class InterpreterW {
   // rather than copy it: the statement after it assigns a literal, which replaces the result
   // before anything can read it.
   bool resultReplacedNext(const CodeNode& node, const QZProgramStore& program) const;
+  // Whether value is a statement's value that no one reads after the statement, so that an
+  // assignment there may move its value: the discarded result of the outer run, or the scratch
+  // value of a statement run in a loop (the pool's last value given out) unless it is the value of
+  // the user function being called.
+  bool isStatementScratch(const VariableStore& value) const {
+    return &value == discardedResult_ ||
+           (&value != functionResult_ && values_.inUse > 0 && values_.objects[values_.inUse - 1].get() == &value);
+  }
+  // The result of the run that came from outside (an event's functions, statements run without
+  // their values), which no one reads; and the result of the user function being called, which its
+  // caller reads.
+  const VariableStore* discardedResult_ = nullptr;
+  const VariableStore* functionResult_ = nullptr;
+  struct ResultRoles {
+    InterpreterW& it;
+    const VariableStore* discarded;
+    const VariableStore* function;
+    ResultRoles(InterpreterW& interpreter, const VariableStore* discardedResult, const VariableStore* functionResult)
+        : it(interpreter), discarded(interpreter.discardedResult_), function(interpreter.functionResult_) {
+      it.discardedResult_ = discardedResult;
+      it.functionResult_ = functionResult;
+    }
+    ~ResultRoles() {
+      it.discardedResult_ = discarded;
+      it.functionResult_ = function;
+    }
+  };
   void currentTargetText(VariableStore& result, bool withRedirect);
   bool callBuiltin(const BuiltinEntry& entry, VariableStore& result, QZProgramStore& program,
                    const QZScriptToken& keyword);
@@ -594,6 +630,19 @@ class InterpreterW {
       to = from;
     }
   }
+  // copyValue for the left operand of the operator op. Every operator but "+" reads an array
+  // operand by its type and integer form alone (0, whatever it holds), so an empty array stands
+  // in for it there: the operator costs the same whatever the array's size.
+  static void copyLeftOperand(VariableStore& to, const VariableStore& from, const QZScriptToken* op) {
+    if (from.type == VariableStore::typeArray && op && op->code != qzcode::plus)
+      to.setType(VariableStore::typeArray);
+    else
+      copyValue(to, from);
+  }
+  // A loop's or an if's condition that is one array variable, alone or in parentheses: value is
+  // 0, the integer form of any array, found without copying the array, and the cursor ends after
+  // the condition. False, with nothing done, for every other condition.
+  bool arrayCondition(const CodeNode* node, QZProgramStore& program, int32_t& value);
 
   // ---- Compiled code ----
   // Evaluates an expression from its node; the cursor stands on the node's first token and the

@@ -133,31 +133,79 @@ void convertStringExRP(StrStoreW& out, int32_t mode, const StrStoreW& source, ui
   if (flags & 2) lowerUnits(out);
 }
 
-void dissectRP(VariableStore& target, int32_t mode, char16_t separator, const StrStoreW& text, ErrorStoreW* detail,
-               uint32_t flags) {
-  if (mode < 1 || mode > 7) return;
-  StringArrayStoreW pieces;
-  switch (mode) {
-    case 1: pieces.split(text.c_str(), u'&', 3); break;
-    case 2: pieces.split(text.c_str(), u' ', 3); break;
-    case 3: pieces.split(text.c_str(), u',', 0); break;
-    case 4: pieces.split(text.c_str(), u',', 3); break;
-    case 5: pieces.split(text.c_str(), u';', 3); break;
-    case 6: pieces.split(text.c_str(), 0, 3); break;
-    case 7:
-      if (separator) pieces.split(text.c_str(), separator, 0);
-      break;
+namespace {
+
+// Calls piece(view) for each piece of text between occurrences of separator, as
+// StringArrayStoreW::split cuts them: with dropEmpty (split flags 3) a run of separators counts as
+// one and empty pieces are left out; without it (flags 0) every piece counts, empty ones too. A
+// separator of 0 makes the whole text the one piece.
+template <class F>
+void forEachPiece(std::u16string_view text, char16_t separator, bool dropEmpty, F&& piece) {
+  if (separator == 0) {
+    if (!(dropEmpty && text.empty())) piece(text);
+    return;
   }
-  if (mode >= 4 && mode <= 6) pieces.trimAll();
+  const size_t n = text.size();
+  size_t from = 0;
+  for (;;) {
+    if (dropEmpty)
+      while (from < n && text[from] == separator) ++from;
+    size_t to = text.find(separator, from);
+    if (to == std::u16string_view::npos) to = n;
+    if (!(dropEmpty && to == from)) piece(text.substr(from, to - from));
+    if (to == n) return;
+    from = to + 1;
+  }
+}
+
+}  // namespace
+
+bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const StrStoreW& text, ErrorStoreW* detail,
+               uint32_t flags) {
+  if (mode < 1 || mode > 7) return true;
+  char16_t cut = 0;
+  switch (mode) {
+    case 1: cut = u'&'; break;
+    case 2: cut = u' '; break;
+    case 3: case 4: cut = u','; break;
+    case 5: cut = u';'; break;
+    case 7: cut = separator; break;
+    default: break;
+  }
+  const bool dropEmpty = mode != 3 && mode != 7;
+  // The text as split sees it: up to its first U+0000.
+  const std::u16string_view whole(text.c_str());
   const bool list = mode == 2 || mode == 3 || mode == 7;
-  if (list) target.setType(VariableStore::typeArray);
+  const bool splits = !(mode == 7 && separator == 0);
+
+  // The pieces are counted before any is made, so that a text of more pieces than an array may
+  // hold is refused at once, before it takes the memory for them.
+  uint64_t count = 0;
+  if (splits) forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view) { ++count; });
+  if (count > kMaxDissectPieces) return false;
+
+  if (list) {
+    // Each piece becomes its element's text straight from the source text: one text made per piece.
+    target.setType(VariableStore::typeArray);
+    if (!splits) return true;
+    uint32_t index = 0;
+    try {
+      forEachPiece(whole, cut, dropEmpty,
+                   [&](std::u16string_view piece) { target.getElementAt(index++)->setUnicodeStringValue(piece); });
+    } catch (...) {
+      // Refused memory: the pieces made so far go at once, so that what follows has room.
+      target.setType(VariableStore::typeArray);
+      throw;
+    }
+    return true;
+  }
+
+  StringArrayStoreW pieces;
+  pieces.split(text.c_str(), cut, 3);
+  if (mode >= 4 && mode <= 6) pieces.trimAll();
   for (uint32_t i = 0; i < pieces.inarray; ++i) {
     const StringArrayItemW* item = pieces.items[i];
     const std::u16string_view piece = item ? item->text.view() : std::u16string_view();
-    if (list) {
-      target.getElementAt(target.array->length)->setUnicodeStringValue(piece);
-      continue;
-    }
     const size_t eq = piece.find(u'=');
     const bool hasValue = eq != std::u16string_view::npos && eq > 0;
     VariableStore key = VariableStore::fromString(hasValue ? piece.substr(0, eq) : piece);
@@ -175,6 +223,7 @@ void dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
       }
     }
   }
+  return true;
 }
 
 int32_t addValueRP(SymbolValueStoreW& globals, const StrStoreW& name, const StrStoreW& text, uint32_t flags) {

@@ -25,10 +25,14 @@ void convertStringRP(StrStoreW& out, uint32_t flags, const StrStoreW& source);
 // trims and bit 1 lower-cases.
 void convertStringExRP(StrStoreW& out, int32_t mode, const StrStoreW& source, uint32_t flags);
 
+// The most pieces dissectRP cuts a text into: as many elements as an array holds.
+constexpr uint64_t kMaxDissectPieces = uint64_t(16777215) + 1;
+
 // Splits text into target by mode: lists (2 spaces, 3 commas, 7 the separator) replace the
 // target; pairs (1 "&", 4 ",", 5 ";", 6 the whole text) are stored under their keys. A key met
 // again is reported in detail when one is given (flags bit 0 chooses the property wording).
-void dissectRP(VariableStore& target, int32_t mode, char16_t separator, const StrStoreW& text, ErrorStoreW* detail,
+// False, with the target untouched, when the text has more than kMaxDissectPieces pieces.
+bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const StrStoreW& text, ErrorStoreW* detail,
                uint32_t flags);
 
 // Appends text as a new string element of the global array name (made an array when it is not

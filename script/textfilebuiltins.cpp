@@ -1,5 +1,5 @@
-// Text-file built-ins: readFile reads a whole text file into a string (up to its first U+0000, and
-// no longer than a script text), writeFile writes a value (every element of an array on a line of
+// Text-file built-ins: readFile reads a whole text file into a string (up to its first U+0000, its
+// line ends folded as a text read line by line has them, and no longer than a script text), writeFile writes a value (every element of an array on a line of
 // its own) as UTF-8 to a regular file. Both act only while destructive
 // built-ins are enabled. Writes go through the store's checked writer: a new file replaces the old
 // one only once it is whole, and an append that fails is cut back, so a failure keeps the old text
@@ -14,8 +14,11 @@
 #include <cstring>
 #include <string>
 
+#include <unicode/ustring.h>
+
 #include "core/codepages.h"
 #include "core/filestorew.h"
+#include "core/qzalloc.h"
 #include "script/builtinframe.h"
 #include "script/valuehelpers.h"
 #include "script/variablearraystore.h"
@@ -45,11 +48,51 @@ size_t utf16UnitsOfUtf8(const unsigned char* bytes, size_t count) {
   return units;
 }
 
+// How many units folding the line ends of a text takes away (see foldLineEnds): one for each CR LF
+// pair and one for a line end at the very end. unitAt(i) reads unit i of n.
+template <class UnitAt>
+size_t unitsFoldedAway(size_t n, UnitAt unitAt) {
+  size_t away = 0;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (unitAt(i) == u'\r' && unitAt(i + 1) == u'\n') ++away;
+  if (n > 0 && (unitAt(n - 1) == u'\n' || unitAt(n - 1) == u'\r')) ++away;
+  return away;
+}
+
+// Folds the line ends of the n units at text in place, as a text read line by line and joined
+// again gives them: CR LF and a lone CR become LF, and the line end at the very end goes. Returns
+// the new length.
+size_t foldLineEnds(char16_t* text, size_t n) {
+  size_t w = 0;
+  for (size_t r = 0; r < n; ++r) {
+    char16_t c = text[r];
+    if (c == u'\r') {
+      c = u'\n';
+      if (r + 1 < n && text[r + 1] == u'\n') ++r;
+    }
+    text[w++] = c;
+  }
+  if (w > 0 && text[w - 1] == u'\n') --w;
+  return w;
+}
+
+// Puts the n units of block (which holds at least n + 1) into text, which takes it over.
+void installText(StrStoreW& text, char16_t* block, size_t n) {
+  block[n] = 0;
+  StrStoreW made(0, size_t(0));
+  made.buffer = block;
+  made.length = static_cast<uint32_t>(n);
+  made.capacity = static_cast<uint32_t>(n + 1);
+  text.takeFieldsFrom(made);
+}
+
 // Reads a regular file whole into text; a FIFO or a device is refused without blocking. The file
 // is read to its end whatever size it reports (files under /proc report 0). The text ends at its
 // first U+0000, as a loaded text does: only the bytes before it are decoded (after the whole file
-// has passed the encoding check), so a file of zero bytes costs no more than its bytes. A text
-// longer than a script text may be is not decoded at all: tooLong.
+// has passed the encoding check), so a file of zero bytes costs no more than its bytes. Its line
+// ends are folded as a text read line by line and joined again has them (CR LF and CR become LF,
+// the last line end goes), and the text is decoded once, straight into its own block, after its
+// folded length is known: a text longer than a script text may be is not decoded at all (tooLong).
 ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
   std::string native;
   if (!nativeTextPath(path.view(), true, &native)) return ReadOutcome::failed;
@@ -74,40 +117,59 @@ ReadOutcome readTextFile(const StrStoreW& path, StrStoreW& text) {
     bytes.append(buffer, size_t(got));
   }
   ::close(fd);
-  if (bytes.empty()) {
-    text.setStringAndStringLength(u"", 0);
-    return ReadOutcome::read;
-  }
+  text.setStringAndStringLength(u"", 0);
+  if (bytes.empty()) return ReadOutcome::read;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   // The encoding as the store's decoder chooses it: a byte-order mark, otherwise strict UTF-8.
   const bool utf16 = n >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
-  size_t units = 0;
   if (utf16) {
-    // The first zero unit after the mark ends the text.
+    const bool little = data[0] == 0xFF;
+    // The first zero unit after the mark ends the text; an odd last byte makes a unit of its own.
     size_t end = 2;
     while (end + 1 < n && (data[end] | data[end + 1]) != 0) end += 2;
-    if (end + 1 < n) n = end;
-    units = (n - 1) / 2;
-  } else {
-    const size_t skip = n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
-    const char16_t* message = nullptr;
-    int faultByte = 0;
-    if (validateUtf8Bytes(data + skip, n - skip, &message, &faultByte) != n - skip) return ReadOutcome::failed;
-    if (const void* zero = std::memchr(data + skip, 0, n - skip)) n = static_cast<const unsigned char*>(zero) - data;
-    units = utf16UnitsOfUtf8(data + skip, n - skip);
+    const size_t whole = end + 1 < n ? (end - 2) / 2 : (n - 1) / 2;
+    bytes.push_back('\0');  // the partner of an odd last byte
+    data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto unitAt = [data, little](size_t i) {
+      const unsigned char* p = data + 2 + 2 * i;
+      return little ? static_cast<char16_t>(p[0] | (p[1] << 8)) : static_cast<char16_t>((p[0] << 8) | p[1]);
+    };
+    size_t units = whole;
+    if (units > 0 && unitAt(units - 1) == 0) --units;  // an odd last byte of zero
+    if (units - unitsFoldedAway(units, unitAt) > scriptvalue::kMaxTextUnits) return ReadOutcome::tooLong;
+    if (units == 0) return ReadOutcome::read;
+    auto* block = static_cast<char16_t*>(qzMalloc((units + 1) * sizeof(char16_t)));
+    if (!block) throw EOutOfMemoryError(u"readFile(): out of memory");
+    for (size_t i = 0; i < units; ++i) block[i] = unitAt(i);
+    std::string().swap(bytes);
+    installText(text, block, foldLineEnds(block, units));
+    return ReadOutcome::read;
   }
-  if (units > scriptvalue::kMaxTextUnits) return ReadOutcome::tooLong;
-  // The store's decoder takes the bytes followed by two zero bytes.
-  bytes.resize(n);
-  bytes.append(2, '\0');
-  bytes.shrink_to_fit();
-  FileStoreW store;
-  if (store.setFromBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n + 2, 65001, 0) < 0)
+  const size_t skip = n >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+  const char16_t* message = nullptr;
+  int faultByte = 0;
+  if (validateUtf8Bytes(data + skip, n - skip, &message, &faultByte) != n - skip) return ReadOutcome::failed;
+  if (const void* zero = std::memchr(data + skip, 0, n - skip)) n = static_cast<const unsigned char*>(zero) - data;
+  const unsigned char* from = data + skip;
+  const size_t count = n - skip;
+  const size_t units = utf16UnitsOfUtf8(from, count);
+  // Line ends are single bytes in UTF-8, never parts of a longer sequence: counted on the bytes.
+  if (units - unitsFoldedAway(count, [from](size_t i) { return char16_t(from[i]); }) > scriptvalue::kMaxTextUnits)
+    return ReadOutcome::tooLong;
+  if (units == 0) return ReadOutcome::read;
+  auto* block = static_cast<char16_t*>(qzMalloc((units + 1) * sizeof(char16_t)));
+  if (!block) throw EOutOfMemoryError(u"readFile(): out of memory");
+  int32_t decoded = 0;
+  UErrorCode err = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(block), static_cast<int32_t>(units + 1), &decoded,
+                reinterpret_cast<const char*>(from), static_cast<int32_t>(count), &err);
+  if (U_FAILURE(err) || decoded < 0 || static_cast<size_t>(decoded) > units) {
+    qzFree(block);
     return ReadOutcome::failed;
+  }
   std::string().swap(bytes);
-  store.splitLoadedText();
-  store.getText(text, 0);
+  installText(text, block, foldLineEnds(block, static_cast<size_t>(decoded)));
   return ReadOutcome::read;
 }
 

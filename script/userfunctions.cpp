@@ -2,6 +2,7 @@
 #include <string>
 
 #include <algorithm>
+#include <new>
 
 #include "script/interpreter.h"
 #include "script/keywords.h"
@@ -105,7 +106,18 @@ void InterpreterW::reportUndefinedFunction(QZProgramStore& p, const StrStoreW& n
 
 int InterpreterW::executeFunction(VariableStore& result, ErrorStoreW& errors, const StrStoreW& name,
                                   int32_t functionIndex, uint32_t flags) {
-  return runFunctions(result, errors, name, functionIndex, flags, nullptr);
+  // A refused allocation anywhere inside stops the script with its error; it does not leave the
+  // interpreter. (The program's cursor is back where the call began, so the record has no excerpt.)
+  try {
+    ResultRoles roles(*this, &result, nullptr);
+    return runFunctions(result, errors, name, functionIndex, flags, nullptr);
+  } catch (const Exception& e) {
+    if (!e.memoryFailure()) throw;
+    reportMemoryFailure(errors, nullptr, *e.memoryFailure());
+  } catch (const std::bad_alloc&) {
+    reportMemoryFailure(errors, nullptr, u"the heap refused a request");
+  }
+  return 0;
 }
 
 void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgramStore& callingProgram) {
@@ -124,7 +136,15 @@ void InterpreterW::runCall(const CodeNode& node, VariableStore& result, QZProgra
         bound = node.boundFunctions;
       }
       static const std::vector<int32_t> kNone;
-      runFunctions(result, *callingProgram.errors, node.token->text, -1, fnKeepErrors, bound ? bound : &kNone);
+      // A name that no function has is reported against the calling program, so that the excerpt
+      // shows the call (in statements run apart from the loaded program too, and when none is
+      // loaded).
+      // The called function's value is the caller's: no statement in it leaves a discarded value.
+      ResultRoles roles(*this, nullptr, &result);
+      if (runFunctions(result, *callingProgram.errors, node.token->text, -1, fnKeepErrors | fnMissingIsNoError,
+                       bound ? bound : &kNone) != 0 &&
+          !scriptErrorPending(callingProgram))
+        reportUndefinedFunction(callingProgram, node.token->text);
     }
     if (scriptErrorPending(callingProgram)) return;
     if (node.afterPrimary != CodeNode::kDynamic) {
@@ -155,16 +175,26 @@ void InterpreterW::runStatementAt(const CodeNode* node, QZProgramStore& p) {
 }
 
 void InterpreterW::runStatements(VariableStore& result, QZProgramStore& p, uint32_t flags) {
-  guardedCall(u"2011041179: ", [&] {
-    const bool wanted = (flags & runWantValues) != 0;
-    if (flags & runOnce) {
-      executeBlock(result, p, wanted);
-      return;
-    }
-    do {
-      executeBlock(result, p, wanted);
-    } while (!p.returned && p.cursor < p.tokenCount && !scriptErrorPending(p));
-  });
+  // A refused allocation stops the statements with the script's error, marked where they stood.
+  try {
+    guardedCall(u"2011041179: ", [&] {
+      const bool wanted = (flags & runWantValues) != 0;
+      ResultRoles roles(*this, wanted ? nullptr : &result, wanted ? &result : nullptr);
+      if (flags & runOnce) {
+        executeBlock(result, p, wanted);
+        return;
+      }
+      do {
+        executeBlock(result, p, wanted);
+      } while (!p.returned && p.cursor < p.tokenCount && !scriptErrorPending(p));
+    });
+  } catch (const Exception& e) {
+    if (!e.memoryFailure() || !p.errors) throw;
+    reportMemoryFailure(*p.errors, &p, *e.memoryFailure());
+  } catch (const std::bad_alloc&) {
+    if (!p.errors) throw;
+    reportMemoryFailure(*p.errors, &p, u"the heap refused a request");
+  }
 }
 
 void InterpreterW::process_while(QZProgramStore& p) { whileStatement(p, nullptr); }

@@ -185,13 +185,10 @@ VariableStore* InterpreterW::processIndexStep(VariableStore* current, int32_t st
                              : current->array->elementAt(current->array->getOrAddKey(u"", 0));
       } else if (index.type == VariableStore::typeInteger) {
         if (index.intValue >= 0 && uint32_t(index.intValue) > kMaxArrayIndex) {
-          uint64_t slots = (uint64_t(index.intValue) + 1 + 10) * 3 / 2;
-          throw EOutOfMemoryError(
-              u"PointerArrayManagerT<T>::updateArrayLength(): failed to allocate memory, expandto: " +
-              [](uint64_t v) {
-                std::string s = std::to_string(v);
-                return std::u16string(s.begin(), s.end());
-              }(slots));
+          // Beyond the last position an array holds: the script stops with the limit's error
+          // before anything is made.
+          program.setError(program.errors, errArrayTooLarge, arrayIndexTooLargeText(index.intValue).c_str());
+          return nullptr;
         }
         element = current->getElementAt(index.intValue);
       }
@@ -563,5 +560,6 @@ void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& prog
   codeFor(*stored);
   TemporaryProgram temp(program.errors);
   temp.store.shareFrom(*stored);
+  ResultRoles roles(*this, nullptr, &result);  // the block's value is the caller's
   evaluateExpression(result, temp.store, true);
 }

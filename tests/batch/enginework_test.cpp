@@ -14,6 +14,8 @@
 #include "app/runtimestate.h"
 #include "batch/batchjob.h"
 #include "batch/targetrun.h"
+#include "core/qzalloc.h"
+#include "script/programstore.h"
 #include "document/document.h"
 #include "document/webrequest.h"
 #include "engine/include/qelvalidator.h"
@@ -321,6 +323,53 @@ TEST_F(EngineWork, TheWorkThreadRunsEachTargetAndSurvivesFailures) {
     EXPECT_FALSE(second->flags & BatchTarget::kHandled);
     EXPECT_EQ(job.processedTargetCount.load(), 1u);
   }
+}
+
+// The heap refuses every request of 4 MB or more while it is set.
+bool refuseLarge(size_t bytes) { return bytes >= (size_t(4) << 20); }
+
+// An event function that runs out of memory on the first of two pages: the script stops with its
+// error, which the log names, and the job goes on to process the second page, whose run of the same
+// function ends normally.
+TEST_F(EngineWork, AnEventFunctionOutOfMemoryIsLoggedAndTheNextPageIsProcessed) {
+  answerSuccessfulRuns(engine);
+  appBatchJobOptions()->setVerbosity(2);
+  BatchJob job(nullptr);
+  {
+    std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
+    auto program = std::make_unique<QZProgramStore>();
+    program->tokenize(StrStoreW(u"function onTargetProcessed() { $runs++;\n"
+                                u"  if ($runs == 1) { $s = \"ab\"; $i = 0; while ($i < 22) { $s += $s; $i++; } }\n"
+                                u"  $done++; $s = 0; }"),
+                      QZProgramStore::buildFunctionTable);
+    job.interpreter.program = std::move(program);
+    job.userFunctionsActive = true;
+  }
+  BatchTarget* first = target(job, u"/a.html", kFile);
+  BatchTarget* second = target(job, u"/b.html", kFile);
+  job.queueDLLJob(first, false);
+  job.queueDLLJob(second, false);
+  setQzAllocFailHook(refuseLarge);
+  job.startWorkThread();
+  job.waitFor(60000, [&] { return (second->flags & BatchTarget::kHandled) != 0; });
+  job.abortJob();
+  job.joinWorkThread();
+  setQzAllocFailHook(nullptr);
+  EXPECT_TRUE(first->flags & BatchTarget::kHandled);
+  EXPECT_TRUE(second->flags & BatchTarget::kHandled);
+  const std::vector<std::string> logged = lines(job);
+  const std::string error = "An error occurred in the onTargetProcessed() user function: 2026121305: out of memory: ";
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& line) { return line.find(error) != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(logged);
+  for (const std::string& line : logged) EXPECT_EQ(line.find("Memory is too low"), std::string::npos) << line;
+  std::lock_guard<std::recursive_mutex> hold(job.scriptLock);
+  const SymbolEntry* runs = job.interpreter.globals.findValue(u"runs", 4);
+  const SymbolEntry* done = job.interpreter.globals.findValue(u"done", 4);
+  ASSERT_TRUE(runs && done);
+  EXPECT_EQ(runs->value.intValue, 2);
+  EXPECT_EQ(done->value.intValue, 1);
 }
 
 TEST_F(EngineWork, TenThousandTargetsAndARandomStopRunEachTargetAtMostOnce) {

@@ -5,12 +5,14 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
 
 #include "script/builtinframe.h"
 #include "script/interpreter.h"
+#include "script/variablearraystore.h"
 #include "tools/orvane-script/scriptrunner.h"
 
 namespace {
@@ -183,23 +185,48 @@ TEST(BuiltinFrame, APendingErrorReadsNoToken) {
   EXPECT_EQ(it.poolCounts().textsInUse, 0u);
 }
 
-// A refused allocation of the standard library inside a built-in leaves it as the script's
-// out-of-memory error under the built-in's tag, with the borrowed objects given back.
-TEST(BuiltinFrame, ARefusedAllocationBecomesTheOutOfMemoryError) {
+// A refused allocation inside a built-in (of the standard library, or an exception that began as
+// one however many tags it gathered) is recorded as the script's error at the built-in, with the
+// borrowed objects given back and nothing raised.
+TEST(BuiltinFrame, ARefusedAllocationBecomesTheScriptsError) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::u16string error;
+  } cases[] = {
+      {"bad_alloc", [] { throw std::bad_alloc(); }, u"2026121305: out of memory: dissect(): out of memory"},
+      {"tagged refusal", [] { guardedCall(u"1: ", [] { throw EOutOfMemoryError(u"no room"); }); },
+       u"2026121305: out of memory: no room"},
+      {"array limit", [] { throw EOutOfMemoryError(VariableArrayStore::kNestedCopyTooLarge); },
+       u"2026121306: array too large: a copy of a value holds at most 1048576 elements in nested arrays"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InterpreterW it;
+    Program p(u"dissect(1, \"a\")");
+    const int32_t r = BuiltinFrame::run(it, p.store, 73, [&](BuiltinFrame& frame) -> int32_t {
+      frame.text();
+      frame.value();
+      c.fail();
+      return 7;
+    });
+    EXPECT_EQ(r, 0);
+    ASSERT_TRUE(p.store.errors && p.store.errors->isSet);
+    const std::u16string error = p.store.errors->formatted();
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << std::string(error.begin(), error.end());
+    EXPECT_EQ(it.poolCounts().textsInUse, 0u);
+    EXPECT_EQ(it.poolCounts().valuesInUse, 0u);
+  }
+  // Any other exception keeps the built-in's tag.
   InterpreterW it;
   Program p(u"dissect(1, \"a\")");
   try {
-    BuiltinFrame::run(it, p.store, 73, [](BuiltinFrame& frame) {
-      frame.text();
-      frame.value();
-      throw std::bad_alloc();
-    });
+    BuiltinFrame::run(it, p.store, 73, [](BuiltinFrame&) { throw Exception(u"other"); });
     FAIL() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.message(), u"2013020100: EOutOfMemoryError: dissect(): out of memory");
+    EXPECT_EQ(e.message(), u"2013020100: Exception: other");
+    EXPECT_EQ(e.memoryFailure(), nullptr);
   }
-  EXPECT_EQ(it.poolCounts().textsInUse, 0u);
-  EXPECT_EQ(it.poolCounts().valuesInUse, 0u);
 }
 
 TEST(BuiltinFrame, NestedBuiltinsBorrowInStackOrder) {

@@ -42,19 +42,31 @@ std::string runLimited(long kib, const std::vector<std::string>& args, int* stat
 }
 
 TEST(ScriptMemoryLimit, DissectReportsTheOutOfMemoryErrorAndTheProcessGoesOn) {
-  // A text of 2^22 pieces ("a,a,...", 16 MB): room for the text, not for its pieces.
+  // A text of 2^22 pieces ("a,a,...", 16 MB): room for the text, not for its pieces. The script
+  // stops with the out-of-memory error, nothing is raised, and the next statements run.
   const std::string build = "$s = \"a,\"; $i = 0; while ($i < 22) { $s += $s; $i++; }";
   int status = 0;
   const std::string out = runLimited(
-      200'000, {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s);", "-e", "$s = 0; $ok = 1;", "--dump", "ok"},
+      200'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "-e", build + " $d = dissect(3, $s); $never = 1;", "-e", "$s = 0; $ok = 1;", "--dump",
+       "ok", "--dump", "never"},
       &status);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-  // Under dissect's tag; the failing container may add its own on the way.
-  const size_t tag = out.find("2013020100: ");
-  ASSERT_NE(tag, std::string::npos) << out;
-  EXPECT_NE(out.find("EOutOfMemoryError", tag), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("error 2026121305: out of memory: ", 0), 0u) << out;
+  EXPECT_EQ(out.find("exception"), std::string::npos) << out;
   EXPECT_NE(out.find("$ok = 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
+
+  // More pieces than an array holds (2^24 + 1): refused before any is made, well within the limit.
+  const std::string many =
+      runLimited(200'000,
+                 {SCRIPT_TEST_MEMORY_CHILD, "-e",
+                  "$s = \",\"; $i = 0; while ($i < 24) { $s += $s; $i++; } $d = dissect(3, $s);", "-e", "$ok = 1;",
+                  "--dump", "ok"},
+                 &status);
+  EXPECT_EQ(many.rfind("error 2026121306: array too large: dissect makes at most 16777216 elements", 0), 0u) << many;
+  EXPECT_NE(many.find("$ok = 1"), std::string::npos) << many;
 
   // With room enough, the same dissect splits the text.
   const std::string roomy =
@@ -91,6 +103,44 @@ TEST(ScriptMemoryLimit, ReadFileOfALargeFileStaysWithinItsSize) {
   EXPECT_NE(out.find("2026121320: text too long"), std::string::npos) << out;
   EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
   EXPECT_NE(out.find("$ok = 1"), std::string::npos) << out;
+}
+
+// The limit of readFile counts the text it gives, after its line ends are folded: a text of
+// exactly the longest length that writeFile wrote (with the line end it adds) reads back whole, and
+// so does a file whose CR LF line ends make it longer in bytes than the limit; one unit more is
+// refused with the limit's error.
+TEST(ScriptMemoryLimit, ReadFileCountsItsLimitOnTheFoldedText) {
+  orvane::test::TempDir tmp;
+  const std::string written = (tmp.path() / "written").string(), crlf = (tmp.path() / "crlf").string(),
+                    over = (tmp.path() / "over").string();
+  {
+    // 2^25 lines "a" with CR LF: 96 Mi bytes, 2^26 - 1 units once folded.
+    std::ofstream c(crlf, std::ios::binary);
+    std::string chunk;
+    for (int i = 0; i < (1 << 16); ++i) chunk += "a\r\n";
+    for (int i = 0; i < (1 << 9); ++i) c << chunk;
+    // 2^26 + 1 letters and a final line end: one unit over.
+    std::ofstream o(over, std::ios::binary);
+    const std::string letters(1 << 20, 'a');
+    for (int i = 0; i < 64; ++i) o << letters;
+    o << "a\n";
+  }
+  int status = 0;
+  const std::string out = runLimited(
+      2'500'000,
+      {SCRIPT_TEST_MEMORY_CHILD, "--flag1039", "1", "-e",
+       "$s = \"a\"; $i = 0; while ($i < 26) { $s += $s; $i++; } $w = writeFile(\"" + written +
+           "\", $s); $s = 0; $back = readFile(\"" + written + "\"); $n = strlen($back); $back = 0;",
+       "-e", "$c = readFile(\"" + crlf + "\"); $cn = strlen($c); $c = 0;", "-e",
+       "$o = readFile(\"" + over + "\"); $never = 1;", "--dump", "w", "--dump", "n", "--dump", "cn", "--dump",
+       "never"},
+      &status);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed: " << out;
+  EXPECT_NE(out.find("$w = 0"), std::string::npos) << out;
+  EXPECT_NE(out.find("$n = 67108864"), std::string::npos) << out;
+  EXPECT_NE(out.find("$cn = 67108863"), std::string::npos) << out;
+  EXPECT_NE(out.find("error 2026121320: text too long"), std::string::npos) << out;
+  EXPECT_NE(out.find("$never absent"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "script/interpreter.h"
 #include "script/scriptcode.h"
+#include "script/variablearraystore.h"
 
 namespace {
 
@@ -182,3 +183,47 @@ TEST(OperatorPaths, IndexedVariablesAgreeWithReferencesReadFromTheirTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The elements copied on this thread while a user function "main" runs.
+uint64_t elementsCopiedBy(const std::u16string& text) {
+  const uint64_t before = VariableArrayStore::elementsCopiedOnThisThread();
+  ScriptRun run(text);
+  const std::u16string error = run.errors.isSet ? run.errors.formatted() : std::u16string();
+  EXPECT_TRUE(error.empty()) << std::string(error.begin(), error.end());
+  return VariableArrayStore::elementsCopiedOnThisThread() - before;
+}
+
+}  // namespace
+
+// An array read as a left operand or as a condition is not copied, so the operator's cost does not
+// grow with the array; "+", whose outcome is the array itself, still copies it. A value given to
+// a variable by a statement whose own value no one reads (in a loop, or in an event's function)
+// is moved, not copied.
+TEST(OperatorPaths, AnArrayOperandOrConditionIsNotCopied) {
+  const std::u16string fill = u"$i = 0; while ($i < 2000) { $w[] = $i; $i++; } ";
+  struct Case {
+    const char* name;
+    std::u16string body;
+    bool copies;
+  } cases[] = {
+      {"left operand", u"for ($k = 0; $k < 50; $k++) { $x = $w != 5; $y = $w == 0; $z = $w < 3; }", false},
+      {"left operand of a chained literal", u"for ($k = 0; $k < 50; $k++) { $x = $w == \"0\"; }", false},
+      {"if", u"for ($k = 0; $k < 50; $k++) { if ($w) { $x = 1; } }", false},
+      {"while", u"for ($k = 0; $k < 50; $k++) { while ($w) { $x = 1; } }", false},
+      {"an array given to a second variable", u"$d = dissect(3, \"a,b,c\"); $e = $d; $ok = 1;", true},
+      {"plus", u"$x = $w + 1;", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t copied = elementsCopiedBy(u"function main() { " + fill + c.body + u" }");
+    if (c.copies) {
+      EXPECT_GT(copied, 0u);
+    } else {
+      EXPECT_EQ(copied, 0u);
+    }
+  }
+  // The moved value is the one the built-in made.
+  EXPECT_EQ(elementsCopiedBy(u"function main() { $d = dissect(3, \"a,b,c\"); $n = $d.arrayLength(); }"), 0u);
+}

@@ -91,36 +91,39 @@ bool countLarge(size_t bytes) {
   return ++largeRequests == refuseAt;
 }
 
-TEST(TextBuiltins, ARefusedAllocationCarriesEveryLevelsTag) {
+// Whichever large request the heap refuses while the statement runs (the sum, the built-in's
+// argument, its result), the script stops with the out-of-memory error and nothing is raised.
+TEST(TextBuiltins, ARefusedAllocationStopsTheScriptWithItsError) {
   const std::u16string statement = u"$r = decodeUrl($big + \"%41\");";
-  auto run = [&](int refuse, std::u16string& message) {
+  auto run = [&](int refuse, std::u16string& error, bool& raised) {
     FakeScriptJob job;
     job.runText(u"$big = \"" + std::u16string(100000, u'a') + u"\";");
     largeRequests = 0;
     refuseAt = refuse;
     setQzAllocFailHook(countLarge);
+    raised = false;
     try {
       job.runText(statement);
-    } catch (const Exception& e) {
-      message = e.message();
+    } catch (const Exception&) {
+      raised = true;
     }
     setQzAllocFailHook(nullptr);
+    error = job.scriptErrors.isSet ? job.scriptErrors.formatted() : std::u16string();
     EXPECT_EQ(job.interpreter.poolCounts().textsInUse, 0u);
     return largeRequests;
   };
   std::u16string none;
-  const int requests = run(0, none);
+  bool raised = false;
+  const int requests = run(0, none, raised);
   ASSERT_TRUE(none.empty());
-  // Refuse each large request in turn until one is the handler's own.
-  std::u16string message;
-  for (int k = 1; k <= requests && message.find(u"2012053103: EOutOfMemoryError: ") == std::u16string::npos; ++k) {
-    message.clear();
-    run(k, message);
+  ASSERT_GT(requests, 1);
+  for (int k = 1; k <= requests; ++k) {
+    SCOPED_TRACE(k);
+    std::u16string error;
+    run(k, error, raised);
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(error.rfind(u"2026121305: out of memory: ", 0), 0u) << std::string(error.begin(), error.end());
   }
-  ASSERT_NE(message.find(u"2012053103: EOutOfMemoryError: "), std::u16string::npos);
-  // The evaluations around the handler add their tags in front.
-  EXPECT_EQ(message.rfind(u"2011041179: Exception: 2012051810: Exception: 2012051807: ", 0), 0u)
-      << std::string(message.begin(), message.end());
 }
 
 }  // namespace

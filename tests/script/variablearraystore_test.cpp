@@ -450,7 +450,7 @@ TEST(DeepArrays, AScriptDoublingANestedValueStops) {
   runScriptCommand({"-e", "$a[0] = 1; for ($i = 0; $i < 60; $i++) { $b[0] = $a; $b[1] = $a; $a = $b; }", "-e",
                     "$ok = 1;", "--dump", "i", "--dump", "ok"},
                    out);
-  EXPECT_NE(out.find("EOutOfMemoryError: array too large: a copy of a value holds at most 1048576 elements in "
+  EXPECT_NE(out.find("error 2026121306: array too large: a copy of a value holds at most 1048576 elements in "
                      "nested arrays"),
             std::string::npos)
       << out;

@@ -279,6 +279,8 @@ int runScriptCommand(const std::vector<std::string>& args, std::string& out) {
       step();
     } catch (const Exception& e) {
       out += "exception " + toUtf8(e.className()) + ": " + toUtf8(e.message()) + "\n";
+    } catch (const std::exception& e) {
+      out += std::string("exception std::exception: ") + e.what() + "\n";
     }
     printLog(job, out);
   };
