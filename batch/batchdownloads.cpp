@@ -314,6 +314,8 @@ void BatchDownloads::startWaiting() {
     if (job_.activeHttpRequests.load() >= maxConcurrent) return;
     BatchTarget* target = pending_.front();
     pending_.pop_front();
+    // A target another one's redirect fetched meanwhile is handled already.
+    if (target->flags & BatchTarget::kHandled) continue;
     startRequest(target);
   }
 }
@@ -425,7 +427,7 @@ void BatchDownloads::finishRecord(BatchHttpDownload& record) {
     list.setAt(nullptr, record.slot, false);  // frees the record and its client
 }
 
-void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry) {
+bool BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry) {
   BatchTarget& target = *record.target;
   if (target.failedDownloads < 255) ++target.failedDownloads;
   const int tries = target.failedDownloads;
@@ -442,7 +444,7 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
     job_.jobFlags.fetch_or(BatchJob::kDownloadsHeld);
     line += u". It will be tried again.";
     job_.addJobMessage(2, line.c_str(), 0x01);
-    return;
+    return false;
   }
   target.flags &= ~(BatchTarget::kProcess | BatchTarget::kDownloadStarted);
   target.flags |= BatchTarget::kHandled;
@@ -453,6 +455,36 @@ void BatchDownloads::failTarget(BatchHttpDownload& record, const std::u16string&
   target.getRootTargetText(line);
   line += u" This target will not be processed.";
   job_.addJobMessage(1, line.c_str(), 0x03);
+  return true;
+}
+
+void BatchDownloads::answerLinks(BatchHttpDownload& record, int status, const std::u16string& reason,
+                                 const std::u16string& contentType, int64_t size) {
+  if (record.post || status < 100 || status > 999) return;
+  LinkCheckAnswer answer;
+  answer.statusText = decimalText(static_cast<uint64_t>(status));
+  if (!reason.empty()) answer.statusText += u" " + reason;
+  answer.contentType = contentType;
+  const THttpCli& http = record.ownedClient->http;
+  // The size as the checker gives it: the announced length, else the bytes that came.
+  if (http.contentLength() >= 0) size = http.contentLength();
+  answer.size = static_cast<int32_t>(std::clamp<int64_t>(size, 0, INT32_MAX));
+  answer.responseMs = static_cast<int32_t>(std::min(record.elapsedSeconds() * 1000.0f, 2.0e9f));
+  if (status >= 200 && status < 300)
+    answer.status = EditorLinkStore::kGood;
+  else if ((status == 401 || status == 403) && http.Username.empty())
+    answer.status = EditorLinkStore::kWarning;  // a page that needs credentials the job does not have
+  else
+    answer.status = EditorLinkStore::kBad;
+  const std::u16string own = job_.answerKeyOf(record.urlText->view());
+  if (record.redirects == 0) {
+    job_.targetLinkAnswers.answer(own, answer);
+    return;
+  }
+  job_.targetLinkAnswers.answer(own, answer, record.chain, record.firstPermanent, http.URL);
+  // The address the redirects ended at answers as itself.
+  const std::u16string reached = job_.answerKeyOf(http.URL);
+  if (reached != own) job_.targetLinkAnswers.answer(reached, answer);
 }
 
 void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
@@ -468,7 +500,9 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   try {
     const int status = http.statusCode();
     if (client.released()) {
-      // The media-type check gave the target up and freed its request options.
+      // The media-type check gave the target up and freed its request options; its response
+      // still answers the links to it.
+      answerLinks(record, client.hopStatus, http.reasonPhrase(), http.contentType(), -1);
     } else if (!client.handlerFault.empty()) {
       failTarget(record, client.handlerFault, false);
     } else if (record.stateFlags & BatchHttpRequest::kTimedOut) {
@@ -489,6 +523,9 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       } else {
         target->requestOptions->takeClientLocation(&client);
         target->flags |= BatchTarget::kRedirected;
+        if (record.redirects == 1) record.firstPermanent = status == 301 || status == 308;
+        if (!record.chain.empty()) record.chain += u" -> ";
+        record.chain += decimalText(static_cast<uint64_t>(status)) + u" " + http.location();
         http.URL = http.location();
         // A 303, and a 301 or 302 after a POST, go on as a GET.
         if (status == 303 || (record.post && (status == 301 || status == 302))) {
@@ -507,10 +544,14 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
     } else if (status < 200 || status >= 300) {
       std::u16string reason = u"HTTP status " + decimalText(static_cast<uint64_t>(status));
       if (!http.reasonPhrase().empty()) reason += u" " + http.reasonPhrase();
-      failTarget(record, reason, isRetryable(http, ok));
-    } else if ((target->flags & BatchTarget::kRedirected) && isOtherTarget(*target, http.URL, record.post)) {
-      // The redirect leads to a page that became a target of the job while it was fetched: it is
-      // validated (and its links reported) once, as that target.
+      if (failTarget(record, reason, isRetryable(http, ok)))
+        answerLinks(record, status, http.reasonPhrase(), http.contentType(),
+                    static_cast<int64_t>(http.responseBody().size()));
+    } else if ((target->flags & BatchTarget::kRedirected) && isOtherTarget(*target, http.URL, record.post) &&
+               !takeOverWaitingTarget(record, http.URL)) {
+      // The redirect leads to a page that became a target of the job while it was fetched, and
+      // whose own download has started: it is validated (and its links reported) once, as that
+      // target.
       handleAsOtherTarget(record, http.URL);
     } else {
       // The page a redirected target ends at counts as a target of the job: a link to it later
@@ -535,6 +576,7 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       stream->position = 0;
       request.receivedStream = std::move(stream);
       job_.downloadedBytes.fetch_add(body.size());
+      answerLinks(record, status, http.reasonPhrase(), http.contentType(), static_cast<int64_t>(body.size()));
       const std::u16string_view media = request.mediaTypeText();
       if (mediaTypeInList(media, u"text/css") ||
           (mediaTypeInList(media, u"text/plain") && endsWithNoCase(addressPath(http.URL), u".css")))
@@ -561,9 +603,71 @@ void BatchDownloads::handleAsOtherTarget(BatchHttpDownload& record, const std::u
     job_.addJobMessage(2, line.c_str(), 0x01);
   }
   (void)record.ownedClient->http.takeResponseBody();
+  // The links to the redirected address get the answer of the target it leads to.
+  job_.targetLinkAnswers.redirectTo(job_.answerKeyOf(record.urlText->view()), job_.answerKeyOf(finalUrl), record.chain,
+                                    record.firstPermanent, finalUrl);
   target->flags &= ~BatchTarget::kProcess;
   target->flags |= BatchTarget::kHandled;
   job_.processedTargetCount.fetch_add(1);
+}
+
+bool BatchDownloads::takeOverWaitingTarget(BatchHttpDownload& record, const std::u16string& finalUrl) {
+  BatchTarget& target = *record.target;
+  const std::unique_ptr<BatchTarget> made = addressKey(target, finalUrl, record.post);
+  const BatchTarget& key = *made;
+  const bool anyCase = job_.isCaseInsensitiveTarget(key.text);
+  auto find = [&](BatchTargetArray* list) -> int {
+    if (!list) return BatchJob::kNotFound;
+    const int found = BatchJob::findSorted(*list, key);
+    if (found != BatchJob::kNotFound) return list->items[found] != &target ? found : BatchJob::kNotFound;
+    if (anyCase)
+      for (uint32_t i = 0; i < list->inarray; ++i)
+        if (list->items[i] && list->items[i] != &target && key.compareTargets(*list->items[i], 1) == 0)
+          return static_cast<int>(i);
+    return BatchJob::kNotFound;
+  };
+  // The other target follows its links as this one does, so that this download stands for it.
+  auto followsAlike = [&](const BatchTarget& other) {
+    const uint32_t follow = BatchTarget::kFollowLinks;
+    return (other.flags & follow) == (target.flags & follow) && other.limitTo == target.limitTo &&
+           other.followExtensions == target.followExtensions &&
+           other.noFollowExtensions == target.noFollowExtensions && other.mimeTypes == target.mimeTypes;
+  };
+  auto deepest = [&](const BatchTarget& other) {
+    if (other.depthLimit == -1 || (target.depthLimit != -1 && other.depthLimit > target.depthLimit))
+      target.depthLimit = other.depthLimit;
+  };
+  std::u16string otherName;
+  {
+    std::lock_guard<std::recursive_mutex> hold(job_.pendingTargetsLock);
+    BatchTargetArray* pending = job_.pendingTargets.get();
+    const int waiting = pending && !pending->indexedMode ? find(pending) : BatchJob::kNotFound;
+    BatchTargetArray* working = job_.temporaryTargets.get();
+    const int listed = working && !working->indexedMode ? find(working) : BatchJob::kNotFound;
+    if (waiting != BatchJob::kNotFound) {
+      BatchTarget& other = *pending->items[waiting];
+      if (!followsAlike(other)) return false;
+      deepest(other);
+      otherName.assign(other.text.view());
+      pending->removeAt(static_cast<uint32_t>(waiting));  // not followed: this download is that page
+    } else if (listed != BatchJob::kNotFound) {
+      BatchTarget& other = *working->items[listed];
+      if ((other.flags & (BatchTarget::kDownloadStarted | BatchTarget::kHandled)) || !followsAlike(other)) return false;
+      deepest(other);
+      otherName.assign(other.text.view());
+      other.flags &= ~BatchTarget::kProcess;
+      other.flags |= BatchTarget::kHandled;
+      job_.processedTargetCount.fetch_add(1);
+    } else {
+      return false;
+    }
+  }
+  if (job_.isJobMessageLevelShown(2)) {
+    const std::u16string line = u"\"" + otherName + u"\" was fetched through the redirect of \"" +
+                                std::u16string(record.urlText->view()) + u"\", so it is not fetched again.";
+    job_.addJobMessage(2, line.c_str(), 0x01);
+  }
+  return true;
 }
 
 std::unique_ptr<BatchTarget> BatchDownloads::addressKey(const BatchTarget& target, const std::u16string& address,

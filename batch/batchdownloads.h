@@ -106,6 +106,10 @@ struct BatchHttpDownload : BatchHttpRequest {
   uint32_t slot = 0;
   int redirects = 0;
   bool post = false;
+  // The redirects followed, as the link checker writes them ("302 address -> 301 address"), and
+  // whether the first was permanent (301 or 308).
+  std::u16string chain;
+  bool firstPermanent = false;
 };
 
 class BatchDownloads {
@@ -154,13 +158,23 @@ class BatchDownloads {
   bool startHop(BatchHttpDownload& record);
   void startWaiting();
   void finishRecord(BatchHttpDownload& record);
-  void failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry);
+  // True when the target is given up (false: it is tried again on the next pass).
+  bool failTarget(BatchHttpDownload& record, const std::u16string& reason, bool retry);
+  // The response a download ended with, kept as the answer to the links to its target (and, after
+  // redirects, to the address it ended at). size: the bytes of the body that came (-1: unknown),
+  // unless the response announced its length.
+  void answerLinks(BatchHttpDownload& record, int status, const std::u16string& reason,
+                   const std::u16string& contentType, int64_t size);
   // Whether another target of the job (in the working list or waiting to join it) is the address
   // a redirected request of target ended at.
   bool isOtherTarget(BatchTarget& target, const std::u16string& finalUrl, bool post);
   // The key a redirected target's address is compared by: the address written as the job writes
   // its URL targets, with what the comparison looks at of the target's request.
   std::unique_ptr<BatchTarget> addressKey(const BatchTarget& target, const std::u16string& url, bool post);
+  // A redirected target whose download ended at another target that has not started its own
+  // download (waiting to be followed, or in the working list) stands for it: the other one is not
+  // fetched. False when there is none, or it follows links otherwise.
+  bool takeOverWaitingTarget(BatchHttpDownload& record, const std::u16string& finalUrl);
   // A redirected target that ends at another target is handled as that target: not processed again.
   void handleAsOtherTarget(BatchHttpDownload& record, const std::u16string& finalUrl);
   std::u16string cookiesToSend(const std::u16string& url, BatchTarget* target);

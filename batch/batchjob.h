@@ -21,6 +21,7 @@
 
 #include "app/appservices.h"
 #include "batch/batchtarget.h"
+#include "batch/targetanswers.h"
 #include "core/errorstorew.h"
 #include "core/filestorew.h"
 #include "core/intstorew.h"
@@ -276,6 +277,8 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   // The addresses redirected targets ended at (keys of their requests, sorted), under
   // pendingTargetsLock: a followed link to one of them is that target, not a new one.
   std::unique_ptr<BatchTargetArray> redirectedFinalTargets = std::make_unique<BatchTargetArray>();
+  // The responses of the job's downloads, by address, and the links they answer.
+  TargetLinkAnswers targetLinkAnswers;
   BatchWizardTargetList* originalTargets = nullptr;
   int32_t validationMode = -1;
   StrStoreW cssFileName{0, size_t(32)};
@@ -402,6 +405,12 @@ class BatchJob : public BatchTargetOwner, public ScriptJob, public LinkCheckJob 
   bool fireTargetCanAdd(const StrStoreW& target);
   bool fireLinkCanLinkCheck(EditorLinkStore* link) override;
   const LinkCredentialEntry* findCredentialEntry(const EditorLinkStore* link) override;
+  // A link to one of the job's URL targets is answered from that target's download.
+  bool answersLinkItself(EditorLinkStore* link) override;
+  // The key the answers know a target's address by.
+  std::u16string answerKeyOf(std::u16string_view address) const;
+  // A URL target the job fetches with a GET (a start target or a followed one).
+  void noteUrlTarget(const BatchTarget& target);
   // The index of a cached event's function, looked up once per job (-1: none).
   int32_t cachedEventIndex(JobEventSlot slot, const char16_t* name);
   // _JOB and its members by name (under scriptLock); a script that unDefined _JOB gets it back in

@@ -1,9 +1,10 @@
 // The job's user-function events: the dispatcher that runs an event's functions under the script
 // lock, the per-job cache of the events' function indexes, and the two filter events that may
 // veto a target ("onTargetCanAdd") or a link ("onLinkCanLinkCheck"); and the credential lookup of
-// the link walk.
+// the link walk, and the answers of the job's own downloads for the links to its targets.
 #include "batch/batchjob.h"
 #include "batch/linkoptions.h"
+#include "document/webrequest.h"
 #include "platform/utf8text.h"
 #include "script/programstore.h"
 #include "script/symboltable.h"
@@ -140,4 +141,20 @@ bool BatchJob::fireLinkCanLinkCheck(EditorLinkStore* link) {
 
 const LinkCredentialEntry* BatchJob::findCredentialEntry(const EditorLinkStore* link) {
   return link ? findCredentialEntry(link->text) : nullptr;
+}
+
+std::u16string BatchJob::answerKeyOf(std::u16string_view address) const {
+  return TargetLinkAnswers::keyOf(address, isCaseInsensitiveTarget(StrStoreW(address)));
+}
+
+bool BatchJob::answersLinkItself(EditorLinkStore* link) {
+  // A link with options of its own (a user agent the user function chose) is requested as they say.
+  if (!link || link->isLocal || link->options) return false;
+  return targetLinkAnswers.claim(answerKeyOf(link->text.view()), link);
+}
+
+void BatchJob::noteUrlTarget(const BatchTarget& target) {
+  if ((target.flags & BatchTarget::kKindMask) != BatchTarget::kUrl) return;
+  if (target.requestOptions && target.requestOptions->sendStream) return;  // a POST answers for no link
+  targetLinkAnswers.noteTarget(answerKeyOf(target.text.view()));
 }

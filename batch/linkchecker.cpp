@@ -1,8 +1,10 @@
 // The job's control of the engine's link checker: its start (and restart when it went idle while
 // new links arrive) through the GUI thread, the wait after the passes with its progress lines,
-// and reading the check results back into the targets and the job's grand totals.
+// the answers of the job's own downloads for the links to its targets, and reading the check
+// results back into the targets and the job's grand totals.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/targetlistoptions.h"
 #include "batch/batchjob.h"
@@ -54,6 +56,13 @@ void BatchJob::startLinkCheckerOnMainThread() { (void)startLinkCheckOnMainThread
 void BatchJob::waitForLinkChecker() {
   if (!temporaryTargets) return;
   const uint64_t started = jobTick();
+  // The media-type check follows the target list's options as the run took them.
+  linkJobContext.targetListFlags = listOptions ? listOptions->optionFlags : 0;
+  // The links to the job's own targets take the answers of their downloads; those whose target
+  // gave none (not fetched, no response) go to the checker now.
+  const std::vector<EditorLinkStore*> unanswered = targetLinkAnswers.settle(&linkJobContext);
+  if (!(control() & job_control::kAbort))
+    for (EditorLinkStore* link : unanswered) queueLinkWithChecker(*link, this);
   if (control() & job_control::kAbort) {
     if (jobEngineLinkCheckerBusy() > 0) {
       jobEngineAbortLinkChecker();
@@ -102,8 +111,6 @@ void BatchJob::waitForLinkChecker() {
     }
   }
 
-  // The media-type check follows the target list's options as the run took them.
-  linkJobContext.targetListFlags = listOptions ? listOptions->optionFlags : 0;
   Document::updateLinkArray(linkPool.get(), &linkJobContext, 0x12);
   const uint32_t targets = temporaryTargets->indexedMode ? temporaryTargets->allocated : temporaryTargets->inarray;
   for (uint32_t i = 0; i < targets; ++i) {

@@ -132,6 +132,7 @@ void BatchJob::addActiveTargetsToTemporaryList(BatchJob* job,
     job->temporaryTargets->saved = false;
     if (added->requestOptions && (added->requestOptions->flags & WebRequest::kHasCredentials))
       job->addCredentialRecord(added);
+    job->noteUrlTarget(*added);
   }
 }
 

@@ -1,5 +1,6 @@
 // The order of targets (kept by every target array and used to find duplicates), the letters of
 // the list's "Flags" column, the default follow settings and the temporary copy a job works on.
+#include <algorithm>
 #include <atomic>
 
 #include "batch/batchtarget.h"
@@ -154,6 +155,10 @@ BatchTarget* BatchTarget::makeTemporaryCopy(const BatchTarget& source) {
     StrStoreW written(0, size_t(0));
     int status = 0;
     if (url.parse(copy->text.c_str(), nullptr) && url.toString(written, 0, &status).length > 0 && status == 0) {
+      // Without its fragment, which never reaches the server: "index.html#top" is the page
+      // "index.html" that its own links name.
+      const std::u16string_view page = written.view().substr(0, std::min(written.view().find(u'#'), written.view().size()));
+      if (page.size() < written.view().size()) written = StrStoreW(page);
       copy->text = written;
       if (copy->requestOptions) copy->requestOptions->setUrl(written.view());
     }

@@ -242,13 +242,15 @@ void go_Validate(BatchJob* job, BatchTarget* target) {
     if (targetLinksWanted(*job, *target))
       fillLinkStoreFromEngine(target->resultHandle, target->links, job->linkLists, target->requestOptions.get(),
                               nullptr, target->getTargetOrRedirect()->c_str(), linkEngineCallsFrom());
+    // The followed links become targets first: the link check then answers the links to them
+    // from their downloads instead of asking the server again.
+    if (target->flags & BatchTarget::kFollowLinks) target->addFLLinks();
     if (target->links && job->linkCheckSwitch() != 0) {
       job->poolLinkRecords(target);
       Document::linkCheckWalk(target->links.get(), job);
       job->jobFlags.fetch_or(BatchJob::kLinksHandedToChecker);
       if (jobEngineLinkCheckerBusy() == 0) job->startLinkChecker(false);
     }
-    if (target->flags & BatchTarget::kFollowLinks) target->addFLLinks();
     processValResults(target);
   } catch (const Exception& e) {
     target->flags2 |= BatchTarget::kNotProcessed;

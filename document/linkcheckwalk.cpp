@@ -72,11 +72,9 @@ void sendRequestValues(int32_t checkId, const EditorLinkStore& link, LinkCheckJo
     setCheckText(qel::kCheckLinkType, checkId, link.typeText->text.c_str());
 }
 
-// Queues one link that was not queued before.
-void queueLink(EditorLinkStore& link, LinkCheckJob* job) {
-  link.flags |= EditorLinkStore::kQueued;  // before the user function: a refused link is not offered again
-  if (job && !job->fireLinkCanLinkCheck(&link)) return;
+}  // namespace
 
+void queueLinkWithChecker(EditorLinkStore& link, LinkCheckJob* job) {
   bool prefetch = false;
   int32_t checkId = -1;
   if (link.flags & EditorLinkStore::kDnsPrefetch) {  // read again: the user function may have changed them
@@ -95,6 +93,16 @@ void queueLink(EditorLinkStore& link, LinkCheckJob* job) {
   else
     sendRequestValues(checkId, link, job);
   setCheckFlag(checkId, qel::kCheckBeingSetUp, 0);
+}
+
+namespace {
+
+// Queues one link that was not queued before, unless the job answers it from its own download.
+void queueLink(EditorLinkStore& link, LinkCheckJob* job) {
+  link.flags |= EditorLinkStore::kQueued;  // before the user function: a refused link is not offered again
+  if (job && !job->fireLinkCanLinkCheck(&link)) return;
+  if (job && !(link.flags & EditorLinkStore::kDnsPrefetch) && job->answersLinkItself(&link)) return;
+  queueLinkWithChecker(link, job);
 }
 
 }  // namespace

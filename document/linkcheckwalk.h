@@ -27,7 +27,15 @@ class LinkCheckJob {
   // The first entry of the job's credential list whose address covers the link's address
   // (credentialAddressCovers), or null. The entry stays valid while the job runs.
   virtual const LinkCredentialEntry* findCredentialEntry(const EditorLinkStore* link) = 0;
+  // Whether the job answers the link itself, from the response of a page it fetches as one of its
+  // targets: such a link is not handed to the checker (the server is asked once per page). Asked
+  // after the user function let the link be checked.
+  virtual bool answersLinkItself(EditorLinkStore*) { return false; }
 };
+
+// Hands one link to the engine's link checker with the request values of the walk, without asking
+// the job's user function again (it answered already); a DNS-prefetch link goes as its host name.
+void queueLinkWithChecker(EditorLinkStore& link, LinkCheckJob* job);
 
 // Whether a credential entry's address covers a link's address: an empty entry address covers every
 // link; otherwise both must parse as URLs of the same origin (scheme, host and port, the host without

@@ -154,28 +154,46 @@ void checkLinkMediaType(EditorLinkStore* link, std::u16string_view received) {
   }
 }
 
+namespace {
+
+void applyAnswer(EditorLinkStore* link, const LinkCheckAnswer& answer, const BatchLinkJobContext* job) {
+  if (answer.size > 0) link->byteCount = static_cast<uint32_t>(answer.size);
+  link->status = answer.status >= 0 ? static_cast<int8_t>(std::min<int32_t>(answer.status, INT8_MAX))
+                                    : EditorLinkStore::kNotChecked;
+  setStatusText(link, answer.statusText.empty() ? std::u16string_view(kLinkNotCheckedText)
+                                                : std::u16string_view(answer.statusText));
+  setOwnedText(link->note, answer.detail);
+  setOwnedText(link->contentType, answer.contentType);
+  link->responseTime = answer.responseMs;
+
+  if (link->status == EditorLinkStore::kBad) return;  // the checker's own verdict stands
+  if (!link->expectedMediaType && !(link->flags & EditorLinkStore::kKindMask)) return;
+  if (answer.contentType.empty()) return;
+  if (job && job->mediaTypeChecksOff()) return;
+  checkLinkMediaType(link, answer.contentType);
+}
+
+}  // namespace
+
 void refreshLinkFromChecker(EditorLinkStore* link, const BatchLinkJobContext* job) {
   if (!link || link->isLocal || (link->flags & EditorLinkStore::kFinal)) return;
   const std::u16string address = !link->text.isEmpty() ? link->text.toU16String()
                                  : link->asWritten     ? link->asWritten->toU16String()
                                                        : std::u16string();
+  LinkCheckAnswer answer;
+  answer.size = checkerInteger(qel::kAddrSize, address.c_str(), 0);
+  answer.status = checkerInteger(qel::kAddrStatus, address.c_str(), -1);
+  answer.statusText = checkerText(qel::kAddrStatusText, address.c_str());
+  answer.detail = checkerText(qel::kAddrDetail, address.c_str());
+  answer.contentType = checkerText(qel::kAddrContentType, address.c_str());
+  answer.responseMs = QEL.QELGetInteger5EZW ? QEL.QELGetInteger5EZW(qel::kAddrResponseMs, address.c_str()) : -1;
+  applyAnswer(link, answer, job);
+}
 
-  const int32_t bytes = checkerInteger(qel::kAddrSize, address.c_str(), 0);
-  if (bytes > 0) link->byteCount = static_cast<uint32_t>(bytes);
-  const int32_t status = checkerInteger(qel::kAddrStatus, address.c_str(), -1);
-  link->status = status >= 0 ? static_cast<int8_t>(std::min<int32_t>(status, INT8_MAX)) : EditorLinkStore::kNotChecked;
-  const std::u16string statusText = checkerText(qel::kAddrStatusText, address.c_str());
-  setStatusText(link, statusText.empty() ? std::u16string_view(kLinkNotCheckedText) : std::u16string_view(statusText));
-  setOwnedText(link->note, checkerText(qel::kAddrDetail, address.c_str()));
-  const std::u16string received = checkerText(qel::kAddrContentType, address.c_str());
-  setOwnedText(link->contentType, received);
-  link->responseTime = QEL.QELGetInteger5EZW ? QEL.QELGetInteger5EZW(qel::kAddrResponseMs, address.c_str()) : -1;
-
-  if (link->status == EditorLinkStore::kBad) return;  // the checker's own verdict stands
-  if (!link->expectedMediaType && !(link->flags & EditorLinkStore::kKindMask)) return;
-  if (received.empty()) return;
-  if (job && job->mediaTypeChecksOff()) return;
-  checkLinkMediaType(link, received);
+void setLinkAnswer(EditorLinkStore* link, const LinkCheckAnswer& answer, const BatchLinkJobContext* job) {
+  if (!link) return;
+  applyAnswer(link, answer, job);
+  link->flags |= EditorLinkStore::kFinal;
 }
 
 void Document::updateLinkArrayFromDLL(EditorLinkList* list) {

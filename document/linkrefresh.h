@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "document/linkrecords.h"
@@ -23,11 +24,25 @@ struct BatchLinkJobContext {
 // The status text a link gets when its media type does not fit.
 inline constexpr const char16_t* kCheckMediaTypeText = u"Check Media Type";
 
+// A link's check result: the checker's for its address, or the answer a batch job took from the
+// response of a page it downloaded.
+struct LinkCheckAnswer {
+  int32_t status = -1;  // the link's status values; below 0: not checked
+  std::u16string statusText;  // empty: not checked
+  std::u16string detail;
+  std::u16string contentType;
+  int32_t size = 0;  // bytes; 0 or less: unknown
+  int32_t responseMs = -1;
+};
+
 // Reads the checker's results for the link (nothing for a finished link or one flagged kFinal), then
 // checks its media type when the checker reported a Content-Type, the link is not bad already, it
 // expects a media type or a kind of resource, and the job (null for an open document) does not
 // switch the check off.
 void refreshLinkFromChecker(EditorLinkStore* link, const BatchLinkJobContext* job);
+// Gives the link an answer that did not come from the checker, with the media-type check
+// refreshLinkFromChecker makes, and flags it kFinal: the refreshes from the checker leave it alone.
+void setLinkAnswer(EditorLinkStore* link, const LinkCheckAnswer& answer, const BatchLinkJobContext* job);
 // Checks a received Content-Type (non-empty) against the link's expected media type and its kind.
 void checkLinkMediaType(EditorLinkStore* link, std::u16string_view received);
 // Marks the link bad with the status text "Check Media Type" and the message as its detail (an empty

@@ -149,6 +149,7 @@ int BatchTarget::addFLLinks() {
         if (outFlags & 0x1) made->flags2 |= kCheckMediaType;
         if (!BatchJob::addTargetToList(job->pendingTargets.get(), made.get()))
           throw Exception(u"addPointer() failed: Error 2003092400");
+        job->noteUrlTarget(*made);
         made.release();
         ++added;
       } else if (waiting && !running) {

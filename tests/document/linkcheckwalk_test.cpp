@@ -72,6 +72,17 @@ class FakeJob : public LinkCheckJob {
     asked.push_back(link->text.toU16String());
     return answer(link);
   }
+  // Addresses the job answers itself; the links it was asked about.
+  std::vector<std::u16string> ownPages;
+  std::vector<EditorLinkStore*> answered;
+  bool answersLinkItself(EditorLinkStore* link) override {
+    for (const std::u16string& page : ownPages)
+      if (link->text.view() == page) {
+        answered.push_back(link);
+        return true;
+      }
+    return false;
+  }
   const LinkCredentialEntry* findCredentialEntry(const EditorLinkStore* link) override {
     for (const LinkCredentialEntry& entry : entries)
       if (credentialAddressCovers(entry.address.view(), link->text.view())) return &entry;
@@ -305,6 +316,37 @@ TEST_F(LinkCheckWalkTest, TheJobsUserFunctionAndCredentialsDecide) {
   Document::linkCheckWalk(&links.list, &job);
   EXPECT_TRUE(fake.calls().empty());
   EXPECT_EQ(job.asked, std::vector<std::u16string>{u"[error computing path] (x)"});
+}
+
+TEST_F(LinkCheckWalkTest, LinksTheJobAnswersItselfAreNotQueued) {
+  Links links;
+  EditorLinkStore* own = links.addOrdinary(u"https://site.example/own");
+  EditorLinkStore* refused = links.addOrdinary(u"https://site.example/refused");
+  links.addOrdinary(u"https://site.example/other");
+  EditorLinkStore* prefetch = links.add(u"https://site.example/own");
+  prefetch->flags |= EditorLinkStore::kDnsPrefetch;
+  FakeJob job;
+  job.ownPages = {u"https://site.example/own", u"https://site.example/refused"};
+  job.answer = [](EditorLinkStore* link) { return link->text.view() != u"https://site.example/refused"; };
+
+  Document::linkCheckWalk(&links.list, &job);
+  // Only the other page goes to the checker, and the host of the prefetch: the job is asked after
+  // its user function let a link be checked, and never for a host look-up.
+  const Calls calls = fake.calls();
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_EQ(Calls(calls.begin(), calls.begin() + 5), ordinaryCalls("https://site.example/other", 10, "\"Agent/1\"", "\"\""));
+  EXPECT_EQ(calls[5], "QELSetString3W(17018, \"site.example\")");
+  EXPECT_EQ(job.answered, std::vector<EditorLinkStore*>{own});
+  EXPECT_TRUE(own->flags & EditorLinkStore::kQueued);
+  EXPECT_TRUE(refused->flags & EditorLinkStore::kQueued);
+
+  // A link the job could not answer after all goes with the request values of the walk, without
+  // asking the user function again.
+  fake.clearCalls();
+  job.asked.clear();
+  queueLinkWithChecker(*own, &job);
+  EXPECT_EQ(fake.calls(), ordinaryCalls("https://site.example/own", 10, "\"Agent/1\"", "\"\""));
+  EXPECT_TRUE(job.asked.empty());
 }
 
 TEST_F(LinkCheckWalkTest, AnEntryWithoutAddressCoversEveryLink) {

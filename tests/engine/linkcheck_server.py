@@ -27,6 +27,8 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
                                <ms> ms (as /page/<ms>/<k> is)
   /redirect/<code>?to=<addr>   a <code> redirect to the (percent-encoded) address
   /chain/<n>                   a 302 to /chain/<n-1>; /chain/0 is /ok
+  /goto/<path>                 a 302 to /<path> (no query, for links a crawl follows as written)
+  /slowmoved                   a 302 to /delay/1500;  /linksto/<path>: a page with one link to /<path>
   /echo                        200 with the method and the request body (POST too)
   /setcookie                   200 with a Set-Cookie header
   /resetbody                   announces 1000 bytes, sends 10 and closes the connection
@@ -37,6 +39,7 @@ prints "TLS <good> <self-signed> <expired> <wrong host>". Paths:
   /site/index.html             links to /site/p0.html../site/p4.html, to the second server's /site/p0.html
                                and to /site/gone.html (404)
   /site/p<k>.html              a small page linking back to index.html; /site/gone.html: 404
+  /hub?to=<addr>&to=...        a page linking to each (percent-encoded) address, in order
   /frags/<n>                   a page of n links to /site/p0.html#f<k> and n to /site/gone.html#f<k>
   /sjis /sjismeta              a Japanese page in Shift_JIS: its charset in the Content-Type header, or
                                only in the page's own <meta charset>
@@ -297,6 +300,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/redirect/"):
             query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
             self.redirect(int(p[10:]), query.get("to", ["/ok"])[0])
+        elif p == "/slowmoved":
+            self.redirect(302, "/delay/1500")
+        elif p.startswith("/linksto/"):
+            body = f'<p><a href="{escaped(p[8:])}">there</a></p>\n'
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="one link", body=body).encode())
+        elif p.startswith("/goto/"):
+            self.redirect(302, p[5:])
         elif p.startswith("/chain/"):
             left = int(p[7:])
             if left <= 0:
@@ -347,6 +357,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif p.startswith("/site/p") and p.endswith(".html") and p[7:-5].isdigit():
             body = '<p><a href="index.html">index</a></p>\n'
             self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title=p[6:-5], body=body).encode())
+        elif p == "/hub":
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            body = "".join(f'<p><a href="{escaped(link)}">{k}</a></p>\n' for k, link in enumerate(query.get("to", [])))
+            self.answer(200, "text/html; charset=utf-8", SITE_PAGE.format(title="hub", body=body).encode())
         elif p.startswith("/frags/"):
             n = int(p[7:])
             body = "".join(f'<p><a href="/site/{page}.html#f{k}">{k}</a></p>\n'
