@@ -755,9 +755,10 @@ class InterpreterW {
   bool runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,
                        QZProgramStore& program, int32_t& value);
   // Raises error through the exception tags of count general levels (outermost first), as they
-  // would have raised it.
-  [[noreturn]] void raiseThroughLevels(const LoopCode::Level* levels, uint32_t count, QZProgramStore& program,
-                                       const std::exception_ptr& error);
+  // would have raised it; returns where a built-in's frame among them records a refused
+  // allocation as the script's error instead, as that frame does on the general way.
+  void raiseThroughLevels(const LoopCode::Level* levels, uint32_t count, QZProgramStore& program,
+                          const std::exception_ptr& error);
   // The undefined-operand error: the reference as written, up to the cursor.
   static void reportUndefinedOperand(QZProgramStore& program);
   // Evaluates the expression at index from its node (null past the last token).

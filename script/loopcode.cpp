@@ -583,7 +583,8 @@ void InterpreterW::raiseThroughLevels(const LoopCode::Level* levels, uint32_t co
       rethrowTagged(levels->tag, e);
     }
   }
-  std::terminate();  // every way above raises
+  // Returning: a built-in's frame on the way recorded a refused allocation as the script's error,
+  // as it does on the general way, and the statement ends there.
 }
 
 bool InterpreterW::runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/batch/shellquote.h"
 #include "tests/engine/fixture_server.h"
 #include "tests/support/testsupport.h"
 
@@ -20,12 +21,6 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class OrvaneBatchLeftovers : public ::testing::Test {
  protected:

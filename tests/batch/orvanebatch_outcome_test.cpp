@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/batch/shellquote.h"
 #include "tests/engine/fixture_server.h"
 #include "tests/support/testsupport.h"
 
@@ -21,12 +22,6 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // The last line of a run's output that is not empty.
 std::string lastLine(const std::string& out) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/batch/shellquote.h"
 #include "tests/engine/fixture_server.h"
 #include "tests/support/testsupport.h"
 
@@ -17,12 +18,6 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // A text as it stands in a query value.
 std::string percentEncoded(const std::string& text) {

@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/batch/shellquote.h"
 #include "tests/engine/fixture_server.h"
 #include "tests/support/testsupport.h"
 
@@ -23,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Outcome = CommandOutput;
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class OrvaneBatch : public ::testing::Test {
  protected:

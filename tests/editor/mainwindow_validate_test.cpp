@@ -255,7 +255,8 @@ TEST_F(BackgroundValidationTest, F6OnALargePageAnswersAtOnceAndTheResultsFollow)
   ASSERT_EQ(page->resultHandle, kResult);
   EXPECT_EQ(linesSent(), linesAtOnce);
   EXPECT_EQ(page->getInteger(8), 3);
-  EXPECT_NE(window->MessagesPanel->text(), QStringLiteral("Validating..."));
+  // The caption gives way to the page's messages, as after a validation at once.
+  EXPECT_TRUE(window->MessagesPanel->isHidden()) << window->MessagesPanel->text().toStdString();
   EXPECT_EQ(started->engine->callsOf("QELFreeHandle(5, ").size(), 1u);  // the job's handle
   EXPECT_TRUE(started->engine->callsOf("QELFreeHandle(11, ").empty());
   page->resultHandle = -1;  // the fake's handle is not freed
