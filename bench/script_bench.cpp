@@ -236,21 +236,16 @@ const char* onlySide() {
   return side && (std::strcmp(side, "script") == 0 || std::strcmp(side, "lua") == 0) ? side : nullptr;
 }
 
-void compare(benchmark::State& state, const Program& p, const Check& check = {}) {
-  if (const char* side = onlySide()) {
-    for (auto _ : state) {
-      const double t = std::strcmp(side, "script") == 0 ? runScript(p, check) : runLua(p, check);
-      if (t < 0) state.SkipWithError("the program failed or gave another result");
-      state.counters[std::string(side) + "_s"] = t;
-    }
-    return;
-  }
+// Runs both sides kRounds times in turn and reports the sum of each side's shortest times over the
+// iterations, and their ratio; a side that fails (a negative time) ends the benchmark with its error.
+template <class RunScript, class RunLua>
+void compareRounds(benchmark::State& state, RunScript runScriptSide, RunLua runLuaSide) {
   double script = 0, lua = 0;
   for (auto _ : state) {
     double bestScript = -1, bestLua = -1;
     for (int round = 0; round < kRounds; ++round) {
-      const double s = runScript(p, check);
-      const double l = runLua(p, check);
+      const double s = runScriptSide();
+      const double l = runLuaSide();
       if (s < 0 || l < 0) {
         state.SkipWithError(s < 0 ? "the script failed or gave another result" : "Lua failed or gave another result");
         return;
@@ -265,6 +260,18 @@ void compare(benchmark::State& state, const Program& p, const Check& check = {})
   state.counters["script_s"] = script / n;
   state.counters["lua_s"] = lua / n;
   state.counters["ratio_script_to_lua"] = lua > 0 ? script / lua : 0;
+}
+
+void compare(benchmark::State& state, const Program& p, const Check& check = {}) {
+  if (const char* side = onlySide()) {
+    for (auto _ : state) {
+      const double t = std::strcmp(side, "script") == 0 ? runScript(p, check) : runLua(p, check);
+      if (t < 0) state.SkipWithError("the program failed or gave another result");
+      state.counters[std::string(side) + "_s"] = t;
+    }
+    return;
+  }
+  compareRounds(state, [&] { return runScript(p, check); }, [&] { return runLua(p, check); });
 }
 
 void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
@@ -367,26 +374,7 @@ void BM_Script_vs_Lua_WordCount(benchmark::State& state) {
     state.SkipWithError("the text could not be written");
     return;
   }
-  double script = 0, lua = 0;
-  for (auto _ : state) {
-    double bestScript = -1, bestLua = -1;
-    for (int round = 0; round < kRounds; ++round) {
-      const double s = runWordCountScript(text);
-      const double l = runWordCountLua(text);
-      if (s < 0 || l < 0) {
-        state.SkipWithError(s < 0 ? "the script failed or gave another result" : "Lua failed or gave another result");
-        return;
-      }
-      if (bestScript < 0 || s < bestScript) bestScript = s;
-      if (bestLua < 0 || l < bestLua) bestLua = l;
-    }
-    script += bestScript;
-    lua += bestLua;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["script_s"] = script / n;
-  state.counters["lua_s"] = lua / n;
-  state.counters["ratio_script_to_lua"] = lua > 0 ? script / lua : 0;
+  compareRounds(state, [&] { return runWordCountScript(text); }, [&] { return runWordCountLua(text); });
 }
 BENCHMARK(BM_Script_vs_Lua_WordCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 

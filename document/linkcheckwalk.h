@@ -30,7 +30,7 @@ class LinkCheckJob {
   // Whether the job answers the link itself, from the response of a page it fetches as one of its
   // targets: such a link is not handed to the checker (the server is asked once per page). Asked
   // after the user function let the link be checked.
-  virtual bool answersLinkItself(EditorLinkStore*) { return false; }
+  virtual bool answersLinkItself(EditorLinkStore* link) = 0;
 };
 
 // Hands one link to the engine's link checker with the request values of the walk, without asking

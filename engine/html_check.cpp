@@ -480,10 +480,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
     if (utf8.startsWith("\xEF\xBB\xBF")) utf8.replace(0, 3, " ");  // a byte-order mark would shift line 1
     const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
     TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
-    const TidyRecordSizes records = tidyRecordSizes();
-    allocator.countedSizes[0] = records.node;
-    allocator.countedSizes[1] = records.attribute;
-    allocator.countLimit = parserMadeLimit(bytes);
+    countTidyRecordsOf(allocator, bytes);
     if (!runTidy(allocator, utf8.constData(), &collector, settings)) {
       if (!allocator.countExceeded && allocator.budget >= memoryBudget) {
         out.outOfMemory = true;

@@ -401,6 +401,13 @@ TidyRecordSizes tidyRecordSizes() {
   return sizes;
 }
 
+void countTidyRecordsOf(TidyBudgetAllocator& allocator, std::string_view utf8) {
+  const TidyRecordSizes records = tidyRecordSizes();
+  allocator.countedSizes[0] = records.node;
+  allocator.countedSizes[1] = records.attribute;
+  allocator.countLimit = parserMadeLimit(utf8);
+}
+
 void TidyBudgetAllocator::dropCachedRegions() { giveRegions(takeCachedRegions(), false); }
 
 size_t TidyBudgetAllocator::cachedRegionCount() {

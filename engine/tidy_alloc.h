@@ -134,5 +134,8 @@ struct TidyRecordSizes {
   size_t attribute = 0;
 };
 TidyRecordSizes tidyRecordSizes();
+// Sets the allocator to count libtidy's node and attribute records against what a parser may make
+// of the text `utf8` (parserMadeLimit).
+void countTidyRecordsOf(TidyBudgetAllocator& allocator, std::string_view utf8);
 
 }  // namespace qelengine

@@ -161,10 +161,7 @@ TidyOutcome tidyText(const std::u16string& text, const TidyProfile* profile, siz
   run.output = &output;
   const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
   TidyBudgetAllocator allocator(parserMemoryLimit(bytes.size(), memoryBudget));
-  const TidyRecordSizes records = tidyRecordSizes();
-  allocator.countedSizes[0] = records.node;
-  allocator.countedSizes[1] = records.attribute;
-  allocator.countLimit = parserMadeLimit(bytes);
+  countTidyRecordsOf(allocator, bytes);
   if (!runTidyOutput(allocator, &run)) {
     if (allocator.countExceeded)
       out.why = QStringLiteral("HTML Tidy builds more than %1 elements and attributes of this document (over %2 times the "
