@@ -74,7 +74,8 @@ class BrowserPanelReal : public ::testing::Test {
     server->start(QStringLiteral("python3"),
                   {QString::fromLatin1(ORVANE_BROWSER_SERVER_SCRIPT), QString::fromStdString(folder->path().string()),
                    QStringLiteral("300")});
-    ASSERT_TRUE(server->waitForReadyRead(30000));
+    // The server's first line names its ports; under load it may arrive in more than one piece.
+    while (!server->canReadLine()) ASSERT_TRUE(server->waitForReadyRead(30000));
     const QStringList words = QString::fromLatin1(server->readLine()).split(QLatin1Char(' '));
     ASSERT_EQ(words.size(), 3);
     httpPort = words[1].toInt();
