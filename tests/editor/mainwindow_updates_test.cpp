@@ -97,6 +97,9 @@ class UpdatesTest : public StartedWindowSuite<UpdateForm> {
     MainWindow::resetStatusHoldForTesting();
     boxes.reset();
     settings()->Flags5 &= ~(EditorSettings::kAutoUpdate | 0x12u);
+    // The window's tenth idle pass sends the quick check on its own, whenever the event loop of a
+    // test reaches it; with the switch off it asks the server nothing the test does not count.
+    settings()->Flags4 &= ~0x80000u;
     useService(server().address(UpdateServer::kGood) + "/");
     server().setReply("");
     setSettingsRootValue(kUpdatePublicKeyValue, key.publicBase64());
@@ -237,7 +240,8 @@ TEST_F(UpdatesTest, WhenACheckStartsAndWhatTheServerSees) {
   state()->autoUpdate->downloadClient = nullptr;
   delete state()->autoUpdate;
   state()->autoUpdate = nullptr;
-  EXPECT_EQ(server().requests().size(), before);
+  const std::vector<std::string> all = server().requests();
+  EXPECT_EQ(all.size(), before) << (all.empty() ? std::string() : all.back());
 }
 
 TEST_F(UpdatesTest, AVerifiedEarlierDownloadIsOfferedFirst) {
