@@ -19,19 +19,27 @@
 
 namespace orvane::bench {
 
-// The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR, else under /usr/share/doc/python3.11/html.
+// Every *.html under a folder, sorted.
+inline std::vector<std::filesystem::path> pagesUnder(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".html" && it->is_regular_file(ec)) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The corpus folder: $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html.
+inline std::filesystem::path corpusDir() {
+  const char* dir = std::getenv("ORVANE_BENCH_CORPUS_DIR");
+  return dir ? dir : "/usr/share/doc/python3.11/html";
+}
+
+// The pages: every *.html under the corpus folder.
 inline std::vector<std::filesystem::path> corpus() {
-  static const std::vector<std::filesystem::path> files = [] {
-    const char* dir = std::getenv("ORVANE_BENCH_CORPUS_DIR");
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir ? dir : "/usr/share/doc/python3.11/html", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->path().extension() == ".html" && it->is_regular_file(ec)) out.push_back(it->path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }();
+  static const std::vector<std::filesystem::path> files = pagesUnder(corpusDir());
   return files;
 }
 

@@ -1,5 +1,5 @@
-// The engine library as the engine benchmarks use it: loaded by absolute path (QEL_BENCH_LIBRARY)
-// and bound by name, as the editor does, with one editor configuration handle set up as the editor
+// The engine library as the engine benchmarks use it: loaded by absolute path (QEL_BENCH_LIBRARY,
+// or the path the corpus driver is given) and bound by name, as the editor does, with one editor configuration handle set up as the editor
 // sets up its own (its owner's name, the options read from the options store, the configuration
 // loaded), validating files in file mode with the keys and flags the editor's validation sends (the
 // default mode, the editor's validation flags, the file mode bits).
@@ -34,8 +34,12 @@ struct BenchEngine {
     return reinterpret_cast<Fn>(dlsym(module, name));
   }
 
-  bool load() {
-    module = dlopen(QEL_BENCH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  bool load(const char* library
+#ifdef QEL_BENCH_LIBRARY
+             = QEL_BENCH_LIBRARY
+#endif
+  ) {
+    module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (!module) return false;
     SetInteger3 = bind<qel::SetInteger3Fn>("QELSetInteger3");
     GetNewHandle = bind<qel::GetNewHandleFn>("QELGetNewHandle");
@@ -89,6 +93,7 @@ struct BenchEngine {
   }
 };
 
+#ifdef QEL_BENCH_LIBRARY
 // The engine, loaded once per benchmark program; null when it cannot be loaded.
 inline BenchEngine* benchEngine() {
   static BenchEngine* e = [] {
@@ -97,5 +102,7 @@ inline BenchEngine* benchEngine() {
   }();
   return e;
 }
+
+#endif
 
 }  // namespace orvane::bench

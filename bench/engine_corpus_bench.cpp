@@ -8,9 +8,11 @@
 // runs the engine over every file and then libtidy over every file: the same two loops, one after the
 // other and each timed whole by the processor time of the process, are reported beside the turns
 // (taken in turns, the two parts see the same machine; in loops, each part sees its own moment). A
-// driver's process also loads the engine, with its libraries (Qt's and libcurl's among them, some
-// eighty, which the editor holds already) and sets up its configuration: that cost, which the editor
-// never pays per validation, is timed in a child process and reported apart.
+// driver's process also loads the engine, with its libraries (QtCore and its own, some
+// twenty, which the editor holds already) and sets up its configuration: that cost, which the editor
+// never pays per validation, is timed in a child process and reported apart. Last, what a driver
+// outside measures, measured the same way: engine_corpus_driver run as two processes (the engine's
+// loop and the bare libtidy loop) in turns, five pairs, compared by each process's processor time.
 //
 // The pages: every *.html under $ORVANE_BENCH_CORPUS_DIR (for the second corpus, Debian's
 // postgresql-doc-15: /usr/share/doc/postgresql-doc-15/html), else under /usr/share/doc/python3.11/html
@@ -53,14 +55,18 @@ using namespace orvane::bench;
   return false;
 }();
 
-// The processor time (user and system) of that process; negative when it failed.
-double engineLoadCpuSeconds() {
+// Runs a program to its end with its output discarded; answers its processor time (user and system),
+// negative when it could not run or failed.
+double childCpuSeconds(const char* program, std::vector<std::string> args, bool loadOnly = false) {
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    setenv("ORVANE_BENCH_ENGINE_LOAD_ONLY", "1", 1);
-    char self[] = "/proc/self/exe";
-    char* const args[] = {self, nullptr};
-    execv(self, args);
+    if (loadOnly) setenv("ORVANE_BENCH_ENGINE_LOAD_ONLY", "1", 1);
+    if (FILE* null = std::freopen("/dev/null", "w", stdout); !null) _exit(2);
+    execv(program, argv.data());
     _exit(2);
   }
   int status = 0;
@@ -68,6 +74,35 @@ double engineLoadCpuSeconds() {
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The processor time of a process that only loads the engine and sets up its configuration.
+double engineLoadCpuSeconds() { return childCpuSeconds("/proc/self/exe", {}, true); }
+
+// What a driver outside measures (engine_corpus_driver): one process validating every page through the
+// engine library loaded by its path, beside one running the bare libtidy loop, each timed whole by its
+// processor time; the two take turns, `rounds` pairs, and the ratio is the median of the pairs' ratios
+// (each pair sees the machine at one moment). Answers {engine s, libtidy s, ratio} as medians; the
+// ratio is negative when a run failed.
+struct DriverFigures {
+  double engine = -1, bare = -1, ratio = -1;
+};
+DriverFigures driverRuns(int rounds) {
+  const std::string dir = corpusDir().string();
+  std::vector<double> engine, bare, ratio;
+  for (int r = 0; r < rounds; ++r) {
+    const double e = childCpuSeconds(QEL_BENCH_DRIVER, {"engine", QEL_BENCH_LIBRARY, dir});
+    const double b = childCpuSeconds(QEL_BENCH_DRIVER, {"libtidy", dir});
+    if (e < 0 || b <= 0) return {};
+    engine.push_back(e);
+    bare.push_back(b);
+    ratio.push_back(e / b);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  return {median(engine), median(bare), median(ratio)};
 }
 
 void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
@@ -122,6 +157,7 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
     memParallel = std::max(memParallel, memoryMb("VmHWM:") - base);
   }
   const double load = engineLoadCpuSeconds();
+  const DriverFigures outside = driverRuns(5);
   const double n = static_cast<double>(state.iterations());
   state.counters["files"] = static_cast<double>(files.size());
   state.counters["threads"] = threads;
@@ -136,6 +172,9 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   state.counters["bare_libtidy_loop_cpu_s"] = bareLoop / n;
   state.counters["engine_loop_to_bare_loop"] = engineLoop / bareLoop;
   state.counters["engine_load_cpu_s"] = load;  // a driver's process pays it once; the editor does not
+  state.counters["driver_engine_cpu_s"] = outside.engine;
+  state.counters["driver_bare_libtidy_cpu_s"] = outside.bare;
+  state.counters["driver_engine_to_bare"] = outside.ratio;  // goal: at most 1.3
   state.counters["bare_to_engine_threads"] = bareWall / parallel;     // goal: at least 4 on 8 cores
   state.counters["engine_1thread_peak_MB"] = memSingle;               // goal: under 100
   state.counters["engine_threads_peak_MB"] = memParallel;
@@ -143,9 +182,10 @@ void BM_ValidateCorpus_EngineBesideBareLibtidy(benchmark::State& state) {
   std::printf("engine one thread / bare libtidy: %.2f (%.2f s / %.2f s in turns; %.2f in loops, %.2f s / %.2f s; "
               "loading the engine in a process of its own: %.2f s); "
               "bare libtidy / engine with %u threads: %.2f (%.1f cores used); "
-              "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n",
+              "peak memory: %.0f MB (one thread, engine and libtidy), %.0f MB (engine threads)\n"
+              "driver processes, engine / bare libtidy by processor time (median of 5 pairs): %.2f (%.2f s / %.2f s)\n",
               single / bare, single / n, bare / n, engineLoop / bareLoop, engineLoop / n, bareLoop / n, load, threads,
-              bareWall / parallel, parallelCpu / parallel, memSingle, memParallel);
+              bareWall / parallel, parallelCpu / parallel, memSingle, memParallel, outside.ratio, outside.engine, outside.bare);
 }
 BENCHMARK(BM_ValidateCorpus_EngineBesideBareLibtidy)->Unit(benchmark::kMillisecond)->Iterations(1);
 

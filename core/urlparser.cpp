@@ -1,10 +1,13 @@
 // The URL parser: the record's setters, the walk over the states of the basic URL parser, host and
-// IPv6 parsing, percent-encoding, and the shared list of scheme names.
+// IPv4 and IPv6 parsing, percent-encoding, and the shared list of scheme names.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/charclass.h"
 #include "core/codepages.h"
@@ -923,7 +926,112 @@ bool parseHost(StrStoreW& out, const char16_t* input, ErrorStoreW** errors) {
       return false;
     }
   }
+  // A domain whose last label is a number is an IPv4 address, kept in its dotted decimal form.
+  if (endsInIPv4Number(out.view())) {
+    uint32_t address = 0;
+    if (!parseIPv4(&address, out.view(), errors)) {
+      emptyStore(out);
+      return false;
+    }
+    const std::u16string dotted = serializeIPv4(address);
+    out.setString(dotted.data(), dotted.data() + dotted.size());
+  }
   return true;
+}
+
+namespace {
+
+// One part of an IPv4 address: decimal, octal after a leading "0", hexadecimal after "0x" or "0X";
+// "0x" alone is 0. False when it is empty or holds a character that is not a digit of its base;
+// `plain` tells whether it was decimal. The value saturates above 2^32, which no address part reaches.
+bool parseIPv4Number(std::u16string_view part, uint64_t* value, bool* plain) {
+  if (part.empty()) return false;
+  int base = 10;
+  if (part.size() >= 2 && part[0] == u'0' && (part[1] == u'x' || part[1] == u'X')) {
+    part.remove_prefix(2);
+    base = 16;
+  } else if (part.size() >= 2 && part[0] == u'0') {
+    part.remove_prefix(1);
+    base = 8;
+  }
+  *plain = base == 10;
+  uint64_t v = 0;
+  for (const char16_t c : part) {
+    const int digit = hexValue(c);
+    if (digit < 0 || digit >= base) return false;
+    v = std::min<uint64_t>(v * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), uint64_t(1) << 40);
+  }
+  *value = v;
+  return true;
+}
+
+// The labels of a domain, a final empty one (a trailing dot) dropped when there are others.
+std::vector<std::u16string_view> ipv4Parts(std::u16string_view domain) {
+  std::vector<std::u16string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t dot = domain.find(u'.', start);
+    parts.push_back(domain.substr(start, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - start));
+    if (dot == std::u16string_view::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+}  // namespace
+
+bool endsInIPv4Number(std::u16string_view domain) {
+  std::vector<std::u16string_view> parts = ipv4Parts(domain);
+  const std::u16string_view last = parts.back();
+  if (last.empty()) return false;
+  if (std::all_of(last.begin(), last.end(), isAsciiDigit)) return true;
+  uint64_t ignored = 0;
+  bool plain = false;
+  return parseIPv4Number(last, &ignored, &plain);
+}
+
+// Failures end the parse; a part written in octal or hexadecimal, and a last part above 255 that still
+// fits, are reported and the address kept, as the URL standard's parser reads them.
+bool parseIPv4(uint32_t* address, std::u16string_view domain, ErrorStoreW** errors) {
+  const std::vector<std::u16string_view> parts = ipv4Parts(domain);
+  if (parts.size() > 4) {
+    report(errors, u"IPv4 address has too many parts");
+    return false;
+  }
+  std::vector<uint64_t> numbers;
+  bool allPlain = true;
+  for (const std::u16string_view part : parts) {
+    uint64_t n = 0;
+    bool plain = true;
+    if (!parseIPv4Number(part, &n, &plain)) {
+      report(errors, u"invalid number in IPv4 address");
+      return false;
+    }
+    allPlain = allPlain && plain;
+    numbers.push_back(n);
+  }
+  if (!allPlain) report(errors, u"IPv4 address contains a non-decimal or leading-zero part");
+  const bool outOfRange = std::any_of(numbers.begin(), numbers.end(), [](uint64_t n) { return n > 255; });
+  // Every part but the last is one byte; the last fills the bytes the others leave.
+  if (std::any_of(numbers.begin(), numbers.end() - 1, [](uint64_t n) { return n > 255; }) ||
+      numbers.back() >= (uint64_t(1) << (8 * (5 - numbers.size())))) {
+    report(errors, u"IPv4 address part out of range");
+    return false;
+  }
+  if (outOfRange) report(errors, u"IPv4 address part out of range");
+  uint64_t v = numbers.back();
+  for (size_t k = 0; k + 1 < numbers.size(); ++k) v += numbers[k] << (8 * (3 - k));
+  *address = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::u16string serializeIPv4(uint32_t address) {
+  std::u16string out;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    for (const char c : std::to_string((address >> shift) & 0xFF)) out.push_back(static_cast<char16_t>(c));
+    if (shift) out.push_back(u'.');
+  }
+  return out;
 }
 
 bool parseIPv6(int pieces[8], const char16_t* input, ErrorStoreW** errors) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "core/errorstorew.h"
@@ -111,6 +112,14 @@ std::recursive_mutex& sharedSchemeNamesLock();
 // Operations with an ErrorStoreW** report nothing when it is null and create the record on the
 // first message when it points at null.
 bool parseHost(StrStoreW& out, const char16_t* input, ErrorStoreW** errors);
+// Whether a domain (in its ASCII form) ends in a number, and is then read as an IPv4 address: its last
+// label, a final empty one dropped, is decimal digits or reads as a number ("0x1f").
+bool endsInIPv4Number(std::u16string_view domain);
+// The IPv4 parser: one to four parts, each decimal, octal ("017") or hexadecimal ("0x7f"), the last
+// filling the bytes the others leave ("0x7f.1" is 127.0.0.1); false with the message in *errors.
+bool parseIPv4(uint32_t* address, std::u16string_view domain, ErrorStoreW** errors);
+// Dotted decimal text of an address.
+std::u16string serializeIPv4(uint32_t address);
 // The IPv6 parser (the text between the brackets); pieces are zeroed first.
 bool parseIPv6(int pieces[8], const char16_t* input, ErrorStoreW** errors);
 // Canonical text of an address (lower-case hexadecimal, the first longest run of two or more

@@ -14,6 +14,7 @@
 #include "files.h"
 
 #ifdef QEL_HAVE_LIBSECRET
+#include <dlfcn.h>
 #include <libsecret/secret.h>
 #endif
 
@@ -52,6 +53,32 @@ bool sessionBusPresent() {
 }
 
 #ifdef QEL_HAVE_LIBSECRET
+// libsecret, loaded when the Secret Service is first asked: it brings GIO, libgcrypt and more, which a
+// process that never stores a proxy password should not load with the engine.
+struct LibSecret {
+  decltype(&secret_password_lookup_sync) lookup = nullptr;
+  decltype(&secret_password_store_sync) store = nullptr;
+  decltype(&secret_password_clear_sync) clear = nullptr;
+  decltype(&secret_password_free) free = nullptr;
+  decltype(&g_error_free) errorFree = nullptr;
+};
+
+// Null when libsecret cannot be loaded (the Secret Service then counts as absent).
+const LibSecret* libSecret() {
+  static const LibSecret* loaded = []() -> const LibSecret* {
+    void* module = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!module) return nullptr;
+    static LibSecret l;
+    l.lookup = reinterpret_cast<decltype(l.lookup)>(dlsym(module, "secret_password_lookup_sync"));
+    l.store = reinterpret_cast<decltype(l.store)>(dlsym(module, "secret_password_store_sync"));
+    l.clear = reinterpret_cast<decltype(l.clear)>(dlsym(module, "secret_password_clear_sync"));
+    l.free = reinterpret_cast<decltype(l.free)>(dlsym(module, "secret_password_free"));
+    l.errorFree = reinterpret_cast<decltype(l.errorFree)>(dlsym(module, "g_error_free"));
+    return l.lookup && l.store && l.clear && l.free && l.errorFree ? &l : nullptr;
+  }();
+  return loaded;
+}
+
 const SecretSchema* schema() {
   static const SecretSchema s = [] {
     SecretSchema v{};
@@ -69,7 +96,7 @@ class SecretServiceBackend final : public SecretBackend {
  public:
   bool available() override {
 #ifdef QEL_HAVE_LIBSECRET
-    return sessionBusPresent();
+    return sessionBusPresent() && libSecret();
 #else
     return false;
 #endif
@@ -79,14 +106,15 @@ class SecretServiceBackend final : public SecretBackend {
 #ifdef QEL_HAVE_LIBSECRET
     if (!available()) return false;
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, kSettingAttribute, kSettingName, nullptr);
+    const LibSecret& secret = *libSecret();
+    gchar* found = secret.lookup(schema(), nullptr, &error, kSettingAttribute, kSettingName, nullptr);
     if (error) {
-      g_error_free(error);
-      if (found) secret_password_free(found);
+      secret.errorFree(error);
+      if (found) secret.free(found);
       return false;
     }
     *out = found ? QString::fromUtf8(found) : QString();
-    if (found) secret_password_free(found);
+    if (found) secret.free(found);
     return true;
 #else
     (void)out;
@@ -99,11 +127,11 @@ class SecretServiceBackend final : public SecretBackend {
     if (!available()) return false;
     QByteArray utf8 = secret.toUtf8();
     GError* error = nullptr;
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Validator engine proxy password",
-                                                   utf8.constData(), nullptr, &error, kSettingAttribute, kSettingName,
-                                                   nullptr);
+    const LibSecret& libsecret = *libSecret();
+    const gboolean ok = libsecret.store(schema(), SECRET_COLLECTION_DEFAULT, "Validator engine proxy password",
+                                        utf8.constData(), nullptr, &error, kSettingAttribute, kSettingName, nullptr);
     wipe(utf8);
-    if (error) g_error_free(error);
+    if (error) libsecret.errorFree(error);
     return ok;
 #else
     (void)secret;
@@ -115,10 +143,11 @@ class SecretServiceBackend final : public SecretBackend {
 #ifdef QEL_HAVE_LIBSECRET
     if (!available()) return false;
     GError* error = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &error, kSettingAttribute, kSettingName, nullptr);
+    const LibSecret& secret = *libSecret();
+    secret.clear(schema(), nullptr, &error, kSettingAttribute, kSettingName, nullptr);
     // Nothing to remove is no failure: the service holds no password afterwards either way.
     if (error) {
-      g_error_free(error);
+      secret.errorFree(error);
       return false;
     }
     return true;

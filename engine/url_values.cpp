@@ -177,7 +177,7 @@ QString fault(std::u16string_view v, std::u16string_view first, bool fatal) {
   if (first.starts_with(u"invalid backslash") || first.starts_with(u"invalid '\\'"))
     return QStringLiteral("Backslash (\"\\\") used as path segment delimiter.");
   if (first.starts_with(u"bad '%' encoding")) return QStringLiteral("Percentage (\"%\") is not followed by two hexadecimal digits.");
-  if (fatal) return hostFault(v, p, first);
+  if (fatal || first.starts_with(u"IPv4 address")) return hostFault(v, p, first);
   if (has(u"in scheme data")) return illegalIn(QStringLiteral("scheme data"), v, p.schemeEnd + 1, p.queryFrom);
   if (has(u"in path")) return illegalIn(QStringLiteral("path segment"), v, p.pathFrom, p.queryFrom);
   if (has(u"in query")) return illegalIn(QStringLiteral("query"), v, p.queryFrom + 1, p.fragmentFrom);

@@ -298,6 +298,30 @@ const HostCase kHostCases[] = {
     {u"a|b", nullptr, u"host contains invalid character"},
     {u"a%20b", nullptr, u"host contains invalid character"},
     {u"a%7Eb", u"a~b", u""},
+    // A domain ending in a number is an IPv4 address: decimal, octal and hexadecimal parts, the last
+    // filling the bytes left, written back in dotted decimal. Octal, hexadecimal and a last part above
+    // 255 are kept but reported; a part out of range, too many parts or a part that is no number fail.
+    {u"1.2.3.4.", u"1.2.3.4", u""},
+    {u"0x7f.1", u"127.0.0.1", u"IPv4 address contains a non-decimal or leading-zero part"},
+    {u"0X7F.0.0.1", u"127.0.0.1", u"IPv4 address contains a non-decimal or leading-zero part"},
+    {u"0177.1", u"127.0.0.1", u"IPv4 address contains a non-decimal or leading-zero part"},
+    {u"0x", u"0.0.0.0", u"IPv4 address contains a non-decimal or leading-zero part"},
+    {u"4294967295", u"255.255.255.255", u"IPv4 address part out of range"},
+    {u"1.65536", u"1.1.0.0", u"IPv4 address part out of range"},
+    {u"\uFF11\uFF12\uFF17.0.0.1", u"127.0.0.1", u""},  // full-width digits, mapped first
+    {u"256.1.1.1", nullptr, u"IPv4 address part out of range"},
+    {u"1.2.3.256", nullptr, u"IPv4 address part out of range"},
+    {u"4294967296", nullptr, u"IPv4 address part out of range"},
+    {u"1.2.16777216", nullptr, u"IPv4 address part out of range"},
+    {u"99999999999999999999999.1", nullptr, u"IPv4 address part out of range"},
+    {u"1.2.3.4.5", nullptr, u"IPv4 address has too many parts"},
+    {u"09.1", nullptr, u"invalid number in IPv4 address"},
+    {u"a.1", nullptr, u"invalid number in IPv4 address"},
+    {u"example.0x", nullptr, u"invalid number in IPv4 address"},
+    {u"1..2", nullptr, u"domain contains a label of 0 length (perhaps an invalid '..' sequence)"},
+    // A last label that is not a number leaves a domain.
+    {u"1.2.3.4x", u"1.2.3.4x", u""},
+    {u"0xg.com", u"0xg.com", u""},
 };
 
 TEST(UrlHost, ParseHostTable) {

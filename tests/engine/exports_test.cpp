@@ -1,16 +1,22 @@
 // The library's dynamic symbol table and the binding of its entry points by name, including the two
 // variants the program's loader must refuse.
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "tests/engine/engine_binder.h"
 
 namespace orvane::test {
 namespace {
 
-// Names of the defined dynamic symbols of a shared library, as `nm -D --defined-only` lists them.
+// Names of the symbols a shared library exports: the defined dynamic symbols `nm -D --defined-only`
+// lists with global or weak binding (an upper-case type letter; "u", unique, is global too). An entry
+// of local binding in the dynamic table (some of the C++ library's type information, which the linker
+// keeps there for its own relocations) is no export: nothing outside the library can bind to it.
 std::set<std::string> definedDynamicSymbols(const std::string& library) {
   std::set<std::string> names;
   const std::string command = "nm -D --defined-only '" + library + "'";
@@ -20,7 +26,8 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
   while (fgets(line, sizeof line, pipe.get())) {
     std::istringstream fields(line);
     std::string address, type, name;
-    if (fields >> address >> type >> name) names.insert(name);
+    if (fields >> address >> type >> name && type.size() == 1 && (std::isupper(static_cast<unsigned char>(type[0])) || type == "u"))
+      names.insert(name);
   }
   return names;
 }
@@ -32,6 +39,34 @@ TEST(EngineExports, LibraryAndFallbackExportExactlyTheEntryPoints) {
   for (const char* library : {QEL_TEST_LIBRARY, QEL_TEST_FALLBACK_LIBRARY}) {
     SCOPED_TRACE(library);
     EXPECT_EQ(definedDynamicSymbols(library), kEntryPoints);
+  }
+}
+
+// The engine's windows are a library beside it, loaded when a window is asked for; it exports only the
+// function the engine calls to meet it.
+TEST(EngineExports, DialogsLibraryBesideTheEngineExportsOnlyItsEntry) {
+  const std::string dialogs = std::filesystem::path(QEL_TEST_LIBRARY).parent_path() / "libqelvalidator-dialogs.so";
+  EXPECT_EQ(definedDynamicSymbols(dialogs), std::set<std::string>{"qelvalidator_dialogs_open"});
+}
+
+// A process that loads the engine to validate loads neither Qt's widget libraries nor libsecret (with
+// the dozens of libraries behind them): the engine loads those when a window or the Secret Service
+// first needs them. (It loads libcurl the same way; a build with shared layers still links libcurl
+// through the program's lowest layer, so libcurl is not looked for here.)
+TEST(EngineExports, EngineLibraryNeedsNoWidgetsOrSecretLibrary) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("objdump -p '" + std::string(QEL_TEST_LIBRARY) + "'").c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::vector<std::string> needed;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe.get())) {
+    std::istringstream fields(line);
+    std::string tag, name;
+    if (fields >> tag >> name && tag == "NEEDED") needed.push_back(name);
+  }
+  ASSERT_FALSE(needed.empty());
+  for (const std::string& name : needed) {
+    SCOPED_TRACE(name);
+    for (const char* heavy : {"libQt6Widgets", "libQt6Gui", "libsecret"}) EXPECT_NE(name.rfind(heavy, 0), 0u);
   }
 }
 

@@ -1,0 +1,48 @@
+// A driver process for timing a corpus validation from outside, by the processor time of the whole
+// process: `engine_corpus_driver engine <library> [folder]` loads the engine library by its path as the
+// editor does (engine_bench_support.h), sets up the editor's configuration handle and validates every
+// *.html under the folder in file mode, one after the other on one thread; `engine_corpus_driver
+// libtidy [folder]` runs the bare libtidy loop over the same pages instead (corpus_bench_support.h).
+// The folder defaults to $ORVANE_BENCH_CORPUS_DIR, else /usr/share/doc/python3.11/html. Prints the
+// number of pages and of failed runs; the exit status is 0 only when every page was validated.
+//
+// Time two such processes beside each other (`/usr/bin/time -f %U+%S`, or perf stat for instruction
+// counts); engine_corpus_bench runs them itself.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/corpus_bench_support.h"
+#include "bench/engine_bench_support.h"
+
+int main(int argc, char** argv) {
+  using namespace orvane::bench;
+  const bool engine = argc >= 3 && std::strcmp(argv[1], "engine") == 0;
+  const bool tidy = argc >= 2 && std::strcmp(argv[1], "libtidy") == 0;
+  if (!engine && !tidy) {
+    std::fprintf(stderr, "usage: %s engine <library> [folder] | libtidy [folder]\n", argv[0]);
+    return 2;
+  }
+  const int folderArg = engine ? 3 : 2;
+  const std::filesystem::path dir = argc > folderArg ? std::filesystem::path(argv[folderArg]) : corpusDir();
+  const std::vector<std::filesystem::path> files = pagesUnder(dir);
+  if (files.empty()) {
+    std::fprintf(stderr, "no pages under %s\n", dir.c_str());
+    return 2;
+  }
+  long failures = 0;
+  if (engine) {
+    BenchEngine e;
+    if (!e.load(argv[2])) {
+      std::fprintf(stderr, "cannot load the engine library %s\n", argv[2]);
+      return 2;
+    }
+    for (const auto& f : files) failures += !e.validate(f);
+  } else {
+    for (const auto& f : files) failures += !tidyAlone(f);
+  }
+  std::printf("%zu pages, %ld failed\n", files.size(), failures);
+  return failures == 0 ? 0 : 1;
+}
