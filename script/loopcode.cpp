@@ -831,11 +831,8 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       }
       case LoopCode::key: {
         const VariableStore* a = stack[sp - 1].v;
-        uint32_t at;
-        if (a->type != VariableStore::typeArray ||
-            !a->array->findKeyText(&at, static_cast<const QZScriptToken*>(s->p1)->text))
-          break;
-        VariableStore* element = a->array->elementAt(at);
+        if (a->type != VariableStore::typeArray) break;
+        VariableStore* element = a->array->keyedElement(static_cast<const QZScriptToken*>(s->p1)->text);
         if (!element) break;
         stack[sp - 1].v = element;
         ++s;
