@@ -752,6 +752,15 @@ class InterpreterW {
   void runStatementAt(const CodeNode* node, QZProgramStore& program);
   // Runs a statement or condition of a loop's integer form the general way; false when the
   // program then holds an error or has returned.
+  // The steps of an integer form, from its first, with scratch as the value of the statements it
+  // runs the general way; the cursor stands where the code says once it ends.
+  void runLoopSteps(const LoopCode& code, QZProgramStore& program, VariableStore& scratch);
+  // The call step of an integer form: the call statement of fallback f run with its function's body
+  // from the body's integer form, the function's value in result. 0: nothing done, the general way
+  // must run the statement; 1: done; 2: done, and the script stops (an error, an abort).
+  int callFromLoopCode(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& result,
+                       QZProgramStore& program);
+  const LoopCode* calledBodyCode(const CodeNode& node, QZProgramStore& program, const FunctionEntry*& entry);
   bool runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,
                        QZProgramStore& program, int32_t& value);
   // Raises error through the exception tags of count general levels (outermost first), as they

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <unordered_map>
 
 #include "script/builtinframe.h"
 #include "script/interpreter.h"
@@ -57,6 +58,15 @@ class Compiler {
       case qzcode::kwIf: return ifStatement(node, depth, chain, after);
       default: return false;
     }
+  }
+
+  // A user function's body: its statements run where the body's block runs them (see compileBody).
+  bool functionBody(const CodeNode& block, uint32_t& after) {
+    if (!plainBlock(&block)) return false;
+    // executeBlockAt, the block statement and the block's own loop.
+    if (!blockStatements(block, 0, {tagged(kBlockTag), tagged(kNodeTag), tagged(kBlockTag)})) return false;
+    after = block.afterPrimary;
+    return true;
   }
 
  private:
@@ -125,10 +135,12 @@ class Compiler {
         break;
       case CodeNode::read:
         if (!emit(LoopCode::var, 0, n.slot)) return false;
+        named(n);
         push();
         break;
       case CodeNode::variable:
         if (n.variableOp != CodeNode::opOperand || !emit(LoopCode::var, 0, n.slot)) return false;
+        named(n);
         push();
         break;
       case CodeNode::indexed:
@@ -212,6 +224,16 @@ class Compiler {
   // A statement the general way runs as a whole: its steps, or a general step, with its fallback.
   bool leaf(const CodeNode& n, uint32_t depth, const std::vector<Level>& chain) {
     if (!n.staticTail || n.op || n.end == kDynamic || n.afterStatement == kDynamic) return false;
+    if (n.kind == CodeNode::call) {
+      // A user function called as a statement: its value goes to the statement's scratch value,
+      // which nothing reads.
+      if (n.afterPrimary != n.end) return false;
+      note(depth + 4);
+      const int32_t f = fallback(n, false, depth, chain);
+      if (!emit(LoopCode::call)) return false;
+      code_.fallbacks[f].resume = here();
+      return true;
+    }
     if (n.kind != CodeNode::assign && n.kind != CodeNode::variable && n.kind != CodeNode::indexed) return false;
     note(depth + 4);
     const int32_t f = fallback(n, false, depth, chain);
@@ -237,6 +259,7 @@ class Compiler {
       case CodeNode::variable:
         switch (n.variableOp) {
           case CodeNode::opStep:
+            named(n);
             return emit(LoopCode::stepVar, 0, n.slot, opCode == qzcode::increment ? 1 : 0xff);
           case CodeNode::opAssign:
           case CodeNode::opCompound: {
@@ -355,8 +378,8 @@ class Compiler {
 
   // A loop's step of its variable, and its comparison after it, as one step (the comparison stays
   // for the step's fallback to resume at).
-  static void fuseStep(Step& step, const Step& test) {
-    if (step.op != LoopCode::stepVar || step.p1 != test.p1) return;
+  void fuseStep(Step& step, const Step& test) const {
+    if (step.op != LoopCode::stepVar || !sameName(step.p1, test.p1)) return;
     if (test.op != LoopCode::compareVarLit && test.op != LoopCode::compareVarVar) return;
     switch (test.sub) {
       case qzcode::less: case qzcode::lessEqual: case qzcode::greater: case qzcode::greaterEqual:
@@ -365,10 +388,15 @@ class Compiler {
     }
     const int8_t delta = static_cast<int8_t>(step.sub);
     const int32_t fallback = step.fallback;
+    const void* stepped = step.p1;
     step = test;
     step.op = test.op == LoopCode::compareVarLit ? LoopCode::stepCompareVarLit : LoopCode::stepCompareVarVar;
     step.delta = delta;
     step.fallback = fallback;
+    // The step's and the comparison's name tokens have slots of their own: the step runs only
+    // where both remember the same variable.
+    step.p1 = stepped;
+    step.p3 = test.p1;
   }
 
   // The statements of a plain block, whose statements run at depth inside chain.
@@ -417,7 +445,12 @@ class Compiler {
     if (!condition(test, depth, chain, true, again)) return false;
     resolve(again, top);
     resolve(first, here());
-    if (step && testAt == stepAt + 1 && here() == testAt + 1) fuseStep(code_.steps[stepAt], code_.steps[testAt]);
+    if (step && testAt == stepAt + 1 && here() == testAt + 1) {
+      Step& fused = code_.steps[stepAt];
+      fuseStep(fused, code_.steps[testAt]);
+      fused.loopBack = (fused.op == LoopCode::stepCompareVarLit || fused.op == LoopCode::stepCompareVarVar) &&
+                       fused.a == static_cast<int32_t>(top) && code_.steps[top].op == LoopCode::abortCheck;
+    }
     return true;
   }
 
@@ -496,9 +529,19 @@ class Compiler {
     return true;
   }
 
+  // Remembers the name token of a variable node's slot (the token after the "$").
+  void named(const CodeNode& n) { names_[n.slot] = p_.tokenAt(n.start + 1); }
+  // Whether two slots belong to tokens of the same variable name.
+  bool sameName(const void* a, const void* b) const {
+    const auto x = names_.find(a), y = names_.find(b);
+    return x != names_.end() && y != names_.end() && x->second && y->second &&
+           x->second->text.view() == y->second->text.view();
+  }
+
   const QZProgramStore& p_;
   const ScriptCode& nodes_;
   LoopCode& code_;
+  std::unordered_map<const void*, const QZScriptToken*> names_;
   uint32_t cells_ = 0;
   uint32_t constructs_ = 0;
   int32_t current_ = 0;
@@ -506,6 +549,18 @@ class Compiler {
 
 }  // namespace
 
+std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, const CodeNode& block) {
+  if (!program.compiled || block.kind != CodeNode::block) return nullptr;
+  auto code = std::make_unique<LoopCode>();
+  Compiler compiler(program, *code);
+  uint32_t after = 0;
+  if (!compiler.functionBody(block, after) || code->stackCells > kMaxCells) return nullptr;
+  Step end;
+  end.op = done;
+  code->steps.push_back(end);
+  code->after = after;
+  return code;
+}
 std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const CodeNode& node) {
   if (!program.compiled || node.kind != CodeNode::builtin) return nullptr;
   auto code = std::make_unique<LoopCode>();
@@ -623,6 +678,95 @@ bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
     return false;
   const std::shared_ptr<ScriptCode> keep = p.compiled;  // keeps the nodes while the statement runs
   auto scratch = borrowValue();
+  runLoopSteps(*code, p, *scratch);
+  return true;
+}
+
+// The user function a call statement names, with its body's integer form, when the call can run
+// that form: the loaded program calls a function defined once, whose header is "()" and whose body
+// is a plain block with an integer form. Null otherwise.
+const LoopCode* InterpreterW::calledBodyCode(const CodeNode& node, QZProgramStore& p, const FunctionEntry*& entry) {
+  if (&p != program.get() || !p.errors || !p.functions || !p.compiled) return nullptr;
+  const ScriptCode& compiled = *p.compiled;
+  if (node.boundCode != compiled.id()) {
+    node.boundFunctions = compiled.functionsNamed(node.token->text.view());
+    node.boundCode = compiled.id();
+  }
+  const std::vector<int32_t>* bound = node.boundFunctions;
+  if (!bound || bound->size() != 1) return nullptr;
+  entry = p.functions->at(static_cast<uint32_t>(bound->front()));
+  if (!entry || entry->bodyIndex + 2 >= p.tokenCount) return nullptr;
+  const QZScriptToken* open = p.tokenAt(entry->bodyIndex);
+  const QZScriptToken* close = p.tokenAt(entry->bodyIndex + 1);
+  if (!open || open->code != qzcode::openParen || !close || close->code != qzcode::closeParen) return nullptr;
+  const CodeNode* body = compiled.nodeAt(entry->bodyIndex + 2);
+  if (!body || !isPlainBlock(body)) return nullptr;
+  if (!body->loopCodeTried) {
+    body->loopCodeTried = true;
+    if (std::unique_ptr<LoopCode> made = LoopCode::compileBody(p, *body))
+      body->loopCode = p.compiled->keepLoopCode(std::move(made));
+  }
+  return body->loopCode;
+}
+
+int InterpreterW::callFromLoopCode(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& result,
+                                   QZProgramStore& p) {
+  const CodeNode& node = *f.node;
+  const FunctionEntry* entry = nullptr;
+  const LoopCode* body = calledBodyCode(node, p, entry);
+  // The general way opens three levels before the body's statements: the statement's, the
+  // function run's and the body block's.
+  constexpr uint32_t kCallLevels = 3;
+  if (!body || nesting_ + f.depth + kCallLevels + body->maxDepth + kNestingMargin > kMaxNesting ||
+      !NestingGuard::stackHasRoom(kStackMargin))
+    return 0;
+  struct Shift {
+    uint32_t& nesting;
+    uint32_t by;
+    Shift(uint32_t& n, uint32_t b) : nesting(n), by(b) { nesting += by; }
+    ~Shift() { nesting -= by; }
+  };
+  try {
+    try {
+      try {
+        try {
+          Shift shift(nesting_, f.depth + kCallLevels);
+          // What the call and the function run do around the body (runCall, runFunctions).
+          ResultRoles roles(*this, nullptr, &result);
+          p.ownership &= ~uint32_t(QZProgramStore::ownsErrors);
+          struct Restore {
+            QZProgramStore& p;
+            uint32_t cursor;
+            ~Restore() {
+              p.cursor = cursor;
+              p.returned = false;
+            }
+          } restore{p, node.start + 1};
+          p.cursor = entry->bodyIndex;
+          if (stopIfAborted(p)) return 2;
+          result.setUndefined();
+          returnValueSet_ = false;
+          p.cursor = entry->bodyIndex + 3;  // after the body's "{"
+          runLoopSteps(*body, p, result);
+          takeReturnValue(result, p);
+        } catch (const Exception& e) {
+          rethrowTagged(u"2011041240: ", e);
+        }
+      } catch (const Exception& e) {
+        rethrowTagged(u"2011041239: ", e);
+      }
+    } catch (const Exception& e) {
+      rethrowTagged(kNodeTag, e);
+    }
+  } catch (...) {
+    raiseThroughLevels(code.levels.data() + f.firstLevel, f.levelCount, p, std::current_exception());
+    return 2;
+  }
+  return scriptErrorPending(p) ? 2 : 1;
+}
+
+void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, VariableStore& scratch) {
+  const LoopCode* code = &loop;
   Cell stack[kMaxCells];
   uint32_t sp = 0;
   const LoopCode::Step* steps = code->steps.data();
@@ -687,11 +831,8 @@ bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
       }
       case LoopCode::key: {
         const VariableStore* a = stack[sp - 1].v;
-        uint32_t at;
-        if (a->type != VariableStore::typeArray ||
-            !a->array->findKeyText(&at, static_cast<const QZScriptToken*>(s->p1)->text))
-          break;
-        VariableStore* element = a->array->elementAt(at);
+        if (a->type != VariableStore::typeArray) break;
+        VariableStore* element = a->array->keyedElement(static_cast<const QZScriptToken*>(s->p1)->text);
         if (!element) break;
         stack[sp - 1].v = element;
         ++s;
@@ -817,6 +958,16 @@ bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
         continue;
       }
       case LoopCode::general: break;
+      case LoopCode::call: {
+        const int called = callFromLoopCode(*code, code->fallbacks[s->fallback], scratch, p);
+        if (called == 0) break;  // the general way
+        if (called == 2) {
+          p.cursor = code->after;
+          return;
+        }
+        ++s;
+        continue;
+      }
       case LoopCode::jumpIf:
         s = (stack[--sp].i != 0) == (s->b != 0) ? steps + s->a : s + 1;
         continue;
@@ -835,16 +986,37 @@ bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
       case LoopCode::stepCompareVarLit:
       case LoopCode::stepCompareVarVar: {
         SymbolEntry* e = entryOf(s->p1);
-        int32_t b = s->c;
-        if (!e || e->value.type != VariableStore::typeInteger ||
-            (s->op == LoopCode::stepCompareVarVar && !intOf(s->p2, b)))
-          break;
+        if (!e || e->value.type != VariableStore::typeInteger || entryOf(s->p3) != e) break;
+        const SymbolEntry* other = nullptr;
+        if (s->op == LoopCode::stepCompareVarVar) {
+          other = entryOf(s->p2);
+          if (!other || other->value.type != VariableStore::typeInteger) break;
+        }
         const int32_t a = wrap(uint32_t(e->value.intValue) + uint32_t(int32_t(s->delta)));
         e->value.intValue = a;
-        if (s->op == LoopCode::stepCompareVarVar && s->p2 == s->p1) b = a;
-        int32_t r;
-        integerOperation(s->sub, a, b, r);
-        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 2;
+        const int32_t b = other ? other->value.intValue : s->c;  // read after the step, as the comparison does
+        // The commonest loop condition without the operator table.
+        int32_t r = 0;
+        if (s->sub == qzcode::less)
+          r = a < b;
+        else
+          integerOperation(s->sub, a, b, r);
+        if ((r != 0) != (s->b != 0)) {
+          s += 2;
+          continue;
+        }
+        const bool back = s->loopBack;
+        s = steps + s->a;
+        if (back) {
+          // The abortCheck jumped to, run here.
+          const LoopCode::Step* check = s;
+          if (owner && owner->abortRequested()) {
+            p.cursor = static_cast<uint32_t>(check->a);
+            reportAborted(p);
+            return;
+          }
+          s = check + 1;
+        }
         continue;
       }
       case LoopCode::jump: s = steps + s->a; continue;
@@ -853,19 +1025,19 @@ bool InterpreterW::runLoopCode(const CodeNode& node, QZProgramStore& p) {
           // Where the general way asks: before the body, the cursor at its beginning.
           p.cursor = static_cast<uint32_t>(s->a);
           reportAborted(p);
-          return true;
+          return;
         }
         ++s;
         continue;
-      case LoopCode::done: p.cursor = code->after; return true;
+      case LoopCode::done: p.cursor = code->after; return;
     }
     // A check failed (or the statement has no integer form): the statement or condition runs the
     // general way from its beginning, nothing of it having been done.
     const LoopCode::Fallback& f = code->fallbacks[s->fallback];
     int32_t value = 0;
-    if (!runLoopFallback(*code, f, *scratch, p, value)) {
+    if (!runLoopFallback(*code, f, scratch, p, value)) {
       p.cursor = code->after;
-      return true;
+      return;
     }
     sp = 0;
     s = steps + (f.condition && (value != 0) == f.when ? f.target : f.resume);

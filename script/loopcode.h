@@ -9,8 +9,9 @@
 // its statement is known to run to the end. Where a check fails, that one statement or condition
 // runs the general way, from its own node, at the nesting level and inside the exception tags it
 // would have on the general way; the integer form then goes on with the next step. A statement
-// of a form the integer steps do not cover (a text assigned, a user function called) always runs
-// the general way. Errors, returns and aborted jobs stop the integer form where the general way
+// of a form the integer steps do not cover (a text assigned) always runs the general way. A
+// statement that calls a user function runs the function's body from its own integer form when
+// the body has one, with the levels, abort question and cursor of the general call around it. Errors, returns and aborted jobs stop the integer form where the general way
 // would stop.
 #pragma once
 
@@ -49,13 +50,16 @@ struct LoopCode {
     stepElem,   // pop an element; add sub (as int8) to it
     addElem,    // pop value and element; add (sub 1) or take away (sub 0)
     general,    // run the statement's fallback the general way
+    call,       // call the user function of the fallback's call statement (its body's integer form
+                // where it has one, otherwise the general way)
     // Conditions: each jumps to a when its value, as a truth, is b (1 or 0).
     jumpIf,       // pop the value
     compareVarLit,  // the integer in slot p1 (operator sub) literal c
     compareVarVar,  // the integer in slot p1 (operator sub) the integer in slot p2
-    // A loop's step "$i++" or "$i--" (delta) and the compareVarLit or compareVarVar of $i after it
-    // in one: where a check fails nothing is done and the step runs its fallback; otherwise the
-    // compare step that follows (kept for the fallback to resume at) is passed over.
+    // A loop's step "$i++" or "$i--" (delta, slot p1) and the compareVarLit or compareVarVar of $i
+    // after it (its slot of $i p3, the other operand's p2) in one: where a check fails nothing is
+    // done and the step runs its fallback; otherwise the compare step that follows (kept for the
+    // fallback to resume at) is passed over.
     stepCompareVarLit,
     stepCompareVarVar,
     jump,         // go to a
@@ -66,6 +70,9 @@ struct LoopCode {
     Op op;
     uint8_t sub = 0;
     int8_t delta = 0;
+    // A fused step whose jump goes back to its loop's abortCheck: it asks the job itself and goes
+    // on after that step, one dispatch less on every pass.
+    bool loopBack = false;
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
@@ -104,4 +111,7 @@ struct LoopCode {
   // The code of an if, while or for node, or null where the statement (or anything in it) has a
   // shape the integer steps do not cover.
   static std::unique_ptr<LoopCode> compile(const QZProgramStore& program, const CodeNode& node);
+  // The code of a user function's body block, run where the general way runs the body's
+  // statements (inside the nesting levels of the call, the function and the block), or null.
+  static std::unique_ptr<LoopCode> compileBody(const QZProgramStore& program, const CodeNode& block);
 };

@@ -121,18 +121,32 @@ bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) c
     if (index) *index = it->second;
     return true;
   }
+  const KeyHead* h = findHead(key);
+  if (!h) return false;
+  if (index) *index = h->elementIndex;
+  return true;
+}
+
+const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
   const auto length = static_cast<uint32_t>(key.size());
   uint64_t head[2];
   fillHead(head, key);
-  for (const KeyHead& h : keyHeads_) {
-    if (h.length != length || h.head[0] != head[0] || h.head[1] != head[1]) continue;
-    if (length > kHeadUnits &&
-        !std::equal(key.begin() + kHeadUnits, key.end(), h.text + kHeadUnits))
-      continue;
-    if (index) *index = h.elementIndex;
-    return true;
+  const KeyHead* h = heads();
+  for (uint32_t i = 0; i < headCount_; ++i, ++h) {
+    if (h->length != length || h->head[0] != head[0] || h->head[1] != head[1]) continue;
+    if (length > kHeadUnits && !std::equal(key.begin() + kHeadUnits, key.end(), h->text + kHeadUnits)) continue;
+    return h;
   }
-  return false;
+  return nullptr;
+}
+
+VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
+  if (headCount_) {
+    const KeyHead* h = findHead(key.view());
+    return h ? h->element : nullptr;
+  }
+  uint32_t index;
+  return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
 }
 
 void VariableArrayStore::fillHead(uint64_t (&head)[2], std::u16string_view text) {
@@ -147,7 +161,13 @@ void VariableArrayStore::addHead(const ArrayKey& key) {
   h.elementIndex = key.elementIndex;
   fillHead(h.head, key.name.view());
   h.text = key.name.c_str();
-  keyHeads_.push_back(h);
+  h.element = elementAt(key.elementIndex);
+  if (headCount_ == kInlineHeads && !moreHeads_) {
+    auto more = std::make_unique<KeyHead[]>(kIndexFrom);
+    std::copy_n(inlineHeads_, kInlineHeads, more.get());
+    moreHeads_ = std::move(more);
+  }
+  heads()[headCount_++] = h;
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -184,8 +204,11 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   try {
     if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
     if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);
-    if (!keyIndex_ && keyHeads_.size() == keyHeads_.capacity())
-      keyHeads_.reserve(std::max<size_t>(4, 2 * keyHeads_.size()));
+    if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) {
+      auto more = std::make_unique<KeyHead[]>(kIndexFrom);
+      std::copy_n(inlineHeads_, kInlineHeads, more.get());
+      moreHeads_ = std::move(more);
+    }
   } catch (...) {
     delete k;
     throw;
@@ -215,15 +238,13 @@ void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->emplace(key.
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
-  keyHeads_.clear();
+  clearHeads();
   if (!keys) return;
   if (keys->size() < kIndexFrom) {
-    keyHeads_.reserve(keys->size());
     for (uint32_t i = 0; i < keys->size(); ++i)
       if (const ArrayKey* k = keys->at(i)) addHead(*k);
     return;
   }
-  keyHeads_.shrink_to_fit();
   auto index = std::make_unique<std::unordered_map<std::u16string_view, uint32_t>>();
   index->reserve(keys->size() * 2);
   keyIndex_ = std::move(index);
@@ -364,6 +385,8 @@ void VariableArrayStore::destroyElements() noexcept {
     sparse_.reset();
   }
   held_ = 0;
+  KeyHead* h = heads();
+  for (uint32_t i = 0; i < headCount_; ++i) h[i].element = nullptr;
 }
 
 VariableStore* VariableArrayStore::sparseAt(uint32_t index) const {
@@ -408,6 +431,7 @@ bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bo
     VariableStore* old = elements.items[index];
     elements.items[index] = element;
     elements.indexedMode = true;
+    noteElement(index, element);
     if (old)
       pool_.destroy(old);
     else
@@ -419,6 +443,7 @@ bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bo
     if (it != sparse_->end()) {
       VariableStore* old = it->second;
       it->second = element;
+      noteElement(index, element);
       pool_.destroy(old);
       return true;
     }
@@ -431,11 +456,13 @@ bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bo
     if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
       elements.setAt(element, index, true);
       ++held_;
+      noteElement(index, element);
       moveSparseIntoSlots();
     } else {
       if (!sparse_) sparse_ = std::make_unique<std::unordered_map<uint32_t, VariableStore*>>();
       sparse_->emplace(index, element);
       ++held_;
+      noteElement(index, element);
     }
   } catch (...) {
     pool_.destroy(element);
@@ -459,6 +486,7 @@ bool VariableArrayStore::removeElementAt(uint32_t index) {
   }
   if (!old) return false;
   --held_;
+  noteElement(index, nullptr);
   pool_.destroy(old);
   return true;
 }
@@ -505,7 +533,9 @@ void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(sparse_, other.sparse_);
   std::swap(held_, other.held_);
   std::swap(keyIndex_, other.keyIndex_);
-  std::swap(keyHeads_, other.keyHeads_);
+  std::swap(headCount_, other.headCount_);
+  std::swap(moreHeads_, other.moreHeads_);
+  std::swap(inlineHeads_, other.inlineHeads_);
 }
 
 void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {

@@ -81,6 +81,21 @@ class ElementPool {
 };
 
 class VariableArrayStore {
+  // The heads of the keys (see keyHeads below), first in the array so that a small record's
+  // field is found in the array's first lines.
+  struct KeyHead {
+    uint32_t length = 0;
+    uint32_t elementIndex = 0;
+    uint64_t head[2] = {0, 0};  // the first kHeadUnits units, zero after the name's end
+    const char16_t* text = nullptr;  // the key's own name
+    VariableStore* element = nullptr;
+  };
+  static constexpr uint32_t kInlineHeads = 4;
+  uint32_t headCount_ = 0;
+  // Past kInlineHeads, every head is here (room for kIndexFrom).
+  std::unique_ptr<KeyHead[]> moreHeads_;
+  KeyHead inlineHeads_[kInlineHeads];
+
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
   // built-ins that make arrays). Beyond it the request is refused with EOutOfMemoryError, as a
@@ -113,6 +128,10 @@ class VariableArrayStore {
   // Key lookups: length 0 measures the zero-terminated key.
   bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
   bool findKeyText(uint32_t* index, const StrStoreW& key) const;
+  // The element key names, or null when no key of that text is there (or its element is gone).
+  // In an array of few keys the element is found from the key's head alone: a record's field
+  // costs no visit to the slot table.
+  VariableStore* keyedElement(const StrStoreW& key) const;
   // The element index of key, adding the key with a new undefined element when absent. A null
   // key raises Exception "2012052500".
   uint32_t getOrAddKey(const char16_t* key, uint32_t keyLength);
@@ -188,17 +207,27 @@ class VariableArrayStore {
   // Key text (a view of the key's own name) -> element index of the first key of that text.
   std::unique_ptr<std::unordered_map<std::u16string_view, uint32_t>> keyIndex_;
 
-  // Below kIndexFrom keys, the keys in order as compact heads side by side: a record's field is
-  // found by comparing lengths and first characters held here, without visiting each key (held
-  // apart from the others) or its text; only a name longer than the head is read from the key.
-  struct KeyHead {
-    uint32_t length = 0;
-    uint32_t elementIndex = 0;
-    uint64_t head[2] = {0, 0};  // the first kHeadUnits units, zero after the name's end
-    const char16_t* text = nullptr;  // the key's own name
-  };
+  // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
+  // field is found by comparing lengths and first characters held here, without visiting each key
+  // (held apart from the others) or its text; only a name longer than the head is read from the
+  // key. Each head also holds its element (null for a hole), kept up to date wherever a slot
+  // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
+  // small record's field is found in the array's own memory.
   static constexpr uint32_t kHeadUnits = 8;
   static void fillHead(uint64_t (&head)[2], std::u16string_view text);
+  const KeyHead* findHead(std::u16string_view key) const;
   void addHead(const ArrayKey& key);
-  std::vector<KeyHead> keyHeads_;
+  void clearHeads() noexcept {
+    headCount_ = 0;
+    moreHeads_.reset();
+  }
+  KeyHead* heads() noexcept { return moreHeads_ ? moreHeads_.get() : inlineHeads_; }
+  const KeyHead* heads() const noexcept { return moreHeads_ ? moreHeads_.get() : inlineHeads_; }
+  // Tells the heads that the element at index is now element (null: none).
+  void noteElement(uint32_t index, VariableStore* element) noexcept {
+    if (headCount_ == 0) return;
+    KeyHead* h = heads();
+    for (uint32_t i = 0; i < headCount_; ++i)
+      if (h[i].elementIndex == index) h[i].element = element;
+  }
 };

@@ -19,11 +19,7 @@ namespace {
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 // The element of array under key, or null.
-VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& key) {
-  uint32_t index = 0;
-  if (!array.findKeyText(&index, key)) return nullptr;
-  return array.elementAt(index);
-}
+VariableStore* elementOfKey(const VariableArrayStore& array, const StrStoreW& key) { return array.keyedElement(key); }
 
 }  // namespace
 
@@ -373,9 +369,8 @@ bool InterpreterW::indexedInt(const CodeNode& node, int32_t& out, QZProgramStore
     if (!current->isArray()) return false;
     const VariableArrayStore& array = *current->array;
     if (step.text) {
-      uint32_t at = 0;
-      if (!array.findKeyText(&at, step.text->text)) return false;
-      current = array.elementAt(at);
+      current = array.keyedElement(step.text->text);
+      if (!current) return false;
     } else if (step.kind == IndexStep::index) {
       int32_t index;
       if (!intIndex(*step.node, index, program) || index < 0) return false;

@@ -130,6 +130,73 @@ TEST(LoopCode, NestingLimitIsReachedAtTheSameDepth) {
             std::u16string::npos);
 }
 
+TEST(LoopCode, CalledFunctionsGiveWhatTheGeneralWayGives) {
+  // User functions called as statements from integer loops and ifs run their bodies from the
+  // bodies' own integer forms: the same values, errors (with the token they mark), escaped
+  // exceptions and abort asks as the general way.
+  const Case cases[] = {
+      // Recursion through an if, called from a loop.
+      {u"function rec() { $calls++; $depth++; if ($depth < 20) { rec(); } $depth--; }\n"
+       u"function main() { $calls = 0; $depth = 0; for ($k = 0; $k < 3; $k++) { rec(); } $r[0] = $calls; $r[1] = $depth; }"},
+      // Bodies with statements of other forms, a return, a function defined twice, a function
+      // whose value is taken, a call of no function.
+      {u"function one() { $n++; $s += \"x\"; } function two() { $n += 10; return 5; $n = 0; }\n"
+       u"function three() { $n += 100; } function three() { $n += 1000; }\n"
+       u"function main() { $n = 0; $s = \"\"; for ($i = 0; $i < 3; $i++) { one(); two(); three(); $v = two(); }"
+       u"  $r[0] = $n; $r[1] = $s; $r[2] = $v; }"},
+      {u"function main() { $r = 0; for ($i = 0; $i < 3; $i++) { $r++; nope(); } }"},
+      // A called function changing the loop's own variables: to another value, another type, gone.
+      {u"function one() { $i = 10; } function main() { $r = 0; for ($i = 0; $i < 5; $i++) { $r++; one(); } }"},
+      {u"function one() { $i = \"2\"; } function main() { $r = 0; for ($i = 0; $i < 5; $i++) { $r++; if ($r == 2) { one(); } } }"},
+      {u"function one() { unDefine(\"i\"); } function main() { $r = 0; for ($i = 0; $i < 5; $i++) { $r++; if ($r == 3) { one(); } } }"},
+      // Errors inside a called function mark their own tokens; a division by zero in a nested loop.
+      {u"function one() { for ($j = 2; $j > -1; $j--) { $r += 6 / $j; } } function main() { $r = 0; for ($i = 0; $i < 2; $i++) { one(); } }"},
+      // "++" on a float two calls deep escapes through every level with its tag.
+      {u"function two() { $a++; } function one() { if ($a > 0) { two(); } }\n"
+       u"function main() { $a = 1.5; $r = 0; for ($i = 0; $i < 2; $i++) { $r++; one(); } }"},
+      // A for loop's step of another variable than its condition reads, and a condition with the
+      // variable on the right.
+      {u"$r = 0; $j = 0; for ($i = 0; $i < 5; $j++) { $i += 2; $r++; }"},
+      {u"$r = 0; $n = 4; for ($i = 0; $n > $i; $i++) { $r += $i; }"},
+      {u"$r = 0; $m = 5; for ($i = 0; $i < $m; $i++) { $r++; if ($r == 2) { $m = $i + 2; } }"},
+  };
+  for (const Case& c : cases) expectSameBothWays(c);
+  for (int64_t after : {0, 1, 2, 5, 9}) {
+    expectSameBothWays({u"function one() { $r++; } function two() { one(); $k = 0; while ($k < 2) { $k++; one(); } }\n"
+                        u"function main() { $r = 0; for ($i = 0; $i < 3; $i++) { two(); } }",
+                        after});
+  }
+}
+
+TEST(LoopCode, RecursionThroughCallStatementsStopsAtTheSameDepth) {
+  const char16_t* const programs[] = {
+      u"function rec() { $r++; if ($r > 0) { rec(); } } function main() { $r = 0; rec(); }",
+      u"function rec() { $r++; for ($i = 0; $i < 1; $i++) { rec(); } } function main() { $r = 0; rec(); }",
+      u"function rec() { $r++; $k = 0; while ($k < 1) { $k++; rec(); } } function main() { $r = 0; rec(); }",
+  };
+  for (const char16_t* program : programs) {
+    expectSameBothWays({program});
+    // Not vacuous: the recursion goes on until the limit stops it ($r tells how deep).
+    EXPECT_NE(outcomeOf(program, true).text.find(u"2026121301"), std::u16string::npos) << narrow(program);
+  }
+}
+
+TEST(LoopCode, ACalledFunctionsBodyRunsFromItsIntegerForm) {
+  FakeScriptJob job;
+  ASSERT_TRUE(job.loadText(u"function one() { $n++; }\nfunction main() { $n = 0; for ($i = 0; $i < 3; $i++) { one(); } }"));
+  ASSERT_TRUE(job.fireEvent(u"main")) << narrow(std::u16string(job.scriptErrors.getMessage()->view()));
+  const QZProgramStore& p = *job.interpreter.program;
+  ASSERT_TRUE(p.compiled);
+  // The body of one(): its "{" after the header "()".
+  ASSERT_TRUE(p.functions);
+  const FunctionEntry* f = p.functions->at(0);
+  ASSERT_NE(f, nullptr);
+  const CodeNode* body = p.compiled->nodeAt(f->bodyIndex + 2);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->kind, CodeNode::block);
+  EXPECT_NE(body->loopCode, nullptr);
+}
+
 TEST(LoopCode, LoopsOfIntegersRunFromTheirIntegerForm) {
   // Not vacuous: the loops above do get an integer form.
   FakeScriptJob job;

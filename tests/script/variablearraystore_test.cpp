@@ -72,6 +72,51 @@ TEST(ArrayKeys, KeysAndIndexesShareOneNumbering) {
   }
 }
 
+TEST(ArrayKeys, AKeyFindsItsCurrentElementHoweverTheSlotsChange) {
+  // Up to 20 keys (the first few held in the array itself, then beside it, then indexed), some
+  // longer than a key's head: each key gives the element its index holds now, after the element
+  // was replaced, removed and made again, and in a copy.
+  for (uint32_t count : {1u, 3u, 4u, 5u, 15u, 16u, 20u}) {
+    V v;
+    v.setType(V::typeArray);
+    VariableArrayStore& a = *v.array;
+    std::vector<std::u16string> names;
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string n = (i % 2 ? "a_rather_long_field_" : "f") + std::to_string(i);
+      names.emplace_back(n.begin(), n.end());
+      a.getOrAddKey(names.back().c_str(), 0);
+    }
+    const auto keyed = [&](const VariableArrayStore& x, uint32_t i) {
+      return x.keyedElement(StrStoreW(names[i].c_str()));
+    };
+    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(keyed(a, i), a.elementAt(i)) << count << " " << i;
+    const uint32_t last = count - 1;
+    VariableStore* fresh = a.newElementAt(last, false);
+    EXPECT_EQ(keyed(a, last), fresh);
+    EXPECT_TRUE(a.removeElementAt(0));
+    EXPECT_EQ(keyed(a, 0), nullptr);
+    uint32_t index = 99;
+    EXPECT_TRUE(a.findKey(&index, names[0].c_str(), 0));  // the key stays, naming a hole
+    EXPECT_EQ(index, 0u);
+    fresh = a.newElementAt(0, true);
+    fresh->setInteger(7);
+    EXPECT_EQ(keyed(a, 0), fresh);
+    EXPECT_EQ(a.keyedElement(StrStoreW(u"f0x")), nullptr);
+    EXPECT_EQ(a.keyedElement(StrStoreW(u"a_rather_long_field_99")), nullptr);
+    V copy = v;
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(keyed(*copy.array, i), copy.array->elementAt(i));
+    ASSERT_NE(keyed(*copy.array, 0), nullptr);
+    EXPECT_EQ(keyed(*copy.array, 0)->intValue, 7);
+    // Copied into an array that had keys of its own.
+    V other;
+    other.setType(V::typeArray);
+    other.array->getOrAddKey(u"zz", 0);
+    other = v;
+    EXPECT_EQ(other.array->keyedElement(StrStoreW(u"zz")), nullptr);
+    EXPECT_EQ(keyed(*other.array, last), other.array->elementAt(last));
+  }
+}
+
 TEST(ArrayKeys, KeyAfterIndexedElementTakesNextIndex) {
   V v;
   ASSERT_NE(v.getElementAt(5), nullptr);
