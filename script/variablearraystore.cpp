@@ -401,6 +401,11 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
   return element;
 }
 
+void VariableArrayStore::reserveSlots(uint32_t count) {
+  if (count > kMaxIndex + 1) count = kMaxIndex + 1;
+  elements.reserveExactly(count);
+}
+
 bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {
   if (index < elements.allocated) {
     // The slot is there: stored directly (the table borrows its elements, so nothing of the

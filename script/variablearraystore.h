@@ -127,6 +127,10 @@ class VariableArrayStore {
   // refused growth; the array is then left as it was. The array's length is the caller's
   // business.
   VariableStore* newElementAt(uint32_t index, bool allowGrow);
+  // Makes the slots for indexes below count at once (at most kMaxIndex + 1), for a caller about to
+  // store that many elements from index 0: one table of that size rather than one grown by steps
+  // and copied at each. A refusal raises EOutOfMemoryError and changes nothing.
+  void reserveSlots(uint32_t count);
   // Destroys the element at index, leaving a hole; false when there was none.
   bool removeElementAt(uint32_t index);
 
