@@ -23,6 +23,7 @@
 
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
+#include "script/keyindex.h"
 #include "script/variablestore.h"
 
 // One text key of an array and the index of the element it names.
@@ -190,7 +191,7 @@ class VariableArrayStore {
   void rebuildKeyIndex();
 
   // Key text (a view of the key's own name) -> element index of the first key of that text.
-  std::unique_ptr<std::unordered_map<std::u16string_view, uint32_t>> keyIndex_;
+  std::unique_ptr<KeyIndex> keyIndex_;
 
   // Below kIndexFrom keys, the keys in order as compact heads side by side: a record's field is
   // found by comparing lengths and first characters held here, without visiting each key (held
