@@ -64,7 +64,7 @@ StrStoreW* StrStoreW::newWithText(std::u16string_view text) {
   const size_t n = text.size();
   if (n > kMaxUnits) throwOom(msg);
   const size_t bytes = sizeof(StrStoreW) + (n + 1) * sizeof(char16_t);
-  // The test hook of the heap calls refuses this request as it would a block of qzMalloc.
+  // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throwOom(msg);
   auto* store = ::new (place) StrStoreW(0, size_t(0));
