@@ -364,7 +364,7 @@ double runWordCountLua(const WordText& text) {
                           "', 'rb') local text = f:read('a') f:close()\n"
                           "local c = {} local n = 0\n"
                           "for w in text:gmatch('[^ ]+') do c[w] = (c[w] or 0) + 1 n = n + 1 end\n"
-                          "words = n";
+                          "return n";
   return runLua(Program{u"", lua}, Check{u"words", text.words});
 }
 

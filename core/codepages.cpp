@@ -487,7 +487,7 @@ int64_t StrStoreW::setStringFromCodePage(const char* bytes, int64_t count, unsig
   if (!block) throwOom(u"StrStoreW::setStringFromCodePage()");
   std::memcpy(block, units.data(), units.size() * sizeof(char16_t));
   block[units.size()] = 0;
-  qzFree(buffer);
+  freeBlock();
   buffer = block;
   length = static_cast<uint32_t>(units.size());
   capacity = length + 1;
@@ -514,9 +514,9 @@ void StrStoreW::setStringAndStringLength_NoTerminatingNull(const char16_t* units
   bool inside = units && buffer && units >= buffer && units < buffer + capacity;
   size_t offset = inside ? static_cast<size_t>(units - buffer) : 0;
   if (static_cast<uint64_t>(count) + 1 > capacity) {
-    auto* block = static_cast<char16_t*>(qzRealloc(buffer, (static_cast<size_t>(count) + 1) * sizeof(char16_t)));
+    auto* block = resizedBlock(static_cast<size_t>(count) + 1);
     if (!block) {
-      qzFree(buffer);
+      freeBlock();
       buffer = nullptr;
       length = 0;
       capacity = 0;

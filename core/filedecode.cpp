@@ -124,7 +124,7 @@ void installBlock(StrStoreW& text, char16_t* block, size_t allocatedUnits, size_
       allocatedUnits = used + 1;
     }
   }
-  qzFree(text.buffer);
+  text.freeBlock();
   text.buffer = block;
   text.capacity = static_cast<uint32_t>(allocatedUnits);
   text.length = static_cast<uint32_t>(used);

@@ -55,6 +55,12 @@ class PointerArrayManagerT {
     guardedCall(u"20120817124: ", [&] { growTo(expandto); });
   }
 
+  // Makes room for at least n slots, exactly n when it grows: for a caller that knows how many it
+  // is about to store. A refused growth raises as updateArrayLength does.
+  void reserveExactly(uint32_t n) {
+    guardedCall(u"20120817124: ", [&] { growExactly(n); });
+  }
+
   bool shrinkArrayLength() {
     if (indexedMode) return false;
     if (allocated < inarray)
@@ -230,6 +236,16 @@ class PointerArrayManagerT {
     uint64_t n64 = (uint64_t(expandto) + 10) * 3 / 2;
     if (n64 > UINT32_MAX / sizeof(T*)) failGrowth(n64);
     auto n = static_cast<uint32_t>(n64);
+    auto** block = static_cast<T**>(qzRealloc(items, size_t(n) * sizeof(T*)));
+    if (!block) failGrowth(n);
+    std::memset(block + allocated, 0, size_t(n - allocated) * sizeof(T*));
+    items = block;
+    allocated = n;
+  }
+
+  void growExactly(uint32_t n) {
+    if (allocated >= n) return;
+    if (uint64_t(n) > UINT32_MAX / sizeof(T*)) failGrowth(n);
     auto** block = static_cast<T**>(qzRealloc(items, size_t(n) * sizeof(T*)));
     if (!block) failGrowth(n);
     std::memset(block + allocated, 0, size_t(n - allocated) * sizeof(T*));

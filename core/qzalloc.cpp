@@ -12,6 +12,8 @@ static bool refused(size_t bytes) {
   return h && h(bytes);
 }
 
+bool qzRefuses(size_t bytes) { return refused(bytes); }
+
 void* qzMalloc(size_t bytes) {
   if (refused(bytes)) return nullptr;
   return std::malloc(bytes ? bytes : 1);

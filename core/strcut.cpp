@@ -229,13 +229,14 @@ void StrStoreW::substringInPlace(int first, int last) {
 void StrStoreW::shrinkToFit() {
   if (!buffer) return;
   if (length == 0) {
-    qzFree(buffer);
+    freeBlock();
     buffer = nullptr;
     capacity = 0;
     return;
   }
   if (capacity == length + 1) return;
-  auto* block = static_cast<char16_t*>(qzRealloc(buffer, (static_cast<size_t>(length) + 1) * sizeof(char16_t)));
+  if (textIsInline()) return;  // the units are part of the store's allocation: nothing to give back
+  auto* block = resizedBlock(static_cast<size_t>(length) + 1);
   if (!block) return;  // the old block is still intact and usable
   buffer = block;
   capacity = length + 1;

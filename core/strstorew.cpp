@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/ansicodepage.h"
 #include "core/qzalloc.h"
@@ -35,7 +36,7 @@ size_t qzStrLen(const char16_t* text) {
 const char16_t* StrStoreW::emptyText() { return kEmpty; }
 
 void StrStoreW::resetNoThrow() noexcept {
-  qzFree(buffer);
+  freeBlock();
   buffer = nullptr;
   length = 0;
   capacity = 0;
@@ -56,6 +57,39 @@ void StrStoreW::allocateOrThrow(size_t units, const char16_t* failureMessage) {
   buffer[0] = 0;
   capacity = static_cast<uint32_t>(units);
   length = 0;
+}
+
+StrStoreW* StrStoreW::newWithText(std::u16string_view text) {
+  const char16_t* msg = u"StrStoreW::newWithText()";
+  const size_t n = text.size();
+  if (n > kMaxUnits) throwOom(msg);
+  const size_t bytes = sizeof(StrStoreW) + (n + 1) * sizeof(char16_t);
+  // The heap's test hook refuses this request as it would a block asked of qzMalloc.
+  void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
+  if (!place) throwOom(msg);
+  auto* store = ::new (place) StrStoreW(0, size_t(0));
+  auto* units = reinterpret_cast<char16_t*>(store + 1);
+  if (n) std::memcpy(units, text.data(), n * sizeof(char16_t));
+  units[n] = 0;
+  store->buffer = units;
+  store->length = static_cast<uint32_t>(n);
+  store->capacity = static_cast<uint32_t>(n + 1);
+  return store;
+}
+
+void* StrStoreW::operator new(size_t bytes) { return ::operator new(bytes); }
+
+void StrStoreW::operator delete(void* store) noexcept { ::operator delete(store); }
+
+char16_t* StrStoreW::resizedBlock(size_t units) {
+  if (!textIsInline()) return static_cast<char16_t*>(qzRealloc(buffer, units * sizeof(char16_t)));
+  auto* block = static_cast<char16_t*>(qzMalloc(units * sizeof(char16_t)));
+  if (block) std::memcpy(block, buffer, (units < capacity ? units : capacity) * sizeof(char16_t));
+  return block;
+}
+
+void StrStoreW::freeBlock() noexcept {
+  if (!textIsInline()) qzFree(buffer);
 }
 
 StrStoreW::StrStoreW() { allocateOrThrow(kDefaultCapacity, u"StrStoreW::StrStoreW()"); }
@@ -191,16 +225,48 @@ StrStoreW::StrStoreW(const StrStoreW& other) {
 
 StrStoreW::StrStoreW(StrStoreW&& other) noexcept
     : buffer(other.buffer), length(other.length), capacity(other.capacity) {
+  if (other.textIsInline()) {
+    // The units stay with the other store's allocation; this store gets a copy.
+    buffer = nullptr;
+    length = 0;
+    capacity = 0;
+    takeInlineText(other);
+    return;
+  }
   other.length = 0;
   other.buffer = nullptr;
   other.capacity = 0;
 }
 
-StrStoreW::~StrStoreW() { qzFree(buffer); }
+StrStoreW::~StrStoreW() { freeBlock(); }
 
-void StrStoreW::takeFieldsFrom(StrStoreW& other) noexcept {
+// Copies the inline text of other into this store (its own block reused when large enough) and
+// leaves other empty without a block.
+void StrStoreW::takeInlineText(StrStoreW& other) {
+  if (buffer && other.length < capacity) {
+    if (other.length) std::memcpy(buffer, other.buffer, other.length * sizeof(char16_t));
+    buffer[other.length] = 0;
+    length = other.length;
+  } else {
+    StrStoreW copy(0, size_t(0));
+    copy.allocateOrThrow(size_t(other.length) + 1, u"StrStoreW::takeFieldsFrom()");
+    if (other.length) std::memcpy(copy.buffer, other.buffer, other.length * sizeof(char16_t));
+    copy.buffer[other.length] = 0;
+    copy.length = other.length;
+    takeFieldsFrom(copy);
+  }
+  other.length = 0;
+  other.buffer = nullptr;
+  other.capacity = 0;
+}
+
+void StrStoreW::takeFieldsFrom(StrStoreW& other) {
   if (&other == this) return;
-  qzFree(buffer);
+  if (other.textIsInline()) {
+    takeInlineText(other);
+    return;
+  }
+  freeBlock();
   length = other.length;
   buffer = other.buffer;
   capacity = other.capacity;
@@ -227,7 +293,7 @@ bool StrStoreW::pointsIntoOwnText(const char16_t* p) const {
 
 void StrStoreW::unAllocate() {
   if (capacity <= kReleaseAbove) return;
-  auto* block = static_cast<char16_t*>(qzRealloc(buffer, kReleasedCapacity * sizeof(char16_t)));
+  auto* block = resizedBlock(kReleasedCapacity);
   if (!block) {
     // The store cannot keep its block in a known state: give it up entirely.
     resetNoThrow();
@@ -243,7 +309,7 @@ void StrStoreW::unAllocate() {
 void StrStoreW::setCounted(const char16_t* text, size_t count, const char16_t* failureMessage) {
   if (count > kMaxUnits) throwOom(failureMessage);
   if (count + 1 > capacity) {
-    auto* block = static_cast<char16_t*>(qzRealloc(buffer, (count + 1) * sizeof(char16_t)));
+    auto* block = resizedBlock(count + 1);
     if (!block) throwOom(failureMessage);  // old block, text and capacity stay
     buffer = block;
     capacity = static_cast<uint32_t>(count + 1);
@@ -354,7 +420,7 @@ void StrStoreW::appendOutside(const char16_t* text, uint32_t count) {
   }
   size_t newCap = newLength + appendSlack(length);
   if (newCap > kMaxUnits) throwOom(u"StrStoreW::append()");
-  auto* block = static_cast<char16_t*>(qzRealloc(buffer, newCap * sizeof(char16_t)));
+  auto* block = resizedBlock(newCap);
   if (!block) throwOom(u"StrStoreW::append()");  // the store is unchanged
   buffer = block;
   capacity = static_cast<uint32_t>(newCap);
@@ -399,7 +465,7 @@ void StrStoreW::appendA(const char* ansiText, int len) {
 void StrStoreW::setStringLength(unsigned size, const char16_t*) {
   if (size == 0) return;
   if (capacity < size) {
-    auto* block = static_cast<char16_t*>(qzRealloc(buffer, size_t(size) * sizeof(char16_t)));
+    auto* block = resizedBlock(size);
     if (!block) throwOom(u"StrStoreW::setStringLength()");
     // New units are zeroed so that a caller reading before filling sees no stale memory.
     std::memset(block + capacity, 0, (size_t(size) - capacity) * sizeof(char16_t));

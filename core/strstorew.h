@@ -2,6 +2,7 @@
 // block reads as the empty text. Appending grows with slack, setting grows exactly, and a large
 // block is given back when the store is reused for a short text. Callers may read `length`,
 // `buffer` and `capacity` directly; failures raise EOutOfMemoryError naming the operation.
+// A store made by newWithText keeps its first text in its own allocation, right after itself.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +39,25 @@ class StrStoreW {
   StrStoreW(StrStoreW&& other) noexcept;  // takes the other's block; the other is left without one
   ~StrStoreW();
 
+  // A new store, released with delete, whose text lies in the same allocation as the store itself
+  // (one allocation instead of two, for the many short texts of script values). It behaves as any
+  // other store: a text that outgrows the units moves to a block of its own. Only moving from it
+  // differs: its units cannot leave its allocation, so they are copied.
+  static StrStoreW* newWithText(std::u16string_view text);
+  // Every store is made and released by these (newWithText asks for more room than the store).
+  static void* operator new(size_t bytes);
+  static void operator delete(void* store) noexcept;
+  // True when the text lies in the store's own allocation (see newWithText). The system allocator
+  // puts a header before every block it gives, so no block of its own starts right after a store.
+  bool textIsInline() const noexcept { return buffer != nullptr && buffer == inlineUnits(); }
+
+  // The operations that free or resize the block, for code that installs blocks of its own: the
+  // block resized to units (qzRealloc's contract: null when refused, the store left as it was; an
+  // inline text moves to a block of its own), and the block given back (an inline text is not a
+  // block of its own). Neither changes the fields.
+  char16_t* resizedBlock(size_t units);
+  void freeBlock() noexcept;
+
   // Makes this store an exact-size copy of source (used after new and for temporaries).
   void copyConstructExact(const StrStoreW& source);
 
@@ -66,8 +86,10 @@ class StrStoreW {
   void setStringLength(unsigned size, const char16_t* source = nullptr);
 
   // Moves the three fields of other into this store (the old block is freed); other is left
-  // empty without a block. Rebuilding operations finish with this.
-  void takeFieldsFrom(StrStoreW& other) noexcept;
+  // empty without a block. Rebuilding operations finish with this. From a store whose text is
+  // inline the units are copied instead, which may raise EOutOfMemoryError (this store then
+  // unchanged).
+  void takeFieldsFrom(StrStoreW& other);
 
   // Read access.
   const char16_t* c_str() const { return buffer ? buffer : emptyText(); }
@@ -197,7 +219,9 @@ class StrStoreW {
   // ===== end of code pages, encodings, markup and cutting ===================================
 
  private:
+  const char16_t* inlineUnits() const noexcept { return reinterpret_cast<const char16_t*>(this + 1); }
   void allocateOrThrow(size_t units, const char16_t* failureMessage);
+  void takeInlineText(StrStoreW& other);
   bool pointsIntoOwnText(const char16_t* p) const;
   void setCounted(const char16_t* text, size_t count, const char16_t* failureMessage);
   void appendOutside(const char16_t* text, uint32_t count);

@@ -263,21 +263,39 @@ void InterpreterW::process_dissect(VariableStore& result, QZProgramStore& p) {
     result.setType(VariableStore::typeArray);
     if (!frame.comma()) return;
     StrStoreW& text = frame.text();
-    getStringArgument(text, p);
+    // A variable holding a text is split where it is held, without a copy of a text that may be
+    // megabytes long; it is copied after all when more arguments follow, as they may change it.
+    const StrStoreW* source = &text;
+    const CodeNode* node = argumentNode(p);
+    const VariableStore* held = heldOperand(node, p, true);
+    if (held && held != &result && held->type == VariableStore::typeString && held->text) {
+      NestingGuard guard(*this, p);  // the argument's own level, as evaluating it counts one
+      if (!guard.ok()) return;
+      p.cursor = node->end;
+      source = held->text;
+    } else {
+      getStringArgument(text, p);
+    }
     if (scriptErrorPending(p)) return;
+    auto ownCopy = [&] {
+      if (source != &text) text.setStringAndStringLength(source->c_str(), static_cast<int>(source->length));
+      source = &text;
+    };
     char16_t separator = 0;
     if (kind == 7 && frame.optionalComma()) {
+      ownCopy();
       VariableStore value;
       evaluateArgument(value, p, true);
       if (scriptErrorPending(p)) return;
       if (value.type == VariableStore::typeString && !value.stringView().empty()) separator = value.stringView()[0];
     }
     if (frame.optionalComma()) {
+      ownCopy();
       getIntArgument(p);  // read, and without effect
       if (scriptErrorPending(p)) return;
     }
     frame.close();  // the text is split all the same
-    if (!dissectRP(result, kind, separator, text, nullptr, 0) && !scriptErrorPending(p))
+    if (!dissectRP(result, kind, separator, *source, nullptr, 0) && !scriptErrorPending(p))
       p.setError(p.errors, errArrayTooLarge,
                  u"array too large: dissect makes at most 16777216 elements, and the text has more pieces");
   });

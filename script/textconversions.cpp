@@ -190,6 +190,7 @@ bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
     if (!splits) return true;
     uint32_t index = 0;
     try {
+      target.array->reserveSlots(static_cast<uint32_t>(count));
       forEachPiece(whole, cut, dropEmpty,
                    [&](std::u16string_view piece) { target.getElementAt(index++)->setUnicodeStringValue(piece); });
     } catch (...) {

@@ -74,8 +74,7 @@ void VariableStore::setStringValue(const StrStoreW* value) {
     if (text) {
       *text = *value;
     } else {
-      text = new StrStoreW(0, 0);
-      text->copyConstructExact(*value);
+      text = newText(value->view());
     }
   } else if (text) {
     text->setStringAndStringLength(u"", 0);
@@ -89,8 +88,7 @@ void VariableStore::setUnicodeStringValue(std::u16string_view value) {
   if (text) {
     text->setStringAndStringLength(value.empty() ? u"" : value.data(), static_cast<int>(value.size()));
   } else {
-    text = new StrStoreW(0, value.size() + 1);
-    if (!value.empty()) text->setStringAndStringLength(value.data(), static_cast<int>(value.size()));
+    text = newText(value);
   }
 }
 

@@ -115,12 +115,7 @@ std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
 
 bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
   if (!keys) return false;
-  if (keyIndex_) {
-    auto it = keyIndex_->find(key);
-    if (it == keyIndex_->end()) return false;
-    if (index) *index = it->second;
-    return true;
-  }
+  if (keyIndex_) return keyIndex_->find(key, index);
   const KeyHead* h = findHead(key);
   if (!h) return false;
   if (index) *index = h->elementIndex;
@@ -234,7 +229,7 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   return index;
 }
 
-void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->emplace(key.name.view(), key.elementIndex); }
+void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key.name.view(), key.elementIndex); }
 
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
@@ -245,7 +240,7 @@ void VariableArrayStore::rebuildKeyIndex() {
       if (const ArrayKey* k = keys->at(i)) addHead(*k);
     return;
   }
-  auto index = std::make_unique<std::unordered_map<std::u16string_view, uint32_t>>();
+  auto index = std::make_unique<KeyIndex>();
   index->reserve(keys->size() * 2);
   keyIndex_ = std::move(index);
   for (uint32_t i = 0; i < keys->size(); ++i)
@@ -422,6 +417,11 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
     return nullptr;
   }
   return element;
+}
+
+void VariableArrayStore::reserveSlots(uint32_t count) {
+  if (count > kMaxIndex + 1) count = kMaxIndex + 1;
+  elements.reserveExactly(count);
 }
 
 bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {

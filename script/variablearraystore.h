@@ -23,6 +23,7 @@
 
 #include "core/pointerarray.h"
 #include "core/strstorew.h"
+#include "script/keyindex.h"
 #include "script/variablestore.h"
 
 // One text key of an array and the index of the element it names.
@@ -146,6 +147,10 @@ class VariableArrayStore {
   // refused growth; the array is then left as it was. The array's length is the caller's
   // business.
   VariableStore* newElementAt(uint32_t index, bool allowGrow);
+  // Makes the slots for indexes below count at once (at most kMaxIndex + 1), for a caller about to
+  // store that many elements from index 0: one table of that size rather than one grown by steps
+  // and copied at each. A refusal raises EOutOfMemoryError and changes nothing.
+  void reserveSlots(uint32_t count);
   // Destroys the element at index, leaving a hole; false when there was none.
   bool removeElementAt(uint32_t index);
 
@@ -205,7 +210,7 @@ class VariableArrayStore {
   void rebuildKeyIndex();
 
   // Key text (a view of the key's own name) -> element index of the first key of that text.
-  std::unique_ptr<std::unordered_map<std::u16string_view, uint32_t>> keyIndex_;
+  std::unique_ptr<KeyIndex> keyIndex_;
 
   // keyHeads: below kIndexFrom keys, the keys in order as compact heads side by side: a record's
   // field is found by comparing lengths and first characters held here, without visiting each key

@@ -128,8 +128,7 @@ void VariableStore::copyPayloadFrom(const VariableStore& source) {
         else
           emptyText(*text);
       } else if (source.text) {
-        text = new StrStoreW(0, 0);
-        text->copyConstructExact(*source.text);
+        text = newText(source.text->view());
       }
       break;
     case typeInteger: intValue = source.intValue; break;
@@ -194,6 +193,18 @@ void VariableStore::moveFrom(VariableStore& source) {
       source.type = typeUndefined;
       break;
   }
+}
+
+StrStoreW* VariableStore::newText(std::u16string_view value) {
+  if (value.size() <= kInlineTextUnits) return StrStoreW::newWithText(value);
+  auto* made = new StrStoreW(0, 0);
+  try {
+    made->setStringAndStringLength(value.data(), static_cast<int>(value.size()));
+  } catch (...) {
+    delete made;
+    throw;
+  }
+  return made;
 }
 
 StrStoreW* VariableStore::setEmptyString() {

@@ -238,6 +238,11 @@ class VariableStore {
   // The text an element shows to searches and counts: a string's own text, a number's text
   // (built in scratch); false for a string without text and for every other type.
   static bool comparableText(const VariableStore& element, std::u16string& scratch, std::u16string_view& out);
+  // A new text object holding value. A short text lies in the object's own allocation (one
+  // allocation per value, not two: a split text makes millions of them); a longer one gets a
+  // block of its own, so that growing it later leaves no large unused copy behind.
+  static StrStoreW* newText(std::u16string_view value);
+  static constexpr size_t kInlineTextUnits = 256;
   void copyPayloadFrom(const VariableStore& source);
   void moveFrom(VariableStore& source);
   int findElementIn(std::u16string_view value, uint32_t from, bool caseSensitive) const;

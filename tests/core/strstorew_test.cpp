@@ -283,4 +283,109 @@ TEST(StrStoreW, MoveLeavesSourceWithoutBlock) {
   EXPECT_EQ(b.capacity, 0u);
 }
 
+// A store made with its text inline is an ordinary store to every operation: each of these grows,
+// shortens, shrinks, replaces or hands over the text, and the store stays usable and is released
+// cleanly afterwards (AddressSanitizer catches a free or resize of the inline units).
+TEST(StrStoreW, InlineTextBehavesAsAnyOther) {
+  struct Case {
+    const char* name;
+    std::u16string_view start;
+    void (*op)(StrStoreW&);
+    std::u16string_view expected;
+    bool staysInline;
+  };
+  static const std::u16string longer(300, u'x');
+  const Case cases[] = {
+      {"append within room", u"abcd", [](StrStoreW& s) { s.setStringAndStringLength(u"ab", 2); s.append(u"cd"); },
+       u"abcd", true},
+      {"append beyond room", u"ab", [](StrStoreW& s) { s.append(u"cdefgh"); }, u"abcdefgh", false},
+      {"append own text", u"ab", [](StrStoreW& s) { s.append(s.c_str()); }, u"abab", false},
+      {"set shorter", u"abcdef", [](StrStoreW& s) { s.setString(u"xy"); }, u"xy", true},
+      {"set longer", u"ab", [](StrStoreW& s) { s.setString(longer.c_str()); }, longer, false},
+      {"set from own text", u"abcdef", [](StrStoreW& s) { s.setString(s.c_str() + 2); }, u"cdef", false},
+      {"assign", u"ab", [](StrStoreW& s) { s = StrStoreW(u"a longer text"); }, u"a longer text", false},
+      {"string length", u"ab", [](StrStoreW& s) { s.setStringLength(10); }, std::u16string_view(u"ab\0\0\0\0\0\0\0", 9),
+       false},
+      {"shrink", u"abcdef", [](StrStoreW& s) { s.setString(u"ab"); s.shrinkToFit(); }, u"ab", true},
+      {"shrink empty", u"abcdef", [](StrStoreW& s) { s.setString(u""); s.shrinkToFit(); }, u"", false},
+      {"take a block", u"ab", [](StrStoreW& s) { StrStoreW other(u"taken"); s.takeFieldsFrom(other); }, u"taken",
+       false},
+      {"code page", u"ab", [](StrStoreW& s) { s.setStringFromCodePage("bytes", 5, 1252, 0); }, u"bytes", false},
+      {"no terminating null", u"ab", [](StrStoreW& s) { s.setStringAndStringLength_NoTerminatingNull(u"abcdefgh", 8); },
+       u"abcdefgh", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrStoreW* s = StrStoreW::newWithText(c.start);
+    ASSERT_TRUE(s->textIsInline());
+    EXPECT_EQ(s->view(), c.start);
+    EXPECT_EQ(s->capacity, c.start.size() + 1);
+    c.op(*s);
+    EXPECT_EQ(s->view(), c.expected);
+    EXPECT_EQ(s->textIsInline(), c.staysInline);
+    s->append(u"!");  // still usable
+    delete s;
+  }
+}
+
+TEST(StrStoreW, InlineTextIsCopiedWhenHandedOver) {
+  StrStoreW* s = StrStoreW::newWithText(std::u16string_view(u"a\0b", 3));
+  EXPECT_EQ(s->length, 3u);  // inner zero units kept
+  StrStoreW taker(0, size_t(0));
+  taker.takeFieldsFrom(*s);
+  EXPECT_EQ(taker.view(), std::u16string_view(u"a\0b", 3));
+  EXPECT_FALSE(taker.textIsInline());
+  EXPECT_EQ(s->buffer, nullptr);
+  EXPECT_EQ(s->capacity, 0u);
+  s->append(u"again");
+  EXPECT_EQ(s->view(), u"again");
+  delete s;
+
+  // A taker with room keeps its own block; a move constructs a copy.
+  StrStoreW* t = StrStoreW::newWithText(u"xyz");
+  StrStoreW roomy(0, size_t(64));
+  const char16_t* block = roomy.buffer;
+  roomy.takeFieldsFrom(*t);
+  EXPECT_EQ(roomy.buffer, block);
+  EXPECT_EQ(roomy.view(), u"xyz");
+  t->setString(u"uvw");
+  StrStoreW moved(std::move(*t));
+  EXPECT_EQ(moved.view(), u"uvw");
+  EXPECT_FALSE(moved.textIsInline());
+  EXPECT_EQ(t->buffer, nullptr);
+  delete t;
+
+  // Ordinary stores never count as inline, on the stack or made by new.
+  StrStoreW local(u"abc");
+  EXPECT_FALSE(local.textIsInline());
+  auto* made = new StrStoreW(u"abc");
+  EXPECT_FALSE(made->textIsInline());
+  delete made;
+  EXPECT_FALSE(StrStoreW(0, size_t(0)).textIsInline());
+}
+
+TEST(StrStoreW, InlineTextRefusedOrGrownWithoutRoom) {
+  {
+    RefuseHeap refuse;
+    try {
+      StrStoreW::newWithText(u"abc");
+      FAIL() << "no refusal";
+    } catch (const EOutOfMemoryError& e) {
+      EXPECT_EQ(e.message(), u"StrStoreW::newWithText()");
+    }
+  }
+  StrStoreW* s = StrStoreW::newWithText(u"keep");
+  {
+    RefuseHeap refuse;
+    EXPECT_THROW(s->append(u" more"), EOutOfMemoryError);
+    EXPECT_EQ(s->view(), u"keep");
+    EXPECT_TRUE(s->textIsInline());
+    StrStoreW taker(0, size_t(0));
+    EXPECT_THROW(taker.takeFieldsFrom(*s), EOutOfMemoryError);
+    EXPECT_EQ(s->view(), u"keep");
+    EXPECT_EQ(taker.buffer, nullptr);
+  }
+  delete s;
+}
+
 }  // namespace

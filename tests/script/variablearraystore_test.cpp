@@ -142,6 +142,48 @@ TEST(ArrayKeys, ElementByKeyValue) {
   EXPECT_EQ(v.array->keyCount(), 2u);
 }
 
+// Past the first few keys an array finds them through its hash index, which compares the first
+// units of a key beside its hash and length and reads the rest only then: keys that share their
+// first units, keys that differ only in length, the empty key and keys with zero units inside are
+// told apart as the array grows, and in a copy of it.
+TEST(ArrayKeys, ManyKeysAreToldApartThroughTheIndex) {
+  std::vector<std::u16string> names = {u"", u"a", u"aa", u"aaaaaa", u"aaaaaaa", u"aaaaab", u"aaaaaab",
+                                       std::u16string(u"ab\0cd", 5), std::u16string(u"ab\0ce", 5)};
+  for (int i = 0; i < 3000; ++i) {
+    const std::u16string n = u"shared-prefix-" + std::u16string(1, char16_t(u'A' + i % 26)) + u"-";
+    std::string digits = std::to_string(i);
+    names.push_back(n + std::u16string(digits.begin(), digits.end()));
+  }
+  for (int i = 0; i < 40; ++i) names.push_back(std::u16string(size_t(i) + 8, u'z'));
+  V v;
+  v.setType(V::typeArray);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(v.array->getOrAddKey(names[i].data(), uint32_t(names[i].size())), i) << i;
+    // The keys added so far are still found as the index grows.
+    if (i % 257 == 0)
+      for (size_t k = 0; k <= i; ++k) ASSERT_TRUE(v.array->findKey(nullptr, names[k].data(), uint32_t(names[k].size())));
+  }
+  V copy = v;
+  for (const VariableArrayStore* a : {v.array, copy.array}) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      uint32_t index = 0;
+      ASSERT_TRUE(a->findKey(&index, names[i].data(), uint32_t(names[i].size()))) << i;
+      EXPECT_EQ(index, i);
+    }
+    const char16_t* missing[] = {u"aaa", u"aaaaaaaa", u"shared-prefix-A-", u"shared-prefix-A-00", u"shared-prefix-B-0",
+                                 u"ab"};
+    for (const char16_t* m : missing) EXPECT_FALSE(a->findKey(nullptr, m, 0));
+    EXPECT_FALSE(a->findKey(nullptr, u"ab\0cf", 5));
+    EXPECT_EQ(a->keyCount(), names.size());
+  }
+  // Adding a present key finds the first one.
+  EXPECT_EQ(v.array->getOrAddKey(u"aaaaab", 0), 5u);
+  EXPECT_EQ(v.array->addKey(u"aaaaab", 6), names.size());
+  uint32_t index = 0;
+  EXPECT_TRUE(v.array->findKey(&index, u"aaaaab", 0));
+  EXPECT_EQ(index, 5u);
+}
+
 // ---- Element search ----
 
 TEST(ArrayElements, FindElement) {
