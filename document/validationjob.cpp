@@ -8,6 +8,7 @@
 #include "document/validationjob.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
 #include <functional>
@@ -177,6 +178,36 @@ void takeResult(Document* document, int32_t result, int flags, const std::u16str
   if (document) document->updateDocumentType();
 }
 
+// The rest of a result from a worker thread is taken in over further turns of the event loop, so
+// that the window answers between them: the links, then the results window shown and filled as a
+// validation at once shows it. Each turn goes on only while the document is open, still holds the
+// result and still awaits this run (a close or a new validation meanwhile stops the intake; what
+// the document then shows is filled from its own state, as any change of page fills it).
+void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
+  auto current = [id, run, result]() -> Document* {
+    Document* target = documentById(id);
+    const auto awaited = awaitedRuns().find(id);
+    if (awaited == awaitedRuns().end() || awaited->second != run) return nullptr;
+    if (target && target->resultHandle == result) return target;
+    awaitedRuns().erase(awaited);
+    return nullptr;
+  };
+  auto later = [](std::function<void()> step) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+  };
+  later([current, later, id] {
+    Document* target = current();
+    if (!target) return;
+    target->collectEngineMessages(0x11);
+    later([current, id] {
+      Document* target = current();
+      if (!target) return;
+      awaitedRuns().erase(id);
+      if (arrivalHandler()) arrivalHandler()(target, 0);
+    });
+  });
+}
+
 int runValidation(Document* document, int configuration, int flags) {
   using namespace validate_flags;
   const bool fileMode = (flags & kFileMode) != 0;
@@ -242,6 +273,11 @@ int runValidation(Document* document, int configuration, int flags) {
         code = kValidationTextChanged;
       } else {
         takeResult(target, result, flags, toolFile, finished);
+        // The messages and their marks are read while the text is still the one validated.
+        target->collectEngineMessages(8);
+        awaitedRuns()[id] = run;
+        takeInRestOfResult(id, run, result);
+        return;
       }
       if (arrivalHandler()) arrivalHandler()(target, code);
     };
@@ -274,6 +310,8 @@ void setValidationArrivalHandler(std::function<void(Document*, int)> handler) {
 bool validationAwaited(const Document* document) {
   return document && awaitedRuns().count(document->documentId) != 0;
 }
+
+int validationsAwaited() { return int(awaitedRuns().size()); }
 
 void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* document) {
   const int count = lines ? lines->linesCount() : 0;
