@@ -28,6 +28,7 @@
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "document/linkreader.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ int validationJobKindForType(int documentType) {
 }
 
 namespace {
+
+// The links of a result taken in from a worker thread are read this many in a turn of the event
+// loop.
+constexpr int32_t kLinksPerTurn = 2000;
 
 // A document of at least this many characters is validated on a worker thread when the caller
 // takes the result later; a smaller one takes a moment and is validated at once.
@@ -195,17 +200,41 @@ void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
   auto later = [](std::function<void()> step) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
   };
-  later([current, later, id] {
+  auto show = [current, id] {
     Document* target = current();
     if (!target) return;
-    target->collectEngineMessages(0x11);
-    later([current, id] {
-      Document* target = current();
-      if (!target) return;
-      awaitedRuns().erase(id);
-      if (arrivalHandler()) arrivalHandler()(target, 0);
-    });
-  });
+    awaitedRuns().erase(id);
+    if (arrivalHandler()) arrivalHandler()(target, 0);
+  };
+  // The links in parts; the rest of what the results window's refresh reads of them (the walk
+  // that hands them on, the counts) is done by that refresh, as after a validation at once.
+  auto next = std::make_shared<int32_t>(0);
+  auto links = std::make_shared<std::function<void()>>();
+  *links = [current, later, show, next, links] {
+    Document* target = current();
+    if (!target) {
+      *links = nullptr;  // the step no longer holds itself
+      return;
+    }
+    if (*next == 0) {
+      const StrStoreW* base = target->getLinkBaseAddress();
+      if (!base || base->isEmpty())
+        target->baseAddress.setString(u"");
+      else if (base != &target->baseAddress)
+        target->baseAddress = *base;
+    }
+    const int read = fillLinkStoreFromEngine(target->resultHandle, target->linkList, target->linkLists,
+                                             target->webOptions.get(), &target->linkCount,
+                                             target->baseAddress.c_str(), linkEngineCallsFrom(), next.get(),
+                                             kLinksPerTurn);
+    if (read == kLinksUnfinished) {
+      later(*links);
+      return;
+    }
+    *links = nullptr;
+    later(show);
+  };
+  later(*links);
 }
 
 int runValidation(Document* document, int configuration, int flags) {
