@@ -183,6 +183,35 @@ void takeResult(Document* document, int32_t result, int flags, const std::u16str
   if (document) document->updateDocumentType();
 }
 
+void runLater(std::function<void()> step) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+}
+
+// One turn of reading the links: a copy of itself is queued for the next turn while links are
+// left, then `show`.
+struct LinksTurn {
+  std::function<Document*()> current;
+  std::function<void()> show;
+  std::shared_ptr<int32_t> next = std::make_shared<int32_t>(0);
+
+  void operator()() const {
+    Document* target = current();
+    if (!target) return;
+    if (*next == 0) {
+      const StrStoreW* base = target->getLinkBaseAddress();
+      if (!base || base->isEmpty())
+        target->baseAddress.setString(u"");
+      else if (base != &target->baseAddress)
+        target->baseAddress = *base;
+    }
+    const int read = fillLinkStoreFromEngine(target->resultHandle, target->linkList, target->linkLists,
+                                             target->webOptions.get(), &target->linkCount,
+                                             target->baseAddress.c_str(), linkEngineCallsFrom(), next.get(),
+                                             kLinksPerTurn);
+    runLater(read == kLinksUnfinished ? std::function<void()>(*this) : show);
+  }
+};
+
 // The rest of a result from a worker thread is taken in over further turns of the event loop, so
 // that the window answers between them: the links, then the results window shown and filled as a
 // validation at once shows it. Each turn goes on only while the document is open, still holds the
@@ -197,9 +226,6 @@ void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
     awaitedRuns().erase(awaited);
     return nullptr;
   };
-  auto later = [](std::function<void()> step) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
-  };
   auto show = [current, id] {
     Document* target = current();
     if (!target) return;
@@ -208,33 +234,7 @@ void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
   };
   // The links in parts; the rest of what the results window's refresh reads of them (the walk
   // that hands them on, the counts) is done by that refresh, as after a validation at once.
-  auto next = std::make_shared<int32_t>(0);
-  auto links = std::make_shared<std::function<void()>>();
-  *links = [current, later, show, next, links] {
-    Document* target = current();
-    if (!target) {
-      *links = nullptr;  // the step no longer holds itself
-      return;
-    }
-    if (*next == 0) {
-      const StrStoreW* base = target->getLinkBaseAddress();
-      if (!base || base->isEmpty())
-        target->baseAddress.setString(u"");
-      else if (base != &target->baseAddress)
-        target->baseAddress = *base;
-    }
-    const int read = fillLinkStoreFromEngine(target->resultHandle, target->linkList, target->linkLists,
-                                             target->webOptions.get(), &target->linkCount,
-                                             target->baseAddress.c_str(), linkEngineCallsFrom(), next.get(),
-                                             kLinksPerTurn);
-    if (read == kLinksUnfinished) {
-      later(*links);
-      return;
-    }
-    *links = nullptr;
-    later(show);
-  };
-  later(*links);
+  runLater(LinksTurn{current, show});
 }
 
 int runValidation(Document* document, int configuration, int flags) {
