@@ -45,6 +45,7 @@
 #include "bench/qtbench_support.h"
 #include "document/document.h"
 #include "document/editview.h"
+#include "document/validationjob.h"
 #include "editor/mainwindow.h"
 
 namespace fs = std::filesystem;
@@ -348,12 +349,6 @@ Times untilMenuShown(const PostedClick& click) {
 
 Times clickMenu(QMenuBar* bar) { return untilMenuShown(postMenuClick(bar)); }
 
-// Whether the event loop has nothing left to do: two passes that find nothing (see untilIdle).
-bool loopIdle() {
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  return !dispatcher->processEvents(QEventLoop::AllEvents) && !dispatcher->processEvents(QEventLoop::AllEvents);
-}
-
 struct ValidationMeasures {
   int clicks = 0;
   Times clickAverage, clickMax;  // a menu click while the results come in
@@ -363,7 +358,8 @@ struct ValidationMeasures {
 };
 
 // Opens the page, waits until idle, presses F6 and clicks the menu bar over and over until the
-// results are in (F6 has returned and the loop is idle); then types at the end of the text.
+// results are in (the page holds them and awaits no more), then until the loop is idle; then types
+// at the end of the text.
 ValidationMeasures validateWithMainWindow() {
   MainWindow* window = mainWindow();
   NewFileTabRequest request;
@@ -387,16 +383,17 @@ ValidationMeasures validateWithMainWindow() {
     returned = true;
   });
   while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  // A click waits in the queue at every moment until the results are in: the next one is posted as
+  // soon as a menu has shown, so that no step of the window's work goes unmeasured.
   for (;;) {
     clicks.push_back(untilMenuShown(pending));
-    // The closed menu's repaint first; whatever the window still does with the results then
-    // keeps the loop busy.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents();
-    // The results are in once the page holds them and the loop has nothing left to do.
-    if (page->resultHandle >= 0 && loopIdle()) break;
+    const bool in = page->resultHandle >= 0 && !validationAwaited(page);
     pending = postMenuClick(bar);
+    if (in) break;
   }
+  // The work queued with the results' last part.
+  clicks.push_back(untilMenuShown(pending));
+  untilIdle();
   m.toResults = fromF6.elapsed();
   for (const Times& t : clicks) {
     m.clickAverage.cpu += t.cpu / double(clicks.size());

@@ -47,8 +47,8 @@ QsciLexer* makeSchemeLexer(const QString& syntaxScheme, const QString& colourSch
 
 bool EditMark::isValid() const {
   if (!valid_) return false;
-  if (lineMark_) return owner_->document_->send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle_) >= 0;
-  return true;
+  if (lineMark_) owner_->document_->freshenLineMarks();
+  return valid_;
 }
 
 int EditMark::offset() const {
@@ -62,7 +62,7 @@ int EditMark::offset() const {
 
 int EditMark::line() const {
   if (!isValid()) return -1;
-  if (lineMark_) return static_cast<int>(owner_->document_->send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, handle_));
+  if (lineMark_) return line_;
   return static_cast<int>(owner_->document_->send(QsciScintillaBase::SCI_LINEFROMPOSITION, bytePos_));
 }
 
@@ -85,9 +85,12 @@ EditMark* EditMarks::addLineMark(int line) {
   const int lines = document_->linesCount();
   if (lines <= 0) return nullptr;
   line = std::clamp(line, 0, lines - 1);
+  // The others' lines first, so that the new one's line is in step with theirs.
+  document_->freshenLineMarks();
   auto mark = std::unique_ptr<EditMark>(new EditMark(this, true));
   mark->handle_ = static_cast<int>(document_->send(QsciScintillaBase::SCI_MARKERADD, line, EditDocument::kLineMarkMarker));
   if (mark->handle_ < 0) return nullptr;
+  mark->line_ = line;
   marks_.push_back(std::move(mark));
   return marks_.back().get();
 }
@@ -114,8 +117,9 @@ EditMark* EditMarks::lastLineMark(int line) const {
   // views' painting of unmarked lines without a walk over the marks.
   const long bits = document_->send(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line));
   if (!(bits & (1L << EditDocument::kLineMarkMarker))) return nullptr;
+  document_->freshenLineMarks();
   for (auto it = marks_.rbegin(); it != marks_.rend(); ++it)
-    if ((*it)->lineMark_ && (*it)->line() == line) return it->get();
+    if ((*it)->lineMark_ && (*it)->valid_ && (*it)->line_ == line) return it->get();
   return nullptr;
 }
 
@@ -138,6 +142,7 @@ void EditMarks::wholeTextReplaced() {
     clear();
     return;
   }
+  document_->lineMarksStale_ = true;
   const int64_t length = document_->send(QsciScintillaBase::SCI_GETLENGTH);
   for (auto& mark : marks_)
     if (!mark->lineMark_) mark->bytePos_ = std::min(mark->bytePos_, length);
@@ -194,14 +199,58 @@ long EditDocument::send(unsigned message, unsigned long wParam, long lParam) con
 
 QsciDocument EditDocument::qsciDocument() const { return carrier_->document(); }
 
-void EditDocument::onModified(int position, int modificationType, const char*, int length, int, int, int, int, int,
+void EditDocument::onModified(int position, int modificationType, const char* text, int length, int, int, int, int, int,
                               int) {
   if (replacingAll_) return;
+  // Whether the edit may move lines (and the line marks with them): it holds or takes a line
+  // break, or it is made right after a CR (splitting or joining a CR LF pair).
+  auto charAt = [this](long pos) { return char(send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(pos))); };
+  const bool afterCr = position > 0 && charAt(position - 1) == '\r';
   if (modificationType & QsciScintillaBase::SC_MOD_BEFOREINSERT) {
     hasEmptyLine_ = false;
+    const std::string_view inserted = text ? std::string_view(text, size_t(std::max(0, length))) : std::string_view();
+    if (!text || afterCr || inserted.find_first_of("\r\n") != std::string_view::npos) lineMarksStale_ = true;
     for (auto& marks : marks_) marks->textInserted(position, length);
   } else if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+    if (afterCr || send(QsciScintillaBase::SCI_LINEFROMPOSITION, position) !=
+                       send(QsciScintillaBase::SCI_LINEFROMPOSITION, position + length))
+      lineMarksStale_ = true;
     for (auto& marks : marks_) marks->textDeleted(position, length);
+  }
+}
+
+// A line mark's line is asked of the control only when edits may have moved it: the control's
+// answer for one marker walks the lines, and the views ask for the marks of every line they draw.
+// The markers keep their order through edits (lines are inserted or merged, never swapped), so
+// when the lines that carry the line-mark marker are as many as the line marks, and no two marks
+// shared a line before, the n-th such line is the n-th mark's; otherwise each mark is asked for.
+void EditDocument::freshenLineMarks() {
+  const long lineCount = send(QsciScintillaBase::SCI_GETLINECOUNT);
+  if (!lineMarksStale_ && lineCount == lineMarksLineCount_) return;
+  lineMarksStale_ = false;
+  lineMarksLineCount_ = lineCount;
+  std::vector<EditMark*> marks;
+  for (const auto& collection : marks_)
+    for (const auto& mark : collection->marks_)
+      if (mark->lineMark_ && mark->valid_) marks.push_back(mark.get());
+  if (marks.empty()) return;
+  std::stable_sort(marks.begin(), marks.end(), [](const EditMark* a, const EditMark* b) { return a->line_ < b->line_; });
+  bool distinct = true;
+  for (size_t i = 1; i < marks.size() && distinct; ++i) distinct = marks[i - 1]->line_ < marks[i]->line_;
+  std::vector<long> lines;
+  if (distinct) {
+    const long mask = 1L << kLineMarkMarker;
+    for (long line = send(QsciScintillaBase::SCI_MARKERNEXT, 0, mask); line >= 0 && lines.size() <= marks.size();
+         line = send(QsciScintillaBase::SCI_MARKERNEXT, static_cast<unsigned long>(line + 1), mask))
+      lines.push_back(line);
+  }
+  if (distinct && lines.size() == marks.size()) {
+    for (size_t i = 0; i < marks.size(); ++i) marks[i]->line_ = int(lines[i]);
+    return;
+  }
+  for (EditMark* mark : marks) {
+    mark->line_ = int(send(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(mark->handle_)));
+    if (mark->line_ < 0) mark->valid_ = false;
   }
 }
 

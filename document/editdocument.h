@@ -63,12 +63,14 @@ class EditMark {
 
  private:
   friend class EditMarks;
+  friend class EditDocument;
   EditMark(EditMarks* owner, bool lineMark) : owner_(owner), lineMark_(lineMark) {}
   EditMarks* owner_;
   bool lineMark_;
   bool valid_ = true;
   int64_t bytePos_ = 0;  // position marks: Scintilla byte position
   int handle_ = -1;      // line marks: Scintilla marker handle
+  int line_ = -1;        // line marks: the marker's line when the document last brought them up to date
   std::u16string name_;
   intptr_t data_ = 0;
 };
@@ -241,6 +243,13 @@ class EditDocument : public QObject, public DocumentLineSource {
   class Writable;
   void onModified(int position, int modificationType, const char* text, int length, int linesAdded, int line,
                   int foldNow, int foldPrev, int token, int annotationLinesAdded);
+  // Brings every line mark's remembered line up to date after edits that may have moved lines
+  // (see freshenLineMarks in the source).
+  friend class EditMark;
+  friend class EditMarks;
+  void freshenLineMarks();
+  bool lineMarksStale_ = false;
+  long lineMarksLineCount_ = -1;
   void replaceAll(std::string_view utf8);
   void insertBytes(int64_t pos, std::string_view utf8);
   void linesToFileStore(FileStoreW& store, const char16_t* lineBreak) const;

@@ -57,6 +57,9 @@ EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
   // Only the notices sent before an edit (and fold changes, which QScintilla's fold margin follows),
   // unless assistive technology listens; see flushTextChange and followAccessibility.
   SendScintilla(SCI_SETMODEVENTMASK, kEditEventMask);
+  // A line brought into view by a jump stands kVisibleSlop lines from the edge (ensureOffsetVisible
+  // follows the same policy).
+  SendScintilla(SCI_SETVISIBLEPOLICY, VISIBLE_STRICT | VISIBLE_SLOP, kVisibleSlop);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) { noteModification(type); });
   // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time
@@ -337,7 +340,23 @@ std::vector<std::pair<int, int>> EditView::highlightRanges() const {
 void EditView::ensureOffsetVisible(int offset) {
   if (!document_) return;
   const long pos = static_cast<long>(document_->bytePosFromOffset(offset));
-  SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, SendScintilla(SCI_LINEFROMPOSITION, pos));
+  const long line = SendScintilla(SCI_LINEFROMPOSITION, pos);
+  // The control's own call wraps every line of the text before it looks for folded ones whenever
+  // wrapping is still pending anywhere (after a file is opened, or after any change of the view's
+  // style): seconds for a large text under word wrap. It is needed only to unfold; with every line
+  // shown, the line is scrolled as that call's policy does (kVisibleSlop lines from the edge that
+  // it is nearer to), and the lines that come into view are wrapped as they are drawn.
+  if (!SendScintilla(SCI_GETALLLINESVISIBLE)) {
+    SendScintilla(SCI_ENSUREVISIBLEENFORCEPOLICY, line);
+    return;
+  }
+  const long shown = SendScintilla(SCI_VISIBLEFROMDOCLINE, line);
+  const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+  const long onScreen = SendScintilla(SCI_LINESONSCREEN);
+  if (top + kVisibleSlop > shown)
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, std::max(0L, shown - kVisibleSlop));
+  else if (shown > top + onScreen - 1 - kVisibleSlop)
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, std::max(0L, shown - onScreen + 1 + kVisibleSlop));
 }
 
 void EditView::scrollToCursor() { SendScintilla(SCI_SCROLLCARET); }

@@ -165,6 +165,8 @@ class EditView : public QsciScintilla {
   // once it is not; checked at each edit's first notice.
   void followAccessibility();
   static constexpr long kEditEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD;
+  // Lines kept between a line brought into view and the window's edge.
+  static constexpr long kVisibleSlop = 4;
   bool afterEditNotices_ = false;
   bool changePending_ = false;
   long announcedLines_ = 1;

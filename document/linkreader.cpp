@@ -84,7 +84,8 @@ bool linkCredentialsForWholeSite() {
 
 int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& locations,
                             std::unique_ptr<LinkListsRecord>& pools, const WebRequest* options, int32_t* count,
-                            const char16_t* sourceAddress, const LinkEngineCalls& engine) {
+                            const char16_t* sourceAddress, const LinkEngineCalls& engine, int32_t* next,
+                            int32_t limit) {
   if (handle < 0) {
     if (locations) {
       locations->clear();
@@ -97,10 +98,12 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
   if (!pools) pools = std::make_unique<LinkListsRecord>();
   EditorLinkList& list = *locations;
   if (list.counts && (*list.counts)[kLinkCountFilled] == 1) return kLinksAlreadyFilled;
-  list.clear();
-  list.counts.reset();
-
-  engine.QELSetStringW(handle, qel::kResBaseAddress, sourceAddress);
+  const int32_t first = next ? std::max<int32_t>(0, *next) : 0;
+  if (first == 0) {
+    list.clear();
+    list.counts.reset();
+    engine.QELSetStringW(handle, qel::kResBaseAddress, sourceAddress);
+  }
   auto arrayId = [&](const char16_t* name) { return engine.QELGetInteger4EZW(handle, qel::kArrayId, name); };
   LinkArrays ids{};
   ids.links = arrayId(u"links");
@@ -138,7 +141,8 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
   StrStoreW working(0, size_t(0));
   StrStoreW scriptTarget(0, size_t(0));
   StrStoreW decoded(0, size_t(0));
-  for (int32_t i = 0; i < linkCount; ++i) {
+  const int32_t end = next && limit > 0 && linkCount - first > limit ? first + limit : linkCount;
+  for (int32_t i = first; i < end; ++i) {
     const char16_t* linkText = element(ids.links, i);
     if (!linkText) continue;
     written.setString(linkText);  // engine texts are copied at once
@@ -232,6 +236,8 @@ int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& loc
     location.release();
   }
 
+  if (next) *next = end;
+  if (end < linkCount) return kLinksUnfinished;
   list.newCounts(1);
   return kLinksFilled;
 }

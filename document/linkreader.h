@@ -46,6 +46,7 @@ constexpr int32_t kEngineLinkNoAddress = 0x0100;
 constexpr int kLinksFilled = 0;
 constexpr int kLinksNoResult = 1;
 constexpr int kLinksAlreadyFilled = 2;
+constexpr int kLinksUnfinished = 3;
 
 // Whether same-site credentials go to every link of the options' site (the settings record's
 // Flags2V45, bit 0x0001) rather than to links below the folder of the options' address; false
@@ -56,6 +57,10 @@ bool linkCredentialsForWholeSite();
 // marks it filled (1); a list already filled from the current result is left alone (2); otherwise
 // the list (made, with its pools record, when missing) is refilled and marked filled (0), and
 // *count (when given) receives the engine's number of links.
+// With `next`, the list is filled in parts: *next 0 starts the fill (the list emptied), each call
+// reads at most `limit` links from *next on and moves *next past them; kLinksUnfinished while links
+// are left (the list not yet marked filled, so that any reader that needs it whole refills it).
 int fillLinkStoreFromEngine(int32_t handle, std::unique_ptr<EditorLinkList>& locations,
                             std::unique_ptr<LinkListsRecord>& pools, const WebRequest* options, int32_t* count,
-                            const char16_t* sourceAddress, const LinkEngineCalls& engine);
+                            const char16_t* sourceAddress, const LinkEngineCalls& engine, int32_t* next = nullptr,
+                            int32_t limit = 0);

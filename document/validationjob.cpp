@@ -8,6 +8,7 @@
 #include "document/validationjob.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editdocument.h"
+#include "document/linkreader.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ int validationJobKindForType(int documentType) {
 }
 
 namespace {
+
+// The links of a result taken in from a worker thread are read this many in a turn of the event
+// loop.
+constexpr int32_t kLinksPerTurn = 2000;
 
 // A document of at least this many characters is validated on a worker thread when the caller
 // takes the result later; a smaller one takes a moment and is validated at once.
@@ -177,6 +183,60 @@ void takeResult(Document* document, int32_t result, int flags, const std::u16str
   if (document) document->updateDocumentType();
 }
 
+void runLater(std::function<void()> step) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+}
+
+// One turn of reading the links: a copy of itself is queued for the next turn while links are
+// left, then `show`.
+struct LinksTurn {
+  std::function<Document*()> current;
+  std::function<void()> show;
+  std::shared_ptr<int32_t> next = std::make_shared<int32_t>(0);
+
+  void operator()() const {
+    Document* target = current();
+    if (!target) return;
+    if (*next == 0) {
+      const StrStoreW* base = target->getLinkBaseAddress();
+      if (!base || base->isEmpty())
+        target->baseAddress.setString(u"");
+      else if (base != &target->baseAddress)
+        target->baseAddress = *base;
+    }
+    const int read = fillLinkStoreFromEngine(target->resultHandle, target->linkList, target->linkLists,
+                                             target->webOptions.get(), &target->linkCount,
+                                             target->baseAddress.c_str(), linkEngineCallsFrom(), next.get(),
+                                             kLinksPerTurn);
+    runLater(read == kLinksUnfinished ? std::function<void()>(*this) : show);
+  }
+};
+
+// The rest of a result from a worker thread is taken in over further turns of the event loop, so
+// that the window answers between them: the links, then the results window shown and filled as a
+// validation at once shows it. Each turn goes on only while the document is open, still holds the
+// result and still awaits this run (a close or a new validation meanwhile stops the intake; what
+// the document then shows is filled from its own state, as any change of page fills it).
+void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
+  auto current = [id, run, result]() -> Document* {
+    Document* target = documentById(id);
+    const auto awaited = awaitedRuns().find(id);
+    if (awaited == awaitedRuns().end() || awaited->second != run) return nullptr;
+    if (target && target->resultHandle == result) return target;
+    awaitedRuns().erase(awaited);
+    return nullptr;
+  };
+  auto show = [current, id] {
+    Document* target = current();
+    if (!target) return;
+    awaitedRuns().erase(id);
+    if (arrivalHandler()) arrivalHandler()(target, 0);
+  };
+  // The links in parts; the rest of what the results window's refresh reads of them (the walk
+  // that hands them on, the counts) is done by that refresh, as after a validation at once.
+  runLater(LinksTurn{current, show});
+}
+
 int runValidation(Document* document, int configuration, int flags) {
   using namespace validate_flags;
   const bool fileMode = (flags & kFileMode) != 0;
@@ -242,6 +302,11 @@ int runValidation(Document* document, int configuration, int flags) {
         code = kValidationTextChanged;
       } else {
         takeResult(target, result, flags, toolFile, finished);
+        // The messages and their marks are read while the text is still the one validated.
+        target->collectEngineMessages(8);
+        awaitedRuns()[id] = run;
+        takeInRestOfResult(id, run, result);
+        return;
       }
       if (arrivalHandler()) arrivalHandler()(target, code);
     };
@@ -274,6 +339,8 @@ void setValidationArrivalHandler(std::function<void(Document*, int)> handler) {
 bool validationAwaited(const Document* document) {
   return document && awaitedRuns().count(document->documentId) != 0;
 }
+
+int validationsAwaited() { return int(awaitedRuns().size()); }
 
 void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* document) {
   const int count = lines ? lines->linesCount() : 0;

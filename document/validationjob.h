@@ -40,10 +40,14 @@ constexpr int kValidationTextChanged = -8;
 // Called on the GUI thread when a run started with kInBackground has ended, if its document is
 // still open and awaits that run (a document closed or validated again meanwhile drops the result
 // unseen): with the code validateDocument would have answered once the result went to the
-// document, or kValidationTextChanged.
+// document, or kValidationTextChanged. A result is taken in over a few turns of the event loop
+// (the messages and their marks, then the links) before the handler is called with 0.
 void setValidationArrivalHandler(std::function<void(Document*, int)> handler);
-// Whether the document waits for a result from a worker thread.
+// Whether the document waits for a result from a worker thread, or for the rest of one being taken
+// in (the arrival handler is called once it is all in).
 bool validationAwaited(const Document* document);
+// How many documents wait so.
+int validationsAwaited();
 // The validation job kind (5001) of a document type: CSS 10, JavaScript 14, JSON 19, plain text
 // 20, any other 6.
 int validationJobKindForType(int documentType);

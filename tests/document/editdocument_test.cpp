@@ -2,6 +2,8 @@
 // compound edits, and byte-exact load and save round trips.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QString>
 
 #include <filesystem>
@@ -203,6 +205,58 @@ TEST(EditMarks, LineMarksFollowTheirLine) {
   EXPECT_EQ(first->offset(), 9);
   markers->remove(second);
   EXPECT_EQ(markers->lastLineMark(2), first);
+}
+
+// The lines the marks answer are the lines that carry their markers in the control, through edits
+// that insert and delete lines, split and join a CR LF pair, merge marked lines, and undo.
+TEST(EditMarks, LineMarksAnswerTheControlsLinesThroughEdits) {
+  EditDocument document;
+  std::u16string text;
+  for (int i = 0; i < 30; ++i) text += u"line " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\r\n";
+  document.setText(text);
+  EditMarks* marks = document.createMarks();
+  EditMarks* others = document.createMarks();
+  for (int line = 1; line < 30; line += 3) marks->addLineMark(line)->setData(line);
+  others->addLineMark(2);
+  auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    std::set<int> carried;
+    for (int line = 0; line < document.linesCount(); ++line)
+      if (document.send(QsciScintillaBase::SCI_MARKERGET, line) & (1L << EditDocument::kLineMarkMarker))
+        carried.insert(line);
+    std::set<int> answered;
+    for (EditMarks* collection : {marks, others})
+      for (int i = 0; i < collection->count(); ++i) {
+        const int line = collection->at(i)->line();
+        answered.insert(line);
+        EXPECT_NE(collection->lastLineMark(line), nullptr) << line;
+      }
+    EXPECT_EQ(answered, carried);
+  };
+  check("adding");
+  const auto lineStart = [&](int line) {
+    int start = 0;
+    document.getLine(line, &start, nullptr);
+    return start;
+  };
+  document.insert(lineStart(4), u"new\r\nlines\n");
+  check("lines inserted at a line's start");
+  document.insert(lineStart(10) + 2, u"x\ry\r\n");
+  check("lines inserted within a line");
+  document.insert(lineStart(14) + 6, u"q");  // between the CR and the LF
+  check("a CR LF pair split");
+  document.deleteRange(lineStart(14) + 6, 1);
+  check("the pair joined again");
+  document.deleteRange(lineStart(3), lineStart(9) - lineStart(3));
+  check("marked lines deleted and merged");
+  document.send(QsciScintillaBase::SCI_UNDO);
+  check("the deletion undone");
+  document.insert(0, u"top\n");
+  check("a line before all");
+  EXPECT_EQ(marks->at(0)->line(), 2);
+  marks->addLineMark(0)->setData(99);
+  check("a mark added after edits");
+  EXPECT_EQ(marks->lastLineMark(0)->data(), 99);
 }
 
 TEST(EditMarks, ReplacingTheWholeTextDropsMarksUnlessKept) {

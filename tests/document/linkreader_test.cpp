@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/editorsettings.h"
 #include "tests/app/appfakes.h"
@@ -50,6 +51,35 @@ TEST_F(LinkReader, NegativeHandleThenFilledUntilMarkedUnfilled) {
   EXPECT_EQ(fill(), kLinksFilled);
   EXPECT_EQ(list->items.size(), 2u);
   EXPECT_EQ(engine.baseAddresses().back(), u"https://site.example/docs/");
+}
+
+// Read in parts, the list ends as read at once: the same links in the same order, the base address
+// given once, and marked filled only once the last part is in (a reader that needs it whole
+// meanwhile sees it unfilled).
+TEST_F(LinkReader, ReadInPartsEndsAsReadAtOnce) {
+  engine.texts[u"links"] = {u"0.html", u"1.html", std::nullopt, u"3.html", u"4.html"};
+  engine.integers[u"links_line"] = {1, 2, 3, 4, 5};
+  ASSERT_EQ(fill(), kLinksFilled);
+  std::vector<std::string> atOnce;
+  for (unsigned i = 0; i < list->items.size(); ++i) atOnce.push_back(str(&link(i).text) + "@" + std::to_string(list->items.at(i)->line));
+  const size_t basesBefore = engine.baseAddresses().size();
+
+  (*list->counts)[kLinkCountFilled] = 0;
+  int32_t next = 0;
+  std::vector<int> answers;
+  for (int turn = 0; turn < 10; ++turn) {
+    answers.push_back(fillLinkStoreFromEngine(FakeLinkEngine::kHandle, list, pools, nullptr, &count,
+                                              u"https://site.example/docs/", engine.calls(), &next, 2));
+    if (answers.back() != kLinksUnfinished) break;
+    EXPECT_FALSE(list->isFilled());
+  }
+  EXPECT_EQ(answers, (std::vector<int>{kLinksUnfinished, kLinksUnfinished, kLinksFilled}));
+  EXPECT_EQ(next, 5);
+  EXPECT_TRUE(list->isFilled());
+  std::vector<std::string> inParts;
+  for (unsigned i = 0; i < list->items.size(); ++i) inParts.push_back(str(&link(i).text) + "@" + std::to_string(list->items.at(i)->line));
+  EXPECT_EQ(inParts, atOnce);
+  EXPECT_EQ(engine.baseAddresses().size(), basesBefore + 1);
 }
 
 TEST_F(LinkReader, NoLinksArrayAndNullElements) {

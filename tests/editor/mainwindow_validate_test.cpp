@@ -222,10 +222,13 @@ class BackgroundValidationTest : public ValidateCommandsTest {
     engine.clearCalls();
   }
 
-  // The runs on worker threads end; their answers, queued before they ended, are taken in.
+  // The runs on worker threads end; their answers, queued before they ended, are taken in, with
+  // the rest of each result.
   static void takeInArrivals() {
     waitForBackgroundEngineWork();
-    QCoreApplication::processEvents();
+    do {
+      QCoreApplication::processEvents();
+    } while (validationsAwaited() > 0);
   }
 
   std::vector<std::string> linesSent() const { return started->engine->callsOf("QELSetStringW(5, 8002, "); }
@@ -316,6 +319,113 @@ TEST_F(BackgroundValidationTest, TheResultFollowsWhatBecameOfTheDocumentMeanwhil
     // The run's result is freed once when dropped, the job's handle always.
     EXPECT_EQ(started->engine->callsOf("QELFreeHandle(11, ").size(), c.resultFreed ? 1u : 0u);
     EXPECT_GE(started->engine->callsOf("QELFreeHandle(5, ").size(), 1u);
+  }
+}
+
+// What the window shows of a result: the Messages page's rows, the messages' bookmarks and the
+// coloured lines' marks.
+struct ShownResult {
+  std::vector<std::string> rows;
+  std::vector<std::pair<std::u16string, int>> bookmarks;  // name, offset
+  std::vector<std::pair<int, intptr_t>> lineMarks;        // line, kind
+  bool operator==(const ShownResult&) const = default;
+};
+
+ShownResult shownResult(MainWindow* window, Document* page) {
+  ShownResult shown;
+  QTreeWidget* list = page->messagesView;
+  for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = list->topLevelItem(i);
+    shown.rows.push_back((row->text(0) + u'|' + row->text(1) + u'|' + row->text(2)).toStdString());
+  }
+  for (int i = 0; page->bookmarkMarkers && i < page->bookmarkMarkers->count(); ++i) {
+    const EditMark* mark = page->bookmarkMarkers->at(i);
+    shown.bookmarks.emplace_back(mark->name(), mark->offset());
+  }
+  for (int i = 0; page->lineMarkers && i < page->lineMarkers->count(); ++i) {
+    const EditMark* mark = page->lineMarkers->at(i);
+    shown.lineMarks.emplace_back(mark->line(), mark->data());
+  }
+  return shown;
+}
+
+// Three messages of different kinds on different lines, given afresh for each validation (the
+// fake answers them in turn).
+void answerMessages(FakeEngine& engine) {
+  for (const auto& [key, values] : std::vector<std::pair<int64_t, std::vector<int32_t>>>{
+           {qel::kMsgType, {1, 2, 4}}, {qel::kMsgLine, {2, 40, 7}}, {qel::kMsgChar, {3, 1, 5}}, {qel::kMsgFlags, {0}}}) {
+    engine.forgetAnswers("QELGetInteger2EZ", key);
+    for (int32_t value : values) engine.answer("QELGetInteger2EZ", key, value);
+  }
+  engine.forgetAnswers("QELGetString2W", qel::kResMessageText);
+  for (const char16_t* text : {u"first error", u"a warning", u"a message"})
+    engine.answerText("QELGetString2W", qel::kResMessageText, text);
+}
+
+// A large page's result taken in over several turns of the event loop ends as the same result
+// validated at once: the same rows on the Messages page, the same bookmarks at the same places
+// and the same coloured lines.
+TEST_F(BackgroundValidationTest, TheResultTakenInLaterShowsAsTheResultAtOnce) {
+  Document* page = openText(largePage().c_str());
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  answerMessages(*started->engine);
+  ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  const ShownResult atOnce = shownResult(window, page);
+  ASSERT_EQ(atOnce.rows.size(), 3u);
+  ASSERT_EQ(atOnce.bookmarks.size(), 3u);
+  ASSERT_FALSE(atOnce.lineMarks.empty());
+
+  window->CloseALLFiles(0x2 | 0x8);
+  page = openText(largePage().c_str());
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  answerMessages(*started->engine);
+  window->ValidateMenu->trigger();  // F6
+  ASSERT_TRUE(validationAwaited(page));
+  waitForBackgroundEngineWork();
+  // The result reaches the document before the intake ends; the intake goes on over further turns.
+  while (page->resultHandle < 0) QCoreApplication::processEvents();
+  EXPECT_TRUE(validationAwaited(page));
+  takeInArrivals();
+  EXPECT_EQ(shownResult(window, page), atOnce);
+  page->resultHandle = -1;  // the fake's handle is not freed
+}
+
+// A close, a validation at once or a second F6 while the rest of a result is being taken in: no
+// crash, nothing left awaited, and what shows at the end is the newer state's.
+TEST_F(BackgroundValidationTest, TheIntakeStopsForWhatHappensMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    bool closed;
+  } cases[] = {
+      {"closed", [this] { window->CloseALLFiles(0x2 | 0x8); }, true},
+      {"validated at once", [this] { window->ValidateIt(nullptr, nullptr, -1, 0x05); }, false},
+      {"F6 again", [this] { window->ValidateMenu->trigger(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->CloseALLFiles(0x2 | 0x8);
+    Document* page = openText(largePage().c_str());
+    window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+    const uint64_t id = page->documentId;
+    answerMessages(*started->engine);
+    window->ValidateMenu->trigger();
+    waitForBackgroundEngineWork();
+    while (page->resultHandle < 0) QCoreApplication::processEvents();
+    ASSERT_TRUE(validationAwaited(page));  // within the intake
+    answerMessages(*started->engine);
+    c.meanwhile();
+    takeInArrivals();
+    EXPECT_EQ(validationsAwaited(), 0);
+    if (c.closed) {
+      EXPECT_EQ(documentById(id), nullptr);
+      continue;
+    }
+    ASSERT_EQ(documentById(id), page);
+    EXPECT_EQ(page->resultHandle, kResult);
+    EXPECT_EQ(page->messagesView->topLevelItemCount(), 3);
+    EXPECT_EQ(page->bookmarkMarkers->count(), 3);
+    page->resultHandle = -1;
   }
 }
 
