@@ -642,18 +642,24 @@ void InterpreterW::raiseThroughLevels(const LoopCode::Level* levels, uint32_t co
   // as it does on the general way, and the statement ends there.
 }
 
+namespace {
+
+// Raises the interpreter's nesting by the levels the general way would have open, for one scope.
+struct NestingShift {
+  uint32_t& nesting;
+  uint32_t by;
+  NestingShift(uint32_t& n, uint32_t b) : nesting(n), by(b) { nesting += by; }
+  ~NestingShift() { nesting -= by; }
+};
+
+}  // namespace
+
 bool InterpreterW::runLoopFallback(const LoopCode& code, const LoopCode::Fallback& f, VariableStore& scratch,
                                    QZProgramStore& p, int32_t& value) {
   p.cursor = f.node->start;
   // The levels the general way would have open around the statement.
-  struct Shift {
-    uint32_t& nesting;
-    uint32_t by;
-    Shift(uint32_t& n, uint32_t b) : nesting(n), by(b) { nesting += by; }
-    ~Shift() { nesting -= by; }
-  };
   try {
-    Shift shift(nesting_, f.depth);
+    NestingShift shift(nesting_, f.depth);
     if (f.condition) {
       value = intAt(f.node, p);
     } else {
@@ -720,28 +726,15 @@ int InterpreterW::callFromLoopCode(const LoopCode& code, const LoopCode::Fallbac
   if (!body || nesting_ + f.depth + kCallLevels + body->maxDepth + kNestingMargin > kMaxNesting ||
       !NestingGuard::stackHasRoom(kStackMargin))
     return 0;
-  struct Shift {
-    uint32_t& nesting;
-    uint32_t by;
-    Shift(uint32_t& n, uint32_t b) : nesting(n), by(b) { nesting += by; }
-    ~Shift() { nesting -= by; }
-  };
   try {
     try {
       try {
         try {
-          Shift shift(nesting_, f.depth + kCallLevels);
+          NestingShift shift(nesting_, f.depth + kCallLevels);
           // What the call and the function run do around the body (runCall, runFunctions).
           ResultRoles roles(*this, nullptr, &result);
           p.ownership &= ~uint32_t(QZProgramStore::ownsErrors);
-          struct Restore {
-            QZProgramStore& p;
-            uint32_t cursor;
-            ~Restore() {
-              p.cursor = cursor;
-              p.returned = false;
-            }
-          } restore{p, node.start + 1};
+          const CallCursorRestore restore{p, node.start + 1};
           p.cursor = entry->bodyIndex;
           if (stopIfAborted(p)) return 2;
           result.setUndefined();

@@ -225,3 +225,14 @@ class QZProgramStore {
   void resolveElse(uint32_t index, const std::vector<uint32_t>& nextBrace);
   QZScriptToken* excerptTokenAtCursor() const;
 };
+
+// Puts a program's cursor back, and clears its returned flag, when a user function's run ends
+// however it ends: the caller reads on after its call statement.
+struct CallCursorRestore {
+  QZProgramStore& p;
+  uint32_t cursor;
+  ~CallCursorRestore() {
+    p.cursor = cursor;
+    p.returned = false;
+  }
+};

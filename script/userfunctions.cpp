@@ -38,14 +38,7 @@
     p->ownership &= ~uint32_t(QZProgramStore::ownsErrors);
 
     const uint32_t savedCursor = p->cursor;
-    struct Restore {
-      QZProgramStore& p;
-      uint32_t cursor;
-      ~Restore() {
-        p.cursor = cursor;
-        p.returned = false;
-      }
-    } restore{*p, savedCursor};
+    const CallCursorRestore restore{*p, savedCursor};
 
     if ((flags & fnLogCall) && index >= 0 && owner && owner->isJobMessageLevelShown(3)) logCall(name);
     NestingGuard guard(*this, *p);
