@@ -634,6 +634,12 @@ TEST_F(ToolCommandsTest, ExternalViewerSavesAsAskedAndViews) {
   // A ready document opens at once: 35001, its path, option 16.
   Document* ready = open("ready.html", "<p>r</p>\n");
   engine->clearCalls();
+  // The item follows the focused view at the window's idle passes (a dialog of an earlier test may
+  // have left it off); a pass that takes deferred commands ends before the enabling, so passes run, as
+  // the idle timer runs them, until one gets that far.
+  if (!focusOn(window->activeEditView())) GTEST_SKIP() << "no keyboard focus offscreen";
+  for (int pass = 0; pass < 5 && !view->isEnabled(); ++pass) window->idlePass();
+  ASSERT_TRUE(view->isEnabled());
   view->trigger();
   EXPECT_TRUE(boxes.boxes.empty());
   ASSERT_EQ(viewerCalls().size(), 1u);
