@@ -20,8 +20,11 @@ bool KeyIndex::sameKey(const Slot& slot, std::u16string_view key, uint32_t hash)
 }
 
 bool KeyIndex::find(std::u16string_view key, uint32_t* elementIndex) const {
+  return findHashed(key, hashOf(key), elementIndex);
+}
+
+bool KeyIndex::findHashed(std::u16string_view key, uint32_t hash, uint32_t* elementIndex) const {
   if (slots_.empty()) return false;
-  const uint32_t hash = hashOf(key);
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
@@ -55,7 +58,7 @@ void KeyIndex::reserve(size_t count) { rehash(count + count / 2 + 1); }
 void KeyIndex::add(std::u16string_view key, uint32_t elementIndex) {
   if ((count_ + 1) * 10 > slots_.size() * 7) rehash(slots_.size() * 2);
   const uint32_t hash = hashOf(key);
-  if (find(key, nullptr)) return;
+  if (findHashed(key, hash, nullptr)) return;
   Slot slot;
   slot.text = key.data() ? key.data() : kNoUnits;
   slot.length = static_cast<uint32_t>(key.size());

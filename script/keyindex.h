@@ -34,6 +34,7 @@ class KeyIndex {
 
   static uint32_t hashOf(std::u16string_view key);
   static bool sameKey(const Slot& slot, std::u16string_view key, uint32_t hash);
+  bool findHashed(std::u16string_view key, uint32_t hash, uint32_t* elementIndex) const;
   // The table grown to at least slots (a power of two), every key placed again.
   void rehash(size_t slots);
   void place(std::vector<Slot>& table, const Slot& slot) const;
