@@ -140,6 +140,13 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   QPlainTextEdit memo;
   window->show();
   QApplication::setActiveWindow(window);
+  // An idle pass that finds the document's line count new takes it in and focuses the active view;
+  // run it now, so that no pass the timer starts later moves the focus in the middle of the rows.
+  Document* document = window->getCurrentFileInfo();
+  ASSERT_NE(document, nullptr);
+  window->MainPageControl->setFocus();
+  for (int pass = 0; pass < 5 && document->layoutLineCount != document->editDocument->linesCount(); ++pass)
+    window->idlePass();
   struct Row {
     const char* name;
     QWidget* control;
