@@ -182,13 +182,13 @@ void VariableArrayStore::fillHead(KeyHead& h, std::u16string_view text) {
   }
 }
 
-void VariableArrayStore::addHead(const ArrayKey& key) {
+void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
   KeyHead h;
   h.length = key.name.length;
   h.elementIndex = key.elementIndex;
   fillHead(h, key.name.view());
   h.element = elementAt(key.elementIndex);
-  if (findHead(key.name.view())) {
+  if (mayRepeat && findHead(key.name.view())) {
     // A second key of a name already there: never found by its name (the first one is), so its
     // head is kept under a length no name has.
     h.length = UINT32_MAX;
@@ -217,21 +217,21 @@ uint32_t VariableArrayStore::getOrAddKey(const char16_t* key, uint32_t keyLength
   std::u16string_view k = measured(key, keyLength);
   uint32_t index;
   if (findKeyView(&index, k)) return index;
-  return addKeyView(k);
+  return addKeyView(k, false);
 }
 
 uint32_t VariableArrayStore::getOrAddKeyText(const StrStoreW& key) {
   uint32_t index;
   if (findKeyView(&index, key.view())) return index;
-  return addKeyView(key.view());
+  return addKeyView(key.view(), false);
 }
 
 uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
   if (!key) throw Exception(u"2012052500");
-  return addKeyView(measured(key, keyLength));
+  return addKeyView(measured(key, keyLength), true);
 }
 
-uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
+uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   auto* k = new ArrayKey(key.data(), static_cast<uint32_t>(key.size()), 0);
   try {
@@ -259,7 +259,7 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   } else if (keys->size() >= kIndexFrom) {
     rebuildKeyIndex();
   } else {
-    addHead(*k);  // room was made before the key was added
+    addHead(*k, mayRepeat);  // room was made before the key was added
   }
   return index;
 }
@@ -272,7 +272,7 @@ void VariableArrayStore::rebuildKeyIndex() {
   if (!keys) return;
   if (keys->size() < kIndexFrom) {
     for (uint32_t i = 0; i < keys->size(); ++i)
-      if (const ArrayKey* k = keys->at(i)) addHead(*k);
+      if (const ArrayKey* k = keys->at(i)) addHead(*k, true);
     return;
   }
   auto index = std::make_unique<KeyIndex>();

@@ -94,9 +94,7 @@ struct ArrayKeyProbe {
   explicit ArrayKeyProbe(std::u16string_view key);
 };
 
-// Aligned to a cache line, so that the heads of a record of up to four keys (see keyHeads below)
-// lie in the object's first two lines, whatever the allocator returns.
-class alignas(64) VariableArrayStore {
+class VariableArrayStore {
   // The heads of the keys (see keyHeads below), first in the array so that a small record's
   // field is found in the array's first lines. 32 bytes each, so that a head and its element's
   // address lie in one line.
@@ -233,7 +231,8 @@ class alignas(64) VariableArrayStore {
   ElementPool pool_;
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
-  uint32_t addKeyView(std::u16string_view key);
+  // mayRepeat: the key may have a name already there (false: the caller looked it up).
+  uint32_t addKeyView(std::u16string_view key, bool mayRepeat);
   void indexKey(const ArrayKey& key);
   void rebuildKeyIndex();
 
@@ -254,7 +253,7 @@ class alignas(64) VariableArrayStore {
   // moreHeads_) have length 0, so that a probe of a key, never empty, cannot find them.
   const KeyHead* findHead(std::u16string_view key) const;
   VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
-  void addHead(const ArrayKey& key);
+  void addHead(const ArrayKey& key, bool mayRepeat);
   void clearHeads() noexcept {
     headCount_ = 0;
     moreHeads_.reset();
