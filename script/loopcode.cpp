@@ -200,6 +200,7 @@ class Compiler {
       const IndexStep& step = n.steps->steps[i];
       if (step.text) {
         if (!emit(LoopCode::key, 0, step.text)) return false;
+        code_.steps.back().p2 = &code_.keyProbes.emplace_back(step.text->text.view());
       } else if (step.kind == IndexStep::index && step.node) {
         const size_t indexStart = code_.steps.size();
         if (!expression(*step.node, level + 1)) return false;
@@ -825,7 +826,8 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       case LoopCode::key: {
         const VariableStore* a = stack[sp - 1].v;
         if (a->type != VariableStore::typeArray) break;
-        VariableStore* element = a->array->keyedElement(static_cast<const QZScriptToken*>(s->p1)->text);
+        VariableStore* element = a->array->keyedElement(*static_cast<const ArrayKeyProbe*>(s->p2),
+                                                        static_cast<const QZScriptToken*>(s->p1)->text);
         if (!element) break;
         stack[sp - 1].v = element;
         ++s;

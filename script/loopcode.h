@@ -16,8 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
+
+#include "script/variablearraystore.h"
 
 class QZProgramStore;
 class QZScriptToken;
@@ -31,7 +34,7 @@ struct LoopCode {
     var,        // push the integer in slot p1
     ref,        // push the variable of slot p1
     index,      // pop index and array variable; push the element
-    key,        // pop array variable; push the element under the key token p1
+    key,        // pop array variable; push the element under the key token p1 (prepared: p2)
     load,       // pop a variable; push its integer
     indexLoad,  // index, then load
     elemVar,    // push the element of the array in slot p1 at the index in slot p2
@@ -101,6 +104,8 @@ struct LoopCode {
   std::vector<Step> steps;
   std::vector<Fallback> fallbacks;
   std::vector<Level> levels;
+  // The prepared keys of the key steps (their p2), kept where they were made.
+  std::deque<ArrayKeyProbe> keyProbes;
   // The deepest nesting the general way reaches inside the statement, past its own level.
   uint32_t maxDepth = 0;
   // The most cells the stack holds.

@@ -124,13 +124,19 @@ bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) c
 
 const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_view key) const {
   const auto length = static_cast<uint32_t>(key.size());
-  uint64_t head[2];
-  fillHead(head, key);
+  KeyHead wanted;
+  fillHead(wanted, key);
   const KeyHead* h = heads();
+  if (length <= kHeadUnits) {
+    for (uint32_t i = 0; i < headCount_; ++i, ++h)
+      if (h->length == length && h->head[0] == wanted.head[0] && h->head[1] == wanted.head[1]) return h;
+    return nullptr;
+  }
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
-    if (h->length != length || h->head[0] != head[0] || h->head[1] != head[1]) continue;
-    if (length > kHeadUnits && !std::equal(key.begin() + kHeadUnits, key.end(), h->text + kHeadUnits)) continue;
-    return h;
+    if (h->length != length || h->head[0] != wanted.head[0]) continue;
+    const char16_t* text;
+    std::memcpy(&text, &h->head[1], sizeof text);
+    if (std::equal(key.begin() + kLongHeadUnits, key.end(), text + kLongHeadUnits)) return h;
   }
   return nullptr;
 }
@@ -144,25 +150,57 @@ VariableStore* VariableArrayStore::keyedElement(const StrStoreW& key) const {
   return findKeyView(&index, key.view()) ? elementAt(index) : nullptr;
 }
 
-void VariableArrayStore::fillHead(uint64_t (&head)[2], std::u16string_view text) {
-  char16_t units[kHeadUnits] = {};
-  std::copy_n(text.begin(), std::min<size_t>(text.size(), kHeadUnits), units);
+VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const {
+  if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
+  for (uint32_t i = 0; i < headCount_; ++i) {
+    const KeyHead& h = inlineHeads_[i];
+    if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) {
+      probe.position = i;
+      return h.element;
+    }
+  }
+  return nullptr;
+}
+
+ArrayKeyProbe::ArrayKeyProbe(std::u16string_view key) : length(static_cast<uint32_t>(key.size())) {
+  if (key.empty() || key.size() > kUnits) return;
+  char16_t units[kUnits] = {};
+  std::copy(key.begin(), key.end(), units);
   std::memcpy(head, units, sizeof units);
 }
 
-void VariableArrayStore::addHead(const ArrayKey& key) {
+void VariableArrayStore::fillHead(KeyHead& h, std::u16string_view text) {
+  char16_t units[kHeadUnits] = {};
+  if (text.size() <= kHeadUnits) {
+    std::copy(text.begin(), text.end(), units);
+    std::memcpy(h.head, units, sizeof units);
+  } else {
+    std::copy_n(text.begin(), kLongHeadUnits, units);
+    std::memcpy(&h.head[0], units, sizeof h.head[0]);
+    const char16_t* own = text.data();
+    std::memcpy(&h.head[1], &own, sizeof own);
+  }
+}
+
+void VariableArrayStore::addHead(const ArrayKey& key, bool mayRepeat) {
   KeyHead h;
   h.length = key.name.length;
   h.elementIndex = key.elementIndex;
-  fillHead(h.head, key.name.view());
-  h.text = key.name.c_str();
+  fillHead(h, key.name.view());
   h.element = elementAt(key.elementIndex);
-  if (headCount_ == kInlineHeads && !moreHeads_) {
-    auto more = std::make_unique<KeyHead[]>(kIndexFrom);
-    std::copy_n(inlineHeads_, kInlineHeads, more.get());
-    moreHeads_ = std::move(more);
+  if (mayRepeat && findHead(key.name.view())) {
+    // A second key of a name already there: never found by its name (the first one is), so its
+    // head is kept under a length no name has.
+    h.length = UINT32_MAX;
   }
-  heads()[headCount_++] = h;
+  if (headCount_ == kInlineHeads) {
+    if (!moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
+    std::copy_n(inlineHeads_, kInlineHeads, moreHeads_.get());
+    // The array's own heads are out of use from here (see findHead).
+    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
+  }
+  ++headCount_;
+  heads()[headCount_ - 1] = h;
 }
 
 bool VariableArrayStore::findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const {
@@ -179,31 +217,28 @@ uint32_t VariableArrayStore::getOrAddKey(const char16_t* key, uint32_t keyLength
   std::u16string_view k = measured(key, keyLength);
   uint32_t index;
   if (findKeyView(&index, k)) return index;
-  return addKeyView(k);
+  return addKeyView(k, false);
 }
 
 uint32_t VariableArrayStore::getOrAddKeyText(const StrStoreW& key) {
   uint32_t index;
   if (findKeyView(&index, key.view())) return index;
-  return addKeyView(key.view());
+  return addKeyView(key.view(), false);
 }
 
 uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
   if (!key) throw Exception(u"2012052500");
-  return addKeyView(measured(key, keyLength));
+  return addKeyView(measured(key, keyLength), true);
 }
 
-uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
+uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   auto* k = new ArrayKey(key.data(), static_cast<uint32_t>(key.size()), 0);
   try {
     if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
     if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);
-    if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) {
-      auto more = std::make_unique<KeyHead[]>(kIndexFrom);
-      std::copy_n(inlineHeads_, kInlineHeads, more.get());
-      moreHeads_ = std::move(more);
-    }
+    // Room for the heads past the array's own, made before the key is added (see addHead).
+    if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
     delete k;
     throw;
@@ -224,7 +259,7 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key) {
   } else if (keys->size() >= kIndexFrom) {
     rebuildKeyIndex();
   } else {
-    addHead(*k);  // room was made before the key was added
+    addHead(*k, mayRepeat);  // room was made before the key was added
   }
   return index;
 }
@@ -237,7 +272,7 @@ void VariableArrayStore::rebuildKeyIndex() {
   if (!keys) return;
   if (keys->size() < kIndexFrom) {
     for (uint32_t i = 0; i < keys->size(); ++i)
-      if (const ArrayKey* k = keys->at(i)) addHead(*k);
+      if (const ArrayKey* k = keys->at(i)) addHead(*k, true);
     return;
   }
   auto index = std::make_unique<KeyIndex>();

@@ -14,6 +14,7 @@
 // element stays valid while the array grows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -81,19 +82,35 @@ class ElementPool {
   uint32_t nextBlockSize_ = kFirstBlock;
 };
 
+// A key written in a program, prepared once for the look-ups of the place it is written at: its
+// first units, and the position among an array's own key heads at which it was found last, tried
+// first at the next look-up (the records a loop visits mostly have their keys in one order).
+struct ArrayKeyProbe {
+  static constexpr uint32_t kUnits = 8;
+  uint64_t head[2] = {0, 0};  // a key of 1 to kUnits units: its units, zero after its end
+  uint32_t length = 0;
+  mutable uint32_t position = 0;
+
+  explicit ArrayKeyProbe(std::u16string_view key);
+};
+
 class VariableArrayStore {
   // The heads of the keys (see keyHeads below), first in the array so that a small record's
-  // field is found in the array's first lines.
+  // field is found in the array's first lines. 32 bytes each, so that a head and its element's
+  // address lie in one line.
   struct KeyHead {
+    // A name of up to kHeadUnits units: its units, zero after its end. A longer name: its first
+    // kLongHeadUnits units in head[0], and the address of the name's own text in head[1].
+    uint64_t head[2] = {0, 0};
     uint32_t length = 0;
     uint32_t elementIndex = 0;
-    uint64_t head[2] = {0, 0};  // the first kHeadUnits units, zero after the name's end
-    const char16_t* text = nullptr;  // the key's own name
     VariableStore* element = nullptr;
   };
+  static_assert(sizeof(KeyHead) == 32 && sizeof(const char16_t*) <= sizeof(uint64_t));
   static constexpr uint32_t kInlineHeads = 4;
   uint32_t headCount_ = 0;
-  // Past kInlineHeads, every head is here (room for kIndexFrom).
+  // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
+  // the array itself are the ones in use even when this is already made.
   std::unique_ptr<KeyHead[]> moreHeads_;
   KeyHead inlineHeads_[kInlineHeads];
 
@@ -133,6 +150,15 @@ class VariableArrayStore {
   // In an array of few keys the element is found from the key's head alone: a record's field
   // costs no visit to the slot table.
   VariableStore* keyedElement(const StrStoreW& key) const;
+  // The same for a prepared key (probe, made from key): a record whose key sits where the probe
+  // found it last is answered from that one head.
+  VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
+    if (probe.length - 1 < kHeadUnits) {
+      const KeyHead& h = inlineHeads_[probe.position];
+      if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) return h.element;
+    }
+    return keyedElementSearched(probe, key);
+  }
   // The element index of key, adding the key with a new undefined element when absent. A null
   // key raises Exception "2012052500".
   uint32_t getOrAddKey(const char16_t* key, uint32_t keyLength);
@@ -205,7 +231,8 @@ class VariableArrayStore {
   ElementPool pool_;
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;
-  uint32_t addKeyView(std::u16string_view key);
+  // mayRepeat: the key may have a name already there (false: the caller looked it up).
+  uint32_t addKeyView(std::u16string_view key, bool mayRepeat);
   void indexKey(const ArrayKey& key);
   void rebuildKeyIndex();
 
@@ -218,16 +245,22 @@ class VariableArrayStore {
   // key. Each head also holds its element (null for a hole), kept up to date wherever a slot
   // changes (noteElement). The first kInlineHeads heads are held in the array itself, so that a
   // small record's field is found in the array's own memory.
-  static constexpr uint32_t kHeadUnits = 8;
-  static void fillHead(uint64_t (&head)[2], std::u16string_view text);
+  static constexpr uint32_t kHeadUnits = ArrayKeyProbe::kUnits;
+  static constexpr uint32_t kLongHeadUnits = 4;
+  static void fillHead(KeyHead& h, std::u16string_view text);
+  // Only a key's first head is found: a head of the same name after it is never reported. The
+  // array's own heads that are not in use (past headCount_, or all of them once the heads are in
+  // moreHeads_) have length 0, so that a probe of a key, never empty, cannot find them.
   const KeyHead* findHead(std::u16string_view key) const;
-  void addHead(const ArrayKey& key);
+  VariableStore* keyedElementSearched(const ArrayKeyProbe& probe, const StrStoreW& key) const;
+  void addHead(const ArrayKey& key, bool mayRepeat);
   void clearHeads() noexcept {
     headCount_ = 0;
     moreHeads_.reset();
+    std::fill_n(inlineHeads_, kInlineHeads, KeyHead{});
   }
-  KeyHead* heads() noexcept { return moreHeads_ ? moreHeads_.get() : inlineHeads_; }
-  const KeyHead* heads() const noexcept { return moreHeads_ ? moreHeads_.get() : inlineHeads_; }
+  KeyHead* heads() noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
+  const KeyHead* heads() const noexcept { return headCount_ > kInlineHeads ? moreHeads_.get() : inlineHeads_; }
   // Tells the heads that the element at index is now element (null: none).
   void noteElement(uint32_t index, VariableStore* element) noexcept {
     if (headCount_ == 0) return;

@@ -79,6 +79,15 @@ TEST(LoopCode, GivesWhatTheGeneralWayGives) {
        u"  $rec[$i][\"score\"] = (7 * $i) % 5; $rec[$i].seen = 0; }"
        u"for ($i = 0; $i < 5; $i++) { if ($rec[$i][\"score\"] > 1) { $rec[$i].seen++; $rec[$i][\"score\"] -= 1; } }"
        u"$r = $rec;"},
+      // One key read from records of other shapes in turn: its key first, second, fifth (past the
+      // heads held in the array), beside a long key, in a copy changed after, then missing, then
+      // in a value that is no array.
+      {u"$rec[0][\"score\"] = 5; $rec[0][\"id\"] = 1; $rec[1][\"id\"] = 2; $rec[1][\"score\"] = 6;"
+       u"$rec[2][\"a\"] = 1; $rec[2][\"b\"] = 2; $rec[2][\"c\"] = 3; $rec[2][\"d\"] = 4; $rec[2][\"score\"] = 7;"
+       u"$rec[3][\"a_long_key_name\"] = 1; $rec[3][\"score\"] = 8; $rec[4] = $rec[1]; $rec[1][\"score\"] = 9;"
+       u"$rec[5][\"id\"] = 3; $rec[6] = 4;"
+       u"$r = 0; for ($k = 0; $k < 2; $k++) { for ($i = 0; $i < 5; $i++) { $r += $rec[$i][\"score\"]; } }"
+       u"for ($i = 0; $i < 7; $i++) { $r += $rec[$i][\"score\"]; }"},
       // A variable turning into a text, a float and an array half way.
       {u"$a = 0; $r = 0; for ($i = 0; $i < 6; $i++) { if ($i == 3) { $a = \"7\"; } $r += $a; $a++; }"},
       {u"$a = 1; $r = 0; for ($i = 0; $i < 4; $i++) { $r = $r + $a; if ($i == 1) { $a = 2.5; } }"},

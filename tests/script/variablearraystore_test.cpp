@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,17 @@ TEST(ArrayKeys, AKeyFindsItsCurrentElementHoweverTheSlotsChange) {
   // Up to 20 keys (the first few held in the array itself, then beside it, then indexed), some
   // longer than a key's head: each key gives the element its index holds now, after the element
   // was replaced, removed and made again, and in a copy.
-  for (uint32_t count : {1u, 3u, 4u, 5u, 15u, 16u, 20u}) {
+  // The prepared keys are shared by all the arrays below, so that each is tried first where an
+  // array of another shape held its key; they must answer as the plain look-up does.
+  std::vector<std::u16string> probeNames;
+  std::deque<ArrayKeyProbe> probes;
+  const auto probeFor = [&](const std::u16string& name) -> const ArrayKeyProbe& {
+    for (size_t i = 0; i < probeNames.size(); ++i)
+      if (probeNames[i] == name) return probes[i];
+    probeNames.push_back(name);
+    return probes.emplace_back(name);
+  };
+  for (uint32_t count : {1u, 3u, 4u, 5u, 15u, 16u, 20u, 2u}) {
     V v;
     v.setType(V::typeArray);
     VariableArrayStore& a = *v.array;
@@ -87,7 +98,10 @@ TEST(ArrayKeys, AKeyFindsItsCurrentElementHoweverTheSlotsChange) {
       a.getOrAddKey(names.back().c_str(), 0);
     }
     const auto keyed = [&](const VariableArrayStore& x, uint32_t i) {
-      return x.keyedElement(StrStoreW(names[i].c_str()));
+      const StrStoreW key(names[i].c_str());
+      VariableStore* e = x.keyedElement(key);
+      EXPECT_EQ(x.keyedElement(probeFor(names[i]), key), e) << count << " " << i;
+      return e;
     };
     for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(keyed(a, i), a.elementAt(i)) << count << " " << i;
     const uint32_t last = count - 1;
@@ -115,6 +129,33 @@ TEST(ArrayKeys, AKeyFindsItsCurrentElementHoweverTheSlotsChange) {
     EXPECT_EQ(other.array->keyedElement(StrStoreW(u"zz")), nullptr);
     EXPECT_EQ(keyed(*other.array, last), other.array->elementAt(last));
   }
+}
+
+TEST(ArrayKeys, APreparedKeyFindsTheFirstKeyOfItsName) {
+  // The probe learns position 1 from the first record; in the second the key at position 1 has
+  // the same name as the one at 0, which is the one the name finds.
+  const ArrayKeyProbe probe(u"score");
+  const StrStoreW key(u"score");
+  V first;
+  first.setType(V::typeArray);
+  first.array->getOrAddKey(u"id", 0);
+  first.array->getOrAddKey(u"score", 0);
+  EXPECT_EQ(first.array->keyedElement(probe, key), first.array->elementAt(1));
+  V second;
+  second.setType(V::typeArray);
+  second.array->addKey(u"score", 0);
+  second.array->addKey(u"score", 0);
+  EXPECT_EQ(second.array->keyedElement(probe, key), second.array->elementAt(0));
+  EXPECT_EQ(first.array->keyedElement(probe, key), first.array->elementAt(1));
+  // An empty key and a key longer than a head are looked up the plain way.
+  V third;
+  third.setType(V::typeArray);
+  third.array->getOrAddKey(u"", 0);
+  third.array->getOrAddKey(u"a_longer_key", 0);
+  EXPECT_EQ(third.array->keyedElement(ArrayKeyProbe(u""), StrStoreW(u"")), third.array->elementAt(0));
+  EXPECT_EQ(third.array->keyedElement(ArrayKeyProbe(u"a_longer_key"), StrStoreW(u"a_longer_key")),
+            third.array->elementAt(1));
+  EXPECT_EQ(third.array->keyedElement(probe, key), nullptr);
 }
 
 TEST(ArrayKeys, KeyAfterIndexedElementTakesNextIndex) {
