@@ -145,14 +145,15 @@ void forEachPiece(std::u16string_view text, char16_t separator, bool dropEmpty, 
     if (!(dropEmpty && text.empty())) piece(text);
     return;
   }
+  const char16_t* units = text.data();
   const size_t n = text.size();
   size_t from = 0;
   for (;;) {
     if (dropEmpty)
-      while (from < n && text[from] == separator) ++from;
-    size_t to = text.find(separator, from);
-    if (to == std::u16string_view::npos) to = n;
-    if (!(dropEmpty && to == from)) piece(text.substr(from, to - from));
+      while (from < n && units[from] == separator) ++from;
+    size_t to = from;
+    while (to < n && units[to] != separator) ++to;
+    if (!(dropEmpty && to == from)) piece(std::u16string_view(units + from, to - from));
     if (to == n) return;
     from = to + 1;
   }

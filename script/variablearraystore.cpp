@@ -443,7 +443,9 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
         // No room on the list: this array is destroyed with its element.
       }
     }
-    if (e->text || e->type > VariableStore::DATATYPE_100) e->~VariableStore();
+    // A text still inline in the array's own text room has nothing to release either.
+    if (e->type > VariableStore::DATATYPE_100 || (e->text && !(e->textIsPooled() && e->text->textIsInline())))
+      e->~VariableStore();
   };
   for (uint32_t i = 0; i < elements.allocated; ++i)
     if (VariableStore* e = elements.items[i]) tearDown(e);
@@ -520,7 +522,17 @@ void VariableArrayStore::reserveTextElements(uint32_t count, size_t textBytes) {
 VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16string_view text) {
   const size_t bytes = textRoomBytes(text.size());
   void* place = bytes ? pool_.takeText(bytes) : nullptr;
-  VariableStore* element = newElementAt(index, true);
+  VariableStore* element;
+  if (index < elements.allocated && !elements.items[index]) {
+    // A free slot of the reserved table (placeElement's first case, without its calls).
+    element = pool_.make();
+    elements.items[index] = element;
+    elements.indexedMode = true;
+    noteElement(index, element);
+    ++held_;
+  } else {
+    element = newElementAt(index, true);
+  }
   if (length <= index) length = index + 1;
   if (!place) {
     element->setUnicodeStringValue(text);
@@ -532,7 +544,10 @@ VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16stri
   auto* store = ::new (place) StrStoreW(0, size_t(0));
   auto* units = reinterpret_cast<char16_t*>(store + 1);
   const size_t n = text.size();
-  if (n) std::memcpy(units, text.data(), n * sizeof(char16_t));
+  if (n > 8)
+    std::memcpy(units, text.data(), n * sizeof(char16_t));
+  else
+    for (size_t i = 0; i < n; ++i) units[i] = text[i];  // the many short pieces: no call
   units[n] = 0;
   store->buffer = units;
   store->length = static_cast<uint32_t>(n);
