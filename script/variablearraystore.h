@@ -11,7 +11,8 @@
 //
 // The elements themselves are made in blocks that the array owns (ElementPool): making one costs
 // no allocation of its own, and each keeps its address for its life, so that a reference to an
-// element stays valid while the array grows.
+// element stays valid while the array grows. A caller storing many short texts at once (the
+// pieces of a split text) has their text objects made the same way, in room the pool holds.
 #pragma once
 
 #include <cstdint>
