@@ -48,30 +48,29 @@ struct ElementPool::TextBlock {
 
 namespace {
 
-// Blocks of this size and more come straight from the system, asked to be backed by large pages:
-// the millions of elements of one split text then cost a few hundred page faults rather than one
-// for every 4 KiB they fill.
-constexpr size_t kMappedFrom = size_t(4) << 20;
+// Blocks of this size and more are asked to be backed by large pages: the millions of elements of
+// one split text then cost a few hundred page faults rather than one for every 4 KiB they fill.
+// They come from the heap all the same, so that memory the program freed before is used again.
+constexpr size_t kLargePagesFrom = size_t(4) << 20;
 
 // A block of bytes, null when refused (for a reserved block, the heap's test hook refuses it as it
 // would a qzMalloc request).
 void* takeBlock(size_t bytes, bool reserved) noexcept {
   if (reserved && qzRefuses(bytes)) return nullptr;
-  if (bytes < kMappedFrom) return ::operator new(bytes, std::nothrow);
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
+  void* block = ::operator new(bytes, std::nothrow);
 #ifdef MADV_HUGEPAGE
-  madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without large pages the block works all the same
+  if (block && bytes >= kLargePagesFrom) {
+    // The whole pages inside the block; a hint: without large pages the block works all the same.
+    const size_t page = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~uintptr_t(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
 #endif
   return block;
 }
 
-void giveBlock(void* block, size_t bytes) noexcept {
-  if (bytes < kMappedFrom)
-    ::operator delete(block);
-  else
-    munmap(block, bytes);
-}
+void giveBlock(void* block, size_t) noexcept { ::operator delete(block); }
 
 }  // namespace
 
