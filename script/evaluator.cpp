@@ -153,8 +153,7 @@ bool InterpreterW::callBuiltin(const BuiltinEntry& entry, VariableStore& result,
   // A text built-in whose outcome is longer than a script text may be (an encoding of a long
   // text) gives nothing and stops the script with the limit's error.
   if (result.type == VariableStore::typeString && result.text && result.text->length > scriptvalue::kMaxTextUnits) {
-    delete result.text;
-    result.text = nullptr;
+    result.dropText();
     result.setUndefined();
     if (!scriptErrorPending(program))
       program.setError(program.errors, scriptvalue::kTextTooLong, scriptvalue::kTextTooLongMessage);

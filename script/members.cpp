@@ -256,8 +256,7 @@ void insertRP(VariableStore& set, VariableStore& value) {
   if (!set.isSet() || value.type != VariableStore::typeString) return;
   if (!set.set->add(value.stringView())) return;
   // The text now lives in the set.
-  delete value.text;
-  value.text = nullptr;
+  value.dropText();
   value.setUndefined();
 }
 

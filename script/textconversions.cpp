@@ -145,14 +145,15 @@ void forEachPiece(std::u16string_view text, char16_t separator, bool dropEmpty, 
     if (!(dropEmpty && text.empty())) piece(text);
     return;
   }
+  const char16_t* units = text.data();
   const size_t n = text.size();
   size_t from = 0;
   for (;;) {
     if (dropEmpty)
-      while (from < n && text[from] == separator) ++from;
-    size_t to = text.find(separator, from);
-    if (to == std::u16string_view::npos) to = n;
-    if (!(dropEmpty && to == from)) piece(text.substr(from, to - from));
+      while (from < n && units[from] == separator) ++from;
+    size_t to = from;
+    while (to < n && units[to] != separator) ++to;
+    if (!(dropEmpty && to == from)) piece(std::u16string_view(units + from, to - from));
     if (to == n) return;
     from = to + 1;
   }
@@ -180,19 +181,26 @@ bool dissectRP(VariableStore& target, int32_t mode, char16_t separator, const St
 
   // The pieces are counted before any is made, so that a text of more pieces than an array may
   // hold is refused at once, before it takes the memory for them.
+  // The room their texts take in the array is summed on the way.
   uint64_t count = 0;
-  if (splits) forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view) { ++count; });
+  size_t textBytes = 0;
+  if (splits)
+    forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) {
+      ++count;
+      textBytes += VariableArrayStore::textRoomBytes(piece.size());
+    });
   if (count > kMaxDissectPieces) return false;
 
   if (list) {
-    // Each piece becomes its element's text straight from the source text: one text made per piece.
+    // Each piece becomes its element's text straight from the source text; the slots, the elements
+    // and the short texts are each made in one block beforehand.
     target.setType(VariableStore::typeArray);
     if (!splits) return true;
     uint32_t index = 0;
     try {
-      target.array->reserveSlots(static_cast<uint32_t>(count));
-      forEachPiece(whole, cut, dropEmpty,
-                   [&](std::u16string_view piece) { target.getElementAt(index++)->setUnicodeStringValue(piece); });
+      VariableArrayStore& array = *target.array;
+      array.reserveTextElements(static_cast<uint32_t>(count), textBytes);
+      forEachPiece(whole, cut, dropEmpty, [&](std::u16string_view piece) { array.newTextElementAt(index++, piece); });
     } catch (...) {
       // Refused memory: the pieces made so far go at once, so that what follows has room.
       target.setType(VariableStore::typeArray);

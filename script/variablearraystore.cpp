@@ -20,6 +20,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include <sys/mman.h>
+
+#include "core/qzalloc.h"
+
 using namespace scriptvalue;
 
 ArrayKey::ArrayKey(const char16_t* text, uint32_t length, uint32_t index) : name(0, 0), elementIndex(index) {
@@ -33,7 +37,42 @@ struct ElementPool::Block {
   uint32_t capacity;
   // capacity places for elements follow.
   VariableStore* places() { return reinterpret_cast<VariableStore*>(this + 1); }
+  size_t bytes() const { return sizeof(Block) + size_t(capacity) * sizeof(VariableStore); }
 };
+
+struct ElementPool::TextBlock {
+  TextBlock* next;
+  size_t bytes;  // the whole block, this header included
+  char* room() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+
+// Blocks of this size and more are asked to be backed by large pages: the millions of elements of
+// one split text then cost a few hundred page faults rather than one for every 4 KiB they fill.
+// They come from the heap all the same, so that memory the program freed before is used again.
+constexpr size_t kLargePagesFrom = size_t(4) << 20;
+
+// A block of bytes, null when refused (for a reserved block, the heap's test hook refuses it as it
+// would a qzMalloc request).
+void* takeBlock(size_t bytes, bool reserved) noexcept {
+  if (reserved && qzRefuses(bytes)) return nullptr;
+  void* block = ::operator new(bytes, std::nothrow);
+#ifdef MADV_HUGEPAGE
+  if (block && bytes >= kLargePagesFrom) {
+    // The whole pages inside the block; a hint: without large pages the block works all the same.
+    const size_t page = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~uintptr_t(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + bytes) & ~uintptr_t(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+#endif
+  return block;
+}
+
+void giveBlock(void* block, size_t) noexcept { ::operator delete(block); }
+
+}  // namespace
 
 ElementPool::~ElementPool() {
   while (blocks_) {
@@ -42,21 +81,55 @@ ElementPool::~ElementPool() {
 #ifdef ORVANE_POOL_POISON
     ASAN_UNPOISON_MEMORY_REGION(b->places(), size_t(b->capacity) * sizeof(VariableStore));
 #endif
-    ::operator delete(b);
+    giveBlock(b, b->bytes());
+  }
+  while (textBlocks_) {
+    TextBlock* b = textBlocks_;
+    textBlocks_ = b->next;
+#ifdef ORVANE_POOL_POISON
+    ASAN_UNPOISON_MEMORY_REGION(b->room(), b->bytes - sizeof(TextBlock));
+#endif
+    giveBlock(b, b->bytes);
   }
 }
 
 void ElementPool::addBlock() {
+  addBlockOf(nextBlockSize_, false);
+  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
+}
+
+void ElementPool::addBlockOf(uint32_t n, bool reserved) {
   static_assert(sizeof(Block) % alignof(VariableStore) == 0);
-  const uint32_t n = nextBlockSize_;
-  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(n) * sizeof(VariableStore)));
+  const size_t bytes = sizeof(Block) + size_t(n) * sizeof(VariableStore);
+  auto* b = static_cast<Block*>(takeBlock(bytes, reserved));
+  if (!b) {
+    if (!reserved) throw std::bad_alloc();
+    throw EOutOfMemoryError(u"ElementPool::reserve()");
+  }
   b->next = blocks_;
   b->capacity = n;
   blocks_ = b;
   next_ = b->places();
   end_ = next_ + n;
   poison(next_, size_t(n) * sizeof(VariableStore));
-  if (nextBlockSize_ < kLargestBlock) nextBlockSize_ *= 4;
+}
+
+void ElementPool::reserve(uint32_t count) {
+  if (free_ || size_t(end_ - next_) >= count) return;
+  addBlockOf(count, true);
+}
+
+void ElementPool::reserveText(size_t bytes) {
+  static_assert(sizeof(TextBlock) % alignof(StrStoreW) == 0);
+  if (size_t(textEnd_ - textNext_) >= bytes) return;
+  auto* b = static_cast<TextBlock*>(takeBlock(sizeof(TextBlock) + bytes, true));
+  if (!b) throw EOutOfMemoryError(u"ElementPool::reserveText()");
+  b->next = textBlocks_;
+  b->bytes = sizeof(TextBlock) + bytes;
+  textBlocks_ = b;
+  textNext_ = b->room();
+  textEnd_ = textNext_ + bytes;
+  poison(textNext_, bytes);
 }
 
 void ElementPool::destroy(VariableStore* element) noexcept {
@@ -80,6 +153,9 @@ void ElementPool::swap(ElementPool& other) noexcept {
   std::swap(end_, other.end_);
   std::swap(free_, other.free_);
   std::swap(nextBlockSize_, other.nextBlockSize_);
+  std::swap(textBlocks_, other.textBlocks_);
+  std::swap(textNext_, other.textNext_);
+  std::swap(textEnd_, other.textEnd_);
 }
 
 void ElementPool::poison(void* place, size_t bytes) noexcept {
@@ -96,6 +172,15 @@ void ElementPool::unpoison(void* place) noexcept {
   ASAN_UNPOISON_MEMORY_REGION(place, sizeof(VariableStore));
 #else
   (void)place;
+#endif
+}
+
+void ElementPool::unpoisonBytes(void* place, size_t bytes) noexcept {
+#ifdef ORVANE_POOL_POISON
+  ASAN_UNPOISON_MEMORY_REGION(place, bytes);
+#else
+  (void)place;
+  (void)bytes;
 #endif
 }
 
@@ -392,7 +477,9 @@ void VariableArrayStore::tearDownElements(std::vector<VariableArrayStore*>& list
         // No room on the list: this array is destroyed with its element.
       }
     }
-    if (e->text || e->type > VariableStore::DATATYPE_100) e->~VariableStore();
+    // A text still inline in the array's own text room has nothing to release either.
+    if (e->type > VariableStore::DATATYPE_100 || (e->text && !(e->textIsPooled() && e->text->textIsInline())))
+      e->~VariableStore();
   };
   for (uint32_t i = 0; i < elements.allocated; ++i)
     if (VariableStore* e = elements.items[i]) tearDown(e);
@@ -457,6 +544,50 @@ VariableStore* VariableArrayStore::newElementAt(uint32_t index, bool allowGrow) 
 void VariableArrayStore::reserveSlots(uint32_t count) {
   if (count > kMaxIndex + 1) count = kMaxIndex + 1;
   elements.reserveExactly(count);
+}
+
+void VariableArrayStore::reserveTextElements(uint32_t count, size_t textBytes) {
+  if (count > kMaxIndex + 1) count = kMaxIndex + 1;
+  elements.reserveExactly(count);
+  pool_.reserve(count);
+  if (textBytes) pool_.reserveText(textBytes);
+}
+
+VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16string_view text) {
+  const size_t bytes = textRoomBytes(text.size());
+  void* place = bytes ? pool_.takeText(bytes) : nullptr;
+  VariableStore* element;
+  if (index < elements.allocated && !elements.items[index]) {
+    // A free slot of the reserved table (placeElement's first case, without its calls).
+    element = pool_.make();
+    elements.items[index] = element;
+    elements.indexedMode = true;
+    noteElement(index, element);
+    ++held_;
+  } else {
+    element = newElementAt(index, true);
+  }
+  if (length <= index) length = index + 1;
+  if (!place) {
+    element->setUnicodeStringValue(text);
+    return element;
+  }
+  // Laid out as StrStoreW::newWithText lays out a store, its units right after it, so that every
+  // operation of the store takes the text as inline (a text that grows moves to a block of its
+  // own, a move copies it).
+  auto* store = ::new (place) StrStoreW(0, size_t(0));
+  auto* units = reinterpret_cast<char16_t*>(store + 1);
+  const size_t n = text.size();
+  if (n > 8)
+    std::memcpy(units, text.data(), n * sizeof(char16_t));
+  else
+    for (size_t i = 0; i < n; ++i) units[i] = text[i];  // the many short pieces: no call
+  units[n] = 0;
+  store->buffer = units;
+  store->length = static_cast<uint32_t>(n);
+  store->capacity = static_cast<uint32_t>(n + 1);
+  element->adoptPooledText(store);
+  return element;
 }
 
 bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bool allowGrow) {

@@ -11,7 +11,8 @@
 //
 // The elements themselves are made in blocks that the array owns (ElementPool): making one costs
 // no allocation of its own, and each keeps its address for its life, so that a reference to an
-// element stays valid while the array grows.
+// element stays valid while the array grows. A caller storing many short texts at once (the
+// pieces of a split text) has their text objects made the same way, in room the pool holds.
 #pragma once
 
 #include <algorithm>
@@ -64,22 +65,43 @@ class ElementPool {
   void destroy(VariableStore* element) noexcept;
   void swap(ElementPool& other) noexcept;
 
+  // Room for count more elements in one block, so that the next count made lie side by side and
+  // take no block of their own. A refusal raises EOutOfMemoryError and changes nothing.
+  void reserve(uint32_t count);
+  // Room of bytes for text objects (takeText) in one block, freed with the pool; the elements
+  // holding those texts destroy them in place. A refusal raises EOutOfMemoryError.
+  void reserveText(size_t bytes);
+  // A place of bytes (a multiple of 8) in the text room, or null when too little room is left.
+  void* takeText(size_t bytes) noexcept {
+    if (size_t(textEnd_ - textNext_) < bytes) return nullptr;
+    char* place = textNext_;
+    textNext_ += bytes;
+    unpoisonBytes(place, bytes);
+    return place;
+  }
+
  private:
   struct Block;
+  struct TextBlock;
   // The first block holds this many elements; each next one twice as many, up to kLargestBlock.
   static constexpr uint32_t kFirstBlock = 4;
   static constexpr uint32_t kLargestBlock = 4096;
 
   void addBlock();
+  void addBlockOf(uint32_t places, bool reserved);
   void* popFree() noexcept;
   static void poison(void* place, size_t bytes) noexcept;
   static void unpoison(void* place) noexcept;
+  static void unpoisonBytes(void* place, size_t bytes) noexcept;
 
   Block* blocks_ = nullptr;  // the newest block first
   VariableStore* next_ = nullptr;  // the first place in the newest block not yet used
   VariableStore* end_ = nullptr;
   void* free_ = nullptr;  // places of destroyed elements, each holding the next one's address
   uint32_t nextBlockSize_ = kFirstBlock;
+  TextBlock* textBlocks_ = nullptr;  // the newest first
+  char* textNext_ = nullptr;  // the unused room of the newest text block
+  char* textEnd_ = nullptr;
 };
 
 // A key written in a program, prepared once for the look-ups of the place it is written at: its
@@ -177,6 +199,20 @@ class VariableArrayStore {
   // store that many elements from index 0: one table of that size rather than one grown by steps
   // and copied at each. A refusal raises EOutOfMemoryError and changes nothing.
   void reserveSlots(uint32_t count);
+  // For a caller about to store count texts as elements 0 to count - 1 (newTextElementAt): the
+  // slots, the elements and room for their short texts (textBytes, the sum of textRoomBytes over
+  // them) made at once, each in one block. A refusal raises EOutOfMemoryError before any element is
+  // made.
+  void reserveTextElements(uint32_t count, size_t textBytes);
+  // The room one text of units takes among the array's texts: the text object and its units; 0
+  // for a text long enough to get a block of its own.
+  static size_t textRoomBytes(size_t units) {
+    return units > kPooledTextUnits ? 0 : (sizeof(StrStoreW) + (units + 1) * sizeof(char16_t) + 7) & ~size_t(7);
+  }
+  // A new element at index, in place of the one there before, holding text (as newElementAt
+  // with growing allowed; the length grows to take it in). A short text is made in the room
+  // reserveTextElements made while it lasts: no allocation of its own.
+  VariableStore* newTextElementAt(uint32_t index, std::u16string_view text);
   // Destroys the element at index, leaving a hole; false when there was none.
   bool removeElementAt(uint32_t index);
 
@@ -210,6 +246,9 @@ class VariableArrayStore {
  private:
   // Keys are indexed once an array has this many.
   static constexpr uint32_t kIndexFrom = 16;
+  // The longest text made among the array's texts (as a value's own text is made inline up to
+  // this length).
+  static constexpr size_t kPooledTextUnits = 256;
 
   VariableStore* sparseAt(uint32_t index) const;
   // Stores element, made by this array's pool, at index (see newElementAt); on a refusal the

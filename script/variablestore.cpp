@@ -41,9 +41,18 @@ bool SetMemberOrder::operator()(const std::u16string& a, const std::u16string& b
   return a < b;
 }
 
-void VariableStore::release() {
-  delete text;
+void VariableStore::dropText() noexcept {
+  if (textPooled_) {
+    text->~StrStoreW();  // its memory belongs to the array's text room
+    textPooled_ = false;
+  } else {
+    delete text;
+  }
   text = nullptr;
+}
+
+void VariableStore::release() {
+  dropText();
   if (type > DATATYPE_100 && type <= typeExpression) {
     try {
       destruct_DATATYPE_100();
@@ -161,6 +170,9 @@ void VariableStore::move(VariableStore& source) {
 }
 
 void VariableStore::moveFrom(VariableStore& source) {
+  // A text in an array's text room stays with that array: this value gets a copy of its own
+  // (made first, so that a refusal changes nothing).
+  StrStoreW* copied = source.type == typeString && source.textPooled_ ? newText(source.text->view()) : nullptr;
   if (type > DATATYPE_100) {
     destruct_DATATYPE_100();
     type = typeUndefined;
@@ -168,9 +180,14 @@ void VariableStore::moveFrom(VariableStore& source) {
   switch (source.type) {
     case typeUndefined: type = typeUndefined; break;
     case typeString:
-      delete text;
-      text = source.text;
-      source.text = nullptr;
+      dropText();
+      if (copied) {
+        text = copied;
+        source.dropText();
+      } else {
+        text = source.text;
+        source.text = nullptr;
+      }
       type = typeString;
       source.type = typeUndefined;
       break;

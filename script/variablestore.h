@@ -100,6 +100,13 @@ class VariableStore {
 
   StrStoreW* text = nullptr;  // string: the string; numbers: cache of their text
   uint8_t type = typeUndefined;
+ private:
+  // The text object lies in the text room of the array whose element this value is (see
+  // adoptPooledText), not in a block of its own: it is destroyed in place, never deleted, and a
+  // move out of this value copies it, so that it never outlives that array.
+  bool textPooled_ = false;
+
+ public:
   union {
     int32_t intValue;
     double floatValue;
@@ -134,6 +141,17 @@ class VariableStore {
   void setType(int newType);
   // The destructor's work for a value with a text or a payload.
   void release();
+  // Gives up the text object (numbers: the cached text), however it is held.
+  void dropText() noexcept;
+  // Makes this value, a new element without text or payload, the string whose text object is
+  // pooled, made in place in its array's text room (VariableArrayStore::newTextElementAt): the
+  // value does not own that memory. Only the array that owns the room hands such a text over.
+  void adoptPooledText(StrStoreW* pooled) noexcept {
+    text = pooled;
+    textPooled_ = true;
+    type = typeString;
+  }
+  bool textIsPooled() const noexcept { return textPooled_; }
   void destruct_DATATYPE_100();
   void move(VariableStore& source);
   bool isArray() const { return type == typeArray; }

@@ -72,6 +72,100 @@ TEST(Dissect, PairsReportRepeatedKeysInTheDetailRecord) {
   EXPECT_EQ(target.array->keyCount(), 0u);
 }
 
+// The pieces of a list take their short texts from the array's own room, not from blocks of their
+// own; whatever a script does to such a text afterwards, it reads as any other text, and nothing
+// made from it outlives the array's memory (the sanitizers check the last).
+TEST(Dissect, PiecesHeldInTheArraysRoomBehaveAsOwnTexts) {
+  const std::u16string longPiece(300, u'x');
+  VariableStore d;
+  ASSERT_TRUE(dissectRP(d, 3, 0, StrStoreW((u"a,bb,," + longPiece + u",ccc,d,e").c_str()), nullptr, 0));
+  ASSERT_TRUE(d.isArray());
+  VariableArrayStore& a = *d.array;
+  ASSERT_EQ(a.length, 7u);
+  EXPECT_TRUE(a.elementAt(0)->textIsPooled());
+  EXPECT_TRUE(a.elementAt(2)->textIsPooled());  // the empty piece too
+  EXPECT_FALSE(a.elementAt(3)->textIsPooled());  // a long piece gets a block of its own
+  EXPECT_EQ(a.elementAt(3)->stringView(), longPiece);
+
+  // Grown in place: the text moves to a block of its own.
+  a.elementAt(1)->appendText(longPiece);
+  EXPECT_EQ(a.elementAt(1)->stringView(), u"bb" + longPiece);
+  // Moved out, copied out, replaced by a number, replaced by another text, removed.
+  VariableStore moved(std::move(*a.elementAt(0)));
+  EXPECT_FALSE(moved.textIsPooled());
+  EXPECT_EQ(a.elementAt(0)->type, VariableStore::typeUndefined);
+  VariableStore copied = *a.elementAt(4);
+  EXPECT_FALSE(copied.textIsPooled());
+  a.elementAt(5)->setInteger(12);
+  *a.elementAt(6) = VariableStore::fromString(u"another text");
+  a.removeElementAt(2);
+  VariableStore whole = d;  // a copy of the array holds texts of its own
+  // The array goes; what was taken from it stays.
+  d.setUndefined();
+  EXPECT_EQ(moved.stringView(), u"a");
+  EXPECT_EQ(copied.stringView(), u"ccc");
+  ASSERT_TRUE(whole.isArray());
+  EXPECT_EQ(whole.array->elementAt(1)->stringView(), u"bb" + longPiece);
+  EXPECT_EQ(whole.array->elementAt(2), nullptr);
+  EXPECT_EQ(whole.array->elementAt(4)->stringView(), u"ccc");
+  EXPECT_FALSE(whole.array->elementAt(4)->textIsPooled());
+  EXPECT_EQ(whole.array->elementAt(5)->integerForm(), 12);
+  EXPECT_EQ(whole.array->elementAt(6)->stringView(), u"another text");
+
+  // A value moved into an element over a held text takes its place; the held text goes in place.
+  VariableStore e;
+  ASSERT_TRUE(dissectRP(e, 2, 0, StrStoreW(u"p q r"), nullptr, 0));
+  *e.array->elementAt(1) = std::move(moved);
+  EXPECT_EQ(e.array->elementAt(1)->stringView(), u"a");
+  EXPECT_FALSE(e.array->elementAt(1)->textIsPooled());
+  // A piece moved from one split array into another is copied.
+  VariableStore f;
+  ASSERT_TRUE(dissectRP(f, 2, 0, StrStoreW(u"s t"), nullptr, 0));
+  *f.array->elementAt(0) = std::move(*e.array->elementAt(2));
+  e.setUndefined();
+  EXPECT_EQ(f.array->elementAt(0)->stringView(), u"r");
+  EXPECT_FALSE(f.array->elementAt(0)->textIsPooled());
+}
+
+// Large requests are counted; the one with the number refuseAt is refused.
+int largeRequests = 0;
+int refuseAt = 0;
+bool countLarge(size_t bytes) {
+  if (bytes < 100000) return false;
+  return ++largeRequests == refuseAt;
+}
+
+// The slots, the elements and the texts of a long list are each asked for in one request before
+// any piece is made: whichever is refused, the target is left an empty array and nothing leaks.
+TEST(Dissect, ARefusedBlockLeavesAnEmptyArray) {
+  std::u16string text;
+  for (int i = 0; i < 30000; ++i) text += u"ab,";
+  const StrStoreW source(text.c_str());
+  largeRequests = 0;
+  refuseAt = 0;
+  setQzAllocFailHook(countLarge);
+  {
+    VariableStore d;
+    dissectRP(d, 3, 0, source, nullptr, 0);
+    ASSERT_EQ(d.array->length, 30001u);
+  }
+  setQzAllocFailHook(nullptr);
+  const int requests = largeRequests;
+  ASSERT_EQ(requests, 3);
+  for (int k = 1; k <= requests; ++k) {
+    SCOPED_TRACE(k);
+    largeRequests = 0;
+    refuseAt = k;
+    setQzAllocFailHook(countLarge);
+    VariableStore d = VariableStore::fromString(u"before");
+    EXPECT_THROW(dissectRP(d, 3, 0, source, nullptr, 0), Exception);
+    setQzAllocFailHook(nullptr);
+    ASSERT_TRUE(d.isArray());
+    EXPECT_EQ(d.array->length, 0u);
+    EXPECT_EQ(d.array->heldCount(), 0u);
+  }
+}
+
 TEST(AddValue, AppendsToAGlobalArray) {
   SymbolValueStoreW globals;
   EXPECT_EQ(addValueRP(globals, StrStoreW(u"list"), StrStoreW(u""), 1), -1);
@@ -81,14 +175,6 @@ TEST(AddValue, AppendsToAGlobalArray) {
   globals.getOrAddValue(u"text", 0)->value.setUnicodeStringValue(u"x");
   EXPECT_EQ(addValueRP(globals, StrStoreW(u"text"), StrStoreW(u"y"), 0), 0);
   EXPECT_TRUE(globals.findValue(u"text", 0)->value.isArray());
-}
-
-// Large requests are counted; the one with the number refuseAt is refused.
-int largeRequests = 0;
-int refuseAt = 0;
-bool countLarge(size_t bytes) {
-  if (bytes < 100000) return false;
-  return ++largeRequests == refuseAt;
 }
 
 // Whichever large request the heap refuses while the statement runs (the sum, the built-in's
