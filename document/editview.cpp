@@ -4,6 +4,8 @@
 #include <Qsci/qscilexer.h>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -54,6 +56,7 @@ class EditView::WrapPause {
 };
 
 EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
+  installAccessibilityFollowing();
   // Only the notices sent before an edit (and fold changes, which QScintilla's fold margin follows),
   // unless assistive technology listens; see flushTextChange and followAccessibility.
   SendScintilla(SCI_SETMODEVENTMASK, kEditEventMask);
@@ -80,10 +83,49 @@ void EditView::setWrapMode(WrapMode mode) {
 
 namespace {
 bool (*accessibilityActive)() = &QAccessible::isActive;
+
+// A view's accessible interface while no assistive technology listens. Qt makes an interface for
+// every widget it shows, listened to or not, and QScintilla's own, once made, counts the characters
+// from the text's start up to the caret at every caret move and every repaint (a walk over the
+// whole text: most of a typed character's time on a 20 MB page). A plain widget interface stands in
+// for it while nobody listens; QScintilla's, which reads the text and follows its edits, is made
+// at the first query once assistive technology listens (see followAccessibility).
+class UnheardViewInterface : public QAccessibleWidget {
+ public:
+  explicit UnheardViewInterface(QWidget* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+};
+
+// Asked before QScintilla's factory: Qt asks every factory for the most derived class first.
+QAccessibleInterface* unheardViewInterface(const QString&, QObject* object) {
+  auto* view = qobject_cast<EditView*>(object);
+  return view && !accessibilityActive() ? new UnheardViewInterface(view) : nullptr;
+}
 }  // namespace
+
+// Follows assistive technology in every view as soon as it starts or stops listening, not only at
+// the next edit: a screen reader reads the caret and the text before anything is typed.
+class EditView::AccessibilityFollower : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool) override { followEverywhere(); }
+  static void followEverywhere() {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* view = qobject_cast<EditView*>(widget)) view->followAccessibility();
+  }
+};
+
+void EditView::installAccessibilityFollowing() {
+  static AccessibilityFollower follower;
+  static const bool installed = [] {
+    QAccessible::installFactory(&unheardViewInterface);
+    QAccessible::installActivationObserver(&follower);
+    return true;
+  }();
+  (void)installed;
+}
 
 void EditView::setAccessibilityActiveForTesting(bool (*active)()) {
   accessibilityActive = active ? active : &QAccessible::isActive;
+  AccessibilityFollower::followEverywhere();
 }
 
 void EditView::followAccessibility() {
@@ -92,6 +134,11 @@ void EditView::followAccessibility() {
   afterEditNotices_ = active;
   SendScintilla(SCI_SETMODEVENTMASK,
                 active ? kEditEventMask | SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT : kEditEventMask);
+  // The interface made before gives way: the stand-in to QScintilla's once assistive technology
+  // listens, QScintilla's to the stand-in once it stops.
+  QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
+  if (made && (dynamic_cast<UnheardViewInterface*>(made) != nullptr) == active)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void EditView::noteModification(int type) {

@@ -129,7 +129,7 @@ class EditView : public QsciScintilla {
   void flushTextChange();
   // What the views ask whether assistive technology listens: QAccessible::isActive(), unless a test
   // stands in for a screen reader (Qt offers no public way to make accessibility active); null
-  // restores it.
+  // restores it. Every view follows the change at once, as when Qt reports it.
   static void setAccessibilityActiveForTesting(bool (*active)());
 
   // Paste and cut obey the view's own read-only flag.
@@ -161,9 +161,13 @@ class EditView : public QsciScintilla {
   class UserEditGuard;
   class WrapPause;
   void noteModification(int type);
-  // Takes the after-edit notices while assistive technology is active, and leaves them out again
-  // once it is not; checked at each edit's first notice.
+  // Takes the after-edit notices and QScintilla's accessible interface while assistive technology
+  // is active, and leaves both out again once it is not; checked at each edit's first notice
+  // and whenever Qt reports that assistive technology starts or stops listening.
   void followAccessibility();
+  class AccessibilityFollower;
+  // Once: the views' stand-in accessible interface while nobody listens, and the follower.
+  static void installAccessibilityFollowing();
   static constexpr long kEditEventMask = SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEFOLD;
   // Lines kept between a line brought into view and the window's edge.
   static constexpr long kVisibleSlop = 4;

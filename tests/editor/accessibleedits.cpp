@@ -90,5 +90,49 @@ TEST_F(AccessibleEditsTest, EditsReachAssistiveTechnologyWhileItListens) {
   window->CloseALLFiles(0x2 | 0x8);
 }
 
+// While nobody listens a view's accessible interface reads no text: QScintilla's would count the
+// characters from the text's start to the caret at every caret move and repaint. Once a screen
+// reader listens, the view answers with QScintilla's: the text and the caret in characters.
+TEST_F(AccessibleEditsTest, AViewReadsItsTextOnlyToAListeningScreenReader) {
+  Document* document =
+      openFileInNewTab(*window, dir.path() / "read.html", "<p>caf\xC3\xA9</p>\n<p>\xC3\xA8</p>");
+  ASSERT_NE(document, nullptr);
+  QApplication::processEvents();
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  view->SendScintilla(Sci::SCI_DOCUMENTEND);
+  QApplication::processEvents();
+  QAccessibleInterface* unheard = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(unheard, nullptr);
+  EXPECT_EQ(unheard->textInterface(), nullptr);
+  EXPECT_EQ(unheard->role(), QAccessible::EditableText);
+
+  {
+    ScreenReaderListens listens;
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(heard, nullptr);
+    QAccessibleTextInterface* text = heard->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString expected = QString::fromUtf8("<p>caf\xC3\xA9</p>\n<p>\xC3\xA8</p>");
+    EXPECT_EQ(text->characterCount(), expected.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), expected);
+    QTest::keyClick(view, Qt::Key_X);
+    QApplication::processEvents();
+    EXPECT_EQ(text->text(0, text->characterCount()), expected + u'x');
+    EXPECT_EQ(text->cursorPosition(), expected.size() + 1);  // in characters, not bytes
+    // A view made while it listens answers with QScintilla's at once.
+    EditView fresh;
+    QAccessibleInterface* freshInterface = QAccessible::queryAccessibleInterface(&fresh);
+    ASSERT_NE(freshInterface, nullptr);
+    EXPECT_NE(freshInterface->textInterface(), nullptr);
+  }
+  // It stops listening: the stand-in again.
+  QAccessibleInterface* again = QAccessible::queryAccessibleInterface(view);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->textInterface(), nullptr);
+  window->CloseALLFiles(0x2 | 0x8);
+}
+
 }  // namespace
 }  // namespace orvane::test
