@@ -57,7 +57,7 @@ const char16_t* commonCaption(int id) {
   }
 }
 
-// Steps shared by the ordinary and the input box: default button, footer and expanded text with
+// What the ordinary and the input box share: default button, footer and expanded text with
 // their once marks, common buttons, icon, title, instruction (with its once mark) and content.
 void fillCommon(MessageBoxModel& model, std::vector<std::u16string>& customCaptions, const char16_t* content,
                 const char16_t* caption, unsigned type, const char16_t* instruction, MessageBoxRequest* request) {
@@ -310,7 +310,8 @@ int showInputTaskDialog(QWidget* owner, const char16_t* content, const char16_t*
 
 namespace {
 
-// Steps 2 to 18 of a box, on the GUI thread.
+// Shows a box on the GUI thread (the input box, or the plain fallback when a box cannot be made)
+// and gives back the button pressed and whether the check box was ticked.
 int presentTaskDialog(QWidget* owner, const char16_t* content, const char16_t* caption, unsigned type,
                       const char16_t* instruction, MessageBoxRequest* request) {
   if (request && request->inputType != MessageBoxRequest::kInputNone)

@@ -63,7 +63,7 @@ HandoverResult handOverToRunningInstance(const std::u16string& text, const std::
 // document list, and the file word after "-b...", "-veofile", "-o" and "-v".
 std::u16string absoluteCommandLine(const std::u16string& commandLine, const std::u16string& folder);
 
-// Step 2 of the start-up routine: true when a running instance took this instance's command line
+// The start-up routine's first check: true when a running instance took this instance's command line
 // (or "-BringToFront"), so that this one ends. Asks "Run another instance?" when that question is on
 // and the command line is empty; Yes, and a hand-over that failed, show the splash screen and go on.
 bool handOverStartup();

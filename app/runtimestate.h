@@ -121,7 +121,8 @@ class RuntimeState {
   // version and hands over the callbacks. 0 on success; -1 not loadable, -2 entry points missing,
   // -3 too old: then one message is shown and the program asked to quit.
   static int loadEngineDLL(RuntimeState* state, QWidget* ownerWindow);
-  // Steps 7 to 11 of loadEngineDLL, on a bound table.
+  // loadEngineDLL's work once the entry points are bound: announces the editor, checks the
+  // version and hands over the callbacks (0, or -3 when the engine is too old).
   static int announceEditorToEngine(RuntimeState* state, QWidget* ownerWindow);
   // Makes a new editor job handle (freeing the previous one) with the stored options and the
   // configuration loaded; the handle, also when the configuration failed to load, or -1. Raises

@@ -4,8 +4,8 @@
 // its own, so that one's freed heap does not count as the other's, and reports the rise of its
 // resident peak over its resident memory just before the run.
 //
-// The pages: a flat valid page of about 20 MB (paragraphs side by side in one body), a valid page of
-// 10^6 elements with an id each (about 22 MB), and 500,000 empty "i" elements (about 3.5 MB). Then a
+// The pages: a flat valid page of about 21 MB (400,000 paragraphs side by side in one body), a valid
+// page of 10^6 elements with an id each (about 28 MB), and 500,000 empty "i" elements (4 MB). Then a
 // small page that the parsers would blow up: 990 formatting elements left open in a first paragraph
 // and 7,000 paragraphs after it (66 KB), which the HTML standard's parser (the b elements of today's
 // HTML) or libtidy (the font elements of XHTML 1.0) would build again in each paragraph; for these

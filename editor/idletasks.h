@@ -98,7 +98,7 @@ class IdleTaskHost : public MainWindowServices {
   virtual void DynamicHelpItemClick() = 0;
   virtual void AskQuestionItemClick() = 0;
 
-  // Start-up steps of the window.
+  // The window's work in the start-up idle passes.
   virtual void showDragDropWindow() = 0;
   virtual int updateDynamicHelpPane() = 0;
   virtual void createShell2Objects() = 0;
@@ -188,7 +188,7 @@ class IdleTasks : public QObject {
   void go10TimeIdleStuff();
   void freePendingDocuments();
 
-  // Step 1 of the first pass: the stored search-dialog values into searchDlgOptions.
+  // First in the first pass: the stored search-dialog values into searchDlgOptions.
   void restoreSearchDialogValues();
   // The run-time menu items.
   void buildBookmarkItems();

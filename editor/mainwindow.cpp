@@ -157,8 +157,8 @@ void widenNarrowColumn(QTreeWidget* view, int column) {
 }
 
 MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
-  // Steps 1 and 2: the window's controls and the private state; the global pointer before anything
-  // that could need it.
+  // The window's controls and the private state; the global pointer before anything that could
+  // need it.
   setObjectName(QStringLiteral("QELQEForm"));
   setWindowTitle(QString::fromUtf16(u"Orvane"));
   gMainForm = this;
@@ -189,48 +189,48 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(this);
     setDeferredCommandHandler(this);
 
-    // Step 3: the hourglass for the rest of the construction.
+    // The hourglass for the rest of the construction.
     constructionCursor_ = std::make_unique<CursorStateGuard>(nullptr, CursorStateGuard::kScreenCursor);
     constructionCursor_->showWaitCursor();
-    // Step 4: under construction, splash. Step 5: resize and show handlers wait for step 36.
+    // Starting up, with the splash: resize and show handlers wait until the flag is cleared below.
     RuntimeState* state = appEngineState();
     if (state) state->setStateFlags(RuntimeState::kStartingUp);
     showSplashForm();
-    // Step 6.
+    // Progress on the splash.
     splashStatus(u"Entering main form constructor...");
     EditorSettings* settings = appSettings();
-    // Step 7: splitters.
+    // The stored splitter positions.
     if (settings) {
       setSplitterPercent(LMDEditsSplitter, settings->EditorSplitPositionV16);
       setSplitterPercent(StructureSplitter, settings->StructureSplitPositionV16);
       setSplitterPercent(ScratchSplitter, settings->ScratchPadSplitPositionV16);
     }
-    // Step 8: the find bar. Steps 9, 10 and 13 have nothing to do on this platform.
+    // The find bar starts hidden.
     SearchPanelMain->hide();
-    // Step 11.
+    // The structure view's document, with its placeholder text.
     structureDocument = new EditDocument(this);
     structureDocument->setObjectName(QStringLiteral("structureDocument"));
     structureDocument->setText(u"Validate the document (F6) to see the structure.");
-    // Step 12.
+    // No completer on the browser's address box.
     WBOpenCombo->setCompleter(nullptr);
-    // Step 14.
+    // No caret position for the dynamic help yet.
     dynamicHelpCaretLine = -1;
     dynamicHelpCaretColumn = -1;
-    // Step 15: bounds fitted onto the screen.
+    // The stored bounds, fitted onto the screen.
     if (settings) {
       setFormBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
                             &settings->MainFormHeight);
     }
-    // Step 16: the spell checker.
+    // The spell checker.
     configureSpellChecker();
-    // Steps 17 and 18.
+    // The editors and other controls; first the default validation-mode menu.
     splashStatus(u"Initializing editors and other controls...");
     defaultValidationModeItem = new QMenu(MainToolbarSPX);
     defaultValidationModeItem->setObjectName(QStringLiteral("defaultValidationModeItem"));
-    // Step 20: the list views empty, without hot tracking.
+    // The list views empty, without hot tracking.
     for (QTreeWidget* view : {ResultsListView, ResultsLineListView, LinksListView, TagCountListView, OpenedListView})
       clearListView(view);
-    // Step 21: the edit views.
+    // The edit views.
     // The document editors get the line colours and the editor pop-up menu, the structure views
     // are read-only results views, the Message Window's view a read-only wrapping view.
     for (EditView* view : {LMDEdit1, LMDEdit2}) applyEditViewSettings(view, kViewDocument);
@@ -238,7 +238,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     applyEditViewSettings(ResultsMessageEdit, kViewLog);
     setUpLineCommands();
     activeEditView_ = LMDEdit1;
-    // Steps 23 and 24: the document tab sets.
+    // The document tab sets, then the panes, the results pages and the browser panel.
     buildTabSets();
     setUpPanes();
     setUpMessageTrees();
@@ -248,28 +248,28 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     setUpSeams();
     setUpMatchingCommands();
     setUpBrowserPanel();
-    // Steps 25 and 26: the end-tag elements; the file types.
+    // The end-tag elements; the file types and their parser schemes.
     splashStatus(u"Initializing syntax parsers...");
     if (state && state->endTagElements) buildEndTagElementSet(state->endTagElements);
     if (state && state->fileTypes) {
       addBuiltInFileTypes(state->fileTypes);
       loadParserSchemes(state->fileTypes, state->schemeDocument.get());
     }
-    // Step 27.
+    // Other properties: a submenu that starts hidden and disabled.
     splashStatus(u"Initializing other properties...");
     OstrelSubmenu->menuAction()->setVisible(false);
     OstrelSubmenu->setEnabled(false);
-    // Step 28: the toolbars may be dragged.
+    // The toolbars may be dragged.
     for (QToolBar* bar : {MainToolbarSPX, FileToolbarSPX, EditorToolbarSPX}) bar->setMovable(true);
-    // Step 29: the stored layout of toolbars and panels.
+    // The stored layout of toolbars and panels.
     restoreInterfaceLayout();
-    // Step 30.
+    // The opened-files list's icons and the file-browser panels' splitters.
     if (!smallImagesOf(OpenedListView)) setSmallImages(OpenedListView, SystemImageList);
     if (settings) {
       setSplitterPercent(Shell1Splitter, settings->HorzSplit2PositionV16);
       setSplitterPercent(Shell2Splitter, settings->HorzSplit2Position2V16);
     }
-    // Step 31: the recent lists.
+    // The recent lists.
     splashStatus(u"Updating menus...");
     if (settings && editorApplication && editorApplication->registry) {
       settings->Reopen.loadFromRegistry(editorApplication->registry, HKEY_CURRENT_USER, IdleTasks::kReopenKey, 15, 0);
@@ -277,19 +277,19 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
                                                IdleTasks::kReopenFoldersKey, 15, 0);
     }
     buildRecentFilesMenu();
-    // Step 32: sizes.
+    // The designed sizes, scaled for the screen.
     applyDesignedSizes();
-    // Step 33.
+    // Maximized when it was.
     if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized)) setWindowState(Qt::WindowMaximized);
-    // Step 34.
+    // View settings may be applied from now on; they are applied once here.
     if (state) state->viewSettingsGate = 1;
     applyViewSettings(10);
-    // Step 35.
+    // Full screen when it was, by a command the idle passes run.
     if (settings && (settings->Flags40 & EditorSettings::kFullScreen))
       RuntimeState::postCommand(state, u"-IFACETIPFLAGFULLSCREEN", RuntimeState::kPostUnique);
-    // Step 36.
+    // Starting up is over: resize and show handlers act from here.
     if (state) state->clearStateFlags(RuntimeState::kStartingUp);
-    // Step 37.
+    // The engine library; then the menus and commands set up last and the desktop look.
     loadEngineAtStart();
     setUpValidationMenus();
     setUpTemplateCommands();
@@ -310,7 +310,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     freeOwnedState();
     throw;
   }
-  // Step 38: visible; the hourglass guard ends. The idle passes begin.
+  // The idle passes begin; the window shows and the hourglass guard ends.
   setUpIdleHandling();
   show();
   constructionCursor_.reset();
@@ -699,7 +699,7 @@ void MainWindow::configureSpellChecker() {
     AddictSpell = new SpellCheckComponent(userFolder, programFolder, this);
     AddictSpell->setObjectName(QStringLiteral("AddictSpell"));
   } catch (const std::exception&) {
-    // Without a spell checker the steps that concern it are skipped.
+    // Without a spell checker, whatever concerns spelling is skipped.
     AddictSpell = nullptr;
   }
 }
@@ -752,15 +752,15 @@ void MainWindow::loadEngineAtStart() {
 void MainWindow::setEngineLoaderForTesting(EngineLoader loader) { gEngineLoader = std::move(loader); }
 
 void MainWindow::setUpMainWindowAtStart() {
-  // Step 1: the hidden message window, owned by this window.
+  // The hidden message window, owned by this window.
   if (!editorMessageWindow) editorMessageWindow = new MessageWindow(this);
-  // Steps 2 and 3: the encoding list is built on first use; the application's icon.
+  // The application's icon (the encoding list is built on first use).
   if (isDpiAbove96()) setWindowIcon(QApplication::windowIcon());
-  // Step 4: caption and view settings.
+  // Caption and view settings.
   applyViewSettings(0);
-  // Step 5.
+  // The results views' image lists.
   setUpResultsImageLists();
-  // Step 7: dropped files.
+  // Dropped files.
   setAcceptDrops(true);
 }
 
@@ -817,21 +817,21 @@ void MainWindow::freeOwnedState() noexcept {
 }
 
 MainWindow::~MainWindow() {
-  // Step 1: no handler runs on a half-destroyed window; the Batch Wizard window goes while the
+  // No handler runs on a half-destroyed window; the Batch Wizard window goes while the
   // target list and the application's members it shows are still there.
   tearDownIdleHandling();
   releaseBatchWizardWindow();
   releaseUpdateDownloadClient();
   if (ResultsPageControl) ResultsPageControl->disconnect(this);
   activeEditView_ = nullptr;
-  // Step 2: the application's members first (the engine state clears the tab controls' tags).
+  // The application's members first (the engine state clears the tab controls' tags).
   if (editorApplication) editorApplication->freeMembers();
-  // Step 4: the recent-folder submenus.
+  // The recent-folder submenus.
   clearSubmenuItems(FileOpenFromRecentFolder);
   clearSubmenuItems(FileSaveAsToRecentFolder);
-  // Steps 5 to 8.
+  // The state the window owns, as a failed construction frees it.
   freeOwnedState();
-  // Step 9: the window's components go with the QMainWindow.
+  // The window's components go with the QMainWindow.
 }
 
 QWidget* MainWindowFactoryImpl::createMainWindow() {

@@ -142,8 +142,8 @@ class MainWindow : public QMainWindow,
   explicit MainWindow(QWidget* owner = nullptr);
   ~MainWindow() override;
 
-  // The last working step of the constructor: loads the engine library when it is not loaded and
-  // gives the engine the application window's token (16008).
+  // From the constructor, once starting up is over: loads the engine library when it is not loaded
+  // and gives the engine the application window's token (16008).
   void loadEngineAtStart();
   // The engine loader loadEngineAtStart calls (tests replace it; empty: RuntimeState::loadEngineDLL).
   using EngineLoader = std::function<int(RuntimeState* state, QWidget* owner)>;
@@ -238,7 +238,7 @@ class MainWindow : public QMainWindow,
   void updateCurrentLinksResults(int flags) override;
   void showBatchWizard(int flags) override;
   uint32_t* tipFlags() override;
-  // IdleTaskHost: the start-up passes' window steps.
+  // IdleTaskHost: the window's work in the start-up idle passes.
   QIcon helpContentsIcon() const override;
   void focusFirstEditView() override;
   void setWindowCaption(const std::u16string& caption) override;
@@ -1219,8 +1219,9 @@ class MainWindow : public QMainWindow,
   // The keyboard modifiers as the commands read them (tests replace them with
   // setKeyboardModifiersForTesting).
   static Qt::KeyboardModifiers currentKeyboardModifiers();
-  // Seams the browser preview fills in: the document the integrated browser shows (WBMainPanel's
-  // tag), the browser control, reloading its page, and its page-complete handler.
+  // The browser preview's members (virtual, so that tests can stand in for them): the document the
+  // integrated browser shows (WBMainPanel's tag), the browser control, reloading its page, and its
+  // page-complete handler.
   virtual Document* webBrowserDocument();
   virtual WebBrowserControl* webBrowserControl();
   virtual void refreshWebBrowser();
@@ -1430,7 +1431,8 @@ class MainWindow : public QMainWindow,
   // The preview copy of a document (the document's writer, flags 4): 0 written, 1 the previous copy
   // is in use, negative when it cannot be written.
   virtual int writePreviewCopy(Document* document);
-  // Seams for the browser's page-source document (its issue fills it in).
+  // The browser's page-source document (mainwindow_wbsource.cpp), the auto-refresh timer's tick and
+  // the handlers of the browser's signals (mainwindow_browserpanel.cpp).
   // The WB Source document (flags 1: made when missing, 2: only found); null without either bit.
   virtual Document* getWBSourceDocument(int* index, int flags);
   virtual void onWebBrowserRefreshTick();

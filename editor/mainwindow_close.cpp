@@ -32,7 +32,7 @@ bool programReady() { return programMayAct(); }
 int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) {
   if (!programReady()) return 2;
   RuntimeState* state = appEngineState();
-  // Steps 1 to 3.
+  // The tab strip (the current one by default), the document and its tab.
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return QELError(-1, u"CloseFileTab", 1);
   if (!document) return reportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
@@ -44,7 +44,7 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
   // then it is not touched again.
   const uint64_t documentId = document->documentId;
   auto gone = [&] { return documentById(documentId) != document; };
-  // Step 4: the save question.
+  // The save question.
   int result = 0;
   bool save = false, saveAll = false;
   if (document->editDocument && document->editDocument->modified() && !(flags & 0x2)) {
@@ -89,7 +89,7 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
       saveAll = answer == 102;
     }
   }
-  // Step 5.
+  // The save; one that is cancelled or fails keeps the document open.
   if (save) {
     const int saved = saveFileTab(tabs, document, nullptr, 0);
     if (gone()) return saved == 1 ? 1 : 0;
@@ -97,21 +97,21 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
     if (saved < 0) return -3;
     result = saveAll ? 3 : 0;
   }
-  // Step 6.
+  // Asked and saved without closing (the exit asks about every document before it closes any).
   if (flags & 0x10000) return result;
-  // Step 7.
+  // The status text names the document while it is still there.
   StrStoreW name(0, size_t(0));
   document->getDocumentTitle(name, 1);
   const std::u16string status = u"Closed \"" + name.toU16String() + u"\".";
-  // Step 8.
+  // The tab and its document go.
   const unsigned deleteFlags = 0x1 | ((flags & 0x10) ? 0x2 : 0) | ((flags & 0x20) ? 0x4 : 0) | (flags & 0x1000);
   DocumentTabs::DeleteTab(state->tabSets, document, state->openDocuments, deleteFlags);
-  // Step 9.
+  // The tab at the same place (or the last) follows a current tab that closed.
   if (!(flags & 0x10) && wasCurrent && tabs->count() > 0) {
     selectTabWithIndex(tabs, std::min(index, tabs->count() - 1),
                        int(0x10000 | (flags & 0x1000) | ((flags & 0x2000) ? 0x40 : 0) | ((flags & 0x20) ? 0x4 : 0)));
   }
-  // Steps 10 to 12.
+  // The status text, the tab strips and the interface.
   if (!(flags & (0x4 | 0x1000))) setStatusBarText(status.c_str(), 4);
   if (!(flags & 0x40)) UpdateTabControls();
   updateInterface(0x10);

@@ -59,11 +59,11 @@ class CopyKeyFilter : public QObject {
 }  // namespace
 
 void MainWindow::exportMessages(int flags) {
-  // Step 1.
+  // The current document and the tab strip its exports open in.
   Document* document = getCurrentFileInfo();
   if (!document) return;
   QWidget* tabSet = getCurrentTabControl();
-  // Step 2: the links into a new tab.
+  // The links into a new tab.
   if (flags & kLinks) {
     NewFileTabRequest request;
     request.targetTabControl = tabSet;
@@ -74,7 +74,7 @@ void MainWindow::exportMessages(int flags) {
                                                        ((flags & kCsv) ? kLinkExportCsv : 0u));
     editGoToLine(activeEditView_, 0, 0, 0);
   }
-  // Step 3: the messages.
+  // The messages, onto the clipboard or into a new tab.
   if (!(flags & (kClipboard | kSelectedOnly | kNewTab))) return;
   const int writerFlags = ((flags & kSelectedOnly) ? kMessageExportCurrent : 0) | ((flags & kCsv) ? kMessageExportCsv : 0) |
                           ((flags & kXml) ? kMessageExportXml : 0);

@@ -388,10 +388,10 @@ void MainWindow::buildCommandItems() {
 }
 
 void MainWindow::idlePass() {
-  // Step 1.
+  // Nothing runs before the window's idle tasks exist or once the program shuts down.
   if (!guardsPass() || !idleTasks) return;
   RuntimeState* state = appEngineState();
-  // Step 2: close and quit.
+  // Close and quit first: a pass that closes the window ends here.
   if (state->hasStateFlags(RuntimeState::kQuit)) {
     // A close the exit sequence declines is tried again by the quit timer.
     runQuitTimerWhileQuitting();
@@ -403,9 +403,9 @@ void MainWindow::idlePass() {
     close();
     return;
   }
-  // Step 3: the first-time set-up, the counter and the start-up stages.
+  // The first-time set-up, the counter and the start-up stages.
   const uint64_t count = idleTasks->runCountedIdlePass();
-  // Step 4: the deferred commands; a pass that took some ends here.
+  // The deferred commands; a pass that took some ends here.
   const int64_t before = queueLength(state);
   if (before > 0) {
     processDeferredCommands();
@@ -414,7 +414,7 @@ void MainWindow::idlePass() {
     const int64_t after = queueLength(state);
     if (after >= 0 && after < before) return;
   }
-  // Step 11, before the focus is looked at: the long-line notice of the document in front, as soon
+  // Before the focus is looked at: the long-line notice of the document in front, as soon
   // as it is in front, whether or not a view has the focus yet. Once per document: the check answers
   // from its cache after the first time, and the notice is shown only when it was just computed. A
   // notice about another document goes.
@@ -428,12 +428,12 @@ void MainWindow::idlePass() {
     if (front->hasOverlongLines(&computedNow, &longest, &longestLine) && computedNow)
       showLongLineNotice(front, longest, longestLine);
   }
-  // Step 13 runs on every pass that gets this far: the Batch Wizard's refresh notices the end of
-  // its run, which gives the editor back, also while the editor has no view to judge by.
+  // The Batch Wizard's refresh runs on every pass that gets this far: it notices the end of the
+  // wizard's run, which gives the editor back, also while the editor has no view to judge by.
   auto refreshBatchWizard = [this] {
     if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->refreshIdle();
   };
-  // Step 5: the view the enabling is judged by.
+  // The view the enabling is judged by: the focused edit view, else the active one.
   QWidget* focused = focusWidget();
   if (!focused) {
     refreshBatchWizard();
@@ -445,15 +445,15 @@ void MainWindow::idlePass() {
     refreshBatchWizard();
     return;
   }
-  // Step 6: the current document.
+  // The current document.
   Document* document = getCurrentFileInfo();
-  // Step 7.
+  // The commands' enabled state.
   enableCommands(view, focused, focusedView == nullptr, document);
-  // Step 8.
+  // The window's normal placement, remembered for the next start.
   updateInterface(0x800);
-  // Step 9.
+  // The automatic link check, when the settings ask for it.
   if (settings && (settings->Flags2V45 & 0x800000)) runLinkCheck(idleTimer, 6);
-  // Step 10: the line count of the results' layout.
+  // The line count of the results' layout: a changed count refreshes the messages.
   if (document && document->editDocument && ResultsPageControl->currentWidget() == MessagesSheet) {
     const int lines = document->editDocument->linesCount();
     if (lines != document->layoutLineCount) {
@@ -464,12 +464,12 @@ void MainWindow::idlePass() {
       }
     }
   }
-  // Step 12: the periodic tasks (the release of pending documents runs with the counter).
+  // The periodic tasks (the release of pending documents runs with the counter).
   if (count % 5 == 0 && caretStatusPending) updateCaretPositionStatus();
   if (count % 50 == 0) {
     loadInserterConfigs(2);
   }
-  // Step 13: the Batch Wizard's own refresh, while its window exists.
+  // The Batch Wizard's own refresh, while its window exists.
   refreshBatchWizard();
 }
 

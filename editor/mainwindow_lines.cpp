@@ -23,7 +23,8 @@ EditorMarkerStore* markerStore() {
   return state ? dynamic_cast<EditorMarkerStore*>(state->editorMarkers) : nullptr;
 }
 
-// Step 2 of both handlers: the view's position marker on the line.
+// The view's position marker on the line, which both handlers look at first; its timer starts
+// once its line is painted.
 bool positionMarkerColours(EditView* view, int line, LineAttributes& attributes) {
   EditorMarkerStore* store = markerStore();
   if (!store) return false;

@@ -231,28 +231,29 @@ void MainWindow::LinksPlayBtnClick(QObject* sender) {
 }
 
 int MainWindow::runLinkCheck(QObject*, int flags) {
-  // Step 1.
+  // Nothing while the program shuts down or may not act.
   if (!editorApplication || !programMayAct()) return -1;
-  // Step 2.
+  // The current document; without one there is nothing to check.
   Document* document = currentDocument(this);
   if (!document) return 0;
   const bool automatic = flags & 0x04;
-  // Step 3: an automatic check runs once per attached result.
+  // An automatic check runs once per attached result.
   if (automatic && !(flags & 0x10) && document->resultsStale) return 2;
-  // Steps 4 to 6.
+  // The Links page comes to the front as the flags ask; an automatic check marks the result
+  // stale, so the next automatic call for it stops above.
   if (flags & 0x08) switchToLinksTab();
   if (automatic) document->setNeedsResultsRefresh(true, 1);
   if (!(flags & 0x02)) switchToLinksTab();
-  // Step 7: the links go to the checker's queue.
+  // The links go to the checker's queue.
   document->collectEngineMessages(6);
-  // Step 8.
+  // An automatic check goes on only for unchecked links, or for bad ones when they are rechecked.
   if (automatic) {
     const bool unchecked = document->getInteger(128) > 0;
     const bool recheckBad =
         engineOptionFlag(qel::kFlagsAutoLinkCheck, kBadLinksToo) > 0 && document->getInteger(64) > 0;
     if (!unchecked && !recheckBad) return 3;
   }
-  // Steps 9 to 12: a running checker takes the newly queued links itself.
+  // Start the checker as an engine job; a running checker takes the newly queued links itself.
   if (checkerState() <= 0) {
     const int32_t job = QEL.QELGetNewHandle ? QEL.QELGetNewHandle(2) : -1;
     if (job < 0) return 0;
@@ -268,7 +269,7 @@ int MainWindow::runLinkCheck(QObject*, int flags) {
     // The engine owns the job from now on and frees it when the checker goes idle.
     setStatusBarText(u"Checking links...", 0);
   }
-  // Step 13.
+  // Check Links and Stop follow the checker's state.
   updateLinkCheckCommands();
   return 0;
 }

@@ -124,31 +124,31 @@ int MainWindow::AddNewFileTab(const NewFileTabRequest& request) {
 }
 
 int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
-  // Step 1.
+  // Nothing without a request or while the program cannot act.
   if (!request || !programReady()) return 3;
   RuntimeState* state = appEngineState();
-  // Step 2.
+  // Whether the editor takes the focus, and the flags the tab selection gets.
   focusEditorOnTabChange = !(request->flags & 0x4000);
   const unsigned selectFlags = (request->flags & 0x1000) | ((request->flags & 0x100) ? 4 : 0) | ((request->flags & 0x80) ? 0x40 : 0);
-  // Step 3.
+  // The name to open; a request that brings its web options is a download.
   bool download = false;
   std::u16string address;
   bool hasName = request->hasFileName && !(request->flags & 0x20);
   const std::u16string name = hasName ? request->fileName : std::u16string();
   if ((request->flags & 0x20) && request->webOptions) download = true;
-  // Step 4.
+  // The program's own temporary files open only when the user says so.
   if (hasName && isOwnTemporaryFile(name)) {
     const std::u16string content = u"This appears to be a Orvane temporary file.\\n\\nThe file is " + quotedForBox(name) + u".";
     if (QZTaskDialogMBW(this, content.c_str(), u"Orvane: Open this Document?", mb::kQuestionBox,
                         u"Open this file anyway?", nullptr) != mb::kIdYes)
       return 4;
   }
-  // Step 5.
+  // A web address given as the name is downloaded.
   if (hasName && (request->flags & 0x10) && (startsWithNoCase(name, u"http:") || startsWithNoCase(name, u"https:"))) {
     download = true;
     address = name;
   }
-  // Step 6: already open.
+  // Already open: its tab comes to the front.
   if (!download && hasName && !name.empty()) {
     for (uint32_t i = 0; state->openDocuments && i < state->openDocuments->inarray; ++i) {
       auto* open = dynamic_cast<Document*>(state->openDocuments->items[i]);
@@ -170,7 +170,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       return 0;
     }
   }
-  // Step 7: a download into a unique file of this instance's temporary folder.
+  // A download into a unique file of this instance's temporary folder.
   if (download) {
     QTemporaryFile local(QString::fromStdU16String(state->tempFolder.toU16String() + u"/QELAddNewHTTP-XXXXXX.txt"));
     local.setAutoRemove(false);
@@ -209,7 +209,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       pendingDownloads.emplace_back(options);  // ownership passed to this call
     return 0;
   }
-  // Step 8: checks for a file that is not open.
+  // Checks for a file that is not open: target lists, binary files and unknown types.
   bool targetListAsked = false;
   if (hasName && !(request->flags & 0x8)) {
     const int type = documentTypeFromFileName(name);
@@ -268,7 +268,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       }
     }
   }
-  // Step 9: the target tab strip and its set.
+  // The target tab strip and its set.
   QWidget* target = request->targetTabControl;
   if (!target) target = getCurrentTabControl();
   if (!target) {
@@ -280,7 +280,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   ControlPairRecord* set = tabSetOf(target);
   if (!set || !tabs) return reportFunctionError(-7, u"AddNewFileTab", u"tabinfo is NULL");
   AppOwnedList* documents = set->documents;
-  // Step 10: the document.
+  // The document.
   auto* document = new Document(tabs);
   if (request->codePage == -1)
     document->flags |= Document::kDetectCodePage;
@@ -314,7 +314,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
     request->newDocument = nullptr;
     return false;
   };
-  // Step 11: content.
+  // Content: the given text, or the file read from disk.
   std::u16string status;
   if (!hasName) {
     if (!request->text.empty() && document->editDocument) document->editDocument->setText(request->text);
@@ -331,7 +331,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       document->filePath.setString(name.c_str());
       document->hasFilePath = !name.empty();
     }
-    // Step 12: reading with retries.
+    // Reading with retries.
     bool cancelAll = false, gaveUp = false;
     for (;;) {
       DocumentLoadRequest load;
@@ -420,22 +420,22 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       if (activeEditView_) activeEditView_->setFocus();
       break;
     }
-    // Step 13.
+    // The outcome on the status bar; a cancelled or failed open ends here.
     if (!(request->flags & 0x1000) && !status.empty()) setStatusBarText(status.c_str(), 4);
     if (cancelAll) return 5;
     if (gaveUp) return -6;
   }
-  // Step 14.
+  // The document's tab.
   if (DocumentTabs::AddNewTabNew(state->tabSets, documents, document) < 0)
     return reportFunctionError(-11, u"AddNewFileTab", u"tabinfoclass::AddNewTabNew() failed");
-  // Step 15.
+  // The new tab comes to the front unless the opener says not to.
   if (!(request->flags & 0x200) && tabsReady && tabSelectionDepth <= 0) {
     ++tabSelectionDepth;
     const int rc = selectTabWork(tabs, document, selectFlags);
     --tabSelectionDepth;
     if (rc < 0) return -3;
   }
-  // Step 16: the placeholder goes once a real document arrives.
+  // The placeholder goes once a real document arrives.
   if (tabs->count() == 2 && documents && documents->inarray > 0) {
     auto* first = dynamic_cast<Document*>(documents->items[0]);
     if (first && first != document && (first->flags & Document::kPlaceholder)) {
@@ -445,9 +445,9 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
         CloseFileTab(tabs, first, 4 | (request->flags & 0x1000) | ((request->flags & 0x100) ? 0x20 : 0));
     }
   }
-  // Step 17.
+  // The Open Documents panel's count.
   updateInterface(0x10);
-  // Step 18.
+  // Validation after opening, when the settings or the opener ask for it.
   if (!(request->flags & 0xC0)) {
     EditorSettings* settings = appSettings();
     if (((settings && (settings->Flags2V45 & 0x2)) || (request->afterOpening & 1)) && document->isValidatable()) {
@@ -455,7 +455,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
       ValidateIt(nullptr, document, -1, 2);
     }
   }
-  // Step 19.
+  // Once started, the window shows and the editor takes the focus.
   if (state->startupFinished.load() && focusEditorOnTabChange) {
     show();
     if (activeEditView_) activeEditView_->setFocus();

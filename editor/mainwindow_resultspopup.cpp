@@ -315,19 +315,19 @@ void MainWindow::buildResultsPopupMenu() {
 
 void MainWindow::ResultsPopupMenuPopup() {
   QMenu* menu = ResultsPopupMenu;
-  // Step 1.
+  // Check Links and Stop follow the checker's state.
   updateLinkCheckCommands();
-  // Step 2.
+  // Validate needs a document with text in the active view.
   if (EditView* view = activeEditView_) {
     if (QAction* validate = commandItem("ResultsPopupValidateHTML"))
       validate->setEnabled(view->editDocument() && !editIsBlank(view));
   }
-  // Step 3.
+  // Message Options and its separator stay hidden until the page in front asks for them.
   QAction* messageOptions = ResultsPopupMessageOptions->menuAction();
   QAction* messageSeparator = findChild<QAction*>(QStringLiteral("ResultsPopupMessageOptionsSeparatorItem"));
   messageOptions->setVisible(false);
   if (messageSeparator) messageSeparator->setVisible(false);
-  // Steps 4 and 5: the previous opening's link items and their separator go.
+  // The previous opening's link items and their separator go.
   for (int i = 0; i < menu->actions().size();) {
     QAction* item = menu->actions().at(i);
     const bool runtime =
@@ -343,7 +343,7 @@ void MainWindow::ResultsPopupMenuPopup() {
     menu->removeAction(menu->actions().first());
   for (QAction* item : runtimeLinkItems_) delete item;
   runtimeLinkItems_.clear();
-  // Step 6.
+  // Commands that need a result or links of the current document.
   Document* document = getCurrentFileInfo();
   const bool hasResult = document && document->resultHandle >= 0;
   const bool hasLinks = document && document->linkCount != 0;
@@ -351,7 +351,8 @@ void MainWindow::ResultsPopupMenuPopup() {
   ResultsPopupCopyToClipboard->menuAction()->setEnabled(hasResult);
   ResultsPopupExportLinksAll->setEnabled(hasLinks);
   ResultsPopupExportLinksBad->setEnabled(hasLinks);
-  // Steps 7 and 8.
+  // Message Options on a message page; on the Links page, the link items for a selected row
+  // with an address (not a bracketed note).
   if (ResultsPageControl->currentWidget() != LinksSheet) {
     messageOptions->setVisible(true);
     if (messageSeparator) messageSeparator->setVisible(true);
@@ -397,7 +398,7 @@ void MainWindow::ResultsPopupMenuPopup() {
       }
     }
   }
-  // Step 9.
+  // Message Options needs a selected message; its hint gives the message's ID when the IDs loaded.
   EditorMessageRecord* message = getSelectedResultsItemData();
   QString hint = qs(kNoMessageIdHint);
   messageOptions->setEnabled(message != nullptr);
@@ -410,7 +411,7 @@ void MainWindow::ResultsPopupMenuPopup() {
             : qs(u"There is a problem with the message ID configuration so some options are not available.");
   }
   setHint(messageOptions, hint);
-  // Step 10.
+  // No separator leads the menu.
   while (!menu->actions().isEmpty() && menu->actions().first()->isSeparator())
     menu->removeAction(menu->actions().first());
 }
@@ -568,13 +569,13 @@ void MainWindow::ResultsPopupOptionsAlwaysShowMsgWindowClick() {
 
 void MainWindow::ResultsPopupMessageOptionsPopup() {
   QMenu* submenu = ResultsPopupMessageOptions;
-  // Step 1.
+  // Without a selected message there are no options.
   EditorMessageRecord* message = getSelectedResultsItemData();
   if (!message) {
     submenu->menuAction()->setEnabled(false);
     return;
   }
-  // Step 2: the previous flag items and their separator.
+  // The previous flag items and their separator go.
   for (QAction* item : submenu->actions()) {
     const QString caption = plainCaption(item);
     if (caption.startsWith(QStringLiteral("Disable Flag"), Qt::CaseInsensitive) ||
@@ -592,10 +593,10 @@ void MainWindow::ResultsPopupMessageOptionsPopup() {
     submenu->removeAction(item);
     if (item->objectName().isEmpty()) item->deleteLater();
   }
-  // Step 3.
+  // Show the submenu.
   submenu->menuAction()->setEnabled(true);
   submenu->menuAction()->setVisible(true);
-  // Steps 4 and 5.
+  // The message's flags at the top, above a separator.
   if (message->flagNumber > 0 || message->secondFlagNumber > 0) {
     auto* separatorItem = new QAction(submenu);
     separatorItem->setSeparator(true);
@@ -603,7 +604,7 @@ void MainWindow::ResultsPopupMessageOptionsPopup() {
   }
   addMessageFlagItem(message->secondFlagNumber);
   addMessageFlagItem(message->flagNumber);
-  // Steps 6 and 7: the exact text the message may be disabled by.
+  // The exact text the message may be disabled by, checked when it is disabled now.
   const int32_t configuration = configurationHandle();
   const std::u16string text =
       (message->matchText ? message->matchText->toU16String() : message->text.toU16String());
@@ -613,7 +614,7 @@ void MainWindow::ResultsPopupMessageOptionsPopup() {
       QEL.QELGetInteger4EZW ? QEL.QELGetInteger4EZW(configuration, qel::kMsgTextEnabled, text.c_str()) : -1;
   byText->setChecked(textState == 0);
   byText->setEnabled(message->canDisableByText);
-  // Step 8.
+  // The ID commands and the type overrides, for a message with an ID.
   QMenu* types = findChild<QMenu*>(QStringLiteral("ResultsPopupChangeMessageTypeToSubmenu"));
   QAction* byId = findChild<QAction*>(QStringLiteral("ResultsPopupDisableMessageUsingID"));
   if (message->messageId > 0) {
@@ -641,14 +642,14 @@ void MainWindow::addMessageFlagItem(int flag) {
   if (flag <= 0) return;
   QMenu* submenu = ResultsPopupMessageOptions;
   const std::u16string number = decimal(flag);
-  // Step 2: a failed query is reported; it offers nothing to change.
+  // The flag's state; a failed query is reported and the item offers nothing to change.
   const int32_t state = engineGetFlag(configurationHandle(), qel::kFlagsProgramFlag, uint32_t(flag));
   const bool enabled = state > 0;
   const QString caption = enabled ? qs(u"Disable Flag " + number + u" (currently enabled)")
                                   : qs(u"Enable Flag " + number + u" (currently disabled)");
   const QString hint =
       tr("This flag normally (but not always) affects whether this message is displayed or not.");
-  // Step 1: the flag item; its own command first, then "What Does this Flag do?".
+  // The flag item; its own command first, then "What Does this Flag do?".
   auto* flagMenu = new QMenu(caption, submenu);
   flagMenu->menuAction()->setIcon(imageOrStandard(
       V11EditorIcons, enabled ? 80 : 79, enabled ? QStyle::SP_DialogNoButton : QStyle::SP_DialogYesButton));
@@ -666,7 +667,7 @@ void MainWindow::addMessageFlagItem(int flag) {
     connect(change, &QAction::triggered, this, [this, change] { ResultsPopupDisableFlagClick(change); });
   else
     connect(change, &QAction::triggered, this, [this, change] { ResultsPopupEnableFlagClick(change); });
-  // Step 3.
+  // Help on the flag, and the item goes at the top of Message Options.
   QAction* what = flagMenu->addAction(imageOrStandard(V11EditorIcons, 73, QStyle::SP_DialogHelpButton),
                                       tr("What Does this Flag do?"));
   what->setData(flag);
@@ -688,7 +689,7 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
   const int flag = item->data().toInt();
   const std::u16string number = decimal(flag);
   const int32_t configuration = configurationHandle();
-  // Step 1. A failed query (reported by the call) changes nothing.
+  // A failed query (reported by the call) changes nothing; a flag already so is only reported.
   const int32_t state = engineGetFlag(configuration, qel::kFlagsProgramFlag, uint32_t(flag));
   if (state < 0) return;
   if (enable && state != 0) {
@@ -701,12 +702,12 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
                 u"Orvane: Flag Already Disabled", 2, u"This flag has already been disabled.", nullptr);
     return;
   }
-  // Step 2.
+  // The flag's description for the question.
   const char16_t* described = QEL.QELGetString2W
                                   ? QEL.QELGetString2W(configuration, qel::kListProgramFlagDescription, flag)
                                   : nullptr;
   const std::u16string description = described && *described ? described : u"(not available)";
-  // Step 3.
+  // Ask before changing the flag.
   const std::u16string verb = enable ? u"enable" : u"disable";
   const std::u16string Verb = enable ? u"Enable" : u"Disable";
   const std::u16string content =
@@ -717,7 +718,7 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
   request.setFooterInfo(kFlagFooter, 0);
   const int answer = QZTaskDialogMBW(this, content.c_str(), (u"Orvane: " + Verb + u" Flag?").c_str(),
                                      mb::kQuestionBox, (Verb + u" flag " + number + u"?").c_str(), &request);
-  // Steps 4 to 6.
+  // Change the flag and offer to revalidate now.
   if (answer == mb::kIdYes) {
     engineSetFlag(configuration, qel::kFlagsProgramFlag, uint32_t(flag), enable ? 1 : 0);
     const std::u16string done = enable ? u"enabled" : u"disabled";
@@ -731,7 +732,7 @@ void MainWindow::changeMessageFlag(QObject* sender, bool enable) {
         (u"Flag " + number + u" has been " + done + u".").c_str(), nullptr);
     if (again == mb::kIdYes && startupFinished()) ValidateIt(sender, nullptr, -1, 1);
   }
-  // Step 7.
+  // The keyboard goes back to the text.
   setFocusIfAllowed(activeEditView_);
 }
 

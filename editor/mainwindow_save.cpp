@@ -96,9 +96,9 @@ bool nameIsOpen(const Document* document, const std::u16string& name, bool copy)
 
 int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flagWord) {
   unsigned flags = unsigned(flagWord);
-  // Step 1.
+  // Nothing while the program cannot act.
   if (!editorApplication || !programMayAct()) return -5;
-  // Step 2.
+  // The tab strip and the document: the current ones when not given.
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return reportFunctionError(-3, u"saveFileTab", u"cannot get TabControl");
   if (!document) {
@@ -106,7 +106,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
     document = getFileInfoOfTab(tabs, -1);
   }
   if (!document) return reportFunctionError(-1, u"saveFileTab", u"ficptr is NULL, bad index?");
-  // Step 3: the browser's refresh timer rests until the end, also when an exception passes.
+  // The browser's refresh timer rests until the end, also when an exception passes.
   struct TimerRest {
     QTimer* timer;
     bool wasActive;
@@ -115,8 +115,8 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
     }
   } timerRest{webBrowserRefreshTimer, webBrowserRefreshTimer && webBrowserRefreshTimer->isActive()};
   if (webBrowserRefreshTimer) webBrowserRefreshTimer->stop();
-  // Step 4.
-  // (Never in a second step: the name and encoding were chosen in the first.)
+  // Whether to ask for the encoding; never in the write that follows a chosen name or copy
+  // target, as the name and encoding were chosen together.
   bool askEncoding = !(flags & (kWriteCopy | kSaveAsWrite)) &&
                      (((flags & kOneEncoding) && !saveAllEncoding) || (flags & kAskEncoding) ||
                       (currentKeyboardModifiers() & Qt::ShiftModifier));
@@ -128,24 +128,24 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
       encodingChooser = createEncodingChooser(this, [this] { return fileChooser.get(); }, openDialog, SaveDialog);
     if (!encodingChooser) askEncoding = false;
   }
-  // Step 5.
+  // The last save folder: the one given, else (when none is kept) the file browser's selection.
   EditorSettings* settings = appSettings();
   if (settings && initialFolder) settings->LastSaveFileFolder.setString(initialFolder);
   if (settings && settings->LastSaveFileFolder.isEmpty() && shellTree1) {
     StrStoreW folder(0, size_t(0));
     if (selectedFolder(1, folder)) settings->LastSaveFileFolder.setString(folder.c_str());
   }
-  // Step 6.
+  // A wait cursor until the save ends.
   CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
   cursor.showWaitCursor();
 
   int result = 0;
   EditDocument* text = document->editDocument;
-  // Step 7.
+  // The document must have a tab in a known tab set.
   if (getTabIndexOfFileInfo(tabs, document) < 0) return reportFunctionError(-7, u"saveFileTab", u"tabindex<0");
   if (!tabSetOf(tabs)) return reportFunctionError(-4, u"saveFileTab", u"tabinfo is NULL");
 
-  // Step 8: the skip rules (not for the write of a name just chosen).
+  // The skip rules (not for the write of a name just chosen).
   bool skipped = false;
   if (!(flags & kSaveAsWrite)) {
     if ((flags & kOnlyWhenNeeded) && document->hasFilePath && (!text || !text->modified()) &&
@@ -155,7 +155,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
   }
 
   if (!skipped) {
-    // Step 9: the changed-on-disk question.
+    // The changed-on-disk question.
     if (!(flags & (kSaveAs | kNoDiskCheck | kSaveCopy)) && hasOwnFile(document) &&
         fileExists(document->filePath.toU16String()) && document->hasFileChangedOnDisk(0) == 1) {
       StrStoreW title(0, size_t(0));
@@ -171,7 +171,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
     }
 
     if (flags & kWriteCopy) {
-      // Step 10: the copy's write.
+      // The copy's write.
       if (saveAllEncoding) document->setSaveEncoding(saveAllEncoding->codePage, saveAllEncoding->signature, 1);
       const std::u16string target = document->copyPath.toU16String();
       if (document->writeToFile(target.c_str(), document->codePage, document->usePreamble, Document::kWriteCopy) >= 0) {
@@ -185,7 +185,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
         result = -6;
       }
     } else if (hasOwnFile(document) && !(flags & (kSaveAs | kSaveCopy))) {
-      // Step 11: a plain save.
+      // A plain save.
       if (saveAllEncoding) document->setSaveEncoding(saveAllEncoding->codePage, saveAllEncoding->signature, 0);
       if (document->saveToFile() >= 0) {
         setFileSaved(document);
@@ -215,7 +215,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
         result = -6;
       }
     } else {
-      // Step 12: the dialogs of save as and of a copy; the document's tab comes to the front
+      // The dialogs of save as and of a copy; the document's tab comes to the front
       // unless a selection is under way.
       selectTab(tabs, document, 0x2);
       FileDialogSetup browse;
@@ -249,7 +249,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
         }
       }
 
-      // Step 13: the name loop.
+      // The name loop.
       for (;;) {
         std::u16string name;
         if (askEncoding) {
@@ -367,7 +367,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
     }
   }
 
-  // Step 14: the browser shows the saved document again.
+  // The browser shows the saved document again.
   if (document == webBrowserDocument() && result >= 0 && result != 1 && !(flags & (kSaveCopy | kWriteCopy | kSaveAsWrite)) &&
       settings && (settings->Flags2V45 & 0x40000) && (settings->Flags2V45 & 0x200000) &&
       (settings->Flags40 & 0x100000) && !(document->flags & Document::kBrowserSource)) {
@@ -377,7 +377,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
       if (!docked || page == BrowserSheet || page == PreviewSheet) refreshBrowserAfterSave(this, 0x1);
     }
   }
-  // Step 15.
+  // The tab's caption, and the status bar when the save was cancelled (not for copies).
   if (!(flags & (kSaveCopy | kWriteCopy))) {
     if (!tabSetOf(tabs)) {
       reportFunctionError(-3, u"UpdateTab", u"tabinfo is NULL");
@@ -444,7 +444,7 @@ void MainWindow::SaveALLFiles() {
     }
     mode = 0x100;
   }
-  // Step 7 also when an exception passes.
+  // A one-encoding Save All ends with its reminder, also when an exception passes.
   struct Finish {
     MainWindow* window;
     unsigned mode;

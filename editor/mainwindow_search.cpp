@@ -336,18 +336,19 @@ void MainWindow::shareSearchWithOtherView(EditView* view) {
 }
 
 void MainWindow::SearchFindClick(QObject* sender) {
-  // Step 1.
+  // Nothing to do before the search commands are ready, nor without a focused control.
   if (!searchCommandsStarted() || !focusWidget()) return;
   QString caption;
   const bool all = sender && sender == SearchFindAllOpen;
   if (!all) {
-    // Step 2.
+    // A plain Find ends any search over all open documents.
     findAllStartDocument = nullptr;
     findAllMatchCount = 0;
     findAllStop_.clear();
     caption = QStringLiteral("Find Text");
   } else {
-    // Step 3.
+    // Over all documents: the tip shows once, a new start document starts a new count, and the
+    // search begins at the top of the first document.
     if (!(mainWindowFlags & kFindAllExplained)) {
       mainWindowFlags |= kFindAllExplained;
       EditorSettings* settings = appSettings();
@@ -369,11 +370,12 @@ void MainWindow::SearchFindClick(QObject* sender) {
     searchDlgOptions().Start = 1;
     caption = QStringLiteral("Find in All Open Documents");
   }
-  // Step 4.
+  // The focused view; a search over all documents falls back to the active one.
   EditView* view = focusedEditView();
   if (!view && all) view = activeEditView_;
   if (!view) return;
-  // Steps 5 and 6.
+  // Ask and search. A cancel ends a search over all documents, which counts each match and goes
+  // on in the next document after a miss; a search of this document alone reports the miss.
   const int result = openFindDialog(caption, FindDialogUi::FindMode, view);
   if (result == 2) {
     findAllStartDocument = nullptr;
@@ -389,7 +391,7 @@ void MainWindow::SearchFindClick(QObject* sender) {
   } else {
     showSearchNotFound(view, 1);
   }
-  // Step 7.
+  // The other edit view takes the same search.
   shareSearchWithOtherView(view);
 }
 
@@ -400,7 +402,7 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
   if (!view) return;
   EditView::SearchArguments arguments = view->lastSearchArguments();
   EditView::SearchState state = view->searchState();
-  // Step 2: Previous turns backward, anything else forward; each turn restarts at the caret.
+  // Previous turns backward, anything else forward; each turn restarts at the caret.
   const bool previous = sender && sender == SearchFindPrevious;
   if (previous != arguments.backward) {
     arguments.backward = previous;
@@ -410,7 +412,8 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
     state = EditView::SearchState::Idle;
     view->assignSearchReplaceArgs(arguments, view->searchState());
   }
-  // Step 3.
+  // Carry on the replace or search under way; with neither, run the last search afresh, or ask
+  // for one when there is none.
   bool found = false;
   switch (state) {
     case EditView::SearchState::InReplace:
@@ -433,7 +436,7 @@ void MainWindow::SearchFindAgainClick(QObject* sender) {
       }
       return;
   }
-  // Step 4. A search that stopped at its limit says so; over all documents it is noted for the
+  // A search that stopped at its limit says so; over all documents it is noted for the
   // final box and the search goes on in the next document.
   if (!found && view->searchStoppedAt() >= 0) {
     if (!findAllStartDocument) {
@@ -576,12 +579,12 @@ void MainWindow::SearchReplaceClick(QObject*) {
 }
 
 void MainWindow::SearchReplaceAllOpenClick(QObject*) {
-  // Step 1.
+  // Nothing to do before the search commands are ready, nor without an active view.
   if (!searchCommandsStarted() || !activeEditView_) return;
   EditView* view = activeEditView_;
-  // Step 2.
+  // Say what is under way.
   setStatusBarText(u"NOTE: Replacing in all open documents.", 4);
-  // Step 3.
+  // Count the open documents and remember the one the pass starts from.
   RuntimeState* state = appEngineState();
   const int documents = state && state->openDocuments ? int(state->openDocuments->inarray) : 0;
   Document* startDocument = nullptr;
@@ -589,7 +592,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
     if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
     startDocument = getFileInfoOfTab(tabs, tabs->currentIndex());
   }
-  // Step 4.
+  // Tallies for the summary; the continue and result boxes carry a tick box that turns them off.
   int visited = 0;
   int replaced = 0;
   int64_t total = 0;
@@ -601,7 +604,8 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
   request.verificationText = &verification;
   request.flags |= MessageBoxRequest::kVerifyTicked;
   SearchOptions& options = searchDlgOptions();
-  // Step 5: each tab once, as far as both the documents and the tabs go.
+  // Each tab once, as far as both the documents and the tabs go: the dialog replaces in the first
+  // document, the others repeat its search and replacement.
   auto* strip = qobject_cast<QTabBar*>(getCurrentTabControl());
   const int tabCount = strip ? strip->count() : 0;
   const int rounds = std::min(documents, tabCount);
@@ -670,7 +674,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
     }
   }
   request.verificationText = nullptr;
-  // Step 6.
+  // Unless cancelled, the summary over all documents, also kept for showing again later.
   if (!cancelled) {
     auto line = [](int64_t n, const char16_t* noun, const char16_t* rest) {
       return decimal(n) + u" " + pluralizeWord(noun, int(n)).toU16String() + rest;
@@ -683,7 +687,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
     lastReplaceAllResults = StrStoreW(summary);
     showMessage(summary.c_str(), u"Orvane: Replace Results", 0x102, u"The replace results are...", nullptr);
   }
-  // Step 7.
+  // Back to the document the pass started from.
   if (startDocument && tabsReady && tabSelectionDepth == 0) {
     ++tabSelectionDepth;
     selectTabWork(nullptr, startDocument, 6);
@@ -730,18 +734,18 @@ void MainWindow::SearchPreviousSpeedButtonClick() {}
 // ---- Go to Line/Char ----
 
 void MainWindow::EditGoToLineClick() {
-  // Step 1.
+  // Nothing to do before the search commands are ready, nor without a document in the active view.
   if (!searchCommandsStarted() || !activeEditView_ || !activeEditView_->editDocument()) return;
   EditView* view = activeEditView_;
   EditDocument* document = view->editDocument();
-  // Step 2.
+  // An empty document has no line to go to.
   const int lines = document->charsCount() == 0 ? 0 : document->linesCount();
   if (lines < 1) {
     showMessage(u"This document is empty. Can't go to a line.", u"Orvane: Document Empty", 2,
                 u"This document is empty.", nullptr);
     return;
   }
-  // Step 3.
+  // Ask for a line and a character position; a cancel ends here.
   const QString label = QStringLiteral("Go to &line (1-%1):").arg(lines);
   std::u16string lineText;
   std::u16string charText;
@@ -753,7 +757,7 @@ void MainWindow::EditGoToLineClick() {
     *value = converted ? n : 0;
     return converted;
   };
-  // Step 4.
+  // The line's start; a number outside 1 to the line count is invalid.
   int lineStart = -1;
   bool lineValid = true;
   int64_t n = 0;
@@ -764,7 +768,7 @@ void MainWindow::EditGoToLineClick() {
       document->getLine(int(n - 1), &lineStart, nullptr);
     }
   }
-  // Step 5.
+  // The character on that line (else on the caret's line), kept to just past the line's end.
   bool charValid = true;
   int target = lineStart;
   if (!charText.empty()) {
@@ -780,14 +784,14 @@ void MainWindow::EditGoToLineClick() {
       target = start + int(c) - 1;
     }
   }
-  // Step 6.
+  // Jump to the target, when there is one.
   if (target >= 0) {
     // The jump drops the selection: keeping its anchor would select everything up to the target.
     editGoToOffset(view, target, 3);
     view->scrollToCursor();
     setFocusIfAllowed(view);
   }
-  // Step 7.
+  // An invalid entry is reported after any jump.
   if (!lineValid) {
     const std::u16string content = u"Valid line numbers are 1 to " + decimal(lines) + u".";
     showMessage(content.c_str(), u"Orvane: Invalid Line Number", 1, u"The line number entered is invalid.", nullptr);

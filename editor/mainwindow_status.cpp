@@ -69,7 +69,7 @@ void MainWindow::resetStatusHoldForTesting() {
 int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
   unsigned flags = unsigned(flagWord);
   const bool hasText = text && *text;
-  // Step 1: the debug log, before the hold is looked at.
+  // The debug log, before the hold is looked at.
   EditorApplication* app = editorApplication;
   if (app && (app->flags & EditorApplication::kDebugLogOn) && hasText && (flags & (kRed | kGreen | kNavy | kBeep))) {
     StrStoreW line(u"TQELQEForm::setStatusBarText(): ");
@@ -79,22 +79,22 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
     line.keepPrintable();
     writeDebugLog(app, line.c_str());
   }
-  // Step 2: the end of a hold.
+  // The end of a hold: its time is up, or a green or navy text follows one that was not red.
   if (statusTextHeld) {
     if (double(currentTick() - statusHoldStartTick) / 1000.0 > kHoldSeconds) statusTextHeld = false;
     if ((flags & (kGreen | kNavy)) && !(lastStatusFlags & kRed)) statusTextHeld = false;
   }
-  // Step 3: held back.
+  // A held text keeps any but a red one back.
   if (!(flags & kRed) && statusTextHeld) return 2;
-  // Step 4: clear.
+  // Clear.
   if (flags & kClear) {
     setStatusLabelCaption(u"");
     TBXStatusBar->repaint();
     return 1;
   }
-  // Step 5.
+  // Nothing more to show without a text.
   if (!hasText) return 1;
-  // Step 6.
+  // The tags removed when asked for.
   StrStoreW stripped(0, size_t(0));
   const char16_t* shown = text;
   if (flags & kStripTags) {
@@ -102,9 +102,9 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
     stripped.stripTags();
     shown = stripped.c_str();
   }
-  // Step 7.
+  // One line, mirrored in the caption when asked for.
   setStatusTextSingleLine(shown, flags);
-  // Step 8: an update notice.
+  // An update notice is remembered; a new one (or one not shown for three weeks) also opens a box.
   if (flags & kRemember) {
     EditorSettings* settings = appSettings();
     if (settings && (flags & kNoticeBox)) {
@@ -123,18 +123,18 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
     }
     stampStatusText(settings, text);
   }
-  // Step 9: colour and hold.
+  // Colour and hold.
   statusTextColour = flags & (kRed | kGreen | kNavy);
   applyStatusTextColour();
   if (statusTextColour) {
     statusHoldStartTick = currentTick();
     statusTextHeld = true;
   }
-  // Step 10: at once, also while the caller keeps the main thread busy.
+  // Painted at once, also while the caller keeps the main thread busy.
   TBXStatusBar->repaint();
-  // Step 11.
+  // The beep, where the status bar shows the text or the tags were removed.
   if ((flags & kBeep) && (TBXStatusBar->isVisible() || (flags & kStripTags))) beep();
-  // Step 12.
+  // The flags the next text's end-of-hold check looks at.
   lastStatusFlags = flags;
   return 1;
 }

@@ -76,15 +76,15 @@ int MainWindow::selectTabWithIndex(QWidget* tabControl, int index, int flags, ui
 }
 
 int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
-  // Step 1.
+  // Nothing to do before the program and the tabs are ready, or without a document.
   if (!programReady()) return 3;
   if (!tabsReady) return 6;
   if (!document) return reportFunctionError(-2, u"selectTabWork", u"ficptr is NULL");
-  // Step 2.
+  // The tab strip: the current one when none is given.
   auto* current = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) tabs = current;
   if (!tabs) return QELError(-5, u"selectTabWork", 1);
-  // Step 3.
+  // The strip's tab set and the document's tab in it (the current tab when it has none).
   if (tabs->count() == 0) return 4;
   ControlPairRecord* set = tabSetOf(tabs);
   if (!set) return reportFunctionError(-3, u"selectTabWork", u"tabinfo is NULL");
@@ -99,21 +99,21 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     if (page != LMDEditorsSheet && page != VertPreviewSheet && page != HorzPreviewSheet)
       MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
   };
-  // Step 4.
+  // Already current: only the editor page is brought forward.
   if ((flags & 0x2) && tabs->currentIndex() == target) {
     if (!(flags & 0x40)) editorPageForward();
     return 2;
   }
-  // Step 5: the document the preview shows now.
+  // The document the preview shows now.
   Document* previewedBefore = previewedDocument;
-  // Step 6: the view shows the document's text.
+  // The view shows the document's text.
   auto* view = qobject_cast<EditView*>(set->editView);
   if (!hide && view && !isSameEditDocument(set, document)) {
     view->clearHighlight();
     dropPositionMarkers(view);
     view->setEditDocument(document->editDocument ? document->editDocument : MasterEditDocument);
   }
-  // Steps 7 and 8.
+  // The tab hidden, or shown and made current.
   bool changed = (flags & 0x10000) != 0;
   if (!(flags & 0x2000)) {
     bool skip = false;
@@ -133,14 +133,14 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     }
     if (!skip && tabs == current) updateFirstLastTabButtons(tabs);
   }
-  // Step 9.
+  // The status bar's document panels, when the tab changed.
   if (changed && !(flags & 0x1000)) {
     EditDocument* text = document->editDocument;
     updateDocumentStatusPanels(0x1C, text ? !text->modified() : true, text ? text->readOnly() : false);
   }
-  // Step 10.
+  // The tab's modified mark.
   document->updateModifiedMark();
-  // Step 11.
+  // The editor page forward and the focus on the view.
   if (!(flags & 0x40)) {
     tabSwitchInProgress = true;
     editorPageForward();
@@ -151,7 +151,7 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
       AddictSpell->scheduleCheck();
     tabSwitchInProgress = false;
   }
-  // Step 12.
+  // A change on the current strip: the caption and the results follow it.
   if (tabs == current && changed) {
     std::u16string caption;
     if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
@@ -159,15 +159,15 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     if (!(flags & 0x1000)) showResultCounts();
   }
   if (hide) return 0;
-  // Step 13: the changed-on-disk check.
+  // The changed-on-disk check.
   uint32_t checkFlags = (flags & 0x1) | ((flags & 0x7C0000) >> 17);
   uint32_t checkState = state ? (*state & 0x1) : 0;
   const int checked = checkFilesChangedOnDisk(int(checkFlags), &checkState);
   if (state) *state = (*state & ~0xDu) | (checkState & 0xD) | (checkState & 0x10);
-  // Step 14.
+  // The page-source tab is hidden again when the settings hide it.
   EditorSettings* settings = appSettings();
   if (changed && settings && (settings->Flags4 & 0x20)) selectWBSourceTab(0x43);
-  // Step 15: the preview follows the current document.
+  // The preview follows the current document.
   if (tabs == current && !(flags & 0x4) && settings && (settings->Flags40 & 0x100000) &&
       (settings->Flags2V45 & EditorSettings::kBrowserPreviewMode) && webBrowser && document != previewedBefore) {
     const bool docked = BrowserDock->isAncestorOf(WebBrowserPanelSPX) || PreviewDock->isAncestorOf(WebBrowserPanelSPX);

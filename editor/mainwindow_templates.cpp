@@ -76,9 +76,9 @@ void MainWindow::buildTemplateMenu() {
   RuntimeState* state = appEngineState();
   QMenu* menu = findChild<QMenu*>(QStringLiteral("FileNewFromTemplate"));
   if (!state || !menu) return;
-  // Step 1.
+  // Already built: nothing to do until Refresh clears the mark.
   if (state->hasStateFlags(RuntimeState::kTemplatesMenuBuilt)) return;
-  // Step 2: the previous items go once the event that rebuilds them (Refresh's click) is over.
+  // The previous items go once the event that rebuilds them (Refresh's click) is over.
   for (QAction* item : menu->actions()) {
     menu->removeAction(item);
     if (item->menu() && item->menu()->parent() == menu) item->menu()->deleteLater();
@@ -91,13 +91,13 @@ void MainWindow::buildTemplateMenu() {
     parent->addAction(item);
     return item;
   };
-  // Step 3.
+  // Blank Document first.
   QAction* blank = add(menu, tr("Blank Document"), FileNew ? FileNew->icon() : QIcon(),
                        FileNew ? FileNew->toolTip() : QString());
   blank->setObjectName(QStringLiteral("FileNewBlankDocument"));
   connect(blank, &QAction::triggered, this, [this, blank] { FileNewClick(blank); });
   menu->addSeparator();
-  // Steps 4 to 6.
+  // The user's templates, the shared ones, then the shared "More" subfolder as a submenu.
   PointerArrayManagerT<StrStoreExW> names(true);
   auto read = [&names](const StrStoreW& folder, const char16_t* pattern) {
     StrStoreW full(folder);
@@ -119,7 +119,7 @@ void MainWindow::buildTemplateMenu() {
     menu->addSeparator();
   }
   names.clear();
-  // Steps 7 and 8.
+  // Refresh and Quick Help last.
   QAction* refresh = add(menu, tr("Refresh"), imageOrStandard(V11EditorIcons, 4, QStyle::SP_BrowserReload),
                          tr("Refresh new document templates to update for newly added templates."));
   refresh->setObjectName(QStringLiteral("FileNewTemplatesRefresh"));
@@ -128,7 +128,7 @@ void MainWindow::buildTemplateMenu() {
                       tr("Help about editing and adding new document templates."));
   help->setObjectName(QStringLiteral("FileNewTemplatesQuickHelp"));
   connect(help, &QAction::triggered, this, [this] { templatesQuickHelpClick(); });
-  // Step 9.
+  // Marked built; Refresh clears the mark.
   state->setStateFlags(RuntimeState::kTemplatesMenuBuilt);
 }
 
@@ -160,13 +160,13 @@ void MainWindow::newFromTemplateItemClick(QObject* sender) {
   auto* item = qobject_cast<QAction*>(sender);
   RuntimeState* state = appEngineState();
   if (!item || item->isSeparator() || item->menu() || !item->property(kTagProperty).isValid() || !state) return;
-  // Step 2.
+  // The template's path from the folder it was listed from.
   const int kind = item->property(kTagProperty).toInt();
   const QString name = item->data().toString();
   QString path = ownText((kind & kUserFolder) ? state->userTemplatesFolder : state->templatesFolder);
   if (!(kind & kUserFolder) && (kind & kMoreFolder)) path += QStringLiteral("/More");
   path += QLatin1Char('/') + name + QStringLiteral(".txt");
-  // Step 3.
+  // A tip that fits the template's kind of HTML; a JavaScript template opens as JavaScript.
   EditorSettings* settings = appSettings();
   uint32_t flags = kTemplateDocument;
   const auto has = [&name](const char* part) { return name.contains(QLatin1String(part), Qt::CaseInsensitive); };
@@ -184,13 +184,13 @@ void MainWindow::newFromTemplateItemClick(QObject* sender) {
   } else if (has("JavaScript")) {
     flags = kJavaScriptTemplate;
   }
-  // Step 4.
+  // The robots.txt and PHP templates get their own document types.
   int type = 0;
   if (path.contains(QLatin1String("robots.txt"), Qt::CaseInsensitive))
     type = 39;
   else if ((name + QStringLiteral(".txt")).compare(QLatin1String("PHP.txt"), Qt::CaseInsensitive) == 0)
     type = 33;
-  // Step 5: the template's text in a new untitled document; the template file is only read.
+  // The template's text in a new untitled document; the template file is only read.
   NewFileTabRequest request;
   request.codePage = -1;
   request.flags = flags;

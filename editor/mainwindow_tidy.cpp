@@ -128,9 +128,9 @@ void MainWindow::OptionsEnableHTMLTidyClick() {
 void MainWindow::TidyHelpBtnClick() { engineDisplayHelp(this, main_engine::kHelpTopic, u"html_tidy_tool.htm"); }
 
 void MainWindow::ToolsTidyProfilesSubmenuPopup() {
-  // Step 1.
+  // The names the menus show, empty before the first opening.
   if (!tidyProfileNames) tidyProfileNames = std::make_unique<StringArrayStoreW>();
-  // Step 2: the menus are rebuilt only when the engine's names differ from those they show. An
+  // The menus are rebuilt only when the engine's names differ from those they show. An
   // empty remembered list (after Reload Profiles) while profile items remain counts as a change.
   const std::vector<std::u16string> names = engineProfileNames();
   bool same = names.size() == tidyProfileNames->inarray;
@@ -142,25 +142,25 @@ void MainWindow::ToolsTidyProfilesSubmenuPopup() {
     for (QAction* item : ToolsTidyProfilesSubmenu->actions())
       if (isProfileItem(item)) same = false;
   if (!same) {
-    // Step 3: one entry per engine index, an empty name included.
+    // The names remembered: one entry per engine index, an empty name included.
     tidyProfileNames->clear();
     for (const std::u16string& name : names)
       tidyProfileNames->addStringEx2(name.c_str(), StringArrayStoreW::kPtrText, nullptr,
                                      StringArrayStoreW::kAddAtEnd | StringArrayStoreW::kAddEmpty |
                                          StringArrayStoreW::kAddNoMaxCount | StringArrayStoreW::kAddEmptyIsSuccess);
-    // Step 4: the button's run-time items go; the items it is built with stay.
+    // The button's run-time items go; the items it is built with stay.
     for (QAction* item : TidyBtnMenu->actions()) {
       if (isProfileItem(item) || item->property(kTagProperty).toLongLong() == kRunTimeTag) {
         TidyBtnMenu->removeAction(item);
         item->deleteLater();
       }
     }
-    // Step 5.
+    // The Tools submenu's items all go.
     for (QAction* item : ToolsTidyProfilesSubmenu->actions()) {
       ToolsTidyProfilesSubmenu->removeAction(item);
       item->deleteLater();
     }
-    // Step 6.
+    // One radio item per profile in both menus, with the engine's hint.
     const int32_t handle = editorEngineHandle();
     for (size_t i = 0; i < names.size(); ++i) {
       const char16_t* engineHint = QEL.QELGetString2W ? QEL.QELGetString2W(handle, kProfileHint, int32_t(i)) : nullptr;
@@ -182,7 +182,7 @@ void MainWindow::ToolsTidyProfilesSubmenuPopup() {
           menu->addAction(item);
       }
     }
-    // Step 7.
+    // Reload Profiles below the profiles, after a separator, in both menus.
     auto reload = [this](QMenu* menu) {
       auto* item = new QAction(imageOrStandard(V11EditorIcons, 76, QStyle::SP_BrowserReload), tr("Reload Profiles"), menu);
       item->setToolTip(tr("Reload the Pretty Print/Fix HTML Tool profiles."));
@@ -200,7 +200,7 @@ void MainWindow::ToolsTidyProfilesSubmenuPopup() {
     twin->setProperty(kTagProperty, kRunTimeTag);
     TidyBtnMenu->insertAction(TidyToolbarSeparator, twin);
   }
-  // Step 8.
+  // The engine's current profile marked, whether or not the menus were rebuilt.
   checkCurrentTidyProfileItem();
 }
 

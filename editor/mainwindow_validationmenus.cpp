@@ -138,7 +138,7 @@ void MainWindow::setUpValidationMenus() {
 void MainWindow::buildValidationModeMenu() {
   QMenu* menu = ValidateBigBtnMenu;
   if (!menu) return;
-  // Step 1: the mode items go; what follows the first separator stays.
+  // The mode items go; what follows the first separator stays.
   while (!menu->actions().isEmpty() && !menu->actions().first()->isSeparator()) {
     QAction* item = menu->actions().first();
     menu->removeAction(item);
@@ -148,10 +148,10 @@ void MainWindow::buildValidationModeMenu() {
     item->setEnabled(false);
     item->deleteLater();
   }
-  // Step 2.
+  // The mode marked: the current document's, else the default.
   Document* document = getCurrentFileInfo();
   const int mode = document ? document->getConfigNumber() : kDefaultMode;
-  // Step 3.
+  // The mode items in order above the separator: default, Full, the engine's modes, link check.
   auto* group = menu->findChild<QActionGroup*>(QStringLiteral("ValidationModeGroup"));
   int position = 0;
   auto insert = [&](const QString& caption, int tag, const QKeySequence& key, const QString& hint, bool radio) {
@@ -189,7 +189,7 @@ void MainWindow::buildValidationModeMenu() {
     QAction* linkCheck = insert(tr("&Link check only"), kLinkCheckMode, QKeySequence(Qt::ALT | Qt::Key_L), QString(), false);
     linkCheck->setIcon(imageOrStandard(V11EditorIcons, 69, QStyle::SP_BrowserReload));
   }
-  // Step 4.
+  // The Validate commands below them, added once.
   if (!(mainWindowFlags & kValidationModeItemsAdded)) addValidateCommandItems();
 }
 
@@ -234,7 +234,7 @@ void MainWindow::addValidateCommandItems() {
   addAction(validateAllWithBatchWizardItem);
   connect(validateAllWithBatchWizardItem, &QAction::triggered, this,
           [this] { ToolsValidateAllWithBatchWizardClick(validateAllWithBatchWizardItem); });
-  // Step 3: the style-sheet editor's item when it is installed.
+  // The style-sheet editor's item when it is installed.
   findTopStyle();
   delete validateStyleSheetItem;
   validateStyleSheetItem = nullptr;

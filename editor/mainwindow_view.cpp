@@ -103,19 +103,19 @@ class LayoutChange {
 // ---- View settings ----
 
 void MainWindow::applyViewSettings(int whatWord) {
-  // Step 1.
+  // Nothing while the program ends, the gate is shut or there are no settings.
   RuntimeState* state = appEngineState();
   if (!state || !guardsPass() || !state->viewSettingsGate) return;
   EditorSettings* settings = appSettings();
   if (!settings) return;
   const unsigned what = unsigned(whatWord);
-  // Step 2: the file-browser panes watch their folders or not.
+  // The file-browser panes watch their folders or not.
   for (QWidget* pane : {shellTree1, shellList1, shellTree2, shellList2}) {
     auto* view = qobject_cast<QTreeView*>(pane);
     if (auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr)
       model->setOption(QFileSystemModel::DontWatchForChanges, !(settings->Flags2V45 & 0x100));
   }
-  // Steps 3 to 5: the document views' switches, gutter and wrap.
+  // The document views' switches, gutter and wrap.
   const ViewSettingSet set =
       viewSettingsFromFlags(viewSettingsOf(activeEditView_ ? activeEditView_ : LMDEdit1), *settings);
   const ViewWrapMode wrap = wrapModeFromFlags(*settings);
@@ -125,46 +125,46 @@ void MainWindow::applyViewSettings(int whatWord) {
     applyGutterWrapSymbol(view, settings->Flags3 & EditorSettings::kWrapBookmarks);
     applyViewWrapMode(view, wrap);
   }
-  // Step 6.
+  // Only the View menu's checks: the layout stays as it is.
   if (what & 0x4) {
     updateViewToggleChecks();
     return;
   }
-  // Step 7: a minimized window keeps its layout.
+  // A minimized window keeps its layout.
   if (isMinimized()) return;
-  // Step 8.
+  // Drawing stops while the layout changes.
   LayoutChange change(this, state);
-  // Step 9.
+  // The tab strip gets a current tab; the current document's type is decided again unless 0x10 says not.
   if (auto* tabs = currentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
   if (!(what & 0x10)) {
     if (Document* document = getCurrentFileInfo()) document->updateDocumentType();
   }
-  // Step 10: calls made while the layout changes do nothing.
+  // Calls made while the layout changes do nothing.
   change.closeGate();
-  // Step 11.
+  // The window's placement is saved unless 0x1 says not.
   if (!(what & 0x1)) updateInterface(0x800);
-  // Step 12: toolbars.
+  // Toolbars.
   MainToolbarSPX->setVisible(settings->Flags40 & EditorSettings::kMainToolbar);
   FileToolbarSPX->setVisible(settings->Flags3 & EditorSettings::kFileToolbar);
   EditorToolbarSPX->setVisible(settings->Flags2V45 & EditorSettings::kEditorToolbar);
-  // Step 13: the Message Window; forcing it on keeps it on.
+  // The Message Window; forcing it on keeps it on.
   if (settings->Flags3 & (EditorSettings::kMessageWindow | 0x800)) {
     settings->Flags3 |= EditorSettings::kMessageWindow;
     MessagePanelSPX->show();
   } else {
     MessagePanelSPX->hide();
   }
-  // Step 14.
+  // The Structure panel.
   updateInterface(0x2000000);
   updateStructurePanel();
-  // Step 15: a pane shown for the first time gets its tree and list.
+  // A pane shown for the first time gets its tree and list.
   Shell1DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kFirstShellPane);
   Shell2DockablePanelSPX->setVisible(settings->Flags4 & EditorSettings::kSecondShellPane);
   createShell2Objects();
-  // Step 16.
+  // The Open Documents panel, then full screen or the normal window.
   updateOpenDocumentsPanel();
   if (settings->Flags40 & EditorSettings::kFullScreen) {
-    // Step 17: full screen; the state before it is kept from the first switch only.
+    // Full screen; the state before it is kept from the first switch only.
     if (state->fullScreenState == 0) state->savedWindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     TBXStatusBar->hide();
     trySetActiveControl(this, activeEditView_);
@@ -175,7 +175,7 @@ void MainWindow::applyViewSettings(int whatWord) {
     const bool results = (settings->Flags40 & 0x1) && (settings->Flags40 & EditorSettings::kResultsWindow);
     showResultsArea(results ? 1 : 0, 0);
   } else {
-    // Step 18.
+    // The window state from before full screen comes back; the bars and panels follow their settings.
     if (state->fullScreenState == 1) {
       Qt::WindowStates restored = windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);
       if (state->savedWindowState == 2) restored |= Qt::WindowMaximized;
@@ -187,13 +187,13 @@ void MainWindow::applyViewSettings(int whatWord) {
     showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
     state->fullScreenState = 0;
   }
-  // Step 19.
+  // The View menu's checks, the split view and the browser panel.
   updateViewToggleChecks();
   applySplitViewSetting();
   updateWebBrowserPanel(what);
-  // Step 20: the main page control's tabs.
+  // The main page control's tabs.
   MainPageControl->tabBar()->setVisible(settings->Flags4 & EditorSettings::kEditorMainTabs);
-  // Step 21; step 22 when the change ends.
+  // A full interface refresh when asked; drawing and the gate come back when the change ends.
   if (what & 0x2) updateInterface(0x1);
 }
 

@@ -4,15 +4,16 @@
 //
 // Both parsers take and give back millions of small blocks per large page; those come from size
 // classes carved out of frames of 64 KB, aligned to their size and taken from the system sixteen at a
-// time (a region, which a later run reuses), and are reused from a free list per class. A frame's head says its class, so a block carries
-// no header: releasing it reads the head at its address rounded down to the frame. A larger block has
-// a frame of its own, whose head says so. The budget counts a small block as its class's bytes (what
+// time (a region of 1 MB; up to sixteen regions are kept for later runs), and are reused from a free
+// list per class. A frame's head says its class, so a block carries no header: releasing it reads the
+// head at its address rounded down to the frame. A larger block has a frame of its own, whose head
+// says so. The budget counts a small block as its class's bytes (what
 // it really holds) and a large one as the bytes asked for.
 //
 // A parser's output that is read once and then dropped can be given back while it is read: after
-// startDraining(), a frame whose blocks have all been released returns its memory to the system at
-// soon (frames are given back 64 at a time, 4 MB), so the reader's own copy can grow while the parser's
-// shrinks.
+// startDraining(), a frame whose blocks have all been released returns its memory to the system
+// soon after (spent frames are given back 64 at a time, 4 MB, the first page of a region kept for
+// its head), so the reader's own copy can grow while the parser's shrinks.
 #pragma once
 
 #include <tidy/tidy.h>
