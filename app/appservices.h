@@ -59,7 +59,7 @@ class MainWindowServices {
   // Shows text in the status bar; flags choose how (4 progress, 8 notice).
   virtual int setStatusBarText(const char16_t* text, int flags) = 0;
   // Whether the main window is the active window.
-  virtual bool isActiveForm() const = 0;
+  virtual bool isMainWindowActive() const = 0;
   // The main window's message box (flags bit 0: error icon); answers the pressed button.
   virtual int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                           MessageBoxRequest* request) = 0;
@@ -99,7 +99,7 @@ class BatchWizardState {
   // be made.
   virtual QWidget* createWindow(QWidget* owner) = 0;
   // Updates the window's state and restores it when it is minimized (and restoreIfMinimized).
-  virtual void restoreFormWindow(bool restoreIfMinimized) = 0;
+  virtual void restoreWindow(bool restoreIfMinimized) = 0;
   // Sets bits of the window's flag word.
   virtual void setWindowFlagBits(uint32_t bits) = 0;
   // Asks to save the current list when needed, then opens the target list (no path with flags 2:
@@ -113,7 +113,7 @@ class BatchWizardState {
                          int flags) = 0;
 };
 
-// Restores a minimized window (restoreFormWindow's common part); nothing for null.
+// Restores a minimized window (restoreWindow's common part); nothing for null.
 void restoreMinimizedWindow(QWidget* window, bool restoreIfMinimized);
 
 // The start-up and shutdown steps of the settings subsystem, as the program's entry calls them.

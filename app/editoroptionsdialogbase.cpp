@@ -4,8 +4,8 @@
 
 namespace {
 
-EditorOptionsFormFactory& factorySlot() {
-  static EditorOptionsFormFactory factory;
+EditorOptionsDialogFactory& factorySlot() {
+  static EditorOptionsDialogFactory factory;
   return factory;
 }
 
@@ -17,19 +17,19 @@ QPointer<EditorOptionsDialogBase>& formSlot() {
 
 }  // namespace
 
-void setEditorOptionsFormFactory(EditorOptionsFormFactory factory) {
+void setEditorOptionsDialogFactory(EditorOptionsDialogFactory factory) {
   factorySlot() = std::move(factory);
 }
 
-EditorOptionsDialogBase* editorOptionsForm() {
+EditorOptionsDialogBase* sharedEditorOptionsDialog() {
   return formSlot().data();
 }
 
-EditorOptionsDialogBase* ensureEditorOptionsForm(QWidget* owner) {
+EditorOptionsDialogBase* ensureSharedEditorOptionsDialog(QWidget* owner) {
   if (!formSlot() && factorySlot()) formSlot() = factorySlot()(owner);
   return formSlot().data();
 }
 
-void destroyEditorOptionsForm() {
+void destroySharedEditorOptionsDialog() {
   delete formSlot().data();
 }

@@ -15,12 +15,12 @@ class EditorOptionsDialogBase : public QDialog {
   int pageRequest = 0;
 };
 
-using EditorOptionsFormFactory = std::function<EditorOptionsDialogBase*(QWidget* owner)>;
+using EditorOptionsDialogFactory = std::function<EditorOptionsDialogBase*(QWidget* owner)>;
 // Installs the factory (empty: none can be made).
-void setEditorOptionsFormFactory(EditorOptionsFormFactory factory);
+void setEditorOptionsDialogFactory(EditorOptionsDialogFactory factory);
 // The dialog once made (null before, and after it was destroyed).
-EditorOptionsDialogBase* editorOptionsForm();
+EditorOptionsDialogBase* sharedEditorOptionsDialog();
 // The dialog, made through the factory when there is none yet; null when none can be made.
-EditorOptionsDialogBase* ensureEditorOptionsForm(QWidget* owner);
+EditorOptionsDialogBase* ensureSharedEditorOptionsDialog(QWidget* owner);
 // Destroys the dialog at the end of the run.
-void destroyEditorOptionsForm();
+void destroySharedEditorOptionsDialog();

@@ -10,7 +10,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/enginebinding.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "core/registrykeychain.h"

@@ -35,7 +35,7 @@ class EditorSettings : public AppOwned {
   static constexpr uint32_t kFullScreen = 0x00000800;
   static constexpr uint32_t kDragDropWindow = 0x00001000;
   static constexpr uint32_t kResourcePaneAtTop = 0x00002000;
-  static constexpr uint32_t kMainFormMaximized = 0x00004000;
+  static constexpr uint32_t kMainWindowMaximized = 0x00004000;
   static constexpr uint32_t kCursorBoundToChars = 0x00020000;
   static constexpr uint32_t kOpenFromWebUseCredentials = 0x00080000;
   static constexpr uint32_t kWrapAtMargin = 0x00200000;
@@ -203,7 +203,7 @@ class EditorSettings : public AppOwned {
   StrStoreW DefaultValidationMode{u"Errors only"};
   StrStoreW QuickUpdateCheckLastMessage_proV180{0, size_t(0)};
   int32_t QuickUpdateCheckLastMessageDays_proV180 = 0;
-  // The tip form's placement text (written as "TipFormPosition"); the tip form keeps it here.
+  // The tip window's placement text (written as "TipFormPosition"); the tip window keeps it here.
   StrStoreExW TipFormPosition;
 
   // Builds the record with its defaults, the main window placement from the screen, the

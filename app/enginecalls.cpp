@@ -80,7 +80,7 @@ void reportEngineFailure(int bits, int32_t handle) {
   }
   if (content.isEmpty()) return;
   MainWindowServices* window = mainWindowServices();
-  if (window && window->mainWindowExists() && window->isActiveForm())
+  if (window && window->mainWindowExists() && window->isMainWindowActive())
     window->showMessage(content.c_str(), caption, 1, nullptr, &request);
   else
     QZTaskDialogMBW(QApplication::activeWindow(), content.c_str(), caption, mb::kErrorBox, u"Function failure.",

@@ -12,13 +12,13 @@
 #include "app/editorapplication.h"
 #include "app/enginebinding.h"
 #include "app/enginecalls.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 
 namespace {
 
 std::atomic<DragDropWindows*> gDragDrop{nullptr};
-QPointer<QDialog> gDragDropToolForm;
+QPointer<QDialog> gDragDropToolDialog;
 
 bool shuttingDown() {
   RuntimeState* state = appEngineState();
@@ -70,59 +70,59 @@ class EngineDialogGuard {
 
 }  // namespace
 
-WidgetFormActions::WidgetFormActions(QWidget* form) : form_(form ? form->window() : nullptr) {}
+WidgetWindowActions::WidgetWindowActions(QWidget* form) : window_(form ? form->window() : nullptr) {}
 
-void WidgetFormActions::show() {
-  if (form_) form_->show();
+void WidgetWindowActions::show() {
+  if (window_) window_->show();
 }
 
-void WidgetFormActions::setFocus() {
-  if (form_) form_->setFocus(Qt::OtherFocusReason);
+void WidgetWindowActions::setFocus() {
+  if (window_) window_->setFocus(Qt::OtherFocusReason);
 }
 
-void WidgetFormActions::bringToForeground() {
-  if (!form_) return;
-  form_->raise();
-  form_->activateWindow();
+void WidgetWindowActions::bringToForeground() {
+  if (!window_) return;
+  window_->raise();
+  window_->activateWindow();
 }
 
-void WidgetFormActions::activate() {
-  if (form_) form_->activateWindow();
+void WidgetWindowActions::activate() {
+  if (window_) window_->activateWindow();
 }
 
-void WidgetFormActions::restore() {
-  if (!form_) return;
-  const Qt::WindowStates state = form_->windowState();
+void WidgetWindowActions::restore() {
+  if (!window_) return;
+  const Qt::WindowStates state = window_->windowState();
   if (state & Qt::WindowMinimized)
-    form_->setWindowState(state & ~Qt::WindowMinimized);
+    window_->setWindowState(state & ~Qt::WindowMinimized);
   else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
-    form_->setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    window_->setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-void WidgetFormActions::minimize() {
-  if (form_) form_->setWindowState(form_->windowState() | Qt::WindowMinimized);
+void WidgetWindowActions::minimize() {
+  if (window_) window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
 }
 
-void WidgetFormActions::maximize() {
-  if (form_) form_->setWindowState((form_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+void WidgetWindowActions::maximize() {
+  if (window_) window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
-int WidgetFormActions::windowState() const {
-  if (!form_) return 0;
-  const Qt::WindowStates state = form_->windowState();
+int WidgetWindowActions::windowState() const {
+  if (!window_) return 0;
+  const Qt::WindowStates state = window_->windowState();
   if (state & Qt::WindowMinimized) return 1;
   if (state & Qt::WindowMaximized) return 2;
   return 0;
 }
 
-void WidgetFormActions::restoreApplication() {
+void WidgetWindowActions::restoreApplication() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
 }
 
 void setDragDropWindows(DragDropWindows* windows) { gDragDrop = windows; }
 DragDropWindows* dragDropWindows() { return gDragDrop; }
-QDialog* dragDropToolForm() { return gDragDropToolForm; }
+QDialog* dragDropToolDialog() { return gDragDropToolDialog; }
 
 int showDragDropToolDialog(QObject*, int flags) {
   // The parent window is the chosen window when it exists; the owner is that window too, except
@@ -132,14 +132,14 @@ int showDragDropToolDialog(QObject*, int flags) {
   RuntimeState* state = appEngineState();
   if (state) state->nextDialogParent = parentWindow;
   DragDropWindows* windows = gDragDrop;
-  QDialog* dialog = windows ? windows->createDragDropToolForm(owner) : nullptr;
-  gDragDropToolForm = dialog;
+  QDialog* dialog = windows ? windows->createDragDropToolDialog(owner) : nullptr;
+  gDragDropToolDialog = dialog;
   if (state) state->nextDialogParent = nullptr;
   if (!dialog) return -1;
   std::unique_ptr<QDialog> hold(dialog);
   const int result = dialog->exec();
   hold.reset();
-  gDragDropToolForm = nullptr;
+  gDragDropToolDialog = nullptr;
   return result;
 }
 
@@ -167,14 +167,14 @@ int setWindowTopmost(intptr_t window, bool topmost, bool show) {
   form->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);  // hides a visible window
   if (wasVisible || show) {
     if (topmost)
-      showFormNoActivate(form);
+      showWindowNoActivate(form);
     else
       form->show();
   }
   return 1;
 }
 
-void bringFormToFront(FormActions* form, uint8_t flags) {
+void bringWindowToFront(WindowActions* form, uint8_t flags) {
   if (!form) return;
   if (flags & front::kAll) {
     flags |= front::kShow | front::kFocus | front::kForeground | front::kRestoreMinimized;
@@ -188,13 +188,13 @@ void bringFormToFront(FormActions* form, uint8_t flags) {
   if (flags & front::kActivate) form->activate();
 }
 
-void bringFormToFront(QWidget* form, uint8_t flags) {
+void bringWindowToFront(QWidget* form, uint8_t flags) {
   if (!form) return;
-  WidgetFormActions actions(form);
-  bringFormToFront(&actions, flags);
+  WidgetWindowActions actions(form);
+  bringWindowToFront(&actions, flags);
 }
 
-int setFormWindowState(FormActions* form, uint8_t state) {
+int applyWindowState(WindowActions* form, uint8_t state) {
   if (!editorApplication || shuttingDown()) return 0;
   if (!form) return -1;
   switch (state) {
@@ -208,10 +208,10 @@ int setFormWindowState(FormActions* form, uint8_t state) {
   return 0;
 }
 
-int setFormWindowState(QWidget* form, uint8_t state) {
-  if (!form) return setFormWindowState(static_cast<FormActions*>(nullptr), state);
-  WidgetFormActions actions(form);
-  return setFormWindowState(&actions, state);
+int applyWindowState(QWidget* form, uint8_t state) {
+  if (!form) return applyWindowState(static_cast<WindowActions*>(nullptr), state);
+  WidgetWindowActions actions(form);
+  return applyWindowState(&actions, state);
 }
 
 void ShowBatchWizard(QObject* sender, uint8_t flags) {
@@ -228,7 +228,7 @@ void ShowBatchWizard(QObject* sender, uint8_t flags) {
   }
   QWidget* window = wizard->windowWidget();
   if (flags & 0x3) wizard->setWindowFlagBits(BatchWizardState::kNoEmptyListPrompt);
-  wizard->restoreFormWindow(true);
+  wizard->restoreWindow(true);
   RuntimeState* state = appEngineState();
   if (justCreated && state && state->hasStateFlags(RuntimeState::kStartedMinimized))
     window->setWindowState(window->windowState() | Qt::WindowMinimized);

@@ -4,7 +4,7 @@
 //
 // Owner choice by a flags word: 0x1 the Batch Wizard window, else 0x2 the drag-and-drop window,
 // else the main window. Owner windows are passed to the engine as QWidget* in an intptr_t, 0 for
-// none. Window actions go through FormActions, so that they can be recorded in tests.
+// none. Window actions go through WindowActions, so that they can be recorded in tests.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,9 @@ class QObject;
 class QWidget;
 
 // What these helpers do to a top-level window.
-class FormActions {
+class WindowActions {
  public:
-  virtual ~FormActions() = default;
+  virtual ~WindowActions() = default;
   virtual void show() = 0;
   virtual void setFocus() = 0;
   // Raises the window and makes it the active window.
@@ -34,10 +34,10 @@ class FormActions {
   virtual void restoreApplication() = 0;
 };
 
-// FormActions over a widget's window; does nothing once the widget is gone.
-class WidgetFormActions : public FormActions {
+// WindowActions over a widget's window; does nothing once the widget is gone.
+class WidgetWindowActions : public WindowActions {
  public:
-  explicit WidgetFormActions(QWidget* form);
+  explicit WidgetWindowActions(QWidget* form);
   void show() override;
   void setFocus() override;
   void bringToForeground() override;
@@ -49,7 +49,7 @@ class WidgetFormActions : public FormActions {
   void restoreApplication() override;
 
  private:
-  QPointer<QWidget> form_;
+  QPointer<QWidget> window_;
 };
 
 // The drag-and-drop windows of the tools subsystem: the small drag-and-drop window (null while it
@@ -60,13 +60,13 @@ class DragDropWindows {
   virtual QWidget* dragDropWindow() = 0;
   // Makes a DefaultToolDialog owned by owner (null: the application); null when none results.
   // Its exec() gives the modal result.
-  virtual QDialog* createDragDropToolForm(QWidget* owner) = 0;
+  virtual QDialog* createDragDropToolDialog(QWidget* owner) = 0;
 };
 // Installs them (null removes them); the caller keeps them alive while installed.
 void setDragDropWindows(DragDropWindows* windows);
 DragDropWindows* dragDropWindows();
 // The drag-and-drop tool dialog while showDragDropToolDialog shows it, else null.
-QDialog* dragDropToolForm();
+QDialog* dragDropToolDialog();
 
 // Shows the drag-and-drop tool dialog modally; its modal result, or -1 when no dialog results.
 int showDragDropToolDialog(QObject* sender, int flags);
@@ -80,7 +80,7 @@ bool openZarerizuzEngineOptions(intptr_t owner, int page);
 // show is set (without activating it when topmost). Always 1.
 int setWindowTopmost(intptr_t window, bool topmost, bool show);
 
-// Bits of bringFormToFront.
+// Bits of bringWindowToFront.
 namespace front {
 constexpr uint8_t kAll = 0x01;  // 0x02, 0x04, 0x08, 0x20 and 0x40 (0x40 left out with kNoAppRestore)
 constexpr uint8_t kShow = 0x02;
@@ -94,12 +94,12 @@ constexpr uint8_t kNoAppRestore = 0x80;
 
 // Brings a form to the user's attention by flag bits, in the order 0x40, 0x20, 0x02, 0x08, 0x04,
 // 0x10. Null: nothing.
-void bringFormToFront(FormActions* form, uint8_t flags);
-void bringFormToFront(QWidget* form, uint8_t flags);
+void bringWindowToFront(WindowActions* form, uint8_t flags);
+void bringWindowToFront(QWidget* form, uint8_t flags);
 // 0 normal (restores a minimized or maximized form), 1 minimized, 2 maximized; other states do
 // nothing. 0, also while shutting down (then nothing is done); -1 for no form.
-int setFormWindowState(FormActions* form, uint8_t state);
-int setFormWindowState(QWidget* form, uint8_t state);
+int applyWindowState(WindowActions* form, uint8_t state);
+int applyWindowState(QWidget* form, uint8_t state);
 
 // Creates the Batch Wizard window when needed and shows it (minimized when just created in a
 // "-minimize" run). flags & 3: no empty-list prompt; flags & 1 clear: a new window reopens the

@@ -13,7 +13,7 @@ bool checkEngineLogFileExists(const char16_t* path) {
   constexpr char16_t kCaption[] = u"Orvane: No Log File On Disk";
   constexpr char16_t kInstruction[] = u"No log file.";
   MainWindowServices* window = mainWindowServices();
-  if (window && window->mainWindowExists() && window->isActiveForm())
+  if (window && window->mainWindowExists() && window->isMainWindowActive())
     window->showMessage(kText, kCaption, 0, kInstruction, nullptr);
   else
     QZTaskDialogMBW(QApplication::activeWindow(), kText, kCaption, mb::kInformationBox, kInstruction, nullptr);

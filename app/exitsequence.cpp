@@ -16,7 +16,7 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/entry.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/settingsstore.h"
@@ -208,18 +208,18 @@ bool finishExit(ExitSequenceHost& host, RuntimeState* state, bool interactive, W
         settings && jobOptions && !saveRecentList(jobOptions->recentLists, kBatchWizardReopenKey, 1))
       settingsSaved = false;
     if (settings) {
-      saveFormPlacement(settings->BatchWizardFormPosition, host.batchWizardWindow(), 0);
+      storeWindowPlacement(settings->BatchWizardFormPosition, host.batchWizardWindow(), 0);
       if (QWidget* properties = host.wizardPropertiesDialog())
-        saveFormPlacement(settings->BatchWizardPropertiesFormPosition, properties, 0);
+        storeWindowPlacement(settings->BatchWizardPropertiesFormPosition, properties, 0);
     }
     host.destroyBatchWizard();
   }
 
   if (settings) {
     if (host.isMaximized())
-      settings->Flags40 |= EditorSettings::kMainFormMaximized;
+      settings->Flags40 |= EditorSettings::kMainWindowMaximized;
     else
-      settings->Flags40 &= ~EditorSettings::kMainFormMaximized;
+      settings->Flags40 &= ~EditorSettings::kMainWindowMaximized;
     if (QWidget* dragDrop = host.dragDropWindow(); dragDrop && (settings->Flags40 & EditorSettings::kDragDropWindow)) {
       settings->DragDropWindowTop = dragDrop->y();
       settings->DragDropWindowLeft = dragDrop->x();

@@ -56,7 +56,7 @@ void setupFileDialog(QFileDialog* dialog, const StrStoreW& path, unsigned flags)
   if (!(flags & kFileDialogFolderOnly)) proposeFileName(dialog, fileName);
 }
 
-QWidget* getActiveFormControl() {
+QWidget* activeWindowControl() {
   QWidget* form = QApplication::activeWindow();
   return form ? form->focusWidget() : nullptr;
 }

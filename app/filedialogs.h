@@ -38,7 +38,7 @@ void setupFileDialog(QFileDialog* dialog, const StrStoreW& path, unsigned flags)
 QStringList fileDialogNameFilters(const StrStoreW& filterText);
 
 // The focus widget of the active window, or null.
-QWidget* getActiveFormControl();
+QWidget* activeWindowControl();
 // Gives the control the focus unless it is null, hidden, disabled, takes no focus, or the
 // application is ending.
 void safeSetFocus(QWidget* control);

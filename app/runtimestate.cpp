@@ -113,7 +113,7 @@ void RuntimeState::release() noexcept {
   dispose(inserters);
   dispose(batchTargetList);
   forgetSslContext();
-  dispose(messageWindowName);
+  dispose(instanceChannelName);
   dispose(editorMarkers);
   if (endTagElements) {
     releaseEndTagElementSet(endTagElements);

@@ -88,7 +88,7 @@ class RuntimeState {
   int32_t programRuns = 0;
   void* askQuestionItem = nullptr;
   void* onlineHelpItem = nullptr;
-  StrStoreW* messageWindowName = nullptr;
+  StrStoreW* instanceChannelName = nullptr;
   StrStoreW commandLine{0, size_t(0)};
   StrStoreW optionsFileName{u"qeloptions.ini", StrStoreW::exactSize};
   AppOwned* editorMarkers = nullptr;

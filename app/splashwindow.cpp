@@ -14,7 +14,7 @@
 #include "app/debuglog.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/productfacts.h"
 #include "app/readablecolour.h"
 #include "app/runtimestate.h"
@@ -90,9 +90,9 @@ void SplashWindow::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
-SplashWindow* splashForm() { return gSplash.data(); }
+SplashWindow* splashWindow() { return gSplash.data(); }
 
-void showSplashForm() {
+void showSplashWindow() {
   EditorApplication* application = editorApplication;
   EditorSettings* settings = appSettings();
   RuntimeState* state = application ? application->engineState : nullptr;
@@ -131,7 +131,7 @@ void setSplashStatus(const char16_t* text, int flags) {
     window->setStatusBarText(text, 4 | ((flags & 1) ? 0x100 : 0));
 }
 
-void destroySplashForm() {
+void destroySplashWindow() {
   if (SplashWindow* form = gSplash.data()) {
     gSplash = nullptr;
     form->close();

@@ -23,12 +23,12 @@ class SplashWindow : public QWidget {
 };
 
 // The splash screen while it exists, else null.
-SplashWindow* splashForm();
+SplashWindow* splashWindow();
 // Shows the splash screen unless its option (Flags5 bit 0x100) is off, the program started
 // minimized, or one exists already.
-void showSplashForm();
+void showSplashWindow();
 // Reports a start-up step: the debug log (a null text logs the bare prefix), the splash screen,
 // and the status bar once started (flags bit 0: the status bar's flag 0x100 as well).
 void setSplashStatus(const char16_t* text, int flags);
 // Closes and destroys the splash screen when one exists.
-void destroySplashForm();
+void destroySplashWindow();

@@ -14,7 +14,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
-#include "app/messagewindow.h"
+#include "app/instancechannel.h"
 #include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/splashwindow.h"
@@ -127,12 +127,12 @@ void setFileAssociationRemover(std::function<void(QWidget*)> remover) { associat
 void setInstanceHandover(std::function<bool()> handover) { instanceHandover() = std::move(handover); }
 void setEngineWindowsOpenCheck(std::function<bool()> check) { engineWindowsOpenCheck() = std::move(check); }
 
-void setMessageWindowCaption(RuntimeState* state, const StrStoreW& value) {
+void setInstanceChannelCaption(RuntimeState* state, const StrStoreW& value) {
   if (!state) return;
-  delete state->messageWindowName;
-  state->messageWindowName = nullptr;
-  if (value.length != 0 && value.view() != std::u16string_view(kDefaultMessageWindowCaption))
-    state->messageWindowName = new StrStoreW(value);
+  delete state->instanceChannelName;
+  state->instanceChannelName = nullptr;
+  if (value.length != 0 && value.view() != std::u16string_view(kDefaultInstanceChannelCaption))
+    state->instanceChannelName = new StrStoreW(value);
 }
 
 void parseCommandLine() {
@@ -161,7 +161,7 @@ void parseCommandLine() {
     if (name.view() == std::u16string_view(u"inifile"))
       state->optionsFileName = value;
     else
-      setMessageWindowCaption(state, value);
+      setInstanceChannelCaption(state, value);
   }
   text = line.toU16String();
 
@@ -292,7 +292,7 @@ void StartupRoutine::readEarlyInterfaceFlags() { ::readEarlyInterfaceFlags(); }
 int StartupRoutine::runStartup(bool* quit) { return ::runStartup(quit); }
 
 void StartupRoutine::setSplashStatus(const char16_t* text, int flags) { ::setSplashStatus(text, flags); }
-void StartupRoutine::closeSplash() { destroySplashForm(); }
+void StartupRoutine::closeSplash() { destroySplashWindow(); }
 void StartupRoutine::saveOnExit() {
   if (UpdateCheckState* state = updateCheckState()) state->saveOnExit();
 }

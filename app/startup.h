@@ -14,8 +14,8 @@
 class QWidget;
 class RuntimeState;
 
-// The caption of the hidden message window when none is named.
-inline constexpr char16_t kDefaultMessageWindowCaption[] = u"QEL Editor Message Window";
+// The caption of the instance channel when none is named.
+inline constexpr char16_t kDefaultInstanceChannelCaption[] = u"QEL Editor Message Window";
 // The program's version as the update records write it (18.0400).
 inline constexpr int32_t kProgramVersionNumber = 180400;
 
@@ -31,8 +31,8 @@ constexpr int kStartupUpdateInstallerStarted = 2014090500;
 // options "-inifile" and "-msgwindow" out of the engine state's command line, sets the start-up
 // bits, trims the rest and notes whether anything is left.
 void parseCommandLine();
-// Stores the message window's caption; an empty value or the default caption means the default.
-void setMessageWindowCaption(RuntimeState* state, const StrStoreW& value);
+// Stores the instance channel's caption; an empty value or the default caption means the default.
+void setInstanceChannelCaption(RuntimeState* state, const StrStoreW& value);
 // Reads "Flags2V45" and "Flags5" of "Editor\Interface" into the settings record.
 void readEarlyInterfaceFlags();
 // Decides whether start-up goes on: *quit stays set unless it does; the result is the exit code.

@@ -20,17 +20,17 @@
 #include "app/desktopfonts.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 
 namespace {
 
 constexpr uint32_t kShowStartupTipsBit = 0x2;
 
-QPointer<TipWindow> gTipForm;
+QPointer<TipWindow> gTipWindow;
 
 // The placement text when there is no settings record (tests, early start-up).
-StrStoreExW& tipFormPosition() {
+StrStoreExW& tipWindowPosition() {
   static StrStoreExW withoutSettings;
   EditorSettings* settings = appSettings();
   return settings ? settings->TipFormPosition : withoutSettings;
@@ -134,12 +134,12 @@ TipWindow::TipWindow(QWidget* owner) : QDialog(owner) {
   TipImage->setFixedSize(32, 32);
   TipImage->setAlignment(Qt::AlignCenter);
 
-  RzLabel1 = new TurnedLabel(QStringLiteral("TIPS"), this);
-  RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
+  tipsHeading = new TurnedLabel(QStringLiteral("TIPS"), this);
+  tipsHeading->setObjectName(QStringLiteral("RzLabel1"));
   QFont big = desktopFont(QStringLiteral("Verdana"), QFontDatabase::GeneralFont);
   big.setPixelSize(24);
   big.setBold(true);
-  RzLabel1->setFont(big);
+  tipsHeading->setFont(big);
 
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("Panel1"));
@@ -169,7 +169,7 @@ TipWindow::TipWindow(QWidget* owner) : QDialog(owner) {
   grid->setContentsMargins(3, 8, 10, 10);
   auto* side = new QVBoxLayout;
   side->addWidget(TipImage, 0, Qt::AlignHCenter);
-  side->addWidget(RzLabel1, 0, Qt::AlignHCenter);
+  side->addWidget(tipsHeading, 0, Qt::AlignHCenter);
   side->addStretch(1);
   grid->addLayout(side, 0, 0);
   grid->addWidget(panel, 0, 1);
@@ -188,7 +188,7 @@ TipWindow::TipWindow(QWidget* owner) : QDialog(owner) {
   connect(OKBtn, &QPushButton::clicked, this, &TipWindow::OKBtnClick);
 
   resize(scaleForDpi(534), scaleForDpi(325));
-  centerFormOnOwner(tipFormPosition(), this);
+  centerWindowOnOwner(tipWindowPosition(), this);
 }
 
 TipWindow::~TipWindow() { applyChoices(); }
@@ -249,7 +249,7 @@ void TipWindow::OKBtnClick() { accept(); }
 void TipWindow::applyChoices() {
   const bool ticked = NotAgainCheckBox->isChecked();
   if (tipFlagWord) *tipFlagWord = applyTipBit(*tipFlagWord, tipBit, ticked);
-  saveFormPlacement(tipFormPosition(), this, centreOn ? kPlacementSizeOnly : 0);
+  storeWindowPlacement(tipWindowPosition(), this, centreOn ? kPlacementSizeOnly : 0);
   if (tipList) {
     showAtStartup = ticked;
     if (EditorSettings* settings = appSettings()) {
@@ -270,11 +270,11 @@ void TipWindow::done(int result) {
   QDialog::done(result);
 }
 
-TipWindow* tipForm() { return gTipForm; }
+TipWindow* tipWindow() { return gTipWindow; }
 
 void destroyTipWindow() {
-  delete gTipForm.data();
-  gTipForm = nullptr;
+  delete gTipWindow.data();
+  gTipWindow = nullptr;
 }
 
 bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags, uint32_t tipBit, int flags) {
@@ -284,7 +284,7 @@ bool showDidYouKnowTip(QWidget* owner, const char16_t* text, uint32_t* tipFlags,
   destroyTipWindow();
   if (owner) flags |= 0x2;
   auto* form = new TipWindow(owner);
-  gTipForm = form;
+  gTipWindow = form;
   form->tipFlagWord = tipFlags;
   form->tipBit = tipBit;
   form->setTipText(text);
@@ -346,10 +346,10 @@ bool showStartupTip(int flags) {
       form->raise();
       form->activateWindow();
     } else {
-      showFormNoActivate(form);
+      showWindowNoActivate(form);
     }
   };
-  if (TipWindow* existing = gTipForm; existing && existing->tipList) {
+  if (TipWindow* existing = gTipWindow; existing && existing->tipList) {
     // Not brought up again over a modal dialog by the start-up command.
     if (!(flags & 0x3) && QApplication::activeModalWidget()) return false;
     present(existing);
@@ -368,7 +368,7 @@ bool showStartupTip(int flags) {
   destroyTipWindow();
   MainWindowServices* window = mainWindowServices();
   auto* form = new TipWindow(window ? window->mainWidget() : nullptr);
-  gTipForm = form;
+  gTipWindow = form;
   form->tipList = startupTips();
   form->currentIndex = settings ? settings->TipCurrentIndex : -1;
   form->showAtStartup = (tipFlags & kShowStartupTipsBit) != 0;

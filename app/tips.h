@@ -46,7 +46,7 @@ class TipWindow : public QDialog {
   QPushButton* OKBtn;
   QCheckBox* NotAgainCheckBox;
   QPushButton* NextTipButton;
-  QLabel* RzLabel1;
+  QLabel* tipsHeading;
   QPushButton* PreviousTipButton;
   QLabel* TipImage;
   QPlainTextEdit* TipTextBox;
@@ -78,7 +78,7 @@ class TipWindow : public QDialog {
 };
 
 // The tip window while one exists, else null.
-TipWindow* tipForm();
+TipWindow* tipWindow();
 // Destroys the tip window (applying its choices first); the exit sequence calls it.
 void destroyTipWindow();
 

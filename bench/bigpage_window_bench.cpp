@@ -262,7 +262,7 @@ MainWindow* mainWindow() {
       return RuntimeState::announceEditorToEngine(state, owner);
     });
     auto* made = new MainWindow;
-    destroySplashForm();
+    destroySplashWindow();
     made->resize(1100, 760);
     made->show();
     editorApplication->engineState->startupFinished = 1;

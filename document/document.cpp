@@ -36,8 +36,8 @@
 
 namespace {
 
-MainFormServices*& installedMainForm() {
-  static MainFormServices* services = nullptr;
+DocumentWindowServices*& installedDocumentWindow() {
+  static DocumentWindowServices* services = nullptr;
   return services;
 }
 
@@ -160,17 +160,17 @@ void markDocumentModifiedState(EditDocument* document) {
   if (auto* owner = document ? reinterpret_cast<Document*>(document->tag) : nullptr) owner->updateModifiedMark();
 }
 
-void setMainFormServices(MainFormServices* services) {
-  installedMainForm() = services;
+void setDocumentWindowServices(DocumentWindowServices* services) {
+  installedDocumentWindow() = services;
   setMainWindowServices(services);
 }
 
-MainFormServices* noMainForm();  // nomainform.cpp
+DocumentWindowServices* noDocumentWindow();  // nodocumentwindow.cpp
 
-MainFormServices* mainFormServices() { return installedMainForm() ? installedMainForm() : noMainForm(); }
+DocumentWindowServices* documentWindowServices() { return installedDocumentWindow() ? installedDocumentWindow() : noDocumentWindow(); }
 
 QTreeWidgetItem* DocumentResultViews::addDocumentListEntry(Document* document, int flags) {
-  QTreeWidget* list = mainFormServices()->openedListView();
+  QTreeWidget* list = documentWindowServices()->openedListView();
   if (!list) return nullptr;
   auto* item = new QTreeWidgetItem(list);
   document->fillDocumentListItem(item);
@@ -275,7 +275,7 @@ Document* documentById(uint64_t id) {
   return found == live.byId.end() ? nullptr : found->second;
 }
 
-Document* getFileInfoOfTab(QTabBar* tabs, int index) {
+Document* tabDocument(QTabBar* tabs, int index) {
   if (!tabs || tabs->count() == 0) return nullptr;
   if (index == -1) index = tabs->currentIndex();
   if (index < 0 || index >= tabs->count()) return nullptr;
@@ -283,15 +283,15 @@ Document* getFileInfoOfTab(QTabBar* tabs, int index) {
   return data.isValid() ? documentById(data.value<quint64>()) : nullptr;
 }
 
-int getTabIndexOfFileInfo(QTabBar* tabs, Document* document) {
+int tabIndexOfDocument(QTabBar* tabs, Document* document) {
   if (!tabs) return -1;
   if (!document) return tabs->currentIndex();
   for (int i = 0; i < tabs->count(); ++i)
-    if (getFileInfoOfTab(tabs, i) == document) return i;
+    if (tabDocument(tabs, i) == document) return i;
   return -1;
 }
 
-void setFileInfoOfTab(QTabBar* tabs, int index, Document* document) {
+void setTabDocument(QTabBar* tabs, int index, Document* document) {
   if (tabs) tabs->setTabData(index, document ? QVariant::fromValue(quint64(document->documentId)) : QVariant());
 }
 
@@ -299,7 +299,7 @@ void repointDocumentTabs(Document* from, Document* to) {
   if (!from || !to || from == to) return;
   forEachTabSet([&](const ControlPairRecord* set, QTabBar* tabs) {
     for (int i = 0; i < tabs->count(); ++i)
-      if (getFileInfoOfTab(tabs, i) == from) setFileInfoOfTab(tabs, i, to);
+      if (tabDocument(tabs, i) == from) setTabDocument(tabs, i, to);
     // A view still showing the old text would take typing that no save ever writes.
     auto* view = qobject_cast<EditView*>(set->editView);
     if (view && from->editDocument && to->editDocument && view->editDocument() == from->editDocument)
@@ -307,7 +307,7 @@ void repointDocumentTabs(Document* from, Document* to) {
   });
 }
 
-Document* findFileInfoByDocument(const AppOwnedList* documents, EditDocument* document, int flags) {
+Document* findDocumentOfEditDocument(const AppOwnedList* documents, EditDocument* document, int flags) {
   if (!(flags & 1) || !documents || !document) return nullptr;
   for (uint32_t i = 0; i < documents->inarray; ++i) {
     auto* info = dynamic_cast<Document*>(documents->at(i));
@@ -354,7 +354,7 @@ void Document::releaseEditDocument(EditDocument*& document) {
   // A view may still paint the document until it is freed: it must not reach this object then.
   document->tag = 0;
   document->setParent(nullptr);
-  mainFormServices()->queueDocumentForFree(document);
+  documentWindowServices()->queueDocumentForFree(document);
   document = nullptr;
 }
 
@@ -389,7 +389,7 @@ Document::~Document() {
       if (handed->items[i] == static_cast<AppOwned*>(this)) handed->removeAt(i);
   }
   updateDocumentListEntry(2);
-  Document* current = mainFormServices()->currentFileInfo();
+  Document* current = documentWindowServices()->currentDocument();
   delete undoCopy;
   undoCopy = nullptr;
   delete redoCopy;
@@ -413,7 +413,7 @@ Document::~Document() {
   deleteFileQuietly(previewCopyPath);
 }
 
-void deleteFileInfo(Document* document) { delete document; }
+void deleteDocument(Document* document) { delete document; }
 
 void freeAllMajorChangeCopies(const AppOwnedList* documents) {
   if (!documents) return;
@@ -530,7 +530,7 @@ void Document::updateModifiedMark() { documentResultViews()->updateModifiedMark(
 
 void Document::updateDocumentListEntry(int what) {
   if (what & 1) addDocumentListEntry(what);
-  QTreeWidget* list = mainFormServices()->openedListView();
+  QTreeWidget* list = documentWindowServices()->openedListView();
   if (!list) return;
   if (what & 2) {
     list->setUpdatesEnabled(false);
@@ -559,7 +559,7 @@ void Document::updateDocumentListEntry(int what) {
 }
 
 void Document::clearResultViews(int clearFlags) {
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   Document* shownInMessages = messagesView ? resultViewTag(messagesView) : nullptr;
   if (clearFlags & 1) {
     bool changed = false;
@@ -790,7 +790,7 @@ StrStoreW& Document::getEncodingName(StrStoreW& out, int nameFlags) const {
   if (!(nameFlags & 2)) out.setString(u"");
   int page = (nameFlags & 4) ? codePage : saveCodePage;
   std::u16string description;
-  if (mainFormServices()->encodingDescription(page, &description)) {
+  if (documentWindowServices()->encodingDescription(page, &description)) {
     if (nameFlags & 1) {
       out += u" [";
       out += description.c_str();
@@ -847,7 +847,7 @@ int loadDocumentFromFile(DocumentLoadRequest& request) {
   }
 
   Document* owner = request.owner;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   EditView* view = form->activeEditView();
   bool frozen = false;
   int topLine = 0;

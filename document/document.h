@@ -144,7 +144,7 @@ enum class ResultView { Messages, Errors, Warnings, Line, Grouped, Styles, Acces
 enum class MainPage { Editors, Preview, Other };
 enum class ResultsPage { Other, Messages, Errors, Warnings, Grouped, Styles, Accessibility };
 
-class MainFormServices : public MainWindowServices {
+class DocumentWindowServices : public MainWindowServices {
  public:
   // The shared result views of the results window and the list of open documents.
   virtual QTreeWidget* resultView(ResultView) = 0;
@@ -154,7 +154,7 @@ class MainFormServices : public MainWindowServices {
   // The document views (1 and 2) and the one that has the focus.
   virtual EditView* documentView(int) = 0;
   virtual EditView* activeEditView() = 0;
-  virtual Document* currentFileInfo() = 0;
+  virtual Document* currentDocument() = 0;
   // The waiting list of edit documents freed later (after any view showing one is switched away).
   virtual void queueDocumentForFree(EditDocument* document) = 0;
   // Redraws a document's tab (caption, hint, modified mark); negative when something is missing.
@@ -181,9 +181,8 @@ class MainFormServices : public MainWindowServices {
 
   // What the view and pane set-up (editviewsetup.h, panesetup.h) gives the controls: the main
   // window and the Batch Wizard window (null when missing) with its About menu item, the pop-up
-  // menus, the scratch pads' and the Message Window's documents, and the window's handlers. The
-  // handlers keep the window's own names; a key press that LMDEdit1BeforeCommand answers true for
-  // is not handed on to the view.
+  // menus, the scratch pads' and the Message Window's documents, and the window's handlers. A key
+  // press that viewBeforeCommand answers true for is not handed on to the view.
   enum class PopupMenu { GenericEdit, Editor, ShellList, Results };
   virtual QWidget* mainWindowWidget() = 0;
   virtual QWidget* batchWizardWindow() = 0;
@@ -201,11 +200,11 @@ class MainFormServices : public MainWindowServices {
   // line scrolled to), 2 the results views' (lines that hold a position marker).
   virtual void attachLineAttributes(EditView*, int) = 0;
   virtual void EditEnter(EditView*) = 0;
-  virtual void LMDEditStatusChanged(EditView*) = 0;
-  virtual bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) = 0;
-  virtual void LMDEdit1AfterCommand(EditView*, int) = 0;
+  virtual void viewStatusChanged(EditView*) = 0;
+  virtual bool viewBeforeCommand(EditView*, QKeyEvent*) = 0;
+  virtual void viewAfterCommand(EditView*, int) = 0;
   virtual void TabControlChange(QTabBar*) = 0;
-  virtual void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) = 0;
+  virtual void tabBarMousePressed(QTabBar*, QMouseEvent*) = 0;
   virtual void ShellListDblClickOpen(QTreeView*, const QModelIndex&) = 0;
   virtual void ShellTreeChange(QTreeView*) = 0;
   virtual void ResultsTreeViewChange(QTreeWidget*) = 0;
@@ -267,11 +266,11 @@ class MainFormServices : public MainWindowServices {
 };
 
 // Installs the main window (also as the application layer's MainWindowServices); null removes it.
-void setMainFormServices(MainFormServices* services);
+void setDocumentWindowServices(DocumentWindowServices* services);
 // The installed main window, or, while none is installed, the program without windows: no views,
 // pages or panes to fill, status texts and markers go nowhere, an edit document handed over for
 // release is freed at once and message boxes have no owner.
-MainFormServices* mainFormServices();
+DocumentWindowServices* documentWindowServices();
 // A new edit document set up for its role (setupFlags 1: the HTML syntax scheme and the "default"
 // colour scheme), owned by owner (may be null); null when none can be made. createEditDocument's
 // common part.
@@ -343,17 +342,17 @@ bool isXhtmlDoctype(EditDocument* document);
 // ---- Tab lookups ----
 
 // The document of a tab (-1: the current tab), or null.
-Document* getFileInfoOfTab(QTabBar* tabs, int index);
+Document* tabDocument(QTabBar* tabs, int index);
 // The tab of a document (null: the current tab index), or -1.
-int getTabIndexOfFileInfo(QTabBar* tabs, Document* document);
+int tabIndexOfDocument(QTabBar* tabs, Document* document);
 // Stores the document in a tab's data (its id: a tab never answers a document that is gone).
-void setFileInfoOfTab(QTabBar* tabs, int index, Document* document);
+void setTabDocument(QTabBar* tabs, int index, Document* document);
 // Every tab of every tab set that holds from holds to instead.
 void repointDocumentTabs(Document* from, Document* to);
 // The live document with this id, or null once it is destroyed.
 Document* documentById(uint64_t id);
 // The document in a list of open documents that owns the edit document (flag 1 must be given).
-Document* findFileInfoByDocument(const AppOwnedList* documents, EditDocument* document, int flags);
+Document* findDocumentOfEditDocument(const AppOwnedList* documents, EditDocument* document, int flags);
 // The document a result view shows ("tag" property), and setting it.
 Document* resultViewTag(QTreeWidget* view);
 void setResultViewTag(QTreeWidget* view, Document* document);
@@ -733,6 +732,6 @@ class Document : public AppOwned {
 void resetLinkQueuedFlags(const AppOwnedList* documents);
 
 // Runs a document's destructor (closing a tab, the tab list, the exit).
-void deleteFileInfo(Document* document);
+void deleteDocument(Document* document);
 // Destroys the undo and redo copies of every document of the list.
 void freeAllMajorChangeCopies(const AppOwnedList* documents);

@@ -173,7 +173,7 @@ int Document::writeToFile(const char16_t* path, int codePageArg, bool preamble, 
       // The mapping rewrites a copy of the text; a failed mapping writes the text unmapped.
       working = std::make_unique<EditDocument>();
       working->setText(editDocument->text());
-      convertDocumentForSave(mainFormServices()->ownerWindow(), working.get(), target.c_str(), kPathMappingJob);
+      convertDocumentForSave(documentWindowServices()->ownerWindow(), working.get(), target.c_str(), kPathMappingJob);
       written = working.get();
     }
     if (page >= 0)

@@ -87,7 +87,7 @@ void sortOpenedDocumentsList(QTreeWidget* list) {
 }
 
 void fillOpenedDocumentsList(int flags) {
-  QTreeWidget* list = mainFormServices()->openedListView();
+  QTreeWidget* list = documentWindowServices()->openedListView();
   if (!list) return;
   if (!(flags & 1) && paneHidden(list)) return;
   list->setUpdatesEnabled(false);
@@ -109,7 +109,7 @@ void fillOpenedDocumentsList(int flags) {
 }
 
 void replaceDocumentListData(Document* oldDocument, Document* newDocument, int flags) {
-  QTreeWidget* list = mainFormServices()->openedListView();
+  QTreeWidget* list = documentWindowServices()->openedListView();
   if (!list) return;
   const int rows = list->topLevelItemCount();
   list->setUpdatesEnabled(false);

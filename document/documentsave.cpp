@@ -36,14 +36,14 @@ void saveScratchPads() {
   if (!state || !state->hasStateFlags(RuntimeState::kScratchPadsLoaded)) return;
   const StrStoreW* files[2] = {&options->ScratchPad1File, &options->ScratchPad2File};
   for (int pad = 1; pad <= 2; ++pad) {
-    EditDocument* document = mainFormServices()->scratchPadDocument(pad);
+    EditDocument* document = documentWindowServices()->scratchPadDocument(pad);
     if (!document || !document->modified()) continue;
     std::u16string error;
     const std::u16string path = files[pad - 1]->toU16String();
     const bool saved = !path.empty() && document->saveToFile(path, nullptr, &error);
     if (saved) continue;
     const std::u16string number = pad == 1 ? u"1" : u"2";
-    mainFormServices()->setStatusBarText((u"Could not save scratch pad " + number + u".").c_str(), 2);
+    documentWindowServices()->setStatusBarText((u"Could not save scratch pad " + number + u".").c_str(), 2);
     if (editorApplication && (editorApplication->flags & EditorApplication::kDebugLogOn)) {
       const std::u16string line = u"Could not save scratch pad " + number + u" to \"" + path + u"\": " +
                                   (error.empty() ? std::u16string(u"no file name") : error);

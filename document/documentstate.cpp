@@ -22,8 +22,8 @@ void takeOverTab(Document* to, Document* from) {
   QTabBar* tabs = from->tabControl;
   to->tabControl = tabs;
   from->tabControl = nullptr;
-  const int index = getTabIndexOfFileInfo(tabs, from);
-  if (tabs && index >= 0 && getFileInfoOfTab(tabs, index) == from) setFileInfoOfTab(tabs, index, to);
+  const int index = tabIndexOfDocument(tabs, from);
+  if (tabs && index >= 0 && tabDocument(tabs, index) == from) setTabDocument(tabs, index, to);
   repointDocumentTabs(from, to);
 }
 

@@ -191,7 +191,7 @@ void Document::updateDocumentType() {
 
   updateDocumentListEntry(12);
   refreshMarkers();
-  if (tabControl) mainFormServices()->updateTabCaption(this, tabControl, 0);
+  if (tabControl) documentWindowServices()->updateTabCaption(this, tabControl, 0);
   editDocument->setMaxLineLengthToParse(parseLimit);
 }
 

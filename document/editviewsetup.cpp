@@ -20,7 +20,7 @@
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "core/exceptions.h"
 #include "document/document.h"
@@ -129,8 +129,8 @@ QFont storedEditorFont(const EditorOptionsRecord& options) {
                               options.EditorFont.style);
 }
 
-void setMenuFor(QWidget* control, MainFormServices::PopupMenu which) {
-  setPopupMenu(control, mainFormServices()->popupMenu(which));
+void setMenuFor(QWidget* control, DocumentWindowServices::PopupMenu which) {
+  setPopupMenu(control, documentWindowServices()->popupMenu(which));
 }
 
 // The document views hand focus, key presses and status changes to the main window's handlers.
@@ -140,9 +140,9 @@ class DocumentViewHandlers : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != view_) return false;
-    if (event->type() == QEvent::FocusIn) mainFormServices()->EditEnter(view_);
+    if (event->type() == QEvent::FocusIn) documentWindowServices()->EditEnter(view_);
     if (event->type() == QEvent::KeyPress)
-      return mainFormServices()->LMDEdit1BeforeCommand(view_, static_cast<QKeyEvent*>(event));
+      return documentWindowServices()->viewBeforeCommand(view_, static_cast<QKeyEvent*>(event));
     return false;
   }
 
@@ -155,12 +155,12 @@ void attachDocumentViewHandlers(EditView* view) {
   auto* handlers = new DocumentViewHandlers(view);
   handlers->setParent(hub);
   view->installEventFilter(handlers);
-  auto status = [view] { mainFormServices()->LMDEditStatusChanged(view); };
+  auto status = [view] { documentWindowServices()->viewStatusChanged(view); };
   QObject::connect(view, &QsciScintilla::cursorPositionChanged, hub, status);
   QObject::connect(view, &QsciScintilla::selectionChanged, hub, status);
   QObject::connect(view, &QsciScintilla::modificationChanged, hub, status);
   QObject::connect(view, &QsciScintillaBase::SCN_CHARADDED, hub,
-                   [view](int character) { mainFormServices()->LMDEdit1AfterCommand(view, character); });
+                   [view](int character) { documentWindowServices()->viewAfterCommand(view, character); });
 }
 
 void copyKeyBindings(EditView* from, EditView* to) {
@@ -225,9 +225,9 @@ void setupEditDocument(EditDocument* document, int flags) {
   if (flags & 0x40) {
     QObject* hub = replaceHandlerHub(document, "orvane.documentChanged");
     QObject::connect(document, &EditDocument::changed, hub,
-                     [document] { mainFormServices()->documentChanged(document); });
+                     [document] { documentWindowServices()->documentChanged(document); });
     QObject::connect(document, &EditDocument::modifiedChanged, hub,
-                     [document] { mainFormServices()->documentModifiedChanged(document); });
+                     [document] { documentWindowServices()->documentModifiedChanged(document); });
   }
   // The schemes are shared by every document through the engine state's scheme document; a
   // document names the ones it shows.
@@ -243,9 +243,9 @@ void setupEditDocument(EditDocument* document, int flags) {
 
 void applyEditViewSettings(EditView* view, int kind) {
   if (!view) return;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   if (kind & kViewResults) {
-    setMenuFor(view, MainFormServices::PopupMenu::GenericEdit);
+    setMenuFor(view, DocumentWindowServices::PopupMenu::GenericEdit);
     view->setFocusPolicy(Qt::WheelFocus);
     view->setWantTabs(false);
     view->setEnabled(true);
@@ -255,12 +255,12 @@ void applyEditViewSettings(EditView* view, int kind) {
     view->setViewReadOnly(true);
     view->setWantTabs(false);
     view->setWrapMode(QsciScintilla::WrapWord);
-    setMenuFor(view, MainFormServices::PopupMenu::GenericEdit);
+    setMenuFor(view, DocumentWindowServices::PopupMenu::GenericEdit);
     view->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0UL);
   } else if (kind & (kViewScratchPad1 | kViewScratchPad2)) {
     EditDocument* pad = form->scratchPadDocument((kind & kViewScratchPad1) ? 1 : 2);
     view->setEditDocument(pad);
-    setMenuFor(view, MainFormServices::PopupMenu::GenericEdit);
+    setMenuFor(view, DocumentWindowServices::PopupMenu::GenericEdit);
     view->setWrapMode(QsciScintilla::WrapWord);
     view->setFocusPolicy(Qt::WheelFocus);
     view->setWantTabs(true);
@@ -270,7 +270,7 @@ void applyEditViewSettings(EditView* view, int kind) {
     view->setProperty(kWordHighlightProperty, false);
   } else if (kind == kViewDocument) {
     form->attachLineAttributes(view, 1);
-    setMenuFor(view, MainFormServices::PopupMenu::Editor);
+    setMenuFor(view, DocumentWindowServices::PopupMenu::Editor);
     attachDocumentViewHandlers(view);
   }
 
@@ -305,7 +305,7 @@ void applyEditorFontAndColors(EditView* view, int flags) {
   const QColor background = colorFromColorRef(options->EditorBackgroundColor);
   const QColor text = colorFromColorRef(options->EditorFontColor);
   if (flags & 4) {
-    if (EditDocument* messages = mainFormServices()->resultsMessageDocument()) view->setEditDocument(messages);
+    if (EditDocument* messages = documentWindowServices()->resultsMessageDocument()) view->setEditDocument(messages);
     view->setFont(desktopFont(QStringLiteral("Consolas"), QFontDatabase::FixedFont, options->EditorFont.size));
     view->setColor(text);
     view->setPaper(background);
@@ -379,7 +379,7 @@ void editSetViewDocument(EditView* view, EditDocument* document) {
     throw;
   }
   view->setUpdatesEnabled(true);
-  mainFormServices()->clearTypingRecord();
+  documentWindowServices()->clearTypingRecord();
 }
 
 void editNormalizeSelection(EditView* view) {

@@ -113,7 +113,7 @@ int Document::applyEngineOutputText(int32_t handle, int flags) {
     if (stateFlags & kStructureBuilt) return 0;
     // The old structure document may still be shown: it goes to the main window's waiting list.
     releaseEditDocument(structureDocument);
-    EditDocument* document = mainFormServices()->createEditDocument(1);
+    EditDocument* document = documentWindowServices()->createEditDocument(1);
     if (!document) return 0;
     document->clear();
     structureDocument = document;
@@ -137,7 +137,7 @@ int Document::applyEngineOutputText(int32_t handle, int flags) {
 }
 
 void Document::updateResultsPageIfShown(QObject* sender, int stepFlags) {
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   if (form->mainPageShown() == MainPage::Other) return;  // the mark stays for when they are shown
 
   const ResultsPage page = form->resultsPageShown();
@@ -159,7 +159,7 @@ void Document::updateResultsPageIfShown(QObject* sender, int stepFlags) {
 }
 
 void Document::updateTabCaption(int captionFlags) {
-  if (tabControl) mainFormServices()->updateTabCaption(this, tabControl, captionFlags & 2);
+  if (tabControl) documentWindowServices()->updateTabCaption(this, tabControl, captionFlags & 2);
 }
 
 void Document::setCodePage(int newCodePage, bool force) {

@@ -12,7 +12,7 @@
 
 #include "app/cursorguard.h"
 #include "app/enginebinding.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/tips.h"
 #include "core/exceptions.h"
@@ -78,8 +78,8 @@ int linkStateImage(int8_t state) {
   }
 }
 
-void setInfoLabel(MainFormServices::LinkInfoLabel which) {
-  if (QLabel* label = mainFormServices()->linkInfoLabel(which)) {
+void setInfoLabel(DocumentWindowServices::LinkInfoLabel which) {
+  if (QLabel* label = documentWindowServices()->linkInfoLabel(which)) {
     label->setTextFormat(Qt::PlainText);
     label->setText(QStringLiteral("NA"));
   }
@@ -108,7 +108,7 @@ void placeHintPanel(QLabel* panel, QWidget* view) {
 void setRowImage(QTreeWidgetItem* item, int index) {
   if (!item) return;
   item->setData(0, kRowImageRole, index);
-  QIcon icon = index >= 0 ? mainFormServices()->listImage(item->treeWidget(), index) : QIcon();
+  QIcon icon = index >= 0 ? documentWindowServices()->listImage(item->treeWidget(), index) : QIcon();
   item->setIcon(0, icon);
 }
 
@@ -126,7 +126,7 @@ EditorLinkStore* linkOfListItem(const QTreeWidgetItem* item) {
 // ---- The hint ----
 
 void showViewOrFirstValidateHint(QWidget* view, bool hasResult, bool endItemUpdate) {
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   QLabel* panel = form->messagesPanel();
   if (hasResult) {
     if (panel) panel->hide();
@@ -163,7 +163,7 @@ int Document::updateLinksResults(int what) {
   if (!list) return -1;
   if (what & 0x02) setResultViewTag(list, nullptr);
   if (resultViewTag(list) == this) return 2;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   form->updateLinkCheckCommands();
 
   list->setUpdatesEnabled(false);
@@ -183,8 +183,8 @@ int Document::updateLinksResults(int what) {
     } else {
       list->clear();
     }
-    setInfoLabel(MainFormServices::LinkInfoLabel::Link);
-    setInfoLabel(MainFormServices::LinkInfoLabel::Absolute);
+    setInfoLabel(DocumentWindowServices::LinkInfoLabel::Link);
+    setInfoLabel(DocumentWindowServices::LinkInfoLabel::Absolute);
     setResultViewTag(list, nullptr);
     showResultListOrHint(list);
     if (resultHandle < 0) {
@@ -277,5 +277,5 @@ void Document::showLinkSummary() {
   text += decimal(good) + u" good " + pluralizeWord(u"link", good).toU16String() + u", ";
   text += decimal(notChecked) + pluralizeWord(u" link", notChecked).toU16String() + u" not checked, ";
   text += decimal(total) + u" total " + pluralizeWord(u"link", int(total)).toU16String() + u".";
-  mainFormServices()->setStatusBarText(text.c_str(), 4);
+  documentWindowServices()->setStatusBarText(text.c_str(), 4);
 }

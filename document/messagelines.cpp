@@ -112,7 +112,7 @@ int Document::refreshMarkers() {
       }
     }
   }
-  mainFormServices()->invalidateEditViews(editDocument);
+  documentWindowServices()->invalidateEditViews(editDocument);
   return result;
 }
 
@@ -151,7 +151,7 @@ int Document::updateLineMessagesList(int what) {
   QTreeWidget* list = lineMessagesView;
   if (!list || !editDocument) return -1;
   if (what & 0x02) setResultViewTag(list, nullptr);
-  const int line = editGetCurrentLine(mainFormServices()->activeEditView()) + 1;
+  const int line = editGetCurrentLine(documentWindowServices()->activeEditView()) + 1;
   if (resultViewTag(list) == this && lineMessagesLine == line) return 2;
   updateMessageLinesFromBookmarks();
 
@@ -202,7 +202,7 @@ int Document::updateLineMessagesList(int what) {
 void DocumentResultViews::updateModifiedMark(Document* document) {
   const int unmodified = (!document->editDocument || !document->editDocument->modified()) ? 1 : 0;
   if (document->shownModified != -1 && document->shownModified == unmodified) return;
-  if (document->tabControl) mainFormServices()->updateTabCaption(document, document->tabControl, 1);
+  if (document->tabControl) documentWindowServices()->updateTabCaption(document, document->tabControl, 1);
   document->updateDocumentListEntry(4);
   document->shownModified = unmodified;
 }
@@ -220,5 +220,5 @@ void refreshAllDocuments(const AppOwnedList* documents, int what) {
         document->refreshMarkers();
     }
   }
-  if (what & 0x02) mainFormServices()->updateInterface(0x4000000);
+  if (what & 0x02) documentWindowServices()->updateInterface(0x4000000);
 }

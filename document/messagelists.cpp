@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/cursorguard.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/linkspage.h"
@@ -160,7 +160,7 @@ int Document::fillMessagesList(QTreeWidget* list, int fillFlags) {
 int Document::fillMessageTree(int kind, int fillFlags) {
   static const TreeKind kKinds[] = {{ResultView::Grouped, 1}, {ResultView::Accessibility, 2}, {ResultView::Styles, 4}};
   if (kind < 0 || kind > 2) return -7;
-  QTreeWidget* tree = mainFormServices()->resultView(kKinds[kind].view);
+  QTreeWidget* tree = documentWindowServices()->resultView(kKinds[kind].view);
   if (!tree) return -1;
   if (fillFlags & 2) setResultViewTag(tree, nullptr);
   if (resultViewTag(tree) == this) return 2;
@@ -246,5 +246,5 @@ void Document::updateStatusIcon(int iconFlags) {
     else if (getInteger(32) >= 1)
       image = 3;
   }
-  mainFormServices()->setResultsTabImage(MainFormServices::ResultsSheet::Links, image);
+  documentWindowServices()->setResultsTabImage(DocumentWindowServices::ResultsSheet::Links, image);
 }

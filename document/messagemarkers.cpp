@@ -23,7 +23,7 @@ void addLine(StringArrayStoreW& lines, const std::u16string& text) {
 
 void Document::goToMessageMarker(EditorMessageRecord* message, int markerFlags) {
   if (!message) return;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   EditView* view = form->activeEditView();
   if (view) {
     view->cancelSelection();
@@ -105,14 +105,14 @@ void Document::showMessageDetails(EditorMessageRecord* message) {
                                 std::to_string(message->line);
     addLine(lines, std::u16string(summary.begin(), summary.end()));
   }
-  EditView* pane = mainFormServices()->resultsMessageEdit();
+  EditView* pane = documentWindowServices()->resultsMessageEdit();
   if (!pane || !pane->editDocument()) return;
   editSetDocumentLines(pane->editDocument(), lines);
   editGoToLine(pane, 0, 0, 4);
 }
 
 void showResultsText(const char16_t* text, int textFlags) {
-  EditView* pane = mainFormServices()->resultsMessageEdit();
+  EditView* pane = documentWindowServices()->resultsMessageEdit();
   if (!pane) return;
   if (!(textFlags & 1)) editBeginUpdate(pane);
   editClear(pane);

@@ -62,7 +62,7 @@ std::u16string groupCaption(const StrStoreW& category) {
 }
 
 void showBookmarkLimit() {
-  mainFormServices()->showMessage(
+  documentWindowServices()->showMessage(
       u"The maximum number of bookmarks has been exceeded. This is usually caused by more messages than can be "
       u"properly bookmarked. Clicking on some messages may not take you to the correct location in the document. "
       u"One possible solution to this problem is to reduce the maximum number of errors and/or warnings Orvane will "
@@ -331,7 +331,7 @@ int Document::getInteger(int getwhat) {
     }
     case 24: {
       const int messages = result ? resultCount(resultHandle, qel::kResMessages) : -1;
-      if (messages <= 0) mainFormServices()->showUnavailableMessage(1);
+      if (messages <= 0) documentWindowServices()->showUnavailableMessage(1);
       return messages;
     }
     case 32: return linkEntry(kLinkCountGood);

@@ -233,7 +233,7 @@ void setOpenedListSortColumn(int column, int flags) {
     int32_t& code = record ? record->OpenedFilesSortBy : documentSettingsWithoutRecord().OpenedFilesSortBy;
     code = openedListSortCodeAfterClick(code, column);
   }
-  sortOpenedDocumentsList(mainFormServices()->openedListView());
+  sortOpenedDocumentsList(documentWindowServices()->openedListView());
 }
 
 // ---- The result views' compare members ----

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Sheet = MainFormServices::ResultsSheet;
+using Sheet = DocumentWindowServices::ResultsSheet;
 
 ResultViewFillers*& installedFillers() {
   static ResultViewFillers* fillers = nullptr;
@@ -42,7 +42,7 @@ std::u16string decimal(int32_t value) {
 }
 
 // The tab captions and images of the result pages; the Links tab is the status icon's.
-void updateTabs(Document* document, MainFormServices* form) {
+void updateTabs(Document* document, DocumentWindowServices* form) {
   const bool result = document->resultHandle >= 0;
   form->setResultsTabImage(Sheet::Line, -1);
   form->setResultsTabImage(Sheet::Messages, result ? firstKindImage(document, 1) : 4);
@@ -88,7 +88,7 @@ int ResultViewFillers::fillMessageTree(Document* document, int kind, int what) {
   return document->fillMessageTree(kind, what);
 }
 void ResultViewFillers::showLinkSummary(Document* document) { document->showLinkSummary(); }
-void ResultViewFillers::showResultCounts(Document*) { mainFormServices()->showResultCounts(); }
+void ResultViewFillers::showResultCounts(Document*) { documentWindowServices()->showResultCounts(); }
 void ResultViewFillers::updateMessageLinesFromBookmarks(Document* document) {
   document->updateMessageLinesFromBookmarks();
 }
@@ -113,7 +113,7 @@ void DocumentResultViews::updateResultViews(Document* document, int what) {
 
 int refreshDocumentResultViews(Document* document, int what) {
   if (!document || programClosing()) return 3;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   ResultViewFillers* fillers = resultViewFillers();
   const Sheet page = form->activeResultsSheet();
 

@@ -67,5 +67,5 @@ void sortSelectedLines(EditView* view, int flags) {
   status += u" ";
   status += pluralizeWord(u"line", n == 1 ? 1 : 2);
   status += u" sorted.";
-  mainFormServices()->setStatusBarText(status.c_str(), 4);
+  documentWindowServices()->setStatusBarText(status.c_str(), 4);
 }

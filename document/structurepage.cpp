@@ -52,7 +52,7 @@ StrStoreW structurePercentText(uint32_t start, uint32_t end) {
 
 void Document::showStructureViewOrHint(QWidget* view) {
   if (!view) return;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   const bool hasResult = resultHandle >= 0;
   showViewOrFirstValidateHint(view, hasResult, false);
   if (!hasResult) return;
@@ -66,7 +66,7 @@ int Document::fillStructurePage(int flags) {
   if (!list) return -1;
   if (flags & 2) setResultViewTag(list, nullptr);
   if (resultViewTag(list) == this) return 2;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
 
   list->setUpdatesEnabled(false);
   try {

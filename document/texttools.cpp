@@ -36,7 +36,7 @@ TextToolDocumentSwap& documentSwap() {
 }
 
 QWidget* ownerWidget(intptr_t owner) {
-  if (!owner) owner = mainFormServices()->ownerWindow();
+  if (!owner) owner = documentWindowServices()->ownerWindow();
   return reinterpret_cast<QWidget*>(owner);
 }
 
@@ -61,13 +61,13 @@ void swapDocuments(Document* replacement, Document* old) {
   }
   if (QTabBar* tabs = old->tabControl) {
     for (int i = 0; i < tabs->count(); ++i)
-      if (getFileInfoOfTab(tabs, i) == old) setFileInfoOfTab(tabs, i, replacement);
+      if (tabDocument(tabs, i) == old) setTabDocument(tabs, i, replacement);
     replacement->tabControl = tabs;
     old->tabControl = nullptr;
   }
   // Every strip of the split view shows the new object, not only the one the old object knew.
   repointDocumentTabs(old, replacement);
-  EditView* view = mainFormServices()->activeEditView();
+  EditView* view = documentWindowServices()->activeEditView();
   if (view && view->editDocument() == old->editDocument) view->setEditDocument(replacement->editDocument);
 }
 
@@ -81,7 +81,7 @@ struct ViewPosition {
 
 ViewPosition rememberPosition(Document* document) {
   ViewPosition position;
-  EditView* view = mainFormServices()->activeEditView();
+  EditView* view = documentWindowServices()->activeEditView();
   if (!view || !document->editDocument || view->editDocument() != document->editDocument) return position;
   try {
     const int offset = view->cursorOffset();
@@ -148,7 +148,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   using namespace text_tool_flags;
   const bool quiet = (flags & kQuiet) != 0;
   const bool fileMode = (flags & kFileMode) != 0;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   auto status = [&](const std::u16string& text, int level) {
     if (!quiet) form->setStatusBarText(text.c_str(), level);
   };
@@ -156,7 +156,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   const char16_t* nameText = QEL.QELGetString6W ? QEL.QELGetString6W(qel::kTextToolName, tool) : nullptr;
   const std::u16string toolName = nameText ? nameText : u"";
   status(u"Processing...", 4);
-  Document* current = form->currentFileInfo();
+  Document* current = form->currentDocument();
   if (!current) return -5;
 
   if ((tool == kToolTidyDialog || tool == kToolTidy) && !fileMode && !current->acceptsTextTools()) {
@@ -220,7 +220,7 @@ int runTextTool(intptr_t owner, int tool, int flags) {
   bool changed = false;
   if (!error) changed = resultFlag(r, qel::kFlagsToolOutput, qel::kToolOutputUnchanged, 1) == 0;
   if (replaced && changed) {
-    if (Document* now = form->currentFileInfo()) now->clearResultViews(3);
+    if (Document* now = form->currentDocument()) now->clearResultViews(3);
   }
 
   if (error) {

@@ -123,7 +123,7 @@ void sendTextLinesToEngine(const std::string& text, int32_t lineEnds, int32_t jo
 }
 
 void setStatus(bool quiet, const char16_t* text, int panel) {
-  if (!quiet) mainFormServices()->setStatusBarText(text, panel);
+  if (!quiet) documentWindowServices()->setStatusBarText(text, panel);
 }
 
 // Sets every key of the job: the document's options, the kind, the mode, the option flags, then
@@ -179,7 +179,7 @@ void takeResult(Document* document, int32_t result, int flags, const std::u16str
     document->setResultHandle(result, 0);
   }
   job.free();
-  if (!(flags & kNoCounts) && !(flags & kQuiet)) mainFormServices()->showResultCounts();
+  if (!(flags & kNoCounts) && !(flags & kQuiet)) documentWindowServices()->showResultCounts();
   if (document) document->updateDocumentType();
 }
 
@@ -242,7 +242,7 @@ int runValidation(Document* document, int configuration, int flags) {
   const bool fileMode = (flags & kFileMode) != 0;
   if (!document && !fileMode) return -7;
   const bool quiet = (flags & kQuiet) != 0;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   RuntimeState* state = appEngineState();
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
   // Whatever this validation gives replaces a result still awaited from a worker thread.
@@ -373,7 +373,7 @@ int revalidateLastDocument() {
 void setValidatingStatus(QWidget* control, int flags) {
   const char16_t* caption = (flags & 2) ? u"A problem occurred." : u"Validating...";
   if (flags & 1) {
-    mainFormServices()->setMessagesPanelCaption(caption);
+    documentWindowServices()->setMessagesPanelCaption(caption);
     return;
   }
   if (!control) return;

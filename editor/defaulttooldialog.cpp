@@ -102,10 +102,10 @@ void DefaultToolDialog::reject() { done(kCancel); }
 
 void DefaultToolDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) onShown();
 }
 
-void DefaultToolDialog::FormShow() {
+void DefaultToolDialog::onShown() {
   if (const ToolSettings* tools = liveToolSettings()) {
     toolCode = tools->DefaultDragAndDropTool;
     toolFlags = tools->Flags40;

@@ -29,7 +29,7 @@ class DefaultToolDialog : public QDialog {
   // owner null: the window the engine state names for the next dialog, if any.
   explicit DefaultToolDialog(QWidget* owner);
 
-  void FormShow();
+  void onShown();
   void ShowDragDropToolDialogCheckBoxClick();
   void OKBtnClick();
   void HelpBtnClick();

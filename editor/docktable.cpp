@@ -1,7 +1,7 @@
 // The dock table. See docktable.h.
 #include "editor/docktable.h"
 
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ DockAnswer answerDockRequest(DockSite site, DockBar bar, const DockGeometry& g) 
     case DockSite::Bottom: {
       answer.accepted = bar != DockBar::Shell1 && bar != DockBar::Shell2;
       if (!answer.accepted || !panel) break;
-      const double factor = bar == DockBar::WebBrowser ? 0.5 : bar == DockBar::MessageWindow ? 0.15 : 0.25;
+      const double factor = bar == DockBar::WebBrowser ? 0.5 : bar == DockBar::InstanceChannel ? 0.15 : 0.25;
       answer.dockedSize = fraction(factor, g.editorsHeight);
       const int least = scaleForDpiAt(g.pixelsPerInch, 100);
       if (answer.dockedSize < least && g.editorsHeight >= scaleForDpiAt(g.pixelsPerInch, 200))
@@ -49,7 +49,7 @@ DockAnswer answerDockRequest(DockSite site, DockBar bar, const DockGeometry& g) 
       break;
     case DockSite::ResultsLeft:
     case DockSite::ResultsRight:
-      answer.accepted = bar == DockBar::MessageWindow;
+      answer.accepted = bar == DockBar::InstanceChannel;
       if (answer.accepted) answer.dockedSize = fraction(0.25, g.resultsWidth);
       break;
     case DockSite::Preview:

@@ -36,7 +36,7 @@ enum class DockBar {
   Structure,      // StructureDockablePanelSPX
   OpenDocuments,  // OpenDockablePanelSPX
   WebBrowser,     // WebBrowserPanelSPX
-  MessageWindow,  // MessagePanelSPX
+  InstanceChannel,  // MessagePanelSPX
   OtherPanel,     // any other dockable panel
 };
 

@@ -74,7 +74,7 @@ int DocumentTabs::AddNewTabNew(ControlPairList* sets, AppOwnedList* documents, D
     const int index = tabs->addTab(texts.caption);
     if (index < 0) return -5;
     // The data first: the tab's colour is kept with it.
-    setFileInfoOfTab(tabs, index, document);
+    setTabDocument(tabs, index, document);
     setTabColor(tabs, index, document->getTabColor());
     tabs->setTabToolTip(index, texts.hint);
     if (tabs->currentIndex() < 0) selectionNeeded = true;
@@ -92,7 +92,7 @@ int DocumentTabs::AddNewTabNew(ControlPairList* sets, AppOwnedList* documents, D
 void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwnedList* documents, unsigned flags) {
   if (!sets || !document || !documents)
     throw Exception(u"tabinfoclass::DeleteTab(PointerArrayManagerW(): a needed parameter is NULL");
-  MainWindow* window = mainForm();
+  MainWindow* window = mainWindowInstance();
   const bool savedFocus = window ? window->focusEditorOnTabChange : true;
   const bool savedReady = window ? window->tabsReady : true;
   auto restore = [&] {
@@ -114,7 +114,7 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
       QTabBar* tabs = tabStripOf(set);
       if (!tabs) return 0;
       const int old = tabs->currentIndex();
-      const int index = getTabIndexOfFileInfo(tabs, document);
+      const int index = tabIndexOfDocument(tabs, document);
       if (index < 0) return 0;
       tabs->removeTab(index);
       const int n = tabs->count();
@@ -152,7 +152,7 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
     forEachSet(sets, documents, [&](ControlPairRecord* set) {
       auto* view = qobject_cast<EditView*>(set->editView);
       if (!view || view->editDocument() != document->editDocument) return 0;
-      Document* shown = getFileInfoOfTab(tabStripOf(set), -1);
+      Document* shown = tabDocument(tabStripOf(set), -1);
       EditDocument* text = shown && shown->editDocument ? shown->editDocument : window ? window->MasterEditDocument : nullptr;
       if (text) {
         view->clearHighlight();
@@ -161,15 +161,15 @@ void DocumentTabs::DeleteTab(ControlPairList* sets, Document* document, AppOwned
       return 0;
     });
   }
-  deleteFileInfo(document);
+  deleteDocument(document);
 }
 
-int DocumentTabs::UpdateForFileInfoChange(ControlPairList* sets, Document* newDocument,
+int DocumentTabs::updateForDocumentChange(ControlPairList* sets, Document* newDocument,
                                           Document* oldDocument, AppOwnedList* documents, unsigned flags) {
   if (!sets || !newDocument || !oldDocument || !documents) return -2;
   if (flags & kRepointListRow) {
     // The old document's row of the open-documents list now shows the new document.
-    if (QTreeWidget* list = mainFormServices()->openedListView()) {
+    if (QTreeWidget* list = documentWindowServices()->openedListView()) {
       for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
         if (documentOfListItem(row) != oldDocument) continue;
@@ -190,11 +190,11 @@ int DocumentTabs::UpdateForFileInfoChange(ControlPairList* sets, Document* newDo
   const int rc = forEachSet(sets, documents, [&](ControlPairRecord* set) {
     QTabBar* tabs = tabStripOf(set);
     if (!tabs) return -3;
-    const int index = getTabIndexOfFileInfo(tabs, oldDocument);
+    const int index = tabIndexOfDocument(tabs, oldDocument);
     if (index >= 0) {
-      setFileInfoOfTab(tabs, index, newDocument);
+      setTabDocument(tabs, index, newDocument);
       if (!(flags & kNoSelect))
-        if (MainWindow* window = mainForm()) window->selectTab(tabs, newDocument, 1);
+        if (MainWindow* window = mainWindowInstance()) window->selectTab(tabs, newDocument, 1);
     }
     return 0;
   });
@@ -212,11 +212,11 @@ int DocumentTabs::updateTabCaption(ControlPairList* sets, Document* document, Ap
   return forEachSet(sets, documents, [&](ControlPairRecord* set) {
     QTabBar* tabs = tabStripOf(set);
     if (!tabs) return -3;
-    const int index = getTabIndexOfFileInfo(tabs, document);
+    const int index = tabIndexOfDocument(tabs, document);
     if (index < 0) return 0;
     tabs->setTabText(index, texts.caption);
     tabs->setTabToolTip(index, texts.hint);
-    MainWindow* window = mainForm();
+    MainWindow* window = mainWindowInstance();
     const QIcon mark = modified && window && window->ResultsWindowTabImages
                            ? window->ResultsWindowTabImages->images.value(kModifiedImage)
                            : QIcon();

@@ -18,7 +18,7 @@ struct DocumentTabs {
   // Bits of DeleteTab.
   static constexpr unsigned kDestroyDocument = 0x1;
   static constexpr unsigned kSelectNothing = 0x2;
-  // Bits of UpdateForFileInfoChange.
+  // Bits of updateForDocumentChange.
   static constexpr unsigned kReplaceInArray = 0x1;
   static constexpr unsigned kRepointListRow = 0x2;
   static constexpr unsigned kRefreshCaption = 0x4;
@@ -32,7 +32,7 @@ struct DocumentTabs {
   // Raises when an argument is null.
   static void DeleteTab(ControlPairList* sets, Document* document, AppOwnedList* documents, unsigned flags);
   // 0; -2 an argument null; -3 a tab set without tab strip.
-  static int UpdateForFileInfoChange(ControlPairList* sets, Document* newDocument, Document* oldDocument,
+  static int updateForDocumentChange(ControlPairList* sets, Document* newDocument, Document* oldDocument,
                                      AppOwnedList* documents, unsigned flags);
   // 0; 1 a null document with flag 1; -4 a null document otherwise; -2 no list; -3 a set without strip.
   static int updateTabCaption(ControlPairList* sets, Document* document, AppOwnedList* documents, unsigned flags);

@@ -416,17 +416,17 @@ namespace {
 
 class ProgramDragDropWindows : public DragDropWindows {
  public:
-  QWidget* dragDropWindow() override { return form_; }
-  QDialog* createDragDropToolForm(QWidget* owner) override { return new DefaultToolDialog(owner); }
+  QWidget* dragDropWindow() override { return window_; }
+  QDialog* createDragDropToolDialog(QWidget* owner) override { return new DefaultToolDialog(owner); }
   QWidget* makeWindow(QWidget* owner) {
     auto* main = qobject_cast<MainWindow*>(owner);
     if (!main) return nullptr;
-    form_ = new DropWindow(main);
-    return form_;
+    window_ = new DropWindow(main);
+    return window_;
   }
 
  private:
-  QPointer<DropWindow> form_;
+  QPointer<DropWindow> window_;
 };
 
 }  // namespace

@@ -128,14 +128,14 @@ const char* pageOfBox(const char* name) {
 EditorOptionsServices programServices() {
   EditorOptionsServices s;
   s.liveSpelling = [] {
-    MainWindow* form = mainForm();
+    MainWindow* form = mainWindowInstance();
     if (form && form->AddictSpell) return form->AddictSpell->liveSpelling();
     // Without a spell checker the settings' word keeps its say.
     EditorSettings* settings = appSettings();
     return settings && (settings->Flags3 & EditorSettings::kLiveSpellCheck) != 0;
   };
   s.setLiveSpelling = [](bool on) {
-    if (MainWindow* form = mainForm(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);
+    if (MainWindow* form = mainWindowInstance(); form && form->AddictSpell) form->AddictSpell->setLiveSpelling(on);
   };
   s.openEngineOptions = [](QWidget* owner, int page) {
     ::openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(owner), page);
@@ -144,10 +144,10 @@ EditorOptionsServices programServices() {
     if (QEL.QELSpellCheckW) QEL.QELSpellCheckW(31000);
   };
   s.deleteStoredPasswords = [] {
-    if (MainWindow* form = mainForm()) form->deleteOpenFromWebCredentials(2, 0);
+    if (MainWindow* form = mainWindowInstance()) form->deleteOpenFromWebCredentials(2, 0);
   };
   s.showTip = [](const char16_t* text, uint32_t* tipFlags, uint32_t bit) {
-    if (MainWindow* form = mainForm()) form->showTip(text, tipFlags, bit);
+    if (MainWindow* form = mainWindowInstance()) form->showTip(text, tipFlags, bit);
   };
   s.chooseFont = [](QWidget*, QFont& font) {
     bool ok = false;
@@ -401,14 +401,14 @@ void EditorOptionsDialog::buildFontsAndColorsPage() {
   buttons2->addStretch(1);
   layout->addLayout(buttons);
   layout->addLayout(buttons2);
-  LMDEditDocument1 = new EditDocument(this);
-  LMDEditDocument1->setObjectName(QStringLiteral("LMDEditDocument1"));
-  LMDEditView1 = new EditView(parent);
-  LMDEditView1->setObjectName(QStringLiteral("LMDEditView1"));
-  LMDEditView1->setEditDocument(LMDEditDocument1);
-  LMDEditView1->setWantTabs(false);
-  LMDEditView1->setMinimumHeight(200);
-  layout->addWidget(LMDEditView1, 1);
+  sampleDocument = new EditDocument(this);
+  sampleDocument->setObjectName(QStringLiteral("LMDEditDocument1"));
+  sampleView = new EditView(parent);
+  sampleView->setObjectName(QStringLiteral("LMDEditView1"));
+  sampleView->setEditDocument(sampleDocument);
+  sampleView->setWantTabs(false);
+  sampleView->setMinimumHeight(200);
+  layout->addWidget(sampleView, 1);
   layout->addWidget(new QLabel(tr("NOTE: Sample editor is editable."), parent));
 }
 
@@ -422,23 +422,23 @@ bool EditorOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void EditorOptionsDialog::setUpFontsAndColorsPage() {
   initFlags |= kFontsAndColorsSetUp;
-  applyEditViewSettings(LMDEditView1, kViewFontSample);
-  applyEditViewOption(LMDEditView1, 0);
-  LMDEditView1->setPaper(colorFromColorRef(workingOptions.EditorBackgroundColor));
-  LMDEditView1->setFont(editorFontFromStored(qtext(workingOptions.EditorFont.name), workingOptions.EditorFont.size,
+  applyEditViewSettings(sampleView, kViewFontSample);
+  applyEditViewOption(sampleView, 0);
+  sampleView->setPaper(colorFromColorRef(workingOptions.EditorBackgroundColor));
+  sampleView->setFont(editorFontFromStored(qtext(workingOptions.EditorFont.name), workingOptions.EditorFont.size,
                                              workingOptions.EditorFont.style));
-  LMDEditView1->setColor(colorFromColorRef(workingOptions.EditorFontColor));
-  applyEditorFontSettings(LMDEditView1, workingOptions.EditorFont.name);
-  LMDEditView1->setCaretLineBackgroundColor(colorFromColorRef(workingOptions.EditorSelectedLineBgColor));
-  LMDEditView1->setMarginsForegroundColor(colorFromColorRef(workingOptions.EditorLineNumberColor));
+  sampleView->setColor(colorFromColorRef(workingOptions.EditorFontColor));
+  applyEditorFontSettings(sampleView, workingOptions.EditorFont.name);
+  sampleView->setCaretLineBackgroundColor(colorFromColorRef(workingOptions.EditorSelectedLineBgColor));
+  sampleView->setMarginsForegroundColor(colorFromColorRef(workingOptions.EditorLineNumberColor));
   // The schemes are the program's shared ones: the sample names the HTML type's syntax scheme
   // (none for a text-file type) with the colour scheme "default".
   RuntimeState* state = appEngineState();
   if (FileTypeEntry* html = state ? findFileTypeEntry(state->fileTypes, 2, 1, nullptr) : nullptr)
-    LMDEditDocument1->setSchemes(html->fileType == 8 ? QString() : qtext(html->name), QStringLiteral("default"));
-  LMDEditDocument1->setText(kSampleText);
+    sampleDocument->setSchemes(html->fileType == 8 ? QString() : qtext(html->name), QStringLiteral("default"));
+  sampleDocument->setText(kSampleText);
   // The sample's message lines show their colours whatever the highlighting options say.
-  setLineAttributesHandler(LMDEditView1, [](EditView* view, int line, LineAttributes& attributes) {
+  setLineAttributesHandler(sampleView, [](EditView* view, int line, LineAttributes& attributes) {
     const std::u16string text = view->editDocument() ? view->editDocument()->lineText(line) : std::u16string();
     switch (sampleLineKind(text)) {
       case SampleLineKind::kError:
@@ -467,10 +467,10 @@ void EditorOptionsDialog::updateFontPreview() {
   const QFont drawn = editorFontFromStored(qtext(font.name), font.size, font.style);
   // The font actually drawn is named (the desktop's fixed font where it lacks the stored one).
   FontLabel->setText(tr("Font: %1, %2pt").arg(drawnFontFamily(drawn)).arg(font.size));
-  LMDEditView1->setFont(drawn);
-  LMDEditView1->setColor(colorFromColorRef(workingOptions.EditorFontColor));
-  applyEditorFontSettings(LMDEditView1, font.name);
-  refreshLineAttributes(LMDEditView1);
+  sampleView->setFont(drawn);
+  sampleView->setColor(colorFromColorRef(workingOptions.EditorFontColor));
+  applyEditorFontSettings(sampleView, font.name);
+  refreshLineAttributes(sampleView);
 }
 
 void EditorOptionsDialog::ChangeFontBtnClick() {
@@ -489,7 +489,7 @@ void EditorOptionsDialog::ChangeColorBtnClick() {
   if (!services.chooseColor(this, color)) return;
   workingOptions.EditorFontColor = colorRefFromColor(color);
   workingOptions.EditorFont.color = workingOptions.EditorFontColor;
-  LMDEditView1->setColor(color);
+  sampleView->setColor(color);
   if (EditorSettings* settings = appSettings())
     services.showTip(u"Please note that the font color setting has a different effect depending on whether or not "
                      u"syntax highlighting is being used. If syntax highlighting is not being used, then the entire "
@@ -502,14 +502,14 @@ void EditorOptionsDialog::BackgroundColorBtnClick() {
   QColor color = colorFromColorRef(workingOptions.EditorBackgroundColor);
   if (!services.chooseColor(this, color)) return;
   workingOptions.EditorBackgroundColor = colorRefFromColor(color);
-  LMDEditView1->setPaper(color);
+  sampleView->setPaper(color);
 }
 
 void EditorOptionsDialog::LineNumberColorBtnClick() {
   QColor color = colorFromColorRef(workingOptions.EditorLineNumberColor);
   if (!services.chooseColor(this, color)) return;
   workingOptions.EditorLineNumberColor = colorRefFromColor(color);
-  LMDEditView1->setMarginsForegroundColor(color);
+  sampleView->setMarginsForegroundColor(color);
 }
 
 void EditorOptionsDialog::offerHighlighting(uint32_t bit, const char* boxName, const char16_t* content,
@@ -523,7 +523,7 @@ void EditorOptionsDialog::HighlightColorBtnClick() {
   QColor color = colorFromColorRef(workingOptions.EditorSelectedLineBgColor);
   if (!services.chooseColor(this, color)) return;
   workingOptions.EditorSelectedLineBgColor = colorRefFromColor(color);
-  LMDEditView1->setCaretLineBackgroundColor(color);
+  sampleView->setCaretLineBackgroundColor(color);
   offerHighlighting(EditorSettings::kHighlightCurrentLine, "HighlightCurrentLineCheckBox",
                     u"For highlighting to work, the 'highlight current line' option must be enabled. This option is "
                     u"currently disabled.\n\nDo you want to enable this option now?",
@@ -541,5 +541,5 @@ void EditorOptionsDialog::FocusColorBtnClick() {
 }
 
 void installEditorOptionsDialog() {
-  setEditorOptionsFormFactory([](QWidget* owner) -> EditorOptionsDialogBase* { return new EditorOptionsDialog(owner); });
+  setEditorOptionsDialogFactory([](QWidget* owner) -> EditorOptionsDialogBase* { return new EditorOptionsDialog(owner); });
 }

@@ -29,7 +29,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/installfolder.h"
 #include "app/runtimestate.h"
 #include "app/treehelpers.h"
@@ -195,14 +195,14 @@ EditorOptionsDialog::EditorOptionsDialog(QWidget* owner) : EditorOptionsDialogBa
           [this](QTreeWidgetItem* current) { EditorOptionsTreeViewChange(current); });
   selectTreeNodeByText(EditorOptionsTreeView, u"Editor");
 
-  if (EditorSettings* settings = appSettings()) centerFormOnOwner(settings->EditorOptionsFormPosition, this);
+  if (EditorSettings* settings = appSettings()) centerWindowOnOwner(settings->EditorOptionsFormPosition, this);
   auto* delegate = new FixedRowHeightDelegate(ResultsFontComboBox->view()->itemDelegate(), scaleForDpi(16),
                                               ResultsFontComboBox);
   ResultsFontComboBox->view()->setItemDelegate(delegate);
 }
 
 EditorOptionsDialog::~EditorOptionsDialog() {
-  if (EditorSettings* settings = appSettings()) saveFormPlacement(settings->EditorOptionsFormPosition, this);
+  if (EditorSettings* settings = appSettings()) storeWindowPlacement(settings->EditorOptionsFormPosition, this);
 }
 
 QWidget* EditorOptionsDialog::addPage(const char* sheetName) {
@@ -505,11 +505,11 @@ void EditorOptionsDialog::selectNoExtensionFileType() {
 }
 
 void EditorOptionsDialog::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) onShown();
   EditorOptionsDialogBase::showEvent(event);
 }
 
-void EditorOptionsDialog::FormShow() {
+void EditorOptionsDialog::onShown() {
   if (EditorOptionsRecord* options = appEditorOptions()) workingOptions.assign(*options);
   if (EditorSettings* settings = appSettings()) {
     maxDocsWithMultilineTabs = uint32_t(settings->MaxDocsWithMultilineTabs);

@@ -80,7 +80,7 @@ class EditorOptionsDialog : public EditorOptionsDialogBase {
   uint32_t maxDocsWithMultilineTabs = 100;
 
   // Fills every control from the live records (run by each showing).
-  void FormShow();
+  void onShown();
   // Shows the page of node, or of the selected node when node is null.
   void EditorOptionsTreeViewChange(QTreeWidgetItem* node);
   // The first-time set-up of the page just made active.
@@ -134,8 +134,8 @@ class EditorOptionsDialog : public EditorOptionsDialogBase {
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
   QPushButton* VEOButton = nullptr;
-  EditView* LMDEditView1 = nullptr;
-  EditDocument* LMDEditDocument1 = nullptr;
+  EditView* sampleView = nullptr;
+  EditDocument* sampleDocument = nullptr;
   QLabel* FontLabel = nullptr;
 
   // The page shown (null for none).

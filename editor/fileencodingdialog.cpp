@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "document/editadapter.h"
 
 namespace {
@@ -33,43 +33,43 @@ FileEncodingDialog::FileEncodingDialog(QWidget* owner) : QDialog(owner) {
   setSizeGripEnabled(true);
 
   auto* outer = new QVBoxLayout(this);
-  Panel30 = new QFrame(this);
-  Panel30->setObjectName(QStringLiteral("Panel30"));
-  auto* grid = new QGridLayout(Panel30);
+  fieldsPanel = new QFrame(this);
+  fieldsPanel->setObjectName(QStringLiteral("Panel30"));
+  auto* grid = new QGridLayout(fieldsPanel);
   grid->setContentsMargins(0, 0, 0, 0);
 
-  edPath = new QLineEdit(kPathReadOnlyText, Panel30);
+  edPath = new QLineEdit(kPathReadOnlyText, fieldsPanel);
   edPath->setObjectName(QStringLiteral("edPath"));
   edPath->setReadOnly(true);
   edPath->installEventFilter(this);
-  Label1 = new QLabel(tr("&File path:"), Panel30);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setBuddy(edPath);
-  btnBrowse = new QPushButton(QStringLiteral("..."), Panel30);
+  filePathLabel = new QLabel(tr("&File path:"), fieldsPanel);
+  filePathLabel->setObjectName(QStringLiteral("Label1"));
+  filePathLabel->setBuddy(edPath);
+  btnBrowse = new QPushButton(QStringLiteral("..."), fieldsPanel);
   btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
   btnBrowse->setAutoDefault(false);
   btnBrowse->setFixedWidth(btnBrowse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
 
-  cbEncodings = new QComboBox(Panel30);
+  cbEncodings = new QComboBox(fieldsPanel);
   cbEncodings->setObjectName(QStringLiteral("cbEncodings"));
   cbEncodings->setMaxVisibleItems(20);
-  Label2 = new QLabel(tr("&Encoding:"), Panel30);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setBuddy(cbEncodings);
-  cbPreamble = new QCheckBox(tr("&Use encoding signature"), Panel30);
+  encodingLabel = new QLabel(tr("&Encoding:"), fieldsPanel);
+  encodingLabel->setObjectName(QStringLiteral("Label2"));
+  encodingLabel->setBuddy(cbEncodings);
+  cbPreamble = new QCheckBox(tr("&Use encoding signature"), fieldsPanel);
   cbPreamble->setObjectName(QStringLiteral("cbPreamble"));
 
-  OKBtn = new QPushButton(tr("OK"), Panel30);
+  OKBtn = new QPushButton(tr("OK"), fieldsPanel);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(tr("Cancel"), Panel30);
+  CancelBtn = new QPushButton(tr("Cancel"), fieldsPanel);
   CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
   CancelBtn->setAutoDefault(false);
 
-  grid->addWidget(Label1, 0, 0);
+  grid->addWidget(filePathLabel, 0, 0);
   grid->addWidget(edPath, 0, 1);
   grid->addWidget(btnBrowse, 0, 2);
-  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(encodingLabel, 1, 0);
   grid->addWidget(cbEncodings, 1, 1, 1, 2);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(cbPreamble);
@@ -78,17 +78,17 @@ FileEncodingDialog::FileEncodingDialog(QWidget* owner) : QDialog(owner) {
   bottom->addWidget(CancelBtn);
   grid->addLayout(bottom, 2, 0, 1, 3);
   grid->setColumnStretch(1, 1);
-  outer->addWidget(Panel30);
+  outer->addWidget(fieldsPanel);
 
   TipPanel = new QFrame(this);
   TipPanel->setObjectName(QStringLiteral("TipPanel"));
   TipPanel->setFrameShape(QFrame::StyledPanel);
   auto* tipLayout = new QVBoxLayout(TipPanel);
-  Label3 = new QLabel(tr("TIP: To use this dialog, hold 'Shift' while selecting most Open/Save commands."), TipPanel);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setAlignment(Qt::AlignCenter);
-  Label3->setWordWrap(true);
-  tipLayout->addWidget(Label3);
+  tipLabel = new QLabel(tr("TIP: To use this dialog, hold 'Shift' while selecting most Open/Save commands."), TipPanel);
+  tipLabel->setObjectName(QStringLiteral("Label3"));
+  tipLabel->setAlignment(Qt::AlignCenter);
+  tipLabel->setWordWrap(true);
+  tipLayout->addWidget(tipLabel);
   outer->addWidget(TipPanel);
 
   connect(btnBrowse, &QPushButton::clicked, this, &FileEncodingDialog::btnBrowseClick);
@@ -103,10 +103,10 @@ FileEncodingDialog::FileEncodingDialog(QWidget* owner) : QDialog(owner) {
   resize(500, height());
   // A new dialog's list is empty, whatever an earlier dialog of the run held.
   listBuilt_ = ListMode::kNone;
-  FormCreate();
+  resetModes();
 }
 
-void FileEncodingDialog::FormCreate() { saveMode_ = false; }
+void FileEncodingDialog::resetModes() { saveMode_ = false; }
 
 void FileEncodingDialog::buildList(ListMode mode) {
   if (listBuilt_ == mode) return;
@@ -242,7 +242,7 @@ bool FileEncodingChooser::executeForOpen(const FileDialogSetup& setup, int codeP
                                          int& chosenCodePage) {
   FileEncodingDialog* form = dialog();
   form->setWindowTitle(QStringLiteral("Open File with Encoding"));
-  centerFormOnOwner(StrStoreExW(), form);
+  centerWindowOnOwner(StrStoreExW(), form);
   FileDialogRun run{chooser_ ? chooser_() : nullptr, openDialog_, setup, {}};
   if (!setup.fileName.empty()) run.selection.push_back(setup.fileName);
   std::u16string path;
@@ -263,7 +263,7 @@ bool FileEncodingChooser::executeForSave(const std::u16string& caption, const Fi
                                          std::u16string& path, int& codePage, bool& signature) {
   FileEncodingDialog* form = dialog();
   form->setWindowTitle(qstr(caption));
-  centerFormOnOwner(StrStoreExW(), form);
+  centerWindowOnOwner(StrStoreExW(), form);
   form->edPath->setReadOnly(false);
   form->edPath->setText(qstr(path));
   FileDialogRun run{chooser_ ? chooser_() : nullptr, saveDialog_, browse, {}};

@@ -47,19 +47,19 @@ class FileEncodingDialog : public QDialog {
   // box's tick (also when the box is disabled). The path box is the caller's to fill and read.
   bool executeForSave(FileDialogRun* saveDialog, int* codePage, bool* signature);
 
-  void FormCreate();
+  void resetModes();
   // The "..." button and a double click on the path box: runs the caller's open or save dialog.
   void btnBrowseClick();
   // The user chose an entry of the list.
   void cbEncodingsChange();
 
-  QFrame* Panel30 = nullptr;
+  QFrame* fieldsPanel = nullptr;
   QFrame* TipPanel = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label1 = nullptr;
+  QLabel* tipLabel = nullptr;
+  QLabel* filePathLabel = nullptr;
   QLineEdit* edPath = nullptr;
   QPushButton* btnBrowse = nullptr;
-  QLabel* Label2 = nullptr;
+  QLabel* encodingLabel = nullptr;
   QComboBox* cbEncodings = nullptr;
   QCheckBox* cbPreamble = nullptr;
   QPushButton* OKBtn = nullptr;

@@ -98,11 +98,11 @@ void FileTypeDialog::OKBtnClick() {
   accept();
 }
 
-void FileTypeDialog::FormResize() {
+void FileTypeDialog::onResized() {
   if (isVisible()) rememberedWidth_ = width();
 }
 
 void FileTypeDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  FormResize();
+  onResized();
 }

@@ -22,7 +22,7 @@ class FileTypeDialog : public QDialog {
   // live-spelling bits from their boxes, every other bit kept) and closes with OK.
   void OKBtnClick();
   // While shown, remembers the dialog's width for the next file type dialog of the run.
-  void FormResize();
+  void onResized();
 
   // The width the next dialog opens with (0: the layout's own).
   static int rememberedWidth();

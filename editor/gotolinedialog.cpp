@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 
 GoToLineDialog::GoToLineDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("GoToLineForm"));
@@ -62,8 +62,8 @@ class GoToLineDialogAsker : public GoToLineAsker {
     dialog.GoToLineLabel->setText(label);
     dialog.adjustSize();
     dialog.setFixedSize(dialog.size());
-    centerFormOnOwner(StrStoreExW(), &dialog);
-    moveFormOntoScreen(&dialog);
+    centerWindowOnOwner(StrStoreExW(), &dialog);
+    moveWindowOntoScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     *lineText = dialog.GoToLineEdit->text().toStdU16String();
     *charText = dialog.GoToCharEdit->text().toStdU16String();
@@ -73,4 +73,4 @@ class GoToLineDialogAsker : public GoToLineAsker {
 
 }  // namespace
 
-std::unique_ptr<GoToLineAsker> makeGoToLineForm() { return std::make_unique<GoToLineDialogAsker>(); }
+std::unique_ptr<GoToLineAsker> makeGoToLineDialog() { return std::make_unique<GoToLineDialogAsker>(); }

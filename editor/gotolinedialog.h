@@ -35,4 +35,4 @@ class GoToLineAsker {
 };
 
 // The asker over a new GoToLineDialog for every use.
-std::unique_ptr<GoToLineAsker> makeGoToLineForm();
+std::unique_ptr<GoToLineAsker> makeGoToLineDialog();

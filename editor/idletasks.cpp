@@ -20,7 +20,7 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/errorreporters.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "app/tips.h"
@@ -218,7 +218,7 @@ void IdleTasks::goFirstTimeIdleStuff() {
   std::u16string caption;
   if (host_->updateMainCaption(&caption)) host_->setWindowCaption(caption);
   FiveMinuteTimer.start();
-  destroySplashForm();
+  destroySplashWindow();
 
   EditorSettings* settings = appSettings();
   if (settings && (settings->Flags40 & kBrowserPanelShown) &&

@@ -108,7 +108,7 @@ class IdleTaskHost : public MainWindowServices {
 
   // Tabs and documents. getCurrentTabControl: null when there is none. Index -1: the current tab.
   virtual QWidget* getCurrentTabControl() = 0;
-  virtual QWidget* firstTabControl() = 0;  // LMDTabControl1
+  virtual QWidget* firstTabControl() = 0;  // primaryTabs
   virtual int tabCount(QWidget* tabControl) = 0;
   virtual int tabIndex(QWidget* tabControl) = 0;
   virtual void setTabIndex(QWidget* tabControl, int index) = 0;
@@ -123,7 +123,7 @@ class IdleTaskHost : public MainWindowServices {
   virtual int updateInterface(int parts) = 0;
 
   // Timers, preview, window state.
-  virtual void startQuitTimer() = 0;  // Timer1: 2000 ms, ticking while the quit flag is set
+  virtual void startQuitTimer() = 0;  // quitTimer: 2000 ms, ticking while the quit flag is set
   virtual int updatePreview(const char16_t* text, int flags) = 0;
   virtual void minimizeApplication() = 0;
   // Where the browser panel is docked: 1 the right dock, 2 the bottom dock, 0 elsewhere.

@@ -23,8 +23,8 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/filetypes.h"
-#include "app/formplacement.h"
-#include "app/messagewindow.h"
+#include "app/windowplacement.h"
+#include "app/instancechannel.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
@@ -45,9 +45,9 @@
 
 namespace {
 
-MainWindow* gMainForm = nullptr;
+MainWindow* gMainWindowInstance = nullptr;
 MainWindow::EngineLoader gEngineLoader;
-QPointer<MessageWindow> editorMessageWindow;
+QPointer<InstanceChannel> editorInstanceChannel;
 
 void splashStatus(const char16_t* text) { setSplashStatus(text, 0); }
 
@@ -144,7 +144,7 @@ void setSmallImages(QObject* view, ImageList* images) {
   if (view) view->setProperty("smallImages", QVariant::fromValue<QObject*>(images));
 }
 
-MainWindow* mainForm() { return gMainForm; }
+MainWindow* mainWindowInstance() { return gMainWindowInstance; }
 
 bool programMayAct() {
   RuntimeState* state = appEngineState();
@@ -161,7 +161,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
   // need it.
   setObjectName(QStringLiteral("QELQEForm"));
   setWindowTitle(QString::fromUtf16(u"Orvane"));
-  gMainForm = this;
+  gMainWindowInstance = this;
   try {
     openDialog = new QFileDialog(this);
     openDialog->setObjectName(QStringLiteral("openDialog"));
@@ -178,12 +178,12 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     buildExitItem();
     buildEditingCommandItems();
     buildToolCommandItems();
-    Timer1 = named(new QTimer(this), "Timer1");
-    Timer1->setInterval(2000);
+    quitTimer = named(new QTimer(this), "Timer1");
+    quitTimer->setInterval(2000);
     SaveDialog = named(new QFileDialog(this), "SaveDialog");
     idleTasks = std::make_unique<IdleTasks>(this, this);
     buildSearchCommands();
-    setMainFormServices(this);
+    setDocumentWindowServices(this);
     setExitSequenceHost(this);
     // The update check's boxes are owned by the main window.
     if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(this);
@@ -195,13 +195,13 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // Starting up, with the splash: resize and show handlers wait until the flag is cleared below.
     RuntimeState* state = appEngineState();
     if (state) state->setStateFlags(RuntimeState::kStartingUp);
-    showSplashForm();
+    showSplashWindow();
     // Progress on the splash.
     splashStatus(u"Entering main form constructor...");
     EditorSettings* settings = appSettings();
     // The stored splitter positions.
     if (settings) {
-      setSplitterPercent(LMDEditsSplitter, settings->EditorSplitPositionV16);
+      setSplitterPercent(viewsSplitter, settings->EditorSplitPositionV16);
       setSplitterPercent(StructureSplitter, settings->StructureSplitPositionV16);
       setSplitterPercent(ScratchSplitter, settings->ScratchPadSplitPositionV16);
     }
@@ -218,7 +218,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     dynamicHelpCaretColumn = -1;
     // The stored bounds, fitted onto the screen.
     if (settings) {
-      setFormBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
+      setWindowBoundsOnScreen(this, &settings->MainFormLeft, &settings->MainFormTop, &settings->MainFormWidth,
                             &settings->MainFormHeight);
     }
     // The spell checker.
@@ -233,11 +233,11 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The edit views.
     // The document editors get the line colours and the editor pop-up menu, the structure views
     // are read-only results views, the Message Window's view a read-only wrapping view.
-    for (EditView* view : {LMDEdit1, LMDEdit2}) applyEditViewSettings(view, kViewDocument);
-    for (EditView* view : {LMDStructureEdit, LMDStructureEdit2}) applyEditViewSettings(view, kViewResults);
+    for (EditView* view : {primaryView, secondaryView}) applyEditViewSettings(view, kViewDocument);
+    for (EditView* view : {structurePageView, structurePanelView}) applyEditViewSettings(view, kViewResults);
     applyEditViewSettings(ResultsMessageEdit, kViewLog);
     setUpLineCommands();
-    activeEditView_ = LMDEdit1;
+    activeEditView_ = primaryView;
     // The document tab sets, then the panes, the results pages and the browser panel.
     buildTabSets();
     setUpPanes();
@@ -280,7 +280,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     // The designed sizes, scaled for the screen.
     applyDesignedSizes();
     // Maximized when it was.
-    if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized)) setWindowState(Qt::WindowMaximized);
+    if (settings && (settings->Flags40 & EditorSettings::kMainWindowMaximized)) setWindowState(Qt::WindowMaximized);
     // View settings may be applied from now on; they are applied once here.
     if (state) state->viewSettingsGate = 1;
     applyViewSettings(10);
@@ -303,7 +303,7 @@ MainWindow::MainWindow(QWidget* owner) : QMainWindow(owner) {
     if (RuntimeState* state = appEngineState(); state && state->tabSets) {
       for (uint32_t i = state->tabSets->inarray; i-- > 0;) {
         ControlPairRecord* record = state->tabSets->items[i];
-        if (record && (record->tabControl == LMDTabControl1 || record->tabControl == LMDTabControl2))
+        if (record && (record->tabControl == primaryTabs || record->tabControl == secondaryTabs))
           state->tabSets->removeAt(i);
       }
     }
@@ -430,7 +430,7 @@ void MainWindow::buildEditorArea() {
 
   MainPageControl = named(new QTabWidget(EditorResultsSplitter), "MainPageControl");
   MainPageControl->setTabPosition(QTabWidget::South);
-  LMDEditorsSheet = sheet(MainPageControl, "LMDEditorsSheet", "Editor");
+  editorsPage = sheet(MainPageControl, "LMDEditorsSheet", "Editor");
   PreviewSheet = sheet(MainPageControl, "PreviewSheet", "Preview");
   PreviewDock = named(new QWidget(PreviewSheet), "PreviewDock");
   PreviewSheet->layout()->addWidget(PreviewDock);
@@ -441,16 +441,16 @@ void MainWindow::buildEditorArea() {
   HorzPreviewSheet = sheet(MainPageControl, "HorzPreviewSheet", "Preview (Split Horizontally)");
   lastEditorPage = nullptr;
 
-  LongLineNoticeBar = new NoticeBar(LMDEditorsSheet);
-  LMDEditorsSheet->layout()->addWidget(LongLineNoticeBar);
+  LongLineNoticeBar = new NoticeBar(editorsPage);
+  editorsPage->layout()->addWidget(LongLineNoticeBar);
   connect(LongLineNoticeBar, &NoticeBar::dismissed, this, [](bool notAgain) {
     if (EditorSettings* settings = appSettings(); settings && notAgain)
       settings->TipFlags &= ~kLongLineTipBit;
   });
-  LMDEditsSplitter = named(new QSplitter(Qt::Horizontal, LMDEditorsSheet), "LMDEditsSplitter");
-  LMDEditorsSheet->layout()->addWidget(LMDEditsSplitter);
-  SearchPanelMain = named(new QWidget(LMDEditorsSheet), "SearchPanelMain");
-  LMDEditorsSheet->layout()->addWidget(SearchPanelMain);
+  viewsSplitter = named(new QSplitter(Qt::Horizontal, editorsPage), "LMDEditsSplitter");
+  editorsPage->layout()->addWidget(viewsSplitter);
+  SearchPanelMain = named(new QWidget(editorsPage), "SearchPanelMain");
+  editorsPage->layout()->addWidget(SearchPanelMain);
 
   struct TabSetWidgets {
     QWidget** container;
@@ -460,12 +460,12 @@ void MainWindow::buildEditorArea() {
     const char *containerName, *tabsName, *panelName, *viewName;
   };
   const TabSetWidgets sets[] = {
-      {&TabControl1Container, &LMDTabControl1, &TabControl1Panel, &LMDEdit1, "TabControl1Container", "LMDTabControl1",
+      {&primaryTabsContainer, &primaryTabs, &primaryViewPanel, &primaryView, "TabControl1Container", "LMDTabControl1",
        "TabControl1Panel", "LMDEdit1"},
-      {&TabControl2Container, &LMDTabControl2, &TabControl2Panel, &LMDEdit2, "TabControl2Container", "LMDTabControl2",
+      {&secondaryTabsContainer, &secondaryTabs, &secondaryViewPanel, &secondaryView, "TabControl2Container", "LMDTabControl2",
        "TabControl2Panel", "LMDEdit2"}};
   for (const TabSetWidgets& set : sets) {
-    *set.container = named(new QWidget(LMDEditsSplitter), set.containerName);
+    *set.container = named(new QWidget(viewsSplitter), set.containerName);
     auto* layout = new QVBoxLayout(*set.container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -482,10 +482,10 @@ void MainWindow::buildEditorArea() {
   }
   MasterEditDocument = new EditDocument(this);
   MasterEditDocument->setObjectName(QStringLiteral("MasterEditDocument"));
-  LMDEdit1->setEditDocument(MasterEditDocument);
-  LMDEdit2->setEditDocument(MasterEditDocument);
+  primaryView->setEditDocument(MasterEditDocument);
+  secondaryView->setEditDocument(MasterEditDocument);
   // The second tab set shows only when the split view is on.
-  TabControl2Container->hide();
+  secondaryTabsContainer->hide();
 }
 
 void MainWindow::buildResultsWindow() {
@@ -554,21 +554,21 @@ void MainWindow::buildResultsWindow() {
   StructureSheet = sheet(ResultsPageControl, "StructureSheet", "Structure");
   StructureSplitter = named(new QSplitter(Qt::Horizontal, StructureSheet), "StructureSplitter");
   StructureSheet->layout()->addWidget(StructureSplitter);
-  LMDStructureEdit = named(new EditView(StructureSplitter), "LMDStructureEdit");
+  structurePageView = named(new EditView(StructureSplitter), "LMDStructureEdit");
   TagCountListView = named(new QTreeWidget(StructureSplitter), "TagCountListView");
   TagCountListView->setRootIsDecorated(false);
   TagCountListView->setHeaderLabels({tr("Tag"), tr("Count")});
   ScratchSheet = sheet(ResultsPageControl, "ScratchSheet", "Scratch");
   ScratchSplitter = named(new QSplitter(Qt::Horizontal, ScratchSheet), "ScratchSplitter");
   ScratchSheet->layout()->addWidget(ScratchSplitter);
-  LMDScratchPad1Edit = named(new EditView(ScratchSplitter), "LMDScratchPad1Edit");
-  LMDScratchPad2Edit = named(new EditView(ScratchSplitter), "LMDScratchPad2Edit");
-  LMDScratchPad1EditDoc = new EditDocument(this);
-  LMDScratchPad1EditDoc->setObjectName(QStringLiteral("LMDScratchPad1EditDoc"));
-  LMDScratchPad2EditDoc = new EditDocument(this);
-  LMDScratchPad2EditDoc->setObjectName(QStringLiteral("LMDScratchPad2EditDoc"));
-  LMDScratchPad1Edit->setEditDocument(LMDScratchPad1EditDoc);
-  LMDScratchPad2Edit->setEditDocument(LMDScratchPad2EditDoc);
+  scratchPadView1 = named(new EditView(ScratchSplitter), "LMDScratchPad1Edit");
+  scratchPadView2 = named(new EditView(ScratchSplitter), "LMDScratchPad2Edit");
+  scratchPadDocument1 = new EditDocument(this);
+  scratchPadDocument1->setObjectName(QStringLiteral("LMDScratchPad1EditDoc"));
+  scratchPadDocument2 = new EditDocument(this);
+  scratchPadDocument2->setObjectName(QStringLiteral("LMDScratchPad2EditDoc"));
+  scratchPadView1->setEditDocument(scratchPadDocument1);
+  scratchPadView2->setEditDocument(scratchPadDocument2);
   EditorResultsSplitter->setStretchFactor(0, 1);
   EditorResultsSplitter->setStretchFactor(1, 0);
 }
@@ -597,8 +597,8 @@ void MainWindow::buildDockablePanels() {
   OpenedListView->setHeaderLabels({tr("Name"), tr("Results"), tr("Parser"), tr("Full Name")});
   OpenDockablePanelSPX->setWidget(OpenedListView);
   panel(&StructureDockablePanelSPX, "StructureDockablePanelSPX", tr("Document Structure"), Qt::RightDockWidgetArea);
-  LMDStructureEdit2 = named(new EditView(StructureDockablePanelSPX), "LMDStructureEdit2");
-  StructureDockablePanelSPX->setWidget(LMDStructureEdit2);
+  structurePanelView = named(new EditView(StructureDockablePanelSPX), "LMDStructureEdit2");
+  StructureDockablePanelSPX->setWidget(structurePanelView);
   panel(&WebBrowserPanelSPX, "WebBrowserPanelSPX", tr("Web Browser"), Qt::RightDockWidgetArea);
   WBMainPanel = named(new QWidget(WebBrowserPanelSPX), "WBMainPanel");
   auto* layout = new QVBoxLayout(WBMainPanel);
@@ -621,15 +621,15 @@ void MainWindow::buildDockablePanels() {
 }
 
 void MainWindow::buildStatusBar() {
-  TBXStatusBar = named(new QStatusBar(this), "TBXStatusBar");
-  setStatusBar(TBXStatusBar);
+  mainStatusBar = named(new QStatusBar(this), "TBXStatusBar");
+  setStatusBar(mainStatusBar);
   auto label = [this](const char* name, const char* caption) {
-    auto* item = named(new QLabel(QString::fromLatin1(caption), TBXStatusBar), name);
+    auto* item = named(new QLabel(QString::fromLatin1(caption), mainStatusBar), name);
     item->setTextFormat(Qt::PlainText);
     return item;
   };
   auto separator = [this] {
-    auto* line = new QFrame(TBXStatusBar);
+    auto* line = new QFrame(mainStatusBar);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
@@ -643,7 +643,7 @@ void MainWindow::buildStatusBar() {
   StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   const QList<QWidget*> items = {DocLocationStatusBarLabel, separator(), EditorStatusBarInsOvrLabel, separator(),
                                  DocModifiedStatusBarLabel, separator(), StatusTextStatusBarLabel};
-  for (int i = 0; i < items.size(); ++i) TBXStatusBar->addWidget(items[i], i == 6 ? 1 : 0);
+  for (int i = 0; i < items.size(); ++i) mainStatusBar->addWidget(items[i], i == 6 ? 1 : 0);
 }
 
 void MainWindow::buildTabSets() {
@@ -653,7 +653,7 @@ void MainWindow::buildTabSets() {
     QWidget* panel;
     EditView* view;
   };
-  for (const Set& set : {Set{LMDTabControl1, TabControl1Panel, LMDEdit1}, Set{LMDTabControl2, TabControl2Panel, LMDEdit2}}) {
+  for (const Set& set : {Set{primaryTabs, primaryViewPanel, primaryView}, Set{secondaryTabs, secondaryViewPanel, secondaryView}}) {
     set.view->setProperty("tag", QVariant::fromValue<QObject*>(set.tabs));
     if (!state || !state->tabSets) continue;
     auto* record = new ControlPairRecord;
@@ -669,7 +669,7 @@ void MainWindow::setUpPanes() {
   scaleTabControlMetrics(ResultsPageControl, 8);
   scaleTabControlMetrics(MainPageControl, 0x10);
   MainPageControl->installEventFilter(this);  // Ctrl+Tab steps documents, not its pages
-  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2}) {
+  for (DocumentTabBar* tabs : {primaryTabs, secondaryTabs}) {
     while (tabs->count() > 0) tabs->removeTab(0);
     // The strips have no menu of their own: a right click shows the editor's pop-up menu.
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -726,7 +726,7 @@ void MainWindow::applyDesignedSizes() {
     ResultsWindowMessageImages->assign(*ResultsWindowMessageImages24x24);
   }
   TagCountListView->setMinimumWidth(scaleForDpi(50));
-  LMDScratchPad1Edit->setMinimumWidth(scaleForDpi(50));
+  scratchPadView1->setMinimumWidth(scaleForDpi(50));
   LinksListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LinksListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   WebBrowserPanelSPX->setWindowTitle(tr("Web Browser Window"));
@@ -752,8 +752,8 @@ void MainWindow::loadEngineAtStart() {
 void MainWindow::setEngineLoaderForTesting(EngineLoader loader) { gEngineLoader = std::move(loader); }
 
 void MainWindow::setUpMainWindowAtStart() {
-  // The hidden message window, owned by this window.
-  if (!editorMessageWindow) editorMessageWindow = new MessageWindow(this);
+  // The instance channel, owned by this window.
+  if (!editorInstanceChannel) editorInstanceChannel = new InstanceChannel(this);
   // The application's icon (the encoding list is built on first use).
   if (isDpiAbove96()) setWindowIcon(QApplication::windowIcon());
   // Caption and view settings.
@@ -764,7 +764,7 @@ void MainWindow::setUpMainWindowAtStart() {
   setAcceptDrops(true);
 }
 
-uint32_t MainWindow::messageWindowId() const { return editorMessageWindow ? editorMessageWindow->id() : 0; }
+uint32_t MainWindow::instanceChannelId() const { return editorInstanceChannel ? editorInstanceChannel->id() : 0; }
 
 void MainWindow::setUpResultsImageLists() {
   setSmallImages(ResultsListView, ResultsWindowMessageImages);
@@ -810,10 +810,10 @@ void MainWindow::freeOwnedState() noexcept {
   lastReplaceAllResults.setString(nullptr);
   constructionCursor_.reset();
   if (UpdateCheckState* updates = updateCheckState()) updates->setMainWindow(nullptr);
-  if (mainFormServices() == this) setMainFormServices(nullptr);
+  if (documentWindowServices() == this) setDocumentWindowServices(nullptr);
   if (exitSequenceHost() == this) setExitSequenceHost(nullptr);
   setDeferredCommandHandler(nullptr);
-  if (gMainForm == this) gMainForm = nullptr;
+  if (gMainWindowInstance == this) gMainWindowInstance = nullptr;
 }
 
 MainWindow::~MainWindow() {

@@ -1,7 +1,7 @@
 // MainWindow: the program's main window. It holds the menus and toolbars, the two document tab sets
 // over the two edit views, the results window, the dockable panels and the status bar, and it is the
 // one object that fills in the seams through which the lower layers reach the user: the status
-// text and message boxes (MainWindowServices, MainFormServices), the deferred-command queue's
+// text and message boxes (MainWindowServices, DocumentWindowServices), the deferred-command queue's
 // handler, the idle tasks' host and the exit sequence's host.
 //
 // The window is split over several files by concern: construction, start-up wiring and destruction
@@ -117,7 +117,7 @@ void setSmallImages(QObject* view, ImageList* images);
 QIcon imageOrStandard(const ImageList* list, int index, int standardPixmap);
 
 class MainWindow : public QMainWindow,
-                   public MainFormServices,
+                   public DocumentWindowServices,
                    public IdleTaskHost,
                    public ExitSequenceHost,
                    public DeferredCommandHandler {
@@ -148,12 +148,12 @@ class MainWindow : public QMainWindow,
   // The engine loader loadEngineAtStart calls (tests replace it; empty: RuntimeState::loadEngineDLL).
   using EngineLoader = std::function<int(RuntimeState* state, QWidget* owner)>;
   static void setEngineLoaderForTesting(EngineLoader loader);
-  // The wiring right after the window exists: the hidden message window, the encoding list, the
+  // The wiring right after the window exists: the instance channel, the encoding list, the
   // caption, the results image lists, dropped files.
   void setUpMainWindowAtStart();
   void setUpResultsImageLists();
-  // The id of the hidden message window that the engine's link checker reports to; 0 without one.
-  uint32_t messageWindowId() const;
+  // The id of the instance channel that the engine's link checker reports to; 0 without one.
+  uint32_t instanceChannelId() const;
   // Deletes every item of a submenu, last first, with the heap text each item's data holds.
   static void clearSubmenuItems(QMenu* submenu);
   // The panes' and toolbars' set-up over the window's controls (their roles and looks); does the
@@ -180,9 +180,9 @@ class MainWindow : public QMainWindow,
   int showMessage(const char16_t* content, const char16_t* caption, int flags, const char16_t* instruction,
                   MessageBoxRequest* request) override;
 
-  // ---- MainWindowServices, MainFormServices ----
+  // ---- MainWindowServices, DocumentWindowServices ----
   bool mainWindowExists() const override { return true; }
-  bool isActiveForm() const override;
+  bool isMainWindowActive() const override;
   QTreeWidget* resultView(ResultView view) override;
   QTreeWidget* openedListView() override { return OpenedListView; }
   EditView* resultsMessageEdit() override { return ResultsMessageEdit; }
@@ -193,7 +193,7 @@ class MainWindow : public QMainWindow,
   // ---- DeferredCommandHandler ----
   bool mainWindowExists() override { return true; }
   void openDocument(const StrStoreW& pathOrUrl, uint32_t afterOpen) override;
-  bool hasCurrentDocument() override { return getCurrentFileInfo() != nullptr; }
+  bool hasCurrentDocument() override { return currentDocument() != nullptr; }
 
   // ---- IdleTaskHost ----
   QMenu* toggleBookmarkMenu() override { return EditToggleBookmark; }
@@ -217,8 +217,8 @@ class MainWindow : public QMainWindow,
   int AddNewFileTab(const NewFileTabRequest& request) override;
   int UpdateTabControls() override;
   int selectTabWithIndex(QWidget* tabControl, int index, int flags) override;
-  EditView* editView1() override { return LMDEdit1; }
-  EditView* editView2() override { return LMDEdit2; }
+  EditView* editView1() override { return primaryView; }
+  EditView* editView2() override { return secondaryView; }
   EditDocument* masterEditDocument() override { return MasterEditDocument; }
   void startQuitTimer() override;
 
@@ -249,8 +249,8 @@ class MainWindow : public QMainWindow,
   void registerLiveSpelling() override;
   void useSystemSmallIcons() override;
   // BatchWizardState.
-  void restoreFormWindow(bool restoreIfMinimized) override;
-  // MainFormServices: pages in front, the structure views, the documents
+  void restoreWindow(bool restoreIfMinimized) override;
+  // DocumentWindowServices: pages in front, the structure views, the documents
   // the window owns, and the edit views' and documents' events.
   MainPage mainPageShown() override;
   ResultsPage resultsPageShown() override;
@@ -266,7 +266,7 @@ class MainWindow : public QMainWindow,
   EditDocument* scratchPadDocument(int pad) override;
   EditDocument* resultsMessageDocument() override;
   void EditEnter(EditView* view) override;
-  void RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) override;
+  void tabBarMousePressed(QTabBar* tabs, QMouseEvent* event) override;
   // The Message Window's document (made on first use).
   EditDocument* ResultsMessageEditDoc = nullptr;
 
@@ -292,8 +292,8 @@ class MainWindow : public QMainWindow,
   void goProcess(QObject* sender, const AppOwnedList* documents, const std::vector<BatchWizardHandOff>& handOff,
                  int flags) override;
   QObject* batchWizardHelpAbout() override;
-  bool LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) override;
-  void LMDEdit1AfterCommand(EditView* view, int character) override;
+  bool viewBeforeCommand(EditView* view, QKeyEvent* event) override;
+  void viewAfterCommand(EditView* view, int character) override;
   void showBatchWizard() override;
   void batchWizardFileExitClick() override;
   void setBatchWizardEnabled(bool enabled) override;
@@ -343,7 +343,7 @@ class MainWindow : public QMainWindow,
   void updateBookmarkItems(QMenu* menu, bool toggle);
   // The editor document shown in the active view's tab set, or null.
   EditDocument* bookmarkDocument();
-  void Edit1Popup();
+  void editMenuAboutToShow();
   void EditorPopupHelpClick();
   // The modified state of the document in the active view: status panel, tab mark, caption.
   void editDocumentChanged(EditDocument* document);
@@ -374,9 +374,9 @@ class MainWindow : public QMainWindow,
   void ViewMenusPopup();
   void MainToolbarSPXClose();
   void updateBrowserViewChecks();
-  void LMDEditsSplitterChange();
+  void viewsSplitterMoved();
   void StructureSplitterChange();
-  void LMDScratchPad2EditResize();
+  void scratchPadView2Resized();
   void EditorStatusBarLabelClick(QObject* sender);
   void EditClearHighlightsClick();
   void EditFoldFoldAllTopFoldsClick(QObject* sender);
@@ -427,7 +427,7 @@ class MainWindow : public QMainWindow,
   int resultsPanelHeight() const override;
   int structureSplitterPercent() const override;
   int scratchSplitterPercent() const override;
-  QWidget* dragDropWindow() override { return dragDropForm; }
+  QWidget* dragDropWindow() override { return dropWindow; }
   bool isMaximized() const override { return QMainWindow::isMaximized(); }
   QRect windowBounds() const override;
 
@@ -450,7 +450,7 @@ class MainWindow : public QMainWindow,
   // The first visible tab (the last when every other is hidden); selectTabWithIndex's result.
   int ViewFirstDocumentClick(QObject* sender = nullptr);
   // A middle click closes the document of the tab under the mouse.
-  void RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position);
+  void tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position);
   int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
   void setFileSaved(Document* document);
@@ -513,7 +513,7 @@ class MainWindow : public QMainWindow,
   void welcomeTimerTimer(QObject* sender);
   void showWelcomeDialog(QObject* sender);
   void showF6Reminder();
-  // The timer's focus test (tests replace it; empty: the focus in LMDEdit1 or LMDEdit2).
+  // The timer's focus test (tests replace it; empty: the focus in primaryView or secondaryView).
   static void setWelcomeFocusForTesting(std::function<bool(MainWindow*)> source);
   QTimer* welcomeTimer = nullptr;
 
@@ -530,7 +530,7 @@ class MainWindow : public QMainWindow,
   // (no end message), 8 the selection only. Lets no exception out (failures are status texts).
   void runSpellCheck(QObject* sender, int flags);
   // 0; -3 no tab strip, -1 a strip without its tab list (flag 2).
-  int QZSpellCheckInForm(QObject* sender, int flags);
+  int spellCheckInWindow(QObject* sender, int flags);
   // The first active custom dictionary whose file name contains name (case counted), or null.
   std::shared_ptr<orvane::platform::CustomDictionary> findCustomDictionary(const char16_t* name);
   // Flag 1: view has a document that is neither read-only nor blank; flag 2: the same of the
@@ -567,9 +567,9 @@ class MainWindow : public QMainWindow,
   int refuseIfReadOnly(QWidget** control, int flags);
   int refuseIfReadOnly(EditView** view, int flags);
   int updateWindowCaption(int flags);
-  void FormActivate();
-  void FormShow();
-  void FormResize();
+  void onActivated();
+  void onShown();
+  void onResized();
   void onApplicationHint(const QString& hint);
   void onApplicationActivate();
   // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
@@ -619,7 +619,7 @@ class MainWindow : public QMainWindow,
   // Makes the drag-and-drop window (installDragDropWindows installs the program's, tests their own;
   // none: it stays absent).
   static void setDragDropWindowFactory(std::function<QWidget*(QWidget* owner)> factory);
-  QWidget* dragDropForm = nullptr;
+  QWidget* dropWindow = nullptr;
   bool browserTipPosted = false;
 
   // ---- Status panels, result counts, open documents (mainwindow_panels.cpp) ----
@@ -636,8 +636,7 @@ class MainWindow : public QMainWindow,
   void clampMessagePanelWidth() override;
   void ViewStatusBarClick();
   void EditSelectAllClick(QObject* sender);
-  Document* getCurrentFileInfo();
-  Document* currentFileInfo() override { return getCurrentFileInfo(); }
+  Document* currentDocument() override;
   // The Message Window's width within a client width: above 0.9 of it, 0.75 of it.
   static int clampedPanelWidth(int width, int clientWidth);
   // The Links page's summary of the document's link check in the status bar (nothing while the
@@ -685,7 +684,7 @@ class MainWindow : public QMainWindow,
   QAction* ViewNextDocument = nullptr;
   QAction* FirstTabBtn = nullptr;
   QAction* LastTabBtn = nullptr;
-  QStatusBar* TBXStatusBar = nullptr;
+  QStatusBar* mainStatusBar = nullptr;
   QLabel* DocLocationStatusBarLabel = nullptr;
   QLabel* EditorStatusBarInsOvrLabel = nullptr;
   QLabel* DocModifiedStatusBarLabel = nullptr;
@@ -694,22 +693,22 @@ class MainWindow : public QMainWindow,
   QWidget* EditorAndResultsPanel = nullptr;
   QSplitter* EditorResultsSplitter = nullptr;
   QTabWidget* MainPageControl = nullptr;
-  QWidget* LMDEditorsSheet = nullptr;
+  QWidget* editorsPage = nullptr;
   QWidget* PreviewSheet = nullptr;
   QWidget* PreviewDock = nullptr;
   QWidget* BrowserSheet = nullptr;
   QWidget* BrowserDock = nullptr;
   QWidget* VertPreviewSheet = nullptr;
   QWidget* HorzPreviewSheet = nullptr;
-  QSplitter* LMDEditsSplitter = nullptr;
-  QWidget* TabControl1Container = nullptr;
-  QWidget* TabControl2Container = nullptr;
-  DocumentTabBar* LMDTabControl1 = nullptr;
-  DocumentTabBar* LMDTabControl2 = nullptr;
-  QWidget* TabControl1Panel = nullptr;
-  QWidget* TabControl2Panel = nullptr;
-  EditView* LMDEdit1 = nullptr;
-  EditView* LMDEdit2 = nullptr;
+  QSplitter* viewsSplitter = nullptr;
+  QWidget* primaryTabsContainer = nullptr;
+  QWidget* secondaryTabsContainer = nullptr;
+  DocumentTabBar* primaryTabs = nullptr;
+  DocumentTabBar* secondaryTabs = nullptr;
+  QWidget* primaryViewPanel = nullptr;
+  QWidget* secondaryViewPanel = nullptr;
+  EditView* primaryView = nullptr;
+  EditView* secondaryView = nullptr;
   QWidget* SearchPanelMain = nullptr;
   // The long-line notice above the text: it never takes the keyboard focus. It speaks of one
   // document, longLineNoticeDocument, and hides when another document comes in front.
@@ -744,12 +743,12 @@ class MainWindow : public QMainWindow,
   QTreeWidget* LinksListView = nullptr;
   QWidget* StructureSheet = nullptr;
   QSplitter* StructureSplitter = nullptr;
-  EditView* LMDStructureEdit = nullptr;
+  EditView* structurePageView = nullptr;
   QTreeWidget* TagCountListView = nullptr;
   QWidget* ScratchSheet = nullptr;
   QSplitter* ScratchSplitter = nullptr;
-  EditView* LMDScratchPad1Edit = nullptr;
-  EditView* LMDScratchPad2Edit = nullptr;
+  EditView* scratchPadView1 = nullptr;
+  EditView* scratchPadView2 = nullptr;
   // Dockable panels.
   QDockWidget* MessagePanelSPX = nullptr;
   EditView* ResultsMessageEdit = nullptr;
@@ -760,21 +759,21 @@ class MainWindow : public QMainWindow,
   QDockWidget* OpenDockablePanelSPX = nullptr;
   QTreeWidget* OpenedListView = nullptr;
   QDockWidget* StructureDockablePanelSPX = nullptr;
-  EditView* LMDStructureEdit2 = nullptr;
+  EditView* structurePanelView = nullptr;
   QDockWidget* WebBrowserPanelSPX = nullptr;
   QWidget* WBMainPanel = nullptr;
   QComboBox* WBOpenCombo = nullptr;
   QStatusBar* WBStatusBar = nullptr;
   QAction* WBStopBtn = nullptr;
   // Non-visual.
-  QTimer* Timer1 = nullptr;
+  QTimer* quitTimer = nullptr;
   // Set once the start-up's second stage has armed the quit timer; it then runs only while the
   // quit flag is set, so an idle window is not woken every two seconds.
   bool quitTimerArmed = false;
   void runQuitTimerWhileQuitting();
   EditDocument* MasterEditDocument = nullptr;
-  EditDocument* LMDScratchPad1EditDoc = nullptr;
-  EditDocument* LMDScratchPad2EditDoc = nullptr;
+  EditDocument* scratchPadDocument1 = nullptr;
+  EditDocument* scratchPadDocument2 = nullptr;
   SpellCheckComponent* AddictSpell = nullptr;
   QFileDialog* SaveDialog = nullptr;
   ImageList* V11EditorIcons = nullptr;
@@ -851,7 +850,7 @@ class MainWindow : public QMainWindow,
   SearchOptions& searchDlgOptions();
   // The dialogs (tests script them).
   std::unique_ptr<FindDialogUi> findDialogUi;
-  std::unique_ptr<GoToLineAsker> goToLineForm;
+  std::unique_ptr<GoToLineAsker> goToLineDialog;
   QAction* SearchFindAllOpen = nullptr;
   QAction* SearchFindPrevious = nullptr;
   QAction* SearchSearchContinues = nullptr;
@@ -950,7 +949,7 @@ class MainWindow : public QMainWindow,
   // Validates every open document in turn (the current one through ValidateIt) and shows the
   // summary when the option asks for it; 0.
   int validateAllDocuments(QObject* sender);
-  void RevalidateLastDocument1Click(QObject* sender = nullptr);
+  void RevalidateLastDocumentClick(QObject* sender = nullptr);
   void ToolsValidateShowValidateAllMessageClick();
   void ViewWindowsResultsClick(QObject* sender = nullptr);
   void HideResultsWindowClick();
@@ -973,7 +972,7 @@ class MainWindow : public QMainWindow,
   // Results (F9), Hide Results Window, Full Screen (F11), the Validate All summary option, the
   // editor pop-up's Validate and the open-documents list's Validate All.
   QAction* ValidateMenu = nullptr;
-  QAction* RevalidateLastDocument1 = nullptr;
+  QAction* RevalidateLastDocument = nullptr;
   QAction* ViewResults = nullptr;
   QAction* HideResultsWindow = nullptr;
   QAction* ViewFullScreen = nullptr;
@@ -996,8 +995,8 @@ class MainWindow : public QMainWindow,
   // message lines are coloured) its message kind's: 1 maroon/white, 2 yellow/black, 3 navy/white.
   // A structure view's line takes only a position marker's.
   void attachLineAttributes(EditView* view, int which) override;
-  void LMDEditGetLineAttributes(EditView* sender, int line, LineAttributes& attributes);
-  void LMDEditGetLineAttributes2(EditView* sender, int line, LineAttributes& attributes);
+  void documentLineAttributes(EditView* sender, int line, LineAttributes& attributes);
+  void resultsLineAttributes(EditView* sender, int line, LineAttributes& attributes);
   void invalidateEditViews(EditDocument* document) override;
 
   // Choosing and stepping messages (mainwindow_stepping.cpp). A list item or tree node carries its
@@ -1061,13 +1060,13 @@ class MainWindow : public QMainWindow,
   void ResultsListViewColumnClick(QTreeWidget* list, int column);
   void TagCountListViewColumnClick(int column);
   // A click in a structure view moves the editor to the source of the structure line.
-  void StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
+  void structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers modifiers);
   // May the Message Window close now (asks while it is locked open).
   bool confirmCloseMessageWindow();
   void ViewMessageClick();
   void saveWindowPlacement() override;
   void saveInterfaceSettings(int flags) override;
-  void LMDEditStatusChanged(EditView* sender) override;
+  void viewStatusChanged(EditView* sender) override;
   // The status change with its parts: bit 0 the caret moved, bit 1 the view settings changed.
   void editStatusChanged(EditView* sender, bool cursor, bool viewSettings);
   void ToolsToolsOptionsClick();
@@ -1326,7 +1325,7 @@ class MainWindow : public QMainWindow,
   // The title of an edit view (a print job's title); flags 0x1: without " - " and the product name. 0.
   int getViewTitle(EditView* view, StrStoreW& out, int flags);
   // Closes the window while the quit flag is set; a declined close is tried again at the next tick.
-  void Timer1Timer();
+  void quitTimerTick();
   // ---- File-browser panes ----
   void createShell2Objects() override;
   // Creates one pane's tree and list (paneFlags 1 or 2); nothing when the tree exists or while the
@@ -1487,7 +1486,7 @@ class MainWindow : public QMainWindow,
   QAction* ViewWebBrowser = nullptr;
   QAction* ViewBrowserBtn = nullptr;
   QAction* WBGoButton = nullptr;
-  QAction* TBItem9 = nullptr;
+  QAction* browserSourceAction = nullptr;
   QMenu* WBOptions = nullptr;
   QWidget* pageTitleBar = nullptr;
   bool redockingBrowser = false;
@@ -1810,8 +1809,8 @@ class MainWindow : public QMainWindow,
   void FilePrintClick(QObject* sender = nullptr);
   void preparePrintTask(EditView* view);
   void FilePrintPreviewClick();
-  void LMDPrintPreviewDialog1Show(QObject* sender);
-  void LMDPrintPreviewDialog1Close(QObject* sender);
+  void printPreviewShown(QObject* sender);
+  void printPreviewClosed(QObject* sender);
   // The print dialog: true when the user chose to print (the printer then holds the choice).
   using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
   static void setPrintDialogRunner(PrintDialogRunner runner);
@@ -1924,7 +1923,7 @@ void widenNarrowColumn(QTreeWidget* view, int column);
 bool programMayAct();
 
 // The main window, once it exists; null before and after.
-MainWindow* mainForm();
+MainWindow* mainWindowInstance();
 
 // Toolbar icons come from the desktop's icon theme; Breeze stands in when the desktop names none.
 // On a dark palette the theme's dark variant is used when installed (breeze-dark for breeze).

@@ -152,7 +152,7 @@ int MainWindow::updatePreview(const char16_t* text, int flags) {
   int result = 0;
   bool suppressed = false;
   if (flags & 0x08) {
-    Document* document = getCurrentFileInfo();
+    Document* document = currentDocument();
     if (!document) {
       previewedDocument = nullptr;
     } else {
@@ -232,7 +232,7 @@ void MainWindow::WBRefreshBtnClick(QObject* sender) {
   if (!browserNavigated) return;
   QPointer<QWidget> focused = QApplication::focusWidget();
   CursorStateGuard cursor(nullptr, CursorStateGuard::kScreenCursor);
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (previewMode() && document && !(document->flags & Document::kBrowserSource) &&
       canPreviewDocument(document, 0x05)) {
     if (updatePreview(nullptr, 0x10f) != 3) return;
@@ -266,7 +266,7 @@ void MainWindow::WBForwardBtnClick(QObject* sender) {
 }
 
 int MainWindow::selectWBSourceTab(int flags) {
-  Document* current = getCurrentFileInfo();
+  Document* current = currentDocument();
   if ((flags & 0x01) && current && (current->flags & Document::kBrowserSource)) return 1;
   Document* source = getWBSourceDocument(nullptr, (flags & 0x02) ? 0x03 : 0x01);
   if (!source) return (flags & 0x02) ? 2 : -1;

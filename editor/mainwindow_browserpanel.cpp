@@ -90,7 +90,7 @@ void MainWindow::setUpBrowserPanel() {
   }
   previousPageIndex = MainPageControl->currentIndex();
   connect(MainPageControl, &QTabWidget::currentChanged, this, [this](int index) {
-    if (mainForm() == this) MainPageControlChange(index);
+    if (mainWindowInstance() == this) MainPageControlChange(index);
   });
 
   // The theme's icons are looked up below.
@@ -140,11 +140,11 @@ void MainWindow::setUpBrowserPanel() {
   if (QAction* mapping = findChild<QAction*>(QStringLiteral("WBOptionsPathMappingBtn"))) bar->removeAction(mapping);
   if (WBOptionsSilentMode) bar->removeAction(WBOptionsSilentMode);
   bar->addSeparator();
-  TBItem9 = bar->addAction(tr("Goto Web Browser Source Tab in Editor"));
-  TBItem9->setObjectName(QStringLiteral("TBItem9"));
-  TBItem9->setToolTip(TBItem9->text());
-  if (QIcon::hasThemeIcon(QStringLiteral("text-html"))) TBItem9->setIcon(QIcon::fromTheme(QStringLiteral("text-html")));
-  on(TBItem9, &MainWindow::ViewWBSourceBtnClick);
+  browserSourceAction = bar->addAction(tr("Goto Web Browser Source Tab in Editor"));
+  browserSourceAction->setObjectName(QStringLiteral("TBItem9"));
+  browserSourceAction->setToolTip(browserSourceAction->text());
+  if (QIcon::hasThemeIcon(QStringLiteral("text-html"))) browserSourceAction->setIcon(QIcon::fromTheme(QStringLiteral("text-html")));
+  on(browserSourceAction, &MainWindow::ViewWBSourceBtnClick);
 
   WBOptions = new QMenu(tr("Options"), bar);
   WBOptions->setObjectName(QStringLiteral("WBOptions"));
@@ -220,22 +220,22 @@ void MainWindow::setUpBrowserPanel() {
 
   // The panel's own changes.
   connect(WebBrowserPanelSPX, &QDockWidget::visibilityChanged, this, [this] {
-    if (mainForm() == this) WebBrowserPanelSPXVisibleChanged();
+    if (mainWindowInstance() == this) WebBrowserPanelSPXVisibleChanged();
   });
   connect(WebBrowserPanelSPX, &QDockWidget::dockLocationChanged, this, [this] {
-    if (mainForm() == this && !redockingBrowser) updateInterface(0x100);
+    if (mainWindowInstance() == this && !redockingBrowser) updateInterface(0x100);
   });
   // A floating panel hides while the program is not the active application, when so chosen.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     const EditorSettings* settings = appSettings();
-    if (mainForm() != this || !settings || !browserShownSetting() || !WebBrowserPanelSPX->isFloating()) return;
+    if (mainWindowInstance() != this || !settings || !browserShownSetting() || !WebBrowserPanelSPX->isFloating()) return;
     if (!(settings->Flags3 & EditorSettings::kBrowserHiddenWhileInactive)) return;
     redockingBrowser = true;  // not the user's closing: the setting stays
     WebBrowserPanelSPX->setVisible(state == Qt::ApplicationActive);
     redockingBrowser = false;
   });
   connect(WebBrowserPanelSPX, &QDockWidget::topLevelChanged, this, [this] {
-    if (mainForm() == this && !redockingBrowser) updateInterface(0x100);
+    if (mainWindowInstance() == this && !redockingBrowser) updateInterface(0x100);
   });
 }
 
@@ -342,7 +342,7 @@ void MainWindow::ViewWebBrowserClick() {
       if (RuntimeState* state = appEngineState()) state->setStateFlags(RuntimeState::kSkipPreviewRefresh);
       MainPageControl->setCurrentWidget(previewMode() ? PreviewSheet : BrowserSheet);
     } else {
-      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
     }
   } else if (windowMayAct()) {
     settings->Flags40 ^= kBrowserShown;
@@ -380,7 +380,7 @@ bool MainWindow::showBrowserIfHidden(int flags) {
 // ---- The main page control's pages ----
 
 void MainWindow::moveEditorsTo(QWidget* page) {
-  for (QWidget* widget : {static_cast<QWidget*>(LMDEditsSplitter), SearchPanelMain}) moveIntoLayout(widget, page);
+  for (QWidget* widget : {static_cast<QWidget*>(viewsSplitter), SearchPanelMain}) moveIntoLayout(widget, page);
 }
 
 void MainWindow::MainPageControlChange(int index) {
@@ -398,7 +398,7 @@ void MainWindow::MainPageControlChange(int index) {
   if (page == PreviewSheet) dockBrowserPanel(BrowserSite::Preview, 0);
   if (page == BrowserSheet) dockBrowserPanel(BrowserSite::Browser, 0);
   const bool shown = settings->Flags40 & kBrowserShown;
-  if (page == LMDEditorsSheet) {
+  if (page == editorsPage) {
     const BrowserSite site = browserPanelSite();
     if (shown && ((previous == HorzPreviewSheet && site == BrowserSite::Bottom) ||
                   (previous == VertPreviewSheet && site == BrowserSite::Right)) &&
@@ -406,9 +406,9 @@ void MainWindow::MainPageControlChange(int index) {
       settings->Flags40 &= ~kBrowserShown;
       updateWebBrowserPanel(0);
     }
-    moveEditorsTo(LMDEditorsSheet);
+    moveEditorsTo(editorsPage);
     setFocusIfAllowed(activeEditView_);
-    lastEditorPage = LMDEditorsSheet;
+    lastEditorPage = editorsPage;
   } else if (page == PreviewSheet) {
     if (!shown) {
       if (windowMayAct()) {
@@ -542,7 +542,7 @@ void MainWindow::WBOptionsQuickDockUndockClick() {
   QWidget* page = MainPageControl->currentWidget();
   // The user is not left on an empty page.
   if (wasPage && browserShownSetting() && (page == PreviewSheet || page == BrowserSheet))
-    MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+    MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
 }
 
 void MainWindow::WBOptionsFindClick() {
@@ -714,7 +714,7 @@ bool MainWindow::autoRefreshPreview(QObject* sender, int flags) {
     return false;
   }
   const EditorSettings* settings = appSettings();
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!settings || !document || (document->flags & Document::kBrowserSource) || !browserShownSetting() ||
       WebBrowserPanelSPX->isHidden() || !previewMode())
     return false;

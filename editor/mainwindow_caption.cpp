@@ -35,7 +35,7 @@ const StrStoreW* MainWindow::updateMainCaption(QTabBar* tabs, Document* document
   }
   std::u16string text;
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* current = tabs && tabSetOf(tabs) ? getFileInfoOfTab(tabs, tabs->currentIndex()) : nullptr;
+  Document* current = tabs && tabSetOf(tabs) ? tabDocument(tabs, tabs->currentIndex()) : nullptr;
   if (current) {
     if (document && document != current) return nullptr;
     StrStoreW name(0, size_t(0));

@@ -36,7 +36,7 @@ int MainWindow::CloseFileTab(QTabBar* tabs, Document* document, unsigned flags) 
   if (!tabs) tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return QELError(-1, u"CloseFileTab", 1);
   if (!document) return reportFunctionError(-2, u"CloseFileTab", u"ficptr is NULL");
-  int index = getTabIndexOfFileInfo(tabs, document);
+  int index = tabIndexOfDocument(tabs, document);
   if (index == -1) index = tabs->currentIndex();
   const bool wasCurrent = index == tabs->currentIndex();
   if (index < 0) return reportFunctionError(-7, u"CloseFileTab", u"tabindextoclose<0");
@@ -127,7 +127,7 @@ int MainWindow::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
   if (set->documents->inarray == 1) closeFlags &= 0x1005B;
   int result = 0;
   for (int i = int(set->documents->inarray) - 1; i >= 0; --i) {
-    Document* document = getFileInfoOfTab(tabs, i);
+    Document* document = tabDocument(tabs, i);
     if (!document) continue;
     const int rc = CloseFileTab(tabs, document, closeFlags);
     if (rc == 1) {
@@ -171,22 +171,22 @@ int MainWindow::CloseALLFiles(int flagWord) {
 }
 
 void MainWindow::setFileSaved(Document* document) {
-  if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
+  if (!document) document = tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
   if (!document) throw Exception(u"TQELQEForm::setFileSaved(): file is NULL");
   EditDocument* text = document->editDocument;
   if (!text || !text->modified()) return;
   document->markSaved(true);
-  if (document == getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
+  if (document == tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
     updateDocumentStatusPanels(4, !text->modified(), text->readOnly());
 }
 
 void MainWindow::setFileChanged(Document* document) {
-  if (!document) document = getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
+  if (!document) document = tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1);
   if (!document) throw Exception(u"TQELQEForm::setFileChanged(): file is NULL");
   EditDocument* text = document->editDocument;
   if (text && text->modified()) return;
   document->markSaved(false);
-  if (document == getFileInfoOfTab(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
+  if (document == tabDocument(qobject_cast<QTabBar*>(getCurrentTabControl()), -1))
     updateDocumentStatusPanels(4, text ? !text->modified() : true, text ? text->readOnly() : false);
 }
 
@@ -212,7 +212,7 @@ void MainWindow::FileCloseClick() {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     return;
   }
-  CloseFileTab(tabs, getFileInfoOfTab(tabs, -1), 0x1);
+  CloseFileTab(tabs, tabDocument(tabs, -1), 0x1);
 }
 
 void MainWindow::FileCloseAllClick() {

@@ -26,7 +26,7 @@
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
@@ -284,7 +284,7 @@ void MainWindow::FilePrintClick(QObject* sender) {
   if (sender && sender->objectName() == QLatin1String("GenericMemoPopupPrint") && GenericEditPopup)
     view = qobject_cast<EditView*>(GenericEditPopup->property("popupControl").value<QObject*>());
   if (!view) {
-    QWidget* focused = getActiveFormControl();
+    QWidget* focused = activeWindowControl();
     if (!focused || focused->metaObject() != &EditView::staticMetaObject) return;
     view = static_cast<EditView*>(focused);
   }
@@ -332,11 +332,11 @@ void MainWindow::preparePrintTask(EditView* view) {
   task->Options = printOptions;
 }
 
-void MainWindow::LMDPrintPreviewDialog1Show(QObject* sender) {
+void MainWindow::printPreviewShown(QObject* sender) {
   auto* form = qobject_cast<QWidget*>(sender);
   EditorSettings* settings = appSettings();
   if (!form || !settings) return;
-  centerFormOnOwner(settings->PrintPreviewFormPosition, form);
+  centerWindowOnOwner(settings->PrintPreviewFormPosition, form);
   // Never placed before (or kept at a size where the pages are specks): the preview takes most of
   // the screen, centred over the window, and shows the page at the width of its view.
   const QRect screen = (form->screen() ? form->screen() : QGuiApplication::primaryScreen())->availableGeometry();
@@ -352,11 +352,11 @@ void MainWindow::LMDPrintPreviewDialog1Show(QObject* sender) {
   if (auto* view = form->findChild<QPrintPreviewWidget*>()) view->setZoomMode(QPrintPreviewWidget::FitToWidth);
 }
 
-void MainWindow::LMDPrintPreviewDialog1Close(QObject* sender) {
+void MainWindow::printPreviewClosed(QObject* sender) {
   auto* form = qobject_cast<QWidget*>(sender);
   EditorSettings* settings = appSettings();
   if (!form || !settings) return;
-  saveFormPlacement(settings->PrintPreviewFormPosition, form);
+  storeWindowPlacement(settings->PrintPreviewFormPosition, form);
 }
 
 // ==== The engine text tools ====
@@ -467,7 +467,7 @@ void MainWindow::LinksSpecsAMPHTMLClick() { engineDisplayHelp(this, main_engine:
 void MainWindow::FileSaveCopyClick() {
   if (!started()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? getCurrentFileInfo() : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? currentDocument() : nullptr;
   saveFileTab(tabs, document, nullptr, 0x10);
 }
 

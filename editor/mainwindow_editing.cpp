@@ -144,7 +144,7 @@ void MainWindow::setUpEditingCommands() {
   auto* keys = new WindowEditKeys(this, [this, undo, redo, redoHidden] {
     return QList<QAction*>{undo, redo, redoHidden} + EditToggleBookmark->actions() + EditGotoBookmark->actions();
   });
-  for (EditView* view : {LMDEdit1, LMDEdit2}) view->installEventFilter(keys);
+  for (EditView* view : {primaryView, secondaryView}) view->installEventFilter(keys);
 
   // The clipboard. The Edit menu names the keys; the keys themselves belong to the controls.
   struct ClipboardItems {
@@ -195,10 +195,10 @@ void MainWindow::setUpEditingCommands() {
     connect(menu, &QMenu::aboutToHide, this, [this] {
       for (QAction* item : EditGotoBookmark->actions()) item->setEnabled(true);
     });
-  for (EditView* view : {LMDEdit1, LMDEdit2}) defineBookmarkMarkers(view);
+  for (EditView* view : {primaryView, secondaryView}) defineBookmarkMarkers(view);
 
   // The Edit menu's state and the selection tools' help.
-  connect(EditMenu, &QMenu::aboutToShow, this, &MainWindow::Edit1Popup);
+  connect(EditMenu, &QMenu::aboutToShow, this, &MainWindow::editMenuAboutToShow);
   if (QAction* help = findChild<QAction*>(QStringLiteral("EditorPopupHelp"))) {
     hint(help, tr("Help with the selected text options."));
     connect(help, &QAction::triggered, this, &MainWindow::EditorPopupHelpClick);
@@ -269,7 +269,7 @@ Document* MainWindow::currentDocumentForEditing() {
     return nullptr;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  return getFileInfoOfTab(tabs, -1);
+  return tabDocument(tabs, -1);
 }
 
 void MainWindow::EditUndoLastMajorChangeClick(QObject*) { swapMajorChange(true); }
@@ -309,7 +309,7 @@ int MainWindow::swapMajorChange(bool undo) {
   else
     restored->setMajorChangeUndoCopy(live, nullptr);
   restored->markSaved(false);
-  if (DocumentTabs::UpdateForFileInfoChange(state->tabSets, restored, live, documents, 10) < 0)
+  if (DocumentTabs::updateForDocumentChange(state->tabSets, restored, live, documents, 10) < 0)
     reportFunctionError(0, function, u"tabinfoclass::UpdateForFileInfoChange() failed");
   selectTabWithIndex(nullptr, -1, 0);
   replaceDocumentListData(live, restored, 0);
@@ -328,7 +328,7 @@ QObject* MainWindow::clipboardTarget(QObject* sender) {
   const QString name = sender ? sender->objectName() : QString();
   if (GenericEditPopup && name.startsWith(QLatin1String("GenericMemoPopup")))
     if (QObject* control = GenericEditPopup->property("popupControl").value<QObject*>()) return control;
-  return getActiveFormControl();
+  return activeWindowControl();
 }
 
 void MainWindow::runClipboardStep(QObject* sender, int attempt, void (MainWindow::*body)(QObject*, int),
@@ -358,7 +358,7 @@ void MainWindow::doEditCopy(QObject* sender, int attempt) {
 }
 
 void MainWindow::doEditPaste(QObject* sender, int attempt) {
-  if (!startedUp() || !isActiveForm()) return;
+  if (!startedUp() || !isMainWindowActive()) return;
   QObject* target = clipboardTarget(sender);
   if (!target) return;
   // The first three pastes of a run tell the user when there is no text to paste.
@@ -377,7 +377,7 @@ void MainWindow::doEditPaste(QObject* sender, int attempt) {
 EditDocument* MainWindow::bookmarkDocument() {
   EditView* view = activeEditView_;
   auto* tabs = view ? qobject_cast<QTabBar*>(view->property("tag").value<QObject*>()) : nullptr;
-  Document* document = tabs ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs ? tabDocument(tabs, -1) : nullptr;
   return document ? document->editDocument : nullptr;
 }
 
@@ -417,7 +417,7 @@ void MainWindow::updateBookmarkItems(QMenu* menu, bool toggle) {
 
 // ---- The Edit menu and the focus of the document views ----
 
-void MainWindow::Edit1Popup() {
+void MainWindow::editMenuAboutToShow() {
   if (Document* document = currentDocumentForEditing()) {
     const Document* undoCopy = document->undoCopy;
     EditUndoLastMajorChange->setEnabled(undoCopy != nullptr);
@@ -440,7 +440,7 @@ void MainWindow::Edit1Popup() {
 }
 
 void MainWindow::EditEnter(EditView* view) {
-  if (!mayAct() || !view || (view != LMDEdit1 && view != LMDEdit2)) return;
+  if (!mayAct() || !view || (view != primaryView && view != secondaryView)) return;
   if (view != activeEditView_) {
     typedCharacters.clear();
     activeEditView_ = view;
@@ -467,7 +467,7 @@ void MainWindow::editDocumentChanged(EditDocument* text) {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  Document* document = getFileInfoOfTab(tabs, -1);
+  Document* document = tabDocument(tabs, -1);
   if (!document) return;
   EditDocument* own = document->editDocument;
   const bool unchanged = !own || !own->modified();

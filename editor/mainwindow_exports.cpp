@@ -39,7 +39,7 @@ bool isCtrlC(const QKeyEvent* event) {
 // selection while a list has the focus.
 class CopyKeyFilter : public QObject {
  public:
-  CopyKeyFilter(MainWindow* form, bool tree) : QObject(form), form_(form), tree_(tree) {}
+  CopyKeyFilter(MainWindow* form, bool tree) : QObject(form), window_(form), tree_(tree) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ShortcutOverride && isCtrlC(static_cast<QKeyEvent*>(event))) {
       event->accept();
@@ -48,11 +48,11 @@ class CopyKeyFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     auto* view = qobject_cast<QTreeWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    return tree_ ? form_->ResultsTreeViewKeyPress(view, key) : form_->ResultsListViewKeyDown(view, key);
+    return tree_ ? window_->ResultsTreeViewKeyPress(view, key) : window_->ResultsListViewKeyDown(view, key);
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
   bool tree_;
 };
 
@@ -60,7 +60,7 @@ class CopyKeyFilter : public QObject {
 
 void MainWindow::exportMessages(int flags) {
   // The current document and the tab strip its exports open in.
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document) return;
   QWidget* tabSet = getCurrentTabControl();
   // The links into a new tab.

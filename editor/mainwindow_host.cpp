@@ -10,7 +10,7 @@
 
 #include "app/editorapplication.h"
 #include "app/fileassociations.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/installfolder.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
@@ -21,7 +21,7 @@
 #include "editor/documenttabbar.h"
 #include "editor/mainwindow.h"
 
-bool MainWindow::isActiveForm() const { return isActiveWindow(); }
+bool MainWindow::isMainWindowActive() const { return isActiveWindow(); }
 
 QTreeWidget* MainWindow::resultView(ResultView view) {
   switch (view) {
@@ -38,7 +38,7 @@ QTreeWidget* MainWindow::resultView(ResultView view) {
   return nullptr;
 }
 
-EditView* MainWindow::documentView(int which) { return which == 1 ? LMDEdit1 : which == 2 ? LMDEdit2 : nullptr; }
+EditView* MainWindow::documentView(int which) { return which == 1 ? primaryView : which == 2 ? secondaryView : nullptr; }
 
 void MainWindow::queueDocumentForFree(EditDocument* document) {
   if (!document) return;
@@ -54,10 +54,10 @@ QWidget* MainWindow::getCurrentTabControl() {
   if (activeEditView_) {
     if (auto* tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>())) return tabs;
   }
-  return LMDTabControl1;
+  return primaryTabs;
 }
 
-QWidget* MainWindow::firstTabControl() { return LMDTabControl1; }
+QWidget* MainWindow::firstTabControl() { return primaryTabs; }
 
 int MainWindow::tabCount(QWidget* tabControl) {
   auto* tabs = qobject_cast<QTabBar*>(tabControl);
@@ -75,7 +75,7 @@ void MainWindow::setTabIndex(QWidget* tabControl, int index) {
 
 TabDocumentFacts MainWindow::documentOfTab(QWidget* tabControl, int index) {
   TabDocumentFacts facts;
-  Document* document = getFileInfoOfTab(qobject_cast<QTabBar*>(tabControl), index);
+  Document* document = tabDocument(qobject_cast<QTabBar*>(tabControl), index);
   if (!document) return facts;
   facts.exists = true;
   facts.hasFile = document->hasFilePath;
@@ -96,9 +96,9 @@ void MainWindow::startQuitTimer() {
 
 void MainWindow::runQuitTimerWhileQuitting() {
   RuntimeState* state = appEngineState();
-  if (!Timer1 || !quitTimerArmed || !state || !state->hasStateFlags(RuntimeState::kQuit) || Timer1->isActive())
+  if (!quitTimer || !quitTimerArmed || !state || !state->hasStateFlags(RuntimeState::kQuit) || quitTimer->isActive())
     return;
-  Timer1->start();
+  quitTimer->start();
 }
 
 bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }

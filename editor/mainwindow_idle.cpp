@@ -31,7 +31,7 @@
 #include "app/dropcopy.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/tips.h"
@@ -188,38 +188,38 @@ bool wakesIdlePass(QEvent::Type type) {
 // mouse buttons, and gives the window its activation, show, resize, hint and drop events.
 class IdleEventFilter : public QObject {
  public:
-  explicit IdleEventFilter(MainWindow* form) : QObject(form), form_(form) {}
+  explicit IdleEventFilter(MainWindow* form) : QObject(form), window_(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (type == QEvent::Timer) {
       // Other timers' ticks wake the pass; the idle timer's own does not.
-      if (watched != form_->idleTimer) form_->idleTimer->start();
+      if (watched != window_->idleTimer) window_->idleTimer->start();
     } else if (wakesIdlePass(type)) {
-      form_->idleTimer->start();
+      window_->idleTimer->start();
     }
     // A palette turned dark or light: the toolbar icons follow it.
-    if (type == QEvent::ApplicationPaletteChange && watched == qApp) form_->applyDesktopLook();
+    if (type == QEvent::ApplicationPaletteChange && watched == qApp) window_->applyDesktopLook();
     // A toolbar shown or hidden changes which buttons' Alt letters are reachable.
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
       auto* toolbar = qobject_cast<QToolBar*>(watched);
       // Floating toolbars are windows of their own, still children of the main window.
       bool ours = false;
-      for (QObject* up = toolbar; up && !ours; up = up->parent()) ours = up == form_;
-      if (ours) form_->resolveMnemonics();
+      for (QObject* up = toolbar; up && !ours; up = up->parent()) ours = up == window_;
+      if (ours) window_->resolveMnemonics();
     }
     if (type == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton)
-        return form_->onApplicationMessage(mouse->button(), mouse->modifiers() & Qt::ControlModifier);
+        return window_->onApplicationMessage(mouse->button(), mouse->modifiers() & Qt::ControlModifier);
     }
-    if (watched != form_) return false;
+    if (watched != window_) return false;
     switch (type) {
-      case QEvent::WindowActivate: form_->FormActivate(); break;
-      case QEvent::Show: form_->FormShow(); break;
-      case QEvent::Resize: form_->FormResize(); break;
+      case QEvent::WindowActivate: window_->onActivated(); break;
+      case QEvent::Show: window_->onShown(); break;
+      case QEvent::Resize: window_->onResized(); break;
       case QEvent::StatusTip:
-        form_->onApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
+        window_->onApplicationHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
       case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
@@ -233,7 +233,7 @@ class IdleEventFilter : public QObject {
           for (const QUrl& url : drop->mimeData()->urls())
             if (url.isLocalFile()) files.append(url.toLocalFile());
         if (!acceptDropAsCopy(drop)) return true;
-        if (!files.isEmpty()) form_->handleDropFiles(files);
+        if (!files.isEmpty()) window_->handleDropFiles(files);
         return true;
       }
       default: break;
@@ -242,7 +242,7 @@ class IdleEventFilter : public QObject {
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 void MainWindow::setKeyboardModifiersForTesting(std::function<Qt::KeyboardModifiers()> source) {
@@ -306,7 +306,7 @@ void MainWindow::setUpIdleHandling() {
   });
   idleFilter_ = new IdleEventFilter(this);
   qApp->installEventFilter(idleFilter_);
-  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2})
+  for (DocumentTabBar* tabs : {primaryTabs, secondaryTabs})
     connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int) { TabControlChange(tabs); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState applicationState) {
     if (applicationState == Qt::ApplicationActive) onApplicationActivate();
@@ -327,7 +327,7 @@ void MainWindow::tearDownIdleHandling() noexcept {
   delete idleFilter_;
   idleFilter_ = nullptr;
   if (idleTimer) idleTimer->stop();
-  for (DocumentTabBar* tabs : {LMDTabControl1, LMDTabControl2})
+  for (DocumentTabBar* tabs : {primaryTabs, secondaryTabs})
     if (tabs) disconnect(tabs, &QTabBar::currentChanged, this, nullptr);
   disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
   if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
@@ -419,7 +419,7 @@ void MainWindow::idlePass() {
   // from its cache after the first time, and the notice is shown only when it was just computed. A
   // notice about another document goes.
   EditorSettings* settings = appSettings();
-  Document* front = getCurrentFileInfo();
+  Document* front = currentDocument();
   hideLongLineNoticeUnlessFor(front);
   if (settings && front && (settings->TipFlags & kLongLineTipBit) && started()) {
     bool computedNow = false;
@@ -446,7 +446,7 @@ void MainWindow::idlePass() {
     return;
   }
   // The current document.
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   // The commands' enabled state.
   enableCommands(view, focused, focusedView == nullptr, document);
   // The window's normal placement, remembered for the next start.
@@ -500,7 +500,7 @@ void MainWindow::enableCommands(EditView* view, QWidget* focused, bool elsewhere
   enable({"EditorPopupCopy", "EditorPopupSelection"}, selection);
   enable({"UnindentBtn", "IndentBtn"}, writable);
   if (QMenu* tags = commandMenu("TagsMenu")) tags->setEnabled(writable);
-  enable({"HiddenUnindent2Item"}, focused == LMDEdit1 || focused == LMDEdit2);
+  enable({"HiddenUnindent2Item"}, focused == primaryView || focused == secondaryView);
   enable({"FilePrintBtn", "FilePrint"}, hasText);
   enable({"EditSelectAll"}, hasText || elsewhere);
   if (view == activeEditView_) enable({"ViewExternalBtn", "ViewExternalViewer"}, hasText);
@@ -577,16 +577,16 @@ int MainWindow::updateWindowCaption(int flags) {
   return 1;
 }
 
-void MainWindow::FormActivate() {
+void MainWindow::onActivated() {
   if (!guardsPass()) return;
   loadInserterConfigs(2);
   RuntimeState::postCommand(appEngineState(), u"-CheckForFileTimeChange", RuntimeState::kPostUnique);
 }
 
-void MainWindow::FormShow() {
+void MainWindow::onShown() {
   if (!guardsPass()) return;
   EditorSettings* settings = appSettings();
-  if (settings && (settings->Flags40 & EditorSettings::kMainFormMaximized) && !isMaximized())
+  if (settings && (settings->Flags40 & EditorSettings::kMainWindowMaximized) && !isMaximized())
     setWindowState(windowState() | Qt::WindowMaximized);
   ResultsPageControl->setCurrentWidget(MessagesSheet);
   ResultsListView->hide();
@@ -594,7 +594,7 @@ void MainWindow::FormShow() {
   MessagesPanel->show();
 }
 
-void MainWindow::FormResize() {
+void MainWindow::onResized() {
   showResultsArea(-1, 0x1);
   clampMessagePanelWidth();
 }
@@ -620,7 +620,7 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
   const bool back = button == Qt::BackButton;
   QWidget* focus = focusWidget();
   auto inside = [focus](QWidget* area) { return focus && area && (focus == area || area->isAncestorOf(focus)); };
-  if (inside(LMDEditorsSheet) || inside(ResultsPageControl)) {
+  if (inside(editorsPage) || inside(ResultsPageControl)) {
     if (ctrl) {
       // The next or previous document tab, wrapping round.
       if (!started()) return true;
@@ -652,7 +652,7 @@ bool MainWindow::onApplicationMessage(Qt::MouseButton button, bool ctrl) {
 void MainWindow::TabControlChange(QTabBar* tabs) {
   // Qt also reports changes the program makes while a tab is added or removed, before the tab
   // holds its document: only a tab with a document is selected.
-  if (!tabs || tabs->currentIndex() < 0 || !getFileInfoOfTab(tabs, tabs->currentIndex())) return;
+  if (!tabs || tabs->currentIndex() < 0 || !tabDocument(tabs, tabs->currentIndex())) return;
   tabSwitchInProgress = true;
   selectTabWithIndex(tabs, tabs->currentIndex(), 0x492000);
   if (auto* record = static_cast<ControlPairRecord*>(tabs->property("tag").value<void*>());

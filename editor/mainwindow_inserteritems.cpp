@@ -121,7 +121,7 @@ void MainWindow::runInserterItem(QAction* item, InserterItem* record) {
     setFocusIfAllowed(this);
     return;
   }
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   const bool xhtml = document && document->getInfo(1) != 0;
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   if (!view && !memo) return;
@@ -135,7 +135,7 @@ void MainWindow::runInserterItem(QAction* item, InserterItem* record) {
 void MainWindow::runInserterProgram(InserterItem* record) {
   if (!record || !record->extra || !record->extra->shellExecute) return;
   const InserterItemExtra& extra = *record->extra;
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   QWidget* control = focusWidget();
   InserterProgramInput input;
   input.hasDocument = document != nullptr;

@@ -17,25 +17,25 @@
 // What the inserters ask of the window; installed while the window exists.
 class MainWindow::InserterSide : public InserterHost {
  public:
-  explicit InserterSide(MainWindow* form) : form_(form) {}
-  QMainWindow* inserterWindow() override { return form_; }
+  explicit InserterSide(MainWindow* form) : window_(form) {}
+  QMainWindow* inserterWindow() override { return window_; }
   QAction* inserterIconSource(int image) override {
     switch (image) {
-      case 1: return form_->commandItem("FileExit");
-      case 2: return form_->commandItem("FileNewFromTemplate");
-      case 3: return form_->commandItem("FileReload");
-      case 21: return form_->commandItem("ViewEditor");
-      case 41: return form_->commandItem("TagsComment");
+      case 1: return window_->commandItem("FileExit");
+      case 2: return window_->commandItem("FileNewFromTemplate");
+      case 3: return window_->commandItem("FileReload");
+      case 21: return window_->commandItem("ViewEditor");
+      case 41: return window_->commandItem("TagsComment");
       default: return nullptr;
     }
   }
-  void loadInterfaceSettings(int) override { form_->restoreInterfaceLayout(); }
-  void saveInterfaceSettings(int flags) override { form_->saveInterfaceSettings(flags); }
-  void updateViewToggleChecks() override { form_->updateViewToggleChecks(); }
-  int openOrReloadInserter(int id, int flags) override { return form_->openOrReloadInserter(id, flags); }
+  void loadInterfaceSettings(int) override { window_->restoreInterfaceLayout(); }
+  void saveInterfaceSettings(int flags) override { window_->saveInterfaceSettings(flags); }
+  void updateViewToggleChecks() override { window_->updateViewToggleChecks(); }
+  int openOrReloadInserter(int id, int flags) override { return window_->openOrReloadInserter(id, flags); }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 namespace {

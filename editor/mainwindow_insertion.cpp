@@ -70,14 +70,14 @@ bool MainWindow::isCurrentDocumentXhtml() {
     return false;
   }
   if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-  Document* document = getFileInfoOfTab(tabs, -1);
+  Document* document = tabDocument(tabs, -1);
   return document && isXhtmlDoctype(document->editDocument);
 }
 
 // ---- Repeat Last ----
 
 void MainWindow::rememberForRepeatLast(QObject* sender, int kind) {
-  if (!sender || sender == LMDEdit1 || sender == LMDEdit2) return;
+  if (!sender || sender == primaryView || sender == secondaryView) return;
   if (sender == repeatLastItem.data() && !repeatLastTipOffered) {
     repeatLastTipOffered = true;
     if (EditorSettings* settings = appSettings()) showTip(kRepeatLastTip, &settings->TipFlags, kRepeatLastTipBit);
@@ -277,16 +277,16 @@ void MainWindow::setUpLineCommands() {
   }
   // The editor's own keys that the menus use (lower and upper case, line delete, selection
   // duplicate, line copy) give way to the menus' commands in both document views.
-  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+  for (EditView* view : {primaryView, secondaryView}) {
     if (!view) continue;
     for (int key : {int(Qt::CTRL | Qt::Key_U), int(Qt::CTRL | Qt::SHIFT | Qt::Key_U), int(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
                     int(Qt::CTRL | Qt::Key_D), int(Qt::CTRL | Qt::SHIFT | Qt::Key_T)})
       releaseKey(view, key);
     setCommandKey(view, QsciCommand::Backtab, int(Qt::SHIFT | Qt::Key_Tab), int(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
   }
-  if (LMDEdit1) {
-    setCommandKey(LMDEdit1, QsciCommand::LineDelete, int(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
-    setCommandKey(LMDEdit1, QsciCommand::Redo, int(Qt::CTRL | Qt::Key_Y));
+  if (primaryView) {
+    setCommandKey(primaryView, QsciCommand::LineDelete, int(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
+    setCommandKey(primaryView, QsciCommand::Redo, int(Qt::CTRL | Qt::Key_Y));
   }
 }
 

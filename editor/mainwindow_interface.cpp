@@ -18,7 +18,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
@@ -80,16 +80,16 @@ int MainWindow::updateInterface(int maskWord) {
     OpenDockablePanelSPX->setWindowTitle(QStringLiteral("(%1) Open Documents").arg(count));
   }
   if ((mask & 0x2) && options) {
-    for (EditView* view : {LMDEdit1, LMDEdit2}) view->setEdgeColumn(options->RightMargin);
+    for (EditView* view : {primaryView, secondaryView}) view->setEdgeColumn(options->RightMargin);
   }
   if (mask & 0x8) {
     const int mode = (mask & 0x4000) ? 3 : 1;
     for (EditView* view :
-         {LMDEdit1, LMDEdit2, LMDStructureEdit, LMDStructureEdit2, LMDScratchPad1Edit, LMDScratchPad2Edit})
+         {primaryView, secondaryView, structurePageView, structurePanelView, scratchPadView1, scratchPadView2})
       applyEditorFontAndColors(view, mode);
     applyEditorFontAndColors(ResultsMessageEdit, 4);
     // Wrapping at the margin line follows the new character width.
-    for (EditView* view : {LMDEdit1, LMDEdit2}) applyViewWrapMode(view, viewWrapMode(view));
+    for (EditView* view : {primaryView, secondaryView}) applyViewWrapMode(view, viewWrapMode(view));
   }
   if (mask & 0x80) {
     const bool colouring = options && (options->Flags40 & EditorOptionsRecord::kLineHighlighting) &&
@@ -111,7 +111,7 @@ int MainWindow::updateInterface(int maskWord) {
                              (BrowserDock->isAncestorOf(WebBrowserPanelSPX) ||
                               PreviewDock->isAncestorOf(WebBrowserPanelSPX));
     if (!pageComing && MainPageControl->currentWidget() == BrowserSheet && !browserHere)
-      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   }
   if (mask & 0x800) saveWindowPlacement();
   if (mask & 0x10000) updateResultsTabVisibility();
@@ -127,8 +127,8 @@ int MainWindow::updateInterface(int maskWord) {
     commandMenu("TagsMenu")->menuAction()->setVisible(settings->Flags4 & EditorSettings::kTagMenu);
   }
   if (mask & 0x100000) {
-    setupDocumentTabs(LMDTabControl1, 2);
-    setupDocumentTabs(LMDTabControl2, 2);
+    setupDocumentTabs(primaryTabs, 2);
+    setupDocumentTabs(secondaryTabs, 2);
   }
   if (mask & 0x200000) {
     const QString name = QString::fromStdU16String(std::u16string(settings->ResultsWindowFontName.view()));
@@ -163,7 +163,7 @@ int MainWindow::updateInterface(int maskWord) {
     if (AddictSpell->liveSpelling() != wanted) AddictSpell->setLiveSpelling(wanted);
   }
   if (mask & 0x4000000) {
-    for (EditView* view : {LMDEdit1, LMDEdit2}) {
+    for (EditView* view : {primaryView, secondaryView}) {
       refreshLineAttributes(view);
       view->viewport()->update();
     }
@@ -208,22 +208,22 @@ void MainWindow::showDragDropWindow() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   const bool wanted = settings->Flags40 & EditorSettings::kDragDropWindow;
-  if (!dragDropForm) {
+  if (!dropWindow) {
     if (!wanted || !dragDropFactory) return;
-    dragDropForm = dragDropFactory(this);
-    if (!dragDropForm) return;
-    dragDropForm->setAttribute(Qt::WA_ShowWithoutActivating);
-    setFormBoundsOnScreen(dragDropForm, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
+    dropWindow = dragDropFactory(this);
+    if (!dropWindow) return;
+    dropWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowBoundsOnScreen(dropWindow, &settings->DragDropWindowLeft, &settings->DragDropWindowTop, nullptr, nullptr);
   }
   if (wanted) {
     // Shown without taking the focus from the window that has it.
     settings->DragDropWindowTop = std::max(settings->DragDropWindowTop, 0);
     settings->DragDropWindowLeft = std::max(settings->DragDropWindowLeft, 0);
-    dragDropForm->show();
+    dropWindow->show();
   } else {
-    settings->DragDropWindowTop = dragDropForm->y();
-    settings->DragDropWindowLeft = dragDropForm->x();
-    dragDropForm->hide();
+    settings->DragDropWindowTop = dropWindow->y();
+    settings->DragDropWindowLeft = dropWindow->x();
+    dropWindow->hide();
   }
 }
 
@@ -276,11 +276,11 @@ void MainWindow::applySplitViewSetting() {
   EditorSettings* settings = appSettings();
   if (!settings) return;
   if (settings->Flags40 & 0x8000) {
-    TabControl2Container->show();
-    LMDEditsSplitter->setOrientation((settings->Flags40 & 0x400000) ? Qt::Vertical : Qt::Horizontal);
-  } else if (!TabControl2Container->isHidden()) {
-    TabControl2Container->hide();
-    setFocusIfAllowed(LMDEdit1);
+    secondaryTabsContainer->show();
+    viewsSplitter->setOrientation((settings->Flags40 & 0x400000) ? Qt::Vertical : Qt::Horizontal);
+  } else if (!secondaryTabsContainer->isHidden()) {
+    secondaryTabsContainer->hide();
+    setFocusIfAllowed(primaryView);
   }
 }
 
@@ -322,7 +322,7 @@ void MainWindow::updateWebBrowserPanel(unsigned flags) {
     }
     QWidget* page = MainPageControl->currentWidget();
     if (page == VertPreviewSheet || page == HorzPreviewSheet || page == BrowserSheet || page == PreviewSheet)
-      MainPageControl->setCurrentWidget(LMDEditorsSheet);
+      MainPageControl->setCurrentWidget(editorsPage);
   }
   if (settings->Flags4 & 0x20) selectWBSourceTab(0x43);
 }

@@ -42,12 +42,12 @@ bool positionMarkerColours(EditView* view, int line, LineAttributes& attributes)
 void MainWindow::attachLineAttributes(EditView* view, int which) {
   if (!view) return;
   if (which == 1)
-    setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { LMDEditGetLineAttributes(v, line, a); });
+    setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { documentLineAttributes(v, line, a); });
   else if (which == 2)
-    setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { LMDEditGetLineAttributes2(v, line, a); });
+    setLineAttributesHandler(view, [this](EditView* v, int line, LineAttributes& a) { resultsLineAttributes(v, line, a); });
 }
 
-void MainWindow::LMDEditGetLineAttributes(EditView* sender, int line, LineAttributes& attributes) {
+void MainWindow::documentLineAttributes(EditView* sender, int line, LineAttributes& attributes) {
   if (!sender || !sender->editDocument()) return;
   if (positionMarkerColours(sender, line, attributes)) return;
   if (!messageLineColouring) return;
@@ -62,7 +62,7 @@ void MainWindow::LMDEditGetLineAttributes(EditView* sender, int line, LineAttrib
   attributes.handled = true;
 }
 
-void MainWindow::LMDEditGetLineAttributes2(EditView* sender, int line, LineAttributes& attributes) {
+void MainWindow::resultsLineAttributes(EditView* sender, int line, LineAttributes& attributes) {
   if (!sender || !sender->editDocument()) return;
   positionMarkerColours(sender, line, attributes);
 }
@@ -70,7 +70,7 @@ void MainWindow::LMDEditGetLineAttributes2(EditView* sender, int line, LineAttri
 void MainWindow::invalidateEditViews(EditDocument* document) {
   const EditorOptionsRecord* options = appEditorOptions();
   if (!options || !(options->Flags40 & EditorOptionsRecord::kLineHighlighting)) return;
-  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+  for (EditView* view : {primaryView, secondaryView}) {
     if (!view || (document && view->editDocument() != document)) continue;
     refreshLineAttributes(view);
     view->viewport()->update();

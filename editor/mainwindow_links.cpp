@@ -5,7 +5,7 @@
 // options, help and support forum, the page and panel switches, and the column chooser.
 //
 // The checker runs on the engine's threads. The program queues the document's links, starts the
-// checker with a link-check job whose two lines name the hidden message window and the window
+// checker with a link-check job whose two lines name the instance channel and the window
 // message 32769, and learns of the progress from "-LinkCheckMessage" commands the idle pass runs.
 #include <QAction>
 #include <QHeaderView>
@@ -23,7 +23,7 @@
 #include "app/enginecalls.h"
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
@@ -78,13 +78,13 @@ std::u16string decimal(long long value) {
 }
 
 // The current document as the Links commands find it: none (after the report) without a tab set.
-Document* currentDocument(MainWindow* form, bool* noTabSet = nullptr) {
+Document* linksDocument(MainWindow* form, bool* noTabSet = nullptr) {
   if (!form->getCurrentTabControl()) {
     reportFunctionError(0, u"getCurrentTabControl", u"retval is NULL");
     if (noTabSet) *noTabSet = true;
     return nullptr;
   }
-  return form->getCurrentFileInfo();
+  return form->currentDocument();
 }
 
 QTreeWidgetItem* selectedLinkRow(const QTreeWidget* list) {
@@ -234,7 +234,7 @@ int MainWindow::runLinkCheck(QObject*, int flags) {
   // Nothing while the program shuts down or may not act.
   if (!editorApplication || !programMayAct()) return -1;
   // The current document; without one there is nothing to check.
-  Document* document = currentDocument(this);
+  Document* document = linksDocument(this);
   if (!document) return 0;
   const bool automatic = flags & 0x04;
   // An automatic check runs once per attached result.
@@ -263,7 +263,7 @@ int MainWindow::runLinkCheck(QObject*, int flags) {
       return 0;
     };
     if (engineSetInteger(job, qel::kJobKind, kLinkCheckJobKind) < 0) return refused();
-    if (engineSetStringW(job, qel::kJobLine, decimal(messageWindowId()).c_str()) != 0) return refused();
+    if (engineSetStringW(job, qel::kJobLine, decimal(instanceChannelId()).c_str()) != 0) return refused();
     if (engineSetStringW(job, qel::kJobLine, decimal(qel::kNotifyMessage).c_str()) != 0) return refused();
     if (engineRunJob(this, editorEngineHandle(), job, 0) < 0) return refused();
     // The engine owns the job from now on and frees it when the checker goes idle.
@@ -285,7 +285,7 @@ void MainWindow::LinksStopBtnClick(QObject*) {
 void MainWindow::updateLinkCheckCommands() {
   if (!LinksPlayBtn) return;
   const bool running = checkerState() > 0;
-  Document* document = currentDocument(this);
+  Document* document = linksDocument(this);
   const bool hasLinks = document && document->getInteger(4) > 0;
   LinksPlayBtn->setEnabled(!running && hasLinks);
   ResultsPopupCheckLinks->setEnabled(!running && hasLinks);
@@ -308,13 +308,13 @@ void MainWindow::LinksListViewSelectItem(QTreeWidgetItem* item) {
     const QString comment = item->columnCount() > 7 ? item->text(7) : QString();
     if (!comment.isEmpty()) showResultsText(textOf(comment).c_str(), 0);
   }
-  if (Document* document = getCurrentFileInfo()) document->showLinkSummary();
+  if (Document* document = currentDocument()) document->showLinkSummary();
 }
 
 void MainWindow::LinksListViewDblClick() {
   EditView* view = activeEditView_;
-  if (view != LMDEdit1 && view != LMDEdit2) return;
-  if (!getCurrentFileInfo()) return;
+  if (view != primaryView && view != secondaryView) return;
+  if (!currentDocument()) return;
   QTreeWidgetItem* row = selectedLinkRow(LinksListView);
   if (!row || row->columnCount() < 2) return;
   std::u16string text = textOf(row->text(1));
@@ -336,7 +336,7 @@ void MainWindow::LinksListViewDblClick() {
 }
 
 void MainWindow::LinksListViewColumnClick(int column) {
-  if (Document* document = getCurrentFileInfo()) document->setLinksSortColumn(column, 1);
+  if (Document* document = currentDocument()) document->setLinksSortColumn(column, 1);
 }
 
 // ---- Options, help and switches ----

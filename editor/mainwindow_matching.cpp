@@ -70,15 +70,15 @@ std::u16string stampText(const DateTimeStampItem& item) {
 // typed character; any other command key or a click empties the record.
 class TypingWatch : public QObject {
  public:
-  explicit TypingWatch(MainWindow* form) : QObject(form), form_(form) {}
+  explicit TypingWatch(MainWindow* form) : QObject(form), window_(form) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
-      form_->typedCharacters.clear();
-      form_->completedEndTagRest.clear();
+      window_->typedCharacters.clear();
+      window_->completedEndTagRest.clear();
     } else if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
-      if (form_->typeOverCompletedEndTag(watched, key)) return true;
+      if (window_->typeOverCompletedEndTag(watched, key)) return true;
       switch (key->key()) {
         case Qt::Key_Shift:
         case Qt::Key_Control:
@@ -89,17 +89,17 @@ class TypingWatch : public QObject {
           break;
         case Qt::Key_Backspace:
           if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
-            form_->typedCharacters.clear();
+            window_->typedCharacters.clear();
           } else {
-            if (!form_->typedCharacters.empty()) form_->typedCharacters.pop_back();
-            form_->typingResync = true;
+            if (!window_->typedCharacters.empty()) window_->typedCharacters.pop_back();
+            window_->typingResync = true;
           }
           break;
         default: {
           const QString text = key->text();
           const bool typing = !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
                               !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-          if (!typing) form_->typedCharacters.clear();
+          if (!typing) window_->typedCharacters.clear();
         }
       }
     }
@@ -107,7 +107,7 @@ class TypingWatch : public QObject {
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 }  // namespace
@@ -194,7 +194,7 @@ void MainWindow::setUpMatchingCommands() {
   keys += TagsInsertAutoEndTag->shortcuts();
   if (QAction* matching = commandItem("SearchFindMatchingTag")) keys += matching->shortcuts();
   auto* watch = new TypingWatch(this);
-  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+  for (EditView* view : {primaryView, secondaryView}) {
     if (!view) continue;
     for (QsciCommand* command : view->standardCommands()->commands()) {
       for (const QKeySequence& key : keys) {
@@ -309,7 +309,7 @@ void MainWindow::noteTypingState(EditView* view) {
   typingResync = false;
 }
 
-void MainWindow::LMDEdit1AfterCommand(EditView* view, int character) {
+void MainWindow::viewAfterCommand(EditView* view, int character) {
   if (!view || !view->editDocument()) return;
   const char16_t typed = character > 0xFFFF ? char16_t(0xD800 + ((character - 0x10000) >> 10))
                                             : static_cast<char16_t>(character);

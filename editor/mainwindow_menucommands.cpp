@@ -34,18 +34,18 @@ bool commandsStarted() {
 // A left click on one of the results window's information panels.
 class PanelClickFilter : public QObject {
  public:
-  PanelClickFilter(MainWindow* form) : QObject(form), form_(form) {}
+  PanelClickFilter(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      form_->MessagesPanelClick(watched);
+      window_->MessagesPanelClick(watched);
       return true;
     }
     return false;
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 constexpr char16_t kXhtmlBasic10Declaration[] =
@@ -156,8 +156,8 @@ void MainWindow::MessagesPanelClick(QObject* sender) {
 void MainWindow::FileCloseCompleteClick() {
   if (!commandsStarted()) return;
   RuntimeState* state = appEngineState();
-  Document* current = getCurrentFileInfo();
-  QTabBar* tabs = LMDTabControl1;
+  Document* current = currentDocument();
+  QTabBar* tabs = primaryTabs;
   if (!tabs && activeEditView_)
     tabs = qobject_cast<QTabBar*>(activeEditView_->property("tag").value<QObject*>());
   if (!tabs) {
@@ -175,7 +175,7 @@ void MainWindow::FileCloseCompleteClick() {
       [&](size_t i) {
         Document* document = documents[i];
         // The document's own tab, wherever tabs have moved to; one without a tab is left alone.
-        if (getTabIndexOfFileInfo(tabs, document) < 0) return CloseAnswer::KeptOpen;
+        if (tabIndexOfDocument(tabs, document) < 0) return CloseAnswer::KeptOpen;
         const int answer = CloseFileTab(tabs, document, 0x11);
         if (answer == 1) return CloseAnswer::Canceled;
         if (answer != 0 && answer != 3) return CloseAnswer::KeptOpen;

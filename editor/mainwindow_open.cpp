@@ -310,7 +310,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   if (document->documentType) document->secondaryType = document->documentType;
   auto addToArray = [&] {
     if (documents && documents->add(document) >= 0) return true;
-    deleteFileInfo(document);
+    deleteDocument(document);
     request->newDocument = nullptr;
     return false;
   };
@@ -415,7 +415,7 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
         buildRecentFilesMenu();
       }
       gaveUp = true;
-      deleteFileInfo(document);
+      deleteDocument(document);
       request->newDocument = nullptr;
       if (activeEditView_) activeEditView_->setFocus();
       break;

@@ -108,8 +108,8 @@ void MainWindow::openFiles(QObject* sender, const char16_t* initialFolder, const
   cursor.showWaitCursor();
   if (MainPageControl) {
     QWidget* page = MainPageControl->currentWidget();
-    if (page != LMDEditorsSheet && page != VertPreviewSheet && page != HorzPreviewSheet) {
-      QWidget* target = lastEditorPage ? lastEditorPage : LMDEditorsSheet;
+    if (page != editorsPage && page != VertPreviewSheet && page != HorzPreviewSheet) {
+      QWidget* target = lastEditorPage ? lastEditorPage : editorsPage;
       if (target && MainPageControl->indexOf(target) >= 0) MainPageControl->setCurrentWidget(target);
     }
   }

@@ -19,7 +19,7 @@
 #include "app/enginecalls.h"
 #include "app/enginedialogs.h"
 #include "app/enginelogcheck.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/settingsstore.h"
@@ -428,13 +428,13 @@ void MainWindow::OptionsEditorOptionsClick(QObject* sender) {
 
 int MainWindow::showEditorOptions(QObject* sender, int flags) {
   if (!hasStarted()) return 1;
-  EditorOptionsDialogBase* dialog = ensureEditorOptionsForm(this);
+  EditorOptionsDialogBase* dialog = ensureSharedEditorOptionsDialog(this);
   if (!dialog) return 1;
   if (dialog->isVisible()) {
-    bringFormToFront(dialog, front::kShow | front::kForeground | front::kActivate);
+    bringWindowToFront(dialog, front::kShow | front::kForeground | front::kActivate);
     return 0;
   }
-  moveFormOntoScreen(dialog);
+  moveWindowOntoScreen(dialog);
   if (flags & 1)
     dialog->pageRequest = 1;
   else if (flags & 2)
@@ -444,7 +444,7 @@ int MainWindow::showEditorOptions(QObject* sender, int flags) {
     CursorStateGuard cursor(this, CursorStateGuard::kScreenCursor);
     cursor.showWaitCursor();
     saveEditorSettings();
-    for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) applyMaxLineLengthToParse(pad, 1);
+    for (EditDocument* pad : {scratchPadDocument1, scratchPadDocument2}) applyMaxLineLengthToParse(pad, 1);
     if (RuntimeState* state = appEngineState()) refreshAllDocuments(state->openDocuments, 0);
     applyViewSettings(0x100012);
     if (hasStarted()) refreshResultsForDocument(nullptr, 0x27, 0);
@@ -454,7 +454,7 @@ int MainWindow::showEditorOptions(QObject* sender, int flags) {
 }
 
 void MainWindow::destroyEditorOptionsDialog() {
-  destroyEditorOptionsForm();
+  destroySharedEditorOptionsDialog();
 }
 
 void MainWindow::OptionsSyntaxHighlightingClick() {

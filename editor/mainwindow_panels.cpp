@@ -66,9 +66,9 @@ int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
   if (!guardsPass() || !started()) return 0;
   const unsigned parts = unsigned(partsWord);
   auto showState = [this](int bit, const char* text) {
-    if (statusTag(TBXStatusBar) & bit) return;
+    if (statusTag(mainStatusBar) & bit) return;
     DocModifiedStatusBarLabel->setText(QString::fromLatin1(text));
-    setStatusTag(TBXStatusBar, (statusTag(TBXStatusBar) & ~kStateBits) | bit);
+    setStatusTag(mainStatusBar, (statusTag(mainStatusBar) & ~kStateBits) | bit);
   };
   if (parts & 0x1) showState(2, "CHANGED");
   if (parts & 0x2) showState(4, "UNCHANGED");
@@ -80,7 +80,7 @@ int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
   }
   if (parts & 0x10) updateCaretPositionStatus();
   if (parts & 0x40) {
-    Document* document = getCurrentFileInfo();
+    Document* document = currentDocument();
     if (document) {
       EditDocument* text = document->editDocument;
       updateDocumentStatusPanels(0x4, !text || !text->modified(), text && text->readOnly());
@@ -90,7 +90,7 @@ int MainWindow::updateDocumentStatusPanels(int partsWord, bool unchanged, bool r
   }
   if (parts & 0x80) {
     DocModifiedStatusBarLabel->clear();
-    setStatusTag(TBXStatusBar, statusTag(TBXStatusBar) & ~kStateBits);
+    setStatusTag(mainStatusBar, statusTag(mainStatusBar) & ~kStateBits);
   }
   return 0;
 }
@@ -110,7 +110,7 @@ void MainWindow::showLinkSummary(Document* document) {
 
 void MainWindow::showResultCounts() {
   if (!guardsPass()) return;
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document) return;
   if (ResultsPageControl->currentWidget() == LinksSheet) {
     showLinkSummary(document);
@@ -262,7 +262,7 @@ void MainWindow::showCaretPositionStatus() {
   }
   DocLocationStatusBarLabel->setText(text);
   if (ResultsPageControl->currentWidget() == LineSheet)
-    if (Document* document = getCurrentFileInfo()) document->updateResultViews(0x80);
+    if (Document* document = currentDocument()) document->updateResultViews(0x80);
 }
 
 int MainWindow::clampedPanelWidth(int width, int clientWidth) {
@@ -284,6 +284,6 @@ void MainWindow::EditSelectAllClick(QObject* sender) {
   QObject* target = nullptr;
   if (sender && sender->objectName() == QLatin1String("GenericMemoPopupSelectAll") && GenericEditPopup)
     target = GenericEditPopup->property("popupControl").value<QObject*>();
-  if (!target) target = getActiveFormControl();
+  if (!target) target = activeWindowControl();
   if (target) editSelectAll(target);
 }

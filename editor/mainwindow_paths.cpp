@@ -37,7 +37,7 @@ bool showsStyleSheet(QObject* control) {
   if (!state || state->shuttingDown.load() || !QCoreApplication::instance()) return false;
   auto* view = qobject_cast<EditView*>(control);
   if (!view || !view->editDocument()) return false;
-  Document* info = findFileInfoByDocument(state->openDocuments, view->editDocument(), 1);
+  Document* info = findDocumentOfEditDocument(state->openDocuments, view->editDocument(), 1);
   return info && info->getDocumentType() == 11;
 }
 
@@ -135,9 +135,9 @@ void MainWindow::OpenedCopyPathClick() {
   copyDocumentPathToClipboard(documentOfListItem(row));
 }
 
-void MainWindow::FileCopyPathToClipboardClick() { copyDocumentPathToClipboard(getCurrentFileInfo()); }
+void MainWindow::FileCopyPathToClipboardClick() { copyDocumentPathToClipboard(currentDocument()); }
 
-void MainWindow::FileOpenFileLocationClick() { openDocumentFolder(getCurrentFileInfo()); }
+void MainWindow::FileOpenFileLocationClick() { openDocumentFolder(currentDocument()); }
 
 void MainWindow::openDocumentFolder(Document* document) {
   if (!document) return;

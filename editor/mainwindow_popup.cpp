@@ -173,7 +173,7 @@ void MainWindow::EditorPopupMenuPopup() {
   const bool readOnly = editIsReadOnly(view) || (view->editDocument() && view->editDocument()->readOnly());
   const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
   const bool clipboardText = clipboard && clipboard->hasText();
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   const bool editable = document && document->isEditable();
   named("EditorPopupSave")->setEnabled(editable);
   named("EditorPopupPaste")->setEnabled(clipboardText && !readOnly);
@@ -191,7 +191,7 @@ void MainWindow::EditorPopupOpenFileClick() {
   // as in CR LF).
   const size_t lineEnd = text.find_first_of(u"\r\n");
   if (lineEnd != std::u16string::npos) text.resize(lineEnd);
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (document && document->hasFilePath && !text.empty()) {
     StrStoreW resolved(u"");
     if (resolveRelativePath(resolved, document->filePath.c_str(), text.c_str(),

@@ -201,7 +201,7 @@ void MainWindow::saveToFolderItemClick(QAction* item) {
   if (!folder) return;
   const std::u16string text = folder->toU16String();
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? tabDocument(tabs, -1) : nullptr;
   saveFileTab(tabs, document, text.c_str(), 1);
 }
 

@@ -36,7 +36,7 @@ int MainWindow::checkFilesChangedOnDisk(int flags, uint32_t* outFlags) {
   if (!programMayAct()) return 3;
   EditorSettings* settings = appSettings();
   RuntimeState* state = appEngineState();
-  Document* current = getCurrentFileInfo();
+  Document* current = currentDocument();
   // A pass of reloadAllDocuments has just tested the document; the prompt must see the change.
   const int testFlags = 1 | (reloadAllInProgress ? Document::kTestNow : 0);
   Document* document = nullptr;
@@ -202,7 +202,7 @@ int MainWindow::reloadDocument(Document* document, int flags) {
 void MainWindow::reloadAllDocuments(QObject*, int flags) {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  Document* previous = getCurrentFileInfo();
+  Document* previous = currentDocument();
   reloadAllInProgress = true;
   struct Reset {
     bool& flag;
@@ -257,7 +257,7 @@ void MainWindow::reloadAllDocuments(QObject*, int flags) {
 void MainWindow::FileReloadClick(QObject*) {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
-  reloadDocument(getCurrentFileInfo(), 0x01);
+  reloadDocument(currentDocument(), 0x01);
 }
 
 void MainWindow::FileReloadAllClick(QObject* sender) { reloadAllDocuments(sender, 0); }

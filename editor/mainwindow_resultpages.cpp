@@ -76,17 +76,17 @@ const PageBit kPages[] = {
 // Mouse-up in a structure view's text area, handed to the window with the view as sender.
 class StructureClickFilter : public QObject {
  public:
-  StructureClickFilter(MainWindow* form, EditView* view) : QObject(view), form_(form), view_(view) {}
+  StructureClickFilter(MainWindow* form, EditView* view) : QObject(view), window_(form), view_(view) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease)
-      form_->StructureEdit2MouseUp(view_, static_cast<QMouseEvent*>(event)->modifiers());
+      window_->structureViewMouseUp(view_, static_cast<QMouseEvent*>(event)->modifiers());
     return false;
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
   EditView* view_;
 };
 
@@ -175,7 +175,7 @@ void MainWindow::setUpResultsPages() {
   OptionsEnableJSLint->setCheckable(true);
   item(&EditorPopupEncloseInP, "EditorPopupEncloseInP", tr("in <&p> ... </p>"), EditorPopupMenu,
        [this] { EditorPopupEncloseInPClick(EditorPopupEncloseInP); });
-  for (EditView* view : {LMDStructureEdit, LMDStructureEdit2})
+  for (EditView* view : {structurePageView, structurePanelView})
     view->viewport()->installEventFilter(new StructureClickFilter(this, view));
 }
 
@@ -242,12 +242,12 @@ void MainWindow::ResultsPageControlChange() {
     state->setStateFlags(RuntimeState::kScratchPadsLoaded);
     const EditorOptionsRecord* options = appEditorOptions();
     if (options && (options->Flags40 & EditorOptionsRecord::kLoadScratchPads)) {
-      setupEditDocument(LMDScratchPad1EditDoc, kViewScratchPad1);
-      setupEditDocument(LMDScratchPad2EditDoc, kViewScratchPad2);
-      applyEditViewSettings(LMDScratchPad1Edit, kViewScratchPad1);
-      applyEditViewSettings(LMDScratchPad2Edit, kViewScratchPad2);
+      setupEditDocument(scratchPadDocument1, kViewScratchPad1);
+      setupEditDocument(scratchPadDocument2, kViewScratchPad2);
+      applyEditViewSettings(scratchPadView1, kViewScratchPad1);
+      applyEditViewSettings(scratchPadView2, kViewScratchPad2);
       const StrStoreW* names[] = {&options->ScratchPad1File, &options->ScratchPad2File};
-      EditDocument* pads[] = {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc};
+      EditDocument* pads[] = {scratchPadDocument1, scratchPadDocument2};
       for (int i = 0; i < 2; ++i) {
         if (names[i]->isEmpty()) continue;  // an empty name loads nothing
         StrStoreW error(0, size_t(0));
@@ -260,9 +260,9 @@ void MainWindow::ResultsPageControlChange() {
       }
     }
     const int limit = documentSettings().EditorMaxLineLengthToParse;
-    for (EditDocument* pad : {LMDScratchPad1EditDoc, LMDScratchPad2EditDoc}) pad->setMaxLineLengthToParse(limit);
+    for (EditDocument* pad : {scratchPadDocument1, scratchPadDocument2}) pad->setMaxLineLengthToParse(limit);
   }
-  if (Document* document = getCurrentFileInfo()) document->updateResultViews(0x11);
+  if (Document* document = currentDocument()) document->updateResultViews(0x11);
   const EditorSettings* settings = appSettings();
   if (settings && (settings->Flags2V45 & 0x200)) setFocusIfAllowed(activeEditView_);
   if (ResultsPageControl->currentWidget() == LinksSheet && ++linksPageActivations == 3 && settings)
@@ -288,27 +288,27 @@ void MainWindow::ResultsPageControlClose() {
 }
 
 void MainWindow::ResultsListClearClick() {
-  if (Document* document = getCurrentFileInfo()) document->clearResultViews(3);
+  if (Document* document = currentDocument()) document->clearResultViews(3);
   setFocusIfAllowed(activeEditView_);
 }
 
 void MainWindow::ResultsListViewColumnClick(QTreeWidget* list, int column) {
-  if (Document* document = getCurrentFileInfo()) document->setMessagesSortColumn(list, column, 1);
+  if (Document* document = currentDocument()) document->setMessagesSortColumn(list, column, 1);
 }
 
 void MainWindow::TagCountListViewColumnClick(int column) {
-  if (Document* document = getCurrentFileInfo()) document->setTagCountSortColumn(column, 1);
+  if (Document* document = currentDocument()) document->setTagCountSortColumn(column, 1);
 }
 
 // ---- Structure views ----
 
-void MainWindow::StructureEdit2MouseUp(QObject* sender, Qt::KeyboardModifiers modifiers) {
+void MainWindow::structureViewMouseUp(QObject* sender, Qt::KeyboardModifiers modifiers) {
   auto* view = qobject_cast<EditView*>(sender);
   if (!view || !activeEditView_) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const int line = editGetCurrentLine(view);
   const int offset = view->cursorOffset();
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document || line < 0) return;
   const int sourceLine = document->getMessageValue(line, 1);
   const int sourceColumn = document->getMessageValue(line, 2);
@@ -379,7 +379,7 @@ void MainWindow::saveInterfaceSettings(int flags) {
   for (QToolBar* bar : bars) bar->setMovable(!locked);
 }
 
-void MainWindow::LMDEditStatusChanged(EditView* sender) { editStatusChanged(sender, true, false); }
+void MainWindow::viewStatusChanged(EditView* sender) { editStatusChanged(sender, true, false); }
 
 void MainWindow::editStatusChanged(EditView* sender, bool cursor, bool viewSettings) {
   RuntimeState* state = appEngineState();

@@ -344,7 +344,7 @@ void MainWindow::ResultsPopupMenuPopup() {
   for (QAction* item : runtimeLinkItems_) delete item;
   runtimeLinkItems_.clear();
   // Commands that need a result or links of the current document.
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   const bool hasResult = document && document->resultHandle >= 0;
   const bool hasLinks = document && document->linkCount != 0;
   if (ResultsListClear) ResultsListClear->setEnabled(hasResult);

@@ -103,7 +103,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
   if (!tabs) return reportFunctionError(-3, u"saveFileTab", u"cannot get TabControl");
   if (!document) {
     if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-    document = getFileInfoOfTab(tabs, -1);
+    document = tabDocument(tabs, -1);
   }
   if (!document) return reportFunctionError(-1, u"saveFileTab", u"ficptr is NULL, bad index?");
   // The browser's refresh timer rests until the end, also when an exception passes.
@@ -142,7 +142,7 @@ int MainWindow::saveFileTab(QTabBar* tabs, Document* document, const char16_t* i
   int result = 0;
   EditDocument* text = document->editDocument;
   // The document must have a tab in a known tab set.
-  if (getTabIndexOfFileInfo(tabs, document) < 0) return reportFunctionError(-7, u"saveFileTab", u"tabindex<0");
+  if (tabIndexOfDocument(tabs, document) < 0) return reportFunctionError(-7, u"saveFileTab", u"tabindex<0");
   if (!tabSetOf(tabs)) return reportFunctionError(-4, u"saveFileTab", u"tabinfo is NULL");
 
   // The skip rules (not for the write of a name just chosen).
@@ -414,7 +414,7 @@ void MainWindow::FileSaveAsClick(QObject*) {
   RuntimeState* state = appEngineState();
   if (!state || !state->startupFinished.load()) return;
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* document = tabs && tabs->currentIndex() >= 0 ? getFileInfoOfTab(tabs, -1) : nullptr;
+  Document* document = tabs && tabs->currentIndex() >= 0 ? tabDocument(tabs, -1) : nullptr;
   saveFileTab(tabs, document, nullptr, 0x1);
 }
 
@@ -464,13 +464,13 @@ void MainWindow::SaveALLFiles() {
     return;
   }
   auto* currentTabs = qobject_cast<QTabBar*>(getCurrentTabControl());
-  Document* currentDocument = currentTabs ? getFileInfoOfTab(currentTabs, -1) : nullptr;
+  Document* frontDocument = currentTabs ? tabDocument(currentTabs, -1) : nullptr;
   for (uint32_t i = 0; i < state->tabSets->inarray; ++i) {
     const int rc = saveAllTabFiles(tabStripOf(state->tabSets->items[i]), mode);
     if (rc < 0 || rc == 1) break;
   }
-  if (currentTabs && currentDocument && getTabIndexOfFileInfo(currentTabs, currentDocument) >= 0)
-    selectTab(currentTabs, currentDocument, 0x2);
+  if (currentTabs && frontDocument && tabIndexOfDocument(currentTabs, frontDocument) >= 0)
+    selectTab(currentTabs, frontDocument, 0x2);
 }
 
 int MainWindow::saveAllTabFiles(QTabBar* tabs, unsigned mode) {
@@ -480,7 +480,7 @@ int MainWindow::saveAllTabFiles(QTabBar* tabs, unsigned mode) {
   if (!set->documents) return reportFunctionError(-2, u"saveAllTabFiles", u"filearray is NULL");
   const int count = std::min(int(set->documents->inarray), tabs->count());
   for (int i = 0; i < count; ++i) {
-    Document* document = getFileInfoOfTab(tabs, i);
+    Document* document = tabDocument(tabs, i);
     if (!document) continue;
     const int rc = saveFileTab(tabs, document, nullptr, int(0x0Au | (mode & 0x100u)));
     if (rc == 1) return 1;

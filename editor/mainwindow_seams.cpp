@@ -25,7 +25,7 @@
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
 #include "document/editadapter.h"
@@ -63,9 +63,9 @@ class MenuBarItemWidths : public QProxyStyle {
 // Asks before the Message Window's own close button closes it while it is locked.
 class MessageWindowCloseQuery : public QObject {
  public:
-  explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), form_(form) {}
+  explicit MessageWindowCloseQuery(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && watched == form_->MessagePanelSPX && !form_->confirmCloseMessageWindow()) {
+    if (event->type() == QEvent::Close && watched == window_->MessagePanelSPX && !window_->confirmCloseMessageWindow()) {
       event->ignore();
       return true;
     }
@@ -73,7 +73,7 @@ class MessageWindowCloseQuery : public QObject {
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 }  // namespace
@@ -82,7 +82,7 @@ void MainWindow::setUpSeams() {
   // The editor page last shown is the one a jump to a message brings back.
   connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
     QWidget* page = MainPageControl->currentWidget();
-    if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
+    if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) lastEditorPage = page;
   });
   MessagePanelSPX->installEventFilter(new MessageWindowCloseQuery(this));
   setUpEditingCommands();
@@ -92,18 +92,18 @@ void MainWindow::setUpSeams() {
 
 // ---- Deferred commands ----
 
-void MainWindow::bringMainWindowToFront(int flags) { bringFormToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
+void MainWindow::bringMainWindowToFront(int flags) { bringWindowToFront(static_cast<QWidget*>(this), uint8_t(flags)); }
 
 void MainWindow::openZarerizuzEngineOptions(int page) { ::openZarerizuzEngineOptions(0, page); }
 
 void MainWindow::fileExit() { FileExitClick(); }
 
 void MainWindow::updateCurrentStatusIcon(int flags) {
-  if (Document* document = getCurrentFileInfo()) document->updateStatusIcon(flags);
+  if (Document* document = currentDocument()) document->updateStatusIcon(flags);
 }
 
 void MainWindow::updateCurrentLinksResults(int flags) {
-  if (Document* document = getCurrentFileInfo()) document->updateLinksResults(flags);
+  if (Document* document = currentDocument()) document->updateLinksResults(flags);
 }
 
 void MainWindow::showBatchWizard(int flags) { ShowBatchWizard(nullptr, uint8_t(flags)); }
@@ -131,7 +131,7 @@ void MainWindow::setMenuBarItemMinWidth(QAction* item, int width) {
   QCoreApplication::sendEvent(EditorMainMenuSPX, &change);
 }
 
-void MainWindow::focusFirstEditView() { setFocusIfAllowed(LMDEdit1); }
+void MainWindow::focusFirstEditView() { setFocusIfAllowed(primaryView); }
 
 void MainWindow::setWindowCaption(const std::u16string& caption) { setCaption(caption.c_str()); }
 
@@ -163,7 +163,7 @@ void MainWindow::correctSplitters() {
 
 void MainWindow::registerLiveSpelling() {
   if (!AddictSpell) return;
-  for (EditView* view : {LMDEdit1, LMDEdit2})
+  for (EditView* view : {primaryView, secondaryView})
     if (view) AddictSpell->AddControl(view);
 }
 
@@ -187,13 +187,13 @@ void MainWindow::useSystemSmallIcons() {
 
 // ---- Batch Wizard state ----
 
-void MainWindow::restoreFormWindow(bool restoreIfMinimized) { restoreMinimizedWindow(windowWidget(), restoreIfMinimized); }
+void MainWindow::restoreWindow(bool restoreIfMinimized) { restoreMinimizedWindow(windowWidget(), restoreIfMinimized); }
 
 // ---- What the documents ask of the window ----
 
 MainPage MainWindow::mainPageShown() {
   QWidget* page = MainPageControl ? MainPageControl->currentWidget() : nullptr;
-  if (page && page == LMDEditorsSheet) return MainPage::Editors;
+  if (page && page == editorsPage) return MainPage::Editors;
   if (page && (page == VertPreviewSheet || page == HorzPreviewSheet)) return MainPage::Preview;
   return MainPage::Other;
 }
@@ -228,13 +228,13 @@ bool MainWindow::resultsPageTabVisible(ResultsPage page) {
 void MainWindow::showEditorPage() {
   if (!MainPageControl) return;
   QWidget* page = MainPageControl->currentWidget();
-  if (page == LMDEditorsSheet || page == VertPreviewSheet || page == HorzPreviewSheet) return;
-  QWidget* target = lastEditorPage && MainPageControl->indexOf(lastEditorPage) >= 0 ? lastEditorPage : LMDEditorsSheet;
+  if (page == editorsPage || page == VertPreviewSheet || page == HorzPreviewSheet) return;
+  QWidget* target = lastEditorPage && MainPageControl->indexOf(lastEditorPage) >= 0 ? lastEditorPage : editorsPage;
   MainPageControl->setCurrentWidget(target);
 }
 
 EditView* MainWindow::structureView(int which) {
-  return which == 1 ? LMDStructureEdit : which == 2 ? LMDStructureEdit2 : nullptr;
+  return which == 1 ? structurePageView : which == 2 ? structurePanelView : nullptr;
 }
 
 bool MainWindow::encodingDescription(int codePage, std::u16string* description) {
@@ -262,7 +262,7 @@ void MainWindow::documentChanged(EditDocument* document) {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  Document* current = getFileInfoOfTab(tabs, -1);
+  Document* current = tabDocument(tabs, -1);
   if (!current) return;
   EditDocument* text = current->editDocument;
   const bool unchanged = !text || !text->modified();
@@ -287,7 +287,7 @@ void MainWindow::clearTypingRecord() {
 EditDocument* MainWindow::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }
 
 EditDocument* MainWindow::scratchPadDocument(int pad) {
-  return pad == 1 ? LMDScratchPad1EditDoc : pad == 2 ? LMDScratchPad2EditDoc : nullptr;
+  return pad == 1 ? scratchPadDocument1 : pad == 2 ? scratchPadDocument2 : nullptr;
 }
 
 EditDocument* MainWindow::resultsMessageDocument() {
@@ -298,6 +298,6 @@ EditDocument* MainWindow::resultsMessageDocument() {
   return ResultsMessageEditDoc;
 }
 
-void MainWindow::RzTabControl1MouseDown(QTabBar* tabs, QMouseEvent* event) {
-  if (event) RzTabControl1MouseDown(tabs, event->button(), event->position().toPoint());
+void MainWindow::tabBarMousePressed(QTabBar* tabs, QMouseEvent* event) {
+  if (event) tabBarMousePressed(tabs, event->button(), event->position().toPoint());
 }

@@ -95,18 +95,18 @@ int lastVisibleTab(QTabBar* tabs) {
 // A click on the status bar's caret position opens Go to Line/Char.
 class PositionClickFilter : public QObject {
  public:
-  explicit PositionClickFilter(MainWindow* form) : QObject(form), form_(form) {}
+  explicit PositionClickFilter(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      form_->EditGoToLineClick();
+      window_->EditGoToLineClick();
       return true;
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 }  // namespace
@@ -115,7 +115,7 @@ SearchOptions& MainWindow::searchDlgOptions() { return idleTasks->searchDlgOptio
 
 EditView* MainWindow::focusedEditView() {
   QWidget* focused = focusWidget();
-  if (focused == LMDEdit1 || focused == LMDEdit2) return static_cast<EditView*>(focused);
+  if (focused == primaryView || focused == secondaryView) return static_cast<EditView*>(focused);
   return qobject_cast<EditView*>(focused);
 }
 
@@ -126,7 +126,7 @@ void MainWindow::buildSearchCommands() {
   setReplacementExpander([](std::u16string& out, std::u16string_view replacement, const RegexPattern& pattern,
                             std::u16string_view subject) { expandReplacement(out, replacement, pattern, subject); });
   if (!findDialogUi) findDialogUi = makeFindDialogUi();
-  if (!goToLineForm) goToLineForm = makeGoToLineForm();
+  if (!goToLineDialog) goToLineDialog = makeGoToLineDialog();
 
   // The timed position markers and where the focus line's setting and colour come from.
   if (RuntimeState* state = appEngineState(); state && !state->editorMarkers) {
@@ -326,7 +326,7 @@ int MainWindow::openFindDialog(const QString& caption, int mode, EditView* view)
 }
 
 void MainWindow::shareSearchWithOtherView(EditView* view) {
-  EditView* other = view == LMDEdit1 ? LMDEdit2 : LMDEdit1;
+  EditView* other = view == primaryView ? secondaryView : primaryView;
   if (!other || other == view) return;
   const EditView::SearchArguments& mine = view->lastSearchArguments();
   const EditView::SearchArguments& theirs = other->lastSearchArguments();
@@ -358,7 +358,7 @@ void MainWindow::SearchFindClick(QObject* sender) {
     auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
     if (tabs && tabs->count() > 0) {
       if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-      Document* current = getFileInfoOfTab(tabs, tabs->currentIndex());
+      Document* current = tabDocument(tabs, tabs->currentIndex());
       if (current != findAllStartDocument) {
         findAllStartDocument = current;
         findAllMatchCount = 0;
@@ -454,7 +454,7 @@ void MainWindow::noteFindAllStop(EditView* view) {
   if (!view || view->searchStoppedAt() < 0 || !findAllStop_.empty()) return;
   std::u16string caption;
   if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->currentIndex() >= 0) {
-    if (Document* document = getFileInfoOfTab(tabs, tabs->currentIndex())) {
+    if (Document* document = tabDocument(tabs, tabs->currentIndex())) {
       StrStoreW title;
       document->getDocumentTitle(title, 0x110);
       caption = title.toU16String();
@@ -590,7 +590,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
   Document* startDocument = nullptr;
   if (auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl()); tabs && tabs->count() > 0) {
     if (tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-    startDocument = getFileInfoOfTab(tabs, tabs->currentIndex());
+    startDocument = tabDocument(tabs, tabs->currentIndex());
   }
   // Tallies for the summary; the continue and result boxes carry a tick box that turns them off.
   int visited = 0;
@@ -611,7 +611,7 @@ void MainWindow::SearchReplaceAllOpenClick(QObject*) {
   const int rounds = std::min(documents, tabCount);
   for (int i = 0; i < rounds; ++i) {
     selectTabWithIndex(strip, i, 0x40006);
-    Document* document = getFileInfoOfTab(strip, i);
+    Document* document = tabDocument(strip, i);
     if (!document || !document->editDocument) continue;
     EditorSettings* settings = appSettings();
     StrStoreW title;
@@ -749,7 +749,7 @@ void MainWindow::EditGoToLineClick() {
   const QString label = QStringLiteral("Go to &line (1-%1):").arg(lines);
   std::u16string lineText;
   std::u16string charText;
-  if (!goToLineForm->ask(this, label, &lineText, &charText)) return;
+  if (!goToLineDialog->ask(this, label, &lineText, &charText)) return;
   // A whole number in the text, or false (a text that is no integer, however long).
   auto toInt = [](const std::u16string& text, int64_t* value) {
     bool converted = false;

@@ -214,7 +214,7 @@ void MainWindow::IndentBtnClick() {
 
 void MainWindow::UnindentBtnClick() {
   QWidget* focused = focusWidget();
-  if (!focused || (focused != LMDEdit1 && focused != LMDEdit2)) return;
+  if (!focused || (focused != primaryView && focused != secondaryView)) return;
   EditView* view = activeEditView_;
   if (!view) return;
   if (useTabCharacter() && view->selectionAvailable()) {
@@ -334,7 +334,7 @@ void MainWindow::connectSelectionTools() {
   };
   // The document views' own Ctrl+Shift+U (upper case) would take the key before the window's
   // Unindent: the views leave it to the window.
-  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+  for (EditView* view : {primaryView, secondaryView}) {
     if (!view) continue;
     if (QsciCommand* upper = view->standardCommands()->boundTo(Qt::CTRL | Qt::SHIFT | Qt::Key_U)) upper->setKey(0);
   }

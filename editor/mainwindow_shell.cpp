@@ -96,7 +96,7 @@ void MainWindow::buildShellPanes() {
     listLayout->addWidget(*pane.filter);
     QComboBox* box = *pane.filter;
     connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
-      if (mainForm() == this) ShellListFileFilterComboChange(box);
+      if (mainWindowInstance() == this) ShellListFileFilterComboChange(box);
     });
     pane.splitter->setSizes({40, 60});
   }

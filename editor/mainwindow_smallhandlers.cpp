@@ -160,7 +160,7 @@ void MainWindow::ViewAllGutterBarsClick() {
 // The developer-only submenu is hidden and disabled: its item has no work.
 void MainWindow::OstrelProcessSomethingClick() {}
 
-bool MainWindow::LMDEdit1BeforeCommand(EditView* view, QKeyEvent* event) {
+bool MainWindow::viewBeforeCommand(EditView* view, QKeyEvent* event) {
   if (!view || !event || view->isListActive()) return false;
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   const bool shift = event->modifiers() & Qt::ShiftModifier;

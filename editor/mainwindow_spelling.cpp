@@ -150,7 +150,7 @@ void MainWindow::runSpellCheck(QObject* sender, int flags) {
     stage = kCheck;
     std::exception_ptr failure;
     try {
-      QZSpellCheckInForm(sender, flags);
+      spellCheckInWindow(sender, flags);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -220,7 +220,7 @@ bool MainWindow::queryEditViewState(EditView* view, int flags, int* state) {
   return answer;
 }
 
-int MainWindow::QZSpellCheckInForm(QObject* sender, int flags) {
+int MainWindow::spellCheckInWindow(QObject* sender, int flags) {
   DialogSpellChecker* checker = dialogSpellChecker();
   if (!checker) {
     setStatusBarText(u"The spell checker is not available.", 2);

@@ -89,7 +89,7 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
   // Clear.
   if (flags & kClear) {
     setStatusLabelCaption(u"");
-    TBXStatusBar->repaint();
+    mainStatusBar->repaint();
     return 1;
   }
   // Nothing more to show without a text.
@@ -131,9 +131,9 @@ int MainWindow::setStatusBarText(const char16_t* text, int flagWord) {
     statusTextHeld = true;
   }
   // Painted at once, also while the caller keeps the main thread busy.
-  TBXStatusBar->repaint();
+  mainStatusBar->repaint();
   // The beep, where the status bar shows the text or the tags were removed.
-  if ((flags & kBeep) && (TBXStatusBar->isVisible() || (flags & kStripTags))) beep();
+  if ((flags & kBeep) && (mainStatusBar->isVisible() || (flags & kStripTags))) beep();
   // The flags the next text's end-of-hold check looks at.
   lastStatusFlags = flags;
   return 1;
@@ -153,7 +153,7 @@ void MainWindow::applyStatusTextColour() {
   const QColor wanted = (statusTextColour & kRed)     ? QColor(255, 0, 0)
                         : (statusTextColour & kGreen) ? QColor(0, 128, 0)
                                                       : QColor(0, 0, 128);
-  const QColor background = QApplication::palette(TBXStatusBar).color(QPalette::Window);
+  const QColor background = QApplication::palette(mainStatusBar).color(QPalette::Window);
   QPalette palette;
   palette.setColor(QPalette::WindowText, readableOn(wanted, background));
   StatusTextStatusBarLabel->setPalette(palette);

@@ -128,7 +128,7 @@ int MainWindow::jumpToSelectedMessage(EditorMessageRecord* message, int options)
       if (EditorMessageRecord* line = messageOfItem(selectedRow(ResultsLineListView))) message = line;
     }
   }
-  jumpToMessage(getCurrentFileInfo(), message, (options & 0x08) ? 1 : 0);
+  jumpToMessage(currentDocument(), message, (options & 0x08) ? 1 : 0);
   return 0;
 }
 
@@ -146,7 +146,7 @@ void MainWindow::jumpToMessageFromView(QObject* sender, int flags) {
   try {
     // Lists and trees alike: the selected row's message, at any level.
     if (auto* view = qobject_cast<QTreeWidget*>(sender))
-      if (EditorMessageRecord* message = messageOfItem(selectedRow(view))) jumpToMessage(getCurrentFileInfo(), message, 0);
+      if (EditorMessageRecord* message = messageOfItem(selectedRow(view))) jumpToMessage(currentDocument(), message, 0);
   } catch (const std::exception&) {
     // A click never ends in an error box.
   }
@@ -207,7 +207,7 @@ void MainWindow::stepMessage(QObject* sender, int options) {
   const PageSwitch switches[] = {{0x04, MessagesSheet}, {0x08, GroupedSheet}, {0x10, StylesSheet}, {0x20, AccessibilitySheet}};
   // Each pass either steps, or switches to a page it will not switch away from again.
   for (int pass = 0; pass < 4; ++pass) {
-    Document* document = getCurrentFileInfo();
+    Document* document = currentDocument();
     if (document && document->getInteger(8) == -1) {
       ValidateIt(sender, nullptr, -1, 1 | (options & 0x40));
       return;
@@ -281,7 +281,7 @@ void MainWindow::stepInTree(QTreeWidget* tree, int options) {
 void MainWindow::ViewPreviousMessageClick(QObject* sender) {
   if (!startupFinished()) return;
   for (int pass = 0; pass < 2; ++pass) {
-    Document* document = getCurrentFileInfo();
+    Document* document = currentDocument();
     if (document && document->getInteger(8) == -1) {
       ValidateIt(sender, nullptr, -1, 1);
       return;

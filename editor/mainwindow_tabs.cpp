@@ -27,11 +27,11 @@ bool programReady() { return programMayAct(); }
 
 }  // namespace
 
-Document* MainWindow::getCurrentFileInfo() {
+Document* MainWindow::currentDocument() {
   auto* tabs = qobject_cast<QTabBar*>(getCurrentTabControl());
   if (!tabs) return nullptr;
   if (tabs->count() > 0 && tabs->currentIndex() < 0) tabs->setCurrentIndex(0);
-  return getFileInfoOfTab(tabs, -1);
+  return tabDocument(tabs, -1);
 }
 
 int MainWindow::updateTabCaption(Document* document, QTabBar*, int flags) {
@@ -72,7 +72,7 @@ int MainWindow::selectTabWithIndex(QWidget* tabControl, int index, int flags, ui
     index = count - 1;
   else if (index < 0)
     index = std::max(tabs->currentIndex(), 0);
-  return selectTab(tabs, getFileInfoOfTab(tabs, index), unsigned(flags), state);
+  return selectTab(tabs, tabDocument(tabs, index), unsigned(flags), state);
 }
 
 int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags, uint32_t* state) {
@@ -89,15 +89,15 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
   ControlPairRecord* set = tabSetOf(tabs);
   if (!set) return reportFunctionError(-3, u"selectTabWork", u"tabinfo is NULL");
   if (!set->documents) return reportFunctionError(-4, u"selectTabWork", u"filearray is NULL");
-  int target = getTabIndexOfFileInfo(tabs, document);
+  int target = tabIndexOfDocument(tabs, document);
   if (target < 0) target = tabs->currentIndex();
   target = std::max(0, std::min(target, tabs->count() - 1));
   const bool hide = (flags & 0x4000) != 0;
   if (hide) flags |= 0x40;
   auto editorPageForward = [this] {
     QWidget* page = MainPageControl->currentWidget();
-    if (page != LMDEditorsSheet && page != VertPreviewSheet && page != HorzPreviewSheet)
-      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : LMDEditorsSheet);
+    if (page != editorsPage && page != VertPreviewSheet && page != HorzPreviewSheet)
+      MainPageControl->setCurrentWidget(lastEditorPage ? lastEditorPage : editorsPage);
   };
   // Already current: only the editor page is brought forward.
   if ((flags & 0x2) && tabs->currentIndex() == target) {
@@ -228,12 +228,12 @@ int MainWindow::ViewFirstDocumentClick(QObject*) {
   return selectTabWithIndex(tabs, index, 0, nullptr);
 }
 
-void MainWindow::RzTabControl1MouseDown(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
+void MainWindow::tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position) {
   if (!tabs) return;
   // No tab under the mouse does nothing (a fallback to the last tab could close the wrong one).
   const int index = tabs->tabAt(position);
   if (index < 0) return;
-  Document* document = getFileInfoOfTab(tabs, index);
+  Document* document = tabDocument(tabs, index);
   if (button == Qt::MiddleButton && document) CloseFileTab(tabs, document, 0x1);
 }
 
@@ -251,10 +251,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::MouseButtonPress && (watched == LMDTabControl1 || watched == LMDTabControl2)) {
+  if (event->type() == QEvent::MouseButtonPress && (watched == primaryTabs || watched == secondaryTabs)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {
-      RzTabControl1MouseDown(static_cast<QTabBar*>(watched), mouse->button(), mouse->position().toPoint());
+      tabBarMousePressed(static_cast<QTabBar*>(watched), mouse->button(), mouse->position().toPoint());
       return true;
     }
   }

@@ -25,7 +25,7 @@
 #include "app/editorsettings.h"
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/printeroptions.h"
 #include "app/productfacts.h"
@@ -279,7 +279,7 @@ void MainWindow::FilePageSetupClick() {
 void MainWindow::FilePrintPreviewClick() {
   if (!started()) return;
   // The focused edit view, whichever it is: a document, a scratch pad, the structure or the messages.
-  auto* view = qobject_cast<EditView*>(getActiveFormControl());
+  auto* view = qobject_cast<EditView*>(activeWindowControl());
   if (!view) return;
   ModalCount modal(engineDialogCount_);
   runPrintingCommand(this, kPreviewError, [this, view] {
@@ -307,9 +307,9 @@ void MainWindow::FilePrintPreviewClick() {
       failed = true;
       QTimer::singleShot(0, &dialog, &QDialog::reject);
     });
-    LMDPrintPreviewDialog1Show(&dialog);
+    printPreviewShown(&dialog);
     dialog.exec();
-    LMDPrintPreviewDialog1Close(&dialog);
+    printPreviewClosed(&dialog);
     if (failed) throw Exception(failure.c_str());
   });
 }
@@ -425,7 +425,7 @@ void MainWindow::ToolsConvertClick() {
 
 void MainWindow::ViewExternalBtnClick(QObject* sender) {
   if (!started()) return;
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document) return;
   const auto extensionMessage = [this] {
     showMessage(u"This file must have a file extension before Windows knows how to view it with an external viewer.",

@@ -111,7 +111,7 @@ void MainWindow::EditWithUltraEditClick(QObject* sender) {
     destroyMessageBoxRequest(&request);
     return;
   }
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document) return;
   askSaveBeforeExternal(this, sender, document, u" before editing in UltraEdit");
   if (!document->hasFilePath || document->filePath.length == 0 || !document->editDocument ||

@@ -108,7 +108,7 @@ int MainWindow::ValidateIt(QObject* sender, Document* document, int configuratio
   if (reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
 
   if (flags & 0x01) {
-    Document* current = getCurrentFileInfo();
+    Document* current = currentDocument();
     if (!current || !current->editDocument || allLinesBlank(current->editDocument)) {
       if (countOpenDocuments() == 1) {
         const int answer = showMessage(
@@ -133,7 +133,7 @@ int MainWindow::ValidateIt(QObject* sender, Document* document, int configuratio
 
   if (flags & 0x02) {
     if (!document) throw Exception(u"TQELQEForm::ValidateIt(): ficptr is NULL");
-    Document* current = getCurrentFileInfo();
+    Document* current = currentDocument();
     if (document != current || (flags & 0x08))
       runValidateDocument(document, configuration, jobFlags | validate_flags::kNoCounts);
     else
@@ -144,7 +144,7 @@ int MainWindow::ValidateIt(QObject* sender, Document* document, int configuratio
 
 void MainWindow::refreshResultsForDocument(Document* document, int what, int flags) {
   if (!editorApplication || !programMayAct()) return;
-  if (!document) document = getCurrentFileInfo();
+  if (!document) document = currentDocument();
   if (!document || !ResultsPanel || ResultsPanel->isHidden()) return;
   document->updateResultViews(what & 0x27);
   const EditorSettings* settings = appSettings();
@@ -164,7 +164,7 @@ void MainWindow::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(s
 int MainWindow::validateAllDocuments(QObject* sender) {
   RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
-  Document* noted = getCurrentFileInfo();
+  Document* noted = currentDocument();
   const AppOwnedList* documents = state ? state->openDocuments : nullptr;
   const uint32_t positions =
       documents ? (documents->indexedMode ? documents->allocated : documents->inarray) : 0;
@@ -182,7 +182,7 @@ int MainWindow::validateAllDocuments(QObject* sender) {
     }
     // A document changed on disk is made current first: the selection asks whether to reload it.
     if (document->hasFileChangedOnDisk(0) == 1) selectTab(document->tabControl, document, 0x40000);
-    Document* current = getCurrentFileInfo();
+    Document* current = currentDocument();
     repaint();
     if (document == current)
       ValidateIt(sender, nullptr, -1, 0x05);
@@ -201,7 +201,7 @@ int MainWindow::validateAllDocuments(QObject* sender) {
       ++withWarnings;
     }
   }
-  if (noted && getCurrentFileInfo() != noted) selectTab(noted->tabControl, noted, 0);
+  if (noted && currentDocument() != noted) selectTab(noted->tabControl, noted, 0);
   if (QEL.QELSetInteger3) QEL.QELSetInteger3(qel::kEngDropIdleCaches, 1);
   showResultCounts();
   if (!summary) return 0;
@@ -221,7 +221,7 @@ int MainWindow::validateAllDocuments(QObject* sender) {
   return 0;
 }
 
-void MainWindow::RevalidateLastDocument1Click(QObject* sender) {
+void MainWindow::RevalidateLastDocumentClick(QObject* sender) {
   if (!startupFinished()) return;
   // While the last validated file is open, it is validated as that document, so that the results
   // shown for it are the new ones; otherwise the file itself is validated again.
@@ -300,7 +300,7 @@ QWidget* MainWindow::resultsSheet(ResultsSheet sheet) const {
   return nullptr;
 }
 
-MainFormServices::ResultsSheet MainWindow::activeResultsSheet() {
+DocumentWindowServices::ResultsSheet MainWindow::activeResultsSheet() {
   QWidget* page = ResultsPageControl ? ResultsPageControl->currentWidget() : nullptr;
   for (int i = 0; page && i <= int(ResultsSheet::Scratch); ++i)
     if (resultsSheet(ResultsSheet(i)) == page) return ResultsSheet(i);
@@ -356,7 +356,7 @@ void MainWindow::buildValidateCommandItems() {
     return item;
   };
   ValidateMenu = add(ToolsMenu, "ValidateMenu", tr("&Validate"), QKeySequence(Qt::Key_F6));
-  RevalidateLastDocument1 = add(ToolsMenu, "RevalidateLastDocument1", tr("&Revalidate Last Document"),
+  RevalidateLastDocument = add(ToolsMenu, "RevalidateLastDocument1", tr("&Revalidate Last Document"),
                                 QKeySequence(Qt::Key_F12));
   QMenu* windows = ViewMenu->findChild<QMenu*>(QStringLiteral("ViewWindows"));
   if (!windows) {
@@ -393,7 +393,7 @@ void MainWindow::buildValidateCommandItems() {
                         commandItem("ResultsPopupValidateHTML")})
     if (item) connect(item, &QAction::triggered, this, validate);
   connect(OpenedValidateAll, &QAction::triggered, this, [this] { ToolsValidateAllClick(sender()); });
-  connect(RevalidateLastDocument1, &QAction::triggered, this, [this] { RevalidateLastDocument1Click(sender()); });
+  connect(RevalidateLastDocument, &QAction::triggered, this, [this] { RevalidateLastDocumentClick(sender()); });
   connect(ValidateDisplayResultsMessage, &QAction::triggered, this, [this] { ToolsValidateShowValidateAllMessageClick(); });
   connect(ViewResults, &QAction::triggered, this, [this] { ViewWindowsResultsClick(sender()); });
   connect(HideResultsWindow, &QAction::triggered, this, [this] { HideResultsWindowClick(); });
@@ -406,7 +406,7 @@ void MainWindow::buildValidateCommandItems() {
   // arrive, as the command shows them at once otherwise, if the document is still the one in
   // front (another one's show when its tab is selected).
   setValidationArrivalHandler([window = QPointer<MainWindow>(this)](Document* document, int code) {
-    if (window && document && window->getCurrentFileInfo() == document)
+    if (window && document && window->currentDocument() == document)
       showValidationOutcome(window, document, code, 0);
   });
 }

@@ -149,7 +149,7 @@ void MainWindow::buildValidationModeMenu() {
     item->deleteLater();
   }
   // The mode marked: the current document's, else the default.
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   const int mode = document ? document->getConfigNumber() : kDefaultMode;
   // The mode items in order above the separator: default, Full, the engine's modes, link check.
   auto* group = menu->findChild<QActionGroup*>(QStringLiteral("ValidationModeGroup"));
@@ -319,7 +319,7 @@ void MainWindow::validateWithBatchWizard(QObject* sender, int which) {
     return !editAreAllLinesBlank(&lines);
   };
   if (which & 1) {
-    Document* current = getCurrentFileInfo();
+    Document* current = currentDocument();
     if (qualifies(current)) list->add(current);
   } else if (which & 2) {
     AppOwnedList* open = state->openDocuments;
@@ -393,7 +393,7 @@ void MainWindow::ValidateStyleSheetwithTopStyle1Click(QObject* sender) {
     destroyMessageBoxRequest(&request);
     return;
   }
-  Document* document = getCurrentFileInfo();
+  Document* document = currentDocument();
   if (!document) return;
   askSaveBeforeExternal(this, sender, document, u" before validating in TopStyle");
   if (!document->hasFilePath || document->filePath.length == 0 || !document->editDocument ||

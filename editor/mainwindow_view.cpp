@@ -24,7 +24,7 @@
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/editadapter.h"
@@ -117,9 +117,9 @@ void MainWindow::applyViewSettings(int whatWord) {
   }
   // The document views' switches, gutter and wrap.
   const ViewSettingSet set =
-      viewSettingsFromFlags(viewSettingsOf(activeEditView_ ? activeEditView_ : LMDEdit1), *settings);
+      viewSettingsFromFlags(viewSettingsOf(activeEditView_ ? activeEditView_ : primaryView), *settings);
   const ViewWrapMode wrap = wrapModeFromFlags(*settings);
-  for (EditView* view : {LMDEdit1, LMDEdit2}) {
+  for (EditView* view : {primaryView, secondaryView}) {
     applyViewSettingSet(view, set);
     applyEditViewOption(view, 0);
     applyGutterWrapSymbol(view, settings->Flags3 & EditorSettings::kWrapBookmarks);
@@ -137,7 +137,7 @@ void MainWindow::applyViewSettings(int whatWord) {
   // The tab strip gets a current tab; the current document's type is decided again unless 0x10 says not.
   if (auto* tabs = currentTabs(this); tabs && tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
   if (!(what & 0x10)) {
-    if (Document* document = getCurrentFileInfo()) document->updateDocumentType();
+    if (Document* document = currentDocument()) document->updateDocumentType();
   }
   // Calls made while the layout changes do nothing.
   change.closeGate();
@@ -166,7 +166,7 @@ void MainWindow::applyViewSettings(int whatWord) {
   if (settings->Flags40 & EditorSettings::kFullScreen) {
     // Full screen; the state before it is kept from the first switch only.
     if (state->fullScreenState == 0) state->savedWindowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    TBXStatusBar->hide();
+    mainStatusBar->hide();
     trySetActiveControl(this, activeEditView_);
     if (state->fullScreenState != 1) {
       state->fullScreenState = 1;
@@ -183,7 +183,7 @@ void MainWindow::applyViewSettings(int whatWord) {
       setWindowState(restored);
     }
     LinksPanel->setVisible(settings->Flags2V45 & EditorSettings::kLinkInfoPanel);
-    TBXStatusBar->setVisible(settings->Flags40 & EditorSettings::kStatusBar);
+    mainStatusBar->setVisible(settings->Flags40 & EditorSettings::kStatusBar);
     showResultsArea((settings->Flags40 & EditorSettings::kResultsWindow) ? 1 : 0, 0);
     state->fullScreenState = 0;
   }
@@ -216,7 +216,7 @@ DockBar MainWindow::dockBarOf(const QObject* bar) const {
   if (bar == StructureDockablePanelSPX) return DockBar::Structure;
   if (bar == OpenDockablePanelSPX) return DockBar::OpenDocuments;
   if (bar == WebBrowserPanelSPX) return DockBar::WebBrowser;
-  if (bar == MessagePanelSPX) return DockBar::MessageWindow;
+  if (bar == MessagePanelSPX) return DockBar::InstanceChannel;
   return qobject_cast<const QDockWidget*>(bar) ? DockBar::OtherPanel : DockBar::OtherToolbar;
 }
 
@@ -254,12 +254,12 @@ void MainWindow::setUpDocking() {
                              OpenDockablePanelSPX, WebBrowserPanelSPX}) {
     panel->setAllowedAreas(allowedDockAreas(dockBarOf(panel)));
     connect(panel, &QDockWidget::dockLocationChanged, this, [this, panel](Qt::DockWidgetArea area) {
-      if (mainForm() == this) panelDocked(panel, area);
+      if (mainWindowInstance() == this) panelDocked(panel, area);
     });
   }
-  MessagePanelSPX->setAllowedAreas(allowedResultsDockAreas(DockBar::MessageWindow));
+  MessagePanelSPX->setAllowedAreas(allowedResultsDockAreas(DockBar::InstanceChannel));
   connect(MessagePanelSPX, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
-    if (mainForm() == this) panelDocked(MessagePanelSPX, area);
+    if (mainWindowInstance() == this) panelDocked(MessagePanelSPX, area);
   });
   for (QToolBar* bar : {FileToolbarSPX, MainToolbarSPX, EditorToolbarSPX})
     bar->setAllowedAreas(allowedToolBarAreas(dockBarOf(bar)));
@@ -267,7 +267,7 @@ void MainWindow::setUpDocking() {
   // changes while the window is destroyed: those reach no handler.
   auto on = [this](const auto* sender, auto signal, void (MainWindow::*handler)()) {
     connect(sender, signal, this, [this, handler] {
-      if (mainForm() == this) (this->*handler)();
+      if (mainWindowInstance() == this) (this->*handler)();
     });
   };
   on(StructureDockablePanelSPX, &QDockWidget::visibilityChanged, &MainWindow::StructureDockablePanelSPXVisibleChanged);
@@ -276,7 +276,7 @@ void MainWindow::setUpDocking() {
   // Shown docked but still narrow (first shown, or shown before the results window had its
   // size): the panel takes its docked size.
   connect(MessagePanelSPX, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-    if (mainForm() != this || !visible || MessagePanelSPX->isFloating()) return;
+    if (mainWindowInstance() != this || !visible || MessagePanelSPX->isFloating()) return;
     const Qt::DockWidgetArea area = ResultsWindow->dockWidgetArea(MessagePanelSPX);
     const int wanted = dockRequest(dockSiteOfArea(area, true), MessagePanelSPX).dockedSize;
     if (MessagePanelSPX->width() < wanted / 2) panelDocked(MessagePanelSPX, area);
@@ -286,7 +286,7 @@ void MainWindow::setUpDocking() {
   on(EditorToolbarSPX, &QToolBar::visibilityChanged, &MainWindow::EditorToolbarSPXVisibleChanged);
   on(FileToolbarSPX->toggleViewAction(), &QAction::triggered, &MainWindow::FileToolbarSPXClose);
   on(EditorResultsSplitter, &QSplitter::splitterMoved, &MainWindow::EditorResultsSplitterMoved);
-  on(Timer1, &QTimer::timeout, &MainWindow::Timer1Timer);
+  on(quitTimer, &QTimer::timeout, &MainWindow::quitTimerTick);
   // The Open Documents list's pop-up menu.
   auto* opened = new QMenu(OpenedListView);
   opened->setObjectName(QStringLiteral("OpenedPopupMenu"));
@@ -437,7 +437,7 @@ void MainWindow::MainViewSubmenuPopup() {
     commandItem("ViewStatusBar")->setChecked(settings->Flags40 & EditorSettings::kStatusBar);
   }
   QTabBar* tabs = currentTabs(this);
-  if (!tabs) tabs = LMDTabControl1;
+  if (!tabs) tabs = primaryTabs;
   const int index = tabs->currentIndex();
   const int count = tabs->count();
   ViewNextDocument->setEnabled(count > 1);
@@ -514,7 +514,7 @@ void MainWindow::MainFileSubmenuPopup() {
     return;
   }
   if (tabs->currentIndex() < 0 && tabs->count() > 0) tabs->setCurrentIndex(0);
-  Document* document = getFileInfoOfTab(tabs, -1);
+  Document* document = tabDocument(tabs, -1);
   if (location)
     location->setEnabled(document && document->hasFilePath && document->filePath.length > 0 &&
                          !document->isWebDocument());
@@ -707,20 +707,20 @@ int MainWindow::getViewTitle(EditView* view, StrStoreW& out, int flags) {
   RuntimeState* state = appEngineState();
   EditDocument* document = view ? view->editDocument() : nullptr;
   Document* owner =
-      document && state && state->openDocuments ? findFileInfoByDocument(state->openDocuments, document, 1) : nullptr;
+      document && state && state->openDocuments ? findDocumentOfEditDocument(state->openDocuments, document, 1) : nullptr;
   if (owner) {
     owner->getDocumentTitle(out, 0x10a);
-  } else if (view && view == LMDScratchPad1Edit) {
+  } else if (view && view == scratchPadView1) {
     out.setString(u"Scratch Pad 1");
-  } else if (view && view == LMDScratchPad2Edit) {
+  } else if (view && view == scratchPadView2) {
     out.setString(u"Scratch Pad 2");
-  } else if (Document* current = getCurrentFileInfo(); current && view) {
+  } else if (Document* current = currentDocument(); current && view) {
     StrStoreW title(u"");
     current->getDocumentTitle(title, 0x10a);
     if (view == ResultsMessageEdit) {
       out.setString(u"Message(s) from ");
       out += title.c_str();
-    } else if (view == LMDStructureEdit) {
+    } else if (view == structurePageView) {
       out.setString(u"Structure of ");
       out += title.c_str();
     }
@@ -732,11 +732,11 @@ int MainWindow::getViewTitle(EditView* view, StrStoreW& out, int flags) {
   return 0;
 }
 
-void MainWindow::Timer1Timer() {
+void MainWindow::quitTimerTick() {
   RuntimeState* state = appEngineState();
   if (state && !state->hasStateFlags(RuntimeState::kQuit)) {
     // The quit was declined or ended: the timer rests until the next quit request.
-    Timer1->stop();
+    quitTimer->stop();
     return;
   }
   if (!guardsPass()) return;

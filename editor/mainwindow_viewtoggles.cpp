@@ -16,7 +16,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "document/editview.h"
 #include "editor/editingcommands.h"
@@ -41,27 +41,27 @@ int firstPanePercent(const QSplitter* splitter) {
 // The status bar's fields are labels: their clicks come through an event filter.
 class StatusFieldClicks : public QObject {
  public:
-  StatusFieldClicks(MainWindow* form) : QObject(form), form_(form) {}
+  StatusFieldClicks(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) form_->EditorStatusBarLabelClick(watched);
+    if (event->type() == QEvent::MouseButtonRelease) window_->EditorStatusBarLabelClick(watched);
     return false;
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 // The second scratch pad keeps a least width.
 class ScratchPadWidth : public QObject {
  public:
-  ScratchPadWidth(MainWindow* form) : QObject(form), form_(form) {}
+  ScratchPadWidth(MainWindow* form) : QObject(form), window_(form) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) form_->LMDScratchPad2EditResize();
+    if (event->type() == QEvent::Resize) window_->scratchPadView2Resized();
     return false;
   }
 
  private:
-  MainWindow* form_;
+  MainWindow* window_;
 };
 
 }  // namespace
@@ -188,10 +188,10 @@ void MainWindow::setUpViewToggles() {
   // The status bar's fields, the splitters, the main toolbar and the second scratch pad.
   auto* clicks = new StatusFieldClicks(this);
   for (QLabel* field : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel}) field->installEventFilter(clicks);
-  connect(LMDEditsSplitter, &QSplitter::splitterMoved, this, &MainWindow::LMDEditsSplitterChange);
+  connect(viewsSplitter, &QSplitter::splitterMoved, this, &MainWindow::viewsSplitterMoved);
   connect(StructureSplitter, &QSplitter::splitterMoved, this, &MainWindow::StructureSplitterChange);
   connect(MainToolbarSPX->toggleViewAction(), &QAction::triggered, this, &MainWindow::MainToolbarSPXClose);
-  LMDScratchPad2Edit->installEventFilter(new ScratchPadWidth(this));
+  scratchPadView2->installEventFilter(new ScratchPadWidth(this));
   connect(MainPageControl, &QTabWidget::currentChanged, this, &MainWindow::updateBrowserViewChecks);
 }
 
@@ -290,9 +290,9 @@ void MainWindow::updateBrowserViewChecks() {
 
 // ---- Splitters, the scratch pad and the status bar's fields ----
 
-void MainWindow::LMDEditsSplitterChange() {
+void MainWindow::viewsSplitterMoved() {
   EditorSettings* settings = appSettings();
-  const int percent = firstPanePercent(LMDEditsSplitter);
+  const int percent = firstPanePercent(viewsSplitter);
   if (startedUp() && settings && percent >= 0) settings->EditorSplitPositionV16 = percent;
 }
 
@@ -302,9 +302,9 @@ void MainWindow::StructureSplitterChange() {
   if (startedUp() && settings && percent >= 0) settings->StructureSplitPositionV16 = percent;
 }
 
-void MainWindow::LMDScratchPad2EditResize() {
+void MainWindow::scratchPadView2Resized() {
   const int least = scaleForDpi(50);
-  if (!LMDScratchPad2Edit || LMDScratchPad2Edit->width() >= least || !ScratchSplitter) return;
+  if (!scratchPadView2 || scratchPadView2->width() >= least || !ScratchSplitter) return;
   QList<int> sizes = ScratchSplitter->sizes();
   if (sizes.size() < 2) return;
   const int missing = least - sizes.at(1);

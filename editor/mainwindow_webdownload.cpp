@@ -7,9 +7,9 @@
 void installWebDownloads() {
   setWebDocumentDownloader(downloadWebDocument);
   WebDownloadHost host;
-  host.mainWindow = []() -> QWidget* { return mainForm(); };
+  host.mainWindow = []() -> QWidget* { return mainWindowInstance(); };
   host.openDownloadedDocument = [](WebRequest* request) {
-    if (MainWindow* form = mainForm()) form->openDownloadedDocument(request);
+    if (MainWindow* form = mainWindowInstance()) form->openDownloadedDocument(request);
   };
   host.setMainWindowsEnabled = [](bool enabled) { setMainWindowsEnabled(enabled); };
   setWebDownloadHost(std::move(host));

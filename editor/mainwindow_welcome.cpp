@@ -83,9 +83,9 @@ void MainWindow::welcomeTimerTimer(QObject* sender) {
   // The tip of the day comes first: with both open the Welcome dialog, being modal, would hold
   // the keyboard and the mouse while the tip stood over it with buttons that do nothing. The
   // Welcome dialog waits until the tip is closed, then follows it shortly.
-  if (ready && tipForm() && tipForm()->isVisible()) {
+  if (ready && tipWindow() && tipWindow()->isVisible()) {
     timer->stop();
-    startWhenHidden(tipForm(), timer);
+    startWhenHidden(tipWindow(), timer);
     return;
   }
   if (ready) {
@@ -93,7 +93,7 @@ void MainWindow::welcomeTimerTimer(QObject* sender) {
       ready = welcomeFocusSource(this);
     } else {
       QWidget* focused = focusWidget();
-      ready = isFocusInside(this) && (focused == LMDEdit1 || focused == LMDEdit2);
+      ready = isFocusInside(this) && (focused == primaryView || focused == secondaryView);
     }
   }
   if (!ready) {

@@ -24,7 +24,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/readablecolour.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
@@ -48,7 +48,7 @@ void addIndexedImages(QTextDocument& document, const QString& markup, const QWid
     bool ok = false;
     const int index = markup.mid(at, end - at).toInt(&ok);
     if (!ok || index < 0) continue;
-    const QIcon icon = mainFormServices()->listImage(tree, index);
+    const QIcon icon = documentWindowServices()->listImage(tree, index);
     if (!icon.isNull())
       document.addResource(QTextDocument::ImageResource, QUrl(key + QString::number(index)), icon.pixmap(side, side));
   }
@@ -106,7 +106,7 @@ class TabMouseHandler : public QObject {
   TabMouseHandler(QTabBar* tabs, QObject* parent) : QObject(parent), tabs_(tabs) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == tabs_ && event->type() == QEvent::MouseButtonPress)
-      mainFormServices()->RzTabControl1MouseDown(tabs_, static_cast<QMouseEvent*>(event));
+      documentWindowServices()->tabBarMousePressed(tabs_, static_cast<QMouseEvent*>(event));
     return false;
   }
 
@@ -179,11 +179,11 @@ int setUpOneTree(QTreeWidget* tree, int kind, int itemHeight) {
   if (kind == 1 || kind == 2 || kind == 8) {
     QObject* hub = replaceHandlerHub(tree, "orvane.resultTreeHandlers");
     QObject::connect(tree, &QTreeWidget::currentItemChanged, hub,
-                     [tree] { mainFormServices()->ResultsTreeViewChange(tree); });
-    QObject::connect(tree, &QTreeWidget::itemClicked, hub, [tree] { mainFormServices()->ResultsTreeViewClick(tree); });
+                     [tree] { documentWindowServices()->ResultsTreeViewChange(tree); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, hub, [tree] { documentWindowServices()->ResultsTreeViewClick(tree); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, hub,
-                     [tree] { mainFormServices()->ResultsTreeViewNewDblClick(tree); });
-    setPopupMenu(tree, mainFormServices()->popupMenu(MainFormServices::PopupMenu::Results));
+                     [tree] { documentWindowServices()->ResultsTreeViewNewDblClick(tree); });
+    setPopupMenu(tree, documentWindowServices()->popupMenu(DocumentWindowServices::PopupMenu::Results));
   }
   tree->viewport()->update();
   return 0;
@@ -213,10 +213,10 @@ void setupShellList(QTreeView* list) {
   list->header()->setVisible(true);
   // Each column keeps the width it is given (and saved with).
   list->header()->setStretchLastSection(false);
-  setPopupMenu(list, mainFormServices()->popupMenu(MainFormServices::PopupMenu::ShellList));
+  setPopupMenu(list, documentWindowServices()->popupMenu(DocumentWindowServices::PopupMenu::ShellList));
   QObject* hub = replaceHandlerHub(list, "orvane.shellListHandlers");
   QObject::connect(list, &QAbstractItemView::doubleClicked, hub,
-                   [list](const QModelIndex& index) { mainFormServices()->ShellListDblClickOpen(list, index); });
+                   [list](const QModelIndex& index) { documentWindowServices()->ShellListDblClickOpen(list, index); });
 }
 
 void setupShellTree(QTreeView* tree) {
@@ -228,7 +228,7 @@ void setupShellTree(QTreeView* tree) {
   QObject* hub = replaceHandlerHub(tree, "orvane.shellTreeHandlers");
   if (QItemSelectionModel* selection = tree->selectionModel())
     QObject::connect(selection, &QItemSelectionModel::currentChanged, hub,
-                     [tree] { mainFormServices()->ShellTreeChange(tree); });
+                     [tree] { documentWindowServices()->ShellTreeChange(tree); });
 }
 
 bool documentTabsMultiLine(uint32_t flags5, int openDocuments, int maxDocuments) {
@@ -247,9 +247,9 @@ void setupDocumentTabs(QTabBar* tabs, int flags) {
     tabs->setUsesScrollButtons(true);
     tabs->setExpanding(false);
     tabs->setDrawBase(true);
-    setPopupMenu(tabs, mainFormServices()->popupMenu(MainFormServices::PopupMenu::Editor));
+    setPopupMenu(tabs, documentWindowServices()->popupMenu(DocumentWindowServices::PopupMenu::Editor));
     QObject* hub = replaceHandlerHub(tabs, "orvane.documentTabHandlers");
-    QObject::connect(tabs, &QTabBar::currentChanged, hub, [tabs] { mainFormServices()->TabControlChange(tabs); });
+    QObject::connect(tabs, &QTabBar::currentChanged, hub, [tabs] { documentWindowServices()->TabControlChange(tabs); });
     tabs->installEventFilter(new TabMouseHandler(tabs, hub));
   }
   if (flags & (1 | 2)) {
@@ -276,7 +276,7 @@ void setupToolbar(QMenuBar* menuBar, int flags) {
 
 int setupTreeViews(QTreeWidget* tree, int kind, int itemHeight) {
   if (kind == 0x10) {
-    MainFormServices* form = mainFormServices();
+    DocumentWindowServices* form = documentWindowServices();
     setUpOneTree(form->resultView(ResultView::Grouped), 1, itemHeight);
     setUpOneTree(form->resultView(ResultView::Styles), 2, itemHeight);
     setUpOneTree(form->resultView(ResultView::Accessibility), 8, itemHeight);
@@ -370,14 +370,14 @@ void clearListView(QTreeWidget* list) {
 }
 
 void setMainWindowsEnabled(bool enabled) {
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   if (QWidget* main = form->mainWindowWidget()) main->setEnabled(enabled);
   if (QWidget* wizard = form->batchWizardWindow()) wizard->setEnabled(enabled);
 }
 
 intptr_t getOwnerWindowHandle(QObject* sender, int flags) {
   if (!(flags & 1)) return 0;
-  MainFormServices* form = mainFormServices();
+  DocumentWindowServices* form = documentWindowServices();
   QWidget* wizard = form->batchWizardWindow();
   if (wizard && sender && sender == form->batchWizardHelpAbout()) return reinterpret_cast<intptr_t>(wizard);
   return reinterpret_cast<intptr_t>(form->mainWindowWidget());

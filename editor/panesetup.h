@@ -3,7 +3,7 @@
 // panels, scaled for the screen's pixels per inch; the stored text of a file list's column widths
 // and sort column; enabling both main windows at once; and the owner window of engine dialogs. The
 // controls are handed in; the main window's handlers and the Batch Wizard window are reached
-// through MainFormServices.
+// through DocumentWindowServices.
 //
 // Controls: page controls are QTabWidgets, document tabs QTabBars, the file browser's list and
 // folder tree QTreeViews over a QFileSystemModel, toolbars QToolBars and the menu bar a QMenuBar,

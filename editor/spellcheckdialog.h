@@ -40,7 +40,7 @@ class SpellCheckDialog : public QDialog {
   // The word as it was shown.
   const std::u16string& word() const { return word_; }
 
-  // The controls, for tests and for the user's own scripting of the form.
+  // The controls, for tests and for the user's own scripting of the dialog.
   QTextEdit* lineEdit() const { return line_; }
   QListWidget* suggestionList() const { return suggestions_; }
   QPushButton* button(Action action) const;

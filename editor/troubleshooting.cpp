@@ -69,7 +69,7 @@ std::u16string buildTroubleshootingReport(const TroubleshootingSources& s) {
   r += u"\nDOC FOLDER: " + s.documentsFolder;
   r += u"\nINSTALL FOLDER: " + s.installFolder;
   r += u"\nWINDOWS TEMP FOLDER: " + s.tempFolder;
-  r += u"\nMESSAGEWINDOWNAME: " + s.messageWindowName.value_or(kDefaultMessageWindowCaption) + u"\n";
+  r += u"\nMESSAGEWINDOWNAME: " + s.instanceChannelName.value_or(kDefaultInstanceChannelCaption) + u"\n";
   r += u"WB SOURCE FILENAME: (NA)\n";
   r += u"ISUPDATEREADYTOINSTALL: ";
   r += s.readyUpdateFileName ? u"true\n" : u"false\n";
@@ -111,7 +111,7 @@ TroubleshootingSources gatherTroubleshootingSources(MainWindow* window, int webC
     if (RuntimeState* state = app->engineState) {
       s.documentsFolder = state->documentationFolder.toU16String();
       s.tempFolder = state->tempFolder.toU16String();
-      if (state->messageWindowName) s.messageWindowName = state->messageWindowName->toU16String();
+      if (state->instanceChannelName) s.instanceChannelName = state->instanceChannelName->toU16String();
     }
     if (auto* update = dynamic_cast<UpdateCheckState*>(app->updateCheck)) {
       AutoUpdateRecord* record = update->autoUpdate;

@@ -24,7 +24,7 @@ struct TroubleshootingSources {
   std::u16string servicePack;
   int pixelsPerInch = 96;
   std::u16string appDataFolder, documentsFolder, installFolder, tempFolder;
-  std::optional<std::u16string> messageWindowName;  // null: none was set
+  std::optional<std::u16string> instanceChannelName;  // null: none was set
   std::optional<std::u16string> readyUpdateFileName;  // null: no downloaded update ready to install
   bool debugLogOn = false;
   std::u16string debugLogPath;

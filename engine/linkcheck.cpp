@@ -669,7 +669,7 @@ bool LinkChecker::setFlag(int32_t id, uint32_t mask, bool on) {
   return true;
 }
 
-int32_t LinkChecker::start(const LinkCheckSettings& settings, std::optional<int32_t> messageWindow, int32_t jobHandle) {
+int32_t LinkChecker::start(const LinkCheckSettings& settings, std::optional<int32_t> instanceChannel, int32_t jobHandle) {
   State& s = state();
   std::vector<std::thread> finished;
   {
@@ -681,7 +681,7 @@ int32_t LinkChecker::start(const LinkCheckSettings& settings, std::optional<int3
 
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.shuttingDown) return qel::kRunStopped;
-  if (messageWindow) s.windows.push_back(*messageWindow);
+  if (instanceChannel) s.windows.push_back(*instanceChannel);
   s.ownedJobs.push_back(jobHandle);
   if (s.running) return 0;  // the running checker takes the new checks
   s.settings = settings;
@@ -750,7 +750,7 @@ void LinkChecker::worker() {
       }
       if (!windows.empty()) {
         lock.unlock();
-        for (int32_t w : windows) postToMessageWindow(w, QStringLiteral("-LinkCheckMessage %1").arg(percent));
+        for (int32_t w : windows) postToInstanceChannel(w, QStringLiteral("-LinkCheckMessage %1").arg(percent));
         lock.lock();
       }
       --s.active;
@@ -778,7 +778,7 @@ void LinkChecker::worker() {
       s.ownedJobs.clear();
       s.wake.notify_all();
       lock.unlock();
-      for (int32_t w : windows) postToMessageWindow(w, QStringLiteral("-LinkCheckMessage 101"));
+      for (int32_t w : windows) postToInstanceChannel(w, QStringLiteral("-LinkCheckMessage 101"));
       for (int32_t j : jobs) handleTable().remove(j);
       return;
     }

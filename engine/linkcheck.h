@@ -2,7 +2,7 @@
 // workers one by one, run on the engine's own threads while a kind-7 job has started the checker; the
 // per-address results the program reads back (25003, 25007, 25017, 24000, 24001, 24004); the counters
 // of the current span (16001, 16012) and of the work left (16002); stop, force, cache reset and the join
-// at unload. Progress goes to the message windows of the runs that named one (notify.h).
+// at unload. Progress goes to the instance channels of the runs that named one (notify.h).
 #pragma once
 
 #include <QString>
@@ -72,9 +72,9 @@ class LinkChecker {
   bool setFlag(int32_t id, uint32_t mask, bool on);
 
   // A kind-7 run: starts the checker when idle (else the running one goes on with these settings
-  // unchanged), registers the message window (when given) for progress and the final "101", and takes
+  // unchanged), registers the instance channel (when given) for progress and the final "101", and takes
   // the job handle, freed when the checker goes idle. 0, or -20 while shutting down.
-  int32_t start(const LinkCheckSettings& settings, std::optional<int32_t> messageWindow, int32_t jobHandle);
+  int32_t start(const LinkCheckSettings& settings, std::optional<int32_t> instanceChannel, int32_t jobHandle);
 
   int32_t busy();        // 16002: checks running and released checks waiting, while the checker runs
   int32_t spanTotal();   // 16001

@@ -39,10 +39,10 @@ void appendLe32(std::string& out, uint32_t v) {
 
 }  // namespace
 
-bool postToMessageWindow(int32_t windowId, const QString& text) {
+bool postToInstanceChannel(int32_t windowId, const QString& text) {
   const std::string folder = qel::runtimeFolder();
   if (!qel::runtimeFolderIsUsable(folder)) return false;
-  const std::string path = qel::messageWindowSocketPath(static_cast<uint32_t>(windowId));
+  const std::string path = qel::instanceChannelSocketPath(static_cast<uint32_t>(windowId));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) return false;

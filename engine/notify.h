@@ -1,5 +1,5 @@
-// The sender of the notification channel: "-LinkCheckMessage <n>" texts to the program's message window,
-// one frame per connection over its local socket. Never waits for the window: a text nobody takes is
+// The sender of the notification channel: "-LinkCheckMessage <n>" texts to the program's instance channel,
+// one frame per connection over its local socket. Never waits for the receiver: a text nobody takes is
 // dropped silently.
 #pragma once
 
@@ -9,7 +9,7 @@
 
 namespace qelengine {
 
-// Sends one text to the message window with this id; false when it did not go out.
-bool postToMessageWindow(int32_t windowId, const QString& text);
+// Sends one text to the editor's instance channel with this id; false when it did not go out.
+bool postToInstanceChannel(int32_t windowId, const QString& text);
 
 }  // namespace qelengine

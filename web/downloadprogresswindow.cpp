@@ -15,7 +15,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "document/document.h"
 #include "document/editadapter.h"
 #include "document/editdocument.h"
@@ -93,11 +93,11 @@ DownloadProgressWindow::DownloadProgressWindow(QWidget* owner) : QDialog(nullptr
   connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
 
   if (EditorSettings* settings = appSettings()) {
-    centerFormOnOwner(settings->OpenFromWebProgressFormPosition, this);
+    centerWindowOnOwner(settings->OpenFromWebProgressFormPosition, this);
     keepOnTop = (settings->Flags4 & kKeepOnTop) != 0;
   }
-  if (MainFormServices* main = mainFormServices())
-    if (QMenu* popup = main->popupMenu(MainFormServices::PopupMenu::GenericEdit)) {
+  if (DocumentWindowServices* main = documentWindowServices())
+    if (QMenu* popup = main->popupMenu(DocumentWindowServices::PopupMenu::GenericEdit)) {
       ProgressEdit->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(ProgressEdit, &QWidget::customContextMenuRequested, this,
               [this, popup](const QPoint& at) { popup->popup(ProgressEdit->mapToGlobal(at)); });
@@ -119,7 +119,7 @@ bool DownloadProgressWindow::waitingCaller() const {
 
 void DownloadProgressWindow::savePlacement() {
   if (!isVisible()) return;
-  if (EditorSettings* settings = appSettings()) saveFormPlacement(settings->OpenFromWebProgressFormPosition, this);
+  if (EditorSettings* settings = appSettings()) storeWindowPlacement(settings->OpenFromWebProgressFormPosition, this);
 }
 
 void DownloadProgressWindow::enableMainWindows() { enableMainWindowsForDownload(true); }
@@ -157,7 +157,7 @@ void DownloadProgressWindow::finish() {
   setWindowTopmost(reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)), keepOnTop, true);
 }
 
-void DownloadProgressWindow::FormShow() {
+void DownloadProgressWindow::onShown() {
   CancelBtn->setEnabled(true);
   CloseBtn->setEnabled(false);
   ActivityIndicator1->setRange(0, 0);
@@ -176,7 +176,7 @@ void DownloadProgressWindow::FormShow() {
   AutoCloseCheckBox->setChecked(settings && (settings->Flags4 & kCloseWhenDone));
 }
 
-void DownloadProgressWindow::FormActivate() {
+void DownloadProgressWindow::onActivated() {
   EditorSettings* settings = appSettings();
   AutoCloseCheckBox->setChecked(settings && (settings->Flags4 & kCloseWhenDone));
 }
@@ -195,7 +195,7 @@ void DownloadProgressWindow::KeepOnTopCheckBoxClick() {
   setWindowTopmost(reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)), keepOnTop, false);
 }
 
-void DownloadProgressWindow::FormResize() { savePlacement(); }
+void DownloadProgressWindow::onResized() { savePlacement(); }
 
 void DownloadProgressWindow::CancelBtnClick() {
   if (request) request->abortRequest();
@@ -209,7 +209,7 @@ void DownloadProgressWindow::CloseBtnClick() {
   close();
 }
 
-void DownloadProgressWindow::FormClose() {
+void DownloadProgressWindow::onClosing() {
   if (CancelBtn->isEnabled()) {
     if (request) request->abortRequest();
     CancelBtn->setEnabled(false);
@@ -219,21 +219,21 @@ void DownloadProgressWindow::FormClose() {
 
 void DownloadProgressWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous() && !done) FormShow();
+  if (!event->spontaneous() && !done) onShown();
 }
 
 void DownloadProgressWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) onActivated();
 }
 
 void DownloadProgressWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  FormResize();
+  onResized();
 }
 
 void DownloadProgressWindow::closeEvent(QCloseEvent* event) {
-  FormClose();
+  onClosing();
   QDialog::closeEvent(event);
 }
 

@@ -46,15 +46,15 @@ class DownloadProgressWindow : public QDialog, public DownloadLog {
   QPushButton* CancelBtn = nullptr;
   QProgressBar* ActivityIndicator1 = nullptr;
 
-  void FormShow();
-  void FormActivate();
+  void onShown();
+  void onActivated();
   void AutoCloseCheckBoxClick();
   void KeepOnTopCheckBoxClick();
-  void FormResize();
+  void onResized();
   void CancelBtnClick();
   void CloseBtnClick();
   // The window is closing (Close, the system menu or finish): aborts a running download.
-  void FormClose();
+  void onClosing();
 
  protected:
   void showEvent(QShowEvent* event) override;

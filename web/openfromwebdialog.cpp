@@ -27,7 +27,7 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/enginedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
@@ -44,7 +44,7 @@ constexpr uint32_t kDefaultToHttp11 = 0x20000000;  // Flags4
 constexpr uint32_t kEnableCookies = 0x100000;      // Flags5
 constexpr uint32_t kSecurityNoticeTip = 0x8000000;  // TipFlags
 
-OpenFromWebDialog*& currentForm() {
+OpenFromWebDialog*& currentDialog() {
   static OpenFromWebDialog* form = nullptr;
   return form;
 }
@@ -108,7 +108,7 @@ PostDataListEditor& postDataListEditor() {
 
 void setPostDataListEditor(PostDataListEditor editor) { postDataListEditor() = std::move(editor); }
 
-OpenFromWebDialog* openFromWebForm() { return currentForm(); }
+OpenFromWebDialog* currentOpenFromWebDialog() { return currentDialog(); }
 
 namespace {
 // The window the engine state names as the next dialog's parent, when one is set; else owner.
@@ -152,22 +152,22 @@ OpenFromWebDialog::OpenFromWebDialog(QWidget* owner) : QDialog(dialogParent(owne
   grid->addWidget(AgentCombo, 1, 1, 1, 2);
   grid->addWidget(NewAgentHelpButton, 1, 3);
 
-  Label3 = label("Label3", QStringLiteral("P&OST Data:"));
+  tipLabel = label("Label3", QStringLiteral("P&OST Data:"));
   PostDataCombo = newCombo(GroupBox, "PostDataCombo");
-  Label3->setBuddy(PostDataCombo);
+  tipLabel->setBuddy(PostDataCombo);
   PostDataEditButton = newButton(GroupBox, "PostDataEditButton", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);
-  grid->addWidget(Label3, 2, 0);
+  grid->addWidget(tipLabel, 2, 0);
   grid->addWidget(PostDataCombo, 2, 1, 1, 2);
   grid->addWidget(PostDataEditButton, 2, 3);
 
-  Label1 = label("Label1", QStringLiteral("&Lang:"));
+  filePathLabel = label("Label1", QStringLiteral("&Lang:"));
   LangCombo = newCombo(GroupBox, "LangCombo");
-  Label1->setBuddy(LangCombo);
-  Label2 = label("Label2", QStringLiteral("If specified, sets the 'Accept-Language' header"));
+  filePathLabel->setBuddy(LangCombo);
+  encodingLabel = label("Label2", QStringLiteral("If specified, sets the 'Accept-Language' header"));
   LangHelpButton = newButton(GroupBox, "LangHelpButton", QString(), QStyle::SP_MessageBoxQuestion);
-  grid->addWidget(Label1, 3, 0);
+  grid->addWidget(filePathLabel, 3, 0);
   grid->addWidget(LangCombo, 3, 1);
-  grid->addWidget(Label2, 3, 2);
+  grid->addWidget(encodingLabel, 3, 2);
   grid->addWidget(LangHelpButton, 3, 3);
 
   UsernameLabel = label("UsernameLabel", QStringLiteral("&Username:"));
@@ -259,31 +259,31 @@ OpenFromWebDialog::OpenFromWebDialog(QWidget* owner) : QDialog(dialogParent(owne
     loadWebHistories(*settings, registryChain());
     UseUPCheckBox->setChecked(settings->Flags40 & EditorSettings::kOpenFromWebUseCredentials);
     HTTP11CheckBox->setChecked(settings->Flags4 & kDefaultToHttp11);
-    centerFormOnOwner(settings->OpenFromWebFormPosition, this);
+    centerWindowOnOwner(settings->OpenFromWebFormPosition, this);
   }
-  currentForm() = this;
+  currentDialog() = this;
   setOpenFromWebCredentialsQuery([] {
-    OpenFromWebDialog* form = currentForm();
+    OpenFromWebDialog* form = currentDialog();
     return form ? (form->UseUPCheckBox->isChecked() ? 1 : 0) : -1;
   });
 }
 
 OpenFromWebDialog::~OpenFromWebDialog() {
-  if (currentForm() == this) {
-    currentForm() = nullptr;
+  if (currentDialog() == this) {
+    currentDialog() = nullptr;
     setOpenFromWebCredentialsQuery({});
   }
   RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
-  if (state && settings && !state->shuttingDown.load()) saveFormPlacement(settings->OpenFromWebFormPosition, this);
+  if (state && settings && !state->shuttingDown.load()) storeWindowPlacement(settings->OpenFromWebFormPosition, this);
 }
 
 void OpenFromWebDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) onShown();
 }
 
-void OpenFromWebDialog::FormShow() {
+void OpenFromWebDialog::onShown() {
   if (modeFlags & kBatchWizardMode) {
     OpenFromWebEnableCookies->setVisible(false);
     setWindowTitle(QStringLiteral("Enter URL Target to Add"));

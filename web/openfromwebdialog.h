@@ -49,12 +49,12 @@ class OpenFromWebDialog : public QDialog {
   QLabel* AgentLabel = nullptr;
   QComboBox* AgentCombo = nullptr;
   QToolButton* NewAgentHelpButton = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* tipLabel = nullptr;
   QComboBox* PostDataCombo = nullptr;
   QToolButton* PostDataEditButton = nullptr;
-  QLabel* Label1 = nullptr;
+  QLabel* filePathLabel = nullptr;
   QComboBox* LangCombo = nullptr;
-  QLabel* Label2 = nullptr;
+  QLabel* encodingLabel = nullptr;
   QToolButton* LangHelpButton = nullptr;
   QLabel* UsernameLabel = nullptr;
   QComboBox* UsernameCombo = nullptr;
@@ -76,7 +76,7 @@ class OpenFromWebDialog : public QDialog {
   QAction* OpenFromWebEditViewProxyOptions = nullptr;
   QAction* OpenFromWebHelp = nullptr;
 
-  void FormShow();
+  void onShown();
   void OKBtnClick();
   void UseUPCheckBoxClick();
   void DeleteFromRegistryBtnClick();
@@ -100,7 +100,7 @@ class OpenFromWebDialog : public QDialog {
 };
 
 // The dialog whose check box the settings saver reads while it exists; null otherwise.
-OpenFromWebDialog* openFromWebForm();
+OpenFromWebDialog* currentOpenFromWebDialog();
 
 // The editor's Open From the Web dialog: shows it in mode 2 over owner and answers the request it
 // built, or null when canceled.

@@ -40,7 +40,7 @@ WebDownloadHost& host() {
 QWidget* mainWindow() { return host().mainWindow ? host().mainWindow() : nullptr; }
 
 void setStatusText(const std::u16string& text, int flags) {
-  if (MainFormServices* main = mainFormServices()) main->setStatusBarText(text.c_str(), flags);
+  if (DocumentWindowServices* main = documentWindowServices()) main->setStatusBarText(text.c_str(), flags);
 }
 
 std::u16string engineCookiesFor(const std::u16string& address) {
@@ -64,7 +64,7 @@ void showDownloadBox(WebRequest* request, const std::u16string& instruction, con
   if (!footer.empty()) box.setFooterInfo(footer.c_str(), 0);
   if (DownloadProgressWindow* window = windowOf(request)) {
     QZTaskDialogMBW(window, u"", caption, mb::kErrorBox, instruction.c_str(), &box);
-  } else if (MainFormServices* main = mainFormServices()) {
+  } else if (DocumentWindowServices* main = documentWindowServices()) {
     main->showMessage(u"", caption, 1, instruction.c_str(), &box);
   }
 }

@@ -29,7 +29,7 @@
 #include "app/enginedialogs.h"
 #include "app/errorreporters.h"
 #include "app/filedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/tips.h"
@@ -252,17 +252,17 @@ BatchOptionsDialog::BatchOptionsDialog(QWidget* owner) : QDialog(owner) {
           [this] { BrowseHTMLReportFilenameSpeedBtnClick(); });
   connect(BrowseHTMLCSSReportFilenameSpeedBtn, &QToolButton::clicked, this,
           [this] { BrowseHTMLCSSReportFilenameSpeedBtnClick(); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(footerFileButton, &QToolButton::clicked, this, [this] { footerFileButtonClick(); });
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
   connect(VEOButton, &QPushButton::clicked, this, [this] { VEOButtonClick(); });
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 
-  if (EditorSettings* settings = appSettings()) centerFormOnOwner(settings->BatchWizardOptionsFormPosition, this);
+  if (EditorSettings* settings = appSettings()) centerWindowOnOwner(settings->BatchWizardOptionsFormPosition, this);
 }
 
 BatchOptionsDialog::~BatchOptionsDialog() {
-  if (EditorSettings* settings = appSettings()) saveFormPlacement(settings->BatchWizardOptionsFormPosition, this);
+  if (EditorSettings* settings = appSettings()) storeWindowPlacement(settings->BatchWizardOptionsFormPosition, this);
 }
 
 QCheckBox* BatchOptionsDialog::bitBox(QWidget* page, const char* name, const QString& caption,
@@ -370,7 +370,7 @@ void BatchOptionsDialog::buildPages() {
           "BrowseHTMLReportFilenameSpeedBtn", tr("&HTML report filename (root page):"));
   fileRow(HTMLReportCSSFilenameEdit, "HTMLReportCSSFilenameEdit", BrowseHTMLCSSReportFilenameSpeedBtn,
           "BrowseHTMLCSSReportFilenameSpeedBtn", tr("Use external &CSS file to change look:"));
-  fileRow(HTMLReportFooterFilenameEdit, "HTMLReportFooterFilenameEdit", SpeedButton1, "SpeedButton1",
+  fileRow(HTMLReportFooterFilenameEdit, "HTMLReportFooterFilenameEdit", footerFileButton, "SpeedButton1",
           tr("Use external HTML file for &report footers (default footer used if blank):"));
   AutoDeleteReportFiles = bitBox(
       page, "AutoDeleteReportFiles",
@@ -597,7 +597,7 @@ void BatchOptionsDialog::buildPages() {
 
 void BatchOptionsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormShow();
+  onShown();
 }
 
 void BatchOptionsDialog::fillToolLists() {
@@ -661,7 +661,7 @@ void BatchOptionsDialog::MultipleHTMLPageReportClick() {
   setMultiplePageFieldsEnabled(multiple);
 }
 
-void BatchOptionsDialog::FormShow() {
+void BatchOptionsDialog::onShown() {
   if (BatchWizardJobOptions* options = appBatchJobOptions()) workingOptions.copyFrom(*options);
   fillToolLists();
   auto show = [this](QCheckBox* box) {
@@ -788,7 +788,7 @@ void BatchOptionsDialog::BrowseHTMLCSSReportFilenameSpeedBtnClick() {
        u"Specify External CSS File", kCssFilter, u"css");
 }
 
-void BatchOptionsDialog::SpeedButton1Click() {
+void BatchOptionsDialog::footerFileButtonClick() {
   pick(HTMLReportFooterFilenameEdit, appBatchJobOptions(), Options::kGetFooterFile, Options::kSetFooterFile,
        u"Specify External HTML Footer File", kHtmlFilter, u"html");
 }

@@ -86,7 +86,7 @@ class BatchOptionsDialog : public QDialog {
   QLineEdit* HTMLReportFooterFilenameEdit = nullptr;
   QToolButton* BrowseHTMLReportFilenameSpeedBtn = nullptr;
   QToolButton* BrowseHTMLCSSReportFilenameSpeedBtn = nullptr;
-  QToolButton* SpeedButton1 = nullptr;
+  QToolButton* footerFileButton = nullptr;
   QCheckBox* AutoDeleteReportFiles = nullptr;
   // Link Report.
   QCheckBox* MasterLinkReportCheckBox = nullptr;
@@ -133,7 +133,7 @@ class BatchOptionsDialog : public QDialog {
   QCheckBox* ShowProgressCheckBox = nullptr;
 
   // Options to controls (each showing); controls to options and the copy over the application's.
-  void FormShow();
+  void onShown();
   void applyToOptions();
   // Shows the page of node (null: the tree's current node).
   void WizardOptionsTreeViewChange(QTreeWidgetItem* node);
@@ -141,7 +141,7 @@ class BatchOptionsDialog : public QDialog {
   void MultipleHTMLPageReportClick();
   void BrowseHTMLReportFilenameSpeedBtnClick();
   void BrowseHTMLCSSReportFilenameSpeedBtnClick();
-  void SpeedButton1Click();
+  void footerFileButtonClick();
   void HelpBtnClick();
   void VEOButtonClick();
   void OKBtnClick();

@@ -33,7 +33,7 @@
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/filedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/productfacts.h"
 #include "app/runtimestate.h"
@@ -55,13 +55,13 @@
 #include "editor/mainwindow.h"
 #include "platform/registry.h"
 
-BatchWizardWindow* BatchWizardForm = nullptr;
+BatchWizardWindow* gBatchWizardWindow = nullptr;
 
 namespace {
 
 constexpr const char16_t* kWindowKey = u"Software\\Kestrune\\Tarnwick v4\\Editor\\BatchWizard";
 constexpr const char16_t* kToolbarLayoutValue = u"ToolbarLayout";
-constexpr const char16_t* kDefaultMessageWindow = u"QEL Editor Message Window";
+constexpr const char16_t* kDefaultChannelCaption = u"QEL Editor Message Window";
 
 QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
@@ -117,7 +117,7 @@ BatchWizardWindow::BatchWizardWindow(QWidget* owner) : QMainWindow(owner, Qt::Wi
   setMinimumSize(scaleForDpi(615), scaleForDpi(500));
   resize(scaleForDpi(684), scaleForDpi(563));
   tickCount = steadyMilliseconds;
-  if (EditorSettings* settings = appSettings()) centerFormOnOwner(settings->BatchWizardFormPosition, this);
+  if (EditorSettings* settings = appSettings()) centerWindowOnOwner(settings->BatchWizardFormPosition, this);
 
   buildPages();
   buildMenus();
@@ -150,7 +150,7 @@ BatchWizardWindow::BatchWizardWindow(QWidget* owner) : QMainWindow(owner, Qt::Wi
   BatchProgressEditDocument->appendLine(u"When a Batch Wizard job is run, its progress is displayed here.");
   BatchProgressEditDocument->appendLine(u"Right-click to display some options, like word wrapping.");
   BatchProgressEditDocument->setReadOnly(true);
-  setLineAttributesHandler(LMDBatchProgressEdit, [this](EditView*, int line, LineAttributes& attributes) {
+  setLineAttributesHandler(progressView, [this](EditView*, int line, LineAttributes& attributes) {
     const int kind = lineKind(line);
     if (kind != kImportantLine && kind != kHighlightedLine) return;
     attributes.background = kind == kImportantLine ? QColor(0x80, 0, 0) : QColor(0, 0, 0x80);
@@ -173,19 +173,19 @@ BatchWizardWindow::BatchWizardWindow(QWidget* owner) : QMainWindow(owner, Qt::Wi
   setBatchJobWindow(this);
   connectTargetCommands();
   wireRunControl();
-  BatchWizardForm = this;
+  gBatchWizardWindow = this;
   if (EditorApplication* app = editorApplication; app && (app->flags & EditorApplication::kDebugLogOn))
     writeDebugLog(app, u"Batch Wizard constructor finished");
 }
 
 BatchWizardWindow::~BatchWizardWindow() {
-  if (BatchWizardForm == this) BatchWizardForm = nullptr;
+  if (gBatchWizardWindow == this) gBatchWizardWindow = nullptr;
   if (targetListFileHost() == this) setTargetListFileHost(nullptr);
   setTargetListOptionsTransfer({});
   if (batchJobWindow() == this) setBatchJobWindow(nullptr);
   if (BatchWizardTargetList* list = currentBatchTargetList()) list->detachTargetListItems();
   saveToolbarLayout();
-  setLineAttributesHandler(LMDBatchProgressEdit, {});
+  setLineAttributesHandler(progressView, {});
   releaseEditorMarkers(BatchProgressEditDocument, progressMarkers);
   heldCommands_.clear();
 }
@@ -227,21 +227,21 @@ void BatchWizardWindow::buildPages() {
   BatchProgressSheet = page("BatchProgressSheet", QStringLiteral("Batch Progress"));
   BatchProgressEditDocument = new EditDocument(this);
   BatchProgressEditDocument->setObjectName(QStringLiteral("BatchProgressEditDocument"));
-  LMDBatchProgressEdit = new EditView(BatchProgressSheet);
-  LMDBatchProgressEdit->setObjectName(QStringLiteral("LMDBatchProgressEdit"));
-  LMDBatchProgressEdit->setEditDocument(BatchProgressEditDocument);
-  applyEditViewSettings(LMDBatchProgressEdit, 16);
-  applyEditorFontAndColors(LMDBatchProgressEdit, 1);
-  LMDBatchProgressEdit->setMarginLineNumbers(0, true);
-  LMDBatchProgressEdit->setMarginWidth(0, QStringLiteral("000000"));
-  LMDBatchProgressEdit->setReadOnly(true);
+  progressView = new EditView(BatchProgressSheet);
+  progressView->setObjectName(QStringLiteral("LMDBatchProgressEdit"));
+  progressView->setEditDocument(BatchProgressEditDocument);
+  applyEditViewSettings(progressView, 16);
+  applyEditorFontAndColors(progressView, 1);
+  progressView->setMarginLineNumbers(0, true);
+  progressView->setMarginWidth(0, QStringLiteral("000000"));
+  progressView->setReadOnly(true);
   BatchProgressBar = new QProgressBar(BatchProgressSheet);
   BatchProgressBar->setObjectName(QStringLiteral("BatchProgressBar"));
   BatchProgressBar->setRange(0, 100);
   BatchProgressBar->setValue(0);
   auto* progress = new QVBoxLayout(BatchProgressSheet);
   progress->setContentsMargins(0, 0, 0, 0);
-  progress->addWidget(LMDBatchProgressEdit, 1);
+  progress->addWidget(progressView, 1);
   progress->addWidget(BatchProgressBar);
 
   // No page change while a job runs: the tab bar goes back to the page in front.
@@ -514,7 +514,7 @@ void BatchWizardWindow::buildToolbar() {
 }
 
 void BatchWizardWindow::buildPopups() {
-  BatchProgressPopupMenu = new QMenu(LMDBatchProgressEdit);
+  BatchProgressPopupMenu = new QMenu(progressView);
   BatchProgressPopupMenu->setObjectName(QStringLiteral("BatchProgressPopupMenu"));
   PopupAutoScroll = BatchProgressPopupMenu->addAction(QStringLiteral("&Auto Scroll"));
   PopupAutoScroll->setObjectName(QStringLiteral("BatchWizardPopupAutoScrollItem"));
@@ -535,10 +535,10 @@ void BatchWizardWindow::buildPopups() {
     PopupAutoScroll->setChecked(windowFlags.load() & kAutoScroll);
     PopupWordWrap->setChecked(jobFlags40() & kWordWrap);
   });
-  setPopupMenu(LMDBatchProgressEdit, BatchProgressPopupMenu);
-  LMDBatchProgressEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(LMDBatchProgressEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    BatchProgressPopupMenu->popup(LMDBatchProgressEdit->mapToGlobal(at));
+  setPopupMenu(progressView, BatchProgressPopupMenu);
+  progressView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(progressView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    BatchProgressPopupMenu->popup(progressView->mapToGlobal(at));
   });
 
   // The target list's pop-up: the File menu's and Target menu's items.
@@ -624,8 +624,8 @@ void BatchWizardWindow::updateCaption(int flags) {
 void BatchWizardWindow::setWindowCaption(QWidget* window, const StrStoreW& text) {
   if (!window) return;
   const RuntimeState* state = appEngineState();
-  const StrStoreW* name = state ? state->messageWindowName : nullptr;
-  if (name && !name->isEmpty() && name->view() != std::u16string_view(kDefaultMessageWindow))
+  const StrStoreW* name = state ? state->instanceChannelName : nullptr;
+  if (name && !name->isEmpty() && name->view() != std::u16string_view(kDefaultChannelCaption))
     window->setWindowTitle(QStringLiteral("(") + qs(name->view()) + QStringLiteral(") ") + qs(text.view()));
   else
     window->setWindowTitle(qs(text.view()));
@@ -668,7 +668,7 @@ void BatchWizardWindow::showPage(int page) {
 void BatchWizardWindow::applyViewSettings(int what) {
   if (what == 1) what = 2 | 4 | 8;
   const uint32_t flags = jobFlags40();
-  if (what & 2) LMDBatchProgressEdit->setWrapMode((flags & kWordWrap) ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+  if (what & 2) progressView->setWrapMode((flags & kWordWrap) ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
   if ((what & 8) && appBatchJobOptions()) BatchWizardToolbar->setVisible(flags & kToolbarVisible);
 }
 
@@ -692,13 +692,13 @@ void BatchWizardWindow::autoSizeColumns(int mode) {
 
 // ==== Life beside the main window ====
 
-bool BatchWizardWindow::FormCloseQuery() {
+bool BatchWizardWindow::confirmClose() {
   if (isBusy()) return false;
   return promptSaveTargetList() != 1;
 }
 
 void BatchWizardWindow::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery()) {
+  if (confirmClose()) {
     event->accept();
   } else {
     event->ignore();
@@ -1003,7 +1003,7 @@ void BatchWizardWindow::appendProgressLine(const char16_t* text, unsigned flags)
   });
   if ((flags & 0x0080) && !(flags & 0x0200)) {
     try {
-      editScrollToEnd(LMDBatchProgressEdit);
+      editScrollToEnd(progressView);
     } catch (const Exception&) {
     }
   }
@@ -1013,7 +1013,7 @@ void BatchWizardWindow::markLine(int line, int kind) {
   // One mark per line: a mark made earlier on this line gives way.
   while (EditMark* old = progressMarkers->lastLineMark(line)) progressMarkers->remove(old);
   if (EditMark* mark = progressMarkers->addLineMark(line)) mark->setData(kind);
-  refreshLineAttributes(LMDBatchProgressEdit);
+  refreshLineAttributes(progressView);
 }
 
 int BatchWizardWindow::lineKind(int line) const {
@@ -1070,7 +1070,7 @@ void BatchWizardWindow::updateFromJob(BatchJob& job) {
       });
       if (windowFlags.load() & kAutoScroll) {
         try {
-          editScrollToEnd(LMDBatchProgressEdit);
+          editScrollToEnd(progressView);
         } catch (const Exception&) {
         }
       }
@@ -1084,9 +1084,9 @@ void BatchWizardWindow::refillTargetList() { targetListView->refillTargetList(wi
 
 // ==== Free functions ====
 
-void updateFormWindowState(QWidget*) {}
+void updateWindowShowState(QWidget*) {}
 
-void restoreFormWindow(QWidget* form, int flags) { restoreMinimizedWindow(form, flags & 1); }
+void restoreWindow(QWidget* form, int flags) { restoreMinimizedWindow(form, flags & 1); }
 
 void releaseEditorMarkers(EditDocument* document, EditMarks*& marks) {
   if (document && marks) document->destroyMarks(marks);

@@ -234,7 +234,7 @@ class BatchWizardWindow : public QMainWindow,
   QWidget* BatchProgressSheet = nullptr;
   TargetListView* targetListView = nullptr;
   EditDocument* BatchProgressEditDocument = nullptr;
-  EditView* LMDBatchProgressEdit = nullptr;
+  EditView* progressView = nullptr;
   QProgressBar* BatchProgressBar = nullptr;
   QToolBar* BatchWizardToolbar = nullptr;
   QLabel* statusSpacer = nullptr;
@@ -274,7 +274,7 @@ class BatchWizardWindow : public QMainWindow,
   void buildToolbar();
   void buildPopups();
   void buildPages();
-  bool FormCloseQuery();
+  bool confirmClose();
   void markLine(int line, int kind);
   int lineKind(int line) const;
   void recentListAdded(const StrStoreW& name);
@@ -318,16 +318,16 @@ class BatchWizardWindow : public QMainWindow,
 };
 
 // The one Batch Wizard window (null until it was built whole).
-extern BatchWizardWindow* BatchWizardForm;
+extern BatchWizardWindow* gBatchWizardWindow;
 
 // Installs the window's factory in the main window (the program calls it at start-up).
 void installBatchWizardWindow();
 // Runs an operation of the window and raises a failure again with the operation's tag in front.
 void tagged(const char16_t* tag, const std::function<void()>& body);
 
-// The form's window state brought up to date (a no-op for Qt, whose state is always current), and
+// The window state brought up to date (a no-op for Qt, whose state is always current), and
 // a minimized window restored with flags bit 0.
-void updateFormWindowState(QWidget* form);
-void restoreFormWindow(QWidget* form, int flags);
+void updateWindowShowState(QWidget* form);
+void restoreWindow(QWidget* form, int flags);
 // Frees a line-marker collection of a document and clears the reference.
 void releaseEditorMarkers(EditDocument* document, EditMarks*& marks);

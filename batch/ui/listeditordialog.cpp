@@ -61,13 +61,13 @@ ListEditorDialog::ListEditorDialog(QWidget* owner) : QDialog(owner) {
   setWindowIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 6);
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName(QStringLiteral("Memo1"));
+  listEdit = new QPlainTextEdit(this);
+  listEdit->setObjectName(QStringLiteral("Memo1"));
   // One entry a line, however long: the memo scrolls sideways instead of wrapping, and its lines
   // are read back whole.
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  layout->addWidget(Memo1);
+  listEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  listEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  layout->addWidget(listEdit);
   auto* buttons = new QHBoxLayout;
   auto button = [this](const char* name, const QString& caption, int width) {
     auto* b = new QPushButton(caption, this);
@@ -111,17 +111,17 @@ void ListEditorDialog::setMode(uint32_t mode) {
 
 void ListEditorDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormShow();
+  onShown();
 }
 
-void ListEditorDialog::FormShow() {
+void ListEditorDialog::onShown() {
   if (captionText.length)
     setWindowTitle(qtext(captionText));
   else if (listMode == kNameValueList)
     setWindowTitle(tr("Enter one name=value per line; do not URL encode"));
   else
     setWindowTitle(tr("Enter one string per line"));
-  Memo1->clear();
+  listEdit->clear();
   workList.clear();
   workList.split(listText.c_str(), separator, StringArrayStoreW::kSplitSkipEmpty | StringArrayStoreW::kSplitRunsAsOne);
   QStringList lines;
@@ -130,14 +130,14 @@ void ListEditorDialog::FormShow() {
     if (listMode == kNameValueList) perPair(entry, showable);
     lines << qtext(entry);
   }
-  if (!lines.isEmpty()) Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-  Memo1->setFocus();
+  if (!lines.isEmpty()) listEdit->setPlainText(lines.join(QLatin1Char('\n')));
+  listEdit->setFocus();
 }
 
 void ListEditorDialog::getListText(StrStoreW& out) {
   workList.clear();
   // Each paragraph of the memo is one line, however wide it is shown.
-  for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = listEdit->document()->begin(); block.isValid(); block = block.next()) {
     StrStoreW line = storeText(block.text());
     line.trim(0);
     if (listMode == kNameValueList) perPair(line, encodable);
@@ -167,7 +167,7 @@ void ListEditorDialog::HelpBtnClick() {
 void ListEditorDialog::ClearButtonClick() {
   if (QZTaskDialogMBW(this, nullptr, u"Orvane: Clear?", 0x10024, u"Are you sure you want to delete all the lines?",
                       nullptr) == mb::kIdYes)
-    Memo1->clear();
+    listEdit->clear();
 }
 
 bool editList(QWidget* owner, ListEditorDialog*& dialog, StrStoreW& text) {

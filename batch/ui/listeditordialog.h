@@ -32,7 +32,7 @@ class ListEditorDialog : public QDialog {
   uint32_t listMode = kPlainList;
   StrStoreW captionText{0, size_t(0)};  // empty: the mode's own caption
 
-  QPlainTextEdit* Memo1 = nullptr;
+  QPlainTextEdit* listEdit = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
   QPushButton* HelpBtn = nullptr;
@@ -45,7 +45,7 @@ class ListEditorDialog : public QDialog {
   // out := the memo's lines, trimmed, encoded in a name=value list, empty ones dropped, joined.
   void getListText(StrStoreW& out);
   // The caption, and the memo filled from listText, one entry a line.
-  void FormShow();
+  void onShown();
   void HelpBtnClick();
   void ClearButtonClick();
 

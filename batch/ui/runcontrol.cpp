@@ -349,8 +349,8 @@ void BatchWizardWindow::returnResultsToEditor(BatchJob& job) {
       return nullptr;
     };
     BatchTargetArray& targets = *job.temporaryTargets;
-    MainWindow* form = mainForm();
-    Document* current = form ? form->getCurrentFileInfo() : nullptr;
+    MainWindow* form = mainWindowInstance();
+    Document* current = form ? form->currentDocument() : nullptr;
     bool currentChanged = false;
     for (uint32_t i = 0; i < targets.inarray; ++i) {
       BatchTarget* target = targets.items[i];

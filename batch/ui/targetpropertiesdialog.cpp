@@ -18,7 +18,7 @@
 #include "app/batchjoboptions.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "batch/batchtarget.h"
 #include "batch/settingpools.h"
@@ -219,17 +219,17 @@ TargetPropertiesDialog::TargetPropertiesDialog(QWidget* owner) : QDialog(owner) 
   connect(MIMETypesEditButton, &QToolButton::clicked, this, [this] { MIMETypesEditButtonClick(); });
   connect(PostDataEditButton, &QToolButton::clicked, this, [this] { PostDataEditButtonClick(); });
 
-  if (EditorSettings* settings = appSettings()) centerFormOnOwner(settings->BatchWizardPropertiesFormPosition, this);
+  if (EditorSettings* settings = appSettings()) centerWindowOnOwner(settings->BatchWizardPropertiesFormPosition, this);
 }
 
 TargetPropertiesDialog::~TargetPropertiesDialog() = default;
 
 void TargetPropertiesDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormShow();
+  onShown();
 }
 
-void TargetPropertiesDialog::FormShow() {
+void TargetPropertiesDialog::onShown() {
   targetChanged = false;
   Target* target = editedTarget;
   if (!target) return;

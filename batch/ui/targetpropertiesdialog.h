@@ -73,7 +73,7 @@ class TargetPropertiesDialog : public QDialog {
   QLineEdit* DaysLimitEdit = nullptr;
 
   // The target's values into the controls (each showing).
-  void FormShow();
+  void onShown();
   void updateFollowLinksControls();
   void UseUPCheckBoxClick();
   // The limit-to check, then the values into the target; keeps the dialog open on a refusal.

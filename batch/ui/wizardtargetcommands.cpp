@@ -29,7 +29,7 @@
 #include "app/enginedialogs.h"
 #include "app/filedialogs.h"
 #include "app/filetypes.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "app/sslcontext.h"
@@ -189,7 +189,7 @@ bool BatchWizardWindow::applyToSelectedTargets(int mode) {
   const std::vector<BatchTarget*> targets = selectedTargets(targetListView);
   if (targets.empty()) return false;
   MainWindow* main = mainWindow();
-  if ((mode & kOpenInEditor) && main && main->isMinimized()) restoreFormWindow(main, 1);
+  if ((mode & kOpenInEditor) && main && main->isMinimized()) restoreWindow(main, 1);
   bool changed = false, processChanged = false, flagsChanged = false;
   for (BatchTarget* t : targets) {
     const uint32_t kind = t->flags & BatchTarget::kKindMask;
@@ -301,7 +301,7 @@ void BatchWizardWindow::TargetDeleteClick() {
 void BatchWizardWindow::TargetSelectAllClick(QObject* sender) {
   if (BatchWizardPageControl->currentWidget() == BatchProgressSheet ||
       (sender && sender->objectName() == QStringLiteral("BatchProgressPopupSelectAll"))) {
-    LMDBatchProgressEdit->selectAll(true);
+    progressView->selectAll(true);
     return;
   }
   showPage(kTargetPage);
@@ -348,7 +348,7 @@ int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
       return -2;
     }
   } else if (EditorSettings* settings = appSettings()) {
-    centerFormOnOwner(settings->BatchWizardPropertiesFormPosition, propertiesDialog);
+    centerWindowOnOwner(settings->BatchWizardPropertiesFormPosition, propertiesDialog);
   }
   if (flags & 1) {
     propertiesDialog->showRequest |= TargetPropertiesDialog::kOpenFollowLinks;

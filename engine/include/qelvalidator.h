@@ -556,7 +556,7 @@ inline std::string prepareRuntimeFolder(const std::string& folder) {
 }
 
 // The socket of the program's message-window stand-in with this id (job kind 7, line 1).
-inline std::string messageWindowSocketPath(uint32_t id) {
+inline std::string instanceChannelSocketPath(uint32_t id) {
   return runtimeFolder() + "/msgwin-" + std::to_string(static_cast<unsigned long>(id));
 }
 // The hand-over socket of a running program: its message-window caption's hash and its process id.

@@ -113,7 +113,7 @@ class FakeMainWindow : public RecordingMainWindowServices {
     statusTexts.emplace_back(text ? text : u"", flags);
     return 0;
   }
-  bool isActiveForm() const override { return active; }
+  bool isMainWindowActive() const override { return active; }
   int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                   MessageBoxRequest* request) override {
     messages.push_back({text ? text : u"", caption ? caption : u"", instruction ? instruction : u"",

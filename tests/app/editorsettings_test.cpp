@@ -17,7 +17,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/filedialogs.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "core/registrykeychain.h"
 #include "platform/registry.h"

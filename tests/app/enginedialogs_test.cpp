@@ -22,7 +22,7 @@
 namespace orvane::test {
 namespace {
 
-class RecordingForm : public FormActions {
+class RecordingWindowActions : public WindowActions {
  public:
   std::vector<std::string> log;
   int state = 0;
@@ -64,7 +64,7 @@ class EngineDialogs : public ::testing::Test {
   std::unique_ptr<EditorApplication> app;
 };
 
-TEST_F(EngineDialogs, BringFormToFrontRunsItsActionsInOrder) {
+TEST_F(EngineDialogs, BringWindowToFrontRunsItsActionsInOrder) {
   struct Row {
     uint8_t flags;
     int state;
@@ -80,20 +80,20 @@ TEST_F(EngineDialogs, BringFormToFrontRunsItsActionsInOrder) {
       {0x3E, 2, false, {"show", "foreground", "focus", "activate"}},           // 0x20 only acts on a minimized form
   };
   for (const Row& row : rows) {
-    RecordingForm form;
+    RecordingWindowActions form;
     form.state = row.state;
     app->engineState->shuttingDown = row.shuttingDown ? 1 : 0;
-    bringFormToFront(&form, row.flags);
+    bringWindowToFront(&form, row.flags);
     EXPECT_EQ(form.log, row.expected) << "flags " << int(row.flags);
   }
   app->engineState->shuttingDown = 0;
-  bringFormToFront(static_cast<FormActions*>(nullptr), 0x01);  // nothing happens
+  bringWindowToFront(static_cast<WindowActions*>(nullptr), 0x01);  // nothing happens
 }
 
 TEST_F(EngineDialogs, WindowStateTable) {
   struct Row {
     bool shuttingDown;
-    bool hasForm;
+    bool hasWindow;
     int formState;
     uint8_t state;
     int result;
@@ -108,17 +108,17 @@ TEST_F(EngineDialogs, WindowStateTable) {
       {false, true, 0, 7, 0, {}},                                // no such state here
   };
   for (const Row& row : rows) {
-    RecordingForm form;
+    RecordingWindowActions form;
     form.state = row.formState;
     app->engineState->shuttingDown = row.shuttingDown ? 1 : 0;
-    EXPECT_EQ(setFormWindowState(row.hasForm ? &form : nullptr, row.state), row.result);
+    EXPECT_EQ(applyWindowState(row.hasWindow ? &form : nullptr, row.state), row.result);
     EXPECT_EQ(form.log, row.expected);
   }
   app->engineState->shuttingDown = 0;
   app->engineState->engineModule = nullptr;
   app.reset();
-  RecordingForm form;
-  EXPECT_EQ(setFormWindowState(&form, 1), 0);  // without the application object
+  RecordingWindowActions form;
+  EXPECT_EQ(applyWindowState(&form, 1), 0);  // without the application object
   EXPECT_TRUE(form.log.empty());
 }
 
@@ -127,14 +127,14 @@ TEST_F(EngineDialogs, AMinimizedMainWindowComesBack) {
   window.show();
   window.setWindowState(Qt::WindowMinimized);
   ASSERT_TRUE(window.isMinimized());
-  bringFormToFront(&window, 0x01);
+  bringWindowToFront(&window, 0x01);
   EXPECT_FALSE(window.isMinimized());
   EXPECT_TRUE(window.isVisible());
 
   window.setWindowState(Qt::WindowMaximized);
-  EXPECT_EQ(setFormWindowState(&window, 0), 0);
+  EXPECT_EQ(applyWindowState(&window, 0), 0);
   EXPECT_FALSE(window.isMaximized());
-  EXPECT_EQ(setFormWindowState(&window, 1), 0);
+  EXPECT_EQ(applyWindowState(&window, 1), 0);
   EXPECT_TRUE(window.isMinimized());
 }
 
@@ -225,7 +225,7 @@ class FakeDragDrop : public DragDropWindows {
   FakeDragDrop() { setDragDropWindows(this); }
   ~FakeDragDrop() override { setDragDropWindows(nullptr); }
   QWidget* dragDropWindow() override { return window; }
-  QDialog* createDragDropToolForm(QWidget* owner) override {
+  QDialog* createDragDropToolDialog(QWidget* owner) override {
     made.emplace_back(owner, editorApplication->engineState->nextDialogParent);
     return makes ? new ToolDialog(owner, 7) : nullptr;
   }
@@ -248,9 +248,9 @@ class WizardWithWindow : public FakeBatchWizard {
     window = made.get();
     return window;
   }
-  void restoreFormWindow(bool restoreIfMinimized) override {
+  void restoreWindow(bool restoreIfMinimized) override {
     ++restores;
-    FakeBatchWizard::restoreFormWindow(restoreIfMinimized);
+    FakeBatchWizard::restoreWindow(restoreIfMinimized);
   }
   void setWindowFlagBits(uint32_t bits) override { flagBits |= bits; }
   int openTargetList(QObject*, const StrStoreW* path, int flags) override {
@@ -288,7 +288,7 @@ TEST_F(EngineDialogs, DragDropToolDialogOwners) {
     EXPECT_EQ(dragDrop.made[0].first, row.owner) << row.flags << row.windows;
     EXPECT_EQ(dragDrop.made[0].second, row.parent) << row.flags << row.windows;
     EXPECT_EQ(app->engineState->nextDialogParent, nullptr);
-    EXPECT_EQ(dragDropToolForm(), nullptr);
+    EXPECT_EQ(dragDropToolDialog(), nullptr);
   }
   dragDrop.makes = false;
   EXPECT_EQ(showDragDropToolDialog(nullptr, 0), -1);

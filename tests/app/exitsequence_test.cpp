@@ -444,7 +444,7 @@ TEST_P(ExitBoundsTest, MainWindowBounds) {
     EXPECT_EQ((std::vector<int32_t>{settings->MainFormLeft, settings->MainFormTop, settings->MainFormWidth,
                                     settings->MainFormHeight}),
               row.expected);
-    EXPECT_EQ((settings->Flags40 & EditorSettings::kMainFormMaximized) != 0, row.maximizedBit);
+    EXPECT_EQ((settings->Flags40 & EditorSettings::kMainWindowMaximized) != 0, row.maximizedBit);
   }
 }
 

@@ -134,7 +134,7 @@ class Focus : public ::testing::Test {
 TEST_F(Focus, SafeSetFocusOnlyWhereTheFocusCanGo) {
   safeSetFocus(edit);
   EXPECT_EQ(QApplication::focusWidget(), edit);
-  EXPECT_EQ(getActiveFormControl(), edit);
+  EXPECT_EQ(activeWindowControl(), edit);
 
   sibling->setEnabled(false);
   safeSetFocus(sibling);

@@ -25,7 +25,7 @@ class Splash : public ::testing::Test {
     app->flags |= EditorApplication::kDebugLogOn;
   }
   void TearDown() override {
-    destroySplashForm();
+    destroySplashWindow();
     app.reset();
   }
   std::string log() {
@@ -40,15 +40,15 @@ class Splash : public ::testing::Test {
 
 TEST_F(Splash, StatusTextsReachTheLabelTheLogAndLaterTheStatusBar) {
   FakeMainWindow window;
-  showSplashForm();
-  SplashWindow* form = splashForm();
+  showSplashWindow();
+  SplashWindow* form = splashWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Loading..."));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Orvane Professional 2018 (v18.0400)"));
   EXPECT_EQ(form->LoadingLabel->text(), QStringLiteral("Loading Orvane Professional 2018 (v18.0400)..."));
-  showSplashForm();  // a second call changes nothing
-  EXPECT_EQ(splashForm(), form);
+  showSplashWindow();  // a second call changes nothing
+  EXPECT_EQ(splashWindow(), form);
 
   setSplashStatus(u"Loading DLL...", 1);
   EXPECT_EQ(form->StatusLabel->text(), QStringLiteral("Loading DLL..."));
@@ -65,25 +65,25 @@ TEST_F(Splash, StatusTextsReachTheLabelTheLogAndLaterTheStatusBar) {
 
   EXPECT_NE(log().find("setSplashStatus(): Loading...\r\nsetSplashStatus(): Loading DLL...\r\nsetSplashStatus(): \r\n"),
             std::string::npos);
-  destroySplashForm();
-  EXPECT_EQ(splashForm(), nullptr);
-  destroySplashForm();
+  destroySplashWindow();
+  EXPECT_EQ(splashWindow(), nullptr);
+  destroySplashWindow();
 }
 
 TEST_F(Splash, NotShownWhenSwitchedOffOrStartedMinimized) {
   appSettings()->Flags5 &= ~EditorSettings::kShowSplash;
-  showSplashForm();
-  EXPECT_EQ(splashForm(), nullptr);
+  showSplashWindow();
+  EXPECT_EQ(splashWindow(), nullptr);
   setSplashStatus(u"Reading registry...", 0);  // the log still has it
   EXPECT_NE(log().find("setSplashStatus(): Reading registry...\r\n"), std::string::npos);
 
   appSettings()->Flags5 |= EditorSettings::kShowSplash;
   app->engineState->setStateFlags(RuntimeState::kStartedMinimized);
-  showSplashForm();
-  EXPECT_EQ(splashForm(), nullptr);
+  showSplashWindow();
+  EXPECT_EQ(splashWindow(), nullptr);
   app->engineState->clearStateFlags(RuntimeState::kStartedMinimized);
-  showSplashForm();
-  EXPECT_NE(splashForm(), nullptr);
+  showSplashWindow();
+  EXPECT_NE(splashWindow(), nullptr);
 }
 
 }  // namespace

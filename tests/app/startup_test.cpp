@@ -91,7 +91,7 @@ TEST_F(Startup, CommandLineSwitchesAndNamedOptions) {
     state().clearStateFlags(RuntimeState::kQuietRun | RuntimeState::kStartedMinimized);
     state().commandLineHasText = 0;
     state().optionsFileName.setString(u"qeloptions.ini");
-    setMessageWindowCaption(&state(), StrStoreW(u"Earlier"));
+    setInstanceChannelCaption(&state(), StrStoreW(u"Earlier"));
     state().commandLine.setString(c.line);
     parseCommandLine();
     EXPECT_EQ(state().commandLine.toU16String(), c.rest);
@@ -102,14 +102,14 @@ TEST_F(Startup, CommandLineSwitchesAndNamedOptions) {
     if (c.line[0] == 0) continue;  // an empty line leaves everything alone
     if (!c.caption && std::u16string_view(c.line).find(u"msgwindow") == std::u16string_view::npos &&
         std::u16string_view(c.line).find(u"MsgWindow") == std::u16string_view::npos) {
-      ASSERT_NE(state().messageWindowName, nullptr);  // untouched
+      ASSERT_NE(state().instanceChannelName, nullptr);  // untouched
       continue;
     }
     if (c.caption) {
-      ASSERT_NE(state().messageWindowName, nullptr);
-      EXPECT_EQ(state().messageWindowName->toU16String(), c.caption);
+      ASSERT_NE(state().instanceChannelName, nullptr);
+      EXPECT_EQ(state().instanceChannelName->toU16String(), c.caption);
     } else {
-      EXPECT_EQ(state().messageWindowName, nullptr);
+      EXPECT_EQ(state().instanceChannelName, nullptr);
     }
   }
   EXPECT_FALSE(app->flags & EditorApplication::kDebugLogOn);

@@ -82,7 +82,7 @@ class TipWindowTest : public ::testing::Test {
 
 TEST_F(TipWindowTest, StartupTipsStepAndRememberWhereTheyWere) {
   ASSERT_TRUE(showStartupTip(3));
-  TipWindow* form = tipForm();
+  TipWindow* form = tipWindow();
   ASSERT_NE(form, nullptr);
   const int n = startupTipCount();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Tip #1 of %1").arg(n));
@@ -100,7 +100,7 @@ TEST_F(TipWindowTest, StartupTipsStepAndRememberWhereTheyWere) {
 
   // A second request shows the same window again.
   EXPECT_TRUE(showStartupTip(0));
-  EXPECT_EQ(tipForm(), form);
+  EXPECT_EQ(tipWindow(), form);
 
   form->NotAgainCheckBox->setChecked(false);
   form->OKBtn->click();
@@ -112,16 +112,16 @@ TEST_F(TipWindowTest, StartupTipsStepAndRememberWhereTheyWere) {
   // Off at start-up: only the forced request shows them, from the tip after the last one shown.
   destroyTipWindow();
   EXPECT_FALSE(showStartupTip(0));
-  EXPECT_EQ(tipForm(), nullptr);
+  EXPECT_EQ(tipWindow(), nullptr);
   ASSERT_TRUE(showStartupTip(1));
-  EXPECT_EQ(tipForm()->windowTitle(), QStringLiteral("Tip #1 of %1").arg(n));
-  EXPECT_FALSE(tipForm()->NotAgainCheckBox->isChecked());
+  EXPECT_EQ(tipWindow()->windowTitle(), QStringLiteral("Tip #1 of %1").arg(n));
+  EXPECT_FALSE(tipWindow()->NotAgainCheckBox->isChecked());
 }
 
 TEST_F(TipWindowTest, AQuietStartShowsNoStartupTips) {
   app->engineState->setStateFlags(RuntimeState::kQuietRun);
   EXPECT_FALSE(showStartupTip(0));
-  EXPECT_EQ(tipForm(), nullptr);
+  EXPECT_EQ(tipWindow(), nullptr);
   EXPECT_TRUE(showStartupTip(3));  // the Help menu's item still shows them
 }
 
@@ -130,7 +130,7 @@ TEST_F(TipWindowTest, DidYouKnowTipsFollowTheirBit) {
   EXPECT_FALSE(showDidYouKnowTip(nullptr, u"Tip text", &word, 0x40, 0));  // not started yet
   app->engineState->startupFinished = 1;
   ASSERT_TRUE(showDidYouKnowTip(nullptr, u"First line\r\nSecond line\rThird", &word, 0x40, 0));
-  TipWindow* form = tipForm();
+  TipWindow* form = tipWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_FALSE(form->NextTipButton->isVisible());
@@ -143,8 +143,8 @@ TEST_F(TipWindowTest, DidYouKnowTipsFollowTheirBit) {
 
   // Forced with the bit clear, closed with the box unticked: the bit is set again.
   ASSERT_TRUE(showDidYouKnowTip(nullptr, u"Tip text", &word, 0x40, 1));
-  EXPECT_NE(tipForm(), form);
-  tipForm()->OKBtn->click();
+  EXPECT_NE(tipWindow(), form);
+  tipWindow()->OKBtn->click();
   EXPECT_EQ(word, 0x40u);
 }
 
@@ -156,7 +156,7 @@ TEST_F(TipWindowTest, AModalTipWithAnOwnerIsFreedAfterClosing) {
   uint32_t word = 0x8;
   bool seen = false;
   QTimer::singleShot(0, [&] {
-    TipWindow* form = tipForm();
+    TipWindow* form = tipWindow();
     ASSERT_NE(form, nullptr);
     seen = form->isModal() && form->parentWidget() == &owner;
     form->NotAgainCheckBox->setChecked(true);
@@ -164,7 +164,7 @@ TEST_F(TipWindowTest, AModalTipWithAnOwnerIsFreedAfterClosing) {
   });
   EXPECT_TRUE(showDidYouKnowTip(&owner, u"Modal tip", &word, 0x8, 0));
   EXPECT_TRUE(seen);
-  EXPECT_EQ(tipForm(), nullptr);
+  EXPECT_EQ(tipWindow(), nullptr);
   EXPECT_EQ(word, 0u);
 }
 

@@ -25,7 +25,7 @@
 #include "platform/schemes/schemedocument.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -34,9 +34,9 @@ using orvane::test::FakeEngine;
 using orvane::test::TempDir;
 
 // The main window as a recording fake: real views, a waiting list it frees at the end.
-class RecordingForm : public orvane::test::RecordingMainFormServices {
+class RecordingWindowActions : public orvane::test::RecordingDocumentWindowServices {
  public:
-  RecordingForm() {
+  RecordingWindowActions() {
     for (auto& view : views) view = new QTreeWidget();
     opened = new QTreeWidget();
     opened->setColumnCount(4);
@@ -46,7 +46,7 @@ class RecordingForm : public orvane::test::RecordingMainFormServices {
     view1 = new EditView();
     view1->resize(500, 200);
   }
-  ~RecordingForm() override {
+  ~RecordingWindowActions() override {
     for (auto* view : views) delete view;
     delete opened;
     delete messagePane;
@@ -63,7 +63,7 @@ class RecordingForm : public orvane::test::RecordingMainFormServices {
   EditView* resultsMessageEdit() override { return messagePane; }
   EditView* documentView(int which) override { return which == 1 ? view1 : nullptr; }
   EditView* activeEditView() override { return view1; }
-  Document* currentFileInfo() override {
+  Document* currentDocument() override {
     log.push_back("current");
     return current;
   }
@@ -102,10 +102,10 @@ class RecordingResultViews : public DocumentResultViews {
   std::vector<std::string> log;
 };
 
-class FileInfoTest : public ::testing::Test {
+class DocumentRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     setDocumentResultViews(&views);
     documentSettingsWithoutRecord() = DocumentSettings();
     setDocumentTickSource([this] { return tick; });
@@ -115,13 +115,13 @@ class FileInfoTest : public ::testing::Test {
     setDocumentTickSource(nullptr);
     setWebDocumentDownloader(nullptr);
     setDocumentResultViews(nullptr);
-    setMainFormServices(nullptr);
+    setDocumentWindowServices(nullptr);
   }
   std::u16string path16(const std::filesystem::path& p) { return QString::fromStdString(p.string()).toStdU16String(); }
 
   FakeEngine fake;
   EditorApplication app{&editorApplication};
-  RecordingForm form;
+  RecordingWindowActions form;
   RecordingResultViews views;
   TempDir dir;
   uint64_t tick = 10000;
@@ -137,7 +137,7 @@ struct CountedDocument : Document {
 
 // ---- Construction, predicates, copying, destruction ----
 
-TEST_F(FileInfoTest, ANewDocumentStartsWithItsInitialValues) {
+TEST_F(DocumentRecordTest, ANewDocumentStartsWithItsInitialValues) {
   for (uint32_t flags2 : {0u, 0x20u}) {
     documentSettingsWithoutRecord().Flags2V45 = flags2;
     Document document(nullptr);
@@ -161,7 +161,7 @@ TEST_F(FileInfoTest, ANewDocumentStartsWithItsInitialValues) {
   }
 }
 
-TEST_F(FileInfoTest, SettingsComeFromTheApplicationsRecordWhileThereIsOne) {
+TEST_F(DocumentRecordTest, SettingsComeFromTheApplicationsRecordWhileThereIsOne) {
   orvane::test::ScopedXdgHome xdg;
   documentSettingsWithoutRecord().Flags2V45 = 0;
   documentSettingsWithoutRecord().EditorMaxLineLengthToParse = 10;
@@ -198,7 +198,7 @@ TEST_F(FileInfoTest, SettingsComeFromTheApplicationsRecordWhileThereIsOne) {
   EXPECT_EQ(documentSettings().Flags5, 0u);
 }
 
-TEST_F(FileInfoTest, PredicatesFollowTypeResultAndSource) {
+TEST_F(DocumentRecordTest, PredicatesFollowTypeResultAndSource) {
   struct Row {
     int type;
     int result;
@@ -241,7 +241,7 @@ TEST_F(FileInfoTest, PredicatesFollowTypeResultAndSource) {
   EXPECT_FALSE(document.isEditable());
 }
 
-TEST_F(FileInfoTest, AssignFromMovesOrKeepsTheResultAndDropsWebOptions) {
+TEST_F(DocumentRecordTest, AssignFromMovesOrKeepsTheResultAndDropsWebOptions) {
   QTabBar tabs;
   for (int copyFlags : {0, 2, 4, 7}) {
     fake.clearCalls();
@@ -283,7 +283,7 @@ TEST_F(FileInfoTest, AssignFromMovesOrKeepsTheResultAndDropsWebOptions) {
   EXPECT_EQ(copy.assignFrom(nullptr, 0), -2);
 }
 
-TEST_F(FileInfoTest, DestroyingADocumentDestroysItsChainOfUndoCopies) {
+TEST_F(DocumentRecordTest, DestroyingADocumentDestroysItsChainOfUndoCopies) {
   destroyedCount = 0;
   auto* document = new Document(nullptr);
   auto* first = new CountedDocument();
@@ -293,7 +293,7 @@ TEST_F(FileInfoTest, DestroyingADocumentDestroysItsChainOfUndoCopies) {
   first->undoCopy = second;
   second->undoCopy = third;
   first->redoCopy = nullptr;
-  deleteFileInfo(document);
+  deleteDocument(document);
   EXPECT_EQ(destroyedCount, 3);
 
   AppOwnedList list(true);
@@ -307,7 +307,7 @@ TEST_F(FileInfoTest, DestroyingADocumentDestroysItsChainOfUndoCopies) {
   EXPECT_EQ(kept->redoCopy, nullptr);
 }
 
-TEST_F(FileInfoTest, DestructionRemovesRowsFirstQueuesEditDocumentsAndDeletesTemporaryCopies) {
+TEST_F(DocumentRecordTest, DestructionRemovesRowsFirstQueuesEditDocumentsAndDeletesTemporaryCopies) {
   auto* document = new Document(nullptr);
   form.current = document;
   document->messagesView = form.views[int(ResultView::Messages)];
@@ -325,7 +325,7 @@ TEST_F(FileInfoTest, DestructionRemovesRowsFirstQueuesEditDocumentsAndDeletesTem
   EditDocument* text = document->editDocument;
   views.log.clear();
 
-  deleteFileInfo(document);
+  deleteDocument(document);
   EXPECT_EQ(form.opened->topLevelItemCount(), 0);
   // Rows first, then the current document is looked up, the structure document and the text are
   // queued (never freed here), the views refreshed for the current document.
@@ -345,13 +345,13 @@ TEST_F(FileInfoTest, DestructionRemovesRowsFirstQueuesEditDocumentsAndDeletesTem
   // A document whose temporary copy path is empty deletes nothing.
   std::filesystem::path other = dir / "other.html";
   orvane::test::writeFileBytes(other, "x");
-  deleteFileInfo(new Document(nullptr));
+  deleteDocument(new Document(nullptr));
   EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 // ---- Document list and result views ----
 
-TEST_F(FileInfoTest, DocumentListRowsAreRemovedRefreshedAndNamedByType) {
+TEST_F(DocumentRecordTest, DocumentListRowsAreRemovedRefreshedAndNamedByType) {
   addBuiltInFileTypes(app.engineState->fileTypes);
   Document document(nullptr), other(nullptr);
   document.addDocumentListEntry(0);
@@ -383,7 +383,7 @@ TEST_F(FileInfoTest, DocumentListRowsAreRemovedRefreshedAndNamedByType) {
   }
 }
 
-TEST_F(FileInfoTest, DetachingClearsOnlyTheViewsShowingThisDocument) {
+TEST_F(DocumentRecordTest, DetachingClearsOnlyTheViewsShowingThisDocument) {
   struct Case {
     int flags;
     bool freed, refreshed;
@@ -445,7 +445,7 @@ TEST_F(FileInfoTest, DetachingClearsOnlyTheViewsShowingThisDocument) {
 
 // ---- Titles, captions, lookups ----
 
-TEST_F(FileInfoTest, TitlesForEachKindOfDocument) {
+TEST_F(DocumentRecordTest, TitlesForEachKindOfDocument) {
   auto web = [](Document& d, const char16_t* url, const char16_t* final = nullptr) {
     d.webOptions = std::make_unique<WebRequest>();
     d.webOptions->setUrl(url);
@@ -511,7 +511,7 @@ TEST_F(FileInfoTest, TitlesForEachKindOfDocument) {
   EXPECT_EQ(text(*redirected.getPathOrUrl()), "http://example.org/old");
 }
 
-TEST_F(FileInfoTest, CountsCaptionsAndInfo) {
+TEST_F(DocumentRecordTest, CountsCaptionsAndInfo) {
   Document document(nullptr);
   EXPECT_EQ(document.getCountsCaption(1), nullptr);
   EXPECT_EQ(std::u16string(document.getCountsCaption(3)), u"");
@@ -544,7 +544,7 @@ TEST_F(FileInfoTest, CountsCaptionsAndInfo) {
   EXPECT_EQ(text(document.getEncodingName(known, 0x0B)), "page.html [Unicode (UTF-8)].");
 }
 
-TEST_F(FileInfoTest, TabColoursFollowTheResultWhileTheOptionIsOn) {
+TEST_F(DocumentRecordTest, TabColoursFollowTheResultWhileTheOptionIsOn) {
   Document document(nullptr);
   document.resultHandle = 4;
   EXPECT_EQ(document.getTabColor(), 0xFF00000Fu);  // option off
@@ -559,36 +559,36 @@ TEST_F(FileInfoTest, TabColoursFollowTheResultWhileTheOptionIsOn) {
   EXPECT_EQ(document.getTabColor(), 0xFFE5CCu);
 }
 
-TEST_F(FileInfoTest, TabLookups) {
+TEST_F(DocumentRecordTest, TabLookups) {
   QTabBar tabs;
-  EXPECT_EQ(getFileInfoOfTab(&tabs, -1), nullptr);
-  EXPECT_EQ(getFileInfoOfTab(nullptr, 0), nullptr);
+  EXPECT_EQ(tabDocument(&tabs, -1), nullptr);
+  EXPECT_EQ(tabDocument(nullptr, 0), nullptr);
   Document a(&tabs), b(&tabs);
   tabs.addTab("a");
   tabs.addTab("b");
-  setFileInfoOfTab(&tabs, 0, &a);
-  setFileInfoOfTab(&tabs, 1, &b);
+  setTabDocument(&tabs, 0, &a);
+  setTabDocument(&tabs, 1, &b);
   tabs.setCurrentIndex(1);
-  EXPECT_EQ(getFileInfoOfTab(&tabs, -1), &b);
-  EXPECT_EQ(getFileInfoOfTab(&tabs, 0), &a);
-  EXPECT_EQ(getFileInfoOfTab(&tabs, 2), nullptr);
-  EXPECT_EQ(getTabIndexOfFileInfo(&tabs, &a), 0);
-  EXPECT_EQ(getTabIndexOfFileInfo(&tabs, nullptr), 1);
+  EXPECT_EQ(tabDocument(&tabs, -1), &b);
+  EXPECT_EQ(tabDocument(&tabs, 0), &a);
+  EXPECT_EQ(tabDocument(&tabs, 2), nullptr);
+  EXPECT_EQ(tabIndexOfDocument(&tabs, &a), 0);
+  EXPECT_EQ(tabIndexOfDocument(&tabs, nullptr), 1);
   Document none(nullptr);
-  EXPECT_EQ(getTabIndexOfFileInfo(&tabs, &none), -1);
-  EXPECT_EQ(getTabIndexOfFileInfo(nullptr, &a), -1);
+  EXPECT_EQ(tabIndexOfDocument(&tabs, &none), -1);
+  EXPECT_EQ(tabIndexOfDocument(nullptr, &a), -1);
 
   AppOwnedList list(false);
   list.add(&a);
   list.add(&b);
-  EXPECT_EQ(findFileInfoByDocument(&list, b.editDocument, 1), &b);
-  EXPECT_EQ(findFileInfoByDocument(&list, b.editDocument, 0), nullptr);
-  EXPECT_EQ(findFileInfoByDocument(&list, none.editDocument, 1), nullptr);
+  EXPECT_EQ(findDocumentOfEditDocument(&list, b.editDocument, 1), &b);
+  EXPECT_EQ(findDocumentOfEditDocument(&list, b.editDocument, 0), nullptr);
+  EXPECT_EQ(findDocumentOfEditDocument(&list, none.editDocument, 1), nullptr);
 }
 
 // ---- Loading and file state ----
 
-TEST_F(FileInfoTest, LoadingChoosesTheCodePageAndRefusesBadBytes) {
+TEST_F(DocumentRecordTest, LoadingChoosesTheCodePageAndRefusesBadBytes) {
   Document document(nullptr);
   // A file deleted a moment before.
   DocumentLoadRequest missing;
@@ -653,7 +653,7 @@ TEST_F(FileInfoTest, LoadingChoosesTheCodePageAndRefusesBadBytes) {
   }
 }
 
-TEST_F(FileInfoTest, ChangedOnDiskIsThrottledSeesSizeChangesAndVanishedFiles) {
+TEST_F(DocumentRecordTest, ChangedOnDiskIsThrottledSeesSizeChangesAndVanishedFiles) {
   Document document(nullptr);
   std::filesystem::path file = dir / "a.html";
   orvane::test::writeFileBytes(file, "<p>one</p>");
@@ -688,7 +688,7 @@ TEST_F(FileInfoTest, ChangedOnDiskIsThrottledSeesSizeChangesAndVanishedFiles) {
   EXPECT_EQ(document.hasFileChangedOnDisk(1), -1);  // no valid time to compare with
 }
 
-TEST_F(FileInfoTest, XhtmlDoctypeOnlyOnTheFirstTwoLines) {
+TEST_F(DocumentRecordTest, XhtmlDoctypeOnlyOnTheFirstTwoLines) {
   struct Row {
     std::u16string text;
     bool xhtml;
@@ -708,7 +708,7 @@ TEST_F(FileInfoTest, XhtmlDoctypeOnlyOnTheFirstTwoLines) {
   EXPECT_FALSE(isXhtmlDoctype(nullptr));
 }
 
-TEST_F(FileInfoTest, ReloadingKeepsTheViewPositionAndAFailedWebReloadKeepsTheText) {
+TEST_F(DocumentRecordTest, ReloadingKeepsTheViewPositionAndAFailedWebReloadKeepsTheText) {
   Document document(nullptr);
   std::string body;
   for (int i = 0; i < 200; ++i) body += "line " + std::to_string(i) + "\n";
@@ -756,7 +756,7 @@ TEST_F(FileInfoTest, ReloadingKeepsTheViewPositionAndAFailedWebReloadKeepsTheTex
   EXPECT_EQ(Document(nullptr).reloadFromFile(), 0);
 }
 
-TEST_F(FileInfoTest, DocumentsShowTheLexersOfTheEngineStatesLoadedSchemes) {
+TEST_F(DocumentRecordTest, DocumentsShowTheLexersOfTheEngineStatesLoadedSchemes) {
   installDocumentLayer();
   const std::filesystem::path schemes = orvane::test::sourceDir() / "app" / "ParserSchemes";
   SchemeItem* syntax = app.engineState->schemeDocument->SyntaxSchemes.Add();
@@ -777,7 +777,7 @@ TEST_F(FileInfoTest, DocumentsShowTheLexersOfTheEngineStatesLoadedSchemes) {
   setAllDocumentsSavedCheck(nullptr);
 }
 
-TEST_F(FileInfoTest, SavedStateOfTheOpenDocuments) {
+TEST_F(DocumentRecordTest, SavedStateOfTheOpenDocuments) {
   installDocumentLayer();
   EXPECT_FALSE(areAllDocumentsSaved(nullptr));
   AppOwnedList list(true);

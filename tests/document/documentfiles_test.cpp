@@ -20,7 +20,7 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -31,7 +31,7 @@ using orvane::test::TempDir;
 using orvane::test::writeFileBytes;
 
 // The main window as the documents reach it: boxes are recorded with their footers.
-class BoxForm : public orvane::test::RecordingMainFormServices {
+class BoxWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
   struct Box {
     std::u16string content, caption, instruction, footer;
@@ -57,14 +57,14 @@ std::u16string u16(const fs::path& p) { return p.u16string(); }
 class DocumentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     documentSettingsWithoutRecord() = DocumentSettings();
     app.editorOptions = options = new EditorOptionsRecord();
     setFileRetryWaitHook([](unsigned) {});
   }
   void TearDown() override {
     setFileRetryWaitHook(nullptr);
-    setMainFormServices(nullptr);
+    setDocumentWindowServices(nullptr);
   }
 
   // A document with its text, named after a file in the temporary folder.
@@ -81,7 +81,7 @@ class DocumentFilesTest : public ::testing::Test {
 
   EditorApplication app{&editorApplication};
   EditorOptionsRecord* options = nullptr;
-  BoxForm form;
+  BoxWindow form;
   TempDir dir;
 };
 
@@ -226,7 +226,7 @@ TEST_F(DocumentFilesTest, FailedCopyShowsTheSaveFailedBox) {
   const std::u16string target = u16(dir.path() / "missing" / "copy.html");
   EXPECT_EQ(doc->writeToFile(target.c_str(), 65001, true, Document::kWriteCopy), -1);
   ASSERT_EQ(form.boxes.size(), 1u);
-  const BoxForm::Box& box = form.boxes[0];
+  const BoxWindow::Box& box = form.boxes[0];
   EXPECT_EQ(box.caption, u"Orvane: Save Failed");
   EXPECT_EQ(box.instruction, u"Can't save.");
   EXPECT_EQ(box.flags, 1);

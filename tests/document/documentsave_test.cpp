@@ -17,7 +17,7 @@
 #include "document/documentsave.h"
 #include "document/editdocument.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -139,7 +139,7 @@ TEST_F(Save, ASymbolicLinkStillPointsAtTheSavedFile) {
 
 // ---- Scratch pads ----
 
-class ScratchForm : public orvane::test::RecordingMainFormServices {
+class ScratchWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
   int setStatusBarText(const char16_t* text, int flags) override {
     status.push_back(std::to_string(flags) + " " + QString::fromStdU16String(text).toStdString());
@@ -154,7 +154,7 @@ class ScratchForm : public orvane::test::RecordingMainFormServices {
 class ScratchPads : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     options = new EditorOptionsRecord;
     app.editorOptions = options;
     options->Flags40 |= EditorOptionsRecord::kLoadScratchPads;
@@ -163,11 +163,11 @@ class ScratchPads : public ::testing::Test {
     writeFileBytes(dir / "scratchpad1.txt", "one");
     writeFileBytes(dir / "scratchpad2.txt", "two");
   }
-  void TearDown() override { setMainFormServices(nullptr); }
+  void TearDown() override { setDocumentWindowServices(nullptr); }
 
   EditorApplication app{&editorApplication};
   EditorOptionsRecord* options = nullptr;
-  ScratchForm form;
+  ScratchWindow form;
   TempDir dir;
 };
 

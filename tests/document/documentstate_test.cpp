@@ -52,12 +52,12 @@ TEST_F(DocumentStateTest, FourToolsKeepThreeUndoLevelsAndTheTab) {
   QTabBar tabs;
   tabs.addTab("page");
   auto* first = new Document(&tabs);
-  setFileInfoOfTab(&tabs, 0, first);
+  setTabDocument(&tabs, 0, first);
 
   Document* current = first;
   for (const char16_t* tool : {u"Upper", u"Lower", u"Quote", u"Tidy"}) current = runTool(current, tool);
   // The tab shows the document on screen, which alone holds it.
-  EXPECT_EQ(getFileInfoOfTab(&tabs, 0), current);
+  EXPECT_EQ(tabDocument(&tabs, 0), current);
   EXPECT_EQ(current->tabControl, &tabs);
   std::vector<std::string> labels;
   Document* level = current;

@@ -30,12 +30,12 @@
 #include "document/editview.h"
 #include "document/editviewsetup.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-class SetupForm : public orvane::test::RecordingMainFormServices {
+class SetupWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
   QMenu* popupMenu(PopupMenu which) override { return &menus[int(which)]; }
   EditDocument* scratchPadDocument(int pad) override { return pad == 1 ? &pad1 : &pad2; }
@@ -48,11 +48,11 @@ class SetupForm : public orvane::test::RecordingMainFormServices {
   void clearTypingRecord() override { log.push_back("typing cleared"); }
   void attachLineAttributes(EditView*, int which) override { log.push_back("line attributes " + std::to_string(which)); }
   void EditEnter(EditView*) override { log.push_back("enter"); }
-  bool LMDEdit1BeforeCommand(EditView*, QKeyEvent* event) override {
+  bool viewBeforeCommand(EditView*, QKeyEvent* event) override {
     log.push_back("before " + std::to_string(event->key()));
     return event->key() == Qt::Key_F9;
   }
-  void LMDEdit1AfterCommand(EditView*, int character) override { log.push_back("after " + std::to_string(character)); }
+  void viewAfterCommand(EditView*, int character) override { log.push_back("after " + std::to_string(character)); }
   void documentChanged(EditDocument*) override { log.push_back("changed"); }
 
   QMenu menus[4];
@@ -80,13 +80,13 @@ class TestMarkerStore : public EditorMarkerStore {
 class ViewSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     options = new EditorOptionsRecord;
     app.editorOptions = options;
     settings = new EditorSettings(&chain, nullptr);
     app.settings = settings;
   }
-  void TearDown() override { setMainFormServices(nullptr); }
+  void TearDown() override { setDocumentWindowServices(nullptr); }
 
   void press(EditView& view, int key, const QString& text = {}) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -98,7 +98,7 @@ class ViewSetup : public ::testing::Test {
   EditorApplication app{&editorApplication};
   EditorOptionsRecord* options = nullptr;
   EditorSettings* settings = nullptr;
-  SetupForm form;
+  SetupWindow form;
 };
 
 TEST_F(ViewSetup, RolesDecideReadOnlyWrappingAndTheTabKey) {
@@ -115,7 +115,7 @@ TEST_F(ViewSetup, RolesDecideReadOnlyWrappingAndTheTabKey) {
   EXPECT_TRUE(structure.viewReadOnly());
   EXPECT_FALSE(structure.wantTabs());
   EXPECT_EQ(structure.wrapMode(), QsciScintilla::WrapNone);
-  EXPECT_EQ(popupMenuOf(&structure), &form.menus[int(MainFormServices::PopupMenu::GenericEdit)]);
+  EXPECT_EQ(popupMenuOf(&structure), &form.menus[int(DocumentWindowServices::PopupMenu::GenericEdit)]);
   EXPECT_TRUE(log.viewReadOnly());
   EXPECT_EQ(log.wrapMode(), QsciScintilla::WrapWord);
   EXPECT_EQ(log.SendScintilla(QsciScintillaBase::SCI_GETHSCROLLBAR), 0);
@@ -123,7 +123,7 @@ TEST_F(ViewSetup, RolesDecideReadOnlyWrappingAndTheTabKey) {
   EXPECT_FALSE(form.pad1.readOnly());
   EXPECT_FALSE(pad.viewReadOnly());
   EXPECT_EQ(pad.wrapMode(), QsciScintilla::WrapWord);
-  EXPECT_EQ(popupMenuOf(&documentView), &form.menus[int(MainFormServices::PopupMenu::Editor)]);
+  EXPECT_EQ(popupMenuOf(&documentView), &form.menus[int(DocumentWindowServices::PopupMenu::Editor)]);
   EXPECT_EQ(form.log, (std::vector<std::string>{"line attributes 2", "line attributes 1"}));
 
   // Tab is a character in the scratch pad; the structure view neither takes it nor edits.

@@ -18,22 +18,22 @@
 #include "document/engineoutput.h"
 #include "tests/app/widgettestapp.h"
 #include "tests/support/fakeengine.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 
 namespace {
 
 using orvane::test::FakeEngine;
 using Calls = std::vector<std::string>;
 
-class RecordingForm : public orvane::test::RecordingMainFormServices {
+class RecordingWindowActions : public orvane::test::RecordingDocumentWindowServices {
  public:
-  ~RecordingForm() override {
+  ~RecordingWindowActions() override {
     for (EditDocument* document : waiting) delete document;
   }
   void queueDocumentForFree(EditDocument* document) override { waiting.push_back(document); }
   EditDocument* createEditDocument(int setupFlags) override {
     log.push_back("create " + std::to_string(setupFlags));
-    return refuseDocuments ? nullptr : orvane::test::RecordingMainFormServices::createEditDocument(setupFlags);
+    return refuseDocuments ? nullptr : orvane::test::RecordingDocumentWindowServices::createEditDocument(setupFlags);
   }
   int updateTabCaption(Document*, QTabBar*, int flags) override {
     log.push_back("tab " + std::to_string(flags));
@@ -55,7 +55,7 @@ class RecordingForm : public orvane::test::RecordingMainFormServices {
 class EngineOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     renewEngine();
   }
   // A fresh recording engine: no calls, no answers left over.
@@ -67,7 +67,7 @@ class EngineOutputTest : public ::testing::Test {
   FakeEngine& fake() { return *engine_; }
   void TearDown() override {
     setDocumentCountQuery(nullptr);
-    setMainFormServices(nullptr);
+    setDocumentWindowServices(nullptr);
   }
   void scriptOutput(int count, const std::vector<const char16_t*>& lines, int codePage = -1, int bom = 0) {
     fake().answer("QELGetIntegerEZ", 6002, count);
@@ -92,7 +92,7 @@ class EngineOutputTest : public ::testing::Test {
 
   std::unique_ptr<FakeEngine> engine_;
   EditorApplication app{&editorApplication};
-  RecordingForm form;
+  RecordingWindowActions form;
 };
 
 std::vector<std::u16string> linesOf(EditDocument* document) { return document->lines(); }

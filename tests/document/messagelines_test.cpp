@@ -17,7 +17,7 @@
 #include "document/messagelines.h"
 #include "document/messagelists.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -32,7 +32,7 @@ struct Msg {
   const char16_t* text = u"text";
 };
 
-class MarksForm : public orvane::test::FakeForm {
+class MarksWindow : public orvane::test::FakeDocumentWindow {
  public:
   void invalidateEditViews(EditDocument* document) override { invalidated.push_back(document); }
   int updateInterface(int mask) override {
@@ -95,7 +95,7 @@ class MarksTest : public ::testing::Test {
   orvane::test::ScopedXdgHome xdg;
   std::unique_ptr<EditorApplication> app = orvane::test::makeSettingsApplication();
   FakeEngine fake;
-  MarksForm form;
+  MarksWindow form;
   orvane::test::RecordingPresenter boxes;
 };
 

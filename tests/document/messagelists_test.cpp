@@ -15,7 +15,7 @@
 #include "document/linkspage.h"
 #include "document/messagelists.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/pagesform.h"
+#include "tests/document/pageswindow.h"
 #include "tests/document/resultswindowfake.h"
 #include "tests/document/scriptedmessages.h"
 #include "tests/support/testsupport.h"
@@ -28,7 +28,7 @@ using orvane::test::LinkRowFacts;
 using orvane::test::Msg;
 using orvane::test::ResultsWindowFake;
 using orvane::test::script;
-using Sheet = MainFormServices::ResultsSheet;
+using Sheet = DocumentWindowServices::ResultsSheet;
 
 constexpr int kGroupedTree = 0, kAccessibilityTree = 1, kStylesTree = 2;
 

@@ -18,7 +18,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/document/scriptedmessages.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
@@ -26,7 +26,7 @@
 namespace {
 
 using orvane::test::FakeEngine;
-using orvane::test::FakeForm;
+using orvane::test::FakeDocumentWindow;
 using orvane::test::Msg;
 using orvane::test::kResult;
 using orvane::test::script;
@@ -66,7 +66,7 @@ class MessagesTest : public ::testing::Test {
   orvane::test::ScopedXdgHome xdg;
   std::unique_ptr<EditorApplication> app = orvane::test::makeSettingsApplication();
   FakeEngine fake;
-  FakeForm form;
+  FakeDocumentWindow form;
   orvane::test::RecordingPresenter boxes;
 };
 

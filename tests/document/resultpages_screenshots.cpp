@@ -11,7 +11,7 @@
 #include "document/linkspage.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/pagesform.h"
+#include "tests/document/pageswindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -25,8 +25,8 @@ TEST(ResultPageScreenshots, LinksOpenDocumentsAndStructure) {
   FakeEngine engine;
   EditorApplication app(&editorApplication);
   addBuiltInFileTypes(app.engineState->fileTypes);
-  PagesForm form;
-  setMainFormServices(&form);
+  PagesWindow form;
+  setDocumentWindowServices(&form);
   {
     Document page(nullptr), style(nullptr), notes(nullptr);
     page.linksView = form.links;
@@ -112,7 +112,7 @@ TEST(ResultPageScreenshots, LinksOpenDocumentsAndStructure) {
     form.structure2->setEditDocument(nullptr);
     page.resultHandle = -1;
   }
-  setMainFormServices(nullptr);
+  setDocumentWindowServices(nullptr);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 #include "document/structurepage.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/document/pagesform.h"
+#include "tests/document/pageswindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -39,7 +39,7 @@ namespace {
 
 using orvane::test::FakeEngine;
 using orvane::test::LinkRowFacts;
-using orvane::test::PagesForm;
+using orvane::test::PagesWindow;
 using orvane::test::giveLinks;
 
 using orvane::test::narrow;
@@ -73,7 +73,7 @@ std::vector<std::string> rowTexts(QTreeWidgetItem* row) {
 class ResultPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     setDocumentMessageReader(&reader);
     documentSettingsWithoutRecord() = DocumentSettings();
     resetLinkListTipShownForTesting();
@@ -91,7 +91,7 @@ class ResultPagesTest : public ::testing::Test {
     document.reset();
     setLinkTipShowerForTesting(nullptr);
     setDocumentMessageReader(nullptr);
-    setMainFormServices(nullptr);
+    setDocumentWindowServices(nullptr);
   }
 
   // Answers queue up in the fake; a table renews it per case.
@@ -101,7 +101,7 @@ class ResultPagesTest : public ::testing::Test {
   }
   std::unique_ptr<FakeEngine> engine = std::make_unique<FakeEngine>();
   EditorApplication app{&editorApplication};
-  PagesForm form;
+  PagesWindow form;
   ScriptedReader reader;
   std::vector<std::string> tips;
   std::unique_ptr<Document> document;

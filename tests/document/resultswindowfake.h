@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 
 namespace orvane::test {
 
-class ResultsWindowFake : public FakeForm {
+class ResultsWindowFake : public FakeDocumentWindow {
  public:
-  using Sheet = MainFormServices::ResultsSheet;
+  using Sheet = DocumentWindowServices::ResultsSheet;
 
   ResultsWindowFake() {
     for (QTreeWidget** list : {&main, &errors, &warnings}) {

@@ -25,14 +25,14 @@ using orvane::test::kResult;
 using orvane::test::Msg;
 using orvane::test::ResultsWindowFake;
 using orvane::test::script;
-using Sheet = MainFormServices::ResultsSheet;
+using Sheet = DocumentWindowServices::ResultsSheet;
 using Log = std::vector<std::string>;
 
 // Notes each filler it runs ("list 0x100" names the list's flags beyond the request), answering
 // from its table; reading the result reads only the messages.
 class RecordingFillers : public ResultViewFillers {
  public:
-  RecordingFillers(ResultsWindowFake& form, Log& log) : form_(form), log_(log) {}
+  RecordingFillers(ResultsWindowFake& form, Log& log) : window_(form), log_(log) {}
   void readResult(Document* document, int) override {
     log_.push_back("read");
     document->collectEngineMessages(8);
@@ -40,7 +40,7 @@ class RecordingFillers : public ResultViewFillers {
   int fillStructurePage(Document*, int) override { return note("structure"); }
   int updateLinksResults(Document*, int) override { return note("links"); }
   int fillMessagesList(Document*, QTreeWidget* list, int what) override {
-    const char* name = list == form_.main ? "main" : list == form_.errors ? "errors" : list == form_.warnings ? "warnings" : "?";
+    const char* name = list == window_.main ? "main" : list == window_.errors ? "errors" : list == window_.warnings ? "warnings" : "?";
     return note(std::string("list ") + name + " " + std::to_string(what));
   }
   int updateLineMessagesList(Document*, int) override { return note("line"); }
@@ -56,7 +56,7 @@ class RecordingFillers : public ResultViewFillers {
     const auto found = answers.find(what.substr(0, what.find(' ')));
     return found == answers.end() ? 0 : found->second;
   }
-  ResultsWindowFake& form_;
+  ResultsWindowFake& window_;
   Log& log_;
 };
 

@@ -31,11 +31,11 @@
 #include "document/sortlines.h"
 #include "engine/include/qelvalidator.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/document/inserterapp.h"
 #include "tests/engine/run_support.h"
 #include "tests/support/fakeengine.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testsupport.h"
@@ -161,7 +161,7 @@ TEST(EditViewScreenshots, StructureDocumentOfAValidatedPage) {
 
 // The main window's three kinds of text pane as their set-up leaves them: a document view (line
 // numbers, fold bar, visible white space), a structure view and the Message Window.
-class PaneForm : public orvane::test::RecordingMainFormServices {
+class PaneWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
   EditDocument* resultsMessageDocument() override { return &messages; }
   EditDocument messages;
@@ -178,8 +178,8 @@ TEST(EditViewScreenshots, DocumentStructureAndMessageViews) {
   settings->Flags40 |= EditorSettings::kLineNumbers;
   settings->Flags4 |= EditorSettings::kFoldBar;
   settings->Flags2V45 |= EditorSettings::kSymbolsButton;
-  PaneForm form;
-  setMainFormServices(&form);
+  PaneWindow form;
+  setDocumentWindowServices(&form);
   EditDocument document, structure;
   document.setText(u"<!DOCTYPE html>\n<html>\n<body>\n\t<p>Two  spaces and a tab.</p>\n</body>\n</html>\n");
   structure.setText(u"html\n  body\n    p");
@@ -202,7 +202,7 @@ TEST(EditViewScreenshots, DocumentStructureAndMessageViews) {
   for (EditView* view : {documentView, structureView, messageView}) layout->addWidget(view);
   window.resize(1100, 260);
   EXPECT_FALSE(saveScreenshot(&window, "editview-roles").empty());
-  setMainFormServices(nullptr);
+  setDocumentWindowServices(nullptr);
 }
 
 TEST(EditViewScreenshots, AChosenMessageBesideTheMessageWindow) {
@@ -214,7 +214,7 @@ TEST(EditViewScreenshots, AChosenMessageBesideTheMessageWindow) {
   for (auto [key, value] : {std::pair{qel::kMsgType, 1}, {qel::kMsgLine, 3}, {qel::kMsgChar, 5}, {qel::kMsgLength, 7}})
     fake.answer("QELGetInteger2EZ", key, value);
   fake.answerText("QELGetString2W", qel::kResMessageText, u"<fnord> is not recognized!");
-  FakeForm form;
+  FakeDocumentWindow form;
   Document document(nullptr);
   for (const char16_t* line : {u"<!DOCTYPE html>", u"<html><body>", u"\t\U0001F600 <fnord>x</fnord>", u"</body></html>"})
     document.editDocument->appendLine(line);

@@ -10,11 +10,11 @@
 #include "document/editview.h"
 #include "document/sortlines.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 
 namespace {
 
-class StatusForm : public orvane::test::RecordingMainFormServices {
+class StatusWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
   int setStatusBarText(const char16_t* text, int flags) override {
     texts.emplace_back(text ? text : u"");
@@ -62,12 +62,12 @@ TEST(SortTextLines, OrdersAndJoins) {
 class SortSelectedLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     view.setEditDocument(&document);
   }
-  void TearDown() override { setMainFormServices(nullptr); }
+  void TearDown() override { setDocumentWindowServices(nullptr); }
 
-  StatusForm form;
+  StatusWindow form;
   EditDocument document;
   EditView view;
 };

@@ -18,7 +18,7 @@
 #include "document/editview.h"
 #include "document/texttools.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/support/fakeengine.h"
 
 namespace orvane::test {
@@ -26,9 +26,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class ToolForm : public FakeForm {
+class ToolWindow : public FakeDocumentWindow {
  public:
-  Document* currentFileInfo() override { return current; }
+  Document* currentDocument() override { return current; }
   Document* current = nullptr;
 };
 
@@ -90,7 +90,7 @@ class TextToolsTest : public ::testing::Test {
   }
 
   std::unique_ptr<EditorApplication> app = makeSettingsApplication();
-  ToolForm form;
+  ToolWindow form;
   RecordingPresenter boxes;
   std::unique_ptr<FakeEngine> engine_;
   Document* document = nullptr;

@@ -13,7 +13,7 @@
 #include "document/editdocument.h"
 #include "document/validationjob.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/engine/run_support.h"
 
 namespace orvane::test {
@@ -49,7 +49,7 @@ class ValidationOverEngine : public EngineTest {
   }
 
   std::unique_ptr<EditorApplication> app = makeSettingsApplication();
-  FakeForm form;
+  FakeDocumentWindow form;
   RecordingPresenter boxes;
   TempDir dir;
 };

@@ -21,7 +21,7 @@
 #include "document/validationjob.h"
 #include "platform/schemes/schemedocument.h"
 #include "tests/app/appfakes.h"
-#include "tests/document/formfake.h"
+#include "tests/document/windowfake.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/testsupport.h"
 
@@ -29,14 +29,14 @@ namespace {
 
 using orvane::test::FakeEngine;
 using Calls = std::vector<std::string>;
-using orvane::test::FakeForm;
+using orvane::test::FakeDocumentWindow;
 
 std::u16string u16(const std::filesystem::path& p) { return QString::fromStdString(p.string()).toStdU16String(); }
 
 class ValidationJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     for (const char* setter : {"QELSetInteger", "QELSetFlag", "QELSetStringW", "QELFreeHandle"})
       fake.answer(setter, FakeEngine::kAny, 0);
     fake.answer("QELGetNewHandle", 2, 5);
@@ -50,7 +50,7 @@ class ValidationJobTest : public ::testing::Test {
     for (const char16_t* name : {u"HTML", u"CSS", u"JavaScript"})
       loadScheme(false, name, schemes / "syntax" / (QString::fromStdU16String(name).toStdString() + ".xml"));
   }
-  void TearDown() override { setMainFormServices(nullptr); }
+  void TearDown() override { setDocumentWindowServices(nullptr); }
 
   void loadScheme(bool colour, const char16_t* name, const std::filesystem::path& file) {
     SchemeDocument& schemes = *app->engineState->schemeDocument;
@@ -81,7 +81,7 @@ class ValidationJobTest : public ::testing::Test {
   orvane::test::ScopedXdgHome xdg;
   FakeEngine fake;
   std::unique_ptr<EditorApplication> app = orvane::test::makeSettingsApplication();
-  FakeForm form;
+  FakeDocumentWindow form;
   orvane::test::RecordingPresenter boxes;
   orvane::test::TempDir dir;
 };

@@ -135,7 +135,7 @@ TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
   EXPECT_EQ(source()->fileName.toU16String(), http("/rewritten.html").toStdU16String());
   EXPECT_EQ(served("/rewritten.html"), 1);
   // The WB Source tab is current, the title reached the panel.
-  EXPECT_EQ(window->getCurrentFileInfo(), source());
+  EXPECT_EQ(window->currentDocument(), source());
   EXPECT_EQ(window->WebBrowserPanelSPX->windowTitle(), QStringLiteral("Rewritten Page - Orvane Ruv"));
   // A windows-1252 page is decoded.
   ASSERT_TRUE(go(http("/cp1252.html"), QStringLiteral("Windows page")));
@@ -261,7 +261,7 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   ASSERT_TRUE(waitFor([&] { return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document"); }));
   EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
   EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
-  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->MainPageControl->setCurrentWidget(window->editorsPage);
   window->dockBrowserPanel(MainWindow::BrowserSite::Right, 500);
 }
 

@@ -124,7 +124,7 @@ TEST(BrowserAsRoot, ThePanelIsRefusedAndTheModifiedDocumentStays) {
   EXPECT_EQ(window->webBrowser, nullptr);
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(appSettings()->Flags40 & 0x100000u);
-  EXPECT_EQ(window->getCurrentFileInfo(), document);
+  EXPECT_EQ(window->currentDocument(), document);
   EXPECT_TRUE(document->editDocument->modified());
   EXPECT_NE(QString::fromStdU16String(document->editDocument->text()).indexOf(QStringLiteral("typed, not saved yet")),
             -1);

@@ -136,8 +136,8 @@ TEST_F(BrowserSmoke, TwoFilesDropped) {
   QCoreApplication::sendEvent(window(), &enter);
   QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window(), &event);
-  ASSERT_NE(window()->getCurrentFileInfo(), nullptr);
-  EXPECT_EQ(window()->getCurrentFileInfo()->filePath.toU16String(), b.u16string());
+  ASSERT_NE(window()->currentDocument(), nullptr);
+  EXPECT_EQ(window()->currentDocument()->filePath.toU16String(), b.u16string());
   EXPECT_FALSE(saveScreenshot(window(), "main-window-two-files-dropped").empty());
 }
 

@@ -62,7 +62,7 @@ class FakeBrowser : public WebBrowserControl {
   }
 };
 
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<int> validations;  // ValidateIt's flags
   std::vector<Document*> validated;
@@ -72,7 +72,7 @@ class TestForm : public MainWindow {
   std::filesystem::path copyFolder;
   int ValidateIt(QObject*, Document*, int, int flags) override {
     validations.push_back(flags);
-    validated.push_back(getCurrentFileInfo());
+    validated.push_back(currentDocument());
     return 0;
   }
   bool programIsActiveApplication() const override { return active; }
@@ -96,7 +96,7 @@ constexpr uint32_t kShown = 0x100000;
 class BrowserPanelTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
+    started = new StartedWindow<TestWindow>;
     window = started->window;
     window->resize(1000, 700);
     window->show();
@@ -132,7 +132,7 @@ class BrowserPanelTest : public ::testing::Test {
     tick += 10000;
   }
   void TearDown() override {
-    window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+    window->MainPageControl->setCurrentWidget(window->editorsPage);
     settings()->Flags40 &= ~kShown;
     window->updateWebBrowserPanel(0);
     window->dockBrowserPanel(MainWindow::BrowserSite::Right, 0);
@@ -168,8 +168,8 @@ class BrowserPanelTest : public ::testing::Test {
     return out;
   }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline TestForm* window = nullptr;
+  static inline StartedWindow<TestWindow>* started = nullptr;
+  static inline TestWindow* window = nullptr;
   static inline uint64_t tick = 100000;
   FakeBrowser* browser = nullptr;
   TempDir dir;
@@ -345,14 +345,14 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   EXPECT_TRUE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
 
   // F8 with the panel as a page: between that page and the last editor page.
-  pages->setCurrentWidget(window->LMDEditorsSheet);
+  pages->setCurrentWidget(window->editorsPage);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   item("ViewWebBrowser")->trigger();
   EXPECT_EQ(page(), window->PreviewSheet);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_TRUE(item("ViewWebBrowser")->isChecked());
   item("ViewWebBrowser")->trigger();
-  EXPECT_EQ(page(), window->LMDEditorsSheet);
+  EXPECT_EQ(page(), window->editorsPage);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_FALSE(item("ViewWebBrowser")->isChecked());
   // Quick Dock marks where the panel is.
@@ -381,7 +381,7 @@ TEST_F(BrowserPanelTest, PagesDockThePanelAndSetTheMode) {
   // F8 on a docked panel hides it; the close button's hiding clears the setting too.
   item("WBOptionsQuickDockRight")->trigger();
   EXPECT_EQ(page(), window->PreviewSheet);  // the page stays, now empty of the panel
-  pages->setCurrentWidget(window->LMDEditorsSheet);
+  pages->setCurrentWidget(window->editorsPage);
   item("ViewWebBrowser")->trigger();
   EXPECT_FALSE(settings()->Flags40 & kShown);
   EXPECT_TRUE(window->WebBrowserPanelSPX->isHidden());
@@ -400,13 +400,13 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_TRUE(settings()->Flags2V45 & EditorSettings::kBrowserPreviewMode);
   EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::RightDockWidgetArea);
-  EXPECT_TRUE(window->VertPreviewSheet->isAncestorOf(window->LMDEdit1));
+  EXPECT_TRUE(window->VertPreviewSheet->isAncestorOf(window->primaryView));
   EXPECT_EQ(statusText(), u"The browser is in preview mode; change to browse mode to browse the Internet while "
                           u"checking the source.");
   EXPECT_EQ(window->lastEditorPage, window->VertPreviewSheet);
   // Back to the Editor page: the editors come along and the browser, still right, is hidden.
-  pages->setCurrentWidget(window->LMDEditorsSheet);
-  EXPECT_TRUE(window->LMDEditorsSheet->isAncestorOf(window->LMDEdit1));
+  pages->setCurrentWidget(window->editorsPage);
+  EXPECT_TRUE(window->editorsPage->isAncestorOf(window->primaryView));
   EXPECT_FALSE(settings()->Flags40 & kShown);
   EXPECT_TRUE(window->WebBrowserPanelSPX->isHidden());
   // Horizontal Split docks it below; moved elsewhere by the user, it stays when the Editor page
@@ -415,7 +415,7 @@ TEST_F(BrowserPanelTest, SplitPagesShowTheBrowserBesideTheEditors) {
   EXPECT_EQ(window->dockWidgetArea(window->WebBrowserPanelSPX), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   window->dockBrowserPanel(MainWindow::BrowserSite::Left, 200);
-  pages->setCurrentWidget(window->LMDEditorsSheet);
+  pages->setCurrentWidget(window->editorsPage);
   EXPECT_TRUE(settings()->Flags40 & kShown);
   EXPECT_FALSE(window->WebBrowserPanelSPX->isHidden());
   // The panel is maximised in its dock at once and again from the deferred-command queue.
@@ -441,7 +441,7 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   EXPECT_EQ(source->fileName.toU16String(), u"http://127.0.0.1:1/a.html");
   EXPECT_FALSE(source->editDocument->modified());
   EXPECT_FALSE(source->editDocument->readOnly());
-  EXPECT_EQ(window->getCurrentFileInfo(), source);
+  EXPECT_EQ(window->currentDocument(), source);
   EXPECT_EQ(window->validations, std::vector<int>{0x41});
   EXPECT_EQ(window->WBOpenCombo->currentText(), QStringLiteral("http://127.0.0.1:1/a.html"));
   // The same address again, not forced: nothing is copied or validated.
@@ -488,10 +488,10 @@ TEST_F(BrowserPanelTest, PageSourceBecomesTheWBSourceDocument) {
   window->validations.clear();
   emit browser->documentComplete(true);
   EXPECT_TRUE(window->validations.empty());
-  EXPECT_EQ(window->getCurrentFileInfo(), page);
+  EXPECT_EQ(window->currentDocument(), page);
   // The toolbar's source command brings the WB Source tab forward.
-  window->TBItem9->trigger();
-  EXPECT_EQ(window->getCurrentFileInfo(), next);
+  window->browserSourceAction->trigger();
+  EXPECT_EQ(window->currentDocument(), next);
 }
 
 TEST_F(BrowserPanelTest, FindAsksForTheTextAndSearchesThePage) {

@@ -125,7 +125,7 @@ TEST(ClipboardJudgement, TheAttributeReader) {
 }
 
 // The monitor in the window: validation asked for is recorded.
-class ClipForm : public MainWindow {
+class ClipWindow : public MainWindow {
  public:
   std::vector<std::u16string> statusTexts;
   int validations = 0;
@@ -139,7 +139,7 @@ class ClipForm : public MainWindow {
   }
 };
 
-class ClipboardMonitorTest : public StartedWindowSuite<ClipForm> {
+class ClipboardMonitorTest : public StartedWindowSuite<ClipWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -159,7 +159,7 @@ class ClipboardMonitorTest : public StartedWindowSuite<ClipForm> {
     QGuiApplication::clipboard()->setText(text);
     QApplication::processEvents();
   }
-  int tabs() const { return window->LMDTabControl1->count(); }
+  int tabs() const { return window->primaryTabs->count(); }
   bool active = false;
   ScriptedPresenter boxes{mb::kIdOk};
 };
@@ -168,7 +168,7 @@ TEST_F(ClipboardMonitorTest, ACopiedPageOpensAsATab) {
   const int before = tabs();
   copy(QStringLiteral("<html><body><p>copied</p></body></html>"));
   ASSERT_EQ(tabs(), before + 1);
-  Document* opened = window->getCurrentFileInfo();
+  Document* opened = window->currentDocument();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->editDocument->text(), u"<html><body><p>copied</p></body></html>");
   EXPECT_NE(std::find(window->statusTexts.begin(), window->statusTexts.end(), found(u"html")), window->statusTexts.end());
@@ -178,7 +178,7 @@ TEST_F(ClipboardMonitorTest, ACopiedPageOpensAsATab) {
   copy(QStringLiteral("<qelclip url=\"https://example.org/page.html\"><body>x</body>"));
   ASSERT_EQ(tabs(), before + 2);
   EXPECT_EQ(window->validations, 1);
-  EXPECT_EQ(window->getCurrentFileInfo()->editDocument->text(), u"<body>x</body>");
+  EXPECT_EQ(window->currentDocument()->editDocument->text(), u"<body>x</body>");
   // The started window has no colour schemes loaded: an HTML document's scheme box is its only one.
   for (const auto& box : boxes.boxes)
     if (box.instruction != u"Error with scheme.")

@@ -82,7 +82,7 @@ TEST_F(CommandItemsTest, TheSpecialSymbolsItemsAreEnabledAndToggleTheSymbols) {
     for (bool expected : {!before, before}) {
       item->trigger();
       EXPECT_EQ(bool(settings->Flags2V45 & EditorSettings::kSymbolsButton), expected);
-      for (EditView* view : {window->LMDEdit1, window->LMDEdit2}) {
+      for (EditView* view : {window->primaryView, window->secondaryView}) {
         EXPECT_EQ(view->whitespaceVisibility(), expected ? QsciScintilla::WsVisible : QsciScintilla::WsInvisible);
         EXPECT_EQ(view->eolVisibility(), expected);
       }
@@ -99,7 +99,7 @@ TEST_F(CommandItemsTest, ThePopupsSortLinesSortsTheActiveViewsSelection) {
   Document* document = request.newDocument;
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->editDocument, nullptr);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   ASSERT_EQ(view->editDocument(), document->editDocument);
   // Without case only the folded order is fixed: equal lines may come in any order.
   const struct {
@@ -135,14 +135,14 @@ TEST_F(CommandItemsTest, FilesDroppedOnTheTextOpenAsDocuments) {
   const uint32_t before = app->engineState->openDocuments->inarray;
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-  QWidget* target = window->LMDEdit1->viewport();
+  QWidget* target = window->primaryView->viewport();
   QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
   ASSERT_EQ(app->engineState->openDocuments->inarray, before + 1);
-  Document* opened = window->getCurrentFileInfo();
+  Document* opened = window->currentDocument();
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->editDocument->lineText(0), u"<p>dropped</p>");
   EXPECT_EQ(opened->filePath.toU16String(), file.u16string());

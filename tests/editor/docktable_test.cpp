@@ -33,10 +33,10 @@ TEST(DockTable, AnswersAndDockedSizes) {
       {"shell on the right", DockSite::Right, DockBar::Shell2, true, 250},
       {"browser on the right takes half the width", DockSite::Right, DockBar::WebBrowser, true, 500},
       {"another panel below takes a quarter", DockSite::Bottom, DockBar::OpenDocuments, true, 150},
-      {"Message Window below: 0.15 of the height, at least 100", DockSite::Bottom, DockBar::MessageWindow, true, 100},
+      {"Message Window below: 0.15 of the height, at least 100", DockSite::Bottom, DockBar::InstanceChannel, true, 100},
       {"Message Window in the results window: a quarter of its width", DockSite::ResultsRight,
-       DockBar::MessageWindow, true, 225},
-      {"results left dock too", DockSite::ResultsLeft, DockBar::MessageWindow, true, 225},
+       DockBar::InstanceChannel, true, 225},
+      {"results left dock too", DockSite::ResultsLeft, DockBar::InstanceChannel, true, 225},
       {"nothing else in the results window", DockSite::ResultsLeft, DockBar::Structure, false, 0},
       {"the editor toolbar's dock takes only the editor toolbar", DockSite::EditorToolbar, DockBar::EditorToolbar,
        true, 0},
@@ -55,23 +55,23 @@ TEST(DockTable, MessageWindowBelowOnlyRaisedInATallEditorArea) {
   DockGeometry g;
   // 0.15 of 1000 is above the least size: kept.
   g.editorsHeight = 1000;
-  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::MessageWindow, g).dockedSize, 150);
+  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::InstanceChannel, g).dockedSize, 150);
   // Exactly twice the least size: raised to it.
   g.editorsHeight = 200;
-  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::MessageWindow, g).dockedSize, 100);
+  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::InstanceChannel, g).dockedSize, 100);
   // Below that the fraction stands (truncated).
   g.editorsHeight = 199;
-  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::MessageWindow, g).dockedSize, 29);
+  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::InstanceChannel, g).dockedSize, 29);
   // The least size scales with the screen: 150 at 144 pixels per inch.
   g.pixelsPerInch = 144;
   g.editorsHeight = 300;
-  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::MessageWindow, g).dockedSize, 150);
+  EXPECT_EQ(answerDockRequest(DockSite::Bottom, DockBar::InstanceChannel, g).dockedSize, 150);
 }
 
 TEST(DockTable, AllowedAreasFollowTheAnswers) {
   EXPECT_EQ(allowedDockAreas(DockBar::Shell1), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   EXPECT_EQ(allowedDockAreas(DockBar::WebBrowser), Qt::AllDockWidgetAreas);
-  EXPECT_EQ(allowedResultsDockAreas(DockBar::MessageWindow), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  EXPECT_EQ(allowedResultsDockAreas(DockBar::InstanceChannel), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
   EXPECT_EQ(allowedResultsDockAreas(DockBar::OpenDocuments), Qt::DockWidgetAreas());
   EXPECT_EQ(allowedToolBarAreas(DockBar::EditorToolbar), Qt::TopToolBarArea | Qt::LeftToolBarArea);
   EXPECT_EQ(allowedToolBarAreas(DockBar::FileToolbar), Qt::ToolBarAreas(Qt::TopToolBarArea));

@@ -32,7 +32,7 @@ namespace orvane::test {
 namespace {
 
 // The window with a saving that records and answers from a script.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> saved;
   int saveAnswer = 0;
@@ -44,7 +44,7 @@ class TestForm : public MainWindow {
   }
 };
 
-class DocumentTabsTest : public StartedWindowSuite<TestForm> {
+class DocumentTabsTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -63,8 +63,8 @@ class DocumentTabsTest : public StartedWindowSuite<TestForm> {
     presenter.tickVerification = false;
     return presenter;
   }
-  QTabBar* strip1() { return window->LMDTabControl1; }
-  QTabBar* strip2() { return window->LMDTabControl2; }
+  QTabBar* strip1() { return window->primaryTabs; }
+  QTabBar* strip2() { return window->secondaryTabs; }
   Document* openText(const char16_t* text, const char16_t* name = nullptr) {
     NewFileTabRequest request;
     request.codePage = -1;
@@ -128,7 +128,7 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
       EXPECT_EQ(tabs->count(), c.count - 1);
       EXPECT_EQ(tabs->currentIndex(), c.selectedAfter);
       if (c.documentAfter >= 0) {
-        EXPECT_EQ(getFileInfoOfTab(tabs, -1), docs[size_t(c.documentAfter)]);
+        EXPECT_EQ(tabDocument(tabs, -1), docs[size_t(c.documentAfter)]);
       }
     }
     EXPECT_TRUE(window->tabsReady);
@@ -137,12 +137,12 @@ TEST_F(DocumentTabsTest, SelectionAfterDelete) {
 
 TEST_F(DocumentTabsTest, AddSelectsOnlyWhenNothingIsSelected) {
   Document* first = openText(u"one");
-  EXPECT_EQ(getFileInfoOfTab(strip2(), -1), first);
+  EXPECT_EQ(tabDocument(strip2(), -1), first);
   strip1()->setCurrentIndex(0);
   auto* second = new Document(strip1());
   app->engineState->openDocuments->add(second);
   ASSERT_EQ(DocumentTabs::AddNewTabNew(app->engineState->tabSets, app->engineState->openDocuments, second), 0);
-  EXPECT_EQ(getFileInfoOfTab(strip1(), -1), first);
+  EXPECT_EQ(tabDocument(strip1(), -1), first);
   EXPECT_EQ(strip1()->count(), 2);
   EXPECT_EQ(DocumentTabs::AddNewTabNew(nullptr, app->engineState->openDocuments, second), -2);
 }
@@ -151,14 +151,14 @@ TEST_F(DocumentTabsTest, ModifiedMarksInBothStrips) {
   Document* document = openText(u"text", u"/site/page.html");
   window->setFileChanged(document);
   window->updateTabCaption(document, nullptr, 0);
-  for (auto* tabs : {window->LMDTabControl1, window->LMDTabControl2}) {
+  for (auto* tabs : {window->primaryTabs, window->secondaryTabs}) {
     EXPECT_TRUE(tabs->tabText(0).endsWith(QStringLiteral("**"))) << tabs->tabText(0).toStdString();
     EXPECT_EQ(tabs->tabImageIndex(0), DocumentTabs::kModifiedImage);
     EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("/site/page.html"));
   }
   window->setFileSaved(document);
   window->updateTabCaption(document, nullptr, 0);
-  for (auto* tabs : {window->LMDTabControl1, window->LMDTabControl2}) {
+  for (auto* tabs : {window->primaryTabs, window->secondaryTabs}) {
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("page.html"));
     EXPECT_EQ(tabs->tabImageIndex(0), -1);
   }
@@ -276,8 +276,8 @@ TEST_F(DocumentTabsTest, SelectionResults) {
   Document* b = openText(u"b");
   EXPECT_EQ(window->selectTabWork(strip1(), b, 2), 2);  // already selected
   EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 0);
-  EXPECT_EQ(getFileInfoOfTab(strip1(), -1), a);
-  EXPECT_EQ(window->LMDEdit1->editDocument(), a->editDocument);
+  EXPECT_EQ(tabDocument(strip1(), -1), a);
+  EXPECT_EQ(window->primaryView->editDocument(), a->editDocument);
   EXPECT_EQ(window->selectTabWork(strip1(), nullptr, 0) < 0, true);
   MainWindow::tabSelectionDepth = 1;
   EXPECT_EQ(window->selectTab(strip1(), b, 0), 5);
@@ -289,8 +289,8 @@ TEST_F(DocumentTabsTest, SelectionResults) {
   window->tabsReady = true;
   // 0x4000 hides the tab; the view keeps its document.
   EXPECT_EQ(window->selectTabWork(strip1(), a, 0x4000), 0);
-  EXPECT_FALSE(strip1()->isTabVisible(getTabIndexOfFileInfo(strip1(), a)));
-  EXPECT_EQ(window->LMDEdit1->editDocument(), b->editDocument);
+  EXPECT_FALSE(strip1()->isTabVisible(tabIndexOfDocument(strip1(), a)));
+  EXPECT_EQ(window->primaryView->editDocument(), b->editDocument);
   app->engineState->shuttingDown = 1;
   EXPECT_EQ(window->selectTabWork(strip1(), a, 0), 3);
   app->engineState->shuttingDown = 0;
@@ -302,9 +302,9 @@ TEST_F(DocumentTabsTest, PreviousOnTheFirstSelectsTheLast) {
   Document* c = openText(u"c");
   window->selectTab(strip1(), a, 0);
   window->ViewPreviousDocumentClick();
-  EXPECT_EQ(getFileInfoOfTab(strip1(), -1), c);
+  EXPECT_EQ(tabDocument(strip1(), -1), c);
   window->ViewNextDocumentClick();
-  EXPECT_EQ(getFileInfoOfTab(strip1(), -1), a);
+  EXPECT_EQ(tabDocument(strip1(), -1), a);
 }
 
 TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
@@ -312,13 +312,13 @@ TEST_F(DocumentTabsTest, MiddleClickClosesTheTabUnderTheMouse) {
   Document* a = openText(u"a");
   Document* b = openText(u"b");
   window->selectTab(strip1(), b, 0);
-  const int index = getTabIndexOfFileInfo(strip1(), a);
-  window->RzTabControl1MouseDown(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
+  const int index = tabIndexOfDocument(strip1(), a);
+  window->tabBarMousePressed(strip1(), Qt::MiddleButton, strip1()->tabRect(index).center());
   EXPECT_EQ(documents(), 1);
-  EXPECT_EQ(getFileInfoOfTab(strip1(), -1), b);
+  EXPECT_EQ(tabDocument(strip1(), -1), b);
   // The empty part of the strip and the other buttons do nothing.
-  window->RzTabControl1MouseDown(strip1(), Qt::MiddleButton, QPoint(strip1()->width() - 2, 2));
-  window->RzTabControl1MouseDown(strip1(), Qt::LeftButton, strip1()->tabRect(0).center());
+  window->tabBarMousePressed(strip1(), Qt::MiddleButton, QPoint(strip1()->width() - 2, 2));
+  window->tabBarMousePressed(strip1(), Qt::LeftButton, strip1()->tabRect(0).center());
   EXPECT_EQ(documents(), 1);
 }
 
@@ -358,7 +358,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
   {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {101};
-    Document* document = getFileInfoOfTab(strip1(), -1);
+    Document* document = tabDocument(strip1(), -1);
     EXPECT_EQ(window->CloseFileTab(strip1(), document, 0x10001), 0);
     EXPECT_EQ(documents(), 1);
     EXPECT_TRUE(document->editDocument->modified());
@@ -368,7 +368,7 @@ TEST_F(DocumentTabsTest, ClosingWithScriptedAnswers) {
     ScriptedPresenter& boxes = freshBoxes();
     boxes.answers = {100};
     window->saveAnswer = 1;
-    EXPECT_EQ(window->CloseFileTab(strip1(), getFileInfoOfTab(strip1(), -1), 0x1), 1);
+    EXPECT_EQ(window->CloseFileTab(strip1(), tabDocument(strip1(), -1), 0x1), 1);
     EXPECT_EQ(documents(), 1);
   }
 }
@@ -392,13 +392,13 @@ TEST_F(DocumentTabsTest, ClosedStatusText) {
 TEST_F(DocumentTabsTest, PlaceholderGivesWayToTheFirstDocument) {
   ASSERT_EQ(window->UpdateTabControls(), 0);
   ASSERT_EQ(strip1()->count(), 1);
-  auto* placeholder = getFileInfoOfTab(strip1(), 0);
+  auto* placeholder = tabDocument(strip1(), 0);
   ASSERT_TRUE(placeholder && (placeholder->flags & Document::kPlaceholder));
   const auto html = fixture("b.html", "<!DOCTYPE html><title>b</title>");
   Document* opened = nullptr;
   EXPECT_EQ(openFile(html, 0, &opened), 0);
   EXPECT_EQ(strip1()->count(), 1);
-  EXPECT_EQ(getFileInfoOfTab(strip1(), 0), opened);
+  EXPECT_EQ(tabDocument(strip1(), 0), opened);
   EXPECT_EQ(window->UpdateTabControls(), 0);
   EXPECT_EQ(strip1()->count(), 1);
 }

@@ -61,7 +61,7 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
     QAction* view = window->findChild<QAction*>(QStringLiteral("DragDropViewDragDropWindow"));
     ASSERT_NE(view, nullptr);
     view->trigger();
-    auto* form = qobject_cast<DropWindow*>(window->dragDropForm);
+    auto* form = qobject_cast<DropWindow*>(window->dropWindow);
     ASSERT_NE(form, nullptr);
     settle();
     EXPECT_TRUE(form->isVisible());
@@ -121,7 +121,7 @@ TEST(DragDropWindowScreenshot, ShownFromTheViewMenuValidatesADropAndOffersItsMen
     QWidget* owner = nullptr;
     bool shot = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<DefaultToolDialog*>(dragDropToolForm());
+      auto* dialog = qobject_cast<DefaultToolDialog*>(dragDropToolDialog());
       ASSERT_NE(dialog, nullptr);
       owner = dialog->parentWidget();
       settle();

@@ -37,7 +37,7 @@ namespace orvane::test {
 namespace {
 
 // The main window counting its checks of the open documents for changes on disk.
-class CountingForm : public MainWindow {
+class CountingWindow : public MainWindow {
  public:
   int diskChecks = 0;
   std::vector<int> diskCheckFlags;
@@ -69,14 +69,14 @@ class ScriptedDragDropWindows : public DragDropWindows {
   int made = 0;
   QWidget* lastOwner = nullptr;
   QWidget* dragDropWindow() override { return window; }
-  QDialog* createDragDropToolForm(QWidget* owner) override {
+  QDialog* createDragDropToolDialog(QWidget* owner) override {
     ++made;
     lastOwner = owner;
     return new ScriptedToolDialog(owner, answer, tool);
   }
 };
 
-class DragDropWindowTest : public StartedWindowSuite<CountingForm> {
+class DragDropWindowTest : public StartedWindowSuite<CountingWindow> {
  protected:
   void SetUp() override {
     form = std::make_unique<DropWindow>(window);
@@ -411,7 +411,7 @@ TEST_F(DragDropWindowTest, ThePopupFollowsTheBitsAndTheLastValidatedFile) {
 // The window's keys work while it is the active window; the main window's same keys stay the main
 // window's alone.
 TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
-  QAction* mainRevalidate = window->RevalidateLastDocument1;
+  QAction* mainRevalidate = window->RevalidateLastDocument;
   ASSERT_NE(mainRevalidate, nullptr);
   tools()->LastValidateToolFile.setString(u"");
   form->show();
@@ -421,8 +421,8 @@ TEST_F(DragDropWindowTest, KeysBelongToTheActiveWindow) {
   QSignalSpy mainFired(mainRevalidate, &QAction::triggered);
   QSignalSpy formFired(form->RevalidateLastDocumentPopup, &QAction::triggered);
   form->RevalidateLastDocumentPopup->setEnabled(true);
-  window->LMDEdit1->setFocus();
-  QTest::keyClick(window->LMDEdit1, Qt::Key_F12);
+  window->primaryView->setFocus();
+  QTest::keyClick(window->primaryView, Qt::Key_F12);
   QApplication::processEvents();
   EXPECT_EQ(mainFired.count(), 1);
   EXPECT_EQ(formFired.count(), 0);
@@ -464,7 +464,7 @@ TEST_F(DragDropWindowTest, ThePopupsDialogItemsOpenOverThisWindow) {
 
 // ---- The default tool dialog ----
 
-class DragDropToolFormTest : public StartedWindowSuite<MainWindow> {
+class DragDropToolDialogTest : public StartedWindowSuite<MainWindow> {
  protected:
   void SetUp() override {
     tools()->DefaultDragAndDropTool = 1;
@@ -475,7 +475,7 @@ class DragDropToolFormTest : public StartedWindowSuite<MainWindow> {
   static ToolSettings* tools() { return app->toolSettings; }
 };
 
-TEST_F(DragDropToolFormTest, ItemsAndToolCodesMapBothWays) {
+TEST_F(DragDropToolDialogTest, ItemsAndToolCodesMapBothWays) {
   const int codes[] = {1, 2, 11, 3, 4, 5, 12, 13};
   for (int item = 0; item < 8; ++item) {
     SCOPED_TRACE(item);
@@ -493,7 +493,7 @@ TEST_F(DragDropToolFormTest, ItemsAndToolCodesMapBothWays) {
   EXPECT_EQ(DefaultToolDialog::toolCodeOfItem(8), -1);
 }
 
-TEST_F(DragDropToolFormTest, ACodeWithoutAnItemSelectsNoneAndOKStoresMinusOne) {
+TEST_F(DragDropToolDialogTest, ACodeWithoutAnItemSelectsNoneAndOKStoresMinusOne) {
   for (int code : {6, 7, 8, 9, 10, -1, 99}) {
     SCOPED_TRACE(code);
     tools()->DefaultDragAndDropTool = code;
@@ -514,7 +514,7 @@ TEST_F(DragDropToolFormTest, ACodeWithoutAnItemSelectsNoneAndOKStoresMinusOne) {
   EXPECT_EQ(tools()->LastValidateToolFile.toU16String(), u"/d/validated.html");
 }
 
-TEST_F(DragDropToolFormTest, TheCheckBoxChangesOnlyTheCopyUntilOK) {
+TEST_F(DragDropToolDialogTest, TheCheckBoxChangesOnlyTheCopyUntilOK) {
   {
     DefaultToolDialog dialog(window);
     dialog.show();
@@ -545,7 +545,7 @@ TEST_F(DragDropToolFormTest, TheCheckBoxChangesOnlyTheCopyUntilOK) {
   EXPECT_EQ(tools()->Flags40, 0x3FFF0000u);
 }
 
-TEST_F(DragDropToolFormTest, TheProgramsDialogAnswersOneForOKAndTwoForCancelOverItsOwner) {
+TEST_F(DragDropToolDialogTest, TheProgramsDialogAnswersOneForOKAndTwoForCancelOverItsOwner) {
   installDragDropWindows();
   struct Step {
     const char* button;
@@ -555,20 +555,20 @@ TEST_F(DragDropToolFormTest, TheProgramsDialogAnswersOneForOKAndTwoForCancelOver
     SCOPED_TRACE(step.button);
     QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<DefaultToolDialog*>(dragDropToolForm());
+      auto* dialog = qobject_cast<DefaultToolDialog*>(dragDropToolDialog());
       ASSERT_NE(dialog, nullptr);
       owner = dialog->parentWidget();
       dialog->findChild<QPushButton*>(QString::fromLatin1(step.button))->click();
     });
     EXPECT_EQ(showDragDropToolDialog(nullptr, 0), step.result);
     EXPECT_EQ(owner, window);
-    EXPECT_EQ(dragDropToolForm(), nullptr);
+    EXPECT_EQ(dragDropToolDialog(), nullptr);
   }
   setDragDropWindows(nullptr);
   MainWindow::setDragDropWindowFactory({});
 }
 
-TEST_F(DragDropToolFormTest, HelpOpensItsTopic) {
+TEST_F(DragDropToolDialogTest, HelpOpensItsTopic) {
   started->engine->clearCalls();
   DefaultToolDialog dialog(window);
   dialog.HelpBtn->click();

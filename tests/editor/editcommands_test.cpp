@@ -43,7 +43,7 @@ namespace {
 
 std::string utf8(const char16_t* text) { return QString::fromUtf16(text ? text : u"").toStdString(); }
 
-class EditForm : public MainWindow {
+class EditWindow : public MainWindow {
  public:
   std::vector<std::string> inserted;
   std::vector<int> savedFlags;
@@ -73,7 +73,7 @@ constexpr const char* kInserterConfig = R"(<?xml version="1.0" encoding="UTF-8"?
 class EditCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<EditForm>([](const InserterEntry& entry) -> AppOwned* {
+    started = new StartedWindow<EditWindow>([](const InserterEntry& entry) -> AppOwned* {
       return new TextInserter(entry);
     });
     window = started->window;
@@ -116,11 +116,11 @@ class EditCommandsTest : public ::testing::Test {
     QApplication::setActiveWindow(window);
     control->setFocus();
     QApplication::processEvents();
-    return getActiveFormControl() == control;
+    return activeWindowControl() == control;
   }
 
-  static inline StartedWindow<EditForm>* started = nullptr;
-  static inline EditForm* window = nullptr;
+  static inline StartedWindow<EditWindow>* started = nullptr;
+  static inline EditWindow* window = nullptr;
   static inline RuntimeState* state = nullptr;
   FakeEngine* engine = nullptr;
   TempDir dir;
@@ -319,7 +319,7 @@ TEST_F(EditCommandsTest, PrintChoosesTheViewOrNothing) {
     EXPECT_EQ(asked, 0);
   }
   // From the generic pop-up menu: the view it was opened on, under that view's title.
-  EditView* other = window->LMDStructureEdit ? window->LMDStructureEdit : window->ResultsMessageEdit;
+  EditView* other = window->structurePageView ? window->structurePageView : window->ResultsMessageEdit;
   ASSERT_NE(other, nullptr);
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(other));
   item("GenericMemoPopupPrint")->trigger();
@@ -363,7 +363,7 @@ TEST_F(EditCommandsTest, PrintOptionsBecomeTheTasksOptions) {
 
 TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
   open("a.html", "<p>a</p>");
-  EditView* other = window->LMDStructureEdit ? window->LMDStructureEdit : window->ResultsMessageEdit;
+  EditView* other = window->structurePageView ? window->structurePageView : window->ResultsMessageEdit;
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(other));
   const struct {
     std::u16string message;
@@ -388,12 +388,12 @@ TEST_F(EditCommandsTest, PrintingErrorsShowOneBoxAndTakeTheCountBack) {
 TEST_F(EditCommandsTest, PreviewPlacementIsStoredAndRestored) {
   QWidget preview;
   preview.setGeometry(130, 140, 500, 400);
-  window->LMDPrintPreviewDialog1Close(nullptr);  // no sender: nothing
+  window->printPreviewClosed(nullptr);  // no sender: nothing
   EXPECT_EQ(appSettings()->PrintPreviewFormPosition.text.length, 0u);
-  window->LMDPrintPreviewDialog1Close(&preview);
+  window->printPreviewClosed(&preview);
   EXPECT_NE(appSettings()->PrintPreviewFormPosition.text.length, 0u);
   QWidget again;
-  window->LMDPrintPreviewDialog1Show(&again);
+  window->printPreviewShown(&again);
   EXPECT_EQ(again.size(), QSize(500, 400));
   appSettings()->PrintPreviewFormPosition.clear(true);
 }
@@ -481,7 +481,7 @@ TEST_F(EditCommandsTest, LinkItemsShowCopyAndOpenTheLinkAtTheCaret) {
 
 TEST_F(EditCommandsTest, GenericPopupWorksOnTheControlItWasOpenedOn) {
   open("g.html", "<p>x</p>");
-  EditView* other = window->LMDScratchPad1Edit;
+  EditView* other = window->scratchPadView1;
   ASSERT_NE(other, nullptr);
   EditDocument pad;
   other->setEditDocument(&pad);

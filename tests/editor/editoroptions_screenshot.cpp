@@ -23,7 +23,7 @@ TEST(EditorOptionsScreenshot, PagesOfTheDialog) {
   QApplication::processEvents();
   bool ran = false;
   QTimer::singleShot(200, [&] {
-    auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    auto* dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     ASSERT_NE(dialog, nullptr);
     ran = true;
     const struct {
@@ -42,8 +42,8 @@ TEST(EditorOptionsScreenshot, PagesOfTheDialog) {
   });
   started.window->showEditorOptions(nullptr, 0);
   EXPECT_TRUE(ran);
-  destroyEditorOptionsForm();
-  setEditorOptionsFormFactory({});
+  destroySharedEditorOptionsDialog();
+  setEditorOptionsDialogFactory({});
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ struct SettingsDefaults {
 };
 
 // The real window, noting the view refresh and the results refresh the opener runs after OK.
-class OptionsForm : public MainWindow {
+class OptionsWindow : public MainWindow {
  public:
   std::vector<std::string> log;
   void applyViewSettings(int what) override {
@@ -73,23 +73,23 @@ struct FakeServices {
   std::optional<QColor> color;
 };
 
-class EditorOptionsDialogTest : public StartedWindowSuite<OptionsForm> {
+class EditorOptionsDialogTest : public StartedWindowSuite<OptionsWindow> {
  protected:
   static void SetUpTestSuite() {
-    StartedWindowSuite<OptionsForm>::SetUpTestSuite();
+    StartedWindowSuite<OptionsWindow>::SetUpTestSuite();
     installEditorOptionsDialog();
     fakes = new FakeServices;
   }
   static void TearDownTestSuite() {
-    destroyEditorOptionsForm();
-    setEditorOptionsFormFactory({});
-    StartedWindowSuite<OptionsForm>::TearDownTestSuite();
+    destroySharedEditorOptionsDialog();
+    setEditorOptionsDialogFactory({});
+    StartedWindowSuite<OptionsWindow>::TearDownTestSuite();
     delete fakes;
   }
   void SetUp() override {
     resetLiveRecords();
     *fakes = FakeServices();
-    fakeDialog(dynamic_cast<EditorOptionsDialog*>(ensureEditorOptionsForm(window)));
+    fakeDialog(dynamic_cast<EditorOptionsDialog*>(ensureSharedEditorOptionsDialog(window)));
     window->log.clear();
   }
 
@@ -126,8 +126,8 @@ class EditorOptionsDialogTest : public StartedWindowSuite<OptionsForm> {
 
   // A dialog made anew, as at the first opening of a run.
   static EditorOptionsDialog* freshDialog() {
-    destroyEditorOptionsForm();
-    auto* d = dynamic_cast<EditorOptionsDialog*>(ensureEditorOptionsForm(window));
+    destroySharedEditorOptionsDialog();
+    auto* d = dynamic_cast<EditorOptionsDialog*>(ensureSharedEditorOptionsDialog(window));
     fakeDialog(d);
     return d;
   }
@@ -162,19 +162,19 @@ class EditorOptionsDialogTest : public StartedWindowSuite<OptionsForm> {
     bool ran = false;
     int result = -1;
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+      auto* dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(dialog->isVisible());
       ran = true;
       act(dialog);
       if (dialog->isVisible()) dialog->CancelBtn->click();
     });
-    auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    auto* dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     if (through)
       through->trigger();
     else
       window->showEditorOptions(nullptr, flags);
-    dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     if (dialog) result = dialog->result();
     EXPECT_TRUE(ran);
     return result;
@@ -314,7 +314,7 @@ TEST_F(EditorOptionsDialogTest, PageRequestsHeadingsAndThePageLeftLast) {
   RuntimeState::postCommand(app->engineState, u"-EditorOptionsOpenFileTypesPage", 0);
   bool ran = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    auto* d = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     ASSERT_NE(d, nullptr);
     ran = true;
     EXPECT_EQ(activeSheet(d), QStringLiteral("FileTypesSheet"));
@@ -326,7 +326,7 @@ TEST_F(EditorOptionsDialogTest, PageRequestsHeadingsAndThePageLeftLast) {
   RuntimeState::postCommand(app->engineState, u"-4", 0);
   ran = false;
   QTimer::singleShot(0, [&] {
-    auto* d = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    auto* d = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     ASSERT_NE(d, nullptr);
     ran = true;
     EXPECT_EQ(activeSheet(d), QStringLiteral("FileTypesSheet"));
@@ -400,7 +400,7 @@ TEST_F(EditorOptionsDialogTest, CancelLeavesTheLiveRecordsAndTheNextShowingShows
     // The close box: result 2 as well.
     d->close();
   });
-  EXPECT_EQ(editorOptionsForm()->result(), 2);
+  EXPECT_EQ(sharedEditorOptionsDialog()->result(), 2);
 }
 
 TEST_F(EditorOptionsDialogTest, TheFileTypesPageListsTheTableOnce) {
@@ -656,7 +656,7 @@ TEST_F(EditorOptionsDialogTest, FontsAndColorsSampleAndButtons) {
     selectNode(d, u"Fonts and Colors");
     EXPECT_TRUE(d->initFlags & EditorOptionsDialog::kFontsAndColorsSetUp);
     EXPECT_EQ(d->FontLabel->text(), QStringLiteral("Font: DejaVu Sans Mono, 10pt"));
-    EXPECT_EQ(d->LMDEditDocument1->lineText(1), u" error line");
+    EXPECT_EQ(d->sampleDocument->lineText(1), u" error line");
     fakes->font = QFont(QStringLiteral("DejaVu Serif"), 14);
     qobject_cast<QPushButton*>(d->control("ChangeFontBtn"))->click();
     EXPECT_EQ(d->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 14pt"));
@@ -696,10 +696,10 @@ TEST_F(EditorOptionsDialogTest, FontsAndColorsSampleAndButtons) {
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
   // Set up once per run: the next showing keeps the sample as it is.
   openDialog(0, [](EditorOptionsDialog* d) {
-    d->LMDEditDocument1->setText(u"typed");
+    d->sampleDocument->setText(u"typed");
     selectNode(d, u"Editor");
     selectNode(d, u"Fonts and Colors");
-    EXPECT_EQ(d->LMDEditDocument1->lineText(0), u"typed");
+    EXPECT_EQ(d->sampleDocument->lineText(0), u"typed");
   });
 }
 

@@ -18,7 +18,7 @@
 namespace orvane::test {
 namespace {
 
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> requested;
   int AddNewFileTab(const NewFileTabRequest& request) override {
@@ -29,7 +29,7 @@ class TestForm : public MainWindow {
 
 class EditorPopupTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { started = new StartedWindow<TestForm>; }
+  static void SetUpTestSuite() { started = new StartedWindow<TestWindow>; }
   static void TearDownTestSuite() {
     delete started;
     started = nullptr;
@@ -38,7 +38,7 @@ class EditorPopupTest : public ::testing::Test {
     window()->CloseALLFiles(0x2 | 0x8);
     window()->requested.clear();
   }
-  static TestForm* window() { return started->window; }
+  static TestWindow* window() { return started->window; }
   Document* open(const char16_t* text, const std::u16string& path = u"") {
     NewFileTabRequest request;
     request.text = text;
@@ -48,13 +48,13 @@ class EditorPopupTest : public ::testing::Test {
       document->filePath.setString(path.c_str());
       document->hasFilePath = true;
     }
-    window()->activeEditView_ = window()->LMDEdit1;
+    window()->activeEditView_ = window()->primaryView;
     return document;
   }
   bool enabled(const char* name) {
     return window()->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
   }
-  static inline StartedWindow<TestForm>* started = nullptr;
+  static inline StartedWindow<TestWindow>* started = nullptr;
   RecordingPresenter boxes;
 };
 
@@ -74,7 +74,7 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
   };
   for (const Case& c : cases) {
     open(c.text);
-    window()->LMDEdit1->setViewReadOnly(c.readOnlyView);
+    window()->primaryView->setViewReadOnly(c.readOnlyView);
     if (c.clipboard)
       QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
     else
@@ -90,7 +90,7 @@ TEST_F(EditorPopupTest, ItemsEnabledByViewClipboardAndDocument) {
     // Without a link under the caret the link items and their separator are hidden.
     for (const char* name : {"EditorPopupCopyLink", "EditorPopupOpenLink", "EditorPopupOpenLinkSep"})
       EXPECT_FALSE(window()->findChild<QAction*>(QString::fromLatin1(name))->isVisible()) << name;
-    window()->LMDEdit1->setViewReadOnly(false);
+    window()->primaryView->setViewReadOnly(false);
     window()->CloseALLFiles(0x2 | 0x8);
   }
   // No document: nothing to save.
@@ -141,7 +141,7 @@ TEST_F(EditorPopupTest, OpenFileResolvesAgainstASavedDocument) {
   };
   for (const Case& c : cases) {
     open(c.text, c.path);
-    window()->LMDEdit1->selectAll();
+    window()->primaryView->selectAll();
     window()->requested.clear();
     window()->EditorPopupOpenFileClick();
     EXPECT_EQ(window()->requested, std::vector<std::u16string>{c.requested}) << c.what;

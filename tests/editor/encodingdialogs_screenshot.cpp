@@ -69,7 +69,7 @@ class EncodingDialogsInWindow : public StartedWindowSuite<MainWindow> {
     scripted = files.get();
     window->fileChooser = std::move(files);
   }
-  Document* current() { return window->getCurrentFileInfo(); }
+  Document* current() { return window->currentDocument(); }
   // The documents stay open for the suite: their folder outlives every test.
   static TempDir& folder() {
     static TempDir dir;
@@ -132,7 +132,7 @@ TEST_F(EncodingDialogsInWindow, CtrlGMovesTheCaret) {
   request.text.pop_back();
   request.flags = 0x40;
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   QApplication::processEvents();
 

@@ -44,7 +44,7 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
   });
   {
     MainWindow window;
-    destroySplashForm();
+    destroySplashWindow();
     app->engineState->startupFinished = 1;
     window.fileChooser = std::make_unique<CancelingChooser>();
     window.resize(1000, 640);
@@ -77,11 +77,11 @@ TEST(ExportsScreenshot, TextExportInFrontOfTheValidatedPage) {
 
     window.exportMessages(0x40);
     QApplication::processEvents();
-    Document* front = window.getCurrentFileInfo();
+    Document* front = window.currentDocument();
     ASSERT_NE(front, page);
     EXPECT_EQ(front->filePath.toU16String(), u"messageexport.txt");
     EXPECT_GT(front->editDocument->linesCount(), 4);
-    EXPECT_EQ(window.LMDTabControl1->count(), 2);
+    EXPECT_EQ(window.primaryTabs->count(), 2);
     EXPECT_FALSE(saveScreenshot(&window, "text-export-in-front").empty());
     app->engineState->engineModule = nullptr;
   }

@@ -95,8 +95,8 @@ class ExportsTest : public StartedWindowSuite<MainWindow> {
     started->engine->answerText("QELGetString2W", 12007, u"\"Type\",\"Line\"");
     started->engine->answerNullText("QELGetString2W", 12007);
   }
-  int tabCount() { return window->LMDTabControl1->count(); }
-  Document* lastTab() { return getFileInfoOfTab(window->LMDTabControl1, tabCount() - 1); }
+  int tabCount() { return window->primaryTabs->count(); }
+  Document* lastTab() { return tabDocument(window->primaryTabs, tabCount() - 1); }
   static QString clipboard() { return QGuiApplication::clipboard()->text(); }
 
   TempDir dir;
@@ -129,7 +129,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
     SCOPED_TRACE(c.flags);
     scriptEngineExports();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    window->selectTab(window->LMDTabControl1, source, 0);
+    window->selectTab(window->primaryTabs, source, 0);
     const int tabsBefore = tabCount();
     const size_t saveAsBefore = chooser->asked.size();
     window->exportMessages(c.flags);
@@ -145,7 +145,7 @@ TEST_F(ExportsTest, FlagsRouteEachExport) {
     }
     ASSERT_EQ(tabCount(), tabsBefore + 1);
     Document* tab = lastTab();
-    EXPECT_EQ(window->getCurrentFileInfo(), tab);
+    EXPECT_EQ(window->currentDocument(), tab);
     // The export's first line with text (link exports begin with an empty line).
     std::u16string first;
     for (int i = 0; i < tab->editDocument->linesCount() && first.empty(); ++i) first = tab->editDocument->lineText(i);
@@ -180,7 +180,7 @@ TEST_F(ExportsTest, SelectedOnlyLeavesTheFocusOthersGiveItToTheEditor) {
   window->ResultsListView->show();
   QApplication::setActiveWindow(window);
   QApplication::processEvents();
-  window->selectTab(window->LMDTabControl1, source, 0);
+  window->selectTab(window->primaryTabs, source, 0);
   for (int flags : {0x08, 0x02, 0x22}) {
     SCOPED_TRACE(flags);
     scriptEngineExports();
@@ -215,7 +215,7 @@ TEST_F(ExportsTest, RefusedTabExportsNothingAndSelectedOnlyItemsCopy) {
 }
 
 TEST_F(ExportsTest, CtrlCInListsAndTreesCopiesTheSelectedMessage) {
-  window->selectTab(window->LMDTabControl1, source, 0);
+  window->selectTab(window->primaryTabs, source, 0);
   for (QTreeWidget* view : {window->ResultsListView, window->ResultsLineListView, window->ResultsTreeViewNew,
                             window->StyleMessagesTreeView}) {
     SCOPED_TRACE(view->objectName().toStdString());
@@ -260,7 +260,7 @@ TEST_F(ExportsTest, ItemsCarryTheirCaptionsHintsAndFlags) {
             QStringLiteral("Save (export) the validation messages to a file."));
   // The drop-down part of "Copy Messages to Clipboard" copies the messages as text.
   scriptEngineExports();
-  window->selectTab(window->LMDTabControl1, source, 0);
+  window->selectTab(window->primaryTabs, source, 0);
   window->ResultsPopupCopyToClipboard->menuAction()->trigger();
   EXPECT_TRUE(clipboard().startsWith(QStringLiteral("Zarerizuz message export"))) << clipboard().toStdString();
 

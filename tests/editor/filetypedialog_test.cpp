@@ -38,7 +38,7 @@ int edit(QWidget* owner, FileTypeEntry* entry, const std::function<void(FileType
   return dialog.exec();
 }
 
-TEST(EditParserForm, EditsTheEntryInPlaceOnOkOnly) {
+TEST(EditParserDialogTest, EditsTheEntryInPlaceOnOkOnly) {
   qtApp();
   QWidget owner;
   struct Case {
@@ -79,7 +79,7 @@ TEST(EditParserForm, EditsTheEntryInPlaceOnOkOnly) {
   }
 }
 
-TEST(EditParserForm, WidthRememberedForTheRunHeightFixed) {
+TEST(EditParserDialogTest, WidthRememberedForTheRunHeightFixed) {
   qtApp();
   QWidget owner;
   {

@@ -80,7 +80,7 @@ TEST(FreshHome, EditConfigurationOfAHiddenInserterOpensItsShippedFile) {
         ASSERT_NE(inserter, nullptr);
       }
       item->trigger();
-      Document* document = window->getCurrentFileInfo();
+      Document* document = window->currentDocument();
       ASSERT_NE(document, nullptr);
       EXPECT_EQ(fs::path(document->filePath.toU16String()), own);
       EXPECT_EQ(readFileBytes(own), readFileBytes(shipped / c.file));
@@ -105,8 +105,8 @@ TEST(FreshHome, TheSaveDialogStartsInAFolderThatExists) {
     fs::create_directories(home.path() / "projects");
     settings->LastSaveFileFolder.setString(gone.u16string().c_str());
     window->FileNewClick(nullptr);
-    ASSERT_NE(window->getCurrentFileInfo(), nullptr);
-    window->LMDEdit1->insert(QStringLiteral("<p>text</p>"));
+    ASSERT_NE(window->currentDocument(), nullptr);
+    window->primaryView->insert(QStringLiteral("<p>text</p>"));
     QString shownFolder;
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -119,7 +119,7 @@ TEST(FreshHome, TheSaveDialogStartsInAFolderThatExists) {
     window->findChild<QAction*>(QStringLiteral("FileSaveAs"))->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(fs::canonical(shownFolder.toStdString()), fs::canonical(home.path() / "projects"));
-    window->getCurrentFileInfo()->editDocument->setModified(false);
+    window->currentDocument()->editDocument->setModified(false);
   });
 }
 
@@ -134,12 +134,12 @@ TEST(FreshHome, AFailedSaveSaysWhyWithoutInternalNames) {
       {(dir / "site" / "page.html").string()},
       [&](MainWindow* window, RecordingPresenter& boxes) {
         waitForStartUp();
-        Document* document = window->getCurrentFileInfo();
+        Document* document = window->currentDocument();
         ASSERT_NE(document, nullptr);
         // The folder is replaced by a file of the same name: the save cannot create its file.
         fs::remove_all(dir / "site");
         writeFileBytes(dir / "site", "not a folder");
-        window->LMDEdit1->insert(QStringLiteral("<p>two</p>"));
+        window->primaryView->insert(QStringLiteral("<p>two</p>"));
         window->findChild<QAction*>(QStringLiteral("FileSave"))->trigger();
         ASSERT_FALSE(boxes.boxes.empty());
         const PresentedBox& box = boxes.boxes.back();

@@ -31,10 +31,10 @@ void type(QLineEdit* edit, const QString& text) {
   }
 }
 
-TEST(GoToLineForm, DigitsOnlyTheCallersLabelAndWhatComesBack) {
+TEST(GoToLineDialogTest, DigitsOnlyTheCallersLabelAndWhatComesBack) {
   qtApp();
   QWidget owner;
-  auto asker = makeGoToLineForm();
+  auto asker = makeGoToLineDialog();
   std::u16string line = u"old", character = u"old";
 
   // "12a" typed is "12"; "x" pasted is refused, "7" pasted taken; the label is the caller's.

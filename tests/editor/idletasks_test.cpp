@@ -23,7 +23,7 @@
 #include "document/editview.h"
 #include "platform/registry.h"
 #include "tests/app/appfakes.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace orvane::test {

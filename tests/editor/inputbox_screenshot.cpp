@@ -110,15 +110,15 @@ TEST(InputBoxScreenshot, TheBrowserTipTakesReturn) {
   appSettings()->TipFlags |= 0x40 | 0x100;
   RuntimeState::postCommand(started.app->engineState, u"-IFACETIPFLAGINTEGRATEDBROWSER", 0);
   processDeferredCommands();
-  ASSERT_NE(tipForm(), nullptr);
-  TipWindow* tip = tipForm();
+  ASSERT_NE(tipWindow(), nullptr);
+  TipWindow* tip = tipWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(tip));
   EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, tip), "browser-tip").empty());
   QWidget* focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->window(), tip);
   QTest::keyClick(focused, Qt::Key_Return);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !tipForm() || !tipForm()->isVisible(); }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !tipWindow() || !tipWindow()->isVisible(); }, 60000));
   destroyTipWindow();
 }
 

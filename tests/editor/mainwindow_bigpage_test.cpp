@@ -79,7 +79,7 @@ TEST_F(BigPageTest, ViewsKeepOnlyTheShownLayoutsAndStillWrapAndType) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->editDocument(), document->editDocument);
   EXPECT_EQ(view->wrapMode(), QsciScintilla::WrapWord);
-  for (EditView* each : {window->LMDEdit1, window->LMDEdit2}) expectShownLayoutsOnly(each);
+  for (EditView* each : {window->primaryView, window->secondaryView}) expectShownLayoutsOnly(each);
 
   // The long paragraph on line 4 is shown: wrapped at once, before any idle-time slice.
   EditDocument* text = document->editDocument;
@@ -154,7 +154,7 @@ TEST_F(BigPageTest, EditsReachSignalsMarginBookmarksAndModifiedStateWithoutAfter
   // The line-number bar, sized for this text.
   appSettings()->Flags40 |= EditorSettings::kLineNumbers;
   window->applyViewSettings(0);
-  AfterEditNotices first(window->LMDEdit1), second(window->LMDEdit2);
+  AfterEditNotices first(window->primaryView), second(window->secondaryView);
   QSignalSpy textChanged(view, &QsciScintilla::textChanged);
   QSignalSpy linesChanged(view, &QsciScintilla::linesChanged);
   const int narrow = view->marginWidth(0);

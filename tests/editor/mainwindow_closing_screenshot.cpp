@@ -61,19 +61,19 @@ TEST(MainWindowClosingScreenshot, SplitViewAfterToolsAndACloseWithSave) {
   for (const char16_t* output : {u"<p>one</p>", u"<p>two</p>", u"<p>three</p>", u"<p>four</p>"})
     runLowercase(started, output);
   gone->editDocument->insert(0, u"<!-- saved -->");
-  window->CloseFileTab(window->LMDTabControl1, gone, 0);
+  window->CloseFileTab(window->primaryTabs, gone, 0);
   EXPECT_EQ(readFileBytes(dir.path() / "closed.html"), "<!-- saved --><p>closed</p>\n");
-  QTabBar* second = window->LMDTabControl2;
-  Document* shown = window->getCurrentFileInfo();
-  window->selectTabWithIndex(second, getTabIndexOfFileInfo(second, shown), 0);
-  window->LMDEdit2->setFocus();
-  window->LMDEdit2->setCursorPosition(0, 0);
-  QTest::keyClicks(window->LMDEdit2, QStringLiteral("typed in the second view "));
-  EXPECT_EQ(window->LMDEdit2->editDocument(), shown->editDocument);
+  QTabBar* second = window->secondaryTabs;
+  Document* shown = window->currentDocument();
+  window->selectTabWithIndex(second, tabIndexOfDocument(second, shown), 0);
+  window->secondaryView->setFocus();
+  window->secondaryView->setCursorPosition(0, 0);
+  QTest::keyClicks(window->secondaryView, QStringLiteral("typed in the second view "));
+  EXPECT_EQ(window->secondaryView->editDocument(), shown->editDocument);
   EXPECT_EQ(shown->editDocument->text().rfind(u"typed in the second view ", 0), 0u);
-  for (QTabBar* tabs : {static_cast<QTabBar*>(window->LMDTabControl1), second}) {
+  for (QTabBar* tabs : {static_cast<QTabBar*>(window->primaryTabs), second}) {
     ASSERT_EQ(tabs->count(), 2);
-    for (int i = 0; i < tabs->count(); ++i) EXPECT_NE(getFileInfoOfTab(tabs, i), nullptr);
+    for (int i = 0; i < tabs->count(); ++i) EXPECT_NE(tabDocument(tabs, i), nullptr);
   }
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(window, "mainwindow_closing_splitview").empty());

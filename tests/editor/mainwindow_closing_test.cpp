@@ -77,19 +77,19 @@ class ClosingTest : public StartedWindowSuite<MainWindow> {
   // Every tab of both strips names an open document, each open document has one tab in each
   // strip, and each view shows an open document's text or none.
   void expectTabsOnOpenDocumentsOnly() {
-    for (QTabBar* tabs : {static_cast<QTabBar*>(window->LMDTabControl1), static_cast<QTabBar*>(window->LMDTabControl2)}) {
+    for (QTabBar* tabs : {static_cast<QTabBar*>(window->primaryTabs), static_cast<QTabBar*>(window->secondaryTabs)}) {
       SCOPED_TRACE(tabs->objectName().toStdString());
       ASSERT_EQ(uint32_t(tabs->count()), openDocuments()->inarray);
       std::set<Document*> seen;
       for (int i = 0; i < tabs->count(); ++i) {
-        Document* document = getFileInfoOfTab(tabs, i);
+        Document* document = tabDocument(tabs, i);
         ASSERT_NE(document, nullptr) << "tab " << i;
         EXPECT_TRUE(isOpen(document)) << "tab " << i;
         seen.insert(document);
       }
       EXPECT_EQ(seen.size(), openDocuments()->inarray);
     }
-    for (EditView* view : {window->LMDEdit1, window->LMDEdit2}) {
+    for (EditView* view : {window->primaryView, window->secondaryView}) {
       EditDocument* shown = view->editDocument();
       if (!shown || shown == window->MasterEditDocument) continue;
       bool owned = false;
@@ -117,9 +117,9 @@ class ClosingTest : public StartedWindowSuite<MainWindow> {
     engine.answerOnly("QELGetIntegerEZ", 6023, -1);
     engine.forgetAnswers("QELGetString2W", 12000);
     engine.answerText("QELGetString2W", 12000, output);
-    Document* before = window->getCurrentFileInfo();
+    Document* before = window->currentDocument();
     action("ToolsLowercase")->trigger();
-    ASSERT_NE(window->getCurrentFileInfo(), before) << "the tool made no new document";
+    ASSERT_NE(window->currentDocument(), before) << "the tool made no new document";
   }
   QAction* action(const char* name) {
     auto* item = window->findChild<QAction*>(QString::fromLatin1(name));
@@ -157,18 +157,18 @@ TEST_F(ClosingTest, ToolsInTheSplitViewLeaveNoTabOnAFreedDocument) {
     expectTabsOnOpenDocumentsOnly();
   }
   // Every tab of the second strip can be selected and shows its document.
-  QTabBar* second = window->LMDTabControl2;
+  QTabBar* second = window->secondaryTabs;
   for (int i = 0; i < second->count(); ++i) {
     window->selectTabWithIndex(second, i, 0);
-    EXPECT_EQ(window->LMDEdit2->editDocument(), getFileInfoOfTab(second, i)->editDocument);
+    EXPECT_EQ(window->secondaryView->editDocument(), tabDocument(second, i)->editDocument);
   }
   // Typed into the second view, the text is saved by File > Close with Save.
   Document* page = window->findOpenDocumentByPath(StrStoreW(pagePath.u16string().c_str()), nullptr);
   ASSERT_NE(page, nullptr);
-  window->selectTabWithIndex(second, getTabIndexOfFileInfo(second, page), 0);
-  window->LMDEdit2->setFocus();
-  window->LMDEdit2->setCursorPosition(0, 0);
-  QTest::keyClicks(window->LMDEdit2, QStringLiteral("typed "));
+  window->selectTabWithIndex(second, tabIndexOfDocument(second, page), 0);
+  window->secondaryView->setFocus();
+  window->secondaryView->setCursorPosition(0, 0);
+  QTest::keyClicks(window->secondaryView, QStringLiteral("typed "));
   ASSERT_EQ(page->editDocument->text(), u"typed <p>four</p>");
   boxes.reset({kSave});
   window->CloseFileTab(second, page, 0);
@@ -186,7 +186,7 @@ TEST_F(ClosingTest, ADocumentClosedWhileItsCloseQuestionIsUpIsNotTouchedAgain) {
     open("keep.html", "<p>keep</p>");
     Document* doomed = open("doomed.html", "<p>doomed</p>");
     doomed->editDocument->insert(0, u"x");
-    QTabBar* tabs = window->LMDTabControl1;
+    QTabBar* tabs = window->primaryTabs;
     boxes.reset({answer});
     boxes.whileUp = [&] { window->CloseFileTab(tabs, doomed, 0x2); };  // closed without asking
     EXPECT_EQ(window->CloseFileTab(tabs, doomed, 0), 0);
@@ -224,13 +224,13 @@ TEST_F(ClosingTest, CloseAllWithSaveThenCancelAndDropsOverThePlaceholder) {
   }
   ASSERT_EQ(openDocuments()->inarray, 1u);
   runLowercase(u"<p>untitled</p>");
-  window->getCurrentFileInfo()->markSaved(true);
+  window->currentDocument()->markSaved(true);
   const auto dropped = dir.path() / "dropped.html";
   writeFileBytes(dropped, "<p>dropped</p>");
   open("again.html", "<p>again</p>");
   drop({dropped, dir.path() / "again.html", dropped});
   expectTabsOnOpenDocumentsOnly();
-  for (int i = 0; i < window->LMDTabControl2->count(); ++i) window->selectTabWithIndex(window->LMDTabControl2, i, 0);
+  for (int i = 0; i < window->secondaryTabs->count(); ++i) window->selectTabWithIndex(window->secondaryTabs, i, 0);
   expectTabsOnOpenDocumentsOnly();
   setSplitView(false);
 }

@@ -73,9 +73,9 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         settings->Flags4 |= EditorSettings::kBookmarkGutter | EditorSettings::kFoldBar;
         settings->Flags40 |= EditorSettings::kLineNumbers;
         window->applyViewSettings(4);
-        Document* document = window->getCurrentFileInfo();
+        Document* document = window->currentDocument();
         ASSERT_NE(document, nullptr);
-        EditView* view = window->LMDEdit1;
+        EditView* view = window->primaryView;
         ASSERT_EQ(view->editDocument(), document->editDocument);
 
         // The first idle passes (which make the bookmark items) have run.
@@ -140,7 +140,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         AppOwnedList* documents = appEngineState()->openDocuments;
         for (uint32_t i = 0; i < documents->inarray; ++i)
           if (documents->items[i] == document) documents->items[i] = next;
-        DocumentTabs::UpdateForFileInfoChange(appEngineState()->tabSets, next, document, documents, 8);
+        DocumentTabs::updateForDocumentChange(appEngineState()->tabSets, next, document, documents, 8);
         next->markSaved(false);
         window->selectTabWithIndex(nullptr, -1, 0);
         setNumberedBookmark(next->editDocument, 3, 120);
@@ -167,7 +167,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         press(view, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_FALSE(boxes.boxes.empty());
         EXPECT_EQ(boxes.boxes.back().content, u"Are you sure you want to undo \"Lowercase\"?");
-        EXPECT_EQ(window->getCurrentFileInfo(), next);
+        EXPECT_EQ(window->currentDocument(), next);
         // Ctrl+Z undoes the paste first when the view has it.
         boxes.boxes.clear();
         next->editDocument->insert(0, u"x");

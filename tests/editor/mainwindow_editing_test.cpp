@@ -40,7 +40,7 @@ namespace orvane::test {
 namespace {
 
 // The window recording its status texts and tips.
-class EditingForm : public MainWindow {
+class EditingWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
@@ -82,7 +82,7 @@ class BusyClipboard : public ClipboardPort {
   bool text_;
 };
 
-class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
+class MainWindowEditingTest : public StartedWindowSuite<EditingWindow> {
  protected:
   void SetUp() override {
     settings = appSettings();
@@ -113,7 +113,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
     MainWindow::setTipPresenterForTesting({});
     MainWindow::setBeepForTesting({});
     app->engineState->startupFinished = 1;
-    window->LMDEdit1->setViewReadOnly(false);
+    window->primaryView->setViewReadOnly(false);
   }
   Document* openText(const char16_t* text) {
     NewFileTabRequest request;
@@ -126,7 +126,7 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
   // What an engine tool leaves: a new document object with the output in the old one's place, the
   // old one its undo copy under the tool's name, marked modified.
   Document* runTool(const char16_t* name, const char16_t* output) {
-    Document* live = window->getCurrentFileInfo();
+    Document* live = window->currentDocument();
     auto* next = new Document(nullptr);
     next->assignFrom(live, 7);
     next->editDocument->setText(output);
@@ -135,12 +135,12 @@ class MainWindowEditingTest : public StartedWindowSuite<EditingForm> {
     AppOwnedList* documents = app->engineState->openDocuments;
     for (uint32_t i = 0; i < documents->inarray; ++i)
       if (documents->items[i] == live) documents->items[i] = next;
-    DocumentTabs::UpdateForFileInfoChange(app->engineState->tabSets, next, live, documents, 8);
+    DocumentTabs::updateForDocumentChange(app->engineState->tabSets, next, live, documents, 8);
     next->markSaved(false);
     window->selectTabWithIndex(nullptr, -1, 0);
     return next;
   }
-  std::u16string shownText() { return window->LMDEdit1->editDocument()->text(); }
+  std::u16string shownText() { return window->primaryView->editDocument()->text(); }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   QAction* bookmarkItem(QMenu* menu, int n) {
     for (QAction* a : menu->actions())
@@ -187,14 +187,14 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
       {"document view",
        [&] {
          text->insert(0, u"x");
-         return window->LMDEdit1;
+         return window->primaryView;
        },
        [&] { return text->text() == u"<p>one</p>"; }, true},
       {"read-only document view with a major-change copy",
        [&] {
          text->insert(0, u"y");
-         window->LMDEdit1->setViewReadOnly(true);
-         return window->LMDEdit1;
+         window->primaryView->setViewReadOnly(true);
+         return window->primaryView;
        },
        [&] { return text->text() == u"<p>one</p>"; }, false},
       {"editable combo box",
@@ -215,7 +215,7 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
   ASSERT_STREQ(window->WBOpenCombo->metaObject()->className(), "QComboBox");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    window->LMDEdit1->setViewReadOnly(false);
+    window->primaryView->setViewReadOnly(false);
     QWidget* control = row.prepare();
     control->setFocus();
     ASSERT_EQ(window->focusWidget(), control);
@@ -224,11 +224,11 @@ TEST_F(MainWindowEditingTest, UndoActsOnTheFocusedControlOnly) {
     EXPECT_EQ(row.undone(), row.expectUndone);
     EXPECT_TRUE(boxes.boxes.empty());
   }
-  window->LMDEdit1->setViewReadOnly(false);
+  window->primaryView->setViewReadOnly(false);
   // Before start-up nothing is undone.
   const std::u16string before = text->text();
   text->insert(0, u"z");
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   app->engineState->startupFinished = 0;
   window->EditUndoClick();
   EXPECT_EQ(text->text(), u"z" + before);
@@ -259,19 +259,19 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   Document* original = openText(u"<P>Before</P>");
   original->editDocument->setModified(false);
   Document* after = runTool(u"Lowercase", u"<p>before</p>");
-  ASSERT_EQ(window->getCurrentFileInfo(), after);
-  const int tab = window->LMDTabControl1->currentIndex();
-  window->Edit1Popup();
+  ASSERT_EQ(window->currentDocument(), after);
+  const int tab = window->primaryTabs->currentIndex();
+  window->editMenuAboutToShow();
   EXPECT_EQ(window->EditUndoLastMajorChange->text(), QStringLiteral("Undo Lowercase"));
   EXPECT_TRUE(window->EditUndoLastMajorChange->isEnabled());
   EXPECT_EQ(window->EditRedoLastMajorChange->text(), QStringLiteral("Redo Major Change Or Tool"));
   EXPECT_FALSE(window->EditRedoLastMajorChange->isEnabled());
 
-  ASSERT_FALSE(editCanUndo(window->LMDEdit1));
-  window->LMDEdit1->setFocus();
+  ASSERT_FALSE(editCanUndo(window->primaryView));
+  window->primaryView->setFocus();
   window->idlePass();
   ASSERT_TRUE(item("EditUndo")->isEnabled());
-  press(window->LMDEdit1, Qt::Key_Z, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to undo \"Lowercase\"?");
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Undo?");
@@ -280,30 +280,30 @@ TEST_F(MainWindowEditingTest, MajorChangeUndoAndRedo) {
   EXPECT_EQ(boxes.boxes[1].instruction, u"Undo and lose changes?");
   EXPECT_EQ(boxes.boxes[1].content, u"You will lose your changes if you undo. Do you still want to undo?");
   EXPECT_EQ(boxes.boxes[1].footer, u"You will lose your changes if you undo.");
-  EXPECT_EQ(window->getCurrentFileInfo(), original);
-  EXPECT_EQ(window->LMDTabControl1->currentIndex(), tab);
+  EXPECT_EQ(window->currentDocument(), original);
+  EXPECT_EQ(window->primaryTabs->currentIndex(), tab);
   EXPECT_EQ(shownText(), u"<P>Before</P>");
   EXPECT_TRUE(original->editDocument->modified());  // a restored document is always modified
   EXPECT_EQ(original->redoCopy, after);
   EXPECT_EQ(app->engineState->openDocuments->at(0), original);
 
   boxes.reset();
-  window->Edit1Popup();
+  window->editMenuAboutToShow();
   EXPECT_EQ(window->EditRedoLastMajorChange->text(), QStringLiteral("Redo Lowercase"));
-  press(window->LMDEdit1, Qt::Key_Y, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_Y, Qt::ControlModifier);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to redo \"Lowercase\"?");
   EXPECT_EQ(boxes.boxes[1].instruction, u"Redo and lose changes?");
-  EXPECT_EQ(window->getCurrentFileInfo(), after);
+  EXPECT_EQ(window->currentDocument(), after);
   EXPECT_EQ(shownText(), u"<p>before</p>");
   // The name is the undo copy's again.
   boxes.reset();
   boxes.answers = {mb::kIdNo};
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   window->EditUndoClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].content, u"Are you sure you want to undo \"Lowercase\"?");
-  EXPECT_EQ(window->getCurrentFileInfo(), after);
+  EXPECT_EQ(window->currentDocument(), after);
 }
 
 // No at the second question changes nothing; Redo without anything to redo asks nothing.
@@ -311,10 +311,10 @@ TEST_F(MainWindowEditingTest, NoAtTheLoseChangesQuestionKeepsTheDocument) {
   openText(u"a");
   Document* after = runTool(u"Tidy", u"b");
   boxes.reset({mb::kIdYes, mb::kIdNo});
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   window->EditUndoClick();
   EXPECT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(window->getCurrentFileInfo(), after);
+  EXPECT_EQ(window->currentDocument(), after);
   EXPECT_EQ(shownText(), u"b");
   boxes.reset();
   window->EditRedoClick();
@@ -346,7 +346,7 @@ TEST_F(MainWindowEditingTest, ADocumentOutsideItsListIsReported) {
   documents->items[0] = after;
   ASSERT_FALSE(boxes.boxes.empty());
   EXPECT_NE(boxes.boxes.back().content.find(u"could not get ficindex"), std::u16string::npos);
-  EXPECT_EQ(window->getCurrentFileInfo(), after);
+  EXPECT_EQ(window->currentDocument(), after);
   EXPECT_EQ(shownText(), u"b");
 }
 
@@ -364,8 +364,8 @@ TEST_F(MainWindowEditingTest, AFailingStepIsReported) {
 
 TEST_F(MainWindowEditingTest, ABusyClipboardIsTriedAgain) {
   Document* page = openText(u"<p>cut me</p>");
-  window->LMDEdit1->setSelectionRange(0, 3);
-  window->LMDEdit1->setFocus();
+  window->primaryView->setSelectionRange(0, 3);
+  window->primaryView->setFocus();
   auto busy = std::make_unique<BusyClipboard>(3);
   BusyClipboard* port = busy.get();
   setClipboardPort(std::move(busy));
@@ -400,7 +400,7 @@ TEST_F(MainWindowEditingTest, PasteTipAndThePopupsControl) {
   auto* image = new QMimeData;
   image->setImageData(QImage(4, 4, QImage::Format_RGB32));
   QGuiApplication::clipboard()->setMimeData(image);
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   for (int i = 0; i < 4; ++i) window->EditPasteClick(item("EditPaste"));
   EXPECT_EQ(tips.size(), 3u);
   ASSERT_FALSE(tips.empty());
@@ -412,10 +412,10 @@ TEST_F(MainWindowEditingTest, PasteTipAndThePopupsControl) {
   QLineEdit field(window);
   field.show();
   window->GenericEditPopup->setProperty("popupControl", QVariant::fromValue<QObject*>(&field));
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   window->EditPasteClick(item("GenericMemoPopupPaste"));
   EXPECT_EQ(field.text(), QStringLiteral("pasted"));
-  EXPECT_EQ(window->LMDEdit1->editDocument()->text(), u"");
+  EXPECT_EQ(window->primaryView->editDocument()->text(), u"");
   window->GenericEditPopup->setProperty("popupControl", QVariant());
 }
 
@@ -443,7 +443,7 @@ TEST_F(MainWindowEditingTest, CopyFilePath) {
 
 TEST_F(MainWindowEditingTest, NumberedBookmarks) {
   Document* first = openText(u"line 0\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7");
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   QMenu* toggle = window->EditToggleBookmark;
   QMenu* go = window->EditGotoBookmark;
   ASSERT_EQ(toggle->actions().size(), 10);
@@ -496,17 +496,17 @@ TEST_F(MainWindowEditingTest, NumberedBookmarks) {
 
 TEST_F(MainWindowEditingTest, FoldFollowsTheFocus) {
   openText(u"<div>\n<p>text</p>\n</div>");
-  window->LMDScratchPad1Edit->setFocus();
-  window->Edit1Popup();
+  window->scratchPadView1->setFocus();
+  window->editMenuAboutToShow();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
   QLineEdit elsewhere(window);  // a control that is no edit view, as the results list
   elsewhere.show();
   elsewhere.setFocus();
-  window->Edit1Popup();
+  window->editMenuAboutToShow();
   EXPECT_TRUE(window->FoldSubmenu->isEnabled());
   openText(u"   \n  ");
   elsewhere.setFocus();
-  window->Edit1Popup();
+  window->editMenuAboutToShow();
   EXPECT_FALSE(window->FoldSubmenu->isEnabled());
 }
 
@@ -518,29 +518,29 @@ TEST_F(MainWindowEditingTest, TheFocusedDocumentViewBecomesActive) {
   Document* one = openText(u"one");
   one->filePath.setString(u"/tmp/first-one.html");
   one->hasFilePath = true;
-  window->selectTabWithIndex(window->LMDTabControl2, 0, 0);
+  window->selectTabWithIndex(window->secondaryTabs, 0, 0);
   openText(u"two");
-  window->LMDTabControl2->setCurrentIndex(0);
-  window->LMDEdit1->setFocus();
+  window->secondaryTabs->setCurrentIndex(0);
+  window->primaryView->setFocus();
   QApplication::processEvents();
   window->typedCharacters = u"<p";
-  window->EditEnter(window->LMDEdit1);
+  window->EditEnter(window->primaryView);
   EXPECT_EQ(window->typedCharacters, u"<p");
-  window->LMDEdit2->setFocus();
+  window->secondaryView->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(window->activeEditView(), window->LMDEdit2);
+  EXPECT_EQ(window->activeEditView(), window->secondaryView);
   EXPECT_TRUE(window->typedCharacters.empty());
-  EXPECT_EQ(window->getCurrentFileInfo(), one);
+  EXPECT_EQ(window->currentDocument(), one);
   EXPECT_NE(window->windowTitle().indexOf(QStringLiteral("first-one")), -1) << window->windowTitle().toStdString();
   one->editDocument->insert(0, u"x");
   window->EditUndoClick();
   EXPECT_EQ(one->editDocument->text(), u"one");
   // While the program shuts down focus changes do nothing.
   app->engineState->shuttingDown = true;
-  window->EditEnter(window->LMDEdit1);
-  EXPECT_EQ(window->activeEditView(), window->LMDEdit2);
+  window->EditEnter(window->primaryView);
+  EXPECT_EQ(window->activeEditView(), window->secondaryView);
   app->engineState->shuttingDown = false;
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   QApplication::processEvents();
   settings->Flags40 &= ~0x8000;
   window->applyViewSettings(0);
@@ -554,10 +554,10 @@ TEST_F(MainWindowEditingTest, TheFirstTypedCharacterMarksTheDocument) {
   page->editDocument->setModified(false);
   other->editDocument->setModified(false);
   page->flags |= Document::kPlaceholder;
-  window->LMDEdit1->setCursorOffset(0);
-  press(window->LMDEdit1, Qt::Key_A);
+  window->primaryView->setCursorOffset(0);
+  press(window->primaryView, Qt::Key_A);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
-  EXPECT_EQ(window->LMDTabControl1->tabImageIndex(window->LMDTabControl1->currentIndex()),
+  EXPECT_EQ(window->primaryTabs->tabImageIndex(window->primaryTabs->currentIndex()),
             DocumentTabs::kModifiedImage);
   EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("*")) || window->windowTitle().contains(QStringLiteral("*")))
       << window->windowTitle().toStdString();

@@ -123,7 +123,7 @@ TEST_F(EncodingTest, EveryOpenPathReadsUndeclaredUtf8AsUtf8) {
 
     // Typed at the end and saved: the file is the old bytes and the new character in UTF-8.
     document->editDocument->insert(int(kWideText.size()), u" ï");
-    ASSERT_EQ(window->getCurrentFileInfo(), document);
+    ASSERT_EQ(window->currentDocument(), document);
     window->FileSaveClick(window->FileSave);
     EXPECT_EQ(readFileBytes(path), kUtf8Text + " \xC3\xAF\n");
     // No box about the text's encoding (the scheme files this window lacks may have one).

@@ -92,7 +92,7 @@ TEST_F(MainWindowExitTest, CancelKeepsTheWindowAndTheText) {
   EXPECT_EQ(saveQuestions(), 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(appEngineState()->shuttingDown.load());
-  EXPECT_EQ(window->getCurrentFileInfo(), document);
+  EXPECT_EQ(window->currentDocument(), document);
   EXPECT_TRUE(document->editDocument->modified());
   EXPECT_EQ(document->editDocument->text(), u"<p>one</p>\n<p>two</p>\n<p>three</p>\n");
   EXPECT_EQ(readFileBytes(page), "<p>one</p>\n<p>two</p>\n");
@@ -145,7 +145,7 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     ASSERT_TRUE(loadEditorSettings());
     useFakeEngineModule();
     auto* window = new MainWindow;
-    destroySplashForm();
+    destroySplashWindow();
     app->engineState->startupFinished = 1;
     window->show();
     window->setGeometry(bounds);
@@ -168,7 +168,7 @@ TEST(MainWindowRestart, SizePositionToolbarsPanesAndTogglesComeBack) {
     ASSERT_TRUE(loadEditorSettings());
     useFakeEngineModule();
     auto* second = new MainWindow;
-    destroySplashForm();
+    destroySplashWindow();
     again->engineState->startupFinished = 1;
     second->show();
     QApplication::processEvents();
@@ -217,7 +217,7 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
       dialog->OKBtn->click();
     });
     EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
-    EXPECT_EQ(window->LMDEdit1->editorFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(window->primaryView->editorFont().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(window->close());
     stopWindow(app, window);
   }
@@ -226,14 +226,14 @@ TEST(MainWindowRestart, TheEditorFontChosenInEditorOptionsIsKept) {
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
   EXPECT_EQ(appEditorOptions()->EditorFont.size, 15);
   EXPECT_EQ(appEditorOptions()->EditorFontColor, 0x604020u);
-  EXPECT_EQ(QFontInfo(window->LMDEdit1->editorFont()).family(), QStringLiteral("DejaVu Serif"));
-  EXPECT_EQ(window->LMDEdit1->editorFont().pointSize(), 15);
+  EXPECT_EQ(QFontInfo(window->primaryView->editorFont()).family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(window->primaryView->editorFont().pointSize(), 15);
   inEditorOptions(window, [](EditorOptionsDialog* dialog) {
     EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
   });
   EXPECT_TRUE(window->close());
   stopWindow(app, window);
-  setEditorOptionsFormFactory({});
+  setEditorOptionsDialogFactory({});
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class FakeBrowser : public WebBrowserControl {
   QUrl location() const override { return shown; }
 };
 
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<int> validations;  // ValidateIt's flags
   std::vector<std::u16string> saves;
@@ -81,7 +81,7 @@ class TestForm : public MainWindow {
 class FilesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
+    started = new StartedWindow<TestWindow>;
     window = started->window;
     // The start-up idle passes run first, so that none runs inside a test's waits.
     QElapsedTimer clock;
@@ -146,12 +146,12 @@ class FilesTest : public ::testing::Test {
     tick += 1000;
   }
   static std::u16string text(Document* document) { return document->editDocument->text(); }
-  QTabBar* strip() { return window->LMDTabControl1; }
-  Document* current() { return window->getCurrentFileInfo(); }
+  QTabBar* strip() { return window->primaryTabs; }
+  Document* current() { return window->currentDocument(); }
   QString status() { return window->StatusTextStatusBarLabel->text(); }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline TestForm* window = nullptr;
+  static inline StartedWindow<TestWindow>* started = nullptr;
+  static inline TestWindow* window = nullptr;
   static inline uint64_t tick = 100000;
   TempDir dir;
   ScriptedPresenter boxes;
@@ -211,7 +211,7 @@ TEST_F(FilesTest, DroppedFilesAreTakenAsACopyNeverAMove) {
   window->setAcceptDrops(true);
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-  for (QWidget* target : {static_cast<QWidget*>(window), window->LMDEdit1->viewport()}) {
+  for (QWidget* target : {static_cast<QWidget*>(window), window->primaryView->viewport()}) {
     SCOPED_TRACE(target->objectName().toStdString());
     // Shift asks the source for a move.
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
@@ -694,7 +694,7 @@ TEST_F(BrowserTest, PreviewOfTheCurrentDocument) {
   EXPECT_EQ(browser->navigations[1].toStdU16String(), other->previewCopyPath.toU16String());
   openFile(fixture("p/style.css", "p{}"));
   EXPECT_EQ(browser->navigations.size(), 2u);
-  window->selectTabWithIndex(strip(), getTabIndexOfFileInfo(strip(), unsaved), 0);
+  window->selectTabWithIndex(strip(), tabIndexOfDocument(strip(), unsaved), 0);
   EXPECT_EQ(browser->navigations.size(), 3u);
 
   // The automatic refresh holds back while an engine dialog is open.

@@ -37,7 +37,7 @@ class HelpTest : public ::testing::Test {
     app = makeSettingsApplication().release();
     useFakeEngineModule();
     window = new MainWindow;
-    destroySplashForm();
+    destroySplashWindow();
     MainWindow::setTickSourceForTesting([] { return now; });
   }
   static void TearDownTestSuite() {
@@ -153,7 +153,7 @@ TEST_F(HelpTest, ConfigurationFileCommands) {
 }
 
 TEST_F(HelpTest, LinkUnderTheCaretIsCopied) {
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   ASSERT_NE(view, nullptr);
   view->setText(QStringLiteral("first\nsee https://a.example/?a=1&amp;b=2 now"));
   view->setCursorPosition(1, 10);

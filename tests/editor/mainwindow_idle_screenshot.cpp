@@ -39,13 +39,13 @@ TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
   });
   {
     MainWindow window;
-    destroySplashForm();
+    destroySplashWindow();
     window.resize(1100, 760);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (window.idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_GE(window.idleTasks->idlePassCount, 10u);
-    EXPECT_EQ(window.LMDEditsSplitter->orientation(), Qt::Vertical);
+    EXPECT_EQ(window.viewsSplitter->orientation(), Qt::Vertical);
     EXPECT_TRUE(window.StructureDockablePanelSPX->isVisible());
     EXPECT_TRUE(window.OpenDockablePanelSPX->isVisible());
     EXPECT_TRUE(window.ResultsPanel->isVisible());

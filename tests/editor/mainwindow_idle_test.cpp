@@ -31,7 +31,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "document/editdocument.h"
@@ -76,7 +76,7 @@ class IdleTest : public ::testing::Test {
     MainWindow::setTickSourceForTesting([this] { return now; });
     installDocumentLayer();
     window = std::make_unique<MainWindow>();
-    destroySplashForm();
+    destroySplashWindow();
     QApplication::setActiveWindow(window.get());
     settings = appSettings();
     state = app->engineState;
@@ -99,7 +99,7 @@ class IdleTest : public ::testing::Test {
   // An open document with the text, its tab added to both tab strips through the tab list; the
   // first one opened is current. (After the start-up the empty placeholder document is first.)
   Document* openDocument(const std::u16string& text, const std::u16string& path = u"") {
-    auto* document = new Document(window->LMDTabControl1);
+    auto* document = new Document(window->primaryTabs);
     document->editDocument->setText(text);
     if (!path.empty()) document->filePath.setString(path.c_str());
     state->openDocuments->add(document);
@@ -108,7 +108,7 @@ class IdleTest : public ::testing::Test {
   }
   // The placeholder the start-up opens in the empty tab strips, or null.
   Document* placeholder() {
-    Document* first = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* first = tabDocument(window->primaryTabs, 0);
     return first && (first->flags & Document::kPlaceholder) ? first : nullptr;
   }
   bool enabled(const char* name) { return window->commandItem(name)->isEnabled(); }
@@ -210,9 +210,9 @@ TEST_F(IdleTest, CloseRequestClosesAtAnyPassAndADeclinedOneNoLonger) {
 
 TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
   startUp();
-  window->LMDEdit1->setEditDocument(openDocument(u"some text")->editDocument);
-  window->LMDEdit1->setFocus();
-  ASSERT_EQ(window->focusWidget(), window->LMDEdit1);
+  window->primaryView->setEditDocument(openDocument(u"some text")->editDocument);
+  window->primaryView->setFocus();
+  ASSERT_EQ(window->focusWidget(), window->primaryView);
   window->commandItem("FilePrint")->setEnabled(false);
   RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   window->idlePass();
@@ -225,8 +225,8 @@ TEST_F(IdleTest, APassThatTookCommandsDoesNoEnablingTheNextDoes) {
 TEST_F(IdleTest, ABusyQueueLockLetsThePassGoOn) {
   // Past the start-up stages, which post commands of their own.
   for (int i = 0; i < 10; ++i) window->idlePass();
-  window->LMDEdit1->setEditDocument(openDocument(u"some text")->editDocument);
-  window->LMDEdit1->setFocus();
+  window->primaryView->setEditDocument(openDocument(u"some text")->editDocument);
+  window->primaryView->setFocus();
   window->commandItem("FilePrint")->setEnabled(false);
   RuntimeState::postCommand(state, u"-CheckForFileTimeChange", 0);
   std::mutex held;
@@ -276,7 +276,7 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   EXPECT_LE(window->idleTimerPasses, passes + 1);
   // A posted event wakes a pass, and the window falls quiet again.
   const uint64_t beforeEvent = window->idleTimerPasses;
-  QCoreApplication::postEvent(window->LMDEdit1, new QEvent(QEvent::User));
+  QCoreApplication::postEvent(window->primaryView, new QEvent(QEvent::User));
   for (int i = 0; i < 1200 && window->idleTimerPasses < beforeEvent + 1; ++i) settle(50);
   EXPECT_GE(window->idleTimerPasses, beforeEvent + 1);
   EXPECT_TRUE(quiet());
@@ -320,7 +320,7 @@ TEST_F(IdleTest, AnIdleWindowHoldsNoTimerThatWakesIt) {
   ASSERT_GE(window->idleTasks->idlePassCount, 10u);
   // The start-up's last stages post their commands and the window takes them.
   for (int i = 0; i < 1200 && state->commandQueue.inarray > 0; ++i) settle(50);
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   settle(100);
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   ASSERT_NE(dispatcher, nullptr);
@@ -341,7 +341,7 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
   pastStartUp();
   Document* document = openDocument(u"first line\nsecond");
   EditDocument* text = document->editDocument;
-  window->LMDEdit1->setEditDocument(text);
+  window->primaryView->setEditDocument(text);
   window->pasteCheckCount = 3;
   QGuiApplication::clipboard()->clear();
   struct Row {
@@ -361,14 +361,14 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
     text->setText(row.hasText ? u"first line\nsecond" : u"  \n\t\n");
     text->setReadOnly(!row.writable);
     if (row.selection)
-      window->LMDEdit1->setSelectionRange(0, 5);
+      window->primaryView->setSelectionRange(0, 5);
     else
-      window->LMDEdit1->cancelSelection();
+      window->primaryView->cancelSelection();
     if (row.elsewhere)
       window->ResultsPageControl->tabBar()->setFocus();
     else
-      window->LMDEdit1->setFocus();
-    ASSERT_EQ(window->focusWidget() == window->LMDEdit1, !row.elsewhere);
+      window->primaryView->setFocus();
+    ASSERT_EQ(window->focusWidget() == window->primaryView, !row.elsewhere);
     passAfterCommands();
     EXPECT_EQ(enabled("EditPaste"), row.paste);
     EXPECT_EQ(enabled("EditCut"), row.cut);
@@ -384,8 +384,8 @@ TEST_F(IdleTest, EnablingTableFollowsTheView) {
 TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   pastStartUp();
   Document* document = openDocument(u"text");
-  window->LMDEdit1->setEditDocument(document->editDocument);
-  window->LMDEdit1->setFocus();
+  window->primaryView->setEditDocument(document->editDocument);
+  window->primaryView->setFocus();
   document->editDocument->setModified(false);
   passAfterCommands();
   EXPECT_FALSE(enabled("FileSaveAll"));
@@ -410,13 +410,13 @@ TEST_F(IdleTest, SaveAllPasteAndUndoThroughTheGuard) {
   EXPECT_TRUE(enabled("EditPaste"));
 
   // Another edit view: the guard finds the writable one, quietly when there is none.
-  window->LMDScratchPad1EditDoc->setText(u"pad");
-  window->LMDScratchPad1EditDoc->insert(0, u"x");
+  window->scratchPadDocument1->setText(u"pad");
+  window->scratchPadDocument1->insert(0, u"x");
   window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
-  window->LMDScratchPad1Edit->setFocus();
+  window->scratchPadView1->setFocus();
   passAfterCommands();
   EXPECT_TRUE(enabled("EditUndo"));
-  window->LMDScratchPad1EditDoc->setReadOnly(true);
+  window->scratchPadDocument1->setReadOnly(true);
   document->editDocument->setReadOnly(true);
   MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"before", 0);
@@ -434,13 +434,13 @@ TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   settings->TipFlags |= MainWindow::kLongLineTipBit;
   NoticeBar* bar = window->LongLineNoticeBar;
   Document* atLimit = openDocument(std::u16string(2000, u'a'));
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   window->idlePass();
   EXPECT_TRUE(bar->isHidden());
-  window->LMDTabControl1->removeTab(0);
+  window->primaryTabs->removeTab(0);
   Document* longer = openDocument(u"short\n" + std::u16string(3000, u'b'));
-  window->LMDTabControl1->setCurrentIndex(window->LMDTabControl1->count() - 1);
-  ASSERT_EQ(window->getCurrentFileInfo(), longer);
+  window->primaryTabs->setCurrentIndex(window->primaryTabs->count() - 1);
+  ASSERT_EQ(window->currentDocument(), longer);
   window->idlePass();
   window->idlePass();
   EXPECT_TRUE(tips.empty());
@@ -451,8 +451,8 @@ TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
   // Selecting the document's tab again, after another's, does not bring the notice back.
   Document* other = openDocument(u"short");
   for (Document* shown : {other, longer, other, longer}) {
-    window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, shown));
-    ASSERT_EQ(window->getCurrentFileInfo(), shown);
+    window->primaryTabs->setCurrentIndex(tabIndexOfDocument(window->primaryTabs, shown));
+    ASSERT_EQ(window->currentDocument(), shown);
     window->idlePass();
     window->idlePass();
     EXPECT_TRUE(bar->isHidden());
@@ -462,7 +462,7 @@ TEST_F(IdleTest, LongLineNoticeOnceAndNotAtTheLimit) {
 
 TEST_F(IdleTest, MouseButtonTable) {
   startUp();
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   // In the editor both buttons are taken; without start-up nothing else runs.
   EXPECT_TRUE(window->onApplicationMessage(Qt::BackButton, false));
   EXPECT_TRUE(window->onApplicationMessage(Qt::ForwardButton, true));
@@ -564,14 +564,14 @@ TEST_F(IdleTest, PanesAndSplitViewFollowTheirSettings) {
   window->applySplitViewSetting();
   EXPECT_FALSE(window->StructureDockablePanelSPX->isHidden());
   EXPECT_FALSE(window->OpenDockablePanelSPX->isHidden());
-  EXPECT_FALSE(window->TabControl2Container->isHidden());
-  EXPECT_EQ(window->LMDEditsSplitter->orientation(), Qt::Vertical);
+  EXPECT_FALSE(window->secondaryTabsContainer->isHidden());
+  EXPECT_EQ(window->viewsSplitter->orientation(), Qt::Vertical);
   settings->Flags3 &= ~EditorSettings::kStructureView;
   settings->Flags40 &= ~0x8000u;
   window->updateStructurePanel();
   window->applySplitViewSetting();
   EXPECT_TRUE(window->StructureDockablePanelSPX->isHidden());
-  EXPECT_TRUE(window->TabControl2Container->isHidden());
+  EXPECT_TRUE(window->secondaryTabsContainer->isHidden());
 }
 
 TEST_F(IdleTest, DragDropWindowShowsWithoutActivatingAndKeepsItsPlace) {
@@ -619,10 +619,10 @@ TEST_F(IdleTest, StatusPanelsNothingBeforeStartUpThenCachedStates) {
   ASSERT_NE(placeholder(), nullptr);
   DocumentTabs::DeleteTab(state->tabSets, placeholder(), state->openDocuments,
                           DocumentTabs::kDestroyDocument | DocumentTabs::kSelectNothing);
-  ASSERT_EQ(window->LMDTabControl1->count(), 0);
+  ASSERT_EQ(window->primaryTabs->count(), 0);
   window->updateDocumentStatusPanels(0x40, false, false);
   EXPECT_EQ(label->text(), QString());
-  window->LMDEdit1->setOverwriteMode(true);
+  window->primaryView->setOverwriteMode(true);
   window->updateDocumentStatusPanels(0x8, false, false);
   EXPECT_EQ(window->EditorStatusBarInsOvrLabel->text(), QStringLiteral("OVR"));
 }
@@ -653,7 +653,7 @@ TEST_F(IdleTest, FindOpenDocumentByPathComparesPaths) {
   QTabBar* tabs = reinterpret_cast<QTabBar*>(1);
   const std::u16string dotted = (folder / "." / "page.html").u16string();
   EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(dotted.c_str()), &tabs), document);
-  EXPECT_EQ(tabs, window->LMDTabControl1);
+  EXPECT_EQ(tabs, window->primaryTabs);
   const std::u16string upper = (folder / "PAGE.html").u16string();
   EXPECT_EQ(window->findOpenDocumentByPath(StrStoreW(upper.c_str()), &tabs), nullptr);
   EXPECT_EQ(tabs, nullptr);
@@ -696,12 +696,12 @@ class CaretStatusTest : public IdleTest {
     // The start-up's placeholder showed its caret at this tick: half a second later.
     now += 500;
     Document* document = openDocument(u"one\ntwo\nthree");
-    window->LMDEdit1->setEditDocument(document->editDocument);
-    window->LMDEdit1->setCursorOffset(5);
+    window->primaryView->setEditDocument(document->editDocument);
+    window->primaryView->setCursorOffset(5);
     window->updateCaretPositionStatus();
     EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
     now += 100;
-    window->LMDEdit1->setCursorOffset(offset);
+    window->primaryView->setCursorOffset(offset);
     window->updateCaretPositionStatus();
     EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("2: 2"));
     EXPECT_TRUE(window->caretStatusPending);
@@ -711,7 +711,7 @@ class CaretStatusTest : public IdleTest {
 TEST_F(CaretStatusTest, AtMostTwiceASecondAndTheLastShownLater) {
   holdBackAMoveTo(9);
   now += 500;
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   while (window->idleTasks->idlePassCount % 5 != 4) window->idlePass();
   window->idlePass();
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 2"));

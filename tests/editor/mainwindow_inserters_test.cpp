@@ -236,7 +236,7 @@ TEST_F(InserterCommandsTest, CloseButtonClearsTheBitAndTheCheck) {
 
 TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
   item("OptionsUserInserterEdit")->trigger();
-  Document* document = window()->getCurrentFileInfo();
+  Document* document = window()->currentDocument();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->filePath.toU16String(), inserter(0x2000)->configFile.toU16String());
 
@@ -245,11 +245,11 @@ TEST_F(InserterCommandsTest, EditOpensTheConfigurationFileInANewTab) {
   state()->startupFinished = 0;
   item("OptionsTagInserterEdit")->trigger();
   item("ViewInsertersAll")->trigger();
-  EXPECT_EQ(window()->getCurrentFileInfo(), nullptr);
+  EXPECT_EQ(window()->currentDocument(), nullptr);
   EXPECT_EQ(settings()->TextInserterFlags, 0u);
   state()->startupFinished = 1;
   EXPECT_EQ(window()->openOrReloadInserter(0x8, 1), 0);
-  EXPECT_EQ(window()->getCurrentFileInfo(), nullptr);
+  EXPECT_EQ(window()->currentDocument(), nullptr);
 }
 
 }  // namespace

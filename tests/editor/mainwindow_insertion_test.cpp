@@ -173,7 +173,7 @@ class InsertionTest : public StartedWindowSuite<MainWindow> {
       ASSERT_EQ(window->AddNewFileTab(&request), 0);
       document = request.newDocument;
     }
-    window->selectTab(window->LMDTabControl1, document, 0);
+    window->selectTab(window->primaryTabs, document, 0);
     MainWindow::resetStatusHoldForTesting();
   }
   void TearDown() override {
@@ -183,7 +183,7 @@ class InsertionTest : public StartedWindowSuite<MainWindow> {
   EditDocument* text() { return document->editDocument; }
   // The document's text and the caret at its end, the focus in the first document view.
   void setText(const std::u16string& content, EditView* view = nullptr) {
-    if (!view) view = window->LMDEdit1;
+    if (!view) view = window->primaryView;
     view->setEditDocument(text());
     text()->setText(content);
     text()->clearUndo();
@@ -266,7 +266,7 @@ TEST_F(InsertionTest, XhtmlStrictOnAnEmptyDocumentIsThreeLinesAndThreeUndoSteps)
   ASSERT_EQ(text()->linesCount(), 4);
   EXPECT_EQ(text()->lineText(0), u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   EXPECT_EQ(text()->lineText(3), u"");
-  EXPECT_EQ(window->LMDEdit1->cursorOffset(), text()->charsCount());
+  EXPECT_EQ(window->primaryView->cursorOffset(), text()->charsCount());
   for (int breaks : {2, 1, 0}) {
     text()->undo();
     EXPECT_EQ(lineBreaks(lineFeeds(text()->text())), breaks);
@@ -276,11 +276,11 @@ TEST_F(InsertionTest, XhtmlStrictOnAnEmptyDocumentIsThreeLinesAndThreeUndoSteps)
 
 TEST_F(InsertionTest, BoldAroundASelectionInTheWindowAndTheCaretBetweenWithout) {
   setText(u"say abc now");
-  window->LMDEdit1->setSelectionRange(4, 7);
+  window->primaryView->setSelectionRange(4, 7);
   item("TagsBold")->trigger();
   EXPECT_EQ(text()->text(), u"say <b>abc</b> now");
-  EXPECT_EQ(window->LMDEdit1->selectedText16(), u"abc");
-  EXPECT_EQ(window->LMDEdit1->cursorOffset(), 10);
+  EXPECT_EQ(window->primaryView->selectedText16(), u"abc");
+  EXPECT_EQ(window->primaryView->cursorOffset(), 10);
   text()->undo();
   EXPECT_EQ(text()->text(), u"say abc now");
 }
@@ -290,22 +290,22 @@ TEST_F(InsertionTest, CtrlBFollowsTheStrongAndEmOptionAndCtrlUInsertsU) {
   settings->Flags3 |= 0x4000000;
   window->updateInterface(0x40000);
   setText(u"");
-  press(window->LMDEdit1, Qt::Key_B, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_B, Qt::ControlModifier);
   EXPECT_EQ(text()->text(), u"<strong></strong>");
   setText(u"");
-  press(window->LMDEdit1, Qt::Key_I, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(text()->text(), u"<em></em>");
   settings->Flags3 &= ~0x4000000u;
   window->updateInterface(0x40000);
   setText(u"");
-  press(window->LMDEdit1, Qt::Key_B, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_B, Qt::ControlModifier);
   EXPECT_EQ(text()->text(), u"<b></b>");
   settings->Flags3 |= 0x4000000;
   window->updateInterface(0x40000);
   // Not the editor's own lower-casing.
   setText(u"ABC");
-  window->LMDEdit1->setSelectionRange(0, 3);
-  press(window->LMDEdit1, Qt::Key_U, Qt::ControlModifier);
+  window->primaryView->setSelectionRange(0, 3);
+  press(window->primaryView, Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(text()->text(), u"<u>ABC</u>");
 }
 
@@ -329,7 +329,7 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
   // F4 repeats the item at the caret and switches the tip off for good.
   setText(u"");
   item("TagsBold")->trigger();
-  press(window->LMDEdit1, Qt::Key_F4);
+  press(window->primaryView, Qt::Key_F4);
   EXPECT_EQ(text()->text(), u"<b><b></b></b>");
   EXPECT_FALSE(settings->TipFlags & kTipBit);
   // The next run (the flag starts clear again) never shows it.
@@ -339,7 +339,7 @@ TEST_F(InsertionTest, RepeatLastTipOncePerRunNeverAfterF4AndNotForAFirstDeclarat
   EXPECT_EQ(tipsShown, 1);
   // Shift+F4 runs the same.
   setText(u"");
-  press(window->LMDEdit1, Qt::Key_F4, Qt::ShiftModifier);
+  press(window->primaryView, Qt::Key_F4, Qt::ShiftModifier);
   EXPECT_EQ(text()->text(), u"<i></i>");
   settings->TipFlags |= kTipBit;
 }
@@ -363,7 +363,7 @@ TEST_F(InsertionTest, F4WithNothingOrADeletedItemSaysSo) {
   EXPECT_EQ(status(), QStringLiteral("The repeat last text insertion command is not currently available."));
   EXPECT_EQ(text()->text(), u"x");
   // The edit views as sender change nothing.
-  window->rememberForRepeatLast(window->LMDEdit1);
+  window->rememberForRepeatLast(window->primaryView);
   EXPECT_EQ(window->repeatLastItem.data(), nullptr);
 }
 
@@ -371,7 +371,7 @@ TEST_F(InsertionTest, ReadOnlyDocumentGetsTheBoxAndIsStillRemembered) {
   RecordingPresenter boxes;
   setText(u"abc");
   text()->setReadOnly(true);
-  const long unindents = window->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS);
+  const long unindents = window->primaryView->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS);
   window->repeatLastItem = nullptr;
   item("TagsBold")->trigger();
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -382,7 +382,7 @@ TEST_F(InsertionTest, ReadOnlyDocumentGetsTheBoxAndIsStillRemembered) {
   EXPECT_EQ(status(), QStringLiteral("Document is read only. Cannot insert text."));
   EXPECT_EQ(text()->text(), u"abc");
   EXPECT_FALSE(text()->canUndo());
-  EXPECT_EQ(window->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS), unindents);
+  EXPECT_EQ(window->primaryView->SendScintilla(QsciScintillaBase::SCI_GETBACKSPACEUNINDENTS), unindents);
   EXPECT_EQ(window->repeatLastItem.data(), item("TagsBold"));
   // F4 meets the same refusal.
   window->TagsRepeatLastClick();
@@ -413,7 +413,7 @@ TEST_F(InsertionTest, FocusOnTheResultsListInsertsNothingButArmsF4) {
   window->EditDeleteLineClick();
   EXPECT_EQ(text()->text(), u"");
   setText(u"");
-  press(window->LMDEdit1, Qt::Key_F4);
+  press(window->primaryView, Qt::Key_F4);
   EXPECT_EQ(text()->text(), u"<i></i>");
   window->ResultsListView->hide();
   window->MessagesPanel->show();
@@ -422,42 +422,42 @@ TEST_F(InsertionTest, FocusOnTheResultsListInsertsNothingButArmsF4) {
 TEST_F(InsertionTest, LineCommandsThroughTheirKeys) {
   // Ctrl+D on an empty line, and on a last line without a break: the copy goes in above.
   setText(u"a\n\nb");
-  window->LMDEdit1->setCursorOffset(2);
-  press(window->LMDEdit1, Qt::Key_D, Qt::ControlModifier);
+  window->primaryView->setCursorOffset(2);
+  press(window->primaryView, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(lineFeeds(text()->text()), u"a\n\n\nb");
   text()->undo();
   EXPECT_EQ(text()->text(), u"a\n\nb");
   setText(u"a\nlast");
-  press(window->LMDEdit1, Qt::Key_D, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(lineFeeds(text()->text()), u"a\nlast\nlast");
   // Shift+Enter types a line break with auto-indent, like Enter.
   setText(u"  x");
-  press(window->LMDEdit1, Qt::Key_Return, Qt::ShiftModifier);
+  press(window->primaryView, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(lineFeeds(text()->text()), u"  x\n  ");
   // Delete to end of line and the two word deletions.
   setText(u"one two three");
-  window->LMDEdit1->setCursorOffset(4);
-  press(window->LMDEdit1, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  window->primaryView->setCursorOffset(4);
+  press(window->primaryView, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(text()->text(), u"one ");
-  press(window->LMDEdit1, Qt::Key_Backspace, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_Backspace, Qt::ControlModifier);
   EXPECT_EQ(text()->text(), u"");
   // Ctrl+Shift+Y deletes the line, in the second view through the menu item.
   appSettings()->Flags40 |= 0x8000;
   window->applyViewSettings(0);
   QApplication::processEvents();
-  setText(u"keep\ngone\n", window->LMDEdit2);
-  window->LMDEdit2->setCursorOffset(6);
-  press(window->LMDEdit2, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+  setText(u"keep\ngone\n", window->secondaryView);
+  window->secondaryView->setCursorOffset(6);
+  press(window->secondaryView, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(lineFeeds(text()->text()), u"keep\n");
-  window->LMDEdit2->setEditDocument(window->masterEditDocument());
+  window->secondaryView->setEditDocument(window->masterEditDocument());
   appSettings()->Flags40 &= ~0x8000u;
   window->applyViewSettings(0);
   // F4 afterwards repeats the last insertion, not a line command.
   setText(u"");
   item("TagsParagraph")->trigger();
   setText(u"a");
-  press(window->LMDEdit1, Qt::Key_D, Qt::ControlModifier);
-  press(window->LMDEdit1, Qt::Key_F4);
+  press(window->primaryView, Qt::Key_D, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_F4);
   EXPECT_EQ(lineFeeds(text()->text()), u"a\na<p></p>");
 }
 
@@ -473,7 +473,7 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
     ASSERT_EQ(window->AddNewFileTab(&request), 0);
     documents.push_back(request.newDocument);
   }
-  QTabBar* tabs = window->LMDTabControl1;
+  QTabBar* tabs = window->primaryTabs;
   ASSERT_EQ(tabs->count(), 4);
   window->CloseFileTab(tabs, documents[3], 0x1);
   ASSERT_EQ(tabs->count(), 3);
@@ -502,13 +502,13 @@ TEST_F(InsertionTest, TabSelectionGuardsClampAndFirstDocument) {
   EXPECT_EQ(window->selectTabWithIndex(&empty, 0, 0), 4);
   // No strip at all: both error boxes.
   EXPECT_TRUE(boxes.boxes.empty());
-  DocumentTabBar* first = window->LMDTabControl1;
-  const QVariant tag = window->LMDEdit1->property("tag");
-  window->LMDEdit1->setProperty("tag", QVariant());
-  window->LMDTabControl1 = nullptr;
+  DocumentTabBar* first = window->primaryTabs;
+  const QVariant tag = window->primaryView->property("tag");
+  window->primaryView->setProperty("tag", QVariant());
+  window->primaryTabs = nullptr;
   EXPECT_EQ(window->selectTabWithIndex(nullptr, 0, 0), -5);
-  window->LMDTabControl1 = first;
-  window->LMDEdit1->setProperty("tag", tag);
+  window->primaryTabs = first;
+  window->primaryView->setProperty("tag", tag);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(boxes.boxes[0].content.find(u"getCurrentTabControl"), std::u16string::npos);
   EXPECT_NE(boxes.boxes[1].content.find(u"selectTabWithIndex"), std::u16string::npos);

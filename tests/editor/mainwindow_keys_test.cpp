@@ -62,7 +62,7 @@ class CountingChooser : public FileChooser {
 };
 
 // Validation is recorded instead of run.
-class KeysForm : public MainWindow {
+class KeysWindow : public MainWindow {
  public:
   std::vector<std::pair<Document*, int>> validated;
   std::vector<std::u16string> statusTexts;
@@ -76,7 +76,7 @@ class KeysForm : public MainWindow {
   }
 };
 
-class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
+class MainWindowKeysTest : public StartedWindowSuite<KeysWindow> {
  protected:
   void SetUp() override {
     // No tip window takes the focus from the window while keys are pressed.
@@ -194,8 +194,8 @@ class MainWindowKeysTest : public StartedWindowSuite<KeysForm> {
 TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
   Document* first = openText(u"<p>a</p>\n<p>b</p>");
   openText(u"<p>b</p>");
-  window->selectTabWithIndex(window->LMDTabControl1, 0, 0x2);
-  ASSERT_EQ(window->getCurrentFileInfo(), first);
+  window->selectTabWithIndex(window->primaryTabs, 0, 0x2);
+  ASSERT_EQ(window->currentDocument(), first);
   QTreeWidget* list = showMessages(first);
   struct Key {
     QAction* item;
@@ -210,7 +210,7 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
       {window->ViewNextMessage, Qt::Key_Down, Qt::AltModifier},
       {window->ViewPreviousMessage, Qt::Key_Up, Qt::AltModifier},
       {window->ViewFullScreen, Qt::Key_F11, Qt::NoModifier},
-      {window->RevalidateLastDocument1, Qt::Key_F12, Qt::NoModifier},
+      {window->RevalidateLastDocument, Qt::Key_F12, Qt::NoModifier},
       {window->ViewNextDocument, Qt::Key_Tab, Qt::ControlModifier},
       {window->ViewPreviousDocument, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
   };
@@ -220,13 +220,13 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
     items.push_back(k.item);
   }
   items.push_back(window->FileClose);
-  for (QWidget* target : {static_cast<QWidget*>(window->LMDEdit1), static_cast<QWidget*>(list)}) {
+  for (QWidget* target : {static_cast<QWidget*>(window->primaryView), static_cast<QWidget*>(list)}) {
     for (const Key& k : keys) {
       SCOPED_TRACE(k.item->objectName().toStdString() + " in " + target->objectName().toStdString());
       const auto counts = fired(items, [&] { press(target, k.key, k.modifiers); });
       for (const auto& [name, count] : counts) EXPECT_EQ(count, name == k.item->objectName().toStdString() ? 1 : 0) << name;
       // The editor's page stays in front.
-      EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+      EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
       if (k.item == window->ViewFullScreen) {
         EXPECT_TRUE(appSettings()->Flags40 & EditorSettings::kFullScreen);
         window->ViewFullScreenClick();
@@ -234,17 +234,17 @@ TEST_F(MainWindowKeysTest, EveryShortcutWorksFromTheEditorAndTheMessageList) {
       }
       boxes.reset();
       // Stepping to the other document shows its (empty) results; the first comes back for the next key.
-      if (window->getCurrentFileInfo() != first) window->selectTabWithIndex(window->LMDTabControl1, 0, 0x2);
+      if (window->currentDocument() != first) window->selectTabWithIndex(window->primaryTabs, 0, 0x2);
       first->fillMessagesList(list, 2);
       QApplication::processEvents();
     }
   }
   EXPECT_EQ(opens->opens, 2);
   // Ctrl+W closes the current document, from either place.
-  const int before = window->LMDTabControl1->count();
+  const int before = window->primaryTabs->count();
   press(list, Qt::Key_W, Qt::ControlModifier);
-  EXPECT_EQ(window->LMDTabControl1->count(), before - 1);
-  const auto closed = fired({window->FileClose}, [&] { press(window->LMDEdit1, Qt::Key_W, Qt::ControlModifier); });
+  EXPECT_EQ(window->primaryTabs->count(), before - 1);
+  const auto closed = fired({window->FileClose}, [&] { press(window->primaryView, Qt::Key_W, Qt::ControlModifier); });
   EXPECT_EQ(closed.at("FileClose"), 1);
 }
 
@@ -252,21 +252,21 @@ TEST_F(MainWindowKeysTest, CtrlTabStepsThroughDocumentsNotPages) {
   Document* a = openText(u"<p>a</p>");
   Document* b = openText(u"<p>b</p>");
   Document* c = openText(u"<p>c</p>");
-  ASSERT_EQ(window->getCurrentFileInfo(), c);
-  press(window->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(window->getCurrentFileInfo(), a);
-  press(window->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(window->getCurrentFileInfo(), b);
-  press(window->LMDEdit1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(window->getCurrentFileInfo(), a);
-  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  ASSERT_EQ(window->currentDocument(), c);
+  press(window->primaryView, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(window->currentDocument(), a);
+  press(window->primaryView, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(window->currentDocument(), b);
+  press(window->primaryView, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window->currentDocument(), a);
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
 
   // With one document there is nothing to step to, and the page stays the editor's.
   window->CloseALLFiles(0x2 | 0x8);
   openText(u"<p>only</p>");
-  press(window->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
-  press(window->LMDEdit1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  press(window->primaryView, Qt::Key_Tab, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
 }
 
 TEST_F(MainWindowKeysTest, CtrlCInTheMessageListCopiesTheSelectedMessage) {
@@ -329,16 +329,16 @@ TEST_F(MainWindowKeysTest, ResultCountsTellHowManyMessagesWereLeftOut) {
 TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
   Document* other = openFile(dir.path() / "other.html", "<p>other</p>\n");
   Document* page = openFile(dir.path() / "page.html", "<p>page</p>\n");
-  ASSERT_EQ(window->getCurrentFileInfo(), page);
+  ASSERT_EQ(window->currentDocument(), page);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   EXPECT_FALSE(window->FileSaveAll->isEnabled());
   auto tabText = [&](Document* document) {
-    const int index = getTabIndexOfFileInfo(window->LMDTabControl1, document);
-    return window->LMDTabControl1->tabText(index);
+    const int index = tabIndexOfDocument(window->primaryTabs, document);
+    return window->primaryTabs->tabText(index);
   };
   const QString cleanTab = tabText(page);
 
-  press(window->LMDEdit1, Qt::Key_X);
+  press(window->primaryView, Qt::Key_X);
   EXPECT_TRUE(page->editDocument->modified());
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_NE(tabText(page), cleanTab);
@@ -348,7 +348,7 @@ TEST_F(MainWindowKeysTest, TypingMarksTheDocumentModified) {
       << window->windowTitle().toStdString();
 
   // Undo back to the saved text.
-  press(window->LMDEdit1, Qt::Key_Z, Qt::ControlModifier);
+  press(window->primaryView, Qt::Key_Z, Qt::ControlModifier);
   if (page->editDocument->modified()) page->editDocument->undo();
   EXPECT_FALSE(page->editDocument->modified());
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
@@ -374,8 +374,8 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   ASSERT_NE(bar, nullptr);
   Document* other = openFile(dir.path() / "short.html", "<p>short</p>\n");
   Document* page = openFile(dir.path() / "long.html", "<p>end</p>\n<p>" + std::string(5000, 'a') + "</p>\n");
-  ASSERT_EQ(window->getCurrentFileInfo(), page);
-  window->LMDEdit1->setFocus();
+  ASSERT_EQ(window->currentDocument(), page);
+  window->primaryView->setFocus();
   auto passAfterNow = [this] {
     const uint64_t passes = window->idleTimerPasses;
     QTRY_VERIFY_WITH_TIMEOUT(window->idleTimerPasses > passes, 30000);
@@ -384,7 +384,7 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);
   EXPECT_TRUE(bar->text().contains(QStringLiteral("(line #2) that is 5007 characters"))) << bar->text().toStdString();
   EXPECT_EQ(QApplication::activeWindow(), window);
-  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+  EXPECT_EQ(QApplication::focusWidget(), window->primaryView);
   const std::string typed = "typed while shown";
   for (char c : typed) {
     QTest::keyClick(window->windowHandle(), c);
@@ -392,13 +392,13 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   }
   EXPECT_EQ(QString::fromStdU16String(page->editDocument->lineText(0)), QString::fromStdString(typed + "<p>end</p>"));
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+  EXPECT_EQ(QApplication::focusWidget(), window->primaryView);
 
   // Away to the other document and back: gone, and not shown again.
-  window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, other));
+  window->primaryTabs->setCurrentIndex(tabIndexOfDocument(window->primaryTabs, other));
   passAfterNow();
   EXPECT_FALSE(bar->isVisible());
-  window->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(window->LMDTabControl1, page));
+  window->primaryTabs->setCurrentIndex(tabIndexOfDocument(window->primaryTabs, page));
   passAfterNow();
   passAfterNow();
   EXPECT_FALSE(bar->isVisible());
@@ -406,11 +406,11 @@ TEST_F(MainWindowKeysTest, LongLineNoticeTakesNoKeyAndShowsOncePerDocument) {
   // A second long document gets its own notice; "Do not show this again", clicked, closes it
   // without taking the keyboard, and a third gets none.
   Document* second = openFile(dir.path() / "second.html", std::string(3000, 'b') + "\n");
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 30000);
   QTest::mouseClick(bar->NotAgainButton, Qt::LeftButton);
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_EQ(QApplication::focusWidget(), window->LMDEdit1);
+  EXPECT_EQ(QApplication::focusWidget(), window->primaryView);
   EXPECT_FALSE(appSettings()->TipFlags & MainWindow::kLongLineTipBit);
   openFile(dir.path() / "third.html", std::string(3000, 'c') + "\n");
   passAfterNow();
@@ -448,15 +448,15 @@ TEST_F(MainWindowKeysTest, SavedFilesKeepTheirLineBreaks) {
       const fs::path path = dir.path() / c.name;
       Document* page = openFile(path, c.before);
       ASSERT_NE(page, nullptr);
-      window->LMDEdit1->setCursorPosition(0, 0);
-      press(window->LMDEdit1, Qt::Key_X);
-      press(window->LMDEdit1, Qt::Key_S, Qt::ControlModifier);
+      window->primaryView->setCursorPosition(0, 0);
+      press(window->primaryView, Qt::Key_X);
+      press(window->primaryView, Qt::Key_S, Qt::ControlModifier);
       EXPECT_FALSE(page->editDocument->modified());
       EXPECT_EQ(readFileBytes(path), c.after);
       // A new line typed by the user gets the file's break too.
-      window->LMDEdit1->setCursorPosition(0, 1);
-      press(window->LMDEdit1, Qt::Key_Return);
-      press(window->LMDEdit1, Qt::Key_S, Qt::ControlModifier);
+      window->primaryView->setCursorPosition(0, 1);
+      press(window->primaryView, Qt::Key_Return);
+      press(window->primaryView, Qt::Key_S, Qt::ControlModifier);
       const std::string saved = readFileBytes(path);
       const bool crlf = c.before.find("\r\n") != std::string::npos;
       const bool cr = !crlf && c.before.find('\r') != std::string::npos;
@@ -485,7 +485,7 @@ TEST_F(MainWindowKeysTest, AFileOverTheLimitIsRefusedByItsSize) {
     ::close(fd);
   }
   ASSERT_GT(uint64_t(fs::file_size(big)), FileStoreW::kMaxLoadBytes);
-  const int tabsBefore = window->LMDTabControl1->count();
+  const int tabsBefore = window->primaryTabs->count();
   rusage before{}, after{};
   ::getrusage(RUSAGE_SELF, &before);
   const auto start = std::chrono::steady_clock::now();
@@ -498,7 +498,7 @@ TEST_F(MainWindowKeysTest, AFileOverTheLimitIsRefusedByItsSize) {
   const auto took = std::chrono::steady_clock::now() - start;
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_EQ(request.newDocument, nullptr);
-  EXPECT_EQ(window->LMDTabControl1->count(), tabsBefore);
+  EXPECT_EQ(window->primaryTabs->count(), tabsBefore);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   const auto& box = boxes.boxes[0];
   EXPECT_EQ(box.caption, u"Orvane: Error Opening File");
@@ -519,7 +519,7 @@ TEST_F(MainWindowKeysTest, RevalidateRefreshesTheOpenDocument) {
   ToolSettings* tools = app->toolSettings;
   ASSERT_NE(tools, nullptr);
   tools->LastValidateToolFile.setString((dir.path() / "checked.html").u16string().c_str());
-  press(window->LMDEdit1, Qt::Key_F12);
+  press(window->primaryView, Qt::Key_F12);
   ASSERT_EQ(window->validated.size(), 1u);
   EXPECT_EQ(window->validated[0].first, page);
   tools->LastValidateToolFile.setString(u"");

@@ -28,7 +28,7 @@ class LineEndsTest : public StartedWindowSuite<MainWindow> {
 
   // Brings the document's tab to the front and presses Enter at its end; the bytes it added.
   long enterAtEnd(int tab, Document* document) {
-    window->LMDTabControl1->setCurrentIndex(tab);
+    window->primaryTabs->setCurrentIndex(tab);
     QApplication::processEvents();
     EditView* view = window->activeEditView();
     EXPECT_EQ(view->editDocument(), document->editDocument);

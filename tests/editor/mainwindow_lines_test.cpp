@@ -41,21 +41,21 @@ class MainWindowLinesTest : public ::testing::Test {
   void SetUp() override {
     document = std::make_unique<Document>(nullptr);
     for (int i = 0; i < 4; ++i) document->editDocument->appendLine(u"<p>text</p>");
-    window()->LMDEdit1->setEditDocument(document->editDocument);
+    window()->primaryView->setEditDocument(document->editDocument);
     document->setLineMarker(1, 1);
     document->setLineMarker(2, 2);
     document->setLineMarker(3, 3);
     window()->messageLineColouring = true;
   }
   void TearDown() override {
-    window()->LMDEdit1->setEditDocument(nullptr);
-    window()->LMDStructureEdit->setEditDocument(nullptr);
+    window()->primaryView->setEditDocument(nullptr);
+    window()->structurePageView->setEditDocument(nullptr);
     document.reset();
   }
   MainWindow* window() { return started.window; }
   LineAttributes documentLine(int line, EditView* view = nullptr) {
     LineAttributes a;
-    window()->LMDEditGetLineAttributes(view ? view : window()->LMDEdit1, line, a);
+    window()->documentLineAttributes(view ? view : window()->primaryView, line, a);
     return a;
   }
   void addMarker(EditView* view, int offset) {
@@ -95,11 +95,11 @@ TEST_F(MainWindowLinesTest, MessageLinesByKindWhileColouring) {
   window()->messageLineColouring = false;
   EXPECT_FALSE(documentLine(1).handled);
   // A view without a document colours nothing.
-  EXPECT_FALSE(documentLine(1, window()->LMDEdit2).handled);
+  EXPECT_FALSE(documentLine(1, window()->secondaryView).handled);
 }
 
 TEST_F(MainWindowLinesTest, PositionMarkerWinsOverAnErrorLine) {
-  addMarker(window()->LMDEdit1, 14);  // on line 1, an error line
+  addMarker(window()->primaryView, 14);  // on line 1, an error line
   const LineAttributes a = documentLine(1);
   EXPECT_TRUE(a.handled);
   EXPECT_EQ(a.background, QColor(0, 128, 0));
@@ -110,23 +110,23 @@ TEST_F(MainWindowLinesTest, PositionMarkerWinsOverAnErrorLine) {
 }
 
 TEST_F(MainWindowLinesTest, StructureViewsColourOnlyPositionMarkers) {
-  EditView* structure = window()->LMDStructureEdit;
+  EditView* structure = window()->structurePageView;
   structure->setEditDocument(document->editDocument);
   LineAttributes a;
-  window()->LMDEditGetLineAttributes2(structure, 1, a);
+  window()->resultsLineAttributes(structure, 1, a);
   EXPECT_FALSE(a.handled);  // an error line, but structure views do not colour messages
   addMarker(structure, 14);
-  window()->LMDEditGetLineAttributes2(structure, 1, a);
+  window()->resultsLineAttributes(structure, 1, a);
   EXPECT_TRUE(a.handled);
   EXPECT_EQ(a.background, QColor(0, 128, 0));
 }
 
 TEST_F(MainWindowLinesTest, AttachedHandlersPaintTheLinesOnRepaint) {
   // The views' set-up attaches the handlers: 1 the document views', 2 the structure views'.
-  window()->attachLineAttributes(window()->LMDEdit1, 1);
-  window()->attachLineAttributes(window()->LMDStructureEdit, 2);
-  EXPECT_TRUE(hasLineAttributesHandler(window()->LMDEdit1));
-  EXPECT_TRUE(hasLineAttributesHandler(window()->LMDStructureEdit));
+  window()->attachLineAttributes(window()->primaryView, 1);
+  window()->attachLineAttributes(window()->structurePageView, 2);
+  EXPECT_TRUE(hasLineAttributesHandler(window()->primaryView));
+  EXPECT_TRUE(hasLineAttributesHandler(window()->structurePageView));
   window()->show();
   window()->invalidateEditViews(document->editDocument);
   const long bits = document->editDocument->send(QsciScintillaBase::SCI_MARKERGET, 1UL);

@@ -25,7 +25,7 @@
 #include "app/deferredcommands.h"
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/waits.h"
 #include "document/document.h"
@@ -181,7 +181,7 @@ TEST_F(LinksTest, RunLinkCheckTable) {
       {"second line refused", 0x01, false, 2, 0, 0, 0, "line2", 0, false, true, false},
       {"run refused", 0x01, false, 2, 0, 0, 0, "run", 0, false, true, false},
   };
-  const std::string id = std::to_string(window->messageWindowId());
+  const std::string id = std::to_string(window->instanceChannelId());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string failing = c.failing;
@@ -401,7 +401,7 @@ TEST_F(LinksTest, DoubleClickFindsTheLinkThenTheNextOne) {
   fillRows({{u"a.html", u"file:///a.html", u""},
             {u"b c", u"file:///b%20c", u""},
             {u"data:x y", u"data:x y", u""}});
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   window->activeEditView_ = view;
   const std::u16string all = text->text();
   auto selection = [&] {
@@ -438,7 +438,7 @@ TEST_F(LinksTest, DoubleClickFindsTheLinkThenTheNextOne) {
 }
 
 TEST_F(LinksTest, SearchCoreDirectionsCaseAndCaret) {
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   document->editDocument->setText(u"Abc abc ABC");
   EXPECT_TRUE(view->searchFirst(u"abc", true, false, false));
   EXPECT_EQ(view->cursorOffset(), 7);
@@ -640,7 +640,7 @@ TEST_F(LinksTest, OpenLinkInEditorOpensTheFileItNames) {
       QAction* open = runtimeItem("ResultsPopupOpenLinkInEditor");
       ASSERT_NE(open, nullptr);
       open->trigger();
-      Document* opened = window->getCurrentFileInfo();
+      Document* opened = window->currentDocument();
       ASSERT_NE(opened, nullptr);
       EXPECT_EQ(opened->filePath.toU16String(), c.opened.u16string());
     }

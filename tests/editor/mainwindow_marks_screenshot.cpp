@@ -37,10 +37,10 @@ TEST(MainWindowMarks, ValidatedFixtureShowsColouredLinesTheLinePageAndTheMessage
   runRealProgram({fixture.string()}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1100, 760);
-    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
     // What the views' set-up gives them: the line colours and the Message Window's document.
-    window->attachLineAttributes(window->LMDEdit1, 1);
+    window->attachLineAttributes(window->primaryView, 1);
     window->ResultsMessageEdit->setEditDocument(new EditDocument(window));
     window->updateInterface(0x80);
     EXPECT_TRUE(window->messageLineColouring);

@@ -32,7 +32,7 @@ namespace {
 constexpr uint32_t kAutoComplete = 0x10000000;  // Flags4
 constexpr uint32_t kAutoType = 0x00000400;      // Flags3
 
-class MatchingForm : public MainWindow {
+class MatchingWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
@@ -52,7 +52,7 @@ SYSTEMTIME clockAt(uint16_t second) {
   return t;
 }
 
-class MainWindowMatchingTest : public StartedWindowSuite<MatchingForm> {
+class MainWindowMatchingTest : public StartedWindowSuite<MatchingWindow> {
  protected:
   void SetUp() override {
     appSettings()->TipFlags = 0;
@@ -76,7 +76,7 @@ class MainWindowMatchingTest : public StartedWindowSuite<MatchingForm> {
     request.codePage = -1;
     request.text = text;
     EXPECT_EQ(window->AddNewFileTab(&request), 0);
-    EditView* view = window->LMDEdit1;
+    EditView* view = window->primaryView;
     view->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), view);

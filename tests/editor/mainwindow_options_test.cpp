@@ -36,7 +36,7 @@ namespace orvane::test {
 namespace {
 
 // The window recording what it hands to the command families still to come.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::string> log;
   int saveAnswer = -1;
@@ -71,10 +71,10 @@ class TestForm : public MainWindow {
 };
 
 // An Editor Options dialog that answers exec() from the test.
-class FakeOptionsForm : public EditorOptionsDialogBase {
+class FakeOptionsDialog : public EditorOptionsDialogBase {
  public:
-  explicit FakeOptionsForm(QWidget* owner) : EditorOptionsDialogBase(owner) {}
-  std::function<int(FakeOptionsForm*)> onExec;
+  explicit FakeOptionsDialog(QWidget* owner) : EditorOptionsDialogBase(owner) {}
+  std::function<int(FakeOptionsDialog*)> onExec;
   std::vector<int> pages;
   int exec() override {
     pages.push_back(pageRequest);
@@ -85,14 +85,14 @@ class FakeOptionsForm : public EditorOptionsDialogBase {
 class OptionsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    started = new StartedWindow<TestForm>;
+    started = new StartedWindow<TestWindow>;
     window = started->window;
     engine = started->engine.get();
     state = started->app->engineState;
     state->startupFinished = 1;
   }
   static void TearDownTestSuite() {
-    setEditorOptionsFormFactory({});
+    setEditorOptionsDialogFactory({});
     MainWindow::setTipPresenterForTesting({});
     delete started;
     started = nullptr;
@@ -119,16 +119,16 @@ class OptionsTest : public ::testing::Test {
   // for none is left out).
   std::vector<std::string> openNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < window->LMDTabControl1->count(); ++i) {
-      Document* document = getFileInfoOfTab(window->LMDTabControl1, i);
+    for (int i = 0; i < window->primaryTabs->count(); ++i) {
+      Document* document = tabDocument(window->primaryTabs, i);
       if (document && document->hasFilePath)
         names.push_back(std::filesystem::path(document->filePath.toU16String()).filename().string());
     }
     return names;
   }
 
-  static inline StartedWindow<TestForm>* started = nullptr;
-  static inline TestForm* window = nullptr;
+  static inline StartedWindow<TestWindow>* started = nullptr;
+  static inline TestWindow* window = nullptr;
   static inline FakeEngine* engine = nullptr;
   static inline RuntimeState* state = nullptr;
   TempDir dir;
@@ -392,17 +392,17 @@ TEST_F(OptionsTest, ShowAdvancedOptions) {
 
 TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
   int made = 0;
-  FakeOptionsForm* form = nullptr;
-  setEditorOptionsFormFactory([&](QWidget* owner) {
+  FakeOptionsDialog* form = nullptr;
+  setEditorOptionsDialogFactory([&](QWidget* owner) {
     ++made;
-    form = new FakeOptionsForm(owner);
+    form = new FakeOptionsDialog(owner);
     return form;
   });
   appSettings()->EditorMaxLineLengthToParse = 777;
   item("SpTBXItem9")->trigger();  // the results pop-up's Results Window page
   ASSERT_NE(form, nullptr);
   // Chosen again while it is open: brought forward, no second dialog.
-  form->onExec = [&](FakeOptionsForm* dialog) {
+  form->onExec = [&](FakeOptionsDialog* dialog) {
     dialog->show();
     window->OptionsEditorOptionsClick();
     dialog->hide();
@@ -414,8 +414,8 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
   EXPECT_EQ(form->pages, (std::vector<int>{2, 1}));
   EXPECT_EQ(window->log,
             (std::vector<std::string>{"applyViewSettings 1048594", "refreshResultsForDocument null 39 0"}));
-  EXPECT_EQ(window->LMDScratchPad1EditDoc->maxLineLengthToParse(), 777);
-  EXPECT_EQ(window->LMDScratchPad2EditDoc->maxLineLengthToParse(), 777);
+  EXPECT_EQ(window->scratchPadDocument1->maxLineLengthToParse(), 777);
+  EXPECT_EQ(window->scratchPadDocument2->maxLineLengthToParse(), 777);
 
   // Canceled: nothing applied. Before start-up: nothing shown.
   form->onExec = {};
@@ -426,8 +426,8 @@ TEST_F(OptionsTest, EditorOptionsOneDialogAndTheAfterOkOrder) {
   window->OptionsEditorOptionsClick();
   EXPECT_EQ(form->pages.size(), 3u);
   window->destroyEditorOptionsDialog();
-  EXPECT_EQ(editorOptionsForm(), nullptr);
-  setEditorOptionsFormFactory({});
+  EXPECT_EQ(sharedEditorOptionsDialog(), nullptr);
+  setEditorOptionsDialogFactory({});
 }
 
 TEST_F(OptionsTest, SyntaxHighlightingRefreshViewAndNoMessages) {
@@ -487,7 +487,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   b->resultHandle = 2;
   c->resultHandle = 3;
   // Tabs moved: the array order is no longer the tab order; each document's own tab closes.
-  window->LMDTabControl1->moveTab(3, 0);
+  window->primaryTabs->moveTab(3, 0);
   window->selectTab(nullptr, b, 0);
   window->FileCloseCompleteClick();
   EXPECT_EQ(openNames(), std::vector<std::string>{"never.html"});
@@ -500,7 +500,7 @@ TEST_F(OptionsTest, CloseCompleteClosesCleanValidatedDocuments) {
   window->FileCloseCompleteClick();
   EXPECT_EQ(status(), QStringLiteral("1 document closed. 1 document validated."));
   EXPECT_EQ(openNames(), std::vector<std::string>{"never.html"});
-  EXPECT_EQ(window->LMDTabControl1->currentIndex(), 0);
+  EXPECT_EQ(window->primaryTabs->currentIndex(), 0);
 
   // Before start-up nothing happens.
   Document* e = open("e.html");
@@ -576,7 +576,7 @@ TEST_F(OptionsTest, XhtmlBasicDeclarationAndTheF4TipAtTheSecondMenuChoice) {
   window->repeatLastItem = nullptr;
   menuItem->trigger();
   EXPECT_TRUE(tips.empty());
-  window->TagsXHTMLBasic10Click(window->LMDEdit1);  // the repeat key: no tip, sender kept
+  window->TagsXHTMLBasic10Click(window->primaryView);  // the repeat key: no tip, sender kept
   EXPECT_EQ(window->repeatLastItem.data(), menuItem);
   menuItem->trigger();
   menuItem->trigger();

@@ -89,16 +89,16 @@ TEST(MainWindowPrint, MessageLinesPrintReadable) {
     // The printing commands wait for the end of the start-up passes.
     ASSERT_TRUE(QTest::qWaitFor([] { return appEngineState()->startupFinished.load() != 0; }, 120000));
     window->resize(1000, 700);
-    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
-    window->attachLineAttributes(window->LMDEdit1, 1);
+    window->attachLineAttributes(window->primaryView, 1);
     window->updateInterface(0x80);
     ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
     int errorLine = -1;
     for (int line = 0; line < document->editDocument->linesCount() && errorLine < 0; ++line)
       if (document->findMarker(line) == 1) errorLine = line;
     ASSERT_GE(errorLine, 0);
-    EditView* view = window->LMDEdit1;
+    EditView* view = window->primaryView;
     window->activateWindow();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

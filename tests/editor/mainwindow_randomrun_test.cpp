@@ -146,7 +146,7 @@ class RandomRun : public StartedWindowSuite<MainWindow> {
       if (auto* document = dynamic_cast<Document*>(openDocuments()->items[i])) out.push_back(document);
     return out;
   }
-  std::vector<QTabBar*> strips() { return {window->LMDTabControl1, window->LMDTabControl2}; }
+  std::vector<QTabBar*> strips() { return {window->primaryTabs, window->secondaryTabs}; }
 
   // The tabs and views name open documents only; empty when they do.
   std::string tabFault() {
@@ -158,14 +158,14 @@ class RandomRun : public StartedWindowSuite<MainWindow> {
                std::to_string(open.size()) + " documents";
       std::set<Document*> seen;
       for (int i = 0; i < tabs->count(); ++i) {
-        Document* document = getFileInfoOfTab(tabs, i);
+        Document* document = tabDocument(tabs, i);
         if (!document || !openSet.count(document))
           return tabs->objectName().toStdString() + " tab " + std::to_string(i) + " names no open document";
         seen.insert(document);
       }
       if (seen.size() != open.size()) return tabs->objectName().toStdString() + " shows a document twice";
     }
-    for (EditView* view : {window->LMDEdit1, window->LMDEdit2}) {
+    for (EditView* view : {window->primaryView, window->secondaryView}) {
       EditDocument* shown = view->editDocument();
       if (!shown || shown == window->MasterEditDocument) continue;
       bool owned = false;
@@ -202,15 +202,15 @@ class RandomRun : public StartedWindowSuite<MainWindow> {
 
   QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   EditView* activeView() {
-    if (window->LMDEdit2->isVisible() && window->LMDEdit2->hasFocus()) return window->LMDEdit2;
-    return window->LMDEdit1;
+    if (window->secondaryView->isVisible() && window->secondaryView->hasFocus()) return window->secondaryView;
+    return window->primaryView;
   }
 
   // The engine answers a text tool with the current text in the case asked for.
   void scriptTool(bool upper) {
     FakeEngine& engine = *started->engine;
     app->engineState->editorJobHandle = 9;
-    Document* current = window->getCurrentFileInfo();
+    Document* current = window->currentDocument();
     QStringList lines;
     if (current && current->editDocument)
       lines = QString::fromStdU16String(current->editDocument->text()).split(QLatin1Char('\n'));
@@ -234,7 +234,7 @@ class RandomRun : public StartedWindowSuite<MainWindow> {
     QList<QUrl> urls;
     for (const auto& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     data.setUrls(urls);
-    QWidget* target = window->LMDEdit1->viewport();
+    QWidget* target = window->primaryView->viewport();
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
     QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -330,11 +330,11 @@ class RandomRun : public StartedWindowSuite<MainWindow> {
         openPoolFile(pool[pick(random, pool.size())]);
         return "reopen";
       default:
-        if (window->LMDEdit2->isVisible() && pick(random, 2)) {
-          window->LMDEdit2->setFocus();
+        if (window->secondaryView->isVisible() && pick(random, 2)) {
+          window->secondaryView->setFocus();
           return "focus second view";
         }
-        window->LMDEdit1->setFocus();
+        window->primaryView->setFocus();
         window->idlePass();
         return "idle";
     }

@@ -120,9 +120,9 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
     processDeferredCommands();
     window->resize(1200, 800);
     QApplication::processEvents();
-    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
-    EditView* view = window->LMDEdit1;
+    EditView* view = window->primaryView;
     ASSERT_EQ(view->editDocument(), document->editDocument);
     // Coloured from the start, before any validation; the Open Documents pane names the parser.
     EXPECT_NE(view->lexer(), nullptr);

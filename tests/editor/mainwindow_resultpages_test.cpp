@@ -110,12 +110,12 @@ TEST_F(ResultPagesTest, ScratchPadsLoadOnceAndNotWhenDisabled) {
   options->ScratchPad2File.setString(u"");
   options->Flags40 |= EditorOptionsRecord::kLoadScratchPads;
   pages()->setCurrentWidget(window()->ScratchSheet);
-  EXPECT_EQ(window()->LMDScratchPad1EditDoc->lineText(0), u"first pad");
-  EXPECT_EQ(window()->LMDScratchPad2EditDoc->linesCount(), 0);
-  window()->LMDScratchPad1EditDoc->setText(u"edited");
+  EXPECT_EQ(window()->scratchPadDocument1->lineText(0), u"first pad");
+  EXPECT_EQ(window()->scratchPadDocument2->linesCount(), 0);
+  window()->scratchPadDocument1->setText(u"edited");
   pages()->setCurrentWidget(window()->MessagesSheet);
   pages()->setCurrentWidget(window()->ScratchSheet);
-  EXPECT_EQ(window()->LMDScratchPad1EditDoc->lineText(0), u"edited");
+  EXPECT_EQ(window()->scratchPadDocument1->lineText(0), u"edited");
 }
 
 TEST_F(ResultPagesTest, ScratchPadsDisabledReadNoFileButTakeTheLineLimit) {
@@ -126,9 +126,9 @@ TEST_F(ResultPagesTest, ScratchPadsDisabledReadNoFileButTakeTheLineLimit) {
   options->Flags40 &= ~EditorOptionsRecord::kLoadScratchPads;
   settings()->EditorMaxLineLengthToParse = 777;
   pages()->setCurrentWidget(window()->ScratchSheet);
-  EXPECT_EQ(window()->LMDScratchPad1EditDoc->linesCount(), 0);
-  EXPECT_EQ(window()->LMDScratchPad1EditDoc->maxLineLengthToParse(), 777);
-  EXPECT_EQ(window()->LMDScratchPad2EditDoc->maxLineLengthToParse(), 777);
+  EXPECT_EQ(window()->scratchPadDocument1->linesCount(), 0);
+  EXPECT_EQ(window()->scratchPadDocument1->maxLineLengthToParse(), 777);
+  EXPECT_EQ(window()->scratchPadDocument2->maxLineLengthToParse(), 777);
 }
 
 TEST_F(ResultPagesTest, CloseButtonHidesTheResultsWindowNeverAPage) {
@@ -185,7 +185,7 @@ TEST_F(ResultPagesTest, EncloseInPOffersTheF4TipOnce) {
   ASSERT_EQ(tips.size(), 1u);
   EXPECT_NE(tips[0].find(u"Did you know? You could have used F4."), std::u16string::npos);
   window()->EditorPopupEncloseInPClick(item);
-  window()->EditorPopupEncloseInPClick(window()->LMDEdit1);  // the repeat command: no tip
+  window()->EditorPopupEncloseInPClick(window()->primaryView);  // the repeat command: no tip
   EXPECT_EQ(tips.size(), 1u);
 }
 

@@ -28,8 +28,8 @@
 #include "app/deferredcommands.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/formplacement.h"
-#include "app/messagewindow.h"
+#include "app/windowplacement.h"
+#include "app/instancechannel.h"
 #include "app/runtimestate.h"
 #include "app/settingsstore.h"
 #include "app/tips.h"
@@ -47,9 +47,9 @@
 namespace orvane::test {
 namespace {
 
-using SeamsForm = MainWindow;
+using SeamsWindow = MainWindow;
 
-class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
+class WindowSeamsTest : public StartedWindowSuite<SeamsWindow> {
  protected:
   void SetUp() override {
     boxes.reset();
@@ -59,7 +59,7 @@ class WindowSeamsTest : public StartedWindowSuite<SeamsForm> {
     QApplication::processEvents();
   }
   void TearDown() override {
-    if (TipWindow* tip = tipForm()) destroyTipWindow();
+    if (TipWindow* tip = tipWindow()) destroyTipWindow();
     window->CloseALLFiles(0x2);
   }
   Document* openText(const std::u16string& text) {
@@ -101,7 +101,7 @@ std::u16string tenLines() {
 TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   ASSERT_TRUE(appSettings()->Flags2V45 & EditorSettings::kJumpToFirstMessage);  // the default
   Document* document = openText(tenLines());
-  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->MainPageControl->setCurrentWidget(window->editorsPage);
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   answerJobs();
   // A comment comes first; the first error is on line 7, a warning follows.
@@ -112,7 +112,7 @@ TEST_F(WindowSeamsTest, F6LeavesTheCaretOnTheFirstError) {
   window->ValidateMenu->trigger();  // F6
   ASSERT_EQ(document->resultHandle, kResult);
   EXPECT_EQ(window->ResultsListView->topLevelItemCount(), 3);
-  EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 6);  // line 7 of the page
+  EXPECT_EQ(editGetCursorLine(window->primaryView), 6);  // line 7 of the page
   EXPECT_FALSE(document->flags & Document::kNewLinks);
   document->resultHandle = -1;
 }
@@ -126,18 +126,18 @@ TEST_F(WindowSeamsTest, AnotherPageInFrontKeepsTheJumpForLater) {
   };
   MainWindow::setWebBrowserFactory([](QWidget*) { return new IdleBrowser; });
   openText(tenLines());
-  window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+  window->MainPageControl->setCurrentWidget(window->editorsPage);
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_EQ(window->mainPageShown(), MainPage::Other);
-  Document* document = window->getCurrentFileInfo();
+  Document* document = window->currentDocument();
   answerJobs();
   script(engine(), {Msg{.type = 1, .line = 4}});
   window->ValidateMenu->trigger();
-  EXPECT_EQ(editGetCursorLine(window->LMDEdit1), 0);
+  EXPECT_EQ(editGetCursorLine(window->primaryView), 0);
   EXPECT_TRUE(document->flags & Document::kNewLinks);  // the step waits for the editors
   // Choosing the message brings the editor page last shown back to the front.
   window->showEditorPage();
-  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
   document->resultHandle = -1;
   // The browser goes back to its dock at the right, hidden.
   appSettings()->Flags40 &= ~0x100000u;
@@ -206,7 +206,7 @@ TEST_F(WindowSeamsTest, LiveSpellingMarksATypedWord) {
   window->registerLiveSpelling();  // a view is held once
   EXPECT_EQ(window->AddictSpell->controlCount(), 2);
   openText(u"");
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   editInsertText(view, u"I saw teh ", 0);
   window->AddictSpell->checkNow();
@@ -251,7 +251,7 @@ TEST_F(WindowSeamsTest, BringToFrontRaisesTheWindow) {
 }
 
 TEST_F(WindowSeamsTest, ASecondStartWithoutArgumentsRaisesTheWindow) {
-  MessageWindow channel(window);
+  InstanceChannel channel(window);
   if (!channel.listening()) GTEST_SKIP() << "no runtime folder for the hand-over socket";
   window->showMinimized();
   QApplication::processEvents();
@@ -282,7 +282,7 @@ TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
   settings->TipFlags |= 0x4 | 0x4000;
   ASSERT_EQ(window->tipFlags(), &settings->TipFlags);
   post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
-  TipWindow* tip = tipForm();
+  TipWindow* tip = tipWindow();
   ASSERT_NE(tip, nullptr);
   tip->NotAgainCheckBox->setChecked(true);
   tip->OKBtnClick();
@@ -296,20 +296,20 @@ TEST_F(WindowSeamsTest, ATipTurnedOffStaysOffAfterARestart) {
   EXPECT_FALSE(appSettings()->TipFlags & 0x4);
   destroyTipWindow();
   post(u"-IFACETIPFLAGRESULTSMESSAGETAB");
-  EXPECT_EQ(tipForm(), nullptr);
+  EXPECT_EQ(tipWindow(), nullptr);
 
   // The PHP tip reads the real word: off, no tip; on, the tip.
   appSettings()->TipFlags &= ~0x4000u;
   post(u"-IFACETIPFLAGPHPSYNTAXCHECK");
-  EXPECT_EQ(tipForm(), nullptr);
+  EXPECT_EQ(tipWindow(), nullptr);
   appSettings()->TipFlags |= 0x4000;
   post(u"-IFACETIPFLAGPHPSYNTAXCHECK");
-  EXPECT_NE(tipForm(), nullptr);
+  EXPECT_NE(tipWindow(), nullptr);
 }
 
 TEST_F(WindowSeamsTest, LinkCheckCompletionRefreshesTheLinksPage) {
   Document* document = openText(u"<a href=\"x.html\">x</a>\n");
-  ASSERT_EQ(window->getCurrentFileInfo(), document);
+  ASSERT_EQ(window->currentDocument(), document);
   window->LinkLabel->setText(QStringLiteral("http://example.com/old"));
   window->AbsoluteLabel->setText(QStringLiteral("old"));
   const int linksTab = window->ResultsPageControl->indexOf(window->LinksSheet);
@@ -360,9 +360,9 @@ TEST_F(WindowSeamsTest, DocumentRequests) {
   document->editDocument->setModified(false);
   document->updateModifiedMark();
   document->flags |= Document::kPlaceholder;
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   ASSERT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
-  editInsertText(window->LMDEdit1, u"y", 0);
+  editInsertText(window->primaryView, u"y", 0);
   EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("CHANGED"));
   EXPECT_EQ(document->shownModified, 0);
   EXPECT_FALSE(document->flags & Document::kPlaceholder);
@@ -379,20 +379,20 @@ TEST_F(WindowSeamsTest, DocumentRequests) {
   EXPECT_EQ(window->dynamicHelpCaretColumn, -1);
 
   // The window's own documents: the scratch pads and the Message Window's.
-  EXPECT_EQ(window->scratchPadDocument(1), window->LMDScratchPad1EditDoc);
-  EXPECT_EQ(window->scratchPadDocument(2), window->LMDScratchPad2EditDoc);
+  EXPECT_EQ(window->scratchPadDocument(1), window->scratchPadDocument1);
+  EXPECT_EQ(window->scratchPadDocument(2), window->scratchPadDocument2);
   EXPECT_NE(window->resultsMessageDocument(), nullptr);
   EXPECT_EQ(window->ResultsMessageEdit->editDocument(), window->resultsMessageDocument());
 }
 
 TEST_F(WindowSeamsTest, TheSecondViewBecomesActiveWhenItTakesTheFocus) {
   openText(u"<p>x</p>\n");
-  window->EditEnter(window->LMDEdit2);
-  EXPECT_EQ(window->activeEditView(), window->LMDEdit2);
-  window->EditEnter(window->LMDEdit1);
-  EXPECT_EQ(window->activeEditView(), window->LMDEdit1);
+  window->EditEnter(window->secondaryView);
+  EXPECT_EQ(window->activeEditView(), window->secondaryView);
+  window->EditEnter(window->primaryView);
+  EXPECT_EQ(window->activeEditView(), window->primaryView);
   window->EditEnter(nullptr);
-  EXPECT_EQ(window->activeEditView(), window->LMDEdit1);
+  EXPECT_EQ(window->activeEditView(), window->primaryView);
 }
 
 TEST_F(WindowSeamsTest, TheBatchWizardCommandWithoutAWindowFactory) {
@@ -410,15 +410,15 @@ TEST_F(WindowSeamsTest, TheBatchWizardCommandWithoutAWindowFactory) {
 class WindowExitSeamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    started = std::make_unique<StartedWindow<SeamsForm>>();
+    started = std::make_unique<StartedWindow<SeamsWindow>>();
     app = started->app.get();
     window = started->window;
     window->show();
   }
   void TearDown() override { started.reset(); }
-  std::unique_ptr<StartedWindow<SeamsForm>> started;
+  std::unique_ptr<StartedWindow<SeamsWindow>> started;
   EditorApplication* app = nullptr;
-  SeamsForm* window = nullptr;
+  SeamsWindow* window = nullptr;
 };
 
 TEST_F(WindowExitSeamTest, FileExitAfterAnUpdateHandOverEndsTheEventLoop) {

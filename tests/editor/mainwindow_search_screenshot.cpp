@@ -53,7 +53,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   request.text = page;
   request.flags = 0x40;
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   QApplication::processEvents();
   window->idlePass();  // enables the find commands for a document with text
@@ -91,7 +91,7 @@ TEST(SearchScreenshot, FindDialogOverTheMatchAndTheLitGoToLine) {
   EXPECT_EQ(document->lineByOffset(view->cursorOffset()), 19);
   QApplication::processEvents();
   LineAttributes lit;
-  window->LMDEditGetLineAttributes(view, 19, lit);
+  window->documentLineAttributes(view, 19, lit);
   EXPECT_TRUE(lit.handled);
   EXPECT_EQ(lit.background, QColor(0, 128, 0));
   EXPECT_FALSE(saveScreenshot(window, "search-go-to-line-lit").empty());
@@ -146,7 +146,7 @@ TEST(SearchScreenshot, FindAndReplaceAllSayWhereTheSearchStopped) {
   request.text = page;
   request.flags = 0x40;
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   view->setCursorOffset(0);
   QApplication::processEvents();

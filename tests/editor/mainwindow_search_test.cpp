@@ -103,7 +103,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     window->findDialogUi = std::move(dialog);
     auto go = std::make_unique<ScriptedGoToLine>();
     goTo = go.get();
-    window->goToLineForm = std::move(go);
+    window->goToLineDialog = std::move(go);
     window->searchDlgOptions() = SearchOptions();
     window->findAllStartDocument = nullptr;
     window->findAllMatchCount = 0;
@@ -130,7 +130,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     }
     return request.newDocument;
   }
-  EditView* view() { return window->LMDEdit1; }
+  EditView* view() { return window->primaryView; }
   void focusEditor() {
     view()->setFocus();
     QApplication::processEvents();
@@ -152,7 +152,7 @@ class MainWindowSearchTest : public StartedWindowSuite<MainWindow> {
     QApplication::processEvents();
   }
   void select(Document* document) {
-    window->selectTab(window->LMDTabControl1, document, 0);
+    window->selectTab(window->primaryTabs, document, 0);
     focusEditor();
   }
 
@@ -193,8 +193,8 @@ TEST_F(MainWindowSearchTest, FindNextPreviousFromTheKeysAndTheQueue) {
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(app->engineState->commandQueue.inarray, 0u);
   // The second view continues the first's search.
-  EXPECT_EQ(window->LMDEdit2->lastSearchArguments().text, u"one");
-  EXPECT_EQ(window->LMDEdit2->searchState(), EditView::SearchState::InSearch);
+  EXPECT_EQ(window->secondaryView->lastSearchArguments().text, u"one");
+  EXPECT_EQ(window->secondaryView->searchState(), EditView::SearchState::InSearch);
 }
 
 // Each key of these commands belongs to one item of the window, and each item is in one place.
@@ -349,10 +349,10 @@ TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
   EXPECT_EQ(selection(), std::make_pair(2, 3));
   appEditorOptions()->Flags40 |= EditorOptionsRecord::kSearchContinuesInNextDocument;
   press(Qt::Key_F3);
-  EXPECT_EQ(window->getCurrentFileInfo(), b);
+  EXPECT_EQ(window->currentDocument(), b);
   drainQueue();  // nothing in b: on to c
   drainQueue();
-  EXPECT_EQ(window->getCurrentFileInfo(), c);
+  EXPECT_EQ(window->currentDocument(), c);
   EXPECT_EQ(selection(), std::make_pair(0, 1));
   // Past the last document: the wrap question; No stays.
   boxes.reset({mb::kIdNo});
@@ -360,11 +360,11 @@ TEST_F(MainWindowSearchTest, ContinuingIntoTheNextDocumentAndTheWrapQuestion) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Continue Searching?");
   EXPECT_EQ(boxes.boxes[0].instruction, u"Go to first document and continue searching?");
-  EXPECT_EQ(window->getCurrentFileInfo(), c);
+  EXPECT_EQ(window->currentDocument(), c);
   // Yes goes to the first document and goes on there.
   boxes.reset({mb::kIdYes});
   press(Qt::Key_F3);
-  EXPECT_EQ(window->getCurrentFileInfo(), a);
+  EXPECT_EQ(window->currentDocument(), a);
   drainQueue();
   EXPECT_EQ(selection(), std::make_pair(2, 3));
   // One document asks nothing.
@@ -415,7 +415,7 @@ TEST_F(MainWindowSearchTest, FindInAllOpenDocuments) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Find in All");
     EXPECT_EQ(boxes.boxes[0].instruction, c.instruction);
-    EXPECT_EQ(window->getCurrentFileInfo(), d3);
+    EXPECT_EQ(window->currentDocument(), d3);
     EXPECT_EQ(window->findAllStartDocument, nullptr);
     EXPECT_EQ(window->findAllMatchCount, 0);
   }
@@ -456,23 +456,23 @@ TEST_F(MainWindowSearchTest, ReplaceCountsCancelAndReadOnly) {
   }
   EXPECT_EQ(d->editDocument->text(), u"x y x x");
   // A read-only second view gives way to the active document view.
-  window->LMDEdit2->setEditDocument(d->editDocument);
-  window->LMDEdit2->setViewReadOnly(true);
-  window->LMDEdit2->setFocus();
-  window->activeEditView_ = window->LMDEdit1;
+  window->secondaryView->setEditDocument(d->editDocument);
+  window->secondaryView->setViewReadOnly(true);
+  window->secondaryView->setFocus();
+  window->activeEditView_ = window->primaryView;
   finder->choices.push_back(replaceChoice(u"x", u"z", FindDialogChoice::ReplaceAll));
   window->SearchReplaceClick(nullptr);
   EXPECT_EQ(d->editDocument->text(), u"z y z z");
   // Both read-only: refused.
   d->editDocument->setReadOnly(true);
-  window->LMDEdit2->setFocus();
+  window->secondaryView->setFocus();
   const size_t asked = finder->asked.size();
   window->SearchReplaceClick(nullptr);
   EXPECT_EQ(finder->asked.size(), asked);
   EXPECT_EQ(status(), QStringLiteral("Cannot do this with a read-only document or view."));
   d->editDocument->setReadOnly(false);
-  window->LMDEdit2->setViewReadOnly(false);
-  window->LMDEdit2->setEditDocument(nullptr);
+  window->secondaryView->setViewReadOnly(false);
+  window->secondaryView->setEditDocument(nullptr);
 }
 
 TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
@@ -495,7 +495,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
       u"0 documents with no replacements\r\n3 total replacements";
   EXPECT_EQ(boxes.boxes[2].content, summary);
   EXPECT_EQ(window->lastReplaceAllResults.toU16String(), summary);
-  EXPECT_EQ(window->getCurrentFileInfo(), d2);
+  EXPECT_EQ(window->currentDocument(), d2);
   EXPECT_EQ(d1->editDocument->text(), u"b b");
   EXPECT_EQ(d2->editDocument->text(), u"b");
   // Each document undoes in one step.
@@ -539,7 +539,7 @@ TEST_F(MainWindowSearchTest, ReplaceInAllOpenDocuments) {
             u"2 documents with no replacements\r\n1 total replacement");
   EXPECT_EQ(source->editDocument->text(), u"a");
   EXPECT_EQ(locked->editDocument->text(), u"a");
-  EXPECT_EQ(window->getCurrentFileInfo(), s1);
+  EXPECT_EQ(window->currentDocument(), s1);
   locked->editDocument->setReadOnly(false);
 
   // No documents: five zero lines.
@@ -678,7 +678,7 @@ TEST_F(MainWindowSearchTest, PositionMarkersLightTheTargetLineForAMoment) {
   appSettings()->Flags4 |= 0x400000;
   auto paint = [&](int line) {
     LineAttributes a;
-    window->LMDEditGetLineAttributes(view(), line, a);
+    window->documentLineAttributes(view(), line, a);
     return a;
   };
   ASSERT_TRUE(editGoToOffset(view(), 4, 1));  // line 2

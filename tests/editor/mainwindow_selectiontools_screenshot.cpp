@@ -41,7 +41,7 @@ TEST(SelectionToolsScreenshot, TheSelectionSubmenuOverASelectedBlock) {
   NewFileTabRequest request;
   request.text = u"<ul>\nApples\nPears and plums\nCherries\n</ul>\n";
   static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   window->activeEditView_ = view;
   view->setFocus();
   const std::u16string text = view->editDocument()->text();

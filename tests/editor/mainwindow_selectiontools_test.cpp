@@ -25,7 +25,7 @@
 namespace orvane::test {
 namespace {
 
-class ToolsForm : public MainWindow {
+class ToolsWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
@@ -56,7 +56,7 @@ class AnsweringPresenter : public MessageBoxPresenter {
   }
 };
 
-class SelectionToolsTest : public StartedWindowSuite<ToolsForm> {
+class SelectionToolsTest : public StartedWindowSuite<ToolsWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -78,13 +78,13 @@ class SelectionToolsTest : public StartedWindowSuite<ToolsForm> {
     NewFileTabRequest request;
     request.text = text;
     static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-    window->activeEditView_ = window->LMDEdit1;
-    EditView* view = window->LMDEdit1;
+    window->activeEditView_ = window->primaryView;
+    EditView* view = window->primaryView;
     view->editDocument()->clearUndo();
     view->editDocument()->setModified(false);
     return view;
   }
-  std::u16string text() { return window->LMDEdit1->editDocument()->text(); }
+  std::u16string text() { return window->primaryView->editDocument()->text(); }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   std::u16string lastStatus() { return window->statusTexts.empty() ? u"" : window->statusTexts.back().first; }
   std::vector<std::u16string> tips;

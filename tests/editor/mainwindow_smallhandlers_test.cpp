@@ -66,7 +66,7 @@ TEST(IndentRouting, CommandSelectionUseTabSmartAndShift) {
         << " shift " << row.shift;
 }
 
-class HandlersForm : public MainWindow {
+class HandlersWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   std::vector<std::pair<QObject*, int>> jumps;
@@ -80,7 +80,7 @@ class HandlersForm : public MainWindow {
   }
 };
 
-class SmallHandlersTest : public StartedWindowSuite<HandlersForm> {
+class SmallHandlersTest : public StartedWindowSuite<HandlersWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -107,13 +107,13 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersForm> {
     request.text = text;
     request.flags = 0x40;
     static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-    window->activeEditView_ = window->LMDEdit1;
-    EditView* view = window->LMDEdit1;
+    window->activeEditView_ = window->primaryView;
+    EditView* view = window->primaryView;
     view->SendScintilla(QsciScintillaBase::SCI_SETEOLMODE, QsciScintillaBase::SC_EOL_CRLF);
     view->editDocument()->clearUndo();
     return view;
   }
-  std::u16string text() { return window->LMDEdit1->editDocument()->text(); }
+  std::u16string text() { return window->primaryView->editDocument()->text(); }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   bool said(const std::u16string& text) {
     for (const auto& [shown, flags] : window->statusTexts)
@@ -135,14 +135,14 @@ class SmallHandlersTest : public StartedWindowSuite<HandlersForm> {
 
 TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   EditView* active = open(u"writable");
-  EditView* other = window->LMDStructureEdit;  // a read-only results view
+  EditView* other = window->structurePageView;  // a read-only results view
   ASSERT_TRUE(other->viewReadOnly());
   QPlainTextEdit memo;
   window->show();
   QApplication::setActiveWindow(window);
   // An idle pass that finds the document's line count new takes it in and focuses the active view;
   // run it now, so that no pass the timer starts later moves the focus in the middle of the rows.
-  Document* document = window->getCurrentFileInfo();
+  Document* document = window->currentDocument();
   ASSERT_NE(document, nullptr);
   window->MainPageControl->setFocus();
   for (int pass = 0; pass < 5 && document->layoutLineCount != document->editDocument->linesCount(); ++pass)
@@ -195,7 +195,7 @@ TEST_F(SmallHandlersTest, TheGuardOverViewsAndAMemo) {
   EXPECT_EQ(window->refuseIfReadOnly(&control, 0x1), 0);
   EXPECT_EQ(control, nullptr);
   EXPECT_TRUE(window->statusTexts.empty());
-  window->activeEditView_ = window->LMDEdit1;
+  window->activeEditView_ = window->primaryView;
   // A document opened read-only makes its view read-only for the guard.
   active->editDocument()->setReadOnly(true);
   control = active;
@@ -257,7 +257,7 @@ TEST_F(SmallHandlersTest, TabWithoutASelectionIsTheViewsOwn) {
   EditView* view = open(u"ab\ncd\n");
   view->setCursorPosition(0, 1);
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-  EXPECT_FALSE(window->LMDEdit1BeforeCommand(view, &tab));
+  EXPECT_FALSE(window->viewBeforeCommand(view, &tab));
   QTest::keyClick(view, Qt::Key_Tab);
   EXPECT_EQ(text(), u"a\tb\ncd\n");
   EXPECT_TRUE(window->statusTexts.empty() || !said(u"1 out of 1 line affected."));
@@ -272,7 +272,7 @@ TEST_F(SmallHandlersTest, WrapAtTheMarginTurnsWordWrapOnToo) {
   EXPECT_TRUE(settings->Flags40 & EditorSettings::kWrapAtMargin);
   EXPECT_TRUE(settings->Flags40 & EditorSettings::kWordWrap);
   EXPECT_TRUE(said(u"Turning on word wrap too."));
-  EXPECT_EQ(viewWrapMode(window->LMDEdit1), ViewWrapMode::WrapToRuler);
+  EXPECT_EQ(viewWrapMode(window->primaryView), ViewWrapMode::WrapToRuler);
   emit window->findChild<QMenu*>(QStringLiteral("ViewEditorSubmenu"))->aboutToShow();
   EXPECT_TRUE(item("ViewWordWrap")->isChecked());
   EXPECT_TRUE(item("ViewWordWrapAtMargin")->isChecked());
@@ -281,7 +281,7 @@ TEST_F(SmallHandlersTest, WrapAtTheMarginTurnsWordWrapOnToo) {
   item("ViewWordWrapAtMargin")->trigger();
   EXPECT_FALSE(settings->Flags40 & EditorSettings::kWrapAtMargin);
   EXPECT_TRUE(settings->Flags40 & EditorSettings::kWordWrap);
-  EXPECT_EQ(viewWrapMode(window->LMDEdit1), ViewWrapMode::WrapToWindow);
+  EXPECT_EQ(viewWrapMode(window->primaryView), ViewWrapMode::WrapToWindow);
   // On with word wrap on: no text.
   item("OptionsWrapAtMargin")->trigger();
   EXPECT_FALSE(said(u"Turning on word wrap too."));
@@ -344,7 +344,7 @@ TEST_F(SmallHandlersTest, TheBadLinksFilterShowsTheLinksPageEitherWayAndItsMarkF
 
 TEST_F(SmallHandlersTest, CtrlCInEachListAndTreeCopiesTheCurrentMessageAndEnterJumps) {
   open(u"<p>x</p>");
-  Document* document = window->getCurrentFileInfo();
+  Document* document = window->currentDocument();
   ASSERT_NE(document, nullptr);
   auto* record = new EditorMessageRecord;
   record->type = 1;

@@ -44,10 +44,10 @@ void validateThePage(MainWindow* window) {
   while (!appEngineState()->startupFinished.load() && waited.elapsed() < 20000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(appEngineState()->startupFinished.load());
-  Document* page = getFileInfoOfTab(window->LMDTabControl1, 0);
+  Document* page = tabDocument(window->primaryTabs, 0);
   ASSERT_NE(page, nullptr);
-  window->selectTab(window->LMDTabControl1, page, 0);
-  ASSERT_EQ(window->getCurrentFileInfo(), page);
+  window->selectTab(window->primaryTabs, page, 0);
+  ASSERT_EQ(window->currentDocument(), page);
   appSettings()->DefaultValidationMode.setString(u"");
   ASSERT_EQ(window->ValidateMenu->shortcut(), QKeySequence(Qt::Key_F6));
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
@@ -91,13 +91,13 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
       [&](MainWindow* window, RecordingPresenter& boxes) {
         // The documents of the command line, as the idle pass runs the queue.
         processDeferredCommands();
-        EXPECT_EQ(window->LMDTabControl1->count(), 2);
-        if (window->LMDTabControl1->count() == 2) {
-          Document* a = getFileInfoOfTab(window->LMDTabControl1, 0);
+        EXPECT_EQ(window->primaryTabs->count(), 2);
+        if (window->primaryTabs->count() == 2) {
+          Document* a = tabDocument(window->primaryTabs, 0);
           ASSERT_NE(a, nullptr);
-          EXPECT_EQ(window->LMDTabControl1->tabText(0), QStringLiteral("a.html"));
-          EXPECT_EQ(window->LMDTabControl1->tabText(1), QStringLiteral("b.css"));
-          EXPECT_EQ(window->LMDTabControl1->currentIndex(), 1);
+          EXPECT_EQ(window->primaryTabs->tabText(0), QStringLiteral("a.html"));
+          EXPECT_EQ(window->primaryTabs->tabText(1), QStringLiteral("b.css"));
+          EXPECT_EQ(window->primaryTabs->currentIndex(), 1);
           a->editDocument->insert(0, u"<!-- edited -->\n");
           window->setFileChanged(a);
           window->updateTabCaption(a, nullptr, 0);
@@ -105,8 +105,8 @@ TEST(MainWindowSmoke, StartsWithTheRealEngineAndShowsTheWindow) {
         ASSERT_NE(QEL.QELGetInteger3EZ, nullptr);
         EXPECT_NE(QEL.QELGetInteger3EZ(qel::kEngAppWindow), 0);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->LMDTabControl1->isVisible());
-        EXPECT_FALSE(window->LMDTabControl2->isVisible());
+        EXPECT_TRUE(window->primaryTabs->isVisible());
+        EXPECT_FALSE(window->secondaryTabs->isVisible());
         EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("1: 1"));
         EXPECT_EQ(window->EditorStatusBarInsOvrLabel->text(), QStringLiteral("INS"));
         EXPECT_EQ(window->ResultsPageControl->tabText(0), QStringLiteral("Main"));

@@ -97,7 +97,7 @@ class RecordingSpellChecker : public DialogSpellChecker {
 };
 
 // The window with its status texts recorded.
-class SpellForm : public MainWindow {
+class SpellWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
@@ -118,7 +118,7 @@ int32_t switchLiveSpelling(int32_t request) {
   return 0;
 }
 
-class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
+class SpellingCommandsTest : public StartedWindowSuite<SpellWindow> {
  protected:
   void SetUp() override {
     appSettings()->TipFlags = 0;
@@ -140,7 +140,7 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
     MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
     appSettings()->Flags4 &= ~0x80u;
-    window->LMDEdit1->setFocus();
+    window->primaryView->setFocus();
     boxes.reset();
     window->statusTexts.clear();
   }
@@ -149,7 +149,7 @@ class SpellingCommandsTest : public StartedWindowSuite<SpellForm> {
     MainWindow::setSpellingTipDrawForTesting({});
     MainWindow::setTipPresenterForTesting({});
     app->engineState->startupFinished = 1;
-    for (EditView* pad : {window->LMDScratchPad1Edit, window->LMDScratchPad2Edit})
+    for (EditView* pad : {window->scratchPadView1, window->scratchPadView2})
       if (pad->editDocument()) pad->editDocument()->setReadOnly(false);
   }
 
@@ -184,15 +184,15 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
     std::function<QsciScintilla*()> checked;  // the view checked, or none
     DialogSpellChecker::CheckType type;
   };
-  const auto current = [this]() -> QsciScintilla* { return window->LMDEdit1; };
+  const auto current = [this]() -> QsciScintilla* { return window->primaryView; };
   const auto none = []() -> QsciScintilla* { return nullptr; };
-  const auto pad1 = [this]() -> QsciScintilla* { return window->LMDScratchPad1Edit; };
+  const auto pad1 = [this]() -> QsciScintilla* { return window->scratchPadView1; };
   EditDocument* held = nullptr;
   const std::vector<Case> cases = {
       {"no document shown",
        [&] {
-         held = window->LMDEdit1->editDocument();
-         window->LMDEdit1->setEditDocument(nullptr);
+         held = window->primaryView->editDocument();
+         window->primaryView->setEditDocument(nullptr);
        },
        check, u"Can't spell check this document.", none, DialogSpellChecker::ctSmart},
       {"every document closed", [] {}, check, u"Can't spell check an empty document.", none, DialogSpellChecker::ctSmart},
@@ -207,16 +207,16 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
       {"focus in another editable view",
        [&] {
          openText(u"Thiss");
-         window->LMDScratchPad1Edit->editDocument()->setText(u"pad text");
-         window->LMDScratchPad1Edit->setFocus();
+         window->scratchPadView1->editDocument()->setText(u"pad text");
+         window->scratchPadView1->setFocus();
        },
        check, nullptr, pad1, DialogSpellChecker::ctSmart},
       {"focus in another read-only view",
        [&] {
          openText(u"Thiss");
-         window->LMDScratchPad2Edit->editDocument()->setText(u"pad text");
-         window->LMDScratchPad2Edit->editDocument()->setReadOnly(true);
-         window->LMDScratchPad2Edit->setFocus();
+         window->scratchPadView2->editDocument()->setText(u"pad text");
+         window->scratchPadView2->editDocument()->setReadOnly(true);
+         window->scratchPadView2->setFocus();
        },
        check, nullptr, current, DialogSpellChecker::ctSmart},
       {"all, one document", [&] { openText(u"Thiss"); }, all, nullptr, current, DialogSpellChecker::ctSmart},
@@ -224,14 +224,14 @@ TEST_F(SpellingCommandsTest, TheCommandsChooseTheViewAndRefuseWhatCannotBeChecke
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window->CloseALLFiles(0x2 | 0x8);
-    window->LMDEdit1->setFocus();
+    window->primaryView->setFocus();
     c.arrange();
     QApplication::processEvents();
     boxes.reset();
     fake->checks.clear();
     window->statusTexts.clear();
     (window->*c.command)(nullptr);
-    if (held) window->LMDEdit1->setEditDocument(held);
+    if (held) window->primaryView->setEditDocument(held);
     held = nullptr;
     if (c.refusal) {
       EXPECT_TRUE(fake->checks.empty());
@@ -281,7 +281,7 @@ TEST_F(SpellingCommandsTest, TheWalkOverATabStrip) {
   openText(u"two", true);
   Document* third = openText(u"three");
   std::vector<EditDocument*> seen;
-  fake->onCheck = [&](RecordingSpellChecker::Check&) { seen.push_back(window->LMDEdit1->editDocument()); };
+  fake->onCheck = [&](RecordingSpellChecker::Check&) { seen.push_back(window->primaryView->editDocument()); };
   window->ToolsSpellCheckAllClick(nullptr);
   ASSERT_EQ(fake->checks.size(), 2u);
   EXPECT_EQ(seen, (std::vector<EditDocument*>{first->editDocument, third->editDocument}));
@@ -441,7 +441,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
   Document* second = openText(u"start");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   const int indicator = SpellCheckComponent::kSpellIndicator;
   for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
@@ -449,7 +449,7 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
     if (round % 2)
       QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
     else
-      window->selectTab(window->LMDTabControl1, window->getCurrentFileInfo() == first ? second : first, 0);
+      window->selectTab(window->primaryTabs, window->currentDocument() == first ? second : first, 0);
     EXPECT_TRUE(window->AddictSpell->liveSpelling());
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     const long at = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 1;
@@ -464,8 +464,8 @@ TEST_F(SpellingCommandsTest, LiveSpellingStaysOnAcrossTabChanges) {
 
 TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {
   Document* writable = openText(u"text");
-  EditView* current = window->LMDEdit1;
-  EditView* pad = window->LMDScratchPad2Edit;
+  EditView* current = window->primaryView;
+  EditView* pad = window->scratchPadView2;
   struct Case {
     const char* name;
     const char16_t* text;
@@ -505,7 +505,7 @@ TEST_F(SpellingCommandsTest, TheEditViewStateQuery) {
 
 // ---- The real checker through the window's keys ----
 
-class SpellingKeysTest : public StartedWindowSuite<SpellForm> {
+class SpellingKeysTest : public StartedWindowSuite<SpellWindow> {
  protected:
   void SetUp() override {
     appSettings()->TipFlags = 0;
@@ -529,9 +529,9 @@ class SpellingKeysTest : public StartedWindowSuite<SpellForm> {
     return request.newDocument;
   }
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    window->LMDEdit1->setFocus();
+    window->primaryView->setFocus();
     window->idlePass();  // the items follow the document
-    QTest::keyClick(window->LMDEdit1, Qt::Key(key), modifiers);
+    QTest::keyClick(window->primaryView, Qt::Key(key), modifiers);
     QApplication::processEvents();
   }
   ScriptedPresenter boxes{mb::kIdOk};
@@ -584,11 +584,11 @@ TEST_F(SpellingKeysTest, EveryItemAndShortcutOnce) {
   EXPECT_TRUE(window->MainToolbarSPX->actions().contains(window->SpellCheckBigBtn));
   // The idle pass enables the items by the document.
   openText(u"text");
-  window->LMDEdit1->setFocus();
+  window->primaryView->setFocus();
   window->idlePass();
   EXPECT_TRUE(window->ToolsSpellCheck->isEnabled());
   EXPECT_TRUE(window->commandItem("SpellCheckSmallBtn")->isEnabled());
-  window->getCurrentFileInfo()->editDocument->setText(u"  ");
+  window->currentDocument()->editDocument->setText(u"  ");
   window->idlePass();
   EXPECT_FALSE(window->ToolsSpellCheck->isEnabled());
   EXPECT_FALSE(window->commandItem("SpellCheckBtnItem")->isEnabled());

@@ -34,7 +34,7 @@ class StatusTest : public ::testing::Test {
     app = makeSettingsApplication().release();
     useFakeEngineModule();
     window = new MainWindow;
-    destroySplashForm();
+    destroySplashWindow();
     MainWindow::setTickSourceForTesting([] { return now; });
     MainWindow::setBeepForTesting([] { ++beeps; });
     setLocalDateSource([] { return today; });
@@ -55,7 +55,7 @@ class StatusTest : public ::testing::Test {
     now += 10000;  // any hold of an earlier test has ended
     MainWindow::resetStatusHoldForTesting();
     beeps = 0;
-    window->TBXStatusBar->show();
+    window->mainStatusBar->show();
     window->setStatusBarText(u"start", 0);
   }
 
@@ -134,7 +134,7 @@ TEST_F(StatusTest, ColoursAndStyle) {
   for (const QPalette& palette : {light, dark}) {
     QApplication::setPalette(palette);
     QCoreApplication::processEvents();
-    const QColor bar = window->TBXStatusBar->palette().color(QPalette::Window);
+    const QColor bar = window->mainStatusBar->palette().color(QPalette::Window);
     for (const Case& c : {Case{2, kReddish}, Case{4, kGreenish}, Case{8, kBluish}, Case{6, kReddish},
                           Case{0xC, kGreenish}, Case{0, kPlain}}) {
       now += 10000;
@@ -221,11 +221,11 @@ TEST_F(StatusTest, BeepOnlyWithTheBarVisibleOrWithTags) {
                         Case{true, 0, 0}}) {
     now += 10000;
     beeps = 0;
-    window->TBXStatusBar->setVisible(c.visible);
+    window->mainStatusBar->setVisible(c.visible);
     say(u"beep", c.flags);
     EXPECT_EQ(beeps, c.beeps) << c.visible << " " << c.flags;
   }
-  window->TBXStatusBar->show();
+  window->mainStatusBar->show();
 }
 
 TEST_F(StatusTest, DebugLogLineWithoutPasswords) {

@@ -22,7 +22,7 @@ namespace {
 
 using orvane::test::StartedWindow;
 
-class SteppingForm : public MainWindow {
+class SteppingWindow : public MainWindow {
  public:
   int ValidateIt(QObject*, Document*, int configuration, int flags) override {
     validated.push_back({configuration, flags});
@@ -57,7 +57,7 @@ class SteppingTest : public ::testing::Test {
     document->resultHandle = -1;
     MainWindow::setTickSourceForTesting({});
   }
-  SteppingForm* window() { return started.window; }
+  SteppingWindow* window() { return started.window; }
   // Rows of the list for the records (by index).
   void fillList(QTreeWidget* list, std::vector<int> which) {
     const QSignalBlocker quiet(list);
@@ -76,7 +76,7 @@ class SteppingTest : public ::testing::Test {
     return selected.isEmpty() ? nullptr : messageOfItem(selected.first());
   }
 
-  StartedWindow<SteppingForm> started;
+  StartedWindow<SteppingWindow> started;
   orvane::test::RecordingPresenter boxes;
   Document* document = nullptr;
   std::vector<std::unique_ptr<EditorMessageRecord>> records;

@@ -39,26 +39,26 @@ TEST(MainWindowStructure, F6LeavesTheCaretOnTheFirstErrorAndTheStructurePageShow
   runRealProgram({fixture.string()}, [&](MainWindow* window, RecordingPresenter&) {
     processDeferredCommands();
     window->resize(1100, 760);
-    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
     appSettings()->Flags3 |= EditorSettings::kStructurePage | EditorSettings::kStructureView;
     window->updateResultsTabVisibility();
     window->applyViewSettings(0);
-    window->MainPageControl->setCurrentWidget(window->LMDEditorsSheet);
+    window->MainPageControl->setCurrentWidget(window->editorsPage);
     window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
     EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);  // what F6 runs
     EXPECT_GE(document->resultHandle, 0);
     EXPECT_GT(window->ResultsListView->topLevelItemCount(), 0);
-    EXPECT_EQ(editGetCursorLine(window->LMDEdit1) + 1, 7);
+    EXPECT_EQ(editGetCursorLine(window->primaryView) + 1, 7);
     // The Structure page in front shows the engine's structure of the page, as does the panel.
     window->ResultsPageControl->setCurrentWidget(window->StructureSheet);
     QApplication::processEvents();
-    for (EditView* view : {window->LMDStructureEdit, window->LMDStructureEdit2}) {
+    for (EditView* view : {window->structurePageView, window->structurePanelView}) {
       EXPECT_EQ(view->editDocument(), document->structureDocument);
       if (view->editDocument()) EXPECT_GT(view->editDocument()->linesCount(), 3);
     }
     EXPECT_GT(window->TagCountListView->topLevelItemCount(), 0);
-    window->LMDEdit1->setFocus();
+    window->primaryView->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(saveScreenshot(window, "validated-structure-page").empty());
   });

@@ -74,18 +74,18 @@ TEST(TabPlacesScreenshot, EachDocumentKeepsItsCaretAndView) {
   Document* second = openFileInNewTab(*window, dir.path() / "second.html", pageText("second"));
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EditView* view = window->LMDEdit1;
-  DocumentTabBar* tabs = window->LMDTabControl1;
+  EditView* view = window->primaryView;
+  DocumentTabBar* tabs = window->primaryTabs;
   auto select = [&](Document* document, bool byMouse) {
-    const int index = getTabIndexOfFileInfo(tabs, document);
+    const int index = tabIndexOfDocument(tabs, document);
     if (byMouse) {
       QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
     } else {
-      while (window->getCurrentFileInfo() != document)
+      while (window->currentDocument() != document)
         QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
     }
     QApplication::processEvents();
-    ASSERT_EQ(window->getCurrentFileInfo(), document);
+    ASSERT_EQ(window->currentDocument(), document);
     ASSERT_EQ(view->editDocument(), document->editDocument);
   };
 

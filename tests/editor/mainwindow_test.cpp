@@ -23,7 +23,7 @@
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "core/exceptions.h"
@@ -62,7 +62,7 @@ class MainWindowTest : public ::testing::Test {
     if (app && app->engineState && app->engineState->engineModule == kFakeModule)
       app->engineState->engineModule = nullptr;
     app.reset();
-    destroySplashForm();
+    destroySplashWindow();
     setScreenFacts(nullptr);
   }
   void build() {
@@ -110,8 +110,8 @@ TEST_F(MainWindowTest, LoaderSuccessWithoutLibraryThrows) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.message(), u"Cannot continue - cannot load required DLL - please try reinstalling");
   }
-  EXPECT_EQ(mainForm(), nullptr);
-  EXPECT_EQ(mainFormServices()->activeEditView(), nullptr);
+  EXPECT_EQ(mainWindowInstance(), nullptr);
+  EXPECT_EQ(documentWindowServices()->activeEditView(), nullptr);
 }
 
 TEST_F(MainWindowTest, NormalLoadGivesTheEngineTheWindowOnce) {
@@ -120,8 +120,8 @@ TEST_F(MainWindowTest, NormalLoadGivesTheEngineTheWindowOnce) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(queued(u"-Quit"), 0);
   EXPECT_FALSE(app->engineState->hasStateFlags(RuntimeState::kStartingUp));
-  EXPECT_EQ(mainForm(), window.get());
-  EXPECT_EQ(mainFormServices(), static_cast<MainFormServices*>(window.get()));
+  EXPECT_EQ(mainWindowInstance(), window.get());
+  EXPECT_EQ(documentWindowServices(), static_cast<DocumentWindowServices*>(window.get()));
 }
 
 TEST_F(MainWindowTest, DesignedControlsCarryTheirNames) {
@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, DesignedControlsCarryTheirNames) {
     EXPECT_NE(window->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
 
   // The status bar's seven items in order, the status text stretching.
-  QList<QWidget*> items = window->TBXStatusBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QList<QWidget*> items = window->mainStatusBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("1: 1"));
   EXPECT_EQ(window->EditorStatusBarInsOvrLabel->text(), QStringLiteral("INS"));
   EXPECT_EQ(window->StatusTextStatusBarLabel->text(), QStringLiteral("Status bar text."));
@@ -157,12 +157,12 @@ TEST_F(MainWindowTest, DesignedControlsCarryTheirNames) {
   EXPECT_EQ(pages, QStringList({"Main", "Errors", "Warnings", "Line", "Grouped", "Accessibility", "Styles", "Links",
                                 "Structure", "Scratch"}));
   // Two tab sets: empty strips, the views tagged with their strips, the records in the engine state.
-  EXPECT_EQ(window->LMDTabControl1->count(), 0);
-  EXPECT_EQ(window->LMDEdit2->property("tag").value<QObject*>(), window->LMDTabControl2);
+  EXPECT_EQ(window->primaryTabs->count(), 0);
+  EXPECT_EQ(window->secondaryView->property("tag").value<QObject*>(), window->secondaryTabs);
   ASSERT_EQ(app->engineState->tabSets->inarray, 2u);
-  EXPECT_EQ(app->engineState->tabSets->items[0]->tabControl, window->LMDTabControl1);
-  EXPECT_EQ(app->engineState->tabSets->items[1]->editView, window->LMDEdit2);
-  EXPECT_EQ(window->getCurrentTabControl(), window->LMDTabControl1);
+  EXPECT_EQ(app->engineState->tabSets->items[0]->tabControl, window->primaryTabs);
+  EXPECT_EQ(app->engineState->tabSets->items[1]->editView, window->secondaryView);
+  EXPECT_EQ(window->getCurrentTabControl(), window->primaryTabs);
   EXPECT_FALSE(window->OstrelSubmenu->isEnabled());
   EXPECT_FALSE(window->SearchPanelMain->isVisible());
   EXPECT_EQ(window->structureDocument->text(), u"Validate the document (F6) to see the structure.");
@@ -254,12 +254,12 @@ TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
 
 TEST_F(MainWindowTest, DestructionFreesTheApplicationsMembersFirst) {
   build();
-  QPointer<QTabBar> tabs = window->LMDTabControl1;
+  QPointer<QTabBar> tabs = window->primaryTabs;
   destroyWindow();
   EXPECT_EQ(app->engineState, nullptr);
   EXPECT_EQ(app->settings, nullptr);
   EXPECT_EQ(tabs, nullptr);
-  EXPECT_EQ(mainForm(), nullptr);
+  EXPECT_EQ(mainWindowInstance(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClearSubmenuItemsFreesEachItemsText) {

@@ -79,7 +79,7 @@ TEST(TypingScreenshot, LiveSpellingAfterTabChanges) {
     request.text = text;
     ASSERT_EQ(window->AddNewFileTab(&request), 0);
   }
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   for (int i = 0; i < 5; ++i) {
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);

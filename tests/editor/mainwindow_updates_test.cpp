@@ -42,7 +42,7 @@ constexpr char kPackage[] = "orvane_18.5_amd64.deb";
 const std::string kPackageBytes = "!<arch>\ndebian-binary\n2.0\n" + std::string(5000, 'p');
 
 // The window with its status texts recorded (text and flags).
-class UpdateForm : public MainWindow {
+class UpdateWindow : public MainWindow {
  public:
   std::vector<std::pair<std::u16string, int>> statusTexts;
   int setStatusBarText(const char16_t* text, int flags) override {
@@ -77,10 +77,10 @@ bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
   return done();
 }
 
-class UpdatesTest : public StartedWindowSuite<UpdateForm> {
+class UpdatesTest : public StartedWindowSuite<UpdateWindow> {
  protected:
   static void SetUpTestSuite() {
-    StartedWindowSuite<UpdateForm>::SetUpTestSuite();
+    StartedWindowSuite<UpdateWindow>::SetUpTestSuite();
     if (!app->updateCheck) app->updateCheck = new UpdateCheckState;
     updateCheckState()->setMainWindow(window);
   }

@@ -55,7 +55,7 @@ struct Job {
 // The window recording the validation jobs it runs: each answers `answer` and, when the document
 // has an entry in `results`, attaches that result handle. With `realJobs` the document layer's
 // job runs (on the recording engine).
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<Job> jobs;
   int answer = 0;
@@ -87,7 +87,7 @@ int32_t resultCounts(int32_t handle, int32_t key) {
   return 0;
 }
 
-class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
+class ValidateCommandsTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -124,7 +124,7 @@ class ValidateCommandsTest : public StartedWindowSuite<TestForm> {
 TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
   Document* other = openText(u"<p>other</p>");
   Document* current = openText(u"<p>current</p>");
-  ASSERT_EQ(window->getCurrentFileInfo(), current);
+  ASSERT_EQ(window->currentDocument(), current);
   struct Case {
     const char* what;
     Document* given;
@@ -187,8 +187,8 @@ TEST_F(ValidateCommandsTest, TheJobOnTheRecordingEngine) {
   };
   EXPECT_TRUE(has("QELSetFlag(5, 2002, 32, 1)"));
   EXPECT_TRUE(has("QELSetFlag(5, 2000, 262144, 0)"));
-  EXPECT_EQ(window->getCurrentFileInfo()->resultHandle, 11);
-  window->getCurrentFileInfo()->resultHandle = -1;  // the fake's handle is not freed
+  EXPECT_EQ(window->currentDocument()->resultHandle, 11);
+  window->currentDocument()->resultHandle = -1;  // the fake's handle is not freed
 }
 
 // A page large enough to be validated on a worker thread, with every kind of line end and text
@@ -433,7 +433,7 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
   // One document, only white space: the offer to open one; Yes shows the open dialog.
   Document* blank = openText(u"  \t\n\n   ");
   ASSERT_EQ(documents(), 1);
-  ASSERT_EQ(window->getCurrentFileInfo(), blank);
+  ASSERT_EQ(window->currentDocument(), blank);
   presenter.answers = {mb::kIdNo};
   EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
   presenter.answers = {mb::kIdYes};
@@ -447,8 +447,8 @@ TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
 
   // Two documents: the information box, no dialog.
   openText(u"<p>x</p>");
-  window->selectTab(window->LMDTabControl1, blank, 0);
-  ASSERT_EQ(window->getCurrentFileInfo(), blank);
+  window->selectTab(window->primaryTabs, blank, 0);
+  ASSERT_EQ(window->currentDocument(), blank);
   EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 1);
   ASSERT_EQ(presenter.boxes.size(), 3u);
   EXPECT_EQ(presenter.boxes[2].caption, u"Orvane: Empty Document");
@@ -528,7 +528,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   Document* image = openText(u"GIF89a", 0);
   window->results = {{sheet, 21}, {page, 22}};
   countsByResult() = {{21, {2, 0}}, {22, {0, 0}}};
-  ASSERT_EQ(window->getCurrentFileInfo(), image);
+  ASSERT_EQ(window->currentDocument(), image);
   // The style sheet changed on disk: it is made current (and reloaded) before its turn.
   writeFileBytes(path, "p{color:red}");
   presenter.answers = {mb::kIdYes};
@@ -544,7 +544,7 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   EXPECT_EQ(window->jobs[0].flags, 0x60);  // current then, through ValidateIt
   EXPECT_EQ(window->jobs[1].document, page);
   EXPECT_EQ(window->jobs[1].flags, 0x28);
-  EXPECT_EQ(window->getCurrentFileInfo(), image);
+  EXPECT_EQ(window->currentDocument(), image);
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3(16006, 1)").size(), 1u);
   ASSERT_FALSE(presenter.boxes.empty());
   const ScriptedPresenter::Box& box = presenter.boxes.back();

@@ -65,7 +65,7 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
   });
   {
     MainWindow window;
-    destroySplashForm();
+    destroySplashWindow();
     window.resize(1100, 760);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (window.idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
@@ -76,7 +76,7 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     while (model->rowCount(list->rootIndex()) < 4 && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(window.Shell1DockablePanelSPX->isVisible());
-    EXPECT_TRUE(window.TabControl2Container->isVisible());
+    EXPECT_TRUE(window.secondaryTabsContainer->isVisible());
     EXPECT_TRUE(window.MessagePanelSPX->isVisible());
     EXPECT_EQ(window.ResultsWindow->dockWidgetArea(window.MessagePanelSPX), Qt::RightDockWidgetArea);
     EXPECT_FALSE(saveScreenshot(&window, "main-window-view-settings").empty());
@@ -99,7 +99,7 @@ class OwnWindow {
     appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
     appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
     window = std::make_unique<MainWindow>();
-    destroySplashForm();
+    destroySplashWindow();
     window->resize(1000, 700);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (window->idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
@@ -133,7 +133,7 @@ TEST(MainWindowViewScreenshot, LineNumbersOfALongDocument) {
   text += u"<p>the last line</p>";
   Document* document = own.open(text);
   ASSERT_NE(document, nullptr);
-  EditView* view = own.window->LMDEdit1;
+  EditView* view = own.window->primaryView;
   ASSERT_EQ(view->editDocument(), document->editDocument);
   view->setFocus();
   view->setCursorOffset(int(text.size()));
@@ -262,7 +262,7 @@ TEST(MainWindowViewScreenshot, WindowTextsReadOnDarkAndLightPalettes) {
     ASSERT_NE(document, nullptr);
     own.window->ResultsPageControl->setCurrentWidget(own.window->MessagesSheet);
     own.window->refreshResultsForDocument(document, 0x27, 0);
-    own.window->LMDEdit1->setFocus();
+    own.window->primaryView->setFocus();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!own.window->LongLineNoticeBar->isVisible() && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

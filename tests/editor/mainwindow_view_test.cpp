@@ -24,7 +24,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/messagebox.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
@@ -42,7 +42,7 @@ namespace {
 
 // The window counting its close requests and declining them; calling the view settings again from
 // inside a refresh when asked to.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   int closeRequests = 0;
   std::vector<std::pair<QObject*, int>> jumps;
@@ -64,7 +64,7 @@ class TestForm : public MainWindow {
   }
 };
 
-class MainWindowViewTest : public StartedWindowSuite<TestForm> {
+class MainWindowViewTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -108,20 +108,20 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
   auto visible = [](QWidget* widget) { return [widget] { return !widget->isHidden(); }; };
   auto bothViews = [](std::function<bool(const ViewSettingSet&)> member) {
     return [member] {
-      return member(viewSettingsOf(window->LMDEdit1)) && member(viewSettingsOf(window->LMDEdit2));
+      return member(viewSettingsOf(window->primaryView)) && member(viewSettingsOf(window->secondaryView));
     };
   };
   const Row rows[] = {
       {"main toolbar", &EditorSettings::Flags40, EditorSettings::kMainToolbar, visible(window->MainToolbarSPX)},
       {"file toolbar", &EditorSettings::Flags3, EditorSettings::kFileToolbar, visible(window->FileToolbarSPX)},
       {"editor toolbar", &EditorSettings::Flags2V45, EditorSettings::kEditorToolbar, visible(window->EditorToolbarSPX)},
-      {"status bar", &EditorSettings::Flags40, EditorSettings::kStatusBar, visible(window->TBXStatusBar)},
+      {"status bar", &EditorSettings::Flags40, EditorSettings::kStatusBar, visible(window->mainStatusBar)},
       {"link information panel", &EditorSettings::Flags2V45, EditorSettings::kLinkInfoPanel, visible(window->LinksPanel)},
       {"results area", &EditorSettings::Flags40, EditorSettings::kResultsWindow, visible(window->ResultsPanel)},
       {"structure panel", &EditorSettings::Flags3, EditorSettings::kStructureView,
        visible(window->StructureDockablePanelSPX)},
       {"shell 2", &EditorSettings::Flags4, EditorSettings::kSecondShellPane, visible(window->Shell2DockablePanelSPX)},
-      {"split view", &EditorSettings::Flags40, 0x8000, visible(window->TabControl2Container)},
+      {"split view", &EditorSettings::Flags40, 0x8000, visible(window->secondaryTabsContainer)},
       {"main page tabs", &EditorSettings::Flags4, EditorSettings::kEditorMainTabs,
        visible(window->MainPageControl->tabBar())},
       {"right margin line", &EditorSettings::Flags40, EditorSettings::kRightMargin,
@@ -136,9 +136,9 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
        bothViews([](const ViewSettingSet& s) { return s.highlightSelectedLine; })},
       {"keep blanks", &EditorSettings::Flags3, 0x1, bothViews([](const ViewSettingSet& s) { return s.keepBlanks; })},
       {"wrap symbol in the gutter", &EditorSettings::Flags3, EditorSettings::kWrapBookmarks,
-       [] { return gutterWrapSymbol(window->LMDEdit1) && gutterWrapSymbol(window->LMDEdit2); }},
+       [] { return gutterWrapSymbol(window->primaryView) && gutterWrapSymbol(window->secondaryView); }},
       {"word wrap", &EditorSettings::Flags40, EditorSettings::kWordWrap,
-       [] { return viewWrapMode(window->LMDEdit1) != ViewWrapMode::NoWrap; }},
+       [] { return viewWrapMode(window->primaryView) != ViewWrapMode::NoWrap; }},
   };
   settings->Flags3 &= ~0x800u;
   for (const Row& row : rows) {
@@ -160,16 +160,16 @@ TEST_F(MainWindowViewTest, FlagWordsDecideWhatIsShown) {
 }
 
 TEST_F(MainWindowViewTest, ScrollBarsAlwaysAsNeededAndOtherMembersKept) {
-  window->LMDEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  window->LMDEdit1->setOverwriteMode(true);
-  window->activeEditView_ = window->LMDEdit1;
+  window->primaryView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  window->primaryView->setOverwriteMode(true);
+  window->activeEditView_ = window->primaryView;
   window->applyViewSettings(4);
-  EXPECT_TRUE(viewSettingsOf(window->LMDEdit1).hideShowScrollbars);
+  EXPECT_TRUE(viewSettingsOf(window->primaryView).hideShowScrollbars);
   // The active view's other members go to both views.
-  EXPECT_TRUE(window->LMDEdit2->overwriteMode());
-  window->LMDEdit1->setOverwriteMode(false);
+  EXPECT_TRUE(window->secondaryView->overwriteMode());
+  window->primaryView->setOverwriteMode(false);
   window->applyViewSettings(4);
-  EXPECT_FALSE(window->LMDEdit2->overwriteMode());
+  EXPECT_FALSE(window->secondaryView->overwriteMode());
 }
 
 TEST_F(MainWindowViewTest, FullScreenKeepsTheFirstSavedStateAndRestoresIt) {
@@ -180,7 +180,7 @@ TEST_F(MainWindowViewTest, FullScreenKeepsTheFirstSavedStateAndRestoresIt) {
   EXPECT_EQ(state->fullScreenState, 1);
   EXPECT_EQ(state->savedWindowState, 2);
   EXPECT_TRUE(window->windowState() & Qt::WindowFullScreen);
-  EXPECT_TRUE(window->TBXStatusBar->isHidden());
+  EXPECT_TRUE(window->mainStatusBar->isHidden());
   // On again, from whatever state the window is in now: the first saved state stays.
   window->setWindowState(Qt::WindowNoState);
   window->applyViewSettings(0);
@@ -191,7 +191,7 @@ TEST_F(MainWindowViewTest, FullScreenKeepsTheFirstSavedStateAndRestoresIt) {
   EXPECT_EQ(state->fullScreenState, 0);
   EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
   EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
-  EXPECT_FALSE(window->TBXStatusBar->isHidden());
+  EXPECT_FALSE(window->mainStatusBar->isHidden());
 }
 
 TEST_F(MainWindowViewTest, FullScreenShowsTheResultsOnlyWhenKept) {
@@ -236,7 +236,7 @@ TEST_F(MainWindowViewTest, NestedCallDoesNothingAndPanelEventsAreNotStored) {
     settings->Flags40 &= ~EditorSettings::kWordWrap;
   };
   window->applyViewSettings(0);
-  EXPECT_EQ(viewWrapMode(window->LMDEdit1), ViewWrapMode::NoWrap);
+  EXPECT_EQ(viewWrapMode(window->primaryView), ViewWrapMode::NoWrap);
   EXPECT_EQ(state->viewSettingsGate, 1);
   // The user closing a panel is kept in its bit; the window's own showing is not a choice.
   settings->Flags3 |= EditorSettings::kStructureView;
@@ -252,7 +252,7 @@ TEST_F(MainWindowViewTest, MinimizedWindowTakesOnlyTheEditorSwitches) {
   settings->Flags40 &= ~EditorSettings::kMainToolbar;
   settings->Flags40 |= EditorSettings::kRightMargin;
   window->applyViewSettings(0);
-  EXPECT_TRUE(viewSettingsOf(window->LMDEdit2).showWrapRuler);
+  EXPECT_TRUE(viewSettingsOf(window->secondaryView).showWrapRuler);
   EXPECT_FALSE(window->MainToolbarSPX->isHidden());
   window->showNormal();
   window->applyViewSettings(0);
@@ -264,13 +264,13 @@ TEST_F(MainWindowViewTest, WrapModesFollowTheirTwoBits) {
   settings->Flags40 |= EditorSettings::kWordWrap;
   settings->Flags40 &= ~0x200000u;
   window->applyViewSettings(4);
-  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::WrapToWindow);
+  EXPECT_EQ(viewWrapMode(window->secondaryView), ViewWrapMode::WrapToWindow);
   settings->Flags40 |= 0x200000;
   window->applyViewSettings(4);
-  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::WrapToRuler);
+  EXPECT_EQ(viewWrapMode(window->secondaryView), ViewWrapMode::WrapToRuler);
   settings->Flags40 &= ~(EditorSettings::kWordWrap | 0x200000u);
   window->applyViewSettings(4);
-  EXPECT_EQ(viewWrapMode(window->LMDEdit2), ViewWrapMode::NoWrap);
+  EXPECT_EQ(viewWrapMode(window->secondaryView), ViewWrapMode::NoWrap);
 }
 
 TEST_F(MainWindowViewTest, DocksAndToolbarAreas) {
@@ -336,12 +336,12 @@ TEST_F(MainWindowViewTest, DocumentNavigationItems) {
     EXPECT_FALSE(action(name)->isEnabled()) << name;
   openText(u"two");
   openText(u"three");
-  window->LMDTabControl1->setCurrentIndex(2);
+  window->primaryTabs->setCurrentIndex(2);
   window->MainViewSubmenuPopup();
   EXPECT_TRUE(action("ViewNextDocument")->isEnabled());
   EXPECT_TRUE(action("ViewFirstDocument")->isEnabled());
   EXPECT_FALSE(action("ViewLastDocument")->isEnabled());
-  window->LMDTabControl1->setCurrentIndex(0);
+  window->primaryTabs->setCurrentIndex(0);
   window->MainViewSubmenuPopup();
   EXPECT_FALSE(action("ViewFirstDocument")->isEnabled());
   EXPECT_TRUE(action("ViewLastDocument")->isEnabled());
@@ -370,28 +370,28 @@ TEST_F(MainWindowViewTest, ToolbarSwitches) {
 
 TEST_F(MainWindowViewTest, ViewTitles) {
   StrStoreW title(u"");
-  window->getViewTitle(window->LMDScratchPad1Edit, title, 0);
+  window->getViewTitle(window->scratchPadView1, title, 0);
   EXPECT_EQ(title.toU16String(), u"Scratch Pad 1 - Orvane");
-  window->getViewTitle(window->LMDScratchPad1Edit, title, 1);
+  window->getViewTitle(window->scratchPadView1, title, 1);
   EXPECT_EQ(title.toU16String(), u"Scratch Pad 1");
-  window->getViewTitle(window->LMDStructureEdit, title, 0);
+  window->getViewTitle(window->structurePageView, title, 0);
   EXPECT_EQ(title.toU16String(), u"Orvane");
   openText(u"<p>x</p>", u"/tmp/page.html");
-  window->getViewTitle(window->LMDStructureEdit, title, 0);
+  window->getViewTitle(window->structurePageView, title, 0);
   EXPECT_EQ(title.toU16String().rfind(u"Structure of ", 0), 0u);
   EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
   EXPECT_EQ(title.toU16String().substr(title.length - 9), u" - Orvane");
-  window->getViewTitle(window->LMDEdit1, title, 1);
+  window->getViewTitle(window->primaryView, title, 1);
   EXPECT_NE(title.toU16String().find(u"page.html"), std::u16string::npos);
 }
 
 TEST_F(MainWindowViewTest, QuitTimerClosesOnlyWhenAskedAndTriesAgain) {
   window->closeRequests = 0;
-  window->Timer1Timer();
+  window->quitTimerTick();
   EXPECT_EQ(window->closeRequests, 0);
   state->setStateFlags(RuntimeState::kQuit);
-  window->Timer1Timer();
-  window->Timer1Timer();
+  window->quitTimerTick();
+  window->quitTimerTick();
   EXPECT_EQ(window->closeRequests, 2);
   state->clearStateFlags(RuntimeState::kQuit);
 }
@@ -399,21 +399,21 @@ TEST_F(MainWindowViewTest, QuitTimerClosesOnlyWhenAskedAndTriesAgain) {
 // The quit timer ticks only while a quit is asked for: armed without one it rests, a "-Quit"
 // taken by an idle pass starts it, and its first tick after the quit ended stops it.
 TEST_F(MainWindowViewTest, QuitTimerRunsOnlyWhileAQuitIsAsked) {
-  window->Timer1->stop();
+  window->quitTimer->stop();
   window->startQuitTimer();
-  EXPECT_FALSE(window->Timer1->isActive());
+  EXPECT_FALSE(window->quitTimer->isActive());
   window->closeRequests = 0;
   RuntimeState::postCommand(state, u"-Quit", 0);
   window->idlePass();
   ASSERT_TRUE(state->hasStateFlags(RuntimeState::kQuit));
-  EXPECT_TRUE(window->Timer1->isActive());
+  EXPECT_TRUE(window->quitTimer->isActive());
   // The declined close leaves the timer to try again.
   window->idlePass();
   EXPECT_EQ(window->closeRequests, 1);
-  EXPECT_TRUE(window->Timer1->isActive());
+  EXPECT_TRUE(window->quitTimer->isActive());
   state->clearStateFlags(RuntimeState::kQuit | RuntimeState::kQuietRun);
-  window->Timer1Timer();
-  EXPECT_FALSE(window->Timer1->isActive());
+  window->quitTimerTick();
+  EXPECT_FALSE(window->quitTimer->isActive());
   EXPECT_EQ(window->closeRequests, 1);
 }
 
@@ -431,7 +431,7 @@ TEST_F(MainWindowViewTest, LineNumberBarFitsTheLargestLineNumberOnEveryTab) {
   settings->Flags40 |= EditorSettings::kLineNumbers;
   settings->Flags4 &= ~EditorSettings::kFoldBar;
   window->applyViewSettings(0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   const int paddings = 4 + 7;
   Document* small = openText(u"one\ntwo\n");
   std::u16string lines;
@@ -440,13 +440,13 @@ TEST_F(MainWindowViewTest, LineNumberBarFitsTheLargestLineNumberOnEveryTab) {
   ASSERT_NE(small, nullptr);
   ASSERT_NE(big, nullptr);
   ASSERT_EQ(big->editDocument->linesCount(), 222787);
-  const int bigIndex = getTabIndexOfFileInfo(window->LMDTabControl1, big);
-  const int smallIndex = getTabIndexOfFileInfo(window->LMDTabControl1, small);
+  const int bigIndex = tabIndexOfDocument(window->primaryTabs, big);
+  const int smallIndex = tabIndexOfDocument(window->primaryTabs, small);
   for (int round = 0; round < 2; ++round) {
-    window->LMDTabControl1->setCurrentIndex(smallIndex);
+    window->primaryTabs->setCurrentIndex(smallIndex);
     ASSERT_EQ(view->editDocument(), small->editDocument);
     EXPECT_EQ(view->marginWidth(0), lineNumberWidth(view, 4, paddings));
-    window->LMDTabControl1->setCurrentIndex(bigIndex);
+    window->primaryTabs->setCurrentIndex(bigIndex);
     ASSERT_EQ(view->editDocument(), big->editDocument);
     EXPECT_EQ(view->marginWidth(0), lineNumberWidth(view, 6, paddings));
   }
@@ -480,7 +480,7 @@ TEST_F(MainWindowViewTest, VBScriptFilesAreColouredRexxFilesStayPlain) {
   Document* vbs = openFileInNewTab(*window, dir.path() / "macro.vbs",
                                    "' a comment\nDim count\ncount = 42\nMsgBox \"done\"\n");
   ASSERT_NE(vbs, nullptr);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   ASSERT_EQ(view->editDocument(), vbs->editDocument);
   ASSERT_NE(view->lexer(), nullptr);
   EXPECT_STREQ(view->lexer()->language(), "VBScript");
@@ -550,7 +550,7 @@ TEST_F(MainWindowViewTest, RulerAndLineHighlightSwitches) {
   window->ViewWrapBookmarkClick();
   EXPECT_EQ(settings->Flags3, flags3 ^ (EditorSettings::kHorzRuler | EditorSettings::kVertRuler |
                                         EditorSettings::kWrapBookmarks));
-  EXPECT_EQ(gutterWrapSymbol(window->LMDEdit1), bool(settings->Flags3 & EditorSettings::kWrapBookmarks));
+  EXPECT_EQ(gutterWrapSymbol(window->primaryView), bool(settings->Flags3 & EditorSettings::kWrapBookmarks));
   settings->Flags3 = flags3;
   EditorOptionsRecord* options = appEditorOptions();
   const uint32_t optionFlags = options->Flags40;

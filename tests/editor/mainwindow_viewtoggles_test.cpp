@@ -20,7 +20,7 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
 #include "document/editdocument.h"
@@ -33,7 +33,7 @@ namespace orvane::test {
 namespace {
 
 // The window recording what the toggles ask of it.
-class ToggleForm : public MainWindow {
+class ToggleWindow : public MainWindow {
  public:
   std::vector<std::string> calls;
   void applyViewSettings(int what) override {
@@ -50,7 +50,7 @@ class ToggleForm : public MainWindow {
   }
 };
 
-class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleForm> {
+class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleWindow> {
  protected:
   void SetUp() override {
     settings = appSettings();
@@ -71,7 +71,7 @@ class MainWindowViewTogglesTest : public StartedWindowSuite<ToggleForm> {
   }
   QAction* item(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   bool folded(int line) {
-    return !window->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line));
+    return !window->primaryView->SendScintilla(QsciScintillaBase::SCI_GETFOLDEXPANDED, static_cast<unsigned long>(line));
   }
 
   EditorSettings* settings = nullptr;
@@ -139,25 +139,25 @@ TEST_F(MainWindowViewTogglesTest, MenusChecksAndSplitView) {
   EXPECT_FALSE(item("ViewMenusDynamicHelp")->isChecked());
 
   const uint32_t flags = settings->Flags40;
-  const bool secondShown = !window->TabControl2Container->isHidden();
+  const bool secondShown = !window->secondaryTabsContainer->isHidden();
   item("ViewSplitView")->trigger();
-  EXPECT_NE(!window->TabControl2Container->isHidden(), secondShown);
+  EXPECT_NE(!window->secondaryTabsContainer->isHidden(), secondShown);
   item("ViewSplitView")->trigger();
-  EXPECT_EQ(!window->TabControl2Container->isHidden(), secondShown);
+  EXPECT_EQ(!window->secondaryTabsContainer->isHidden(), secondShown);
   EXPECT_EQ(settings->Flags40, flags);
 
   // The horizontal split with split view off: the bit and the button's check, no layout.
   settings->Flags40 &= ~0x8000;
   window->applyViewSettings(0);
-  const Qt::Orientation orientation = window->LMDEditsSplitter->orientation();
+  const Qt::Orientation orientation = window->viewsSplitter->orientation();
   const bool horizontal = settings->Flags40 & 0x400000;
   window->ViewHorzSplitBtnClick();
   EXPECT_NE(bool(settings->Flags40 & 0x400000), horizontal);
   EXPECT_EQ(window->commandItem("ViewHorzSplitBtn")->isChecked(), !horizontal);
-  EXPECT_TRUE(window->TabControl2Container->isHidden());
+  EXPECT_TRUE(window->secondaryTabsContainer->isHidden());
   settings->Flags40 |= 0x8000;
   window->applyViewSettings(0);
-  EXPECT_NE(window->LMDEditsSplitter->orientation(), orientation);
+  EXPECT_NE(window->viewsSplitter->orientation(), orientation);
   window->ViewHorzSplitBtnClick();
   settings->Flags40 &= ~0x8000;
   window->applyViewSettings(0);
@@ -182,7 +182,7 @@ TEST_F(MainWindowViewTogglesTest, FoldingAnHtmlPage) {
       u"<div>\n"
       u"<p>y</p>\n"
       u"</div>\n");
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   // The HTML lexer the program's schemes give a page (this window has no scheme library).
   auto* lexer = new QsciLexerHTML(view);
@@ -235,7 +235,7 @@ TEST_F(MainWindowViewTogglesTest, TheInsFieldFlipsOverwrite) {
 TEST_F(MainWindowViewTogglesTest, SplitterPositionsAndTheScratchPad) {
   settings->Flags40 |= 0x8000;
   window->applyViewSettings(0);
-  QSplitter* splitter = window->LMDEditsSplitter;
+  QSplitter* splitter = window->viewsSplitter;
   settings->EditorSplitPositionV16 = 50;
   app->engineState->startupFinished = 0;
   splitter->setSizes({300, 700});
@@ -251,7 +251,7 @@ TEST_F(MainWindowViewTogglesTest, SplitterPositionsAndTheScratchPad) {
   QApplication::processEvents();
   window->ScratchSplitter->setSizes({1000, 1});
   QApplication::processEvents();
-  EXPECT_GE(window->LMDScratchPad2Edit->width(), scaleForDpi(50));
+  EXPECT_GE(window->scratchPadView2->width(), scaleForDpi(50));
 }
 
 }  // namespace

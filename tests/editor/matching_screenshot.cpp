@@ -38,7 +38,7 @@ TEST(MatchingScreenshot, CtrlMHighlightsThePair) {
       u"  </div>\n"
       u"</div>\n";
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   view->setFocus();
   view->setCursorOffset(2);
   QTest::keyClick(view, Qt::Key_M, Qt::ControlModifier);

@@ -45,7 +45,7 @@ class ScriptedChooser : public FileChooser {
 };
 
 // The window recording the documents it validates.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> validated;
   int ValidateIt(QObject*, Document* document, int, int) override {
@@ -54,7 +54,7 @@ class TestForm : public MainWindow {
   }
 };
 
-class OpenFilesTest : public StartedWindowSuite<TestForm> {
+class OpenFilesTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -73,14 +73,14 @@ class OpenFilesTest : public StartedWindowSuite<TestForm> {
   // The documents of the first strip by their file paths, and the current one's.
   std::vector<std::u16string> openPaths() {
     std::vector<std::u16string> paths;
-    for (int i = 0; i < window->tabCount(window->LMDTabControl1); ++i) {
-      const TabDocumentFacts facts = window->documentOfTab(window->LMDTabControl1, i);
+    for (int i = 0; i < window->tabCount(window->primaryTabs); ++i) {
+      const TabDocumentFacts facts = window->documentOfTab(window->primaryTabs, i);
       if (facts.exists && facts.hasFile) paths.push_back(facts.path);
     }
     return paths;
   }
   std::u16string currentPath() {
-    Document* document = window->getCurrentFileInfo();
+    Document* document = window->currentDocument();
     return document ? document->filePath.toU16String() : std::u16string();
   }
 
@@ -174,7 +174,7 @@ TEST_F(OpenFilesTest, RecentFileNameProposedAndTheEncodingDialog) {
   window->openFiles(nullptr, nullptr, nullptr, -1, 0x1);
   EXPECT_EQ(chooser->asked.size(), 2u);
   EXPECT_EQ(openPaths(), (std::vector<std::u16string>{a, b}));
-  Document* document = window->getCurrentFileInfo();
+  Document* document = window->currentDocument();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(document->codePage, 28591);
 }

@@ -31,7 +31,7 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
   useFakeEngineModule();
   {
     MainWindow window;
-    destroySplashForm();
+    destroySplashWindow();
     window.resize(1000, 600);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!app->engineState->onlineHelpItem && std::chrono::steady_clock::now() < end)

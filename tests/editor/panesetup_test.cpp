@@ -24,13 +24,13 @@
 
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "core/registrykeychain.h"
 #include "document/document.h"
 #include "document/editviewsetup.h"
 #include "editor/panesetup.h"
 #include "tests/app/widgettestapp.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -48,9 +48,9 @@ class FixedScreen : public ScreenFacts {
 };
 
 // A plain main window with the controls the set-up is handed, answering as the window does.
-class PaneForm : public orvane::test::RecordingMainFormServices {
+class PaneWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
-  PaneForm() {
+  PaneWindow() {
     for (auto*& tree : trees) tree = new QTreeWidget(&window);
     aboutItem = new QAction(QStringLiteral("About"), &wizard);
   }
@@ -67,7 +67,7 @@ class PaneForm : public orvane::test::RecordingMainFormServices {
     }
   }
   void TabControlChange(QTabBar*) override { log.push_back("tab change"); }
-  void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) override { log.push_back("tab mouse down"); }
+  void tabBarMousePressed(QTabBar*, QMouseEvent*) override { log.push_back("tab mouse down"); }
   void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override { log.push_back("list open"); }
   void ResultsTreeViewChange(QTreeWidget*) override { log.push_back("tree change"); }
   void ResultsTreeViewClick(QTreeWidget*) override { log.push_back("tree click"); }
@@ -86,14 +86,14 @@ class PaneForm : public orvane::test::RecordingMainFormServices {
 class PaneSetup : public ::testing::Test {
  protected:
   void SetUp() override {
-    setMainFormServices(&form);
+    setDocumentWindowServices(&form);
     setScreenFacts(&screen96);
     settings = new EditorSettings(&chain, nullptr);
     app.settings = settings;
   }
   void TearDown() override {
     setScreenFacts(nullptr);
-    setMainFormServices(nullptr);
+    setDocumentWindowServices(nullptr);
   }
 
   orvane::test::ScopedXdgHome xdg;
@@ -102,7 +102,7 @@ class PaneSetup : public ::testing::Test {
   EditorSettings* settings = nullptr;
   FixedScreen screen96{96};
   FixedScreen screen144{144};
-  PaneForm form;
+  PaneWindow form;
 };
 
 std::string text(const StrStoreExW& s) { return QString::fromStdU16String(s.text.toU16String()).toStdString(); }
@@ -183,7 +183,7 @@ TEST_F(PaneSetup, AFileListSavesAndRestoresItsColumns) {
 
   EXPECT_EQ(restored.selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(restored.focusPolicy(), Qt::ClickFocus);
-  EXPECT_EQ(popupMenuOf(&restored), &form.menus[int(MainFormServices::PopupMenu::ShellList)]);
+  EXPECT_EQ(popupMenuOf(&restored), &form.menus[int(DocumentWindowServices::PopupMenu::ShellList)]);
   emit restored.doubleClicked(QModelIndex());
   EXPECT_EQ(form.log, std::vector<std::string>{"list open"});
 
@@ -211,7 +211,7 @@ TEST_F(PaneSetup, DocumentTabsAndTheMultiLineRule) {
   EXPECT_TRUE(tabs.isMovable());
   EXPECT_EQ(tabs.shape(), QTabBar::RoundedSouth);
   EXPECT_EQ(tabs.focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(popupMenuOf(&tabs), &form.menus[int(MainFormServices::PopupMenu::Editor)]);
+  EXPECT_EQ(popupMenuOf(&tabs), &form.menus[int(DocumentWindowServices::PopupMenu::Editor)]);
   EXPECT_TRUE(documentTabsMultiLine(&tabs));
 
   settings->Flags5 &= ~EditorSettings::kMultiLineTabs;
@@ -235,7 +235,7 @@ TEST_F(PaneSetup, ResultTreesGetTheirRowsAndHandlers) {
     EXPECT_EQ(resultTreeRowHeight(tree), 16);
     EXPECT_EQ(tree->indentation(), 19);
     EXPECT_EQ(tree->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(popupMenuOf(tree), &form.menus[int(MainFormServices::PopupMenu::Results)]);
+    EXPECT_EQ(popupMenuOf(tree), &form.menus[int(DocumentWindowServices::PopupMenu::Results)]);
   }
   setScreenFacts(&screen144);
   EXPECT_EQ(setupTreeViews(form.trees[1], 2, 19), 0);

@@ -58,20 +58,20 @@ TEST(RealMaterial, AwkwardDocumentsOpenAndValidateWithoutHarm) {
           QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(appEngineState()->startupFinished.load());
         processDeferredCommands();
-        ASSERT_EQ(window->LMDTabControl1->count(), 2);
+        ASSERT_EQ(window->primaryTabs->count(), 2);
         appSettings()->DefaultValidationMode.setString(u"");
         for (int i = 0; i < 2; ++i) {
           SCOPED_TRACE(i);
-          Document* page = getFileInfoOfTab(window->LMDTabControl1, i);
+          Document* page = tabDocument(window->primaryTabs, i);
           ASSERT_NE(page, nullptr);
-          window->selectTab(window->LMDTabControl1, page, 0);
+          window->selectTab(window->primaryTabs, page, 0);
           window->ValidateMenu->trigger();
           QCoreApplication::processEvents();
         }
         // The large page's run went to a worker thread: its result arrives once it has ended.
         waitForBackgroundEngineWork();
         QCoreApplication::processEvents();
-        Document* large = getFileInfoOfTab(window->LMDTabControl1, 0);
+        Document* large = tabDocument(window->primaryTabs, 0);
         ASSERT_NE(large, nullptr);
         EXPECT_GE(large->resultHandle, 0);
         EXPECT_TRUE(window->isVisible());

@@ -55,7 +55,7 @@ inline void runRealProgram(const std::vector<std::string>& words,
   QTimer timer;
   timer.setInterval(200);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    MainWindow* window = mainForm();
+    MainWindow* window = mainWindowInstance();
     if (QThread::currentThread()->loopLevel() == 0) return;
     if ((!window || !window->isVisible()) && ++ticks < 100) return;
     timer.stop();

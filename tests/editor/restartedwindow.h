@@ -28,7 +28,7 @@ inline MainWindow* startWindow(std::unique_ptr<EditorApplication>& app, const st
   appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
   useFakeEngineModule();
   auto* window = new MainWindow;
-  destroySplashForm();
+  destroySplashWindow();
   app->engineState->startupFinished = 1;
   window->resize(1000, 640);
   window->show();
@@ -44,7 +44,7 @@ inline MainWindow* startWindow(std::unique_ptr<EditorApplication>& app, const st
 
 inline void stopWindow(std::unique_ptr<EditorApplication>& app, MainWindow* window) {
   app->engineState->engineModule = nullptr;
-  destroyEditorOptionsForm();
+  destroySharedEditorOptionsDialog();
   delete window;
   MainWindow::setEngineLoaderForTesting({});
 }
@@ -53,7 +53,7 @@ inline void stopWindow(std::unique_ptr<EditorApplication>& app, MainWindow* wind
 inline void inEditorOptions(MainWindow* window, const std::function<void(EditorOptionsDialog*)>& act) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
-    auto* dialog = dynamic_cast<EditorOptionsDialog*>(editorOptionsForm());
+    auto* dialog = dynamic_cast<EditorOptionsDialog*>(sharedEditorOptionsDialog());
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(selectTreeNodeByText(dialog->EditorOptionsTreeView, u"Fonts and Colors"), nullptr);
     QApplication::processEvents();

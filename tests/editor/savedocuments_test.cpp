@@ -125,7 +125,7 @@ class FakeBrowser : public WebBrowserControl {
 };
 
 // The window recording its status texts, the recent files it is told of and the browser's steps.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> statusTexts;
   std::vector<std::u16string> recent;
@@ -171,7 +171,7 @@ class OrdinaryUserFiles {
   bool active_ = false;
 };
 
-class SaveDocumentsTest : public StartedWindowSuite<TestForm> {
+class SaveDocumentsTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -513,8 +513,8 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
   type(readOnly, u"new");
   readOnly->editDocument->setReadOnly(true);
   Document* untitled = openText(u"fresh");
-  Document* current = window->getCurrentFileInfo();
-  window->selectTab(window->LMDTabControl1, edited, 0);
+  Document* current = window->currentDocument();
+  window->selectTab(window->primaryTabs, edited, 0);
   chooser->names = {(dir.path() / "fresh.html").u16string()};
 
   window->FileSaveAllClick(window->FileSaveAll);
@@ -524,7 +524,7 @@ TEST_F(SaveDocumentsTest, SaveAllSavesWhatNeedsIt) {
   EXPECT_EQ(chooser->asked.size(), 1u);
   EXPECT_EQ(readFileBytes(dir.path() / "fresh.html"), "fresh");
   EXPECT_FALSE(untitled->editDocument->modified());
-  EXPECT_EQ(window->getCurrentFileInfo(), edited);
+  EXPECT_EQ(window->currentDocument(), edited);
   EXPECT_NE(current, nullptr);
   EXPECT_TRUE(presenter.boxes.empty());
 }
@@ -533,7 +533,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   const fs::path a = dir.path() / "a.html", b = dir.path() / "b.html";
   Document* first = openFile(a, "<p>\xc3\xa9</p>");
   openFile(b, "<p>b</p>");
-  window->selectTab(window->LMDTabControl1, first, 0);
+  window->selectTab(window->primaryTabs, first, 0);
   modifiers = Qt::ShiftModifier;
 
   // Canceled at the first question: nothing saved.
@@ -560,7 +560,7 @@ TEST_F(SaveDocumentsTest, SaveAllWithShiftResavesEverythingInOneEncoding) {
   // Both documents, modified or not, in UTF-16 little-endian with a mark.
   EXPECT_EQ(readFileBytes(a), std::string("\xff\xfe<\0p\0>\0\xe9\0<\0/\0p\0>\0", 18));
   EXPECT_EQ(readFileBytes(b), std::string("\xff\xfe<\0p\0>\0b\0<\0/\0p\0>\0", 18));
-  EXPECT_EQ(window->getCurrentFileInfo(), first);
+  EXPECT_EQ(window->currentDocument(), first);
   EXPECT_FALSE(window->saveAllEncoding);
 }
 

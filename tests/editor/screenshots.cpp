@@ -17,7 +17,7 @@
 #include "editor/idletasks.h"
 #include "editor/spellcheckcomponent.h"
 #include "tests/app/appfakes.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
 

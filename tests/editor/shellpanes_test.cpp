@@ -20,7 +20,7 @@
 namespace orvane::test {
 namespace {
 
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> opened;
   int AddNewFileTab(const NewFileTabRequest& request) override {
@@ -36,8 +36,8 @@ QFileSystemModel* modelOf(QWidget* view) {
 }
 
 TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
-  StartedWindow<TestForm> started;
-  TestForm* window = started.window;
+  StartedWindow<TestWindow> started;
+  TestWindow* window = started.window;
   EditorSettings* settings = appSettings();
   TempDir dir;
   for (const char* name : {"b.html", "a.css", "c.html"}) writeFileBytes(dir.path() / name, "<p>x</p>");
@@ -104,8 +104,8 @@ TEST(ShellPanes, CreatedWhenShownFilteredAndOpeningInListOrder) {
 }
 
 TEST(ShellPanes, NothingBeforeTheStartIsFinished) {
-  StartedWindow<TestForm> started;
-  TestForm* window = started.window;
+  StartedWindow<TestWindow> started;
+  TestWindow* window = started.window;
   appEngineState()->startupFinished = 0;
   const uint32_t flags4 = appSettings()->Flags4;
   window->ViewShell1Click();

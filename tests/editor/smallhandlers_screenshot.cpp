@@ -33,7 +33,7 @@ TEST(SmallHandlersScreenshot, SelectedLinesIndentedWithATabEach) {
   NewFileTabRequest request;
   request.text = u"<ul>\n<li>Apples</li>\n<li>Pears and plums</li>\n<li>Cherries</li>\n</ul>\n";
   static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   window->activeEditView_ = view;
   window->applyViewSettings(0);
   view->setWhitespaceVisibility(QsciScintilla::WsVisible);

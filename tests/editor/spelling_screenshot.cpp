@@ -38,7 +38,7 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
         window->resize(1100, 700);
         QApplication::processEvents();
         ASSERT_NE(window->AddictSpell, nullptr);
-        ASSERT_NE(window->LMDEdit1->lexer(), nullptr);
+        ASSERT_NE(window->primaryView->lexer(), nullptr);
         window->AddictSpell->dialogRunner = [&](SpellCheckDialog& dialog) {
           words.push_back(dialog.word());
           if (words.size() == 1) {
@@ -54,9 +54,9 @@ TEST(SpellingScreenshot, TheSpellingDialogOverTheDocument) {
           }
           dialog.button(SpellCheckDialog::Cancel)->click();
         };
-        window->LMDEdit1->setFocus();
+        window->primaryView->setFocus();
         window->idlePass();
-        QTest::keyClick(window->LMDEdit1, Qt::Key_F7);
+        QTest::keyClick(window->primaryView, Qt::Key_F7);
         QApplication::processEvents();
         window->AddictSpell->dialogRunner = nullptr;
       },

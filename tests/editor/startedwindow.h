@@ -65,7 +65,7 @@ class StartedWindow {
     useFakeEngineModule();
     window = new Form;
     window->resize(900, 600);
-    destroySplashForm();
+    destroySplashWindow();
     app->engineState->startupFinished = 1;
   }
   ~StartedWindow() {

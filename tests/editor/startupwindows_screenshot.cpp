@@ -97,7 +97,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   setMessageBoxPresenter(nullptr);                       // the program's own task dialogs
   MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return true; });
   ASSERT_TRUE(showStartupTip(0));
-  TipWindow* tip = tipForm();
+  TipWindow* tip = tipWindow();
   ASSERT_NE(tip, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
   saveScreenshotImage(screen(), "startup-tip-first");
@@ -118,7 +118,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
     if (button->objectName() == QLatin1String("OKBtn")) ok = button;
   ASSERT_NE(ok, nullptr);
   ok->click();
-  EXPECT_TRUE(!tipForm() || !tipForm()->isVisible());
+  EXPECT_TRUE(!tipWindow() || !tipWindow()->isVisible());
   // Closing the tip starts the Welcome timer again.
   EXPECT_TRUE(timer->isActive());
   bool welcomeSeen = false;
@@ -126,7 +126,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
     welcomeSeen = dialog->windowTitle() == QLatin1String("Orvane: Welcome!");
     QTest::qWaitForWindowExposed(dialog);
     saveScreenshotImage(screen(), "startup-welcome-after-tip");
-    EXPECT_EQ(tipForm() && tipForm()->isVisible(), false);
+    EXPECT_EQ(tipWindow() && tipWindow()->isVisible(), false);
     dialog->close();
   });
   window->welcomeTimerTimer(timer);
@@ -135,7 +135,7 @@ TEST_F(StartupWindowsTest, TheTipOfTheDayComesFirstAndTheWelcomeDialogAfterIt) {
   // A start-up tip that comes due while a modal dialog is open waits for it.
   bool tipUnderModal = true;
   OnModal modal([&](QWidget* dialog) {
-    tipUnderModal = showStartupTip(0) || (tipForm() && tipForm()->isVisible());
+    tipUnderModal = showStartupTip(0) || (tipWindow() && tipWindow()->isVisible());
     dialog->close();
   });
   QZTaskDialogMBW(window, nullptr, u"Orvane: Modal", mb::kIconInformation, u"A modal box.", nullptr);

@@ -46,7 +46,7 @@ TEST(TagsMenuScreenshot, TheTagsMenuOverTheMarkupItInserted) {
   request.codePage = -1;
   request.text = u"\n<p>Some important text.</p>\n";
   ASSERT_EQ(window->AddNewFileTab(&request), 0);
-  EditView* view = window->LMDEdit1;
+  EditView* view = window->primaryView;
   EditDocument* text = request.newDocument->editDocument;
   ASSERT_EQ(view->editDocument(), text);
   view->setFocus();

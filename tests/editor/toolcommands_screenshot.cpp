@@ -65,7 +65,7 @@ TEST(ToolCommandsScreenshot, PreviewTheSaveQuestionAndInsertColor) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(getActiveFormControl(), view);
+  ASSERT_EQ(activeWindowControl(), view);
 
   // Print Preview: the dialog with the page drawn in it.
   appEditorOptions()->PrintFlags = EditorOptionsRecord::kPrintLineNumbers;

@@ -29,7 +29,7 @@
 #include "app/editorapplication.h"
 #include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "app/printeroptions.h"
 #include "app/runtimestate.h"
 #include "core/exceptions.h"
@@ -169,7 +169,7 @@ class ToolCommandsTest : public ::testing::Test {
       QApplication::setActiveWindow(window);
       control->setFocus();
       QApplication::processEvents();
-      if (getActiveFormControl() == control) return true;
+      if (activeWindowControl() == control) return true;
     }
     return false;
   }
@@ -232,7 +232,7 @@ TEST_F(ToolCommandsTest, PreviewShowsTheFocusedEditViewOnly) {
     EXPECT_TRUE(seen.isEmpty());
   }
   // A scratch pad's view is previewed under its own title.
-  EditView* pad = window->LMDScratchPad1Edit;
+  EditView* pad = window->scratchPadView1;
   ASSERT_NE(pad, nullptr);
   if (!(appSettings()->Flags40 & EditorSettings::kResultsWindow)) window->ViewWindowsResultsClick();
   window->ResultsPageControl->setCurrentWidget(window->ScratchSheet);
@@ -491,7 +491,7 @@ TEST_F(ToolCommandsTest, SpecificationLinksOpenTheirAddresses) {
 
 TEST_F(ToolCommandsTest, GenericPopupItemStatesFollowTheControl) {
   open("g.html", "<p>x</p>");
-  EditView* pad = window->LMDScratchPad1Edit;
+  EditView* pad = window->scratchPadView1;
   ASSERT_NE(pad, nullptr);
   EditDocument text;
   pad->setEditDocument(&text);
@@ -558,7 +558,7 @@ TEST_F(ToolCommandsTest, GenericPopupItemStatesFollowTheControl) {
   EXPECT_EQ(names.mid(paste, 3),
             (QStringList{"GenericMemoPopupPaste", "GenericMemoPopupPrint", "GenericMemoPopupSelectAll"}));
   pad->setViewReadOnly(false);
-  pad->setEditDocument(window->LMDScratchPad1EditDoc);
+  pad->setEditDocument(window->scratchPadDocument1);
   window->GenericEditPopup->setProperty("popupControl", QVariant());
 }
 
@@ -621,7 +621,7 @@ TEST_F(ToolCommandsTest, ConvertRunsTheToolOnTheChosenFile) {
   EXPECT_EQ(chooser->openAsked[2].folder, first.parent_path().u16string());
   EXPECT_EQ(chooser->openAsked[2].fileName, u"a.txt");
   // No tab was opened for the file.
-  EXPECT_EQ(window->getCurrentFileInfo()->filePath.toU16String(), (dir.path() / "doc.html").u16string());
+  EXPECT_EQ(window->currentDocument()->filePath.toU16String(), (dir.path() / "doc.html").u16string());
 }
 
 // ==== The external viewer ====

@@ -69,8 +69,8 @@ class ToolsMenuTest : public StartedWindowSuite<MainWindow> {
     request.hasFileName = true;
     request.fileName = path.toStdU16String();
     static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-    window->activeEditView_ = window->LMDEdit1;
-    return window->getCurrentFileInfo();
+    window->activeEditView_ = window->primaryView;
+    return window->currentDocument();
   }
   std::vector<std::pair<QString, QStringList>> started;
   bool startResult = true;
@@ -158,7 +158,7 @@ TEST_F(ToolsMenuTest, PopupEnablesByTheActiveDocumentAndHidesAMissingEditor) {
     NewFileTabRequest open;
     open.text = c.text;
     static_cast<MainWindow*>(window)->AddNewFileTab(&open);
-    window->activeEditView_ = window->LMDEdit1;
+    window->activeEditView_ = window->primaryView;
     open.newDocument->editDocument->setReadOnly(c.readOnly);
     emit window->ToolsMenu->aboutToShow();
     EXPECT_EQ(window->EditWithUltraEdit->isEnabled(), c.anyText) << c.what;

@@ -70,7 +70,7 @@ TEST(TroubleshootingReport, OptionalLinesAndValues) {
   s.spellCheckerVersion = u"1.2";
   s.servicePack = u"rt";
   s.osName = u"Unknown";
-  s.messageWindowName = u"Other Window";
+  s.instanceChannelName = u"Other Window";
   s.readyUpdateFileName = u"/upd/orvane_18.0500.deb";
   s.debugLogOn = true;
   s.debugLogPath = u"/state/QELDebugLog.txt";

@@ -77,7 +77,7 @@ TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
     ASSERT_TRUE(appEngineState()->startupFinished.load());
     processDeferredCommands();
     appSettings()->DefaultValidationMode.setString(u"");
-    Document* page = window->getCurrentFileInfo();
+    Document* page = window->currentDocument();
     ASSERT_NE(page, nullptr);
     EditView* view = window->activeEditView();
     ASSERT_NE(view, nullptr);

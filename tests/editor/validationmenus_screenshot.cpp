@@ -43,8 +43,8 @@ void openBelow(QMenu* menu, QWidget* button, QPoint at = QPoint(-1, -1)) {
 }
 
 void selectTabAndFocus(MainWindow* window, Document* document) {
-  window->selectTab(window->LMDTabControl1, document, 0);
-  window->activeEditView_ = window->LMDEdit1;
+  window->selectTab(window->primaryTabs, document, 0);
+  window->activeEditView_ = window->primaryView;
 }
 
 TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
@@ -57,7 +57,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    Document* document = getFileInfoOfTab(window->LMDTabControl1, 0);
+    Document* document = tabDocument(window->primaryTabs, 0);
     ASSERT_NE(document, nullptr);
     // The commands act once the idle passes have finished the start-up.
     QElapsedTimer waited;
@@ -86,7 +86,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     menu->hide();
 
     // Alt+F6 validates every open document, the current one with them.
-    window->LMDEdit1->setFocus();
+    window->primaryView->setFocus();
     QTest::keyClick(window, Qt::Key_F6, Qt::AltModifier);
     EXPECT_GE(document->resultHandle, 0);
     // "Full" validates the current document in mode 0 and makes it the document's mode.
@@ -126,13 +126,13 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     static_cast<MainWindow*>(window)->AddNewFileTab(&messy);
     ASSERT_NE(messy.newDocument, nullptr);
     selectTabAndFocus(window, messy.newDocument);
-    const std::vector<std::u16string> beforeTidy = window->getCurrentFileInfo()->editDocument->lines();
+    const std::vector<std::u16string> beforeTidy = window->currentDocument()->editDocument->lines();
     emit window->ToolsMenu->aboutToShow();
     ASSERT_TRUE(window->ToolsTidyNoDialog->isEnabled());
     window->ToolsTidyNoDialog->trigger();
-    EXPECT_NE(window->getCurrentFileInfo()->editDocument->lines(), beforeTidy)
+    EXPECT_NE(window->currentDocument()->editDocument->lines(), beforeTidy)
         << window->StatusTextStatusBarLabel->text().toStdString();
-    window->getCurrentFileInfo()->editDocument->setModified(false);  // nothing to ask about at exit
+    window->currentDocument()->editDocument->setModified(false);  // nothing to ask about at exit
     openBelow(window->ToolsMenu, window->EditorMainMenuSPX,
               window->EditorMainMenuSPX->actionGeometry(window->ToolsMenu->menuAction()).bottomLeft());
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, window->ToolsMenu), "tools-menu").empty());
@@ -160,11 +160,11 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     EXPECT_TRUE(names.contains(QStringLiteral("Refresh")));
     EXPECT_FALSE(saveScreenshotImage(windowWithMenu(window, dropDown), "new-from-template").empty());
     dropDown->hide();
-    const int tabs = window->LMDTabControl1->count();
+    const int tabs = window->primaryTabs->count();
     for (QAction* item : templates->actions())
       if (item->text() == QStringLiteral("Style Sheet")) item->trigger();
-    EXPECT_EQ(window->LMDTabControl1->count(), tabs + 1);
-    Document* opened = window->getCurrentFileInfo();
+    EXPECT_EQ(window->primaryTabs->count(), tabs + 1);
+    Document* opened = window->currentDocument();
     ASSERT_NE(opened, nullptr);
     EXPECT_FALSE(opened->hasFilePath);
   }, [](const PresentedBox& box) {

@@ -30,7 +30,7 @@ namespace orvane::test {
 namespace {
 
 // The window with its validations, link checks and new tabs recorded.
-class TestForm : public MainWindow {
+class TestWindow : public MainWindow {
  public:
   struct Validation {
     int configuration, flags;
@@ -77,7 +77,7 @@ class WizardWithWindow : public FakeBatchWizard {
   }
 };
 
-class ValidationMenusTest : public StartedWindowSuite<TestForm> {
+class ValidationMenusTest : public StartedWindowSuite<TestWindow> {
  protected:
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);
@@ -474,7 +474,7 @@ TEST_F(TemplatesTest, ChoosingATemplateOpensItsTextUntitled) {
     EXPECT_EQ(r.codePage, -1);
   }
   // The last one opened: its text, no file name, unchanged; the template file untouched.
-  Document* document = window->getCurrentFileInfo();
+  Document* document = window->currentDocument();
   ASSERT_NE(document, nullptr);
   EXPECT_FALSE(document->hasFilePath);
   EXPECT_FALSE(document->editDocument->modified());
@@ -612,7 +612,7 @@ TEST_F(TopStyleTest, StartedWithAnArgumentListOrExplained) {
   request.hasFileName = true;
   request.fileName = path.toStdU16String();
   static_cast<MainWindow*>(window)->AddNewFileTab(&request);
-  Document* sheet = window->getCurrentFileInfo();
+  Document* sheet = window->currentDocument();
   ASSERT_TRUE(sheet && sheet->hasFilePath);
   window->ValidateStyleSheetwithTopStyle1Click(nullptr);
   ASSERT_EQ(started.size(), 1u);

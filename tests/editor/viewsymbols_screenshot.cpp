@@ -47,13 +47,13 @@ TEST(ViewSymbolsScreenshot, SpecialSymbolsOnAndOff) {
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_EQ(window->LMDEdit1->whitespaceVisibility(), QsciScintilla::WsVisible);
-  EXPECT_TRUE(window->LMDEdit1->eolVisibility());
+  EXPECT_EQ(window->primaryView->whitespaceVisibility(), QsciScintilla::WsVisible);
+  EXPECT_TRUE(window->primaryView->eolVisibility());
   EXPECT_TRUE(window->commandItem("ViewSymbolsBtn")->isChecked());
   EXPECT_FALSE(saveScreenshot(window, "special-symbols-on").empty());
   window->commandItem("ViewSymbolsBtn")->trigger();
-  EXPECT_EQ(window->LMDEdit1->whitespaceVisibility(), QsciScintilla::WsInvisible);
-  EXPECT_FALSE(window->LMDEdit1->eolVisibility());
+  EXPECT_EQ(window->primaryView->whitespaceVisibility(), QsciScintilla::WsInvisible);
+  EXPECT_FALSE(window->primaryView->eolVisibility());
   EXPECT_FALSE(saveScreenshot(window, "special-symbols-off").empty());
   stopWindow(app, window);
 }
@@ -87,7 +87,7 @@ TEST(ViewSymbolsScreenshot, EditorFontKeptAfterOkAndANewStart) {
   std::unique_ptr<EditorApplication> app;
   MainWindow* window = startWindow(app, page);
   EXPECT_EQ(appEditorOptions()->EditorFont.name.toU16String(), u"DejaVu Serif");
-  EXPECT_EQ(QFontInfo(window->LMDEdit1->editorFont()).family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(QFontInfo(window->primaryView->editorFont()).family(), QStringLiteral("DejaVu Serif"));
   EXPECT_FALSE(saveScreenshot(window, "editor-font-after-restart").empty());
   inEditorOptions(window, [](EditorOptionsDialog* dialog) {
     EXPECT_EQ(dialog->FontLabel->text(), QStringLiteral("Font: DejaVu Serif, 15pt"));
@@ -95,7 +95,7 @@ TEST(ViewSymbolsScreenshot, EditorFontKeptAfterOkAndANewStart) {
   });
   EXPECT_TRUE(window->close());
   stopWindow(app, window);
-  setEditorOptionsFormFactory({});
+  setEditorOptionsDialogFactory({});
 }
 
 }  // namespace

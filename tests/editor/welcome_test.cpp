@@ -34,13 +34,13 @@ class CountingChooser : public FileChooser {
   bool chooseSave(QFileDialog*, const FileDialogSetup&, FileDialogAnswer&) override { return false; }
 };
 
-class WelcomeForm : public MainWindow {
+class WelcomeWindow : public MainWindow {
  public:
   std::vector<int> wizards;
   void showBatchWizard(int flags) override { wizards.push_back(flags); }
 };
 
-class WelcomeTest : public StartedWindowSuite<WelcomeForm> {
+class WelcomeTest : public StartedWindowSuite<WelcomeWindow> {
  protected:
   void SetUp() override {
     auto chooser = std::make_unique<CountingChooser>();
@@ -163,7 +163,7 @@ TEST_F(WelcomeTest, EachChoice) {
   boxes.reset({102, 100, mb::kIdOk, mb::kIdOk});
   window->showWelcomeDialog(nullptr);
   EXPECT_EQ(instructions(), (std::vector<std::u16string>{welcome, how, switching, cannot}));
-  EXPECT_EQ(window->MainPageControl->currentWidget(), window->LMDEditorsSheet);
+  EXPECT_EQ(window->MainPageControl->currentWidget(), window->editorsPage);
   // 102 and the browser: its message, then the Browser page (an idle browser stands in).
   struct IdleBrowser : WebBrowserControl {
     bool isBusy() const override { return false; }

@@ -30,14 +30,14 @@ using namespace std::chrono_literals;
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// A stand-in for the program's message window: listens on the per-id socket and keeps every text.
-class FakeMessageWindow {
+// A stand-in for the program's instance channel: listens on the per-id socket and keeps every text.
+class FakeInstanceChannel {
  public:
-  explicit FakeMessageWindow(int32_t id) {
+  explicit FakeInstanceChannel(int32_t id) {
     const std::string folder = qel::runtimeFolder();
     std::filesystem::create_directories(folder);
     chmod(folder.c_str(), 0700);
-    path_ = qel::messageWindowSocketPath(static_cast<uint32_t>(id));
+    path_ = qel::instanceChannelSocketPath(static_cast<uint32_t>(id));
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -46,7 +46,7 @@ class FakeMessageWindow {
     if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || listen(fd_, 16) != 0) ADD_FAILURE() << "cannot listen";
     thread_ = std::thread([this] { serve(); });
   }
-  ~FakeMessageWindow() {
+  ~FakeInstanceChannel() {
     done_ = true;
     shutdown(fd_, SHUT_RDWR);
     thread_.join();
@@ -135,7 +135,7 @@ class EngineLinkCheck : public EngineTest {
     return ids;
   }
 
-  // Starts the checker with a kind-7 job: the batch's way, or the editor's with a message window id.
+  // Starts the checker with a kind-7 job: the batch's way, or the editor's with an instance channel id.
   int32_t start(int32_t cfg, int32_t window = 0) {
     const int32_t job = e.GetNewHandle(qel::kKindJob);
     EXPECT_EQ(e.SetInteger(job, qel::kJobKind, 7), 0);
@@ -423,7 +423,7 @@ TEST_F(EngineLinkCheck, TheEditorGetsPercentagesThenExactlyOneDoneAndChecksQueue
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());
   const int32_t window = 4242;
-  FakeMessageWindow messages(window);
+  FakeInstanceChannel messages(window);
   const int32_t cfg = editorConfiguration();
   std::vector<Queued> checks;
   for (int k = 0; k < 24; ++k) checks.push_back({server.url("/delay/" + std::to_string(100 + k))});
@@ -465,7 +465,7 @@ TEST_F(EngineLinkCheck, StopPostsDoneDropsTheRestAndAsksForThemAgain) {
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());
   const int32_t window = 4343;
-  FakeMessageWindow messages(window);
+  FakeInstanceChannel messages(window);
   const int32_t cfg = editorConfiguration();
   std::vector<Queued> checks;
   for (int k = 0; k < 20; ++k) checks.push_back({server.url("/slow?" + std::to_string(k))});
@@ -497,7 +497,7 @@ TEST_F(EngineLinkCheck, AChannelFolderWithGroupRightsGetsNoFrame) {
   FixtureServer server(serverDir / "requests.log");
   ASSERT_TRUE(server.running());
   const int32_t window = 4444;
-  FakeMessageWindow messages(window);
+  FakeInstanceChannel messages(window);
   chmod(qel::runtimeFolder().c_str(), 0770);
   const int32_t cfg = editorConfiguration();
   queue({{server.url("/ok")}});

@@ -14,7 +14,7 @@
 
 #include "app/deferredcommands.h"
 #include "app/entry.h"
-#include "app/messagewindow.h"
+#include "app/instancechannel.h"
 #include "core/strcut.h"
 #include "fuzzinput.h"
 #include "platform/utf8text.h"

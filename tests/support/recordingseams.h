@@ -1,7 +1,7 @@
 // Recording bases of the application layer's seams, one per interface: every member answers as if
 // the window or record did not exist (null, false, 0, -1) and notes its name in seamCalls. A test's
 // fake derives from the base and overrides only what its test needs. The document and editor
-// layers' seams have theirs in recordingforms.h.
+// layers' seams have theirs in recordingwindows.h.
 #pragma once
 
 #include <QFont>
@@ -48,7 +48,7 @@ class RecordingWindowServicesT : public Base {
     this->noteCall("setStatusBarText");
     return 0;
   }
-  bool isActiveForm() const override { return false; }
+  bool isMainWindowActive() const override { return false; }
   int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                   MessageBoxRequest* request) override {
     this->noteCall("showMessage");
@@ -78,7 +78,7 @@ class RecordingBatchWizardT : public Base {
     this->noteCall("createWindow");
     return nullptr;
   }
-  void restoreFormWindow(bool restoreIfMinimized) override {
+  void restoreWindow(bool restoreIfMinimized) override {
     this->noteCall("restoreFormWindow");
     restoreMinimizedWindow(windowWidget(), restoreIfMinimized);
   }

@@ -106,7 +106,7 @@ TEST_F(OpenFromWebDialogTest, FileOpenFromTheWebDownloadsTheRequestIntoANewTab) 
   EXPECT_NE(seen.find("\"agent\": \"Tester/1\""), std::string::npos) << seen;
   EXPECT_NE(seen.find("\"language\": \"de\""), std::string::npos) << seen;
   EXPECT_NE(seen.find("\"method\": \"GET\""), std::string::npos) << seen;
-  Document* document = mainFormServices()->currentFileInfo();
+  Document* document = documentWindowServices()->currentDocument();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(address));
@@ -135,16 +135,16 @@ TEST_F(OpenFromWebDialogTest, PostDataEditedInTheListEditor) {
     form->PostDataCombo->setEditText(QStringLiteral("a=1&b=2"));
     whenDialogOpens(QStringLiteral("QZListEditorForm"), [&](QDialog* d) {
       auto* editor = static_cast<ListEditorDialog*>(d);
-      shown = editor->Memo1->toPlainText().split('\n');
-      editor->Memo1->setPlainText(QStringLiteral("a=1\nb=x y"));
+      shown = editor->listEdit->toPlainText().split('\n');
+      editor->listEdit->setPlainText(QStringLiteral("a=1\nb=x y"));
       editor->OKBtn->click();
     });
     form->PostDataEditButton->click();
     afterFirst = form->PostDataCombo->currentText();
     whenDialogOpens(QStringLiteral("QZListEditorForm"), [&](QDialog* d) {
       auto* editor = static_cast<ListEditorDialog*>(d);
-      shownAgain = editor->Memo1->toPlainText().split('\n');
-      editor->Memo1->clear();
+      shownAgain = editor->listEdit->toPlainText().split('\n');
+      editor->listEdit->clear();
       editor->OKBtn->click();
     });
     form->PostDataEditButton->click();

@@ -232,7 +232,7 @@ TEST_F(WebDownloadEdges, ASecondStartsAddressAndAReloadDownloadThroughTheWindow)
         return window->tabCount(window->firstTabControl()) > before;
       },
       20000));
-  Document* document = mainFormServices()->currentFileInfo();
+  Document* document = documentWindowServices()->currentDocument();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(url));
@@ -247,7 +247,7 @@ TEST_F(WebDownloadEdges, ASecondStartsAddressAndAReloadDownloadThroughTheWindow)
   EXPECT_EQ(server->countOf("\"path\": \"/utf8page\""), fetched + 1);
   EXPECT_TRUE(disabledMeanwhile);
   EXPECT_TRUE(window->isEnabled());
-  EXPECT_EQ(mainFormServices()->currentFileInfo(), document);
+  EXPECT_EQ(documentWindowServices()->currentDocument(), document);
   EXPECT_NE(narrow(document->editDocument->text()).find("café"), std::string::npos);
   for (const auto& box : boxes.boxes) EXPECT_NE(narrow(box.caption), "Orvane: Open From The Web Failed");
 }

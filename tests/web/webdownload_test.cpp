@@ -262,7 +262,7 @@ TEST_F(WebDownload, AnHttpAddressOpensAsATabThroughTheMainWindow) {
   const int before = window->tabCount(window->firstTabControl());
   window->startOpenFromWeb(request("/utf8page").release(), u"QELOpenFromWeb", 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->tabCount(window->firstTabControl()) > before; }, 20000));
-  Document* document = mainFormServices()->currentFileInfo();
+  Document* document = documentWindowServices()->currentDocument();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(server->url("/utf8page")));
@@ -404,12 +404,12 @@ TEST_F(OpenFromWeb, ARedirectedPageIsNamedAfterItsFinalAddress) {
   openFromTheWeb(server->url("/chain/2"));
   ASSERT_EQ(tabs(), before + 1);
   EXPECT_TRUE(boxes.boxes.empty());
-  Document* document = mainFormServices()->currentFileInfo();
+  Document* document = documentWindowServices()->currentDocument();
   ASSERT_NE(document, nullptr);
   ASSERT_NE(document->webOptions, nullptr);
   EXPECT_EQ(narrow(document->webOptions->url.view()), narrow(server->url("/chain/0")));
   // The tab shows the last segment of the final address ("0"), not of the one asked for ("2").
-  const QString tab = window->LMDTabControl1->tabText(window->LMDTabControl1->currentIndex());
+  const QString tab = window->primaryTabs->tabText(window->primaryTabs->currentIndex());
   EXPECT_TRUE(tab.startsWith(QStringLiteral("0"))) << tab.toStdString();
 }
 

@@ -91,7 +91,7 @@ class WizOptionsTest : public ::testing::Test {
 TEST_F(WizOptionsTest, DefaultsShownAndWrittenBackUnchanged) {
   record().setString(u"/home/ann/report.html", Options::kSetReportFile);
   record().setString(u"/home/ann/look.css", Options::kSetStyleSheetFile);
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->ToolComboBox->currentText(), "Zarerizuz");
   EXPECT_EQ(form->ToolSubtypeComboBox->currentText(), "Errors only");
   EXPECT_EQ(modes(), QStringList({"Full", "Errors only", "Errors and warnings only"}));
@@ -201,7 +201,7 @@ TEST_F(WizOptionsTest, NumbersBroughtIntoTheirRangesAtOK) {
     SCOPED_TRACE(c.what);
     Options defaults;
     record().copyFrom(defaults);
-    form->FormShow();
+    form->onShown();
     boxes.reset();
     (form.get()->*c.field)->setText(c.text);
     form->OKBtnClick();
@@ -219,24 +219,24 @@ TEST_F(WizOptionsTest, NumbersBroughtIntoTheirRangesAtOK) {
                 u"documentation for a way to change this limit.");
   }
   // Reopened after 1001 and OK without changes: nothing to say.
-  form->FormShow();
+  form->onShown();
   form->MaximumTargetsEdit->setText("1001");
   form->OKBtnClick();
   boxes.reset();
-  form->FormShow();
+  form->onShown();
   form->OKBtnClick();
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(record().targetListLimit, 1001);
 }
 
 TEST_F(WizOptionsTest, CancelDropsTheCopyButNotTheCssAndFooterPickers) {
-  form->FormShow();
+  form->onShown();
   form->IncludeContentTypeColumnCheckBox->setChecked(true);
   EXPECT_TRUE(form->workingOptions.Flags2 & 0x10000);
   chooser.files = {u"/srv/site/new-report.html", u"/srv/site/look.css", u"/srv/site/footer.html"};
   form->BrowseHTMLReportFilenameSpeedBtnClick();
   form->BrowseHTMLCSSReportFilenameSpeedBtnClick();
-  form->SpeedButton1Click();
+  form->footerFileButtonClick();
   EXPECT_EQ(form->HTMLReportFilenameEdit->text(), "/srv/site/new-report.html");
   EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), "/srv/site/look.css");
   ASSERT_EQ(chooser.asked.size(), 3u);
@@ -251,7 +251,7 @@ TEST_F(WizOptionsTest, CancelDropsTheCopyButNotTheCssAndFooterPickers) {
   EXPECT_EQ(record().getString(Options::kGetReportFile)->toU16String(), u"");
   EXPECT_EQ(record().getString(Options::kGetStyleSheetFile)->toU16String(), u"/srv/site/look.css");
   EXPECT_EQ(record().getString(Options::kGetFooterFile)->toU16String(), u"/srv/site/footer.html");
-  form->FormShow();
+  form->onShown();
   EXPECT_FALSE(form->IncludeContentTypeColumnCheckBox->isChecked());
   EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), "/srv/site/look.css");
 
@@ -271,7 +271,7 @@ TEST_F(WizOptionsTest, ToolListNotesAndModes) {
   for (const Shown& s : std::vector<Shown>{{9, "Quote attribute values", 9}, {12, "Zarerizuz", 1}, {0, "Zarerizuz", 1},
                                            {7, "Link check", 7}, {11, "HTML Tidy (no dialog)", 11}}) {
     record().tool = s.stored;
-    form->FormShow();
+    form->onShown();
     EXPECT_EQ(form->ToolComboBox->currentText(), s.text);
     form->OKBtnClick();
     EXPECT_EQ(record().tool, s.back);
@@ -305,7 +305,7 @@ TEST_F(WizOptionsTest, ToolListNotesAndModes) {
   // Empty names skipped; a stored mode no longer offered falls back to "Full".
   offerModes({u"", u"Errors only"});
   record().validationModeName.setString(u"Errors and warnings only");
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(modes(), QStringList({"Full", "Errors only"}));
   EXPECT_EQ(form->ToolSubtypeComboBox->currentText(), "Full");
   form->OKBtnClick();
@@ -313,14 +313,14 @@ TEST_F(WizOptionsTest, ToolListNotesAndModes) {
   // No modes at all.
   offerModes({});
   record().validationModeName.setString(u"Errors only");
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(modes(), QStringList({"Full"}));
   form->OKBtnClick();
   EXPECT_EQ(record().validationModeName.toU16String(), u"Full");
 }
 
 TEST_F(WizOptionsTest, PagesTitlesAndHelpTopics) {
-  form->FormShow();
+  form->onShown();
   struct Page {
     const char16_t* node;
     QWidget* BatchOptionsDialog::*sheet;
@@ -352,10 +352,10 @@ TEST_F(WizOptionsTest, PagesTitlesAndHelpTopics) {
   EXPECT_EQ(form->BlankSheet->findChild<QLabel*>()->text(), "Please select a page that contains options to configure.");
 
   // A later opening keeps the page; the tool request opens "Tool to Use" and clears both bits.
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->BWOTopLabel->text(), "When Running");
   form->openPageFlags |= BatchOptionsDialog::kOpenToolPage;
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->BWOTopLabel->text(), "Tool to Use");
   EXPECT_EQ(form->openPageFlags, 0u);
 }
@@ -389,12 +389,12 @@ TEST_F(WizOptionsTest, OpenedOnLimitsThenOnTheToolPageWithTheFocusInTheToolList)
 
 TEST_F(WizOptionsTest, SinglePageReportsDisableTheirFieldsAndOfferTheTipOnce) {
   app->engineState->startupFinished = 1;
-  form->FormShow();
+  form->onShown();
   int tips = 0;
   // The tip comes modal over the dialog: the user ticks "do not show again" and closes it.
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (TipWindow* tip = tipForm(); tip && tip->isVisible()) {
+    if (TipWindow* tip = tipWindow(); tip && tip->isVisible()) {
       ++tips;
       EXPECT_TRUE(tip->TipTextBox->toPlainText().startsWith("You've turned off multiple page reports."));
       tip->NotAgainCheckBox->setChecked(true);
@@ -421,7 +421,7 @@ TEST_F(WizOptionsTest, SinglePageReportsDisableTheirFieldsAndOfferTheTipOnce) {
 }
 
 TEST_F(WizOptionsTest, VerbosityItemsSetTheLevelAtOnce) {
-  form->FormShow();
+  form->onShown();
   form->verbosityItems->button(2)->click();
   EXPECT_TRUE(form->workingOptions.Flags40 & 0x200);
   EXPECT_FALSE(form->workingOptions.Flags2 & 0x1000);
@@ -430,7 +430,7 @@ TEST_F(WizOptionsTest, VerbosityItemsSetTheLevelAtOnce) {
   EXPECT_FALSE(form->workingOptions.Flags2 & 0x1000);
   form->OKBtnClick();
   EXPECT_EQ(record().verbosity(), Options::kVerbosityModerate);
-  form->FormShow();
+  form->onShown();
   EXPECT_TRUE(form->verbosityItems->button(1)->isChecked());
 }
 

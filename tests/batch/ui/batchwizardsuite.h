@@ -21,14 +21,14 @@ class BatchWizardWindowSuite : public StartedWindowSuite<MainWindow> {
   // Opens the window once per suite through its menu command, which must be enabled, and shows
   // it with the first-use chooser marked as seen (that chooser has tests of its own).
   void openBatchWizard() {
-    if (!BatchWizardForm) {
+    if (!gBatchWizardWindow) {
       QAction* tools = window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
       ASSERT_NE(tools, nullptr);
       ASSERT_TRUE(tools->isEnabled()) << tools->toolTip().toStdString();
       tools->trigger();
     }
-    ASSERT_NE(BatchWizardForm, nullptr);
-    form = BatchWizardForm;
+    ASSERT_NE(gBatchWizardWindow, nullptr);
+    form = gBatchWizardWindow;
     form->firstUsePromptShown = true;
     form->show();
   }

@@ -111,7 +111,7 @@ TEST_F(BatchWizardWindowTest, ANewWindowFromTheMainWindow) {
   // The main window's command shows the same window again (F2 runs it).
   form->hide();
   ShowBatchWizard(nullptr, 1);
-  EXPECT_EQ(BatchWizardForm, form);
+  EXPECT_EQ(gBatchWizardWindow, form);
   EXPECT_TRUE(form->isVisible());
 }
 
@@ -123,11 +123,11 @@ TEST_F(BatchWizardWindowTest, CaptionAndJobSummary) {
   form->updateCaption(2);
   EXPECT_EQ(narrow(form->windowTitle()), "Batch Wizard - Orvane 2018");
   RuntimeState* state = appEngineState();
-  state->messageWindowName = new StrStoreW(u"second");
+  state->instanceChannelName = new StrStoreW(u"second");
   form->updateCaption(0);
   EXPECT_EQ(narrow(form->windowTitle()), "(second) /lists/site.lst - Batch Wizard - Orvane 2018");
-  delete state->messageWindowName;
-  state->messageWindowName = nullptr;
+  delete state->instanceChannelName;
+  state->instanceChannelName = nullptr;
   options->currentListFile.setString(u"");
 
   struct Case {
@@ -199,7 +199,7 @@ TEST_F(BatchWizardWindowTest, ViewToggles) {
   EXPECT_TRUE(form->BatchWizardToolbar->isVisible());
   const bool wrap = options->Flags40 & BatchWizardWindow::kWordWrap;
   form->PopupWordWrap->trigger();
-  EXPECT_EQ(form->LMDBatchProgressEdit->wrapMode() != QsciScintilla::WrapNone, !wrap);
+  EXPECT_EQ(form->progressView->wrapMode() != QsciScintilla::WrapNone, !wrap);
   form->PopupWordWrap->trigger();
   form->PopupAutoScroll->trigger();
   EXPECT_FALSE(form->windowFlags.load() & BatchWizardWindow::kAutoScroll);

@@ -64,7 +64,7 @@ TEST(EarlierBuildFiles, SettingsLayoutsAndTargetListLoad) {
   ASSERT_NE(tools, nullptr);
   ASSERT_TRUE(tools->isEnabled()) << tools->toolTip().toStdString();
   tools->trigger();
-  BatchWizardWindow* wizard = BatchWizardForm;
+  BatchWizardWindow* wizard = gBatchWizardWindow;
   ASSERT_NE(wizard, nullptr);
   wizard->firstUsePromptShown = true;
   wizard->show();

@@ -24,7 +24,7 @@ namespace {
 
 QStringList memoLines(const ListEditorDialog& form) {
   QStringList lines;
-  for (QTextBlock b = form.Memo1->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+  for (QTextBlock b = form.listEdit->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
   if (lines == QStringList{QString()}) lines.clear();
   return lines;
 }
@@ -76,24 +76,24 @@ TEST_F(ListEditorTest, ListsShownOneEntryALineAndJoinedAgain) {
     form->setMode(c.mode);
     form->separator = c.separator;
     form->listText.setString(c.list.c_str());
-    form->FormShow();
+    form->onShown();
     EXPECT_EQ(memoLines(*form), c.shown);
-    if (!c.typed.isEmpty()) form->Memo1->setPlainText(c.typed.join('\n'));
+    if (!c.typed.isEmpty()) form->listEdit->setPlainText(c.typed.join('\n'));
     EXPECT_EQ(joined(*form), c.result);
   }
 }
 
 TEST_F(ListEditorTest, CaptionsByModeAndCaller) {
   form->setMode(ListEditorDialog::kNameValueList);
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->windowTitle(), "Enter one name=value per line; do not URL encode");
   EXPECT_EQ(form->separator, u'&');
   form->resetOptions();
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->windowTitle(), "Enter one string per line");
   EXPECT_EQ(form->separator, u';');
   form->captionText.setString(u"Enter full path of scripts, one per line");
-  form->FormShow();
+  form->onShown();
   EXPECT_EQ(form->windowTitle(), "Enter full path of scripts, one per line");
 }
 
@@ -136,8 +136,8 @@ TEST_F(ListEditorTest, EncodingAgreesWithPython) {
   ASSERT_FALSE(expected.isEmpty());
 
   form->setMode(ListEditorDialog::kNameValueList);
-  form->FormShow();
-  form->Memo1->setPlainText(lines.join('\n'));
+  form->onShown();
+  form->listEdit->setPlainText(lines.join('\n'));
   EXPECT_EQ(QString::fromStdU16String(joined(*form)), expected);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ListEditorTest, AWideEntryStaysOneEntry) {
 TEST_F(ListEditorTest, ClearAsksFirst) {
   ScriptedPresenter boxes;
   form->listText.setString(u"a;b");
-  form->FormShow();
+  form->onShown();
   boxes.reset({mb::kIdNo});
   form->ClearButtonClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -219,7 +219,7 @@ TEST_F(ListEditorTest, EditListHandsThePostBodyBack) {
     whenDialogOpens(QStringLiteral("QZListEditorForm"), [&](QDialog* d) {
       auto* editor = static_cast<ListEditorDialog*>(d);
       shown = memoLines(*editor);
-      if (!c.typed.isNull()) editor->Memo1->setPlainText(c.typed);
+      if (!c.typed.isNull()) editor->listEdit->setPlainText(c.typed);
       (c.ok ? editor->OKBtn : editor->CancelBtn)->click();
     });
     EXPECT_EQ(editList(&owner, dialog, text), c.changed);

@@ -273,13 +273,13 @@ TEST_F(ListOptionTabsTest, ListEditorButtons) {
   // Lines of spaces go, equal lines stay; Cancel changes nothing.
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
     auto* editor = static_cast<ListEditorDialog*>(d);
-    editor->Memo1->setPlainText("q\n   \nq");
+    editor->listEdit->setPlainText("q\n   \nq");
     editor->OKBtn->click();
   });
   tabs->ExcludeTargetsEditButtonClick();
   EXPECT_EQ(tabs->ExcludeStringsEdit->text(), "q;q");
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
-    static_cast<ListEditorDialog*>(d)->Memo1->setPlainText("gone");
+    static_cast<ListEditorDialog*>(d)->listEdit->setPlainText("gone");
     static_cast<ListEditorDialog*>(d)->CancelBtn->click();
   });
   list->saved = true;

@@ -79,7 +79,7 @@ TEST(BatchWizardMainRoad, AFolderTargetRunsToItsReport) {
   ASSERT_NE(tools, nullptr);
   RecordingPresenter boxes;  // the first-use chooser is answered with Cancel
   tools->trigger();
-  BatchWizardWindow* form = BatchWizardForm;
+  BatchWizardWindow* form = gBatchWizardWindow;
   ASSERT_NE(form, nullptr);
   form->resize(760, 520);
   form->show();

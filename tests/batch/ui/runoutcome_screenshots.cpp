@@ -101,7 +101,7 @@ TEST(BatchWizardRunOutcome, SpellCheckConfirmationAndStop) {
   {
     RecordingPresenter boxes;  // the first-use chooser is answered with Cancel
     main->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))->trigger();
-    form = BatchWizardForm;
+    form = gBatchWizardWindow;
     ASSERT_NE(form, nullptr);
     form->resize(760, 520);
     form->show();

@@ -229,7 +229,7 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   writeFileBytes(page, "<p>hello</p>");
   BatchTarget* local = add(wide(page).c_str(), BatchJob::kAddFile);
   folder = add(u"/site/pages/", BatchJob::kAddFolder);
-  const int tabs = window->tabCount(window->LMDTabControl1);
+  const int tabs = window->tabCount(window->primaryTabs);
 
   select({folder});
   emit form->WizardPopup->aboutToShow();
@@ -238,7 +238,7 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   emit form->WizardPopup->aboutToHide();
   EXPECT_TRUE(item("OpeninEditorFileandURLTargets1")->isEnabled());
   fire("OpeninEditorFileandURLTargets1");
-  EXPECT_EQ(window->tabCount(window->LMDTabControl1), tabs);
+  EXPECT_EQ(window->tabCount(window->primaryTabs), tabs);
 
   select({local, folder});
   emit form->WizardPopup->aboutToShow();
@@ -247,7 +247,7 @@ TEST_F(TargetCommands, OpenInEditorOpensFilesAndSkipsFolders) {
   // The double click opens when the option says so.
   options->Flags40 |= BatchWizardWindow::kDoubleClickOpens;
   emit form->targetListView->itemDoubleClicked(rowOf(local), 0);
-  EXPECT_EQ(window->tabCount(window->LMDTabControl1), tabs + 1);
+  EXPECT_EQ(window->tabCount(window->primaryTabs), tabs + 1);
   boxes.reset();  // the test home has no colour schemes: the new tab says so
 
   form->targetListView->clearSelection();
@@ -356,7 +356,7 @@ TEST_F(TargetCommands, SelectAllColumnsAndTheTargetMenu) {
   EXPECT_EQ(narrow(item("TargetSelectAll")->text()), "&Select All");
   EXPECT_EQ(narrow(item("TargetSelectAll")->statusTip()), "Select all text. (Ctrl+A)");
   fire("TargetSelectAll");
-  EXPECT_TRUE(form->LMDBatchProgressEdit->hasSelectedText());
+  EXPECT_TRUE(form->progressView->hasSelectedText());
   form->showPage(BatchWizardWindow::kTargetPage);
 
   // The sorted column's header again reverses; another column sorts by it.

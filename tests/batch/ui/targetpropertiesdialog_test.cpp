@@ -55,7 +55,7 @@ class TargetPropertiesTest : public ::testing::Test {
     form->editedTarget = t;
     form->showRequest = request;
     form->setResult(0);
-    form->FormShow();
+    form->onShown();
   }
   bool visible(QWidget* page) { return form->PageControl->isTabVisible(form->PageControl->indexOf(page)); }
 
@@ -225,8 +225,8 @@ TEST_F(TargetPropertiesTest, CancelAfterBothListEditors) {
   QStringList shown;
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
     auto* editor = static_cast<ListEditorDialog*>(d);
-    shown = editor->Memo1->toPlainText().split('\n');
-    editor->Memo1->setPlainText("z=9");
+    shown = editor->listEdit->toPlainText().split('\n');
+    editor->listEdit->setPlainText("z=9");
     editor->OKBtn->click();
   });
   form->PostDataEditButtonClick();
@@ -234,8 +234,8 @@ TEST_F(TargetPropertiesTest, CancelAfterBothListEditors) {
   EXPECT_EQ(form->PostDataEdit->text(), "z=9");
   whenDialogOpens("QZListEditorForm", [&](QDialog* d) {
     auto* editor = static_cast<ListEditorDialog*>(d);
-    shown = editor->Memo1->toPlainText().split('\n');
-    editor->Memo1->setPlainText("text/html\n text/css ");
+    shown = editor->listEdit->toPlainText().split('\n');
+    editor->listEdit->setPlainText("text/html\n text/css ");
     editor->OKBtn->click();
   });
   form->MIMETypesEditButtonClick();

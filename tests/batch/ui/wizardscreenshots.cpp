@@ -50,7 +50,7 @@ TEST(BatchWizardScreenshots, TargetsProgressAndBoxes) {
   QAction* tools = main->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"));
   ASSERT_NE(tools, nullptr);
   tools->trigger();
-  BatchWizardWindow* form = BatchWizardForm;
+  BatchWizardWindow* form = gBatchWizardWindow;
   ASSERT_NE(form, nullptr);
   form->firstUsePromptShown = true;  // the first-use chooser is not part of these pictures
   form->resize(760, 520);

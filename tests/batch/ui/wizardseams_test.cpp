@@ -42,21 +42,21 @@ class WizardSeamsTest : public StartedWindowSuite<MainWindow> {
     StartedWindowSuite<MainWindow>::SetUpTestSuite();
   }
   void TearDown() override {
-    if (BatchWizardForm) {
+    if (gBatchWizardWindow) {
       if (BatchWizardTargetList* list = currentBatchTargetList()) {
-        list->clearTargets(BatchWizardForm->targetListView);
+        list->clearTargets(gBatchWizardWindow->targetListView);
         list->saved = true;
       }
-      BatchWizardForm->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
+      gBatchWizardWindow->windowFlags.fetch_and(~BatchWizardWindow::kJobRunning);
     }
   }
   // A window made the user's way, with runs recorded instead of started.
   BatchWizardWindow* wizard() {
-    if (!BatchWizardForm) {
+    if (!gBatchWizardWindow) {
       ScriptedPresenter boxes(mb::kIdCancel);
       window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))->trigger();
     }
-    BatchWizardWindow* form = BatchWizardForm;
+    BatchWizardWindow* form = gBatchWizardWindow;
     if (form) {
       form->firstUsePromptShown = true;
       form->setJobThreadStarter([this](BatchWizardWindow&, uint32_t flags,
@@ -76,7 +76,7 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
     ScriptedPresenter boxes(mb::kIdCancel);
     QTest::keyClick(window, Qt::Key_F2);
   }
-  ASSERT_NE(BatchWizardForm, nullptr);
+  ASSERT_NE(gBatchWizardWindow, nullptr);
   BatchWizardWindow* form = wizard();
   EXPECT_TRUE(form->isVisible());
   form->hide();
@@ -84,7 +84,7 @@ TEST_F(WizardSeamsTest, F2ShowsTheWindowAndHintsReachItsStatusBar) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   QTest::keyClick(window, Qt::Key_F2);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(BatchWizardForm, form);
+  EXPECT_EQ(gBatchWizardWindow, form);
 
   // The application's hint (the main window's item under the mouse) shows in the window's status bar too.
   QStatusTipEvent tip(QStringLiteral("Open a saved target list. (Ctrl+O)"));
@@ -189,7 +189,7 @@ TEST_F(WizardSeamsTest, TheExitIsRefusedWhileARunIsOnAndAsksAboutAnUnsavedList) 
   EXPECT_FALSE(runExitSequence());
   ASSERT_FALSE(boxes.boxes.empty());
   EXPECT_EQ(boxes.boxes.back().instruction, u"Save the Batch Wizard target list?");
-  EXPECT_EQ(BatchWizardForm, form);
+  EXPECT_EQ(gBatchWizardWindow, form);
   EXPECT_FALSE(appEngineState()->shuttingDown.load());
 }
 
@@ -200,14 +200,14 @@ TEST(WizardExit, TheWindowsPlaceIsKeptAndTheWindowGoesWithTheProgram) {
     ScriptedPresenter boxes(mb::kIdCancel);
     started.window->findChild<QAction*>(QStringLiteral("ToolsBatchWizard"))->trigger();
   }
-  BatchWizardWindow* form = BatchWizardForm;
+  BatchWizardWindow* form = gBatchWizardWindow;
   ASSERT_NE(form, nullptr);
   form->setGeometry(120, 90, 700, 540);
   BatchJob::addTargetChecked(nullptr, ensureBatchTargetList(), u"/site/a.html", BatchJob::kAddFile);
   // "Don't Save": the list is let go, the window hidden, then the program's exit goes on.
   ScriptedPresenter boxes(mb::kIdFirstCustom + 1);
   EXPECT_TRUE(runExitSequence());
-  EXPECT_EQ(BatchWizardForm, nullptr);
+  EXPECT_EQ(gBatchWizardWindow, nullptr);
   EXPECT_EQ(started.window->batchWizardWindow(), nullptr);
   const std::u16string place = appSettings()->BatchWizardFormPosition.text.toU16String();
   EXPECT_FALSE(place.empty());

@@ -1,4 +1,4 @@
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -45,7 +45,7 @@ class PrimaryScreenFacts final : public ScreenFacts {
 
 const PrimaryScreenFacts kPrimaryScreenFacts;
 const ScreenFacts* gInstalledFacts = nullptr;
-QPointer<QWidget> gMainForm;
+QPointer<QWidget> gMainWindowInstance;
 
 // Values from a placement text or a caller may be anything: keep the arithmetic in 64 bits and
 // clamp the results into int.
@@ -62,8 +62,8 @@ int truncToInt(double v) {
   return static_cast<int>(v);  // toward zero
 }
 
-bool restorePlacement(const StrStoreExW& placement, QWidget* form) {
-  if (!form) return false;
+bool restorePlacement(const StrStoreExW& placement, QWidget* window) {
+  if (!window) return false;
   IntStoreW values;
   const int n = placement.parseIntList(&values);
   if (n < 4) return false;
@@ -83,19 +83,19 @@ bool restorePlacement(const StrStoreExW& placement, QWidget* form) {
       if (height != -1) height = truncToInt(height * factor);
     }
   }
-  const QRect own = form->geometry();
+  const QRect own = window->geometry();
   if (width < 0) width = own.width();
   if (height < 0) height = own.height();
 
   int fittedLeft = left;
   int fittedTop = top;
   fitBoundsOntoDesktop(fittedLeft, fittedTop, width, height);
-  form->setGeometry(fittedLeft, fittedTop, width, height);
+  window->setGeometry(fittedLeft, fittedTop, width, height);
 
   if (n >= 5 && (values[4] & kPlacementMaximized)) {
     // The bounds the window returns to from maximized: the stored ones, rescaled, not fitted.
-    form->setGeometry(left, top, width, height);
-    form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    window->setGeometry(left, top, width, height);
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   }
   return true;
 }
@@ -106,13 +106,13 @@ QRect centreOf(const QRect& area, const QSize& size) {
   return QRect(QPoint(x, y), size);
 }
 
-void centreForm(QWidget* form) {
-  QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
-  if (!owner && gMainForm && gMainForm != form) owner = gMainForm;
+void centreWindow(QWidget* window) {
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  if (!owner && gMainWindowInstance && gMainWindowInstance != window) owner = gMainWindowInstance;
   const QRect area = owner ? owner->geometry() : screenFacts().workArea();
   // A window that was never sized takes its preferred size now, as showing it would.
-  if (!form->testAttribute(Qt::WA_Resized) && !form->isVisible()) form->adjustSize();
-  form->setGeometry(centreOf(area, form->size()));
+  if (!window->testAttribute(Qt::WA_Resized) && !window->isVisible()) window->adjustSize();
+  window->setGeometry(centreOf(area, window->size()));
 }
 
 bool hasVisibleCaption(const QToolButton* button) {
@@ -130,19 +130,19 @@ const ScreenFacts& screenFacts() { return gInstalledFacts ? *gInstalledFacts : k
 
 void setScreenFacts(const ScreenFacts* facts) { gInstalledFacts = facts; }
 
-void setPlacementMainForm(QWidget* mainForm) { gMainForm = mainForm; }
+void setPlacementMainWindow(QWidget* mainWindowInstance) { gMainWindowInstance = mainWindowInstance; }
 
-bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags) {
-  if (!form) return false;
+bool storeWindowPlacement(StrStoreExW& placement, QWidget* window, unsigned flags) {
+  if (!window) return false;
   IntStoreW values;
   placement.parseIntList(&values);  // a faulty text keeps what was read before the fault
-  const Qt::WindowStates state = form->windowState();
+  const Qt::WindowStates state = window->windowState();
   int windowFlags = 0;
   if (state & Qt::WindowMinimized) {
     // The last normal bounds stay as the text had them.
   } else if (state & Qt::WindowMaximized) {
     // A window maximized before it ever had normal bounds keeps the stored ones.
-    const QRect normal = form->normalGeometry();
+    const QRect normal = window->normalGeometry();
     if (normal.isValid()) {
       values.setAt(0, normal.x());
       values.setAt(1, normal.y());
@@ -151,7 +151,7 @@ bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags) {
     }
     windowFlags = kPlacementMaximized;
   } else {
-    const QRect g = form->geometry();
+    const QRect g = window->geometry();
     if (!(flags & kPlacementSizeOnly)) {
       values.setAt(0, g.x());
       values.setAt(1, g.y());
@@ -165,28 +165,28 @@ bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags) {
   return true;
 }
 
-bool restoreFormPlacement(const StrStoreExW& placement, QWidget* form) {
-  return guardedCall(u"2018031902: ", [&] { return restorePlacement(placement, form); });
+bool applyWindowPlacement(const StrStoreExW& placement, QWidget* window) {
+  return guardedCall(u"2018031902: ", [&] { return restorePlacement(placement, window); });
 }
 
-bool centerFormOnOwner(const StrStoreExW& placement, QWidget* form) {
-  if (!form) return false;
+bool centerWindowOnOwner(const StrStoreExW& placement, QWidget* window) {
+  if (!window) return false;
   return guardedCall(u"2018031901: ", [&] {
-    if (restoreFormPlacement(placement, form)) return true;
-    centreForm(form);
+    if (applyWindowPlacement(placement, window)) return true;
+    centreWindow(window);
     return false;
   });
 }
 
-void setFormBoundsOnScreen(QWidget* form, const int* left, const int* top, const int* width, const int* height) {
-  if (!form) return;
-  const QRect own = form->geometry();
+void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, const int* width, const int* height) {
+  if (!window) return;
+  const QRect own = window->geometry();
   int l = left ? *left : own.x();
   int t = top ? *top : own.y();
   const int w = (width && *width >= 0) ? *width : own.width();
   const int h = (height && *height >= 0) ? *height : own.height();
   fitBoundsOntoDesktop(l, t, w, h);
-  form->setGeometry(l, t, w, h);
+  window->setGeometry(l, t, w, h);
 }
 
 bool fitBoundsOntoDesktop(int& left, int& top, int width, int height) {
@@ -217,18 +217,18 @@ bool fitBoundsOntoDesktop(int& left, int& top, int width, int height) {
   return changed;
 }
 
-void moveFormOntoScreen(QWidget* form) {
-  if (!form) return;
-  const QRect g = form->geometry();
+void moveWindowOntoScreen(QWidget* window) {
+  if (!window) return;
+  const QRect g = window->geometry();
   int left = g.x();
   int top = g.y();
-  if (fitBoundsOntoDesktop(left, top, g.width(), g.height())) form->setGeometry(left, top, g.width(), g.height());
+  if (fitBoundsOntoDesktop(left, top, g.width(), g.height())) window->setGeometry(left, top, g.width(), g.height());
 }
 
-void showFormNoActivate(QWidget* form) {
-  if (!form) return;
-  form->setAttribute(Qt::WA_ShowWithoutActivating, true);
-  form->show();
+void showWindowNoActivate(QWidget* window) {
+  if (!window) return;
+  window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  window->show();
 }
 
 int getScreenPixelsPerInch() { return screenFacts().pixelsPerInch(); }

@@ -13,18 +13,18 @@
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "document/editview.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 
 namespace orvane::test {
 
-class FakeForm : public orvane::test::RecordingMainFormServices {
+class FakeDocumentWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
-  FakeForm() {
+  FakeDocumentWindow() {
     messagePane.setEditDocument(&messageDocument);
-    setMainFormServices(this);
+    setDocumentWindowServices(this);
   }
-  ~FakeForm() override {
-    setMainFormServices(nullptr);
+  ~FakeDocumentWindow() override {
+    setDocumentWindowServices(nullptr);
     messagePane.setEditDocument(nullptr);
     view.setEditDocument(nullptr);
   }

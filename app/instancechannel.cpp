@@ -1,4 +1,4 @@
-#include "app/messagewindow.h"
+#include "app/instancechannel.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -70,8 +70,8 @@ std::vector<Candidate> candidates(const std::u16string* caption) {
   const std::string folder = qel::runtimeFolder();
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return found;
-  const std::string own = "handover-" + std::to_string(messageWindowCaptionHash(caption)) + "-";
-  const std::string defaults = "handover-" + std::to_string(messageWindowCaptionHash(nullptr)) + "-";
+  const std::string own = "handover-" + std::to_string(instanceChannelCaptionHash(caption)) + "-";
+  const std::string defaults = "handover-" + std::to_string(instanceChannelCaptionHash(nullptr)) + "-";
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.rfind("handover-", 0) != 0) continue;
@@ -161,8 +161,8 @@ bool isAbsoluteOrAddress(const std::u16string& word) {
 
 }  // namespace
 
-uint32_t messageWindowCaptionHash(const std::u16string* caption) {
-  const std::u16string text = caption ? *caption : std::u16string(kDefaultMessageWindowCaption);
+uint32_t instanceChannelCaptionHash(const std::u16string* caption) {
+  const std::u16string text = caption ? *caption : std::u16string(kDefaultInstanceChannelCaption);
   return hashlittle(text.data(), text.size() * sizeof(char16_t), 0);
 }
 
@@ -199,7 +199,7 @@ ChannelFrame readChannelFrame(std::string_view bytes, std::u16string* text, size
   return ChannelFrame::whole;
 }
 
-MessageWindow::MessageWindow(QObject* owner) : QObject(owner) {
+InstanceChannel::InstanceChannel(QObject* owner) : QObject(owner) {
   setObjectName(QStringLiteral("TQELEditorMessageWindow"));
   id_ = static_cast<uint32_t>(::getpid());
   const std::string problem = qel::prepareRuntimeFolder(qel::runtimeFolder());
@@ -209,22 +209,22 @@ MessageWindow::MessageWindow(QObject* owner) : QObject(owner) {
     return;
   }
   RuntimeState* state = editorApplication ? editorApplication->engineState : nullptr;
-  const std::u16string caption = state && state->messageWindowName ? state->messageWindowName->toU16String() : u"";
-  handover_ = listenOn(this, qel::handoverSocketPath(messageWindowCaptionHash(caption.empty() ? nullptr : &caption),
+  const std::u16string caption = state && state->instanceChannelName ? state->instanceChannelName->toU16String() : u"";
+  handover_ = listenOn(this, qel::handoverSocketPath(instanceChannelCaptionHash(caption.empty() ? nullptr : &caption),
                                                      ::getpid()));
-  channel_ = listenOn(this, qel::messageWindowSocketPath(id_));
+  channel_ = listenOn(this, qel::instanceChannelSocketPath(id_));
   for (QLocalServer* server : {handover_, channel_})
     if (server) connect(server, &QLocalServer::newConnection, this, [this, server] { accept(server); });
 }
 
-MessageWindow::~MessageWindow() {
+InstanceChannel::~InstanceChannel() {
   for (QLocalServer* server : {handover_, channel_})
     if (server) server->close();  // removes the socket file
 }
 
-bool MessageWindow::listening() const { return handover_ && channel_; }
+bool InstanceChannel::listening() const { return handover_ && channel_; }
 
-void MessageWindow::accept(QLocalServer* server) {
+void InstanceChannel::accept(QLocalServer* server) {
   while (QLocalSocket* socket = server->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (peerUid(int(socket->socketDescriptor())) != ::getuid()) {
@@ -239,7 +239,7 @@ void MessageWindow::accept(QLocalServer* server) {
   }
 }
 
-void MessageWindow::readFrame(QLocalSocket* socket) {
+void InstanceChannel::readFrame(QLocalSocket* socket) {
   const QByteArray received = socket->peek(qel::kChannelFrameLimit);
   std::u16string text;
   size_t frameBytes = 0;
@@ -328,7 +328,7 @@ bool handOverStartup() {
             widen(problem));
     return false;
   }
-  std::u16string captionText = state->messageWindowName ? state->messageWindowName->toU16String() : u"";
+  std::u16string captionText = state->instanceChannelName ? state->instanceChannelName->toU16String() : u"";
   const std::u16string* caption = captionText.empty() ? nullptr : &captionText;
   std::u16string text = absoluteCommandLine(state->commandLine.toU16String(), QDir::currentPath().toStdU16String());
 
@@ -347,7 +347,7 @@ bool handOverStartup() {
           u"disabling/enabling flags.\n\nDo you still want to run another instance?",
           u"Orvane: Run Another Instance?", mb::kQuestionBox, u"Run another instance?", &request);
       if (answer != mb::kIdNo) {
-        showSplashForm();
+        showSplashWindow();
         return false;
       }
     }
@@ -356,6 +356,6 @@ bool handOverStartup() {
   if (handOverToRunningInstance(text, caption) == HandoverResult::Taken) return true;
   // Nothing is lost: the running instance did not take the text, so this one starts with it.
   logLine(u"Start-up: the running instance did not take the command line; starting another instance");
-  showSplashForm();
+  showSplashWindow();
   return false;
 }

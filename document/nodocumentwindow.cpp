@@ -1,4 +1,4 @@
-// The program without a main window, as the documents see it: what mainFormServices answers while no
+// The program without a main window, as the documents see it: what documentWindowServices answers while no
 // window is installed (tools that work on documents alone, and the time before the window exists and
 // after it is gone). There is nothing to show a document, its results or a status text in, so those
 // requests go nowhere; an edit document handed over for release is freed at once, since no view can
@@ -12,7 +12,7 @@
 
 namespace {
 
-class NoMainForm final : public MainFormServices {
+class NoDocumentWindow final : public DocumentWindowServices {
  public:
   // MainWindowServices.
   bool mainWindowExists() const override { return false; }
@@ -21,7 +21,7 @@ class NoMainForm final : public MainFormServices {
   std::unique_ptr<PrinterComponent>& printerSlot() override { return printer_; }
   std::unique_ptr<EditViewPrintTask>& printTaskSlot() override { return printTask_; }
   int setStatusBarText(const char16_t*, int) override { return 0; }
-  bool isActiveForm() const override { return false; }
+  bool isMainWindowActive() const override { return false; }
   int showMessage(const char16_t* text, const char16_t* caption, int flags, const char16_t* instruction,
                   MessageBoxRequest* request) override {
     return showOwnerlessMessage(text, caption, flags, instruction, request);
@@ -33,7 +33,7 @@ class NoMainForm final : public MainFormServices {
   EditView* resultsMessageEdit() override { return nullptr; }
   EditView* documentView(int) override { return nullptr; }
   EditView* activeEditView() override { return nullptr; }
-  Document* currentFileInfo() override { return nullptr; }
+  Document* currentDocument() override { return nullptr; }
   void queueDocumentForFree(EditDocument* document) override { delete document; }
   int updateTabCaption(Document*, QTabBar*, int) override { return -1; }
   bool encodingDescription(int, std::u16string*) override { return false; }
@@ -55,11 +55,11 @@ class NoMainForm final : public MainFormServices {
   void clearTypingRecord() override {}
   void attachLineAttributes(EditView*, int) override {}
   void EditEnter(EditView*) override {}
-  void LMDEditStatusChanged(EditView*) override {}
-  bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) override { return false; }
-  void LMDEdit1AfterCommand(EditView*, int) override {}
+  void viewStatusChanged(EditView*) override {}
+  bool viewBeforeCommand(EditView*, QKeyEvent*) override { return false; }
+  void viewAfterCommand(EditView*, int) override {}
   void TabControlChange(QTabBar*) override {}
-  void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) override {}
+  void tabBarMousePressed(QTabBar*, QMouseEvent*) override {}
   void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override {}
   void ShellTreeChange(QTreeView*) override {}
   void ResultsTreeViewChange(QTreeWidget*) override {}
@@ -92,7 +92,7 @@ class NoMainForm final : public MainFormServices {
 
 }  // namespace
 
-MainFormServices* noMainForm() {
-  static NoMainForm none;
+DocumentWindowServices* noDocumentWindow() {
+  static NoDocumentWindow none;
   return &none;
 }

@@ -17,13 +17,13 @@
 class QLocalServer;
 class QLocalSocket;
 
-class MessageWindow : public QObject {
+class InstanceChannel : public QObject {
   Q_OBJECT
  public:
   // Listens on both sockets when the runtime folder may be used; otherwise no channel (a debug-log
   // line says why) and the program runs alone.
-  explicit MessageWindow(QObject* owner = nullptr);
-  ~MessageWindow() override;
+  explicit InstanceChannel(QObject* owner = nullptr);
+  ~InstanceChannel() override;
 
   // The id the engine's link checker is given (the socket's name carries it).
   uint32_t id() const { return id_; }
@@ -48,7 +48,7 @@ enum class ChannelFrame { incomplete, refused, whole };
 ChannelFrame readChannelFrame(std::string_view bytes, std::u16string* text, size_t* frameBytes);
 
 // The caption's hash in the hand-over socket's name (caption null: the default caption).
-uint32_t messageWindowCaptionHash(const std::u16string* caption);
+uint32_t instanceChannelCaptionHash(const std::u16string* caption);
 
 // Results of handOverToRunningInstance.
 enum class HandoverResult { NoInstance, Taken, Refused };

@@ -1,4 +1,4 @@
-// Recording bases of the document and editor layers' seams (MainFormServices, IdleTaskHost): every
+// Recording bases of the document and editor layers' seams (DocumentWindowServices, IdleTaskHost): every
 // member answers as if that part of the window did not exist and notes its name in seamCalls; a
 // test's fake overrides what its test needs. The application layer's are in recordingseams.h.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 #include "document/document.h"
 #include "document/editdocument.h"
 #include "editor/idletasks.h"
@@ -15,16 +15,16 @@
 
 namespace orvane::test {
 
-// MainFormServices: no views, panes or pages; new edit documents are real and owned by nobody; a
+// DocumentWindowServices: no views, panes or pages; new edit documents are real and owned by nobody; a
 // document handed over for release is freed at once.
-class RecordingMainFormServices : public RecordingWindowServicesT<WithCallLog<MainFormServices>> {
+class RecordingDocumentWindowServices : public RecordingWindowServicesT<WithCallLog<DocumentWindowServices>> {
  public:
   QTreeWidget* resultView(ResultView) override { return nullptr; }
   QTreeWidget* openedListView() override { return nullptr; }
   EditView* resultsMessageEdit() override { return nullptr; }
   EditView* documentView(int) override { return nullptr; }
   EditView* activeEditView() override { return nullptr; }
-  Document* currentFileInfo() override { return nullptr; }
+  Document* currentDocument() override { return nullptr; }
   void queueDocumentForFree(EditDocument* document) override {
     noteCall("queueDocumentForFree");
     delete document;
@@ -58,11 +58,11 @@ class RecordingMainFormServices : public RecordingWindowServicesT<WithCallLog<Ma
   void clearTypingRecord() override { noteCall("clearTypingRecord"); }
   void attachLineAttributes(EditView*, int) override { noteCall("attachLineAttributes"); }
   void EditEnter(EditView*) override { noteCall("EditEnter"); }
-  void LMDEditStatusChanged(EditView*) override { noteCall("LMDEditStatusChanged"); }
-  bool LMDEdit1BeforeCommand(EditView*, QKeyEvent*) override { return false; }
-  void LMDEdit1AfterCommand(EditView*, int) override { noteCall("LMDEdit1AfterCommand"); }
+  void viewStatusChanged(EditView*) override { noteCall("LMDEditStatusChanged"); }
+  bool viewBeforeCommand(EditView*, QKeyEvent*) override { return false; }
+  void viewAfterCommand(EditView*, int) override { noteCall("LMDEdit1AfterCommand"); }
   void TabControlChange(QTabBar*) override { noteCall("TabControlChange"); }
-  void RzTabControl1MouseDown(QTabBar*, QMouseEvent*) override { noteCall("RzTabControl1MouseDown"); }
+  void tabBarMousePressed(QTabBar*, QMouseEvent*) override { noteCall("RzTabControl1MouseDown"); }
   void ShellListDblClickOpen(QTreeView*, const QModelIndex&) override { noteCall("ShellListDblClickOpen"); }
   void ShellTreeChange(QTreeView*) override { noteCall("ShellTreeChange"); }
   void ResultsTreeViewChange(QTreeWidget*) override { noteCall("ResultsTreeViewChange"); }

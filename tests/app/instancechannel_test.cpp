@@ -2,7 +2,7 @@
 // own, the sender finding it by caption group, stale sockets, foreign peers, frames too long, a
 // channel that refuses while shutting down, the runtime folder's checks, relative names made
 // absolute, and the start-up routine ending with 7 only when the text was taken.
-#include "app/messagewindow.h"
+#include "app/instancechannel.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@
 namespace orvane::test {
 namespace {
 
-// A running instance's message window, in a thread with its own event loop.
+// A running instance's channel, in a thread with its own event loop.
 class InstanceThread : public QThread {
  public:
   ~InstanceThread() override {
@@ -57,7 +57,7 @@ class InstanceThread : public QThread {
 
  protected:
   void run() override {
-    auto window = std::make_unique<MessageWindow>();
+    auto window = std::make_unique<InstanceChannel>();
     listening = window->listening();
     ready = true;
     exec();
@@ -71,14 +71,14 @@ class Handover : public ::testing::Test {
   }
   void TearDown() override {
     instance.reset();
-    destroySplashForm();
+    destroySplashWindow();
     setPeerUidSourceForTesting(nullptr);
     setEngineWindowsOpenCheck({});
     app.reset();
   }
   RuntimeState& state() { return *app->engineState; }
   void runInstance(const char16_t* caption = nullptr) {
-    setMessageWindowCaption(&state(), StrStoreW(caption ? caption : u""));
+    setInstanceChannelCaption(&state(), StrStoreW(caption ? caption : u""));
     instance = std::make_unique<InstanceThread>();
     instance->startAndWait();
     ASSERT_TRUE(instance->listening.load());
@@ -123,7 +123,7 @@ TEST_F(Handover, TextsReachTheRunningInstanceWithTheOutsideMark) {
 TEST_F(Handover, CaptionGroupsAndStaleSockets) {
   // A socket left behind by an instance that died: found first (it is older), removed, skipped.
   ASSERT_TRUE(qel::prepareRuntimeFolder(qel::runtimeFolder()).empty());
-  const std::string stale = qel::handoverSocketPath(messageWindowCaptionHash(nullptr), 999999);
+  const std::string stale = qel::handoverSocketPath(instanceChannelCaptionHash(nullptr), 999999);
   {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -175,7 +175,7 @@ TEST_F(Handover, ForeignPeersAndForeignFoldersAreRefused) {
   // An open folder gets no channel: the program runs alone.
   instance.reset();
   ::chmod(qel::runtimeFolder().c_str(), 0755);
-  MessageWindow window;
+  InstanceChannel window;
   EXPECT_FALSE(window.listening());
   EXPECT_EQ(handOverToRunningInstance(u"x", nullptr), HandoverResult::NoInstance);
   ::chmod(qel::runtimeFolder().c_str(), 0700);
@@ -183,7 +183,7 @@ TEST_F(Handover, ForeignPeersAndForeignFoldersAreRefused) {
 
 TEST_F(Handover, FramesNotOursAreDropped) {
   runInstance();
-  const std::string path = qel::handoverSocketPath(messageWindowCaptionHash(nullptr), ::getpid());
+  const std::string path = qel::handoverSocketPath(instanceChannelCaptionHash(nullptr), ::getpid());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -256,9 +256,9 @@ TEST_F(Handover, StartupEndsWithSevenOnlyWhenTheTextWasTaken) {
   presenter.answer = mb::kIdYes;
   EXPECT_EQ(runStartup(&quit), kStartupNormal);
   EXPECT_FALSE(quit);
-  EXPECT_NE(splashForm(), nullptr);
+  EXPECT_NE(splashWindow(), nullptr);
   EXPECT_TRUE(queue().empty());
-  destroySplashForm();
+  destroySplashWindow();
 
   // A running instance that is shutting down answers 0: this one starts with its own file.
   state().shuttingDown = 1;

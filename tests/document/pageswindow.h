@@ -21,7 +21,7 @@
 #include "document/editdocument.h"
 #include "document/editview.h"
 #include "document/linkrecords.h"
-#include "tests/support/recordingforms.h"
+#include "tests/support/recordingwindows.h"
 
 namespace orvane::test {
 
@@ -36,9 +36,9 @@ struct StatusLine {
 
 // The main window as a recording fake over real widgets: a results page with the Links list and the
 // hint panel, the structure page's splitter and views, the Open Documents pane in a dock.
-class PagesForm : public orvane::test::RecordingMainFormServices {
+class PagesWindow : public orvane::test::RecordingDocumentWindowServices {
  public:
-  PagesForm() {
+  PagesWindow() {
     linksSheet = new QWidget(&window);
     auto* layout = new QVBoxLayout(linksSheet);
     linkLabel = new QLabel(linksSheet);

@@ -36,38 +36,38 @@ const ScreenFacts& screenFacts();
 // Installs facts (not owned; null goes back to the primary QScreen). Main thread only.
 void setScreenFacts(const ScreenFacts* facts);
 
-// Flags of saveFormPlacement.
+// Flags of storeWindowPlacement.
 constexpr unsigned kPlacementSizeOnly = 1;  // keep the stored position, write only the size
 // Bit of the flag word (value 4) of a placement text.
 constexpr int kPlacementMaximized = 1;
 
-// Rewrites the placement text from the form: the list "1,6,left,top,width,height,flags,ppi,".
-// False (text unchanged) for a null form.
-bool saveFormPlacement(StrStoreExW& placement, QWidget* form, unsigned flags = 0);
+// Rewrites the placement text from the window: the list "1,6,left,top,width,height,flags,ppi,".
+// False (text unchanged) for a null window.
+bool storeWindowPlacement(StrStoreExW& placement, QWidget* window, unsigned flags = 0);
 // Applies a placement text of at least four values (rescaled when the pixels per inch changed,
 // fitted onto the desktop, maximized when its flag says so). False, with nothing changed,
 // otherwise. An Exception raised inside comes out as "2018031902: <class>: <message>".
-bool restoreFormPlacement(const StrStoreExW& placement, QWidget* form);
-// Restores the saved placement; without one, centres the form on its owner window (its parent's
-// window), else on the main window set with setPlacementMainForm, else on the primary screen's
+bool applyWindowPlacement(const StrStoreExW& placement, QWidget* window);
+// Restores the saved placement; without one, centres the window on its owner window (its parent's
+// window), else on the main window set with setPlacementMainWindow, else on the primary screen's
 // work area, and returns false. An Exception comes out as "2018031901: <class>: <message>".
-bool centerFormOnOwner(const StrStoreExW& placement, QWidget* form);
-// The window that forms without an owner are centred on (not owned; the application object sets
+bool centerWindowOnOwner(const StrStoreExW& placement, QWidget* window);
+// The window that windows without an owner are centred on (not owned; the application object sets
 // it when the main window exists; a destroyed window counts as none).
-void setPlacementMainForm(QWidget* mainForm);
+void setPlacementMainWindow(QWidget* mainWindowInstance);
 
-// Applies bounds after fitting them onto the desktop. A null left or top takes the form's own; a
-// null or negative width or height takes the form's own.
-void setFormBoundsOnScreen(QWidget* form, const int* left, const int* top, const int* width, const int* height);
+// Applies bounds after fitting them onto the desktop. A null left or top takes the window's own; a
+// null or negative width or height takes the window's own.
+void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, const int* width, const int* height);
 // Moves left and top onto the desktop: a top above it or left of it goes to its edge; a top or
 // left within 50 pixels of its bottom or right edge (or beyond) goes to that edge minus the
 // height or width. Left and top end at least at the desktop's top-left corner, so a window larger
 // than the desktop keeps its title bar on it. True when either changed.
 bool fitBoundsOntoDesktop(int& left, int& top, int width, int height);
-// Fits the form's current bounds; moves it only when the fitting changed something.
-void moveFormOntoScreen(QWidget* form);
+// Fits the window's current bounds; moves it only when the fitting changed something.
+void moveWindowOntoScreen(QWidget* window);
 // Shows the window without activating it.
-void showFormNoActivate(QWidget* form);
+void showWindowNoActivate(QWidget* window);
 
 int getScreenPixelsPerInch();
 bool isDpiScaled();     // not 96

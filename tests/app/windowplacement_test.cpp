@@ -1,4 +1,4 @@
-#include "app/formplacement.h"
+#include "app/windowplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ class Placement : public ::testing::Test {
   void SetUp() override { setScreenFacts(&screen); }
   void TearDown() override {
     setScreenFacts(nullptr);
-    setPlacementMainForm(nullptr);
+    setPlacementMainWindow(nullptr);
   }
   FakeScreen screen;
 };
@@ -105,7 +105,7 @@ TEST_F(Placement, RestoreTable) {
     screen.desktop = c.desktop;
     QWidget form;
     form.setGeometry(start);
-    EXPECT_EQ(restoreFormPlacement(placementText(c.text), &form), c.applied);
+    EXPECT_EQ(applyWindowPlacement(placementText(c.text), &form), c.applied);
     if (c.maximized) {
       EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
     } else {
@@ -119,37 +119,37 @@ TEST_F(Placement, RestoreTable) {
   }
 }
 
-TEST_F(Placement, CenterFormOnOwnerUsesTheSavedPlacement) {
+TEST_F(Placement, CenterWindowOnOwnerUsesTheSavedPlacement) {
   QWidget form;
   form.setGeometry(50, 60, 200, 100);
-  EXPECT_TRUE(centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form));
+  EXPECT_TRUE(centerWindowOnOwner(placementText("1,4,10,20,300,200,"), &form));
   EXPECT_EQ(form.geometry(), QRect(10, 20, 300, 200));
-  EXPECT_FALSE(centerFormOnOwner(placementText("1,4,10,20,300,200,"), nullptr));
-  EXPECT_FALSE(restoreFormPlacement(placementText("1,4,10,20,300,200,"), nullptr));
+  EXPECT_FALSE(centerWindowOnOwner(placementText("1,4,10,20,300,200,"), nullptr));
+  EXPECT_FALSE(applyWindowPlacement(placementText("1,4,10,20,300,200,"), nullptr));
 }
 
-TEST_F(Placement, CenterFormOnOwnerWithoutPlacement) {
+TEST_F(Placement, CenterWindowOnOwnerWithoutPlacement) {
   QWidget owner;
   owner.setGeometry(100, 100, 800, 600);
   QWidget dialog(&owner, Qt::Window);
   dialog.resize(200, 100);
-  EXPECT_FALSE(centerFormOnOwner(placementText("1,3,10,20,300,"), &dialog));
+  EXPECT_FALSE(centerWindowOnOwner(placementText("1,3,10,20,300,"), &dialog));
   EXPECT_EQ(dialog.geometry(), QRect(400, 350, 200, 100));
 
   // No owner: the main window, when one is set.
-  QWidget mainForm;
-  mainForm.setGeometry(1000, 200, 400, 400);
-  setPlacementMainForm(&mainForm);
+  QWidget mainWindowInstance;
+  mainWindowInstance.setGeometry(1000, 200, 400, 400);
+  setPlacementMainWindow(&mainWindowInstance);
   QWidget lone;
   lone.resize(200, 100);
-  EXPECT_FALSE(centerFormOnOwner(placementText(""), &lone));
+  EXPECT_FALSE(centerWindowOnOwner(placementText(""), &lone));
   EXPECT_EQ(lone.geometry(), QRect(1100, 350, 200, 100));
 
   // The main window itself, or none: the primary screen's work area.
-  EXPECT_FALSE(centerFormOnOwner(placementText(""), &mainForm));
-  EXPECT_EQ(mainForm.geometry(), QRect(760, 320, 400, 400));
-  setPlacementMainForm(nullptr);
-  EXPECT_FALSE(centerFormOnOwner(placementText(""), &lone));
+  EXPECT_FALSE(centerWindowOnOwner(placementText(""), &mainWindowInstance));
+  EXPECT_EQ(mainWindowInstance.geometry(), QRect(760, 320, 400, 400));
+  setPlacementMainWindow(nullptr);
+  EXPECT_FALSE(centerWindowOnOwner(placementText(""), &lone));
   EXPECT_EQ(lone.geometry(), QRect(860, 470, 200, 100));
 }
 
@@ -177,11 +177,11 @@ TEST_F(Placement, SaveTable) {
     form.setGeometry(100, 80, 640, 480);
     form.setWindowState(c.state);
     StrStoreExW t = placementText(c.before);
-    EXPECT_TRUE(saveFormPlacement(t, &form, c.flags));
+    EXPECT_TRUE(storeWindowPlacement(t, &form, c.flags));
     EXPECT_EQ(text(t), c.after);
   }
   StrStoreExW t = placementText("1,4,1,2,3,4,");
-  EXPECT_FALSE(saveFormPlacement(t, nullptr));
+  EXPECT_FALSE(storeWindowPlacement(t, nullptr));
   EXPECT_EQ(text(t), "1,4,1,2,3,4,");
 }
 
@@ -189,9 +189,9 @@ TEST_F(Placement, SizeOnlyTextRestoresAtTheDesktopCorner) {
   QWidget form;
   form.setGeometry(100, 80, 640, 480);
   StrStoreExW t;
-  ASSERT_TRUE(saveFormPlacement(t, &form, kPlacementSizeOnly));
+  ASSERT_TRUE(storeWindowPlacement(t, &form, kPlacementSizeOnly));
   QWidget other;
-  ASSERT_TRUE(restoreFormPlacement(t, &other));
+  ASSERT_TRUE(applyWindowPlacement(t, &other));
   EXPECT_EQ(other.geometry(), QRect(0, 0, 640, 480));
 }
 
@@ -201,21 +201,21 @@ TEST_F(Placement, RoundTripOfShownWindows) {
   form.setGeometry(100, 80, 300, 200);
   form.show();
   StrStoreExW normal;
-  ASSERT_TRUE(saveFormPlacement(normal, &form));
+  ASSERT_TRUE(storeWindowPlacement(normal, &form));
   EXPECT_EQ(text(normal), "1,6,100,80,300,200,0,96,");
   form.setGeometry(10, 10, 50, 50);
-  ASSERT_TRUE(restoreFormPlacement(normal, &form));
+  ASSERT_TRUE(applyWindowPlacement(normal, &form));
   EXPECT_EQ(form.geometry(), QRect(100, 80, 300, 200));
 
   form.showMaximized();
   QApplication::processEvents();
   StrStoreExW maximized;
-  ASSERT_TRUE(saveFormPlacement(maximized, &form));
+  ASSERT_TRUE(storeWindowPlacement(maximized, &form));
   EXPECT_EQ(text(maximized), "1,6,100,80,300,200,1,96,");
   form.hide();
 
   QWidget again;
-  ASSERT_TRUE(restoreFormPlacement(maximized, &again));
+  ASSERT_TRUE(applyWindowPlacement(maximized, &again));
   again.show();
   QApplication::processEvents();
   EXPECT_TRUE(again.isMaximized());
@@ -237,16 +237,16 @@ std::string failureText(const std::function<void()>& body) {
 TEST_F(Placement, FailuresAreWrappedWithTheirTags) {
   QWidget form;
   screen.onRead = [] { throw Exception(u"no screen"); };
-  EXPECT_EQ(failureText([&] { restoreFormPlacement(placementText("1,4,10,20,300,200,"), &form); }),
+  EXPECT_EQ(failureText([&] { applyWindowPlacement(placementText("1,4,10,20,300,200,"), &form); }),
             "2018031902: Exception: no screen");
-  EXPECT_EQ(failureText([&] { centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form); }),
+  EXPECT_EQ(failureText([&] { centerWindowOnOwner(placementText("1,4,10,20,300,200,"), &form); }),
             "2018031901: Exception: 2018031902: Exception: no screen");
   // Centring without a placement fails once wrapped.
   screen.onRead = [] { throw EOutOfMemoryError(u"full"); };
-  EXPECT_EQ(failureText([&] { centerFormOnOwner(placementText(""), &form); }), "2018031901: EOutOfMemoryError: full");
+  EXPECT_EQ(failureText([&] { centerWindowOnOwner(placementText(""), &form); }), "2018031901: EOutOfMemoryError: full");
   // Other exceptions pass through unchanged.
   screen.onRead = [] { throw std::runtime_error("other"); };
-  EXPECT_THROW(centerFormOnOwner(placementText("1,4,10,20,300,200,"), &form), std::runtime_error);
+  EXPECT_THROW(centerWindowOnOwner(placementText("1,4,10,20,300,200,"), &form), std::runtime_error);
 }
 
 TEST_F(Placement, BoundsOntoScreen) {
@@ -255,14 +255,14 @@ TEST_F(Placement, BoundsOntoScreen) {
   const int top = 1500;
   const int width = 500;
   const int negative = -1;
-  setFormBoundsOnScreen(&form, nullptr, &top, &width, &negative);
+  setWindowBoundsOnScreen(&form, nullptr, &top, &width, &negative);
   EXPECT_EQ(form.geometry(), QRect(100, 880, 500, 200));
-  setFormBoundsOnScreen(nullptr, nullptr, nullptr, nullptr, nullptr);
+  setWindowBoundsOnScreen(nullptr, nullptr, nullptr, nullptr, nullptr);
 
   form.setGeometry(-50, 300, 300, 200);
-  moveFormOntoScreen(&form);
+  moveWindowOntoScreen(&form);
   EXPECT_EQ(form.geometry(), QRect(0, 300, 300, 200));
-  moveFormOntoScreen(nullptr);
+  moveWindowOntoScreen(nullptr);
 
   int l = 1869, t = 1029;
   EXPECT_FALSE(fitBoundsOntoDesktop(l, t, 300, 200));
@@ -275,10 +275,10 @@ TEST_F(Placement, BoundsOntoScreen) {
 TEST_F(Placement, ShowWithoutActivating) {
   // The offscreen platform activates every window it shows, so only the request is visible here.
   QWidget tip;
-  showFormNoActivate(&tip);
+  showWindowNoActivate(&tip);
   EXPECT_TRUE(tip.isVisible());
   EXPECT_TRUE(tip.testAttribute(Qt::WA_ShowWithoutActivating));
-  showFormNoActivate(nullptr);
+  showWindowNoActivate(nullptr);
 }
 
 TEST_F(Placement, ScaleForDpi) {
