@@ -70,7 +70,7 @@ class EngineDialogGuard {
 
 }  // namespace
 
-WidgetWindowActions::WidgetWindowActions(QWidget* form) : window_(form ? form->window() : nullptr) {}
+WidgetWindowActions::WidgetWindowActions(QWidget* widget) : window_(widget ? widget->window() : nullptr) {}
 
 void WidgetWindowActions::show() {
   if (window_) window_->show();
@@ -161,56 +161,56 @@ bool openZarerizuzEngineOptions(intptr_t owner, int page) {
 }
 
 int setWindowTopmost(intptr_t window, bool topmost, bool show) {
-  QWidget* form = reinterpret_cast<QWidget*>(window);
-  if (!form) return 1;
-  const bool wasVisible = form->isVisible();
-  form->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);  // hides a visible window
+  QWidget* widget = reinterpret_cast<QWidget*>(window);
+  if (!widget) return 1;
+  const bool wasVisible = widget->isVisible();
+  widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);  // hides a visible window
   if (wasVisible || show) {
     if (topmost)
-      showWindowNoActivate(form);
+      showWindowNoActivate(widget);
     else
-      form->show();
+      widget->show();
   }
   return 1;
 }
 
-void bringWindowToFront(WindowActions* form, uint8_t flags) {
-  if (!form) return;
+void bringWindowToFront(WindowActions* window, uint8_t flags) {
+  if (!window) return;
   if (flags & front::kAll) {
     flags |= front::kShow | front::kFocus | front::kForeground | front::kRestoreMinimized;
     if (!(flags & front::kNoAppRestore)) flags |= front::kRestoreApplication;
   }
-  if (flags & front::kRestoreApplication) form->restoreApplication();
-  if ((flags & front::kRestoreMinimized) && form->windowState() == 1 && !shuttingDown()) form->restore();
-  if (flags & front::kShow) form->show();
-  if (flags & front::kForeground) form->bringToForeground();
-  if (flags & front::kFocus) form->setFocus();
-  if (flags & front::kActivate) form->activate();
+  if (flags & front::kRestoreApplication) window->restoreApplication();
+  if ((flags & front::kRestoreMinimized) && window->windowState() == 1 && !shuttingDown()) window->restore();
+  if (flags & front::kShow) window->show();
+  if (flags & front::kForeground) window->bringToForeground();
+  if (flags & front::kFocus) window->setFocus();
+  if (flags & front::kActivate) window->activate();
 }
 
-void bringWindowToFront(QWidget* form, uint8_t flags) {
-  if (!form) return;
-  WidgetWindowActions actions(form);
+void bringWindowToFront(QWidget* window, uint8_t flags) {
+  if (!window) return;
+  WidgetWindowActions actions(window);
   bringWindowToFront(&actions, flags);
 }
 
-int applyWindowState(WindowActions* form, uint8_t state) {
+int applyWindowState(WindowActions* window, uint8_t state) {
   if (!editorApplication || shuttingDown()) return 0;
-  if (!form) return -1;
+  if (!window) return -1;
   switch (state) {
     case 0:
-      if (form->windowState() != 0) form->restore();
+      if (window->windowState() != 0) window->restore();
       break;
-    case 1: form->minimize(); break;
-    case 2: form->maximize(); break;
+    case 1: window->minimize(); break;
+    case 2: window->maximize(); break;
     default: break;  // no other window state exists here
   }
   return 0;
 }
 
-int applyWindowState(QWidget* form, uint8_t state) {
-  if (!form) return applyWindowState(static_cast<WindowActions*>(nullptr), state);
-  WidgetWindowActions actions(form);
+int applyWindowState(QWidget* window, uint8_t state) {
+  if (!window) return applyWindowState(static_cast<WindowActions*>(nullptr), state);
+  WidgetWindowActions actions(window);
   return applyWindowState(&actions, state);
 }
 

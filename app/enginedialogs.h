@@ -37,7 +37,7 @@ class WindowActions {
 // WindowActions over a widget's window; does nothing once the widget is gone.
 class WidgetWindowActions : public WindowActions {
  public:
-  explicit WidgetWindowActions(QWidget* form);
+  explicit WidgetWindowActions(QWidget* widget);
   void show() override;
   void setFocus() override;
   void bringToForeground() override;
@@ -92,14 +92,14 @@ constexpr uint8_t kRestoreApplication = 0x40;
 constexpr uint8_t kNoAppRestore = 0x80;
 }  // namespace front
 
-// Brings a form to the user's attention by flag bits, in the order 0x40, 0x20, 0x02, 0x08, 0x04,
+// Brings a window to the user's attention by flag bits, in the order 0x40, 0x20, 0x02, 0x08, 0x04,
 // 0x10. Null: nothing.
-void bringWindowToFront(WindowActions* form, uint8_t flags);
-void bringWindowToFront(QWidget* form, uint8_t flags);
-// 0 normal (restores a minimized or maximized form), 1 minimized, 2 maximized; other states do
-// nothing. 0, also while shutting down (then nothing is done); -1 for no form.
-int applyWindowState(WindowActions* form, uint8_t state);
-int applyWindowState(QWidget* form, uint8_t state);
+void bringWindowToFront(WindowActions* window, uint8_t flags);
+void bringWindowToFront(QWidget* window, uint8_t flags);
+// 0 normal (restores a minimized or maximized window), 1 minimized, 2 maximized; other states do
+// nothing. 0, also while shutting down (then nothing is done); -1 for no window.
+int applyWindowState(WindowActions* window, uint8_t state);
+int applyWindowState(QWidget* window, uint8_t state);
 
 // Creates the Batch Wizard window when needed and shows it (minimized when just created in a
 // "-minimize" run). flags & 3: no empty-list prompt; flags & 1 clear: a new window reopens the
