@@ -1,6 +1,7 @@
 #include "script/variablearraystore.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -26,8 +27,26 @@
 
 using namespace scriptvalue;
 
-ArrayKey::ArrayKey(const char16_t* text, uint32_t length, uint32_t index) : name(0, 0), elementIndex(index) {
-  if (length) name.setStringAndStringLength(text, static_cast<int>(length));
+ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
+  static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW) &&
+                alignof(StrStoreW) >= alignof(char16_t));
+  const size_t n = text.size();
+  if (n >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
+  const size_t bytes = sizeof(ArrayKey) + (n + 1) * sizeof(char16_t);
+  // The heap's test hook refuses this request as it would a block asked of qzMalloc.
+  void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
+  if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
+  auto* key = ::new (place) ArrayKey();
+  key->elementIndex = index;
+  // The units right after the store: the store takes them as its inline text (never freed on
+  // their own; a name that grew would move to a block of its own).
+  auto* units = reinterpret_cast<char16_t*>(&key->name + 1);
+  if (n) std::memcpy(units, text.data(), n * sizeof(char16_t));
+  units[n] = 0;
+  key->name.buffer = units;
+  key->name.length = static_cast<uint32_t>(n);
+  key->name.capacity = static_cast<uint32_t>(n + 1);
+  return key;
 }
 
 // ---- Element storage ----
@@ -187,7 +206,7 @@ void ElementPool::unpoisonBytes(void* place, size_t bytes) noexcept {
 namespace {
 
 ArrayKey* cloneKey(const ArrayKey* source) {
-  return new ArrayKey(source->name.c_str(), source->name.length, source->elementIndex);
+  return ArrayKey::make(source->name.view(), source->elementIndex);
 }
 
 std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
@@ -318,7 +337,7 @@ uint32_t VariableArrayStore::addKey(const char16_t* key, uint32_t keyLength) {
 
 uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat) {
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
-  auto* k = new ArrayKey(key.data(), static_cast<uint32_t>(key.size()), 0);
+  auto* k = ArrayKey::make(key, 0);
   try {
     if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
     if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);

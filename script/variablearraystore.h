@@ -28,13 +28,19 @@
 #include "script/keyindex.h"
 #include "script/variablestore.h"
 
-// One text key of an array and the index of the element it names.
+// One text key of an array and the index of the element it names. A key is made by make, its
+// name's units in the same allocation right after it (as StrStoreW::newWithText lays out a
+// store), so that adding a key costs one allocation, not two; delete frees it.
 struct ArrayKey {
-  StrStoreW name;
   uint32_t elementIndex = 0;
+  StrStoreW name;  // last: its units follow it
 
+  // A refusal raises EOutOfMemoryError.
+  static ArrayKey* make(std::u16string_view text, uint32_t index);
+  static void operator delete(void* key) noexcept { ::operator delete(key); }
+
+ private:
   ArrayKey() : name(0, 0) {}
-  ArrayKey(const char16_t* text, uint32_t length, uint32_t index);
 };
 
 // The storage of one array's elements: blocks of growing size, owned by the array, each element

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
+#include "core/qzalloc.h"
 #include "script/valuetext.h"
 #include "script/variablearraystore.h"
 #include "script/variablestore.h"
@@ -223,6 +224,38 @@ TEST(ArrayKeys, ManyKeysAreToldApartThroughTheIndex) {
   uint32_t index = 0;
   EXPECT_TRUE(v.array->findKey(&index, u"aaaaab", 0));
   EXPECT_EQ(index, 5u);
+}
+
+// A key's name is made in one block with the key: a refusal of that block raises the memory error
+// before anything changes, and the array's keys, elements and length stay as they were.
+TEST(ArrayKeys, ARefusedKeyLeavesTheArrayAsItWas) {
+  // A name whose block has a size nothing else here asks for.
+  const std::u16string refused(1021, u'r');
+  static size_t refusedBytes;
+  refusedBytes = sizeof(ArrayKey) + (refused.size() + 1) * sizeof(char16_t);
+  V v;
+  v.setType(V::typeArray);
+  const std::u16string names[] = {u"id", u"a name longer than a key's head holds", u"score"};
+  for (const auto& n : names) *v.getElementByKey(V::fromString(n), false) = str(n.c_str());
+  setQzAllocFailHook([](size_t bytes) { return bytes == refusedBytes; });
+  EXPECT_THROW(v.array->getOrAddKey(refused.data(), uint32_t(refused.size())), EOutOfMemoryError);
+  setQzAllocFailHook(nullptr);
+  EXPECT_EQ(v.array->keyCount(), 3u);
+  EXPECT_EQ(v.array->length, 3u);
+  EXPECT_FALSE(v.array->findKey(nullptr, refused.data(), uint32_t(refused.size())));
+  for (uint32_t i = 0; i < 3; ++i) {
+    const VariableStore* e = v.array->keyedElement(StrStoreW(names[i]));
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_EQ(e->stringView(), names[i]);
+    EXPECT_EQ(v.array->keyAt(i)->name.view(), names[i]);
+  }
+  // Once the heap gives the block, the same key is added, and read back from a copy.
+  EXPECT_EQ(v.array->getOrAddKey(refused.data(), uint32_t(refused.size())), 3u);
+  V copy = v;
+  uint32_t index = 0;
+  EXPECT_TRUE(copy.array->findKey(&index, refused.data(), uint32_t(refused.size())));
+  EXPECT_EQ(index, 3u);
+  EXPECT_EQ(copy.array->keyAt(1)->name.view(), names[1]);
 }
 
 // ---- Element search ----
