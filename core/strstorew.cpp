@@ -59,21 +59,28 @@ void StrStoreW::allocateOrThrow(size_t units, const char16_t* failureMessage) {
   length = 0;
 }
 
-StrStoreW* StrStoreW::newWithText(std::u16string_view text) {
+StrStoreW* StrStoreW::newWithText(std::u16string_view text, size_t extraUnits) {
   const char16_t* msg = u"StrStoreW::newWithText()";
-  const size_t n = text.size();
-  if (n > kMaxUnits) throwOom(msg);
-  const size_t bytes = sizeof(StrStoreW) + (n + 1) * sizeof(char16_t);
+  if (text.size() > kMaxUnits || extraUnits > kMaxUnits - text.size()) throwOom(msg);
+  const size_t bytes = bytesWithText(text.size(), extraUnits);
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throwOom(msg);
+  return makeWithTextAt(place, text, extraUnits);
+}
+
+StrStoreW* StrStoreW::makeWithTextAt(void* place, std::u16string_view text, size_t extraUnits) noexcept {
   auto* store = ::new (place) StrStoreW(0, size_t(0));
   auto* units = reinterpret_cast<char16_t*>(store + 1);
-  if (n) std::memcpy(units, text.data(), n * sizeof(char16_t));
+  const size_t n = text.size();
+  if (n > 8)
+    std::memcpy(units, text.data(), n * sizeof(char16_t));
+  else
+    for (size_t i = 0; i < n; ++i) units[i] = text[i];  // the many short texts: no call
   units[n] = 0;
   store->buffer = units;
   store->length = static_cast<uint32_t>(n);
-  store->capacity = static_cast<uint32_t>(n + 1);
+  store->capacity = static_cast<uint32_t>(n + 1 + extraUnits);
   return store;
 }
 

@@ -43,7 +43,16 @@ class StrStoreW {
   // (one allocation instead of two, for the many short texts of script values). It behaves as any
   // other store: a text that outgrows the units moves to a block of its own. Only moving from it
   // differs: its units cannot leave its allocation, so they are copied.
-  static StrStoreW* newWithText(std::u16string_view text);
+  // extraUnits leaves room for that many more units after the text, so that a text expected to
+  // grow a little (a literal that + extends) grows in place.
+  static StrStoreW* newWithText(std::u16string_view text, size_t extraUnits = 0);
+  // The bytes a store and its text (with extraUnits of room) take, laid out as newWithText lays them.
+  static constexpr size_t bytesWithText(size_t units, size_t extraUnits = 0) {
+    return sizeof(StrStoreW) + (units + 1 + extraUnits) * sizeof(char16_t);
+  }
+  // Makes such a store in memory the caller owns, of at least bytesWithText(text.size(), extraUnits)
+  // bytes aligned for a store; the caller destroys it in place and releases the memory itself.
+  static StrStoreW* makeWithTextAt(void* place, std::u16string_view text, size_t extraUnits = 0) noexcept;
   // Every store is made and released by these (newWithText asks for more room than the store).
   static void* operator new(size_t bytes);
   static void operator delete(void* store) noexcept;

@@ -1,9 +1,10 @@
 // libcurl, loaded when it is first used: the engine's link checker and its version questions are the only
 // users, and a process that only validates pages should not pay for loading libcurl and the twenty-odd
 // libraries behind it (TLS, Kerberos, LDAP, SSH) when it loads the engine. The libcurl functions the
-// engine calls are defined here (hidden, as all of the engine but its entry points) with libcurl's own names and signatures, and pass each call on
-// to the library's function. Without libcurl, curl_easy_init answers null (a check then fails as a
-// transfer that could not start) and curl_version_info answers null.
+// engine calls are defined here (hidden, as all of the engine but its entry points) with libcurl's
+// own names and signatures, and pass each call on to the library's function. Without libcurl,
+// curl_easy_init answers null (a check then fails as a transfer that could not start) and
+// curl_version_info answers null.
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 #include <dlfcn.h>

@@ -5,10 +5,7 @@
 // compiled node, which leaves the cursor where each step ends, so that errors mark their token and
 // built-ins read on from there.
 #include <cstdint>
-#include <cstring>
-#include <new>
 
-#include "core/qzalloc.h"
 #include "script/interpreter.h"
 #include "script/keywords.h"
 #include "script/scriptcode.h"
@@ -21,30 +18,15 @@ namespace {
 int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
 // A text literal's value made where the value has no text of its own yet: the store, the
-// literal's units and room for a short tail in one allocation, laid out as StrStoreW::newWithText
-// lays out a store (the units right after it). A literal is often the start of a text that +
-// adds a number or a word to ("item " + $i); without the room the first addition moves the text
-// to a block of its own, three allocations for one short text. Null for a literal too long to be
-// held so.
+// literal's units and room for a short tail in one allocation. A literal is often the start of a
+// text that + adds a number or a word to ("item " + $i); without the room the first addition
+// moves the text to a block of its own, three allocations for one short text. Null for a literal
+// too long to be held so.
 constexpr size_t kLiteralTailRoom = 16;
 constexpr size_t kLiteralInlineUnits = 256;
 
 StrStoreW* literalTextWithRoom(std::u16string_view literal) {
-  const size_t n = literal.size();
-  if (n > kLiteralInlineUnits) return nullptr;
-  const size_t units = n + 1 + kLiteralTailRoom;
-  const size_t bytes = sizeof(StrStoreW) + units * sizeof(char16_t);
-  // The heap's test hook refuses this request as it would a block asked of qzMalloc.
-  void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
-  if (!place) throw EOutOfMemoryError(u"text literal");
-  auto* store = ::new (place) StrStoreW(0, size_t(0));
-  auto* inlineUnits = reinterpret_cast<char16_t*>(store + 1);
-  if (n) std::memcpy(inlineUnits, literal.data(), n * sizeof(char16_t));
-  inlineUnits[n] = 0;
-  store->buffer = inlineUnits;
-  store->length = static_cast<uint32_t>(n);
-  store->capacity = static_cast<uint32_t>(units);
-  return store;
+  return literal.size() > kLiteralInlineUnits ? nullptr : StrStoreW::newWithText(literal, kLiteralTailRoom);
 }
 
 

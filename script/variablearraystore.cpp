@@ -594,18 +594,7 @@ VariableStore* VariableArrayStore::newTextElementAt(uint32_t index, std::u16stri
   // Laid out as StrStoreW::newWithText lays out a store, its units right after it, so that every
   // operation of the store takes the text as inline (a text that grows moves to a block of its
   // own, a move copies it).
-  auto* store = ::new (place) StrStoreW(0, size_t(0));
-  auto* units = reinterpret_cast<char16_t*>(store + 1);
-  const size_t n = text.size();
-  if (n > 8)
-    std::memcpy(units, text.data(), n * sizeof(char16_t));
-  else
-    for (size_t i = 0; i < n; ++i) units[i] = text[i];  // the many short pieces: no call
-  units[n] = 0;
-  store->buffer = units;
-  store->length = static_cast<uint32_t>(n);
-  store->capacity = static_cast<uint32_t>(n + 1);
-  element->adoptPooledText(store);
+  element->adoptPooledText(StrStoreW::makeWithTextAt(place, text));
   return element;
 }
 

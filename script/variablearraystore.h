@@ -213,7 +213,7 @@ class VariableArrayStore {
   // The room one text of units takes among the array's texts: the text object and its units; 0
   // for a text long enough to get a block of its own.
   static size_t textRoomBytes(size_t units) {
-    return units > kPooledTextUnits ? 0 : (sizeof(StrStoreW) + (units + 1) * sizeof(char16_t) + 7) & ~size_t(7);
+    return units > kPooledTextUnits ? 0 : (StrStoreW::bytesWithText(units) + 7) & ~size_t(7);
   }
   // A new element at index, in place of the one there before, holding text (as newElementAt
   // with growing allowed; the length grows to take it in). A short text is made in the room
