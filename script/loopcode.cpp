@@ -550,12 +550,75 @@ class Compiler {
 
 }  // namespace
 
+namespace {
+
+// After compiling: the step sequences that read a record's field into an integer, and the
+// operations that end a condition, run as one step each, and a comparison that jumps back to its
+// loop's abort question asks it itself. Only sequences inside one statement or condition whose
+// later steps no jump reaches are joined.
+void joinSteps(LoopCode& code) {
+  std::vector<LoopCode::Step>& steps = code.steps;
+  std::vector<bool> reached(steps.size() + 1, false);
+  const auto mark = [&](int64_t at) {
+    if (at >= 0 && size_t(at) < reached.size()) reached[size_t(at)] = true;
+  };
+  for (const LoopCode::Step& st : steps)
+    switch (st.op) {
+      case LoopCode::jump: case LoopCode::jumpIf: case LoopCode::compareVarLit: case LoopCode::compareVarVar:
+      case LoopCode::stepCompareVarLit: case LoopCode::stepCompareVarVar:
+        mark(st.a);
+        break;
+      default: break;
+    }
+  for (const LoopCode::Fallback& f : code.fallbacks) {
+    mark(f.resume);
+    if (f.condition) mark(f.target);
+  }
+  const auto joinable = [&](size_t at, size_t count) {
+    if (at + count > steps.size()) return false;
+    for (size_t k = 1; k < count; ++k)
+      if (reached[at + k] || steps[at + k].fallback != steps[at].fallback) return false;
+    return true;
+  };
+  // The steps a joined step stands for are passed over: each is joined into one step at most.
+  for (size_t i = 0; i < steps.size(); ++i) {
+    LoopCode::Step& st = steps[i];
+    const auto isBinary = [&](size_t at) {
+      return steps[at].op == LoopCode::binaryVar || steps[at].op == LoopCode::binaryLit;
+    };
+    if (st.op == LoopCode::elemVar && joinable(i, 3) && steps[i + 1].op == LoopCode::key &&
+        steps[i + 2].op == LoopCode::load) {
+      st.op = LoopCode::keyLoadElemVar;
+      i += 2;
+    } else if (isBinary(i) && joinable(i, 2) && steps[i + 1].op == LoopCode::jumpIf) {
+      // Which of the two operations it stands for, in delta.
+      st.delta = st.op == LoopCode::binaryVar ? 1 : 0;
+      st.op = LoopCode::jumpIfBinary;
+      i += 1;
+    } else if (st.op == LoopCode::ref && joinable(i, 4) && steps[i + 1].op == LoopCode::var && isBinary(i + 2) &&
+               steps[i + 3].op == LoopCode::indexLoad) {
+      st.delta = steps[i + 2].op == LoopCode::binaryVar ? 1 : 0;
+      st.op = LoopCode::indexLoadComputed;
+      i += 3;
+    } else if (st.op == LoopCode::lit && joinable(i, 2) && steps[i + 1].op == LoopCode::setVar) {
+      st.op = LoopCode::setVarLit;
+      i += 1;
+    } else if ((st.op == LoopCode::compareVarLit || st.op == LoopCode::compareVarVar) && st.a >= 0 &&
+               size_t(st.a) < steps.size() && steps[size_t(st.a)].op == LoopCode::abortCheck) {
+      st.loopBack = true;
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<LoopCode> LoopCode::compileBody(const QZProgramStore& program, const CodeNode& block) {
   if (!program.compiled || block.kind != CodeNode::block) return nullptr;
   auto code = std::make_unique<LoopCode>();
   Compiler compiler(program, *code);
   uint32_t after = 0;
   if (!compiler.functionBody(block, after) || code->stackCells > kMaxCells) return nullptr;
+  joinSteps(*code);
   Step end;
   end.op = done;
   code->steps.push_back(end);
@@ -568,6 +631,7 @@ std::unique_ptr<LoopCode> LoopCode::compile(const QZProgramStore& program, const
   Compiler compiler(program, *code);
   uint32_t after = 0;
   if (!compiler.construct(node, 0, {}, after) || code->stackCells > kMaxCells) return nullptr;
+  joinSteps(*code);
   Step end;
   end.op = done;
   code->steps.push_back(end);
@@ -823,6 +887,69 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
         ++s;
         continue;
       }
+      case LoopCode::keyLoadElemVar: {
+        // elemVar, key and load in one: the integer field of a record held in an array.
+        const SymbolEntry* e = entryOf(s->p1);
+        int32_t i;
+        if (!e || e->value.type != VariableStore::typeArray || !intOf(s->p2, i) || i < 0) break;
+        const VariableStore* record = e->value.array->elementAt(uint32_t(i));
+        if (!record || record->type != VariableStore::typeArray) break;
+        const LoopCode::Step& k = s[1];
+        const VariableStore* field = record->array->keyedElement(*static_cast<const ArrayKeyProbe*>(k.p2),
+                                                                 static_cast<const QZScriptToken*>(k.p1)->text);
+        if (!field || field->type != VariableStore::typeInteger) break;
+        stack[sp++].i = field->intValue;
+        s += 3;
+        continue;
+      }
+      case LoopCode::indexLoadComputed: {
+        // ref, var, binaryVar or binaryLit, indexLoad: the integer element of an array at an index
+        // computed from a variable.
+        const SymbolEntry* e = entryOf(s->p1);
+        int32_t j, b, i;
+        if (!e || !intOf(s[1].p1, j)) break;
+        const LoopCode::Step& op = s[2];
+        if (s->delta) {
+          if (!intOf(op.p1, b)) break;
+        } else {
+          b = op.a;
+        }
+        if (!integerOperation(op.sub, j, b, i)) break;
+        if (e->value.type != VariableStore::typeArray || i < 0) break;
+        const VariableStore* element = e->value.array->elementAt(uint32_t(i));
+        if (!element || element->type != VariableStore::typeInteger) break;
+        stack[sp++].i = element->intValue;
+        s += 4;
+        continue;
+      }
+      case LoopCode::setVarLit: {
+        // lit, then setVar of the slot in the step after.
+        SymbolEntry* e = entryOf(s[1].p1);
+        if (!e) break;
+        VariableStore& v = e->value;
+        if (v.type == VariableStore::typeInteger) {
+          v.intValue = s->a;
+        } else if (v.type == VariableStore::typeUndefined) {
+          v.setInteger(s->a);
+        } else {
+          break;
+        }
+        s += 2;
+        continue;
+      }
+      case LoopCode::jumpIfBinary: {
+        // binaryVar or binaryLit, then the jumpIf after it.
+        int32_t b, r;
+        if (s->delta) {
+          if (!intOf(s->p1, b)) break;
+        } else {
+          b = s->a;
+        }
+        if (!integerOperation(s->sub, stack[sp - 1].i, b, r)) break;
+        --sp;
+        s = (r != 0) == (s[1].b != 0) ? steps + s[1].a : s + 2;
+        continue;
+      }
       case LoopCode::key: {
         const VariableStore* a = stack[sp - 1].v;
         if (a->type != VariableStore::typeArray) break;
@@ -966,16 +1093,31 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
       case LoopCode::jumpIf:
         s = (stack[--sp].i != 0) == (s->b != 0) ? steps + s->a : s + 1;
         continue;
-      case LoopCode::compareVarLit: {
-        int32_t a, r;
-        if (!intOf(s->p1, a) || !integerOperation(s->sub, a, s->c, r)) break;
-        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 1;
-        continue;
-      }
+      case LoopCode::compareVarLit:
       case LoopCode::compareVarVar: {
         int32_t a, b, r;
-        if (!intOf(s->p1, a) || !intOf(s->p2, b) || !integerOperation(s->sub, a, b, r)) break;
-        s = (r != 0) == (s->b != 0) ? steps + s->a : s + 1;
+        if (!intOf(s->p1, a)) break;
+        if (s->op == LoopCode::compareVarVar) {
+          if (!intOf(s->p2, b)) break;
+        } else {
+          b = s->c;
+        }
+        if (!integerOperation(s->sub, a, b, r)) break;
+        if ((r != 0) != (s->b != 0)) {
+          ++s;
+          continue;
+        }
+        const bool back = s->loopBack;
+        s = steps + s->a;
+        if (back) {
+          // The abortCheck jumped to, run here.
+          if (owner && owner->abortRequested()) {
+            p.cursor = static_cast<uint32_t>(s->a);
+            reportAborted(p);
+            return;
+          }
+          ++s;
+        }
         continue;
       }
       case LoopCode::stepCompareVarLit:

@@ -67,14 +67,21 @@ struct LoopCode {
     stepCompareVarVar,
     jump,         // go to a
     abortCheck,   // ask the job whether it was aborted; the cursor for the error is a
-    done
+    done,
+    // Steps that each run a short sequence of the steps above as one (joined after the code is
+    // compiled; the steps they stand for stay in place right after them, for their operands and
+    // for the fallback to resume after):
+    keyLoadElemVar,  // elemVar, key, load
+    jumpIfBinary,    // binaryVar or binaryLit (as sub), then jumpIf
+    indexLoadComputed,  // ref, var, binaryVar or binaryLit, indexLoad: an element at a computed index
+    setVarLit        // lit, setVar
   };
   struct Step {
     Op op;
     uint8_t sub = 0;
     int8_t delta = 0;
-    // A fused step whose jump goes back to its loop's abortCheck: it asks the job itself and goes
-    // on after that step, one dispatch less on every pass.
+    // A fused step, or a comparison, whose jump goes back to its loop's abortCheck: it asks the
+    // job itself and goes on after that step, one dispatch less on every pass.
     bool loopBack = false;
     int32_t a = 0;
     int32_t b = 0;

@@ -98,7 +98,7 @@ void writeJson(const VariableStore& root, StrStoreW& out) {
     if (!v) {
       out += u"null";
     } else if (v->type == VariableStore::typeArray) {
-      const bool keyed = v->array->keys != nullptr;
+      const bool keyed = v->array->hasKeys();
       out += keyed ? u"{" : u"[";
       open.push_back({v->array, 0, keyed});
     } else {

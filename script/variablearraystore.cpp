@@ -93,6 +93,11 @@ void giveBlock(void* block, size_t) noexcept { ::operator delete(block); }
 
 }  // namespace
 
+ElementPool::ElementPool(VariableStore* room, uint32_t count)
+    : next_(room), end_(room + count), nextBlockSize_(count * 4 > kFirstBlock ? count * 4 : kFirstBlock) {
+  poison(room, size_t(count) * sizeof(VariableStore));
+}
+
 ElementPool::~ElementPool() {
   while (blocks_) {
     Block* b = blocks_;
@@ -218,7 +223,7 @@ std::u16string_view measured(const char16_t* key, uint32_t keyLength) {
 // ---- Keys ----
 
 bool VariableArrayStore::findKeyView(uint32_t* index, std::u16string_view key) const {
-  if (!keys) return false;
+  if (!keyed_) return false;
   if (keyIndex_) return keyIndex_->find(key, index);
   const KeyHead* h = findHead(key);
   if (!h) return false;
@@ -339,28 +344,32 @@ uint32_t VariableArrayStore::addKeyView(std::u16string_view key, bool mayRepeat)
   if (length == UINT32_MAX) throw EOutOfMemoryError(u"VariableArrayStore::addKey(): array is full");
   auto* k = ArrayKey::make(key, 0);
   try {
-    if (!keys) keys = std::make_unique<PointerArrayManagerT<ArrayKey>>();
-    if (keys->size() == keys->allocated) keys->updateArrayLength(keys->size() + 10);
+    // A record's few keys take a list of their size; a longer list grows in the usual steps.
+    if (keys_.allocated == 0)
+      keys_.reserveExactly(kInlineHeads);
+    else if (keys_.size() == keys_.allocated)
+      keys_.updateArrayLength(keys_.size() + 10);
     // Room for the heads past the array's own, made before the key is added (see addHead).
     if (!keyIndex_ && headCount_ == kInlineHeads && !moreHeads_) moreHeads_ = std::make_unique<KeyHead[]>(kIndexFrom);
   } catch (...) {
     delete k;
     throw;
   }
-  keys->add(k);
+  keyed_ = true;
+  keys_.add(k);
   uint32_t index = length;
   k->elementIndex = index;
   try {
     newElementAt(index, true);
   } catch (...) {
     // Without its element the key would name nothing: take it back out.
-    keys->removeAt(keys->size() - 1);
+    keys_.removeAt(keys_.size() - 1);
     throw;
   }
   if (length <= index) length = index + 1;
   if (keyIndex_) {
     indexKey(*k);
-  } else if (keys->size() >= kIndexFrom) {
+  } else if (keys_.size() >= kIndexFrom) {
     rebuildKeyIndex();
   } else {
     addHead(*k, mayRepeat);  // room was made before the key was added
@@ -373,23 +382,23 @@ void VariableArrayStore::indexKey(const ArrayKey& key) { keyIndex_->add(key.name
 void VariableArrayStore::rebuildKeyIndex() {
   keyIndex_.reset();
   clearHeads();
-  if (!keys) return;
-  if (keys->size() < kIndexFrom) {
-    for (uint32_t i = 0; i < keys->size(); ++i)
-      if (const ArrayKey* k = keys->at(i)) addHead(*k, true);
+  if (!keyed_) return;
+  if (keys_.size() < kIndexFrom) {
+    for (uint32_t i = 0; i < keys_.size(); ++i)
+      if (const ArrayKey* k = keys_.at(i)) addHead(*k, true);
     return;
   }
   auto index = std::make_unique<KeyIndex>();
-  index->reserve(keys->size() * 2);
+  index->reserve(keys_.size() * 2);
   keyIndex_ = std::move(index);
-  for (uint32_t i = 0; i < keys->size(); ++i)
-    if (const ArrayKey* k = keys->at(i)) indexKey(*k);
+  for (uint32_t i = 0; i < keys_.size(); ++i)
+    if (const ArrayKey* k = keys_.at(i)) indexKey(*k);
 }
 
 const ArrayKey* VariableArrayStore::findKeyOfElement(uint32_t elementIndex) const {
-  if (!keys) return nullptr;
-  for (uint32_t i = 0; i < keys->size(); ++i) {
-    const ArrayKey* k = keys->at(i);
+  if (!keyed_) return nullptr;
+  for (uint32_t i = 0; i < keys_.size(); ++i) {
+    const ArrayKey* k = keys_.at(i);
     if (k && k->elementIndex == elementIndex) return k;
   }
   return nullptr;
@@ -466,6 +475,17 @@ void cloneInto(VariableStore& copy, const VariableStore& source) {
 }  // namespace
 
 VariableArrayStore::~VariableArrayStore() {
+  // The first places go with this object, whoever made elements there last.
+  struct Unpoison {
+    unsigned char* room;
+    ~Unpoison() {
+#ifdef ORVANE_POOL_POISON
+      ASAN_UNPOISON_MEMORY_REGION(room, kFirstPlaces * sizeof(VariableStore));
+#else
+      (void)room;
+#endif
+    }
+  } unpoison{firstPlaces_};
   if (pendingTeardown) {
     tearDownElements(*pendingTeardown);
     return;
@@ -628,6 +648,9 @@ bool VariableArrayStore::placeElement(VariableStore* element, uint32_t index, bo
     // and filling from the front use the slot table, a far index does not make slots for the
     // holes.
     if (uint64_t(index) < 2 * (uint64_t(held_) + 16)) {
+      // The first few elements take a table of as many slots (a record's fields); past them the
+      // table grows in the usual steps.
+      if (elements.allocated == 0 && index < kFirstPlaces) elements.reserveExactly(kFirstPlaces);
       elements.setAt(element, index, true);
       ++held_;
       noteElement(index, element);
@@ -675,7 +698,8 @@ void VariableArrayStore::copyFrom(const VariableArrayStore& source) {
   // The copy is made in a fresh array and moved in at the end: the source may hold this array
   // (an element assigned a value that contains it), and must be read as it was before.
   checkNestedCopySize(source);
-  VariableArrayStore fresh;
+  // Swapped in below: its elements must not be made in its own room, which goes with it.
+  VariableArrayStore fresh{NoFirstPlaces{}};
   std::vector<std::pair<VariableArrayStore*, const VariableArrayStore*>> list;
   struct Reset {
     ~Reset() { pendingCopies = nullptr; }
@@ -702,7 +726,8 @@ void VariableArrayStore::setNestedCopyLimitForTesting(uint64_t limit) {
 void VariableArrayStore::swapContents(VariableArrayStore& other) noexcept {
   std::swap(elements, other.elements);
   pool_.swap(other.pool_);
-  std::swap(keys, other.keys);
+  std::swap(keyed_, other.keyed_);
+  std::swap(keys_, other.keys_);
   std::swap(length, other.length);
   std::swap(sparse_, other.sparse_);
   std::swap(held_, other.held_);
@@ -724,7 +749,11 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   destroyElements();
   elements.clear();
   if (used) {
-    elements.updateArrayLength(used);
+    // A small array takes as many slots as the original had (see placeElement).
+    if (used <= kFirstPlaces)
+      elements.reserveExactly(kFirstPlaces);
+    else
+      elements.updateArrayLength(used);
     elements.indexedMode = source.elements.indexedMode;
     elements.inarray = std::min(source.elements.inarray, used);
     for (uint32_t i = 0; i < used; ++i) {
@@ -756,11 +785,13 @@ void VariableArrayStore::copyLevelFrom(const VariableArrayStore& source) {
   }
   length = source.length;
   keyIndex_.reset();
-  keys.reset();
-  if (source.keys) {
-    auto copy = std::make_unique<PointerArrayManagerT<ArrayKey>>();
-    copy->copyFrom(*source.keys, cloneKey);
-    keys = std::move(copy);
+  keyed_ = false;
+  keys_.clear();
+  if (source.keyed_) {
+    // As many slots as keys (a record's copy takes no more than the record).
+    keys_.reserveExactly(std::max(source.keys_.size(), kInlineHeads));
+    keys_.copyFrom(source.keys_, cloneKey);
+    keyed_ = true;
   }
   rebuildKeyIndex();
 }

@@ -51,6 +51,9 @@ struct ArrayKey {
 class ElementPool {
  public:
   ElementPool() = default;
+  // A pool whose first count elements are made in room its owner holds (places for count
+  // elements, which must outlive the pool's elements); the blocks come after.
+  ElementPool(VariableStore* room, uint32_t count);
   ElementPool(const ElementPool&) = delete;
   ElementPool& operator=(const ElementPool&) = delete;
   ~ElementPool();
@@ -69,6 +72,8 @@ class ElementPool {
   }
   // Destroys an element made by this pool and keeps its place for the next.
   void destroy(VariableStore* element) noexcept;
+  // Swaps what the pools hold; places in an owner's room go with the elements made there (the
+  // room itself stays where it is, so its owner must outlive them).
   void swap(ElementPool& other) noexcept;
 
   // Room for count more elements in one block, so that the next count made lie side by side and
@@ -137,10 +142,24 @@ class VariableArrayStore {
   static_assert(sizeof(KeyHead) == 32 && sizeof(const char16_t*) <= sizeof(uint64_t));
   static constexpr uint32_t kInlineHeads = 4;
   uint32_t headCount_ = 0;
+  uint32_t held_ = 0;  // how many elements the array holds
   // Past kInlineHeads, every head is here (room for kIndexFrom); up to kInlineHeads, the heads in
   // the array itself are the ones in use even when this is already made.
   std::unique_ptr<KeyHead[]> moreHeads_;
   KeyHead inlineHeads_[kInlineHeads];
+  // The places of the first elements the array makes (its pool's first block), beside the heads:
+  // a small record's fields lie in its own memory, and the element named by the key at head p is
+  // mostly the one at place p (the keys of a record are added with their elements), so that a
+  // field's value is read while its head is still being compared rather than after it.
+  static constexpr uint32_t kFirstPlaces = kInlineHeads;
+  alignas(VariableStore) unsigned char firstPlaces_[kFirstPlaces * sizeof(VariableStore)];
+  VariableStore* firstPlace(uint32_t p) const noexcept {
+    return reinterpret_cast<VariableStore*>(const_cast<unsigned char*>(firstPlaces_)) + p;
+  }
+  // An array whose pool takes no places of its own room: one built to be swapped into another
+  // (its elements must not live in memory that goes with it).
+  struct NoFirstPlaces {};
+  explicit VariableArrayStore(NoFirstPlaces) : elements(false) {}
 
  public:
   // The highest element index an array takes, whoever adds the element ($a[n], $a[], keys, the
@@ -151,13 +170,11 @@ class VariableArrayStore {
   // Element i in slot i, or null for a hole; the slots are addressed by index. Elements far beyond
   // the slots are in the sparse table (see elementAt).
   PointerArrayManagerT<VariableStore> elements;
-  // The keys in the order added; null until the first key.
-  std::unique_ptr<PointerArrayManagerT<ArrayKey>> keys;
   // One more than the highest element index ever stored.
   uint32_t length = 0;
 
   // The slot table holds the pool's elements; the array destroys them itself.
-  VariableArrayStore() : elements(false) {}
+  VariableArrayStore() : elements(false), pool_(firstPlace(0), kFirstPlaces) {}
   VariableArrayStore(const VariableArrayStore&) = delete;
   VariableArrayStore& operator=(const VariableArrayStore&) = delete;
   ~VariableArrayStore();
@@ -168,8 +185,11 @@ class VariableArrayStore {
   }
   // How many elements the array holds (holes not counted).
   uint32_t heldCount() const { return held_; }
-  uint32_t keyCount() const { return keys ? keys->size() : 0; }
-  const ArrayKey* keyAt(uint32_t i) const { return keys ? keys->at(i) : nullptr; }
+  uint32_t keyCount() const { return keys_.size(); }
+  const ArrayKey* keyAt(uint32_t i) const { return keys_.at(i); }
+  // Whether the array was given keys (by a key added or a copy of such an array): it is then
+  // written as an object, not a list, even with no key left.
+  bool hasKeys() const { return keyed_; }
 
   // Key lookups: length 0 measures the zero-terminated key.
   bool findKey(uint32_t* index, const char16_t* key, uint32_t keyLength) const;
@@ -183,7 +203,14 @@ class VariableArrayStore {
   VariableStore* keyedElement(const ArrayKeyProbe& probe, const StrStoreW& key) const {
     if (probe.length - 1 < kHeadUnits) {
       const KeyHead& h = inlineHeads_[probe.position];
-      if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) return h.element;
+      // Where the element mostly lies, known before the head is read: a caller reading the value
+      // does not wait for the head's line first.
+      VariableStore* placed = firstPlace(probe.position);
+      if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) {
+        if (h.element == placed) [[likely]]
+          return placed;
+        return h.element;
+      }
     }
     return keyedElementSearched(probe, key);
   }
@@ -270,9 +297,11 @@ class VariableArrayStore {
   void copyLevelFrom(const VariableArrayStore& source);
   void swapContents(VariableArrayStore& other) noexcept;
 
+  bool keyed_ = false;  // see hasKeys
+  // The keys in the order added (a record's few in a list of their size, made with the first).
+  PointerArrayManagerT<ArrayKey> keys_;
   // Elements at indexes beyond the slots; null until the first.
   std::unique_ptr<std::unordered_map<uint32_t, VariableStore*>> sparse_;
-  uint32_t held_ = 0;
   ElementPool pool_;
 
   bool findKeyView(uint32_t* index, std::u16string_view key) const;

@@ -88,6 +88,28 @@ TEST(LoopCode, GivesWhatTheGeneralWayGives) {
        u"$rec[5][\"id\"] = 3; $rec[6] = 4;"
        u"$r = 0; for ($k = 0; $k < 2; $k++) { for ($i = 0; $i < 5; $i++) { $r += $rec[$i][\"score\"]; } }"
        u"for ($i = 0; $i < 7; $i++) { $r += $rec[$i][\"score\"]; }"},
+      // Records sorted by a key through an index, some records' key of another type or the record
+      // no array: a field read into an integer and compared in one step where it can be.
+      {u"$n = 30; $seed = 3; for ($i = 0; $i < $n; $i++) { $seed = (($seed * 75) + 74) % 65537;"
+       u"  $rec[$i][\"id\"] = $i; $rec[$i][\"score\"] = $seed % 50; $idx[$i] = $i; }"
+       u"$rec[7][\"score\"] = \"12\"; $rec[9][\"score\"] = 2.5; $rec[11][\"id\"] = 0;"
+       u"$h = 1; while ($h < ($n / 3)) { $h = ($h * 3) + 1; }"
+       u"while ($h >= 1) { for ($i = $h; $i < $n; $i++) { $v = $idx[$i]; $s = $rec[$v][\"score\"]; $j = $i; $go = 1;"
+       u"  while ($go) { if ($j < $h) { $go = 0; } else { $w = $idx[$j - $h];"
+       u"    if ($rec[$w][\"score\"] > $s) { $idx[$j] = $w; $j -= $h; } else { $go = 0; } } }"
+       u"  $idx[$j] = $v; } $h = $h / 3; } $r = $idx;"},
+      {u"$rec[0][\"k\"] = 1; $rec[1] = 5; $r = 0; for ($i = 0; $i < 3; $i++) { if ($rec[$i][\"k\"] == 1) { $r++; } }"},
+      // Elements read at computed indexes: a text element, negative and missing indexes, a
+      // division by zero in the index, a variable that is no array; a constant stored into a
+      // variable that turned into a text.
+      {u"$a[0] = 5; $a[1] = \"t\"; $a[2] = 7; $a[4] = 9; $r = 0; for ($i = 3; $i > -3; $i--) { $r += $a[$i - 1]; }"},
+      {u"$a[0] = 1; $a[1] = 2; $a[2] = 3; $k = 2; $r = 0; for ($i = 2; $i > -2; $i--) { $r += $a[$k / $i]; }"},
+      {u"$a = 3; $r = 0; for ($i = 0; $i < 2; $i++) { $r += $a[$i + 0]; }"},
+      {u"$go = 1; $r = 0; for ($i = 0; $i < 4; $i++) { $go = 0; $r += $go; if ($i == 1) { $go = \"x\"; } $go = 1; $r += $go; }"},
+      // Conditions ending in an operation: a division by zero, an operand turning into a text.
+      {u"$r = 0; for ($i = 2; $i > -2; $i--) { if (12 / $i) { $r++; } }"},
+      {u"$r = 0; $b = 4; for ($i = 3; $i > -2; $i--) { if ((12 / $i) > $b) { $r++; } if ($i == 1) { $b = \"x\"; } }"},
+      {u"$r = 0; $b = 1; for ($i = 0; $i < 5; $i++) { if (($i * 2) >= $b) { $r += $i; } if ($i == 2) { $b = 2.5; } }"},
       // A variable turning into a text, a float and an array half way.
       {u"$a = 0; $r = 0; for ($i = 0; $i < 6; $i++) { if ($i == 3) { $a = \"7\"; } $r += $a; $a++; }"},
       {u"$a = 1; $r = 0; for ($i = 0; $i < 4; $i++) { $r = $r + $a; if ($i == 1) { $a = 2.5; } }"},
@@ -121,6 +143,8 @@ TEST(LoopCode, AbortsWhereTheGeneralWayAsks) {
   for (int64_t after : {0, 1, 3, 7}) {
     expectSameBothWays({u"$r = 0; for ($i = 0; $i < 5; $i++) { $j = 0; while ($j < 2) { $j++; $r++; } }", after});
     expectSameBothWays({u"function main() { $r = 0; while ($r < 9) { $r++; } }", after});
+    expectSameBothWays({u"$r = 0; $go = 1; while ($go) { $r++; if ($r > 4) { $go = 0; } }", after});
+    expectSameBothWays({u"$r = 0; $n = 6; while ($r < $n) { if ($r > 2) { $r += 2; } else { $r++; } }", after});
   }
 }
 

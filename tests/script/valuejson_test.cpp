@@ -191,12 +191,12 @@ TEST(ValueJsonReader, ArraysAndObjects) {
   ASSERT_TRUE(readJson(u"[1, \"two\", [3.5], {}]", v));
   ASSERT_EQ(v.type, VariableStore::typeArray);
   EXPECT_EQ(v.array->length, 4u);
-  EXPECT_EQ(v.array->keys, nullptr);
+  EXPECT_FALSE(v.array->hasKeys());
   EXPECT_EQ(v.array->elementAt(0)->intValue, 1);
   EXPECT_EQ(v.array->elementAt(1)->stringView(), u"two");
   EXPECT_EQ(v.array->elementAt(2)->array->elementAt(0)->floatValue, 3.5);
   // An object without members reads as an array without keys, and so writes back as [].
-  EXPECT_EQ(v.array->elementAt(3)->array->keys, nullptr);
+  EXPECT_FALSE(v.array->elementAt(3)->array->hasKeys());
   EXPECT_EQ(toJson(v), u"[1,\"two\",[3.5],[]]");
 
   // Trailing commas are accepted.

@@ -157,6 +157,56 @@ TEST(ArrayKeys, APreparedKeyFindsTheFirstKeyOfItsName) {
   EXPECT_EQ(third.array->keyedElement(ArrayKeyProbe(u"a_longer_key"), StrStoreW(u"a_longer_key")),
             third.array->elementAt(1));
   EXPECT_EQ(third.array->keyedElement(probe, key), nullptr);
+  // Where the key's element is not the one at the place of its head (an element stored by index
+  // before the keys, an element replaced, a copy), the key still gives its own element.
+  const ArrayKeyProbe first0(u"id");
+  V byIndex;
+  byIndex.getElementAt(0)->setInteger(-1);
+  byIndex.array->getOrAddKey(u"id", 0);
+  byIndex.array->getOrAddKey(u"score", 0);
+  byIndex.array->elementAt(1)->setInteger(1);
+  byIndex.array->elementAt(2)->setInteger(2);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(byIndex.array->keyedElement(first0, StrStoreW(u"id"))->intValue, 1);
+    EXPECT_EQ(byIndex.array->keyedElement(probe, key)->intValue, 2);
+  }
+  VariableStore* replaced = byIndex.array->newElementAt(1, false);
+  replaced->setInteger(11);
+  EXPECT_EQ(byIndex.array->keyedElement(first0, StrStoreW(u"id")), replaced);
+  V copied = byIndex;
+  byIndex = V::fromInt(0);
+  EXPECT_EQ(copied.array->keyedElement(first0, StrStoreW(u"id"))->intValue, 11);
+  EXPECT_EQ(copied.array->keyedElement(probe, key)->intValue, 2);
+  EXPECT_EQ(copied.array->elementAt(0)->intValue, -1);
+}
+
+TEST(ArrayKeys, ACopyKeepsItsElementsAfterTheCopyingEnds) {
+  // An array that held elements is given copies of other arrays: the copies' elements stay
+  // valid once the copying has returned (and after the call stack was used for other work), the
+  // elements the array held before are gone, and new elements made after are found by key.
+  V target;
+  target.setType(V::typeArray);
+  for (const char16_t* k : {u"a", u"b", u"c"}) target.array->getOrAddKey(k, 0);
+  for (int round = 0; round < 3; ++round) {
+    V source;
+    source.setType(V::typeArray);
+    for (int i = 0; i < 6; ++i) source.getElementAt(i)->setInteger(round * 10 + i);
+    source.array->getOrAddKey(u"k", 0);
+    source.array->keyedElement(StrStoreW(u"k"))->setInteger(round);
+    target = source;
+    source = V::fromInt(0);
+    // Work that uses the stack where a copy in progress had its own memory.
+    V scratch;
+    for (int i = 0; i < 40; ++i) scratch.getElementAt(i)->setInteger(-i);
+    V scratchCopy = scratch;
+    ASSERT_EQ(scratchCopy.array->elementAt(39)->intValue, -39);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(target.array->elementAt(i)->intValue, round * 10 + i) << round;
+    EXPECT_EQ(target.array->keyedElement(StrStoreW(u"a")), nullptr);
+    EXPECT_EQ(target.array->keyedElement(ArrayKeyProbe(u"k"), StrStoreW(u"k"))->intValue, round);
+    target.array->getOrAddKey(u"n", 0);
+    target.array->keyedElement(StrStoreW(u"n"))->setInteger(100 + round);
+    EXPECT_EQ(target.array->keyedElement(ArrayKeyProbe(u"n"), StrStoreW(u"n"))->intValue, 100 + round);
+  }
 }
 
 TEST(ArrayKeys, KeyAfterIndexedElementTakesNextIndex) {

@@ -57,7 +57,7 @@ TEST(VariableStoreTypes, SetTypeMakesFreshPayloads) {
   v.array->getOrAddKey(u"k", 0);
   v.setType(V::typeArray);
   EXPECT_EQ(v.array->length, 0u);
-  EXPECT_EQ(v.array->keys, nullptr);
+  EXPECT_FALSE(v.array->hasKeys());
   EXPECT_EQ(v.array->elementAt(3), nullptr);
 
   // setType never touches the text object.
