@@ -581,11 +581,11 @@ void joinSteps(LoopCode& code) {
     return true;
   };
   // The steps a joined step stands for are passed over: each is joined into one step at most.
+  const auto isBinary = [&](size_t at) {
+    return steps[at].op == LoopCode::binaryVar || steps[at].op == LoopCode::binaryLit;
+  };
   for (size_t i = 0; i < steps.size(); ++i) {
     LoopCode::Step& st = steps[i];
-    const auto isBinary = [&](size_t at) {
-      return steps[at].op == LoopCode::binaryVar || steps[at].op == LoopCode::binaryLit;
-    };
     if (st.op == LoopCode::elemVar && joinable(i, 3) && steps[i + 1].op == LoopCode::key &&
         steps[i + 2].op == LoopCode::load) {
       st.op = LoopCode::keyLoadElemVar;
@@ -838,6 +838,20 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
     const SymbolEntry* e = entryOf(slot);
     if (!e || e->value.type != VariableStore::typeInteger) return false;
     out = e->value.intValue;
+    return true;
+  };
+  // Takes the jump of step at (a comparison's or a fused step's); for a jump back to its loop's
+  // abortCheck, runs that check here. False when the job was aborted (reported).
+  const auto jumpFrom = [&](const LoopCode::Step*& at) {
+    const bool back = at->loopBack;
+    at = steps + at->a;
+    if (!back) return true;
+    if (owner && owner->abortRequested()) {
+      p.cursor = static_cast<uint32_t>(at->a);
+      reportAborted(p);
+      return false;
+    }
+    ++at;
     return true;
   };
   for (;;) {
@@ -1107,17 +1121,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
           ++s;
           continue;
         }
-        const bool back = s->loopBack;
-        s = steps + s->a;
-        if (back) {
-          // The abortCheck jumped to, run here.
-          if (owner && owner->abortRequested()) {
-            p.cursor = static_cast<uint32_t>(s->a);
-            reportAborted(p);
-            return;
-          }
-          ++s;
-        }
+        if (!jumpFrom(s)) return;
         continue;
       }
       case LoopCode::stepCompareVarLit:
@@ -1142,18 +1146,7 @@ void InterpreterW::runLoopSteps(const LoopCode& loop, QZProgramStore& p, Variabl
           s += 2;
           continue;
         }
-        const bool back = s->loopBack;
-        s = steps + s->a;
-        if (back) {
-          // The abortCheck jumped to, run here.
-          const LoopCode::Step* check = s;
-          if (owner && owner->abortRequested()) {
-            p.cursor = static_cast<uint32_t>(check->a);
-            reportAborted(p);
-            return;
-          }
-          s = check + 1;
-        }
+        if (!jumpFrom(s)) return;
         continue;
       }
       case LoopCode::jump: s = steps + s->a; continue;

@@ -28,24 +28,18 @@
 using namespace scriptvalue;
 
 ArrayKey* ArrayKey::make(std::u16string_view text, uint32_t index) {
-  static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW) &&
-                alignof(StrStoreW) >= alignof(char16_t));
-  const size_t n = text.size();
-  if (n >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
-  const size_t bytes = sizeof(ArrayKey) + (n + 1) * sizeof(char16_t);
+  static_assert(sizeof(ArrayKey) == offsetof(ArrayKey, name) + sizeof(StrStoreW));
+  if (text.size() >= UINT32_MAX) throw EOutOfMemoryError(u"ArrayKey::make()");
+  const size_t bytes = offsetof(ArrayKey, name) + StrStoreW::bytesWithText(text.size());
   // The heap's test hook refuses this request as it would a block asked of qzMalloc.
   void* place = qzRefuses(bytes) ? nullptr : ::operator new(bytes, std::nothrow);
   if (!place) throw EOutOfMemoryError(u"ArrayKey::make()");
   auto* key = ::new (place) ArrayKey();
   key->elementIndex = index;
-  // The units right after the store: the store takes them as its inline text (never freed on
-  // their own; a name that grew would move to a block of its own).
-  auto* units = reinterpret_cast<char16_t*>(&key->name + 1);
-  if (n) std::memcpy(units, text.data(), n * sizeof(char16_t));
-  units[n] = 0;
-  key->name.buffer = units;
-  key->name.length = static_cast<uint32_t>(n);
-  key->name.capacity = static_cast<uint32_t>(n + 1);
+  // The name laid out as a store with its units right after it: the store takes them as its
+  // inline text (never freed on their own; a name that grew would move to a block of its own).
+  key->name.~StrStoreW();
+  StrStoreW::makeWithTextAt(&key->name, text);
   return key;
 }
 
@@ -94,7 +88,7 @@ void giveBlock(void* block, size_t) noexcept { ::operator delete(block); }
 }  // namespace
 
 ElementPool::ElementPool(VariableStore* room, uint32_t count)
-    : next_(room), end_(room + count), nextBlockSize_(count * 4 > kFirstBlock ? count * 4 : kFirstBlock) {
+    : next_(room), end_(room + count), nextBlockSize_(std::max(count * 4, kFirstBlock)) {
   poison(room, size_t(count) * sizeof(VariableStore));
 }
 
@@ -238,7 +232,7 @@ const VariableArrayStore::KeyHead* VariableArrayStore::findHead(std::u16string_v
   const KeyHead* h = heads();
   if (length <= kHeadUnits) {
     for (uint32_t i = 0; i < headCount_; ++i, ++h)
-      if (h->length == length && h->head[0] == wanted.head[0] && h->head[1] == wanted.head[1]) return h;
+      if (h->sameShortName(length, wanted.head)) return h;
     return nullptr;
   }
   for (uint32_t i = 0; i < headCount_; ++i, ++h) {
@@ -263,7 +257,7 @@ VariableStore* VariableArrayStore::keyedElementSearched(const ArrayKeyProbe& pro
   if (headCount_ == 0 || headCount_ > kInlineHeads || probe.length - 1 >= kHeadUnits) return keyedElement(key);
   for (uint32_t i = 0; i < headCount_; ++i) {
     const KeyHead& h = inlineHeads_[i];
-    if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) {
+    if (h.sameShortName(probe.length, probe.head)) {
       probe.position = i;
       return h.element;
     }

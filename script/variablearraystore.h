@@ -138,6 +138,11 @@ class VariableArrayStore {
     uint32_t length = 0;
     uint32_t elementIndex = 0;
     VariableStore* element = nullptr;
+
+    // Whether this is the head of the name of length units (1 to kHeadUnits) whose units are head.
+    bool sameShortName(uint32_t units, const uint64_t (&name)[2]) const {
+      return length == units && head[0] == name[0] && head[1] == name[1];
+    }
   };
   static_assert(sizeof(KeyHead) == 32 && sizeof(const char16_t*) <= sizeof(uint64_t));
   static constexpr uint32_t kInlineHeads = 4;
@@ -206,7 +211,7 @@ class VariableArrayStore {
       // Where the element mostly lies, known before the head is read: a caller reading the value
       // does not wait for the head's line first.
       VariableStore* placed = firstPlace(probe.position);
-      if (h.length == probe.length && h.head[0] == probe.head[0] && h.head[1] == probe.head[1]) {
+      if (h.sameShortName(probe.length, probe.head)) {
         if (h.element == placed) [[likely]]
           return placed;
         return h.element;
