@@ -487,6 +487,17 @@ void BatchDownloads::answerLinks(BatchHttpDownload& record, int status, const st
   if (reached != own) job_.targetLinkAnswers.answer(reached, answer);
 }
 
+void BatchDownloads::answerLinksWithBrokenRedirect(BatchHttpDownload& record, const std::u16string& statusText) {
+  if (record.post) return;
+  LinkCheckAnswer answer;
+  answer.status = EditorLinkStore::kBad;
+  answer.statusText = statusText;
+  answer.responseMs = static_cast<int32_t>(std::min(record.elapsedSeconds() * 1000.0f, 2.0e9f));
+  // No page answered: the chain is the whole answer, and no first permanent redirect makes it a
+  // warning.
+  job_.targetLinkAnswers.answer(job_.answerKeyOf(record.urlText->view()), answer, record.chain, false, {});
+}
+
 void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
   BatchHttpClient& client = *record.ownedClient;
   THttpCli& http = client.http;
@@ -517,9 +528,15 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
     } else if (status >= 300 && status < 400 && !http.rawLocation().empty()) {
       if (http.location().empty()) {
         failTarget(record, u"The redirect's Location \"" + http.rawLocation() + u"\" is not an address", false);
+        if (!record.chain.empty()) record.chain += u" -> ";
+        record.chain += decimalText(static_cast<uint64_t>(status)) + u" " + http.rawLocation();
+        answerLinksWithBrokenRedirect(record, u"Bad redirect");
       } else if (++record.redirects > kMaxRedirects) {
         failTarget(record, u"More than " + decimalText(kMaxRedirects) + u" redirects",
                    false);
+        if (!record.chain.empty()) record.chain += u" -> ";
+        record.chain += decimalText(static_cast<uint64_t>(status)) + u" " + http.location();
+        answerLinksWithBrokenRedirect(record, u"Too many redirects");
       } else {
         target->requestOptions->takeClientLocation(&client);
         target->flags |= BatchTarget::kRedirected;

@@ -163,6 +163,10 @@ class BatchDownloads {
   // The response a download ended with, kept as the answer to the links to its target (and, after
   // redirects, to the address it ended at). size: the bytes of the body that came (-1: unknown),
   // unless the response announced its length.
+  // The links to a target whose redirects never ended on a page (too many, or a Location that is
+  // no address) are bad with the link checker's words for it, the redirects in their detail: the
+  // checker would walk the same redirects again.
+  void answerLinksWithBrokenRedirect(BatchHttpDownload& record, const std::u16string& statusText);
   void answerLinks(BatchHttpDownload& record, int status, const std::u16string& reason,
                    const std::u16string& contentType, int64_t size);
   // Whether another target of the job (in the working list or waiting to join it) is the address

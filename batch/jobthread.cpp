@@ -123,6 +123,8 @@ void BatchJobThread::completeRun(BatchJob& job) {
   step([&] {
     failedTargets_ = countFailedTargets(job);
     processedTargets_ = job.validatedTargetCount.load();
+    foundNothing_ = !stopped && failedTargets_ == 0 && processedTargets_ == 0 &&
+                    !(startFlags_ & 0x01);
   });
   const bool failed = !reportWriteFailures_.empty() || everyTargetFailed();
   step([&] {
@@ -167,6 +169,13 @@ void BatchJobThread::completeRun(BatchJob& job) {
                                     u"open the report of the targets processed before the stop."
                                   : u"Processing stopped before every target was processed.",
                         0x81);
+      return;
+    }
+    if (everyTargetFailed() && failedTargets_ == 0) {
+      job.addJobMessage(1,
+                        u"Processing failed: there was nothing to process, as no target gave a file or an address "
+                        u"to work on.",
+                        0x182);
       return;
     }
     if (everyTargetFailed()) {

@@ -45,8 +45,9 @@ class BatchJobThread {
 
   // The report files the run could not write (read after the run ended; empty: none failed).
   const std::vector<std::u16string>& reportWriteFailures() const { return reportWriteFailures_; }
-  // Whether the run had targets to work on and every one of them failed (read after the run ended).
-  bool everyTargetFailed() const { return failedTargets_ != 0 && processedTargets_ == 0; }
+  // Whether the run processed no target (read after the run ended): every one it had failed, or it
+  // found none to work on (a list whose only folder was moved away). Either is a failed run.
+  bool everyTargetFailed() const { return processedTargets_ == 0 && (failedTargets_ != 0 || foundNothing_); }
   uint32_t failedTargetCount() const { return failedTargets_; }
 
   // The caption of the box for a failure that escapes a phase.
@@ -63,4 +64,6 @@ class BatchJobThread {
   std::vector<std::u16string> reportWriteFailures_;
   uint32_t failedTargets_ = 0;
   uint32_t processedTargets_ = 0;
+  // A run over the target list that was not stopped and found no target to work on.
+  bool foundNothing_ = false;
 };

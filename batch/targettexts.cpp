@@ -46,7 +46,9 @@ StrStoreW& BatchTarget::getDisplayName(StrStoreW& out) const {
       out.setString(documentTitle.isEmpty() ? u"[Untitled]" : documentTitle.c_str());
       return out;
     }
-    out = text;
+    // A page reached through a redirect is named by where it is: its messages, its section and
+    // its lines in the lists are about that page.
+    out = (flags & kUrl) ? *getTargetOrRedirect() : text;
     return out;
   });
 }

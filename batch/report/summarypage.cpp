@@ -104,6 +104,9 @@ void BatchJob::writeSummaryDocumentLists(FileStoreW& summary) {
       if (!(target->flags & BatchTarget::kHandled) || (target->flags2 & BatchTarget::kNotProcessed) ||
           (target->flags & BatchTarget::kFolder))
         continue;
+      // A target handled without processing it (a redirect to a page that is a target of the job
+      // itself) is that page, which is listed as itself.
+      if (!(target->flags & BatchTarget::kProcess)) continue;
       target->appendReportLink(link, page);
       target->getDisplayName(name);
       const std::u16string start = u"<li><a href=\"" + escaped(link, 0) + u"\">" + escaped(name, 4);

@@ -54,6 +54,47 @@ BatchTarget* findTarget(BatchTargetArray* list, const BatchTarget& target, bool 
   return nullptr;
 }
 
+// A "Limit to" text written "*:" and the rest of an address: either web scheme.
+bool limitIsAnyScheme(const StrStoreW& limit) {
+  return limit.length >= 2 && limit.c_str()[0] == u'*' && limit.c_str()[1] == u':';
+}
+
+// Whether an address lies within a "Limit to" text.
+bool withinLimit(const StrStoreW& address, const StrStoreW& limit) {
+  if (limitIsAnyScheme(limit)) {
+    const int at = findNoCase(address.c_str(), limit.c_str() + 2);
+    return at >= 0 && at <= 6;
+  }
+  return beginsNoCase(address, limit);
+}
+
+// A start address that redirects out of its own folder: the page is where the redirect ended, so
+// the links followed from it are kept to that page's folder when the target's "Limit to" is the
+// one a new target gets (its own folder); a limit the user chose is kept, and the log says why
+// nothing outside it is followed. A page reached by following a link keeps its start page's limit.
+void keepToRedirectedStart(BatchTarget& target, BatchJob& job) {
+  if (!(target.flags & BatchTarget::kUrl) || !(target.flags & BatchTarget::kRedirected)) return;
+  if (target.rootTarget && target.rootTarget->owner == target.owner) return;
+  const StrStoreW* reached = target.getTargetOrRedirect();
+  if (reached == &target.text || !target.limitTo || target.limitTo->isEmpty()) return;
+  const StrStoreW limit(*target.limitTo);
+  if (withinLimit(*reached, limit)) return;
+  StrStoreW ownFolder(0, size_t(0));
+  target.resolveTargetText(ownFolder, nullptr);
+  std::u16string line = u"\"" + target.text.toU16String() + u"\" redirects to \"" + reached->toU16String() + u"\"";
+  if (ownFolder.equals(limit)) {
+    StrStoreW reachedFolder(0, size_t(0));
+    target.resolveTargetText(reachedFolder, reached);
+    if (reachedFolder.isEmpty()) return;
+    target.setStringAttribute(reachedFolder.c_str(), BatchTarget::kSetLimitTo);
+    line += u", so the links followed are limited to \"" + reachedFolder.toU16String() + u"\" instead of \"" +
+            limit.toU16String() + u"\".";
+  } else {
+    line += u", outside its \"Limit to\" \"" + limit.toU16String() + u"\": only links within that limit are followed.";
+  }
+  job.addJobMessage(1, line.c_str(), 0x01);
+}
+
 }  // namespace
 
 bool filterFollowLink(BatchTarget& parent, EditorLinkStore* link, uint32_t* outFlags) {
@@ -68,12 +109,9 @@ bool filterFollowLink(BatchTarget& parent, EditorLinkStore* link, uint32_t* outF
 
   if (parent.limitTo && parent.limitTo->length > 0) {
     const StrStoreW& limit = *parent.limitTo;
-    if (limit.length >= 2 && limit.c_str()[0] == u'*' && limit.c_str()[1] == u':') {
-      const int at = findNoCase(address.c_str(), limit.c_str() + 2);
-      if (at < 0 || at > 6) return false;
-    } else if (!beginsNoCase(address, limit) && !beginsNoCase(link->text, limit)) {
-      return false;
-    }
+    const bool within =
+        withinLimit(address, limit) || (!limitIsAnyScheme(limit) && beginsNoCase(link->text, limit));
+    if (!within) return false;
   }
 
   auto* job = dynamic_cast<BatchJob*>(parent.owner);
@@ -121,6 +159,7 @@ int BatchTarget::addFLLinks() {
     return 0;
   }
   const int32_t newDepth = depth > 0 ? depth - 1 : -1;
+  keepToRedirectedStart(*this, *job);
   const uint32_t slots = links->items.indexedMode ? links->items.allocated : links->items.inarray;
   uint32_t added = 0;
   try {

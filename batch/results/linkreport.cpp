@@ -136,7 +136,8 @@ void addRecords(FileStoreW& store, std::unordered_set<std::u16string_view>& adde
     // link names a file of its own (another page, or one that is missing), and the job pools one
     // link record for every page that has it, so the link's address would name neither the page
     // nor tell the pages apart.
-    record += target.text;
+    // A page reached through a redirect links from where it is.
+    record += *target.getTargetOrRedirect();
     record += u"\r\n";
     record += unsignedText(t.count).c_str();
     if (added.count(record.view())) continue;
@@ -299,7 +300,10 @@ void BatchTarget::writeLinkCheckTable() {
     if (!entry || !entry->link) continue;
     const EditorLinkStore& link = *entry->link;
     if (!rowSelected(options, link.status)) continue;
-    if (!(link.flags & EditorLinkStore::kVetoed)) {  // never handed to the link checker
+    // Excluded: a link the user's limits (or "onLinkCanLinkCheck") kept from the link checker. A
+    // link to a local file or anchor is judged by the validation itself and never handed to the
+    // checker: it is listed with what the validation found, as the totals count it.
+    if (!(link.flags & EditorLinkStore::kVetoed) && !link.isLocal) {
       ++excluded;
       continue;
     }

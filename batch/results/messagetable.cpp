@@ -2,7 +2,12 @@
 // its type and category, its description (linked addresses, the identifier, the engine's note)
 // and an excerpt of the source line with the marked text highlighted. Every text that comes from
 // the engine or the document is escaped for the place it goes to.
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/enginebinding.h"
 #include "batch/batchjob.h"
@@ -24,6 +29,7 @@ constexpr int32_t kText = 12001, kCategory = 12004, kByMessageText = 12008, kSou
 constexpr int32_t kTypeName = 27000, kFlagLabel = 27003;
 constexpr uint32_t kNoteFlag = 0x40;
 constexpr uint32_t kMaxListedTargets = 100;
+constexpr int32_t kRowsBetweenAbortChecks = 64;
 // The job's option words (its copies of the Batch Wizard options).
 constexpr uint32_t kSourceForErrors = 0x1, kSourceForWarnings = 0x2, kSourceForMessages = 0x4,
                    kReportErrorsOrWarningsOnly = 0x8;
@@ -97,6 +103,29 @@ bool sourceLineWanted(uint32_t options, int32_t type) {
   }
 }
 
+// The source lines of one result, each asked of the engine and measured once: the messages of a
+// page often share a line (a spell check of a page written on one line gives every row the same
+// one), and asking or measuring it again per row would cost rows x its length.
+class SourceLineCache {
+ public:
+  explicit SourceLineCache(int32_t jobHandle) : jobHandle_(jobHandle) {}
+  // The line numbered line (from 1), or nothing when the engine has none.
+  std::optional<std::u16string_view> line(int32_t line) {
+    const auto found = lines_.find(line);
+    if (found != lines_.end()) return found->second;
+    // The engine keeps the text it returns for as long as the job's handle lives.
+    const char16_t* text = QEL.QELGetString2W ? QEL.QELGetString2W(jobHandle_, kSourceLine, line - 1) : nullptr;
+    std::optional<std::u16string_view> kept;
+    if (text) kept = std::u16string_view(text);
+    lines_.emplace(line, kept);
+    return kept;
+  }
+
+ private:
+  int32_t jobHandle_;
+  std::unordered_map<int32_t, std::optional<std::u16string_view>> lines_;
+};
+
 }  // namespace
 
 void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId, unsigned flags) {
@@ -112,10 +141,11 @@ void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId,
   replaceInvalidCharacters(out, nullptr);
 }
 
-void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t c, int32_t m, int32_t s) {
+void getSourceLineTail(StrStoreW& out, std::u16string_view line, int32_t c, int32_t m, int32_t s) {
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(line.size(), INT32_MAX));
   const int32_t start = c - 1 + m;
   const int32_t after = n - start;
-  const std::u16string_view raw(line ? line + start : u"", after > 0 ? size_t(after) : 0);
+  const std::u16string_view raw = after > 0 ? line.substr(size_t(start), size_t(after)) : std::u16string_view();
   if (after >= s) {
     out = elementText(raw.substr(0, size_t(s)));
     out += u"...";
@@ -124,10 +154,8 @@ void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t 
   }
 }
 
-void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_t m, int32_t s) {
-  if (!line) return;
-  const std::u16string_view text(line);
-  const int32_t n = static_cast<int32_t>(text.size());
+void appendSourceExcerpt(StrStoreW& row, std::u16string_view text, int32_t c, int32_t m, int32_t s) {
+  const int32_t n = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
   row += u"<p class=\"docsource htmlsource\">";
   if (c < 1 || c > n) {
     if (n <= s) {
@@ -149,7 +177,7 @@ void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_
     row += elementText(text.substr(size_t(c - 1), size_t(m)));
     row += u"</span>";
     StrStoreW tail(0, size_t(0));
-    getSourceLineTail(tail, line, n, c, m, s);
+    getSourceLineTail(tail, text, c, m, s);
     row += tail;
   }
   row += u"<br>&nbsp;</p>";
@@ -174,6 +202,7 @@ void writeMessageTable(BatchJob& job, BatchTarget& target) {
   const unsigned idFlags = (job.optionFlags2.load() & kAppendMessageIds) ? 2 : 0;
   StrStoreW row(0, size_t(2048));
   StrStoreW description(0, size_t(512));
+  SourceLineCache sourceLines(target.jobHandle);
   for (int32_t message = 1; message <= count; ++message) {
     const int32_t type = messageInteger(result, kType, message);
     const int32_t flagWord = messageInteger(result, kFlagWord, message);
@@ -222,11 +251,20 @@ void writeMessageTable(BatchJob& job, BatchTarget& target) {
       row += note;
     }
     if (line >= 1 && sourceLineWanted(options, type)) {
-      const char16_t* source = QEL.QELGetString2W ? QEL.QELGetString2W(target.jobHandle, kSourceLine, line - 1) : nullptr;
-      if (source) appendSourceExcerpt(row, std::u16string(source).c_str(), character, length, job.sourceContextChars);
+      if (const std::optional<std::u16string_view> source = sourceLines.line(line))
+        appendSourceExcerpt(row, *source, character, length, job.sourceContextChars);
     }
     row += u"</td></tr>\n";
     fragment.addText(row.c_str(), 0);
+    // A Stop is seen between rows: a page with many messages on a long line does not hold the
+    // work thread until its last row.
+    if (message < count && (message % kRowsBetweenAbortChecks) == 0 && (job.control() & job_control::kAbort)) {
+      fragment.addText((u"    <tr><td colspan=\"3\">The run was stopped: " + reportDecimal(message) + u" of " +
+                        reportDecimal(count) + u" messages listed.</td></tr>\n")
+                           .c_str(),
+                       0);
+      break;
+    }
   }
   fragment.addText(u"   </tbody>\n  </table>\n", 0);
 }

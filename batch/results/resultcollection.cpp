@@ -138,7 +138,14 @@ void report_Prepare(BatchTarget* target) {
     }
     heading += u">";
     heading += StrStoreW(0, size_t(0)).htmlEscape(name, nullptr, 4);
-    heading += u"</a></h3>\n";
+    heading += u"</a>";
+    // A page reached through a redirect: the address it was reached by stands beside its own.
+    if ((target->flags & BatchTarget::kUrl) && !name.equals(target->text)) {
+      heading += u" <span class=\"redirectedfrom\">(reached through ";
+      heading += StrStoreW(0, size_t(0)).htmlEscape(target->text, nullptr, 4);
+      heading += u")</span>";
+    }
+    heading += u"</h3>\n";
     target->reportFragment->addText(heading.c_str(), 0);
     if (job) job->assignReportPage(target);
     target->flags2 |= BatchTarget::kHeadingWritten;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class BatchTarget;
 class BatchJob;
@@ -25,10 +26,11 @@ void writeMessageTable(BatchJob& job, BatchTarget& target);
 // with flag 2 the identifier suffix, invalid characters replaced.
 void appendMsgId(StrStoreW& out, const char16_t* const& text, int32_t messageId, unsigned flags);
 // out = the escaped part of a source line behind its highlight: the a = n - (c - 1 + m) units
-// behind the marked text, cut to the first s of them and "..." when a >= s.
-void getSourceLineTail(StrStoreW& out, const char16_t* line, int32_t n, int32_t c, int32_t m, int32_t s);
-// Appends the source excerpt of a message to row (nothing when there is none).
-void appendSourceExcerpt(StrStoreW& row, const char16_t* line, int32_t c, int32_t m, int32_t s);
+// behind the marked text (n the line's length), cut to the first s of them and "..." when a >= s.
+void getSourceLineTail(StrStoreW& out, std::u16string_view line, int32_t c, int32_t m, int32_t s);
+// Appends the source excerpt of a message to row: at most s units either side of the marked text
+// are read, so its cost does not grow with the line.
+void appendSourceExcerpt(StrStoreW& row, std::u16string_view line, int32_t c, int32_t m, int32_t s);
 // Whether a link found in parent may become a followed target; outFlags bit 0x1: the new target
 // is followed only when its download's media type is one of parent's MIME types.
 bool filterFollowLink(BatchTarget& parent, EditorLinkStore* link, uint32_t* outFlags);

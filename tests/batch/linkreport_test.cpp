@@ -237,10 +237,10 @@ TEST_F(LinkReport, TheTallyCountsEveryReferenceAndListsEachLinkOncePerTarget) {
   EXPECT_EQ(lists.badLinkCount, 4u);
   EXPECT_EQ(lists.warningLinkCount, 1u);
   EXPECT_EQ(storeLines(lists.badLinks),
-            (std::vector<std::string>{"404 Not Found\r\nhttps://gone.example/\r\nhttps://site.example/start\r\n3",
-                                      "\r\nhttps://silent.example/\r\nhttps://site.example/start\r\n1"}));
+            (std::vector<std::string>{"404 Not Found\r\nhttps://gone.example/\r\nhttps://site.example/moved\r\n3",
+                                      "\r\nhttps://silent.example/\r\nhttps://site.example/moved\r\n1"}));
   EXPECT_EQ(storeLines(lists.warningLinks),
-            std::vector<std::string>{"Missing anchor\r\npage.html#a#b\r\nhttps://site.example/start\r\n1"});
+            std::vector<std::string>{"Missing anchor\r\npage.html#a#b\r\nhttps://site.example/moved\r\n1"});
   // Text added later starts a line of its own.
   EXPECT_EQ(job->masterLinkLists->badLinks.settings[2], 0);
   // Tallied again: the references count again, no record is added.

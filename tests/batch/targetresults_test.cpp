@@ -308,7 +308,7 @@ TEST_F(TargetResults, ExcerptsCutAroundTheMarkedText) {
     EXPECT_EQ(narrow(row.view()), c.expected) << c.name;
   }
   StrStoreW tail(u"old");
-  getSourceLineTail(tail, u"ab<cd", 5, 1, 1, 2);
+  getSourceLineTail(tail, u"ab<cd", 1, 1, 2);
   EXPECT_EQ(narrow(tail.view()), "b&lt;...");
 }
 

@@ -1,12 +1,13 @@
 // orvane-batch: runs one Batch Wizard job without a window, over a target-list file or the targets
-// given, on the validator engine library; its log lines go to standard output and Ctrl+C stops it
-// as the window's Stop does (the target in hand is finished and the report compiled from the
-// targets done). A spell check uses the program's spell checker as the window does. Exit status:
+// given, on the validator engine library; its log lines go to standard output as they are logged
+// and Ctrl+C stops it as the window's Stop does (the target in hand ends at its next report row and
+// the report is compiled from the targets done). A spell check uses the program's spell checker as the window does. Exit status:
 // 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file that could not be written, 4 a
 // run in which every target failed.
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batchjoboptions.h"
@@ -58,6 +60,9 @@ const char kUsage[] =
     "Exit status: 0 done, 1 stopped, 2 a usage or start-up error (a report folder that is missing\n"
     "or cannot be written, a target too long to use), 3 a report file could not be written,\n"
     "4 every target failed.\n";
+
+// How often the log lines a job has not handed over yet are printed.
+constexpr int kLogPrintMs = 200;
 
 // The job options' first flag word: the report spread over numbered pages, or one file.
 constexpr uint32_t kMultiplePageReport = 0x10;
@@ -107,6 +112,17 @@ class ConsoleJobWindow final : public BatchJobWindow, public MessageBoxPresenter
   void sortTargetList() override {}
   void refillTargetList() override {}
   QWidget* ownerWidget() override { return nullptr; }
+
+  // Prints the lines the job has logged so far, as the window's idle refresh shows them: the job
+  // hands its lines over itself only in batches, so a pass whose targets log little would stay
+  // silent until the end. Skipped while the job holds its status lock (it then hands them over
+  // itself, taking this window's lock the other way round).
+  void printPendingLines() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!job_) return;
+    std::unique_lock<std::recursive_timed_mutex> status(job_->statusLock, std::try_to_lock);
+    if (status.owns_lock() && job_->pendingLineCount.load() > 0) updateFromJob(*job_);
+  }
 
   int present(QWidget*, const char16_t* content, const char16_t* caption, unsigned, const char16_t*,
               MessageBoxRequest*) override {
@@ -393,6 +409,10 @@ int main(int argc, char** argv) {
     };
   }
   thread.start();
+  while (!thread.finished()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLogPrintMs));
+    window.printPendingLines();
+  }
   thread.join();
   if (speller) registerSpellChecker(nullptr);
   setMessageBoxPresenter(nullptr);
