@@ -588,6 +588,7 @@ void BatchDownloads::HttpCliRequestDone(BatchHttpDownload& record, bool ok) {
       extractCharsetValue(charset, request.contentType.c_str());
       request.responseCharset = charset;
       request.currentUrl = StrStoreW(std::u16string_view(http.URL));
+      if (target->flags & BatchTarget::kRedirected) target->reachedAddress = StrStoreW(std::u16string_view(http.URL));
       auto stream = std::make_unique<MemoryStream>();
       stream->write(body.data(), body.size());
       stream->position = 0;

@@ -201,6 +201,7 @@ void BatchTarget::resolveTargetText(StrStoreW& out, const StrStoreW* given) cons
 }
 
 const StrStoreW* BatchTarget::getTargetOrRedirect() const {
+  if (!reachedAddress.isEmpty()) return &reachedAddress;
   if (requestOptions) {
     const StrStoreW* location = redirectLocation(*requestOptions);
     if (location && !location->isEmpty()) return location;

@@ -128,6 +128,9 @@ class BatchTarget {
 
   StrStoreW text{0, size_t(0)};
   StrStoreW anchorName{0, size_t(0)};  // "p" and a number no other target of this run has
+  // Where the redirects of the target's download ended (empty: not redirected); kept when the
+  // request options are released, so that every page of the report names the page where it is.
+  StrStoreW reachedAddress{0, size_t(0)};
   BatchTargetOwner* owner = nullptr;   // the job; null for a target of the window's list
   BatchTarget* rootTarget = nullptr;
   std::unique_ptr<FileStoreW> reportFragment;
@@ -197,7 +200,7 @@ class BatchTarget {
   // "https:" written "*:", for a file with a trailing "/", a folder's own path; a target of no kind
   // gives the text unchanged.
   void resolveTargetText(StrStoreW& out, const StrStoreW* given) const;
-  // The address the request was redirected to, when there is one; else the text.
+  // The address the request's redirects ended at, when there is one; else the text.
   const StrStoreW* getTargetOrRedirect() const;
   // Adds this copy's counts into the listed target and resets them here; true when any moved.
   bool moveResultsTo(BatchTarget& listed);

@@ -78,6 +78,7 @@ void BatchJobThread::Execute() {
     job->finishProcessing(startFlags_);
   } catch (...) {
     // The phases logged their own lines; the box says what escaped, and the run still ends.
+    phaseFailed_ = true;
     showException(failureInFlightText(u"2011031502: "));
   }
   reportWriteFailures_ = job->reportWriteFailures();
@@ -123,7 +124,7 @@ void BatchJobThread::completeRun(BatchJob& job) {
   step([&] {
     failedTargets_ = countFailedTargets(job);
     processedTargets_ = job.validatedTargetCount.load();
-    foundNothing_ = !stopped && failedTargets_ == 0 && processedTargets_ == 0 &&
+    foundNothing_ = !stopped && !phaseFailed_ && failedTargets_ == 0 && processedTargets_ == 0 &&
                     !(startFlags_ & 0x01);
   });
   const bool failed = !reportWriteFailures_.empty() || everyTargetFailed();
@@ -131,13 +132,16 @@ void BatchJobThread::completeRun(BatchJob& job) {
     std::unique_lock<std::recursive_timed_mutex> hold(job.statusLock, std::try_to_lock);
     if (!hold.owns_lock()) return;
     if (stopped) {
-      // The bar stays where the run stopped, and the caption says how far it came.
+      // The bar shows the share of the targets done when the run stopped (not the report's step
+      // that came after the stop), and the caption says how far it came.
       const uint32_t running = job.temporaryTargets ? job.temporaryTargets->inarray : 0;
       const uint32_t total = running + (job.pendingTargets ? job.pendingTargets->inarray : 0);
-      job.progressValues[0] = 0;
-      job.progressValues[1] = int32_t(std::min<uint32_t>(job.processedTargetCount.load(), total));
+      const uint32_t done = std::min<uint32_t>(job.processedTargetCount.load(), total);
+      job.progressValues[0] = total ? int32_t(uint64_t(done) * 100 / total) : 0;
+      job.progressValues[1] = int32_t(done);
       job.progressValues[2] = int32_t(total);
-      job.progressValues[3] = int32_t(BatchJob::kProgressStopped);
+      // 0x04: the value is the bar's percent.
+      job.progressValues[3] = int32_t(BatchJob::kProgressStopped | 0x04);
       job.progressChanged = true;
       job.statusText = BatchJob::kStatusStopped;
       job.stageChanged = false;  // a percent posted before would replace the caption

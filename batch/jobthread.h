@@ -64,6 +64,8 @@ class BatchJobThread {
   std::vector<std::u16string> reportWriteFailures_;
   uint32_t failedTargets_ = 0;
   uint32_t processedTargets_ = 0;
-  // A run over the target list that was not stopped and found no target to work on.
+  // A run over the target list that was not stopped, met no failure and found no target to work on.
   bool foundNothing_ = false;
+  // A failure escaped one of the run's phases (its box was shown).
+  bool phaseFailed_ = false;
 };

@@ -5,16 +5,19 @@
 // through a bare libtidy loop, in one run. Prints each one's time on the clock, files per second,
 // the peak memory of orvane-batch, and the ratios the goals are set on: the Nu checker at least 5
 // times slower, orvane-batch within 1.15 of the engine alone (itself 1.5 to 1.8 times the bare
-// loop), and orvane-batch under 100 MiB.
+// loop), and orvane-batch under 100 MiB. Also a spell check of a page written on one long line,
+// and the time orvane-batch takes to end after Ctrl+C.
 //
 // The peers are installed by tools/bench.sh: tidy and Java from Debian, vnu-jar into
 // $XDG_CACHE_HOME/orvane/vnu (the same place tools/engine-vs-nu.py uses).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_server.h"
@@ -98,5 +101,88 @@ void BM_BatchValidateCorpus_BesideTidyNuAndTheEngine(benchmark::State& state) {
               haveNu ? (std::to_string(nuWall / n) + " s").c_str() : "not installed (run tools/bench.sh)");
 }
 BENCHMARK(BM_BatchValidateCorpus_BesideTidyNuAndTheEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One run of orvane-batch with its output thrown away, interrupted with SIGINT after interruptAfter
+// seconds when that is above 0: its time on the clock, its processor time, the time from the
+// interrupt to its end and its exit status.
+struct TimedRun {
+  double wall = 0, cpu = 0, afterInterrupt = 0;
+  int status = -1;
+};
+TimedRun runTimed(const std::vector<std::string>& args, double interruptAfter) {
+  TimedRun run;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  auto interrupted = t0;
+  if (interruptAfter > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(interruptAfter));
+    interrupted = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const auto t1 = std::chrono::steady_clock::now();
+  run.wall = std::chrono::duration<double>(t1 - t0).count();
+  if (interruptAfter > 0) run.afterInterrupt = std::chrono::duration<double>(t1 - interrupted).count();
+  run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A spell check of a page written on one line of 1.1 million characters (as a search index is),
+// with a misspelling in every twentieth word, through orvane-batch; then the same over a folder of
+// eight such pages, interrupted with Ctrl+C three seconds in, and the time from it to the end.
+void BM_BatchSpellCheckOfALongLine_AndCtrlC(benchmark::State& state) {
+  if (!benchEngine()) {
+    state.SkipWithError("the engine library cannot be loaded");
+    return;
+  }
+  Scratch scratch("spellbench");
+  setenv("XDG_CONFIG_HOME", (scratch.dir / "config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (scratch.dir / "state").c_str(), 1);
+  std::string line;
+  for (int i = 0; line.size() < 1100000; ++i)
+    line += i % 20 == 0 ? "qwxzvb" + std::to_string(i % 997) + "k " : "the cat sat on a mat ";
+  const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Index</title>"
+                           "</head>\n<body><p>" + line + "</p></body></html>\n";
+  std::filesystem::create_directories(scratch.dir / "one");
+  std::filesystem::create_directories(scratch.dir / "eight");
+  {
+    std::FILE* f = std::fopen((scratch.dir / "one" / "index.html").c_str(), "wb");
+    if (f) std::fwrite(page.data(), 1, page.size(), f), std::fclose(f);
+    for (int i = 0; i < 8; ++i) std::filesystem::copy_file(scratch.dir / "one" / "index.html",
+                                                           scratch.dir / "eight" / ("p" + std::to_string(i) + ".html"));
+  }
+  auto arguments = [&](const char* folder) {
+    return std::vector<std::string>{ORVANE_BATCH, "--tool", "8", "--report", (scratch.dir / "report.html").string(),
+                                    (scratch.dir / folder).string()};
+  };
+  TimedRun one, stopped;
+  for (auto _ : state) {
+    one = runTimed(arguments("one"), 0);
+    stopped = runTimed(arguments("eight"), 3.0);
+  }
+  state.counters["line_chars"] = static_cast<double>(line.size());
+  state.counters["spell_check_s"] = one.wall;
+  state.counters["spell_check_cpu_s"] = one.cpu;
+  state.counters["spell_check_status"] = one.status;
+  state.counters["ctrl_c_to_exit_s"] = stopped.afterInterrupt;  // goal: within 2 s
+  state.counters["ctrl_c_status"] = stopped.status;             // 1: stopped
+  std::printf("spell check of one %zu-character line: %.2f s (%.2f s of processor time, status %d); Ctrl+C to exit "
+              "%.2f s (status %d)\n",
+              line.size(), one.wall, one.cpu, one.status, stopped.afterInterrupt, stopped.status);
+}
+BENCHMARK(BM_BatchSpellCheckOfALongLine_AndCtrlC)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

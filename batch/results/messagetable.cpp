@@ -103,27 +103,27 @@ bool sourceLineWanted(uint32_t options, int32_t type) {
   }
 }
 
-// The source lines of one result, each asked of the engine and measured once: the messages of a
+// The source lines of one result, each asked of the engine and copied once: the messages of a
 // page often share a line (a spell check of a page written on one line gives every row the same
-// one), and asking or measuring it again per row would cost rows x its length.
+// one), and asking for it, copying or measuring it again per row would cost rows x its length.
 class SourceLineCache {
  public:
   explicit SourceLineCache(int32_t jobHandle) : jobHandle_(jobHandle) {}
-  // The line numbered line (from 1), or nothing when the engine has none.
-  std::optional<std::u16string_view> line(int32_t line) {
-    const auto found = lines_.find(line);
-    if (found != lines_.end()) return found->second;
-    // The engine keeps the text it returns for as long as the job's handle lives.
-    const char16_t* text = QEL.QELGetString2W ? QEL.QELGetString2W(jobHandle_, kSourceLine, line - 1) : nullptr;
-    std::optional<std::u16string_view> kept;
-    if (text) kept = std::u16string_view(text);
-    lines_.emplace(line, kept);
-    return kept;
+  // The line numbered line (from 1); null when the engine has none.
+  const std::u16string* line(int32_t line) {
+    auto found = lines_.find(line);
+    if (found == lines_.end()) {
+      const char16_t* text = QEL.QELGetString2W ? QEL.QELGetString2W(jobHandle_, kSourceLine, line - 1) : nullptr;
+      std::optional<std::u16string> kept;
+      if (text) kept.emplace(text);
+      found = lines_.emplace(line, std::move(kept)).first;
+    }
+    return found->second ? &*found->second : nullptr;
   }
 
  private:
   int32_t jobHandle_;
-  std::unordered_map<int32_t, std::optional<std::u16string_view>> lines_;
+  std::unordered_map<int32_t, std::optional<std::u16string>> lines_;
 };
 
 }  // namespace
@@ -251,7 +251,7 @@ void writeMessageTable(BatchJob& job, BatchTarget& target) {
       row += note;
     }
     if (line >= 1 && sourceLineWanted(options, type)) {
-      if (const std::optional<std::u16string_view> source = sourceLines.line(line))
+      if (const std::u16string* source = sourceLines.line(line))
         appendSourceExcerpt(row, *source, character, length, job.sourceContextChars);
     }
     row += u"</td></tr>\n";

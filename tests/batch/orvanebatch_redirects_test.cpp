@@ -68,30 +68,39 @@ class OrvaneBatchRedirects : public ::testing::Test {
 TEST_F(OrvaneBatchRedirects, APageReachedThroughARedirectIsReportedAsThePageItIs) {
   FixtureServer server{dir / "requests.log"};
   ASSERT_TRUE(server.running());
-  // The hub links one page through a redirect only, and another both through a redirect and
-  // directly; the report lists every document once, by where it is.
-  const std::string hub = "/hub?to=" + percentEncoded("/goto/site/p1.html") + "&to=" + percentEncoded("/site/p2.html") +
-                          "&to=" + percentEncoded("/goto/site/p2.html");
-  const CommandOutput r = run("--follow 1 --link-check on --multiple-pages off " + quoted(address(server, hub)));
+  // The hub links the site's index (which has a broken link) through a redirect only, and a page
+  // both through a redirect and directly.
+  const std::string hub = "/hub?to=" + percentEncoded("/goto/site/index.html") + "&to=" +
+                          percentEncoded("/site/p2.html") + "&to=" + percentEncoded("/goto/site/p2.html");
+  const CommandOutput r = run("--follow 1 --link-check on " + quoted(address(server, hub)));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("3 targets validated"), std::string::npos) << r.out;
-  const std::string page = readFileBytes(dir / "out" / "site.html");
-  // The page reached only through the redirect: its section is named by its own address, with
-  // the address it was reached by beside it.
-  EXPECT_NE(page.find(">" + address(server, "/site/p1.html") + "</a> <span class=\"redirectedfrom\">(reached through " +
-                      address(server, "/goto/site/p1.html") + ")</span></h3>"),
+  const std::string index = address(server, "/site/index.html");
+  const std::string movedIndex = address(server, "/goto/site/index.html");
+  const std::string pages = allPages(dir / "out");
+  // The index's section is named by its own address, with the address it was reached by beside it.
+  EXPECT_NE(pages.find(">" + index + "</a> <span class=\"redirectedfrom\">(reached through " + movedIndex +
+                       ")</span></h3>"),
             std::string::npos)
-      << page;
-  // The redirect to a page that is a target itself has no section and no line in the lists.
-  EXPECT_EQ(page.find(address(server, "/goto/site/p2.html")), std::string::npos) << page;
-  // The clean documents: as many in the list as Grand Totals count.
+      << pages;
+  // Every list and the Master Link Report name it where it is; the address it was reached by
+  // stands only beside its heading.
+  EXPECT_EQ(pages.find(movedIndex + "</a>"), std::string::npos) << pages;
+  EXPECT_EQ(pages.find(movedIndex + "</li>"), std::string::npos) << pages;
+  EXPECT_NE(readFileBytes(dir / "out" / "site_MLR.html").find("(linked from <a href=\"" + index + "\">"),
+            std::string::npos);
+  // The redirect to a page that is a target itself is in no list: the main page lists each
+  // document once, as many as Grand Totals count.
+  const std::string main = readFileBytes(dir / "out" / "site.html");
+  EXPECT_EQ(main.find(address(server, "/goto/site/p2.html")), std::string::npos) << main;
   std::smatch listed, counted;
-  ASSERT_TRUE(std::regex_search(page, listed, std::regex("Documents with no errors or warnings \\(([0-9]+) listed\\)")))
-      << page;
+  ASSERT_TRUE(std::regex_search(main, listed, std::regex("Documents with no errors or warnings \\(([0-9]+) listed\\)")))
+      << main;
   ASSERT_TRUE(std::regex_search(
-      page, counted, std::regex("No errors or warnings</a></td><td class=\"grandtotaldata1\">([0-9]+)</td>")))
-      << page;
-  EXPECT_EQ(listed[1].str(), counted[1].str()) << page;
+      main, counted, std::regex("No errors or warnings</a></td><td class=\"grandtotaldata1\">([0-9]+)</td>")))
+      << main;
+  EXPECT_EQ(listed[1].str(), "3");
+  EXPECT_EQ(counted[1].str(), "3");
 }
 
 TEST_F(OrvaneBatchRedirects, AStartAddressThatRedirectsIsCrawledFromWhereItEnded) {

@@ -78,20 +78,24 @@ TEST_F(OrvaneBatchSections, APageSectionListsTheBadLinksTheValidationFoundItself
   EXPECT_NE(table.find("missing.html"), std::string::npos) << table;
   EXPECT_NE(table.find("b.html#nowhere"), std::string::npos) << table;
   EXPECT_EQ(table.find("b.html#here"), std::string::npos) << table;
-  EXPECT_EQ(count(table, "badlinkstatus"), 2u) << table;
-  EXPECT_NE(table.find("3 links extracted; 2 bad, 0 warning, 1 good, 0 not checked, 0 excluded, 2 in this link report"),
+  EXPECT_NE(table.find("<span class=\"linkstatus badlinkstatus\">File not found</span>"), std::string::npos) << table;
+  EXPECT_NE(table.find("<span class=\"linkstatus warninglinkstatus\">Anchor not found</span>"), std::string::npos)
+      << table;
+  EXPECT_NE(table.find("3 links extracted; 1 bad, 1 warning, 1 good, 0 not checked, 0 excluded, 2 in this link report"),
             std::string::npos)
       << table;
-  // The summary list, Grand Totals and the Master Link Report count the same two.
-  EXPECT_NE(page.find("a.html</a> (2)</li>"), std::string::npos) << page;
+  // The summary list, Grand Totals and the Master Link Report count the same bad link, and the
+  // Master Link Report the same warning.
+  EXPECT_NE(page.find("a.html</a> (1)</li>"), std::string::npos) << page;
   std::smatch totals;
   ASSERT_TRUE(std::regex_search(page, totals,
                                 std::regex("Bad links</a></td><td class=\"grandtotaldata1\">([0-9]+)</td><td "
                                            "class=\"grandtotaldata1\">[^<]*</td><td class=\"grandtotaldata1\">([0-9]+)<")))
       << page;
   EXPECT_EQ(totals[1].str(), "1");
-  EXPECT_EQ(totals[2].str(), "2");
-  EXPECT_NE(page.find("Bad Links (2)"), std::string::npos) << page;
+  EXPECT_EQ(totals[2].str(), "1");
+  EXPECT_NE(page.find("Bad Links (1)"), std::string::npos) << page;
+  EXPECT_NE(page.find("Warning Links (1)"), std::string::npos) << page;
 }
 
 TEST_F(OrvaneBatchSections, ARunWhoseOnlyFolderIsGoneFails) {

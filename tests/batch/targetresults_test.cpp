@@ -4,6 +4,8 @@
 // fake engine.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -365,7 +367,8 @@ void answerMessages(FakeEngine& engine, const std::vector<Message>& messages, co
 TEST_F(TargetResults, TheMessageTableOfSixMessages) {
   const std::vector<Message> messages = {
       {1, 0x1, 12, 5, 2, u"Bad <tag>", u"a<b \"q\"", 0, 0, u"Style", u"1234<tag>56"},
-      {2, 0x40, 12, 0, 0, u"Note me", u"", 1, -1, u"Access", u"line twelve"},
+      // The same line again: it is read of the engine once, for the first row on it.
+      {2, 0x40, 12, 0, 0, u"Note me", u"", 1, -1, u"Access", nullptr},
       {3, 0x40, 3, 1, 1, u"A comment", u"", 0, 5, nullptr, nullptr},
       {4, 0x0, 0, 5, 1, u"A message", u"", 0, 6, nullptr, nullptr},
       {5, 0x0, 2, 2, 1, u"Odd", u"", 0, 7, nullptr, nullptr},
@@ -390,8 +393,8 @@ TEST_F(TargetResults, TheMessageTableOfSixMessages) {
             "htmlsourcehighlight\">&lt;t</span>ag&gt;56<br>&nbsp;</p></td></tr>\n"
             "    <tr class=\"warning\"><td class=\"locationcell\">12</td><td class=\"msgtypecell\"><span class=\"msgtype "
             "warningmsgtype\">Access&nbsp;Error&nbsp;(x2)</span></td><td class=\"msgdesccell\"><span "
-            "class=\"msgdescription\">Note me [MSGID:NONE]</span>\nThe note.<p class=\"docsource htmlsource\">line "
-            "twelve<br>&nbsp;</p></td></tr>\n"
+            "class=\"msgdescription\">Note me [MSGID:NONE]</span>\nThe note.<p class=\"docsource htmlsource\">1234&lt;tag&gt;56"
+            "<br>&nbsp;</p></td></tr>\n"
             "    <tr class=\"comment\"><td class=\"locationcell\">3:1</td><td class=\"msgtypecell\"><span class=\"msgtype "
             "commentmsgtype\">Error</span></td><td class=\"msgdesccell\"><span class=\"msgdescription\">A comment "
             "[MSGID:5]</span>\nThe note.</td></tr>\n"
@@ -415,6 +418,35 @@ TEST_F(TargetResults, TheMessageTableOfSixMessages) {
   BatchTarget* none = target(job, u"/b.html");
   writeMessageTable(job, *none);
   EXPECT_EQ(none->reportFragment, nullptr);
+}
+
+// Many messages on one long line, with a Stop requested: the rows end at the next check, the table
+// says how many were listed and is closed, and the line was read once.
+TEST_F(TargetResults, AStopEndsTheRowsOfAMessageTable) {
+  const std::u16string line(200000, u'a');
+  std::vector<Message> messages;
+  for (int i = 0; i < 1000; ++i)
+    messages.push_back({1, 0x0, 1, 1 + i * 100, 3, u"Misspelled", u"", 0, 0, nullptr, i == 0 ? line.c_str() : nullptr});
+  answerMessages(engine, messages, nullptr);
+  BatchJob job(nullptr);
+  std::atomic<uint32_t> control{job_control::kAbort};
+  job.controlWord = &control;
+  job.optionFlags = 0x7;
+  BatchTarget* t = target(job, u"/long.html");
+  t->errors = 1000;
+  writeMessageTable(job, *t);
+  const std::string table = fragmentText(*t);
+  size_t rows = 0;
+  for (size_t at = table.find("<tr class=\"error\">"); at != std::string::npos; at = table.find("<tr class=\"error\">", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 64u);
+  EXPECT_NE(table.find("<td colspan=\"3\">The run was stopped: 64 of 1000 messages listed.</td></tr>\n   </tbody>\n  </table>\n"),
+            std::string::npos);
+  // Each row's excerpt is cut from the line: 150 characters either side at most.
+  EXPECT_LT(table.size(), 64u * 1200u);
+  size_t lineReads = 0;
+  for (const std::string& call : engine.callsOf("QELGetString2W")) lineReads += call.find(", 10000, 0)") != std::string::npos;
+  EXPECT_EQ(lineReads, 1u);
 }
 
 TEST_F(TargetResults, AnEntryListsAHundredTargetsAndCountsTheRest) {

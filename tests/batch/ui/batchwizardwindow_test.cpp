@@ -368,19 +368,19 @@ TEST_F(BatchWizardWindowTest, CaptionsAndPercentsOfARun) {
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing failed: all 2 targets could not be processed.");
 
   // A stopped run: the caption says how far it came, the status bar that it stopped, and the bar
-  // stays where it was.
-  form->BatchProgressBar->setValue(40);
-  job.progressValues[0] = 0;
+  // shows the share of the targets done (not the report step of 95% that followed the stop).
+  form->BatchProgressBar->setValue(95);
+  job.progressValues[0] = 25;
   job.progressValues[1] = 3;
   job.progressValues[2] = 12;
-  job.progressValues[3] = BatchJob::kProgressStopped;
+  job.progressValues[3] = BatchJob::kProgressStopped | 0x04;
   job.progressChanged = true;
   job.statusText = BatchJob::kStatusStopped;
   job.statusTextChanged = true;
   form->updateFromJob(job);
   EXPECT_EQ(narrow(form->windowTitle()), "Processing stopped after 3 of 12 targets");
   EXPECT_EQ(narrow(form->statusSpacer->toolTip()), "Processing stopped.");
-  EXPECT_EQ(form->BatchProgressBar->value(), 40);
+  EXPECT_EQ(form->BatchProgressBar->value(), 25);
   engine.forgetAnswers("QELGetInteger3EZ", 16001);
   engine.forgetAnswers("QELGetInteger3EZ", 16012);
   form->tickCount = {};
