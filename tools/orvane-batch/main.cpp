@@ -3,7 +3,7 @@
 // and Ctrl+C stops it as the window's Stop does (the target in hand ends at its next report row and
 // the report is compiled from the targets done). A spell check uses the program's spell checker as the window does. Exit status:
 // 0 done, 1 stopped, 2 a usage or start-up error, 3 a report file that could not be written, 4 a
-// run in which every target failed.
+// run in which every target failed or that found nothing to process.
 #include <unistd.h>
 
 #include <atomic>
@@ -59,7 +59,7 @@ const char kUsage[] =
     "  --engine PATH        the validator engine library (default: the build's)\n"
     "Exit status: 0 done, 1 stopped, 2 a usage or start-up error (a report folder that is missing\n"
     "or cannot be written, a target too long to use), 3 a report file could not be written,\n"
-    "4 every target failed.\n";
+    "4 every target failed, or there was nothing to process.\n";
 
 // How often the log lines a job has not handed over yet are printed.
 constexpr int kLogPrintMs = 200;
