@@ -141,7 +141,7 @@ TimedRun runTimed(const std::vector<std::string>& args, double interruptAfter) {
 }
 
 // A spell check of a page written on one line of 1.1 million characters (as a search index is),
-// with a misspelling in every twentieth word, through orvane-batch; then the same over a folder of
+// with a misspelt word of its own in every twentieth, through orvane-batch; then the same over a folder of
 // eight such pages, interrupted with Ctrl+C three seconds in, and the time from it to the end.
 void BM_BatchSpellCheckOfALongLine_AndCtrlC(benchmark::State& state) {
   if (!benchEngine()) {
@@ -151,9 +151,17 @@ void BM_BatchSpellCheckOfALongLine_AndCtrlC(benchmark::State& state) {
   Scratch scratch("spellbench");
   setenv("XDG_CONFIG_HOME", (scratch.dir / "config").c_str(), 1);
   setenv("XDG_STATE_HOME", (scratch.dir / "state").c_str(), 1);
+  // Each misspelling a word of its own (letters only: the checker passes over words with digits).
   std::string line;
-  for (int i = 0; line.size() < 1100000; ++i)
-    line += i % 20 == 0 ? "qwxzvb" + std::to_string(i % 997) + "k " : "the cat sat on a mat ";
+  for (int i = 0; line.size() < 1100000; ++i) {
+    if (i % 20 != 0) {
+      line += "the cat sat on a mat ";
+      continue;
+    }
+    line += "qwxzvb";
+    for (int k = i / 20, n = 0; n < 4; ++n, k /= 26) line += char('a' + k % 26);
+    line += ' ';
+  }
   const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Index</title>"
                            "</head>\n<body><p>" + line + "</p></body></html>\n";
   std::filesystem::create_directories(scratch.dir / "one");
