@@ -657,7 +657,9 @@ void BatchOptionsDialog::MultipleHTMLPageReportClick() {
   const bool multiple = workingOptions.Flags40 & 0x10;
   if (!multiple) {
     EditorSettings* settings = appSettings();
+    const QPointer<BatchOptionsDialog> alive(this);  // an exit while the tip is open destroys the dialog
     showDidYouKnowTip(this, kSinglePageTip, settings ? &settings->TipFlags : nullptr, kSinglePageTipBit, 0);
+    if (!alive) return;
   }
   setMultiplePageFieldsEnabled(multiple);
 }
