@@ -262,8 +262,8 @@ void TargetListOptionTabs::runListEditor(QLineEdit* edit, int listMode, const ch
   editor->listText.setString(utext(edit->text()).c_str());
   // An exit while the editor is open destroys these tabs and the editor with them.
   const QPointer<TargetListOptionTabs> alive(this);
-  const int result = editor->exec();
-  if (!alive || result != QDialog::Accepted) return;
+  const int answer = editor->exec();
+  if (!alive || answer != QDialog::Accepted) return;
   StrStoreW result{0, size_t(0)};
   editor->getListText(result);
   const QString edited = qtext(result);
