@@ -184,7 +184,7 @@ bool editList(QWidget* owner, ListEditorDialog*& dialog, StrStoreW& text) {
   const QPointer<QWidget> alive(owner);
   const QPointer<ListEditorDialog> editor(dialog);
   const int answer = editor->exec();
-  if (!alive || !editor || answer != QDialog::Accepted) return false;
+  if ((owner && !alive) || !editor || answer != QDialog::Accepted) return false;
   StrStoreW result{0, size_t(0)};
   dialog->getListText(result);
   if (!result.length) result.setString(u"(none)");
@@ -201,7 +201,7 @@ void editControlList(QWidget* owner, ListEditorDialog*& dialog, QLineEdit* contr
   const QPointer<QWidget> alive(owner);
   const QPointer<ListEditorDialog> editor(dialog);
   const int answer = editor->exec();
-  if (!alive || !editor || answer != QDialog::Accepted) return;
+  if ((owner && !alive) || !editor || answer != QDialog::Accepted) return;
   StrStoreW result{0, size_t(0)};
   dialog->getListText(result);
   const QString edited = qtext(result);

@@ -363,7 +363,7 @@ bool OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromT
     // the slot that holds it with it).
     const QPointer<QWidget> alive(window);
     const bool shown = showWizardOptions(window, dialog, fromToolControls);
-    if (!alive) return false;
+    if (window && !alive) return false;
     if (shown && refreshSummary) refreshSummary();
     return true;
   } catch (const Exception& error) {
