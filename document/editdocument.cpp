@@ -22,11 +22,6 @@ SchemeLexerFactory& lexerFactory() {
   return factory;
 }
 
-// First and last indicator numbers handed to views for their highlights (Scintilla keeps 8-31
-// for containers).
-constexpr int kFirstViewIndicator = 8;
-constexpr int kLastViewIndicator = EditDocument::kLineTextIndicator - 1;
-
 // The reader's or writer's own words for what went wrong, for a box the user reads: its internal
 // error number stays in the debug log's records, not in the text.
 std::u16string errorOf(FileStoreW& store, const char16_t* fallback) {

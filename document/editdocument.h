@@ -120,9 +120,14 @@ class EditDocument : public QObject, public DocumentLineSource {
   // Marker number of the line marks in every view (drawn as nothing: the views colour lines
   // from them through their own painting).
   static constexpr int kLineMarkMarker = 24;
-  // Indicator whose value is the text colour of a coloured line (linepainting.h); the views'
-  // highlight indicators are numbered below it.
+  // Indicator whose value is the text colour of a coloured line (linepainting.h).
   static constexpr int kLineTextIndicator = 31;
+  // Indicator of the spelling squiggles. Whoever draws them defines its style on the view; a view
+  // showing another document leaves that style alone.
+  static constexpr int kSpellIndicator = 30;
+  // The views' highlight indicators, one number a view (Scintilla keeps 8-31 for containers).
+  static constexpr int kFirstViewIndicator = 8;
+  static constexpr int kLastViewIndicator = kSpellIndicator - 1;
 
   explicit EditDocument(QObject* parent = nullptr);
   ~EditDocument() override;

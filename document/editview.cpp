@@ -222,8 +222,9 @@ void EditView::showDocument(EditDocument* document) {
   SendScintilla(SCI_SETEOLMODE, eolMode);
   setUtf8(true);
   indicator_ = document->attachView(this);
-  // Other views' highlight indicators stay hidden here; this view's is drawn as a box.
-  for (int i = 8; i < EditDocument::kLineTextIndicator; ++i)
+  // Other views' highlight indicators stay hidden here; this view's is drawn as a box. The
+  // indicators above them (spelling, line text colour) keep the styles they were given.
+  for (int i = EditDocument::kFirstViewIndicator; i <= EditDocument::kLastViewIndicator; ++i)
     SendScintilla(SCI_INDICSETSTYLE, i, i == indicator_ ? INDIC_ROUNDBOX : INDIC_HIDDEN);
   SendScintilla(SCI_INDICSETALPHA, indicator_, 90);
   // Under the text: drawn over it, the translucent box would dim a coloured line's text.

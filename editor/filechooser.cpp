@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QString>
 
 #include "editor/fileencodingdialog.h"
@@ -43,7 +44,10 @@ bool runDialog(QFileDialog* dialog, const FileDialogSetup& setup, FileDialogAnsw
     dialog->selectNameFilter(setup.nameFilters.at(setup.filterIndex - 1));
   if (!setup.folder.empty()) dialog->setDirectory(existingFolder(qstr(setup.folder)));
   dialog->selectFile(qstr(setup.fileName));
+  // The dialog's owner may be destroyed while it is open (an exit), and the dialog with it.
+  const QPointer<QFileDialog> alive(dialog);
   const bool accepted = dialog->exec() == QDialog::Accepted;
+  if (!alive) return false;
   // The dialog is kept for the next time, hidden; the completion list of its name box is a
   // window of its own and would stay on screen after it.
   for (QCompleter* completer : dialog->findChildren<QCompleter*>())

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/spellcheck.h"
+#include "document/editdocument.h"
 #include "platform/spellchecker.h"
 
 class QsciScintilla;
@@ -71,7 +72,7 @@ class SpellCheckComponent : public QObject, public DialogSpellChecker {
   Q_OBJECT
 
  public:
-  static constexpr int kSpellIndicator = 20;
+  static constexpr int kSpellIndicator = EditDocument::kSpellIndicator;
   static constexpr int kLiveSpellDelayMs = 250;
   // The user's word list, in the first dictionary folder.
   static constexpr const char* kUserDictionaryName = ::kUserDictionaryName;

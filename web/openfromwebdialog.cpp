@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -344,10 +345,13 @@ void OpenFromWebDialog::UseUPCheckBoxClick() {
 }
 
 void OpenFromWebDialog::OKBtnClick() {
+  // The boxes below run their own loops, in which an exit may destroy this dialog (with the window
+  // that owns it): after each, nothing of the dialog is touched unless it still exists.
+  const QPointer<OpenFromWebDialog> alive(this);
   const QString typed = URLCombo->currentText();
   if (typed.isEmpty()) {
     QZTaskDialogMBW(this, u"Please enter a URL.", u"Orvane: Enter URL", mb::kErrorBox, u"URL needed.", nullptr);
-    URLCombo->setFocus();
+    if (alive) URLCombo->setFocus();
     return;
   }
   StrStoreW address(utext(typed));
@@ -366,27 +370,34 @@ void OpenFromWebDialog::OKBtnClick() {
     // many seconds before the download even started).
     orvane::platform::RegistryWriteBatch oneWrite;
     auto remember = [&](WebHistory history, const std::u16string& text) {
-      if (!rememberWebHistoryEntry(*settings, history, StrStoreW(text), chain))
+      if (!rememberWebHistoryEntry(*settings, history, StrStoreW(text), chain) && alive)
         QZTaskDialogMBW(this, u"addString() Error", u"Orvane: Error", 0, u"Error!", nullptr);
     };
-    remember(WebHistory::Addresses, address.toU16String());
+    // The fields are read before any error box can show.
     const QString agent = AgentCombo->currentText();
-    remember(WebHistory::Agents, agent.isEmpty() ? u"(not specified)" : utext(agent));
     const QString post = PostDataCombo->currentText();
-    remember(WebHistory::PostData, post.isEmpty() ? u"(none)" : utext(post));
     const QString language = LangCombo->currentText();
+    const bool credentials = UseUPCheckBox->isChecked();
+    const std::u16string username = utext(UsernameCombo->currentText());
+    const std::u16string password = utext(PasswordCombo->currentText());
+    const uint32_t mode = modeFlags;
+    remember(WebHistory::Addresses, address.toU16String());
+    remember(WebHistory::Agents, agent.isEmpty() ? u"(not specified)" : utext(agent));
+    remember(WebHistory::PostData, post.isEmpty() ? u"(none)" : utext(post));
     remember(WebHistory::AcceptLanguages, language.isEmpty() ? u"(not specified)" : utext(language));
-    if (UseUPCheckBox->isChecked()) {
-      remember(WebHistory::Usernames, utext(UsernameCombo->currentText()));
-      if (!(modeFlags & kPasswordSecurity)) remember(WebHistory::Passwords, utext(PasswordCombo->currentText()));
+    if (credentials) {
+      remember(WebHistory::Usernames, username);
+      if (!(mode & kPasswordSecurity)) remember(WebHistory::Passwords, password);
     }
     oneWrite.commit();
-    if (UseUPCheckBox->isChecked() && (modeFlags & kBatchWizardMode))
+    if (!alive) return;
+    if (credentials && (mode & kBatchWizardMode))
       showDidYouKnowTip(this,
                         u"SECURITY NOTICE: A password has been used.\n\nNote that usernames and passwords are stored "
                         u"in Batch Wizard target list files (although not in plain text) when Batch Wizard target "
                         u"lists are saved.",
                         &settings->TipFlags, kSecurityNoticeTip, 0);
+    if (!alive) return;
   }
   accept();
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -656,7 +657,9 @@ void BatchOptionsDialog::MultipleHTMLPageReportClick() {
   const bool multiple = workingOptions.Flags40 & 0x10;
   if (!multiple) {
     EditorSettings* settings = appSettings();
+    const QPointer<BatchOptionsDialog> alive(this);  // an exit while the tip is open destroys the dialog
     showDidYouKnowTip(this, kSinglePageTip, settings ? &settings->TipFlags : nullptr, kSinglePageTipBit, 0);
+    if (!alive) return;
   }
   setMultiplePageFieldsEnabled(multiple);
 }
@@ -759,7 +762,13 @@ void BatchOptionsDialog::pick(QLineEdit* field, BatchWizardJobOptions* record, i
                               int writeSelector, const char16_t* title, const char16_t* filter,
                               const char16_t* extension) {
   if (!record || !fileChooser) return;
-  QFileDialog dialog(this);
+  // The file dialog is this dialog's child: an exit while it is open destroys both.
+  const QPointer<BatchOptionsDialog> alive(this);
+  const QPointer<QFileDialog> dialog = new QFileDialog(this);
+  struct Release {
+    const QPointer<QFileDialog>& dialog;
+    ~Release() { delete dialog.data(); }
+  } release{dialog};
   FileDialogSetup setup;
   setup.title = title;
   setup.nameFilters = fileDialogNameFilters(StrStoreW(filter));
@@ -771,7 +780,8 @@ void BatchOptionsDialog::pick(QLineEdit* field, BatchWizardJobOptions* record, i
   setup.folder = slash == std::u16string::npos ? std::u16string() : current.substr(0, slash == 0 ? 1 : slash);
   setup.fileName = slash == std::u16string::npos ? current : current.substr(slash + 1);
   FileDialogAnswer answer;
-  if (!fileChooser->chooseOpen(&dialog, setup, answer) || answer.files.empty()) return;
+  const bool chosen = fileChooser->chooseOpen(dialog, setup, answer);
+  if (!alive || !chosen || answer.files.empty()) return;
   record->setString(answer.files.front().c_str(), writeSelector);
   field->setText(qtext(*record->getString(readSelector)));
 }
@@ -793,7 +803,9 @@ void BatchOptionsDialog::footerFileButtonClick() {
        u"Specify External HTML Footer File", kHtmlFilter, u"html");
 }
 
-void BatchOptionsDialog::applyToOptions() {
+bool BatchOptionsDialog::applyToOptions() {
+  // The boxes below run their own loops, in which an exit may destroy this dialog.
+  const QPointer<BatchOptionsDialog> alive(this);
   Options& o = workingOptions;
   o.setString(utext(HTMLReportFilenameEdit->text()).c_str(), Options::kSetReportFile);
   o.setString(utext(HTMLReportCSSFilenameEdit->text()).c_str(), Options::kSetStyleSheetFile);
@@ -818,6 +830,7 @@ void BatchOptionsDialog::applyToOptions() {
                                      u".\n\nSee the documentation for a way to change this limit.";
       QZTaskDialogMBW(this, content.c_str(), u"Orvane: Maximum Targets", 0x10040,
                       u"Maximum targets is over the limit.", nullptr);
+      if (!alive) return false;
     }
     if (targets != shown && targets >= 1001)
       QZTaskDialogMBW(
@@ -827,6 +840,7 @@ void BatchOptionsDialog::applyToOptions() {
           u"If there are problems with large jobs, then please divide larger jobs into multiple smaller jobs and/or "
           u"consider reducing the maximum targets value.",
           u"Orvane: Maximum Targets", 0x10040, u"The maximum number of targets is greater than 1000.", nullptr);
+    if (!alive) return false;
     o.targetListLimit = int32_t(targets);
   }
   if (readInt32(MaximumHTTPRequests->text(), value)) o.maxConcurrentHttpRequests = value;
@@ -836,11 +850,11 @@ void BatchOptionsDialog::applyToOptions() {
   o.tool = toolCode(ToolComboBox->currentText());
   o.validationModeName.setString(utext(ToolSubtypeComboBox->currentText()).c_str());
   if (BatchWizardJobOptions* options = appBatchJobOptions()) options->copyFrom(o);
+  return true;
 }
 
 void BatchOptionsDialog::OKBtnClick() {
-  applyToOptions();
-  accept();
+  if (applyToOptions()) accept();
 }
 
 void BatchOptionsDialog::CancelBtnClick() { reject(); }

@@ -132,9 +132,10 @@ class BatchOptionsDialog : public QDialog {
   QCheckBox* CheckMemoryCheckBox = nullptr;
   QCheckBox* ShowProgressCheckBox = nullptr;
 
-  // Options to controls (each showing); controls to options and the copy over the application's.
+  // Options to controls (each showing); controls to options and the copy over the application's,
+  // false when the dialog was destroyed meanwhile (an exit while one of its boxes was open).
   void onShown();
-  void applyToOptions();
+  bool applyToOptions();
   // Shows the page of node (null: the tree's current node).
   void WizardOptionsTreeViewChange(QTreeWidgetItem* node);
   void ToolComboBoxChange();

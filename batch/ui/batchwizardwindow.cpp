@@ -580,8 +580,8 @@ void BatchWizardWindow::buildPopups() {
           [this](const QPoint& at) { BatchWizardDockPopupMenu->popup(mapToGlobal(at)); });
 }
 
-void BatchWizardWindow::showOptionsDialog(bool toolRequest) {
-  OptionsWizardClick(this, optionsDialog_, toolRequest, [this] { getJobSummaryText(nullptr, 1); });
+bool BatchWizardWindow::showOptionsDialog(bool toolRequest) {
+  return OptionsWizardClick(this, optionsDialog_, toolRequest, [this] { getJobSummaryText(nullptr, 1); });
 }
 
 MainWindow* BatchWizardWindow::mainWindow() const { return dynamic_cast<MainWindow*>(owner_.data()); }
@@ -747,9 +747,11 @@ bool BatchWizardWindow::chooseTargetListFile(bool save, const TargetListDialogSe
     dialogSetup.folder = setup.folder;
   }
   FileDialogAnswer answer;
+  // An exit while the dialog is open destroys this window: that counts as cancelled.
+  const QPointer<BatchWizardWindow> alive(this);
   const bool chosen = save ? main->fileChooser->chooseSave(dialog, dialogSetup, answer)
                            : main->fileChooser->chooseOpen(dialog, dialogSetup, answer);
-  if (!chosen || answer.files.empty()) return false;
+  if (!alive || !chosen || answer.files.empty()) return false;
   name = answer.files.front();
   return true;
 }
@@ -764,14 +766,19 @@ int BatchWizardWindow::promptSaveTargetList() {
   request.addButton(u"&Save");
   request.addButton(u"Do&n't Save");
   request.flags |= MessageBoxRequest::kAddCancel | MessageBoxRequest::kRemoveOk;
+  // An exit while the box or the save dialog is open destroys this window: that counts as
+  // cancelled.
+  const QPointer<BatchWizardWindow> alive(this);
   const int answer =
       QZTaskDialogMBW(this, nullptr, u"Orvane: Save Batch Wizard Target List?", mb::kIconQuestion | mb::kSetForeground,
                       u"Save the Batch Wizard target list?", &request);
+  if (!alive) return 1;
   if (answer == mb::kIdFirstCustom + 1) return 0;
   if (answer != mb::kIdFirstCustom) return 1;
   BatchWizardJobOptions* options = appBatchJobOptions();
   if (!options) return 1;
   const int saved = list->saveTargetListAs(options->currentListFile, 5);
+  if (!alive) return 1;
   updateCaption(0);
   return saved == 0 ? 0 : 1;
 }

@@ -282,7 +282,8 @@ class BatchWizardWindow : public QMainWindow,
   void restoreToolbarLayout();
   MainWindow* mainWindow() const;
   // The Batch Wizard options dialog (on "Tool to Use" for the Change button); the summary follows.
-  void showOptionsDialog(bool toolRequest);
+  // False when the window was destroyed while the dialog was open: the caller returns at once.
+  bool showOptionsDialog(bool toolRequest);
   // Wires the list view's mouse, keys and header and the menus' pop-up handlers to the target
   // commands, and reads the recent lists (the constructor's last steps).
   void connectTargetCommands();

@@ -103,9 +103,11 @@ void BatchWizardWindow::showTargetChooser() {
   request.addButton(u"Add &URL target (http or https)");
   request.addButton(u"&Open an existing target list file");
   request.addButton(u"Open Batch Wizard &Help");
+  const QPointer<BatchWizardWindow> alive(this);
   const int answer =
       QZTaskDialogMBW(this, nullptr, u"Orvane: Batch Wizard", 0x20, u"What would you like to do?", &request);
   destroyMessageBoxRequest(&request);
+  if (!alive) return;  // an exit while the box was open
   // The add commands run through their items.
   auto run = [this](const char* name) {
     if (QAction* action = item(name)) action->trigger();

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -179,7 +180,11 @@ bool editList(QWidget* owner, ListEditorDialog*& dialog, StrStoreW& text) {
     dialog->listText.setString(u"");
   else
     dialog->listText = text;
-  if (dialog->exec() != QDialog::Accepted) return false;
+  // An exit while the editor is open may destroy its owner, the editor and the slot that holds it.
+  const QPointer<QWidget> alive(owner);
+  const QPointer<ListEditorDialog> editor(dialog);
+  const int answer = editor->exec();
+  if ((owner && !alive) || !editor || answer != QDialog::Accepted) return false;
   StrStoreW result{0, size_t(0)};
   dialog->getListText(result);
   if (!result.length) result.setString(u"(none)");
@@ -193,7 +198,10 @@ void editControlList(QWidget* owner, ListEditorDialog*& dialog, QLineEdit* contr
   if (!dialog) dialog = new ListEditorDialog(owner);
   dialog->listText = storeText(control->text());
   dialog->separator = separator;
-  if (dialog->exec() != QDialog::Accepted) return;
+  const QPointer<QWidget> alive(owner);
+  const QPointer<ListEditorDialog> editor(dialog);
+  const int answer = editor->exec();
+  if ((owner && !alive) || !editor || answer != QDialog::Accepted) return;
   StrStoreW result{0, size_t(0)};
   dialog->getListText(result);
   const QString edited = qtext(result);

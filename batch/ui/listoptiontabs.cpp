@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -179,14 +180,21 @@ void TargetListOptionTabs::browseReportFile(QLineEdit* edit, int readSelector, i
                                             const char16_t* title, const char16_t* filter, const char16_t* extension) {
   Options* options = appBatchJobOptions();
   if (!options || !currentTargetListOptions || !fileChooser) return;
-  QFileDialog dialog(this);
+  // The file dialog is a child of these tabs: an exit while it is open destroys both.
+  const QPointer<TargetListOptionTabs> alive(this);
+  const QPointer<QFileDialog> dialog = new QFileDialog(this);
+  struct Release {
+    const QPointer<QFileDialog>& dialog;
+    ~Release() { delete dialog.data(); }
+  } release{dialog};
   FileDialogSetup setup;
   setup.title = title;
   setup.nameFilters = fileDialogNameFilters(StrStoreW(filter));
   setup.defaultSuffix = extension;
   proposePath(setup, options->getString(readSelector)->toU16String(), false);
   FileDialogAnswer answer;
-  if (!fileChooser->chooseOpen(&dialog, setup, answer) || answer.files.empty()) return;
+  const bool chosen = fileChooser->chooseOpen(dialog, setup, answer);
+  if (!alive || !chosen || answer.files.empty()) return;
   // Stored at once; a different text marks the list unsaved.
   options->setString(answer.files.front().c_str(), storeSelector);
   edit->setText(qtext(*options->getString(readSelector)));
@@ -212,7 +220,12 @@ void TargetListOptionTabs::BrowseFilenameSpeedBtnClick(QObject* sender) {
   if (!functions && sender != BrowseVEOFilenameSpeedBtn) return;
   TargetListOptions* list = currentTargetListOptions;
   if (!list || !fileChooser) return;
-  QFileDialog dialog(this);
+  const QPointer<TargetListOptionTabs> alive(this);
+  const QPointer<QFileDialog> dialog = new QFileDialog(this);
+  struct Release {
+    const QPointer<QFileDialog>& dialog;
+    ~Release() { delete dialog.data(); }
+  } release{dialog};
   FileDialogSetup setup;
   setup.multiple = functions;
   setup.title = functions ? u"Specify Batch Wizard Functions Files" : u"Specify Zarerizuz Engine Options (VEO) File";
@@ -226,7 +239,8 @@ void TargetListOptionTabs::BrowseFilenameSpeedBtnClick(QObject* sender) {
     proposePath(setup, options->currentListFile.toU16String(), true);
   }
   FileDialogAnswer answer;
-  if (!fileChooser->chooseOpen(&dialog, setup, answer) || answer.files.empty()) return;
+  const bool chosen = fileChooser->chooseOpen(dialog, setup, answer);
+  if (!alive || !chosen || answer.files.empty()) return;
   if (functions) {
     std::u16string joined;
     for (const std::u16string& file : answer.files) joined += (joined.empty() ? u"" : u";") + file;
@@ -246,7 +260,10 @@ void TargetListOptionTabs::runListEditor(QLineEdit* edit, int listMode, const ch
   editor->setMode(uint32_t(listMode));
   if (caption) editor->captionText.setString(caption);
   editor->listText.setString(utext(edit->text()).c_str());
-  if (editor->exec() != QDialog::Accepted) return;
+  // An exit while the editor is open destroys these tabs and the editor with them.
+  const QPointer<TargetListOptionTabs> alive(this);
+  const int answer = editor->exec();
+  if (!alive || answer != QDialog::Accepted) return;
   StrStoreW result{0, size_t(0)};
   editor->getListText(result);
   const QString edited = qtext(result);
@@ -339,11 +356,16 @@ void transferOptions(TargetListOptionTabs* tabs, int mode) {
   tabs->IgnoreQueryStringsWhenFollowingLinks->setChecked(list->optionFlags & TargetListOptions::kIgnoreQueryStrings);
 }
 
-void OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
+bool OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
                         const std::function<void()>& refreshSummary) {
   try {
+    // The dialog runs its own loop, in which the exit may destroy the window (and the dialog and
+    // the slot that holds it with it).
+    const QPointer<QWidget> alive(window);
     const bool shown = showWizardOptions(window, dialog, fromToolControls);
+    if (window && !alive) return false;
     if (shown && refreshSummary) refreshSummary();
+    return true;
   } catch (const Exception& error) {
     StrStoreW text(u"2018031900: ");
     text.appendObjectText(error);

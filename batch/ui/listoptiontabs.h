@@ -92,6 +92,8 @@ void transferOptions(TargetListOptionTabs* tabs, int mode);
 
 // The window's options command: the options dialog in dialog (made with window as owner), on its
 // "Tool to Use" page when fromToolControls; refreshSummary runs after it closes, whatever the
-// result. An exception comes out as "2018031900: <class>: <message>".
-void OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
+// result, unless the window was destroyed meanwhile (an exit while the dialog was open). False in
+// that case: the caller then touches neither the window nor dialog. An exception comes out as
+// "2018031900: <class>: <message>".
+bool OptionsWizardClick(QWidget* window, BatchOptionsDialog*& dialog, bool fromToolControls,
                         const std::function<void()>& refreshSummary);

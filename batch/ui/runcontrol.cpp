@@ -137,9 +137,10 @@ void BatchWizardWindow::FilePauseProcessingClick() {
 }
 
 void BatchWizardWindow::FileStopProcessingClick() {
+  const QPointer<BatchWizardWindow> alive(this);
   const int answer = QZTaskDialogMBW(this, u"", u"Orvane Batch Wizard: Stop Processing?", 65572,
                                      u"Are you sure you want to stop processing?", nullptr);
-  if (answer != mb::kIdYes) return;
+  if (!alive || answer != mb::kIdYes) return;
   jobControlWord.fetch_or(job_control::kAbort);
   jobControlWord.fetch_and(~job_control::kPaused);
   showStatusText(0x10);
@@ -180,6 +181,9 @@ void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDo
   const bool confirmSetting = settings && (settings->Flags5 & kConfirmJob);
   const bool confirm = !(startFlags & 0x01) && (confirmSetting || (shiftKeyDown && shiftKeyDown()));
   if (confirm) {
+    // The boxes and dialogs of the confirmation run their own loops, in which an exit may destroy
+    // this window: the start then ends there.
+    const QPointer<BatchWizardWindow> alive(this);
     for (;;) {
       transferOptions(optionTabs_, kTransferToRecord);
       if (origin != StartOrigin::Menu && origin != StartOrigin::Toolbar && origin != StartOrigin::Popup) break;
@@ -200,6 +204,10 @@ void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDo
       request.flags |= MessageBoxRequest::kRemoveOk | MessageBoxRequest::kAddCancel;
       const int answer = QZTaskDialogMBW(this, text.c_str(), u"Orvane: Confirm Job", kQuestionIcon,
                                          u"Please confirm this job.", &request);
+      if (!alive) {
+        destroyMessageBoxRequest(&request);
+        return;
+      }
       if (settings) {
         if (request.verifyState & 1)
           settings->Flags5 |= kConfirmJob;
@@ -209,11 +217,12 @@ void BatchWizardWindow::GoProcess(StartOrigin origin, const std::vector<EditorDo
       destroyMessageBoxRequest(&request);
       if (answer == mb::kIdFirstCustom) break;
       if (answer == mb::kIdFirstCustom + 1) {
-        showOptionsDialog(true);
+        if (!showOptionsDialog(true)) return;
       } else if (answer == mb::kIdFirstCustom + 2) {
-        showOptionsDialog(false);
+        if (!showOptionsDialog(false)) return;
       } else if (answer == mb::kIdFirstCustom + 3) {
         openZarerizuzEngineOptions(reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)), 0);
+        if (!alive) return;
       } else {
         return;
       }

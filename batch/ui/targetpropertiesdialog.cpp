@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -354,8 +355,11 @@ bool TargetPropertiesDialog::applyToTarget() {
   auto refuse = [this](QWidget* page, QLineEdit* field) {
     const std::u16string content =
         u"\"" + utext(field->text()) + u"\" is not a valid number. Please enter a number and try again.";
+    // The box runs its own loop, in which an exit may destroy this dialog.
+    const QPointer<TargetPropertiesDialog> alive(this);
     QZTaskDialogMBW(this, content.c_str(), u"Orvane: Invalid Number", 0x10010, u"The number entered is invalid.",
                     nullptr);
+    if (!alive) return false;
     PageControl->setCurrentWidget(page);
     field->setFocus();
     field->selectAll();

@@ -277,9 +277,10 @@ void BatchWizardWindow::TargetDeleteClick() {
     caption = u"Orvane: Delete " + n + u" Selected Targets?";
     instruction = u"Delete the " + n + u" selected targets?";
   }
+  const QPointer<BatchWizardWindow> alive(this);
   const int answer = QZTaskDialogMBW(this, content.c_str(), caption.c_str(), mb::kIconQuestion | mb::kSetForeground,
                                      instruction.c_str(), &request);
-  if (answer != mb::kIdFirstCustom) return;
+  if (!alive || answer != mb::kIdFirstCustom) return;
 
   const int first = firstSelectedRow(targetListView);
   BatchWizardTargetList* list = targetList();
@@ -328,6 +329,9 @@ void BatchWizardWindow::TargetListViewDblClick() {
 
 int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
   if (!target) return 1;
+  // An exit while a box or the dialog is open destroys this window and its dialog: that counts
+  // as cancelled, and nothing of theirs is touched afterwards.
+  const QPointer<BatchWizardWindow> alive(this);
   bool spider = false;
   if ((flags & 3) == 3) {
     MessageBoxRequest request;
@@ -338,7 +342,7 @@ int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
     const int answer = QZTaskDialogMBW(
         this, u"If yes then we'll automatically enable the 'Follow links' option for you in the next dialog box.",
         u"Orvane: Spider (Crawl) Target?", mb::kQuestionBox, u"Do you want to spider (crawl) this target?", &request);
-    if (answer == mb::kIdCancel) return 1;
+    if (!alive || answer == mb::kIdCancel) return 1;
     spider = answer == mb::kIdYes;
   }
   if (!propertiesDialog) {
@@ -356,6 +360,7 @@ int BatchWizardWindow::editTargetProperties(BatchTarget* target, int flags) {
   }
   propertiesDialog->editedTarget = target;
   const int result = propertiesDialog->exec();
+  if (!alive || !propertiesDialog) return 1;
   propertiesDialog->editedTarget = nullptr;
   if (result != QDialog::Accepted) return 1;
   if (propertiesDialog->targetChanged) {
@@ -443,7 +448,11 @@ void BatchWizardWindow::TargetAddFileClick() {
     setup.folder = options->lastAddFilesFolder.toU16String();
     setup.multiple = true;
     FileDialogAnswer answer;
-    if (main->fileChooser->chooseOpen(main->openDialog, setup, answer) && !answer.files.empty()) {
+    // An exit while the dialog is open destroys this window.
+    const QPointer<BatchWizardWindow> alive(this);
+    const bool chosen = main->fileChooser->chooseOpen(main->openDialog, setup, answer);
+    if (!alive) return;
+    if (chosen && !answer.files.empty()) {
       const std::u16string& first = answer.files.front();
       const size_t slash = first.rfind(u'/');
       if (slash != std::u16string::npos) options->lastAddFilesFolder.setString(first.substr(0, slash ? slash : 1).c_str());
@@ -471,7 +480,10 @@ void BatchWizardWindow::TargetAddFolderClick() {
     setup.title = u"Select Folder Target to Add";
     setup.folder = options->lastAddFolderFolder.toU16String();
     std::u16string folder;
-    if (main->fileChooser->chooseFolder(this, setup, folder) && !folder.empty()) {
+    const QPointer<BatchWizardWindow> alive(this);
+    const bool chosen = main->fileChooser->chooseFolder(this, setup, folder);
+    if (!alive) return;
+    if (chosen && !folder.empty()) {
       options->lastAddFolderFolder.setString(folder.c_str());
       BatchJob::addTargetChecked(nullptr, targetList(), folder.c_str(), 0x610);
     }
@@ -483,15 +495,24 @@ void BatchWizardWindow::TargetAddURLClick() {
   // The dialog's window takes this window as its parent while it is made.
   RuntimeState* state = appEngineState();
   if (state) state->nextDialogParent = this;
-  std::unique_ptr<OpenFromWebDialog> dialog;
+  // The dialog is this window's child: an exit while it is open destroys both, so each is only
+  // touched afterwards while it still exists.
+  const QPointer<BatchWizardWindow> alive(this);
+  QPointer<OpenFromWebDialog> dialog;
   try {
-    dialog = std::make_unique<OpenFromWebDialog>(this);
+    dialog = new OpenFromWebDialog(this);
   } catch (const std::exception&) {
   }
   if (state) state->nextDialogParent = nullptr;
   if (!dialog) throw Exception(u"TBatchWizardForm::TargetAddURLClick(): can't create form");
+  struct Release {
+    QPointer<OpenFromWebDialog>& dialog;
+    ~Release() { delete dialog.data(); }
+  } release{dialog};
   dialog->modeFlags = OpenFromWebDialog::kBatchWizardMode;
-  if (dialog->exec() == QDialog::Accepted) {
+  const int result = dialog->exec();
+  if (!alive || !dialog) return;
+  if (result == QDialog::Accepted) {
     if (std::unique_ptr<WebRequest> request = dialog->createRequestOptions()) {
       if (request->url.length >= 5 && compareNoCaseN(request->url.c_str(), u"https", 5) == 0 && !isHttpsAvailable()) {
         EditorSettings* settings = appSettings();
@@ -500,8 +521,11 @@ void BatchWizardWindow::TargetAddURLClick() {
                           u"libraries do not appear to be available. See the documentation for how to obtain the "
                           u"required libraries needed for HTTPS support.",
                           settings ? &settings->TipFlags : nullptr, kHttpsTipBit, 0);
+        if (!alive) return;
       }
+      // May ask about spidering and show the target's properties.
       BatchJob::addTargetChecked(nullptr, targetList(), std::move(request), 0xc04);
+      if (!alive) return;
     }
   }
   showStatusText(0x01);

@@ -1,10 +1,12 @@
 // The started main window under the virtual X server, typed into: a UTF-8 file without a charset
 // declaration opened, shown as UTF-8 and saved as UTF-8 after typing; and live spelling still
-// underlining a word typed after several tab changes. Each ends in a screenshot.
+// drawing its squiggles after tab changes, read from the view's pixels. Each ends in a screenshot.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -65,7 +67,46 @@ TEST(TypingScreenshot, Utf8WithoutDeclarationOpensAndSavesAsUtf8) {
   window->CloseALLFiles(0x2 | 0x8);
 }
 
-TEST(TypingScreenshot, LiveSpellingAfterTabChanges) {
+// The red pixels of the squiggle drawn under the text between two byte positions of one line, as
+// the view shows it now.
+int squigglePixels(EditView* view, long from, long to) {
+  using Base = QsciScintillaBase;
+  const QImage image = view->viewport()->grab().toImage();
+  const qreal scale = image.devicePixelRatio();
+  const long line = view->SendScintilla(Base::SCI_LINEFROMPOSITION, from);
+  const int left = int(view->SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, from));
+  const int right = int(view->SendScintilla(Base::SCI_POINTXFROMPOSITION, 0UL, to));
+  const int top = int(view->SendScintilla(Base::SCI_POINTYFROMPOSITION, 0UL, from));
+  const int height = int(view->SendScintilla(Base::SCI_TEXTHEIGHT, line));
+  int red = 0;
+  for (int y = int(top * scale); y < int((top + height) * scale) && y < image.height(); ++y)
+    for (int x = int(left * scale); x < int(right * scale) && x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() >= 160 && c.green() <= 100 && c.blue() <= 100;
+    }
+  return red;
+}
+
+// The byte position of text in the view's document (-1 when it is not there).
+long positionOf(EditView* view, const QByteArray& text) {
+  const QByteArray all = view->text().toUtf8();
+  return long(all.indexOf(text));
+}
+
+// Waits for the live check to have marked the word at pos (the check runs shortly after a change).
+bool waitForMark(EditView* view, long pos) {
+  return QTest::qWaitFor(
+      [&] {
+        return view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, SpellCheckComponent::kSpellIndicator,
+                                   pos) != 0;
+      },
+      180000);
+}
+
+TEST(TypingScreenshot, LiveSpellingIsDrawnAfterTabChanges) {
+  // What the view draws, not only the marks the check sets: the squiggle under a misspelled word
+  // before any tab change, after one, after coming back, after ten more, under a word typed after
+  // them, and after live spelling is switched off and on again.
   StartedWindow<MainWindow> started;
   MainWindow* window = started.window;
   startUp(window);
@@ -73,31 +114,71 @@ TEST(TypingScreenshot, LiveSpellingAfterTabChanges) {
   window->updateInterface(0x1000000);
   window->registerLiveSpelling();
   ASSERT_NE(window->AddictSpell, nullptr);
-  for (const char16_t* text : {u"<p>The first page.</p>", u"<p>The second page.</p>"}) {
+  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  for (const char16_t* text : {u"<p>Thiss first page.</p>", u"<p>Whatt second page.</p>"}) {
     NewFileTabRequest request;
     request.codePage = -1;
     request.text = text;
     ASSERT_EQ(window->AddNewFileTab(&request), 0);
   }
   EditView* view = window->primaryView;
-  for (int i = 0; i < 5; ++i) {
-    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+  auto changeTab = [&] {
     QTest::keyClick(window->MainPageControl, Qt::Key_Tab, Qt::ControlModifier);
-  }
-  EXPECT_TRUE(window->AddictSpell->liveSpelling());
+    QApplication::processEvents();
+  };
+  // Where a word stands in the document shown and whether the squiggle is drawn under it.
+  auto drawnUnder = [&](const QByteArray& word) {
+    const long at = positionOf(view, word);
+    EXPECT_GE(at, 0) << word.constData();
+    return at < 0 ? 0 : squigglePixels(view, at, at + long(word.size()));
+  };
+
+  // The second page is in front: its word is marked and drawn, a known word is not.
+  ASSERT_GE(positionOf(view, "Whatt"), 0);
+  ASSERT_TRUE(waitForMark(view, positionOf(view, "Whatt"))) << "the live check of the page opened last";
+  EXPECT_GT(drawnUnder("Whatt"), 0) << "before any tab change";
+  EXPECT_EQ(drawnUnder("second"), 0);
+
+  // One tab change: the first page, checked after the change.
+  changeTab();
+  ASSERT_GE(positionOf(view, "Thiss"), 0) << "the first page after one tab change";
+  ASSERT_TRUE(waitForMark(view, positionOf(view, "Thiss"))) << "the live check after one tab change";
+  EXPECT_GT(drawnUnder("Thiss"), 0) << "after one tab change";
+  EXPECT_EQ(drawnUnder("first"), 0);
+
+  // Back to the second page: the squiggle drawn there before is drawn again at once.
+  changeTab();
+  ASSERT_GE(positionOf(view, "Whatt"), 0);
+  EXPECT_GT(drawnUnder("Whatt"), 0) << "coming back to the page";
+
+  // Ten more changes end on the second page again.
+  for (int i = 0; i < 10; ++i) changeTab();
+  ASSERT_GE(positionOf(view, "Whatt"), 0);
+  EXPECT_GT(drawnUnder("Whatt"), 0) << "after ten tab changes";
+
+  // A word typed after them.
   view->setFocus();
   view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-  const long at = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) + 1;
   QTest::keyClick(view, Qt::Key_Return);
-  QTest::keyClicks(view, QStringLiteral("Thiss is a tset "));
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        return view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, SpellCheckComponent::kSpellIndicator, at) !=
-               0;
-      },
-      60000));
+  QTest::keyClicks(view, QStringLiteral("Typedd words "));
+  const long typed = positionOf(view, "Typedd");
+  ASSERT_GE(typed, 0);
+  ASSERT_TRUE(waitForMark(view, typed)) << "the live check of the typed word";
+  EXPECT_GT(drawnUnder("Typedd"), 0) << "a word typed after the tab changes";
+  EXPECT_EQ(drawnUnder("words"), 0);
   QApplication::processEvents();
   EXPECT_FALSE(saveScreenshot(window, "live-spelling-after-tab-changes").empty());
+
+  // Live Spelling switched off takes the squiggles away; on again, they come back.
+  ASSERT_NE(window->OptionsLiveSpell, nullptr);
+  window->OptionsLiveSpell->trigger();
+  ASSERT_FALSE(window->AddictSpell->liveSpelling());
+  EXPECT_EQ(drawnUnder("Typedd"), 0) << "live spelling off";
+  window->OptionsLiveSpell->trigger();
+  ASSERT_TRUE(window->AddictSpell->liveSpelling());
+  ASSERT_TRUE(waitForMark(view, typed)) << "the live check after live spelling is on again";
+  EXPECT_GT(drawnUnder("Typedd"), 0) << "live spelling on again";
+  EXPECT_GT(drawnUnder("Whatt"), 0) << "live spelling on again";
   window->CloseALLFiles(0x2 | 0x8);
 }
 
