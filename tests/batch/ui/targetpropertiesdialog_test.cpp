@@ -100,18 +100,21 @@ TEST_F(TargetPropertiesTest, PagesByKindAndANewCrawledUrl) {
 }
 
 TEST_F(TargetPropertiesTest, TheLimitToCheckBeforeOK) {
+  // No, and the box backed out of (Cancel, as a box that went away answers), go back to the field.
   ScriptedPresenter boxes(mb::kIdNo);
   struct Case {
     const char16_t* target;
     QString limit;
     bool asks;
   };
+  for (int answer : {mb::kIdNo, mb::kIdCancel})
   for (const Case& c : std::vector<Case>{{u"http://Site.example/a/b.html", "HTTP://site.EXAMPLE/a/", false},
                                          {u"http://site.example/a", "http://site.example/a/", false},
                                          {u"http://site.example/a", "*://site.example/", false},
                                          {u"http://site.example/a", "http://other.example/", true},
                                          {u"http://site.example/a", "", false}}) {
-    SCOPED_TRACE(c.limit.toStdString());
+    SCOPED_TRACE(c.limit.toStdString() + " answered " + std::to_string(answer));
+    boxes.fallback = answer;
     Target* t = make(c.target, Target::kUrl);
     show(t);
     form->FollowLinksCheckBox->setChecked(true);
