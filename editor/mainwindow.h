@@ -453,6 +453,9 @@ class MainWindow : public QMainWindow,
   void tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position);
   int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
+  // The caption and the status bar's document state follow the document in front (after closes
+  // that selected no tab of their own, or an object that replaced the one in its tab).
+  void showFrontDocumentState();
   void setFileSaved(Document* document);
   void setFileChanged(Document* document);
   // A document's modified state changed: its tab and list marks, Save All, and for the current

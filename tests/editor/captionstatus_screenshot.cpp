@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editoroptionsrecord.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/messagebox.h"

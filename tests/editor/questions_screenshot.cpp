@@ -89,7 +89,7 @@ class BoxAnswerer {
       }
       return;
     }
-    auto* box = qobject_cast<TaskDialog*>(modal);
+    auto* box = modal->objectName() == QLatin1String("taskDialog") ? static_cast<TaskDialog*>(modal) : nullptr;
     if (!box || backedOut) {
       ADD_FAILURE() << "a further window came up: " << modal->objectName().toStdString();
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
