@@ -150,6 +150,8 @@ TEST_F(CaptionStatusScreenshot, TextToolsLeaveTheStatusChanged) {
 // showed before the menu opened.
 TEST_F(CaptionStatusScreenshot, AMenuClosedWithoutAChoiceTakesItsHintAway) {
   open("page.html", "<p>Page</p>");
+  // The open's own line holds the status bar a moment: the hold is ended so that the texts show.
+  MainWindow::resetStatusHoldForTesting();
   window->setStatusBarText(u"Before the menu.", 0);
   ASSERT_EQ(statusShown(), QStringLiteral("Before the menu."));
   QMenuBar* bar = window->menuBar();
@@ -175,27 +177,45 @@ TEST_F(CaptionStatusScreenshot, AMenuClosedWithoutAChoiceTakesItsHintAway) {
   EXPECT_FALSE(saveScreenshotImage(window->grab().toImage(), "menu-closed-without-a-choice").empty());
 }
 
-// Three documents reopened at start-up: the first is in front, and the status bar names no other.
-TEST_F(CaptionStatusScreenshot, ReopenedDocumentsLeaveTheFrontOneNamed) {
+// A start-up that reopens the three documents of the last session: the first is in front, and
+// neither the status bar nor the caption names another one.
+TEST(CaptionStatusRestart, ReopenedDocumentsLeaveTheFrontOneNamed) {
+  // The window is built, but its first idle pass, which reopens the documents, has not run yet.
+  StartedWindow<MainWindow> started;
+  MainWindow* window = started.window;
+  TempDir dir;
   std::vector<fs::path> paths = {dir.path() / "one.html", dir.path() / "two.html", dir.path() / "three.html"};
   StringArrayStoreW list;
   for (const fs::path& path : paths) {
     writeFileBytes(path, "<p>" + path.stem().string() + "</p>");
     list.addStringEx2(path.u16string().c_str(), StringArrayStoreW::kPtrText, nullptr, StringArrayStoreW::kAddAtEnd);
   }
-  ASSERT_TRUE(list.saveToRegistry(app->registry, HKEY_CURRENT_USER, IdleTasks::kLastOpenFilesKey, -2, 0));
-  EditorOptionsRecord* options = appEditorOptions();
-  const uint32_t kept = options->Flags40;
-  options->Flags40 |= EditorOptionsRecord::kReopenLastDocuments;
-  window->idleTasks->reopenLastOpenFiles();
-  options->Flags40 = kept;
-  ASSERT_EQ(app->engineState->openDocuments->inarray, 3u);
-  ASSERT_EQ(frontName(), QStringLiteral("one.html"));
-  for (const char* other : {"two.html", "three.html"})
-    EXPECT_FALSE(statusShown().contains(QLatin1String(other))) << statusShown().toStdString();
+  ASSERT_TRUE(list.saveToRegistry(started.app->registry, HKEY_CURRENT_USER, IdleTasks::kLastOpenFilesKey, -2, 0));
+  appEditorOptions()->Flags40 |= EditorOptionsRecord::kReopenLastDocuments;
+  // The first idle pass finishes the start-up, reopening the documents, as in the program.
+  started.app->engineState->startupFinished = 0;
+  window->show();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto reopened = [&] { return started.app->engineState->openDocuments->inarray == 3u; };
+  QElapsedTimer clock;
+  clock.start();
+  while ((!reopened() || window->idleTasks->idlePassCount < 10) && clock.elapsed() < 180000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(reopened()) << "the documents were not reopened";
+  Document* front = window->currentDocument();
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(fs::path(front->filePath.toU16String()).filename(), fs::path("one.html"));
+  const QString status = window->StatusTextStatusBarLabel->text();
+  for (const char* other : {"two.html", "three.html"}) {
+    EXPECT_FALSE(status.contains(QLatin1String(other))) << status.toStdString();
+    EXPECT_FALSE(window->windowTitle().contains(QLatin1String(other))) << window->windowTitle().toStdString();
+  }
   EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("one.html"))) << window->windowTitle().toStdString();
-  EXPECT_EQ(stateShown(), QStringLiteral("UNCHANGED"));
+  EXPECT_EQ(window->DocModifiedStatusBarLabel->text(), QStringLiteral("UNCHANGED"));
   EXPECT_FALSE(saveScreenshotImage(window->grab().toImage(), "reopened-documents").empty());
+  window->CloseALLFiles(0x2 | 0x8);
 }
 
 }  // namespace

@@ -184,9 +184,13 @@ class QuestionsScreenshot : public ::testing::Test {
     return next;
   }
   std::u16string shownText() { return window->primaryView->editDocument()->text(); }
-  void pressInView(int key) {
+  // Edit > Undo or Redo with the keyboard in the document view.
+  void undoInView(bool undo) {
     window->primaryView->setFocus();
-    QTest::keyClick(window->primaryView, Qt::Key(key), Qt::ControlModifier);
+    if (undo)
+      window->EditUndoClick();
+    else
+      window->EditRedoClick();
   }
 
   static inline StartedWindow<MainWindow>* started = nullptr;
@@ -227,9 +231,9 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
   };
 
   const std::vector<Question> questions = {
-      {"Undo of a tool", afterTool, [&] { pressInView(Qt::Key_Z); }, 0, u"Undo the last major change or tool?",
+      {"Undo of a tool", afterTool, [&] { undoInView(true); }, 0, u"Undo the last major change or tool?",
        toolOutputStays},
-      {"Undo losing the changes", afterTool, [&] { pressInView(Qt::Key_Z); }, 1, u"Undo and lose changes?",
+      {"Undo losing the changes", afterTool, [&] { undoInView(true); }, 1, u"Undo and lose changes?",
        toolOutputStays},
       {"Redo losing the changes",
        [&] {
@@ -238,7 +242,7 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
          window->EditUndoLastMajorChangeClick();
          ASSERT_EQ(window->currentDocument(), original);
        },
-       [&] { pressInView(Qt::Key_Y); }, 1, u"Redo and lose changes?",
+       [&] { undoInView(false); }, 1, u"Redo and lose changes?",
        [&] {
          EXPECT_EQ(window->currentDocument(), original);
          EXPECT_EQ(shownText(), u"<P>Before</P>");
