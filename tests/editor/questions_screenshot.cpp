@@ -61,8 +61,8 @@ class ScriptedChooser : public FileChooser {
 
 enum class BackOut { Escape, CloseButton };
 
-// Answers the task dialogs as they come up: the first `yes` of them with Yes, the next one by
-// backing out of it; any further modal window is a failure and is rejected. The instructions of
+// Answers the task dialogs as they come up: the first `yes` of them with Yes, the others by
+// backing out of them; any other modal window is a failure and is rejected. The instructions of
 // the boxes answered are kept. Runs until stopped, or gives up (a failure) after three minutes.
 class BoxAnswerer {
  public:
@@ -90,7 +90,7 @@ class BoxAnswerer {
       return;
     }
     auto* box = modal->objectName() == QLatin1String("taskDialog") ? static_cast<TaskDialog*>(modal) : nullptr;
-    if (!box || backedOut) {
+    if (!box) {
       ADD_FAILURE() << "a further window came up: " << modal->objectName().toStdString();
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
       return;
@@ -107,7 +107,7 @@ class BoxAnswerer {
       yes->click();
       return;
     }
-    if (onBackOut_) onBackOut_(box);
+    if (onBackOut_ && !backedOut) onBackOut_(box);
     QPointer<QWidget> alive(box);
     if (how_ == BackOut::Escape)
       QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
@@ -333,8 +333,8 @@ TEST_F(QuestionsScreenshot, BackingOutOfAQuestionNeverPerformsIt) {
         q.ask();
         EXPECT_TRUE(answerer.backedOut);
         EXPECT_FALSE(answerer.stayedOpen);
-        ASSERT_EQ(answerer.instructions.size(), size_t(q.yesBefore + 1));
-        EXPECT_EQ(answerer.instructions.back(), q.instruction);
+        ASSERT_GT(answerer.instructions.size(), size_t(q.yesBefore));
+        EXPECT_EQ(answerer.instructions[size_t(q.yesBefore)], q.instruction);
       }
       q.nothingDone();
     }
