@@ -95,7 +95,10 @@ class Associations : public ::testing::Test {
 
   ScopedXdgHome xdg;
   ScopedConfigDirs configDirs;
-  RecordingPresenter presenter;
+  // The question is answered Yes unless a test says otherwise.
+  struct YesPresenter : RecordingPresenter {
+    YesPresenter() { answer = mb::kIdYes; }
+  } presenter;
   std::unique_ptr<EditorApplication> app;
 };
 
