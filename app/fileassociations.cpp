@@ -438,7 +438,7 @@ void addEditFileAssociations(intptr_t owner, bool mentionLater, bool showSummary
   if (showBox(owner, question.c_str(), u"Orvane: Add File Associations?", mb::kQuestionBox,
               u"Add file associations?",
               u"They are added for your user account only, in your own data folder; no administrator rights are "
-              u"needed.") == mb::kIdNo)
+              u"needed.") != mb::kIdYes)
     return;
 
   unsigned errors = 0, groups = 0;

@@ -346,7 +346,8 @@ bool handOverStartup() {
           u"due to potential conflicts among running instances when changing program options and/or "
           u"disabling/enabling flags.\n\nDo you still want to run another instance?",
           u"Orvane: Run Another Instance?", mb::kQuestionBox, u"Run another instance?", &request);
-      if (answer != mb::kIdNo) {
+      // Only Yes runs another instance; backing out of the box brings the running one to the front.
+      if (answer == mb::kIdYes) {
         showSplashWindow();
         return false;
       }

@@ -114,6 +114,7 @@ void fillCommon(MessageBoxModel& model, std::vector<std::u16string>& customCapti
   const bool yesNo = common == std::vector<int>{mb::kIdYes, mb::kIdNo};
   const bool cancel = std::find(common.begin(), common.end(), mb::kIdCancel) != common.end();
   model.allowCancel = onlyOk || yesNo || cancel;
+  model.escapeAnswer = (yesNo && !cancel) ? mb::kIdNo : mb::kIdCancel;
 }
 
 // Replaces *slot's text (the store is created when absent; null empties it).
@@ -188,6 +189,7 @@ MessageBoxModel buildMessageBoxModel(const char16_t* content, const char16_t* ca
     // Escape and the close button answer Cancel where there is one to answer for them.
     model.allowCancel = std::any_of(model.buttons.begin(), model.buttons.end(),
                                     [](const MessageBoxModel::Button& b) { return b.id == mb::kIdCancel; });
+    model.escapeAnswer = mb::kIdCancel;
     return model;
   }
   if (request) {
@@ -299,7 +301,7 @@ int showInputTaskDialog(QWidget* owner, const char16_t* content, const char16_t*
     typed = dialog->inputText();
     delete dialog.data();
   } else {
-    result = mb::kIdCancel;
+    result = model.escapeAnswer;
   }
   if (request) {
     if (!request->inputText) request->inputText = new StrStoreW(0, size_t(0));
@@ -322,8 +324,8 @@ int presentTaskDialog(QWidget* owner, const char16_t* content, const char16_t* c
   const bool showedCheckBox = !model.verificationText.empty();
   // The box lives on the heap as a child of its owner's window, and is watched: when that window
   // is deleted while the box is open (a progress window closed meanwhile), Qt deletes the box with
-  // it, exec() returns, and the box counts as cancelled; nothing here touches it or the window
-  // after they went.
+  // it, exec() returns, and the box counts as backed out of (its escape answer); nothing here
+  // touches it or the window after they went.
   QPointer<QWidget> windowGuard(window);
   QPointer<TaskDialog> dialog = new TaskDialog(model, owner ? owner->window() : window, request);
   int result = dialog->exec();
@@ -334,7 +336,7 @@ int presentTaskDialog(QWidget* owner, const char16_t* content, const char16_t* c
     ticked = dialog->verificationTicked();
     delete dialog.data();
   } else {
-    result = mb::kIdCancel;
+    result = model.escapeAnswer;
   }
   if (request && showedCheckBox && answered) {
     if (ticked)

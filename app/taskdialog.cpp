@@ -22,6 +22,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -299,7 +300,7 @@ QPushButton* TaskDialog::buttonFor(int id) const {
 }
 
 void TaskDialog::reject() {
-  if (model_.allowCancel) done(mb::kIdCancel);
+  if (model_.allowCancel) done(model_.escapeAnswer);
 }
 
 void TaskDialog::closeEvent(QCloseEvent* event) {
@@ -379,12 +380,19 @@ int showPlainMessageBox(QWidget* ownerWindow, const char16_t* content, const cha
     QPushButton* b = box.addButton(QString::fromLatin1(p.caption), p.role);
     b->setProperty("buttonId", p.id);
     ids.emplace_back(b, p.id);
-    // Escape answers Cancel where there is one, and OK in a box with OK alone.
-    if (p.id == mb::kIdCancel || buttons.size() == 1) box.setEscapeButton(b);
   }
+  // Escape and the close button answer Cancel where there is one, No in a box with Yes and No
+  // alone, and OK in a box with OK alone: never an answer that does what the box asks.
+  int escapeAnswer = mb::kIdCancel;
+  const auto hasButton = [&](int id) {
+    return std::any_of(buttons.begin(), buttons.end(), [id](const Plain& p) { return p.id == id; });
+  };
+  if (!hasButton(mb::kIdCancel) && hasButton(mb::kIdNo)) escapeAnswer = mb::kIdNo;
+  for (const auto& [button, id] : ids)
+    if (id == escapeAnswer || ids.size() == 1) box.setEscapeButton(button);
   box.exec();
-  if (!guard) return mb::kIdCancel;
-  int answer = mb::kIdCancel;
+  if (!guard) return escapeAnswer;
+  int answer = escapeAnswer;
   for (const auto& [button, id] : ids)
     if (guard->clickedButton() == button) answer = id;
   delete guard.data();

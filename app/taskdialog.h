@@ -2,8 +2,8 @@
 // with plain text only (with links allowed, <a href="..."> anchors alone become links), icon, main
 // instruction, content, expandable details, verification check box, marquee bar, footer, custom
 // buttons (push buttons or command links), common buttons and an optional input field. exec()
-// answers the pressed button's id; Escape and the close button answer 2 only while the box allows
-// cancelling.
+// answers the pressed button's id; Escape and the close button close the box only while it allows
+// cancelling, and then answer the model's escape answer (Cancel, or No in a box with Yes and No).
 #pragma once
 
 #include <QDialog>

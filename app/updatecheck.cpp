@@ -235,7 +235,7 @@ void UpdateCheckState::processReply(QWidget* mainWindow, QWidget* ownerWindow, F
       }
       const std::u16string text = rest(u"DISPLAYQUESTIONMESSAGE=");
       if (QZTaskDialogMBW(mainWindow, text.c_str(), u"Orvane: Question (Update Check)", mb::kQuestionBox,
-                          u"Question...", &request) == mb::kIdNo)
+                          u"Question...", &request) != mb::kIdYes)
         ++i;
     } else if (startsWithNoCase(line, u"GOTOURL=")) {
       const std::u16string address = trimmed(rest(u"GOTOURL="));

@@ -762,7 +762,7 @@ int BatchWizardTargetList::saveTargetListAs(StrStoreW& fileName, int flags) {
     if (fileExists(chosen) && chosen != fileName.view()) {
       const std::u16string content = u"File " + quoted(chosen) + u" already exists. Overwrite?";
       if (QZTaskDialogMBW(boxOwner(), content.c_str(), u"Orvane: File Already Exists", mb::kQuestionBox,
-                          u"File already exists.", nullptr) == mb::kIdNo)
+                          u"File already exists.", nullptr) != mb::kIdYes)
         return 1;
     }
     fileName.setString(chosen.c_str());

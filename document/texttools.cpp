@@ -137,6 +137,9 @@ bool applyToolOutput(Document* current, int32_t result, int tool, const std::u16
   replacement->updateDocumentType();
   current->updateDocumentListEntry(2);
   restorePosition(position, true);
+  // The new object was marked modified before any view showed it: the status bar, the tab's mark
+  // and the caption learn of its state now that the view shows it.
+  if (replacement->editDocument) documentWindowServices()->documentModifiedChanged(replacement->editDocument);
   return true;
 }
 

@@ -334,7 +334,7 @@ bool DropWindow::stopAfterFailure(bool tool, const QString& path, bool lastItem)
   content += u"\n\nDo you want to continue processing the rest of the dropped files?";
   const int answer = QZTaskDialogMBW(this, content.c_str(), caption.c_str(), mb::kIconError | mb::kYesNo | mb::kSetForeground,
                                      u"Continue processing?", nullptr);
-  return answer == mb::kIdNo;
+  return answer != mb::kIdYes;
 }
 
 void DropWindow::handleDroppedFiles(const QStringList& paths) {

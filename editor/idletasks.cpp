@@ -256,7 +256,9 @@ void IdleTasks::reopenLastOpenFiles() {
       }
     }
     host_->adviseManyOpenDocuments();
-    if (n != 0) host_->setStatusBarText(u"Done reopening documents.", 0);
+    // In green like the line that began the reopening: it ends the hold of the last "Opened ..."
+    // line, which named a document that is not the one in front.
+    if (n != 0) host_->setStatusBarText(u"Done reopening documents.", 4);
     host_->updateInterface(0x4008);
   }
   host_->UpdateTabControls();

@@ -453,6 +453,9 @@ class MainWindow : public QMainWindow,
   void tabBarMousePressed(QTabBar* tabs, Qt::MouseButton button, QPoint position);
   int CloseFileTab(QTabBar* tabs, Document* document, unsigned flags);
   int CloseAllTabFiles(QTabBar* tabs, unsigned flags);
+  // The caption and the status bar's document state follow the document in front (after closes
+  // that selected no tab of their own, or an object that replaced the one in its tab).
+  void showFrontDocumentState();
   void setFileSaved(Document* document);
   void setFileChanged(Document* document);
   // A document's modified state changed: its tab and list marks, Save All, and for the current
@@ -571,6 +574,10 @@ class MainWindow : public QMainWindow,
   void onShown();
   void onResized();
   void onApplicationHint(const QString& hint);
+  // The hints of a menu or a button last only while it is pointed at: when the pointer leaves
+  // (an empty hint) or the last menu closes, the status text the first hint replaced comes back,
+  // unless something else was written over the hint meanwhile.
+  void endApplicationHint();
   void onApplicationActivate();
   // The extra mouse buttons (Qt::BackButton, Qt::ForwardButton); true when the press was handled.
   bool onApplicationMessage(Qt::MouseButton button, bool ctrl);
@@ -809,6 +816,11 @@ class MainWindow : public QMainWindow,
   EditDocument* structureDocument = nullptr;
   StrStoreW mainCaptionText{0, size_t(0)};
   StrStoreW hintText{0, size_t(0)};
+  // While a hint shows: the status text and colour it replaced, and the hint as it shows.
+  bool hintShowing_ = false;
+  QString textBeforeHint_;
+  unsigned colourBeforeHint_ = 0;
+  QString hintShown_;
   uint32_t mainWindowFlags = 0;
   bool caretStatusPending = false;
   uint64_t caretStatusTick = 0;

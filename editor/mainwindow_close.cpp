@@ -140,8 +140,18 @@ int MainWindow::CloseAllTabFiles(QTabBar* tabs, unsigned flags) {
     }
     if (rc == 3) closeFlags |= 0x4000;
   }
+  // The closes selected no following tab: a Close All stopped part way (Cancel, a failed save)
+  // leaves the documents in front that the caption and the status bar now name.
+  if (tabs->count() > 0) showFrontDocumentState();
   if (!(flags & 0x1)) UpdateTabControls();
   return result;
+}
+
+void MainWindow::showFrontDocumentState() {
+  if (!programReady()) return;
+  updateDocumentStatusPanels(0x40, false, false);
+  std::u16string caption;
+  if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
 }
 
 int MainWindow::CloseALLFiles(int flagWord) {

@@ -291,7 +291,7 @@ int MainWindow::swapMajorChange(bool undo) {
                              : u"You will lose your changes if you redo. Do you still want to redo?",
                         undo ? u"Orvane: Undo?" : u"Orvane: Redo?", mb::kQuestionBox,
                         undo ? u"Undo and lose changes?" : u"Redo and lose changes?", &request);
-    if (answer == mb::kIdNo) return 2;
+    if (answer != mb::kIdYes) return 2;
   }
   // The live document's place in the open documents.
   RuntimeState* state = appEngineState();
@@ -315,6 +315,9 @@ int MainWindow::swapMajorChange(bool undo) {
   replaceDocumentListData(live, restored, 0);
   restored->updateDocumentType();
   restored->updateResultViews(2);
+  // The tab stayed where it was, so its selection refreshed nothing: the status bar, the tab's
+  // mark and the caption follow the restored object, which is always modified.
+  if (restored->editDocument) documentModifiedChanged(restored->editDocument);
   return 0;
 }
 

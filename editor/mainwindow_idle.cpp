@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -212,6 +213,13 @@ class IdleEventFilter : public QObject {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton)
         return window_->onApplicationMessage(mouse->button(), mouse->modifiers() & Qt::ControlModifier);
+    }
+    // The last menu closed: its hint goes (when the pointer left no empty hint behind it).
+    if (type == QEvent::Hide && qobject_cast<QMenu*>(watched)) {
+      QPointer<MainWindow> form(window_);
+      QTimer::singleShot(0, window_, [form] {
+        if (form && !QApplication::activePopupWidget()) form->endApplicationHint();
+      });
     }
     if (watched != window_) return false;
     switch (type) {
@@ -606,7 +614,29 @@ void MainWindow::onApplicationHint(const QString& hint) {
   // The Batch Wizard shows the hint in its own status bar once it exists.
   if (BatchWizardWindowInterface* wizard = batchWizardWindowObject()) wizard->getJobSummaryText(&hintText, 2);
   if (WBStatusBar && WBStatusBar->isVisible()) WBStatusBar->showMessage(hint);
+  if (hint.isEmpty()) {
+    endApplicationHint();
+    return;
+  }
+  const QString before = StatusTextStatusBarLabel->text();
+  const unsigned colourBefore = statusTextColour;
   setStatusBarText(text.c_str(), 0);
+  if (StatusTextStatusBarLabel->text() == before) return;  // held back, or the same text
+  if (!hintShowing_) {
+    textBeforeHint_ = before;
+    colourBeforeHint_ = colourBefore;
+  }
+  hintShowing_ = true;
+  hintShown_ = StatusTextStatusBarLabel->text();
+}
+
+void MainWindow::endApplicationHint() {
+  if (!hintShowing_) return;
+  hintShowing_ = false;
+  if (!StatusTextStatusBarLabel || StatusTextStatusBarLabel->text() != hintShown_) return;
+  StatusTextStatusBarLabel->setText(textBeforeHint_);
+  statusTextColour = colourBeforeHint_;
+  applyStatusTextColour();
 }
 
 void MainWindow::onApplicationActivate() {

@@ -108,7 +108,10 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
   Document* previewedBefore = previewedDocument;
   // The view shows the document's text.
   auto* view = qobject_cast<EditView*>(set->editView);
-  if (!hide && view && !isSameEditDocument(set, document)) {
+  // Another document at the same place (a placeholder replaced, a closed tab's neighbour moved
+  // up) changes what the tab shows without changing the tab.
+  const bool shownChanged = !hide && view && !isSameEditDocument(set, document);
+  if (shownChanged) {
     view->clearHighlight();
     dropPositionMarkers(view);
     view->setEditDocument(document->editDocument ? document->editDocument : MasterEditDocument);
@@ -133,8 +136,8 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     }
     if (!skip && tabs == current) updateFirstLastTabButtons(tabs);
   }
-  // The status bar's document panels, when the tab changed.
-  if (changed && !(flags & 0x1000)) {
+  // The status bar's document panels, when the tab or what it shows changed.
+  if ((changed || shownChanged) && !(flags & 0x1000)) {
     EditDocument* text = document->editDocument;
     updateDocumentStatusPanels(0x1C, text ? !text->modified() : true, text ? text->readOnly() : false);
   }
@@ -157,6 +160,9 @@ int MainWindow::selectTabWork(QTabBar* tabs, Document* document, unsigned flags,
     if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
     refreshResultsForDocument(document, 0, 0);
     if (!(flags & 0x1000)) showResultCounts();
+  } else if (tabs == current && shownChanged) {
+    std::u16string caption;
+    if (updateMainCaption(&caption)) setWindowTitle(QString::fromStdU16String(caption));
   }
   if (hide) return 0;
   // The changed-on-disk check.

@@ -332,7 +332,7 @@ void TargetPropertiesDialog::OKBtnClick() {
           u"The target does not begin with the 'limit to' text. This may cause links not to be followed.\n\nDo you "
           u"want to continue anyway? Select 'Yes' to ignore this issue. Select 'No' to go back and fix this.",
           u"Orvane: Continue?", 0x10024, u"The 'limit to' text may be wrong. Continue anyway?", &request);
-      if (answer == mb::kIdNo) {
+      if (answer != mb::kIdYes) {
         PageControl->setCurrentWidget(FollowLinksSheet);
         LimitToEdit->setFocus();
         return;

@@ -95,7 +95,10 @@ class Associations : public ::testing::Test {
 
   ScopedXdgHome xdg;
   ScopedConfigDirs configDirs;
-  RecordingPresenter presenter;
+  // The question is answered Yes unless a test says otherwise.
+  struct YesPresenter : RecordingPresenter {
+    YesPresenter() { answer = mb::kIdYes; }
+  } presenter;
   std::unique_ptr<EditorApplication> app;
 };
 
@@ -143,14 +146,20 @@ TEST_F(Associations, GetPathFromRegistryFallsBackOnTheMirrorAndReportsWhatIsMiss
   EXPECT_TRUE(registry.keyExists(kSettingsRootKey));  // made by the look-up
 }
 
+// No, and a box backed out of (Cancel, as a box that went away answers), write nothing.
 TEST_F(Associations, AnsweringNoWritesNothing) {
-  FakeDesktop desktop;
-  presenter.answer = mb::kIdNo;
-  addEditFileAssociations(0, false, true);
-  EXPECT_EQ(presenter.boxes.size(), 1u);
-  EXPECT_EQ(presenter.boxes[0].footer, u"They are added for your user account only, in your own data folder; no administrator rights are "
-            u"needed.");
-  EXPECT_EQ(desktop.entryWrites + desktop.packageWrites, 0);
+  for (int answer : {mb::kIdNo, mb::kIdCancel}) {
+    SCOPED_TRACE(answer);
+    FakeDesktop desktop;
+    presenter.boxes.clear();
+    presenter.answer = answer;
+    addEditFileAssociations(0, false, true);
+    EXPECT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].footer,
+              u"They are added for your user account only, in your own data folder; no administrator rights are "
+              u"needed.");
+    EXPECT_EQ(desktop.entryWrites + desktop.packageWrites, 0);
+  }
 }
 
 TEST_F(Associations, KnownTypesAreUsedAndTheExecLinesRunTheValidatorProgram) {

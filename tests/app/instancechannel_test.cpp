@@ -253,6 +253,13 @@ TEST_F(Handover, StartupEndsWithSevenOnlyWhenTheTextWasTaken) {
   EXPECT_EQ(presenter.boxes[0].type, 0x10024u);
   EXPECT_EQ(queue().size(), 1u);
   clearQueue();
+  // A box backed out of runs no other instance either.
+  presenter.answer = mb::kIdCancel;
+  EXPECT_EQ(runStartup(&quit), kStartupHandedOver);
+  ASSERT_EQ(queue().size(), 1u);
+  EXPECT_EQ(queue()[0].first, u"-BringToFront");
+  EXPECT_EQ(splashWindow(), nullptr);
+  clearQueue();
   presenter.answer = mb::kIdYes;
   EXPECT_EQ(runStartup(&quit), kStartupNormal);
   EXPECT_FALSE(quit);

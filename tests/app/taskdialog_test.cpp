@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -130,6 +131,74 @@ TEST_F(TaskDialogTest, EscapeClosesOnlyWhileCancellingIsAllowed) {
   EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Save?", u"Orvane: Test", 0x10020, nullptr, &request), 100);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(request.flags, 0x0611u);
+}
+
+// Backing out of a box never answers what it asks: Escape, the window's close button and an owner
+// that goes while the box is open all take the answer that changes nothing, for every button set,
+// in the task dialog and in the plain box used when it cannot be made.
+TEST_F(TaskDialogTest, BackingOutTakesTheAnswerThatChangesNothing) {
+  struct Case {
+    const char* name;
+    unsigned type;
+    uint32_t flags;
+    bool input;
+    bool plain;
+    int expected;
+  } cases[] = {
+      {"OK alone", 0x10010, 0, false, false, mb::kIdCancel},
+      {"OK and Cancel", 0x10021, 0, false, false, mb::kIdCancel},
+      {"Yes and No", 0x10024, 0, false, false, mb::kIdNo},
+      {"Yes and No with the warning icon", 0x10034, 0, false, false, mb::kIdNo},
+      {"Yes and No with a custom button", 0x10024, 0x8000'0000u, false, false, mb::kIdNo},
+      {"Yes and No with Cancel added", 0x10024, MessageBoxRequest::kAddCancel, false, false, mb::kIdCancel},
+      {"Yes, No and Cancel", 0x10023, 0, false, false, mb::kIdCancel},
+      {"the save set", 0x10020, 0x0201, false, false, mb::kIdCancel},
+      {"the reload set", 0x10020, 0x1801, false, false, mb::kIdCancel},
+      {"an input box", 0x10021, 0, true, false, mb::kIdCancel},
+      {"plain Yes and No", 0x10024, 0, false, true, mb::kIdNo},
+      {"plain Yes, No and Cancel", 0x10023, 0, false, true, mb::kIdCancel},
+      {"plain OK and Cancel", 0x10021, 0, false, true, mb::kIdCancel},
+  };
+  enum class Way { Escape, CloseButton, OwnerGone };
+  for (const Case& c : cases) {
+    for (Way way : {Way::Escape, Way::CloseButton, Way::OwnerGone}) {
+      SCOPED_TRACE(std::string(c.name) + (way == Way::Escape        ? ", Escape"
+                                          : way == Way::CloseButton ? ", close button"
+                                                                    : ", owner gone"));
+      setTaskDialogCreationFailsForTesting(c.plain);
+      auto* owner = new QWidget;
+      MessageBoxRequest request;
+      // The top bit stands for "add a custom button" here; it is no flag of the request.
+      if (c.flags & 0x8000'0000u) request.addButton(u"&Later");
+      request.flags = c.flags & ~0x8000'0000u;
+      if (c.input) request.inputType = MessageBoxRequest::kInputEdit;
+      bool closed = false;
+      auto backOut = [&, way](QWidget* box) {
+        QPointer<QWidget> alive(box);
+        if (way == Way::Escape)
+          pressEscape(box->focusWidget() ? box->focusWidget() : box);
+        else if (way == Way::CloseButton)
+          box->close();
+        else
+          delete owner;
+        closed = !alive || !alive->isVisible();
+        // A box that refused to close is ended here so that the test cannot hang.
+        if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->done(1000);
+      };
+      if (c.plain) {
+        // The plain box comes after the failure message, which OK answers.
+        whenShown([&](QWidget* failure) {
+          whenShown(backOut);
+          press(failure, mb::kIdOk);
+        });
+      } else {
+        whenShown(backOut);
+      }
+      EXPECT_EQ(QZTaskDialogMBW(owner, u"Do it?", u"Orvane: Test", c.type, nullptr, &request), c.expected);
+      EXPECT_TRUE(closed);
+      if (way != Way::OwnerGone) delete owner;
+    }
+  }
 }
 
 TEST_F(TaskDialogTest, UntickingTheVerificationBoxClearsTheStateAtOnce) {

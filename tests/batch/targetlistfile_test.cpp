@@ -486,6 +486,14 @@ TEST_F(TargetListFiles, SavingWithTheDialogAndTheBoxes) {
   EXPECT_EQ(presenter.boxes[0].type, 0x10024u);
   EXPECT_EQ(name.toU16String(), wide(dir / "mine.lst"));
   EXPECT_EQ(readFileBytes(dir / "Mine.lst"), "theirs");
+  // A box backed out of (Cancel, as a box that went away answers) overwrites nothing either.
+  presenter.boxes.clear();
+  dialogs.answers.push_back(wide(dir / "Mine.lst"));
+  presenter.answer = mb::kIdCancel;
+  EXPECT_EQ(list.saveTargetListAs(name, 6), 1);
+  EXPECT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(readFileBytes(dir / "Mine.lst"), "theirs");
+  presenter.answer = mb::kIdNo;
   // Onto its own file: no box.
   presenter.boxes.clear();
   dialogs.answers.push_back(wide(dir / "mine.lst"));

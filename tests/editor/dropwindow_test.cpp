@@ -177,6 +177,8 @@ TEST_F(DragDropWindowTest, DropsRunTheChosenStepsPerItemWithTheirBoxesPausesAndF
        {"tool 1 /d/a", "validate /d/a", "tool 1 /d/b", "validate /d/b"}, {u"Continue processing?"}, 0, true},
       {"validation fails early, No", 1, false, 1, 1, {"/d/a", "/d/b"}, {"validate /d/a"}, {mb::kIdNo}, false,
        {"validate /d/a"}, {u"Continue processing?"}, 0, true},
+      {"tool fails early, the box backed out of", 3, false, 1, 1, {"/d/a", "/d/b"}, {"tool /d/a"}, {mb::kIdCancel},
+       true, {"tool 1 /d/a"}, {u"Continue processing?"}, 0, true},
       {"a 360-character path reaches both whole", 3, false, 1, 1, {longPath}, {}, {}, false,
        {"tool 1 " + longPath, "validate " + longPath}, {}, 0, true},
   };

@@ -341,7 +341,7 @@ TEST_F(MainWindowEditingTest, ADocumentOutsideItsListIsReported) {
   Document* after = runTool(u"Tool", u"b");
   AppOwnedList* documents = app->engineState->openDocuments;
   documents->items[0] = nullptr;
-  boxes.reset({mb::kIdOk});
+  boxes.reset({mb::kIdYes, mb::kIdOk});
   window->EditUndoLastMajorChangeClick();
   documents->items[0] = after;
   ASSERT_FALSE(boxes.boxes.empty());

@@ -100,32 +100,37 @@ TEST_F(TargetPropertiesTest, PagesByKindAndANewCrawledUrl) {
 }
 
 TEST_F(TargetPropertiesTest, TheLimitToCheckBeforeOK) {
+  // No, and the box backed out of (Cancel, as a box that went away answers), go back to the field.
   ScriptedPresenter boxes(mb::kIdNo);
   struct Case {
     const char16_t* target;
     QString limit;
     bool asks;
   };
-  for (const Case& c : std::vector<Case>{{u"http://Site.example/a/b.html", "HTTP://site.EXAMPLE/a/", false},
-                                         {u"http://site.example/a", "http://site.example/a/", false},
-                                         {u"http://site.example/a", "*://site.example/", false},
-                                         {u"http://site.example/a", "http://other.example/", true},
-                                         {u"http://site.example/a", "", false}}) {
-    SCOPED_TRACE(c.limit.toStdString());
-    Target* t = make(c.target, Target::kUrl);
-    show(t);
-    form->FollowLinksCheckBox->setChecked(true);
-    form->LimitToEdit->setText(c.limit);
-    form->NeverValidateCheckBox->setChecked(true);
-    boxes.reset();
-    form->OKBtnClick();
-    EXPECT_EQ(boxes.boxes.size(), c.asks ? 1u : 0u);
-    EXPECT_EQ(form->result() == QDialog::Accepted, !c.asks);
-    EXPECT_EQ(bool(t->flags & Target::kNeverValidate), !c.asks);
-    if (c.asks) {
-      EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Continue?");
-      EXPECT_EQ(boxes.boxes[0].instruction, u"The 'limit to' text may be wrong. Continue anyway?");
-      EXPECT_EQ(form->PageControl->currentWidget(), form->FollowLinksSheet);
+  const std::vector<Case> cases = {{u"http://Site.example/a/b.html", "HTTP://site.EXAMPLE/a/", false},
+                                   {u"http://site.example/a", "http://site.example/a/", false},
+                                   {u"http://site.example/a", "*://site.example/", false},
+                                   {u"http://site.example/a", "http://other.example/", true},
+                                   {u"http://site.example/a", "", false}};
+  for (int answer : {mb::kIdNo, mb::kIdCancel}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.limit.toStdString() + " answered " + std::to_string(answer));
+      boxes.fallback = answer;
+      Target* t = make(c.target, Target::kUrl);
+      show(t);
+      form->FollowLinksCheckBox->setChecked(true);
+      form->LimitToEdit->setText(c.limit);
+      form->NeverValidateCheckBox->setChecked(true);
+      boxes.reset();
+      form->OKBtnClick();
+      EXPECT_EQ(boxes.boxes.size(), c.asks ? 1u : 0u);
+      EXPECT_EQ(form->result() == QDialog::Accepted, !c.asks);
+      EXPECT_EQ(bool(t->flags & Target::kNeverValidate), !c.asks);
+      if (c.asks) {
+        EXPECT_EQ(boxes.boxes[0].caption, u"Orvane: Continue?");
+        EXPECT_EQ(boxes.boxes[0].instruction, u"The 'limit to' text may be wrong. Continue anyway?");
+        EXPECT_EQ(form->PageControl->currentWidget(), form->FollowLinksSheet);
+      }
     }
   }
   // A file target is never checked.
