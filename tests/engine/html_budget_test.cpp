@@ -498,6 +498,11 @@ TEST(EngineHtmlBounds, APageWhoseRebuiltTreeFitsIsChecked) {
   for (const Message& m : out.messages) EXPECT_NE(m.id, kIdTooManyElements) << m.text.toStdString();
   // Each b left open is told once, where it was written, not once for each paragraph it was rebuilt in.
   EXPECT_EQ(std::count_if(out.messages.begin(), out.messages.end(), [](const Message& m) { return m.id == kIdUnclosedElement; }), 30);
+  // Nor when libtidy runs beside it for the accessibility checks.
+  HtmlCheckSettings accessibility;
+  accessibility.accessibility = true;
+  for (const Message& m : checkHtml(source, scan, accessibility, kMaxElements, kMaxHtmlCheckBytes).messages)
+    EXPECT_NE(m.id, kIdTooManyElements) << m.text.toStdString();
 }
 
 TEST(EngineHtmlBounds, ATreeWhoseRebuiltElementsCopyLongValuesIsBoundByTheTextsSize) {
