@@ -441,7 +441,9 @@ class Checker {
         case K::EndOfFileWithOpenElements:
           if (reportedOpenAtEnd_ || !anyUnclosed()) break;  // only elements whose end tags may be left out were open
           reportedOpenAtEnd_ = true;  // the parser tells it for each element open at the end; the document ends once
-          add(kIdEndOfFileOpenElements, endOfLastLine(), 0, QStringLiteral("The document ends while elements are still open."));
+          // Told where the input ends: after a final line break that is the start of the empty line
+          // that follows it, past any blank lines.
+          add(kIdEndOfFileOpenElements, text_.size(), 0, QStringLiteral("The document ends while elements are still open."));
           break;
       }
       // The first error of the tree builder in a document without doctype is the missing doctype.
@@ -472,13 +474,6 @@ class Checker {
     return false;
   }
 
-  // The end of the text's last line that is not blank: the end of the document as its reader sees it,
-  // not the empty line after a final line break.
-  size_t endOfLastLine() const {
-    size_t p = text_.size();
-    while (p > 0 && isHtmlSpace(text_[p - 1])) --p;
-    return p;
-  }
 
   size_t referenceLength(size_t at) const {
     size_t p = at + 1;

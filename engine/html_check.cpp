@@ -147,7 +147,7 @@ struct Collector {
   const HtmlCheckSettings* settings = nullptr;
   SourceText::CodePointCursor cursor;
   bool accessAndInfoOnly = false;  // a document the HTML checks of today's HTML cover
-  bool xhtml10 = false;            // a document with an XHTML 1.0 doctype
+  bool emphasisNests = false;      // a document with an HTML 4.0x or XHTML 1.0 doctype
   NestedLinks nested;
   std::vector<Message> messages;
   int32_t leftOut = 0;
@@ -165,9 +165,10 @@ int32_t tagLength(const SourceText& source, const ScannedTag& tag) {
   return static_cast<int32_t>(std::min<size_t>(tag.end, lineEnd) - tag.start);
 }
 
-// Whether the document's doctype (after blanks, comments and an XML declaration) names XHTML 1.0:
-// "-//W3C//DTD XHTML 1.0 Strict//EN" and its Transitional and Frameset kin.
-bool hasXhtml10Doctype(const std::u16string& text) {
+// Whether the document's doctype (after blanks, comments and an XML declaration) names HTML 4.0 or
+// 4.01 ("-//W3C//DTD HTML 4.01//EN") or XHTML 1.0 ("-//W3C//DTD XHTML 1.0 Strict//EN"), with their
+// Transitional and Frameset kin: the versions whose inline content lets emphasis hold emphasis.
+bool hasEmphasisNestingDoctype(const std::u16string& text) {
   size_t p = 0;
   while (p < text.size()) {
     if (text[p] == 0xFEFF || isHtmlSpace(text[p])) {
@@ -183,7 +184,9 @@ bool hasXhtml10Doctype(const std::u16string& text) {
   }
   if (p + 9 > text.size() || !equalsIgnoringAsciiCase(std::u16string_view(text).substr(p, 9), u"<!doctype")) return false;
   const size_t end = std::min(text.find(u'>', p), text.size());
-  return std::u16string_view(text).substr(p, end - p).find(u"-//W3C//DTD XHTML 1.0 ") != std::u16string_view::npos;
+  const std::u16string_view doctype = std::u16string_view(text).substr(p, end - p);
+  return doctype.find(u"-//W3C//DTD XHTML 1.0 ") != std::u16string_view::npos ||
+         doctype.find(u"-//W3C//DTD HTML 4.0") != std::u16string_view::npos;
 }
 
 // The tag that starts at an offset (the scanner keeps them in text order), or null.
@@ -270,9 +273,9 @@ void record(Collector& c, TidyMessage m) {
   const ScannedTag* tag = tagAt(*c.scan, offset);
   const Reading reading = readingOf(m, tag, c.nested);
   if (reading == Reading::Drop) return;
-  // XHTML 1.0 allows emphasis inside emphasis ("<em>a <em>b</em></em>"): libtidy's advice against it is
-  // no finding about such a document.
-  if (c.xhtml10 && tidyGetMessageCode(m) == NESTED_EMPHASIS) return;
+  // HTML 4.01 and XHTML 1.0 allow emphasis inside emphasis ("<em>a <em>b</em></em>"): libtidy's advice
+  // against it is no finding about such a document.
+  if (c.emphasisNests && tidyGetMessageCode(m) == NESTED_EMPHASIS) return;
   if (c.messages.size() >= static_cast<size_t>(kMaxHtmlMessages)) {
     ++c.leftOut;
     return;
@@ -457,7 +460,7 @@ HtmlCheckOutcome checkHtml(const SourceText& source, const ScanResult& scan, con
   collector.scan = &scan;
   collector.settings = &settings;
   collector.accessAndInfoOnly = html5;
-  collector.xhtml10 = !html5 && hasXhtml10Doctype(source.text());
+  collector.emphasisNests = !html5 && hasEmphasisNestingDoctype(source.text());
   collector.messages = std::move(own);
   if (!html5) {
     collector.nested = findNestedLinks(scan);

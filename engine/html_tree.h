@@ -113,10 +113,10 @@ struct HtmlTree {
   bool hasDoctype = false;
   std::u16string doctypeName;
   bool outOfMemory = false;  // the parser's memory ran out: the tree is empty
-  // The parser made more elements, texts and attributes than the text allows (parserMadeLimit, which
-  // `madeLimit` was), or held more memory (parserMemoryLimit: then `heldLimit` is that limit, else 0):
-  // the tree is empty; `madeTooManyAt` is the start of the last tag or text it had read by then
-  // (kNoOffset when unknown).
+  // The tree would not fit in the memory the parser may hold of this text (parserMemoryLimit, which
+  // `heldLimit` was; `madeLimit` was the most elements, texts and attributes that memory holds): the
+  // tree is empty; `madeTooManyAt` is the start of the last tag or text it had read by then (kNoOffset
+  // when unknown).
   bool madeTooMany = false;
   size_t madeTooManyAt = kNoOffset;
   size_t madeLimit = 0;

@@ -262,15 +262,14 @@ class Utf8Text {
   std::vector<Checkpoint> checkpoints_;
 };
 
-// One run of libgumbo: its allocator, and where it was reading. The nodes it makes are counted by
-// the allocator (their records' size). Once half the count is spent (a real page never gets there),
-// each node's record is read once it is filled (at the next node's allocation, or when it is
-// released), and the furthest start of a tag or text of the input seen since is kept, so that a run
-// stopped at the count knows where it stopped.
+// One run of libgumbo: its allocator, and where it was reading. Once half the memory it may hold is
+// spent (a real page never gets there), each node's record is read once it is filled (at the next
+// node's allocation, or when it is released), and the furthest start of a tag or text of the input
+// seen since is kept, so that a run stopped at the bound knows where it stopped.
 struct GumboRun {
   TidyBudgetAllocator& allocator;
   std::string_view input;
-  size_t watchFrom = allocator.countLimit / 2;
+  size_t watchFrom = allocator.budget / 2;
   const void* newestNode = nullptr;  // the newest node's record, still held
   size_t furthest = kNoOffset;
 
@@ -318,7 +317,7 @@ struct GumboRun {
 
 void* gumboAllocate(void* userdata, size_t size) {
   auto& run = *static_cast<GumboRun*>(userdata);
-  const bool watched = size == sizeof(GumboNode) && run.allocator.counted >= run.watchFrom;
+  const bool watched = size == sizeof(GumboNode) && run.allocator.used >= run.watchFrom;
   if (watched) run.readNewest();
   void* block = run.allocator.allocate(size);
   if (watched) run.newestNode = block;
@@ -741,17 +740,21 @@ HtmlTree parseHtmlTree(const SourceText& source, size_t memoryBudget, HtmlTreeSi
   if (source.utf8() && !utf8.sameAs(Utf8Text(source.text()))) std::abort();
 #endif
   TidyBudgetAllocator allocator(parserMemoryLimit(utf8.bytes().size(), memoryBudget));
-  // The nodes (elements, texts, comments) and attributes libgumbo makes, against what the text writes.
+  // A tree is refused only when it would not fit in the memory the parser may hold of this text: a page
+  // whose formatting elements are rebuilt in every paragraph is checked as long as they fit. The nodes
+  // (elements, texts, comments) and attributes libgumbo makes are counted against the most records that
+  // memory holds, a count reached no sooner than the memory itself runs out.
   allocator.countedSizes[0] = sizeof(GumboNode);
   allocator.countedSizes[1] = sizeof(GumboAttribute);
-  allocator.countLimit = parserMadeLimit(utf8.bytes());
+  allocator.countLimit = allocator.budget / std::min(sizeof(GumboNode), sizeof(GumboAttribute));
   GumboRun run{allocator, utf8.bytes()};
   GumboOutput* out = runGumbo(run);
   if (!out) {
-    if (allocator.countExceeded || allocator.budget < memoryBudget) {
+    // Past the memory this text allows: refused; past the engine's whole budget: out of memory.
+    if (allocator.budget < memoryBudget) {
       tree.madeTooMany = true;
       tree.madeLimit = allocator.countLimit;
-      if (!allocator.countExceeded) tree.heldLimit = allocator.budget;
+      tree.heldLimit = allocator.budget;  // the count is the memory's, whichever of the two stopped it
       if (run.furthest != kNoOffset) tree.madeTooManyAt = utf8.unitOf(run.furthest);
     } else {
       tree.outOfMemory = true;

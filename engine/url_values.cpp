@@ -88,9 +88,17 @@ Parts split(std::u16string_view v) {
   return p;
 }
 
-// "space is not allowed", or "\"|\" is not allowed", for the character at k.
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// A control character by its code point ("U+0001"): written as it is it would be invisible in the
+// message, and U+0000 would end the message where a caller reads it as a C string.
+QString controlName(char16_t c) { return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper(); }
+
+// "space is not allowed", "\"|\" is not allowed" or "the control character U+0001 is not allowed",
+// for the character at k.
 QString notAllowed(std::u16string_view v, size_t k) {
   if (v[k] == u' ') return QStringLiteral("space is not allowed");
+  if (isControl(v[k])) return QStringLiteral("the control character %1 is not allowed").arg(controlName(v[k]));
   const size_t n = isHigh(v[k]) && k + 1 < v.size() && isLow(v[k + 1]) ? 2 : 1;
   return QStringLiteral("\"%1\" is not allowed").arg(QString::fromUtf16(v.data() + k, static_cast<qsizetype>(n)));
 }
@@ -148,6 +156,10 @@ QString hostFault(std::u16string_view v, const Parts& p, std::u16string_view rea
           return QStringLiteral("Invalid host: Illegal character in domain: \"%\" is not allowed.");
         const char16_t byte = static_cast<char16_t>(hexValue(v[k + 1]) * 16 + hexValue(v[k + 2]));
         if (byte >= 0x80) continue;
+        // A control character is told by the escape the page has ("%00"), never as the character.
+        if (isControl(byte))
+          return QStringLiteral("Invalid host: Illegal character in domain: \"%1\" (%2) is not allowed.")
+              .arg(QString::fromUtf16(v.data() + k, 3), controlName(byte));
         c = byte;
       }
       if (c < 0x20 || c == 0x7F || kForbidden.find(c) != std::u16string_view::npos) {

@@ -1,6 +1,6 @@
 // Content-model rules that reach past an element's children (a label's controls, an address inside an
 // address, a caption after rows, an hgroup's one heading), the end of a document with elements open,
-// the count of messages left out, and libtidy's emphasis advice on XHTML 1.0 pages. Each faulty page
+// the count of messages left out, and libtidy's emphasis advice on HTML 4.01 and XHTML 1.0 pages. Each faulty page
 // has its valid twin; the Nu HTML checker's error on the faulty page is kept beside it as data.
 #include <gtest/gtest.h>
 
@@ -114,24 +114,31 @@ TEST(EngineElementRules, OneMessageLeftOutIsToldInTheSingular) {
   EXPECT_EQ(out.back().text, QStringLiteral("2 further messages of the CSS checks were left out."));
 }
 
-TEST(EngineElementRules, NestedEmphasisIsNoFindingOnAnXhtml10Page) {
+TEST(EngineElementRules, NestedEmphasisIsNoFindingWhereTheDoctypeAllowsIt) {
   const auto page = [](const std::u16string& doctype) {
-    return std::vector<std::u16string>{
-        doctype, u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>",
-        u"<p><em>a <em>b</em></em></p>", u"</body></html>"};
+    return std::vector<std::u16string>{doctype, u"<html><head><title>t</title></head><body>",
+                                       u"<p><em>a <em>b</em></em></p>", u"</body></html>"};
   };
   const auto nested = [](const std::vector<Message>& m) {
     return std::count_if(m.begin(), m.end(), [](const Message& x) { return x.text.contains(QLatin1String("nested emphasis")); });
   };
-  for (const std::u16string& doctype :
-       {std::u16string(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"),
-        std::u16string(u"<?xml version=\"1.0\"?> <!-- made by a tool --> <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                       u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")}) {
-    SCOPED_TRACE(QString::fromStdU16String(doctype).toStdString());
+  // HTML 4.0, 4.01 and XHTML 1.0 let emphasis hold emphasis.
+  for (const char16_t* doctype : {
+           u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">",
+           u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
+           u"<!doctype html public \"-//W3C//DTD HTML 4.01 Transitional//EN\">",
+           u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">",
+           u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">",
+           u"<?xml version=\"1.0\"?> <!-- made by a tool --> <!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+           u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
+       }) {
+    SCOPED_TRACE(QString::fromUtf16(doctype).toStdString());
     EXPECT_EQ(nested(check(page(doctype))), 0);
   }
-  // libtidy's advice stays where it was asked for: an HTML 4.01 page.
-  EXPECT_EQ(nested(check(page(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">"))), 1);
+  // libtidy's advice stays where no such doctype stands first: HTML 3.2, and a 4.01 public id in a
+  // comment before another doctype.
+  EXPECT_EQ(nested(check(page(u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"))), 1);
+  EXPECT_EQ(nested(check(page(u"<!-- -//W3C//DTD HTML 4.01//EN --><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"))), 1);
 }
 
 }  // namespace

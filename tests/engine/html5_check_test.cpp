@@ -235,13 +235,23 @@ TEST(EngineHtml5, MessagesNameWhatIsWrongAtItsColumn) {
   // Without "</body></html>" the end of the text says so.
   const Found atEnd = found(check({u"<!DOCTYPE html>", kHead, u"<div>open"}));
   EXPECT_EQ(atEnd, (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
-  // A final line break, or blank lines after the text, leave it on the last line of text, after its text.
-  for (const std::vector<std::u16string>& lines :
-       {std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u""},
-        std::vector<std::u16string>{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}}) {
-    const std::vector<Message> end = check(lines);
-    EXPECT_EQ(found(end), (Found{{3, kIdUnclosedElement}, {3, kIdEndOfFileOpenElements}}));
-    EXPECT_EQ(end.back().character, 10);
+  // It stands where the input ends: after the text of a last line without a line break, at the start
+  // of the empty line a final line break opens, past blank lines; the unclosed element stays where it opened.
+  const struct {
+    std::vector<std::u16string> lines;
+    int32_t line;
+    int32_t character;
+  } ends[] = {
+      {{u"<!DOCTYPE html>", kHead, u"<div>open"}, 3, 10},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u""}, 4, 1},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"  ", u"", u""}, 6, 1},
+      {{u"<!DOCTYPE html>", kHead, u"<div>open", u"", u"  "}, 5, 3},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.lines.size());
+    const std::vector<Message> m = check(end.lines);
+    EXPECT_EQ(found(m), (Found{{3, kIdUnclosedElement}, {end.line, kIdEndOfFileOpenElements}}));
+    EXPECT_EQ(m.back().character, end.character);
   }
 }
 

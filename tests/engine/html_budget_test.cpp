@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "html5_check.h"
 #include "html_check.h"
 #include "html_tree.h"
 #include "job.h"
@@ -462,7 +464,9 @@ TEST(EngineHtmlBounds, APageTheParserBuildsTooManyElementsOfIsRefusedPartwayInOn
     const Message& m = out.messages[0];
     EXPECT_EQ(m.id, kIdTooManyElements);
     EXPECT_EQ(m.type, 1);
-    EXPECT_TRUE(m.text.contains(QStringLiteral("elements and attributes"))) << m.text.toStdString();
+    // The tree of today's HTML is bound by the memory it takes; libtidy's by the records it makes.
+    EXPECT_TRUE(m.text.contains(c.doctype == html5 ? QStringLiteral(" MB of this document") : QStringLiteral("elements and attributes")))
+        << m.text.toStdString();
     // Where the parser was when it stopped: a paragraph's tag partway through the page, well before
     // the paragraphs end.
     EXPECT_EQ(m.line, 2);
@@ -472,6 +476,33 @@ TEST(EngineHtmlBounds, APageTheParserBuildsTooManyElementsOfIsRefusedPartwayInOn
     const std::u16string_view here = std::u16string_view(source.text()).substr(at, 3);
     EXPECT_TRUE(here == u"<p>" || here == u"x</") << m.line << ":" << m.character;  // libtidy reports at the text
   }
+}
+
+// A small page whose few open formatting elements are rebuilt in each of its paragraphs makes many
+// more elements than it writes tags (30 x 2,000 here, each with its attribute, of a 16 KB page), yet
+// its tree fits in a few MB: it is checked, not refused.
+TEST(EngineHtmlBounds, APageWhoseRebuiltTreeFitsIsChecked) {
+  std::u16string body = u"<p>";
+  for (int k = 0; k < 30; ++k) body += u"<b id=" + QString::number(k).toStdU16String() + u">";
+  for (int k = 0; k < 2000; ++k) body += u"<p>x</p>";
+  const SourceText source(std::vector<std::u16string>{u"<!DOCTYPE html><html lang=\"en\"><head><title>t</title></head><body>", body,
+                                                      u"</body></html>"});
+  const HtmlTree tree = parseHtmlTree(source, kMaxHtmlCheckBytes);
+  ASSERT_FALSE(tree.madeTooMany);
+  ASSERT_FALSE(tree.outOfMemory);
+  EXPECT_GT(tree.nodes.size(), 60000u);
+  const ScanResult scan = scanHtml(source.text(), kMaxElements, true);
+  const HtmlCheckOutcome out = checkHtml(source, scan, HtmlCheckSettings{}, kMaxElements, kMaxHtmlCheckBytes);
+  EXPECT_FALSE(out.outOfMemory);
+  ASSERT_FALSE(out.messages.empty());
+  for (const Message& m : out.messages) EXPECT_NE(m.id, kIdTooManyElements) << m.text.toStdString();
+  // Each b left open is told once, where it was written, not once for each paragraph it was rebuilt in.
+  EXPECT_EQ(std::count_if(out.messages.begin(), out.messages.end(), [](const Message& m) { return m.id == kIdUnclosedElement; }), 30);
+  // Nor when libtidy runs beside it for the accessibility checks.
+  HtmlCheckSettings accessibility;
+  accessibility.accessibility = true;
+  for (const Message& m : checkHtml(source, scan, accessibility, kMaxElements, kMaxHtmlCheckBytes).messages)
+    EXPECT_NE(m.id, kIdTooManyElements) << m.text.toStdString();
 }
 
 TEST(EngineHtmlBounds, ATreeWhoseRebuiltElementsCopyLongValuesIsBoundByTheTextsSize) {

@@ -215,6 +215,32 @@ TEST(EngineUrlValues, PingTakesAbsoluteWebAddressesAndNeedsAnHref) {
   }
 }
 
+// A control character never goes into a message as itself: one that came of a '%' escape in a host
+// is told by the escape the page has and its code point, a raw one by its code point. U+0000 would end
+// the message where a caller reads it as a C string; the others would be invisible.
+TEST(EngineUrlValues, ControlCharactersAreToldByName) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"<a href=\"http://a%00b/\">x</a>", u"Invalid host: Illegal character in domain: \"%00\" (U+0000) is not allowed."},
+      {u"<a href=\"http://a%01b.com/\">x</a>", u"Invalid host: Illegal character in domain: \"%01\" (U+0001) is not allowed."},
+      {u"<a href=\"http://%7fb/\">x</a>", u"Invalid host: Illegal character in domain: \"%7f\" (U+007F) is not allowed."},
+  };
+  for (const auto& [body, reason] : cases) {
+    SCOPED_TRACE(QString::fromUtf16(body).toStdString());
+    const std::vector<Message> m = checkBody(body);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("\": ") + QString::fromUtf16(reason))) << m[0].text.toStdString();
+    for (const QChar c : m[0].text) EXPECT_GE(c.unicode(), 0x20) << m[0].text.toStdString();
+  }
+  // Raw, as a caller may hand a value over.
+  EXPECT_EQ(urlValueFault(u"http://a.b/c\u0001d"), QStringLiteral("Illegal character in path segment: the control character U+0001 is not allowed."));
+  EXPECT_EQ(urlValueFault(u"http://a.b/?c\u0085"), QStringLiteral("Illegal character in query: the control character U+0085 is not allowed."));
+  EXPECT_EQ(urlValueFault(u"http://a\u001Fb/"), QStringLiteral("Invalid host: Illegal character in domain: the control character U+001F is not allowed."));
+  // Escapes of other characters are read as before: a space is named, a letter is no fault.
+  EXPECT_TRUE(checkBody(u"<a href=\"http://ex%20ample.com/\">x</a>")[0].text.endsWith(
+      QStringLiteral("Invalid host: Illegal character in domain: space is not allowed.")));
+  EXPECT_TRUE(checkBody(u"<a href=\"http://ex%41mple.com/\">x</a>").empty());
+}
+
 // The reasons on their own: any value, also one no page would hold, gets a sentence or none, never a
 // crash; a long value is judged in time linear in its length.
 TEST(EngineUrlValues, ReasonsForOddValues) {

@@ -490,6 +490,21 @@ TEST_F(EngineValidation, HostileDocumentsGiveMessagesNotCrashes) {
 
 // The page of ten deliberate faults: every one is an error on its line, CSS included, with the
 // explanation of its id appended when extended messages are on.
+// An escaped NUL in a link's host comes out whole through the entry points: the message goes on past
+// the escape to its end.
+TEST_F(EngineValidation, AnEscapedNulInAHostLeavesTheMessageWhole) {
+  const int32_t cfg = editorConfiguration();
+  const int32_t res = runOk(e, cfg, documentJob(e, {u"<!DOCTYPE html>", u"<html lang=\"en\"><head><title>t</title></head><body>",
+                                                   u"<a href=\"http://a%00b/\">x</a>", u"</body></html>"}));
+  const std::vector<ReadMessage> messages = readMessages(e, res);
+  const auto whole = std::find_if(messages.begin(), messages.end(), [](const ReadMessage& m) {
+    return m.text.find(u"Illegal character in domain: \"%00\" (U+0000) is not allowed.") != std::u16string::npos;
+  });
+  ASSERT_NE(whole, messages.end());
+  EXPECT_EQ(whole->line, 3);
+  EXPECT_EQ(whole->text.find(u'\0'), std::u16string::npos);
+}
+
 TEST_F(EngineValidation, APageOfTenFaultsGivesTenErrorsOnTheirLines) {
   const int32_t cfg = editorConfiguration();
   const std::vector<std::u16string> doc = {
