@@ -114,7 +114,7 @@ void fillCommon(MessageBoxModel& model, std::vector<std::u16string>& customCapti
   const bool yesNo = common == std::vector<int>{mb::kIdYes, mb::kIdNo};
   const bool cancel = std::find(common.begin(), common.end(), mb::kIdCancel) != common.end();
   model.allowCancel = onlyOk || yesNo || cancel;
-  model.escapeAnswer = (yesNo && !cancel) ? mb::kIdNo : mb::kIdCancel;
+  model.escapeAnswer = mb::kIdCancel;
 }
 
 // Replaces *slot's text (the store is created when absent; null empties it).

@@ -107,9 +107,9 @@ struct MessageBoxModel {
   std::vector<Button> buttons;  // custom buttons in order, then the common buttons
   int defaultButtonId = -1;     // -1: the dialog's own default
   bool allowCancel = false;     // Escape and the close button close the box
-  // What Escape, the close button and a box that went unanswered answer: the answer that changes
-  // nothing. Cancel where the box has it (and in a box with OK alone); No in a box with Yes and No
-  // alone, whose question is always "do this?".
+  // What Escape, the close button and a box that went unanswered answer: Cancel (2), which every
+  // caller takes as "do nothing"; a box with Yes and No alone answers 2 as well, never No, so that
+  // a caller's test for Yes is the only way on to what the question asks.
   int escapeAnswer = mb::kIdCancel;
   unsigned icon = 0;            // 0x10 error, 0x20 question, 0x30 warning, 0x40 information, else 0
   std::u16string title, instruction, content;

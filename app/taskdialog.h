@@ -3,7 +3,7 @@
 // instruction, content, expandable details, verification check box, marquee bar, footer, custom
 // buttons (push buttons or command links), common buttons and an optional input field. exec()
 // answers the pressed button's id; Escape and the close button close the box only while it allows
-// cancelling, and then answer the model's escape answer (Cancel, or No in a box with Yes and No).
+// cancelling, and then answer the model's escape answer (Cancel).
 #pragma once
 
 #include <QDialog>

@@ -147,9 +147,9 @@ TEST_F(TaskDialogTest, BackingOutTakesTheAnswerThatChangesNothing) {
   } cases[] = {
       {"OK alone", 0x10010, 0, false, false, mb::kIdCancel},
       {"OK and Cancel", 0x10021, 0, false, false, mb::kIdCancel},
-      {"Yes and No", 0x10024, 0, false, false, mb::kIdNo},
-      {"Yes and No with the warning icon", 0x10034, 0, false, false, mb::kIdNo},
-      {"Yes and No with a custom button", 0x10024, 0x8000'0000u, false, false, mb::kIdNo},
+      {"Yes and No", 0x10024, 0, false, false, mb::kIdCancel},
+      {"Yes and No with the warning icon", 0x10034, 0, false, false, mb::kIdCancel},
+      {"Yes and No with a custom button", 0x10024, 0x8000'0000u, false, false, mb::kIdCancel},
       {"Yes and No with Cancel added", 0x10024, MessageBoxRequest::kAddCancel, false, false, mb::kIdCancel},
       {"Yes, No and Cancel", 0x10023, 0, false, false, mb::kIdCancel},
       {"the save set", 0x10020, 0x0201, false, false, mb::kIdCancel},
