@@ -317,11 +317,15 @@ constexpr std::chrono::milliseconds kJitTimePerText{500};
 // that a match near the start is answered without reading the whole text. A complete match there
 // is the one the whole text gives: every path the matcher tried ended before the cut (one that
 // reached it would have given a partial match instead), and the matcher tries the same paths in the
-// same order over the whole text. No match at all means no match starts before the cut. A partial
-// match, or none, leaves the answer open: the stretch grows by kForwardGrowth up to kJitMaxSpan,
-// and then the linear pass decides. Its work stays within the bound of the first pass above.
+// same order over the whole text. A partial match, no match, or a limit leaves the answer open: the
+// stretch grows by kForwardGrowth up to kForwardMaxSpan, and then the linear pass decides. Each
+// start may read to the cut and backtrack kForwardMatchLimit times, so a stretch costs at most
+// span * (span + limit) steps, some 32 M at the longest: a few milliseconds, taken from the
+// search's own clock, which the linear pass shares.
 constexpr uint64_t kForwardFirstSpan = uint64_t(1) << 10;
+constexpr uint64_t kForwardMaxSpan = uint64_t(1) << 12;
 constexpr uint64_t kForwardGrowth = 4;
+constexpr uint32_t kForwardMatchLimit = 4096;
 
 struct CodeDeleter {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -895,9 +899,9 @@ RegexOutcome RegexPattern::Impl::linear(const char16_t* text, size_t length, siz
 bool RegexPattern::Impl::forward(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions,
                                  RegexBudget& budget) {
   // A stretch that reaches the text's end is no cut: the linear pass answers that as before.
-  for (uint64_t span = kForwardFirstSpan; span <= kJitMaxSpan && start + span < length; span *= kForwardGrowth) {
+  for (uint64_t span = kForwardFirstSpan; span <= kForwardMaxSpan && start + span < length; span *= kForwardGrowth) {
     if (budget.jitTimeLeft.count() <= 0 || budget.left == 0) return false;
-    pcre2_set_match_limit(fastContext.get(), uint32_t(std::max<uint64_t>(1, kJitScanBound / span)));
+    pcre2_set_match_limit(fastContext.get(), kForwardMatchLimit);
     // The cut never parts a surrogate pair, and never follows a line break: "^" after a line
     // break at the end fails without a partial match, where the whole text would go on.
     size_t cut = size_t(start + span);

@@ -559,9 +559,10 @@ TEST(StrSearchRegex, OnePassSearchFindsWhatBacktrackingFinds) {
   }
 }
 
-// A search is first tried forward over a stretch of the text cut off after 1,024, 4,096 and 16,384
-// units from its start: matches, word and line ends and surrogate pairs that lie across a cut are
-// found as the backtracking search over the whole text finds them.
+// A search is first tried forward over a stretch of the text cut off after 1,024 and then 4,096
+// units from its start: matches, word and line ends and surrogate pairs that lie across a cut (or
+// beyond the last, where the pass over the whole text answers) are found as the backtracking
+// search over the whole text finds them.
 TEST(StrSearchRegex, TheForwardStretchesFindWhatTheWholeTextGives) {
   const char16_t* const pieces[] = {
       u"abc123 x9 foo food\nab",
