@@ -7,6 +7,12 @@
 // (the processor time of the main thread and the wait from the click until the menu is shown), then
 // a character typed at the end until drawn; beside a bare QMenuBar's click and the bare control's
 // typing.
+// Every other way to validate the page (a click on the Messages panel's caption, Next Message with
+// no result yet, an item of the mode submenu, Validate All, validation on opening, revalidation
+// after Reload, and Revalidate Last Document as the drop window runs it, in file mode): the same
+// menu clicks while the validation runs and its result comes in.
+// A regular-expression Find and Find Next (F3) on the page, with a pattern whose first match is
+// near the top.
 // Each measure is the processor time of the main thread (where the window and all its work run),
 // so other processes on the machine disturb the ratio little; the wall time is printed beside it.
 #include <benchmark/benchmark.h>
@@ -32,12 +38,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/editorapplication.h"
+#include "app/enginebackground.h"
 #include "app/editorsettings.h"
 #include "app/enginebinding.h"
 #include "app/runtimestate.h"
@@ -464,6 +472,147 @@ void BM_BigPageValidation(benchmark::State& state) {
               ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);
 }
 BENCHMARK(BM_BigPageValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+Document* openBigPage(MainWindow* window, int afterOpening = 0) {
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.hasFileName = true;
+  request.fileName = bigPage().u16string();
+  request.afterOpening = afterOpening;
+  if (window->AddNewFileTab(&request) != 0 || !request.newDocument) std::abort();
+  return request.newDocument;
+}
+
+struct PathMeasures {
+  int clicks = 0;
+  Times clickAverage, clickMax;  // a menu click while the validation runs and its result comes in
+  Times toEnd;                    // the command until the validation has ended
+};
+
+// Runs `start` from the event loop with a menu click posted right behind it, and clicks the menu
+// bar over and over until `ended` (checked after each shown menu), then until the loop is idle.
+PathMeasures clicksWhileValidating(MainWindow* window, const std::function<void()>& start,
+                                   const std::function<bool()>& ended) {
+  QMenuBar* bar = window->mainMenuBar();
+  PathMeasures m;
+  std::vector<Times> clicks;
+  bool returned = false;
+  const Stopwatch fromStart;
+  PostedClick pending;
+  QTimer::singleShot(0, [&] {
+    pending = postMenuClick(bar);
+    start();
+    returned = true;
+  });
+  while (!pending.menu) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  for (;;) {
+    clicks.push_back(untilMenuShown(pending));
+    const bool done = returned && ended();
+    pending = postMenuClick(bar);
+    if (done) break;
+  }
+  clicks.push_back(untilMenuShown(pending));
+  untilIdle();
+  m.toEnd = fromStart.elapsed();
+  for (const Times& t : clicks) {
+    m.clickAverage.cpu += t.cpu / double(clicks.size());
+    m.clickAverage.wall += t.wall / double(clicks.size());
+    m.clickMax.cpu = std::max(m.clickMax.cpu, t.cpu);
+    m.clickMax.wall = std::max(m.clickMax.wall, t.wall);
+  }
+  m.clicks = int(clicks.size());
+  return m;
+}
+
+bool resultIn(const Document* page) { return page->resultHandle >= 0 && !validationAwaited(page); }
+
+void BM_BigPageValidationPaths(benchmark::State& state) {
+  MainWindow* window = mainWindow();
+  EditorSettings* settings = appSettings();
+  settings->Flags4 &= ~0x800000u;  // no Validate All summary box
+  struct Row {
+    const char* what;
+    PathMeasures m;
+  };
+  std::vector<Row> rows;
+  for (auto _ : state) {
+    rows.clear();
+    auto onOpenedPage = [&](const char* what, const std::function<void(Document*)> start) {
+      Document* page = openBigPage(window);
+      untilIdle();
+      rows.push_back({what, clicksWhileValidating(window, [&] { start(page); }, [&] { return resultIn(page); })});
+      window->CloseALLFiles(0x2 | 0x8);
+      untilIdle();
+    };
+    onOpenedPage("a click on the Messages panel's caption", [&](Document*) { window->MessagesPanelClick(nullptr); });
+    onOpenedPage("Next Message with no result yet", [&](Document*) { window->ViewNextMessage->trigger(); });
+    QAction modeItem;
+    modeItem.setData(settings->getEngineConfigInteger());
+    onOpenedPage("an item of the mode submenu", [&](Document*) { window->validationModeItemClick(&modeItem); });
+    onOpenedPage("Validate All", [&](Document*) { window->ToolsValidateAllClick(nullptr); });
+    {
+      Document* page = nullptr;
+      rows.push_back({"validation on opening", clicksWhileValidating(
+                                                   window, [&] { page = openBigPage(window, 1); },
+                                                   [&] { return page && resultIn(page); })});
+      // Reloaded with its result, the page is validated again (the settings' option).
+      const uint32_t kept = settings->Flags2V45;
+      settings->Flags2V45 |= 0x20000000;
+      rows.push_back({"revalidation after Reload",
+                      clicksWhileValidating(
+                          window, [&] { window->reloadDocument(page, 0); }, [&] { return resultIn(page); })});
+      settings->Flags2V45 = kept;
+      window->CloseALLFiles(0x2 | 0x8);
+      untilIdle();
+    }
+    // The last validated file is closed: Revalidate Last Document validates it from disk.
+    rows.push_back({"Revalidate Last Document (file mode)",
+                    clicksWhileValidating(
+                        window, [&] { window->RevalidateLastDocumentClick(nullptr); },
+                        [&] { return backgroundEngineWorkRunning() == 0; })});
+  }
+  std::printf("Other ways to validate the 20 MB page: menu clicks while it runs, processor ms of the main thread "
+              "(wall ms)\n");
+  for (const Row& row : rows) {
+    std::printf("  %-40s until ended %8.0f (%8.0f); %3d clicks: %7.1f (%7.1f) average, %7.1f (%8.1f) the longest\n",
+                row.what, row.m.toEnd.cpu * 1000, row.m.toEnd.wall * 1000, row.m.clicks, row.m.clickAverage.cpu * 1000,
+                row.m.clickAverage.wall * 1000, row.m.clickMax.cpu * 1000, row.m.clickMax.wall * 1000);
+  }
+}
+BENCHMARK(BM_BigPageValidationPaths)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A regular-expression Find from the top of the page and Find Next ten times, with a pattern whose
+// matches are near one another from the top: processor ms of the main thread each.
+void BM_BigPageRegexFind(benchmark::State& state) {
+  MainWindow* window = mainWindow();
+  Document* page = openBigPage(window);
+  untilIdle();
+  EditView* view = window->activeEditView();
+  constexpr int kNext = 10;
+  Times find, next;
+  bool found = true;
+  for (auto _ : state) {
+    EditView::SearchArguments arguments;
+    arguments.text = u"class=\"\\w+\"";
+    arguments.options = search_options::kRegexp;
+    arguments.fromCaret = false;
+    const Stopwatch first;
+    found = view->searchFirst(arguments);
+    find = first.elapsed();
+    const Stopwatch then;
+    for (int i = 0; i < kNext; ++i) found = view->searchNext() && found;
+    next = then.elapsed();
+  }
+  if (!found) state.SkipWithError("a match was not found");
+  (void)page;
+  std::printf("Find of class=\"\\w+\" on the 20 MB page: %.1f ms (%.1f wall); each Find Next: %.1f ms (%.1f wall)\n",
+              find.cpu * 1000, find.wall * 1000, next.cpu * 1000 / kNext, next.wall * 1000 / kNext);
+  state.counters["find_ms"] = find.cpu * 1000;
+  state.counters["find_next_ms"] = next.cpu * 1000 / kNext;
+  window->CloseALLFiles(0x2 | 0x8);
+  untilIdle();
+}
+BENCHMARK(BM_BigPageRegexFind)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void report(benchmark::State& state, const std::string& prefix, const Measures& m) {
   state.counters[prefix + "_open_to_input_ms"] = m.toInput.cpu * 1000;

@@ -121,4 +121,27 @@ void BM_Regex_HostileThenRealMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_Regex_HostileThenRealMatch)->Arg(40000)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A Find of "gamma\d" in a text of 16 M units whose first match is at offset 11, as the editor's
+// Find runs it (a search from the start with a budget of its own), and a Find Next from after the
+// match with the same budget (the next match is a line further on).
+void BM_Regex_EarlyMatchInALongText(benchmark::State& state) {
+  std::u16string body = u"alpha beta gamma1 delta\n";
+  while (body.size() < (size_t(16) << 20)) body += u"epsilon zeta eta theta gamma2 iota kappa lambda mu nu\n";
+  const RegexOptions options = regexMultiLine | regexValidSubjects;
+  RegexPattern pattern(StrStoreW(u"gamma\\d"), options);
+  RegexOutcome first = RegexOutcome::noMatch, next = RegexOutcome::noMatch;
+  for (auto _ : state) {
+    RegexBudget budget(body.size());
+    first = pattern.match(body.data(), body.size(), state.range(0) ? 18 : 0, regexNotEmpty, budget);
+    if (state.range(0)) continue;
+    size_t begin = 0, end = 0;
+    pattern.group(0, &begin, &end);
+    next = pattern.match(body.data(), body.size(), end, regexNotEmpty, budget);
+  }
+  if (first != RegexOutcome::matched || (!state.range(0) && next != RegexOutcome::matched))
+    state.SkipWithError("a match was not found");
+  state.SetLabel(state.range(0) ? "from after the first match" : "from the start, then the next");
+}
+BENCHMARK(BM_Regex_EarlyMatchInALongText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

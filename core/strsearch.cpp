@@ -312,6 +312,21 @@ constexpr uint64_t kJitMaxSpan = uint64_t(1) << 14;
 constexpr uint64_t kJitScanBound = uint64_t(1) << 28;
 constexpr std::chrono::milliseconds kJitTimePerText{500};
 
+// A search that the linear-time pass would answer first tries the machine-code form forward from
+// its start over a stretch of the text cut off at the stretch's end, as a hard partial match, so
+// that a match near the start is answered without reading the whole text. A complete match there
+// is the one the whole text gives: every path the matcher tried ended before the cut (one that
+// reached it would have given a partial match instead), and the matcher tries the same paths in the
+// same order over the whole text. A partial match, no match, or a limit leaves the answer open: the
+// stretch grows by kForwardGrowth up to kForwardMaxSpan, and then the linear pass decides. Each
+// start may read to the cut and backtrack kForwardMatchLimit times, so a stretch costs at most
+// span * (span + limit) steps, some 32 M at the longest: a few milliseconds, taken from the
+// search's own clock, which the linear pass shares.
+constexpr uint64_t kForwardFirstSpan = uint64_t(1) << 10;
+constexpr uint64_t kForwardMaxSpan = uint64_t(1) << 12;
+constexpr uint64_t kForwardGrowth = 4;
+constexpr uint32_t kForwardMatchLimit = 4096;
+
 struct CodeDeleter {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
 };
@@ -732,6 +747,8 @@ struct RegexPattern::Impl {
                          std::chrono::steady_clock::time_point deadline);
   RegexOutcome linear(const char16_t* text, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget,
                       std::chrono::steady_clock::time_point deadline, bool* used);
+  // The forward stretches (see kForwardFirstSpan): true with the match when one answered.
+  bool forward(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions, RegexBudget& budget);
 };
 
 RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : impl_(std::make_unique<Impl>()) {
@@ -768,7 +785,7 @@ RegexPattern::RegexPattern(const StrStoreW& pattern, RegexOptions options) : imp
   std::unique_ptr<pcre2_code, CodeDeleter> fast(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()),
                                                               pattern.length, compileOptions & ~PCRE2_AUTO_CALLOUT,
                                                               &errorCode, &offset, nullptr));
-  if (fast && pcre2_jit_compile(fast.get(), PCRE2_JIT_COMPLETE) == 0) {
+  if (fast && pcre2_jit_compile(fast.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD) == 0) {
     impl_->fastContext.reset(pcre2_match_context_create(nullptr));
     if (impl_->fastContext) impl_->fast = std::move(fast);
   }
@@ -879,6 +896,37 @@ RegexOutcome RegexPattern::Impl::linear(const char16_t* text, size_t length, siz
   return RegexOutcome::noMatch;
 }
 
+bool RegexPattern::Impl::forward(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions,
+                                 RegexBudget& budget) {
+  // A stretch that reaches the text's end is no cut: the linear pass answers that as before.
+  for (uint64_t span = kForwardFirstSpan; span <= kForwardMaxSpan && start + span < length; span *= kForwardGrowth) {
+    if (budget.jitTimeLeft.count() <= 0 || budget.left == 0) return false;
+    pcre2_set_match_limit(fastContext.get(), kForwardMatchLimit);
+    // The cut never parts a surrogate pair, and never follows a line break: "^" after a line
+    // break at the end fails without a partial match, where the whole text would go on.
+    size_t cut = size_t(start + span);
+    while (cut < length && (subject[cut - 1] == u'\n' || subject[cut - 1] == u'\r')) ++cut;
+    if (cut < length && isHighSurrogateUnit(char16_t(subject[cut - 1]))) ++cut;
+    if (cut >= length) return false;
+    const auto began = std::chrono::steady_clock::now();
+    const int rc =
+        pcre2_match(fast.get(), subject, cut, start, matchOptions | PCRE2_PARTIAL_HARD, data.get(), fastContext.get());
+    budget.jitTimeLeft -=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began);
+    if (rc == PCRE2_ERROR_NOMEMORY) throw EOutOfMemoryError(u"RegexPattern::match()");
+    if (rc >= 0) {
+      const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data.get());
+      budget.left -= std::min<uint64_t>(budget.left, v[1] >= start ? v[1] - start + 1 : span);
+      matched = true;
+      return true;
+    }
+    budget.left -= std::min(budget.left, span);
+    // A partial match, no match before the cut, or a limit: a longer stretch, or the linear pass.
+    if (rc != PCRE2_ERROR_PARTIAL && rc != PCRE2_ERROR_NOMATCH) return false;
+  }
+  return false;
+}
+
 RegexOutcome RegexPattern::Impl::backtrack(PCRE2_SPTR subject, size_t length, size_t start, uint32_t matchOptions,
                                            RegexBudget& budget, std::chrono::steady_clock::time_point deadline) {
   // The uncounted first pass bounds its work only where every step the match limit does not count
@@ -933,6 +981,14 @@ RegexOutcome RegexPattern::match(const char16_t* text, size_t length, size_t sta
   // A pattern that can match the empty text has a start nearly everywhere; where empty matches do
   // not count, each would be tried in vain, and the ordinary search is the quicker.
   if (impl_->reversed && !((matchOptions & PCRE2_NOTEMPTY) && impl_->minLength == 0)) {
+    // Before the pass that reads the whole text, unless an earlier search of this text made it:
+    // a match near the start, found forward. A search where "$" must not match at the text's end
+    // (NOTEOL) is left to the pass, since that option would hold at a cut too.
+    const RegexScanCache* scan = budget.scan.get();
+    const bool scanned = scan && scan->patternId == impl_->id && scan->text == text && scan->length == length;
+    if (!scanned && impl_->fast && !(matchOptions & PCRE2_NOTEOL) &&
+        impl_->forward(reinterpret_cast<PCRE2_SPTR>(text), length, start, matchOptions, budget))
+      return RegexOutcome::matched;
     bool used = false;
     const RegexOutcome outcome = impl_->linear(text, length, start, matchOptions, budget, deadline, &used);
     if (used) return outcome;

@@ -196,6 +196,7 @@ QsciDocument EditDocument::qsciDocument() const { return carrier_->document(); }
 
 void EditDocument::onModified(int position, int modificationType, const char* text, int length, int, int, int, int, int,
                               int) {
+  ++textChanges_;
   if (replacingAll_) return;
   // Whether the edit may move lines (and the line marks with them): it holds or takes a line
   // break, or it is made right after a CR (splitting or joining a CR LF pair).
@@ -358,6 +359,7 @@ void EditDocument::replaceAll(std::string_view utf8) {
   if (!utf8.empty())
     carrier_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.data());
   replacingAll_ = false;
+  ++textChanges_;
   hasEmptyLine_ = false;
   for (auto& marks : marks_) marks->wholeTextReplaced();
 }

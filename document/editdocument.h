@@ -170,6 +170,9 @@ class EditDocument : public QObject, public DocumentLineSource {
   void clearUndo();
   bool modified() const;
   void setModified(bool modified);
+  // Grows with every change of the text (an edit in any view, an undo, a load): what was read of
+  // the text at one count still holds while the count is the same.
+  uint64_t textChanges() const { return textChanges_; }
   bool readOnly() const;
   void setReadOnly(bool readOnly);
 
@@ -267,6 +270,7 @@ class EditDocument : public QObject, public DocumentLineSource {
   std::vector<std::pair<const EditView*, ViewPlace>> viewPlaces_;
   bool hasEmptyLine_ = false;  // an empty text that holds one (appended) empty line
   bool replacingAll_ = false;
+  uint64_t textChanges_ = 0;
   int updateDepth_ = 0;
   int codePage_ = 65001;
   bool preamble_ = false;

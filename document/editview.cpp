@@ -167,6 +167,7 @@ void EditView::flushTextChange() {
 
 void EditView::setEditDocument(EditDocument* document) {
   if (document_ == document && document) return;
+  keptSearch_ = KeptSearch();  // the text it holds is another document's
   if (document_) {
     // Scintilla puts a view at the start of every document it is given: the place is kept with the
     // document and given back when the view shows it again.
@@ -556,13 +557,29 @@ bool EditView::searchNext() {
 
 bool EditView::searchFrom(int from) {
   searchStoppedAt_ = -1;
-  TextMatcher matcher(lastSearch_.text, lastSearch_.options);
-  if (!matcher.valid()) {
-    searchError_ = matcher.error();
-    return false;
+  KeptSearch& kept = keptSearch_;
+  const bool same = kept.matcher && kept.document && kept.document == document_.data() &&
+                    kept.textChanges == document_->textChanges() && kept.what == lastSearch_.text &&
+                    kept.options == lastSearch_.options;
+  if (!same) {
+    kept.matcher.reset();
+    kept.text.clear();
+    auto made = std::make_unique<TextMatcher>(lastSearch_.text, lastSearch_.options);
+    if (!made->valid()) {
+      searchError_ = made->error();
+      return false;
+    }
+    kept.document = document_;
+    kept.textChanges = document_->textChanges();
+    kept.what = lastSearch_.text;
+    kept.options = lastSearch_.options;
+    kept.text = document_->text();
+    made->setSubject(kept.text);
+    kept.matcher = std::move(made);
+  } else {
+    kept.matcher->startSearch();
   }
-  const std::u16string all = document_->text();
-  matcher.setSubject(all);
+  TextMatcher& matcher = *kept.matcher;
   int start = 0;
   int end = 0;
   const bool found = lastSearch_.backward ? matcher.findBackward(from, &start, &end)

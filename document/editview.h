@@ -11,6 +11,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,6 +187,17 @@ class EditView : public QsciScintilla {
   bool searchFrom(int from);
   void throwIfReadOnly() const;
   SearchArguments lastSearch_;
+  // The matcher of the last Find or Find Next with the text it searched, kept while the document,
+  // its text and the sought text are the same, so that Find Next does not read the text again.
+  struct KeptSearch {
+    QPointer<EditDocument> document;
+    uint64_t textChanges = 0;
+    std::u16string what;
+    uint8_t options = 0;
+    std::u16string text;
+    std::unique_ptr<TextMatcher> matcher;
+  };
+  KeptSearch keptSearch_;
   SearchState searchState_ = SearchState::Idle;
   int searchNumOfReplacements_ = 0;
   int searchStoppedAt_ = -1;

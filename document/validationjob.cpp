@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,11 +87,6 @@ struct JobHandle {
 std::unordered_map<uint64_t, uint64_t>& awaitedRuns() {
   static std::unordered_map<uint64_t, uint64_t> runs;
   return runs;
-}
-
-std::function<void(Document*, int)>& arrivalHandler() {
-  static std::function<void(Document*, int)> handler;
-  return handler;
 }
 
 // The text's bytes (UTF-8) as they stand.
@@ -217,27 +213,52 @@ struct LinksTurn {
 // validation at once shows it. Each turn goes on only while the document is open, still holds the
 // result and still awaits this run (a close or a new validation meanwhile stops the intake; what
 // the document then shows is filled from its own state, as any change of page fills it).
-void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result) {
-  auto current = [id, run, result]() -> Document* {
+// The continuation hears of an intake that stopped so (kValidationDropped).
+void takeInRestOfResult(uint64_t id, uint64_t run, int32_t result, const ValidationDone& done) {
+  // Called at most once, whichever turn ends the intake.
+  auto told = std::make_shared<bool>(false);
+  auto tell = [done, told](int code) {
+    if (*told) return;
+    *told = true;
+    if (done) done(code);
+  };
+  auto current = [id, run, result, tell]() -> Document* {
     Document* target = documentById(id);
     const auto awaited = awaitedRuns().find(id);
-    if (awaited == awaitedRuns().end() || awaited->second != run) return nullptr;
+    if (awaited == awaitedRuns().end() || awaited->second != run) {
+      tell(kValidationDropped);
+      return nullptr;
+    }
     if (target && target->resultHandle == result) return target;
     awaitedRuns().erase(awaited);
+    tell(kValidationDropped);
     return nullptr;
   };
-  auto show = [current, id] {
+  auto show = [current, id, tell] {
     Document* target = current();
     if (!target) return;
     awaitedRuns().erase(id);
-    if (arrivalHandler()) arrivalHandler()(target, 0);
+    tell(0);
   };
   // The links in parts; the rest of what the results window's refresh reads of them (the walk
   // that hands them on, the counts) is done by that refresh, as after a validation at once.
   runLater(LinksTurn{current, show});
 }
 
-int runValidation(Document* document, int configuration, int flags) {
+// Whether a validation with kInBackground goes to a worker thread: a document of at least
+// kBackgroundCharacters, or a file of at least as many bytes.
+bool validatedInBackground(const Document* document, int flags, const std::u16string& toolFile) {
+  using namespace validate_flags;
+  if (!(flags & kInBackground) || !QCoreApplication::instance()) return false;
+  if (flags & kFileMode) {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(std::filesystem::path(toolFile), error);
+    return !error && bytes >= uintmax_t(kBackgroundCharacters);
+  }
+  return document && document->editDocument && document->editDocument->charsCount() >= kBackgroundCharacters;
+}
+
+int runValidation(Document* document, int configuration, int flags, ValidationDone done) {
   using namespace validate_flags;
   const bool fileMode = (flags & kFileMode) != 0;
   if (!document && !fileMode) return -7;
@@ -247,9 +268,7 @@ int runValidation(Document* document, int configuration, int flags) {
   const std::u16string toolFile = state ? state->toolFileName.toU16String() : std::u16string();
   // Whatever this validation gives replaces a result still awaited from a worker thread.
   if (document) awaitedRuns().erase(document->documentId);
-  const bool background = (flags & kInBackground) && !fileMode && document->editDocument &&
-                          QCoreApplication::instance() &&
-                          document->editDocument->charsCount() >= kBackgroundCharacters;
+  const bool background = validatedInBackground(fileMode ? nullptr : document, flags, toolFile);
 
   StrStoreW name(0, size_t(0));
   if (fileMode)
@@ -268,6 +287,26 @@ int runValidation(Document* document, int configuration, int flags) {
 
   const int32_t configurationHandle = RuntimeState::editorJobHandleOrNew(state);
   const intptr_t owner = reinterpret_cast<intptr_t>(form->ownerWindow());
+  if (background && fileMode) {
+    // The engine reads the file on the worker; its result is released when it arrives.
+    auto work = [h, configurationHandle, owner]() -> int32_t {
+      return QEL.QELRunJob ? QEL.QELRunJob(owner, configurationHandle, h, 0) : -1;
+    };
+    auto arrived = [h, flags, quiet, toolFile, done](int32_t result) {
+      JobHandle finished{h};
+      int code = 0;
+      if (result < 0) {
+        if (result != qel::kRunCancelled && result != qel::kRunStopped) reportEngineFailure(engine_failure::kRunJob, h);
+        setStatus(quiet, u"Validation failed.", 2);
+        code = -3;
+      } else {
+        takeResult(nullptr, result, flags, toolFile, finished);
+      }
+      if (done) done(code);
+    };
+    job.handle = -1;  // the handle goes with the run and is freed once its answer is in
+    return runEngineWorkInBackground(std::move(work), std::move(arrived)) ? kValidationStarted : -1;
+  }
   if (background) {
     // The worker reads a copy of the text (its bytes, split into lines there); the result comes
     // back to the document only while it is still open, still awaits this run and still holds the
@@ -280,35 +319,34 @@ int runValidation(Document* document, int configuration, int flags) {
       sendTextLinesToEngine(*copy, lineEnds, h);
       return QEL.QELRunJob ? QEL.QELRunJob(owner, configurationHandle, h, 0) : -1;
     };
-    auto arrived = [copy, h, run, id, flags, quiet, toolFile](int32_t result) {
+    auto arrived = [copy, h, run, id, flags, quiet, toolFile, done](int32_t result) {
       JobHandle finished{h};
       Document* target = documentById(id);
       const auto awaited = awaitedRuns().find(id);
       const bool stands = target && awaited != awaitedRuns().end() && awaited->second == run;
       if (awaited != awaitedRuns().end() && (!target || stands)) awaitedRuns().erase(awaited);
+      int code = 0;
       if (!stands) {
         // Closed, or validated again meanwhile: the newer state stands.
         if (result >= 0) engineFreeHandle(result, 0);
-        return;
-      }
-      int code = 0;
-      if (result < 0) {
+        code = kValidationDropped;
+      } else if (result < 0) {
         if (result != qel::kRunCancelled && result != qel::kRunStopped) reportEngineFailure(engine_failure::kRunJob, h);
         setStatus(quiet, u"Validation failed.", 2);
         code = -3;
       } else if (!target->editDocument || textBytes(target->editDocument) != *copy) {
         engineFreeHandle(result, 0);
-        setStatus(quiet, u"The document was changed while it was validated: validate it again to see its messages.", 2);
+        setStatus(quiet, kValidationTextChangedText, 2);
         code = kValidationTextChanged;
       } else {
         takeResult(target, result, flags, toolFile, finished);
         // The messages and their marks are read while the text is still the one validated.
         target->collectEngineMessages(8);
         awaitedRuns()[id] = run;
-        takeInRestOfResult(id, run, result);
+        takeInRestOfResult(id, run, result, done);
         return;
       }
-      if (arrivalHandler()) arrivalHandler()(target, code);
+      if (done) done(code);
     };
     job.handle = -1;  // the handle goes with the run and is freed once its answer is in
     if (runEngineWorkInBackground(std::move(work), std::move(arrived))) {
@@ -328,12 +366,8 @@ int runValidation(Document* document, int configuration, int flags) {
 
 }  // namespace
 
-int validateDocument(Document* document, int configuration, int flags) {
-  return runValidation(document, configuration, flags);
-}
-
-void setValidationArrivalHandler(std::function<void(Document*, int)> handler) {
-  arrivalHandler() = std::move(handler);
+int validateDocument(Document* document, int configuration, int flags, ValidationDone done) {
+  return runValidation(document, configuration, flags, std::move(done));
 }
 
 bool validationAwaited(const Document* document) {
@@ -366,12 +400,14 @@ int revalidateLastDocument() {
     return 1;
   }
   if (RuntimeState* state = appEngineState()) state->toolFileName = tools->LastValidateToolFile;
-  validateDocument(nullptr, 0, validate_flags::kFileMode);
+  validateDocument(nullptr, 0, validate_flags::kFileMode | validate_flags::kInBackground);
   return 0;
 }
 
 void setValidatingStatus(QWidget* control, int flags) {
-  const char16_t* caption = (flags & 2) ? u"A problem occurred." : u"Validating...";
+  const char16_t* caption = (flags & 4)   ? kValidationTextChangedText
+                            : (flags & 2) ? u"A problem occurred."
+                                          : u"Validating...";
   if (flags & 1) {
     documentWindowServices()->setMessagesPanelCaption(caption);
     return;

@@ -23,28 +23,37 @@ constexpr int kNoInteractiveHints = 0x20;
 constexpr int kValidateCommand = 0x40;
 constexpr int kDeferStructure = 0x80;
 constexpr int kRememberConfiguration = 0x100;
-// A large document (document mode) is validated on a worker thread: the keys are set and a copy of
-// the text is taken here, and the answer is kValidationStarted; the arrival handler takes it up.
+// A large document, or a large file in file mode, is validated on a worker thread: the keys are
+// set and a copy of the text is taken here, and the answer is kValidationStarted; the run's
+// continuation takes it up.
 constexpr int kInBackground = 0x200;
 }  // namespace validate_flags
 
+// What follows a validation that went on on a worker thread, called on the GUI thread once it has
+// ended: with the code validateDocument would have answered once the result went to the document
+// (0, or a failure's code), kValidationTextChanged, or kValidationDropped. A result is taken in over
+// a few turns of the event loop (the messages and their marks, then the links) before it is called
+// with 0.
+using ValidationDone = std::function<void(int code)>;
+
 // configuration: an engine validation mode number; -1 the document's remembered one, else the
-// settings' default mode; -2 the job kind that reads only the links.
-int validateDocument(Document* document, int configuration, int flags);
+// settings' default mode; -2 the job kind that reads only the links. `done` is called only for a
+// run that answered kValidationStarted, exactly once, whatever became of the document meanwhile.
+int validateDocument(Document* document, int configuration, int flags, ValidationDone done = {});
 
 // validateDocument's answer when the run goes on on a worker thread (kInBackground).
 constexpr int kValidationStarted = 1;
 // The code of an arrival whose document's text changed while its copy was validated: the result is
-// dropped and the status bar says so.
+// dropped and the status bar and the results window say so.
 constexpr int kValidationTextChanged = -8;
-// Called on the GUI thread when a run started with kInBackground has ended, if its document is
-// still open and awaits that run (a document closed or validated again meanwhile drops the result
-// unseen): with the code validateDocument would have answered once the result went to the
-// document, or kValidationTextChanged. A result is taken in over a few turns of the event loop
-// (the messages and their marks, then the links) before the handler is called with 0.
-void setValidationArrivalHandler(std::function<void(Document*, int)> handler);
+// The code of an arrival whose document was closed or validated again meanwhile: the result is
+// dropped unseen.
+constexpr int kValidationDropped = -9;
+// What the status bar and the results window say of kValidationTextChanged.
+inline constexpr const char16_t* kValidationTextChangedText =
+    u"The document was changed while it was validated: validate it again to see its messages.";
 // Whether the document waits for a result from a worker thread, or for the rest of one being taken
-// in (the arrival handler is called once it is all in).
+// in (the run's continuation is called once it is all in).
 bool validationAwaited(const Document* document);
 // How many documents wait so.
 int validationsAwaited();
@@ -58,5 +67,5 @@ void sendDocumentLinesToEngine(EditDocument* lines, int32_t job, Document* docum
 // is told).
 int revalidateLastDocument();
 // Flag 1: the results window's messages panel (whatever control is passed); flag 2: the problem
-// text. The text is drawn at once.
+// text; flag 4: kValidationTextChangedText. The text is drawn at once.
 void setValidatingStatus(QWidget* control, int flags);

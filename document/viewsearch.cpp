@@ -105,6 +105,15 @@ void TextMatcher::setSubject(std::u16string_view subject) {
   budget_ = std::make_unique<RegexBudget>(subject_.size());
 }
 
+void TextMatcher::startSearch() {
+  limitReached_ = false;
+  stoppedAt_ = -1;
+  if (!budget_) return;
+  std::shared_ptr<RegexScanCache> scan = std::move(budget_->scan);
+  budget_ = std::make_unique<RegexBudget>(subject_.size());
+  budget_->scan = std::move(scan);
+}
+
 bool TextMatcher::wordBoundaryOk(int start, int end) const {
   if (!(options_ & search_options::kWholeWords)) return true;
   return !isWordChar(codePointBefore(subject_, start)) && !isWordChar(codePointAt(subject_, end));

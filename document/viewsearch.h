@@ -62,6 +62,9 @@ class TextMatcher {
 
   // The text searched from now on; it must outlive the matcher's searches.
   void setSubject(std::u16string_view subject);
+  // A new command's searches of the same subject: the limits start afresh and no stop is reported,
+  // while what the searches learnt of the text (where a pattern's matches start) is kept.
+  void startSearch();
   // The first match that starts at or after from.
   bool findForward(int from, int* start, int* end);
   // The last match that ends at or before to (matches found left to right without overlaps).

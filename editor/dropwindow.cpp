@@ -19,6 +19,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <memory>
+#include <optional>
+
 #include "app/cursorguard.h"
 #include "app/dropcopy.h"
 #include "app/editorapplication.h"
@@ -82,6 +85,22 @@ void waitExcludingInput(int milliseconds) {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Validates a dropped file, a large one on a worker thread while the windows answer (a nested
+// event loop that takes input too, so that menus open meanwhile); returns once the result is in,
+// with validateDocument's code.
+int validateDroppedFile(Document* document, int configuration, int flags) {
+  auto answer = std::make_shared<std::optional<int>>();
+  QEventLoop loop;
+  const int code = validateDocument(document, configuration, flags | validate_flags::kInBackground,
+                                    [answer, waiting = QPointer<QEventLoop>(&loop)](int arrived) {
+                                      *answer = arrived;
+                                      if (waiting) waiting->quit();
+                                    });
+  if (code != kValidationStarted) return code;
+  if (!answer->has_value()) loop.exec();
+  return **answer;
+}
+
 // Puts the main window's title and status text back when a drop's processing ends.
 class MainTitleGuard {
  public:
@@ -106,7 +125,7 @@ class MainTitleGuard {
 DroppedFileSteps standardDroppedFileSteps() {
   DroppedFileSteps steps;
   steps.runTool = runTextTool;
-  steps.validate = validateDocument;
+  steps.validate = validateDroppedFile;
   steps.wait = waitExcludingInput;
   return steps;
 }

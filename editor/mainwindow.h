@@ -41,6 +41,7 @@
 #include "core/strstorew.h"
 #include "document/document.h"
 #include "document/linepainting.h"
+#include "document/validationjob.h"
 #include "document/webrequest.h"
 #include "editor/batchwizardwindowinterface.h"
 #include "editor/datetimestamps.h"
@@ -487,8 +488,11 @@ class MainWindow : public QMainWindow,
   // tab caption failed.
   virtual int saveFileTab(QTabBar* tabs, Document* document, const char16_t* initialFolder, int flags);
   // Validates the current document (flags 0x01) or a given one (0x02); see mainwindow_validate.cpp.
-  // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise.
-  virtual int ValidateIt(QObject* sender, Document* document, int configuration, int flags);
+  // -2 not ready, 1 the current document was empty (a box was shown), 0 otherwise. A large
+  // document is validated on a worker thread; `then` (unless empty) follows the validation, with
+  // its code, once its result is in (at once when there was nothing to validate).
+  virtual int ValidateIt(QObject* sender, Document* document, int configuration, int flags,
+                         ValidationDone then = {});
 
   // ---- Small handlers of the window (mainwindow_smallhandlers.cpp) ----
   // The word-wrap and gutter items and toolbar copies that are the window's own, and their handlers.
@@ -959,8 +963,11 @@ class MainWindow : public QMainWindow,
   void ToolsValidateClick(QObject* sender = nullptr);
   void ToolsValidateAllClick(QObject* sender = nullptr);
   // Validates every open document in turn (the current one through ValidateIt) and shows the
-  // summary when the option asks for it; 0.
+  // summary when the option asks for it; 0. A large document's validation runs on a worker thread
+  // and the walk goes on once its result is in; a second walk is not started meanwhile.
   int validateAllDocuments(QObject* sender);
+  // Whether a Validate All walk waits for a result.
+  bool validateAllRunning() const { return validateAllWalk_ != nullptr; }
   void RevalidateLastDocumentClick(QObject* sender = nullptr);
   void ToolsValidateShowValidateAllMessageClick();
   void ViewWindowsResultsClick(QObject* sender = nullptr);
@@ -979,7 +986,13 @@ class MainWindow : public QMainWindow,
   // A result view's image of an index: the view's own small images, else the message images.
   QIcon listImage(QTreeWidget* view, int index) override;
   // The document layer's validation job (validateDocument) as the commands above run it.
-  virtual int runValidateDocument(Document* document, int mode, int flags);
+  virtual int runValidateDocument(Document* document, int mode, int flags, ValidationDone done = {});
+  // Validate All's walk while it goes on (see validateAllDocuments).
+  struct ValidateAllWalk;
+  void continueValidateAll(const std::shared_ptr<ValidateAllWalk>& walk);
+  void countValidatedDocument(ValidateAllWalk& walk, Document* document);
+  void finishValidateAll(const ValidateAllWalk& walk);
+  std::shared_ptr<ValidateAllWalk> validateAllWalk_;
   // The menu items of the commands above: the Validate item (F6), Revalidate Last Document (F12),
   // Results (F9), Hide Results Window, Full Screen (F11), the Validate All summary option, the
   // editor pop-up's Validate and the open-documents list's Validate All.

@@ -72,10 +72,12 @@ std::u16string documentsLine(uint32_t n, const char16_t* what) {
 }
 
 // What ValidateIt does once the current document's validation gave `code`: the results window
-// shown and filled, or the problem caption.
+// shown and filled, or the caption that says why not (nothing for a result dropped because the
+// document was validated again meanwhile: the newer validation shows its own).
 void showValidationOutcome(MainWindow* window, Document* document, int code, int flags) {
+  if (code == kValidationDropped) return;
   if (code < 0) {
-    setValidatingStatus(window->MessagesPanel, 1 | 2);
+    setValidatingStatus(window->MessagesPanel, code == kValidationTextChanged ? 1 | 4 : 1 | 2);
     return;
   }
   const EditorSettings* settings = appSettings();
@@ -97,13 +99,18 @@ void showValidationOutcome(MainWindow* window, Document* document, int code, int
 
 // ---- Validating ----
 
-int MainWindow::runValidateDocument(Document* document, int mode, int flags) {
-  return validateDocument(document, mode, flags);
+int MainWindow::runValidateDocument(Document* document, int mode, int flags, ValidationDone done) {
+  return validateDocument(document, mode, flags, std::move(done));
 }
 
-int MainWindow::ValidateIt(QObject* sender, Document* document, int configuration, int flags) {
-  if (!editorApplication || !programMayAct()) return -2;
-  int jobFlags = validate_flags::kValidateCommand | (flags & 0x100);
+int MainWindow::ValidateIt(QObject* sender, Document* document, int configuration, int flags, ValidationDone then) {
+  if (!editorApplication || !programMayAct()) {
+    if (then) then(-2);
+    return -2;
+  }
+  // A large document is validated on a worker thread: the window answers meanwhile, and what
+  // follows the validation runs when its result is in.
+  int jobFlags = validate_flags::kValidateCommand | validate_flags::kInBackground | (flags & 0x100);
   if (flags & 0x04) jobFlags |= validate_flags::kNoInteractiveHints;
   if (reloadAllInProgress && countOpenDocuments() > 20) jobFlags |= validate_flags::kDeferStructure;
 
@@ -119,26 +126,42 @@ int MainWindow::ValidateIt(QObject* sender, Document* document, int configuratio
         showMessage(u"Please select a different document, open a document, or create a new document and try again.",
                     u"Orvane: Empty Document", 2, u"The current document is empty and cannot be validated.", nullptr);
       }
+      if (then) then(1);
       return 1;
     }
     if (current->documentType == 7) current->updateDocumentType();
     setValidatingStatus(MessagesPanel, 1);
-    // With 0x200 a large document's run goes to a worker thread; its results are shown when they
-    // arrive (see buildValidateCommandItems).
-    const bool later = (flags & 0x200) != 0;
-    const int code =
-        runValidateDocument(current, configuration, jobFlags | (later ? validate_flags::kInBackground : 0));
-    if (!(later && code == kValidationStarted)) showValidationOutcome(this, current, code, flags);
+    // A result that arrives later is shown if its document is still the one in front (another
+    // one's show when its tab is selected).
+    // With 0x02 as well, the continuation follows the given document's validation below.
+    const uint64_t id = current->documentId;
+    ValidationDone after = (flags & 0x02) ? ValidationDone() : then;
+    auto shown = [window = QPointer<MainWindow>(this), id, flags, after](int code) {
+      Document* validated = documentById(id);
+      if (window && validated && window->currentDocument() == validated)
+        showValidationOutcome(window, validated, code, flags);
+      if (after) after(code);
+    };
+    const int code = runValidateDocument(current, configuration, jobFlags, shown);
+    if (code != kValidationStarted) {
+      showValidationOutcome(this, current, code, flags);
+      if (after) after(code);
+    }
+    if (!(flags & 0x02)) return 0;
   }
 
   if (flags & 0x02) {
     if (!document) throw Exception(u"TQELQEForm::ValidateIt(): ficptr is NULL");
     Document* current = currentDocument();
-    if (document != current || (flags & 0x08))
-      runValidateDocument(document, configuration, jobFlags | validate_flags::kNoCounts);
-    else
-      ValidateIt(sender, nullptr, -1, (flags & 0x40) | 0x01);
+    if (document != current || (flags & 0x08)) {
+      const int code = runValidateDocument(document, configuration, jobFlags | validate_flags::kNoCounts, then);
+      if (code != kValidationStarted && then) then(code);
+    } else {
+      ValidateIt(sender, nullptr, -1, (flags & 0x40) | 0x01, then);
+    }
+    return 0;
   }
+  if (then) then(0);
   return 0;
 }
 
@@ -156,61 +179,113 @@ void MainWindow::refreshResultsForDocument(Document* document, int what, int fla
 
 void MainWindow::ToolsValidateClick(QObject* sender) {
   if (!startupFinished()) return;
-  ValidateIt(sender, nullptr, -1, 0x201);
+  ValidateIt(sender, nullptr, -1, 0x01);
 }
 
 void MainWindow::ToolsValidateAllClick(QObject* sender) { validateAllDocuments(sender); }
 
+// Validate All as it goes: the document positions it walks, where it stands and the counts so far.
+// A large document's validation runs on a worker thread; the walk goes on once its result is in.
+struct MainWindow::ValidateAllWalk {
+  QPointer<QObject> sender;
+  uint64_t noted = 0;  // the document in front when it began (by id)
+  uint32_t positions = 0;
+  uint32_t next = 0;
+  bool summary = false;
+  uint32_t validated = 0, cannot = 0, withErrors = 0, withWarnings = 0, totalErrors = 0, totalWarnings = 0;
+};
+
 int MainWindow::validateAllDocuments(QObject* sender) {
+  // One walk at a time: a second Validate All while one waits for a result is not started.
+  if (validateAllWalk_) return 0;
   RuntimeState* state = appEngineState();
   EditorSettings* settings = appSettings();
-  Document* noted = currentDocument();
   const AppOwnedList* documents = state ? state->openDocuments : nullptr;
-  const uint32_t positions =
-      documents ? (documents->indexedMode ? documents->allocated : documents->inarray) : 0;
-  const bool summary = settings && (settings->Flags4 & kValidateAllSummary);
+  auto walk = std::make_shared<ValidateAllWalk>();
+  walk->sender = sender;
+  if (Document* noted = currentDocument()) walk->noted = noted->documentId;
+  walk->positions = documents ? (documents->indexedMode ? documents->allocated : documents->inarray) : 0;
+  walk->summary = settings && (settings->Flags4 & kValidateAllSummary);
+  validateAllWalk_ = walk;
+  continueValidateAll(walk);
+  return 0;
+}
 
-  uint32_t validated = 0, cannot = 0, withErrors = 0, withWarnings = 0, totalErrors = 0, totalWarnings = 0;
-  for (uint32_t i = 0; i < positions; ++i) {
+void MainWindow::continueValidateAll(const std::shared_ptr<ValidateAllWalk>& walk) {
+  RuntimeState* state = appEngineState();
+  while (walk->next < walk->positions) {
     // The list is read afresh each time: a reload may have replaced what a position holds.
-    documents = state->openDocuments;
-    auto* document = documents ? dynamic_cast<Document*>(documents->at(i)) : nullptr;
+    const AppOwnedList* documents = state ? state->openDocuments : nullptr;
+    auto* document = documents ? dynamic_cast<Document*>(documents->at(walk->next)) : nullptr;
+    ++walk->next;
     if (!document) continue;
     if (!document->isValidatable()) {
-      ++cannot;
+      ++walk->cannot;
       continue;
     }
     // A document changed on disk is made current first: the selection asks whether to reload it.
     if (document->hasFileChangedOnDisk(0) == 1) selectTab(document->tabControl, document, 0x40000);
     Document* current = currentDocument();
     repaint();
-    if (document == current)
-      ValidateIt(sender, nullptr, -1, 0x05);
-    else
-      runValidateDocument(document, -1, validate_flags::kNoCounts | validate_flags::kNoInteractiveHints);
-    if (!summary) continue;
-    const int errors = document->getInteger(1);
-    if (errors > 0) {
-      totalErrors += uint32_t(errors);
-      ++withErrors;
+    // The counts are read once the document's result is in; a document closed or validated again
+    // meanwhile is not counted.
+    const uint64_t id = document->documentId;
+    // Whether the validation answered at once (the loop goes on) or later (its continuation goes on).
+    auto pending = std::make_shared<int>(0);  // 0 running, 1 answered at once, 2 returned first
+    auto counted = [window = QPointer<MainWindow>(this), walk, id, pending](int code) {
+      if (!window || window->validateAllWalk_ != walk) return;
+      if (code != kValidationDropped && walk->summary)
+        if (Document* validated = documentById(id)) window->countValidatedDocument(*walk, validated);
+      if (*pending == 0) {
+        *pending = 1;
+        return;
+      }
+      window->continueValidateAll(walk);
+    };
+    if (document == current) {
+      ValidateIt(walk->sender, nullptr, -1, 0x05, counted);
+    } else {
+      const int code = runValidateDocument(
+          document, -1, validate_flags::kNoCounts | validate_flags::kNoInteractiveHints | validate_flags::kInBackground,
+          counted);
+      if (code != kValidationStarted) counted(code);
     }
-    ++validated;
-    const int warnings = document->getInteger(2);
-    if (warnings > 0) {
-      totalWarnings += uint32_t(warnings);
-      ++withWarnings;
+    if (*pending == 0) {
+      *pending = 2;
+      return;
     }
   }
+  finishValidateAll(*walk);
+}
+
+void MainWindow::countValidatedDocument(ValidateAllWalk& walk, Document* document) {
+  const int errors = document->getInteger(1);
+  if (errors > 0) {
+    walk.totalErrors += uint32_t(errors);
+    ++walk.withErrors;
+  }
+  ++walk.validated;
+  const int warnings = document->getInteger(2);
+  if (warnings > 0) {
+    walk.totalWarnings += uint32_t(warnings);
+    ++walk.withWarnings;
+  }
+}
+
+void MainWindow::finishValidateAll(const ValidateAllWalk& walk) {
+  validateAllWalk_.reset();
+  EditorSettings* settings = appSettings();
+  Document* noted = walk.noted ? documentById(walk.noted) : nullptr;
   if (noted && currentDocument() != noted) selectTab(noted->tabControl, noted, 0);
   if (QEL.QELSetInteger3) QEL.QELSetInteger3(qel::kEngDropIdleCaches, 1);
   showResultCounts();
-  if (!summary) return 0;
+  if (!walk.summary || !settings) return;
 
-  const std::u16string text = documentsLine(validated, u" validated\n") +
-                              documentsLine(cannot, u" can't be validated\n") +
-                              documentsLine(withErrors, u" with errors\n") +
-                              documentsLine(withWarnings, u" with warnings\n") + u"---\nTotals: " +
-                              decimal(totalErrors) + u" errors, " + decimal(totalWarnings) + u" warnings";
+  const std::u16string text = documentsLine(walk.validated, u" validated\n") +
+                              documentsLine(walk.cannot, u" can't be validated\n") +
+                              documentsLine(walk.withErrors, u" with errors\n") +
+                              documentsLine(walk.withWarnings, u" with warnings\n") + u"---\nTotals: " +
+                              decimal(walk.totalErrors) + u" errors, " + decimal(walk.totalWarnings) + u" warnings";
   MessageBoxRequest request;
   request.verificationText = new StrStoreW(u"Show these results");
   request.flags |= MessageBoxRequest::kVerifyTicked;
@@ -218,7 +293,6 @@ int MainWindow::validateAllDocuments(QObject* sender) {
                   u"The 'validate all' results are...", &request);
   if (!(request.flags & MessageBoxRequest::kVerifyTicked)) settings->Flags4 &= ~kValidateAllSummary;
   destroyMessageBoxRequest(&request);
-  return 0;
 }
 
 void MainWindow::RevalidateLastDocumentClick(QObject* sender) {
@@ -401,12 +475,4 @@ void MainWindow::buildValidateCommandItems() {
   if (QAction* button = commandItem("ViewFullScreenBtn"))
     connect(button, &QAction::triggered, this, [this] { ViewFullScreenClick(); });
   updateValidateCommandChecks();
-
-  // A validation run on a worker thread (F6 on a large document) shows its results when they
-  // arrive, as the command shows them at once otherwise, if the document is still the one in
-  // front (another one's show when its tab is selected).
-  setValidationArrivalHandler([window = QPointer<MainWindow>(this)](Document* document, int code) {
-    if (window && document && window->currentDocument() == document)
-      showValidationOutcome(window, document, code, 0);
-  });
 }

@@ -252,8 +252,15 @@ void MainWindow::addValidateCommandItems() {
 void MainWindow::validationModeItemClick(QObject* sender) {
   if (!programStarted()) return;
   const int mode = tagOf(sender);
-  ValidateIt(sender, nullptr, mode, 0x101);
-  if (mode == kLinkCheckMode) runLinkCheck(sender, 9);
+  if (mode != kLinkCheckMode) {
+    ValidateIt(sender, nullptr, mode, 0x101);
+    return;
+  }
+  // The link check reads the links of the validation's result: it starts once that is in.
+  ValidateIt(sender, nullptr, mode, 0x101,
+             [window = QPointer<MainWindow>(this), from = QPointer<QObject>(sender)](int code) {
+               if (window && code != kValidationDropped) window->runLinkCheck(from, 9);
+             });
 }
 
 void MainWindow::defaultValidationModePopup() {

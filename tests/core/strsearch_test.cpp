@@ -485,17 +485,56 @@ TEST(StrSearchCase, CountedConversions) {
 
 }  // namespace
 
+namespace {
+
+// Patterns the one-pass search takes, compared with the backtracking search.
+const char16_t* const kComparedPatterns[] = {
+    u"[a-z]+\\d", u"(\\w+)@(\\w+)\\.com", u"ab+c|b", u"(a|ab)(c|bcd)", u"x*", u"(?:ab){2,3}",
+    u"a{2}b?", u"[]a]+", u"[^]a]+", u"[[:digit:]]+[[:alpha:]]", u"\\x{41}\\x42", u"\\bfoo\\b", u"\\Bo+",
+    u"^\\w+", u"\\w+$", u"^$", u"\\Aab", u"ab\\z", u"ab\\Z", u"(?i:ABC)d", u"(?i)abc", u"(?<n>b)(?P<m>c)",
+    u"a.*?b", u"a.+b", u"\\p{Lu}\\p{Ll}+", u"\\N+", u"\U0001F600+.", u".\\x{1F600}", u"\\d+(?:\\.\\d+)?",
+    u"[\\d.]+", u"(a)|b", u"(a|b)*c", u"\\s+\\S", u"\\t|\\n", u"[\\x{400}-\\x{4FF}]+",
+};
+
+// Ignoring pattern space leaves the compared patterns' meaning as it is (they hold no white space
+// or "#") but keeps them from the one-pass search, so the two searches can be compared match by
+// match: every match left to right, with and without empty ones, with the offsets of group 1.
+void expectSameMatches(const char16_t* pattern, RegexOptions base, const std::u16string& text) {
+  RegexPattern onePass(StrStoreW(pattern), base);
+  RegexPattern plain(StrStoreW(pattern), base | regexIgnorePatternSpace);
+  ASSERT_TRUE(onePass.valid());
+  for (const RegexOptions searchOptions : {RegexOptions(0), RegexOptions(regexNotEmpty)}) {
+    RegexBudget onePassBudget(text.size());
+    RegexBudget plainBudget(text.size());
+    for (size_t from = 0; from <= text.size();) {
+      const RegexOutcome a = onePass.match(text.data(), text.size(), from, searchOptions, onePassBudget);
+      const RegexOutcome b = plain.match(text.data(), text.size(), from, searchOptions, plainBudget);
+      ASSERT_EQ(a, b) << "from " << from;
+      if (a != RegexOutcome::matched) break;
+      size_t ab = 0, ae = 0, bb = 0, be = 0;
+      onePass.group(0, &ab, &ae);
+      plain.group(0, &bb, &be);
+      ASSERT_EQ(ab, bb) << "from " << from;
+      ASSERT_EQ(ae, be) << "from " << from;
+      size_t g1a = 0, g1e = 0, g2a = 0, g2e = 0;
+      const bool ga = onePass.group(1, &g1a, &g1e);
+      ASSERT_EQ(ga, plain.group(1, &g2a, &g2e));
+      if (ga) {
+        EXPECT_EQ(std::make_pair(g1a, g1e), std::make_pair(g2a, g2e));
+      }
+      from = std::max(ae, ab + ((ab < text.size() && text[ab] >= 0xD800 && text[ab] < 0xDC00) ? 2 : 1));
+    }
+  }
+}
+
+std::string traceOf(const char16_t* pattern, RegexOptions base, const std::u16string& text) {
+  return std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)) + " options " +
+         std::to_string(base) + " text " + std::string(text.begin(), text.begin() + std::min<size_t>(text.size(), 60));
+}
+
+}  // namespace
+
 TEST(StrSearchRegex, OnePassSearchFindsWhatBacktrackingFinds) {
-  // Ignoring pattern space leaves these patterns' meaning as it is (they hold no white space or
-  // "#") but keeps them from the one-pass search, so the two searches can be compared match by
-  // match: every match left to right, without empty ones, with the offsets of group 1.
-  const char16_t* const patterns[] = {
-      u"[a-z]+\\d", u"(\\w+)@(\\w+)\\.com", u"ab+c|b", u"(a|ab)(c|bcd)", u"x*", u"(?:ab){2,3}",
-      u"a{2}b?", u"[]a]+", u"[^]a]+", u"[[:digit:]]+[[:alpha:]]", u"\\x{41}\\x42", u"\\bfoo\\b", u"\\Bo+",
-      u"^\\w+", u"\\w+$", u"^$", u"\\Aab", u"ab\\z", u"ab\\Z", u"(?i:ABC)d", u"(?i)abc", u"(?<n>b)(?P<m>c)",
-      u"a.*?b", u"a.+b", u"\\p{Lu}\\p{Ll}+", u"\\N+", u"\U0001F600+.", u".\\x{1F600}", u"\\d+(?:\\.\\d+)?",
-      u"[\\d.]+", u"(a)|b", u"(a|b)*c", u"\\s+\\S", u"\\t|\\n", u"[\\x{400}-\\x{4FF}]+",
-  };
   const char16_t* const texts[] = {
       u"",
       u"abc123 x9",
@@ -509,37 +548,40 @@ TEST(StrSearchRegex, OnePassSearchFindsWhatBacktrackingFinds) {
       u"\U0001F600\U0001F600 x\U0001F600 Grand Hall",
       u"a\tb\nc  d \u0416\u0417 end",
   };
-  for (const char16_t* pattern : patterns) {
+  for (const char16_t* pattern : kComparedPatterns) {
     for (const RegexOptions base : {RegexOptions(0), RegexOptions(regexMultiLine)}) {
-      RegexPattern onePass(StrStoreW(pattern), base);
-      RegexPattern plain(StrStoreW(pattern), base | regexIgnorePatternSpace);
-      ASSERT_TRUE(onePass.valid());
       for (const char16_t* t : texts) {
         const std::u16string text(t);
-        SCOPED_TRACE(std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern)) + " options " +
-                     std::to_string(base) + " text " + std::string(text.begin(), text.end()));
-        for (const RegexOptions searchOptions : {RegexOptions(0), RegexOptions(regexNotEmpty)}) {
-          RegexBudget onePassBudget(text.size());
-          RegexBudget plainBudget(text.size());
-          for (size_t from = 0; from <= text.size();) {
-            const RegexOutcome a = onePass.match(text.data(), text.size(), from, searchOptions, onePassBudget);
-            const RegexOutcome b = plain.match(text.data(), text.size(), from, searchOptions, plainBudget);
-            ASSERT_EQ(a, b) << "from " << from;
-            if (a != RegexOutcome::matched) break;
-            size_t ab = 0, ae = 0, bb = 0, be = 0;
-            onePass.group(0, &ab, &ae);
-            plain.group(0, &bb, &be);
-            ASSERT_EQ(ab, bb) << "from " << from;
-            ASSERT_EQ(ae, be) << "from " << from;
-            size_t g1a = 0, g1e = 0, g2a = 0, g2e = 0;
-            const bool ga = onePass.group(1, &g1a, &g1e);
-            ASSERT_EQ(ga, plain.group(1, &g2a, &g2e));
-            if (ga) {
-              EXPECT_EQ(std::make_pair(g1a, g1e), std::make_pair(g2a, g2e));
-            }
-            from = std::max(ae, ab + ((ab < text.size() && text[ab] >= 0xD800 && text[ab] < 0xDC00) ? 2 : 1));
-          }
-        }
+        SCOPED_TRACE(traceOf(pattern, base, text));
+        expectSameMatches(pattern, base, text);
+      }
+    }
+  }
+}
+
+// A search is first tried forward over a stretch of the text cut off after 1,024 and then 4,096
+// units from its start: matches, word and line ends and surrogate pairs that lie across a cut (or
+// beyond the last, where the pass over the whole text answers) are found as the backtracking
+// search over the whole text finds them.
+TEST(StrSearchRegex, TheForwardStretchesFindWhatTheWholeTextGives) {
+  const char16_t* const pieces[] = {
+      u"abc123 x9 foo food\nab",
+      u"Mail bob@example.com or eve@mail.com\nABCd abcd",
+      u"\U0001F600\U0001F600 x\U0001F600 Grand 12.5\n\n",
+      u"abab ababab\tb\nc \u0416\u0417 end aab",
+  };
+  for (const char16_t* piece : pieces) {
+    // The piece begins a few units before each cut of a search from the start, and the text ends
+    // with it.
+    std::u16string text;
+    for (const size_t cut : {size_t(1024), size_t(4096), size_t(16384)}) {
+      text.resize(cut - 5, u'-');
+      text += piece;
+    }
+    for (const char16_t* pattern : kComparedPatterns) {
+      for (const RegexOptions base : {RegexOptions(0), RegexOptions(regexMultiLine)}) {
+        SCOPED_TRACE(traceOf(pattern, base, std::u16string(piece)));
+        expectSameMatches(pattern, base, text);
       }
     }
   }

@@ -70,9 +70,10 @@ class TestWindow : public MainWindow {
   bool refuseHistory = false;
   int maximized = 0;
   std::filesystem::path copyFolder;
-  int ValidateIt(QObject*, Document*, int, int flags) override {
+  int ValidateIt(QObject*, Document*, int, int flags, ValidationDone then) override {
     validations.push_back(flags);
     validated.push_back(currentDocument());
+    if (then) then(0);
     return 0;
   }
   bool programIsActiveApplication() const override { return active; }

@@ -133,7 +133,7 @@ class ClipWindow : public MainWindow {
     if (text) statusTexts.emplace_back(text);
     return MainWindow::setStatusBarText(text, flags);
   }
-  int runValidateDocument(Document*, int, int) override {
+  int runValidateDocument(Document*, int, int, ValidationDone) override {
     ++validations;
     return 0;
   }

@@ -60,8 +60,9 @@ class TestWindow : public MainWindow {
   int copyAnswer = 0;            // what the preview copy's writer answers
   std::filesystem::path copyFolder;
   bool programIsActiveApplication() const override { return true; }
-  int ValidateIt(QObject*, Document*, int, int flags) override {
+  int ValidateIt(QObject*, Document*, int, int flags, ValidationDone then) override {
     validations.push_back(flags);
+    if (then) then(0);
     return 0;
   }
   int saveFileTab(QTabBar*, Document*, const char16_t* folder, int flags) override {

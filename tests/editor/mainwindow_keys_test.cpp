@@ -66,7 +66,7 @@ class KeysWindow : public MainWindow {
  public:
   std::vector<std::pair<Document*, int>> validated;
   std::vector<std::u16string> statusTexts;
-  int runValidateDocument(Document* document, int mode, int flags) override {
+  int runValidateDocument(Document* document, int, int flags, ValidationDone) override {
     validated.emplace_back(document, flags);
     return 0;
   }

@@ -24,8 +24,9 @@ using orvane::test::StartedWindow;
 
 class SteppingWindow : public MainWindow {
  public:
-  int ValidateIt(QObject*, Document*, int configuration, int flags) override {
+  int ValidateIt(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
     validated.push_back({configuration, flags});
+    if (then) then(0);
     return 0;
   }
   std::vector<std::pair<int, int>> validated;

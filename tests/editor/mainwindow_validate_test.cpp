@@ -4,17 +4,26 @@
 // hide and full-screen commands.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QThread>
+#include <QTimer>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +37,7 @@
 #include "document/editdocument.h"
 #include "document/validationjob.h"
 #include "editor/documenttabbar.h"
+#include "editor/dropwindow.h"
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
@@ -62,8 +72,8 @@ class TestWindow : public MainWindow {
   std::map<Document*, int32_t> results;
   bool realJobs = false;
 
-  int runValidateDocument(Document* document, int mode, int flags) override {
-    if (realJobs) return MainWindow::runValidateDocument(document, mode, flags);
+  int runValidateDocument(Document* document, int mode, int flags, ValidationDone done) override {
+    if (realJobs) return MainWindow::runValidateDocument(document, mode, flags, std::move(done));
     jobs.push_back({document, mode, flags});
     if (const auto found = results.find(document); found != results.end()) {
       document->resultHandle = found->second;
@@ -132,13 +142,13 @@ TEST_F(ValidateCommandsTest, FlagsHandedToTheValidationJob) {
     Document* validated;
     int jobMode, jobFlags;
   } cases[] = {
-      {"the Validate command", nullptr, -1, 0x01, current, -1, 0x40},
-      {"Validate All's current document", nullptr, -1, 0x05, current, -1, 0x60},
-      {"a mode of the submenu", nullptr, 3, 0x101, current, 3, 0x140},
-      {"a given document", other, 2, 0x02, other, 2, 0x48},
-      {"the given current one is the current one, in its own mode", current, 2, 0x02, current, -1, 0x40},
-      {"the given current one kept as given", current, 2, 0x0A, current, 2, 0x48},
-      {"focus bit kept by the nested call", current, 2, 0x42, current, -1, 0x40},
+      {"the Validate command", nullptr, -1, 0x01, current, -1, 0x240},
+      {"Validate All's current document", nullptr, -1, 0x05, current, -1, 0x260},
+      {"a mode of the submenu", nullptr, 3, 0x101, current, 3, 0x340},
+      {"a given document", other, 2, 0x02, other, 2, 0x248},
+      {"the given current one is the current one, in its own mode", current, 2, 0x02, current, -1, 0x240},
+      {"the given current one kept as given", current, 2, 0x0A, current, 2, 0x248},
+      {"focus bit kept by the nested call", current, 2, 0x42, current, -1, 0x240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,9 +174,9 @@ TEST_F(ValidateCommandsTest, ReloadAllWithManyDocumentsDefersTheStructure) {
   window->reloadAllInProgress = false;
   window->ValidateIt(nullptr, nullptr, -1, 0x01);
   ASSERT_EQ(window->jobs.size(), 3u);
-  EXPECT_EQ(window->jobs[0].flags, 0x40);
-  EXPECT_EQ(window->jobs[1].flags, 0xC0);
-  EXPECT_EQ(window->jobs[2].flags, 0x40);
+  EXPECT_EQ(window->jobs[0].flags, 0x240);
+  EXPECT_EQ(window->jobs[1].flags, 0x2C0);
+  EXPECT_EQ(window->jobs[2].flags, 0x240);
 }
 
 // The flags reach the engine job: the validate command's option and the multi-document flag.
@@ -241,7 +251,7 @@ TEST_F(BackgroundValidationTest, F6OnALargePageAnswersAtOnceAndTheResultsFollow)
   Document* page = openText(largePage().c_str());
   ASSERT_GE(page->editDocument->charsCount(), 256 * 1024);
   // The same page validated at once, for the lines it sends.
-  ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  ASSERT_EQ(window->runValidateDocument(page, -1, validate_flags::kValidateCommand, {}), 0);
   const std::vector<std::string> linesAtOnce = linesSent();
   ASSERT_EQ(int(linesAtOnce.size()), page->editDocument->linesCount());
   page->clearResultViews(1 | 8);
@@ -286,7 +296,7 @@ TEST_F(BackgroundValidationTest, TheResultFollowsWhatBecameOfTheDocumentMeanwhil
       {"nothing", [](Document*) {}, false, kResult, false, nullptr},
       {"closed", [this](Document*) { window->CloseALLFiles(0x2 | 0x8); }, true, -1, true, nullptr},
       {"edited", [](Document* page) { page->editDocument->insert(10, u"x"); }, false, -1, true,
-       "A problem occurred."},
+       "The document was changed while it was validated: validate it again to see its messages."},
       {"edited and edited back",
        [](Document* page) {
          page->editDocument->insert(10, u"x");
@@ -294,7 +304,8 @@ TEST_F(BackgroundValidationTest, TheResultFollowsWhatBecameOfTheDocumentMeanwhil
        },
        false, kResult, false, nullptr},
       // The result of the validation made at once stands (the fake answers the same handle).
-      {"validated again at once", [this](Document*) { window->ValidateIt(nullptr, nullptr, -1, 0x05); }, false,
+      {"validated again at once",
+       [](Document* page) { window->runValidateDocument(page, -1, validate_flags::kValidateCommand, {}); }, false,
        kResult, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -369,7 +380,8 @@ TEST_F(BackgroundValidationTest, TheResultTakenInLaterShowsAsTheResultAtOnce) {
   Document* page = openText(largePage().c_str());
   window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
   answerMessages(*started->engine);
-  ASSERT_EQ(window->ValidateIt(nullptr, nullptr, -1, 0x01), 0);
+  ASSERT_EQ(window->runValidateDocument(page, -1, validate_flags::kValidateCommand, {}), 0);
+  window->refreshResultsForDocument(page, 4, 0);
   const ShownResult atOnce = shownResult(window, page);
   ASSERT_EQ(atOnce.rows.size(), 3u);
   ASSERT_EQ(atOnce.bookmarks.size(), 3u);
@@ -399,7 +411,12 @@ TEST_F(BackgroundValidationTest, TheIntakeStopsForWhatHappensMeanwhile) {
     bool closed;
   } cases[] = {
       {"closed", [this] { window->CloseALLFiles(0x2 | 0x8); }, true},
-      {"validated at once", [this] { window->ValidateIt(nullptr, nullptr, -1, 0x05); }, false},
+      {"validated at once",
+       [] {
+         window->runValidateDocument(window->currentDocument(), -1, validate_flags::kValidateCommand, {});
+         window->refreshResultsForDocument(nullptr, 4, 0);
+       },
+       false},
       {"F6 again", [this] { window->ValidateMenu->trigger(); }, false},
   };
   for (const Case& c : cases) {
@@ -427,6 +444,241 @@ TEST_F(BackgroundValidationTest, TheIntakeStopsForWhatHappensMeanwhile) {
     EXPECT_EQ(page->bookmarkMarkers->count(), 3);
     page->resultHandle = -1;
   }
+}
+
+// The engine's runs held on their worker threads until the test lets them go. A run on the GUI
+// thread is not held but counted, so that a path that still validates there fails at once instead
+// of freezing the test.
+struct HeldRuns {
+  static inline std::mutex lock;
+  static inline std::condition_variable changed;
+  static inline int held = 0;
+  static inline bool released = false;
+  static inline std::atomic<int> onGuiThread{0};
+  static inline qel::RunJobFn real = nullptr;
+
+  static int32_t run(intptr_t owner, int32_t configuration, int32_t job, int32_t mode) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      ++onGuiThread;
+    } else {
+      std::unique_lock<std::mutex> hold(lock);
+      ++held;
+      changed.notify_all();
+      changed.wait(hold, [] { return released; });
+    }
+    return real(owner, configuration, job, mode);
+  }
+  static int heldCount() {
+    std::lock_guard<std::mutex> hold(lock);
+    return held;
+  }
+  static void release() {
+    std::lock_guard<std::mutex> hold(lock);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+// Holds the engine's runs while it lives; lets them go (whatever the test found) when it ends.
+class HoldingRuns {
+ public:
+  HoldingRuns() {
+    HeldRuns::held = 0;
+    HeldRuns::released = false;
+    HeldRuns::onGuiThread = 0;
+    HeldRuns::real = QEL.QELRunJob;
+    QEL.QELRunJob = &HeldRuns::run;
+  }
+  ~HoldingRuns() {
+    HeldRuns::release();
+    waitForBackgroundEngineWork();
+    QEL.QELRunJob = HeldRuns::real;
+  }
+};
+
+// Runs the event loop until `ready` (a check of the event itself), giving up after minutes with
+// the event's name.
+bool waitFor(const char* event, const std::function<bool()>& ready) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!ready()) {
+    if (waited.elapsed() > 5 * 60 * 1000) {
+      ADD_FAILURE() << "gave up waiting for " << event;
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A big page as a file (UTF-8), for the paths that validate what they open or read from disk.
+std::filesystem::path writeLargePage(const TempDir& dir, const char* name) {
+  const std::filesystem::path path = dir.path() / name;
+  writeFileBytes(path, QString::fromStdU16String(largePage()).toStdString());
+  return path;
+}
+
+class ValidationPathsTest : public BackgroundValidationTest {
+ protected:
+  // Starts a way to validate from the event loop, as a command runs, and while its engine run is
+  // held on a worker thread clicks the menu bar's first title: the menu opens. Then lets the run
+  // end and waits until `finished`. The steps are taken by a timer's ticks, so that they are taken
+  // in whatever event loop runs meanwhile (the drop window waits in one of its own).
+  void expectWindowAnswersWhileValidating(const std::function<void()>& start, const std::function<bool()>& finished) {
+    HoldingRuns holding;
+    QMenuBar* bar = window->mainMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* title = bar->actions().value(0);
+    ASSERT_TRUE(title && title->menu());
+    enum class Step { awaitingRun, awaitingMenu, released } step = Step::awaitingRun;
+    int heldWhenShown = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      if (step == Step::awaitingRun && HeldRuns::onGuiThread > 0) {
+        step = Step::released;
+      } else if (step == Step::awaitingRun && HeldRuns::heldCount() > 0) {
+        const QPointF at = QRectF(bar->actionGeometry(title)).center();
+        QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, at, bar->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        step = Step::awaitingMenu;
+      } else if (step == Step::awaitingMenu && title->menu()->isVisible()) {
+        heldWhenShown = HeldRuns::heldCount();
+        title->menu()->hide();
+        step = Step::released;
+      }
+      if (step == Step::released) HeldRuns::release();
+    });
+    ticks.start();
+    bool returned = false;
+    QTimer::singleShot(0, window, [&] {
+      start();
+      returned = true;
+    });
+    waitFor("the menu shown while the engine runs", [&] { return step == Step::released; });
+    ticks.stop();
+    HeldRuns::release();
+    EXPECT_EQ(HeldRuns::onGuiThread.load(), 0) << "the engine ran on the GUI thread";
+    EXPECT_EQ(heldWhenShown, 1);  // the menu opened while the run was held
+    waitFor("the validation's end", [&] { return returned && finished(); });
+  }
+
+  // The page's result is in, and the results window shows its messages.
+  bool resultShown(Document* page) const {
+    return page->resultHandle == kResult && !validationAwaited(page) && window->MessagesPanel->isHidden();
+  }
+};
+
+// Every command that validates the current page: the window answers a menu while the engine runs,
+// and the result is shown once it is in.
+TEST_F(ValidationPathsTest, EveryCommandOnTheCurrentPageLeavesTheWindowAnswering) {
+  QAction flagItem;
+  flagItem.setData(7);
+  QAction modeItem;
+  modeItem.setData(2);
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+  } cases[] = {
+      {"F6", [this] { window->ValidateMenu->trigger(); }},
+      {"a click on the Messages panel's caption", [this] { window->MessagesPanelClick(window->MessagesPanel); }},
+      {"Next Message with no result yet", [this] { window->ViewNextMessage->trigger(); }},
+      {"Previous Message with no result yet", [this] { window->ViewPreviousMessage->trigger(); }},
+      {"a mode of the mode submenu", [this, &modeItem] { window->validationModeItemClick(&modeItem); }},
+      {"revalidating after a message flag changed",
+       [this, &flagItem] {
+         presenter.answers = {mb::kIdYes, mb::kIdYes};
+         window->ResultsPopupEnableFlagClick(&flagItem);
+       }},
+  };
+  started->engine->answer("QELGetFlag", FakeEngine::kAny, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->CloseALLFiles(0x2 | 0x8);
+    Document* page = openText(largePage().c_str());
+    window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+    expectWindowAnswersWhileValidating(c.start, [&] { return resultShown(page); });
+    EXPECT_EQ(page->getInteger(8), 3);
+    page->resultHandle = -1;  // the fake's handle is not freed
+  }
+}
+
+// Validate All goes on to the next document once a large one's result is in, and counts them all.
+TEST_F(ValidationPathsTest, ValidateAllWaitsForEachLargeDocumentsResult) {
+  appSettings()->Flags4 |= 0x800000;  // the summary
+  Document* first = openText(largePage().c_str());
+  Document* second = openText(largePage().c_str());
+  presenter.boxes.clear();
+  expectWindowAnswersWhileValidating([this] { window->ToolsValidateAllClick(nullptr); },
+                                     [this] { return !window->validateAllRunning(); });
+  appSettings()->Flags4 &= ~0x800000u;
+  EXPECT_EQ(first->resultHandle, kResult);
+  EXPECT_EQ(second->resultHandle, kResult);
+  ASSERT_EQ(presenter.boxes.size(), 1u);
+  EXPECT_EQ(presenter.boxes[0].caption, u"Orvane: Validate All Results");
+  EXPECT_EQ(presenter.boxes[0].content.substr(0, 21), u"2 documents validated");
+  for (Document* document : {first, second}) document->resultHandle = -1;
+}
+
+// What validates a page as it is opened or reloaded, and a file dropped on the drop window.
+TEST_F(ValidationPathsTest, OpeningReloadingAndDroppingLeaveTheWindowAnswering) {
+  TempDir dir;
+  const std::filesystem::path file = writeLargePage(dir, "page.html");
+  EditorSettings* settings = appSettings();
+  const uint32_t kept = settings->Flags2V45;
+
+  // Validation after opening, as the opener asks.
+  Document* opened = nullptr;
+  expectWindowAnswersWhileValidating(
+      [&] {
+        NewFileTabRequest request;
+        request.codePage = -1;
+        request.hasFileName = true;
+        request.fileName = file.u16string();
+        request.afterOpening = 1;
+        ASSERT_EQ(window->AddNewFileTab(&request), 0);
+        opened = request.newDocument;
+      },
+      [&] { return opened && resultShown(opened); });
+  ASSERT_NE(opened, nullptr);
+
+  // Reloaded with its result there, a page is validated again when the settings ask for it.
+  settings->Flags2V45 |= 0x20000000;
+  ASSERT_EQ(opened->resultHandle, kResult);
+  expectWindowAnswersWhileValidating([&] { window->reloadDocument(opened, 0); },
+                                     [&] { return !validationAwaited(opened) && opened->resultHandle == kResult; });
+  settings->Flags2V45 = kept;
+  opened->resultHandle = -1;
+
+  // A dropped file is validated from disk.
+  EditorOptionsRecord* options = appEditorOptions();
+  const uint32_t keptOptions = options->Flags40;
+  options->Flags40 = (options->Flags40 & ~EditorOptionsRecord::kToolOnDroppedFiles) |
+                     EditorOptionsRecord::kValidateDroppedFiles;
+  DropWindow drop(window);
+  started->engine->clearCalls();
+  expectWindowAnswersWhileValidating([&] { drop.handleDroppedFiles({QString::fromStdString(file.string())}); },
+                                     [&] { return !drop.processingDrop(); });
+  EXPECT_EQ(started->engine->callsOf("QELFreeHandle(11, ").size(), 1u);  // the file's result, released
+  EXPECT_TRUE(presenter.boxes.empty());
+  options->Flags40 = keptOptions;
+}
+
+// An edit made while the engine reads the page: the results window says so, as the status bar does.
+TEST_F(ValidationPathsTest, AnEditMeanwhileIsNamedInTheResultsWindow) {
+  Document* page = openText(largePage().c_str());
+  window->ResultsPageControl->setCurrentWidget(window->MessagesSheet);
+  expectWindowAnswersWhileValidating(
+      [&] {
+        window->ValidateMenu->trigger();
+        page->editDocument->insert(0, u" ");
+      },
+      [&] { return !validationAwaited(page); });
+  EXPECT_EQ(window->MessagesPanel->text(), QString::fromStdU16String(kValidationTextChangedText));
+  EXPECT_FALSE(window->MessagesPanel->isHidden());
+  EXPECT_LT(page->resultHandle, 0);
 }
 
 TEST_F(ValidateCommandsTest, EmptyDocumentsNeverReachTheEngine) {
@@ -541,9 +793,9 @@ TEST_F(ValidateCommandsTest, ValidateAllSummary) {
   window->ToolsValidateAllClick(nullptr);
   ASSERT_EQ(window->jobs.size(), 2u);
   EXPECT_EQ(window->jobs[0].document, sheet);
-  EXPECT_EQ(window->jobs[0].flags, 0x60);  // current then, through ValidateIt
+  EXPECT_EQ(window->jobs[0].flags, 0x260);  // current then, through ValidateIt
   EXPECT_EQ(window->jobs[1].document, page);
-  EXPECT_EQ(window->jobs[1].flags, 0x28);
+  EXPECT_EQ(window->jobs[1].flags, 0x228);
   EXPECT_EQ(window->currentDocument(), image);
   EXPECT_EQ(started->engine->callsOf("QELSetInteger3(16006, 1)").size(), 1u);
   ASSERT_FALSE(presenter.boxes.empty());

@@ -48,8 +48,9 @@ class ScriptedChooser : public FileChooser {
 class TestWindow : public MainWindow {
  public:
   std::vector<std::u16string> validated;
-  int ValidateIt(QObject*, Document* document, int, int) override {
+  int ValidateIt(QObject*, Document* document, int, int, ValidationDone then) override {
     validated.push_back(document->filePath.toU16String());
+    if (then) then(0);
     return 0;
   }
 };

@@ -38,8 +38,9 @@ class TestWindow : public MainWindow {
   std::vector<Validation> validations;
   std::vector<int> linkChecks;
   std::vector<NewFileTabRequest> newTabs;
-  int ValidateIt(QObject*, Document*, int configuration, int flags) override {
+  int ValidateIt(QObject*, Document*, int configuration, int flags, ValidationDone then) override {
     validations.push_back({configuration, flags});
+    if (then) then(0);
     return 0;
   }
   int runLinkCheck(QObject*, int flags) override {

@@ -4,6 +4,7 @@
 // substitution, confirmation, read-only refusal and one undo step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,66 @@ TEST_F(ViewSearchTest, NextGoesOnAfterTheSelectionAndKeepsTheSearchAfterAMiss) {
   view->assignSearchReplaceArgs(a, EditView::SearchState::InSearch);
   EXPECT_TRUE(view->searchNext());
   EXPECT_EQ(selection(), std::make_pair(5, 9));
+}
+
+// Find Next keeps the text a pattern search read while the text stays as it was: an edit, an undo,
+// the sought text or another document in the view makes it read the text again. The page is long
+// enough for the search to try a stretch forward first and then the pass over the whole text.
+TEST_F(ViewSearchTest, FindNextSearchesTheTextAsItIsNow) {
+  std::u16string page = u"alpha gamma1 ";
+  page.append(40000, u'-');
+  page += u" gamma2 ";
+  page.append(40000, u'-');
+  page += u" gamma3";
+  document->setText(page);
+  const int second = int(page.find(u"gamma2")), third = int(page.find(u"gamma3"));
+  EditView::SearchArguments a;
+  a.text = u"gamma\\d";
+  a.options = search_options::kRegexp;
+  a.fromCaret = false;
+  ASSERT_TRUE(view->searchFirst(a));
+  EXPECT_EQ(selection(), std::make_pair(6, 12));
+  ASSERT_TRUE(view->searchNext());
+  EXPECT_EQ(selection(), std::make_pair(second, second + 6));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::pair<int, int> next;  // from the caret at 12
+  } cases[] = {
+      {"nothing", [] {}, {second, second + 6}},
+      {"a match typed in after the caret", [&] { document->insert(20, u"gamma9"); }, {20, 26}},
+      {"that undone", [&] { document->undo(); }, {second, second + 6}},
+      {"a match taken away", [&] { document->deleteRange(second, 6); }, {third - 6, third}},
+      {"another sought text",
+       [&] {
+         document->undo();
+         a.text = u"gamma[3]";
+         view->assignSearchReplaceArgs(a, EditView::SearchState::InSearch);
+       },
+       {third, third + 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    view->setSelectionRange(6, 12);
+    ASSERT_TRUE(view->searchNext());
+    EXPECT_EQ(selection(), c.next);
+  }
+
+  // Another document with the same length and the same pattern: its own text is searched.
+  EditDocument other;
+  std::u16string shifted = page;
+  shifted.replace(size_t(second), 6, u"------");
+  shifted.replace(30, 6, u"gamma7");
+  other.setText(shifted);
+  a.text = u"gamma\\d";
+  view->assignSearchReplaceArgs(a, EditView::SearchState::InSearch);
+  view->setEditDocument(&other);
+  view->setSelectionRange(6, 12);
+  ASSERT_TRUE(view->searchNext());
+  EXPECT_EQ(selection(), std::make_pair(30, 36));
+  view->setEditDocument(document.get());
 }
 
 TEST_F(ViewSearchTest, BadAndCatastrophicPatternsFindNothing) {
