@@ -372,11 +372,24 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       requireCloseParen(program, u" for expression");
       return true;
     case CodeNode::logicalNot:
+      program.cursor = s + 1;
+      if (const VariableStore* operand = readInPlace(node.child, program)) {
+        result.setInteger(operand->integerForm() == 0 ? 1 : 0);
+        return true;
+      }
       runChild(node.child, s + 1, result, program, valueWanted);
       result.convertToInt();
       result.intValue = result.intValue == 0 ? 1 : 0;
       return true;
     case CodeNode::negate:
+      program.cursor = s + 1;
+      if (const VariableStore* operand = readInPlace(node.child, program)) {
+        if (operand->type == VariableStore::typeFloat)
+          result.setFloat(-operand->floatValue);
+        else
+          result.setInteger(wrap(0u - uint32_t(operand->integerForm())));
+        return true;
+      }
       runChild(node.child, s + 1, result, program, valueWanted);
       switch (result.type) {
         case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;

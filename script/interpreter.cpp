@@ -228,6 +228,29 @@ void InterpreterW::evaluateArgument(VariableStore& result, QZProgramStore& progr
 void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
   VariableStore temp;
   evaluateArgument(temp, program, true);
+  textOfArgument(out, temp);
+}
+
+bool InterpreterW::readsIntegersOnly(const CodeNode* node) {
+  for (; node; node = node->right) {
+    if (!node->pure || !node->intDepth) return false;
+    switch (node->kind) {
+      case CodeNode::intLiteral:
+      case CodeNode::read: break;
+      case CodeNode::variable:
+        if (node->variableOp != CodeNode::opOperand) return false;
+        break;
+      case CodeNode::paren:
+        if (!readsIntegersOnly(node->child)) return false;
+        break;
+      default: return false;
+    }
+    if (!node->op) return true;
+  }
+  return false;
+}
+
+void InterpreterW::textOfArgument(StrStoreW& out, VariableStore& temp) {
   StrStoreW* text = temp.type == VariableStore::typeString ? temp.text
                                                             : temp.makeText(out.length < 2048 ? out.length : 0);
   if (text) {

@@ -104,8 +104,12 @@ int32_t InterpreterW::process_strlen(QZProgramStore& p) {
     if (!frame.enter()) return -1;
     VariableStore& v = frame.value();
     v.setUndefined();
-    evaluateArgument(v, p, true);
+    // A string variable is measured where it lies; a number is copied to make its text.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) v = *in;
+    if (!in) evaluateArgument(v, p, true);
     if (scriptErrorPending(p) || !frame.close()) return -1;
+    if (in && in->type == VariableStore::typeString) return static_cast<int32_t>(in->stringView().size());
     return static_cast<int32_t>(textOf(v).size());
   });
 }
@@ -191,13 +195,32 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
 void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, 88, [&](BuiltinFrame& frame) {
     StrStoreW text(0, size_t(0));
-    getStringArgument(text, p);
+    // A string variable is read where it lies while the arguments after it only read integers;
+    // before one that may run other script its text is copied, as it stood when read.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) {
+      VariableStore copy(*in);
+      textOfArgument(text, copy);
+      in = nullptr;
+    } else if (!in) {
+      getStringArgument(text, p);
+    }
+    auto keepText = [&] {
+      if (in && !readsIntegersOnly(argumentNode(p))) {
+        const std::u16string_view view = in->stringView();
+        text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
+        in = nullptr;
+      }
+    };
     if (scriptErrorPending(p) || !frame.comma()) return;
+    keepText();
     int32_t start = getIntArgument(p);
     if (scriptErrorPending(p) || !frame.comma()) return;
+    keepText();
     int32_t count = getIntArgument(p);
     if (scriptErrorPending(p)) return;
     frame.close();
+    const std::u16string_view source = in ? in->stringView() : text.view();
     out.setStringAndStringLength(u"", 0);
     int64_t first = start, n = count;
     if (first < 0) {
@@ -207,9 +230,9 @@ void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
       }
       first = 0;
     }
-    if (first >= text.length) return;
-    const int64_t left = int64_t(text.length) - first;
+    if (first >= int64_t(source.size())) return;
+    const int64_t left = int64_t(source.size()) - first;
     const int64_t take = n < 0 ? left : std::min(n, left);
-    out.setStringAndStringLength(text.c_str() + first, static_cast<int>(take));
+    out.setStringAndStringLength(source.data() + first, static_cast<int>(take));
   });
 }
