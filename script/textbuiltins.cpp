@@ -206,7 +206,8 @@ void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
       getStringArgument(text, p);
     }
     auto keepText = [&] {
-      if (in && !readsIntegersOnly(argumentNode(p))) {
+      // Copied too when the result would be written over the text it is taken from.
+      if (in && (in->text == &out || !readsIntegersOnly(argumentNode(p)))) {
         const std::u16string_view view = in->stringView();
         text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
         in = nullptr;
