@@ -231,21 +231,25 @@ void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
   textOfArgument(out, temp);
 }
 
-bool InterpreterW::readsIntegersOnly(const CodeNode* node) {
+bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
   for (; node; node = node->right) {
-    if (!node->pure || !node->intDepth) return false;
+    if (!node->pure) return false;
     switch (node->kind) {
       case CodeNode::intLiteral:
+      case CodeNode::floatLiteral:
+      case CodeNode::stringLiteral:
       case CodeNode::read: break;
       case CodeNode::variable:
         if (node->variableOp != CodeNode::opOperand) return false;
         break;
       case CodeNode::paren:
-        if (!readsIntegersOnly(node->child)) return false;
+        if (!readsWithoutChanges(node->child)) return false;
         break;
       default: return false;
     }
     if (!node->op) return true;
+    // A string operand the tokenizer attached to the operator is a literal.
+    if (!node->right) return (node->op->attributes & QZScriptToken::chainedOperand) != 0;
   }
   return false;
 }

@@ -218,9 +218,9 @@ class InterpreterW {
   const VariableStore* argumentInPlace(QZProgramStore& program) {
     return program.returned ? nullptr : readInPlace(argumentNode(program), program);
   }
-  // Whether the expression of node only reads integers: literals, plain variable reads and
-  // operands, parentheses and operators over them. Such an argument changes no variable.
-  static bool readsIntegersOnly(const CodeNode* node);
+  // Whether the expression of node only reads: literals, plain variable reads and operands,
+  // parentheses and operators over them. Such an argument changes no variable.
+  static bool readsWithoutChanges(const CodeNode* node);
   // The text getStringArgument gives for a value; value may be changed.
   static void textOfArgument(StrStoreW& out, VariableStore& value);
   // The node of the built-in argument at the cursor: the running call's own where it holds one

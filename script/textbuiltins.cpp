@@ -125,13 +125,25 @@ int32_t InterpreterW::searchBuiltin(QZProgramStore& p, bool noCase) {
     VariableStore& find = frame.value();
     if (!frame.enter()) return -1;
     text.setUndefined();
-    evaluateArgument(text, p, true);
+    // A string variable is searched where it lies unless the second argument may run other
+    // script; it is then copied first, as it stood when read.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) {
+      text = *in;
+      in = nullptr;
+    } else if (!in) {
+      evaluateArgument(text, p, true);
+    }
     if (scriptErrorPending(p) || !frame.comma()) return -1;
+    if (in && !readsWithoutChanges(argumentNode(p))) {
+      text = *in;
+      in = nullptr;
+    }
     find.setUndefined();
     evaluateArgument(find, p, true);
     if (scriptErrorPending(p)) return -1;
     frame.close();
-    return search(textOf(text), textOf(find), noCase);
+    return search(in ? in->stringView() : textOf(text), textOf(find), noCase);
   });
 }
 
@@ -195,8 +207,8 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
 void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, 88, [&](BuiltinFrame& frame) {
     StrStoreW text(0, size_t(0));
-    // A string variable is read where it lies while the arguments after it only read integers;
-    // before one that may run other script its text is copied, as it stood when read.
+    // A string variable is read where it lies while the arguments after it only read; before one
+    // that may run other script its text is copied, as it stood when read.
     const VariableStore* in = argumentInPlace(p);
     if (in && in->type != VariableStore::typeString) {
       VariableStore copy(*in);
@@ -207,7 +219,7 @@ void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
     }
     auto keepText = [&] {
       // Copied too when the result would be written over the text it is taken from.
-      if (in && (in->text == &out || !readsIntegersOnly(argumentNode(p)))) {
+      if (in && (in->text == &out || !readsWithoutChanges(argumentNode(p)))) {
         const std::u16string_view view = in->stringView();
         text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
         in = nullptr;
