@@ -274,6 +274,25 @@ void compare(benchmark::State& state, const Program& p, const Check& check = {})
   compareRounds(state, [&] { return runScript(p, check); }, [&] { return runLua(p, check); });
 }
 
+// A text of 200,000 characters taken apart by characters from its end and put back together:
+// every character is one getMidString of the whole text.
+const Program kTextByCharacters{
+    u"function main() { $s = \"\"; for ($i = 0; $i < 20000; $i++) { $s += \"abcdefghij\"; }\n"
+    u"  $r = \"\"; for ($i = strlen($s) - 1; $i >= 0; $i--) { $r += getMidString($s, $i, 1); }\n"
+    u"  $ok = strlen($r); if (getMidString($r, 0, 1) != \"j\") { $ok = -1; } }",
+    "local s = string.rep('abcdefghij', 20000)\n"
+    "local t = {} for i = #s, 1, -1 do t[#t + 1] = s:sub(i, i) end local r = table.concat(t)\n"
+    "if r:sub(1, 1) ~= 'j' then return -1 end return #r"};
+
+// An array grown by one element at a time and read whole as an operand of "!" and "-" and as the
+// argument of toInt after every step (an array reads as the number 0 there).
+const Program kArrayAsNumber{
+    u"function main() { $c = 0; for ($i = 0; $i < 20000; $i++) { $w[] = $i; $x = !$w; $y = -$w; $z = toInt($w);"
+    u" $c += $x + $y + $z; } }",
+    "local w, c = {}, 0\n"
+    "for i = 0, 19999 do w[#w + 1] = i local x = w and 1 or 0 local y = -(tonumber(w) or 0)"
+    " local z = tonumber(w) or 0 c = c + x + y + z end return c"};
+
 void BM_Script_vs_Lua_Additions(benchmark::State& s) { compare(s, kAdditions); }
 void BM_Script_vs_Lua_StringAppends(benchmark::State& s) { compare(s, kStrings, {u"len", 2000000}); }
 void BM_Script_vs_Lua_MillionKeys(benchmark::State& s) { compare(s, kKeys); }
@@ -283,6 +302,8 @@ void BM_Script_vs_Lua_ShellSort(benchmark::State& s) { compare(s, kShellSort, {u
 void BM_Script_vs_Lua_NestedArray(benchmark::State& s) { compare(s, kNestedArray, {u"sum", 999000000}); }
 void BM_Script_vs_Lua_JsonRoundTrip(benchmark::State& s) { compare(s, kJsonRoundTrip, {u"sum", 299995}); }
 void BM_Script_vs_Lua_RecordSort(benchmark::State& s) { compare(s, kRecordSort, {u"bad", 0}); }
+void BM_Script_vs_Lua_TextByCharacters(benchmark::State& s) { compare(s, kTextByCharacters, {u"ok", 200000}); }
+void BM_Script_vs_Lua_ArrayAsNumber(benchmark::State& s) { compare(s, kArrayAsNumber, {u"c", 20000}); }
 BENCHMARK(BM_Script_vs_Lua_Additions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_StringAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_MillionKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -292,6 +313,8 @@ BENCHMARK(BM_Script_vs_Lua_ShellSort)->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Script_vs_Lua_NestedArray)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_JsonRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Script_vs_Lua_RecordSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_TextByCharacters)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script_vs_Lua_ArrayAsNumber)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 
 // ---- Word count over a 5 MB text ----

@@ -1,5 +1,6 @@
 #include "core/intstorew.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,13 @@ void IntStoreW::qzrealloc_exact_aux(unsigned n) {
   items = block;
   allocated = n;
   if (count > allocated) count = allocated;
+}
+
+void IntStoreW::growFor(uint64_t n) {
+  const uint64_t want = std::max<uint64_t>(n + 3, uint64_t(allocated) + allocated / 2);
+  constexpr uint64_t kMaxEntries = UINT32_MAX / sizeof(int32_t);
+  if (n > kMaxEntries) throw EOutOfMemoryError(kAllocFailed);
+  qzrealloc_exact_aux(static_cast<unsigned>(std::min(want, kMaxEntries)));
 }
 
 IntStoreW::IntStoreW(int n, int value) {
@@ -76,12 +84,12 @@ const int32_t& IntStoreW::operator[](unsigned index) const {
 }
 
 void IntStoreW::add(int32_t value) {
-  if (allocated <= count) qzrealloc_exact_aux(count + 4);
+  if (allocated <= count) growFor(uint64_t(count) + 1);
   items[count++] = value;
 }
 
 void IntStoreW::ensureCount(unsigned n, int32_t fill) {
-  if (allocated < n) qzrealloc_exact_aux(n + 3);
+  if (allocated < n) growFor(n);
   if (count < n) {
     for (unsigned i = count; i < n; ++i) items[i] = fill;
     count = n;
@@ -89,7 +97,10 @@ void IntStoreW::ensureCount(unsigned n, int32_t fill) {
 }
 
 void IntStoreW::setAt(unsigned index, int32_t value) {
-  if (count <= index) ensureCount(index + 1, -1);
+  if (count <= index) {
+    if (index == UINT32_MAX) throw EOutOfMemoryError(kAllocFailed);
+    ensureCount(index + 1, -1);
+  }
   items[index] = value;
 }
 

@@ -1,5 +1,6 @@
 // IntStoreW: a growable array of 32-bit signed integers with bounds-checked element access.
-// Growth adds three spare entries; copies are exact; assignment never gives memory back.
+// Growth takes half the block again (three spare entries at least), so a long run of adds copies
+// each value a few times only; copies are exact; assignment never gives memory back.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,12 @@ class IntStoreW {
   void clear() { count = 0; }
   // Reallocates the block to exactly n entries.
   void qzrealloc_exact_aux(unsigned n);
+
+ private:
+  // Grows the block to hold at least n entries: n + 3, or half as much again as it holds.
+  void growFor(uint64_t n);
+
+ public:
 
   static bool equals(const IntStoreW& a, const IntStoreW& b);
   bool allSame() const;

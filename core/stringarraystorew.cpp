@@ -352,15 +352,8 @@ void StringArrayStoreW::setItemInt(unsigned index, unsigned position, int value)
   StringArrayItemW* item = items[index];
   if (!item->values) item->values = new IntStoreW;
   IntStoreW& v = *item->values;
-  if (position >= v.count) {
-    if (v.allocated < position + 1ULL) {
-      if (position > UINT32_MAX - 4) throw EOutOfMemoryError(u"IntStoreW::qzrealloc_exact_aux(): can't allocate memory");
-      v.qzrealloc_exact_aux(position + 4);
-    }
-    for (uint32_t i = v.count; i < position; ++i) v.items[i] = -1;
-    v.count = position + 1;
-  }
-  v.items[position] = value;
+  // Positions set one after another grow the list geometrically; a gap is filled with -1.
+  v.setAt(position, value);
 }
 
 void StringArrayStoreW::trimAll() {

@@ -22,7 +22,8 @@ uint32_t appendSlack(uint32_t lengthBefore) {
   if (lengthBefore <= 1000) return 201;
   if (lengthBefore <= 10000) return 1001;
   if (lengthBefore <= 100000) return 10001;
-  return 100001;
+  // Long texts grow by half their length, so that appending to them stays linear in total.
+  return lengthBefore / 2 > 100001 ? lengthBefore / 2 : 100001;
 }
 
 [[noreturn]] void throwOom(const char16_t* message) { throw EOutOfMemoryError(message); }
@@ -426,6 +427,7 @@ void StrStoreW::appendOutside(const char16_t* text, uint32_t count) {
     return;
   }
   size_t newCap = newLength + appendSlack(length);
+  if (newCap > kMaxUnits) newCap = newLength + 1;  // near the limit only what the text needs
   if (newCap > kMaxUnits) throwOom(u"StrStoreW::append()");
   auto* block = resizedBlock(newCap);
   if (!block) throwOom(u"StrStoreW::append()");  // the store is unchanged

@@ -112,6 +112,12 @@ bool formatFloat(std::u16string_view format, double value, std::u16string& out) 
 
 void InterpreterW::process_toInt(VariableStore& result, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, kToInt, [&](BuiltinFrame& frame) {
+    if (const VariableStore* in = argumentInPlace(p)) {
+      // Read where it lies: an array or a long text is not copied to give one number.
+      result.setInteger(in->type == VariableStore::typeString ? toIntOfText(in->stringView()) : in->integerForm());
+      frame.close();
+      return;
+    }
     evaluateArgument(result, p, true);
     if (scriptErrorPending(p)) return;
     if (result.type == VariableStore::typeString) {

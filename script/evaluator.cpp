@@ -118,6 +118,20 @@ inline int32_t intOperation(int32_t code, int32_t a, int32_t b) {
   }
 }
 
+// The text of errBadToken for the token at index. An assignment or step right after a named
+// constant ("$t = 5;": the "$" of a constant is dropped) says that the word is a constant.
+std::u16string badTokenText(const QZProgramStore& program, uint32_t index) {
+  const QZScriptToken* token = program.tokenAt(index);
+  std::u16string text = u"bad token '";
+  text.append(token->text.view());
+  text += u"' where expression or function expected";
+  const int32_t code = token->code;
+  const bool changesLeft = (code >= qzcode::assign && code <= qzcode::addAssign) || code == qzcode::increment ||
+                           code == qzcode::decrement;
+  if (changesLeft && index > 0) text += QZScriptToken::constantNote(program.tokenAt(index - 1), u"not a variable");
+  return text;
+}
+
 }  // namespace
 
 // Re-raises an exception under a level's tag, as guardedCall does.
@@ -358,11 +372,24 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
       requireCloseParen(program, u" for expression");
       return true;
     case CodeNode::logicalNot:
+      program.cursor = s + 1;
+      if (const VariableStore* operand = readInPlace(node.child, program)) {
+        result.setInteger(operand->integerForm() == 0 ? 1 : 0);
+        return true;
+      }
       runChild(node.child, s + 1, result, program, valueWanted);
       result.convertToInt();
       result.intValue = result.intValue == 0 ? 1 : 0;
       return true;
     case CodeNode::negate:
+      program.cursor = s + 1;
+      if (const VariableStore* operand = readInPlace(node.child, program)) {
+        if (operand->type == VariableStore::typeFloat)
+          result.setFloat(-operand->floatValue);
+        else
+          result.setInteger(wrap(0u - uint32_t(operand->integerForm())));
+        return true;
+      }
       runChild(node.child, s + 1, result, program, valueWanted);
       switch (result.type) {
         case VariableStore::typeInteger: result.intValue = wrap(0u - uint32_t(result.intValue)); break;
@@ -462,10 +489,7 @@ bool InterpreterW::runPrimary(const CodeNode& node, VariableStore& result, QZPro
     case CodeNode::closer: program.cursor = s; return false;
     case CodeNode::badToken: {
       program.cursor = s + 1;
-      std::u16string text = u"bad token '";
-      text.append(token.text.view());
-      text += u"' where expression or function expected";
-      program.setError(program.errors, errBadToken, text.c_str());
+      program.setError(program.errors, errBadToken, badTokenText(program, s).c_str());
       return false;
     }
   }
@@ -693,11 +717,8 @@ void InterpreterW::statementTail(uint32_t start, QZProgramStore& p) {
   if (p.cursor == start && !scriptErrorPending(p) && !p.returned && start < p.tokenCount) {
     // Only a "]" is left unread where an expression begins; as a statement it would be read
     // again for ever.
-    std::u16string text = u"bad token '";
-    text.append(p.tokenAt(start)->text.view());
-    text += u"' where expression or function expected";
     ++p.cursor;
-    p.setError(p.errors, errBadToken, text.c_str());
+    p.setError(p.errors, errBadToken, badTokenText(p, start).c_str());
     return;
   }
   if (p.cursor < p.tokenCount && !scriptErrorPending(p)) {

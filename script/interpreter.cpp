@@ -228,6 +228,33 @@ void InterpreterW::evaluateArgument(VariableStore& result, QZProgramStore& progr
 void InterpreterW::getStringArgument(StrStoreW& out, QZProgramStore& program) {
   VariableStore temp;
   evaluateArgument(temp, program, true);
+  textOfArgument(out, temp);
+}
+
+bool InterpreterW::readsWithoutChanges(const CodeNode* node) {
+  for (; node; node = node->right) {
+    if (!node->pure) return false;
+    switch (node->kind) {
+      case CodeNode::intLiteral:
+      case CodeNode::floatLiteral:
+      case CodeNode::stringLiteral:
+      case CodeNode::read: break;
+      case CodeNode::variable:
+        if (node->variableOp != CodeNode::opOperand) return false;
+        break;
+      case CodeNode::paren:
+        if (!readsWithoutChanges(node->child)) return false;
+        break;
+      default: return false;
+    }
+    if (!node->op) return true;
+    // A string operand the tokenizer attached to the operator is a literal.
+    if (!node->right) return (node->op->attributes & QZScriptToken::chainedOperand) != 0;
+  }
+  return false;
+}
+
+void InterpreterW::textOfArgument(StrStoreW& out, VariableStore& temp) {
   StrStoreW* text = temp.type == VariableStore::typeString ? temp.text
                                                             : temp.makeText(out.length < 2048 ? out.length : 0);
   if (text) {

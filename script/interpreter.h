@@ -202,6 +202,27 @@ class InterpreterW {
   // Evaluates the built-in argument at the cursor from the node the call holds for it (the node
   // at the cursor where the call holds none there).
   void evaluateArgument(VariableStore& result, QZProgramStore& program, bool valueWanted);
+  // The variable's own value when the expression of node is a plain read ("$name" with nothing
+  // after it) of a variable that holds a value, so that an operation that only looks at it does
+  // not copy it; the cursor then stands after the read. Null, with nothing done, otherwise: the
+  // caller evaluates the expression, which records any error. The value is read before any
+  // further script runs.
+  const VariableStore* readInPlace(const CodeNode* node, QZProgramStore& program) {
+    if (!node || node->kind != CodeNode::read || node->op || program.returned) return nullptr;
+    SymbolEntry* entry = globalOf(*node, program, false);
+    if (!entry || entry->value.type == VariableStore::typeUndefined) return nullptr;
+    program.cursor = node->start + 2;
+    return &entry->value;
+  }
+  // readInPlace for the built-in argument at the cursor.
+  const VariableStore* argumentInPlace(QZProgramStore& program) {
+    return program.returned ? nullptr : readInPlace(argumentNode(program), program);
+  }
+  // Whether the expression of node only reads: literals, plain variable reads and operands,
+  // parentheses and operators over them. Such an argument changes no variable.
+  static bool readsWithoutChanges(const CodeNode* node);
+  // The text getStringArgument gives for a value; value may be changed.
+  static void textOfArgument(StrStoreW& out, VariableStore& value);
   // The node of the built-in argument at the cursor: the running call's own where it holds one
   // beginning there, otherwise the program's node at the cursor (null past the last token). The
   // list is in token order and searched by halves: a call may have any number of arguments.

@@ -23,6 +23,19 @@ QZTokenExtra& QZScriptToken::ensureExtra() {
   return *extra;
 }
 
+std::u16string QZScriptToken::constantNote(const QZScriptToken* token, std::u16string_view role) {
+  if (!token || !token->isNamedConstant()) return {};
+  const std::string number = std::to_string(token->value);
+  std::u16string note = u" ('";
+  note.append(token->text.view());
+  note += u"' is the constant ";
+  note.append(number.begin(), number.end());
+  note += u", ";
+  note.append(role);
+  note += u")";
+  return note;
+}
+
 void QZScriptToken::copy(QZScriptToken& to, const QZScriptToken& from) {
   if (&to == &from) return;
   // Build the owned parts first, so that a failure leaves to as it was.
@@ -160,6 +173,16 @@ void QZProgramStore::buildFunctionTableNow() {
   for (uint32_t i = 0; i + 1 < tokenCount; ++i) {
     QZScriptToken* t = tokenAt(i);
     if (!t || t->code != qzcode::kwFunction) continue;
+    // A constant is read as its number wherever it stands, so a function of that name could
+    // never be called.
+    if (const QZScriptToken* name = tokenAt(i + 1); name && name->isNamedConstant()) {
+      const std::string number = std::to_string(name->value);
+      std::u16string text = u"function name '" + std::u16string(name->text.view()) + u"' is the constant ";
+      text.append(number.begin(), number.end());
+      text += u" and cannot name a function";
+      setErrorAt(errors, errConstantFunctionName, text.c_str(), name);
+      return;
+    }
     auto* entry = new FunctionEntry();
     try {
       entry->name = tokenAt(i + 1)->text;

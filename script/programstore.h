@@ -69,6 +69,15 @@ class QZScriptToken {
 
   // The extra record, created when absent.
   QZTokenExtra& ensureExtra();
+
+  // True for a word the classifier turned into a number (TRUE, t, MSG_ERROR...).
+  bool isNamedConstant() const {
+    return isLiteral && !(scanFlags & isString) &&
+           ((firstChar >= u'A' && firstChar <= u'Z') || (firstChar >= u'a' && firstChar <= u'z') || firstChar == u'_');
+  }
+  // For a named constant: " ('t' is the constant 1, " + role + ")", so that a message about the
+  // place it stands in says why the word is not a name; empty for any other token.
+  static std::u16string constantNote(const QZScriptToken* token, std::u16string_view role);
 };
 
 // One user function the script defines.
@@ -122,7 +131,8 @@ class QZProgramStore {
     errElseWithoutBlock = 2016092101,
     errSkipStatementEnd = 2005032900,
     errStringWhereBlockExpected = 98081706,
-    errSkipBlockEnd = 98081707
+    errSkipBlockEnd = 98081707,
+    errConstantFunctionName = 2026121307
   };
 
   ErrorStoreW* errors = nullptr;

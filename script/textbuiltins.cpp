@@ -104,8 +104,12 @@ int32_t InterpreterW::process_strlen(QZProgramStore& p) {
     if (!frame.enter()) return -1;
     VariableStore& v = frame.value();
     v.setUndefined();
-    evaluateArgument(v, p, true);
+    // A string variable is measured where it lies; a number is copied to make its text.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) v = *in;
+    if (!in) evaluateArgument(v, p, true);
     if (scriptErrorPending(p) || !frame.close()) return -1;
+    if (in && in->type == VariableStore::typeString) return static_cast<int32_t>(in->stringView().size());
     return static_cast<int32_t>(textOf(v).size());
   });
 }
@@ -121,13 +125,25 @@ int32_t InterpreterW::searchBuiltin(QZProgramStore& p, bool noCase) {
     VariableStore& find = frame.value();
     if (!frame.enter()) return -1;
     text.setUndefined();
-    evaluateArgument(text, p, true);
+    // A string variable is searched where it lies unless the second argument may run other
+    // script; it is then copied first, as it stood when read.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) {
+      text = *in;
+      in = nullptr;
+    } else if (!in) {
+      evaluateArgument(text, p, true);
+    }
     if (scriptErrorPending(p) || !frame.comma()) return -1;
+    if (in && !readsWithoutChanges(argumentNode(p))) {
+      text = *in;
+      in = nullptr;
+    }
     find.setUndefined();
     evaluateArgument(find, p, true);
     if (scriptErrorPending(p)) return -1;
     frame.close();
-    return search(textOf(text), textOf(find), noCase);
+    return search(in ? in->stringView() : textOf(text), textOf(find), noCase);
   });
 }
 
@@ -191,13 +207,33 @@ int32_t InterpreterW::affixBuiltin(QZProgramStore& p, int32_t mode, bool prefix)
 void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
   BuiltinFrame::run(*this, p, 88, [&](BuiltinFrame& frame) {
     StrStoreW text(0, size_t(0));
-    getStringArgument(text, p);
+    // A string variable is read where it lies while the arguments after it only read; before one
+    // that may run other script its text is copied, as it stood when read.
+    const VariableStore* in = argumentInPlace(p);
+    if (in && in->type != VariableStore::typeString) {
+      VariableStore copy(*in);
+      textOfArgument(text, copy);
+      in = nullptr;
+    } else if (!in) {
+      getStringArgument(text, p);
+    }
+    auto keepText = [&] {
+      // Copied too when the result would be written over the text it is taken from.
+      if (in && (in->text == &out || !readsWithoutChanges(argumentNode(p)))) {
+        const std::u16string_view view = in->stringView();
+        text.setStringAndStringLength(view.data(), static_cast<int>(view.size()));
+        in = nullptr;
+      }
+    };
     if (scriptErrorPending(p) || !frame.comma()) return;
+    keepText();
     int32_t start = getIntArgument(p);
     if (scriptErrorPending(p) || !frame.comma()) return;
+    keepText();
     int32_t count = getIntArgument(p);
     if (scriptErrorPending(p)) return;
     frame.close();
+    const std::u16string_view source = in ? in->stringView() : text.view();
     out.setStringAndStringLength(u"", 0);
     int64_t first = start, n = count;
     if (first < 0) {
@@ -207,9 +243,9 @@ void InterpreterW::process_getMidString(StrStoreW& out, QZProgramStore& p) {
       }
       first = 0;
     }
-    if (first >= text.length) return;
-    const int64_t left = int64_t(text.length) - first;
+    if (first >= int64_t(source.size())) return;
+    const int64_t left = int64_t(source.size()) - first;
     const int64_t take = n < 0 ? left : std::min(n, left);
-    out.setStringAndStringLength(text.c_str() + first, static_cast<int>(take));
+    out.setStringAndStringLength(source.data() + first, static_cast<int>(take));
   });
 }

@@ -543,9 +543,13 @@ void InterpreterW::runIndexed(const CodeNode& node, VariableStore& result, QZPro
 }
 
 void InterpreterW::callFunctionValue(VariableStore& result, QZProgramStore& program, VariableStore& value) {
+  // The cursor stands just after the "("; the word before it, when a named constant ("f();"), is
+  // named in the error.
+  const QZScriptToken* before = program.cursor >= 2 ? program.tokenAt(program.cursor - 2) : nullptr;
   if (!requireCloseParen(program, u" for function call")) return;
   if (value.type != VariableStore::typeExpression || !value.expression->tokens) {
-    program.setError(program.errors, errNotAFunction, u"function call for non-function");
+    const std::u16string text = u"function call for non-function" + QZScriptToken::constantNote(before, u"not a function");
+    program.setError(program.errors, errNotAFunction, text.c_str());
     result.setUndefined();
     return;
   }

@@ -64,7 +64,7 @@ TEST(IntStoreW, CopyAndAssignSizes) {
   EXPECT_EQ(values(large), (std::vector<int>{1, 2}));
 }
 
-TEST(IntStoreW, AddGrowsByFour) {
+TEST(IntStoreW, AddGrowsSmallThenGeometrically) {
   IntStoreW a;
   for (int i = 0; i < 5; ++i) a.add(i);
   EXPECT_EQ(a.count, 5u);
@@ -72,6 +72,38 @@ TEST(IntStoreW, AddGrowsByFour) {
   a.clear();
   EXPECT_EQ(a.count, 0u);
   EXPECT_EQ(a.allocated, 8u);
+}
+
+// A long list is built in a few dozen reallocations, not one per four values: by add, and by
+// setAt and ensureCount one position after another.
+TEST(IntStoreW, LongListsGrowInFewSteps) {
+  static constexpr uint32_t kValues = 200000;
+  auto countGrowths = [](auto&& step) {
+    IntStoreW a;
+    uint32_t growths = 0, last = 0;
+    for (uint32_t i = 0; i < kValues; ++i) {
+      step(a, i);
+      if (a.allocated != last) ++growths;
+      last = a.allocated;
+    }
+    EXPECT_EQ(a.count, kValues);
+    EXPECT_EQ(a.items[kValues - 1], int32_t(kValues - 1));
+    EXPECT_EQ(a.items[kValues / 2], int32_t(kValues / 2));
+    return growths;
+  };
+  EXPECT_LT(countGrowths([](IntStoreW& a, uint32_t i) { a.add(int32_t(i)); }), 40u);
+  EXPECT_LT(countGrowths([](IntStoreW& a, uint32_t i) { a.setAt(i, int32_t(i)); }), 40u);
+  EXPECT_LT(countGrowths([](IntStoreW& a, uint32_t i) {
+              a.ensureCount(i + 1, 0);
+              a.items[i] = int32_t(i);
+            }),
+            40u);
+}
+
+TEST(IntStoreW, SetAtTheLastIndexIsRefused) {
+  IntStoreW a(2, 7);
+  EXPECT_THROW(a.setAt(UINT32_MAX, 1), EOutOfMemoryError);
+  EXPECT_EQ(values(a), (std::vector<int>{7, 7}));
 }
 
 TEST(IntStoreW, EqualsAndAllSame) {

@@ -85,7 +85,8 @@ TEST(StrStoreW, AppendGrowthSlack) {
   struct Case {
     size_t before;
     uint32_t expectedCapacity;
-  } cases[] = {{100, 101 + 65}, {101, 102 + 201}, {100001, 100002 + 100001}};
+  } cases[] = {{100, 101 + 65}, {101, 102 + 201}, {100001, 100002 + 100001},
+               {1000000, 1000001 + 500000}};
   for (const auto& c : cases) {
     std::u16string t(c.before, u'a');
     StrStoreW s(t.c_str(), StrStoreW::exactSize);  // full store

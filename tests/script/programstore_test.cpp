@@ -71,7 +71,7 @@ TEST(ScriptProgram, FunctionAsTheLastTokenAddsNoEntry) {
   ASSERT_NE(p->functions, nullptr);
   EXPECT_EQ(p->functions->inarray, 0u);
   // Body indexes are those of the compacted tokens.
-  auto q = program(u"@ @ function f { }", QZProgramStore::buildFunctionTable);
+  auto q = program(u"@ @ function g { }", QZProgramStore::buildFunctionTable);
   ASSERT_EQ(q->functions->inarray, 1u);
   EXPECT_EQ(q->functions->items[0]->bodyIndex, 2u);
 }
@@ -103,7 +103,7 @@ TEST(ScriptProgram, RetokenizingReplacesTokensAndClearsTheError) {
 }
 
 TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
-  auto p = program(u"function f { a; b; }", QZProgramStore::buildFunctionTable);
+  auto p = program(u"function g { a; b; }", QZProgramStore::buildFunctionTable);
   p->cursor = 4;
   {
     QZProgramStore view;
@@ -119,7 +119,7 @@ TEST(ScriptProgram, ViewsShareTokensButKeepTheirOwnCursorAndErrors) {
     EXPECT_EQ(view.tokenCount, p->tokenCount);
     EXPECT_EQ(view.errors, own);
     EXPECT_EQ(view.ownership, uint32_t(QZProgramStore::ownsErrors));
-    EXPECT_EQ(view.findFunction(u"f", 0), 0);
+    EXPECT_EQ(view.findFunction(u"g", 0), 0);
     view.cursor = view.tokenCount;
     EXPECT_EQ(view.nextToken(), nullptr);
     EXPECT_EQ(own->code, 2011062800);

@@ -107,4 +107,46 @@ TEST(ScriptCases, EveryCaseFilePrintsWhatItExpects) {
   EXPECT_GT(count, 0);
 }
 
+// A function whose name is a named constant could never be called: loading its file says so,
+// with the file and line.
+TEST(ScriptCases, AFunctionNamedByAConstantIsALoadError) {
+  orvane::test::TempDir tmp;
+  struct {
+    const char* name;
+    const char* note;
+  } cases[] = {{"t", "'t' is the constant 1"}, {"f", "'f' is the constant 0"}, {"MSG_ERROR", "'MSG_ERROR' is the constant 16"}};
+  for (const auto& c : cases) {
+    const fs::path file = fs::path(tmp.path()) / "functions.txt";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "function onStart() { $ran = 1; }\nfunction " << c.name << "() { return 2; }\n";
+    std::string out;
+    runScriptCommand({"--event", "onStart", file.string()}, out);
+    EXPECT_EQ(out.rfind("load error 2026121307: function name " + std::string(c.note) + " and cannot name a function", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("(file \"" + file.string() + "\", line 2)"), std::string::npos) << out;
+  }
+  // A name that only begins with a constant's letter loads and runs.
+  const fs::path file = fs::path(tmp.path()) / "functions.txt";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "function onStart() { $ran = tt(); }\nfunction tt() { return 2; }\n";
+  std::string out;
+  runScriptCommand({"--event", "onStart", "--dump", "ran", file.string()}, out);
+  EXPECT_EQ(trimmed(out), "$ran = 2");
+}
+
+// A text of 200,000 characters taken apart by characters through the runner and put back
+// reversed.
+TEST(ScriptCases, ATextTakenApartByCharacters) {
+  std::string out;
+  std::string text(200000, 'a');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = char('b' + i % 20);
+  const std::string reversed(text.rbegin(), text.rend());
+  runScriptCommand({"-e",
+                    "$s = \"" + text + "\"; $r = \"\"; $n = strlen($s);"
+                    " for ($i = $n - 1; $i >= 0; $i--) { $r += getMidString($s, $i, 1); }"
+                    " $same = $r == \"" + reversed + "\";",
+                    "--dump", "same", "--dump", "n"},
+                   out);
+  EXPECT_EQ(trimmed(out), "$same = 1\n$n = 200000");
+}
+
 }  // namespace

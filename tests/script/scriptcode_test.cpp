@@ -203,7 +203,7 @@ TEST(ScriptCode, FormsReadStepByStepKeepTheirOutcome) {
       {u"$a[0] = 1; $r = $a[0] == \"1\";",
        u"1 | (no error text) | "},
       {u"$f = function() { return 6; }; $r = $f() + 1;",
-       u" | 2012051801: bad token '=' where expression or function expected (source: ...$f  [[[ = ]]]  "
+       u" | 2012051801: bad token '=' where expression or function expected ('f' is the constant 0, not a variable) (source: ...$f  [[[ = ]]]  "
        u"function() { return 6; }; $r = $f() + 1...) | "},
       {u"$r = \" ab \"; $r = $r.trim() + \"|\";",
        u"\"ab|\" | (no error text) | "},
@@ -241,7 +241,7 @@ TEST(ScriptCode, ForLoopsPassOverTheirStepAlikeEveryTime) {
       {u"$r = 0; for ($i = 0; $i < 3; $i++) { for ($j = 0; $j < 4; $j += (1 + (0))) { $r++; } } $r += 100;",
        u"112 | (no error text) | "},
       {u"$r = 0; $f = function() { for ($i = 0; $i < 3; $i += strlen(\"ab\") - 1) { $r++; } }; $f(); $f();",
-       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"0 | 2012051801: bad token '=' where expression or function expected ('f' is the constant 0, not a variable) (source: ...$r = 0; $f  [[[ = "
        u"]]]  function() { for ($i = 0; $i < 3; $i +=...) | "},
       {u"$r = 0; for ($i = 0; $i < 2; ) { $i++; $r += 5; }",
        u"10 | (no error text) | "},
@@ -299,7 +299,7 @@ TEST(ScriptCode, ProgramsThatStressTheCompiledCodeKeepTheirOutcome) {
       {u"$r = 1; $r <<= 3; $r |= 5; $r ^= 2; $r >>= 1; $r &= 6; $r *= -3; $r /= 2;",
        u"-9 | (no error text) | "},
       {u"$f = function() { $r = $r + 1; return $r * 10; }; $r = 1; $r = $f() + $f();",
-       u" | 2012051801: bad token '=' where expression or function expected (source: ...$f  [[[ = ]]]  "
+       u" | 2012051801: bad token '=' where expression or function expected ('f' is the constant 0, not a variable) (source: ...$f  [[[ = ]]]  "
        u"function() { $r = $r + 1; return $r * 1...) | "},
       {u"$r = 0; do { $r += 3; } while ($r < 10); $r = $r == \"12\";",
        u"1 | (no error text) | "},
@@ -499,7 +499,7 @@ TEST(ScriptCode, DoWhileLoopsOfEveryShapeKeepTheirOutcome) {
       {u"$r = 0; do { $r++; }",
        u"1 | 2011062800: no more program tokens | "},
       {u"$r = 0; $f = function() { do { $r++; if ($r == 3) { return 7; } } while (1); }; $r = $f() * 10 + $r;",
-       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"0 | 2012051801: bad token '=' where expression or function expected ('f' is the constant 0, not a variable) (source: ...$r = 0; $f  [[[ = "
        u"]]]  function() { do { $r++; if ($r == 3) { ...) | "},
       {u"$r = 0; do { $i = 0; do { $i++; $r++; } while ($i < 3); } while ($r < 9);",
        u"9 | (no error text) | "},
@@ -546,7 +546,7 @@ TEST(ScriptCode, IntegerWaysKeepTheValuesOfOtherTypes) {
        u"2011041237: Exception: 2011041180: Exception: 2012051807: Exception: 2012051810: Exception: "
        u"2012051807: Exception: 2012051706 in InterpreterW::processVariable(): Exception: 2012051701"},
       {u"$r = 0; $f = function() { for ($i = 0; $i < 10; $i++) { $r += $i; if ($i == 4) { return $r; } } }; $r = $f();",
-       u"0 | 2012051801: bad token '=' where expression or function expected (source: ...$r = 0; $f  [[[ = "
+       u"0 | 2012051801: bad token '=' where expression or function expected ('f' is the constant 0, not a variable) (source: ...$r = 0; $f  [[[ = "
        u"]]]  function() { for ($i = 0; $i < 10; $i++...) | "},
       {u"$r = 3; $r = ($r << 2) | 1 ^ ($r >> 1) & 7 && $r || 0;",
        u"12 | (no error text) | "},

@@ -79,6 +79,23 @@ TEST(ScriptTokenPasses, IntegerArgumentListsArePreparsed) {
       {u"getValueInt(1.5)", "91:getValueInt/call 34:(/link=3 24:1.5/float=1.5 47:)"},
       {u"getValueInt", "91:getValueInt"},
   });
+  // A list of 100,000 literals is taken whole into the call.
+  std::u16string text = u"$v = getValueInt(0";
+  for (int i = 1; i < 100000; ++i) {
+    const std::string n = std::to_string(i);
+    text += u", " + std::u16string(n.begin(), n.end());
+  }
+  QZProgramStore p;
+  p.tokenize(StrStoreW((text + u");").c_str()), 0);
+  EXPECT_EQ(errorText(p), "");
+  ASSERT_EQ(p.tokenCount, 5u);
+  const QZScriptToken* call = p.tokenAt(3);
+  ASSERT_TRUE(call->extra && call->extra->intParams);
+  const IntStoreW& ints = *call->extra->intParams;
+  ASSERT_EQ(ints.count, 100000u);
+  EXPECT_EQ(ints.items[0], 0);
+  EXPECT_EQ(ints.items[54321], 54321);
+  EXPECT_EQ(ints.items[99999], 99999);
 }
 
 TEST(ScriptTokenPasses, CallFormBuiltinsLoseTheirParenthesis) {
