@@ -335,7 +335,7 @@ void MainWindow::tearDownIdleHandling() noexcept {
 }
 
 void MainWindow::resolveMnemonics() {
-  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>());
+  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>(), altKeyShortcuts(findChildren<QAction*>()));
 }
 
 QAction* MainWindow::commandItem(const char* name) {
