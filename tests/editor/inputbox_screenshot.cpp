@@ -113,6 +113,8 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
   }
   request.newDocument->editDocument->setModified(false);
   window->CloseALLFiles(0x2 | 0x8);
+  // A tip the start-up's last stages opened meanwhile goes before the settings it writes to.
+  destroyTipWindow();
 }
 
 // The tip the browser panel posts when it is first shown comes in front of the window with the
