@@ -19,6 +19,7 @@
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "document/document.h"
+#include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -122,8 +123,12 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
   engine->answer("QELGetInteger4EZW", 21007, 1);
   window->setupDynamicHelpTimer();
-  EditView* view = window->primaryView;
-  view->setText(QStringLiteral("<table>\n  <td>"));
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"<table>\n  <td>";
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
   // Waits for the caption the look should leave, giving up after two minutes.
   auto captionBecomes = [&](const QString& caption) {
     QElapsedTimer clock;
@@ -132,17 +137,18 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     return item.text() == caption;
   };
-  view->setCursorPosition(0, 3);
+  auto moveCaret = [view](int line, int index) { view->setCursorPosition(line, index); };
+  moveCaret(0, 3);
   EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
   EXPECT_FALSE(window->dynamicHelpTimer->isActive());  // nothing left to look at
   EXPECT_TRUE(window->dynamicHelpTimerEnabled());
-  view->setCursorPosition(1, 4);
+  moveCaret(1, 4);
   EXPECT_TRUE(captionBecomes(QStringLiteral("td (F1)"))) << item.text().toStdString();
   EXPECT_FALSE(window->dynamicHelpTimer->isActive());
 
   // Paused (as around the exit sequence), a move is not looked at; resumed, it is caught up.
   window->setDynamicHelpTimerEnabled(false);
-  view->setCursorPosition(0, 2);
+  moveCaret(0, 2);
   EXPECT_FALSE(window->dynamicHelpTimer->isActive());
   window->setDynamicHelpTimerEnabled(true);
   EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
@@ -150,11 +156,12 @@ TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
   // Switched off, moves start no look at all.
   appSettings()->Flags5 &= ~EditorSettings::kDynamicHelp;
   window->setupDynamicHelpTimer();
-  view->setCursorPosition(1, 3);
+  moveCaret(1, 3);
   EXPECT_FALSE(window->dynamicHelpTimer->isActive());
   EXPECT_FALSE(window->dynamicHelpTimerEnabled());
   appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
-  view->setText(QString());
+  request.newDocument->editDocument->setModified(false);
+  window->CloseALLFiles(0x2 | 0x8);
   app->engineState->onlineHelpItem = nullptr;
 }
 
