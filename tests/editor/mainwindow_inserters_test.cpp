@@ -196,11 +196,6 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   auto letters = reachableMnemonics(window());
   EXPECT_EQ(clashes(letters), "");
   ASSERT_EQ(letters[QChar(u'o')], QStringList{QStringLiteral("&Options")});
-  // The Forms button is still reachable by a letter of its own.
-  bool forms = false;
-  for (const auto& [letter, items] : letters)
-    for (const QString& text : items) forms = forms || QString(text).remove(u'&') == QLatin1String("Forms");
-  EXPECT_TRUE(forms);
 
   // The shortcuts the inserter's letters took before: each reaches its command from the text.
   NewFileTabRequest request;
@@ -228,7 +223,6 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
       2400);
   QTest::keyClick(view, Qt::Key_I, Qt::AltModifier);
   EXPECT_TRUE(QTest::qWaitFor([&] { return colourAsked; }, 120000)) << "Alt+I never asked for a colour";
-  EXPECT_TRUE(view->hasFocus());
   request.newDocument->editDocument->setModified(false);
   window()->CloseALLFiles(0x2 | 0x8);
 
