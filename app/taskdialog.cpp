@@ -219,7 +219,8 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
     if (id == defaultId) {
       button->setDefault(true);
-      button->setFocus();
+      // A box with a field keeps the keyboard for the field; Return still answers with this button.
+      if (!input_) button->setFocus();
     }
     return button;
   };
@@ -268,6 +269,19 @@ TaskDialog::TaskDialog(const MessageBoxModel& model, QWidget* parent, MessageBox
     if (const unsigned icon = footerIconAsTypeIcon(model_.footerIcon)) footer->addWidget(iconLabel(this, icon, 16));
     footer->addWidget(addTextLabel(model_.footer, "footer"), 1);
     outer->addLayout(footer);
+  }
+  // A box with a field opens with its text selected and the keyboard in it, so typing replaces
+  // the proposed text at once.
+  if (input_) {
+    if (auto* edit = qobject_cast<QLineEdit*>(input_))
+      edit->selectAll();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(input_))
+      memo->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(input_); combo && combo->lineEdit())
+      combo->lineEdit()->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(input_))
+      spin->selectAll();
+    input_->setFocus();
   }
   // At least 360 pixels wide, through the layout: a minimum width set on the dialog itself would
   // switch off the layout's own minimum, and the dialog could then cut its buttons.

@@ -38,6 +38,11 @@ class PrimaryScreenFacts final : public ScreenFacts {
     QScreen* s = primary();
     return s ? s->availableGeometry() : QRect();
   }
+  QRect workAreaAt(const QPoint& point) const override {
+    if (!primary()) return QRect();
+    QScreen* s = QGuiApplication::screenAt(point);
+    return s ? s->availableGeometry() : workArea();
+  }
 
  private:
   static QScreen* primary() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr; }
@@ -98,6 +103,21 @@ bool restorePlacement(const StrStoreExW& placement, QWidget* window) {
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   }
   return true;
+}
+
+// Bounds stored on a larger screen (or at a higher resolution) would hang off the screen the
+// window opens on: a side longer than that screen's work area is cut to it and starts at its edge.
+void fitSizeOntoScreen(int& left, int& top, int& width, int& height) {
+  const QRect area = screenFacts().workAreaAt(QPoint(left, top));
+  if (area.isEmpty()) return;
+  if (width > area.width()) {
+    width = area.width();
+    left = area.x();
+  }
+  if (height > area.height()) {
+    height = area.height();
+    top = area.y();
+  }
 }
 
 QRect centreOf(const QRect& area, const QSize& size) {
@@ -183,9 +203,10 @@ void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, c
   const QRect own = window->geometry();
   int l = left ? *left : own.x();
   int t = top ? *top : own.y();
-  const int w = (width && *width >= 0) ? *width : own.width();
-  const int h = (height && *height >= 0) ? *height : own.height();
+  int w = (width && *width >= 0) ? *width : own.width();
+  int h = (height && *height >= 0) ? *height : own.height();
   fitBoundsOntoDesktop(l, t, w, h);
+  fitSizeOntoScreen(l, t, w, h);
   window->setGeometry(l, t, w, h);
 }
 

@@ -8,6 +8,7 @@
 // compositor places windows itself: sizes and the maximized state still apply.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -29,6 +30,12 @@ class ScreenFacts {
   virtual QSize primaryScreenSize() const = 0;
   // The primary screen without panels and docks.
   virtual QRect workArea() const = 0;
+  // The work area of the screen that holds the point (the primary one when none does). One screen
+  // has one work area, so facts of a single screen give the primary's.
+  virtual QRect workAreaAt(const QPoint& point) const {
+    (void)point;
+    return workArea();
+  }
 };
 
 // The facts in use: the installed ones, else those of the primary QScreen.
@@ -56,8 +63,10 @@ bool centerWindowOnOwner(const StrStoreExW& placement, QWidget* window);
 // it when the main window exists; a destroyed window counts as none).
 void setPlacementMainWindow(QWidget* mainWindowInstance);
 
-// Applies bounds after fitting them onto the desktop. A null left or top takes the window's own; a
-// null or negative width or height takes the window's own.
+// Applies bounds after fitting them onto the desktop and onto the screen they open on: a width or
+// height larger than that screen's work area is cut to it, and the window then starts at the
+// area's edge on that axis. A null left or top takes the window's own; a null or negative width or
+// height takes the window's own.
 void setWindowBoundsOnScreen(QWidget* window, const int* left, const int* top, const int* width, const int* height);
 // Moves left and top onto the desktop: a top above it or left of it goes to its edge; a top or
 // left within 50 pixels of its bottom or right edge (or beyond) goes to that edge minus the

@@ -55,7 +55,7 @@ class QtFindDialogUi : public FindDialogUi {
     if (replacing) {
       replace = history(options.Replaces, options.Replaces.empty() ? std::u16string() : options.Replaces.front(),
                         "ReplaceTextCombo");
-      form->addRow(QObject::tr("&Replace with:"), replace);
+      form->addRow(QObject::tr("Replace w&ith:"), replace);
     }
 
     auto* optionBox = new QGroupBox(QObject::tr("Options"), &dialog);
@@ -104,15 +104,17 @@ class QtFindDialogUi : public FindDialogUi {
     QRadioButton* fromStart = nullptr;
     QRadioButton* inSelection = nullptr;
     if (mode != ReplaceAllMode) {
-      backward = radioPair(QObject::tr("Direction"), QObject::tr("&Forward"), QObject::tr("&Backward"),
+      backward = radioPair(QObject::tr("Direction"), QObject::tr("F&orward"), QObject::tr("&Backward"),
                            options.Direction == 1, "DirectionGroup");
       fromStart = radioPair(QObject::tr("Start"), QObject::tr("From c&ursor"), QObject::tr("From start/&end of text"),
                             options.Start == 1, "StartGroup");
     }
     if (mode == ReplaceMode)
-      inSelection = radioPair(QObject::tr("Replace all in"), QObject::tr("&All text"), QObject::tr("Se&lection"),
+      inSelection = radioPair(QObject::tr("Replace all in"), QObject::tr("A&ll text"), QObject::tr("Selectio&n"),
                               options.ReplaceAllBounds == 1, "BoundsGroup");
 
+    // Every letter of the box is its own: Alt+R replaces, Alt+A replaces all and Alt+F finds, so the
+    // field and the options take other letters of their captions.
     auto* buttons = new QDialogButtonBox(&dialog);
     FindDialogChoice::Action chosen = FindDialogChoice::Cancel;
     auto addButton = [&](const QString& text, FindDialogChoice::Action action, const char* name, bool isDefault) {

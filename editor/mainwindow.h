@@ -830,7 +830,12 @@ class MainWindow : public QMainWindow,
   uint64_t caretStatusTick = 0;
   bool messageLineColouring = false;
   bool inClipboardChain = false;
+  // Dynamic help looks at the caret once, this long after the caret, the focus or the shown
+  // document last changed (a single shot: an idle window has no timer running for it).
   QTimer* dynamicHelpTimer = nullptr;
+  static constexpr int kDynamicHelpDelayMs = 250;
+  // Whether dynamic help follows the caret: on with the option, paused around the exit sequence.
+  bool dynamicHelpFollowing = false;
   int dynamicHelpKind = -1;
   StrStoreW dynamicHelpName{0, size_t(0)};
   StrStoreW dynamicHelpLine{0, size_t(512)};
@@ -892,6 +897,8 @@ class MainWindow : public QMainWindow,
   static uint8_t getWebConnectionType();
   void setupDynamicHelpTimer() override;
   void updateDynamicHelp();
+  // Asks for a look at the caret shortly, while dynamic help follows it.
+  void scheduleDynamicHelp();
   int updateDynamicHelpPane() override;
   bool findDynamicHelpItem(const char16_t* line, int index, int flags);
   QAction* CopyProgramInfoToClipboard = nullptr;

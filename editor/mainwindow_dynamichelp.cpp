@@ -1,6 +1,8 @@
-// The main window's dynamic help: a once-a-second look at the caret of the active edit view, the
-// scan of its line, and the dynamic help item's caption and the status-bar help text.
+// The main window's dynamic help: a look at the caret of the active edit view shortly after the
+// caret, the focus or the shown document changed, the scan of its line, and the dynamic help
+// item's caption and the status-bar help text. An idle window does no work for it.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -9,6 +11,7 @@
 #include "app/runtimestate.h"
 #include "document/editadapter.h"
 #include "document/editview.h"
+#include "editor/documenttabbar.h"
 #include "editor/dynamichelp.h"
 #include "editor/mainenginecalls.h"
 #include "editor/mainwindow.h"
@@ -35,16 +38,31 @@ void MainWindow::setupDynamicHelpTimer() {
   if (QAction* item = dynamicHelpItem()) item->setVisible(on);
   if (on) {
     if (!dynamicHelpTimer) {
+      // One look after a burst of caret moves (a held arrow key, typing) rather than one per move.
       dynamicHelpTimer = new QTimer(this);
-      dynamicHelpTimer->setInterval(1000);
+      dynamicHelpTimer->setSingleShot(true);
+      dynamicHelpTimer->setInterval(kDynamicHelpDelayMs);
       connect(dynamicHelpTimer, &QTimer::timeout, this, [this] { updateDynamicHelp(); });
+      // The connections live as long as the timer: freeing it at exit ends them.
+      auto look = [this] { scheduleDynamicHelp(); };
+      for (EditView* view : {primaryView, secondaryView})
+        if (view) connect(view, &QsciScintilla::cursorPositionChanged, dynamicHelpTimer, look);
+      for (DocumentTabBar* tabs : {primaryTabs, secondaryTabs})
+        if (tabs) connect(tabs, &QTabBar::currentChanged, dynamicHelpTimer, look);
+      connect(qApp, &QApplication::focusChanged, dynamicHelpTimer, look);
     }
-    dynamicHelpTimer->start();
+    dynamicHelpFollowing = true;
+    scheduleDynamicHelp();
     return;
   }
+  dynamicHelpFollowing = false;
   dynamicHelpKind = -1;
   dynamicHelpName.setString(u"");
   if (dynamicHelpTimer) dynamicHelpTimer->stop();
+}
+
+void MainWindow::scheduleDynamicHelp() {
+  if (dynamicHelpTimer && dynamicHelpFollowing) dynamicHelpTimer->start();
 }
 
 bool MainWindow::findDynamicHelpItem(const char16_t* line, int index, int flags) {

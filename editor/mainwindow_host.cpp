@@ -101,12 +101,13 @@ void MainWindow::runQuitTimerWhileQuitting() {
   quitTimer->start();
 }
 
-bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }
+bool MainWindow::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpFollowing; }
 
 void MainWindow::setDynamicHelpTimerEnabled(bool enabled) {
   if (!dynamicHelpTimer) return;
+  dynamicHelpFollowing = enabled;
   if (enabled)
-    dynamicHelpTimer->start();
+    dynamicHelpTimer->start();  // one look catches up with what moved while it was paused
   else
     dynamicHelpTimer->stop();
 }
@@ -114,6 +115,7 @@ void MainWindow::setDynamicHelpTimerEnabled(bool enabled) {
 void MainWindow::freeDynamicHelpTimer() {
   delete dynamicHelpTimer;
   dynamicHelpTimer = nullptr;
+  dynamicHelpFollowing = false;
 }
 
 void MainWindow::saveLastOpenFiles(int flags) {

@@ -340,10 +340,13 @@ void MainWindow::tearDownIdleHandling() noexcept {
   disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
   if (inClipboardChain) disconnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
   inClipboardChain = false;
+  // Dynamic help's look goes with its timer, and with it the connections that ask for one (the
+  // application's focus changes among them, which closing the window still sends).
+  freeDynamicHelpTimer();
 }
 
 void MainWindow::resolveMnemonics() {
-  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>());
+  resolveMnemonicClashes(EditorMainMenuSPX, findChildren<QToolBar*>(), altKeyShortcuts(findChildren<QAction*>()));
 }
 
 QAction* MainWindow::commandItem(const char* name) {

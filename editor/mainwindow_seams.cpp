@@ -279,9 +279,10 @@ void MainWindow::documentChanged(EditDocument* document) {
 void MainWindow::clearTypingRecord() {
   typedCharacters.clear();
   typingView = nullptr;
-  // The Dynamic Help pane refreshes at its next tick.
+  // The Dynamic Help pane refreshes at its next look, which is asked for now.
   dynamicHelpCaretLine = -1;
   dynamicHelpCaretColumn = -1;
+  scheduleDynamicHelp();
 }
 
 EditDocument* MainWindow::createEditDocument(int setupFlags) { return newEditDocument(nullptr, setupFlags); }

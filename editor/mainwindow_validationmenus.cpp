@@ -191,6 +191,9 @@ void MainWindow::buildValidationModeMenu() {
   }
   // The Validate commands below them, added once.
   if (!(mainWindowFlags & kValidationModeItemsAdded)) addValidateCommandItems();
+  // The mode items' Alt keys (Alt+L for the link check among them) are kept from the toolbars'
+  // buttons.
+  resolveMnemonics();
 }
 
 void MainWindow::addValidateCommandItems() {

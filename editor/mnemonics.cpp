@@ -1,6 +1,7 @@
 #include "editor/mnemonics.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSet>
 #include <QToolBar>
@@ -46,8 +47,24 @@ QChar mnemonicOf(const QString& caption) {
   return QChar();
 }
 
-void resolveMnemonicClashes(QMenuBar* menuBar, const QList<QToolBar*>& toolbars) {
-  QSet<QChar> taken;
+QSet<QChar> altKeyShortcuts(const QList<QAction*>& actions) {
+  QSet<QChar> letters;
+  for (QAction* action : actions) {
+    if (!action) continue;
+    for (const QKeySequence& sequence : action->shortcuts()) {
+      if (sequence.count() != 1) continue;
+      const QKeyCombination combination = sequence[0];
+      if (combination.keyboardModifiers() != Qt::AltModifier) continue;
+      const int key = combination.key();
+      if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        letters.insert(QChar(key).toLower());
+    }
+  }
+  return letters;
+}
+
+void resolveMnemonicClashes(QMenuBar* menuBar, const QList<QToolBar*>& toolbars, const QSet<QChar>& reserved) {
+  QSet<QChar> taken = reserved;
   if (menuBar)
     for (QAction* action : menuBar->actions())
       if (action->isVisible())

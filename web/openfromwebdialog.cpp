@@ -153,7 +153,8 @@ OpenFromWebDialog::OpenFromWebDialog(QWidget* owner) : QDialog(dialogParent(owne
   grid->addWidget(AgentCombo, 1, 1, 1, 2);
   grid->addWidget(NewAgentHelpButton, 1, 3);
 
-  tipLabel = label("Label3", QStringLiteral("P&OST Data:"));
+  // Alt+O is OK's: the POST field takes its T.
+  tipLabel = label("Label3", QStringLiteral("POS&T Data:"));
   PostDataCombo = newCombo(GroupBox, "PostDataCombo");
   tipLabel->setBuddy(PostDataCombo);
   PostDataEditButton = newButton(GroupBox, "PostDataEditButton", QStringLiteral("Edit"), QStyle::SP_FileDialogDetailedView);

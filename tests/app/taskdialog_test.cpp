@@ -238,6 +238,60 @@ TEST_F(TaskDialogTest, TypedTextComesBackInTheRequest) {
   EXPECT_EQ(request.inputText->toU16String(), u"typed secret");
 }
 
+// Keys as the keyboard sends them, each to the widget that has the box's focus at that moment.
+void typeIntoFocus(QWidget* box, const QString& text) {
+  for (QChar c : text) {
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (c.toLower().unicode() - u'a'), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &key);
+  }
+}
+
+// A box with a field opens with the keyboard in the field and its text selected: typed text
+// replaces the proposed one and Return answers OK with it. A box without a field gives its
+// default button the focus.
+TEST_F(TaskDialogTest, AnInputBoxOpensWithTheKeyboardInItsField) {
+  struct Case {
+    const char* name;
+    uint8_t inputType;
+    bool returnAnswers;  // a memo takes Return as a line break
+  } cases[] = {{"edit", MessageBoxRequest::kInputEdit, true},
+               {"password", MessageBoxRequest::kInputPassword, true},
+               {"combo", MessageBoxRequest::kInputComboEdit, true},
+               {"memo", MessageBoxRequest::kInputMemo, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxRequest request;
+    request.inputType = c.inputType;
+    request.inputText = new StrStoreW(u"proposed");
+    bool focusInField = false;
+    whenShown([&](QWidget* box) {
+      QWidget* field = box->findChild<QWidget*>(QStringLiteral("input"));
+      ASSERT_NE(field, nullptr);
+      QWidget* focused = box->focusWidget();
+      focusInField = focused && (focused == field || field->isAncestorOf(focused));
+      typeIntoFocus(box, QStringLiteral("span"));
+      if (c.returnAnswers) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &enter);
+      }
+      if (box->isVisible()) press(box, mb::kIdOk);
+    });
+    EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Element name:", u"t", mb::kOkCancel, nullptr, &request), mb::kIdOk);
+    EXPECT_TRUE(focusInField);
+    ASSERT_NE(request.inputText, nullptr);
+    EXPECT_EQ(request.inputText->toU16String(), u"span");
+  }
+
+  bool focusOnOk = false;
+  whenShown([&](QWidget* box) {
+    focusOnOk = box->focusWidget() == static_cast<TaskDialog*>(box)->buttonFor(mb::kIdOk);
+    press(box, mb::kIdOk);
+  });
+  EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Go on?", u"t", mb::kOkCancel, nullptr, nullptr), mb::kIdOk);
+  EXPECT_TRUE(focusOnOk);
+}
+
 TEST_F(TaskDialogTest, TextsArePlainUnlessLinksAreAllowedAndThenOnlyAnchorsAreLinks) {
   MessageBoxModel plain = buildMessageBoxModel(u"<b>x</b> & y", u"t", 0, nullptr, nullptr);
   TaskDialog dialog(plain, nullptr, nullptr);

@@ -272,6 +272,27 @@ TEST_F(Placement, BoundsOntoScreen) {
   EXPECT_EQ(t, 1029);
 }
 
+// Bounds kept from a larger screen fit the one the window opens on: a side longer than its work
+// area is cut to it and starts at the area's edge; a side that fits keeps its place.
+TEST_F(Placement, BoundsFromALargerScreenFitTheScreen) {
+  screen.desktop = QRect(0, 0, 1024, 768);
+  screen.work = QRect(0, 24, 1024, 744);
+  struct Case {
+    QRect stored, placed;
+  } cases[] = {
+      {QRect(180, 60, 1560, 960), QRect(0, 24, 1024, 744)},  // both sides too long
+      {QRect(100, 60, 1560, 500), QRect(0, 60, 1024, 500)},  // too wide only
+      {QRect(100, 60, 600, 900), QRect(100, 24, 600, 744)},  // too tall only
+      {QRect(100, 60, 600, 400), QRect(100, 60, 600, 400)},  // fits: left alone
+  };
+  for (const Case& c : cases) {
+    QWidget form;
+    const int l = c.stored.x(), t = c.stored.y(), w = c.stored.width(), h = c.stored.height();
+    setWindowBoundsOnScreen(&form, &l, &t, &w, &h);
+    EXPECT_EQ(form.geometry(), c.placed) << c.stored.width() << "x" << c.stored.height();
+  }
+}
+
 TEST_F(Placement, ShowWithoutActivating) {
   // The offscreen platform activates every window it shows, so only the request is visible here.
   QWidget tip;

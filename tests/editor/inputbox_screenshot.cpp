@@ -1,7 +1,8 @@
 // The started main window under the virtual X server: the input box of Edit > Selection > Enclose
 // Lines > in a Custom Element... answers Escape, and the window's close button, as Cancel (nothing
-// enclosed, "Canceled." in the status bar), and OK encloses the lines; the box is saved as a
-// screenshot over the window.
+// enclosed, "Canceled." in the status bar); the box opens with the keyboard in its field, so a
+// typed name and Return enclose the lines, and a remembered name is proposed selected; the box is
+// saved as a screenshot over the window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -54,6 +55,15 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
   QAction* command = window->findChild<QAction*>(QStringLiteral("EditorPopupEncloseInCustomElement"));
   ASSERT_NE(command, nullptr);
 
+  // Typed as the keyboard types: into whatever has the keyboard once the box is in front.
+  auto typeAndReturn = [](QDialog* box, const QString& text) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box, 120000)) << "the box never came in front";
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, box->findChild<QLineEdit*>(QStringLiteral("input")));
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  };
   struct Case {
     const char* name;
     std::function<void(QDialog*)> answer;
@@ -63,26 +73,39 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
       {"escape", [](QDialog* box) { QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape); },
        u"one\ntwo"},
       {"close button", [](QDialog* box) { box->close(); }, u"one\ntwo"},
-      {"ok",
+      {"typed", [&](QDialog* box) { typeAndReturn(box, QStringLiteral("span")); }, u"<span>one</span>\n<span>two</span>"},
+      // The remembered name is proposed selected: typing replaces it.
+      {"retyped",
        [&](QDialog* box) {
+         ASSERT_TRUE(QTest::qWaitForWindowActive(box, 120000)) << "the box never came in front";
+         auto* field = box->findChild<QLineEdit*>(QStringLiteral("input"));
+         ASSERT_NE(field, nullptr);
+         EXPECT_EQ(field->text(), QStringLiteral("span"));
+         EXPECT_EQ(field->selectedText(), QStringLiteral("span"));
+         EXPECT_TRUE(field->hasFocus());
          EXPECT_FALSE(saveScreenshotImage(windowWithDialog(window, box), "custom-element-box").empty());
-         box->findChild<QLineEdit*>(QStringLiteral("input"))->setText(QStringLiteral("span"));
-         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+         typeAndReturn(box, QStringLiteral("em"));
        },
-       u"<span>one</span>\n<span>two</span>"},
+       u"<em>one</em>\n<em>two</em>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    request.newDocument->editDocument->setText(u"one\ntwo");
+    view->setFocus();
+    view->selectAll();
     bool answered = false;
-    whenDialogOpens(QStringLiteral("taskDialog"), [&](QDialog* box) {
-      answered = true;
-      c.answer(box);
-      // A box that refused the answer is still up: the test ends it so that it cannot hang.
-      if (box->isVisible()) {
-        ADD_FAILURE() << "the box stayed open";
-        box->done(1000);
-      }
-    });
+    whenDialogOpens(
+        QStringLiteral("taskDialog"),
+        [&](QDialog* box) {
+          answered = true;
+          c.answer(box);
+          // A box that refused the answer is still up: the test ends it so that it cannot hang.
+          if (box->isVisible()) {
+            ADD_FAILURE() << "the box stayed open";
+            box->done(1000);
+          }
+        },
+        2400);
     command->trigger();
     EXPECT_TRUE(answered);
     EXPECT_EQ(request.newDocument->editDocument->text(), c.text);
@@ -90,6 +113,8 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
   }
   request.newDocument->editDocument->setModified(false);
   window->CloseALLFiles(0x2 | 0x8);
+  // A tip the start-up's last stages opened meanwhile goes before the settings it writes to.
+  destroyTipWindow();
 }
 
 // The tip the browser panel posts when it is first shown comes in front of the window with the

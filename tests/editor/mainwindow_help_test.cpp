@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -17,6 +19,7 @@
 #include "app/runtimestate.h"
 #include "app/splashwindow.h"
 #include "document/document.h"
+#include "document/editdocument.h"
 #include "document/editview.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
@@ -109,6 +112,56 @@ TEST_F(HelpTest, DynamicHelpItemCaptionStatusAndSwitch) {
   EXPECT_EQ(item.text(), QStringLiteral("p (F1)"));  // until the next hit
   window->updateDynamicHelpPane();
   EXPECT_EQ(item.text(), QStringLiteral("Dynamic Help"));  // the kind was reset
+  app->engineState->onlineHelpItem = nullptr;
+}
+
+// Dynamic help follows the caret without a timer running while nothing moves: a caret move, a
+// change of focus and a change of document are each looked at once, shortly after.
+TEST_F(HelpTest, DynamicHelpFollowsTheCaretAndRestsWhenItRests) {
+  QAction item(nullptr);
+  app->engineState->onlineHelpItem = &item;
+  appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
+  engine->answer("QELGetInteger4EZW", 21007, 1);
+  window->setupDynamicHelpTimer();
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"<table>\n  <td>";
+  ASSERT_EQ(window->AddNewFileTab(&request), 0);
+  EditView* view = window->activeEditView();
+  ASSERT_NE(view, nullptr);
+  // Waits for the caption the look should leave, giving up after two minutes.
+  auto captionBecomes = [&](const QString& caption) {
+    QElapsedTimer clock;
+    clock.start();
+    while (item.text() != caption && clock.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return item.text() == caption;
+  };
+  auto moveCaret = [view](int line, int index) { view->setCursorPosition(line, index); };
+  moveCaret(0, 3);
+  EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
+  EXPECT_FALSE(window->dynamicHelpTimer->isActive());  // nothing left to look at
+  EXPECT_TRUE(window->dynamicHelpTimerEnabled());
+  moveCaret(1, 4);
+  EXPECT_TRUE(captionBecomes(QStringLiteral("td (F1)"))) << item.text().toStdString();
+  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+
+  // Paused (as around the exit sequence), a move is not looked at; resumed, it is caught up.
+  window->setDynamicHelpTimerEnabled(false);
+  moveCaret(0, 2);
+  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+  window->setDynamicHelpTimerEnabled(true);
+  EXPECT_TRUE(captionBecomes(QStringLiteral("table (F1)"))) << item.text().toStdString();
+
+  // Switched off, moves start no look at all.
+  appSettings()->Flags5 &= ~EditorSettings::kDynamicHelp;
+  window->setupDynamicHelpTimer();
+  moveCaret(1, 3);
+  EXPECT_FALSE(window->dynamicHelpTimer->isActive());
+  EXPECT_FALSE(window->dynamicHelpTimerEnabled());
+  appSettings()->Flags5 |= EditorSettings::kDynamicHelp;
+  request.newDocument->editDocument->setModified(false);
+  window->CloseALLFiles(0x2 | 0x8);
   app->engineState->onlineHelpItem = nullptr;
 }
 

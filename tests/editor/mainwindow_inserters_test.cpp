@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QKeySequence>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,11 +20,14 @@
 #include "app/editorsettings.h"
 #include "app/runtimestate.h"
 #include "document/document.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
 #include "document/insertermenus.h"
 #include "document/inserters.h"
 #include "editor/mainwindow.h"
 #include "editor/mnemonics.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/modaldialogs.h"
 
 namespace orvane::test {
 namespace {
@@ -137,10 +142,18 @@ TEST_F(InserterCommandsTest, EachViewItemFlipsItsOwnInserter) {
   EXPECT_EQ(settings()->TextInserterFlags, 0x2000u);
 }
 
-// The Alt letters reachable at once: those of the menu bar's shown menus and of the shown
-// toolbars' buttons, each with the items that have it.
+// The Alt letters reachable at once: those of the window's Alt shortcuts (Alt and one letter or
+// digit), of the menu bar's shown menus and of the shown toolbars' buttons, each with the items
+// that have it. Two owners of one letter make it ambiguous, and then neither works.
 std::map<QChar, QStringList> reachableMnemonics(MainWindow* window) {
   std::map<QChar, QStringList> letters;
+  for (QAction* action : window->findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts())
+      if (key.count() == 1 && key[0].keyboardModifiers() == Qt::AltModifier) {
+        const int code = key[0].key();
+        if ((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))
+          letters[QChar(code).toLower()] << key.toString() + u' ' + action->objectName();
+      }
   for (QAction* action : window->EditorMainMenuSPX->actions())
     if (action->isVisible())
       if (const QChar letter = mnemonicOf(action->text()); !letter.isNull()) letters[letter] << action->text();
@@ -162,9 +175,10 @@ std::string clashes(const std::map<QChar, QStringList>& letters) {
   return out;
 }
 
-// On the program's own inserter files, no two items reachable at once share an Alt letter: with
-// the HTML inserter shown, with all five, and again after some are hidden. Alt+O opens the
-// Options menu, never the HTML inserter's Forms menu.
+// On the program's own inserter files, no two items reachable at once share an Alt letter, and
+// no button's letter takes a shortcut's: with the HTML inserter shown, with all five, and again
+// after some are hidden. Alt+O opens the Options menu, never the HTML inserter's Forms menu; Alt+B
+// and Alt+R insert their tags and Alt+I asks for a colour while the HTML inserter is shown.
 TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   const struct {
     int32_t id;
@@ -182,11 +196,35 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   auto letters = reachableMnemonics(window());
   EXPECT_EQ(clashes(letters), "");
   ASSERT_EQ(letters[QChar(u'o')], QStringList{QStringLiteral("&Options")});
-  // The Forms button is still reachable by a letter of its own.
-  bool forms = false;
-  for (const auto& [letter, items] : letters)
-    for (const QString& text : items) forms = forms || QString(text).remove(u'&') == QLatin1String("Forms");
-  EXPECT_TRUE(forms);
+
+  // The shortcuts the inserter's letters took before: each reaches its command from the text.
+  NewFileTabRequest request;
+  request.codePage = -1;
+  request.text = u"";
+  ASSERT_EQ(window()->AddNewFileTab(&request), 0);
+  EditView* view = window()->activeEditView();
+  ASSERT_NE(view, nullptr);
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  view->setFocus();
+  window()->idlePass();  // enables the commands for the document
+  QTest::keyClick(view, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClick(view, Qt::Key_R, Qt::AltModifier);
+  const std::u16string typed = request.newDocument->editDocument->text();
+  EXPECT_NE(typed.find(u"<br"), std::u16string::npos) << QString::fromStdU16String(typed).toStdString();
+  EXPECT_NE(typed.find(u"<hr"), std::u16string::npos) << QString::fromStdU16String(typed).toStdString();
+  bool colourAsked = false;
+  whenDialogOpens(
+      QStringLiteral("insertColorDialog"),
+      [&](QDialog* dialog) {
+        colourAsked = true;
+        dialog->reject();
+      },
+      2400);
+  QTest::keyClick(view, Qt::Key_I, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return colourAsked; }, 120000)) << "Alt+I never asked for a colour";
+  request.newDocument->editDocument->setModified(false);
+  window()->CloseALLFiles(0x2 | 0x8);
 
   item("ViewInsertersAll")->trigger();
   EXPECT_EQ(clashes(reachableMnemonics(window())), "");

@@ -252,6 +252,32 @@ TEST_F(MainWindowTest, StoredToolbarLayoutIsRestored) {
   EXPECT_EQ(window->toolBarArea(window->EditorToolbarSPX), Qt::LeftToolBarArea);
 }
 
+// Bounds kept by a run on a larger screen (1560x960) fit the 1024x768 screen the window opens on.
+TEST_F(MainWindowTest, BoundsFromALargerScreenFitTheScreenItOpensOn) {
+  class SmallScreen : public ScreenFacts {
+   public:
+    int pixelsPerInch() const override { return 96; }
+    QRect desktopRect() const override { return QRect(0, 0, 1024, 768); }
+    QSize primaryScreenSize() const override { return QSize(1024, 768); }
+    QRect workArea() const override { return QRect(0, 0, 1024, 740); }
+  } small;
+  setScreenFacts(&small);
+  EditorSettings* settings = appSettings();
+  settings->MainFormLeft = 180;
+  settings->MainFormTop = 60;
+  settings->MainFormWidth = 1560;
+  settings->MainFormHeight = 960;
+  build();
+  // The size fits the work area and the window starts on it (the window system's frame, known only
+  // once it is drawn, stands around it).
+  const QRect bounds = window->geometry();
+  EXPECT_LE(bounds.width(), 1024);
+  EXPECT_LE(bounds.height(), 740);
+  EXPECT_TRUE(QRect(0, 0, 1024, 740).contains(bounds.topLeft()));
+  destroyWindow();
+  setScreenFacts(&screen);
+}
+
 TEST_F(MainWindowTest, DestructionFreesTheApplicationsMembersFirst) {
   build();
   QPointer<QTabBar> tabs = window->primaryTabs;
