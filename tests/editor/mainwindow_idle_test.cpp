@@ -255,9 +255,8 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   // The dynamic help's timer ticks every second and each tick wakes a pass: off here.
   settings->Flags5 &= ~EditorSettings::kDynamicHelp;
   // The start-up stages run on their own.
-  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  EXPECT_TRUE(waitForStartUp(*window));
   ASSERT_FALSE(window->dynamicHelpTimerEnabled());
-  EXPECT_GE(window->idleTasks->idlePassCount, 10u);
   // Work the start-up left behind (timers of its last stages) may still wake a few passes on a
   // busy machine; then the window falls quiet and stays so.
   auto quiet = [&] {
@@ -315,9 +314,7 @@ TEST_F(IdleTest, AnIdleWindowHoldsNoTimerThatWakesIt) {
     while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   };
   settings->Flags5 &= ~EditorSettings::kDynamicHelp;
-  window->show();
-  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
-  ASSERT_GE(window->idleTasks->idlePassCount, 10u);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Shown));
   // The start-up's last stages post their commands and the window takes them.
   for (int i = 0; i < 1200 && state->commandQueue.inarray > 0; ++i) settle(50);
   window->primaryView->setFocus();
