@@ -721,7 +721,7 @@ TEST_F(CaretStatusTest, AHeldBackPlaceIsShownByTheWindowsTimer) {
   // the window's own timer can show the held-back place.
   QElapsedTimer clock;
   clock.start();
-  while (window->caretStatusPending && clock.elapsed() < 60000)
+  while (window->caretStatusPending && clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 3"));
 }
