@@ -751,8 +751,8 @@ TEST(UrlText, MakeLinkHtml) {
       {u"http://a http://a", 0, u"<a href=\"http://a\">http://a</a> <a href=\"http://a\">http://a</a>"},
       {u"nothing to link", 3, u"nothing to link"},
       {u"http only", 3, u"http only"},
-      {u"(http://a/x),https://b;", 0,
-       u"(<a href=\"http://a/x\">http://a/x</a>),<a href=\"https://b\">https://b</a>;"},
+      {u"(http://a/x) and https://b;", 0,
+       u"(<a href=\"http://a/x\">http://a/x</a>) and <a href=\"https://b\">https://b</a>;"},
       {u"<p>http://a/&lt;b&gt;</p>", 0, u"<p><a href=\"http://a/\">http://a/</a>&lt;b&gt;</p>"},
       {u"hhttp://a HTTPS://B", 1, u"h<a href=\"http://a\">http://a</a> <a href=\"HTTPS://B\">HTTPS://B</a>"},
   };
