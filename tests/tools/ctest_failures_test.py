@@ -7,9 +7,9 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("ctest_failures", os.path.join(HERE, "..", "..", "tools", "ctest-failures.py"))
-ctest_failures = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(ctest_failures)
+found = importlib.util.spec_from_file_location("ctest_failures", os.path.join(HERE, "..", "..", "tools", "ctest-failures.py"))
+ctest_failures = importlib.util.module_from_spec(found)
+found.loader.exec_module(ctest_failures)
 
 TRACER_END = ("Tracer caught signal 11: addr=0x0 pc=0x7f0 sp=0x7f1\n"
               "==4242==LeakSanitizer has encountered a fatal error.\n"
