@@ -281,7 +281,7 @@ QWidget* ownerWindowOf(QWidget* owner, const MessageBoxRequest* request) {
 
 int showFallback(QWidget* ownerWindow, const char16_t* content, const char16_t* caption, unsigned type,
                  const MessageBoxRequest* request) {
-  showPlainMessageBox(ownerWindow, u"Failed to create TAdvTaskDialog object.", u"Orvane: Error", mb::kErrorBox,
+  showPlainMessageBox(ownerWindow, u"The message box could not be made: its message follows in a plain box.", u"Orvane: Error", mb::kErrorBox,
                       nullptr);
   return showPlainMessageBox(ownerWindow, content, caption, type, request);
 }

@@ -60,7 +60,9 @@ endfunction()
 
 # orvane_add_screenshot_test(<name> SOURCE <file> LIBS <libs...>): a test program that writes
 # screenshots of windows, drawn by a real X server (Xvfb) when one can be started, else by the
-# offscreen platform.
+# offscreen platform. These are among the longest tests (a minute or two each under the sanitizers):
+# their COST makes a parallel CTest run without timings of its own (a fresh build) start them first,
+# so that they overlap the many short ones.
 function(orvane_add_screenshot_test name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
@@ -73,6 +75,6 @@ function(orvane_add_screenshot_test name)
     add_test(NAME ${name} COMMAND ${name})
     set(_platform offscreen)
   endif()
-  set_tests_properties(${name} PROPERTIES
+  set_tests_properties(${name} PROPERTIES COST 100
     ENVIRONMENT "ORVANE_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;QT_QPA_PLATFORM=${_platform}")
 endfunction()

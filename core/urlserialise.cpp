@@ -92,14 +92,39 @@ bool normalizeUrlText(StrStoreW& out, const StrStoreW& url) {
   return (status & 1) == 0;
 }
 
-int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
+namespace {
+
+// Whether a web address starts at t[k], "http://" or "https://" compared as text search compares
+// without case.
+bool addressStartsAt(const char16_t* t, size_t k, size_t n) {
+  if (!firstUnitMatchesU(t[k], u'h')) return false;
+  return (k + 7 <= n && compareNoCaseN(t + k, u"http://", 7) == 0) ||
+         (k + 8 <= n && compareNoCaseN(t + k, u"https://", 8) == 0);
+}
+
+// The first web address at or after from, in one pass over the text up to its first zero unit; -1
+// when there is none.
+int findAddressStart(const StrStoreW& text, size_t from, size_t searchEnd) {
   const char16_t* t = text.c_str();
-  int plain = findNoCaseFrom(t, u"http://", from, 0);
-  int secure = findNoCaseFrom(t, u"https://", from, 0);
-  int start = plain < 0 ? secure : (secure < 0 ? plain : std::min(plain, secure));
-  if (start < 0) return -1;
+  for (size_t k = from; k + 7 <= searchEnd; ++k)
+    if (addressStartsAt(t, k, searchEnd)) return static_cast<int>(k);
+  return -1;
+}
+
+// Where the text search for addresses ends: the first zero unit, or the end.
+size_t searchEndOf(const StrStoreW& text) {
+  const std::u16string_view v = text.view();
+  const size_t zero = v.find(u'\0');
+  return zero == std::u16string_view::npos ? v.size() : zero;
+}
+
+// The last unit of the web address starting at start: the address runs over URL code points, one
+// '#' and percent escapes, loses a closing punctuation mark, and keeps a ';' that closes a
+// character reference of its own. Costs the address's length.
+size_t addressLast(const StrStoreW& text, size_t start) {
+  const char16_t* t = text.c_str();
   const size_t n = text.length;
-  size_t k = static_cast<size_t>(start) + 7;
+  size_t k = start + 7;
   bool hashSeen = false;
   // In escaped text a "<", ">" or double quote (which end an address) stands as its character
   // reference; the address ends before it, so no reference is cut in two.
@@ -133,41 +158,60 @@ int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
   // A ";" that closes a character reference of the address stays with it.
   if (last + 1 < n && t[last + 1] == u';') {
     size_t amp = last;
-    while (amp > static_cast<size_t>(start) && (isAsciiAlnum(t[amp]) || t[amp] == u'#')) --amp;
+    while (amp > start && (isAsciiAlnum(t[amp]) || t[amp] == u'#')) --amp;
     if (t[amp] == u'&' && amp < last) ++last;
   }
-  if (end) *end = t + last;
+  return last;
+}
+
+}  // namespace
+
+int findUrlInText(const StrStoreW& text, int from, const char16_t** end) {
+  const int start = findAddressStart(text, static_cast<size_t>(std::max(from, 0)), searchEndOf(text));
+  if (start < 0) return -1;
+  const size_t last = addressLast(text, static_cast<size_t>(start));
+  if (end) *end = text.c_str() + last;
   return start;
 }
 
+// One pass: the text between addresses is copied as it is and each address is written as its
+// link, into a new text that takes the old one's place at the end.
 void makeLinkHtml(StrStoreW& text, int flags) {
   if (text.findEx(u"http", 4) < 0) return;
+  const size_t searchEnd = searchEndOf(text);
+  const char16_t* t = text.c_str();
+  std::u16string out;
   StrStoreW address(0, size_t(512));
   StrStoreW escaped(0, size_t(512));
-  StrStoreW replacement(0, size_t(512));
-  const char16_t* end = nullptr;
-  int at = findUrlInText(text, 0, &end);
-  while (at >= 0) {
-    address.setStringAndStringLength(text.buffer + at, static_cast<int>(end - (text.buffer + at)) + 1);
+  size_t copied = 0;
+  for (int at = findAddressStart(text, 0, searchEnd); at >= 0;) {
+    const size_t start = static_cast<size_t>(at);
+    const size_t last = addressLast(text, start);
+    const std::u16string_view link(t + start, last - start + 1);
+    out.append(t + copied, start - copied);
+    address.setStringAndStringLength(link.data(), static_cast<int>(link.size()));
     if (address.equalsNoCase(u"http://") || address.equalsNoCase(u"https://")) {
-      replacement = address;
+      out += link;
     } else {
-      replacement.setString(u"<a href=\"");
+      out += u"<a href=\"";
       if (flags & 1) {
         escaped.htmlEscape(address, nullptr, 0);
-        replacement += escaped;
+        out += escaped.view();
       } else {
-        replacement += address;
+        out += link;
       }
-      appendUnit(replacement, u'"');
-      if (flags & 2) replacement.append(u" title=\"Opens in new window\" target=\"_blank\"");
-      appendUnit(replacement, u'>');
-      replacement += address;
-      replacement.append(u"</a>");
+      out += u'"';
+      if (flags & 2) out += u" title=\"Opens in new window\" target=\"_blank\"";
+      out += u'>';
+      out += link;
+      out += u"</a>";
     }
-    text.replaceFrom(address, replacement, true, static_cast<unsigned>(at), 1);
-    at = findUrlInText(text, at + static_cast<int>(replacement.length), &end);
+    copied = last + 1;
+    at = findAddressStart(text, copied, searchEnd);
   }
+  if (copied == 0) return;
+  out.append(t + copied, text.length - copied);
+  text.setStringAndStringLength(out.data(), static_cast<int>(out.size()));
 }
 
 bool startsWithKnownScheme(const StrStoreW& text) {

@@ -47,11 +47,12 @@ std::u16string buildTroubleshootingReport(const TroubleshootingSources& s) {
   r += u"CONFIGFILEVERSION: " + s.configurationVersion.value_or(u"") + u"\n";
   r += u"DATE: " + s.date + u"\n";
   r += u"TIME: " + s.time + u"\n";
-  r += u"EUREKALOG: NO\n";
+  // The program installs no crash handler of its own: a crash ends in the system's core dump.
+  r += u"CRASH HANDLER: NO\n";
   r += u"PORTABLE MODE: NOT AVAILABLE\n";
   if (s.spellCheckerVersion) r += u"Addict: v" + *s.spellCheckerVersion + u"\n";
-  r += u"Overbyte:" + s.httpLibraryVersion + u"," + s.tlsLibraryVersion + u"\n";
-  r += u"TAdvTaskDialog: v" + s.taskDialogVersion + u"\n";
+  r += u"NETWORK LIBRARY: " + s.httpLibraryVersion + u", TLS: " + s.tlsLibraryVersion + u"\n";
+  r += u"Qt: v" + s.qtVersion + u"\n";
   r += u"WebConnectionType: ";
   switch (s.webConnectionType) {
     case kWebConnectionLan: r += u"LAN"; break;
@@ -92,7 +93,7 @@ TroubleshootingSources gatherTroubleshootingSources(MainWindow* window, int webC
   const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
   s.httpLibraryVersion = u"libcurl " + fromLatin(curl ? curl->version : nullptr);
   s.tlsLibraryVersion = fromLatin(curl ? curl->ssl_version : nullptr);
-  s.taskDialogVersion = fromLatin(qVersion());
+  s.qtVersion = fromLatin(qVersion());
   s.webConnectionType = webConnectionType;
   {
     ProgramInfo info(window);

@@ -16,8 +16,8 @@ struct TroubleshootingSources {
   std::optional<std::u16string> configurationVersion;  // null: the engine gives none
   std::u16string date, time;
   std::optional<std::u16string> spellCheckerVersion;  // null: no spell checker component
-  std::u16string httpLibraryVersion, tlsLibraryVersion;
-  std::u16string taskDialogVersion;
+  std::u16string httpLibraryVersion, tlsLibraryVersion;  // libcurl's version, and its TLS library's
+  std::u16string qtVersion;                              // the Qt the program runs on (boxes, windows)
   int webConnectionType = 3;  // 0 Modem, 1 LAN, 2 None, else Unknown
   std::u16string computerName, osName;
   uint32_t osMajor = 0, osMinor = 0, osBuild = 0;

@@ -3,8 +3,8 @@
 #   tools/fuzz.sh <target> [seconds]   one target (default 60 seconds)
 #   tools/fuzz.sh all [seconds]        every target in turn
 #   tools/fuzz.sh list                 the target names
-#   tools/fuzz.sh build                builds every target and runs none (CI's check that clang builds
-#                                      them; their seeds are replayed by the test build)
+#   tools/fuzz.sh build                builds every target and runs none (CI's clang build compiles
+#                                      them too; their seeds are replayed by the test build)
 # Each run starts from the seed corpus in tests/fuzz/corpus/<target>/ and keeps what it finds in
 # build/fuzz/corpus/<target>/; the engine targets get the HTML dictionary tests/fuzz/engine.dict, the
 # cookie store its own, tests/fuzz/cookies.dict.

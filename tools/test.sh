@@ -24,17 +24,36 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if ctest --output-on-failure -j "$jobs" --timeout 600 "$@" 2>&1 | tee "$log"; then
+junit="$(mktemp)"
+trap 'rm -f "$junit"' EXIT
+# The longest tests start first (CTest orders by the COST of each test's last run, and the test
+# build gives the screenshot and random-run tests a high first cost), so that they overlap the rest.
+# A failed test's output is kept from its end, where a sanitizer's last words are.
+if ctest --output-on-failure -j "$jobs" --timeout 600 --test-output-truncation tail --output-junit "$junit" "$@"; then
   exit 0
 fi
 # LeakSanitizer's own stop-the-world tracer now and then crashes at a process's exit after every test in
-# it passed ("Tracer caught signal 11", a fault of the sanitizer, not a leak report): the tests that
-# failed are run once more when that is what the log shows. A real failure fails again.
-if grep -q "Tracer caught signal" "$log" && grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
-  echo "LeakSanitizer's tracer crashed at a test's exit: the failed tests run once more."
-  ctest --output-on-failure --rerun-failed --timeout 600
-else
-  exit 1
+# it passed ("Tracer caught signal 11", a fault of the sanitizer, not a leak report). Only the tests whose
+# own output shows that crash, and no failure of their own, run once more; any other failed test fails
+# the run, and a real failure fails again.
+mapfile -t failures < <(python3 "$here/tools/ctest-failures.py" "$junit")
+tracer=() failed=()
+for line in "${failures[@]}"; do
+  case "$line" in
+    "tracer "*) tracer+=("${line#tracer }") ;;
+    *) failed+=("${line#* }") ;;
+  esac
+done
+status=0
+if [ "${#failed[@]}" -gt 0 ] || [ "${#tracer[@]}" -eq 0 ]; then
+  status=1
 fi
+if [ "${#tracer[@]}" -gt 0 ]; then
+  echo "LeakSanitizer's tracer crashed at the exit of: ${tracer[*]}; these run once more."
+  pattern="^($(IFS='|'; echo "${tracer[*]}"))\$"
+  ctest --output-on-failure --timeout 600 -R "$pattern" || status=1
+fi
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "Failed: ${failed[*]}"
+fi
+exit "$status"

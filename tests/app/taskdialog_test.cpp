@@ -349,7 +349,7 @@ TEST_F(TaskDialogTest, WithoutATaskDialogThePlainBoxShowsTheFooter) {
   });
   EXPECT_EQ(QZTaskDialogMBW(nullptr, u"Close anyway?", u"Orvane: Close", 0x10024, u"Instr", &request), mb::kIdNo);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], QStringLiteral("Failed to create TAdvTaskDialog object."));
+  EXPECT_EQ(texts[0], QStringLiteral("The message box could not be made: its message follows in a plain box."));
   EXPECT_EQ(titles[0], QStringLiteral("Orvane: Error"));
   EXPECT_EQ(texts[1], QStringLiteral("Close anyway?\n\nWARNING! Unsaved work will be lost."));
   EXPECT_EQ(titles[1], QStringLiteral("Orvane: Close"));

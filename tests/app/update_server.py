@@ -14,7 +14,8 @@ request as a JSON line (port, path with query, User-Agent) in FOLDER/requests.lo
   /files/NAME             200 with the bytes of FOLDER/files/NAME (404 when missing)
   /big                    200 with 2 MiB of text
   anything else           404
-Ends after its lifetime or when its standard input closes.
+Ends after its lifetime (0: none) or when its standard input closes; a stalled answer stalls for the
+lifetime (0: until the server ends).
 """
 import http.server
 import json
@@ -31,6 +32,7 @@ from tlscerts import make_certificates  # noqa: E402
 
 FOLDER = sys.argv[1]
 LIFETIME = float(sys.argv[2]) if len(sys.argv) > 2 else 120
+STALL = LIFETIME if LIFETIME > 0 else 24 * 3600
 lock = threading.Lock()
 
 
@@ -67,7 +69,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 status = "200"
             if status == "hang":
-                time.sleep(LIFETIME)
+                time.sleep(STALL)
                 return
             try:
                 with open(os.path.join(FOLDER, "quick.bin"), "rb") as f:
@@ -102,7 +104,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if path.startswith("/stallfiles/"):
                     self.wfile.write(body[: len(body) // 2])
                     self.wfile.flush()
-                    time.sleep(LIFETIME)
+                    time.sleep(STALL)
                     return
                 piece = max(1, len(body) // 8)
                 for start in range(0, len(body), piece):
@@ -142,4 +144,7 @@ ports = [serve(cert, key) for cert, key in pairs]
 ports.append(serve(*pairs[0], old_only=True))
 print("TLS", *ports, flush=True)
 threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
-time.sleep(LIFETIME)
+if LIFETIME > 0:
+    time.sleep(LIFETIME)
+else:
+    threading.Event().wait()

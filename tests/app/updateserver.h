@@ -35,7 +35,7 @@ class UpdateServer {
       close(in[1]);
       const int errors = open((dir_.path() / "server.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (errors >= 0) dup2(errors, 2);
-      execlp("python3", "python3", UPDATE_TEST_SERVER_SCRIPT, dir_.path().c_str(), "120", static_cast<char*>(nullptr));
+      execlp("python3", "python3", UPDATE_TEST_SERVER_SCRIPT, dir_.path().c_str(), "0", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);

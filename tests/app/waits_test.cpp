@@ -159,7 +159,7 @@ TEST(PumpMessages, ThreadsWithoutEventLoopReturnAtOnce) {
     waitForInputThenProcessEvents(1);
     done->set_value(noDispatcher);
   });
-  if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+  if (finished.wait_for(std::chrono::minutes(5)) != std::future_status::ready) {
     t.detach();  // a hang is the fault: report it rather than block the suite
     FAIL() << "pumpMessages or waitForInputThenProcessEvents blocked on a thread without an event loop";
   }

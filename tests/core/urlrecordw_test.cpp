@@ -751,6 +751,10 @@ TEST(UrlText, MakeLinkHtml) {
       {u"http://a http://a", 0, u"<a href=\"http://a\">http://a</a> <a href=\"http://a\">http://a</a>"},
       {u"nothing to link", 3, u"nothing to link"},
       {u"http only", 3, u"http only"},
+      {u"(http://a/x) and https://b;", 0,
+       u"(<a href=\"http://a/x\">http://a/x</a>) and <a href=\"https://b\">https://b</a>;"},
+      {u"<p>http://a/&lt;b&gt;</p>", 0, u"<p><a href=\"http://a/\">http://a/</a>&lt;b&gt;</p>"},
+      {u"hhttp://a HTTPS://B", 1, u"h<a href=\"http://a\">http://a</a> <a href=\"HTTPS://B\">HTTPS://B</a>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(narrow(c.text));
@@ -758,6 +762,20 @@ TEST(UrlText, MakeLinkHtml) {
     makeLinkHtml(text, c.flags);
     EXPECT_EQ(text.view(), c.result);
   }
+}
+
+// A report message or log line may hold very many addresses: each is linked once, in one pass, and the text
+// between them stays as it was, whatever its length.
+TEST(UrlText, MakeLinkHtmlOverManyAddresses) {
+  std::u16string text, expected;
+  for (int k = 0; k < 40000; ++k) {
+    const std::u16string n(std::u16string(u"http://h/") + char16_t(u'a' + k % 26) + char16_t(u'a' + k / 26 % 26));
+    text += n + u" and \"" + (k % 3 ? u"http" : u"https:/") + u"\" ";
+    expected += u"<a href=\"" + n + u"\">" + n + u"</a> and \"" + (k % 3 ? u"http" : u"https:/") + u"\" ";
+  }
+  StrStoreW store(text);
+  makeLinkHtml(store, 0);
+  EXPECT_EQ(store.view(), expected);
 }
 
 TEST(UrlText, StartsWithKnownScheme) {

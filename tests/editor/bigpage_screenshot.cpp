@@ -51,13 +51,8 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   appSettings()->Flags40 |= EditorSettings::kWordWrap;
   window->applyViewSettings(0);
   window->resize(1100, 760);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   // The start-up idle passes finish the toolbars first.
-  QElapsedTimer clock;
-  clock.start();
-  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Shown));
   TempDir dir;
   const fs::path path = dir.path() / "python-library.html";
   writeFileBytes(path, bigPage());
@@ -77,9 +72,11 @@ TEST(BigPageScreenshot, AfterTypingAtTheEnd) {
   EditDocument* text = request.newDocument->editDocument;
   EXPECT_EQ(text->lineText(text->linesCount() - 1), u"<p>Typed at the end of the big page.</p>");
   // The status bar shows the caret's place at most twice a second: the last one follows.
-  clock.restart();
-  while (window->caretStatusPending && clock.elapsed() < 60000)
+  QElapsedTimer clock;
+  clock.start();
+  while (window->caretStatusPending && clock.elapsed() < kWindowEventWaitMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  ASSERT_FALSE(window->caretStatusPending) << "gave up waiting for the status bar to show the caret's place";
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("70058: 41"));
   EXPECT_FALSE(saveScreenshot(window, "big-page-after-typing").empty());
   window->CloseALLFiles(0x2 | 0x8);

@@ -52,12 +52,16 @@ const bool kBrowserEnvironment = [] {
 
 constexpr uint32_t kShown = 0x100000;
 
-// Waits, processing events, until the condition holds or 30 seconds have passed.
-bool waitFor(const std::function<bool()>& done) {
+// Waits, processing events, until the event has happened (done answers true). The browser engine's
+// first page may take a minute and more under the sanitizers on a loaded machine: the wait gives up
+// only after minutes, and then fails the test naming the event.
+bool waitFor(const std::string& event, const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  return done();
+  while (!done() && clock.elapsed() < kWindowEventWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (done()) return true;
+  ADD_FAILURE() << "gave up after " << kWindowEventWaitMs / 1000 << " s waiting for " << event;
+  return false;
 }
 
 class BrowserPanelReal : public ::testing::Test {
@@ -73,9 +77,10 @@ class BrowserPanelReal : public ::testing::Test {
     folder = new TempDir;
     server->start(QStringLiteral("python3"),
                   {QString::fromLatin1(ORVANE_BROWSER_SERVER_SCRIPT), QString::fromStdString(folder->path().string()),
-                   QStringLiteral("300")});
+                   QStringLiteral("0")});
     // The server's first line names its ports; under load it may arrive in more than one piece.
-    while (!server->canReadLine()) ASSERT_TRUE(server->waitForReadyRead(30000));
+    while (!server->canReadLine())
+      ASSERT_TRUE(server->waitForReadyRead(kWindowEventWaitMs)) << "gave up waiting for the fixture server's ports";
     const QStringList words = QString::fromLatin1(server->readLine()).split(QLatin1Char(' '));
     ASSERT_EQ(words.size(), 3);
     httpPort = words[1].toInt();
@@ -111,7 +116,8 @@ class BrowserPanelReal : public ::testing::Test {
     window->WBOpenCombo->setEditText(address);
     window->WBGoButton->trigger();
     QPointer<WebBrowserControl> browser(window->webBrowser);
-    return waitFor([&] { return !browser || (!browser->isBusy() && browser->title() == title); });
+    return waitFor("the page \"" + title.toStdString() + "\" to load",
+                   [&] { return !browser || (!browser->isBusy() && browser->title() == title); });
   }
   Document* source() { return window->getWBSourceDocument(nullptr, 0x2); }
 
@@ -127,7 +133,7 @@ class BrowserPanelReal : public ::testing::Test {
 TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
   browseMode();
   ASSERT_TRUE(go(http("/rewritten.html"), QStringLiteral("Rewritten Page")));
-  ASSERT_TRUE(waitFor([&] { return source() && !source()->editDocument->text().empty(); }));
+  ASSERT_TRUE(waitFor("the WB Source document's text", [&] { return source() && !source()->editDocument->text().empty(); }));
   // The bytes the server sent, not the page the script made of them; no second request for them.
   const std::u16string text = source()->editDocument->text();
   EXPECT_NE(text.find(u"<p id=\"open\">This paragraph is never closed\n<script>"), std::u16string::npos);
@@ -139,7 +145,9 @@ TEST_F(BrowserPanelReal, PageSourceAsServedInTheWBSourceDocument) {
   EXPECT_EQ(window->WebBrowserPanelSPX->windowTitle(), QStringLiteral("Rewritten Page - Orvane Ruv"));
   // A windows-1252 page is decoded.
   ASSERT_TRUE(go(http("/cp1252.html"), QStringLiteral("Windows page")));
-  ASSERT_TRUE(waitFor([&] { return source() && source()->fileName.toU16String() == http("/cp1252.html").toStdU16String(); }));
+  ASSERT_TRUE(waitFor("the WB Source document of /cp1252.html", [&] {
+    return source() && source()->fileName.toU16String() == http("/cp1252.html").toStdU16String();
+  }));
   EXPECT_NE(source()->editDocument->text().find(u"caf\u00e9 \u201cquoted\u201d"), std::u16string::npos);
   EXPECT_FALSE(saveScreenshot(window, "browser-browse-mode-wb-source").empty());
 }
@@ -196,7 +204,7 @@ TEST_F(BrowserPanelReal, SelfSignedServerIsRefused) {
   });
   window->WBOpenCombo->setEditText(QStringLiteral("https://127.0.0.1:%1/tls.html").arg(httpsPort));
   window->WBGoButton->trigger();
-  ASSERT_TRUE(waitFor([&] { return finished; }));
+  ASSERT_TRUE(waitFor("the refused TLS page's documentComplete", [&] { return finished; }));
   QObject::disconnect(connection);
   EXPECT_FALSE(ok);
   EXPECT_NE(browser->title(), QStringLiteral("TLS page"));
@@ -214,12 +222,12 @@ TEST_F(BrowserPanelReal, ScriptDialogsArePlainTextAndSilentModeHasNone) {
       if (box.caption == u"Orvane: Web Page Message") shown.push_back(box.content);
     return shown;
   };
-  ASSERT_TRUE(waitFor([&] { return !alerts().empty(); }));
+  ASSERT_TRUE(waitFor("the page's alert box", [&] { return !alerts().empty(); }));
   EXPECT_EQ(alerts(), std::vector<std::u16string>{u"<b>x</b>"});
   boxes.reset();
   window->webBrowser->setSilent(true);
   window->WBRefreshBtnClick(nullptr);
-  waitFor([&] { return !window->webBrowser->isBusy(); });
+  waitFor("the silent page to load again", [&] { return !window->webBrowser->isBusy(); });
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -258,7 +266,9 @@ TEST_F(BrowserPanelReal, PreviewPageShowsTheCurrentDocument) {
   window->MainPageControl->setCurrentWidget(window->PreviewSheet);
   EXPECT_TRUE(window->PreviewDock->isAncestorOf(window->WebBrowserPanelSPX));
   QPointer<WebBrowserControl> browser(window->webBrowser);
-  ASSERT_TRUE(waitFor([&] { return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document"); }));
+  ASSERT_TRUE(waitFor("the preview of the document", [&] {
+    return browser && !browser->isBusy() && browser->title() == QLatin1String("Previewed Document");
+  }));
   EXPECT_TRUE(window->WebBrowserPanelSPX->isVisible());
   EXPECT_FALSE(saveScreenshot(window, "browser-preview-page").empty());
   window->MainPageControl->setCurrentWidget(window->editorsPage);
@@ -274,9 +284,9 @@ TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
   control->view()->resize(200, 200);
   control->navigate(http("/rewritten.html").replace(QLatin1String("rewritten"), QLatin1String("closing")));
   QPointer<QtWebBrowserControl> kept(control);
-  waitFor([&] { return !kept->isBusy(); });
+  waitFor("the closing page to load", [&] { return !kept->isBusy(); });
   static_cast<QWebEngineView*>(control->view())->page()->runJavaScript(QStringLiteral("window.close();"));
-  ASSERT_TRUE(waitFor([&] { return asked; }));
+  ASSERT_TRUE(waitFor("the page's close request", [&] { return asked; }));
   // The window refuses it with the box; the browser stays.
   browseMode();
   ScriptedPresenter boxes;
@@ -290,7 +300,7 @@ TEST_F(BrowserPanelReal, ClosingThePageWindowIsRefusedUnlessShuttingDown) {
   // Shutting down, it goes.
   started->app->engineState->shuttingDown = 1;
   emit browser->closeRequested();
-  waitFor([&] {
+  waitFor("the browser to go at shut-down", [&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return !browser;
   });

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A fixture web server for the integrated browser's tests, on 127.0.0.1 only: plain http on one free
 port and https with a self-signed certificate on another; every request's path is appended as a line
-to a log file. Ends after a lifetime.
+to a log file. Ends after a lifetime (0: none; the test that started it ends it), or when the process
+that started it is gone.
 
     browser_server.py FOLDER [lifetime seconds]
 
@@ -89,4 +90,7 @@ pairs = make_certificates(FOLDER)
 plain = serve()
 secure = serve(*pairs[1])  # the self-signed pair
 print("PORTS", plain, secure, flush=True)
-time.sleep(LIFETIME)
+parent = os.getppid()
+deadline = time.time() + LIFETIME if LIFETIME > 0 else None
+while (deadline is None or time.time() < deadline) and os.getppid() == parent:
+    time.sleep(0.1)

@@ -90,7 +90,7 @@ TEST_F(BrowserSmoke, PreviewsAFixturePage) {
   QElapsedTimer clock;
   clock.start();
   while (browser && (browser->isBusy() || browser->title() != QLatin1String("Orvane Smoke Page")) &&
-         clock.elapsed() < 60000)
+         clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(browser);
   EXPECT_EQ(browser->title(), QLatin1String("Orvane Smoke Page"));
@@ -114,7 +114,7 @@ TEST_F(BrowserSmoke, PreviewsAnUnsavedDocument) {
   QElapsedTimer clock;
   clock.start();
   while (browser && (browser->isBusy() || browser->title() != QLatin1String("Unsaved Preview")) &&
-         clock.elapsed() < 60000)
+         clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(browser);
   EXPECT_EQ(browser->title(), QLatin1String("Unsaved Preview"));

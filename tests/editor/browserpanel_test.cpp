@@ -100,11 +100,7 @@ class BrowserPanelTest : public ::testing::Test {
     started = new StartedWindow<TestWindow>;
     window = started->window;
     window->resize(1000, 700);
-    window->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitForStartUp(*window, StartShow::Shown);
     MainWindow::setTickSourceForTesting([] { return tick; });
   }
   static void TearDownTestSuite() {

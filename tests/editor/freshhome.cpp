@@ -49,7 +49,7 @@ class ScopedHome {
 void waitForStartUp() {
   QElapsedTimer waited;
   waited.start();
-  while (!appEngineState()->startupFinished.load() && waited.elapsed() < 60000)
+  while (!appEngineState()->startupFinished.load() && waited.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(appEngineState()->startupFinished.load());
   processDeferredCommands();

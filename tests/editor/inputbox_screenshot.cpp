@@ -36,14 +36,7 @@ TEST(InputBoxScreenshot, CustomElementBoxAnswersEscapeAndCloseAsCancel) {
   StartedWindow<MainWindow> started;
   MainWindow* window = started.window;
   window->resize(900, 600);
-  window->show();
-  window->activateWindow();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QElapsedTimer clock;
-  clock.start();
-  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Activated));
   NewFileTabRequest request;
   request.codePage = -1;
   request.text = u"one\ntwo";
@@ -123,14 +116,7 @@ TEST(InputBoxScreenshot, TheBrowserTipTakesReturn) {
   StartedWindow<MainWindow> started;
   MainWindow* window = started.window;
   window->resize(900, 600);
-  window->show();
-  window->activateWindow();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  QElapsedTimer clock;
-  clock.start();
-  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Active));
   window->activeEditView()->setFocus();
   appSettings()->TipFlags |= 0x40 | 0x100;
   RuntimeState::postCommand(started.app->engineState, u"-IFACETIPFLAGINTEGRATEDBROWSER", 0);

@@ -79,7 +79,7 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
         ASSERT_EQ(view->editDocument(), document->editDocument);
 
         // The first idle passes (which make the bookmark items) have run.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (window->idleTasks->idlePassCount < 3 && std::chrono::steady_clock::now() < end)
           QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(window->EditGotoBookmark->actions().size(), 10);

@@ -41,10 +41,7 @@ class EncodingTest : public StartedWindowSuite<MainWindow> {
  public:
   static void SetUpTestSuite() {
     StartedWindowSuite<MainWindow>::SetUpTestSuite();
-    QElapsedTimer clock;
-    clock.start();
-    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitForStartUp(*window);
   }
   void SetUp() override {
     window->CloseALLFiles(0x2 | 0x8);

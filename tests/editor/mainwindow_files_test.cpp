@@ -85,10 +85,7 @@ class FilesTest : public ::testing::Test {
     started = new StartedWindow<TestWindow>;
     window = started->window;
     // The start-up idle passes run first, so that none runs inside a test's waits.
-    QElapsedTimer clock;
-    clock.start();
-    while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitForStartUp(*window);
     setDocumentTickSource([] { return tick; });
   }
   static void TearDownTestSuite() {

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <curl/curl.h>
+
 #include "app/editorapplication.h"
 #include "app/editorsettings.h"
 #include "app/messagebox.h"
@@ -77,7 +79,13 @@ TEST_F(HelpTest, ProgramInfoGoesToTheClipboardAndIsAnnounced) {
   const QString report = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(report.startsWith(QStringLiteral("PROGRAM NAME: Orvane\nVERSIONSTRING: 2018\n"))) << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("PLATFORM: Linux\nDLLVERSIONSTRING: fake engine 1.0\n")));
-  EXPECT_TRUE(report.contains(QStringLiteral("\nTAdvTaskDialog: v") + QString::fromLatin1(qVersion())));
+  EXPECT_TRUE(report.contains(QStringLiteral("\nQt: v") + QString::fromLatin1(qVersion()) + u'\n'));
+  EXPECT_TRUE(report.contains(QStringLiteral("\nCRASH HANDLER: NO\n")));
+  // The network library's line names libcurl and the TLS library it was built with.
+  const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+  EXPECT_TRUE(report.contains(QStringLiteral("\nNETWORK LIBRARY: libcurl %1, TLS: %2\n")
+                                  .arg(QString::fromLatin1(curl->version), QString::fromLatin1(curl->ssl_version))))
+      << report.toStdString();
   EXPECT_TRUE(report.endsWith(QStringLiteral("DEBUG LOG FILENAME: (not enabled)\n")));
   ASSERT_EQ(presenter->boxes.size(), 1u);
   EXPECT_EQ(presenter->boxes[0].caption, u"Orvane: Information Copied");

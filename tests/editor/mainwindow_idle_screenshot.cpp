@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "editor/mainwindow.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -41,10 +42,7 @@ TEST(MainWindowIdleScreenshot, AfterTheStartUpPasses) {
     MainWindow window;
     destroySplashWindow();
     window.resize(1100, 760);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_GE(window.idleTasks->idlePassCount, 10u);
+    EXPECT_TRUE(waitForStartUp(window));
     EXPECT_EQ(window.viewsSplitter->orientation(), Qt::Vertical);
     EXPECT_TRUE(window.StructureDockablePanelSPX->isVisible());
     EXPECT_TRUE(window.OpenDockablePanelSPX->isVisible());

@@ -255,9 +255,8 @@ TEST_F(IdleTest, AnIdleWindowRunsNoMorePasses) {
   // With the settings of a fresh home: dynamic help is on and follows the caret.
   ASSERT_TRUE(settings->Flags5 & EditorSettings::kDynamicHelp);
   // The start-up stages run on their own.
-  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
+  EXPECT_TRUE(waitForStartUp(*window));
   ASSERT_TRUE(window->dynamicHelpTimerEnabled());
-  EXPECT_GE(window->idleTasks->idlePassCount, 10u);
   // Work the start-up left behind (timers of its last stages) may still wake a few passes on a
   // busy machine; then the window falls quiet and stays so.
   auto quiet = [&] {
@@ -316,9 +315,7 @@ TEST_F(IdleTest, AnIdleWindowHoldsNoTimerThatWakesIt) {
   };
   // With the settings of a fresh home, dynamic help on among them.
   ASSERT_TRUE(settings->Flags5 & EditorSettings::kDynamicHelp);
-  window->show();
-  for (int i = 0; i < 1200 && window->idleTasks->idlePassCount < 10; ++i) settle(50);
-  ASSERT_GE(window->idleTasks->idlePassCount, 10u);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Shown));
   ASSERT_TRUE(window->dynamicHelpTimerEnabled());
   // The start-up's last stages post their commands and the window takes them.
   for (int i = 0; i < 1200 && state->commandQueue.inarray > 0; ++i) settle(50);
@@ -726,7 +723,7 @@ TEST_F(CaretStatusTest, AHeldBackPlaceIsShownByTheWindowsTimer) {
   // the window's own timer can show the held-back place.
   QElapsedTimer clock;
   clock.start();
-  while (window->caretStatusPending && clock.elapsed() < 60000)
+  while (window->caretStatusPending && clock.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(window->DocLocationStatusBarLabel->text(), QStringLiteral("3: 3"));
 }

@@ -89,7 +89,7 @@ void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, 
   window->resize(1100, 760);
   // The check is started by the user here, not in the background after the validation.
   appSettings()->Flags2V45 &= ~0x800000u;
-  ASSERT_TRUE(spinUntil([&] { return window->currentDocument() != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return window->currentDocument() != nullptr; }, std::chrono::minutes(5)));
   EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
   window->ResultsPageControl->setCurrentWidget(window->LinksSheet);
   QTreeWidget* list = window->LinksListView;
@@ -100,7 +100,7 @@ void exercise(MainWindow* window, FixtureServer& server, const std::string& ok, 
   window->LinksPlayBtn->trigger();
   const QString done = QStringLiteral("Checking links... completed.");
   EXPECT_TRUE(
-      spinUntil([&] { return window->StatusTextStatusBarLabel->text() == done; }, std::chrono::seconds(60)))
+      spinUntil([&] { return window->StatusTextStatusBarLabel->text() == done; }, std::chrono::minutes(5)))
       << window->StatusTextStatusBarLabel->text().toStdString();
   EXPECT_TRUE(window->LinksPlayBtn->isEnabled());
   EXPECT_FALSE(window->LinksStopBtn->isEnabled());

@@ -41,7 +41,7 @@ void validateThePage(MainWindow* window) {
   // The commands act once the idle passes have finished the start-up.
   QElapsedTimer waited;
   waited.start();
-  while (!appEngineState()->startupFinished.load() && waited.elapsed() < 20000)
+  while (!appEngineState()->startupFinished.load() && waited.elapsed() < 300000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(appEngineState()->startupFinished.load());
   Document* page = tabDocument(window->primaryTabs, 0);

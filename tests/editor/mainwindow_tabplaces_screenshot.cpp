@@ -61,14 +61,7 @@ TEST(TabPlacesScreenshot, EachDocumentKeepsItsCaretAndView) {
   StartedWindow<MainWindow> started;
   MainWindow* window = started.window;
   window->resize(1000, 700);
-  window->show();
-  window->activateWindow();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QElapsedTimer clock;
-  clock.start();
-  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Activated));
 
   Document* first = openFileInNewTab(*window, dir.path() / "first.html", pageText("first"));
   Document* second = openFileInNewTab(*window, dir.path() / "second.html", pageText("second"));

@@ -29,14 +29,7 @@ namespace fs = std::filesystem;
 
 void startUp(MainWindow* window) {
   window->resize(900, 560);
-  window->show();
-  window->activateWindow();
-  QApplication::setActiveWindow(window);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QElapsedTimer clock;
-  clock.start();
-  while (window->idleTasks->idlePassCount < 10 && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(waitForStartUp(*window, StartShow::Activated));
 }
 
 TEST(TypingScreenshot, Utf8WithoutDeclarationOpensAndSavesAsUtf8) {

@@ -36,6 +36,7 @@
 #include "editor/mainwindow.h"
 #include "editor/noticebar.h"
 #include "tests/app/appfakes.h"
+#include "tests/editor/startedwindow.h"
 #include "tests/support/fakeengine.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/testsupport.h"
@@ -67,14 +68,14 @@ TEST(MainWindowViewScreenshot, ShellSplitViewAndMessageWindow) {
     MainWindow window;
     destroySplashWindow();
     window.resize(1100, 760);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitForStartUp(window);
     ASSERT_NE(window.shellList1, nullptr);
     auto* list = qobject_cast<QTreeView*>(window.shellList1);
     auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowEventWaitMs);
     while (model->rowCount(list->rootIndex()) < 4 && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_GE(model->rowCount(list->rootIndex()), 4) << "gave up waiting for the folder list to read its folder";
     EXPECT_TRUE(window.Shell1DockablePanelSPX->isVisible());
     EXPECT_TRUE(window.secondaryTabsContainer->isVisible());
     EXPECT_TRUE(window.MessagePanelSPX->isVisible());
@@ -101,9 +102,7 @@ class OwnWindow {
     window = std::make_unique<MainWindow>();
     destroySplashWindow();
     window->resize(1000, 700);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (window->idleTasks->idlePassCount < 10 && std::chrono::steady_clock::now() < end)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitForStartUp(*window);
   }
   ~OwnWindow() {
     app->engineState->engineModule = nullptr;
@@ -263,10 +262,10 @@ TEST(MainWindowViewScreenshot, WindowTextsReadOnDarkAndLightPalettes) {
     own.window->ResultsPageControl->setCurrentWidget(own.window->MessagesSheet);
     own.window->refreshResultsForDocument(document, 0x27, 0);
     own.window->primaryView->setFocus();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowEventWaitMs);
     while (!own.window->LongLineNoticeBar->isVisible() && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_TRUE(own.window->LongLineNoticeBar->isVisible());
+    ASSERT_TRUE(own.window->LongLineNoticeBar->isVisible()) << "gave up waiting for the long-line notice to show";
     own.window->setStatusBarText(u"Thanks for updating!", 8);
     QCoreApplication::processEvents();
     ASSERT_TRUE(own.window->MessagesPanel->isVisible());

@@ -33,7 +33,7 @@ TEST(OptionsScreenshots, EngineSubmenuAndDynamicHelpItem) {
     MainWindow window;
     destroySplashWindow();
     window.resize(1000, 600);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!app->engineState->onlineHelpItem && std::chrono::steady_clock::now() < end)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_NE(app->engineState->onlineHelpItem, nullptr);

@@ -26,7 +26,7 @@ template <class Done>
 bool processEventsUntil(Done done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && t.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QtWidgets/qtestsupport_widgets.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -45,6 +50,48 @@ inline void useFakeEngineModule() {
     state->engineModule = kFakeModule;
     return 0;
   });
+}
+
+// How long a test waits for an event of its window before it gives up: minutes, so that a machine
+// loaded to several times its cores, under the sanitizers, still gets there.
+inline constexpr int kWindowEventWaitMs = 5 * 60 * 1000;
+
+// How the start-up wait shows the window first.
+enum class StartShow {
+  Hidden,     // not shown (the window's commands are driven directly)
+  Shown,      // shown, and exposed
+  Activated,  // shown, activated as the active window, and exposed
+  Active,     // shown, activated, and active
+};
+
+// Shows the window as asked, then spins the event loop until the window ran its first ten idle
+// passes (the start-up stages, which finish the toolbars and panes and post commands of their own),
+// so that none runs in the middle of a test. Gives up only after minutes; the failure then names
+// the event it waited for. Answers whether the window got there.
+inline bool waitForStartUp(MainWindow& window, StartShow show = StartShow::Hidden) {
+  if (show != StartShow::Hidden) {
+    window.show();
+    if (show != StartShow::Shown) {
+      window.activateWindow();
+      QApplication::setActiveWindow(&window);
+    }
+    const bool there = show == StartShow::Active ? QTest::qWaitForWindowActive(&window, kWindowEventWaitMs)
+                                                 : QTest::qWaitForWindowExposed(&window, kWindowEventWaitMs);
+    if (!there) {
+      ADD_FAILURE() << "gave up after " << kWindowEventWaitMs / 1000 << " s waiting for the main window to be "
+                    << (show == StartShow::Active ? "active" : "exposed");
+      return false;
+    }
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (window.idleTasks->idlePassCount < 10 && clock.elapsed() < kWindowEventWaitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (window.idleTasks->idlePassCount >= 10) return true;
+  ADD_FAILURE() << "gave up after " << kWindowEventWaitMs / 1000
+                << " s waiting for the main window's first ten idle passes (" << window.idleTasks->idlePassCount
+                << " ran)";
+  return false;
 }
 
 template <class Form>

@@ -18,7 +18,7 @@ TroubleshootingSources fixedSources() {
   s.time = u"21:30:00";
   s.httpLibraryVersion = u"libcurl 8.0";
   s.tlsLibraryVersion = u"OpenSSL/3.0";
-  s.taskDialogVersion = u"6.4.2";
+  s.qtVersion = u"6.4.2";
   s.webConnectionType = kWebConnectionLan;
   s.computerName = u"host";
   s.osName = u"Debian";
@@ -43,10 +43,10 @@ TEST(TroubleshootingReport, GoldenTextFromFixedSources) {
             u"CONFIGFILEVERSION: 2018-04\n"
             u"DATE: Sunday, 13 December 2026\n"
             u"TIME: 21:30:00\n"
-            u"EUREKALOG: NO\n"
+            u"CRASH HANDLER: NO\n"
             u"PORTABLE MODE: NOT AVAILABLE\n"
-            u"Overbyte:libcurl 8.0,OpenSSL/3.0\n"
-            u"TAdvTaskDialog: v6.4.2\n"
+            u"NETWORK LIBRARY: libcurl 8.0, TLS: OpenSSL/3.0\n"
+            u"Qt: v6.4.2\n"
             u"WebConnectionType: LAN\n"
             u"ComputerName: host\n"
             u"OSVersion: 6.1.0\n"
@@ -76,7 +76,7 @@ TEST(TroubleshootingReport, OptionalLinesAndValues) {
   s.debugLogPath = u"/state/QELDebugLog.txt";
   const std::u16string r = buildTroubleshootingReport(s);
   EXPECT_NE(r.find(u"PLATFORM: Linux\nDLLVERSIONSTRING: \nCONFIGFILEVERSION: \n"), std::u16string::npos);
-  EXPECT_NE(r.find(u"PORTABLE MODE: NOT AVAILABLE\nAddict: v1.2\nOverbyte:"), std::u16string::npos);
+  EXPECT_NE(r.find(u"PORTABLE MODE: NOT AVAILABLE\nAddict: v1.2\nNETWORK LIBRARY:"), std::u16string::npos);
   EXPECT_NE(r.find(u"OSVersion: 6.1.0 w/rt\nPixelsPerInch: 96\n"), std::u16string::npos);
   EXPECT_EQ(r.find(u"OSName:"), std::u16string::npos);
   EXPECT_NE(r.find(u"MESSAGEWINDOWNAME: Other Window\n"), std::u16string::npos);

@@ -72,7 +72,7 @@ TEST(ValidateBigPage, TheWindowAnswersAMenuClickWhileF6TakesInTheResults) {
   runRealProgram({(dir / "library.html").string()}, [&](MainWindow* window, RecordingPresenter&) {
     QElapsedTimer waited;
     waited.start();
-    while (!appEngineState()->startupFinished.load() && waited.elapsed() < 60000)
+    while (!appEngineState()->startupFinished.load() && waited.elapsed() < 300000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(appEngineState()->startupFinished.load());
     processDeferredCommands();

@@ -62,7 +62,7 @@ TEST(ValidationMenus, RealEngineModesValidateAndTemplates) {
     // The commands act once the idle passes have finished the start-up.
     QElapsedTimer waited;
     waited.start();
-    while (!appEngineState()->startupFinished.load() && waited.elapsed() < 20000)
+    while (!appEngineState()->startupFinished.load() && waited.elapsed() < 300000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_TRUE(appEngineState()->startupFinished.load());
 

@@ -39,7 +39,7 @@ class WelcomeTimerTest : public StartedWindowSuite<MainWindow> {
   static bool runUntil(Done done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
   }
 

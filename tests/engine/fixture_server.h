@@ -17,7 +17,8 @@ namespace orvane::test {
 
 inline std::u16string fixtureText(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The fixture server, started for one test and ended with it.
+// The fixture server, started for one test and ended with it: it has no time limit of its own, so a
+// test that runs long on a loaded machine keeps its server to the end.
 class FixtureServer {
  public:
   // With a TLS folder the server also makes a test authority there and serves https.
@@ -32,9 +33,9 @@ class FixtureServer {
       const int errors = open((log.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (errors >= 0) dup2(errors, 2);
       if (tls.empty())
-        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "120", "5000", static_cast<char*>(nullptr));
+        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "0", "5000", static_cast<char*>(nullptr));
       else
-        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "120", "5000", tls.c_str(), static_cast<char*>(nullptr));
+        execlp("python3", "python3", QEL_TEST_SERVER_SCRIPT, log.c_str(), "0", "5000", tls.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

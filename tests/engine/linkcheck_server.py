@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """A fixture web server for the link checker's tests: two HTTP servers on 127.0.0.1 (any free ports)
 that answer the paths below, record every request as a JSON line in a log file (port, method, path,
-whether an Authorization header came), and end after a lifetime or a number of requests.
+whether an Authorization header came), and end after a lifetime or a number of requests, or when the
+process that started them is gone.
 
     linkcheck_server.py LOGFILE [lifetime seconds] [request cap] [TLS folder]
+
+A lifetime of 0 sets no time limit: the server runs until the test that started it ends it.
 
 Prints "PORTS <first> <second>" once both listen. With a TLS folder it also makes a test certificate
 authority there (ca.pem) and serves the same paths over https on four more ports, with a certificate of
@@ -430,6 +433,8 @@ if TLS:
         tls_ports.append(server.server_address[1])
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print("TLS", *tls_ports, flush=True)
-deadline = time.time() + LIFETIME
-while time.time() < deadline and count[0] <= CAP:
+# A server left behind by a test that crashed ends too: its parent is then another process.
+parent = os.getppid()
+deadline = time.time() + LIFETIME if LIFETIME > 0 else None
+while (deadline is None or time.time() < deadline) and count[0] <= CAP and os.getppid() == parent:
     time.sleep(0.1)

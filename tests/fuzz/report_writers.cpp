@@ -4,9 +4,10 @@
 // Two targets carrying them are written by the real report compiler, as one file and (with the
 // first byte's low bit) as a multiple page report. Every page must read as HTML whose elements and
 // attributes are all the report's own: the names are those a run over plain texts writes, and no
-// text of the input makes a tag or an attribute of its own. Every href and src leads to a web or
-// file address, a place in the page ("#...") or a file of the report: no text of the input becomes
-// an active address (a "javascript:" one, say). Every field stands in the pages' text (their tags
+// text of the input makes a tag or an attribute of its own. Every href and src leads to an address
+// of a scheme the writers link on purpose (http, https, ftp, file, mailto: with or without slashes),
+// a place in the page ("#...") or a file of the report: no text of the input becomes an active
+// address (a "javascript:" one, say). Every field stands in the pages' text (their tags
 // left out, their character references read) as it was given; a field a writer may fairly
 // reshape (with control characters, blanks at its ends or in a run, or very long) is not looked
 // for.
@@ -282,8 +283,8 @@ std::string decodeReferences(const std::string& html) {
   return out;
 }
 
-// Whether a link value (its references read) leads somewhere harmless: a web or file address, a
-// place in the page, or a file of the report (with a place in it).
+// Whether a link value (its references read) leads somewhere harmless: an address of a scheme the
+// writers link on purpose, a place in the page, or a file of the report (with a place in it).
 bool harmlessLink(std::string value, const std::set<std::string>& reportFiles) {
   // A browser drops leading blanks and control characters, and tabs and line breaks anywhere.
   size_t lead = 0;
@@ -302,7 +303,8 @@ bool harmlessLink(std::string value, const std::set<std::string>& reportFiles) {
     return true;
   };
   if (plain.empty() || plain[0] == '#') return true;
-  if (startsNoCase("http://") || startsNoCase("https://") || startsNoCase("file:")) return true;
+  for (std::string_view scheme : {"http:", "https:", "ftp:", "file:", "mailto:"})
+    if (startsNoCase(scheme)) return true;
   const std::string file = plain.substr(0, plain.find('#'));
   return reportFiles.count(file) != 0;
 }

@@ -1,8 +1,9 @@
 // Fuzz target: any text as a user-function file, run inside the fake batch job. Every function of
 // the function table runs as an event, and the whole text runs once as statements, under a step
-// budget (the job reports an abort after a number of loop passes and calls, each hundred array
+// budget (the job reports an abort after a number of loop passes and calls, each ten array
 // elements copied counting as one more) and with large blocks refused by the containers'
-// allocator, as a heap that runs out would refuse them.
+// allocator, as a heap that runs out would refuse them. A script that doubles an array in every
+// pass so stops after some 30,000 elements copied, within a fraction of a second.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeScriptJob job;
   job.abortAfterAsks = 3000;
   // Copying values counts too: a loop of few passes that copies large arrays is as much work.
-  job.copiedElementsPerAsk = 100;
+  job.copiedElementsPerAsk = 10;
   job.hasTarget = true;
   job.target.displayName = u"page.html";
   job.target.targetOrRedirect = u"http://example.org/";
