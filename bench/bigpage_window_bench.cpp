@@ -3,10 +3,11 @@
 // do, and the time from a typed character until it is drawn and the loop is idle again. The peer is
 // a shown QsciScintilla with the HTML lexer given the same text by setText, with the same key.
 // The page is Debian's Python library pages (python3.11-doc) joined into one file.
-// F6 on the page: while the validation's results are taken in, clicks on the menu bar's first menu
-// (the processor time of the main thread and the wait from the click until the menu is shown), then
-// a character typed at the end until drawn; beside a bare QMenuBar's click and the bare control's
-// typing.
+// F6 on the page: the opening until the loop is idle; while the validation's results are taken in,
+// clicks on the menu bar's first menu (the processor time of the main thread and the wait from the
+// click until the menu is shown), and the work until the loop is idle; then the first Ctrl+End until
+// drawn and until idle, and a character typed at the end until drawn; beside a bare QMenuBar's
+// click and the bare control's typing.
 // Every other way to validate the page (a click on the Messages panel's caption, Next Message with
 // no result yet, an item of the mode submenu, Validate All, validation on opening, revalidation
 // after Reload, and Revalidate Last Document as the drop window runs it, in file mode): the same
@@ -15,12 +16,10 @@
 // near the top.
 // Each measure is the processor time of the main thread (where the window and all its work run),
 // so other processes on the machine disturb the ratio little; the wall time is printed beside it.
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -28,14 +27,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
-#include <Qsci/qscilexerhtml.h>
-#include <Qsci/qsciscintilla.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,13 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editorapplication.h"
 #include "app/enginebackground.h"
-#include "app/editorsettings.h"
-#include "app/enginebinding.h"
-#include "app/runtimestate.h"
-#include "app/splashwindow.h"
-#include "bench/qtbench_support.h"
+#include "bench/mainwindow_bench_support.h"
 #include "document/document.h"
 #include "document/editview.h"
 #include "document/validationjob.h"
@@ -60,93 +48,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace orvane::bench;
+
 constexpr size_t kPageBytes = 20u * 1024 * 1024;
 constexpr int kTypedCharacters = 20;
 
-fs::path tempFolder() {
-  static fs::path folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvane-bigpage-bench-XXXXXX";
-    if (!::mkdtemp(p.data())) std::abort();
-    static char removeAtExit[4096];
-    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", p.c_str());
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(removeAtExit, ignored);
-    });
-    return fs::path(p);
-  }();
-  return folder;
-}
-
-// The library pages joined in name order (again from the first while short of 20 MB).
+// The library pages joined (again from the first while short of 20 MB).
 const fs::path& bigPage() {
-  static fs::path path = [] {
-    std::vector<fs::path> pages;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/usr/share/doc/python3.11/html/library", error))
-      if (entry.path().extension() == ".html") pages.push_back(entry.path());
-    if (pages.empty()) {
-      std::fprintf(stderr, "python3.11-doc is missing (tools/install-deps.sh --bench)\n");
-      std::abort();
-    }
-    std::sort(pages.begin(), pages.end());
-    const fs::path out = tempFolder() / "python-library.html";
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    size_t written = 0;
-    for (size_t i = 0; written < kPageBytes; i = (i + 1) % pages.size()) {
-      std::ifstream in(pages[i], std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), {});
-      file << bytes;
-      written += bytes.size();
-    }
-    return out;
-  }();
+  static fs::path path = joinedLibraryPages("python-library.html", kPageBytes);
   return path;
 }
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs the event loop until nothing is left to do: a pass that finds no posted event, no due
-// timer and no other source ready, twice in a row.
-void untilIdle() {
-  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-  int quiet = 0;
-  while (quiet < 2) quiet = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : quiet + 1;
-}
-
-// Posts a press and release of a key to the widget (a letter: its text too).
-void postKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  const QString text = (key >= Qt::Key_A && key <= Qt::Key_Z && modifiers == Qt::NoModifier)
-                           ? QString(QChar(char16_t(u'a' + (key - Qt::Key_A))))
-                           : QString();
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
-}
-
-Qt::Key letterKey(int i) { return Qt::Key(Qt::Key_A + i % 26); }
-
-// Runs the event loop until a queued call posted now is answered.
-void untilQueuedCallAnswered() {
-  bool answered = false;
-  QTimer::singleShot(0, [&answered] { answered = true; });
-  while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// Runs the event loop until what the keys posted before did is drawn: their events are handled,
-// then the repaints they asked for (posted while they were handled) are done, whatever other
-// work (the control's idle-time wrapping and colouring) is still waiting.
-void untilKeysDrawn() {
-  untilQueuedCallAnswered();
-  untilQueuedCallAnswered();
+Qt::Key letterKey(int i) {
+  return Qt::Key(Qt::Key_A + i % 26);
 }
 
 // Notes when the first key press reaches the widget.
@@ -159,33 +73,15 @@ class KeySeen : public QObject {
   }
 };
 
-struct Times {
-  double cpu = 0, wall = 0;
-};
-
-class Stopwatch {
- public:
-  Times elapsed() const { return {threadSeconds() - cpu_, wallSeconds() - wall_}; }
-
- private:
-  double cpu_ = threadSeconds(), wall_ = wallSeconds();
-};
-
 struct Measures {
-  Times toInput;       // asking to open until a key posted then is answered
-  Times burstTyping;   // then kTypedCharacters typed at once until drawn (the idle-time work waiting)
-  Times toIdle;        // asking to open until the loop is idle
-  Times typingShown;   // then at the end of the text: one typed character until drawn (average)
-  Times typing;        // the same character until idle again (average)
-  Times ctrlEnd;       // opened again: Ctrl+End right after the first input, until drawn
+  Times toInput;      // asking to open until a key posted then is answered
+  Times burstTyping;  // then kTypedCharacters typed at once until drawn (the idle-time work waiting)
+  Times toIdle;       // asking to open until the loop is idle
+  Times typingShown;  // then at the end of the text: one typed character until drawn (average)
+  Times typing;       // the same character until idle again (average)
+  Times ctrlEnd;      // opened again: Ctrl+End right after the first input, until drawn
   long peakRssKb = 0;
 };
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // Times the opening and the typing of one editor: open() shows the text, close() lets it go;
 // target() is the widget that takes the keys. The text is opened twice: once to type while the
@@ -245,59 +141,19 @@ Measures measure(Open open, Close close, Target target) {
   return m;
 }
 
-// The started main window with the real engine library, built once.
 MainWindow* mainWindow() {
-  static MainWindow* window = [] {
-    const fs::path home = tempFolder() / "home";
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-      const fs::path folder = std::string(name) == "HOME" ? home : home / name;
-      fs::create_directories(folder);
-      ::setenv(name, folder.c_str(), 1);
-    }
-    orvane::bench::ensureBenchApplication();
-    AppFactories factories;
-    addSettingsFactories(factories);
-    static auto* application = new EditorApplication(&editorApplication, factories);
-    (void)application;
-    installDocumentLayer();
-    appSettings()->Flags5 &= ~EditorSettings::kStartupTipsShown;
-    appSettings()->TipFlags &= ~EditorSettings::kStartupTips;
-    MainWindow::setWelcomeFocusForTesting([](MainWindow*) { return false; });
-    MainWindow::setEngineLoaderForTesting([](RuntimeState* state, QWidget* owner) {
-      void* module = openEngineLibrary(QEL_BENCH_LIBRARY);
-      if (!module || bindEngineEntryPoints(module) < 0) std::abort();
-      state->engineModule = module;
-      return RuntimeState::announceEditorToEngine(state, owner);
-    });
-    auto* made = new MainWindow;
-    destroySplashWindow();
-    made->resize(1100, 760);
-    made->show();
-    editorApplication->engineState->startupFinished = 1;
-    while (made->idleTasks->idlePassCount < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    untilIdle();
-    return made;
-  }();
-  return window;
+  return benchMainWindow();
 }
 
 Measures withMainWindow() {
   MainWindow* window = mainWindow();
-  const std::u16string path = bigPage().u16string();
-  return measure(
-      [&] {
-        NewFileTabRequest request;
-        request.codePage = -1;
-        request.hasFileName = true;
-        request.fileName = path;
-        if (window->AddNewFileTab(&request) != 0) std::abort();
-      },
-      [&] {
-        // Closed without saving.
-        window->CloseALLFiles(0x2 | 0x8);
-        untilIdle();
-      },
-      [&]() -> QWidget* { return window->activeEditView(); });
+  return measure([&] { openInWindow(window, bigPage()); },
+                 [&] {
+                   // Closed without saving.
+                   window->CloseALLFiles(0x2 | 0x8);
+                   untilIdle();
+                 },
+                 [&]() -> QWidget* { return window->activeEditView(); });
 }
 
 Measures withQsciScintilla() {
@@ -338,10 +194,10 @@ PostedClick postMenuClick(QMenuBar* bar) {
   if (!click.menu) std::abort();
   const QPointF at = QRectF(bar->actionGeometry(first)).center();
   const QPointF global = bar->mapToGlobal(at);
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
   return click;
 }
 
@@ -355,31 +211,33 @@ Times untilMenuShown(const PostedClick& click) {
   return shown;
 }
 
-Times clickMenu(QMenuBar* bar) { return untilMenuShown(postMenuClick(bar)); }
+Times clickMenu(QMenuBar* bar) {
+  return untilMenuShown(postMenuClick(bar));
+}
 
 struct ValidationMeasures {
+  Times openToIdle;  // asking to open until the loop is idle
   int clicks = 0;
   Times clickAverage, clickMax;  // a menu click while the results come in
-  Times toResults;                // F6 until the results are in
-  Times typingShown;              // then a character typed at the end until drawn (average)
+  Times toResults;               // F6 until the results are in and the loop is idle
+  Times ctrlEnd;                 // then the first Ctrl+End until drawn
+  Times ctrlEndToIdle;           // and until the loop is idle again
+  Times typingShown;             // then a character typed at the end until drawn (average)
   int messages = 0;
 };
 
 // Opens the page, waits until idle, presses F6 and clicks the menu bar over and over until the
-// results are in (the page holds them and awaits no more), then until the loop is idle; then types
-// at the end of the text.
+// results are in (the page holds them and awaits no more), then until the loop is idle; then
+// presses Ctrl+End and types at the end of the text.
 ValidationMeasures validateWithMainWindow() {
   MainWindow* window = mainWindow();
-  NewFileTabRequest request;
-  request.codePage = -1;
-  request.hasFileName = true;
-  request.fileName = bigPage().u16string();
-  if (window->AddNewFileTab(&request) != 0) std::abort();
+  ValidationMeasures m;
+  const Stopwatch fromOpen;
+  Document* page = openInWindow(window, bigPage());
   untilIdle();
-  Document* page = request.newDocument;
+  m.openToIdle = fromOpen.elapsed();
   if (!page) std::abort();
   QMenuBar* bar = window->mainMenuBar();
-  ValidationMeasures m;
   std::vector<Times> clicks;
   bool returned = false;
   const Stopwatch fromF6;
@@ -413,8 +271,12 @@ ValidationMeasures validateWithMainWindow() {
   m.messages = page->getInteger(1) + page->getInteger(2);
   untilIdle();
   QWidget* keys = window->activeEditView();
+  const Stopwatch toEnd;
   postKey(keys, Qt::Key_End, Qt::ControlModifier);
+  untilKeysDrawn();
+  m.ctrlEnd = toEnd.elapsed();
   untilIdle();
+  m.ctrlEndToIdle = toEnd.elapsed();
   Times shown;
   for (int i = 0; i < kTypedCharacters; ++i) {
     const Stopwatch typing;
@@ -460,16 +322,26 @@ void BM_BigPageValidation(benchmark::State& state) {
   state.counters["click_cpu_ms"] = ours.clickAverage.cpu * 1000;
   state.counters["click_max_wall_ms"] = ours.clickMax.wall * 1000;
   state.counters["typing_after_f6_ms"] = ours.typingShown.cpu * 1000;
-  std::printf("F6 on the 20 MB page (%d messages), processor ms of the main thread (wall ms):\n"
-              "  F6 until the results are in        %8.0f (%8.0f)\n"
-              "  a menu click meanwhile (%3d clicks) %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
-              "  a bare QMenuBar's click (idle)     %8.1f (%8.1f)\n"
-              "  a character typed at the end then  %8.1f (%8.1f) until drawn\n"
-              "  the bare control's, the same       %8.1f (%8.1f)\n",
-              ours.messages, ours.toResults.cpu * 1000, ours.toResults.wall * 1000, ours.clicks,
-              ours.clickAverage.cpu * 1000, ours.clickAverage.wall * 1000, ours.clickMax.cpu * 1000,
-              ours.clickMax.wall * 1000, bareClick.cpu * 1000, bareClick.wall * 1000, ours.typingShown.cpu * 1000,
-              ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);
+  state.counters["open_to_idle_ms"] = ours.openToIdle.cpu * 1000;
+  state.counters["f6_to_idle_ms"] = ours.toResults.cpu * 1000;
+  state.counters["ctrl_end_after_f6_ms"] = ours.ctrlEnd.cpu * 1000;
+  state.counters["ctrl_end_after_f6_to_idle_ms"] = ours.ctrlEndToIdle.cpu * 1000;
+  std::printf(
+      "F6 on the 20 MB page (%d messages), processor ms of the main thread (wall ms):\n"
+      "  opening until the loop is idle     %8.0f (%8.0f)\n"
+      "  F6 until the results are in, idle  %8.0f (%8.0f)\n"
+      "  then the first Ctrl+End: drawn     %8.0f (%8.0f)\n"
+      "                           idle      %8.0f (%8.0f)\n"
+      "  a menu click meanwhile (%3d clicks) %8.1f (%8.1f) average, %8.1f (%8.1f) the longest\n"
+      "  a bare QMenuBar's click (idle)     %8.1f (%8.1f)\n"
+      "  a character typed at the end then  %8.1f (%8.1f) until drawn\n"
+      "  the bare control's, the same       %8.1f (%8.1f)\n",
+      ours.messages, ours.openToIdle.cpu * 1000, ours.openToIdle.wall * 1000, ours.toResults.cpu * 1000,
+      ours.toResults.wall * 1000, ours.ctrlEnd.cpu * 1000, ours.ctrlEnd.wall * 1000,
+      ours.ctrlEndToIdle.cpu * 1000, ours.ctrlEndToIdle.wall * 1000, ours.clicks,
+      ours.clickAverage.cpu * 1000, ours.clickAverage.wall * 1000, ours.clickMax.cpu * 1000,
+      ours.clickMax.wall * 1000, bareClick.cpu * 1000, bareClick.wall * 1000, ours.typingShown.cpu * 1000,
+      ours.typingShown.wall * 1000, bare.typingShown.cpu * 1000, bare.typingShown.wall * 1000);
 }
 BENCHMARK(BM_BigPageValidation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -622,19 +494,19 @@ void report(benchmark::State& state, const std::string& prefix, const Measures& 
   state.counters[prefix + "_typing_shown_ms"] = m.typingShown.cpu * 1000;
   state.counters[prefix + "_typing_ms"] = m.typing.cpu * 1000;
   state.counters[prefix + "_peak_rss_MB"] = double(m.peakRssKb) / 1024;
-  std::printf("  %s: processor ms (wall ms)\n"
-              "    open to first input %8.0f (%8.0f)\n"
-              "    %d keys typed then  %8.0f (%8.0f)\n"
-              "    open to idle        %8.0f (%8.0f)\n"
-              "    a typed character   %8.1f (%8.1f) at the text's end, once idle: until drawn\n"
-              "                        %8.1f (%8.1f) until idle again\n"
-              "    Ctrl+End after the first input of a new opening %8.0f (%8.0f)\n"
-              "    peak RSS %.0f MB\n",
-              prefix.c_str(), m.toInput.cpu * 1000, m.toInput.wall * 1000, kTypedCharacters,
-              m.burstTyping.cpu * 1000, m.burstTyping.wall * 1000, m.toIdle.cpu * 1000, m.toIdle.wall * 1000,
-              m.typingShown.cpu * 1000, m.typingShown.wall * 1000, m.typing.cpu * 1000, m.typing.wall * 1000,
-              m.ctrlEnd.cpu * 1000, m.ctrlEnd.wall * 1000,
-              double(m.peakRssKb) / 1024);
+  std::printf(
+      "  %s: processor ms (wall ms)\n"
+      "    open to first input %8.0f (%8.0f)\n"
+      "    %d keys typed then  %8.0f (%8.0f)\n"
+      "    open to idle        %8.0f (%8.0f)\n"
+      "    a typed character   %8.1f (%8.1f) at the text's end, once idle: until drawn\n"
+      "                        %8.1f (%8.1f) until idle again\n"
+      "    Ctrl+End after the first input of a new opening %8.0f (%8.0f)\n"
+      "    peak RSS %.0f MB\n",
+      prefix.c_str(), m.toInput.cpu * 1000, m.toInput.wall * 1000, kTypedCharacters, m.burstTyping.cpu * 1000,
+      m.burstTyping.wall * 1000, m.toIdle.cpu * 1000, m.toIdle.wall * 1000, m.typingShown.cpu * 1000,
+      m.typingShown.wall * 1000, m.typing.cpu * 1000, m.typing.wall * 1000, m.ctrlEnd.cpu * 1000,
+      m.ctrlEnd.wall * 1000, double(m.peakRssKb) / 1024);
 }
 
 // Both in each iteration, the peer first (its peak memory is then not the window's); the ratios
@@ -662,13 +534,14 @@ void BM_BigPageWindowVersusSetText(benchmark::State& state) {
   ratio("typing", ours.typing.cpu, theirs.typing.cpu);
   std::printf("\n");
   // The typing figures side by side.
-  std::printf("a character typed at the end of the text, processor ms (wall ms):\n"
-              "                  window            QsciScintilla::setText\n"
-              "  until drawn   %7.1f (%7.1f)   %7.1f (%7.1f)\n"
-              "  until idle    %7.1f (%7.1f)   %7.1f (%7.1f)\n",
-              ours.typingShown.cpu * 1000, ours.typingShown.wall * 1000, theirs.typingShown.cpu * 1000,
-              theirs.typingShown.wall * 1000, ours.typing.cpu * 1000, ours.typing.wall * 1000,
-              theirs.typing.cpu * 1000, theirs.typing.wall * 1000);
+  std::printf(
+      "a character typed at the end of the text, processor ms (wall ms):\n"
+      "                  window            QsciScintilla::setText\n"
+      "  until drawn   %7.1f (%7.1f)   %7.1f (%7.1f)\n"
+      "  until idle    %7.1f (%7.1f)   %7.1f (%7.1f)\n",
+      ours.typingShown.cpu * 1000, ours.typingShown.wall * 1000, theirs.typingShown.cpu * 1000,
+      theirs.typingShown.wall * 1000, ours.typing.cpu * 1000, ours.typing.wall * 1000,
+      theirs.typing.cpu * 1000, theirs.typing.wall * 1000);
 }
 BENCHMARK(BM_BigPageWindowVersusSetText)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,16 +2,27 @@
 // "sort -u" on the same lines in a file (LC_ALL=C, the ordinal order of Sort Lines with case).
 // Our clocks cover splitting the selected text, the work and joining the result; sort's cover the
 // program reading the file and writing its result to /dev/null.
+// Text tools through the real main window on a page of Debian's Python library pages joined
+// (python3.11-doc): Change All to References, URL Encode and Join Lines over the whole text, and
+// the XHTML Basic 1.0 declaration at the text's start; each on the page as it is (many lines) and
+// on the same page as one long line, of about 100 KB and 1 MB. Each row times the main thread's
+// processor time (and the wall time) from the menu item until its handler returns, until the
+// result is drawn, and until the loop is idle; then Undo until drawn, which must give back the page.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "bench/mainwindow_bench_support.h"
+#include "document/editdocument.h"
+#include "document/editview.h"
 #include "document/sortlines.h"
+#include "editor/mainwindow.h"
 #include "editor/selectiontools.h"
 
 namespace {
@@ -80,15 +91,110 @@ void BM_RemoveDuplicateLines(benchmark::State& state) {
 }
 
 void runSort(benchmark::State& state, const char* options) {
-  const std::string command = std::string("LC_ALL=C sort ") + options + " '" + selectionFile() + "' > /dev/null";
+  const std::string command =
+      std::string("LC_ALL=C sort ") + options + " '" + selectionFile() + "' > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("sort failed");
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-void BM_GnuSort(benchmark::State& state) { runSort(state, ""); }
-void BM_GnuSortUnique(benchmark::State& state) { runSort(state, "-u"); }
+void BM_GnuSort(benchmark::State& state) {
+  runSort(state, "");
+}
+void BM_GnuSortUnique(benchmark::State& state) {
+  runSort(state, "-u");
+}
+
+// ---- Text tools in the main window ----
+
+using namespace orvane::bench;
+
+struct ToolRow {
+  const char* name;
+  const char* item;  // the menu item's object name
+  bool wholeText;    // over the whole text selected, else at the text's start
+};
+
+const ToolRow kToolRows[] = {
+    {"ChangeAllToReferences", "ConvertToReferences", true},
+    {"URLEncode", "EditorPopupURLEncode", true},
+    {"JoinLines", "EditorPopupRemoveLineBreaks", true},
+    {"XHTMLBasic10Declaration", "TagsXHTMLBasic10", false},
+};
+
+struct ToolTimes {
+  Times handler, drawn, idle, undo;
+};
+
+ToolTimes runToolInWindow(const ToolRow& row, const fs::path& page) {
+  MainWindow* window = benchMainWindow();
+  auto* item = window->findChild<QAction*>(QString::fromLatin1(row.item));
+  if (!item) std::abort();
+  openInWindow(window, page);
+  untilIdle();
+  EditView* view = window->activeEditView();
+  EditDocument* document = view ? view->editDocument() : nullptr;
+  if (!document) std::abort();
+  const std::u16string before = document->text();
+  view->setFocus();
+  if (row.wholeText)
+    view->setSelectionRange(0, document->charsCount());
+  else
+    view->setCursorOffset(0);
+  untilIdle();
+  ToolTimes t;
+  const Stopwatch fromClick;
+  item->trigger();
+  t.handler = fromClick.elapsed();
+  untilKeysDrawn();
+  t.drawn = fromClick.elapsed();
+  untilIdle();
+  t.idle = fromClick.elapsed();
+  if (document->text() == before) std::abort();
+  const Stopwatch fromUndo;
+  postKey(view, Qt::Key_Z, Qt::ControlModifier);
+  untilKeysDrawn();
+  t.undo = fromUndo.elapsed();
+  if (document->text() != before) {
+    std::fprintf(stderr, "%s: one Undo did not give back the page\n", row.name);
+    std::abort();
+  }
+  window->CloseALLFiles(0x2 | 0x8);
+  untilIdle();
+  return t;
+}
+
+void BM_WindowTextTool(benchmark::State& state, const ToolRow* row, bool oneLine, size_t kilobytes) {
+  const fs::path page =
+      joinedLibraryPages(std::string(oneLine ? "one-line-" : "lines-") + std::to_string(kilobytes) + "k.html",
+                         kilobytes * 1024, oneLine);
+  ToolTimes t;
+  for (auto _ : state) t = runToolInWindow(*row, page);
+  state.counters["handler_ms"] = t.handler.cpu * 1000;
+  state.counters["drawn_ms"] = t.drawn.cpu * 1000;
+  state.counters["idle_ms"] = t.idle.cpu * 1000;
+  state.counters["undo_drawn_ms"] = t.undo.cpu * 1000;
+  std::printf(
+      "%s on %zu KB (%s), processor ms of the main thread (wall ms): handler %.0f (%.0f), drawn %.0f (%.0f), "
+      "idle %.0f (%.0f); Undo drawn %.0f (%.0f)\n",
+      row->name, kilobytes, oneLine ? "one line" : "lines", t.handler.cpu * 1000, t.handler.wall * 1000,
+      t.drawn.cpu * 1000, t.drawn.wall * 1000, t.idle.cpu * 1000, t.idle.wall * 1000, t.undo.cpu * 1000,
+      t.undo.wall * 1000);
+}
+
+const bool kToolRowsRegistered = [] {
+  for (const ToolRow& row : kToolRows)
+    for (const bool oneLine : {false, true})
+      for (const size_t kilobytes : {25u, 100u, 1024u}) {
+        const std::string name = std::string("BM_WindowTextTool/") + row.name +
+                                 (oneLine ? "/one_line/" : "/lines/") + std::to_string(kilobytes) + "KB";
+        benchmark::RegisterBenchmark(name.c_str(), BM_WindowTextTool, &row, oneLine, size_t(kilobytes))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+      }
+  return true;
+}();
 
 BENCHMARK(BM_SortLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GnuSort)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "app/dropcopy.h"
+#include "document/linepainting.h"
 
 // While the view's own read-only flag is set, a user edit meets a read-only document.
 class EditView::UserEditGuard {
@@ -63,6 +64,8 @@ EditView::EditView(QWidget* parent) : QsciScintilla(parent) {
   // A line brought into view by a jump stands kVisibleSlop lines from the edge (ensureOffsetVisible
   // follows the same policy).
   SendScintilla(SCI_SETVISIBLEPOLICY, VISIBLE_STRICT | VISIBLE_SLOP, kVisibleSlop);
+  for (int i = 0; i < kCaretLineMarkerCount; ++i)
+    SendScintilla(SCI_MARKERDEFINE, static_cast<unsigned long>(kFirstCaretLineMarker + i), SC_MARK_EMPTY);
   connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
           [this](int, int type, const char*, int, int, int, int, int, int, int) { noteModification(type); });
   // Text is styled as it is drawn, from the last styled place up to the shown lines. Idle-time

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "document/editdocument.h"
@@ -17,7 +18,7 @@ using Base = QsciScintillaBase;
 constexpr int kMarkerCount = 8;  // markers kFirstLineColourMarker .. + 7
 // Past this many remembered colourings off screen, those farthest away are taken back.
 constexpr size_t kMaxApplied = 400;
-// The caret line's frame on a coloured line, in pixels.
+// The caret line's frame, in pixels: the fill inside it is the view's caret-line marker.
 constexpr long kCaretFrameWidth = 2;
 
 unsigned long colorRef(const QColor& c) {
@@ -58,10 +59,16 @@ std::vector<LinePainter*>& painters() {
 
 class LinePainter : public QObject {
  public:
-  LinePainter(EditView* view, LineAttributesHandler handler) : QObject(view), view_(view), handler_(std::move(handler)) {
+  LinePainter(EditView* view, LineAttributesHandler handler)
+      : QObject(view), view_(view), handler_(std::move(handler)), caretMarker_(freeCaretMarker()) {
     setObjectName(QStringLiteral("linePainter"));
     painters().push_back(this);
     defineMarkers();
+    view->SendScintilla(Base::SCI_MARKERDEFINE, caretMarker_, Base::SC_MARK_BACKGROUND);
+    // Set once for the view's life: the control lays out every line of its text again whenever its
+    // caret-line look changes, seconds on a large page under word wrap (and a caret move meanwhile
+    // waits for all of it).
+    view->SendScintilla(Base::SCI_SETCARETLINEFRAME, static_cast<unsigned long>(kCaretFrameWidth));
     view->viewport()->installEventFilter(this);
   }
   ~LinePainter() override {
@@ -97,12 +104,14 @@ class LinePainter : public QObject {
     busy_ = false;
   }
 
-  // Takes back every colouring this view put into its document.
+  // Takes back every colouring this view put into its document, and its caret-line marker.
   void dropAll() {
     EditDocument* document = document_.data();
     std::vector<Applied> applied;
     applied.swap(applied_);
+    const long caretHandle = std::exchange(caretHandle_, -1);
     if (!document) return;
+    if (caretHandle >= 0) document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(caretHandle));
     for (const Applied& a : applied) {
       document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(a.handle));
       restoreText(document, a.line);
@@ -184,21 +193,48 @@ class LinePainter : public QObject {
                                                                 static_cast<unsigned long>(firstVisible + onScreen))));
     for (int line = std::max(0, from); line <= to; ++line) applyLine(document, line);
     trim(from, to);
-    keepCaretLineReadable(document);
+    placeCaretLine(document);
   }
 
   // The caret line's background would cover a coloured line's background and leave its text colour
-  // on the pale caret colour: on a coloured line the caret line is drawn as a frame instead, so the
-  // line keeps the background and text colours that were chosen together.
-  void keepCaretLineReadable(EditDocument* document) {
-    const long caret = view_->SendScintilla(Base::SCI_GETCURRENTPOS);
-    const int caretLine = int(document->send(Base::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret)));
-    const bool coloured = std::any_of(applied_.begin(), applied_.end(), [caretLine](const Applied& a) {
-      return a.line == caretLine;
-    });
-    const long frame = coloured ? kCaretFrameWidth : 0;
-    if (view_->SendScintilla(Base::SCI_GETCARETLINEFRAME) != frame)
-      view_->SendScintilla(Base::SCI_SETCARETLINEFRAME, static_cast<unsigned long>(frame));
+  // on the pale caret colour. So the control draws the caret line as a frame only, and the fill
+  // inside it is this view's caret-line marker: a background marker numbered below the line
+  // colours', so that a coloured line keeps the background and text colours chosen together, inside
+  // the frame, and any other line takes the caret line's colour. The marker is shown when the
+  // control shows its caret line (the option on, and the view focused or the line always shown).
+  void placeCaretLine(EditDocument* document) {
+    const unsigned long colour = static_cast<unsigned long>(view_->SendScintilla(Base::SCI_GETCARETLINEBACK));
+    const long alpha = view_->SendScintilla(Base::SCI_GETCARETLINEBACKALPHA);
+    if (colour != caretColour_ || alpha != caretAlpha_) {
+      caretColour_ = colour;
+      caretAlpha_ = alpha;
+      view_->SendScintilla(Base::SCI_MARKERSETBACK, caretMarker_, colour);
+      view_->SendScintilla(Base::SCI_MARKERSETALPHA, caretMarker_, alpha);
+    }
+    const bool shown = view_->SendScintilla(Base::SCI_GETCARETLINEVISIBLE) &&
+                       (view_->SendScintilla(Base::SCI_GETFOCUS) ||
+                        view_->SendScintilla(Base::SCI_GETCARETLINEVISIBLEALWAYS));
+    long line = -1;
+    if (shown) {
+      const long caret = view_->SendScintilla(Base::SCI_GETCURRENTPOS);
+      line = document->send(Base::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    }
+    if (caretHandle_ >= 0) {
+      if (document->send(Base::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(caretHandle_)) == line) return;
+      document->send(Base::SCI_MARKERDELETEHANDLE, static_cast<unsigned long>(caretHandle_));
+      caretHandle_ = -1;
+    }
+    if (line >= 0) caretHandle_ = document->send(Base::SCI_MARKERADD, static_cast<unsigned long>(line), caretMarker_);
+  }
+
+  // The lowest caret-line marker number no other view's painter holds (views beyond their count
+  // share numbers).
+  static int freeCaretMarker() {
+    for (int marker = kFirstCaretLineMarker; marker < kFirstCaretLineMarker + kCaretLineMarkerCount; ++marker)
+      if (std::none_of(painters().begin(), painters().end(),
+                       [marker](const LinePainter* p) { return p->caretMarker_ == marker; }))
+        return marker;
+    return kFirstCaretLineMarker + int(painters().size() % size_t(kCaretLineMarkerCount));
   }
 
   void applyLine(EditDocument* document, int line) {
@@ -258,6 +294,10 @@ class LinePainter : public QObject {
   std::vector<Applied> applied_;
   int lastLineCount_ = -1;
   bool busy_ = false;
+  const int caretMarker_;
+  long caretHandle_ = -1;  // the caret-line marker in document_
+  unsigned long caretColour_ = ~0UL;
+  long caretAlpha_ = -1;
 };
 
 LinePainter* painterOf(const EditView* view) {

@@ -29,6 +29,11 @@ using LineAttributesHandler = std::function<void(EditView* view, int line, LineA
 // The first of the marker numbers that carry line backgrounds (message kinds 1 to 3 have fixed
 // numbers from here; other colours the numbers above them).
 constexpr int kFirstLineColourMarker = 16;
+// Marker numbers for the caret line of views that colour lines, one per such view (below the line
+// colours', so that a coloured line keeps its background inside the caret line's frame): every view
+// defines them empty, and a view that colours lines defines its own as its caret line's fill.
+constexpr int kFirstCaretLineMarker = 0;
+constexpr int kCaretLineMarkerCount = 6;
 
 // Gives a view its handler; an empty handler takes it away together with every colour the view put
 // into its document.

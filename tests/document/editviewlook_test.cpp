@@ -142,12 +142,13 @@ struct Band {
   QColor text;
 };
 
-Band caretLineBand(EditView& view) {
+// The band of another line: the line that holds a position.
+Band caretLineBand(EditView& view, long pos = -1) {
   view.SendScintilla(Base::SCI_SETCARETSTYLE, Base::CARETSTYLE_INVISIBLE);
   QApplication::processEvents();
   view.viewport()->repaint();
   const QImage image = view.viewport()->grab().toImage();
-  const long pos = view.SendScintilla(Base::SCI_GETCURRENTPOS);
+  if (pos < 0) pos = view.SendScintilla(Base::SCI_GETCURRENTPOS);
   const int top = int(view.SendScintilla(Base::SCI_POINTYFROMPOSITION, 0UL, pos));
   const int height = int(view.SendScintilla(Base::SCI_TEXTHEIGHT, 0UL));
   int left = 0;
@@ -208,6 +209,54 @@ TEST_F(EditViewLookTest, TheCaretLineOverAMessageLineKeepsItsTextReadable) {
     refreshLineAttributes(&view);
     EXPECT_EQ(caretLineBand(view).background, QColor(0xf2, 0xf6, 0xff));
   }
+}
+
+// Two views of one document each draw their own caret line, on a coloured line as on a plain one:
+// neither shows the other's.
+TEST_F(EditViewLookTest, EachViewOfADocumentDrawsOnlyItsOwnCaretLine) {
+  document.setSchemes(QStringLiteral("HTML"), QStringLiteral("default"));
+  EditView other;
+  other.resize(900, 300);
+  other.setFont(view.editorFont());
+  other.setEditDocument(&document);
+  other.show();
+  const QColor pale(0xf2, 0xf6, 0xff), maroon(128, 0, 0);
+  for (EditView* v : {&view, &other}) {
+    v->setCaretLineVisible(true);
+    v->setCaretLineBackgroundColor(pale);
+    // Both views show their caret line, focused or not.
+    v->SendScintilla(Base::SCI_SETCARETLINEVISIBLEALWAYS, 1UL);
+    setLineAttributesHandler(v, [maroon](EditView*, int line, LineAttributes& a) {
+      if (line != 1) return;
+      a.background = maroon;
+      a.text = Qt::white;
+      a.handled = true;
+    });
+  }
+  auto lineStart = [this](int line) {
+    return view.SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+  };
+  view.setCursorPosition(2, 4);
+  other.setCursorPosition(0, 2);
+  const QColor plain = caretLineBand(view, lineStart(3)).background;
+  ASSERT_NE(plain, pale);
+  EXPECT_EQ(caretLineBand(view).background, pale);
+  EXPECT_EQ(caretLineBand(view, lineStart(0)).background, plain);
+  EXPECT_EQ(caretLineBand(other).background, pale);
+  EXPECT_EQ(caretLineBand(other, lineStart(2)).background, plain);
+  // On the coloured line the colour stays inside the caret line's frame; the other view's plain
+  // caret line stays its own.
+  view.setCursorPosition(1, 4);
+  EXPECT_EQ(caretLineBand(view).background, maroon);
+  EXPECT_EQ(caretLineBand(other).background, pale);
+  EXPECT_EQ(caretLineBand(other, lineStart(1)).background, maroon);
+  EXPECT_EQ(caretLineBand(view, lineStart(0)).background, plain);
+  // Switched off, the caret line leaves no band behind.
+  view.setCaretLineVisible(false);
+  view.setCursorPosition(2, 1);
+  EXPECT_EQ(caretLineBand(view).background, plain);
+  setLineAttributesHandler(&other, {});
+  other.setEditDocument(nullptr);
 }
 
 // A large document is coloured as it is drawn, not all at once when it is shown or its scheme

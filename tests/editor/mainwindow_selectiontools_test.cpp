@@ -231,6 +231,56 @@ TEST_F(SelectionToolsTest, ARightToLeftSelectionKeepsItsCaretAtTheStart) {
   EXPECT_EQ(view->cursorOffset(), 3);
 }
 
+// A page's worth of lines (non-ASCII and a character outside the Basic Multilingual Plane among
+// them) turned into one long line by the whole-text tools: the result is exact and stays selected,
+// the caret where it was, the text before and after the selection stays, and one Undo gives the
+// page back.
+TEST_F(SelectionToolsTest, ToolsOverAWholePageWriteOneLongLineAsOneUndoStep) {
+  std::u16string page;
+  for (int i = 0; page.size() < 60000; ++i)
+    page += u"<p class=\"n" + std::u16string(1, char16_t(u'0' + i % 10)) +
+            u"\">caf\u00e9 \U0001F600 & more</p>\r\n";
+  auto references = [](std::u16string_view text) {
+    std::u16string out;
+    for (const char16_t c : text) {
+      const std::string n = std::to_string(unsigned(c));
+      out += u"&#" + std::u16string(n.begin(), n.end()) + u";";
+    }
+    return out;
+  };
+  const struct {
+    const char* item;
+    bool rightToLeft;
+  } rows[] = {{"ConvertToReferences", false}, {"ConvertToReferences", true}, {"EditorPopupURLEncode", false}};
+  for (const auto& row : rows) {
+    const std::u16string before = u"head\r\n" + page + u"tail";
+    EditView* view = open(before.c_str());
+    const int from = 6, to = 6 + int(page.size());
+    if (row.rightToLeft)
+      view->setSelectionRange(to, from);
+    else
+      view->setSelectionRange(from, to);
+    window->repeatLastItem = nullptr;  // no F4 tip: it is offered once per run of the program
+    item(row.item)->trigger();
+    const std::u16string selected = view->selectedText16();
+    if (std::string(row.item) == "ConvertToReferences") {
+      EXPECT_EQ(selected, references(page)) << row.item;
+      const std::string count = std::to_string(page.size());
+      EXPECT_EQ(lastStatus(), std::u16string(count.begin(), count.end()) +
+                                  u" characters were changed to character references.");
+    } else {
+      EXPECT_EQ(selected.substr(0, 38), u"%3Cp%20class%3D%22n0%22%3Ecaf%C3%A9%20") << row.item;
+      EXPECT_EQ(lastStatus(), u"URL encode complete.");
+    }
+    EXPECT_EQ(text(), u"head\r\n" + selected + u"tail") << row.item;
+    EXPECT_EQ(view->editDocument()->linesCount(), 2) << row.item;
+    EXPECT_EQ(view->cursorOffset(), row.rightToLeft ? from : from + int(selected.size())) << row.item;
+    view->editDocument()->undo();
+    EXPECT_EQ(text(), before) << row.item;
+    EXPECT_FALSE(view->editDocument()->canUndo()) << row.item;
+  }
+}
+
 TEST_F(SelectionToolsTest, ABlockSelectionGoesBackAsABlock) {
   EditView* view = open(u"ab cd\r\nef gh\r\n");
   using Base = QsciScintillaBase;
