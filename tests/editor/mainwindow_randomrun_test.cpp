@@ -11,8 +11,8 @@
 // - every file the step wrote holds what its editor held in its encoding;
 // - each document holds a text it has held since it was opened or reloaded: Undo and Redo only go
 //   back and forth over the document's own history, and never before the text it was opened with;
-// - a step whose questions were all backed out of (Escape, the close button) and in which nothing
-//   else was answered wrote no file, closed no modified document and changed no text.
+// - a question backed out of (Escape, the close button) did not happen: no save after "Save
+//   Changes?", no overwrite, no undo after "Undo?", no reload after "Reload Document?".
 // Under the sanitizers a freed object touched ends the run.
 //
 // ORVANE_RANDOM_RUN_SEEDS (e.g. "7,8,9") and ORVANE_RANDOM_RUN_STEPS choose other runs; a failure
@@ -128,6 +128,8 @@ class Answerer : public QObject {
     bool box = false;       // a message box (else another dialog)
     bool question = false;  // a box with more than one button
     bool backedOut = false; // Escape or the close button
+    std::shared_ptr<bool> ignored = std::make_shared<bool>(false);  // the window stayed open
+    std::string title;      // the window's title
     std::string text;
   };
 
@@ -185,6 +187,7 @@ class Answerer : public QObject {
       if (button->isVisible() && button->isEnabled() && (qobject_cast<QPushButton*>(button) || box))
         buttons.push_back(button);
     Answer answer;
+    answer.title = modal->windowTitle().toStdString();
     answer.box = box != nullptr;
     answer.question = box && buttons.size() > 1;
     const std::string name = modal->objectName().toStdString() + " \"" + modal->windowTitle().toStdString() + "\"";
@@ -206,16 +209,18 @@ class Answerer : public QObject {
     } else if (choice == buttons.size() || (choice < buttons.size() && clicks % 2 == 0)) {
       answer.backedOut = true;
       answer.text = name + " [Escape]";
-      QTimer::singleShot(0, this, [this, target, raw] {
+      QTimer::singleShot(0, this, [this, target, raw, ignored = answer.ignored] {
         pending_.erase(raw);
         if (target && target->isVisible()) QTest::keyClick(target, Qt::Key_Escape);
+        *ignored = target && target->isVisible();
       });
     } else {
       answer.backedOut = true;
       answer.text = name + " [close button]";
-      QTimer::singleShot(0, this, [this, target, raw] {
+      QTimer::singleShot(0, this, [this, target, raw, ignored = answer.ignored] {
         pending_.erase(raw);
         if (target && target->isVisible()) target->close();
+        *ignored = target && target->isVisible();
       });
     }
     if (box) ++boxes;
@@ -238,27 +243,50 @@ std::string expectedBytes(const Document* document) {
   return out;
 }
 
-// The texts a document has held since it was opened or reloaded: each change that is not an undo
-// or a redo adds the text it leaves. Undo and Redo only reach texts of this set.
+// The texts a document has held since it was opened or reloaded, and whether Undo and Redo kept to
+// them. The document tells its carrier of an edit just before it is made (the notice the program
+// itself asks for), so the text read then is one the document held; the text an undo or a redo left
+// is checked at the next edit, or at the step's end.
 class History : public QObject {
  public:
   explicit History(EditDocument* text) : text_(text) {
     held_.insert(text->text());
     QObject::connect(text->carrier(), &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                       constexpr int kChange = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+                       constexpr int kBefore =
+                           QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
                        constexpr int kBack = QsciScintillaBase::SC_PERFORMED_UNDO | QsciScintillaBase::SC_PERFORMED_REDO;
-                       if ((type & kChange) && !(type & kBack) && text_) held_.insert(text_->text());
+                       if (!(type & kBefore) || !text_) return;
+                       take(text_->text());
+                       back_ = (type & kBack) != 0;
                      });
   }
-  bool holds(const std::u16string& text) const { return held_.count(text) > 0; }
+  // At a step's end: the text an undo or a redo left is one the document held; another edit's
+  // text is held from now on. False with the first text Undo or Redo reached that it never held.
+  bool settle(const std::u16string& now) {
+    take(now);
+    back_ = false;
+    return !strayedAway_;
+  }
+  const std::u16string& strayed() const { return strayed_; }
   // A reload, or a history emptied: only what comes from here on is reachable.
   void restartAt(const std::u16string& text) { held_ = {text}; }
   bool alive() const { return !text_.isNull(); }
 
  private:
+  void take(const std::u16string& text) {
+    if (back_ && !strayedAway_ && !held_.count(text)) {
+      strayedAway_ = true;
+      strayed_ = text;
+    }
+    held_.insert(text);
+  }
+
   QPointer<EditDocument> text_;
   std::unordered_set<std::u16string> held_;
+  bool back_ = false;  // the last edit was an undo or a redo
+  bool strayedAway_ = false;
+  std::u16string strayed_;
 };
 
 std::vector<int> seedsToRun() {
@@ -376,6 +404,12 @@ class RandomRun : public ::testing::Test {
       s.fileTimes[document->editDocument] = document->fileTime;
     }
     return s;
+  }
+  // The answers the step gave, for a failure message.
+  std::string answered() const {
+    std::string out;
+    for (const Answerer::Answer& answer : answerer->answers) out += "\n  answered " + answer.text;
+    return out;
   }
   // Empty when the step kept the rules; else what it broke.
   std::string stepFault(const Snapshot& before, const fs::path& touched);
@@ -582,6 +616,8 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     if (old != before.disk.end() && old->second.time == now.time && old->second.bytes == now.bytes) continue;
     written.insert(path);
     if (holds(before.wouldWrite, path, now.bytes) || holds(after.wouldWrite, path, now.bytes)) continue;
+    // The Batch Wizard saves its target list through the same save dialog.
+    if (now.bytes.find("<qelbatchwizardtargetlist") != std::string::npos) continue;
     std::string editors;
     for (const auto& [key, text] : after.wouldWrite)
       if (key == path) editors += " \"" + text + "\"";
@@ -590,6 +626,7 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     return out.str();
   }
   // Each document's history: new documents and reloads start one; an emptied history restarts it.
+  std::vector<std::string> reloadedNames;
   for (auto it = histories.begin(); it != histories.end();)
     it = it->second->alive() && after.texts.count(it->first) ? std::next(it) : histories.erase(it);
   for (Document* document : documents()) {
@@ -608,30 +645,46 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     const bool reloaded = document->hasFilePath && before.fileTimes.at(text) != document->fileTime &&
                           disk != after.disk.end() && diskBefore != before.disk.end() &&
                           diskBefore->second.time == disk->second.time && expectedBytes(document) == disk->second.bytes;
-    if (!found->second->holds(now)) {
+    if (!found->second->settle(now)) {
+      const std::u16string& strayed = found->second->strayed();
       std::ostringstream out;
       out << (document->hasFilePath ? path.string() : std::string("an untitled document"))
-          << " holds a text it never held since it was opened (" << now.size() << " characters, "
-          << before.texts.at(text).size() << " before the step): \"" << QString::fromStdU16String(now).toStdString()
-          << "\"";
+          << ": Undo or Redo reached a text it never held since it was opened or reloaded (" << strayed.size()
+          << " characters; " << before.texts.at(text).size() << " before the step, " << now.size()
+          << " after): \"" << QString::fromStdU16String(strayed).toStdString() << "\"";
       return out.str();
     }
+    if (reloaded) reloadedNames.push_back(path.string());
     if (reloaded || !text->canUndo()) found->second->restartAt(now);
   }
-  // Backed out of every question, and answered nothing else: nothing the questions asked happened.
-  bool backedOut = false, answeredOtherwise = false;
+  // A question backed out of (Escape, the close button) did not happen: what each question would
+  // do is not to be seen after the step.
+  enum Leaves : unsigned { kNoWrite = 1, kNoClose = 2, kNoTextChange = 4, kNoReload = 8 };
+  static const std::pair<const char*, unsigned> kQuestions[] = {
+      {"Orvane: Save Changes?", kNoWrite | kNoClose},
+      {"Orvane: Save Batch Wizard Target List?", kNoWrite},
+      {"Orvane: Overwrite Changes?", kNoWrite},
+      {"Orvane: Undo?", kNoTextChange},
+      {"Orvane: Redo?", kNoTextChange},
+      {"Orvane: Reload Document?", kNoReload}};
+  // A question asked again in the step and then answered with a button may have done its work.
+  std::set<std::string> performed;
+  for (const Answerer::Answer& answer : answerer->answers)
+    if (!answer.backedOut) performed.insert(answer.title);
   for (const Answerer::Answer& answer : answerer->answers) {
-    if (answer.question && answer.backedOut) backedOut = true;
-    if (!answer.box || (answer.question && !answer.backedOut)) answeredOtherwise = true;
-  }
-  if (backedOut && !answeredOtherwise) {
-    std::string asked;
-    for (const Answerer::Answer& answer : answerer->answers) asked += " " + answer.text;
-    if (!written.empty()) return "a file was written after" + asked + ": " + written.begin()->string();
+    if (!answer.question || !answer.backedOut || *answer.ignored || performed.count(answer.title)) continue;
+    unsigned leaves = 0;
+    for (const auto& [caption, what] : kQuestions)
+      if (answer.title == caption) leaves = what;
+    const std::string fault = "after " + answer.text + ": ";
+    if ((leaves & kNoWrite) && !written.empty()) return fault + "a file was written: " + written.begin()->string();
+    if ((leaves & kNoReload) && !reloadedNames.empty()) return fault + "a document was reloaded: " + reloadedNames.front();
     for (const auto& [text, was] : before.texts) {
       const auto now = after.texts.find(text);
-      if (now == after.texts.end() && before.modified.at(text)) return "a modified document was closed after" + asked;
-      if (now != after.texts.end() && now->second != was) return "a document's text changed after" + asked;
+      if ((leaves & kNoClose) && now == after.texts.end() && before.modified.at(text))
+        return fault + "a modified document was closed";
+      if ((leaves & kNoTextChange) && now != after.texts.end() && now->second != was)
+        return fault + "a document's text changed";
     }
   }
   return {};
@@ -676,7 +729,7 @@ void RandomRun::runSeed(int seed, int steps) {
     const std::string name = step(random, pool, touched);
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, touched);
-    ASSERT_TRUE(fault.empty()) << "step " << i << " (" << name << "): " << fault;
+    ASSERT_TRUE(fault.empty()) << "step " << i << " (" << name << "): " << fault << answered();
   }
 
   // The end: the window is closed as its close button closes it, the questions answered as they
@@ -688,7 +741,7 @@ void RandomRun::runSeed(int seed, int steps) {
     window->close();
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, {});
-    ASSERT_TRUE(fault.empty()) << "closing the window, try " << tries + 1 << ": " << fault;
+    ASSERT_TRUE(fault.empty()) << "closing the window, try " << tries + 1 << ": " << fault << answered();
   }
   EXPECT_FALSE(window->isVisible()) << "the window stayed open through " << tries << " closes";
   std::cout << "seed " << seed << ": " << steps << " steps, " << answerer->boxes << " boxes and "
