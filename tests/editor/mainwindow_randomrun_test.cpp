@@ -16,7 +16,9 @@
 // Under the sanitizers a freed object touched ends the run.
 //
 // ORVANE_RANDOM_RUN_SEEDS (e.g. "7,8,9") and ORVANE_RANDOM_RUN_STEPS choose other runs; a failure
-// names its seed and step, and the same seed repeats the same run.
+// names its seed, its step and the answers the step gave. The same seed repeats the same choices;
+// what the program does on its own clock (the throttled look at files changed on disk, the idle
+// passes, the Batch Wizard's threads) may meet them at other steps.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -140,6 +142,7 @@ class Answerer : public QObject {
   }
   std::vector<Answer> answers;  // this step's
   int boxes = 0, dialogs = 0, menus = 0;
+  std::set<std::string> reached;  // the menu items picked, by name
 
   // Picks an item of an open pop-up menu and triggers it once the menus are closed; submenus open
   // in turn. False when the menu offered nothing.
@@ -156,7 +159,10 @@ class Answerer : public QObject {
         continue;
       }
       for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->hide();
-      if (named) *named = item->objectName().isEmpty() ? item->text().toStdString() : item->objectName().toStdString();
+      const std::string name =
+          item->objectName().isEmpty() ? item->text().toStdString() : item->objectName().toStdString();
+      reached.insert(name);
+      if (named) *named = name;
       QPointer<QAction> target(item);
       QTimer::singleShot(0, [target] {
         if (target && target->isEnabled()) target->trigger();
@@ -376,6 +382,11 @@ class RandomRun : public ::testing::Test {
     }
     return false;
   }
+  static bool holdsAnywhere(const std::multimap<fs::path, std::string>& held, const std::string& bytes) {
+    for (const auto& [path, text] : held)
+      if (text == bytes) return true;
+    return false;
+  }
   struct OnDisk {
     std::string bytes;
     int64_t time = -1;
@@ -399,6 +410,9 @@ class RandomRun : public ::testing::Test {
     Snapshot s{wouldWrite(), filesOnDisk(), {}, {}, {}};
     for (Document* document : documents()) {
       if (!document->editDocument) continue;
+      // Each document's history is followed from the first time the run sees it.
+      auto& history = histories[document->editDocument];
+      if (!history || !history->alive()) history = std::make_unique<History>(document->editDocument);
       s.texts[document->editDocument] = document->editDocument->text();
       s.modified[document->editDocument] = document->editDocument->modified();
       s.fileTimes[document->editDocument] = document->fileTime;
@@ -616,6 +630,9 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     if (old != before.disk.end() && old->second.time == now.time && old->second.bytes == now.bytes) continue;
     written.insert(path);
     if (holds(before.wouldWrite, path, now.bytes) || holds(after.wouldWrite, path, now.bytes)) continue;
+    // A new file (Save a Copy) holds the text of one of the documents.
+    if (old == before.disk.end() && (holdsAnywhere(before.wouldWrite, now.bytes) || holdsAnywhere(after.wouldWrite, now.bytes)))
+      continue;
     // The Batch Wizard saves its target list through the same save dialog.
     if (now.bytes.find("<qelbatchwizardtargetlist") != std::string::npos) continue;
     std::string editors;
@@ -655,7 +672,7 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       return out.str();
     }
     if (reloaded) reloadedNames.push_back(path.string());
-    if (reloaded || !text->canUndo()) found->second->restartAt(now);
+    if (reloaded || (!text->canUndo() && !text->canRedo())) found->second->restartAt(now);
   }
   // A question backed out of (Escape, the close button) did not happen: what each question would
   // do is not to be seen after the step.
@@ -745,7 +762,8 @@ void RandomRun::runSeed(int seed, int steps) {
   }
   EXPECT_FALSE(window->isVisible()) << "the window stayed open through " << tries << " closes";
   std::cout << "seed " << seed << ": " << steps << " steps, " << answerer->boxes << " boxes and "
-            << answerer->dialogs << " dialogs answered, " << answerer->menus << " menus, closed after " << tries
+            << answerer->dialogs << " dialogs answered, " << answerer->menus << " menus opened, "
+            << answerer->reached.size() << " different items picked, closed after " << tries
             << " tries\n";
   histories.clear();
   answerer.reset();
