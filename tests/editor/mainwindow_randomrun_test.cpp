@@ -426,7 +426,7 @@ class RandomRun : public ::testing::Test {
     return out;
   }
   // Empty when the step kept the rules; else what it broke.
-  std::string stepFault(const Snapshot& before, const fs::path& touched);
+  std::string stepFault(const Snapshot& before, const fs::path& touched, const std::string& stepName);
 
   EditView* activeView() {
     if (window->secondaryView->isVisible() && window->secondaryView->hasFocus()) return window->secondaryView;
@@ -618,7 +618,7 @@ class RandomRun : public ::testing::Test {
   std::map<EditDocument*, std::unique_ptr<History>> histories;
 };
 
-std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched) {
+std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched, const std::string& stepName) {
   if (std::string fault = tabFault(); !fault.empty()) return fault;
   const Snapshot after = snapshot();
   // Files written by the step hold the text of their editor before or after the step (a close
@@ -695,7 +695,9 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       if (answer.title == caption) leaves = what;
     const std::string fault = "after " + answer.text + ": ";
     if ((leaves & kNoWrite) && !written.empty()) return fault + "a file was written: " + written.begin()->string();
-    if ((leaves & kNoReload) && !reloadedNames.empty()) return fault + "a document was reloaded: " + reloadedNames.front();
+    // A reload command reloads whatever the question its tab changes asked on the way was told.
+    const bool reloadCommand = stepName.find("Reload") != std::string::npos;
+    if ((leaves & kNoReload) && !reloadCommand && !reloadedNames.empty()) return fault + "a document was reloaded: " + reloadedNames.front();
     for (const auto& [text, was] : before.texts) {
       const auto now = after.texts.find(text);
       if ((leaves & kNoClose) && now == after.texts.end() && before.modified.at(text))
@@ -745,7 +747,7 @@ void RandomRun::runSeed(int seed, int steps) {
     fs::path touched;
     const std::string name = step(random, pool, touched);
     QCoreApplication::processEvents();
-    const std::string fault = stepFault(before, touched);
+    const std::string fault = stepFault(before, touched, name);
     ASSERT_TRUE(fault.empty()) << "step " << i << " (" << name << "): " << fault << answered();
   }
 
@@ -757,7 +759,7 @@ void RandomRun::runSeed(int seed, int steps) {
     answerer->answers.clear();
     window->close();
     QCoreApplication::processEvents();
-    const std::string fault = stepFault(before, {});
+    const std::string fault = stepFault(before, {}, "close");
     ASSERT_TRUE(fault.empty()) << "closing the window, try " << tries + 1 << ": " << fault << answered();
   }
   EXPECT_FALSE(window->isVisible()) << "the window stayed open through " << tries << " closes";
