@@ -42,6 +42,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -143,6 +144,7 @@ class Answerer : public QObject {
   std::vector<Answer> answers;  // this step's
   int boxes = 0, dialogs = 0, menus = 0;
   std::set<std::string> reached;  // the menu items picked, by name
+  bool decisive = false;          // boxes get an answer that goes on, not a back-out
 
   // Picks an item of an open pop-up menu and triggers it once the menus are closed; submenus open
   // in turn. False when the menu offered nothing.
@@ -200,7 +202,18 @@ class Answerer : public QObject {
     int& clicks = clicks_[modal];
     // A dialog's buttons may keep it open (Find Next, Apply, a page's own buttons): after a few,
     // the user leaves it.
-    const size_t choice = pick(random_, buttons.size() + 2);
+    size_t choice = pick(random_, buttons.size() + 2);
+    if (decisive && box) {
+      // The user who means to leave: "Don't Save" and the like, else any button but Cancel.
+      size_t dont = buttons.size(), other = buttons.size();
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        const QString caption = buttons[i]->text();
+        if (caption.contains(QStringLiteral("n't")) && dont == buttons.size()) dont = i;
+        if (!caption.contains(QStringLiteral("Cancel")) && other == buttons.size()) other = i;
+      }
+      if (dont < buttons.size()) choice = dont;
+      else if (other < buttons.size()) choice = other;
+    }
     QPointer<QWidget> target(modal);
     QWidget* const raw = modal;
     pending_.insert(raw);
@@ -241,11 +254,23 @@ class Answerer : public QObject {
 };
 
 // The bytes a save of the document writes: its text in its code page, after the mark it keeps.
-std::string expectedBytes(const Document* document) {
+std::string expectedBytes(const Document* document, int codePage, bool preamble) {
   const EditDocument* text = document->editDocument;
   std::string out;
-  if (!encodeCodePage(text->codePage(), text->text(), out)) return "<unknown code page>";
-  if (text->hasPreamble() && text->codePage() == 65001) out.insert(0, "\xEF\xBB\xBF");
+  if (!encodeCodePage(codePage, text->text(), out)) return "<unknown code page>";
+  if (preamble && codePage == 65001) out.insert(0, "\xEF\xBB\xBF");
+  return out;
+}
+std::string expectedBytes(const Document* document) {
+  return expectedBytes(document, document->editDocument->codePage(), document->editDocument->hasPreamble());
+}
+// Every form a write of the document may take: in the code page its text was read in, or in the
+// one chosen for it since (File > Save a Copy writes in the document's own).
+std::set<std::string> bytesWritable(const Document* document) {
+  std::set<std::string> out{expectedBytes(document)};
+  out.insert(expectedBytes(document, document->codePage, document->usePreamble));
+  if (document->saveCodePage >= 0)
+    out.insert(expectedBytes(document, document->saveCodePage, document->saveUsePreamble));
   return out;
 }
 
@@ -370,8 +395,8 @@ class RandomRun : public ::testing::Test {
     std::multimap<fs::path, std::string> out;
     for (Document* document : documents())
       if (document->editDocument)
-        out.emplace(document->hasFilePath ? fs::path(document->filePath.toU16String()) : fs::path(),
-                    expectedBytes(document));
+        for (const std::string& bytes : bytesWritable(document))
+          out.emplace(document->hasFilePath ? fs::path(document->filePath.toU16String()) : fs::path(), bytes);
     return out;
   }
   static bool holds(const std::multimap<fs::path, std::string>& held, const fs::path& path, const std::string& bytes) {
@@ -623,18 +648,21 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
   const Snapshot after = snapshot();
   // Files written by the step hold the text of their editor before or after the step (a close
   // saves and then goes; a Save As gives an untitled document its name).
-  std::set<fs::path> written;
+  std::set<fs::path> written, writtenLists;
   for (const auto& [path, now] : after.disk) {
     if (path == touched) continue;
     const auto old = before.disk.find(path);
     if (old != before.disk.end() && old->second.time == now.time && old->second.bytes == now.bytes) continue;
+    // The Batch Wizard saves its target list through the same save dialog.
+    if (now.bytes.find("<qelbatchwizardtargetlist") != std::string::npos) {
+      writtenLists.insert(path);
+      continue;
+    }
     written.insert(path);
     if (holds(before.wouldWrite, path, now.bytes) || holds(after.wouldWrite, path, now.bytes)) continue;
     // A new file (Save a Copy) holds the text of one of the documents.
     if (old == before.disk.end() && (holdsAnywhere(before.wouldWrite, now.bytes) || holdsAnywhere(after.wouldWrite, now.bytes)))
       continue;
-    // The Batch Wizard saves its target list through the same save dialog.
-    if (now.bytes.find("<qelbatchwizardtargetlist") != std::string::npos) continue;
     std::string editors;
     for (const auto& [key, text] : after.wouldWrite)
       if (key == path) editors += " \"" + text + "\"";
@@ -676,10 +704,10 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
   }
   // A question backed out of (Escape, the close button) did not happen: what each question would
   // do is not to be seen after the step.
-  enum Leaves : unsigned { kNoWrite = 1, kNoClose = 2, kNoTextChange = 4, kNoReload = 8 };
+  enum Leaves : unsigned { kNoWrite = 1, kNoClose = 2, kNoTextChange = 4, kNoReload = 8, kNoListWrite = 16 };
   static const std::pair<const char*, unsigned> kQuestions[] = {
       {"Orvane: Save Changes?", kNoWrite | kNoClose},
-      {"Orvane: Save Batch Wizard Target List?", kNoWrite},
+      {"Orvane: Save Batch Wizard Target List?", kNoListWrite},
       {"Orvane: Overwrite Changes?", kNoWrite},
       {"Orvane: Undo?", kNoTextChange},
       {"Orvane: Redo?", kNoTextChange},
@@ -695,6 +723,8 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       if (answer.title == caption) leaves = what;
     const std::string fault = "after " + answer.text + ": ";
     if ((leaves & kNoWrite) && !written.empty()) return fault + "a file was written: " + written.begin()->string();
+    if ((leaves & kNoListWrite) && !writtenLists.empty())
+      return fault + "a target list was written: " + writtenLists.begin()->string();
     // A reload command reloads whatever the question its tab changes asked on the way was told.
     const bool reloadCommand = stepName.find("Reload") != std::string::npos;
     if ((leaves & kNoReload) && !reloadCommand && !reloadedNames.empty()) return fault + "a document was reloaded: " + reloadedNames.front();
@@ -741,6 +771,7 @@ void RandomRun::runSeed(int seed, int steps) {
   histories.clear();
 
   openPoolFile(pool[0]);
+  std::deque<std::string> recent;  // the last steps, for a failure message
   for (int i = 0; i < steps; ++i) {
     const Snapshot before = snapshot();
     answerer->answers.clear();
@@ -748,7 +779,12 @@ void RandomRun::runSeed(int seed, int steps) {
     const std::string name = step(random, pool, touched);
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, touched, name);
-    ASSERT_TRUE(fault.empty()) << "step " << i << " (" << name << "): " << fault << answered();
+    recent.push_back(std::to_string(i) + " " + name);
+    if (recent.size() > 12) recent.pop_front();
+    std::string steps;
+    if (!fault.empty())
+      for (const std::string& earlier : recent) steps += "\n  step " + earlier;
+    ASSERT_TRUE(fault.empty()) << "step " << i << " (" << name << "): " << fault << answered() << steps;
   }
 
   // The end: the window is closed as its close button closes it, the questions answered as they
@@ -757,6 +793,8 @@ void RandomRun::runSeed(int seed, int steps) {
   for (; window->isVisible() && tries < 20; ++tries) {
     const Snapshot before = snapshot();
     answerer->answers.clear();
+    // After a few backed-out closes the user answers so that the window goes.
+    answerer->decisive = tries >= 5;
     window->close();
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, {}, "close");
