@@ -700,7 +700,8 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       return out.str();
     }
     if (reloaded) reloadedNames.push_back(path.string());
-    if (reloaded || (!text->canUndo() && !text->canRedo())) found->second->restartAt(now);
+    // A read-only text answers that it can neither undo nor redo while its history stays.
+    if (reloaded || (!text->readOnly() && !text->canUndo() && !text->canRedo())) found->second->restartAt(now);
   }
   // A question backed out of (Escape, the close button) did not happen: what each question would
   // do is not to be seen after the step.
