@@ -713,12 +713,12 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       {"Orvane: Undo?", kNoTextChange},
       {"Orvane: Redo?", kNoTextChange},
       {"Orvane: Reload Document?", kNoReload}};
-  // A question asked again in the step and then answered with a button may have done its work.
-  std::set<std::string> performed;
-  for (const Answerer::Answer& answer : answerer->answers)
-    if (!answer.backedOut) performed.insert(answer.title);
+  // Only in a step where every box and dialog was backed out of: a button pressed elsewhere in the
+  // step (another question, the same one asked again) may have done that work.
+  bool performed = false;
+  for (const Answerer::Answer& answer : answerer->answers) performed = performed || !answer.backedOut || *answer.ignored;
   for (const Answerer::Answer& answer : answerer->answers) {
-    if (!answer.question || !answer.backedOut || *answer.ignored || performed.count(answer.title)) continue;
+    if (performed || !answer.question || !answer.backedOut) continue;
     unsigned leaves = 0;
     for (const auto& [caption, what] : kQuestions)
       if (answer.title == caption) leaves = what;
