@@ -672,14 +672,16 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
   }
   // Each document's history: new documents and reloads start one; an emptied history restarts it.
   std::vector<std::string> reloadedNames;
+  // A text out of the open list lives on with its history (Undo Last Major Change brings back the
+  // document a tool replaced); only a text that went ends its history.
   for (auto it = histories.begin(); it != histories.end();)
-    it = it->second->alive() && after.texts.count(it->first) ? std::next(it) : histories.erase(it);
+    it = it->second->alive() ? std::next(it) : histories.erase(it);
   for (Document* document : documents()) {
     EditDocument* text = document->editDocument;
     if (!text) continue;
     const std::u16string& now = after.texts.at(text);
     auto found = histories.find(text);
-    if (found == histories.end() || !before.texts.count(text)) {
+    if (found == histories.end()) {
       histories[text] = std::make_unique<History>(text);
       continue;
     }
@@ -687,7 +689,7 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
     const fs::path path = document->hasFilePath ? fs::path(document->filePath.toU16String()) : fs::path();
     const auto disk = after.disk.find(path);
     const auto diskBefore = before.disk.find(path);
-    const bool reloaded = document->hasFilePath && before.fileTimes.at(text) != document->fileTime &&
+    const bool reloaded = document->hasFilePath && before.fileTimes.count(text) && before.fileTimes.at(text) != document->fileTime &&
                           disk != after.disk.end() && diskBefore != before.disk.end() &&
                           diskBefore->second.time == disk->second.time && expectedBytes(document) == disk->second.bytes;
     if (!found->second->settle(now)) {
@@ -695,7 +697,7 @@ std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched
       std::ostringstream out;
       out << (document->hasFilePath ? path.string() : std::string("an untitled document"))
           << ": Undo or Redo reached a text it never held since it was opened or reloaded (" << strayed.size()
-          << " characters; " << before.texts.at(text).size() << " before the step, " << now.size()
+          << " characters; " << (before.texts.count(text) ? before.texts.at(text).size() : 0) << " before the step, " << now.size()
           << " after): \"" << QString::fromStdU16String(strayed).toStdString() << "\"";
       return out.str();
     }
