@@ -473,6 +473,9 @@ bool EditDocument::loadFromBytes(std::string_view bytes, int codePage, std::u16s
   }
   const StrStoreW& decoded = store.decodedText.text;
   replaceAll(utf16ToUtf8(decoded.view()));
+  // A loaded text is where the document's history begins: nothing to undo, and saved.
+  clearUndo();
+  setModified(false);
   takeLineBreakOf(decoded.view());
   codePage_ = store.codePage;
   preamble_ = store.hasByteOrderMark;
@@ -496,6 +499,9 @@ bool EditDocument::loadFromFile(const std::u16string& path, int codePage, std::u
     return false;
   }
   replaceAll(utf16ToUtf8(store.decodedText.text.view()));
+  // A loaded text is where the document's history begins: nothing to undo, and saved.
+  clearUndo();
+  setModified(false);
   takeLineBreakOf(store.decodedText.text.view());
   codePage_ = store.codePage;
   preamble_ = store.hasByteOrderMark;

@@ -317,7 +317,11 @@ int MainWindow::AddNewFileTab(NewFileTabRequest* request) {
   // Content: the given text, or the file read from disk.
   std::u16string status;
   if (!hasName) {
-    if (!request->text.empty() && document->editDocument) document->editDocument->setText(request->text);
+    // The text a new document is made with is where its history begins: Undo never takes it away.
+    if (!request->text.empty() && document->editDocument) {
+      document->editDocument->setText(request->text);
+      document->editDocument->clearUndo();
+    }
     if (!request->path.empty()) {
       document->filePath.setString(request->path.c_str());
     }
