@@ -164,6 +164,11 @@ TEST(MainWindowEditingScreenshot, BookmarksAFoldAndAToolsUndoInTheRealWindow) {
 
         // Ctrl+Z with nothing of the view's own to undo asks about the tool; No keeps it.
         boxes.answer = 7;
+        // The idle pass takes the swapped document in: Undo is enabled by the tool's copy.
+        QAction* undoItem = window->findChild<QAction*>(QStringLiteral("EditUndo"));
+        ASSERT_NE(undoItem, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return undoItem->isEnabled(); }, 300000))
+            << "the idle pass never enabled Undo for the tool's copy";
         press(view, Qt::Key_Z, Qt::ControlModifier);
         ASSERT_FALSE(boxes.boxes.empty());
         EXPECT_EQ(boxes.boxes.back().content, u"Are you sure you want to undo \"Lowercase\"?");

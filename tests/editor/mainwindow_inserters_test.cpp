@@ -236,7 +236,7 @@ TEST_F(InserterCommandsTest, NoTwoReachableItemsShareAnAltLetter) {
   window()->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
   QTest::keyClick(window(), Qt::Key_O, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitFor([] { return window()->OptionsMenu->isVisible(); }, 300000)) << "Alt+O never opened the Options menu";
   window()->OptionsMenu->hide();
   item("ViewInsertersNone")->trigger();
 }

@@ -138,7 +138,13 @@ TEST(MainWindowReadable, ARealPageIsColouredAtOpenDrawnInPlaceAndReadableOnAMess
     // Validated, the message lines coloured, the caret on the first message's line.
     window->attachLineAttributes(view, 1);
     window->updateInterface(0x80);
-    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1), 0);
+    // A page this size is validated on the worker thread: the step waits for its result.
+    bool validated = false;
+    EXPECT_EQ(window->ValidateIt(nullptr, nullptr, -1, 1, [&](int) { validated = true; }), 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!validated && waited.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(validated) << "the validation's result never came in";
     window->stepMessage(nullptr, 1);
     ASSERT_NE(document->currentMessage, nullptr);
     view->setCaretLineVisible(true);
