@@ -439,7 +439,9 @@ TEST_F(EngineDialogs, ProgramFlagsExportImportAndRefusedFiles) {
       {"notaflag.conf", "[program flags]\n501 = maybe\n"},
       {"huge.conf", "[program flags]\n" + std::string(2 * 1024 * 1024, '#')},
   };
-  for (const auto& [name, content] : bad) {
+  for (const auto& [fileName, content] : bad) {
+    // A named copy: clang 14 does not let a lambda capture a structured binding.
+    const std::string name = fileName;
     writeFileBytes(xdg.root() / name, content);
     choose(xdg.root() / name);
     QString said;
