@@ -215,6 +215,16 @@ Times clickMenu(QMenuBar* bar) {
   return untilMenuShown(postMenuClick(bar));
 }
 
+// The average and the longest of a run's menu clicks.
+void summariseClicks(const std::vector<Times>& clicks, Times& average, Times& longest) {
+  for (const Times& t : clicks) {
+    average.cpu += t.cpu / double(clicks.size());
+    average.wall += t.wall / double(clicks.size());
+    longest.cpu = std::max(longest.cpu, t.cpu);
+    longest.wall = std::max(longest.wall, t.wall);
+  }
+}
+
 struct ValidationMeasures {
   Times openToIdle;  // asking to open until the loop is idle
   int clicks = 0;
@@ -261,12 +271,7 @@ ValidationMeasures validateWithMainWindow() {
   clicks.push_back(untilMenuShown(pending));
   untilIdle();
   m.toResults = fromF6.elapsed();
-  for (const Times& t : clicks) {
-    m.clickAverage.cpu += t.cpu / double(clicks.size());
-    m.clickAverage.wall += t.wall / double(clicks.size());
-    m.clickMax.cpu = std::max(m.clickMax.cpu, t.cpu);
-    m.clickMax.wall = std::max(m.clickMax.wall, t.wall);
-  }
+  summariseClicks(clicks, m.clickAverage, m.clickMax);
   m.clicks = int(clicks.size());
   m.messages = page->getInteger(1) + page->getInteger(2);
   untilIdle();
@@ -386,12 +391,7 @@ PathMeasures clicksWhileValidating(MainWindow* window, const std::function<void(
   clicks.push_back(untilMenuShown(pending));
   untilIdle();
   m.toEnd = fromStart.elapsed();
-  for (const Times& t : clicks) {
-    m.clickAverage.cpu += t.cpu / double(clicks.size());
-    m.clickAverage.wall += t.wall / double(clicks.size());
-    m.clickMax.cpu = std::max(m.clickMax.cpu, t.cpu);
-    m.clickMax.wall = std::max(m.clickMax.wall, t.wall);
-  }
+  summariseClicks(clicks, m.clickAverage, m.clickMax);
   m.clicks = int(clicks.size());
   return m;
 }
