@@ -72,6 +72,7 @@
 #include "editor/filechooser.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/startedwindow.h"
+#include "tests/support/stallwatch.h"
 
 namespace orvane::test {
 namespace {
@@ -641,6 +642,7 @@ class RandomRun : public ::testing::Test {
   MainWindow* window = nullptr;
   std::unique_ptr<Answerer> answerer;
   std::map<EditDocument*, std::unique_ptr<History>> histories;
+  StallWatch* watch = nullptr;
 };
 
 std::string RandomRun::stepFault(const Snapshot& before, const fs::path& touched, const std::string& stepName) {
@@ -783,6 +785,7 @@ void RandomRun::runSeed(int seed, int steps) {
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, touched, name);
     recent.push_back(std::to_string(i) + " " + name);
+    if (watch) watch->stepEnded("seed " + std::to_string(seed) + ", step " + std::to_string(i) + " (" + name + ")");
     if (recent.size() > 12) recent.pop_front();
     std::string steps;
     if (!fault.empty())
@@ -802,12 +805,13 @@ void RandomRun::runSeed(int seed, int steps) {
     QCoreApplication::processEvents();
     const std::string fault = stepFault(before, {}, "close");
     ASSERT_TRUE(fault.empty()) << "closing the window, try " << tries + 1 << ": " << fault << answered();
+    if (watch) watch->stepEnded("seed " + std::to_string(seed) + ", close try " + std::to_string(tries + 1));
   }
   EXPECT_FALSE(window->isVisible()) << "the window stayed open through " << tries << " closes";
   std::cout << "seed " << seed << ": " << steps << " steps, " << answerer->boxes << " boxes and "
             << answerer->dialogs << " dialogs answered, " << answerer->menus << " menus opened, "
             << answerer->reached.size() << " different items picked, closed after " << tries
-            << " tries\n";
+            << " tries" << std::endl;
   histories.clear();
   answerer.reset();
   window->fileChooser = std::make_unique<FileChooser>();
@@ -818,6 +822,9 @@ void RandomRun::runSeed(int seed, int steps) {
 
 TEST_F(RandomRun, SeededRunsKeepTabsFilesAndHistoryTrue) {
   const int steps = stepsPerRun();
+  // A step that never ends says where it hangs, well before the test runner's own time-out.
+  StallWatch stalls(std::chrono::minutes(4));
+  watch = &stalls;
   for (const int seed : seedsToRun()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     runSeed(seed, steps);
