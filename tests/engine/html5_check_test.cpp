@@ -88,8 +88,9 @@ TEST(EngineHtml5, EachRuleFamilyReportsItsOwnErrorOnItsLine) {
       {"text not allowed", {u"<ul>text<li>x</li></ul>"}, {{3, kIdTextNotAllowed}}},
       {"required attribute", {u"<img src=\"a.png\">", u"<img alt=\"a\">", u"<p role=\"heading\">h</p>"},
        {{3, kIdRequiredAttribute}, {4, kIdRequiredAttribute}, {5, kIdRequiredAttribute}}},
+      // A link in the body without rel also stands where only body-ok links may (as the Nu checker tells too).
       {"one of several attributes", {u"<link href=\"a.css\">", u"<object></object>"},
-       {{3, kIdOneOfAttributes}, {4, kIdOneOfAttributes}}},
+       {{3, kIdOneOfAttributes}, {3, kIdChildNotAllowed}, {4, kIdOneOfAttributes}}},
       {"attribute not allowed", {u"<div href=\"x\">x</div>", u"<p xmlns:x=\"y\">x</p>"},
        {{3, kIdAttributeNotAllowed}, {4, kIdAttributeNotAllowed}}},
       {"obsolete element and attribute", {u"<center>x</center>", u"<table border=\"1\"><tr><td>x</td></tr></table>"},
