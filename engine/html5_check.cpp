@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <queue>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -858,33 +860,56 @@ class Checker {
       if (!cols) grow(width + spanOf(node(c), u"span", 1, 1000, 1), c);
     }
     const auto rowGroup = [&](int32_t first, bool implicit) {
-      // Cells that span down from rows above: by their first column, their end and the row they end before.
-      std::map<size_t, std::pair<size_t, size_t>> down;
+      // The columns that cells of rows above span down into, as maximal runs [start, end) (no two
+      // touching), and when each such cell ends: a cell finds its first free column in one look, and
+      // each cell is put in and taken out once, so a table costs time in proportion to its cells.
+      std::map<size_t, size_t> runs;
+      using Ends = std::tuple<size_t, size_t, size_t>;  // the row it ends before, its columns [start, end)
+      std::priority_queue<Ends, std::vector<Ends>, std::greater<>> ends;
+      const auto occupy = [&](size_t from, size_t to) {
+        auto it = runs.upper_bound(from);
+        if (it != runs.begin() && std::prev(it)->second >= from) {
+          --it;
+          from = it->first;
+        }
+        while (it != runs.end() && it->first <= to) {
+          to = std::max(to, it->second);
+          it = runs.erase(it);
+        }
+        runs.emplace(from, to);
+      };
+      const auto release = [&](size_t from, size_t to) {
+        auto it = runs.upper_bound(from);
+        if (it == runs.begin()) return;
+        --it;
+        const auto [start, end] = *it;
+        if (end <= from) return;
+        runs.erase(it);
+        if (start < from) runs.emplace(start, from);
+        if (to < end) runs.emplace(to, end);
+      };
       size_t row = 0;
       for (int32_t r = first; r >= 0; r = node(r).nextSibling) {
         if (!isHtmlNamed(r, u"tr")) {
           if (implicit) break;
           continue;
         }
+        while (!ends.empty() && std::get<0>(ends.top()) <= row) {
+          release(std::get<1>(ends.top()), std::get<2>(ends.top()));
+          ends.pop();
+        }
         size_t x = 0;
         for (int32_t cell = node(r).firstChild; cell >= 0; cell = node(cell).nextSibling) {
           if (!isHtmlNamed(cell, u"td") && !isHtmlNamed(cell, u"th")) continue;
-          while (!down.empty()) {
-            auto it = down.upper_bound(x);
-            if (it == down.begin()) break;
-            --it;
-            if (it->second.second <= row) {
-              down.erase(it);
-              continue;
-            }
-            if (x >= it->second.first) break;
-            x = it->second.first;
-          }
+          if (auto it = runs.upper_bound(x); it != runs.begin() && std::prev(it)->second > x) x = std::prev(it)->second;
           const size_t span = spanOf(node(cell), u"colspan", 1, 1000, 1);
           const size_t rows = spanOf(node(cell), u"rowspan", 0, 65534, 1);
           begins.push_back(x);
           grow(x + span, cell);
-          if (rows != 1) down[x] = {x + span, rows == 0 ? SIZE_MAX : row + rows};
+          if (rows != 1) {
+            occupy(x, x + span);
+            if (rows != 0) ends.emplace(row + rows, x, x + span);  // 0: to the end of the row group
+          }
           x += span;
         }
         ++row;
